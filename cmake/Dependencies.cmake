@@ -1,0 +1,24 @@
+# External packages, all from Debian 12 (scripts/install-deps installs them).
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# rapidjson is header-only
+find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)
+add_library(fw_rapidjson INTERFACE)
+target_include_directories(fw_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIR})
+target_compile_definitions(fw_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+
+find_package(OpenSSL REQUIRED)
+
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
+    libavformat libavcodec libavutil libswscale libswresample libavfilter)
+
+pkg_check_modules(EPOXY IMPORTED_TARGET epoxy)
+pkg_check_modules(EGL IMPORTED_TARGET egl)
+pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
+
+if(FW_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+endif()

@@ -1,0 +1,59 @@
+#pragma once
+// The engine's process logger: one formatting buffer, one installable sink.
+//
+// Messages below the minimum level, or logged before Start / after End, are dropped.
+// Formats are always constant strings; user text travels as an argument.
+
+#include <cstdarg>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+enum LOGLEVEL : int {
+    LOG_DEBUG = 0,
+    LOG_INFO = 1,
+    LOG_WARN = 2,
+    LOG_ERROR = 3,
+    LOG_FATAL = 4,
+};
+
+using CLogSink = void (*)(LOGLEVEL level, const char* message, const char* file, int line);
+
+class CLog {
+public:
+    static CLog& Get();
+
+    // Sets the minimum level and provides a buffer of `size` bytes (a message holds size - 1 chars).
+    bool Start(LOGLEVEL level, unsigned long size);
+    void End();
+    void SetLogFunc(CLogSink sink);
+
+    void Log2(LOGLEVEL level, const char* file, int line, const char* format, va_list args)
+        __attribute__((format(printf, 5, 0)));
+    void Log1(LOGLEVEL level, const char* file, int line, const char* format, ...)
+        __attribute__((format(printf, 5, 6)));
+
+    ~CLog();
+    CLog(const CLog&) = delete;
+    CLog& operator=(const CLog&) = delete;
+
+private:
+    CLog() = default;
+
+    CLogSink sink_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+    unsigned long bufferSize_ = 0;
+    LOGLEVEL minLevel_ = LOG_DEBUG;
+    std::mutex mutex_;
+};
+
+bool CLogStart(LOGLEVEL level, unsigned long size);
+void CLogEnd();
+void CLogSetLogFunc(CLogSink sink);
+void CLogLog2(LOGLEVEL level, const char* file, int line, const char* format, va_list args)
+    __attribute__((format(printf, 4, 0)));
+void CLogLog1(LOGLEVEL level, const char* file, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+// Convenience for engine code: passes the calling file and line.
+#define FW_LOG(level, ...) CLogLog1((level), __FILE__, __LINE__, __VA_ARGS__)
