@@ -323,7 +323,8 @@ TEST(BlockBaseJson, MissingOrMistypedTimesAreRefused) {
     };
     const Case cases[] = {
         {R"({"title":"b","type":"TestBlock","status":0,"tduration":5})", -2, "Deserialization tstart Error"},
-        {R"({"title":"b","type":"TestBlock","tstart":"0","tduration":5})", -2, "Deserialization tstart Error"},
+        {R"({"title":"b","type":"TestBlock","tstart":"0","tduration":5})", -2,
+         "Deserialization tstart Error"},
         {R"({"title":"b","type":"TestBlock","tstart":0})", -3, "Deserialization tduration Error"},
         {R"({"title":"b","type":"TestBlock","tstart":0,"tduration":5,"bookmarks":{}})", -4,
          "Invalid bookmark data"},
@@ -404,8 +405,8 @@ TEST(BlockCanClip, SplitNeedsMediaAttributeAndRoomOnBothSides) {
         double timeMs;
         bool answer;
     };
-    for (const Case c : {Case{1099, false}, Case{1100, true}, Case{3000, true}, Case{5900, true},
-                         Case{5901, false}}) {
+    for (const Case c :
+         {Case{1099, false}, Case{1100, true}, Case{3000, true}, Case{5900, true}, Case{5901, false}}) {
         EXPECT_EQ(block.CanClipAt(c.timeMs), c.answer) << c.timeMs;
     }
 }

@@ -168,7 +168,9 @@ TEST(GraphicItemEvents, NestedNotificationKeepsFlaggedWatcherForOuterLoop) {
 TEST(GraphicItemEvents, ConcurrentRegistrationAndDelivery) {
     std::atomic<int> calls{0};
     TestItem item;
-    const auto callback = [](GraphicItem*, void*, int, void* user) { ++*static_cast<std::atomic<int>*>(user); };
+    const auto callback = [](GraphicItem*, void*, int, void* user) {
+        ++*static_cast<std::atomic<int>*>(user);
+    };
     std::thread notifier([&] {
         for (int i = 0; i < 2000; ++i) {
             item.NotifyEvent(nullptr, GIET_MOVE);

@@ -1,5 +1,3 @@
-#include "core/GraphicItem.h"
-
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 #include <rapidjson/writer.h>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "core/GraphicColor.h"
+#include "core/GraphicItem.h"
 #include "core/GraphicItemRegion.h"
 #include "support/LogCapture.h"
 #include "support/TestItems.h"
@@ -66,8 +65,12 @@ TEST(GraphicColor, ReadsOnlyUnsigned32BitNumbers) {
         uint32_t value;
     };
     const Case cases[] = {
-        {"4294967295", 0, 0xFFFFFFFFu}, {"4294967296", -1, 7u}, {"-1", -1, 7u},
-        {"1.5", -1, 7u},                {"\"255\"", -1, 7u},    {"null", -1, 7u},
+        {"4294967295", 0, 0xFFFFFFFFu},
+        {"4294967296", -1, 7u},
+        {"-1", -1, 7u},
+        {"1.5", -1, 7u},
+        {"\"255\"", -1, 7u},
+        {"null", -1, 7u},
     };
     for (const Case& c : cases) {
         GraphicColor color(7u);
@@ -97,8 +100,8 @@ TEST(GraphicItemJson, FullItemRoundTrips) {
 
     rapidjson::Document doc;
     rapidjson::Value value = item.Serialization(doc);
-    EXPECT_EQ(MemberNames(value), (std::vector<std::string>{"title", "type", "background", "foreground", "status",
-                                                            "subitems", "uuid"}));
+    EXPECT_EQ(MemberNames(value), (std::vector<std::string>{"title", "type", "background", "foreground",
+                                                            "status", "subitems", "uuid"}));
 
     TestItem copy;
     ASSERT_EQ(copy.Deserialization(value), 0);
@@ -119,7 +122,8 @@ TEST(GraphicItemJson, MalformedMembersAreRefusedOrSkipped) {
         const char* logText;
     };
     const Case cases[] = {
-        {R"({"title":"t","type":"testitem","status":0})", -100, "Deserialization Error Expecte: TestItem Actual"},
+        {R"({"title":"t","type":"testitem","status":0})", -100,
+         "Deserialization Error Expecte: TestItem Actual"},
         {R"({"type":"TestItem"})", -1, "Deserialization title Error"},
         {R"({"title":5,"type":"TestItem"})", -1, "Deserialization title Error"},
         {R"({"title":"t"})", -2, "Deserialization type Error"},
