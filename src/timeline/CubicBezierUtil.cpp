@@ -364,6 +364,13 @@ int DeserializeSpeedCurve(CubicCurve* curve, const uint8_t* blob, int32_t size) 
         }
     }
 
+    // Kept so that a curve whose geometry overflows can be put back as it was.
+    const CubicCurve previousHeader = *curve;
+    const std::unique_ptr<SpeedCurvePoint[]> previousPoints(
+        new SpeedCurvePoint[static_cast<size_t>(numPoint)]());
+    std::memcpy(static_cast<void*>(previousPoints.get()), curve->points,
+                sizeof(SpeedCurvePoint) * static_cast<size_t>(numPoint));
+
     curve->num_point = numPoint;
     curve->duration = duration;
     curve->valid_points = valid;
@@ -377,6 +384,19 @@ int DeserializeSpeedCurve(CubicCurve* curve, const uint8_t* blob, int32_t size) 
     }
     curve->version = kSpeedCurveVersion;
     BuildeCurve(curve, false);
+    for (int32_t i = 0; i < numPoint; ++i) {
+        const CurveSegment& seg = curve->points[i].segment;
+        const bool segmentFinite =
+            i == numPoint - 1 || (std::isfinite(seg.ctrl1.x) && std::isfinite(seg.ctrl1.y) &&
+                                  std::isfinite(seg.ctrl2.x) && std::isfinite(seg.ctrl2.y));
+        if (!PointNumbersFinite(curve->points[i]) || !segmentFinite) {
+            FW_LOG(LOG_ERROR, "speed curve blob refused: point %d gives no finite curve", i);
+            std::memcpy(static_cast<void*>(curve->points), previousPoints.get(),
+                        sizeof(SpeedCurvePoint) * static_cast<size_t>(numPoint));
+            *curve = previousHeader;
+            return -1;
+        }
+    }
     return 0;
 }
 
