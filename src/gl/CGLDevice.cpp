@@ -27,17 +27,20 @@ void CGLDevice::getSize(int* width, int* height) {
     }
 }
 
-void CGLDevice::setContextReleaseCallback(ContextReleaseCallback cb) { contextRelease_ = std::move(cb); }
+void CGLDevice::setContextReleaseCallback(ContextReleaseCallback cb) {
+    contextRelease_ = std::move(cb);
+}
 
 void CGLDevice::setUpdateCallbacks(UpdateCallback update, DrawCallback draw) {
     update_ = std::move(update);
     draw_ = std::move(draw);
 }
 
-void CGLDevice::setInputCallbacks(MouseCallback mousePress, MouseCallback mouseMove, MouseCallback mouseRelease,
-                                  MouseCallback mouseDoubleClick, KeyCallback key, KeyCallback secondKey,
-                                  TextCallback text, CancelCallback cancel, DragEnterCallback dragEnter,
-                                  DragMoveCallback dragMove, DragCallback dragExit, DragCallback dragEnd) {
+void CGLDevice::setInputCallbacks(MouseCallback mousePress, MouseCallback mouseMove,
+                                  MouseCallback mouseRelease, MouseCallback mouseDoubleClick, KeyCallback key,
+                                  KeyCallback secondKey, TextCallback text, CancelCallback cancel,
+                                  DragEnterCallback dragEnter, DragMoveCallback dragMove,
+                                  DragCallback dragExit, DragCallback dragEnd) {
     mousePress_ = std::move(mousePress);
     mouseMove_ = std::move(mouseMove);
     mouseRelease_ = std::move(mouseRelease);
@@ -52,7 +55,9 @@ void CGLDevice::setInputCallbacks(MouseCallback mousePress, MouseCallback mouseM
     dragEnd_ = std::move(dragEnd);
 }
 
-void CGLDevice::setResizeCallback(ResizeCallback cb) { resize_ = std::move(cb); }
+void CGLDevice::setResizeCallback(ResizeCallback cb) {
+    resize_ = std::move(cb);
+}
 
 void CGLDevice::clearViewCallbacks() {
     setUpdateCallbacks({}, {});
@@ -76,13 +81,21 @@ DragArea::MouseShape CGLDevice::onMouseDoubleClick(PairF pos, MouseButton button
     return shapeOf(mouseDoubleClick_, pos, button, modifiers);
 }
 
-DragArea::MouseShape CGLDevice::onDragEnter(DragEnterFlags flags) { return shapeOf(dragEnter_, flags); }
+DragArea::MouseShape CGLDevice::onDragEnter(DragEnterFlags flags) {
+    return shapeOf(dragEnter_, flags);
+}
 
-DragArea::MouseShape CGLDevice::onDragMove(PairF pos) { return shapeOf(dragMove_, pos); }
+DragArea::MouseShape CGLDevice::onDragMove(PairF pos) {
+    return shapeOf(dragMove_, pos);
+}
 
-DragArea::MouseShape CGLDevice::onDragExit() { return shapeOf(dragExit_); }
+DragArea::MouseShape CGLDevice::onDragExit() {
+    return shapeOf(dragExit_);
+}
 
-DragArea::MouseShape CGLDevice::onDragEnd() { return shapeOf(dragEnd_); }
+DragArea::MouseShape CGLDevice::onDragEnd() {
+    return shapeOf(dragEnd_);
+}
 
 void CGLDevice::onKey(KeyValue key) {
     if (key_) {

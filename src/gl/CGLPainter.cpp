@@ -26,7 +26,9 @@ SharedResources& shared() {
 const float kQuad[16] = {-1, -1, -1, 1, 1, 1, 1, -1, 0, 0, 0, 1, 1, 1, 1, 0};
 const float kLine[4] = {0, -1, 0, 1};
 
-GLint uniform(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+GLint uniform(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
 
 void bindTexture(int unit, GLuint texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -156,9 +158,13 @@ bool CGLPainter::compileProgramSet(const std::array<GLProgramSource, kPainterPro
     return ids[kPainterProgramCount - 1] != 0;
 }
 
-bool CGLPainter::compilePrograms() { return compileProgramSet(painterProgramSources(), shared().programs); }
+bool CGLPainter::compilePrograms() {
+    return compileProgramSet(painterProgramSources(), shared().programs);
+}
 
-GLuint CGLPainter::program(Program which) { return shared().programs[which]; }
+GLuint CGLPainter::program(Program which) {
+    return shared().programs[which];
+}
 
 void CGLPainter::drawQuad() {
     glBindVertexArray(quadVao_);
@@ -309,10 +315,22 @@ void CGLPainter::drawTransformed(GLuint texture, int& width, int& height, bool f
     const double c = std::cos(rad);
     const double s = std::sin(rad);
     // model = rotation x scale, column-major.
-    std::array<float, 16> model = {static_cast<float>(c * sx), static_cast<float>(s * sx), 0, 0,
-                                   static_cast<float>(-s * sy), static_cast<float>(c * sy), 0, 0,
-                                   0, 0, 1, 0,
-                                   0, 0, 0, 1};
+    std::array<float, 16> model = {static_cast<float>(c * sx),
+                                   static_cast<float>(s * sx),
+                                   0,
+                                   0,
+                                   static_cast<float>(-s * sy),
+                                   static_cast<float>(c * sy),
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   1,
+                                   0,
+                                   0,
+                                   0,
+                                   0,
+                                   1};
     GLuint prog = program(PROG_TRANSFORMED);
     glUseProgram(prog);
     setMatrix(prog, "projection", perspective(projAspect));

@@ -62,6 +62,6 @@ private:
     ViewFrameState frameState_;
     std::atomic<double> backingScale_{1.0};
     bool textInputActive_ = false;
-    std::mutex cycleLock_;                         // the draw cycle against emptying the callbacks
-    std::shared_ptr<EglGLDevice*> alive_;          // posted tasks hold a weak reference
+    std::mutex cycleLock_;                 // the draw cycle against emptying the callbacks
+    std::shared_ptr<EglGLDevice*> alive_;  // posted tasks hold a weak reference
 };

@@ -10,15 +10,24 @@ const char* kFboSource = "player/PlayerPrivate/VideoPlayer/Renderer/FrameBufferO
 
 const char* statusText(GLenum status) {
     switch (status) {
-        case GL_FRAMEBUFFER_UNDEFINED: return "GL_FRAMEBUFFER_UNDEFINED";
-        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT: return "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT";
-        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT: return "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT";
-        case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER: return "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER";
-        case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER: return "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER";
-        case GL_FRAMEBUFFER_UNSUPPORTED: return "GL_FRAMEBUFFER_UNSUPPORTED";
-        case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE: return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
-        case GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS: return "GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS";
-        default: return "unknown framebuffer status";
+        case GL_FRAMEBUFFER_UNDEFINED:
+            return "GL_FRAMEBUFFER_UNDEFINED";
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+            return "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT";
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+            return "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT";
+        case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER:
+            return "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER";
+        case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER:
+            return "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER";
+        case GL_FRAMEBUFFER_UNSUPPORTED:
+            return "GL_FRAMEBUFFER_UNSUPPORTED";
+        case GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE:
+            return "GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE";
+        case GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS:
+            return "GL_FRAMEBUFFER_INCOMPLETE_LAYER_TARGETS";
+        default:
+            return "unknown framebuffer status";
     }
 }
 
@@ -46,7 +55,8 @@ void FrameBufferObject::forget() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-bool FrameBufferObject::bind(VideoTexture* texture, bool clear, bool depth, float r, float g, float b, float a) {
+bool FrameBufferObject::bind(VideoTexture* texture, bool clear, bool depth, float r, float g, float b,
+                             float a) {
     if (r < 0.0f) {
         r = clear_[0];
     }
@@ -72,11 +82,13 @@ bool FrameBufferObject::bind(VideoTexture* texture, bool clear, bool depth, floa
     const bool same = texture == attached_ && texture->getWidth() == attachedWidth_ &&
                       texture->getHeight() == attachedHeight_ && depth == depthRequested_;
     if (!same) {
-        const bool sizeChanged = texture->getWidth() != attachedWidth_ || texture->getHeight() != attachedHeight_;
+        const bool sizeChanged =
+            texture->getWidth() != attachedWidth_ || texture->getHeight() != attachedHeight_;
         attached_ = texture;
         attachedWidth_ = texture->getWidth();
         attachedHeight_ = texture->getHeight();
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->mainTexture(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->mainTexture(),
+                               0);
         if (sizeChanged && depthStencil_ != 0) {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
             glDeleteRenderbuffers(1, &depthStencil_);
@@ -90,14 +102,16 @@ bool FrameBufferObject::bind(VideoTexture* texture, bool clear, bool depth, floa
             glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, attachedWidth_, attachedHeight_);
             glBindRenderbuffer(GL_RENDERBUFFER, 0);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      depthStencil_);
         } else {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         }
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            CLogLog1(LOG_ERROR, kFboSource, __LINE__, "fbo glFramebufferTexture2D failed: %s!", statusText(status));
+            CLogLog1(LOG_ERROR, kFboSource, __LINE__, "fbo glFramebufferTexture2D failed: %s!",
+                     statusText(status));
             glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
             unbind(true);
             return false;
@@ -145,7 +159,8 @@ void FrameBufferObject::copyTexture(VideoTexture* source, VideoTexture* destinat
     destination->allocateRGBA(w, h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glViewport(0, 0, w, h);
-    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->mainTexture(), 0);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->mainTexture(),
+                           0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
     glBindTexture(GL_TEXTURE_2D, destination->mainTexture());
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);

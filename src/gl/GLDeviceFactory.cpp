@@ -26,10 +26,13 @@ CGLDevice* genGLDevice(void* shareContext, bool offscreen, bool forCompile) {
     return new EglGLDevice(shareContext, offscreen);
 }
 
-int getNvidiaFlag() { return gNvidiaFlag.load(); }
+int getNvidiaFlag() {
+    return gNvidiaFlag.load();
+}
 
 bool isNvidiaRenderer(const char* renderer, const char* vendor) {
-    std::string text = std::string(renderer != nullptr ? renderer : "") + "," + (vendor != nullptr ? vendor : "");
+    std::string text =
+        std::string(renderer != nullptr ? renderer : "") + "," + (vendor != nullptr ? vendor : "");
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text.find("nvidia") != std::string::npos;

@@ -92,9 +92,13 @@ void ShaderCompiler::makeCurrent() {
     device_->makeCurrent();
 }
 
-void ShaderCompiler::doneCurrent() { device_->doneCurrent(); }
+void ShaderCompiler::doneCurrent() {
+    device_->doneCurrent();
+}
 
-void* ShaderCompiler::getShareContext() const { return device_->getContext(); }
+void* ShaderCompiler::getShareContext() const {
+    return device_->getContext();
+}
 
 GLuint ShaderCompiler::createProgram(const char* vertexSource, const char* fragmentSource,
                                      const char* moduleName) {

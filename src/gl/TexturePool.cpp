@@ -43,7 +43,9 @@ size_t TexturePool::createdCount() const {
     return all_.size();
 }
 
-void TexturePool::prepareFrame(FrameNode* root) { prepareNode(root); }
+void TexturePool::prepareFrame(FrameNode* root) {
+    prepareNode(root);
+}
 
 void TexturePool::prepareNode(FrameNode* node) {
     if (node == nullptr) {

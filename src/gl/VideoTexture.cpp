@@ -13,7 +13,9 @@ extern "C" {
 namespace {
 
 // Chroma planes of 4:2:0 cover odd sizes too: the last row and column keep their own sample.
-int half(int size) { return (size + 1) / 2; }
+int half(int size) {
+    return (size + 1) / 2;
+}
 
 void deleteTexture(GLuint& name) {
     if (name != 0) {
@@ -67,7 +69,8 @@ void VideoTexture::specify(GLuint& texture, GLenum format, int width, int height
     if (customRow) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, data);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 data);
     if (customRow) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
@@ -144,7 +147,9 @@ void VideoTexture::upload(FrameNode* node) {
             uploadPlane(uTexture_, uBuffer_, GL_RGBA, cw, ch, d[1], line[1], 4, ch);
             layout_ = VTT_P010LE;
             break;
-        default: known = false; break;
+        default:
+            known = false;
+            break;
     }
     width_ = w;
     height_ = h;
@@ -202,8 +207,12 @@ void VideoTexture::finishPboUpload() {
     const int cw = half(w);
     const int ch = half(h);
     switch (layout_) {
-        case VTT_RGB: uploadPlaneFromPbo(mainTexture_, mainBuffer_, w, h, lineSizes_[0] / 3, GL_RGB); break;
-        case VTT_RGBA: uploadPlaneFromPbo(mainTexture_, mainBuffer_, w, h, lineSizes_[0] / 4, GL_RGBA); break;
+        case VTT_RGB:
+            uploadPlaneFromPbo(mainTexture_, mainBuffer_, w, h, lineSizes_[0] / 3, GL_RGB);
+            break;
+        case VTT_RGBA:
+            uploadPlaneFromPbo(mainTexture_, mainBuffer_, w, h, lineSizes_[0] / 4, GL_RGBA);
+            break;
         case VTT_YUV420P:
             uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0], GL_RED);
             uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, lineSizes_[1], GL_RED);
@@ -278,7 +287,8 @@ bool VideoTexture::readPixelsAlloc(uint8_t** bytes, size_t* length) {
         return false;
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, mainBuffer_);
-    const void* mapped = glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(size), GL_MAP_READ_BIT);
+    const void* mapped =
+        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(size), GL_MAP_READ_BIT);
     bool ok = mapped != nullptr;
     if (ok) {
         std::memcpy(memory, mapped, size);

@@ -58,7 +58,8 @@ public:
     // Copies `length` bytes into `buffer` (created when 0) as a fresh pixel-unpack store; false when
     // the buffer cannot be mapped (nothing is copied then).
     bool uploadToPbo(GLuint& buffer, const uint8_t* bytes, size_t length);
-    void uploadPlaneFromPbo(GLuint texture, GLuint buffer, int width, int height, int rowLength, GLenum format);
+    void uploadPlaneFromPbo(GLuint texture, GLuint buffer, int width, int height, int rowLength,
+                            GLenum format);
     // Empty again; every texture becomes RGBA 0x0 and every buffer 0 bytes, names kept.
     void reset();
 
@@ -75,8 +76,9 @@ private:
     void prepareTexture(GLuint& texture, float borderR, float borderG);
     void specify(GLuint& texture, GLenum format, int width, int height, const uint8_t* data, int rowLength,
                  float borderR = 0.0f, float borderG = 0.0f);
-    void uploadPlane(GLuint& texture, GLuint& buffer, GLenum format, int width, int height, const uint8_t* data,
-                     int lineSize, int bytesPerTexel, int rows, float borderR = 0.0f, float borderG = 0.0f);
+    void uploadPlane(GLuint& texture, GLuint& buffer, GLenum format, int width, int height,
+                     const uint8_t* data, int lineSize, int bytesPerTexel, int rows, float borderR = 0.0f,
+                     float borderG = 0.0f);
     void startPackRead();
 
     int width_ = 0;

@@ -57,7 +57,9 @@ const RawPrimaries& lookup(int code) {
     return kPrimaries[code];
 }
 
-V3 xyToXyz(Xy p) { return {p.x / p.y, 1.0, (1.0 - p.x - p.y) / p.y}; }
+V3 xyToXyz(Xy p) {
+    return {p.x / p.y, 1.0, (1.0 - p.x - p.y) / p.y};
+}
 
 M3 mul(const M3& a, const M3& b) {
     M3 r{};
@@ -82,8 +84,8 @@ M3 invert(const M3& m) {
     double a = m[0], b = m[1], c = m[2], d = m[3], e = m[4], f = m[5], g = m[6], h = m[7], i = m[8];
     double A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
     double det = a * A + b * B + c * C;
-    M3 r{A, -(b * i - c * h), b * f - c * e, B, a * i - c * g, -(a * f - c * d), C, -(a * h - b * g),
-         a * e - b * d};
+    M3 r{A, -(b * i - c * h), b * f - c * e, B, a * i - c * g, -(a * f - c * d),
+         C, -(a * h - b * g), a * e - b * d};
     for (double& v : r) {
         v /= det;
     }
@@ -116,8 +118,12 @@ M3 chromaticAdaptation(Xy src, Xy dst) {
     return mul(invert(ma), mul(scale, ma));
 }
 
-double cross(Xy u, Xy v) { return u.x * v.y - u.y * v.x; }
-Xy sub(Xy a, Xy b) { return {a.x - b.x, a.y - b.y}; }
+double cross(Xy u, Xy v) {
+    return u.x * v.y - u.y * v.x;
+}
+Xy sub(Xy a, Xy b) {
+    return {a.x - b.x, a.y - b.y};
+}
 
 bool isOutside(const RawPrimaries& a, Xy p) {
     double e[3] = {cross(sub(p, a.red), sub(a.blue, a.red)), cross(sub(p, a.blue), sub(a.green, a.blue)),
@@ -139,39 +145,77 @@ ColorSpaceParams getColorSpaceParams(const CColorParameter& colour) {
 
     switch (colour.matrix) {
         case 5:
-        case 6: p.matrix = MATRIX_BT601; break;
+        case 6:
+            p.matrix = MATRIX_BT601;
+            break;
         case 9:
         case 10:
-        case 14: p.matrix = MATRIX_BT2020; break;
-        default: p.matrix = MATRIX_BT709; break;
+        case 14:
+            p.matrix = MATRIX_BT2020;
+            break;
+        default:
+            p.matrix = MATRIX_BT709;
+            break;
     }
 
     p.light = LIGHT_DISPLAY;
     switch (colour.transfer) {
-        case 4: p.transfer = TRC_GAMMA22; break;
-        case 5: p.transfer = TRC_GAMMA28; break;
-        case 8: p.transfer = TRC_LINEAR; break;
-        case 13: p.transfer = TRC_SRGB; break;
-        case 16: p.transfer = TRC_PQ; break;
+        case 4:
+            p.transfer = TRC_GAMMA22;
+            break;
+        case 5:
+            p.transfer = TRC_GAMMA28;
+            break;
+        case 8:
+            p.transfer = TRC_LINEAR;
+            break;
+        case 13:
+            p.transfer = TRC_SRGB;
+            break;
+        case 16:
+            p.transfer = TRC_PQ;
+            break;
         case 18:
             p.transfer = TRC_HLG;
             p.light = LIGHT_SCENE_HLG;
             break;
-        default: p.transfer = TRC_BT1886; break;
+        default:
+            p.transfer = TRC_BT1886;
+            break;
     }
 
     switch (colour.primaries) {
-        case 4: p.primaries = PRIM_BT470M; break;
-        case 5: p.primaries = PRIM_BT601_625; break;
+        case 4:
+            p.primaries = PRIM_BT470M;
+            break;
+        case 5:
+            p.primaries = PRIM_BT601_625;
+            break;
         case 6:
-        case 7: p.primaries = PRIM_BT601_525; break;
-        case 8: p.primaries = PRIM_FILM_C; break;
-        case 9: p.primaries = PRIM_BT2020; break;
-        case 10: p.primaries = PRIM_CIE1931; break;
-        case 11: p.primaries = PRIM_DCI_P3; break;
-        case 12: p.primaries = PRIM_DISPLAY_P3; break;
-        case 22: p.primaries = PRIM_EBU3213; break;
-        default: p.primaries = PRIM_BT709; break;
+        case 7:
+            p.primaries = PRIM_BT601_525;
+            break;
+        case 8:
+            p.primaries = PRIM_FILM_C;
+            break;
+        case 9:
+            p.primaries = PRIM_BT2020;
+            break;
+        case 10:
+            p.primaries = PRIM_CIE1931;
+            break;
+        case 11:
+            p.primaries = PRIM_DCI_P3;
+            break;
+        case 12:
+            p.primaries = PRIM_DISPLAY_P3;
+            break;
+        case 22:
+            p.primaries = PRIM_EBU3213;
+            break;
+        default:
+            p.primaries = PRIM_BT709;
+            break;
     }
 
     p.scale = 1.0f;

@@ -47,7 +47,7 @@ struct ColorSpaceParams {
     ColorTransfer transfer = TRC_BT1886;
     ColorLight light = LIGHT_DISPLAY;
     ColorPrimaries primaries = PRIM_BT709;
-    float peak = 1.0f;     // signal peak relative to reference white
+    float peak = 1.0f;      // signal peak relative to reference white
     float average = 0.25f;  // signal average, same unit
     float scale = 1.0f;
 };

@@ -18,7 +18,8 @@ std::unique_ptr<EglWindowSurface> EglWindowSurface::create(std::uintptr_t native
     }
     // The X11 platform takes a pointer to the window id.
     unsigned long xid = static_cast<unsigned long>(nativeWindow);
-    EGLSurface surface = eglCreatePlatformWindowSurfaceEXT(display.display(), display.config(), &xid, nullptr);
+    EGLSurface surface =
+        eglCreatePlatformWindowSurfaceEXT(display.display(), display.config(), &xid, nullptr);
     if (surface == EGL_NO_SURFACE) {
         if (error != nullptr) {
             *error = std::string("eglCreatePlatformWindowSurface: ") + EglDisplay::errorText(eglGetError());

@@ -94,7 +94,15 @@ bool FrameNode::hasFormat(int a, int b) const {
     return frame != nullptr && (frame->format == a || frame->format == b);
 }
 
-bool FrameNode::isYuv420p() const { return hasFormat(AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P); }
-bool FrameNode::isYuv420p10() const { return hasFormat(AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUV420P10LE); }
-bool FrameNode::isNv12() const { return hasFormat(AV_PIX_FMT_NV12, AV_PIX_FMT_NV12); }
-bool FrameNode::isP010() const { return hasFormat(AV_PIX_FMT_P010LE, AV_PIX_FMT_P010LE); }
+bool FrameNode::isYuv420p() const {
+    return hasFormat(AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P);
+}
+bool FrameNode::isYuv420p10() const {
+    return hasFormat(AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUV420P10LE);
+}
+bool FrameNode::isNv12() const {
+    return hasFormat(AV_PIX_FMT_NV12, AV_PIX_FMT_NV12);
+}
+bool FrameNode::isP010() const {
+    return hasFormat(AV_PIX_FMT_P010LE, AV_PIX_FMT_P010LE);
+}

@@ -23,12 +23,12 @@ public:
     CColorParameter& operator=(const CColorParameter&) = default;
     virtual ~CColorParameter();
 
-    int32_t primaries = 23;  // AVColorPrimaries
-    int32_t transfer = 19;   // AVColorTransferCharacteristic
-    int32_t matrix = 15;     // AVColorSpace
-    int32_t range = 0;       // AVColorRange
-    uint32_t maxCLL = 0;     // cd/m², 0 when absent
-    uint32_t maxFALL = 0;    // cd/m², 0 when absent
+    int32_t primaries = 23;             // AVColorPrimaries
+    int32_t transfer = 19;              // AVColorTransferCharacteristic
+    int32_t matrix = 15;                // AVColorSpace
+    int32_t range = 0;                  // AVColorRange
+    uint32_t maxCLL = 0;                // cd/m², 0 when absent
+    uint32_t maxFALL = 0;               // cd/m², 0 when absent
     RationalPoint displayPrimaries[3];  // red, green, blue
     RationalPoint whitePoint;
     Rational minLuminance;

@@ -83,13 +83,13 @@ TEST(GLDevice, CallbacksReceiveArgumentsAndEmptyOnesClear) {
         seenMods = m;
         return DragArea::ClosedHand;
     };
-    device.setInputCallbacks(press, press, press, press, {}, {}, [&](const std::u16string& t) { seenText = t; },
-                             {},
-                             [&](DragEnterFlags f) {
-                                 seenFlags = f;
-                                 return DragArea::LineMoveVertical;
-                             },
-                             {}, [] { return DragArea::Crosshair; }, {});
+    device.setInputCallbacks(
+        press, press, press, press, {}, {}, [&](const std::u16string& t) { seenText = t; }, {},
+        [&](DragEnterFlags f) {
+            seenFlags = f;
+            return DragArea::LineMoveVertical;
+        },
+        {}, [] { return DragArea::Crosshair; }, {});
     device.setResizeCallback([&](int w, int h) {
         resized[0] = w;
         resized[1] = h;
@@ -194,10 +194,12 @@ TEST(GLDevice, UpdatesArePostedAndStopAfterBreakConnections) {
     int calls = 0;
     void* seen = nullptr;
     int marker = 0;
-    device->setUpdateCallbacks([&](void* data) {
-        ++calls;
-        seen = data;
-    }, {});
+    device->setUpdateCallbacks(
+        [&](void* data) {
+            ++calls;
+            seen = data;
+        },
+        {});
     device->requestUpdate(&marker);
     EXPECT_EQ(calls, 0);  // runs later, on the main thread
     EXPECT_EQ(MainQueue::runPending(), 1);

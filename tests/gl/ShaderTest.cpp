@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "GlTestSupport.h"
-#include "gl/CGLDevice.h"
 #include "core/CLog.h"
+#include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
 #include "gl/GLPainterShaders.h"
 #include "gl/ShaderCompiler.h"
@@ -92,7 +92,8 @@ TEST_F(ShaderTest, NullAndEmptyVertexSourceUseThePassthrough) {
 TEST_F(ShaderTest, SyntaxErrorGivesZeroLogsAndLeavesNothing) {
     ShaderCompiler& compiler = ShaderCompiler::instance();
     const int before = liveObjects();
-    GLuint program = compiler.createProgram(nullptr, "#version 330\nvoid main() { this is not glsl }\n", "broken");
+    GLuint program =
+        compiler.createProgram(nullptr, "#version 330\nvoid main() { this is not glsl }\n", "broken");
     EXPECT_EQ(program, 0u);
     EXPECT_TRUE(logged("\nError fragment shader module name: broken\n"));
     EXPECT_TRUE(logged("\nOpengl program link error module name: broken\n"));
@@ -113,7 +114,8 @@ TEST_F(ShaderTest, AllPainterProgramsCompileOnceForAllPainters) {
 
 TEST_F(ShaderTest, FailedProgramStopsTheRest) {
     auto sources = painterProgramSources();
-    sources[CGLPainter::PROG_HDR].fragment = "#version 330\nout vec4 out_color;\nvoid main() { out_color = ; }\n";
+    sources[CGLPainter::PROG_HDR].fragment =
+        "#version 330\nout vec4 out_color;\nvoid main() { out_color = ; }\n";
     CGLPainter::ProgramIds ids{};
     EXPECT_FALSE(CGLPainter::compileProgramSet(sources, ids));
     EXPECT_TRUE(logged("shader compile failed: "));
