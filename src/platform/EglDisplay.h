@@ -12,7 +12,7 @@
 
 class EglDisplay {
 public:
-    enum class Platform { None = 0, X11 = 1, Surfaceless = 2 };
+    enum class Platform { Unavailable = 0, X11 = 1, Surfaceless = 2 };
 
     // The one display, initialised on first use (thread-safe). Check isValid before use.
     static EglDisplay& instance();
@@ -39,6 +39,6 @@ private:
 
     EGLDisplay display_ = EGL_NO_DISPLAY;
     EGLConfig config_ = nullptr;
-    Platform platform_ = Platform::None;
+    Platform platform_ = Platform::Unavailable;
     std::string error_;
 };
