@@ -1,6 +1,10 @@
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "gl/CGLDevice.h"
 #include "gl/EglCompilerDevice.h"
@@ -236,4 +240,34 @@ TEST(GLDevice, RealContextPassesTheCheck) {
         GTEST_SKIP() << "no EGL context available";
     }
     EXPECT_TRUE(ShaderCompiler::instance().checkGL());
+}
+
+TEST(GLDevice, ThreadsTakeTurnsOnTheCompileContext) {
+    ShaderCompiler& compiler = ShaderCompiler::instance();
+    if (!compiler.device()->isReady()) {
+        GTEST_SKIP() << "no EGL context available";
+    }
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> missing{0};
+    auto worker = [&] {
+        for (int i = 0; i < 20; ++i) {
+            compiler.makeCurrent();
+            if (inside.fetch_add(1) != 0) {
+                ++overlaps;
+            }
+            if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+                ++missing;
+            }
+            glGetError();
+            inside.fetch_sub(1);
+            compiler.doneCurrent();
+        }
+    };
+    std::thread a(worker);
+    std::thread b(worker);
+    a.join();
+    b.join();
+    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(missing.load(), 0);
 }
