@@ -1,0 +1,61 @@
+// Speed of the time-domain stretcher on 48 kHz stereo, in times real time, for several tempos and
+// both seek methods. Run: build/bench/stage/bin/bench_audio_stretch [seconds of audio]
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "attr/audiospeed/AudioTDStretch.h"
+
+namespace {
+
+constexpr int kRateHz = 48000;
+constexpr int kBlockFrames = 1024;
+
+std::vector<float> makeInput(int frames) {
+    std::vector<float> out(static_cast<std::size_t>(frames) * 2, 0.0f);
+    for (int f = 0; f < frames; ++f) {
+        const double t = static_cast<double>(f) / kRateHz;
+        out[2 * f] =
+            static_cast<float>(0.4 * std::sin(2 * M_PI * 440 * t) + 0.1 * std::sin(2 * M_PI * 3100 * t));
+        out[2 * f + 1] = static_cast<float>(0.4 * std::sin(2 * M_PI * 660 * t));
+    }
+    return out;
+}
+
+double timesRealTime(const std::vector<float>& input, double tempo, bool quickSeek) {
+    std::unique_ptr<AudioTDStretch> s(AudioTDStretch::newInstance());
+    s->setParameters(kRateHz, 40, 15, 8);
+    s->enableQuickSeek(quickSeek);
+    s->setTempo(tempo);
+    const int frames = static_cast<int>(input.size() / 2);
+    std::vector<float> sink(static_cast<std::size_t>(kBlockFrames) * 8, 0.0f);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; f += kBlockFrames) {
+        s->putSamples(input.data() + static_cast<std::size_t>(f) * 2, kBlockFrames);
+        s->processSamplesConstant();
+        while (s->numSamples() > 0) {
+            s->receiveSamples(sink.data(), kBlockFrames * 4);
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return (static_cast<double>(frames) / kRateHz) / elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const auto input = makeInput(seconds * kRateHz);
+    std::printf("time-domain stretcher, 48 kHz stereo, %d s of audio\n", seconds);
+    for (const bool quick : {true, false}) {
+        for (const double tempo : {0.5, 1.0, 1.5, 2.0}) {
+            std::printf("  %-5s seek  tempo %.2f  %8.1f x real time\n", quick ? "quick" : "full", tempo,
+                        timesRealTime(input, tempo, quick));
+        }
+    }
+    return 0;
+}
