@@ -14,26 +14,31 @@ namespace {
 
 constexpr double kSpeedEpsilon = 1e-6;
 constexpr double kCopyFrameRate = 25.0;
+// Rounding room when a cut lands exactly on the shortest length.
+constexpr double kLengthToleranceSec = 1e-9;
 
 std::unique_ptr<BaseSpeed> makeModel(bool isPicture, double durationSec, double frameRate) {
     if (isPicture) {
         return std::make_unique<PictureSpeed>(durationSec);
     }
-    return std::make_unique<CubicSpeed>(durationSec, frameRate);
+    return std::make_unique<CubicSpeed>(durationSec, static_cast<float>(frameRate));
 }
 
 }  // namespace
 
 CSpeedAttribute::CSpeedAttribute(Resource* resource, bool isPicture, double durationSec, double frameRate)
-    : ISpeedAttribute(resource), model_(makeModel(isPicture, durationSec, frameRate)) {}
+    : ISpeedAttribute(resource), model_(makeModel(isPicture, durationSec, frameRate)) {
+    refreshDurations();
+}
 
 CSpeedAttribute::CSpeedAttribute(const CSpeedAttribute& other)
     : ISpeedAttribute(other),
       model_(makeModel(other.model_->isPicture(), other.model_->getFileTotalDuration(), kCopyFrameRate)) {
-    model_->CopyFrom(other.model_.get());
+    model_->CopyFrom(*other.model_);
     extraSpeed.store(other.extraSpeed.load());
     reversePlay.store(other.reversePlay.load());
     audioSpeedRate.store(other.audioSpeedRate.load());
+    refreshDurations();
 }
 
 CSpeedAttribute::~CSpeedAttribute() {
@@ -61,7 +66,16 @@ void CSpeedAttribute::announce(uint64_t flags) {
 }
 
 bool CSpeedAttribute::lastsLongEnough() {
-    return model_->getHandledCuttedDuration() / extraSpeed.load() >= kMinimumDurationSec;
+    return GetDuration() >= kMinimumDurationSec;
+}
+
+void CSpeedAttribute::refreshDurations() {
+    fileTotalSec.store(model_->getFileTotalDuration());
+    fileCuttedStartSec.store(model_->getFileCuttedStart());
+    fileCuttedDurationSec.store(model_->getFileCuttedDuration());
+    handledTotalSec.store(model_->getHandledTotalDuration());
+    handledCuttedStartSec.store(model_->getHandledCuttedStart());
+    handledCuttedDurationSec.store(model_->getHandledCuttedDuration());
 }
 
 rapidjson::Value CSpeedAttribute::Serialization(rapidjson::Document& doc) {
@@ -84,6 +98,7 @@ int CSpeedAttribute::Deserialization(const rapidjson::Value& value) {
     }
     if (const auto* speed = FindJsonMember(value, "Speed"); speed != nullptr) {
         model_->Deserialization(*speed);
+        refreshDurations();
     }
     // A factor that is not a positive number would stop or reverse time: it is ignored.
     if (const auto* extra = FindJsonMember(value, "extraSpeed"); extra != nullptr && extra->IsNumber() &&
@@ -98,18 +113,17 @@ int CSpeedAttribute::Deserialization(const rapidjson::Value& value) {
 }
 
 double CSpeedAttribute::GetDuration() {
-    return model_->getHandledCuttedDuration() / extraSpeed.load();
+    return handledCuttedDurationSec.load() / extraSpeed.load();
 }
 
 bool CSpeedAttribute::Cut(double startDeltaSec, double endDeltaSec) {
-    const double before = GetDuration();
-    const double after = before - startDeltaSec + endDeltaSec;
+    const double factor = extraSpeed.load();
+    const double after = model_->getHandledCuttedDuration() / factor - startDeltaSec + endDeltaSec;
     // A cut that would leave less than the shortest clip, or that the model refuses, changes
-    // nothing: no new factor, no announcement.
-    if (!(after >= kMinimumDurationSec)) {
+    // nothing: no new factor (which would divide by a length of zero or below), no announcement.
+    if (!(after >= kMinimumDurationSec - kLengthToleranceSec)) {
         return false;
     }
-    const double factor = extraSpeed.load();
     if (!model_->Cut(startDeltaSec * factor, endDeltaSec * factor)) {
         return false;
     }
@@ -118,6 +132,7 @@ bool CSpeedAttribute::Cut(double startDeltaSec, double endDeltaSec) {
     } else {
         extraSpeed.store(model_->getHandledCuttedDuration() / after);
     }
+    refreshDurations();
     announce(ATTRIBUTE_CHANGE_OTHER);
     return true;
 }
@@ -146,6 +161,7 @@ bool CSpeedAttribute::SetPlayDuration(double seconds) {
     } else {
         extraSpeed.store(model_->getHandledCuttedDuration() / seconds);
     }
+    refreshDurations();
     announce(ATTRIBUTE_CHANGE_TIMING);
     return true;
 }
@@ -162,14 +178,15 @@ void CSpeedAttribute::CopyFrom(const ObjectAttribute* other) {
     uint64_t code = ATTRIBUTE_CHANGE_TIMING;
     bool changed = true;
     if (source->extraSpeed.load() == extraSpeed.load() && source->reversePlay.load() == reversePlay.load() &&
-        !model_->isCurveDifferent(source->model_.get())) {
+        !model_->isCurveDifferent(*source->model_)) {
         code = ATTRIBUTE_CHANGE_OTHER;
-        changed = model_->isDifferent(source->model_.get());
+        changed = model_->isDifferent(*source->model_);
     }
-    model_->CopyFrom(source->model_.get());
+    model_->CopyFrom(*source->model_);
     extraSpeed.store(source->extraSpeed.load());
     reversePlay.store(source->reversePlay.load());
     audioSpeedRate.store(source->audioSpeedRate.load());
+    refreshDurations();
     if (changed) {
         announce(code);
     }
@@ -181,6 +198,7 @@ bool CSpeedAttribute::setConstantSpeed(double speed) {
     }
     if (speed > 0.0) {
         model_->setConstantSpeed(speed, nullptr);
+        refreshDurations();
         announce(ATTRIBUTE_CHANGE_TIMING);
     }
     return lastsLongEnough();
@@ -192,6 +210,7 @@ CubicCurve* CSpeedAttribute::speedCurveCopy() {
 
 bool CSpeedAttribute::setSpeedCurve(const CubicCurve* curve) {
     model_->setConstantSpeed(-1.0, curve);
+    refreshDurations();
     announce(ATTRIBUTE_CHANGE_TIMING);
     return lastsLongEnough();
 }
@@ -204,11 +223,11 @@ double CSpeedAttribute::clipTimeToFileTime(double clipSec, bool relative) {
     const double factor = extraSpeed.load();
     double t = clipSec;
     if (relative) {
-        t += model_->getHandledCuttedStart() / factor;
+        t += handledCuttedStartSec.load() / factor;
     }
     double f = model_->playTimeToFileTime(t * factor);
     if (reversePlay.load()) {
-        f = model_->getFileTotalDuration() - f;
+        f = fileTotalSec.load() - f;
     }
     return f;
 }
@@ -217,11 +236,11 @@ double CSpeedAttribute::fileTimeToClipTime(double fileSec, bool relative) {
     const double factor = extraSpeed.load();
     double f = fileSec;
     if (reversePlay.load()) {
-        f = model_->getFileTotalDuration() - f;
+        f = fileTotalSec.load() - f;
     }
     double t = model_->fileTimeToPlayTime(f, false) / factor;
     if (relative) {
-        t -= model_->getHandledCuttedStart() / factor;
+        t -= handledCuttedStartSec.load() / factor;
     }
     return t;
 }
@@ -234,6 +253,7 @@ void CSpeedAttribute::resetSpeed() {
     const bool changed = isSpeedChanged();
     extraSpeed.store(1.0);
     model_->reset();
+    refreshDurations();
     if (changed || model_->isPicture()) {
         announce(ATTRIBUTE_CHANGE_TIMING);
     }
@@ -252,46 +272,47 @@ bool CSpeedAttribute::setReversePlay(bool reverse, bool force) {
         }
     }
     model_->reverse();
+    refreshDurations();
     reversePlay.store(reverse);
     announce(ATTRIBUTE_CHANGE_TIMING);
     return true;
 }
 
 double CSpeedAttribute::speedRatio(bool withoutFactor) {
-    const double ratio = model_->getFileCuttedDuration() / model_->getHandledCuttedDuration();
+    const double ratio = fileCuttedDurationSec.load() / handledCuttedDurationSec.load();
     return withoutFactor ? ratio : ratio * extraSpeed.load();
 }
 
 double CSpeedAttribute::durationInSpeedModel() {
-    return model_->getHandledCuttedDuration();
+    return handledCuttedDurationSec.load();
 }
 
 double CSpeedAttribute::playDuration() {
-    return model_->getHandledCuttedDuration() / extraSpeed.load();
+    return handledCuttedDurationSec.load() / extraSpeed.load();
 }
 
 double CSpeedAttribute::getFileTotalDuration() const {
-    return model_->getFileTotalDuration();
+    return fileTotalSec.load();
 }
 
 double CSpeedAttribute::getFileCuttedStart() const {
-    return model_->getFileCuttedStart();
+    return fileCuttedStartSec.load();
 }
 
 double CSpeedAttribute::getFileCuttedDuration() const {
-    return model_->getFileCuttedDuration();
+    return fileCuttedDurationSec.load();
 }
 
 double CSpeedAttribute::getHandledTotalDuration() const {
-    return model_->getHandledTotalDuration() / extraSpeed.load();
+    return handledTotalSec.load() / extraSpeed.load();
 }
 
 double CSpeedAttribute::getHandledCuttedStart() const {
-    return model_->getHandledCuttedStart() / extraSpeed.load();
+    return handledCuttedStartSec.load() / extraSpeed.load();
 }
 
 double CSpeedAttribute::getHandledCuttedDuration() const {
-    return model_->getHandledCuttedDuration() / extraSpeed.load();
+    return handledCuttedDurationSec.load() / extraSpeed.load();
 }
 
 double CSpeedAttribute::getConstantSpeed() const {
@@ -319,11 +340,11 @@ double CSpeedAttribute::nextSpeedSegment(double& nextFileSec, double fileSec) {
 }
 
 double CSpeedAttribute::mapReverseTime(double fileSec) const {
-    return reversePlay.load() ? model_->getFileTotalDuration() - fileSec : fileSec;
+    return reversePlay.load() ? fileTotalSec.load() - fileSec : fileSec;
 }
 
 double CSpeedAttribute::mapReverseRangeStart(double startSec, double endSec) const {
-    return reversePlay.load() ? model_->getFileTotalDuration() - endSec : startSec;
+    return reversePlay.load() ? fileTotalSec.load() - endSec : startSec;
 }
 
 AudioSpeedBasic* CSpeedAttribute::getAudioSpeedFilter() {

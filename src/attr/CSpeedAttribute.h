@@ -3,8 +3,10 @@
 // top (`extraSpeed`, clip time x extraSpeed = model time), reverse play, how the audio follows
 // the speed, and the clip's two audio speed filters.
 //
-// The user interface changes the factor and the flags while the player and the audio filters
-// read them: those are atomics. The model guards itself.
+// The user interface changes the factor, the flags and the model while the player and the audio
+// filters read them: the factor and the flags are atomics, and the model's six durations are read
+// from a copy in atomics that every change on the writing thread refreshes. The model's mappings
+// guard themselves.
 
 #include <atomic>
 #include <cstdint>
@@ -92,11 +94,19 @@ private:
     void copySettingsFrom(const CSpeedAttribute& other);
     void announce(uint64_t flags);
     bool lastsLongEnough();
+    // Copies the model's durations for readers on other threads; called after every model change.
+    void refreshDurations();
 
     std::unique_ptr<BaseSpeed> model_;
     std::atomic<double> extraSpeed{1.0};
     std::atomic<bool> reversePlay{false};
     std::atomic<bool> audioSpeedRate{false};
+    std::atomic<double> fileTotalSec{0.0};
+    std::atomic<double> fileCuttedStartSec{0.0};
+    std::atomic<double> fileCuttedDurationSec{0.0};
+    std::atomic<double> handledTotalSec{0.0};
+    std::atomic<double> handledCuttedStartSec{0.0};
+    std::atomic<double> handledCuttedDurationSec{0.0};
     ChangeCallback changeCallback;
     PermissionCallback permissionCallback;
     PreparationCallback preparationCallback;
