@@ -1,6 +1,8 @@
-// Speed of the time-domain stretcher on 48 kHz stereo, in times real time, for several tempos and
-// both seek methods. Run: build/bench/stage/bin/bench_audio_stretch [seconds of audio]
+// Speed of the time-domain stretcher and of the tempo processor around it on 48 kHz stereo, in
+// times real time, for several tempos (and both seek methods for the stretcher). Run:
+// build/bench/stage/bin/bench_audio_stretch [seconds of audio]
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,6 +10,13 @@
 #include <memory>
 #include <vector>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include "attr/audiospeed/AudioSpeedTempo.h"
 #include "attr/audiospeed/AudioTDStretch.h"
 
 namespace {
@@ -45,6 +54,40 @@ double timesRealTime(const std::vector<float>& input, double tempo, bool quickSe
     return (static_cast<double>(frames) / kRateHz) / elapsed;
 }
 
+// The tempo processor as clip playback drives it: a block at a time into frames, then the last block.
+double tempoTimesRealTime(const std::vector<float>& input, double tempo) {
+    AudioSpeedTempo processor;
+    processor.setSampleRate(kRateHz);
+    processor.setChannels(2);
+    processor.setSetting(2, 1);
+    processor.setSetting(3, 40);
+    processor.setSetting(4, 15);
+    processor.setSetting(5, 8);
+    const int frames = static_cast<int>(input.size() / 2);
+    processor.clear();
+    processor.setCurveMode(0);
+    processor.setTempo(tempo);
+    processor.setOutputLength(static_cast<double>(frames) / tempo);
+    processor.setStartSample(0);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; f += kBlockFrames) {
+        const int count = std::min(kBlockFrames, frames - f);
+        AVFrame* out = av_frame_alloc();
+        out->format = AV_SAMPLE_FMT_FLT;
+        av_channel_layout_default(&out->ch_layout, 2);
+        out->sample_rate = kRateHz;
+        const float* block = input.data() + static_cast<std::size_t>(f) * 2;
+        if (f + count >= frames) {
+            processor.processLast(block, count, nullptr, out);
+        } else {
+            processor.process(block, count, nullptr, out);
+        }
+        av_frame_free(&out);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return (static_cast<double>(frames) / kRateHz) / elapsed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +99,11 @@ int main(int argc, char** argv) {
             std::printf("  %-5s seek  tempo %.2f  %8.1f x real time\n", quick ? "quick" : "full", tempo,
                         timesRealTime(input, tempo, quick));
         }
+    }
+    std::printf("tempo processor, 48 kHz stereo, %d s of audio, blocks of %d frames\n", seconds,
+                kBlockFrames);
+    for (const double tempo : {0.5, 1.0, 1.5, 2.0}) {
+        std::printf("  tempo %.2f  %8.1f x real time\n", tempo, tempoTimesRealTime(input, tempo));
     }
     return 0;
 }
