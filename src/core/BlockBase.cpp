@@ -6,9 +6,9 @@
 
 #include "core/AddBookmarkCmd.h"
 #include "core/CLog.h"
-#include "core/RemoveBookmarkCmd.h"
 #include "core/GraphicItemHelper.h"
 #include "core/JsonMember.h"
+#include "core/RemoveBookmarkCmd.h"
 #include "core/TMBookmark.h"
 #include "core/TrackBase.h"
 

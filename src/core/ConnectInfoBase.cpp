@@ -128,7 +128,8 @@ int ConnectInfoBase::DeserializeBase(const rapidjson::Value& value) {
         FW_LOG(LOG_ERROR, "Deserialization Error Expecte: Invalid connect data");
         return -1;
     }
-    if (const rapidjson::Value* relate = FindJsonMember(value, "relate"); relate != nullptr && relate->IsArray()) {
+    if (const rapidjson::Value* relate = FindJsonMember(value, "relate");
+        relate != nullptr && relate->IsArray()) {
         for (const rapidjson::Value& uuid : relate->GetArray()) {
             if (!uuid.IsString()) {
                 continue;
@@ -141,7 +142,8 @@ int ConnectInfoBase::DeserializeBase(const rapidjson::Value& value) {
             related_.push_back(item);
         }
     }
-    if (const rapidjson::Value* disable = FindJsonMember(value, "disable"); disable != nullptr && disable->IsBool()) {
+    if (const rapidjson::Value* disable = FindJsonMember(value, "disable");
+        disable != nullptr && disable->IsBool()) {
         disabled_ = disable->GetBool();
     }
     return 0;

@@ -14,7 +14,8 @@ class MoveTrackCmd : public CBaseCommand {
 public:
     using Positions = std::vector<std::pair<int, TrackBase*>>;
 
-    MoveTrackCmd(TimelineBase* timeline, Positions before) : timeline_(timeline), before_(std::move(before)) {}
+    MoveTrackCmd(TimelineBase* timeline, Positions before)
+        : timeline_(timeline), before_(std::move(before)) {}
 
     // The first run only records where the tracks are now; false when one is no longer a child.
     bool Execute(bool first) override;

@@ -3,8 +3,7 @@
 #include "core/BlockBase.h"
 #include "core/TMBookmark.h"
 
-RemoveBookmarkCmd::RemoveBookmarkCmd(BlockBase* block)
-    : BookmarkCmd(block), block_(block) {
+RemoveBookmarkCmd::RemoveBookmarkCmd(BlockBase* block) : BookmarkCmd(block), block_(block) {
     if (block_ != nullptr) {
         bookmarks_ = block_->GetBookmarks("");
     }

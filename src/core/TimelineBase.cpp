@@ -167,7 +167,8 @@ bool TimelineBase::RemoveTrack() {
 }
 
 void TimelineBase::AddSelectedBlock(BlockBase* block) {
-    if (block != nullptr && std::find(selectedBlocks_.begin(), selectedBlocks_.end(), block) == selectedBlocks_.end()) {
+    if (block != nullptr &&
+        std::find(selectedBlocks_.begin(), selectedBlocks_.end(), block) == selectedBlocks_.end()) {
         selectedBlocks_.push_back(block);
     }
 }

@@ -85,7 +85,8 @@ public:
     uint32_t GetButtonStatus(int id) const;
     // For an unknown id: true whenever the low 32 bits of the mask are not all 0.
     bool TestButtonStatus(int id, uint64_t bits) const;
-    void AddButtonListener(void* user, ButtonStatusCallback statusCallback, ButtonResetCallback resetCallback);
+    void AddButtonListener(void* user, ButtonStatusCallback statusCallback,
+                           ButtonResetCallback resetCallback);
 
     void SetTypeName(uint64_t typeId, const std::string& name);
     // The display name stored for the item's type id, else the item's type name.
