@@ -385,7 +385,9 @@ int MainTimeline::Deserialization(const rapidjson::Value& value) {
         for (int j = 0; j < track->GetChildCount(); ++j) {
             GraphicItem* block = track->GetChild(j);
             block->SetModifiedCallback(GetModifiedCallback(), application_);
-            uuidLookup_[block->GetUuid()] = block;
+            if (!block->GetUuid().empty()) {
+                uuidLookup_[block->GetUuid()] = block;
+            }
         }
         if (auto* videoTrack = dynamic_cast<VideoTrack*>(track)) {
             for (TransitionBlock* transition : videoTrack->GetTransitions()) {
