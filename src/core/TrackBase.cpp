@@ -187,7 +187,8 @@ GraphicItem* TrackBase::RemoveChild(GraphicItem* item) {
     if (index < 0) {
         return nullptr;
     }
-    return RemoveChildAt(index);
+    // Not the virtual one: subclasses route their RemoveChildAt through RemoveChild.
+    return TrackBase::RemoveChildAt(index);
 }
 
 void TrackBase::OnBlockStatusChanged(GraphicItem* item, void* /*data*/, int /*event*/, void* user) {

@@ -140,9 +140,7 @@ TEST(MainTimeline, EditLockRefusesEditsAndSaves) {
         TimelineLockGuard end(timeline, "EndChangeAttribute", TIMELINE_LOCK_RELEASE);
     }
     EXPECT_FALSE(timeline.IsLocked());
-    {
-        TimelineLockGuard stray(timeline, "EndChangeAttribute", TIMELINE_LOCK_RELEASE);
-    }
+    { TimelineLockGuard stray(timeline, "EndChangeAttribute", TIMELINE_LOCK_RELEASE); }
     EXPECT_FALSE(timeline.IsLocked());
     ASSERT_TRUE(timeline.AddTrack("AudioTrack"));
     EXPECT_FALSE(timeline.IsSaved());
@@ -158,7 +156,8 @@ TEST(MainTimeline, ReadingRefusesForeignObjects) {
         const char* message;
     };
     const Case cases[] = {
-        {R"({"title":"MainTimeline","type":"MainTimeline"})", "Deserialization Error. Not find timeline data"},
+        {R"({"title":"MainTimeline","type":"MainTimeline"})",
+         "Deserialization Error. Not find timeline data"},
         {R"({"title":"MainTimeline","type":"Timeline","connect":{}})",
          "Deserialization Error. Not find timeline data (MainTimeline:Timeline)"},
         {R"({"title":"MainTimeline","type":"MainTimeline","status":0,"tstart":0,"tduration":1,"connect":{},

@@ -95,7 +95,7 @@ TEST(TimelineBase, ButtonTableRules) {
     EXPECT_TRUE(capture.Has(LOG_ERROR, "seven(7) button already exists - new again:7"));
 
     timeline.SetButtonStatus(7, 0x4);
-    timeline.SetButtonStatus(7, 0x4);  // already set: no second notification
+    timeline.SetButtonStatus(7, 0x4);    // already set: no second notification
     timeline.ClearButtonStatus(7, 0x8);  // not set: nothing
     timeline.ClearButtonStatus(7, 0x4);
     const std::vector<std::pair<int, uint32_t>> expected = {{7, 0x4u}, {7, 0x0u}};
@@ -329,7 +329,8 @@ TEST(ConnectInfo, EnableDisableNotifyOnlyOnChange) {
         link.Disable();
         link.Enable();
     }
-    const std::vector<uint64_t> expected = {CONNECT_EVENT_DISABLED, CONNECT_EVENT_ENABLED, CONNECT_EVENT_DESTROYED};
+    const std::vector<uint64_t> expected = {CONNECT_EVENT_DISABLED, CONNECT_EVENT_ENABLED,
+                                            CONNECT_EVENT_DESTROYED};
     EXPECT_EQ(g_codes, expected);
 }
 

@@ -13,7 +13,8 @@
 
 class SwitchingMediaAttribute : public FakeMediaAttribute {
 public:
-    SwitchingMediaAttribute(Resource* resource, double durationSec) : FakeMediaAttribute(resource, durationSec) {}
+    SwitchingMediaAttribute(Resource* resource, double durationSec)
+        : FakeMediaAttribute(resource, durationSec) {}
     SwitchingMediaAttribute(const SwitchingMediaAttribute& other) = default;
 
     ObjectAttribute* Clone() override { return new SwitchingMediaAttribute(*this); }
@@ -34,7 +35,8 @@ public:
 
 class TestMediaFile : public MediaFileResource {
 public:
-    TestMediaFile(const char* uuid, double durationSec, bool image = false) : MediaFileResource(nullptr, uuid) {
+    TestMediaFile(const char* uuid, double durationSec, bool image = false)
+        : MediaFileResource(nullptr, uuid) {
         SetDuration(durationSec);
         SetIsImage(image);
         setMediaType(image ? MEDIA_IMAGE : MEDIA_VIDEO | MEDIA_AUDIO);
