@@ -14,6 +14,8 @@
 #include "core/TimelineBase.h"
 #include "core/TrackBase.h"
 
+class MainTrackBase;
+
 class MainTimeline : public TimelineBase {
 public:
     static constexpr uint64_t kTypeId = 0xfe712f083d42fa1fULL;
@@ -66,6 +68,20 @@ public:
     bool InitDefaultTracks() override;
     // Adds an empty track of the kind through an undoable command; refused while the lock is held.
     bool AddTrack(const std::string& trackTypeName) override;
+    // Removes the selected tracks, with the video-effect links that lose their partner.
+    bool RemoveTrack() override;
+    // Removes the tracks without blocks, except the main video track and locked tracks.
+    bool RemoveEmptyTrack();
+    // Track settings as undoable edits. The opacity slider sets the track live while it is dragged
+    // and confirms with the value from before the drag and the final one.
+    bool SetTrackOpacity(MainTrackBase* track, int32_t previousPercent, int32_t newPercent);
+    bool MuteTrack(MainTrackBase* track, bool mute);
+    bool EnableTrack(TrackBase* track, bool hidden);
+    // Stacking order of a block inside its track (the last child is in front).
+    bool BringToFront(BlockBase* block);
+    bool BringForward(BlockBase* block);
+    bool SendBackward(BlockBase* block);
+    bool SendToBack(BlockBase* block);
 
     void SetCompactTrackLayout(int compact) { compactLayout_ = compact; }
     double GetPlayHeadMs() const { return playHeadMs_; }
@@ -88,6 +104,8 @@ public:
 
 private:
     static void OnTimelineStatus(GraphicItem* item, void* data, int event, void* user);
+    // Runs the command under the edit lock taken with that label; false while the lock is held.
+    bool CallLocked(const char* label, CBaseCommand* command);
     int InsertIndexFor(const TrackBase* track) const;
     std::string UniqueTitleFor(const TrackBase* track) const;
     void ReadConnects(const rapidjson::Value& connects);
