@@ -115,7 +115,7 @@ TEST(AVFrameThumbnailTest, QuarterTurnOfAWideFrame) {
 
 // Failures leave no picture: a bad rotation, an empty frame, an unknown pixel format, no box.
 TEST(AVFrameThumbnailTest, FailuresLeaveNoPicture) {
-    fwtest::LogCapture log;
+    LogCapture log;
     const FramePtr good = MakeFrame(16, 9);
     FramePtr noFormat = MakeFrame(16, 9);
     noFormat->format = AV_PIX_FMT_NONE;
@@ -130,7 +130,7 @@ TEST(AVFrameThumbnailTest, FailuresLeaveNoPicture) {
     EXPECT_EQ(nullptr, thumbnail.GetData());
 
     EXPECT_FALSE(thumbnail.MakeFromFrame(noFormat.get(), 30, 20, 0));
-    EXPECT_TRUE(fwtest::LogCapture::Has(LOG_WARN, "Impossible to create scale context for the conversion"));
+    EXPECT_TRUE(log.Has(LOG_WARN, "Impossible to create scale context for the conversion"));
     EXPECT_FALSE(thumbnail.MakeFromFrame(empty.get(), 30, 20, 0));
     EXPECT_FALSE(thumbnail.MakeFromFrame(nullptr, 30, 20, 0));
     EXPECT_FALSE(thumbnail.MakeFromFrame(good.get(), 0, 20, 0));

@@ -1,9 +1,9 @@
-#include "core/CLog.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "core/CLog.h"
 
 namespace {
 

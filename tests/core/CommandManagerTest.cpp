@@ -1,8 +1,8 @@
-#include "core/CommandManager.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "core/CommandManager.h"
 
 namespace {
 

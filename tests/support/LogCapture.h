@@ -1,75 +1,61 @@
 #pragma once
-// Captures the engine log for the life of the object, so tests can look for a message.
+// Captures the engine logger's lines while alive, so tests can check what was reported.
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/CLog.h"
 
-namespace fwtest {
+struct LoggedLine {
+    LOGLEVEL level = LOG_DEBUG;
+    std::string message;
+};
 
 class LogCapture {
 public:
-    struct Line {
-        LOGLEVEL level = LOG_DEBUG;
-        std::string message;
-    };
-
     LogCapture() {
-        Clear();
-        CLogStart(LOG_DEBUG, 1024);
+        Lines().clear();
+        CLogEnd();
         CLogSetLogFunc(&LogCapture::Sink);
+        CLogStart(LOG_DEBUG, 1024);
     }
-    ~LogCapture() { CLogSetLogFunc(nullptr); }
+    ~LogCapture() {
+        CLogEnd();
+        CLogSetLogFunc(nullptr);
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    static void Clear() {
-        std::lock_guard<std::mutex> lock(Mutex());
+    // True when a line at `level` contains `text`.
+    bool Has(LOGLEVEL level, const std::string& text) const {
+        std::lock_guard<std::mutex> guard(Mutex());
+        return std::any_of(Lines().begin(), Lines().end(), [&](const LoggedLine& line) {
+            return line.level == level && line.message.find(text) != std::string::npos;
+        });
+    }
+    // Number of lines captured since the start or the last Reset.
+    size_t Count() const {
+        std::lock_guard<std::mutex> guard(Mutex());
+        return Lines().size();
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> guard(Mutex());
         Lines().clear();
     }
 
-    // True when a line at `level` contains `text`.
-    static bool Has(LOGLEVEL level, const std::string& text) {
-        std::lock_guard<std::mutex> lock(Mutex());
-        for (const Line& line : Lines()) {
-            if (line.level == level && line.message.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // True when any line contains `text`.
-    static bool HasText(const std::string& text) {
-        std::lock_guard<std::mutex> lock(Mutex());
-        for (const Line& line : Lines()) {
-            if (line.message.find(text) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    static size_t Count() {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Lines().size();
-    }
-
 private:
-    static void Sink(LOGLEVEL level, const char* message, const char* /*file*/, int /*line*/) {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().push_back({level, message != nullptr ? message : ""});
+    static std::vector<LoggedLine>& Lines() {
+        static std::vector<LoggedLine> lines;
+        return lines;
     }
     static std::mutex& Mutex() {
         static std::mutex mutex;
         return mutex;
     }
-    static std::vector<Line>& Lines() {
-        static std::vector<Line> lines;
-        return lines;
+    static void Sink(LOGLEVEL level, const char* message, const char* /*file*/, int /*line*/) {
+        std::lock_guard<std::mutex> guard(Mutex());
+        Lines().push_back({level, message != nullptr ? message : ""});
     }
 };
-
-}  // namespace fwtest

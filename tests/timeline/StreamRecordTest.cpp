@@ -40,7 +40,7 @@ TEST(StreamRecordTest, NewRecordsHaveTheirDefaults) {
 
 // Each refused value keeps the old field and logs its message at the given level (or nothing).
 TEST(StreamRecordTest, SettersRefuseImpossibleValues) {
-    fwtest::LogCapture log;
+    LogCapture log;
     CVideoTrack video;
     video.SetDuration(3.5);
     video.SetWidth(160);
@@ -72,12 +72,12 @@ TEST(StreamRecordTest, SettersRefuseImpossibleValues) {
         {"language", [&] { video.SetLanguage(""); }, LOG_WARN, "set track language failed"},
     };
     for (const Case& c : cases) {
-        fwtest::LogCapture::Clear();
+        log.Reset();
         c.call();
         if (c.level < 0) {
-            EXPECT_EQ(0u, fwtest::LogCapture::Count()) << c.what;
+            EXPECT_EQ(0u, log.Count()) << c.what;
         } else {
-            EXPECT_TRUE(fwtest::LogCapture::Has(static_cast<LOGLEVEL>(c.level), c.message)) << c.what;
+            EXPECT_TRUE(log.Has(static_cast<LOGLEVEL>(c.level), c.message)) << c.what;
         }
     }
     EXPECT_DOUBLE_EQ(3.5, video.GetDuration());
@@ -94,13 +94,13 @@ TEST(StreamRecordTest, SettersRefuseImpossibleValues) {
     subtitle.SetWidth(0);
     subtitle.SetHeight(0);
     EXPECT_EQ(0, subtitle.GetWidth());
-    fwtest::LogCapture::Clear();
+    log.Reset();
     subtitle.SetWidth(-1);
-    EXPECT_TRUE(fwtest::LogCapture::Has(LOG_WARN, "set subtitle width failed (-1)"));
+    EXPECT_TRUE(log.Has(LOG_WARN, "set subtitle width failed (-1)"));
     CAudioTrack audio;
     audio.SetSamplerate(44100);
     audio.SetSamplerate(0);
-    EXPECT_TRUE(fwtest::LogCapture::Has(LOG_WARN, "set audio samplerate failed (0)"));
+    EXPECT_TRUE(log.Has(LOG_WARN, "set audio samplerate failed (0)"));
     EXPECT_EQ(44100, audio.GetSamplerate());
 }
 

@@ -42,7 +42,7 @@ class TextEffectConfigReaderTest : public ::testing::Test {
 protected:
     fwtest::TempFolder temp_;
     TextEffectPackageFolder packages_{temp_};
-    fwtest::LogCapture log_;
+    LogCapture log_;
 
     std::unique_ptr<TextEffectConfig> Read(const std::string& members, const std::string& language = "en") {
         packages_.AddPackage("pkg", members);
@@ -159,18 +159,18 @@ TEST_F(TextEffectConfigReaderTest, BadPackagesAreRefused) {
         {"\"title\":{},\"force\":1280", ""},
     };
     for (const Case& c : cases) {
-        fwtest::LogCapture::Clear();
+        log_.Reset();
         EXPECT_EQ(nullptr, Read(c.members)) << c.members;
         if (c.message[0] != '\0') {
-            EXPECT_TRUE(fwtest::LogCapture::Has(LOG_WARN, c.message)) << c.members;
+            EXPECT_TRUE(log_.Has(LOG_WARN, c.message)) << c.members;
         } else {
-            EXPECT_EQ(0u, fwtest::LogCapture::Count()) << c.members;
+            EXPECT_EQ(0u, log_.Count()) << c.members;
         }
     }
     // A package without a title logs the missing key.
-    fwtest::LogCapture::Clear();
+    log_.Reset();
     EXPECT_EQ(nullptr, Read(""));
-    EXPECT_TRUE(fwtest::LogCapture::Has(LOG_WARN, "can not fond title Error"));
+    EXPECT_TRUE(log_.Has(LOG_WARN, "can not fond title Error"));
     EXPECT_EQ(nullptr, Read("\"title\":{}, broken"));
 }
 
@@ -190,9 +190,9 @@ TEST_F(TextEffectConfigReaderTest, PackageThatPointsOutsideIsRefused) {
         "\"thumb\":\"link.png\"",
     };
     for (const char* members : cases) {
-        fwtest::LogCapture::Clear();
+        log_.Reset();
         EXPECT_EQ(nullptr, Read(std::string("\"title\":{},") + members)) << members;
-        EXPECT_TRUE(fwtest::LogCapture::Has(LOG_WARN, "points outside its package")) << members;
+        EXPECT_TRUE(log_.Has(LOG_WARN, "points outside its package")) << members;
     }
     // A name that merely contains dots stays inside.
     EXPECT_NE(nullptr, Read("\"title\":{},\"thumb\":\"..thumb.png\",\"files\":[\"./a..b.mp4\"]"));

@@ -1,0 +1,38 @@
+#pragma once
+// One registration on a GraphicItem: a plain callback, the event it wants (0 = all) and user data.
+
+#include <atomic>
+#include <mutex>
+
+class GraphicItem;
+
+using GraphicItemEventCallback = void (*)(GraphicItem* item, void* data, int event, void* user);
+
+class GraphicItemEventWatcher {
+public:
+    GraphicItemEventWatcher(GraphicItemEventCallback callback, int eventId, void* user);
+    // Copies callback, event id and user; the copy starts not removed, with its own lock.
+    GraphicItemEventWatcher(const GraphicItemEventWatcher& other);
+    GraphicItemEventWatcher& operator=(const GraphicItemEventWatcher&) = delete;
+    virtual ~GraphicItemEventWatcher() = default;
+
+    bool operator==(const GraphicItemEventWatcher& other) const;
+    bool Matches(GraphicItemEventCallback callback, int eventId, void* user) const;
+
+    GraphicItemEventCallback GetCallback() const { return callback_; }
+    int GetEventId() const { return eventId_; }
+    void* GetUser() const { return user_; }
+
+    void MarkRemoved() { removed_.store(true); }
+    bool IsRemoved() const { return removed_.load(); }
+
+    // Calls the callback under the watcher's own lock when it is not removed and wants the event.
+    void Deliver(GraphicItem* item, void* data, int event);
+
+private:
+    GraphicItemEventCallback callback_ = nullptr;
+    int eventId_ = 0;
+    void* user_ = nullptr;
+    std::atomic<bool> removed_{false};
+    std::recursive_mutex lock_;
+};

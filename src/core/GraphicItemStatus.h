@@ -1,0 +1,18 @@
+#pragma once
+// Bits of the 64-bit status word of every model item. Bits not listed belong to the classes using them.
+
+#include <cstdint>
+
+enum GraphicItemStatus : uint64_t {
+    GIS_SELECTED = 0x1,
+    GIS_HIDDEN = 0x2,
+    GIS_ARRAY = 0x10,
+    GIS_NO_SELECT_ALL = 0x20,
+    GIS_MOVING = 0x40,
+    GIS_TICKED = 0x80,
+    GIS_HIGHLIGHT = 0x100,
+    GIS_BATCH_INSERT = 0x100000000ULL,
+    GIS_BATCH_REMOVE = 0x200000000ULL,
+    GIS_SELECT_ALL = 0x800000000ULL,
+    GIS_BOOKMARK_EDIT = 0x2000000000ULL,
+};

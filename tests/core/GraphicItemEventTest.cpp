@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "support/TestItems.h"
+
+namespace {
+
+struct Counter {
+    int calls = 0;
+    std::vector<int> events;
+};
+
+void Count(GraphicItem*, void*, int event, void* user) {
+    auto* counter = static_cast<Counter*>(user);
+    ++counter->calls;
+    counter->events.push_back(event);
+}
+
+void OtherCount(GraphicItem* item, void* data, int event, void* user) {
+    Count(item, data, event, user);
+}
+
+}  // namespace
+
+TEST(GraphicItemEvents, EventIdZeroGetsEverythingOthersTheirOwn) {
+    Counter all;
+    Counter status;
+    TestItem item;
+    item.AddEventWatcher(Count, 0, &all);
+    item.AddEventWatcher(Count, GIET_STATUS_CHANGE, &status);
+    item.SetTitle("renamed");
+    item.SetStatusFlag(GIS_SELECTED);
+    item.NotifyEvent(nullptr, GIET_LENGTH_CHANGE);
+    EXPECT_EQ(all.events, (std::vector<int>{GIET_TITLE_CHANGE, GIET_STATUS_CHANGE, GIET_LENGTH_CHANGE}));
+    EXPECT_EQ(status.events, (std::vector<int>{GIET_STATUS_CHANGE}));
+    item.RemoveAllEventWatchers();
+}
+
+TEST(GraphicItemEvents, DuplicateRegistrationIsCalledOnce) {
+    Counter counter;
+    TestItem item;
+    item.AddEventWatcher(Count, GIET_STATUS_CHANGE, &counter);
+    item.AddEventWatcher(Count, GIET_STATUS_CHANGE, &counter);
+    item.NotifyEvent(nullptr, GIET_STATUS_CHANGE);
+    item.AddEventWatcher(Count, GIET_STATUS_CHANGE, &counter);  // duplicate of an active one
+    item.NotifyEvent(nullptr, GIET_STATUS_CHANGE);
+    EXPECT_EQ(counter.calls, 2);
+    item.RemoveAllEventWatchers();
+}
+
+TEST(GraphicItemEvents, RemovalOfPendingAndActiveWatchers) {
+    Counter counter;
+    TestItem item;
+    item.AddEventWatcher(Count, 0, &counter);
+    item.RemoveEventWatcher(Count, 0, &counter);  // still pending: gone at once
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(counter.calls, 0);
+
+    item.AddEventWatcher(Count, 0, &counter);
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    item.RemoveEventWatcher(Count, 0, &counter);
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(counter.calls, 1);
+}
+
+TEST(GraphicItemEvents, RemoveEventWatchersByUserOrCallbackOnly) {
+    Counter mine;
+    Counter other;
+    TestItem item;
+    item.AddEventWatcher(Count, GIET_MOVE, &mine);
+    item.AddEventWatcher(OtherCount, 0, &mine);
+    item.AddEventWatcher(Count, GIET_MOVE, &other);
+    item.NotifyEvent(nullptr, GIET_MOVE);  // activates all three
+    EXPECT_EQ(mine.calls, 2);
+
+    item.RemoveEventWatchers(nullptr, nullptr);  // names nobody: no effect
+    item.RemoveEventWatchers(nullptr, &mine);
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(mine.calls, 2);
+    EXPECT_EQ(other.calls, 2);
+
+    item.RemoveEventWatchers(Count, nullptr);
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(other.calls, 2);
+}
+
+TEST(GraphicItemEvents, RemoveAllSilencesActiveAndPending) {
+    Counter counter;
+    TestItem item;
+    item.AddEventWatcher(Count, 0, &counter);
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    item.AddEventWatcher(Count, GIET_MOVE, &counter);
+    item.RemoveAllEventWatchers();
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(counter.calls, 1);
+}
+
+namespace {
+
+struct SelfRemover {
+    int calls = 0;
+    Counter late;
+};
+
+void RemoveSelf(GraphicItem* item, void*, int, void* user) {
+    auto* self = static_cast<SelfRemover*>(user);
+    ++self->calls;
+    item->RemoveEventWatcher(RemoveSelf, 0, user);
+    item->AddEventWatcher(Count, 0, &self->late);
+}
+
+}  // namespace
+
+TEST(GraphicItemEvents, CallbackRemovesItselfAndAddsAnother) {
+    SelfRemover remover;
+    TestItem item;
+    item.AddEventWatcher(RemoveSelf, 0, &remover);
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(remover.calls, 1);
+    EXPECT_EQ(remover.late.calls, 0);  // added during the notification: not called by it
+    item.NotifyEvent(nullptr, GIET_RESIZE);
+    EXPECT_EQ(remover.calls, 1);
+    EXPECT_EQ(remover.late.events, (std::vector<int>{GIET_RESIZE}));
+    item.RemoveAllEventWatchers();
+}
+
+namespace {
+
+// First watcher: on the outer event it removes the second watcher and fires a nested event on the
+// same item. The outer delivery then reaches the (flagged) second watcher's record; that record must
+// still exist for the skip check.
+struct NestedScenario {
+    Counter second;
+    int outerCalls = 0;
+};
+
+void NestedFirst(GraphicItem* item, void*, int event, void* user) {
+    auto* scenario = static_cast<NestedScenario*>(user);
+    if (event != GIET_MOVE) {
+        return;
+    }
+    ++scenario->outerCalls;
+    item->RemoveEventWatcher(Count, 0, &scenario->second);
+    item->NotifyEvent(nullptr, GIET_RESIZE);  // nested: must not delete the flagged watcher
+}
+
+}  // namespace
+
+TEST(GraphicItemEvents, NestedNotificationKeepsFlaggedWatcherForOuterLoop) {
+    NestedScenario scenario;
+    TestItem item;
+    item.AddEventWatcher(NestedFirst, 0, &scenario);
+    item.AddEventWatcher(Count, 0, &scenario.second);
+    item.NotifyEvent(nullptr, GIET_TITLE_CHANGE);  // activates both
+    EXPECT_EQ(scenario.second.calls, 1);
+
+    item.NotifyEvent(nullptr, GIET_MOVE);  // ASan reports a use after free if the sweep ran nested
+    EXPECT_EQ(scenario.outerCalls, 1);
+    EXPECT_EQ(scenario.second.calls, 1);
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(scenario.second.calls, 1);
+    item.RemoveAllEventWatchers();
+}
+
+TEST(GraphicItemEvents, ConcurrentRegistrationAndDelivery) {
+    std::atomic<int> calls{0};
+    TestItem item;
+    const auto callback = [](GraphicItem*, void*, int, void* user) {
+        ++*static_cast<std::atomic<int>*>(user);
+    };
+    std::thread notifier([&] {
+        for (int i = 0; i < 2000; ++i) {
+            item.NotifyEvent(nullptr, GIET_MOVE);
+        }
+    });
+    std::thread registrar([&] {
+        for (int i = 0; i < 2000; ++i) {
+            item.AddEventWatcher(callback, GIET_MOVE, &calls);
+            item.RemoveEventWatcher(callback, GIET_MOVE, &calls);
+        }
+    });
+    notifier.join();
+    registrar.join();
+    item.RemoveAllEventWatchers();
+    const int before = calls.load();
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(calls.load(), before);
+}
