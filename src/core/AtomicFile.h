@@ -1,0 +1,38 @@
+#pragma once
+// Crash-safe replacement of a file's whole content.
+//
+// The new content goes to a temporary file in the target's folder, is flushed to disk and then
+// renamed over the target, so readers see either the old file or the complete new one: never an
+// empty or half-written file, even after a crash or a full disk. Every file the program saves in
+// place goes through here.
+
+#include <string>
+#include <string_view>
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();  // discards an uncommitted temporary file
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file beside `path`. False when the folder cannot take it.
+    bool Begin(const std::string& path);
+    // Appends bytes to the temporary file. False on any write error (the write is then doomed).
+    bool Write(std::string_view data);
+    // Flushes, closes and renames the temporary file over the target. False leaves the target as it was.
+    bool Commit();
+    // Drops the temporary file; the target stays as it was.
+    void Abort();
+
+    const std::string& TempPath() const { return tempPath_; }
+
+private:
+    int fd_ = -1;
+    bool failed_ = false;
+    std::string path_;
+    std::string tempPath_;
+};
+
+// Replaces the file at `path` with `data` through an AtomicFile; true only when the new content is in place.
+bool AtomicWriteFile(const std::string& path, std::string_view data);

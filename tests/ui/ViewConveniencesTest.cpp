@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "util/NSColorFromHex.h"
+#include "util/ViewConveniences.h"
+
+namespace {
+
+TEST(Colours, HexTextsReadAsOpaqueSrgb) {
+    const struct {
+        const char* text;
+        int r, g, b;
+    } cases[] = {
+        {"0x0196FF", 1, 150, 255}, {"DFDFDF", 223, 223, 223}, {"", 0, 0, 0},
+        {"nonsense", 0, 0, 0},     {"0X102030", 16, 32, 48},
+    };
+    for (const auto& c : cases) {
+        const QColor colour = NSColorFromHex(QString::fromLatin1(c.text));
+        EXPECT_EQ(colour.red(), c.r) << c.text;
+        EXPECT_EQ(colour.green(), c.g) << c.text;
+        EXPECT_EQ(colour.blue(), c.b) << c.text;
+        EXPECT_EQ(colour.alpha(), 255) << c.text;
+    }
+}
+
+TEST(Colours, PresetBorders) {
+    const QColor over = collectionPresetMouseOverStateBorderColor();
+    EXPECT_NEAR(over.redF(), 1.0 / 255.0, 1e-6);
+    EXPECT_NEAR(over.greenF(), 150.0 / 255.0, 1e-6);
+    EXPECT_NEAR(over.blueF(), 1.0, 1e-6);
+    EXPECT_NEAR(over.alphaF(), 0.7, 1e-3);
+    EXPECT_EQ(collectionPresetNormalStateBorderColor().alpha(), 0);
+    EXPECT_EQ(collectionPresetSelectedStateBorderColor(), QColor(0xDF, 0xDF, 0xDF));
+}
+
+TEST(Identifiers, UuidsAreFreshCanonicalText) {
+    const QString a = UUID();
+    const QString b = UUID();
+    EXPECT_NE(a, b);
+    for (const QString& id : {a, b}) {
+        ASSERT_EQ(id.size(), 36);
+        for (int i : {8, 13, 18, 23}) {
+            EXPECT_EQ(id[i], QLatin1Char('-'));
+        }
+        EXPECT_EQ(id, id.toUpper());
+    }
+}
+
+TEST(Resizing, FixingAnEdgeClearsItsFlexibleBit) {
+    QWidget view;
+    fixLeftEdge(&view, false);
+    fixWidth(&view, false);
+    fixBottomEdge(&view, false);
+    EXPECT_EQ(autoresizingMask(&view), 1 | 2 | 32);
+    fixLeftEdge(&view, true);
+    fixRightEdge(&view, false);
+    fixTopEdge(&view, false);
+    fixHeight(&view, false);
+    EXPECT_EQ(autoresizingMask(&view), 2 | 4 | 8 | 16 | 32);
+}
+
+}  // namespace

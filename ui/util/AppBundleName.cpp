@@ -1,0 +1,7 @@
+#include "util/AppBundleName.h"
+
+#include <QCoreApplication>
+
+QString AppBundleName() {
+    return QCoreApplication::applicationName();
+}

@@ -1,0 +1,60 @@
+#include "util/ViewConveniences.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include "platform/Uuid.h"
+#include "util/NSColorFromHex.h"
+
+namespace {
+const char* const kMaskProperty = "autoresizingMask";
+}
+
+QString UUID() {
+    return QString::fromStdString(GenerateUUIDString());
+}
+
+QColor collectionPresetNormalStateBorderColor() {
+    return QColor(Qt::transparent);
+}
+
+QColor collectionPresetMouseOverStateBorderColor() {
+    QColor c = NSColorFromHex(QStringLiteral("0x0196FF"));
+    c.setAlphaF(0.7f);
+    return c;
+}
+
+QColor collectionPresetSelectedStateBorderColor() {
+    return NSColorFromHex(QStringLiteral("0xDFDFDF"));
+}
+
+int autoresizingMask(const QWidget* view) {
+    return view == nullptr ? 0 : view->property(kMaskProperty).toInt();
+}
+
+void setAutoresizingBit(QWidget* view, int bit, bool value) {
+    if (view == nullptr) {
+        return;
+    }
+    const int mask = autoresizingMask(view);
+    view->setProperty(kMaskProperty, value ? (mask | bit) : (mask & ~bit));
+}
+
+void fixLeftEdge(QWidget* view, bool fixed) {
+    setAutoresizingBit(view, 1, !fixed);
+}
+void fixRightEdge(QWidget* view, bool fixed) {
+    setAutoresizingBit(view, 4, !fixed);
+}
+void fixTopEdge(QWidget* view, bool fixed) {
+    setAutoresizingBit(view, 8, !fixed);
+}
+void fixBottomEdge(QWidget* view, bool fixed) {
+    setAutoresizingBit(view, 32, !fixed);
+}
+void fixWidth(QWidget* view, bool fixed) {
+    setAutoresizingBit(view, 2, !fixed);
+}
+void fixHeight(QWidget* view, bool fixed) {
+    setAutoresizingBit(view, 16, !fixed);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Small conveniences of the interface: fresh identifiers, the border colours of preset collections,
+// and the edge-fixing shorthand for a widget's resizing behaviour.
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+// A new random uuid: 36 characters, upper-case hex in groups 8-4-4-4-12.
+QString UUID();
+
+QColor collectionPresetNormalStateBorderColor();     // clear
+QColor collectionPresetMouseOverStateBorderColor();  // 0x0196FF at alpha 0.7
+QColor collectionPresetSelectedStateBorderColor();   // 0xDFDFDF
+
+// Resizing bits kept on the widget as the property "autoresizingMask" for the layouts that honour it:
+// 1 flexible left margin, 2 flexible width, 4 flexible right margin, 8 flexible bottom margin,
+// 16 flexible height, 32 flexible top margin.
+void setAutoresizingBit(QWidget* view, int bit, bool value);
+int autoresizingMask(const QWidget* view);
+// Fixing an edge or a size makes it not flexible.
+void fixLeftEdge(QWidget* view, bool fixed);
+void fixRightEdge(QWidget* view, bool fixed);
+void fixTopEdge(QWidget* view, bool fixed);
+void fixBottomEdge(QWidget* view, bool fixed);
+void fixWidth(QWidget* view, bool fixed);
+void fixHeight(QWidget* view, bool fixed);
