@@ -33,9 +33,12 @@ function(fw_test subsystem)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${exe} PRIVATE FW_TEST_TMP_DIR="${PROJECT_BINARY_DIR}/tests/tmp")
     fw_set_warnings(${exe})
+    # Tests run under env(1) with a pinned numeric locale and the suite's own variables; gtest
+    # discovery and ctest both go through this launcher.
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "env;LC_ALL=C;LC_NUMERIC=C;${ARG_ENV}")
     gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
         TEST_PREFIX "${subsystem}."
-        PROPERTIES ENVIRONMENT "LC_ALL=C;LC_NUMERIC=C;${ARG_ENV}" TIMEOUT 300)
+        PROPERTIES TIMEOUT 300)
 endfunction()

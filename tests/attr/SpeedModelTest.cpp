@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <thread>
+
+#include "attr/CubicSpeed.h"
+#include "attr/PictureSpeed.h"
+#include "timeline/CubicBezierUtil.h"
+
+namespace {
+
+// A 10 s model whose curve varies (1x, 7x, 1/3x, 1x).
+void MakeVarying(CubicSpeed& model) {
+    CubicCurve* curve = CreateSpeedCurve(10000, 25.0f);
+    ASSERT_EQ(SetCurvePreset(curve, 8), 0);
+    model.setConstantSpeed(-1.0, curve);
+    FreeSpeedCurve(curve);
+}
+
+TEST(SpeedModel, ConstantTwiceSpeedHalvesTheClip) {
+    CubicSpeed model(10.0, 25.0f);
+    model.setConstantSpeed(2.0, nullptr);
+    EXPECT_DOUBLE_EQ(model.getHandledTotalDuration(), 5.0);
+    EXPECT_DOUBLE_EQ(model.playTimeToFileTime(2.5), 5.0);
+    EXPECT_DOUBLE_EQ(model.fileTimeToPlayTime(5.0, false), 2.5);
+    EXPECT_DOUBLE_EQ(model.constantSpeed(), 2.0);
+    EXPECT_TRUE(model.fileToPlayNodes().empty());
+    EXPECT_TRUE(model.playToFileNodes().empty());
+}
+
+TEST(SpeedModel, CutAtTwiceSpeed) {
+    CubicSpeed model(10.0, 25.0f);
+    model.setConstantSpeed(2.0, nullptr);
+    ASSERT_TRUE(model.Cut(1.0, -1.0));  // the file cut (2, 6)
+    EXPECT_NEAR(model.getFileCuttedStart(), 2.0, 1e-9);
+    EXPECT_NEAR(model.getFileCuttedDuration(), 6.0, 1e-9);
+    EXPECT_NEAR(model.getHandledCuttedStart(), 1.0, 1e-6);
+    EXPECT_NEAR(model.getHandledCuttedDuration(), 3.0, 1e-6);
+    EXPECT_NEAR(model.constantSpeed(), 2.0, 1e-6);
+}
+
+TEST(SpeedModel, CutLimitsAndTolerance) {
+    CubicSpeed model(10.0, 25.0f);
+    double minSec = 0;
+    double maxSec = 0;
+    model.StartCutLimit(minSec, maxSec);
+    EXPECT_DOUBLE_EQ(minSec, 0.0);
+    EXPECT_DOUBLE_EQ(maxSec, 10.0 - 1.0 / 30.0);
+    model.EndCutLimit(minSec, maxSec);
+    EXPECT_DOUBLE_EQ(minSec, 1.0 / 30.0 - 10.0);
+    EXPECT_DOUBLE_EQ(maxSec, 0.0);
+
+    EXPECT_FALSE(model.Cut(-0.001, 0));
+    EXPECT_FALSE(model.Cut(0, 0.001));
+    EXPECT_FALSE(model.Cut(9.99, 0));
+    EXPECT_DOUBLE_EQ(model.getHandledCuttedDuration(), 10.0);
+    EXPECT_TRUE(model.Cut(-0.00005, 0));  // within 1e-4 of the limit
+    EXPECT_NEAR(model.getFileCuttedStart(), 0.0, 1e-9);
+}
+
+TEST(SpeedModel, PictureCutSetsItsLength) {
+    PictureSpeed picture(5.0);
+    double minSec = 0;
+    double maxSec = 0;
+    picture.EndCutLimit(minSec, maxSec);
+    EXPECT_DOUBLE_EQ(maxSec, 2147483647.0);
+    ASSERT_TRUE(picture.Cut(1.0, 2.0));
+    EXPECT_DOUBLE_EQ(picture.getHandledCuttedStart(), 0.0);
+    EXPECT_DOUBLE_EQ(picture.getHandledCuttedDuration(), 6.0);
+    EXPECT_DOUBLE_EQ(picture.getHandledTotalDuration(), 6.0);
+    picture.syncFileDurations();
+    EXPECT_DOUBLE_EQ(picture.getFileCuttedDuration(), 6.0);
+    double next = 0;
+    EXPECT_DOUBLE_EQ(picture.speedAtFileTime(1.0, &next), 1.0);
+    EXPECT_DOUBLE_EQ(next, 6.0);
+}
+
+TEST(SpeedModel, VaryingCurveKeepsANodePerSecond) {
+    CubicSpeed model(10.0, 25.0f);
+    MakeVarying(model);
+    EXPECT_LT(model.constantSpeed(), 0.0);
+    const auto nodes = model.fileToPlayNodes();
+    ASSERT_EQ(nodes.size(), 10u);
+    int second = 0;
+    for (const auto& [fileSec, playSec] : nodes) {
+        EXPECT_NEAR(fileSec, second, 1e-9);
+        ++second;
+    }
+    EXPECT_EQ(model.playToFileNodes().size(), 10u);
+    // The first second runs at 1x, so play time equals file time there.
+    EXPECT_NEAR(model.fileTimeToPlayTime(0.5, false), 0.5, 0.02);
+    const double total = model.getHandledTotalDuration();
+    EXPECT_GT(total, 0.0);
+    EXPECT_NEAR(model.getHandledCuttedDuration(), total, 1e-9);
+    // The two mappings are inverse to each other.
+    for (double fileSec : {0.25, 3.3, 5.05, 6.5, 9.99}) {
+        EXPECT_NEAR(model.playTimeToFileTime(model.fileTimeToPlayTime(fileSec, false)), fileSec, 1e-6)
+            << fileSec;
+    }
+    double next = 0;
+    const double speed = model.speedAtFileTime(5.05, &next);
+    EXPECT_GT(speed, 1.0);
+    EXPECT_NEAR(next, 5.1, 1e-6);
+    model.setCachedNode(3.2);
+    EXPECT_NEAR(model.fileTimeToPlayTime(3.7, true), model.fileTimeToPlayTime(3.7, false), 1e-9);
+}
+
+TEST(SpeedModel, TimesBeforeTheFirstNodeStillMap) {
+    CubicSpeed model(10.0, 25.0f);
+    MakeVarying(model);
+    EXPECT_DOUBLE_EQ(model.fileTimeToPlayTime(-1.0, false), 0.0);
+    EXPECT_DOUBLE_EQ(model.playTimeToFileTime(-0.5), 0.0);
+    double next = 0;
+    EXPECT_GT(model.speedAtFileTime(-0.2, &next), 0.0);
+    // A start cut accepted within the tolerance below zero.
+    EXPECT_TRUE(model.Cut(-0.00005, 0));
+    EXPECT_NEAR(model.getFileCuttedStart(), 0.0, 1e-9);
+}
+
+TEST(SpeedModel, ReverseMirrorsTheCutAtNormalSpeed) {
+    CubicSpeed model(10.0, 25.0f);
+    model.setConstantSpeed(3.0, nullptr);
+    model.setConstantSpeed(1.0, nullptr);
+    ASSERT_TRUE(model.Cut(2.0, -5.0));  // the file cut (2, 3)
+    model.setConstantSpeed(2.0, nullptr);
+    model.reverse();
+    EXPECT_NEAR(model.getFileCuttedStart(), 5.0, 1e-6);
+    EXPECT_NEAR(model.getFileCuttedDuration(), 3.0, 1e-6);
+    EXPECT_NEAR(model.getHandledCuttedStart(), 5.0, 1e-6);
+    EXPECT_NEAR(model.getHandledCuttedDuration(), 3.0, 1e-6);
+    EXPECT_DOUBLE_EQ(model.constantSpeed(), 1.0);
+}
+
+TEST(SpeedModel, StoredFormRoundTrip) {
+    CubicSpeed model(10.0, 30.0f);
+    model.setConstantSpeed(2.0, nullptr);
+    rapidjson::Document doc;
+    rapidjson::Value stored = model.Serialization(doc);
+    ASSERT_TRUE(stored["curve"].IsString());
+    EXPECT_EQ(stored["version"].GetInt(), 0);
+    EXPECT_DOUBLE_EQ(stored["baseData"]["handledTotalDuration"].GetDouble(), 5.0);
+
+    CubicSpeed loaded(10.0, 30.0f);
+    ASSERT_EQ(loaded.Deserialization(stored), 0);
+    EXPECT_DOUBLE_EQ(loaded.constantSpeed(), 2.0);
+    EXPECT_DOUBLE_EQ(loaded.getHandledTotalDuration(), 5.0);
+    CubicCurve* curve = loaded.cloneCurve();
+    ASSERT_NE(curve, nullptr);
+    EXPECT_FLOAT_EQ(curve->fps, 25.0f);
+    FreeSpeedCurve(curve);
+    EXPECT_FALSE(loaded.isDifferent(model));
+
+    CubicSpeed varying(10.0, 25.0f);
+    MakeVarying(varying);
+    rapidjson::Value storedVarying = varying.Serialization(doc);
+    ASSERT_EQ(loaded.Deserialization(storedVarying), 0);
+    EXPECT_FALSE(loaded.isCurveDifferent(varying));
+    EXPECT_TRUE(loaded.isCurveDifferent(model));
+    EXPECT_NEAR(loaded.getHandledTotalDuration(), varying.getHandledTotalDuration(), 1e-9);
+
+    PictureSpeed picture(4.0);
+    rapidjson::Value storedPicture = picture.Serialization(doc);
+    PictureSpeed loadedPicture(1.0);
+    ASSERT_EQ(loadedPicture.Deserialization(storedPicture), 0);
+    EXPECT_DOUBLE_EQ(loadedPicture.getHandledCuttedDuration(), 4.0);
+}
+
+TEST(SpeedModel, MalformedStoredFormsLeaveTheModel) {
+    struct Case {
+        const char* name;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"not an object", "[1, 2]"},
+        {"no baseData", R"({"version": 0})"},
+        {"baseData not an object", R"({"version": 0, "baseData": "x"})"},
+        {"duration not a number", R"({"version": 0, "baseData": {"fileTotalDuration": "10"}})"},
+        {"curve not a string", R"({"version": 0, "baseData": {}, "curve": 7})"},
+        {"curve not Base64", R"({"version": 0, "baseData": {}, "curve": "@@@@"})"},
+        {"curve badly padded", R"({"version": 0, "baseData": {}, "curve": "AA=A"})"},
+        {"curve too short", R"({"version": 0, "baseData": {}, "curve": "AAAA"})"},
+    };
+    for (const Case& c : cases) {
+        CubicSpeed model(10.0, 25.0f);
+        model.setConstantSpeed(1.5, nullptr);
+        CubicSpeed copy(1.0, 25.0f);
+        copy.CopyFrom(model);
+        rapidjson::Document value;
+        value.Parse(c.json);
+        ASSERT_FALSE(value.HasParseError()) << c.name;
+        EXPECT_EQ(model.Deserialization(value), -1) << c.name;
+        EXPECT_FALSE(model.isDifferent(copy)) << c.name;
+    }
+    // An empty curve keeps the curve and loads the durations.
+    CubicSpeed model(10.0, 25.0f);
+    rapidjson::Document value;
+    value.Parse(R"({"version": 0, "baseData": {"fileCuttedStart": 1.5}, "curve": ""})");
+    EXPECT_EQ(model.Deserialization(value), 0);
+    EXPECT_DOUBLE_EQ(model.getFileCuttedStart(), 1.5);
+    EXPECT_DOUBLE_EQ(model.constantSpeed(), 1.0);
+}
+
+TEST(SpeedModel, CopyBetweenModelsInBothDirectionsAtOnce) {
+    CubicSpeed a(10.0, 25.0f);
+    CubicSpeed b(8.0, 25.0f);
+    MakeVarying(a);
+    b.setConstantSpeed(2.0, nullptr);
+    a.CopyFrom(a);  // a self-copy returns at once
+    std::thread forward([&] {
+        for (int i = 0; i < 200; ++i) {
+            a.CopyFrom(b);
+        }
+    });
+    std::thread backward([&] {
+        for (int i = 0; i < 200; ++i) {
+            b.CopyFrom(a);
+        }
+    });
+    forward.join();
+    backward.join();
+    EXPECT_FALSE(a.isDifferent(b));
+
+    PictureSpeed picture(3.0);
+    a.CopyFrom(picture);
+    EXPECT_DOUBLE_EQ(a.getHandledTotalDuration(), 3.0);
+}
+
+}  // namespace
