@@ -9,7 +9,7 @@ extern "C" {
 
 namespace {
 
-TrackRational ToRational(AVRational value) {
+CColorParameter::Rational ToRational(AVRational value) {
     return {value.num, value.den};
 }
 
@@ -32,11 +32,11 @@ void FFmpegColorParameter::TakeMasteringDisplay(const void* data, size_t size) {
     const auto* display = static_cast<const AVMasteringDisplayMetadata*>(data);
     if (display->has_primaries != 0) {
         for (int colour = 0; colour < 3; ++colour) {
-            displayPrimaries[colour][0] = ToRational(display->display_primaries[colour][0]);
-            displayPrimaries[colour][1] = ToRational(display->display_primaries[colour][1]);
+            displayPrimaries[colour].x = ToRational(display->display_primaries[colour][0]);
+            displayPrimaries[colour].y = ToRational(display->display_primaries[colour][1]);
         }
-        whitePoint[0] = ToRational(display->white_point[0]);
-        whitePoint[1] = ToRational(display->white_point[1]);
+        whitePoint.x = ToRational(display->white_point[0]);
+        whitePoint.y = ToRational(display->white_point[1]);
         hasPrimaries = true;
     }
     if (display->has_luminance != 0) {

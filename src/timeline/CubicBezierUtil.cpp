@@ -3,8 +3,6 @@
 
 #include "timeline/CubicBezierUtil.h"
 
-#include <openssl/evp.h>
-
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -13,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/CLog.h"
+#include "core/Md5.h"
 
 static_assert(std::endian::native == std::endian::little, "the curve blob is little-endian");
 static_assert(sizeof(SpeedCurvePoint) == kSpeedCurvePointRecordSize);
@@ -593,22 +593,12 @@ void GetCurveControlLine(const CubicCurve* curve, CurvePoint outEnds[2], int32_t
 
 void GetSpeedCurveHash(const CubicCurve* curve, uint8_t outDigest[16]) {
     // The records are hashed in their stored form, so padding never makes two equal curves differ.
-    std::memset(outDigest, 0, 16);
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    if (!ctx) {
-        return;
+    std::vector<uint8_t> records(static_cast<size_t>(curve->capacity) * kSpeedCurvePointRecordSize);
+    for (int32_t i = 0; i < curve->capacity; ++i) {
+        EncodePointRecord(curve->points[i],
+                          records.data() + static_cast<size_t>(i) * kSpeedCurvePointRecordSize);
     }
-    unsigned int digestLength = 0;
-    uint8_t record[kSpeedCurvePointRecordSize] = {};
-    bool ok = EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
-    for (int32_t i = 0; ok && i < curve->capacity; ++i) {
-        EncodePointRecord(curve->points[i], record);
-        ok = EVP_DigestUpdate(ctx, record, sizeof(record)) == 1;
-    }
-    if (ok) {
-        EVP_DigestFinal_ex(ctx, outDigest, &digestLength);
-    }
-    EVP_MD_CTX_free(ctx);
+    ComputeMD5(records.data(), records.size(), outDigest);
 }
 
 CurvePoint* MakePresetCurvePoints(int32_t preset, int32_t* outCount, double start, double length) {

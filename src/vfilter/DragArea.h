@@ -14,6 +14,10 @@ struct DragArea {
         ClosedHand = 5,
         Move = 6,
         Arrow = 7,
+        LineMoveHorizontal = 8,
+        LineMoveVertical = 9,
+        TextCursor = 10,
+        Crosshair = 11,
     };
 
     DragArea() = default;

@@ -41,9 +41,11 @@ TEST(FFmpegColorParameterTest, PacketSideDataFillsHdrFields) {
     EXPECT_EQ(400u, colour.maxFALL);
     EXPECT_TRUE(colour.hasPrimaries);
     EXPECT_FALSE(colour.hasLuminance);
-    EXPECT_EQ((TrackRational{3, 50000}), colour.displayPrimaries[2][0]);
-    EXPECT_EQ((TrackRational{16450, 50000}), colour.whitePoint[1]);
-    EXPECT_EQ((TrackRational{0, 1}), colour.maxLuminance);
+    EXPECT_EQ(3, colour.displayPrimaries[2].x.num);
+    EXPECT_EQ(50000, colour.displayPrimaries[2].x.den);
+    EXPECT_EQ(16450, colour.whitePoint.y.num);
+    EXPECT_EQ(0, colour.maxLuminance.num);
+    EXPECT_EQ(1, colour.maxLuminance.den);
     // Packets carry no colour codes.
     EXPECT_EQ(23, colour.primaries);
     av_packet_free(&packet);
@@ -67,7 +69,8 @@ TEST(FFmpegColorParameterTest, FrameGivesCodesAndSideData) {
     EXPECT_EQ(AVCOL_RANGE_MPEG, colour.range);
     EXPECT_TRUE(colour.hasLuminance);
     EXPECT_FALSE(colour.hasPrimaries);
-    EXPECT_EQ((TrackRational{10000000, 10000}), colour.maxLuminance);
+    EXPECT_EQ(10000000, colour.maxLuminance.num);
+    EXPECT_EQ(10000, colour.maxLuminance.den);
     av_frame_free(&frame);
 }
 

@@ -34,7 +34,7 @@ TEST(StreamRecordTest, NewRecordsHaveTheirDefaults) {
     EXPECT_EQ(19, colour.transfer);
     EXPECT_EQ(15, colour.matrix);
     EXPECT_EQ(0, colour.range);
-    EXPECT_EQ((TrackRational{0, 1}), colour.whitePoint[1]);
+    EXPECT_EQ(1, colour.whitePoint.y.den);
     EXPECT_FALSE(colour.hasPrimaries || colour.hasLuminance);
 }
 

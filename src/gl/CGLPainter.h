@@ -1,0 +1,109 @@
+#pragma once
+// Base of everything that draws with OpenGL in the renderer. Owns the process-wide drawing programs
+// (compiled once by the first painter, in a context that every later drawing context shares with),
+// the full-viewport quad and the unit line, and the description of the target being drawn.
+//
+// Every frame operation draws into the bound framebuffer and viewport and leaves program 0 and
+// vertex array 0 current. A painter has no lock: it lives on the thread that has its context current.
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+
+#include "gl/GLPainterShaders.h"
+#include "timeline/CColorParameter.h"
+
+class CVideoTransformer;
+
+// Slot for a text renderer that the painter owns (deleted through its virtual destructor).
+class IPainterTextRenderer {
+public:
+    virtual ~IPainterTextRenderer() = default;
+};
+
+class CGLPainter {
+public:
+    // Program indices, in compile order.
+    enum Program : int {
+        PROG_PASSTHROUGH = 0,
+        PROG_COLOR,
+        PROG_TRANSFORMED,
+        PROG_YUV420P,
+        PROG_HDR,
+        PROG_NV12,
+        PROG_DOT,
+        PROG_RING,
+        PROG_EDGE_BAND,
+        PROG_SOLID,
+        PROG_OUTSIDE_MASK,
+        PROG_TINTED,
+        PROG_DASHED,
+        PROG_BLEND,
+    };
+    using ProgramIds = std::array<GLuint, kPainterProgramCount>;
+
+    // The GL context must be current.
+    CGLPainter();
+    virtual ~CGLPainter();
+    CGLPainter(const CGLPainter&) = delete;
+    CGLPainter& operator=(const CGLPainter&) = delete;
+
+    void setViewport(int width, int height, double scale);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    double aspect() const { return aspect_; }
+    double scale() const { return scale_; }
+
+    // Shader building, with a context current. Failures are logged and give 0.
+    static GLuint compileShader(const char* source, GLenum stage);
+    static GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader);
+    // Compiles the process-wide programs; true when the last one was built.
+    static bool compilePrograms();
+    // Builds `sources` in order into `ids`; stops at the first failure, leaving the rest 0.
+    static bool compileProgramSet(const std::array<GLProgramSource, kPainterProgramCount>& sources,
+                                  ProgramIds& ids);
+    // The process-wide program id (0 when missing).
+    static GLuint program(Program which);
+
+    void drawTexture(GLuint texture);
+    void fillColor(float r, float g, float b, float a);
+    // 8-bit YUV 4:2:0, converted with the stream's matrix and range (BT.709 limited by default).
+    void drawYuv420p(GLuint y, GLuint u, GLuint v, const CColorParameter& colour = CColorParameter());
+    void drawNv12(GLuint y, GLuint uv, const CColorParameter& colour = CColorParameter());
+    // 10-bit YUV 4:2:0 through the HDR program.
+    void drawYuv420p10(GLuint y, GLuint u, GLuint v, const CColorParameter& colour);
+    void drawP010(GLuint y, GLuint uv, const CColorParameter& colour);
+    // Sets the colour uniforms of the current HDR program and draws the quad.
+    void drawHdr(const CColorParameter& colour);
+    // Draws the texture rotated by `angle` degrees (clockwise) and, with flip, mirrored top to bottom
+    // first, filling a target of the rotated size; width and height are swapped on return when the
+    // angle is not a multiple of 180.
+    void drawTransformed(GLuint texture, int& width, int& height, bool flip, int angle);
+    // mix(src, tar, tar.a x strength) per channel.
+    void blendTextures(GLuint src, GLuint tar, float strength);
+    // Sets `projection` and `view` of `program` to the painter's camera.
+    void setCameraUniforms(GLuint program);
+
+    CVideoTransformer* getTransformer() const { return nullptr; }
+
+    std::unique_ptr<IPainterTextRenderer>& assRendererSlot() { return assRenderer_; }
+    std::unique_ptr<IPainterTextRenderer>& titleRendererSlot() { return titleRenderer_; }
+
+protected:
+    void drawQuad();
+    static std::array<float, 16> perspective(double aspect);
+    static std::array<float, 16> cameraView();
+
+private:
+    void setConvMatrix(GLuint prog, const CColorParameter& colour);
+
+    std::unique_ptr<IPainterTextRenderer> assRenderer_;
+    std::unique_ptr<IPainterTextRenderer> titleRenderer_;
+    int width_ = 1920;
+    int height_ = 1080;
+    double aspect_ = 16.0 / 9.0;
+    double scale_ = 1.0;
+    GLuint quadVao_ = 0;
+    GLuint lineVao_ = 0;
+};

@@ -1,0 +1,39 @@
+#include "gl/EglCompilerDevice.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/EglContext.h"
+
+EglCompilerDevice::EglCompilerDevice() : CGLDevice(nullptr) {
+    std::string error;
+    ownContext_ = EglContext::create(nullptr, &error);
+    std::fprintf(stderr, "create share opengl context result: %s\n", ownContext_ ? "success" : error.c_str());
+    context = ownContext_.get();
+}
+
+EglCompilerDevice::~EglCompilerDevice() {
+    context = nullptr;
+    ownContext_.reset();
+}
+
+void EglCompilerDevice::makeCurrent() {
+    if (ownContext_) {
+        ownContext_->makeCurrent();
+    }
+}
+
+void EglCompilerDevice::doneCurrent() {
+    if (ownContext_) {
+        ownContext_->doneCurrent();
+    }
+}
+
+void EglCompilerDevice::getSize(int* width, int* height) {
+    if (width != nullptr) {
+        *width = 0;
+    }
+    if (height != nullptr) {
+        *height = 0;
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// A device with its own GL context, shared with the compile context.
+//
+// On screen it draws into the native window that the user interface view hands over (an EGL window
+// surface); the view reports its frame, scale and input through the methods below and runs
+// displayCycle when it repaints. Off screen it has no window and renders into framebuffer objects.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "gl/CGLDevice.h"
+
+class EglContext;
+class EglWindowSurface;
+
+// The view's frame in points, in its parent's coordinates.
+struct ViewFrameState {
+    double x = 0.0;
+    double y = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+class EglGLDevice : public CGLDevice {
+public:
+    EglGLDevice(void* shareContext, bool offscreen);
+    ~EglGLDevice() override;
+
+    bool isReady() override { return context_ != nullptr; }
+    void makeCurrent() override;
+    void doneCurrent() override;
+    void getSize(int* width, int* height) override;
+    double backingScaleFactor() override { return backingScale_.load(); }
+    // Posts an update task to the main thread when an update callback is set.
+    void requestUpdate(void* data) override;
+    void beginTextInput() override { textInputActive_ = true; }
+    void endTextInput() override { textInputActive_ = false; }
+    bool isTextInputActive() override { return textInputActive_; }
+
+    bool isOffscreen() const { return offscreen_; }
+
+    // View side. The native window (an X window id); false when no surface can be made on it.
+    bool setNativeWindow(std::uintptr_t nativeWindow);
+    // The view's frame changed: stored, then the resize dispatcher with the integral size.
+    void setFrame(const ViewFrameState& frame);
+    // Pixels per point of the view's screen, as the view reads it.
+    void updateBackingScaleFactor(double scale);
+    // One display cycle: clears the window to opaque black, runs the draw callback with the window's
+    // framebuffer and shows the result. False without a window or context.
+    bool displayCycle();
+
+    // Empties the update, draw, resize and input callbacks, then runs the main-thread tasks already
+    // posted (for 1/12 s at most) so that they find no callback before the owner deletes the device.
+    static void breakConnections(EglGLDevice* device);
+
+private:
+    std::unique_ptr<EglContext> context_;
+    std::unique_ptr<EglWindowSurface> surface_;
+    bool offscreen_ = false;
+    ViewFrameState frameState_;
+    std::atomic<double> backingScale_{1.0};
+    bool textInputActive_ = false;
+    std::mutex cycleLock_;                 // the draw cycle against emptying the callbacks
+    std::shared_ptr<EglGLDevice*> alive_;  // posted tasks hold a weak reference
+};

@@ -1,0 +1,148 @@
+#include "gl/ShaderCompiler.h"
+
+#include <string>
+
+#include "core/CLog.h"
+#include "gl/CGLDevice.h"
+#include "gl/GLDeviceFactory.h"
+#include "gl/VideoTexture.h"
+#include "player/FrameNode.h"
+
+namespace {
+
+const char* kPassthroughVertex = R"(#version 330
+layout(location = 0) in vec4 vertexIn;
+layout(location = 1) in vec2 textureIn;
+out vec2 texuv;
+void main() {
+    gl_Position = vertexIn;
+    texuv = textureIn;
+}
+)";
+
+const char* kDirectRenderFragment = R"(#version 330
+in vec2 texuv;
+out vec4 out_color;
+uniform sampler2D TexSrc;
+void main() {
+    out_color = texture(TexSrc, texuv);
+}
+)";
+
+GLuint compileStage(GLenum stage, const char* source, const char* moduleName) {
+    GLuint shader = glCreateShader(stage);
+    const GLint length = static_cast<GLint>(std::char_traits<char>::length(source));
+    glShaderSource(shader, 1, &source, &length);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[512] = {};
+        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+        if (stage == GL_VERTEX_SHADER) {
+            FW_LOG(LOG_WARN, "\nError vertex shader module name: %s\n", moduleName);
+            FW_LOG(LOG_WARN, "%s", log);
+        } else {
+            FW_LOG(LOG_WARN, "\nError fragment shader module name: %s\n", moduleName);
+            FW_LOG(LOG_WARN, "%s\n", log);
+        }
+    }
+    return shader;
+}
+
+}  // namespace
+
+ShaderCompiler& ShaderCompiler::instance() {
+    // Constructed once, thread-safe; deleted at normal process exit.
+    static ShaderCompiler compiler;
+    return compiler;
+}
+
+ShaderCompiler::ShaderCompiler() : device_(genGLDevice(nullptr, true, true)) {}
+
+ShaderCompiler::~ShaderCompiler() = default;
+
+bool ShaderCompiler::isVersionSupported(int major, int minor) {
+    return major >= 4 || (major == 3 && minor >= 3);
+}
+
+bool ShaderCompiler::checkGL() {
+    if (!device_->isReady()) {
+        return false;
+    }
+    device_->prepare();
+    device_->makeCurrent();
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    GLint major = 0;
+    GLint minor = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    FW_LOG(LOG_INFO, "GL vendor:%s", vendor != nullptr ? vendor : "");
+    FW_LOG(LOG_INFO, "GL version(s):%s", version != nullptr ? version : "");
+    FW_LOG(LOG_INFO, "GL version(d):%d,%d", major, minor);
+    FW_LOG(LOG_INFO, "GLSL version:%s", glsl != nullptr ? glsl : "");
+    device_->doneCurrent();
+    return isVersionSupported(major, minor);
+}
+
+void ShaderCompiler::makeCurrent() {
+    device_->prepare();
+    device_->makeCurrent();
+}
+
+void ShaderCompiler::doneCurrent() {
+    device_->doneCurrent();
+}
+
+void* ShaderCompiler::getShareContext() const {
+    return device_->getContext();
+}
+
+GLuint ShaderCompiler::createProgram(const char* vertexSource, const char* fragmentSource,
+                                     const char* moduleName) {
+    const char* name = moduleName != nullptr ? moduleName : "";
+    if (vertexSource == nullptr || vertexSource[0] == '\0') {
+        vertexSource = kPassthroughVertex;
+    }
+    GLuint vertex = compileStage(GL_VERTEX_SHADER, vertexSource, name);
+    GLuint fragment = compileStage(GL_FRAGMENT_SHADER, fragmentSource != nullptr ? fragmentSource : "", name);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE) {
+        return program;
+    }
+    char log[512] = {};
+    glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+    FW_LOG(LOG_WARN, "\nOpengl program link error module name: %s\n", name);
+    FW_LOG(LOG_WARN, "%s", log);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    glDeleteProgram(program);
+    return 0;
+}
+
+GLuint ShaderCompiler::getDirectRenderProgram() {
+    if (directRenderProgram_ == 0) {
+        directRenderProgram_ = createProgram(nullptr, kDirectRenderFragment, "directDraw");
+    }
+    return directRenderProgram_;
+}
+
+VideoTexture* ShaderCompiler::createTexture(AVFrame* frame) {
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    FrameNode* node = new FrameNode();
+    node->frame = frame;
+    VideoTexture* texture = new VideoTexture(false);
+    texture->upload(node);
+    texture->forgetSourceNode();  // the node goes now
+    FrameNode::deleteNode(&node);
+    return texture;
+}

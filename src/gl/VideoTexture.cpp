@@ -1,0 +1,334 @@
+#include "gl/VideoTexture.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "player/FrameNode.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+// Chroma planes of 4:2:0 cover odd sizes too: the last row and column keep their own sample.
+int half(int size) {
+    return (size + 1) / 2;
+}
+
+void deleteTexture(GLuint& name) {
+    if (name != 0) {
+        glDeleteTextures(1, &name);
+        name = 0;
+    }
+}
+
+void deleteBuffer(GLuint& name) {
+    if (name != 0) {
+        glDeleteBuffers(1, &name);
+        name = 0;
+    }
+}
+
+}  // namespace
+
+VideoTexture::VideoTexture(bool useUnpackBuffers) : usePbo_(useUnpackBuffers) {}
+
+void VideoTexture::releaseGL() {
+    deleteTexture(mainTexture_);
+    deleteTexture(yTexture_);
+    deleteTexture(uTexture_);
+    deleteTexture(vTexture_);
+    deleteBuffer(mainBuffer_);
+    deleteBuffer(yBuffer_);
+    deleteBuffer(uBuffer_);
+    deleteBuffer(vBuffer_);
+}
+
+void VideoTexture::prepareTexture(GLuint& texture, float borderR, float borderG) {
+    if (texture != 0) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        return;
+    }
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    const float border[4] = {borderR, borderG, 0.0f, 0.0f};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+}
+
+void VideoTexture::specify(GLuint& texture, GLenum format, int width, int height, const uint8_t* data,
+                           int rowLength, float borderR, float borderG) {
+    prepareTexture(texture, borderR, borderG);
+    const bool customRow = data != nullptr && rowLength != width;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (customRow) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 data);
+    if (customRow) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
+void VideoTexture::allocateRGBA(int width, int height) {
+    empty_ = true;
+    specify(mainTexture_, GL_RGBA, width, height, nullptr, width);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    width_ = width;
+    height_ = height;
+    layout_ = VTT_RGBA;
+    usePbo_ = false;
+}
+
+void VideoTexture::uploadPlane(GLuint& texture, GLuint& buffer, GLenum format, int width, int height,
+                               const uint8_t* data, int lineSize, int bytesPerTexel, int rows, float borderR,
+                               float borderG) {
+    if (usePbo_) {
+        specify(texture, format, width, height, nullptr, width, borderR, borderG);
+        uploadToPbo(buffer, data, static_cast<size_t>(rows) * static_cast<size_t>(lineSize));
+    } else {
+        specify(texture, format, width, height, data, lineSize / bytesPerTexel, borderR, borderG);
+    }
+}
+
+void VideoTexture::upload(FrameNode* node) {
+    empty_ = false;
+    AVFrame* frame = node != nullptr ? node->frame : nullptr;
+    if (frame == nullptr || frame->format < 0) {
+        empty_ = true;
+        specify(mainTexture_, GL_RGBA, 0, 0, nullptr, 0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return;
+    }
+    sourceNode_ = node;
+    const int w = frame->width;
+    const int h = frame->height;
+    const int cw = half(w);
+    const int ch = half(h);
+    const uint8_t* const* d = frame->data;
+    const int* line = frame->linesize;
+    bool known = true;
+    switch (frame->format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P:
+            uploadPlane(yTexture_, yBuffer_, GL_RED, w, h, d[0], line[0], 1, h);
+            uploadPlane(uTexture_, uBuffer_, GL_RED, cw, ch, d[1], line[1], 1, ch, 0.5f);
+            uploadPlane(vTexture_, vBuffer_, GL_RED, cw, ch, d[2], line[2], 1, ch, 0.5f);
+            layout_ = VTT_YUV420P;
+            break;
+        case AV_PIX_FMT_RGB24:
+            uploadPlane(mainTexture_, mainBuffer_, GL_RGB, w, h, d[0], line[0], 3, h);
+            layout_ = VTT_RGB;
+            break;
+        case AV_PIX_FMT_NV12:
+            uploadPlane(yTexture_, yBuffer_, GL_RED, w, h, d[0], line[0], 1, h);
+            uploadPlane(uTexture_, uBuffer_, GL_RG, cw, ch, d[1], line[1], 2, ch, 0.5f, 0.5f);
+            layout_ = VTT_NV12;
+            break;
+        case AV_PIX_FMT_RGBA:
+            uploadPlane(mainTexture_, mainBuffer_, GL_RGBA, w, h, d[0], line[0], 4, h);
+            layout_ = VTT_RGBA;
+            break;
+        case AV_PIX_FMT_YUV420P10LE:
+            uploadPlane(yTexture_, yBuffer_, GL_RG, w, h, d[0], line[0], 2, h);
+            uploadPlane(uTexture_, uBuffer_, GL_RG, cw, ch, d[1], line[1], 2, ch);
+            uploadPlane(vTexture_, vBuffer_, GL_RG, cw, ch, d[2], line[2], 2, ch);
+            layout_ = VTT_YUV420P10LE;
+            break;
+        case AV_PIX_FMT_P010LE:
+            uploadPlane(yTexture_, yBuffer_, GL_RG, w, h, d[0], line[0], 2, h);
+            uploadPlane(uTexture_, uBuffer_, GL_RGBA, cw, ch, d[1], line[1], 4, ch);
+            layout_ = VTT_P010LE;
+            break;
+        default:
+            known = false;
+            break;
+    }
+    width_ = w;
+    height_ = h;
+    for (int i = 0; i < 3; ++i) {
+        lineSizes_[i] = line[i];
+    }
+    (void)known;  // an unlisted format keeps the layout and textures it held
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+}
+
+bool VideoTexture::uploadToPbo(GLuint& buffer, const uint8_t* bytes, size_t length) {
+    if (buffer == 0) {
+        glGenBuffers(1, &buffer);
+    }
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_STREAM_DRAW);
+    bool copied = false;
+    if (length > 0 && bytes != nullptr) {
+        void* mapped = glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(length),
+                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+        if (mapped != nullptr) {
+            std::memcpy(mapped, bytes, length);
+            glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+            copied = true;
+        }
+    }
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    return copied;
+}
+
+void VideoTexture::uploadPlaneFromPbo(GLuint texture, GLuint buffer, int width, int height, int rowLength,
+                                      GLenum format) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (rowLength != width) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, nullptr);
+    if (rowLength != width) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void VideoTexture::finishPboUpload() {
+    if (!usePbo_) {
+        return;
+    }
+    const int w = width_;
+    const int h = height_;
+    const int cw = half(w);
+    const int ch = half(h);
+    switch (layout_) {
+        case VTT_RGB:
+            uploadPlaneFromPbo(mainTexture_, mainBuffer_, w, h, lineSizes_[0] / 3, GL_RGB);
+            break;
+        case VTT_RGBA:
+            uploadPlaneFromPbo(mainTexture_, mainBuffer_, w, h, lineSizes_[0] / 4, GL_RGBA);
+            break;
+        case VTT_YUV420P:
+            uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0], GL_RED);
+            uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, lineSizes_[1], GL_RED);
+            uploadPlaneFromPbo(vTexture_, vBuffer_, cw, ch, lineSizes_[2], GL_RED);
+            break;
+        case VTT_YUV420P10LE:
+            uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0] / 2, GL_RG);
+            uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, lineSizes_[1] / 2, GL_RG);
+            uploadPlaneFromPbo(vTexture_, vBuffer_, cw, ch, lineSizes_[2] / 2, GL_RG);
+            break;
+        case VTT_NV12:
+            uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0], GL_RED);
+            uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, lineSizes_[1] / 2, GL_RG);
+            break;
+        case VTT_P010LE:
+            uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0] / 2, GL_RG);
+            uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, lineSizes_[1] / 4, GL_RGBA);
+            break;
+    }
+}
+
+void VideoTexture::reset() {
+    empty_ = true;
+    for (GLuint texture : {mainTexture_, yTexture_, uTexture_, vTexture_}) {
+        if (texture != 0) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    for (GLuint buffer : {mainBuffer_, yBuffer_, uBuffer_, vBuffer_}) {
+        if (buffer != 0) {
+            glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
+            glBufferData(GL_PIXEL_UNPACK_BUFFER, 0, nullptr, GL_STREAM_DRAW);
+        }
+    }
+    glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    readbackPending_ = false;
+}
+
+void VideoTexture::startPackRead() {
+    const GLsizeiptr size = static_cast<GLsizeiptr>(width_) * height_ * 4;
+    if (mainBuffer_ == 0) {
+        glGenBuffers(1, &mainBuffer_);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, mainBuffer_);
+    glBufferData(GL_PIXEL_PACK_BUFFER, size, nullptr, GL_STREAM_READ);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_IMAGE_HEIGHT, height_);
+    glPixelStorei(GL_PACK_ROW_LENGTH, width_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_PACK_IMAGE_HEIGHT, 0);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+}
+
+bool VideoTexture::readPixelsAlloc(uint8_t** bytes, size_t* length) {
+    if (bytes == nullptr || length == nullptr) {
+        return false;
+    }
+    *bytes = nullptr;
+    *length = 0;
+    if (width_ <= 0 || height_ <= 0) {
+        return false;
+    }
+    const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    startPackRead();
+    readbackPending_ = false;
+    uint8_t* memory = static_cast<uint8_t*>(std::malloc(size));
+    if (memory == nullptr) {
+        return false;
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, mainBuffer_);
+    const void* mapped =
+        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(size), GL_MAP_READ_BIT);
+    bool ok = mapped != nullptr;
+    if (ok) {
+        std::memcpy(memory, mapped, size);
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    if (!ok) {
+        // Never hand on memory that holds no picture.
+        std::free(memory);
+        return false;
+    }
+    *bytes = memory;
+    *length = size;
+    return true;
+}
+
+void VideoTexture::beginReadback() {
+    if (width_ <= 0 || height_ <= 0) {
+        return;
+    }
+    startPackRead();
+    readbackPending_ = true;
+}
+
+bool VideoTexture::readPixels(uint8_t* destination, size_t length) {
+    if (destination == nullptr || mainBuffer_ == 0 || !readbackPending_) {
+        return false;
+    }
+    const size_t available = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+    if (length > available) {
+        return false;
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, mainBuffer_);
+    const void* mapped =
+        glMapBufferRange(GL_PIXEL_PACK_BUFFER, 0, static_cast<GLsizeiptr>(length), GL_MAP_READ_BIT);
+    bool ok = mapped != nullptr;
+    if (ok) {
+        std::memcpy(destination, mapped, length);
+        glUnmapBuffer(GL_PIXEL_PACK_BUFFER);
+    }
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    return ok;
+}

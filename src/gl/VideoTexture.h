@@ -1,0 +1,101 @@
+#pragma once
+// The GPU side of one picture: one RGBA (or RGB) texture, or the plane textures of a decoded YUV
+// frame, with the pixel-unpack buffers used to upload it and the pixel-pack buffer used to read it
+// back. Textures and buffers are created once and re-specified in place. A GL context must be current
+// for every operation except construction.
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+
+class FrameNode;
+
+enum VideoTextureType : int32_t {
+    VTT_RGB = 0,
+    VTT_RGBA = 1,
+    VTT_YUV420P = 2,      // three 8-bit planes
+    VTT_YUV420P10LE = 3,  // three 16-bit planes
+    VTT_NV12 = 4,         // 8-bit luma, interleaved 8-bit chroma
+    VTT_P010LE = 5,       // 16-bit luma, interleaved 16-bit chroma
+};
+
+class VideoTexture {
+public:
+    explicit VideoTexture(bool useUnpackBuffers);
+    VideoTexture(const VideoTexture&) = delete;
+    VideoTexture& operator=(const VideoTexture&) = delete;
+
+    // Deletes every GL name; call before the object is deleted, with the context current.
+    void releaseGL();
+
+    // 0 while empty, else the main texture.
+    GLuint getTexture() const { return empty_ ? 0 : mainTexture_; }
+    void setFilled() { empty_ = false; }
+    bool isEmpty() const { return empty_; }
+    void setUsePbo(bool use) { usePbo_ = use; }
+    bool usesPbo() const { return usePbo_; }
+    void setKeepClearColor(bool keep) { keepClearColor_ = keep; }
+    bool keepClearColor() const { return keepClearColor_; }
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    VideoTextureType getLayout() const { return layout_; }
+    GLuint mainTexture() const { return mainTexture_; }
+    GLuint yTexture() const { return yTexture_; }
+    GLuint uTexture() const { return uTexture_; }  // the interleaved chroma for NV12 and P010
+    GLuint vTexture() const { return vTexture_; }
+    const int* lineSizes() const { return lineSizes_; }
+    FrameNode* sourceNode() const { return sourceNode_; }
+    void forgetSourceNode() { sourceNode_ = nullptr; }
+
+    // Empty RGBA picture of that size (undefined content), drawn into through a framebuffer.
+    void allocateRGBA(int width, int height);
+    // Uploads the node's decoded frame. With unpack buffers the data reaches the textures at
+    // finishPboUpload.
+    void upload(FrameNode* node);
+    void finishPboUpload();
+    // Copies `length` bytes into `buffer` (created when 0) as a fresh pixel-unpack store; false when
+    // the buffer cannot be mapped (nothing is copied then).
+    bool uploadToPbo(GLuint& buffer, const uint8_t* bytes, size_t length);
+    void uploadPlaneFromPbo(GLuint texture, GLuint buffer, int width, int height, int rowLength,
+                            GLenum format);
+    // Empty again; every texture becomes RGBA 0x0 and every buffer 0 bytes, names kept.
+    void reset();
+
+    // Reads colour attachment 0 of the bound framebuffer (width x height RGBA, bottom row first) into
+    // new memory that the caller frees with free(). False, with *bytes null, when nothing could be read.
+    bool readPixelsAlloc(uint8_t** bytes, size_t* length);
+    // Starts the same read into the main buffer; it completes asynchronously.
+    void beginReadback();
+    // Copies the result of beginReadback into `destination`. False when there is nothing to read or
+    // the buffer cannot be mapped; `destination` is then left alone.
+    bool readPixels(uint8_t* destination, size_t length);
+
+private:
+    void prepareTexture(GLuint& texture, float borderR, float borderG);
+    void specify(GLuint& texture, GLenum format, int width, int height, const uint8_t* data, int rowLength,
+                 float borderR = 0.0f, float borderG = 0.0f);
+    void uploadPlane(GLuint& texture, GLuint& buffer, GLenum format, int width, int height,
+                     const uint8_t* data, int lineSize, int bytesPerTexel, int rows, float borderR = 0.0f,
+                     float borderG = 0.0f);
+    void startPackRead();
+
+    int width_ = 0;
+    int height_ = 0;
+    GLuint mainTexture_ = 0;
+    GLuint yTexture_ = 0;
+    GLuint uTexture_ = 0;
+    GLuint vTexture_ = 0;
+    FrameNode* sourceNode_ = nullptr;
+    bool keepClearColor_ = false;
+    VideoTextureType layout_ = VTT_RGBA;
+    bool usePbo_ = false;
+    GLuint mainBuffer_ = 0;
+    GLuint yBuffer_ = 0;
+    GLuint uBuffer_ = 0;
+    GLuint vBuffer_ = 0;
+    int lineSizes_[3] = {0, 0, 0};
+    bool empty_ = true;
+    bool readbackPending_ = false;
+};

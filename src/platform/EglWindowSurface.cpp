@@ -1,0 +1,39 @@
+#include "platform/EglWindowSurface.h"
+
+#include "platform/EglDisplay.h"
+
+std::unique_ptr<EglWindowSurface> EglWindowSurface::create(std::uintptr_t nativeWindow, std::string* error) {
+    EglDisplay& display = EglDisplay::instance();
+    if (!display.isValid() || !display.canMakeWindows()) {
+        if (error != nullptr) {
+            *error = "the EGL display has no window system";
+        }
+        return nullptr;
+    }
+    if (nativeWindow == 0) {
+        if (error != nullptr) {
+            *error = "no native window";
+        }
+        return nullptr;
+    }
+    // The X11 platform takes a pointer to the window id.
+    unsigned long xid = static_cast<unsigned long>(nativeWindow);
+    EGLSurface surface =
+        eglCreatePlatformWindowSurfaceEXT(display.display(), display.config(), &xid, nullptr);
+    if (surface == EGL_NO_SURFACE) {
+        if (error != nullptr) {
+            *error = std::string("eglCreatePlatformWindowSurface: ") + EglDisplay::errorText(eglGetError());
+        }
+        return nullptr;
+    }
+    std::unique_ptr<EglWindowSurface> result(new EglWindowSurface());
+    result->surface_ = surface;
+    result->window_ = nativeWindow;
+    return result;
+}
+
+EglWindowSurface::~EglWindowSurface() {
+    if (surface_ != EGL_NO_SURFACE) {
+        eglDestroySurface(EglDisplay::instance().display(), surface_);
+    }
+}

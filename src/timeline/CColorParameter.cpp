@@ -1,0 +1,3 @@
+#include "timeline/CColorParameter.h"
+
+CColorParameter::~CColorParameter() = default;

@@ -1,0 +1,132 @@
+#include "GlTestSupport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "gl/CGLDevice.h"
+#include "gl/CGLPainter.h"
+#include "gl/FrameBufferObject.h"
+#include "gl/VideoTexture.h"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+CGLPainter* gPainter = nullptr;
+
+}  // namespace
+
+void GlFixture::SetUp() {
+    ShaderCompiler& compiler = ShaderCompiler::instance();
+    if (!compiler.device()->isReady()) {
+        GTEST_SKIP() << "no EGL context available";
+    }
+    compiler.makeCurrent();
+    current_ = true;
+}
+
+void GlFixture::TearDown() {
+    if (current_) {
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        ShaderCompiler::instance().doneCurrent();
+    }
+}
+
+CGLPainter& GlFixture::painter() {
+    // Made once in the compile context and kept: the programs are process-wide anyway.
+    if (gPainter == nullptr) {
+        gPainter = new CGLPainter();
+    }
+    return *gPainter;
+}
+
+AVFrame* makeFrame(int format, int width, int height) {
+    AVFrame* frame = av_frame_alloc();
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    if (av_frame_get_buffer(frame, 64) < 0) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    // Make the padding visible: rows must be read with their line size, never their width.
+    for (int p = 0; p < 3 && frame->data[p] != nullptr; ++p) {
+        int rows = p == 0 ? height : (height + 1) / 2;
+        std::memset(frame->data[p], 0xEE, static_cast<size_t>(frame->linesize[p]) * rows);
+    }
+    return frame;
+}
+
+void fillYuv8(AVFrame* frame, int y, int u, int v) {
+    const int cw = (frame->width + 1) / 2;
+    const int ch = (frame->height + 1) / 2;
+    for (int row = 0; row < frame->height; ++row) {
+        std::memset(frame->data[0] + row * frame->linesize[0], y, frame->width);
+    }
+    for (int row = 0; row < ch; ++row) {
+        if (frame->format == AV_PIX_FMT_NV12) {
+            uint8_t* line = frame->data[1] + row * frame->linesize[1];
+            for (int x = 0; x < cw; ++x) {
+                line[2 * x] = static_cast<uint8_t>(u);
+                line[2 * x + 1] = static_cast<uint8_t>(v);
+            }
+        } else {
+            std::memset(frame->data[1] + row * frame->linesize[1], u, cw);
+            std::memset(frame->data[2] + row * frame->linesize[2], v, cw);
+        }
+    }
+}
+
+void fillYuv10(AVFrame* frame, int y, int u, int v) {
+    const bool p010 = frame->format == AV_PIX_FMT_P010LE;
+    const int shift = p010 ? 6 : 0;
+    const int cw = (frame->width + 1) / 2;
+    const int ch = (frame->height + 1) / 2;
+    for (int row = 0; row < frame->height; ++row) {
+        auto* line = reinterpret_cast<uint16_t*>(frame->data[0] + row * frame->linesize[0]);
+        for (int x = 0; x < frame->width; ++x) {
+            line[x] = static_cast<uint16_t>(y << shift);
+        }
+    }
+    for (int row = 0; row < ch; ++row) {
+        auto* l1 = reinterpret_cast<uint16_t*>(frame->data[1] + row * frame->linesize[1]);
+        if (p010) {
+            for (int x = 0; x < cw; ++x) {
+                l1[2 * x] = static_cast<uint16_t>(u << shift);
+                l1[2 * x + 1] = static_cast<uint16_t>(v << shift);
+            }
+        } else {
+            auto* l2 = reinterpret_cast<uint16_t*>(frame->data[2] + row * frame->linesize[2]);
+            for (int x = 0; x < cw; ++x) {
+                l1[x] = static_cast<uint16_t>(u);
+                l2[x] = static_cast<uint16_t>(v);
+            }
+        }
+    }
+}
+
+std::vector<uint8_t> readTexture(VideoTexture* texture) {
+    std::vector<uint8_t> pixels;
+    FrameBufferObject fbo(nullptr);
+    if (!fbo.bind(texture, false, false, -1, -1, -1, -1)) {
+        return pixels;
+    }
+    uint8_t* bytes = nullptr;
+    size_t length = 0;
+    if (texture->readPixelsAlloc(&bytes, &length)) {
+        pixels.assign(bytes, bytes + length);
+        std::free(bytes);
+    }
+    fbo.unbind(true);
+    return pixels;
+}
+
+Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * width + x) * 4;
+    if (at + 3 >= pixels.size()) {
+        return {-1, -1, -1, -1};
+    }
+    return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}

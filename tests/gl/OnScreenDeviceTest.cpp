@@ -1,0 +1,158 @@
+// An on-screen device drawing into a real X window under Xvfb; the window's pixels are read back
+// through the X server. Runs in a process of its own (ctest runs each test alone): the EGL display is
+// chosen once per process.
+
+#include <gtest/gtest.h>
+
+#if defined(FW_TEST_HAVE_X11)
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "gl/CGLPainter.h"
+#include "gl/EglGLDevice.h"
+#include "gl/GLDeviceFactory.h"
+#include "gl/ShaderCompiler.h"
+#include "platform/EglDisplay.h"
+
+extern char** environ;
+
+namespace {
+
+// A private X server for the test, stopped when the object goes.
+class Xvfb {
+public:
+    bool start() {
+        const std::string number = std::to_string(90 + getpid() % 100);
+        display_ = ":" + number;
+        std::string program = "/usr/bin/Xvfb";
+        if (access(program.c_str(), X_OK) != 0) {
+            return false;
+        }
+        char* argv[] = {program.data(),
+                        display_.data(),
+                        const_cast<char*>("-screen"),
+                        const_cast<char*>("0"),
+                        const_cast<char*>("320x240x24"),
+                        const_cast<char*>("-nolisten"),
+                        const_cast<char*>("tcp"),
+                        nullptr};
+        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+            pid_ = 0;
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            ::Display* d = XOpenDisplay(display_.c_str());
+            if (d != nullptr) {
+                XCloseDisplay(d);
+                setenv("DISPLAY", display_.c_str(), 1);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+}  // namespace
+
+TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
+    Xvfb server;
+    if (!server.start()) {
+        GTEST_SKIP()
+            << "no X server could be started (Xvfb missing or failing); on-screen drawing not tested";
+    }
+    if (EglDisplay::instance().platform() != EglDisplay::Platform::X11) {
+        GTEST_SKIP()
+            << "the EGL display of this process was chosen before the X server started: run this test "
+               "alone (ctest does)";
+    }
+    ::Display* x = XOpenDisplay(server.name().c_str());
+    ASSERT_NE(x, nullptr);
+    const int w = 64;
+    const int h = 36;
+    Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, w, h, 0, 0, 0);
+    XMapWindow(x, window);
+    XSync(x, False);
+
+    std::unique_ptr<CGLDevice> device(
+        genGLDevice(ShaderCompiler::instance().getShareContext(), false, false));
+    auto* egl = dynamic_cast<EglGLDevice*>(device.get());
+    ASSERT_NE(egl, nullptr);
+    ASSERT_TRUE(egl->setNativeWindow(static_cast<std::uintptr_t>(window)));
+    egl->setFrame(ViewFrameState{0, 0, static_cast<double>(w), static_cast<double>(h)});
+
+    // The known frame: the left half red, the right half blue.
+    std::unique_ptr<CGLPainter> painter;
+    device->setUpdateCallbacks({}, [&](unsigned int framebuffer) {
+        device->makeCurrent();
+        if (!painter) {
+            painter = std::make_unique<CGLPainter>();
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, w / 2, h);
+        painter->fillColor(1, 0, 0, 1);
+        glViewport(w / 2, 0, w / 2, h);
+        painter->fillColor(0, 0, 1, 1);
+        device->endDraw();
+        device->doneCurrent();
+    });
+    ASSERT_TRUE(egl->displayCycle());
+    XSync(x, False);
+
+    XImage* image = XGetImage(x, window, 0, 0, w, h, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    auto channel = [&](int px, int py, unsigned long mask) {
+        unsigned long pixel = XGetPixel(image, px, py);
+        unsigned long value = pixel & mask;
+        while (mask != 0 && (mask & 1) == 0) {
+            mask >>= 1;
+            value >>= 1;
+        }
+        return static_cast<int>(value);
+    };
+    for (int py : {1, h / 2, h - 2}) {
+        EXPECT_EQ(channel(3, py, image->red_mask), 255) << py;
+        EXPECT_EQ(channel(3, py, image->blue_mask), 0) << py;
+        EXPECT_EQ(channel(w - 3, py, image->red_mask), 0) << py;
+        EXPECT_EQ(channel(w - 3, py, image->blue_mask), 255) << py;
+    }
+    XDestroyImage(image);
+
+    device->makeCurrent();
+    painter.reset();
+    device->doneCurrent();
+    EglGLDevice::breakConnections(egl);
+    device.reset();
+    XDestroyWindow(x, window);
+    XCloseDisplay(x);
+}
+
+#else
+
+TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
+    GTEST_SKIP() << "built without X11 headers; on-screen drawing not tested";
+}
+
+#endif
