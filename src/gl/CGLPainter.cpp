@@ -1,10 +1,14 @@
 #include "gl/CGLPainter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <mutex>
 
 #include "core/CLog.h"
 #include "gl/color_util.h"
+#include "vfilter/NormalizedRect.h"
 
 namespace {
 
@@ -45,6 +49,18 @@ void unbindTextures(int count) {
 void setMatrix(GLuint program, const char* name, const std::array<float, 16>& m) {
     glUniformMatrix4fv(uniform(program, name), 1, GL_FALSE, m.data());
 }
+
+void setMatrix(GLuint program, const char* name, const glm::mat4& m) {
+    glUniformMatrix4fv(uniform(program, name), 1, GL_FALSE, glm::value_ptr(m));
+}
+
+void setRectMatrices(GLuint program, const NormalizedRect& rect) {
+    setMatrix(program, "projection", rect.projection);
+    setMatrix(program, "view", rect.view);
+    setMatrix(program, "model", rect.model);
+}
+
+constexpr double kDegToRad = M_PI / 180.0;
 
 }  // namespace
 
@@ -352,4 +368,259 @@ void CGLPainter::blendTextures(GLuint src, GLuint tar, float strength) {
     bindTexture(1, tar);
     drawQuad();
     unbindTextures(2);
+}
+
+// ---- Overlay primitives ----
+
+glm::vec3 CGLPainter::worldPoint(double x, double y) const {
+    return glm::vec3(static_cast<float>((x - 0.5) * 2.0 * aspect_), static_cast<float>((y - 0.5) * 2.0),
+                     0.0f);
+}
+
+glm::mat4 CGLPainter::segmentModel(double x1, double y1, double x2, double y2, double halfWidthPx,
+                                   double extendPx) const {
+    const double dx = x1 - x2;
+    const double dy = y1 - y2;
+    const double length = std::sqrt(aspect_ * dx * aspect_ * dx + dy * dy);
+    // The direction of p1 - p2 in the (isotropic) world; atan2 is the quadrant-corrected atan.
+    const double angle = std::atan2(dy, aspect_ * dx) / kDegToRad;
+    const double pixel = 2.0 / static_cast<double>(height_);
+    glm::mat4 model = glm::translate(glm::mat4(1.0f), worldPoint((x1 + x2) / 2.0, (y1 + y2) / 2.0));
+    model = glm::rotate(model, static_cast<float>((angle + 90.0) * kDegToRad), glm::vec3(0.0f, 0.0f, 1.0f));
+    return glm::scale(model, glm::vec3(static_cast<float>(halfWidthPx * pixel),
+                                       static_cast<float>(length + extendPx * pixel), 1.0f));
+}
+
+void CGLPainter::drawSegmentQuad(GLuint prog, double x1, double y1, double x2, double y2, double widthPx,
+                                 bool smooth, double extendPx) {
+    const double halfWidth = widthPx / 2.0;
+    // A smooth quad is one pixel wider on each side for the fall-off.
+    setMatrix(prog, "model", segmentModel(x1, y1, x2, y2, smooth ? halfWidth + 1.0 : halfWidth, extendPx));
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const auto toWindow = [&viewport](double x, double y) {
+        return glm::vec2(static_cast<float>(viewport[0] + x * viewport[2]),
+                         static_cast<float>(viewport[1] + y * viewport[3]));
+    };
+    const glm::vec2 from = toWindow(x1, y1);
+    const glm::vec2 to = toWindow(x2, y2);
+    glUniform1f(uniform(prog, "smooth_half_width"), smooth ? static_cast<float>(halfWidth) : 0.0f);
+    glUniform2f(uniform(prog, "smooth_from"), from.x, from.y);
+    glUniform2f(uniform(prog, "smooth_to"), to.x, to.y);
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBindVertexArray(0);
+    glUniform1f(uniform(prog, "smooth_half_width"), 0.0f);
+}
+
+void CGLPainter::drawDot(double x, double y, double radius, float r, float g, float b) {
+    if (radius <= 0.0) {
+        return;
+    }
+    GLuint prog = program(PROG_DOT);
+    glUseProgram(prog);
+    setCameraUniforms(prog);
+    const float s = static_cast<float>(2.0 * radius / static_cast<double>(height_));
+    glm::mat4 model = glm::translate(glm::mat4(1.0f), worldPoint(x, y));
+    setMatrix(prog, "model", glm::scale(model, glm::vec3(s, s, 1.0f)));
+    glUniform3f(uniform(prog, "color"), r, g, b);
+    glUniform1f(uniform(prog, "antialias"), static_cast<float>(1.4 / (2.0 * radius)));
+    drawQuad();
+}
+
+void CGLPainter::drawRing(double x, double y, double radius, float r, float g, float b) {
+    if (radius <= 0.0) {
+        return;
+    }
+    GLuint prog = program(PROG_RING);
+    glUseProgram(prog);
+    setCameraUniforms(prog);
+    const float s = static_cast<float>(2.0 * radius / static_cast<double>(height_));
+    glm::mat4 model = glm::translate(glm::mat4(1.0f), worldPoint(x, y));
+    setMatrix(prog, "model", glm::scale(model, glm::vec3(s, s, 1.0f)));
+    glUniform3f(uniform(prog, "in_color"), r, g, b);
+    glUniform1f(uniform(prog, "antialias"), static_cast<float>(1.15 / (2.0 * radius)));
+    drawQuad();
+}
+
+void CGLPainter::drawLine(bool smooth, double x1, double y1, double x2, double y2, float r, float g, float b,
+                          float a, float width) {
+    const double dx = aspect_ * (x1 - x2);
+    const double dy = y1 - y2;
+    if (dx * dx + dy * dy <= 0.0) {
+        return;  // no direction to draw along
+    }
+    GLuint prog = program(PROG_SOLID);
+    glUseProgram(prog);
+    setCameraUniforms(prog);
+    glUniform4f(uniform(prog, "in_color"), r, g, b, a);
+    if (smooth || width > 1.0f + 1e-6f) {
+        drawSegmentQuad(prog, x1, y1, x2, y2, std::max(1.0f, width), smooth, 0.0);
+    } else {
+        setMatrix(prog, "model", segmentModel(x1, y1, x2, y2, 1.0, 0.0));
+        glBindVertexArray(lineVao_);
+        glDrawArrays(GL_LINES, 0, 2);
+        glBindVertexArray(0);
+    }
+    glUseProgram(0);
+}
+
+void CGLPainter::drawDashedLine(bool bold, double x1, double y1, double x2, double y2, float baseR,
+                                float baseG, float baseB, float baseA, float foilR, float foilG, float foilB,
+                                float foilA) {
+    const double dx = aspect_ * (x1 - x2);
+    const double dy = y1 - y2;
+    if (dx * dx + dy * dy <= 0.0) {
+        return;
+    }
+    GLuint prog = program(PROG_DASHED);
+    glUseProgram(prog);
+    setCameraUniforms(prog);
+    glUniform4f(uniform(prog, "base_color"), baseR, baseG, baseB, baseA);
+    glUniform4f(uniform(prog, "foil_color"), foilR, foilG, foilB, foilA);
+    glUniform2f(uniform(prog, "in_start_pos"), static_cast<float>(x1), static_cast<float>(y1));
+    glUniform1f(uniform(prog, "dot_dist"), static_cast<float>(20.0 / static_cast<double>(height_)));
+    glUniform1f(uniform(prog, "outputWhRatio"), static_cast<float>(aspect_));
+    // Bold: a quad one pixel either side of the segment; otherwise the unit line, 1 pixel wide.
+    setMatrix(prog, "model", segmentModel(x1, y1, x2, y2, 1.0, 0.0));
+    if (bold) {
+        glBindVertexArray(quadVao_);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    } else {
+        glBindVertexArray(lineVao_);
+        glDrawArrays(GL_LINES, 0, 2);
+    }
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void CGLPainter::drawCross(double x, double y, double arm, float r, float g, float b, float a,
+                           float thickness) {
+    GLuint prog = program(PROG_SOLID);
+    glUseProgram(prog);
+    setCameraUniforms(prog);
+    glUniform4f(uniform(prog, "in_color"), r, g, b, a);
+    const float h = static_cast<float>(height_);
+    const glm::vec3 bar(thickness / h, static_cast<float>(2.0 * arm) / h, 1.0f);
+    const glm::mat4 at = glm::translate(glm::mat4(1.0f), worldPoint(x, y));
+    setMatrix(prog, "model", glm::scale(at, bar));
+    glBindVertexArray(quadVao_);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    const glm::mat4 turned =
+        glm::rotate(at, static_cast<float>(90.0 * kDegToRad), glm::vec3(0.0f, 0.0f, 1.0f));
+    setMatrix(prog, "model", glm::scale(turned, bar));
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+void CGLPainter::drawRectOutline(const NormalizedRect& rect, float r, float g, float b, float a,
+                                 float width) {
+    if (width <= 1.0f + 1e-6f) {
+        GLuint prog = program(PROG_SOLID);
+        glUseProgram(prog);
+        setRectMatrices(prog, rect);
+        glUniform4f(uniform(prog, "in_color"), r, g, b, a);
+        glBindVertexArray(quadVao_);
+        glDrawArrays(GL_LINE_LOOP, 0, 4);
+        glBindVertexArray(0);
+        glUseProgram(0);
+        return;
+    }
+    // Wide outlines are four smooth quads along the edges of the rectangle as its matrices place it,
+    // each lengthened by half the width so that the corners are filled.
+    const glm::mat4 mvp = rect.projection * rect.view * rect.model;
+    const float corners[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
+    double points[4][2] = {};
+    for (int i = 0; i < 4; ++i) {
+        const glm::vec4 clip = mvp * glm::vec4(corners[i][0], corners[i][1], 0.0f, 1.0f);
+        const float w = std::abs(clip.w) > 1e-12f ? clip.w : 1.0f;
+        points[i][0] = clip.x / w / 2.0 + 0.5;
+        points[i][1] = clip.y / w / 2.0 + 0.5;
+    }
+    GLuint prog = program(PROG_SOLID);
+    glUseProgram(prog);
+    setCameraUniforms(prog);
+    glUniform4f(uniform(prog, "in_color"), r, g, b, a);
+    for (int i = 0; i < 4; ++i) {
+        const double* p = points[i];
+        const double* q = points[(i + 1) % 4];
+        const double dx = aspect_ * (p[0] - q[0]);
+        const double dy = p[1] - q[1];
+        if (dx * dx + dy * dy > 0.0) {
+            drawSegmentQuad(prog, p[0], p[1], q[0], q[1], width, true, width / 2.0);
+        }
+    }
+    glUseProgram(0);
+}
+
+void CGLPainter::drawOutsideMask(const NormalizedRect& rect, float r, float g, float b, float a) {
+    GLuint prog = program(PROG_OUTSIDE_MASK);
+    glUseProgram(prog);
+    setRectMatrices(prog, rect);
+    glUniform4f(uniform(prog, "in_color"), r, g, b, a);
+    drawQuad();
+}
+
+void CGLPainter::drawTinted(const NormalizedRect& rect, GLuint texture, float r, float g, float b) {
+    GLuint prog = program(PROG_TINTED);
+    glUseProgram(prog);
+    setRectMatrices(prog, rect);
+    glUniform1i(uniform(prog, "TexSrc"), 0);
+    glUniform3f(uniform(prog, "incolor"), r, g, b);
+    bindTexture(0, texture);
+    drawQuad();
+    unbindTextures(1);
+}
+
+void CGLPainter::drawEdgeBand(GLuint texture, bool outer, double x1, double y1, double x2, double y2,
+                              double borderU, double borderV, float side) {
+    const double dx = aspect_ * (x1 - x2);
+    const double dy = y1 - y2;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.0) {
+        return;
+    }
+    const double h = static_cast<double>(height_);
+    const double e = outer ? 1.6 / h : 0.0;
+    const double angle = std::atan2(dy, dx);
+    GLuint prog = program(PROG_EDGE_BAND);
+    glUseProgram(prog);
+    setCameraUniforms(prog);
+    glm::mat4 model = glm::translate(glm::mat4(1.0f), worldPoint((x1 + x2) / 2.0, (y1 + y2) / 2.0));
+    model = glm::rotate(model, static_cast<float>(angle), glm::vec3(0.0f, 0.0f, 1.0f));
+    setMatrix(
+        prog, "model",
+        glm::scale(model, glm::vec3(static_cast<float>(length + e), static_cast<float>(3.0 / h), 1.0f)));
+    glUniform1i(uniform(prog, "TexSrc"), 0);
+    glUniform2f(uniform(prog, "border"), static_cast<float>(borderU), static_cast<float>(borderV));
+    glUniform1f(uniform(prog, "len"), static_cast<float>(0.5 * length / (length + e)));
+    glUniform1f(uniform(prog, "outter"), side);
+    bindTexture(0, texture);
+    drawQuad();
+    unbindTextures(1);
+}
+
+void CGLPainter::drawRectEdges(const NormalizedRect& rect, GLuint texture) {
+    const double h = static_cast<double>(height_);
+    const float k = rect.sizeX * rect.sizeY < 0.0 ? -1.0f : 1.0f;
+    struct Band {
+        int from;
+        int to;
+        bool outer;
+        double u;
+        double v;
+        float side;
+    };
+    const Band bands[4] = {
+        {4, 2, true, 0.5, (h - 1.0) / h, k},
+        {6, 0, true, 0.5, 1.0 / h, -k},
+        {6, 4, false, (h - 1.0) / h, 0.5, k},
+        {0, 2, false, 1.0 / h, 0.5, -k},
+    };
+    for (const Band& band : bands) {
+        const DragArea& p1 = rect.dragAreas[band.from];
+        const DragArea& p2 = rect.dragAreas[band.to];
+        drawEdgeBand(texture, band.outer, p1.x, p1.y, p2.x, p2.y, band.u, band.v, band.side);
+    }
 }

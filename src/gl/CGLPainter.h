@@ -9,12 +9,14 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <glm/glm.hpp>
 #include <memory>
 
 #include "gl/GLPainterShaders.h"
 #include "timeline/CColorParameter.h"
 
 class CVideoTransformer;
+class NormalizedRect;
 
 // Slot for a text renderer that the painter owns (deleted through its virtual destructor).
 class IPainterTextRenderer {
@@ -85,6 +87,29 @@ public:
     // Sets `projection` and `view` of `program` to the painter's camera.
     void setCameraUniforms(GLuint program);
 
+    // Overlay primitives. Positions are normalised view coordinates ((0, 0) bottom left), sizes are
+    // pixels, colours are 0..1; they draw into the bound framebuffer with the caller's blending and
+    // use the viewport description of setViewport. Thick and smooth lines are drawn as quads.
+    void drawDot(double x, double y, double radius, float r, float g, float b);
+    void drawRing(double x, double y, double radius, float r, float g, float b);
+    void drawLine(bool smooth, double x1, double y1, double x2, double y2, float r, float g, float b, float a,
+                  float width);
+    // Dashes of 10 pixels, starting with the foil colour at point 1; bold lines are 2 pixels wide.
+    void drawDashedLine(bool bold, double x1, double y1, double x2, double y2, float baseR, float baseG,
+                        float baseB, float baseA, float foilR, float foilG, float foilB, float foilA);
+    void drawCross(double x, double y, double arm, float r, float g, float b, float a, float thickness);
+    // Through the rectangle's own matrices (as last computed by updateMatrices).
+    void drawRectOutline(const NormalizedRect& rect, float r, float g, float b, float a, float width);
+    // Everything outside the rectangle (matrices computed in crop mode) in the colour.
+    void drawOutsideMask(const NormalizedRect& rect, float r, float g, float b, float a);
+    // The texture placed by the rectangle's matrices, its RGB replaced by the colour, its alpha kept.
+    void drawTinted(const NormalizedRect& rect, GLuint texture, float r, float g, float b);
+    // One band of drawRectEdges: 3 pixels thick along p1-p2, opaque on its inner side.
+    void drawEdgeBand(GLuint texture, bool outer, double x1, double y1, double x2, double y2, double borderU,
+                      double borderV, float side);
+    // The four edge bands between the rectangle's corner handles.
+    void drawRectEdges(const NormalizedRect& rect, GLuint texture);
+
     CVideoTransformer* getTransformer() const { return nullptr; }
 
     std::unique_ptr<IPainterTextRenderer>& assRendererSlot() { return assRenderer_; }
@@ -96,6 +121,14 @@ protected:
     static std::array<float, 16> cameraView();
 
 private:
+    // Model matrix that places the unit geometry (x and y in [-1, 1]) along the segment p1-p2: its y
+    // axis along the segment, x scaled to `halfWidthPx`, y lengthened by `extendPx` at each end.
+    glm::mat4 segmentModel(double x1, double y1, double x2, double y2, double halfWidthPx,
+                           double extendPx) const;
+    // The solid program's quad along a segment, `widthPx` wide; smooth fades its long edges.
+    void drawSegmentQuad(GLuint prog, double x1, double y1, double x2, double y2, double widthPx, bool smooth,
+                         double extendPx);
+    glm::vec3 worldPoint(double x, double y) const;
     void setConvMatrix(GLuint prog, const CColorParameter& colour);
 
     std::unique_ptr<IPainterTextRenderer> assRenderer_;

@@ -117,6 +117,51 @@ void EglGLDevice::updateBackingScaleFactor(double scale) {
     }
 }
 
+int EglGLDevice::mouseEvent(const ViewMouseState& state, int modifiers) {
+    const PairF pos{state.x, state.y};
+    const MouseButton button = state.button == LeftButton || state.button == RightButton
+                                   ? static_cast<MouseButton>(state.button)
+                                   : NoButton;
+    switch (state.type) {
+        case 1:
+            return onMousePress(pos, button, modifiers);
+        case 2:
+            return onMouseRelease(pos, button, modifiers);
+        case 3:
+        case 4:
+            return onMouseMove(pos, button, modifiers);
+        case 5:
+            return onMouseDoubleClick(pos, button, modifiers);
+        default:
+            return DragArea::Arrow;
+    }
+}
+
+int EglGLDevice::dragEvent(const ViewDragInfo& info) {
+    switch (info.type) {
+        case 0:
+            return onDragEnter(DragEnterFlags{info.lineType, info.lineColor});
+        case 1:
+            return onDragMove(PairF{info.x, info.y});
+        case 2:
+            return onDragExit();
+        case 3:
+            return onDragEnd();
+        default:
+            return DragArea::Arrow;
+    }
+}
+
+void EglGLDevice::drawCycle(unsigned int framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    std::lock_guard<std::mutex> guard(cycleLock_);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    onDraw(static_cast<unsigned int>(bound));
+}
+
 bool EglGLDevice::displayCycle() {
     if (!context_ || !surface_) {
         return false;
@@ -124,18 +169,19 @@ bool EglGLDevice::displayCycle() {
     if (!context_->makeCurrent()) {
         return false;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    {
-        std::lock_guard<std::mutex> guard(cycleLock_);
-        GLint framebuffer = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-        onDraw(static_cast<unsigned int>(framebuffer));
-    }
+    drawCycle(0);
     bool shown = context_->swapBuffers();
     context_->doneCurrent();
     return shown;
+}
+
+bool EglGLDevice::displayCycleInto(unsigned int framebuffer) {
+    if (!context_ || !context_->makeCurrent()) {
+        return false;
+    }
+    drawCycle(framebuffer);
+    context_->doneCurrent();
+    return true;
 }
 
 void EglGLDevice::breakConnections(EglGLDevice* device) {

@@ -23,6 +23,25 @@ struct ViewFrameState {
     double height = 0.0;
 };
 
+// A mouse event as the view reports it, at a normalised position. Types: 1 press with click count 1,
+// 2 release, 3 move, 4 move with a button held, 5 press with click count 2.
+struct ViewMouseState {
+    int32_t type = 0;
+    int32_t button = 0;  // a MouseButton value
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// A reference-line drag over the view, at a normalised position. Types: 0 start, 1 move, 2 exit, 3 end;
+// lineType and lineColor together are the DragEnterFlags of a start.
+struct ViewDragInfo {
+    double x = 0.0;
+    double y = 0.0;
+    int32_t type = 0;
+    int32_t lineType = 0;
+    uint32_t lineColor = 0;
+};
+
 class EglGLDevice : public CGLDevice {
 public:
     EglGLDevice(void* shareContext, bool offscreen);
@@ -47,15 +66,28 @@ public:
     void setFrame(const ViewFrameState& frame);
     // Pixels per point of the view's screen, as the view reads it.
     void updateBackingScaleFactor(double scale);
+    // The view's mouse event, passed to the matching dispatcher; the cursor shape to show (7, the
+    // arrow, for an unknown type).
+    int mouseEvent(const ViewMouseState& state, int modifiers);
+    // The view's line-drag event, passed to the matching dispatcher; the cursor shape to show (7 for an
+    // unknown type).
+    int dragEvent(const ViewDragInfo& info);
+
     // One display cycle: clears the window to opaque black, runs the draw callback with the window's
     // framebuffer and shows the result. False without a window or context.
     bool displayCycle();
+    // The same cycle into a framebuffer object of this device's own context instead of the window
+    // (an off-screen device has none); nothing is shown. False without a context.
+    bool displayCycleInto(unsigned int framebuffer);
 
     // Empties the update, draw, resize and input callbacks, then runs the main-thread tasks already
     // posted (for 1/12 s at most) so that they find no callback before the owner deletes the device.
     static void breakConnections(EglGLDevice* device);
 
 private:
+    // Clears `framebuffer` to opaque black and runs the draw callback with it; the context is current.
+    void drawCycle(unsigned int framebuffer);
+
     std::unique_ptr<EglContext> context_;
     std::unique_ptr<EglWindowSurface> surface_;
     bool offscreen_ = false;

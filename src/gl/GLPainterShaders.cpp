@@ -290,11 +290,26 @@ void main() {
 }
 )";
 
+// A constant colour. Thick and smooth lines are quads (the core profile has neither wide nor smooth
+// lines): with `smooth_half_width` above 0 the alpha falls off with the distance of the pixel from the
+// segment `smooth_from` to `smooth_to` (window pixels), over the last pixel of the half width.
 const char* kSolidFragment = R"(#version 330
 out vec4 out_color;
 uniform vec4 in_color;
+uniform float smooth_half_width = 0.0;
+uniform vec2 smooth_from;
+uniform vec2 smooth_to;
 void main() {
-    out_color = in_color;
+    float alpha = in_color.a;
+    if (smooth_half_width > 0.0) {
+        vec2 d = smooth_to - smooth_from;
+        float len = length(d);
+        vec2 dir = len > 0.0 ? d / len : vec2(1.0, 0.0);
+        vec2 rel = gl_FragCoord.xy - smooth_from;
+        float across = abs(dot(rel, vec2(-dir.y, dir.x)));
+        alpha *= clamp(smooth_half_width + 0.5 - across, 0.0, 1.0);
+    }
+    out_color = vec4(in_color.rgb, alpha);
 }
 )";
 

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "gl/CGLDevice.h"
 #include "gl/EglCompilerDevice.h"
@@ -270,4 +272,169 @@ TEST(GLDevice, ThreadsTakeTurnsOnTheCompileContext) {
     b.join();
     EXPECT_EQ(overlaps.load(), 0);
     EXPECT_EQ(missing.load(), 0);
+}
+
+TEST(GLDevice, ViewEventsReachTheirDispatchers) {
+    if (!ShaderCompiler::instance().device()->isReady()) {
+        GTEST_SKIP() << "no EGL context available";
+    }
+    std::unique_ptr<CGLDevice> device(
+        genGLDevice(ShaderCompiler::instance().getShareContext(), false, false));
+    auto* egl = dynamic_cast<EglGLDevice*>(device.get());
+    ASSERT_NE(egl, nullptr);
+
+    // Each callback answers its own cursor shape and records what it got.
+    std::string last;
+    PairF pos;
+    MouseButton button = NoButton;
+    int mods = -1;
+    DragEnterFlags flags;
+    auto mouse = [&](const char* which, DragArea::MouseShape shape) {
+        return [&, which, shape](PairF p, MouseButton b, int m) {
+            last = which;
+            pos = p;
+            button = b;
+            mods = m;
+            return shape;
+        };
+    };
+    device->setInputCallbacks(
+        mouse("press", DragArea::ResizeVertical), mouse("move", DragArea::ResizeHorizontal),
+        mouse("release", DragArea::OpenHand), mouse("double", DragArea::ClosedHand), {}, {}, {}, {},
+        [&](DragEnterFlags f) {
+            last = "enter";
+            flags = f;
+            return DragArea::LineMoveHorizontal;
+        },
+        [&](PairF p) {
+            last = "dragmove";
+            pos = p;
+            return DragArea::LineMoveVertical;
+        },
+        [&] {
+            last = "exit";
+            return DragArea::TextCursor;
+        },
+        [&] {
+            last = "end";
+            return DragArea::Crosshair;
+        });
+
+    struct MouseCase {
+        int type;
+        const char* expected;
+        int shape;
+    } mouseCases[] = {{1, "press", 0}, {2, "release", 4}, {3, "move", 1}, {4, "move", 1}, {5, "double", 5}};
+    for (const MouseCase& c : mouseCases) {
+        last.clear();
+        EXPECT_EQ(egl->mouseEvent(ViewMouseState{c.type, RightButton, 0.25, 0.75}, ModShift | ModControl),
+                  c.shape)
+            << "type " << c.type;
+        EXPECT_EQ(last, c.expected);
+        EXPECT_DOUBLE_EQ(pos.x, 0.25);
+        EXPECT_DOUBLE_EQ(pos.y, 0.75);
+        EXPECT_EQ(button, RightButton);
+        EXPECT_EQ(mods, ModShift | ModControl);
+    }
+    // Unknown types reach nobody and show the arrow; a middle button is reported as no button.
+    last.clear();
+    EXPECT_EQ(egl->mouseEvent(ViewMouseState{0, LeftButton, 0.5, 0.5}, 0), DragArea::Arrow);
+    EXPECT_EQ(egl->mouseEvent(ViewMouseState{6, LeftButton, 0.5, 0.5}, 0), DragArea::Arrow);
+    EXPECT_EQ(last, "");
+    egl->mouseEvent(ViewMouseState{1, 3, 0.5, 0.5}, 0);
+    EXPECT_EQ(button, NoButton);
+
+    EXPECT_EQ(egl->dragEvent(ViewDragInfo{0.1, 0.2, 0, 2, 0xff00ffu}), DragArea::LineMoveHorizontal);
+    EXPECT_EQ(last, "enter");
+    EXPECT_EQ(flags.lineType, 2);
+    EXPECT_EQ(flags.lineColor, 0xff00ffu);
+    EXPECT_EQ(egl->dragEvent(ViewDragInfo{0.3, 0.4, 1, 0, 0}), DragArea::LineMoveVertical);
+    EXPECT_EQ(last, "dragmove");
+    EXPECT_DOUBLE_EQ(pos.x, 0.3);
+    EXPECT_DOUBLE_EQ(pos.y, 0.4);
+    EXPECT_EQ(egl->dragEvent(ViewDragInfo{0, 0, 2, 0, 0}), DragArea::TextCursor);
+    EXPECT_EQ(egl->dragEvent(ViewDragInfo{0, 0, 3, 0, 0}), DragArea::Crosshair);
+    last.clear();
+    EXPECT_EQ(egl->dragEvent(ViewDragInfo{0, 0, 4, 0, 0}), DragArea::Arrow);
+    EXPECT_EQ(last, "");
+
+    // After breakConnections every event shows the arrow and reaches nobody.
+    EglGLDevice::breakConnections(egl);
+    EXPECT_EQ(egl->mouseEvent(ViewMouseState{1, LeftButton, 0.5, 0.5}, 0), DragArea::Arrow);
+    EXPECT_EQ(egl->dragEvent(ViewDragInfo{0, 0, 0, 1, 1}), DragArea::Arrow);
+    EXPECT_EQ(last, "");
+}
+
+TEST(GLDevice, DisplayCycleClearsThenDrawsIntoTheFramebuffer) {
+    if (!ShaderCompiler::instance().device()->isReady()) {
+        GTEST_SKIP() << "no EGL context available";
+    }
+    std::unique_ptr<CGLDevice> device(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
+    auto* egl = dynamic_cast<EglGLDevice*>(device.get());
+    ASSERT_NE(egl, nullptr);
+
+    // A tiny target in the device's own context (framebuffers are not shared between contexts).
+    constexpr int kSize = 4;
+    device->makeCurrent();
+    GLuint texture = 0;
+    GLuint framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    auto paintRed = [] {
+        glClearColor(1, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    auto pixel = [&](int x, int y) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        uint8_t px[4] = {0, 0, 0, 0};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return std::vector<int>{px[0], px[1], px[2], px[3]};
+    };
+    paintRed();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device->doneCurrent();
+
+    // The draw callback gets the framebuffer drawn into, with the context current, after the clear.
+    int draws = 0;
+    unsigned int seen = 0;
+    device->setUpdateCallbacks({}, [&](unsigned int fb) {
+        ++draws;
+        seen = fb;
+        device->makeCurrent();  // the owner brackets its own work
+        glViewport(0, 0, kSize, kSize);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 1, 1);
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        device->doneCurrent();
+        device->endDraw();
+    });
+    ASSERT_TRUE(egl->displayCycleInto(framebuffer));
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(seen, framebuffer);
+    device->makeCurrent();
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 255, 0, 255}));  // drawn by the callback
+    EXPECT_EQ(pixel(3, 3), (std::vector<int>{0, 0, 0, 255}));    // cleared to opaque black
+    paintRed();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device->doneCurrent();
+
+    // With the callbacks emptied the cycle still clears, and calls nobody.
+    EglGLDevice::breakConnections(egl);
+    ASSERT_TRUE(egl->displayCycleInto(framebuffer));
+    EXPECT_EQ(draws, 1);
+    device->makeCurrent();
+    EXPECT_EQ(pixel(0, 0), (std::vector<int>{0, 0, 0, 255}));
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    device->doneCurrent();
 }

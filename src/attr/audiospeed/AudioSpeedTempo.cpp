@@ -1,0 +1,264 @@
+#include "attr/audiospeed/AudioSpeedTempo.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "attr/CSpeedAttribute.h"
+#include "core/CLog.h"
+
+namespace {
+
+constexpr int kPadBlockFrames = 128;
+constexpr int kMaxPadBlocks = 200;
+
+// Gives `out` `frames` frames copied from `samples`; on a buffer failure the
+// frame keeps none.
+void fillFrame(AVFrame* out, const float* samples, int frames, int channels) {
+    out->nb_samples = frames;
+    if (av_frame_get_buffer(out, 0) < 0 || av_frame_make_writable(out) < 0) {
+        out->nb_samples = 0;
+        return;
+    }
+    std::memcpy(out->data[0], samples, static_cast<std::size_t>(frames) * channels * sizeof(float));
+}
+
+}  // namespace
+
+AudioSpeedTempo::AudioSpeedTempo() : stretcher(AudioTDStretch::newInstance()) {}
+
+AudioSpeedTempo::~AudioSpeedTempo() = default;
+
+void AudioSpeedTempo::clear() {
+    outputLength = 0.0;
+    outputPosition = 0;
+    stretcher->clear();
+}
+
+void AudioSpeedTempo::setChannels(int n) {
+    channels = n;
+    stretcher->setChannels(n);
+}
+
+void AudioSpeedTempo::setSampleRate(int rateHz) {
+    sampleRate = rateHz;
+    stretcher->setParameters(rateHz, -1, -1, -1);
+    sampleRateSet = true;
+}
+
+void AudioSpeedTempo::setTempo(double newTempo) {
+    if (std::fabs(newTempo - tempo) >= 1e-10) {
+        stretcher->setTempo(newTempo);
+    }
+    tempo = newTempo;
+}
+
+void AudioSpeedTempo::setTempoChange(double percent) {
+    setTempo(1.0 + 0.01 * percent);
+}
+
+bool AudioSpeedTempo::setSetting(int id, int value) {
+    int rate = 0;
+    int seq = 0;
+    int seek = 0;
+    int ovl = 0;
+    stretcher->getParameters(&rate, &seq, &seek, &ovl);
+    switch (id) {
+        case 0:
+        case 1:
+            return true;
+        case 2:
+            stretcher->enableQuickSeek(value != 0);
+            return true;
+        case 3:
+            stretcher->setParameters(rate, value, seek, ovl);
+            return true;
+        case 4:
+            stretcher->setParameters(rate, seq, value, ovl);
+            return true;
+        case 5:
+            stretcher->setParameters(rate, seq, seek, value);
+            return true;
+        default:
+            return false;
+    }
+}
+
+int AudioSpeedTempo::getSetting(int id) const {
+    int seq = 0;
+    int seek = 0;
+    int ovl = 0;
+    stretcher->getParameters(nullptr, &seq, &seek, &ovl);
+    switch (id) {
+        case 0:
+        case 1:
+        case 2:
+            return stretcher->isQuickSeekEnabled() ? 1 : 0;
+        case 3:
+            return seq;
+        case 4:
+            return seek;
+        case 5:
+            return ovl;
+        case 6:
+            return static_cast<int>(stretcher->getNominalSkip() + 0.5);
+        case 7:
+            return stretcher->getSeekWindowLength() - stretcher->getOverlapLength();
+        default:
+            return 0;
+    }
+}
+
+void AudioSpeedTempo::putSamples(const float* samples, uint numFrames) {
+    if (!sampleRateSet) {
+        throw std::runtime_error("AudioSpeedTempo : Sample rate not defined");
+    }
+    if (channels == 0) {
+        throw std::runtime_error("AudioSpeedTempo : Number of channels not defined");
+    }
+    stretcher->putSamples(samples, numFrames);
+}
+
+uint AudioSpeedTempo::receiveSamples(float* output, uint maxFrames) {
+    return stretcher->receiveSamples(output, maxFrames);
+}
+
+uint AudioSpeedTempo::receiveSamples(uint maxFrames) {
+    const uint removed = stretcher->receiveSamples(maxFrames);
+    outputPosition += removed;
+    return removed;
+}
+
+uint AudioSpeedTempo::numUnprocessedSamples() const {
+    return stretcher ? stretcher->getInput()->numSamples() : 0;
+}
+
+uint AudioSpeedTempo::numSamples() const {
+    return stretcher->numSamples();
+}
+
+void AudioSpeedTempo::processSamples() {
+    if (curveMode != 0) {
+        stretcher->processSamplesCurve();
+    } else {
+        stretcher->processSamplesConstant();
+    }
+}
+
+int AudioSpeedTempo::getRemainingInput() const {
+    return stretcher->getRemainingInput();
+}
+
+void AudioSpeedTempo::setCurveSegment(int inputFrames, double segmentTempo) {
+    stretcher->setCurveSegment(inputFrames, segmentTempo);
+}
+
+void AudioSpeedTempo::feed(const float* frames, int count, CSpeedAttribute* attribute) {
+    putSamples(frames, static_cast<uint>(std::max(0, count)));
+    if (curveMode == 0) {
+        processSamples();
+        return;
+    }
+    do {
+        if (getRemainingInput() <= 0) {
+            const double t0 = curvePosition;
+            const double speed = attribute->nextSpeedSegment(curvePosition, t0);
+            if (curvePosition < 0.0) {
+                curvePosition = attribute->getFileTotalDuration();
+            }
+            const double d = curvePosition - t0;
+            if (d > 0.0) {
+                const double x = d * kCurveRateHz + inputCarry;
+                const int n = static_cast<int>(x);
+                inputCarry = x - n;
+                setCurveSegment(n, speed);
+            }
+        }
+        processSamples();
+    } while (stretcher->isInputReady());
+}
+
+long AudioSpeedTempo::framesOwed() const {
+    if (curveMode != 0) {
+        return static_cast<long>(outputLength - static_cast<double>(outputPosition));
+    }
+    return static_cast<long>(outputLength + 0.5) - outputPosition;
+}
+
+int AudioSpeedTempo::process(const float* frames, int count, CSpeedAttribute* attribute, AVFrame* out) {
+    feed(frames, count, attribute);
+    const uint ready = numSamples();
+    std::vector<float> scratch(static_cast<std::size_t>(ready) * stretcher->getChannels(), 0.0f);
+    const uint got = receiveSamples(scratch.data(), ready);
+    outputPosition += got;
+    if (got > 0) {
+        fillFrame(out, scratch.data(), static_cast<int>(got), stretcher->getChannels());
+    }
+    return out->nb_samples;
+}
+
+int AudioSpeedTempo::processLast(const float* frames, int count, CSpeedAttribute* attribute, AVFrame* out) {
+    feed(frames, count, attribute);
+    const uint ready = numSamples();
+    std::vector<float> scratch(static_cast<std::size_t>(ready) * stretcher->getChannels(), 0.0f);
+    const uint got = receiveSamples(scratch.data(), ready);
+    outputPosition += got;
+
+    const long owed = framesOwed();
+    padToLength(owed);
+    uint more = 0;
+    if (owed > 0) {
+        scratch.resize(static_cast<std::size_t>(got + owed) * stretcher->getChannels(), 0.0f);
+        more = receiveSamples(scratch.data() + static_cast<std::size_t>(got) * stretcher->getChannels(),
+                              static_cast<uint>(owed));
+        outputPosition += more;
+    }
+    const uint total = got + more;
+    if (total > 0) {
+        fillFrame(out, scratch.data(), static_cast<int>(total), stretcher->getChannels());
+    }
+    return out->nb_samples;
+}
+
+int AudioSpeedTempo::flush(AVFrame* out) {
+    long owed = framesOwed();
+    if (owed < 0) {
+        if (curveMode != 0) {
+            FW_LOG(LOG_WARN, "AudioSpeedTempo::flush <0 :%d", static_cast<int>(owed));
+        } else {
+            FW_LOG(LOG_WARN, "AudioSpeedTempo::flush Constant<0 :%d", static_cast<int>(owed));
+        }
+        owed = 0;
+    }
+    padToLength(owed);
+    std::vector<float> scratch(static_cast<std::size_t>(owed) * stretcher->getChannels(), 0.0f);
+    const uint got = owed > 0 ? receiveSamples(scratch.data(), static_cast<uint>(owed)) : 0;
+    outputPosition += got;
+    if (got > 0) {
+        fillFrame(out, scratch.data(), static_cast<int>(got), stretcher->getChannels());
+    }
+    return out->nb_samples;
+}
+
+void AudioSpeedTempo::padToLength(long frames) {
+    if (frames <= 0) {
+        return;
+    }
+    // Silence behind the clip's last input pushes that input through the
+    // stretcher, at the tempo of the last segment in curve mode, until the output
+    // holds what the clip still owes.
+    std::vector<float> silence(static_cast<std::size_t>(kPadBlockFrames) * stretcher->getChannels(), 0.0f);
+    for (int block = 0; block < kMaxPadBlocks && static_cast<long>(stretcher->numSamples()) < frames;
+         ++block) {
+        stretcher->putSamples(silence.data(), kPadBlockFrames);
+        stretcher->processSamplesConstant();
+    }
+    stretcher->adjustAmountOfSamples(static_cast<uint>(std::min<long>(frames, 0xffffffffL)));
+    stretcher->clearInput();
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Time-domain tempo change of interleaved float audio without a change of pitch (WSOLA).
+//
+// The input is cut into sequences; each new sequence is placed where, inside a seek window, it
+// correlates best with the tail of the previous one, and the two are cross-faded over an overlap.
+// The input advances by the nominal skip per sequence, so the output runs at the chosen tempo.
+//
+// putSamples only stores input; the owner runs processSamplesConstant (one tempo) or
+// processSamplesCurve (segment by segment, see setCurveSegment) and takes the output with
+// receiveSamples. Create instances with newInstance; `new AudioTDStretch` throws.
+// One thread at a time per instance.
+
+#include <soundtouch/FIFOSampleBuffer.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "attr/audiospeed/AudioFIFOProcessor.h"
+
+class AudioTDStretch : public AudioFIFOProcessor {
+public:
+    // A new stretcher: the SSE variant where the processor has SSE, else the plain one.
+    static AudioTDStretch* newInstance();
+    // Direct allocation is refused: throws std::runtime_error.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) { ::operator delete(p); }
+
+    ~AudioTDStretch() override;
+    AudioTDStretch(const AudioTDStretch&) = delete;
+    AudioTDStretch& operator=(const AudioTDStretch&) = delete;
+
+    // Sample rate (at most 192000, else std::runtime_error), sequence and seek window in ms
+    // (positive fixes, 0 makes automatic, negative keeps), overlap in ms (positive sets).
+    void setParameters(int sampleRate, int sequenceMs = -1, int seekWindowMs = -1, int overlapMs = -1);
+    // Each pointer may be null; sequence and seek window read 0 while automatic.
+    void getParameters(int* sampleRate, int* sequenceMs, int* seekWindowMs, int* overlapMs) const;
+    void setTempo(double newTempo);
+    double getTempo() const { return tempo; }
+    // Ignored unless 1 <= n <= 16.
+    void setChannels(int n);
+    int getChannels() const { return channels; }
+    void enableQuickSeek(bool enable);
+    bool isQuickSeekEnabled() const;
+
+    void putSamples(const float* samples, uint numFrames) override;
+    void clear() override;
+    // Empties the input only; the next sequence starts afresh at the next input frame.
+    void clearInput();
+
+    soundtouch::FIFOSamplePipe* getInput() { return &inputBuffer; }
+    soundtouch::FIFOSamplePipe* getOutput() { return &outputBuffer; }
+
+    // Next curve segment: it consumes inputFrames input frames and may emit inputFrames / tempo
+    // output frames (fractions carried to the next segment).
+    void setCurveSegment(int inputFrames, double newTempo);
+    // Input frames the current curve segment still consumes.
+    int getRemainingInput() const { return inputAllowance; }
+    int getRemainingOutput() const { return outputAllowance; }
+    bool isInputReady() const;
+    // Frames the input must hold before a sequence is processed.
+    int getSampleReq() const { return sampleReq; }
+    int getOverlapLength() const { return overlapLength; }
+    int getSeekWindowLength() const { return seekWindowLength; }
+    int getSeekLength() const { return seekLength; }
+    double getNominalSkip() const { return nominalSkip; }
+    long getMidBufferSize() const { return pMidBufferSize; }
+
+    // Runs sequences at the current tempo while enough input is buffered.
+    void processSamplesConstant();
+    // Runs sequences of the current curve segment; ends with the segment.
+    void processSamplesCurve();
+
+protected:
+    AudioTDStretch();
+
+    virtual void clearCrossCorrState();
+    virtual double calcCrossCorr(const float* mixingPos, const float* compare, double& norm);
+    virtual double calcCrossCorrAccumulate(const float* mixingPos, const float* compare, double& norm);
+    virtual int seekBestOverlapPositionFull(const float* refPos);
+    virtual int seekBestOverlapPositionQuick(const float* refPos);
+    virtual int seekBestOverlapPosition(const float* refPos);
+    virtual void overlapStereo(float* output, const float* input) const;
+    virtual void overlapMono(float* output, const float* input) const;
+    virtual void overlapMulti(float* output, const float* input) const;
+
+    int channels = 2;
+    int sampleReq = 0;
+    int overlapLength = 0;
+    int seekLength = 0;
+    int seekWindowLength = 0;
+    int sampleRate = 44100;
+    int sequenceMs = 0;
+    int seekWindowMs = 0;
+    int overlapMs = 8;
+    double tempo = 1.0;
+    double nominalSkip = 0.0;
+    double skipFract = 0.0;
+    bool bQuickSeek = false;
+    bool bAutoSeqSetting = true;
+    bool bAutoSeekSetting = true;
+    bool isBeginning = true;
+    float* pMidBuffer = nullptr;  // channels x overlapLength floats, 16-byte aligned
+    std::unique_ptr<unsigned char[]> pMidBufferUnaligned;
+    long pMidBufferSize = 0;  // bytes allocated for the mid buffer
+    double curveFraction = 0.0;
+    int outputAllowance = 0;
+    int inputAllowance = 0;
+    soundtouch::FIFOSampleBuffer outputBuffer{2};
+    soundtouch::FIFOSampleBuffer inputBuffer{2};
+    soundtouch::FIFOSampleBuffer curveBuffer{2};
+
+private:
+    void calcSeqParameters();
+    void acceptNewOverlapLength(int newOverlapLength);
+    void calculateOverlapLength(int ms);
+    // Cross-fades the mid buffer with the input at `input` into `output` (overlapLength frames).
+    void overlap(float* output, const float* input) const;
+    // Starts a sequence: the beginning skip, or the best overlap position with its cross-fade
+    // appended to `target`. Returns the offset of the sequence body in the input.
+    int beginSequence(soundtouch::FIFOSampleBuffer& target);
+    // Copies up to one overlap of input from `offset` into the mid buffer.
+    void takeMidBuffer(int offset);
+};

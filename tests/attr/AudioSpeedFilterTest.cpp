@@ -1,0 +1,267 @@
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "attr/AttrTestResource.h"
+#include "attr/AudioTestSignals.h"
+#include "attr/CSpeedAttribute.h"
+#include "attr/audiospeed/AudioSpeedRateInterpolate.h"
+#include "attr/audiospeed/AudioSpeedTempoWrap.h"
+#include "timeline/CubicBezierUtil.h"
+
+namespace {
+
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+// Everything a run produced: the samples in order and each frame's pts and length.
+struct RunOutput {
+    std::vector<float> samples;
+    std::vector<long> pts;
+    std::vector<int> lengths;
+    long total = 0;
+
+    void take(AVFrame* raw) {
+        FramePtr frame(raw);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->format, 3);  // AV_SAMPLE_FMT_FLT
+        EXPECT_EQ(frame->sample_rate, 44100);
+        EXPECT_EQ(frame->ch_layout.nb_channels, 2);
+        if (frame->nb_samples > 0) {
+            pts.push_back(frame->pts);
+            lengths.push_back(frame->nb_samples);
+            const auto* data = reinterpret_cast<const float*>(frame->data[0]);
+            samples.insert(samples.end(), data, data + frame->nb_samples * 2);
+        }
+        total += frame->nb_samples;
+    }
+
+    // Every frame starts where the previous one ended.
+    void expectContiguousFrom(long first) const {
+        long expected = first;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            EXPECT_EQ(pts[i], expected) << "frame " << i;
+            expected += lengths[i];
+        }
+    }
+};
+
+// Feeds `input` in blocks, the last one flagged.
+RunOutput feed(AudioSpeedBasic& filter, const std::vector<float>& input, int blockFrames) {
+    RunOutput out;
+    const int frames = static_cast<int>(input.size() / 2);
+    for (int f = 0; f < frames; f += blockFrames) {
+        const int count = std::min(blockFrames, frames - f);
+        out.take(filter.audioSpeedFilter(input.data() + static_cast<std::size_t>(f) * 2, count,
+                                         f + count >= frames));
+    }
+    return out;
+}
+
+double rms(const std::vector<float>& s, std::size_t firstFrame, std::size_t lastFrame) {
+    double sum = 0.0;
+    for (std::size_t i = firstFrame * 2; i < lastFrame * 2; ++i) {
+        sum += static_cast<double>(s[i]) * s[i];
+    }
+    return std::sqrt(sum / static_cast<double>((lastFrame - firstFrame) * 2));
+}
+
+// A clip whose speed attribute runs the file at `speed`.
+struct Clip {
+    Clip(double fileSec, double speed) : resource(fileSec), attribute(&resource, false, fileSec, 25.0) {
+        if (speed != 1.0) {
+            attribute.setConstantSpeed(speed);
+        }
+    }
+    AttrTestResource resource;
+    CSpeedAttribute attribute;
+};
+
+TEST(AudioSpeedRate, DoubleSpeedTakesEveryOtherFrame) {
+    Clip clip(10.0, 2.0);
+    AudioSpeedRateInterpolate filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(0.0);
+    const auto input = audiotest::ramp(1000);
+    RunOutput out;
+    out.take(filter.audioSpeedFilter(input.data(), 1000, false));
+    ASSERT_EQ(out.total, 500);
+    for (std::size_t k = 0; k < 500; ++k) {
+        ASSERT_EQ(out.samples[2 * k], input[2 * (2 * k)]) << k;  // bit-identical: weights 1 and 0
+        ASSERT_EQ(out.samples[2 * k + 1], input[2 * (2 * k) + 1]) << k;
+    }
+    EXPECT_EQ(filter.bufferedFrames(), 0);
+    EXPECT_EQ(out.pts, std::vector<long>{0});
+}
+
+TEST(AudioSpeedRate, HalfSpeedDoublesTheFramesAndKeepsTheLastInputBuffered) {
+    Clip clip(10.0, 0.5);
+    AudioSpeedRateInterpolate filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(0.0);
+    const auto input = audiotest::ramp(1000);
+    RunOutput out;
+    out.take(filter.audioSpeedFilter(input.data(), 1000, false));
+    ASSERT_EQ(out.total, 2 * 999);
+    for (std::size_t k = 0; k < 999; ++k) {
+        for (std::size_t c = 0; c < 2; ++c) {
+            const float a = input[2 * k + c];
+            const float b = input[2 * (k + 1) + c];
+            ASSERT_EQ(out.samples[2 * (2 * k) + c], a) << k;
+            ASSERT_FLOAT_EQ(out.samples[2 * (2 * k + 1) + c], 0.5f * a + 0.5f * b) << k;
+        }
+    }
+    EXPECT_EQ(filter.bufferedFrames(), 1);
+
+    // The next block continues from the buffered frame without a gap.
+    RunOutput next;
+    const auto more = audiotest::ramp(10, 2, 1e-5f, input[2 * 999] + 2e-5f);
+    next.take(filter.audioSpeedFilter(more.data(), 10, false));
+    EXPECT_EQ(next.pts, std::vector<long>{1998});
+    EXPECT_EQ(next.samples[0], input[2 * 999]);
+}
+
+TEST(AudioSpeedRate, ConstantSpeedEndsExactlyOnTheClipLength) {
+    struct Case {
+        double fileSec;
+        double speed;
+        double inputSec;  // decoded audio may be shorter or longer than the file says
+        long expected;
+    };
+    const Case cases[] = {
+        {2.0, 2.0, 2.0, 44100},                           // a 1 s clip
+        {0.5, 0.5, 0.5, 44100},                           // a 1 s clip from half a second
+        {1.0, 2.0, 0.25, 22050},                          // input ends early: silence makes up the rest
+        {1.0, 1.0, 1.0, 44100},  {2.0, 2.0, 3.0, 44100},  // more input than the clip: never longer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Clip clip(c.fileSec, c.speed);
+        AudioSpeedRateInterpolate filter;
+        filter.setSpeedAttribute(&clip.attribute);
+        filter.initAudioSpeed(0.0);
+        EXPECT_EQ(filter.getExpectedLength(), c.expected);
+        const auto input = audiotest::sine(static_cast<std::size_t>(c.inputSec * 44100), 440.0);
+        const RunOutput out = feed(filter, input, 4410);
+        EXPECT_EQ(out.total, c.expected);
+        EXPECT_EQ(filter.getOutputPosition(), c.expected);
+        out.expectContiguousFrom(0);
+        // A block after the end yields an empty frame.
+        RunOutput late;
+        late.take(filter.audioSpeedFilter(input.data(), 100, true));
+        EXPECT_EQ(late.total, 0);
+    }
+}
+
+TEST(AudioSpeedRate, RunStartsAtItsOffset) {
+    Clip clip(10.0, 2.0);
+    AudioSpeedRateInterpolate filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(2.5);
+    EXPECT_EQ(filter.getOutputPosition(), 110250);
+    const auto input = audiotest::ramp(100);
+    RunOutput out;
+    out.take(filter.audioSpeedFilter(input.data(), 100, false));
+    EXPECT_EQ(out.pts, std::vector<long>{110250});
+}
+
+// A clip whose speed follows a varying curve (1x, 7x, 1/3x, 1x over the file).
+struct CurveClip {
+    explicit CurveClip(double fileSec) : resource(fileSec), attribute(&resource, false, fileSec, 25.0) {
+        CubicCurve* curve = CreateSpeedCurve(static_cast<int32_t>(fileSec * 1000), 25.0f);
+        EXPECT_EQ(SetCurvePreset(curve, 8), 0);
+        attribute.setSpeedCurve(curve);
+        FreeSpeedCurve(curve);
+    }
+    AttrTestResource resource;
+    CSpeedAttribute attribute;
+};
+
+TEST(AudioSpeedRate, CurveRunEndsAtMostOnTheClipLengthAndStopsAtTheCurveEnd) {
+    CurveClip clip(2.0);
+    ASSERT_TRUE(clip.attribute.isVariableSpeed());
+    AudioSpeedRateInterpolate filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(0.0);
+    const long expected = filter.getExpectedLength();
+    EXPECT_EQ(expected, static_cast<long>(44100 * clip.attribute.GetDuration()));
+
+    const RunOutput out = feed(filter, audiotest::sine(88200, 300.0), 1024);
+    EXPECT_LE(out.total, expected);
+    EXPECT_GT(out.total, expected - 4410);  // short by at most a step's rounding
+    out.expectContiguousFrom(0);
+
+    // A run from the curve's end meets a segment of no length: zero counts, nothing emitted, and
+    // nothing read outside the buffer however much input arrives.
+    filter.initAudioSpeed(clip.attribute.GetDuration() - 1e-3);
+    const RunOutput tail = feed(filter, audiotest::ramp(3000), 1000);
+    EXPECT_LE(tail.total, 45);
+}
+
+TEST(AudioSpeedTempoFilter, UnitSpeedPassesBlocksBitIdenticalWithCountingPts) {
+    Clip clip(1.0, 1.0);
+    AudioSpeedTempoWrap filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(0.0);
+    const auto input = audiotest::ramp(4000);
+    const RunOutput out = feed(filter, input, 1024);
+    ASSERT_EQ(out.samples.size(), input.size());
+    EXPECT_EQ(std::memcmp(out.samples.data(), input.data(), input.size() * sizeof(float)), 0);
+    EXPECT_EQ(out.pts, (std::vector<long>{0, 1024, 2048, 3072}));
+    EXPECT_EQ(filter.getInputCounter(), 4000);
+    EXPECT_EQ(filter.getOutputCounter(), 4000);
+}
+
+TEST(AudioSpeedTempoFilter, ConstantTempoPadsAOneSecondClipToExactlyOneSecond) {
+    for (const double speed : {2.0, 0.5, 1.25}) {
+        SCOPED_TRACE(speed);
+        Clip clip(speed, speed);  // every clip lasts 1 s
+        AudioSpeedTempoWrap filter;
+        filter.setSpeedAttribute(&clip.attribute);
+        filter.initAudioSpeed(0.0);
+        ASSERT_EQ(filter.getExpectedLength(), 44100);
+        const RunOutput out =
+            feed(filter, audiotest::sine(static_cast<std::size_t>(speed * 44100), 440.0), 1024);
+        EXPECT_EQ(out.total, 44100);
+        EXPECT_EQ(filter.getOutputPosition(), 44100);
+        out.expectContiguousFrom(0);
+        // The clip's last input went through the stretcher: the tone lasts into the last tenth.
+        ASSERT_EQ(out.samples.size(), 44100u * 2);
+        EXPECT_GT(rms(out.samples, 44100 - 4410, 44100 - 1500), 0.25);
+        EXPECT_NEAR(audiotest::estimateFrequencyHz(out.samples, 2, 10000, 30000), 440.0, 5.0);
+    }
+}
+
+TEST(AudioSpeedTempoFilter, RunStartsAtItsOffset) {
+    Clip clip(10.0, 2.0);
+    AudioSpeedTempoWrap filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(2.5);
+    EXPECT_EQ(filter.getOutputPosition(), 110250);
+    const RunOutput out = feed(filter, audiotest::sine(8192, 440.0), 1024);
+    ASSERT_FALSE(out.pts.empty());
+    out.expectContiguousFrom(110250);
+}
+
+TEST(AudioSpeedTempoFilter, CurveRunFollowsTheCurveWithinTheClipLength) {
+    CurveClip clip(2.0);
+    AudioSpeedTempoWrap filter;
+    filter.setSpeedAttribute(&clip.attribute);
+    filter.initAudioSpeed(0.0);
+    const long expected = filter.getExpectedLength();
+    const RunOutput out = feed(filter, audiotest::sine(88200, 440.0), 1024);
+    EXPECT_LE(out.total, expected);
+    EXPECT_GT(out.total, expected / 2);
+    out.expectContiguousFrom(0);
+}
+
+}  // namespace
