@@ -10,6 +10,7 @@
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "timeline/CSubtitleTrack.h"
+#include "timeline/SubtitleFileResource.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ protected:
         ASSERT_TRUE(fwtest::MakeAudioWithCover(File("song.mp3"), File("cover.png")));
         ASSERT_TRUE(fwtest::MakeAudioOnly(File("blip.wav"), 0.02));
         ASSERT_TRUE(fwtest::MakeAudioOnly(File("tone.wav"), 1.0));
+        ASSERT_TRUE(fwtest::RunFfmpeg(
+            {"-i", File("clip.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", File("turned.mp4")}));
         ASSERT_TRUE(fwtest::WriteText(File("words.srt"), "1\n00:00:00,000 --> 00:00:02,500\nHello\n\n"));
     }
     static void TearDownTestSuite() {
@@ -145,6 +148,43 @@ TEST_F(MediaFactoryTest, AudioOnlyAndSubtitles) {
     EXPECT_EQ(0x8, words->GetMediaType());
     ASSERT_NE(nullptr, dynamic_cast<CSubtitleTrack*>(words->GetTrack(0)));
     EXPECT_NEAR(2.5, words->GetDuration(), 0.01);
+}
+
+// A clip recorded on its side: the display matrix turns the record and the thumbnail upright.
+TEST_F(MediaFactoryTest, RotatedVideo) {
+    auto resource = Create(File("turned.mp4"));
+    ASSERT_NE(nullptr, resource);
+    CVideoTrack* video = resource->GetBastVideoTrack();
+    ASSERT_NE(nullptr, video);
+    // A quarter turn either way (the muxer's matrix convention decides which); the picture is upright.
+    EXPECT_TRUE(video->GetRotate() == 90 || video->GetRotate() == 270) << video->GetRotate();
+    ASSERT_NE(nullptr, resource->GetThumbnail());
+    EXPECT_EQ(200, resource->GetThumbnail()->GetWidth());
+    EXPECT_EQ(355, resource->GetThumbnail()->GetHeight());
+}
+
+TEST_F(MediaFactoryTest, SubtitleFileWrapsItsMediaFile) {
+    MediaFileResource* words = MediaFileResourceFactory(nullptr, File("words.srt").c_str(), nullptr);
+    ASSERT_NE(nullptr, words);
+    words->SetRelativePath(folder_->Path().c_str());
+    SubtitleFileResource subtitle(nullptr, words, nullptr);
+    EXPECT_EQ(words->GetUuid(), subtitle.GetUuid());
+    EXPECT_EQ("words", subtitle.GetTitle());
+    EXPECT_EQ(File("words.srt"), subtitle.GetPath());
+    EXPECT_EQ("words.srt", subtitle.GetRelativePath());
+    EXPECT_TRUE(subtitle.IsProjectResource());
+    EXPECT_NEAR(2.5, subtitle.GetDuration(), 0.01);
+    EXPECT_TRUE(subtitle.IsUnreferenced());
+    rapidjson::Document doc;
+    const rapidjson::Value saved = subtitle.Serialization(doc);
+    EXPECT_STREQ("SubtitleFileResource", saved["type"].GetString());
+    EXPECT_STREQ("words.srt", saved["path"].GetString());
+
+    SubtitleFileResource empty(nullptr, nullptr, "ID");
+    EXPECT_EQ("ID", empty.GetUuid());
+    EXPECT_EQ("", empty.GetPath());
+    EXPECT_DOUBLE_EQ(0.0, empty.GetDuration());
+    EXPECT_FALSE(empty.IsProjectResource());
 }
 
 TEST_F(MediaFactoryTest, TooShortIsRefused) {

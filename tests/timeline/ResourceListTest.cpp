@@ -124,6 +124,22 @@ TEST_F(ImageCatalogueTest, BlocksOfAProxyCountOnBoth) {
     EXPECT_TRUE(photo->IsUnreferenced());
 }
 
+TEST_F(ImageCatalogueTest, MoveWithoutItsMediaInTheMapIsRefused) {
+    ProbedMediaFile* photo = NewPicture("/p/photo.png");
+    catalogue_.AddChild(photo);
+    MediaFileScapegoat* proxy = ProxyAt(&catalogue_, 0);
+    auto* folder = new ResourceList(1);
+    catalogue_.AddChild(folder);
+    // The entry vanishes from the map (as after a broken load): the move is refused, nothing moves.
+    ScapegoatMap::ProxySet proxies = catalogue_.GetScapegoatMap()->Entries()[photo];
+    catalogue_.GetScapegoatMap()->Entries().erase(photo);
+    LogCapture log;
+    EXPECT_FALSE(proxy->MoveToList(folder));
+    EXPECT_TRUE(log.Has(LOG_WARN, "unable to move resource (photo)"));
+    EXPECT_EQ(&catalogue_, proxy->GetParent());
+    catalogue_.GetScapegoatMap()->Entries()[photo] = proxies;
+}
+
 TEST_F(ImageCatalogueTest, ShowingAHiddenEntryShowsItsFolder) {
     auto* folder = new ResourceList(1);
     catalogue_.AddChild(folder);
