@@ -1,23 +1,33 @@
 // Engine demo: until the application window exists, this shows the engine working end to end.
 // It lays three clips of a small demo library into a block array, marks them with bookmarks,
-// writes the array as JSON, reads it back into a new array and prints what came back.
+// writes the array as JSON, reads it back into a new array and prints what came back. Then it
+// builds a main timeline with its default tracks and a few clips, saves it as a project file,
+// reads the file into a new timeline and prints a summary of both.
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DemoMediaFile.h"
 #include "DemoResource.h"
+#include "core/AtomicFile.h"
 #include "core/BlockArray.h"
 #include "core/CLog.h"
 #include "core/GraphicItemHelper.h"
 #include "core/JsonMember.h"
+#include "core/MainTimeline.h"
 #include "core/TMAudioEditorBookmark.h"
 #include "core/TMResourceBookmark.h"
 #include "core/TempBlock.h"
+#include "core/TrackBase.h"
 
 namespace {
 
@@ -78,6 +88,126 @@ void PrintArray(const char* heading, const BlockArray& array) {
     }
 }
 
+// ---- main timeline ----
+
+using MediaLibrary = std::map<std::string, std::unique_ptr<DemoMediaFile>>;
+
+Resource* ResolveMedia(const std::string& typeName, const std::string& uuid, void* application) {
+    auto* library = static_cast<MediaLibrary*>(application);
+    const auto it = library->find(uuid);
+    if (it == library->end() || it->second->GetTypeName() != typeName) {
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+// Places a clip of the resource on the track the way a library drop does.
+bool PlaceClip(MainTimeline& timeline, int trackIndex, Resource* resource, double startMs) {
+    auto* track = dynamic_cast<TrackBase*>(timeline.GetChild(trackIndex));
+    if (track == nullptr) {
+        return false;
+    }
+    auto* block = dynamic_cast<BlockResource*>(
+        GraphicItemHelper::Instance().Create(track->GetTypeName() + resource->GetTypeName(), resource));
+    if (block == nullptr) {
+        return false;
+    }
+    block->SetUuid("");
+    block->InitAttribute();
+    return track->AddBlock(block, startMs);
+}
+
+void PrintTimeline(const char* heading, const MainTimeline& timeline) {
+    std::printf("%s: %d tracks, %.0f ms, %s\n", heading, timeline.GetChildCount(), timeline.GetLength(),
+                timeline.IsSaved() ? "saved" : "not saved");
+    for (int i = 0; i < timeline.GetChildCount(); ++i) {
+        const GraphicItem* track = timeline.GetChild(i);
+        std::printf("  %-16s", track->GetTitle().c_str());
+        for (int j = 0; j < track->GetChildCount(); ++j) {
+            const auto* block = dynamic_cast<const BlockBase*>(track->GetChild(j));
+            if (block != nullptr) {
+                std::printf(" [%s %.0f-%.0f]", block->GetTypeName().c_str(), block->GetStart(),
+                            block->GetEnd());
+            }
+        }
+        std::printf("\n");
+    }
+}
+
+std::string WriteText(MainTimeline& timeline) {
+    rapidjson::Document doc;
+    const rapidjson::Value json = timeline.Serialization(doc);
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    json.Accept(writer);
+    return text.GetString();
+}
+
+// The project writer's order: take the lock, write the file, and only then mark the timeline saved.
+bool SaveProject(MainTimeline& timeline, const std::string& path) {
+    rapidjson::Document doc;
+    rapidjson::Value json;
+    if (!timeline.SerializeForSave(doc, json)) {
+        std::printf("the timeline is being edited: not saved\n");
+        return false;
+    }
+    doc.SetObject();
+    doc.AddMember("timeline", json, doc.GetAllocator());
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    doc.Accept(writer);
+    if (!AtomicWriteFile(path, std::string_view(text.GetString(), text.GetSize()))) {
+        std::printf("writing %s failed: not saved\n", path.c_str());
+        return false;
+    }
+    timeline.MarkSaved();
+    return true;
+}
+
+bool RunTimelineDemo() {
+    MediaLibrary library;
+    library["DEMO-CLIP-A"] = std::make_unique<DemoMediaFile>("DEMO-CLIP-A", "beach", 4.0);
+    library["DEMO-CLIP-B"] = std::make_unique<DemoMediaFile>("DEMO-CLIP-B", "harbour", 2.5);
+    library["DEMO-PHOTO"] = std::make_unique<DemoMediaFile>("DEMO-PHOTO", "sunset", 0.0, true);
+
+    MainTimeline timeline(&library, &ResolveMedia);
+    timeline.InitDefaultTracks();
+    bool placed = PlaceClip(timeline, 0, library["DEMO-CLIP-A"].get(), 0.0) &&
+                  PlaceClip(timeline, 0, library["DEMO-CLIP-B"].get(), 4000.0) &&
+                  PlaceClip(timeline, 0, library["DEMO-PHOTO"].get(), 6500.0) &&
+                  PlaceClip(timeline, 1, library["DEMO-PHOTO"].get(), 1000.0) &&
+                  PlaceClip(timeline, 3, library["DEMO-CLIP-B"].get(), 500.0);
+    placed = placed && timeline.AddBookmark(&timeline, 3000.0) && timeline.AddTrack("AudioTrack");
+    if (!placed) {
+        std::printf("building the timeline failed\n");
+        return false;
+    }
+    PrintTimeline("timeline built", timeline);
+
+    const std::string path = (std::filesystem::temp_directory_path() / "framewick-demo.fwd").string();
+    if (!SaveProject(timeline, path)) {
+        return false;
+    }
+    PrintTimeline("after saving", timeline);
+
+    std::ifstream file(path);
+    std::stringstream content;
+    content << file.rdbuf();
+    rapidjson::Document project;
+    project.Parse(content.str().c_str());
+    const rapidjson::Value* stored = FindJsonMember(project, "timeline");
+    MainTimeline restored(&library, &ResolveMedia);
+    if (project.HasParseError() || stored == nullptr || restored.Deserialization(*stored) != 0) {
+        std::printf("reading %s back failed\n", path.c_str());
+        return false;
+    }
+    PrintTimeline("read back", restored);
+    const bool same = WriteText(restored) == WriteText(timeline);
+    std::printf("timeline round trip %s (%s)\n", same ? "matches" : "differs", path.c_str());
+    std::filesystem::remove(path);
+    return same;
+}
+
 }  // namespace
 
 int main() {
@@ -121,6 +251,7 @@ int main() {
     PrintArray("read back", restored);
     const bool same =
         restored.GetDuration() == array.GetDuration() && restored.GetChildCount() == array.GetChildCount();
-    std::printf("round trip %s\n", same ? "matches" : "differs");
-    return same ? 0 : 1;
+    std::printf("round trip %s\n\n", same ? "matches" : "differs");
+    const bool timelineSame = RunTimelineDemo();
+    return same && timelineSame ? 0 : 1;
 }

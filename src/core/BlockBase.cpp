@@ -4,9 +4,11 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/AddBookmarkCmd.h"
 #include "core/CLog.h"
 #include "core/GraphicItemHelper.h"
 #include "core/JsonMember.h"
+#include "core/RemoveBookmarkCmd.h"
 #include "core/TMBookmark.h"
 #include "core/TrackBase.h"
 
@@ -298,6 +300,21 @@ void BlockBase::DeleteBookmarksInRange(double fromMs, double toMs) {
         bookmark->SetParent(nullptr);
         delete bookmark;
     }
+}
+
+CBaseCommand* BlockBase::CreateAddBookmarkCmd(double timelineMs) {
+    const double blockTimeMs = timelineMs - startMs_;
+    if (blockTimeMs < 0.0 || blockTimeMs > durationMs_) {
+        return nullptr;
+    }
+    return new AddBookmarkCmd(this, blockTimeMs);
+}
+
+CBaseCommand* BlockBase::CreateRemoveBookmarkCmd(TMBookmark* bookmark) {
+    if (bookmark == nullptr) {
+        return new RemoveBookmarkCmd(this);
+    }
+    return new RemoveBookmarkCmd(this, std::vector<TMBookmark*>{bookmark});
 }
 
 TMBookmark* BlockBase::AddBookmarkJournaled(TMBookmark* bookmark, double timeMs) {

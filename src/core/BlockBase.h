@@ -10,6 +10,7 @@
 
 #include "core/GraphicItemRegion.h"
 
+class CBaseCommand;
 class TMBookmark;
 class TrackBase;
 
@@ -63,6 +64,12 @@ public:
     std::vector<TMBookmark*> GetBookmarksByTypeId(uint64_t typeId) const;
     // Deletes every bookmark whose time t satisfies fromMs <= t < toMs.
     void DeleteBookmarksInRange(double fromMs, double toMs);
+
+    // A new undoable add-bookmark command at timelineMs (parent time), or null when that lies
+    // outside the block. The caller owns the command.
+    CBaseCommand* CreateAddBookmarkCmd(double timelineMs);
+    // Removes the bookmark, or every bookmark of the block when it is null.
+    CBaseCommand* CreateRemoveBookmarkCmd(TMBookmark* bookmark);
 
     // Journal of the current edit.
     TMBookmark* AddBookmarkJournaled(TMBookmark* bookmark, double timeMs);

@@ -12,7 +12,16 @@
 
 namespace {
 std::atomic<BlockResource::FileTimeMapping> g_fileTimeMapping{nullptr};
+std::atomic<BlockResource::TimelineTimeMapping> g_timelineTimeMapping{nullptr};
 }  // namespace
+
+void BlockResource::SetTimelineTimeMapping(TimelineTimeMapping mapping) {
+    g_timelineTimeMapping.store(mapping);
+}
+
+BlockResource::TimelineTimeMapping BlockResource::GetTimelineTimeMapping() {
+    return g_timelineTimeMapping.load();
+}
 
 void BlockResource::SetFileTimeMapping(FileTimeMapping mapping) {
     g_fileTimeMapping.store(mapping);

@@ -42,6 +42,12 @@ public:
     static void SetFileTimeMapping(FileTimeMapping mapping);
     static FileTimeMapping GetFileTimeMapping();
 
+    // Maps a time inside the block (seconds from its start) to the moment of its media file
+    // (seconds); negative when the block has no such mapping. Installed by the playback engine.
+    using TimelineTimeMapping = double (*)(BlockResource* block, double blockTimeSec);
+    static void SetTimelineTimeMapping(TimelineTimeMapping mapping);
+    static TimelineTimeMapping GetTimelineTimeMapping();
+
 private:
     static void AttributeListenerCallback(void* user, uint64_t flags);
     void DeleteAttribute();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/CLog.h"
+#include "core/ConnectInfoBase.h"
 #include "core/JsonMember.h"
 #include "platform/Uuid.h"
 
@@ -230,6 +231,27 @@ void GraphicItem::MoveTo(GraphicItem* newParent, int index) {
     NotifyEvent(oldParent, GIET_PARENT_CHANGE);
 }
 
+bool GraphicItem::TakeChildOutQuietly(GraphicItem* child) {
+    const auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) {
+        return false;
+    }
+    children_.erase(it);
+    return true;
+}
+
+void GraphicItem::PutChildBackQuietly(int index, GraphicItem* child) {
+    if (child == nullptr || IndexOfChild(child) >= 0) {
+        return;
+    }
+    if (index < 0 || index >= GetChildCount()) {
+        children_.push_back(child);
+    } else {
+        children_.insert(children_.begin() + index, child);
+    }
+    child->parent_ = this;
+}
+
 void GraphicItem::Clear() {
     while (!children_.empty()) {
         GraphicItem* child = children_.front();
@@ -371,6 +393,30 @@ const GraphicItem::ConnectList* GraphicItem::GetConnects(const std::string& type
         return nullptr;
     }
     return &it->second;
+}
+
+void GraphicItem::AttachConnect(ConnectInfoBase* link) {
+    if (link == nullptr) {
+        return;
+    }
+    ConnectList& list = connects_[link->GetType()];
+    if (std::find(list.begin(), list.end(), link) == list.end()) {
+        list.push_back(link);
+    }
+}
+
+void GraphicItem::DetachConnect(ConnectInfoBase* link) {
+    if (link == nullptr) {
+        return;
+    }
+    const auto it = connects_.find(link->GetType());
+    if (it == connects_.end()) {
+        return;
+    }
+    std::erase(it->second, link);
+    if (it->second.empty()) {
+        connects_.erase(it);
+    }
 }
 
 // ---- watchers ----

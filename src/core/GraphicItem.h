@@ -100,8 +100,15 @@ public:
     // Children for which the visitor answers false are deselected, removed and deleted.
     void TraverseChildren(const ChildVisitor& visitor);
 
+    // Null when the item has no link of that type.
     const ConnectList* GetConnects(const std::string& typeName) const;
+    // Appends the link to the list of its type unless it is there already.
+    void AttachConnect(ConnectInfoBase* link);
+    // Removes the link; the type's entry goes when its list becomes empty.
+    void DetachConnect(ConnectInfoBase* link);
+    // The link being attached or detached while its event is delivered.
     ConnectInfoBase* GetCurrentConnect() const { return currentConnect_; }
+    void SetCurrentConnect(ConnectInfoBase* link) { currentConnect_ = link; }
 
     void AddEventWatcher(GraphicItemEventCallback callback, int eventId, void* user);
     void RemoveEventWatcher(GraphicItemEventCallback callback, int eventId, void* user);
@@ -111,6 +118,10 @@ public:
 
 protected:
     void SetTypeName(const std::string& typeName) { typeName_ = typeName; }
+    // Reordering without child events: the item keeps its parent while it is out of the list.
+    bool TakeChildOutQuietly(GraphicItem* child);
+    // An index out of range appends.
+    void PutChildBackQuietly(int index, GraphicItem* child);
 
     std::map<std::string, ConnectList> connects_;
     ConnectInfoBase* currentConnect_ = nullptr;

@@ -13,6 +13,7 @@ enum GraphicItemStatus : uint64_t {
     GIS_HIGHLIGHT = 0x100,
     GIS_BATCH_INSERT = 0x100000000ULL,
     GIS_BATCH_REMOVE = 0x200000000ULL,
+    GIS_LAYOUT = 0x400000000ULL,  // on the main timeline while a block layout pass runs
     GIS_SELECT_ALL = 0x800000000ULL,
     GIS_BOOKMARK_EDIT = 0x2000000000ULL,
 };

@@ -136,16 +136,15 @@ bool MediaFileResource::GetInfo(const char* path) {
                 rate = RateOf(nominal);
             }
             frames = std::max(frames, rate * video->GetDuration());
-            mediaType_ |=
-                (video->IsCoverArt() || frames < kStillFrameCount) ? MEDIA_TYPE_IMAGE : MEDIA_TYPE_VIDEO;
+            mediaType_ |= (video->IsCoverArt() || frames < kStillFrameCount) ? MEDIA_IMAGE : MEDIA_VIDEO;
         } else if (dynamic_cast<CAudioTrack*>(track.get()) != nullptr) {
-            mediaType_ |= MEDIA_TYPE_AUDIO;
+            mediaType_ |= MEDIA_AUDIO;
         } else if (dynamic_cast<CSubtitleTrack*>(track.get()) != nullptr) {
-            mediaType_ |= MEDIA_TYPE_SUBTITLE;
+            mediaType_ |= MEDIA_SUBTITLE;
         }
     }
 
-    if (frames < kStillFrameCount && mediaType_ == MEDIA_TYPE_IMAGE && tracks_.size() == 1) {
+    if (frames < kStillFrameCount && mediaType_ == MEDIA_IMAGE && tracks_.size() == 1) {
         isImage_ = true;
         return true;
     }

@@ -25,11 +25,12 @@ class MediaFileResource : public Resource {
 public:
     static constexpr uint64_t kTypeId = 0x2dd2424adb792b53ULL;
 
-    enum MediaType : int32_t {
-        MEDIA_TYPE_VIDEO = 0x1,
-        MEDIA_TYPE_AUDIO = 0x2,
-        MEDIA_TYPE_IMAGE = 0x4,
-        MEDIA_TYPE_SUBTITLE = 0x8,
+    // Media kinds found in the file (bit set).
+    enum MediaTypeFlags : int32_t {
+        MEDIA_VIDEO = 0x1,
+        MEDIA_AUDIO = 0x2,
+        MEDIA_IMAGE = 0x4,
+        MEDIA_SUBTITLE = 0x8,
     };
 
     // A null or empty uuid makes a new one (GetInfo replaces it with the path's id).
@@ -48,20 +49,20 @@ public:
 
     // Opens and probes the file at `path` (see the class comment); false when it cannot be read.
     virtual bool GetInfo(const char* path);
-    // The reader's name: "FFMPEG", "HEIC".
-    virtual std::string OpenWith() = 0;
+    // The reader's name: "FFMPEG", "HEIC"; empty without a reader.
+    virtual std::string OpenWith() { return std::string(); }
     virtual void setMediaType(int32_t flags) { mediaType_ = flags; }
-    virtual int32_t GetMediaType() { return mediaType_; }
-    virtual const char* GetPath() { return path_.c_str(); }
-    virtual const char* GetRelativePath() { return relativePath_.c_str(); }
+    virtual int32_t GetMediaType() const { return mediaType_; }
+    virtual const char* GetPath() const { return path_.c_str(); }
+    virtual const char* GetRelativePath() const { return relativePath_.c_str(); }
     // Replaces the path without probing again; the uuid stays.
     virtual void ResetPaht(const char* path);
     virtual int64_t GetBitrate() { return bitrate_; }
     // Stores the path relative to `projectFolder` when the file lies directly in it, else absolute.
     virtual void SetRelativePath(const char* projectFolder);
-    virtual bool IsImage() { return isImage_; }
+    virtual bool IsImage() const { return isImage_; }
     // The reader's thumbnail (kept by the resource), or null.
-    virtual Thumbnail* GetThumbnail() = 0;
+    virtual Thumbnail* GetThumbnail() { return nullptr; }
     virtual void GetMetadataKey(std::vector<std::string>& keys);
     virtual const char* GetMetadata(const char* key);
     virtual size_t GetTrackCount();
@@ -70,8 +71,9 @@ public:
     virtual CAudioTrack* GetBastAudioTrack();
     // The stored relative path does not begin with "/".
     virtual bool IsProjectResource();
-    // Reader: opens the path, fills streams, metadata, bitrate, duration and thumbnail.
-    virtual bool ProbeFormat() = 0;
+    // Reader: opens the path, fills streams, metadata, bitrate, duration and thumbnail. Without a
+    // reader nothing can be read.
+    virtual bool ProbeFormat() { return false; }
 
     // Ignored when negative.
     void SetDuration(double seconds);
@@ -94,6 +96,8 @@ protected:
     double GetThumbnailWidth() const { return thumbnailWidth_; }
     double GetThumbnailHeight() const { return thumbnailHeight_; }
     double GetStoredDuration() const { return durationSec_; }
+    // For resources that are filled without a probe.
+    void SetIsImage(bool isImage) { isImage_ = isImage; }
 
 private:
     static std::atomic<int64_t> defaultImageDurationMs_;

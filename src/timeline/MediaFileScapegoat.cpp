@@ -81,13 +81,13 @@ void MediaFileScapegoat::setMediaType(int32_t /*flags*/) {
 std::string MediaFileScapegoat::OpenWith() {
     return Linked()->OpenWith();
 }
-int32_t MediaFileScapegoat::GetMediaType() {
+int32_t MediaFileScapegoat::GetMediaType() const {
     return Linked()->GetMediaType();
 }
-const char* MediaFileScapegoat::GetPath() {
+const char* MediaFileScapegoat::GetPath() const {
     return Linked()->GetPath();
 }
-const char* MediaFileScapegoat::GetRelativePath() {
+const char* MediaFileScapegoat::GetRelativePath() const {
     return Linked()->GetRelativePath();
 }
 void MediaFileScapegoat::ResetPaht(const char* path) {
@@ -99,7 +99,7 @@ int64_t MediaFileScapegoat::GetBitrate() {
 void MediaFileScapegoat::SetRelativePath(const char* projectFolder) {
     Linked()->SetRelativePath(projectFolder);
 }
-bool MediaFileScapegoat::IsImage() {
+bool MediaFileScapegoat::IsImage() const {
     return Linked()->IsImage();
 }
 Thumbnail* MediaFileScapegoat::GetThumbnail() {

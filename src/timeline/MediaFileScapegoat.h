@@ -36,13 +36,13 @@ public:
     bool ProbeFormat() override { return true; }
 
     std::string OpenWith() override;
-    int32_t GetMediaType() override;
-    const char* GetPath() override;
-    const char* GetRelativePath() override;
+    int32_t GetMediaType() const override;
+    const char* GetPath() const override;
+    const char* GetRelativePath() const override;
     void ResetPaht(const char* path) override;
     int64_t GetBitrate() override;
     void SetRelativePath(const char* projectFolder) override;
-    bool IsImage() override;
+    bool IsImage() const override;
     Thumbnail* GetThumbnail() override;
     void GetMetadataKey(std::vector<std::string>& keys) override;
     const char* GetMetadata(const char* key) override;

@@ -93,8 +93,12 @@ TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
     const int w = 64;
     const int h = 36;
     Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, w, h, 0, 0, 0);
+    XSelectInput(x, window, StructureNotifyMask);
     XMapWindow(x, window);
-    XSync(x, False);
+    // Draw only once the server has mapped the window.
+    for (XEvent ev{}; ev.type != MapNotify;) {
+        XNextEvent(x, &ev);
+    }
 
     std::unique_ptr<CGLDevice> device(
         genGLDevice(ShaderCompiler::instance().getShareContext(), false, false));
@@ -118,11 +122,22 @@ TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
         device->endDraw();
         device->doneCurrent();
     });
-    ASSERT_TRUE(egl->displayCycle());
-    XSync(x, False);
-
-    XImage* image = XGetImage(x, window, 0, 0, w, h, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    // The driver presents through its own connection to the server, so the pixels may land a
+    // moment after the swap: look again (bounded) until the left half shows.
+    XImage* image = nullptr;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        ASSERT_TRUE(egl->displayCycle());
+        XSync(x, False);
+        if (image) {
+            XDestroyImage(image);
+        }
+        image = XGetImage(x, window, 0, 0, w, h, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        if ((XGetPixel(image, 3, h / 2) & image->red_mask) == image->red_mask) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     auto channel = [&](int px, int py, unsigned long mask) {
         unsigned long pixel = XGetPixel(image, px, py);
         unsigned long value = pixel & mask;

@@ -1,0 +1,103 @@
+#pragma once
+// The project's one timeline: its tracks stand in a fixed order of kinds, with exactly one main
+// video track first. It owns the edit lock that serialises every change, registers the creators
+// through which its tracks, clips and bookmarks are re-created from JSON, and saves its links.
+//
+// The edit lock is only ever tried. The project writer holds it while it writes the timeline
+// (SerializeForSave) and marks the timeline saved (MarkSaved) only once the file is on disk.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "core/TimelineBase.h"
+#include "core/TrackBase.h"
+
+class MainTimeline : public TimelineBase {
+public:
+    static constexpr uint64_t kTypeId = 0xfe712f083d42fa1fULL;
+
+    // Operation buttons; the undo buttons of the base have negative ids.
+    enum ButtonId : int {
+        BUTTON_DELETE = 0,
+        BUTTON_CLIP = 1,
+        BUTTON_CLIP_ALL = 2,
+        BUTTON_COPY = 3,
+        BUTTON_CUT = 4,
+        BUTTON_PASTE = 5,
+        BUTTON_VIDEO = 6,
+        BUTTON_AUDIO = 7,
+        BUTTON_TRANS = 8,
+        BUTTON_VEFFECT = 9,
+        BUTTON_TITLE = 10,
+        BUTTON_TEXT = 11,
+        BUTTON_SUBTITLE = 12,
+        BUTTON_OVERLAY_VIDEO = 13,
+        BUTTON_DISABLE_AUDIO = 14,
+        BUTTON_ENABLE_AUDIO = 15,
+        BUTTON_DETACH_AUDIO = 16,
+        BUTTON_RESET_AUDIO = 17,
+        BUTTON_ADJUST_SPEED = 18,
+        BUTTON_BATCH_TRANSITION = 19,
+    };
+
+    // The application is not owned; it is the context of the resource resolver of read tracks.
+    explicit MainTimeline(void* application, TrackBase::ResourceResolver resolver = nullptr);
+    ~MainTimeline() override;
+    MainTimeline(const MainTimeline&) = delete;
+    MainTimeline& operator=(const MainTimeline&) = delete;
+
+    uint64_t GetTypeid() const override { return kTypeId; }
+    // Empties the timeline for the next project.
+    void Clear() override;
+    // Adds a track at the position of its kind, giving it a unique title when it has none.
+    bool AddChild(GraphicItem* item) override;
+    void InsertChild(int index, GraphicItem* item) override;
+    GraphicItem* RemoveChild(GraphicItem* item) override;
+    GraphicItem* RemoveChildAt(int index) override;
+    // A track of "subitems", made through the creator registry.
+    GraphicItem* CreateSubItem(const rapidjson::Value& element) override;
+    // The timeline, "subitems" (tracks), "context" and "connect" (links by type).
+    rapidjson::Value Serialization(rapidjson::Document& doc) override;
+    int Deserialization(const rapidjson::Value& value) override;
+
+    // The default tracks of a new project: compact (1) or full set.
+    bool InitDefaultTracks() override;
+    // Adds an empty track of the kind through an undoable command; refused while the lock is held.
+    bool AddTrack(const std::string& trackTypeName) override;
+
+    void SetCompactTrackLayout(int compact) { compactLayout_ = compact; }
+    double GetPlayHeadMs() const { return playHeadMs_; }
+
+    // The edit lock: never waited for.
+    bool TryLock();
+    void Unlock();
+    bool IsLocked();
+    // Records whether a gesture's begin holds the lock; answers the previous value.
+    bool ExchangeGestureFlag(bool held) { return gestureHeld_.exchange(held); }
+
+    // Writes the timeline while holding the edit lock. False (logged, nothing written) while an
+    // edit holds it: the project must then stay unsaved. Does not mark the timeline saved.
+    bool SerializeForSave(rapidjson::Document& doc, rapidjson::Value& out);
+
+    // The item read under that uuid while a project is being read.
+    static GraphicItem* FindItemByUuid(const std::string& uuid, GraphicItem* timeline);
+    // The shortest duration (ms) a block may be trimmed to.
+    static double GetAllowedMinDuration(const BlockBase* block);
+
+private:
+    static void OnTimelineStatus(GraphicItem* item, void* data, int event, void* user);
+    int InsertIndexFor(const TrackBase* track) const;
+    std::string UniqueTitleFor(const TrackBase* track) const;
+    void ReadConnects(const rapidjson::Value& connects);
+    void RegisterCreators();
+
+    double playHeadMs_ = 0.0;
+    void* application_ = nullptr;
+    TrackBase::ResourceResolver resolver_ = nullptr;
+    std::map<std::string, GraphicItem*> uuidLookup_;
+    std::atomic<bool> locked_{false};
+    std::atomic<bool> gestureHeld_{false};
+    int compactLayout_ = 0;
+};

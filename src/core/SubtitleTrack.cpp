@@ -1,0 +1,5 @@
+#include "core/SubtitleTrack.h"
+
+SubtitleTrack::SubtitleTrack() {
+    SetTypeName("SubtitleTrack");
+}

@@ -1,0 +1,5 @@
+#include "core/VideoEffectTrack.h"
+
+VideoEffectTrack::VideoEffectTrack() {
+    SetTypeName("VideoEffectTrack");
+}

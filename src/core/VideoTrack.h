@@ -1,0 +1,54 @@
+#pragma once
+// The main video track: the first track of every timeline, exactly one per timeline. Its clips lie
+// end to end from 0 in children order (the play order); transitions live in a separate list, each
+// at a junction between two neighbouring clips, linked through the clips' video-track parts.
+
+#include <cstdint>
+#include <vector>
+
+#include "core/MainTrackBase.h"
+
+class AbleVideoTrackBlock;
+class TransitionBlock;
+
+class VideoTrack : public MainTrackBase {
+public:
+    static constexpr uint64_t kTypeId = 0x95975e41227572adULL;
+
+    VideoTrack();
+    // Deletes the listed transitions.
+    ~VideoTrack() override;
+
+    uint64_t GetTypeid() const override { return kTypeId; }
+    // "transitions" after the track's members when the list is not empty.
+    rapidjson::Value Serialization(rapidjson::Document& doc) override;
+    // Reads the transitions after the clips and re-derives their links from their positions.
+    int Deserialization(const rapidjson::Value& value) override;
+    void UnselectAll() override;
+    void SelectAll() override;
+    GraphicItem* RemoveChild(GraphicItem* item) override;
+    GraphicItem* RemoveChildAt(int index) override;
+    void InsertChild(int index, GraphicItem* item) override;
+    // A transition joins the transition list; any other clip is appended (packed at the next repack).
+    bool AddBlock(BlockBase* block, double startMs) override;
+    int GetInsertIndex(BlockBase* block) override;
+    int GetInsertIndexAt(double startMs) override;
+    // Repacks (unless an edit batch runs) and recomputes the length from all clips.
+    void UpdateLength(BlockBase* block) override;
+
+    // The track becomes the transition's parent without listing it as a child.
+    bool AddTransition(TransitionBlock* transition);
+    bool RemoveTransition(TransitionBlock* transition);
+    const std::vector<TransitionBlock*>& GetTransitions() const { return transitions_; }
+    // Lays the clips end to end from 0; out-transitions travel with their clips.
+    void PackBlocks();
+    // The junction nearest to the centre of [startMs, startMs + durationMs]; false for an empty track.
+    bool FindJunction(double startMs, double durationMs, AbleVideoTrackBlock*& from,
+                      AbleVideoTrackBlock*& to) const;
+
+private:
+    static void OnTransitionStatus(GraphicItem* item, void* data, int event, void* user);
+    BlockBase* ClipAt(int index) const;
+
+    std::vector<TransitionBlock*> transitions_;
+};
