@@ -7,6 +7,7 @@
 #include "attr/CVideoAttribute.h"
 #include "attr/audioproperty/ItemAudioProperty.h"
 #include "core/GraphicItem.h"
+#include "core/OverlayTrack.h"
 #include "timeline/MediaFileResource.h"
 
 namespace {
@@ -16,7 +17,6 @@ constexpr double kDefaultFrameRate = 25.0;
 constexpr double kMaximumAudioSpeedup = 0.0625;
 // One frame at 30 frames per second.
 constexpr double kMinimumPlayDurationSec = 33.333333333333336 / 1000;
-constexpr uint64_t kOverlayTrackTypeId = 0xf7a70bf6d6b6d369ULL;
 
 bool EnablesVideo(int type) {
     return type == 0 || type == 1 || type == 3;
@@ -242,7 +242,7 @@ void CMediaAttribute::CopyFrom(const ObjectAttribute* other) {
 bool CMediaAttribute::isOnOverlayTrack() const {
     const GraphicItem* owner = GetOwner();
     const GraphicItem* track = owner != nullptr ? owner->GetParent() : nullptr;
-    return track != nullptr && track->GetTypeid() == kOverlayTrackTypeId;
+    return track != nullptr && track->GetTypeid() == OverlayTrack::kTypeId;
 }
 
 int CMediaAttribute::GetEditType() {

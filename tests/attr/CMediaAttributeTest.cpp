@@ -10,6 +10,8 @@
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/audioproperty/ItemAudioProperty.h"
+#include "core/OverlayTrack.h"
+#include "core/TempBlock.h"
 #include "support/ProbedMediaFile.h"
 
 namespace {
@@ -229,6 +231,19 @@ TEST(CMediaAttributeTest, EditTypes) {
     both->setVideoEnabled(false);
     both->setAudioEnabled(false);
     EXPECT_EQ(-1, both->GetEditType());
+
+    // On an overlay track: the overlay editors.
+    OverlayTrack track;
+    auto* pictureBlock = new TempBlock(photo.get());
+    track.GraphicItem::AddChild(pictureBlock);
+    picture->SetOwner(pictureBlock);
+    EXPECT_EQ(5, dynamic_cast<CMediaAttribute*>(picture.get())->GetEditType());
+    auto clip = VideoOnly();
+    std::unique_ptr<CMediaAttribute> video(CMediaAttribute::create(clip.get(), 1, nullptr));
+    video->SetOwner(pictureBlock);
+    EXPECT_EQ(2, video->GetEditType());
+    track.GraphicItem::RemoveChild(pictureBlock);
+    delete pictureBlock;
 }
 
 }  // namespace
