@@ -187,6 +187,30 @@ TEST_F(MediaFactoryTest, SubtitleFileWrapsItsMediaFile) {
     EXPECT_FALSE(empty.IsProjectResource());
 }
 
+// Streams without a known rate share what the container's rate leaves: a video stream is counted
+// at 1 Mbit/s, the audio streams split the rest.
+TEST_F(MediaFactoryTest, BitrateIsDistributedOverStreamsWithoutOne) {
+    const std::string path = File("three.mkv");
+    ASSERT_TRUE(fwtest::RunFfmpeg(
+        {"-f",      "lavfi",     "-i",   "nullsrc=s=160x90:r=50:d=1,geq=lum='random(1)*255':cb=128:cr=128",
+         "-f",      "lavfi",     "-i",   "sine=duration=1",
+         "-f",      "lavfi",     "-i",   "sine=frequency=880:duration=1",
+         "-map",    "0",         "-map", "1",
+         "-map",    "2",         "-c:v", "libx264",
+         "-preset", "ultrafast", "-qp",  "0",
+         "-c:a",    "aac",       path}));
+    auto resource = Create(path);
+    ASSERT_NE(nullptr, resource);
+    ASSERT_EQ(3u, resource->GetTrackCount());
+    const int64_t total = resource->GetBitrate();
+    ASSERT_GT(total, 2000000);
+    EXPECT_EQ(1000000, resource->GetTrack(0)->GetBitrate());
+    EXPECT_EQ((total - 1000000) / 2, resource->GetTrack(1)->GetBitrate());
+    EXPECT_EQ((total - 1000000) / 2, resource->GetTrack(2)->GetBitrate());
+    EXPECT_TRUE(resource->GetTrack(1)->IsBest());
+    EXPECT_FALSE(resource->GetTrack(2)->IsBest());
+}
+
 TEST_F(MediaFactoryTest, TooShortIsRefused) {
     LogCapture log;
     EXPECT_EQ(nullptr, Create(File("blip.wav")));
