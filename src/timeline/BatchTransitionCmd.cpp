@@ -236,7 +236,10 @@ bool BatchTransitionCmd::Execute(bool first) {
     timeline_->SetStatusFlag(GIS_BATCH_INSERT);
     timeline_->SetStatusFlag(GIS_BATCH_REMOVE);
     for (Junction& record : records_) {
+        // The new transition takes the replaced one's place in the list.
+        int place = -1;
         if (record.previous != nullptr) {
+            place = main->IndexOfTransition(record.previous);
             main->RemoveTransition(record.previous);
             record.previous->SetFromBlock(nullptr);
             record.previous->SetToBlock(nullptr);
@@ -248,7 +251,7 @@ bool BatchTransitionCmd::Execute(bool first) {
         if (record.to != nullptr) {
             record.to->SetInTransition(record.transition);
         }
-        main->AddTransition(record.transition);
+        main->InsertTransition(place, record.transition);
         record.transition->SetStatusFlag(GIS_SELECTED);
         record.transition->ClearStatusFlag(GIS_MOVING);
     }
@@ -267,6 +270,7 @@ bool BatchTransitionCmd::Unexecute() {
     timeline_->SetStatusFlag(GIS_BATCH_REMOVE);
     for (Junction& record : records_) {
         record.transition->SetStatusFlag(GIS_MOVING);
+        const int place = main->IndexOfTransition(record.transition);
         main->RemoveTransition(record.transition);
         record.transition->ClearStatusFlag(GIS_MOVING);
         record.transition->SetFromBlock(nullptr);
@@ -288,7 +292,7 @@ bool BatchTransitionCmd::Unexecute() {
         if (record.previous != nullptr) {
             record.previous->SetStatusFlag(GIS_MOVING);
             record.previous->SetStatusFlag(GIS_SELECTED);
-            main->AddTransition(record.previous);
+            main->InsertTransition(place, record.previous);
             record.previous->ClearStatusFlag(GIS_MOVING);
         }
     }

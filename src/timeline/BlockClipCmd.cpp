@@ -26,7 +26,6 @@ void HandOverOutTransition(BlockBase* from, BlockBase* to) {
 
 BlockClipCmd::BlockClipCmd(MainTimeline* timeline, double splitTimeMs)
     : BookmarkCmd(nullptr), timeline_(timeline), splitTimeMs_(splitTimeMs) {
-    connects_.undone = true;
 }
 
 BlockClipCmd::~BlockClipCmd() {
@@ -147,11 +146,11 @@ bool BlockClipCmd::Execute(bool first) {
     timeline_->ClearStatusFlag(GIS_SELECT_ALL);
     if (first) {
         for (auto& record : splits_) {
-            CollectStaleVideoEffectConnects(record->block, connects_.removed);
-            CollectNewVideoEffectConnects(timeline_, record->secondHalf, connects_.added);
+            CollectStaleVideoEffectConnects(record->block, connects_.Removed());
+            CollectNewVideoEffectConnects(timeline_, record->secondHalf, connects_.Added());
         }
     }
-    connects_.Swap(timeline_, true);
+    connects_.Apply(timeline_);
     return result;
 }
 
@@ -185,6 +184,6 @@ bool BlockClipCmd::Unexecute() {
     }
     timeline_->ClearStatusFlag(GIS_BATCH_REMOVE);
     timeline_->ClearStatusFlag(GIS_SELECT_ALL);
-    connects_.Swap(timeline_, false);
+    connects_.Revert(timeline_);
     return result;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/BookmarkCmd.h"
-#include "timeline/VideoEffectConnects.h"
+#include "timeline/VideoEffectConnectSwap.h"
 
 class BlockBase;
 class BlockCanClip;
@@ -49,5 +49,5 @@ private:
     MainTimeline* timeline_ = nullptr;
     double splitTimeMs_ = 0.0;
     std::vector<std::unique_ptr<SplitRecord>> splits_;
-    EffectConnectSets connects_;
+    VideoEffectConnectSwap connects_;
 };

@@ -26,7 +26,6 @@ void ShowResourceOf(BlockBase* block) {
 }  // namespace
 
 BlockRemoveCmd::BlockRemoveCmd(MainTimeline* timeline) : timeline_(timeline) {
-    connects_.undone = true;
 }
 
 BlockRemoveCmd::~BlockRemoveCmd() = default;
@@ -43,7 +42,7 @@ void BlockRemoveCmd::AddBlock(BlockBase* block) {
     }
 }
 
-void BlockRemoveCmd::RecordTransition(TransitionBlock* transition) {
+void BlockRemoveCmd::RecordTransition(VideoTrack* main, TransitionBlock* transition) {
     if (transition == nullptr) {
         return;
     }
@@ -51,7 +50,8 @@ void BlockRemoveCmd::RecordTransition(TransitionBlock* transition) {
                                    [transition](const RemovedTransition& r) { return r.transition == transition; });
     if (!known) {
         removedTransitions_.push_back({transition, transition->GetFromBlock(), transition->GetToBlock(),
-                                       transition->GetStart(), transition->GetDuration()});
+                                       transition->GetStart(), transition->GetDuration(),
+                                       main->IndexOfTransition(transition)});
     }
 }
 
@@ -59,7 +59,7 @@ void BlockRemoveCmd::TakeConnectsOf(BlockBase* block) {
     if (const GraphicItem::ConnectList* list = block->GetConnects("VIDEO_EFFECT_CONNECT")) {
         for (ConnectInfoBase* link : *list) {
             if (auto* effectLink = dynamic_cast<VideoEffectConnectInfo*>(link)) {
-                connects_.removed.insert(effectLink);
+                connects_.Removed().insert(effectLink);
             }
         }
     }
@@ -73,15 +73,17 @@ bool BlockRemoveCmd::Execute(bool first) {
     if (first) {
         std::sort(mainBlocks_.begin(), mainBlocks_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
+        // Put back in ascending list place on undo, so the list comes out as it was.
+        const auto byPlace = [](const RemovedTransition& a, const RemovedTransition& b) { return a.place < b.place; };
         for (TransitionBlock* transition : main->GetTransitions()) {
             if (transition->HasStatusFlag(GIS_SELECTED)) {
-                RecordTransition(transition);
+                RecordTransition(main, transition);
             }
         }
         for (const auto& [index, block] : mainBlocks_) {
             if (auto* able = dynamic_cast<AbleVideoTrackBlock*>(block)) {
-                RecordTransition(able->GetInTransition());
-                RecordTransition(able->GetOutTransition());
+                RecordTransition(main, able->GetInTransition());
+                RecordTransition(main, able->GetOutTransition());
             }
             TakeConnectsOf(block);
         }
@@ -92,6 +94,7 @@ bool BlockRemoveCmd::Execute(bool first) {
                 TakeConnectsOf(other.block);
             }
         }
+        std::stable_sort(removedTransitions_.begin(), removedTransitions_.end(), byPlace);
         if (mainBlocks_.empty() && otherBlocks_.empty() && removedTransitions_.empty()) {
             return false;
         }
@@ -136,12 +139,12 @@ bool BlockRemoveCmd::Execute(bool first) {
     if (first && !mainBlocks_.empty()) {
         for (int i = 0; i < main->GetChildCount(); ++i) {
             if (auto* block = dynamic_cast<BlockBase*>(main->GetChild(i))) {
-                CollectStaleVideoEffectConnects(block, connects_.removed);
-                CollectNewVideoEffectConnects(timeline_, block, connects_.added);
+                CollectStaleVideoEffectConnects(block, connects_.Removed());
+                CollectNewVideoEffectConnects(timeline_, block, connects_.Added());
             }
         }
     }
-    connects_.Swap(timeline_, true);
+    connects_.Apply(timeline_);
     return true;
 }
 
@@ -187,10 +190,10 @@ bool BlockRemoveCmd::Unexecute() {
         if (removed.to != nullptr) {
             removed.to->SetInTransition(removed.transition);
         }
-        main->AddTransition(removed.transition);
+        main->InsertTransition(removed.place, removed.transition);
         removed.transition->SetStatusFlag(GIS_SELECTED);
     }
     timeline_->ClearStatusFlag(GIS_BATCH_INSERT);
-    connects_.Swap(timeline_, false);
+    connects_.Revert(timeline_);
     return true;
 }

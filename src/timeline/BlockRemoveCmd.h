@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/CBaseCommand.h"
-#include "timeline/VideoEffectConnects.h"
+#include "timeline/VideoEffectConnectSwap.h"
 
 class AbleVideoTrackBlock;
 class BlockBase;
 class MainTimeline;
 class TrackBase;
 class TransitionBlock;
+class VideoTrack;
 
 class BlockRemoveCmd : public CBaseCommand {
 public:
@@ -41,14 +42,15 @@ private:
         AbleVideoTrackBlock* to = nullptr;
         double startMs = 0.0;
         double durationMs = 0.0;
+        int place = -1;  // its place in the track's transition list
     };
 
-    void RecordTransition(TransitionBlock* transition);
+    void RecordTransition(VideoTrack* main, TransitionBlock* transition);
     void TakeConnectsOf(BlockBase* block);
 
     std::vector<OtherBlock> otherBlocks_;
     std::vector<std::pair<int, BlockBase*>> mainBlocks_;
     std::vector<RemovedTransition> removedTransitions_;
     MainTimeline* timeline_ = nullptr;
-    EffectConnectSets connects_;
+    VideoEffectConnectSwap connects_;
 };

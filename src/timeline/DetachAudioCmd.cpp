@@ -61,7 +61,7 @@ bool DetachAudioCmd::AddBlock(BlockBase* block) {
 AudioTrack* DetachAudioCmd::FindRoomyTrack() const {
     for (int i = 0; i < timeline_->GetChildCount(); ++i) {
         auto* track = dynamic_cast<AudioTrack*>(timeline_->GetChild(i));
-        if (track == nullptr || track->HasStatusFlag(GIS_NO_SELECT_ALL)) {
+        if (track == nullptr || track->HasStatusFlag(GIS_LOCKED)) {
             continue;
         }
         bool roomy = true;

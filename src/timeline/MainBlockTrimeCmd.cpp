@@ -18,7 +18,6 @@ constexpr double kLimitSlackMs = 0.001;
 MainBlockTrimeCmd::MainBlockTrimeCmd(MainTimeline* timeline, BlockCanTrime* block, double startDeltaMs,
                                      double endDeltaMs)
     : block_(block), startDeltaMs_(startDeltaMs), endDeltaMs_(endDeltaMs), timeline_(timeline) {
-    connects_.undone = true;
     if (auto* transition = dynamic_cast<TransitionBlock*>(block_)) {
         if (transition->GetFromBlock() != nullptr && transition->GetToBlock() != nullptr) {
             if (startDeltaMs_ == 0.0) {
@@ -107,17 +106,17 @@ bool MainBlockTrimeCmd::Execute(bool first) {
                 for (int i = 0; i < main->GetChildCount(); ++i) {
                     auto* block = dynamic_cast<BlockBase*>(main->GetChild(i));
                     if (block != nullptr && block->GetStart() >= block_->GetStart()) {
-                        CollectNewVideoEffectConnects(timeline_, block, connects_.added);
-                        CollectStaleVideoEffectConnects(block, connects_.removed);
+                        CollectNewVideoEffectConnects(timeline_, block, connects_.Added());
+                        CollectStaleVideoEffectConnects(block, connects_.Removed());
                     }
                 }
             } else {
-                CollectNewVideoEffectConnects(timeline_, block_, connects_.added);
-                CollectStaleVideoEffectConnects(block_, connects_.removed);
+                CollectNewVideoEffectConnects(timeline_, block_, connects_.Added());
+                CollectStaleVideoEffectConnects(block_, connects_.Removed());
             }
         }
     }
-    connects_.Swap(timeline_, true);
+    connects_.Apply(timeline_);
     return true;
 }
 
@@ -142,6 +141,6 @@ bool MainBlockTrimeCmd::Unexecute() {
     if (track != nullptr) {
         track->UpdateLength(block_);
     }
-    connects_.Swap(timeline_, false);
+    connects_.Revert(timeline_);
     return true;
 }

@@ -4,7 +4,7 @@
 // the block's trim limits is refused before anything changes.
 
 #include "core/CBaseCommand.h"
-#include "timeline/VideoEffectConnects.h"
+#include "timeline/VideoEffectConnectSwap.h"
 
 class BlockCanTrime;
 class MainTimeline;
@@ -34,5 +34,5 @@ private:
     double endDeltaMs_ = 0.0;
     ObjectAttribute* attributeClone_ = nullptr;
     MainTimeline* timeline_ = nullptr;
-    EffectConnectSets connects_;
+    VideoEffectConnectSwap connects_;
 };

@@ -10,12 +10,10 @@
 RippleDeleteCmd::RippleDeleteCmd(MainTimeline* timeline, BlockBase* block)
     : timeline_(timeline), track_(block != nullptr ? dynamic_cast<TrackBase*>(block->GetParent()) : nullptr),
       block_(block) {
-    connects_.undone = true;
 }
 
 RippleDeleteCmd::RippleDeleteCmd(MainTimeline* timeline, TrackBase* track, double timeMs)
     : timeline_(timeline), track_(track), timeMs_(timeMs) {
-    connects_.undone = true;
 }
 
 void RippleDeleteCmd::ShiftFrom(double fromMs, double byMs, const BlockBase* except) {
@@ -42,7 +40,7 @@ bool RippleDeleteCmd::PlanBlock() {
     if (const GraphicItem::ConnectList* list = block_->GetConnects("VIDEO_EFFECT_CONNECT")) {
         for (ConnectInfoBase* link : *list) {
             if (auto* effectLink = dynamic_cast<VideoEffectConnectInfo*>(link)) {
-                connects_.removed.insert(effectLink);
+                connects_.Removed().insert(effectLink);
             }
         }
     }
@@ -96,11 +94,11 @@ bool RippleDeleteCmd::Execute(bool first) {
     timeline_->ClearStatusFlag(GIS_LAYOUT);
     if (first) {
         for (const Shift& shift : shifts_) {
-            CollectNewVideoEffectConnects(timeline_, shift.block, connects_.added);
-            CollectStaleVideoEffectConnects(shift.block, connects_.removed);
+            CollectNewVideoEffectConnects(timeline_, shift.block, connects_.Added());
+            CollectStaleVideoEffectConnects(shift.block, connects_.Removed());
         }
     }
-    connects_.Swap(timeline_, true);
+    connects_.Apply(timeline_);
     return true;
 }
 
@@ -119,6 +117,6 @@ bool RippleDeleteCmd::Unexecute() {
     }
     timeline_->ClearStatusFlag(GIS_LAYOUT);
     track_->RecalcLength();
-    connects_.Swap(timeline_, false);
+    connects_.Revert(timeline_);
     return true;
 }

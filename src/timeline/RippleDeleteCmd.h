@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/CBaseCommand.h"
-#include "timeline/VideoEffectConnects.h"
+#include "timeline/VideoEffectConnectSwap.h"
 
 class BlockBase;
 class MainTimeline;
@@ -42,5 +42,5 @@ private:
     BlockBase* block_ = nullptr;
     int blockIndex_ = -1;
     std::vector<Shift> shifts_;
-    EffectConnectSets connects_;
+    VideoEffectConnectSwap connects_;
 };
