@@ -9,7 +9,6 @@
 #include "core/TransitionBlock.h"
 
 namespace {
-constexpr double kLimitSlackMs = 0.001;
 
 // The out-transition goes from one half to the other.
 void HandOverOutTransition(BlockBase* from, BlockBase* to) {
@@ -54,14 +53,8 @@ void BlockClipCmd::AddBlock(BlockCanClip* block) {
 
 bool BlockClipCmd::CanSplit(SplitRecord& record) const {
     BlockCanClip* block = record.block;
-    if (dynamic_cast<TrackBase*>(block->GetParent()) == nullptr || !block->CanClipAt(record.splitTimeMs)) {
-        return false;
-    }
-    double minMs = 0.0;
-    double maxMs = 0.0;
-    block->GetEndTrimLimits(minMs, maxMs);
-    const double endDeltaMs = record.splitTimeMs - block->GetEnd();
-    return endDeltaMs >= minMs - kLimitSlackMs && endDeltaMs < 0.0;
+    return dynamic_cast<TrackBase*>(block->GetParent()) != nullptr && block->CanClipAt(record.splitTimeMs) &&
+           record.splitTimeMs > block->GetStart() && record.splitTimeMs < block->GetEnd();
 }
 
 bool BlockClipCmd::PrepareSplit(SplitRecord& record) {

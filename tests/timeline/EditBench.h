@@ -171,7 +171,12 @@ public:
     }
     uint64_t GetTypeid() const override { return typeId_; }
     double GetDuration() override { return durationSec_; }
-    ObjectAttribute* GetAttribute() override { return new EditAttribute(this, durationSec_, 600.0, 1); }
+    // Cut from the middle of a long source, so both ends can grow.
+    ObjectAttribute* GetAttribute() override {
+        auto* attribute = new EditAttribute(this, durationSec_, 600.0, 1);
+        attribute->inSec = 300.0;
+        return attribute;
+    }
 
 private:
     double durationSec_ = 0.0;

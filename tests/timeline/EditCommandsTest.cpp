@@ -162,6 +162,7 @@ TEST(RemoveCommand, TwoClipsReturnToTheirIndexesAndAloneTransitionGoesAlone) {
     EXPECT_EQ(bench.main->IndexOfChild(bench.a), 0);
     EXPECT_EQ(bench.main->IndexOfChild(bench.c), 2);
 
+    bench.timeline.UnselectAll();
     bench.bc->SetStatusFlag(GIS_SELECTED);
     ASSERT_TRUE(bench.RoundTrip(new BlockRemoveCmd(&bench.timeline)));
     bench.timeline.Redo();
@@ -169,6 +170,7 @@ TEST(RemoveCommand, TwoClipsReturnToTheirIndexesAndAloneTransitionGoesAlone) {
     EXPECT_EQ(bench.main->GetChildCount(), 4);
     EXPECT_EQ(bench.b->GetOutTransition(), nullptr);
     bench.timeline.Undo();
+    bench.timeline.UnselectAll();
     EXPECT_FALSE(bench.timeline.GetCommandManager().Call(new BlockRemoveCmd(&bench.timeline)));
 }
 
@@ -336,8 +338,10 @@ TEST(BatchTransitionCommand, ModeOneSkipsTheReferenceJunctionAndShortClipsGetNon
     auto* command = new BatchTransitionCmd(&bench.timeline, {}, {}, 1, bench.ab, 7);
     ASSERT_TRUE(bench.RoundTrip(command, &done));
     bench.timeline.Redo();
-    // Before a, after b (replacing bc), none between c and the short clip, none after it.
-    ASSERT_EQ(command->GetJunctions().size(), 2u);
+    // Before a, after b (replacing bc), between c and the short clip (70 ms: the shorter block
+    // limits it), none after the short clip (half of it is under the 40 ms minimum).
+    ASSERT_EQ(command->GetJunctions().size(), 3u);
+    EXPECT_DOUBLE_EQ(command->GetJunctions()[2].transition->GetDuration(), 70);
     EXPECT_EQ(command->GetJunctions()[0].from, nullptr);
     EXPECT_EQ(command->GetJunctions()[1].previous, bench.bc);
     EXPECT_EQ(bench.a->GetOutTransition(), bench.ab);
@@ -346,7 +350,7 @@ TEST(BatchTransitionCommand, ModeOneSkipsTheReferenceJunctionAndShortClipsGetNon
     EXPECT_EQ(leading->GetResource(), &bench.wipe);
     EXPECT_DOUBLE_EQ(leading->GetDuration(), 1000);
     EXPECT_DOUBLE_EQ(leading->GetStart(), 0);
-    EXPECT_EQ(bench.main->GetTransitions().size(), 3u);
+    EXPECT_EQ(bench.main->GetTransitions().size(), 4u);
     EXPECT_EQ(bench.bc->GetParent(), nullptr);
     bench.timeline.Undo();
     EXPECT_EQ(bench.b->GetOutTransition(), bench.bc);
