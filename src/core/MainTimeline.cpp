@@ -24,9 +24,11 @@
 #include "core/VideoEffectTrack.h"
 #include "core/VideoTrack.h"
 #include "timeline/AddTrackCmd.h"
+#include "timeline/ChangeAttributeCmd.h"
 #include "timeline/ChangeMainTrackHideCmd.h"
 #include "timeline/ChangeMainTrackMuteCmd.h"
 #include "timeline/ChangeMainTrackOpacityCmd.h"
+#include "timeline/CutCmd.h"
 #include "timeline/LayerOrderCmd.h"
 #include "timeline/MainRemoveTrackCmd.h"
 #include "timeline/MediaFileResource.h"
@@ -377,6 +379,7 @@ void MainTimeline::OnTimelineStatus(GraphicItem* item, void* /*data*/, int /*eve
 
 void MainTimeline::Clear() {
     SetButtonStatus(BUTTON_PASTE, BUTTON_DISABLED);
+    clipboard_.Clear();
     playHeadMs_ = 0.0;
     TimelineBase::Clear();
 }
@@ -484,4 +487,58 @@ void MainTimeline::ReadConnects(const rapidjson::Value& connects) {
             }
         }
     }
+}
+
+// ---- edits of clips ----
+
+AttributeEditGuard MainTimeline::BeginChangeAttribute(BlockBase* block) {
+    auto* resourceBlock = dynamic_cast<BlockResource*>(block);
+    if (resourceBlock == nullptr || resourceBlock->GetAttribute() == nullptr) {
+        return AttributeEditGuard();
+    }
+    TimelineLockGuard lock(*this, "BeginChangeAttribute", TIMELINE_LOCK_KEEP);
+    if (!lock.IsHeld()) {
+        return AttributeEditGuard();
+    }
+    return AttributeEditGuard(this, resourceBlock, new ChangeAttributeCmd(this, resourceBlock));
+}
+
+bool MainTimeline::EndChangeAttribute(AttributeEditGuard& edit, bool cancel) {
+    BlockResource* block = edit.GetBlock();
+    ChangeAttributeCmd* command = edit.Release();
+    if (command == nullptr) {
+        return false;
+    }
+    TimelineLockGuard release(*this, "EndChangeAttribute", TIMELINE_LOCK_RELEASE);
+    if (block == nullptr) {
+        delete command;
+        return false;
+    }
+    if (cancel) {
+        block->UndoBookmarkAddRemove();
+        block->UndoBookmarkMoves();
+        command->Revert();
+        delete command;
+        return true;
+    }
+    return GetCommandManager().Call(command);
+}
+
+void MainTimeline::Copy() {
+    clipboard_.Clear();
+    clipboard_.CopyFrom(this);
+    ClearButtonStatus(BUTTON_PASTE, BUTTON_DISABLED);
+}
+
+bool MainTimeline::Cut() {
+    TimelineLockGuard guard(*this, "Cut", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return false;
+    }
+    Copy();
+    auto* command = new CutCmd(this);
+    for (BlockBase* block : GetSelectedBlocks()) {
+        command->AddBlock(block);
+    }
+    return GetCommandManager().Call(command);
 }

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "core/TimelineBase.h"
+#include "core/TimelineClipboard.h"
 #include "core/TrackBase.h"
+#include "timeline/AttributeEditGuard.h"
 
 class MainTrackBase;
 
@@ -83,6 +85,22 @@ public:
     bool SendBackward(BlockBase* block);
     bool SendToBack(BlockBase* block);
 
+    // ---- edits of clips, each one undoable command under the edit lock ----
+
+    // Opens an edit of the block's attribute: the lock stays taken until the guard ends the edit.
+    // The guard is closed (nothing held) when the lock is held elsewhere or the block has no attribute.
+    AttributeEditGuard BeginChangeAttribute(BlockBase* block);
+    // Commits (runs the command) or cancels (gives the clip back its attribute and bookmarks) the
+    // guard's edit and releases the lock. False for a closed guard.
+    bool EndChangeAttribute(AttributeEditGuard& edit, bool cancel);
+
+    // Copies the selected clips into the copy buffer (no command).
+    void Copy();
+    // Copies the selected clips and removes them as one undoable command.
+    bool Cut();
+    TimelineClipboard& GetClipboard() { return clipboard_; }
+
+    void SetPlayHeadMs(double timeMs) { playHeadMs_ = timeMs; }
     void SetCompactTrackLayout(int compact) { compactLayout_ = compact; }
     double GetPlayHeadMs() const { return playHeadMs_; }
 
@@ -118,4 +136,5 @@ private:
     std::atomic<bool> locked_{false};
     std::atomic<bool> gestureHeld_{false};
     int compactLayout_ = 0;
+    TimelineClipboard clipboard_;
 };
