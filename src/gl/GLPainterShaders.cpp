@@ -2,9 +2,7 @@
 
 #include <string>
 
-namespace {
-
-const char* kPlainVertex = R"(#version 330
+const char* const kPlainVertexShader = R"(#version 330
 layout(location = 0) in vec4 vertexIn;
 layout(location = 1) in vec2 textureIn;
 out vec2 texuv;
@@ -13,6 +11,8 @@ void main() {
     texuv = textureIn;
 }
 )";
+
+namespace {
 
 const char* kTransformedVertex = R"(#version 330
 layout(location = 0) in vec4 vertexIn;
@@ -376,20 +376,20 @@ const std::string& hdrFragment() {
 
 const std::array<GLProgramSource, kPainterProgramCount>& painterProgramSources() {
     static const std::array<GLProgramSource, kPainterProgramCount> sources = {{
-        {kPlainVertex, kPassthroughFragment, "passthrough"},
-        {kPlainVertex, kColorFragment, "colour fill"},
+        {kPlainVertexShader, kPassthroughFragment, "passthrough"},
+        {kPlainVertexShader, kColorFragment, "colour fill"},
         {kTransformedVertex, kPassthroughFragment, "transformed texture"},
-        {kPlainVertex, kYuv420pFragment, "YUV420P"},
-        {kPlainVertex, hdrFragment().c_str(), "HDR YUV"},
-        {kPlainVertex, kNv12Fragment, "NV12"},
+        {kPlainVertexShader, kYuv420pFragment, "YUV420P"},
+        {kPlainVertexShader, hdrFragment().c_str(), "HDR YUV"},
+        {kPlainVertexShader, kNv12Fragment, "NV12"},
         {kTransformedVertex, kDotFragment, "dot"},
         {kTransformedVertex, kRingFragment, "ring"},
         {kTransformedVertex, kEdgeBandFragment, "edge band"},
         {kUntexturedVertex, kSolidFragment, "solid"},
-        {kPlainVertex, kOutsideMaskFragment, "outside mask"},
+        {kPlainVertexShader, kOutsideMaskFragment, "outside mask"},
         {kTransformedVertex, kTintedFragment, "tinted"},
         {kScreenVertex, kDashedFragment, "dashed"},
-        {kPlainVertex, kBlendFragment, "blend"},
+        {kPlainVertexShader, kBlendFragment, "blend"},
     }};
     return sources;
 }

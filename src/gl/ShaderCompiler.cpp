@@ -5,20 +5,11 @@
 #include "core/CLog.h"
 #include "gl/CGLDevice.h"
 #include "gl/GLDeviceFactory.h"
+#include "gl/GLPainterShaders.h"
 #include "gl/VideoTexture.h"
 #include "player/FrameNode.h"
 
 namespace {
-
-const char* kPassthroughVertex = R"(#version 330
-layout(location = 0) in vec4 vertexIn;
-layout(location = 1) in vec2 textureIn;
-out vec2 texuv;
-void main() {
-    gl_Position = vertexIn;
-    texuv = textureIn;
-}
-)";
 
 const char* kDirectRenderFragment = R"(#version 330
 in vec2 texuv;
@@ -104,7 +95,7 @@ GLuint ShaderCompiler::createProgram(const char* vertexSource, const char* fragm
                                      const char* moduleName) {
     const char* name = moduleName != nullptr ? moduleName : "";
     if (vertexSource == nullptr || vertexSource[0] == '\0') {
-        vertexSource = kPassthroughVertex;
+        vertexSource = kPlainVertexShader;
     }
     GLuint vertex = compileStage(GL_VERTEX_SHADER, vertexSource, name);
     GLuint fragment = compileStage(GL_FRAGMENT_SHADER, fragmentSource != nullptr ? fragmentSource : "", name);

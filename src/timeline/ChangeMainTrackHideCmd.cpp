@@ -6,6 +6,10 @@
 #include "core/VideoEffectTrack.h"
 #include "core/VideoTrack.h"
 
+bool ChangeMainTrackHideCmd::CurrentState() const {
+    return track_->HasStatusFlag(GIS_HIDDEN);
+}
+
 void ChangeMainTrackHideCmd::Swap() {
     const bool old = track_->HasStatusFlag(GIS_HIDDEN);
     if (value_) {
@@ -38,26 +42,4 @@ void ChangeMainTrackHideCmd::Swap() {
         }
     }
     value_ = old;
-}
-
-bool ChangeMainTrackHideCmd::Execute(bool first) {
-    if (track_ == nullptr || (first && track_->HasStatusFlag(GIS_HIDDEN) == value_)) {
-        return false;
-    }
-    if (!done_) {
-        Swap();
-        done_ = true;
-    }
-    return true;
-}
-
-bool ChangeMainTrackHideCmd::Unexecute() {
-    if (track_ == nullptr) {
-        return false;
-    }
-    if (done_) {
-        Swap();
-        done_ = false;
-    }
-    return true;
 }

@@ -5,22 +5,20 @@
 // one kept value with the track's state; hiding a hidden track (or showing a visible one) does
 // nothing and is not kept.
 
-#include "core/CBaseCommand.h"
+#include "timeline/TrackStateSwapCmd.h"
 
 class TrackBase;
 
-class ChangeMainTrackHideCmd : public CBaseCommand {
+class ChangeMainTrackHideCmd : public TrackStateSwapCmd {
 public:
-    ChangeMainTrackHideCmd(TrackBase* track, bool hidden) : track_(track), value_(hidden) {}
+    ChangeMainTrackHideCmd(TrackBase* track, bool hidden) : TrackStateSwapCmd(hidden), track_(track) {}
 
-    bool Execute(bool first) override;
-    bool Unexecute() override;
     const char* GetName() override { return "change track diable status"; }
 
 private:
-    void Swap();
+    bool HasTrack() const override { return track_ != nullptr; }
+    bool CurrentState() const override;
+    void Swap() override;
 
     TrackBase* track_ = nullptr;
-    bool value_ = false;  // the hidden state to apply next
-    bool done_ = false;
 };

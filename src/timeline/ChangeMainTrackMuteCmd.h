@@ -3,22 +3,20 @@
 // every run, so undo and redo restore exactly what the track had. Muting a track that is already
 // muted (or the reverse) does nothing and is not kept.
 
-#include "core/CBaseCommand.h"
+#include "timeline/TrackStateSwapCmd.h"
 
 class MainTrackBase;
 
-class ChangeMainTrackMuteCmd : public CBaseCommand {
+class ChangeMainTrackMuteCmd : public TrackStateSwapCmd {
 public:
-    ChangeMainTrackMuteCmd(MainTrackBase* track, bool mute) : track_(track), value_(mute) {}
+    ChangeMainTrackMuteCmd(MainTrackBase* track, bool mute) : TrackStateSwapCmd(mute), track_(track) {}
 
-    bool Execute(bool first) override;
-    bool Unexecute() override;
     const char* GetName() override { return "change track mute property"; }
 
 private:
-    void Swap();
+    bool HasTrack() const override { return track_ != nullptr; }
+    bool CurrentState() const override;
+    void Swap() override;
 
     MainTrackBase* track_ = nullptr;
-    bool value_ = false;  // the state to apply next
-    bool done_ = false;
 };
