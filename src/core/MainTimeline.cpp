@@ -32,6 +32,7 @@
 #include "timeline/LayerOrderCmd.h"
 #include "timeline/MainRemoveTrackCmd.h"
 #include "timeline/MediaFileResource.h"
+#include "timeline/PasteCmd.h"
 #include "timeline/RemoveEmptyTrackCmd.h"
 
 namespace {
@@ -541,4 +542,21 @@ bool MainTimeline::Cut() {
         command->AddBlock(block);
     }
     return GetCommandManager().Call(command);
+}
+
+bool MainTimeline::Paste(GraphicItem* target, double timeMs) {
+    uint64_t mediaFiles = clipboard_.GetMediaFileCount();
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (const auto* track = dynamic_cast<const MainTrackBase*>(GetChild(i))) {
+            mediaFiles += track->GetMediaFileCount();
+        }
+    }
+    if (mediaFiles > kMaxMediaFileBlocks) {
+        return false;
+    }
+    TimelineLockGuard guard(*this, "Paste", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return false;
+    }
+    return GetCommandManager().Call(new PasteCmd(this, target, timeMs));
 }
