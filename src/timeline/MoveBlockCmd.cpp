@@ -36,7 +36,13 @@ AbleVideoTrackBlock* AbleOf(BlockBase* block) {
 MoveBlockCmd::MoveBlockCmd(MainTimeline* timeline, bool notYetMoved)
     : MainTimelineCommand(timeline), notYetMoved_(notYetMoved) {}
 
-MoveBlockCmd::~MoveBlockCmd() = default;
+MoveBlockCmd::~MoveBlockCmd() {
+    // While the drop stands, a transition it displaced is on no track and belongs to nobody else.
+    if (transitionMove_ != nullptr && transitionMove_->displaced != nullptr &&
+        transitionMove_->displaced->GetParent() == nullptr) {
+        delete transitionMove_->displaced;
+    }
+}
 
 std::set<const GraphicItem*> MoveBlockCmd::MovedBlocks() const {
     std::set<const GraphicItem*> moved;

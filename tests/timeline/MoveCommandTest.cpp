@@ -84,4 +84,23 @@ TEST(MoveCommand, TransitionDroppedOnAnOccupiedJunctionDisplacesItUntilUndo) {
     EXPECT_EQ(bench.Json(), before);
 }
 
+TEST(MoveCommand, DisplacedTransitionIsFreedWithTheCommandThatHoldsIt) {
+    // Run under LeakSanitizer: the history is dropped while the drop stands, then while it is undone.
+    for (bool undoFirst : {false, true}) {
+        Chain bench;
+        bench.ab->SaveRange();
+        bench.ab->SetDropTargets(bench.b, bench.c);
+        bench.ab->SetStart(7500);
+        auto* command = new MoveBlockCmd(&bench.timeline, false);
+        ASSERT_TRUE(command->SetMainTrackMove(bench.bc, bench.ab));
+        ASSERT_TRUE(bench.timeline.GetCommandManager().Call(command));
+        if (undoFirst) {
+            bench.timeline.Undo();
+            EXPECT_EQ(bench.b->GetOutTransition(), bench.bc);
+        }
+        bench.timeline.GetCommandManager().Clear();
+        EXPECT_EQ(bench.b->GetOutTransition(), undoFirst ? bench.bc : bench.ab);
+    }
+}
+
 }  // namespace
