@@ -1,8 +1,10 @@
 #include "core/MainTimeline.h"
 
 #include <cfloat>
+#include <cmath>
 #include <set>
 
+#include "attr/MediaAttribute.h"
 #include "core/AudioTrack.h"
 #include "core/BlockResource.h"
 #include "core/CLog.h"
@@ -10,6 +12,7 @@
 #include "core/ImageFileBlock.h"
 #include "core/JsonMember.h"
 #include "core/MediaFileBlock.h"
+#include "core/MoveTrackCmd.h"
 #include "core/OverlayTrack.h"
 #include "core/StrFileBlock.h"
 #include "core/SubtitleTrack.h"
@@ -18,6 +21,7 @@
 #include "core/TextEffectBlock.h"
 #include "core/TimelineLockGuard.h"
 #include "core/TitleBlock.h"
+#include "core/TrackDragState.h"
 #include "core/TransitionBlock.h"
 #include "core/VideoEffectBlock.h"
 #include "core/VideoEffectConnectInfo.h"
@@ -303,7 +307,20 @@ bool MainTimeline::AddTrack(const std::string& trackTypeName) {
 void MainTimeline::OnTimelineStatus(GraphicItem* item, void* /*data*/, int /*event*/, void* user) {
     auto* timeline = static_cast<MainTimeline*>(user);
     const uint64_t changed = item->GetLastChangedStatus();
-    if ((changed & (GIS_BATCH_INSERT | GIS_BATCH_REMOVE)) == 0 || item->HasStatusFlag(changed)) {
+    if (item->HasStatusFlag(changed)) {
+        return;
+    }
+    if ((changed & GIS_LAYOUT) != 0) {
+        timeline->RefreshClipButton();
+        timeline->RefreshClipAllButton();
+    }
+    if ((changed & GIS_SELECT_ALL) != 0) {
+        timeline->RefreshSelectionButtons();
+        timeline->RefreshAudioButtons();
+        timeline->RefreshClipButton();
+        timeline->RefreshClipAllButton();
+    }
+    if ((changed & (GIS_BATCH_INSERT | GIS_BATCH_REMOVE)) == 0) {
         return;
     }
     for (int i = 0; i < timeline->GetChildCount(); ++i) {
@@ -320,6 +337,7 @@ void MainTimeline::OnTimelineStatus(GraphicItem* item, void* /*data*/, int /*eve
 }
 
 void MainTimeline::Clear() {
+    clipboard_.Clear();
     SetButtonStatus(BUTTON_PASTE, BUTTON_DISABLED);
     playHeadMs_ = 0.0;
     TimelineBase::Clear();
@@ -428,4 +446,329 @@ void MainTimeline::ReadConnects(const rapidjson::Value& connects) {
             }
         }
     }
+}
+
+// ---- track queries ----
+
+VideoTrack* MainTimeline::GetMainVideoTrack() const {
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (auto* track = dynamic_cast<VideoTrack*>(GetChild(i))) {
+            return track;
+        }
+    }
+    return nullptr;
+}
+
+uint64_t MainTimeline::GetMediaFileCount() const {
+    uint64_t count = 0;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (const auto* track = dynamic_cast<const MainTrackBase*>(GetChild(i))) {
+            count += track->GetMediaFileCount();
+        }
+    }
+    return count;
+}
+
+std::vector<MainTrackBase*> MainTimeline::GetUseableAudioTracks() const {
+    std::vector<MainTrackBase*> tracks;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        auto* track = dynamic_cast<MainTrackBase*>(GetChild(i));
+        if (track == nullptr || track->HasStatusFlag(GIS_HIDDEN) || track->IsMute() ||
+            track->GetChildCount() == 0 ||
+            (track->GetTypeid() != AudioTrack::kTypeId && track->GetTypeid() != VideoTrack::kTypeId)) {
+            continue;
+        }
+        for (int j = 0; j < track->GetChildCount(); ++j) {
+            auto* block = dynamic_cast<MediaFileBlock*>(track->GetChild(j));
+            auto* media = block != nullptr ? dynamic_cast<MediaAttribute*>(block->GetAttribute()) : nullptr;
+            if (media != nullptr && (media->getType() == 2 || media->getType() == 3)) {
+                tracks.push_back(track);
+                break;
+            }
+        }
+    }
+    return tracks;
+}
+
+bool MainTimeline::HaveEmptyTrack() const {
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const GraphicItem* track = GetChild(i);
+        if (track->GetTypeid() != VideoTrack::kTypeId && !track->HasStatusFlag(GIS_NO_SELECT_ALL) &&
+            track->GetChildCount() == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- selection and buttons ----
+
+void MainTimeline::AddSelectedBlock(BlockBase* block) {
+    TimelineBase::AddSelectedBlock(block);
+    if (!HasStatusFlag(GIS_SELECT_ALL)) {
+        RefreshSelectionButtons();
+        RefreshAudioButtons();
+        RefreshClipButton();
+    }
+}
+
+void MainTimeline::RemoveSelectedBlock(BlockBase* block) {
+    TimelineBase::RemoveSelectedBlock(block);
+    if (!HasStatusFlag(GIS_SELECT_ALL)) {
+        RefreshSelectionButtons();
+        RefreshAudioButtons();
+        RefreshClipButton();
+    }
+}
+
+void MainTimeline::EnableButton(int id, bool enabled) {
+    if (enabled) {
+        ClearButtonStatus(id, BUTTON_DISABLED);
+    } else {
+        SetButtonStatus(id, BUTTON_DISABLED);
+    }
+}
+
+namespace {
+
+uint64_t TrackKindOf(const BlockBase* block) {
+    const GraphicItem* parent = block != nullptr ? block->GetParent() : nullptr;
+    return parent != nullptr ? parent->GetTypeid() : 0;
+}
+
+// The play-head lies strictly inside the clip's in- or out-transition.
+bool InsideTransition(const BlockBase* block, double playHeadMs, bool endsIncluded) {
+    const auto* able = dynamic_cast<const AbleVideoTrackBlock*>(block);
+    if (able == nullptr) {
+        return false;
+    }
+    for (const TransitionBlock* transition : {able->GetInTransition(), able->GetOutTransition()}) {
+        if (transition == nullptr) {
+            continue;
+        }
+        const bool inside = endsIncluded
+                                ? transition->GetStart() <= playHeadMs && playHeadMs <= transition->GetEnd()
+                                : transition->GetStart() < playHeadMs && playHeadMs < transition->GetEnd();
+        if (inside) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void MainTimeline::RefreshSelectionButtons() {
+    const std::vector<BlockBase*>& selected = GetSelectedBlocks();
+    constexpr int kKindButtons[] = {BUTTON_VIDEO,   BUTTON_OVERLAY_VIDEO, BUTTON_AUDIO,
+                                    BUTTON_VEFFECT, BUTTON_TRANS,         BUTTON_TITLE,
+                                    BUTTON_TEXT,    BUTTON_SUBTITLE,      BUTTON_ADJUST_SPEED};
+    if (selected.empty()) {
+        for (int id : {BUTTON_DELETE, BUTTON_COPY, BUTTON_CUT, BUTTON_BATCH_TRANSITION}) {
+            EnableButton(id, false);
+        }
+        for (int id : kKindButtons) {
+            EnableButton(id, false);
+        }
+        return;
+    }
+    for (int id : {BUTTON_DELETE, BUTTON_COPY, BUTTON_CUT}) {
+        EnableButton(id, true);
+    }
+    bool lacksTransition = false;
+    for (const BlockBase* block : selected) {
+        const auto* able = dynamic_cast<const AbleVideoTrackBlock*>(block);
+        if (able != nullptr && TrackKindOf(block) == VideoTrack::kTypeId &&
+            (able->GetInTransition() == nullptr || able->GetOutTransition() == nullptr)) {
+            lacksTransition = true;
+        }
+    }
+    EnableButton(BUTTON_BATCH_TRANSITION, GetMainVideoTrack() != nullptr && lacksTransition);
+
+    if (selected.size() > 1) {
+        for (int id : kKindButtons) {
+            EnableButton(id, false);
+        }
+        return;
+    }
+    const BlockBase* block = selected.front();
+    const uint64_t kind = TrackKindOf(block);
+    const bool media = dynamic_cast<const MediaFileBlock*>(block) != nullptr;
+    const bool image = dynamic_cast<const ImageFileBlock*>(block) != nullptr;
+    if ((media || image) && (kind == VideoTrack::kTypeId || kind == OverlayTrack::kTypeId)) {
+        EnableButton(BUTTON_VIDEO, true);
+        if (kind == OverlayTrack::kTypeId) {
+            EnableButton(BUTTON_OVERLAY_VIDEO, true);
+        }
+        EnableButton(BUTTON_ADJUST_SPEED, media);
+    } else if (media && kind == AudioTrack::kTypeId) {
+        EnableButton(BUTTON_AUDIO, true);
+        EnableButton(BUTTON_ADJUST_SPEED, true);
+    } else if (dynamic_cast<const VideoEffectBlock*>(block) != nullptr) {
+        EnableButton(BUTTON_VEFFECT, true);
+    } else if (dynamic_cast<const TransitionBlock*>(block) != nullptr) {
+        EnableButton(BUTTON_TRANS, true);
+    } else if (dynamic_cast<const TitleBlock*>(block) != nullptr) {
+        EnableButton(BUTTON_TITLE, true);
+    } else if (dynamic_cast<const TextEffectBlock*>(block) != nullptr) {
+        EnableButton(BUTTON_TEXT, true);
+    } else if (dynamic_cast<const StrFileBlock*>(block) != nullptr) {
+        EnableButton(BUTTON_SUBTITLE, true);
+    }
+}
+
+void MainTimeline::RefreshAudioButtons() {
+    bool disableMark = false;
+    bool enableMark = false;
+    bool detachMark = false;
+    bool resetMark = false;
+    for (BlockBase* block : GetSelectedBlocks()) {
+        const GraphicItem* track = block->GetParent();
+        FW_LOG(LOG_DEBUG, "Owner type :%s", track != nullptr ? track->GetTypeName().c_str() : "");
+        auto* media = dynamic_cast<MediaFileBlock*>(block);
+        if (media == nullptr || TrackKindOf(block) != VideoTrack::kTypeId) {
+            continue;
+        }
+        const auto* resource = dynamic_cast<const MediaFileResource*>(media->GetResource());
+        auto* attribute = dynamic_cast<MediaAttribute*>(media->GetAttribute());
+        if (resource == nullptr || (resource->GetMediaType() & MediaFileResource::MEDIA_AUDIO) == 0 ||
+            attribute == nullptr) {
+            continue;
+        }
+        const int type = attribute->getType();
+        if (type == 1) {
+            resetMark = true;
+        } else if (type == 2 || type == 3) {
+            if (attribute->isAudioEnabled()) {
+                disableMark = true;
+                detachMark = true;
+            } else {
+                enableMark = true;
+            }
+        }
+    }
+    EnableButton(BUTTON_DISABLE_AUDIO, disableMark);
+    EnableButton(BUTTON_ENABLE_AUDIO, enableMark);
+    EnableButton(BUTTON_DETACH_AUDIO, detachMark);
+    EnableButton(BUTTON_RESET_AUDIO, resetMark);
+}
+
+void MainTimeline::RefreshClipButton() {
+    bool enabled = false;
+    for (BlockBase* block : GetSelectedBlocks()) {
+        auto* clip = dynamic_cast<BlockCanClip*>(block);
+        if (clip != nullptr && std::fabs(clip->GetStart() - playHeadMs_) > 0.001 &&
+            std::fabs(clip->GetEnd() - playHeadMs_) > 0.001 && !InsideTransition(clip, playHeadMs_, false) &&
+            clip->CanClipAt(playHeadMs_)) {
+            enabled = true;
+            break;
+        }
+    }
+    EnableButton(BUTTON_CLIP, enabled);
+}
+
+void MainTimeline::RefreshClipAllButton() {
+    bool enabled = false;
+    for (int i = 0; i < GetChildCount() && !enabled; ++i) {
+        const GraphicItem* track = GetChild(i);
+        for (int j = 0; j < track->GetChildCount(); ++j) {
+            auto* clip = dynamic_cast<BlockCanClip*>(track->GetChild(j));
+            if (clip != nullptr && clip->GetStart() < playHeadMs_ && playHeadMs_ < clip->GetEnd() &&
+                !InsideTransition(clip, playHeadMs_, false) && clip->CanClipAt(playHeadMs_)) {
+                enabled = true;
+                break;
+            }
+        }
+    }
+    EnableButton(BUTTON_CLIP_ALL, enabled);
+}
+
+void MainTimeline::SetPointerPosition(double timeMs) {
+    const double clampedMs = std::max(0.0, timeMs);
+    if (std::fabs(clampedMs - playHeadMs_) > 0.001) {
+        playHeadMs_ = clampedMs;
+        RefreshClipButton();
+        RefreshClipAllButton();
+    }
+}
+
+void MainTimeline::Copy() {
+    clipboard_.Clear();
+    clipboard_.CopyFrom(*this);
+    EnableButton(BUTTON_PASTE, true);
+}
+
+// ---- track reordering by drag ----
+
+bool MainTimeline::TrackDrag(std::vector<int>& tracks) {
+    TimelineLockGuard guard(*this, "TrackDrag", TIMELINE_LOCK_KEEP);
+    tracks.clear();
+    if (!guard.IsHeld()) {
+        return false;
+    }
+    std::string kind;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const GraphicItem* track = GetChild(i);
+        if (!track->HasStatusFlag(GIS_SELECTED)) {
+            continue;
+        }
+        if (kind.empty()) {
+            kind = track->GetTypeName();
+        } else if (kind != track->GetTypeName()) {
+            return false;
+        }
+    }
+    if (kind.empty()) {
+        return false;
+    }
+    if (trackDrag_ == nullptr) {
+        trackDrag_ = std::make_unique<TrackDragState>(this);
+    }
+    for (int i = 0; i < GetChildCount(); ++i) {
+        auto* track = dynamic_cast<TrackBase*>(GetChild(i));
+        if (track == nullptr || track->GetTypeName() != kind) {
+            continue;
+        }
+        const bool dragged = track->HasStatusFlag(GIS_SELECTED);
+        if (dragged) {
+            track->SetStatusFlag(GIS_ARRAY);
+        }
+        trackDrag_->AddCandidate(i, track, dragged);
+    }
+    tracks = trackDrag_->GetCandidates();
+    return true;
+}
+
+bool MainTimeline::TrackDragUpdate(TrackBase* anchor, double y) {
+    if (trackDrag_ == nullptr) {
+        return false;
+    }
+    return trackDrag_->Update(anchor, y);
+}
+
+bool MainTimeline::TrackdragDrop() {
+    TimelineLockGuard guard(*this, "TrackdragDrop", TIMELINE_LOCK_RELEASE);
+    if (trackDrag_ == nullptr) {
+        return false;
+    }
+    std::unique_ptr<TrackDragState> state = std::move(trackDrag_);
+    if (!state->IsMoved()) {
+        // A drop after a refused update records nothing: the initial order comes back, so that
+        // the model never keeps a reorder that cannot be undone.
+        state->Restore();
+        return false;
+    }
+    const std::vector<TrackDragState::Record> records = state->GetRecords();
+    state->ClearRecords();
+    return GetCommandManager().Call(new MoveTrackCmd(this, records));
+}
+
+bool MainTimeline::TrackLeave() {
+    TimelineLockGuard guard(*this, "TrackLeave", TIMELINE_LOCK_RELEASE);
+    if (trackDrag_ == nullptr) {
+        return false;
+    }
+    std::unique_ptr<TrackDragState> state = std::move(trackDrag_);
+    state->Restore();
+    return true;
 }

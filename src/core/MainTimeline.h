@@ -9,10 +9,17 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/TimelineBase.h"
+#include "core/TimelineClipboard.h"
 #include "core/TrackBase.h"
+
+class MainTrackBase;
+class TrackDragState;
+class VideoTrack;
 
 class MainTimeline : public TimelineBase {
 public:
@@ -70,6 +77,39 @@ public:
     void SetCompactTrackLayout(int compact) { compactLayout_ = compact; }
     double GetPlayHeadMs() const { return playHeadMs_; }
 
+    // The timeline holds at most this many media-file clips (pictures, titles and effects aside).
+    static constexpr uint64_t kMaxMediaFileBlocks = 400;
+
+    // ---- track queries ----
+    VideoTrack* GetMainVideoTrack() const;
+    // Sum of the media-file clips of all tracks.
+    uint64_t GetMediaFileCount() const;
+    // In children order: the shown, unmuted audio tracks and main video track that hold a
+    // media clip whose media has audio.
+    std::vector<MainTrackBase*> GetUseableAudioTracks() const;
+    // A track other than the main video track, taking part in select-all, has no clips.
+    bool HaveEmptyTrack() const;
+
+    // ---- selection and buttons ----
+    void AddSelectedBlock(BlockBase* block) override;
+    void RemoveSelectedBlock(BlockBase* block) override;
+    // Stores the play-head (never negative) and refreshes the split buttons.
+    void SetPointerPosition(double timeMs);
+    virtual void Copy();
+    TimelineClipboard& GetClipboard() { return clipboard_; }
+    const TimelineClipboard& GetClipboard() const { return clipboard_; }
+
+    // ---- track reordering by drag ----
+    // Begins dragging the selected tracks (all of one kind); the output is the indexes of the
+    // tracks of that kind. Keeps the edit lock until TrackdragDrop or TrackLeave.
+    bool TrackDrag(std::vector<int>& tracks);
+    // y is the wanted index of the anchor track.
+    bool TrackDragUpdate(TrackBase* anchor, double y);
+    // Records the new order as one undoable step.
+    bool TrackdragDrop();
+    // Puts the initial order back.
+    bool TrackLeave();
+
     // The edit lock: never waited for.
     bool TryLock();
     void Unlock();
@@ -88,6 +128,11 @@ public:
 
 private:
     static void OnTimelineStatus(GraphicItem* item, void* data, int event, void* user);
+    void RefreshSelectionButtons();
+    void RefreshAudioButtons();
+    void RefreshClipButton();
+    void RefreshClipAllButton();
+    void EnableButton(int id, bool enabled);
     int InsertIndexFor(const TrackBase* track) const;
     std::string UniqueTitleFor(const TrackBase* track) const;
     void ReadConnects(const rapidjson::Value& connects);
@@ -100,4 +145,6 @@ private:
     std::atomic<bool> locked_{false};
     std::atomic<bool> gestureHeld_{false};
     int compactLayout_ = 0;
+    TimelineClipboard clipboard_;
+    std::unique_ptr<TrackDragState> trackDrag_;
 };
