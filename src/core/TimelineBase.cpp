@@ -268,6 +268,30 @@ void TimelineBase::UnregisterConnect(ConnectInfoBase* link) {
     DetachConnect(link);
 }
 
+int TimelineBase::IndexOfConnect(const ConnectInfoBase* link) const {
+    if (link == nullptr) {
+        return -1;
+    }
+    const ConnectList* list = GetConnects(link->GetType());
+    if (list == nullptr) {
+        return -1;
+    }
+    const auto it = std::find(list->begin(), list->end(), link);
+    return it == list->end() ? -1 : static_cast<int>(it - list->begin());
+}
+
+bool TimelineBase::RegisterConnectAt(ConnectInfoBase* link, int index) {
+    if (!RegisterConnect(link)) {
+        return false;
+    }
+    ConnectList& list = connects_[link->GetType()];
+    if (index >= 0 && index < static_cast<int>(list.size()) - 1) {
+        list.pop_back();
+        list.insert(list.begin() + index, link);
+    }
+    return true;
+}
+
 void TimelineBase::DeleteRegisteredConnects() {
     std::map<std::string, ConnectList> registry;
     registry.swap(connects_);

@@ -105,6 +105,11 @@ public:
     bool RegisterConnect(ConnectInfoBase* link);
     // The link belongs to the caller afterwards.
     void UnregisterConnect(ConnectInfoBase* link);
+    // Position of the link in the registry list of its type; -1 when it is not registered.
+    int IndexOfConnect(const ConnectInfoBase* link) const;
+    // RegisterConnect at a position of its type's list (clamped), so that an undo can put a link
+    // back where it was and the saved timeline comes out as before.
+    bool RegisterConnectAt(ConnectInfoBase* link, int index);
 
 protected:
     using GraphicItem::SetTypeName;

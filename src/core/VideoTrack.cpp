@@ -59,13 +59,26 @@ BlockBase* VideoTrack::ClipAt(int index) const {
 // ---- transitions ----
 
 bool VideoTrack::AddTransition(TransitionBlock* transition) {
+    return InsertTransition(-1, transition);
+}
+
+int VideoTrack::IndexOfTransition(const TransitionBlock* transition) const {
+    const auto it = std::find(transitions_.begin(), transitions_.end(), transition);
+    return it == transitions_.end() ? -1 : static_cast<int>(it - transitions_.begin());
+}
+
+bool VideoTrack::InsertTransition(int index, TransitionBlock* transition) {
     if (transition == nullptr) {
         return false;
     }
     if (std::find(transitions_.begin(), transitions_.end(), transition) != transitions_.end()) {
         return true;
     }
-    transitions_.push_back(transition);
+    if (index >= 0 && index < static_cast<int>(transitions_.size())) {
+        transitions_.insert(transitions_.begin() + index, transition);
+    } else {
+        transitions_.push_back(transition);
+    }
     transition->SetParent(this);
     NotifyEvent(transition, GIET_CHILD_ADD);
     transition->AddEventWatcher(&VideoTrack::OnTransitionStatus, GIET_STATUS_CHANGE, this);

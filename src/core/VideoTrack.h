@@ -45,6 +45,10 @@ public:
 
     // The track becomes the transition's parent without listing it as a child.
     bool AddTransition(TransitionBlock* transition);
+    // AddTransition at a position of the list (clamped): an undo puts a transition back where it was.
+    bool InsertTransition(int index, TransitionBlock* transition);
+    // -1 when the transition is not listed.
+    int IndexOfTransition(const TransitionBlock* transition) const;
     bool RemoveTransition(TransitionBlock* transition);
     const std::vector<TransitionBlock*>& GetTransitions() const { return transitions_; }
     // Lays the clips end to end from 0; out-transitions travel with their clips.
