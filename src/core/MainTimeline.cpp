@@ -5,12 +5,15 @@
 #include <set>
 
 #include "attr/MediaAttribute.h"
+#include "core/AddResourceBlocks.h"
 #include "core/AudioTrack.h"
 #include "core/BlockResource.h"
 #include "core/CLog.h"
+#include "core/DragBlocks.h"
 #include "core/GraphicItemHelper.h"
 #include "core/ImageFileBlock.h"
 #include "core/JsonMember.h"
+#include "core/MainBlockArray.h"
 #include "core/MediaFileBlock.h"
 #include "core/MoveTrackCmd.h"
 #include "core/OverlayTrack.h"
@@ -104,6 +107,10 @@ MainTimeline::MainTimeline(void* application, TrackBase::ResourceResolver resolv
 }
 
 MainTimeline::~MainTimeline() {
+    // A gesture still running puts its items back while the tracks exist.
+    drag_.reset();
+    drop_.reset();
+    trackDrag_.reset();
     RemoveEventWatchers(nullptr, this);
     {
         std::lock_guard<std::mutex> current(g_currentTimelineMutex);
@@ -337,6 +344,9 @@ void MainTimeline::OnTimelineStatus(GraphicItem* item, void* /*data*/, int /*eve
 }
 
 void MainTimeline::Clear() {
+    drag_.reset();
+    drop_.reset();
+    trackDrag_.reset();
     clipboard_.Clear();
     SetButtonStatus(BUTTON_PASTE, BUTTON_DISABLED);
     playHeadMs_ = 0.0;
@@ -771,4 +781,297 @@ bool MainTimeline::TrackLeave() {
     std::unique_ptr<TrackDragState> state = std::move(trackDrag_);
     state->Restore();
     return true;
+}
+
+// ---- dragging clips and dropping library items ----
+
+namespace {
+
+constexpr uint64_t kTitleResourceTypeId = 0xc48451e65746421fULL;
+constexpr uint64_t kTextEffectResourceTypeId = 0x29c97826994a70c6ULL;
+constexpr uint64_t kSubtitleFileResourceTypeId = 0x751e18a73704f863ULL;
+
+Resource* ResourceOfItem(const BlockBase* item) {
+    const auto* block = dynamic_cast<const BlockResource*>(item);
+    return block != nullptr ? block->GetResource() : nullptr;
+}
+
+std::string DropTypeName(const Resource* resource) {
+    const std::string& name = resource->GetTypeName();
+    return name == "TitleResource" ? std::string("MediaFileResource") : name;
+}
+
+// The kind of track a dropped array gets when no present track can take it; empty for none.
+std::string NewTrackTypeFor(const MainBlockArray& array, const std::string& resourceTypeName) {
+    if (resourceTypeName == "VideoEffectResource") {
+        return "VideoEffectTrack";
+    }
+    if (resourceTypeName == "TextEffectResource" || resourceTypeName == "SubtitleFileResource") {
+        return "SubtitleTrack";
+    }
+    if (resourceTypeName == "TitleResource") {
+        return "OverlayTrack";
+    }
+    if (resourceTypeName != "MediaFileResource") {
+        return resourceTypeName;
+    }
+    for (int i = 0; i < array.GetChildCount(); ++i) {
+        const auto* media = dynamic_cast<const MediaFileResource*>(
+            ResourceOfItem(dynamic_cast<const BlockBase*>(array.GetChild(i))));
+        if (media == nullptr) {
+            continue;
+        }
+        const int32_t flags = media->GetMediaType();
+        if ((flags & MediaFileResource::MEDIA_VIDEO) != 0 ||
+            ((flags & MediaFileResource::MEDIA_IMAGE) != 0 &&
+             (flags & MediaFileResource::MEDIA_AUDIO) == 0)) {
+            return "OverlayTrack";
+        }
+        if ((flags & (MediaFileResource::MEDIA_AUDIO | MediaFileResource::MEDIA_SUBTITLE)) !=
+            MediaFileResource::MEDIA_AUDIO) {
+            return "";
+        }
+    }
+    return "AudioTrack";
+}
+
+}  // namespace
+
+void MainTimeline::GetDropTracks(const std::vector<BlockBase*>& items, std::vector<int>& tracks) const {
+    tracks.clear();
+    std::string common;
+    for (const BlockBase* item : items) {
+        const Resource* resource = ResourceOfItem(item);
+        if (resource == nullptr) {
+            continue;
+        }
+        const std::string name = DropTypeName(resource);
+        if (common.empty()) {
+            common = name;
+        } else if (name != common) {
+            FW_LOG(LOG_WARN, "type1: %s    type2: %s", common.c_str(), name.c_str());
+            return;
+        }
+    }
+    bool video = true;
+    bool audio = true;
+    bool subtitle = true;
+    bool effect = true;
+    for (BlockBase* item : items) {
+        Resource* resource = ResourceOfItem(item);
+        if (resource == nullptr) {
+            video = audio = subtitle = effect = false;
+            continue;
+        }
+        const uint64_t typeId = resource->GetTypeid();
+        const std::string& typeName = resource->GetTypeName();
+        if (typeName == "VideoTransiResource" || typeId == kTitleResourceTypeId) {
+            effect = subtitle = audio = false;
+        } else if (typeName == "VideoEffectResource") {
+            subtitle = audio = video = false;
+        } else if (typeId == kTextEffectResourceTypeId || typeId == kSubtitleFileResourceTypeId) {
+            video = audio = effect = false;
+        } else if (const auto* media = dynamic_cast<const MediaFileResource*>(resource)) {
+            const int32_t flags = media->GetMediaType();
+            if ((flags & MediaFileResource::MEDIA_VIDEO) == 0 && !media->IsImage()) {
+                video = false;
+            }
+            if ((flags & MediaFileResource::MEDIA_AUDIO) != 0) {
+                auto* block = dynamic_cast<BlockResource*>(item);
+                auto* attribute = dynamic_cast<MediaAttribute*>(block->GetAttribute());
+                const int type = attribute != nullptr ? attribute->getType() : -1;
+                if (type == 1) {
+                    audio = false;
+                } else if (type == 2) {
+                    video = false;
+                }
+            } else {
+                audio = false;
+            }
+            if ((flags & MediaFileResource::MEDIA_SUBTITLE) == 0) {
+                subtitle = false;
+            }
+        } else {
+            FW_LOG(LOG_WARN, "unknown resource type : %s", typeName.c_str());
+        }
+    }
+    const GraphicItemHelper& helper = GraphicItemHelper::Instance();
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const GraphicItem* track = GetChild(i);
+        if (!helper.HasCreator(track->GetTypeName() + common) ||
+            track->HasStatusFlag(GIS_NO_SELECT_ALL | GIS_HIDDEN)) {
+            continue;
+        }
+        bool allowed = false;
+        switch (track->GetTypeid()) {
+            case VideoTrack::kTypeId:
+            case OverlayTrack::kTypeId:
+                allowed = video;
+                break;
+            case AudioTrack::kTypeId:
+                allowed = audio;
+                break;
+            case SubtitleTrack::kTypeId:
+                allowed = subtitle;
+                break;
+            case VideoEffectTrack::kTypeId:
+                allowed = effect;
+                break;
+            default:
+                break;
+        }
+        if (allowed) {
+            tracks.push_back(i);
+        }
+    }
+}
+
+bool MainTimeline::Drag(std::vector<int>& tracks) {
+    TimelineLockGuard guard(*this, "Drag", TIMELINE_LOCK_KEEP);
+    tracks.clear();
+    if (!guard.IsHeld()) {
+        return false;
+    }
+    VideoTrack* mainTrack = GetMainVideoTrack();
+    const auto isSelected = [](const AbleVideoTrackBlock* block) {
+        return block != nullptr && block->GetOwner()->HasStatusFlag(GIS_SELECTED);
+    };
+    std::vector<TransitionBlock*> selectedTransitions;
+    int enteringCount = 0;
+    if (mainTrack != nullptr) {
+        for (TransitionBlock* transition : mainTrack->GetTransitions()) {
+            if (!transition->HasStatusFlag(GIS_SELECTED) || isSelected(transition->GetFromBlock())) {
+                continue;
+            }
+            if (isSelected(transition->GetToBlock())) {
+                ++enteringCount;
+            } else {
+                selectedTransitions.push_back(transition);
+            }
+            transition->SaveRange();
+        }
+    }
+    std::vector<BlockBase*> blocks;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const GraphicItem* track = GetChild(i);
+        for (int j = 0; j < track->GetChildCount(); ++j) {
+            auto* block = dynamic_cast<BlockBase*>(track->GetChild(j));
+            if (block != nullptr && block->HasStatusFlag(GIS_SELECTED)) {
+                blocks.push_back(block);
+            }
+        }
+    }
+    if (selectedTransitions.empty() && !blocks.empty() && enteringCount <= 1) {
+        GetDropTracks(blocks, tracks);
+    } else if (selectedTransitions.size() == 1 && blocks.empty()) {
+        tracks.assign(1, 0);
+    } else {
+        FW_LOG(LOG_DEBUG, "selectedTransition %d", static_cast<int>(selectedTransitions.size()));
+        FW_LOG(LOG_DEBUG, "blocks %d", static_cast<int>(blocks.size()));
+        FW_LOG(LOG_DEBUG, "selectEnterTrans %d", enteringCount);
+        return false;
+    }
+    if (drag_ == nullptr) {
+        drag_ = std::make_unique<DragBlocks>(this);
+    }
+    for (int i = 0; i < GetChildCount(); ++i) {
+        auto* track = dynamic_cast<TrackBase*>(GetChild(i));
+        if (track == nullptr) {
+            continue;
+        }
+        for (int j = 0; j < track->GetChildCount(); ++j) {
+            auto* block = dynamic_cast<BlockBase*>(track->GetChild(j));
+            if (block == nullptr) {
+                continue;
+            }
+            if (block->HasStatusFlag(GIS_SELECTED)) {
+                block->SetStatusFlag(GIS_ARRAY);
+                drag_->AddRecord(track, block);
+            } else if (track == mainTrack) {
+                drag_->AddKeptBlock(block);
+            }
+        }
+    }
+    drag_->SortRecordsByStart();
+    drag_->GetCandidates() = tracks;
+    if (selectedTransitions.size() == 1) {
+        selectedTransitions.front()->SetStatusFlag(GIS_ARRAY);
+        drag_->SetTransition(selectedTransitions.front());
+    }
+    return true;
+}
+
+bool MainTimeline::DragEnter(MainBlockArray* array, std::vector<int>& tracks) {
+    TimelineLockGuard guard(*this, "DragEnter", TIMELINE_LOCK_KEEP);
+    tracks.clear();
+    if (!guard.IsHeld() || array == nullptr || array->GetChildCount() == 0) {
+        return false;
+    }
+    const std::string resourceTypeName = array->GetResourceTypeName();
+    if (resourceTypeName == "MediaFileResource" && !array->IsAllImages() &&
+        GetMediaFileCount() + static_cast<uint64_t>(array->GetChildCount()) > kMaxMediaFileBlocks) {
+        return false;
+    }
+    UnselectAll();
+    if (drop_ == nullptr) {
+        drop_ = std::make_unique<AddResourceBlocks>(this, array);
+    }
+    std::vector<BlockBase*> items;
+    for (int i = 0; i < array->GetChildCount(); ++i) {
+        if (auto* item = dynamic_cast<BlockBase*>(array->GetChild(i))) {
+            items.push_back(item);
+        }
+    }
+    GetDropTracks(items, tracks);
+    drop_->GetCandidates() = tracks;
+    if (!tracks.empty()) {
+        return true;
+    }
+    const std::string trackTypeName = NewTrackTypeFor(*array, resourceTypeName);
+    GraphicItem* item =
+        trackTypeName.empty() ? nullptr : GraphicItemHelper::Instance().Create(trackTypeName, nullptr);
+    auto* track = dynamic_cast<MainTrackBase*>(item);
+    if (track == nullptr) {
+        delete item;
+        drop_.reset();
+        return false;
+    }
+    drop_->SetNewTrack(track);
+    track->SetStatusFlag(GIS_ARRAY);
+    AddChild(track);
+    RenumberTracks();
+    tracks.assign(1, IndexOfTrack(track));
+    drop_->GetCandidates() = tracks;
+    return true;
+}
+
+bool MainTimeline::DragMove(BlockBase* item, double y, double t) {
+    t = std::max(0.0, t);
+    if (drop_ != nullptr) {
+        return drop_->Move(y, t);
+    }
+    if (drag_ == nullptr) {
+        return false;
+    }
+    if (drag_->GetTransition() != nullptr) {
+        return drag_->MoveTransition(y, t);
+    }
+    return drag_->MoveBlocks(item, y, t);
+}
+
+bool MainTimeline::DragLeave() {
+    TimelineLockGuard guard(*this, "DragLeave", TIMELINE_LOCK_RELEASE);
+    if (drag_ != nullptr) {
+        drag_.reset();
+        return true;
+    }
+    if (drop_ != nullptr) {
+        if (MainTrackBase* track = drop_->GetNewTrack()) {
+            RemoveChild(track);
+            RenumberTracks();
+        }
+        drop_.reset();
+        return true;
+    }
+    return false;
 }

@@ -17,6 +17,9 @@
 #include "core/TimelineClipboard.h"
 #include "core/TrackBase.h"
 
+class AddResourceBlocks;
+class DragBlocks;
+class MainBlockArray;
 class MainTrackBase;
 class TrackDragState;
 class VideoTrack;
@@ -99,6 +102,20 @@ public:
     TimelineClipboard& GetClipboard() { return clipboard_; }
     const TimelineClipboard& GetClipboard() const { return clipboard_; }
 
+    // ---- dragging clips and dropping library items ----
+    // Begins dragging the selection (clips, or one transition alone); the output is the indexes
+    // of the tracks that may receive it. Keeps the edit lock until DragDrop or DragLeave.
+    virtual bool Drag(std::vector<int>& tracks);
+    // Begins dropping library items; refused above the media limit. May make a track for them.
+    virtual bool DragEnter(MainBlockArray* array, std::vector<int>& tracks);
+    // item: the dragged clip under the pointer, the dragged transition or the dropped array;
+    // y: the pointer's track position (track i spans [i, i + 1)); t: the wanted start (ms).
+    virtual bool DragMove(BlockBase* item, double y, double t);
+    // Ends the gesture and puts everything back.
+    virtual bool DragLeave();
+    // The tracks that may receive the items (clips or temporary clips), in children order.
+    void GetDropTracks(const std::vector<BlockBase*>& items, std::vector<int>& tracks) const;
+
     // ---- track reordering by drag ----
     // Begins dragging the selected tracks (all of one kind); the output is the indexes of the
     // tracks of that kind. Keeps the edit lock until TrackdragDrop or TrackLeave.
@@ -146,5 +163,7 @@ private:
     std::atomic<bool> gestureHeld_{false};
     int compactLayout_ = 0;
     TimelineClipboard clipboard_;
+    std::unique_ptr<DragBlocks> drag_;
+    std::unique_ptr<AddResourceBlocks> drop_;
     std::unique_ptr<TrackDragState> trackDrag_;
 };
