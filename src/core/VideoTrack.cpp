@@ -600,6 +600,13 @@ GraphicItem* VideoTrack::RemoveChild(GraphicItem* item) {
             } else {
                 in->SetToBlock(nullptr);
             }
+            // A transition that stays on the track (handed on, or still ending its from-block) is
+            // no longer the removed block's: keeping the link would let the block hide it from the
+            // track when it leaves, and touch it after it is gone. A leading transition of the last
+            // block goes along with it.
+            if (next != nullptr || in->GetFromBlock() != nullptr) {
+                removed->DetachInTransition();
+            }
         }
     }
     return MainTrackBase::RemoveChild(item);

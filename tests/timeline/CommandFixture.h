@@ -35,9 +35,9 @@ protected:
             std::make_unique<TestMediaFile>(("FILE" + std::to_string(files.size())).c_str(), durationSec));
         return files.back().get();
     }
-    FakeResource* Effect(double durationSec) {
+    FakeResource* Effect(double durationSec, const char* typeName = "VideoEffectResource") {
         effects.push_back(std::make_unique<FakeResource>(("FX" + std::to_string(effects.size())).c_str(),
-                                                         durationSec, "VideoEffectResource", 0x7b));
+                                                         durationSec, typeName, 0x7b));
         return effects.back().get();
     }
 
@@ -65,7 +65,7 @@ protected:
     // A transition of that length linked between the two blocks (either may be null).
     TransitionBlock* Transition(double startMs, double durationSec, AbleVideoTrackBlock* from,
                                 AbleVideoTrackBlock* to) {
-        auto* transition = new TransitionBlock(Effect(durationSec));
+        auto* transition = new TransitionBlock(Effect(durationSec, "VideoTransiResource"));
         transition->SetUuid("wipe" + std::to_string(++blockCount));
         transition->InitAttribute();
         transition->SetStart(startMs);
