@@ -374,6 +374,18 @@ void BlockBase::UndoBookmarkMoves() {
     }
 }
 
+BlockBase::BookmarkJournal BlockBase::TakeBookmarkJournal() {
+    BookmarkJournal journal;
+    journal.added = addedBookmarks_;
+    journal.removed = removedBookmarks_;
+    journal.moved = movedBookmarks_;
+    for (TMBookmark* bookmark : journal.removed) {
+        journal.moved.erase(bookmark);
+    }
+    ClearBookmarkJournal();
+    return journal;
+}
+
 void BlockBase::ClearBookmarkJournal() {
     addedBookmarks_.clear();
     removedBookmarks_.clear();

@@ -79,6 +79,15 @@ public:
     void UndoBookmarkMoves();
     void ClearBookmarkJournal();
 
+    struct BookmarkJournal {
+        std::vector<TMBookmark*> added;
+        std::vector<TMBookmark*> removed;
+        // Each moved bookmark with the time it had before the edit; removed ones are left out.
+        std::map<TMBookmark*, double> moved;
+    };
+    // Hands the journal of the current edit over to the command that makes it undoable, and clears it.
+    BookmarkJournal TakeBookmarkJournal();
+
 protected:
     // Direct assignment for readers: no events, no clamping.
     void AssignTimes(double startMs, double durationMs);

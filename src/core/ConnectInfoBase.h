@@ -15,6 +15,8 @@ class GraphicItem;
 constexpr uint64_t CONNECT_EVENT_DESTROYED = 0xe3c9510f3980cf20ULL;
 constexpr uint64_t CONNECT_EVENT_DISABLED = 0xa8291aa3f68a85c9ULL;
 constexpr uint64_t CONNECT_EVENT_ENABLED = 0xfd525e90a22b95c3ULL;
+// The per-item tick of a link changed (video-effect links: the check flag).
+constexpr uint64_t CONNECT_EVENT_CHECK_CHANGED = 0xee06e1de1a5fdd1fULL;
 
 class ConnectInfoBase : public CDataPersistence {
 public:

@@ -704,7 +704,7 @@ void MainTimeline::SetPointerPosition(double timeMs) {
 
 void MainTimeline::Copy() {
     clipboard_.Clear();
-    clipboard_.CopyFrom(*this);
+    clipboard_.CopyFrom(this);
     EnableButton(BUTTON_PASTE, true);
 }
 

@@ -1,8 +1,8 @@
 #include "core/TimelineClipboard.h"
 
 #include "core/BlockResource.h"
-#include "core/MainTimeline.h"
 #include "core/MediaFileBlock.h"
+#include "core/TimelineBase.h"
 #include "core/TrackBase.h"
 
 TimelineClipboard::~TimelineClipboard() {
@@ -10,45 +10,55 @@ TimelineClipboard::~TimelineClipboard() {
 }
 
 void TimelineClipboard::Clear() {
+    for (Entry& entry : entries_) {
+        for (BlockResource* block : entry.blocks) {
+            delete block;
+        }
+    }
     entries_.clear();
-    mediaCount_ = 0;
+    mediaFileCount_ = 0;
 }
 
-bool TimelineClipboard::CopyFrom(const MainTimeline& timeline) {
-    Clear();
-    for (int i = 0; i < timeline.GetChildCount(); ++i) {
-        auto* track = dynamic_cast<TrackBase*>(timeline.GetChild(i));
+void TimelineClipboard::CopyFrom(const TimelineBase* timeline) {
+    mediaFileCount_ = 0;
+    if (timeline == nullptr) {
+        return;
+    }
+    for (int i = 0; i < timeline->GetChildCount(); ++i) {
+        auto* track = dynamic_cast<TrackBase*>(timeline->GetChild(i));
         if (track == nullptr) {
             continue;
         }
-        auto entry = std::make_unique<Entry>();
-        entry->track = track;
-        entry->trackTypeName = track->GetTypeName();
+        Entry entry{track, track->GetTypeName(), {}};
         for (int j = 0; j < track->GetChildCount(); ++j) {
             auto* block = dynamic_cast<BlockResource*>(track->GetChild(j));
             if (block == nullptr || !block->HasStatusFlag(GIS_SELECTED)) {
                 continue;
             }
-            entry->blocks.emplace_back(block->Clone());
-            if (dynamic_cast<const MediaFileBlock*>(block) != nullptr) {
-                ++mediaCount_;
+            BlockResource* copy = block->Clone();
+            if (copy == nullptr) {
+                continue;
+            }
+            copy->ClearStatusFlag(GIS_SELECTED);
+            entry.blocks.push_back(copy);
+            if (dynamic_cast<MediaFileBlock*>(block) != nullptr) {
+                ++mediaFileCount_;
             }
         }
-        if (!entry->blocks.empty()) {
+        if (!entry.blocks.empty()) {
             entries_.push_back(std::move(entry));
         }
     }
-    return !entries_.empty();
 }
 
 const TimelineClipboard::Entry* TimelineClipboard::At(size_t index) const {
-    return index < entries_.size() ? entries_[index].get() : nullptr;
+    return index < entries_.size() ? &entries_[index] : nullptr;
 }
 
-TrackBase* TimelineClipboard::FindByTrackType(const std::string& trackTypeName) const {
-    for (const auto& entry : entries_) {
-        if (entry->trackTypeName == trackTypeName) {
-            return entry->track;
+TrackBase* TimelineClipboard::FindByTrackType(const std::string& typeName) const {
+    for (const Entry& entry : entries_) {
+        if (entry.trackTypeName == typeName) {
+            return entry.track;
         }
     }
     return nullptr;

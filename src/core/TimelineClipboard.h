@@ -1,22 +1,22 @@
 #pragma once
-// The timeline's copy buffer: per track that had selected clips at the last copy, the track, its
-// type name and clones of those clips in children order. The paste command reads it.
+// The main timeline's copy buffer: for each track that had selected clips, the track, its type
+// name and copies of its selected resource clips, plus how many media-file clips were copied.
+// Pasting hands out fresh copies of these, so the buffer can be pasted any number of times.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 class BlockResource;
-class MainTimeline;
+class TimelineBase;
 class TrackBase;
 
 class TimelineClipboard {
 public:
     struct Entry {
-        TrackBase* track = nullptr;  // not owned
+        TrackBase* track = nullptr;
         std::string trackTypeName;
-        std::vector<std::unique_ptr<BlockResource>> blocks;
+        std::vector<BlockResource*> blocks;  // owned
     };
 
     TimelineClipboard() = default;
@@ -24,17 +24,19 @@ public:
     TimelineClipboard(const TimelineClipboard&) = delete;
     TimelineClipboard& operator=(const TimelineClipboard&) = delete;
 
-    // Clones the selected clips of every track; true when at least one was copied.
-    bool CopyFrom(const MainTimeline& timeline);
+    // Deletes every entry with its copies.
     void Clear();
+    // One entry per track of the timeline with selected resource clips, in track and clip order.
+    void CopyFrom(const TimelineBase* timeline);
+
     size_t Size() const { return entries_.size(); }
+    // Null out of range.
     const Entry* At(size_t index) const;
     // The source track of the first entry copied from a track of that type name, or null.
-    TrackBase* FindByTrackType(const std::string& trackTypeName) const;
-    // Media-file clips among the copied clips (pictures, titles and effects are not counted).
-    uint64_t GetMediaCount() const { return mediaCount_; }
+    TrackBase* FindByTrackType(const std::string& typeName) const;
+    uint64_t GetMediaFileCount() const { return mediaFileCount_; }
 
 private:
-    std::vector<std::unique_ptr<Entry>> entries_;
-    uint64_t mediaCount_ = 0;
+    std::vector<Entry> entries_;
+    uint64_t mediaFileCount_ = 0;
 };

@@ -39,6 +39,11 @@ void Resource::RemoveReference(BlockResource* block) {
     users_.erase(block);
 }
 
+size_t Resource::GetReferenceCount() {
+    std::lock_guard<std::mutex> guard(usersMutex_);
+    return users_.size();
+}
+
 void Resource::AddUsingBlock(BlockBase* block) {
     std::lock_guard<std::mutex> guard(inUseMutex_);
     inUseBlocks_.insert(block);

@@ -36,6 +36,8 @@ public:
     virtual bool IsInUse();
     virtual void AddReference(BlockResource* block);
     virtual void RemoveReference(BlockResource* block);
+    // How many blocks refer to the resource.
+    size_t GetReferenceCount();
     virtual bool IsTimeBased() { return true; }
 
     // Called by tracks when a block of this resource is placed on or taken off the timeline.

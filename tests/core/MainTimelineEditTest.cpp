@@ -143,19 +143,19 @@ TEST_F(MainTimelineEditTest, CopyCountsMediaClipsOnly) {
     caption->SetStatusFlag(GIS_SELECTED);
     timeline.Copy();
     EXPECT_EQ(timeline.GetClipboard().Size(), 1u);
-    EXPECT_EQ(timeline.GetClipboard().GetMediaCount(), 0u);
+    EXPECT_EQ(timeline.GetClipboard().GetMediaFileCount(), 0u);
     EXPECT_TRUE(Enabled(MainTimeline::BUTTON_PASTE));
 
     clip->SetStatusFlag(GIS_SELECTED);
     still->SetStatusFlag(GIS_SELECTED);
     timeline.Copy();
     ASSERT_EQ(timeline.GetClipboard().Size(), 2u);
-    EXPECT_EQ(timeline.GetClipboard().GetMediaCount(), 1u);
+    EXPECT_EQ(timeline.GetClipboard().GetMediaFileCount(), 1u);
     EXPECT_EQ(timeline.GetClipboard().At(0)->trackTypeName, "MainVideoTrack");
     EXPECT_EQ(timeline.GetClipboard().At(1)->blocks.size(), 2u);
     EXPECT_EQ(timeline.GetClipboard().FindByTrackType("OverlayTrack"), overlay);
     EXPECT_EQ(timeline.GetClipboard().FindByTrackType("AudioTrack"), nullptr);
-    EXPECT_NE(timeline.GetClipboard().At(1)->blocks[0].get(), clip);
+    EXPECT_NE(timeline.GetClipboard().At(1)->blocks[0], clip);
 
     timeline.Clear();
     EXPECT_EQ(timeline.GetClipboard().Size(), 0u);
