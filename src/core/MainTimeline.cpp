@@ -6,6 +6,7 @@
 
 #include "attr/MediaAttribute.h"
 #include "core/AddResourceBlocks.h"
+#include "core/AttributeCmd.h"
 #include "core/AudioTrack.h"
 #include "core/BlockResource.h"
 #include "core/CLog.h"
@@ -30,8 +31,20 @@
 #include "core/VideoEffectConnectInfo.h"
 #include "core/VideoEffectTrack.h"
 #include "core/VideoTrack.h"
+#include "timeline/AddResourceBlockCmd.h"
 #include "timeline/AddTrackCmd.h"
+#include "timeline/AddTransitionBlockCmd.h"
+#include "timeline/BatchTransitionCmd.h"
+#include "timeline/BlockClipCmd.h"
+#include "timeline/BlockRemoveCmd.h"
+#include "timeline/ChangeResourceCmd.h"
+#include "timeline/CutCmd.h"
+#include "timeline/DetachAudioCmd.h"
+#include "timeline/MainBlockTrimeCmd.h"
 #include "timeline/MediaFileResource.h"
+#include "timeline/ResetAudioCmd.h"
+#include "timeline/RippleDeleteCmd.h"
+#include "timeline/TickVideoEffectCmd.h"
 
 namespace {
 
@@ -706,6 +719,271 @@ void MainTimeline::Copy() {
     clipboard_.Clear();
     clipboard_.CopyFrom(this);
     EnableButton(BUTTON_PASTE, true);
+}
+
+// ---- editing operations ----
+
+namespace {
+constexpr double kTimeToleranceMs = 0.001;
+}  // namespace
+
+bool MainTimeline::RemoveTrack() {
+    TimelineLockGuard guard(*this, "RemoveTrack", TIMELINE_LOCK_AUTO);
+    return guard.IsHeld() && TimelineBase::RemoveTrack();
+}
+
+bool MainTimeline::TrimeStart(BlockBase* block, double deltaMs) {
+    auto* trimmable = dynamic_cast<BlockCanTrime*>(block);
+    if (trimmable == nullptr) {
+        return false;
+    }
+    if (trimmable->GetStart() + deltaMs < 0.0) {
+        deltaMs = -trimmable->GetStart();
+    }
+    if (std::fabs(deltaMs) <= kTimeToleranceMs) {
+        return true;
+    }
+    TimelineLockGuard guard(*this, "TrimeStart", TIMELINE_LOCK_AUTO);
+    return guard.IsHeld() && GetCommandManager().Call(new MainBlockTrimeCmd(this, trimmable, deltaMs, 0.0));
+}
+
+bool MainTimeline::TrimeEnd(BlockBase* block, double deltaMs) {
+    if (std::fabs(deltaMs) <= kTimeToleranceMs) {
+        return true;
+    }
+    auto* trimmable = dynamic_cast<BlockCanTrime*>(block);
+    if (trimmable == nullptr) {
+        return false;
+    }
+    TimelineLockGuard guard(*this, "TrimeEnd", TIMELINE_LOCK_AUTO);
+    return guard.IsHeld() && GetCommandManager().Call(new MainBlockTrimeCmd(this, trimmable, 0.0, deltaMs));
+}
+
+void MainTimeline::Clip() {
+    TimelineLockGuard guard(*this, "Clip", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return;
+    }
+    if (TestButtonStatus(BUTTON_CLIP, BUTTON_DISABLED)) {
+        FW_LOG(LOG_WARN, "not editable");
+        return;
+    }
+    std::vector<BlockCanClip*> blocks;
+    for (BlockBase* block : GetSelectedBlocks()) {
+        auto* clip = dynamic_cast<BlockCanClip*>(block);
+        if (clip != nullptr && clip->CanClipAt(playHeadMs_)) {
+            blocks.push_back(clip);
+        }
+    }
+    if (blocks.empty()) {
+        return;
+    }
+    auto* command = new BlockClipCmd(this, playHeadMs_);
+    for (BlockCanClip* clip : blocks) {
+        command->AddBlock(clip);
+    }
+    GetCommandManager().Call(command);
+}
+
+void MainTimeline::ClipAll() {
+    TimelineLockGuard guard(*this, "ClipAll", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return;
+    }
+    if (TestButtonStatus(BUTTON_CLIP_ALL, BUTTON_DISABLED)) {
+        FW_LOG(LOG_WARN, "not editable");
+        return;
+    }
+    std::vector<BlockCanClip*> blocks;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        const GraphicItem* track = GetChild(i);
+        if (track->HasStatusFlag(GIS_NO_SELECT_ALL | GIS_HIDDEN)) {
+            continue;
+        }
+        for (int j = 0; j < track->GetChildCount(); ++j) {
+            auto* clip = dynamic_cast<BlockCanClip*>(track->GetChild(j));
+            if (clip != nullptr && clip->CanClipAt(playHeadMs_) &&
+                !InsideTransition(clip, playHeadMs_, true)) {
+                blocks.push_back(clip);
+            }
+        }
+    }
+    if (blocks.empty()) {
+        return;
+    }
+    auto* command = new BlockClipCmd(this, playHeadMs_);
+    for (BlockCanClip* clip : blocks) {
+        command->AddBlock(clip);
+    }
+    GetCommandManager().Call(command);
+}
+
+void MainTimeline::DetachAudio() {
+    TimelineLockGuard guard(*this, "DetachAudio", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld() || TestButtonStatus(BUTTON_DETACH_AUDIO, BUTTON_DISABLED)) {
+        return;
+    }
+    auto command = std::make_unique<DetachAudioCmd>(this);
+    bool accepted = false;
+    for (BlockBase* block : GetSelectedBlocks()) {
+        auto* media = dynamic_cast<MediaFileBlock*>(block);
+        auto* attribute = media != nullptr ? dynamic_cast<MediaAttribute*>(media->GetAttribute()) : nullptr;
+        if (attribute != nullptr && attribute->isAudioEnabled() && command->AddBlock(media)) {
+            accepted = true;
+        }
+    }
+    if (accepted) {
+        GetCommandManager().Call(command.release());
+    }
+}
+
+void MainTimeline::ResetAudio() {
+    TimelineLockGuard guard(*this, "ResetAudio", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld() || TestButtonStatus(BUTTON_RESET_AUDIO, BUTTON_DISABLED)) {
+        return;
+    }
+    auto command = std::make_unique<ResetAudioCmd>(this);
+    bool accepted = false;
+    for (BlockBase* block : GetSelectedBlocks()) {
+        if (dynamic_cast<MediaFileBlock*>(block) != nullptr && command->AddBlock(block)) {
+            accepted = true;
+        }
+    }
+    if (accepted) {
+        GetCommandManager().Call(command.release());
+    }
+}
+
+void MainTimeline::RippleDelete(TrackBase* track, double timeMs) {
+    TimelineLockGuard guard(*this, "RippleDelete", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld() || track == nullptr || IndexOfTrack(track) < 0 ||
+        track->GetTypeid() == VideoTrack::kTypeId) {
+        return;
+    }
+    GetCommandManager().Call(new RippleDeleteCmd(this, track, timeMs));
+}
+
+void MainTimeline::RippleDelete(int trackIndex, double timeMs) {
+    RippleDelete(dynamic_cast<TrackBase*>(GetChild(trackIndex)), timeMs);
+}
+
+void MainTimeline::RippleDelete(BlockBase* block) {
+    if (block == nullptr) {
+        return;
+    }
+    TimelineLockGuard guard(*this, "RippleDelete", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return;
+    }
+    if (block->GetParent() != nullptr && block->GetParent()->GetTypeid() == VideoTrack::kTypeId) {
+        auto* command = new BlockRemoveCmd(this);
+        command->AddBlock(block);
+        GetCommandManager().Call(command);
+        return;
+    }
+    GetCommandManager().Call(new RippleDeleteCmd(this, block));
+}
+
+bool MainTimeline::CallCommond(CBaseCommand* command) {
+    if (command == nullptr) {
+        return false;
+    }
+    TimelineLockGuard guard(*this, "CallCommond", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        delete command;
+        return false;
+    }
+    return GetCommandManager().Call(command);
+}
+
+bool MainTimeline::ChangeRsource(BlockBase* block, Resource* resource) {
+    auto* media = dynamic_cast<MediaFileBlock*>(block);
+    auto* file = dynamic_cast<MediaFileResource*>(resource);
+    if (media == nullptr || file == nullptr) {
+        return false;
+    }
+    TimelineLockGuard guard(*this, "ChangeRsource", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return false;
+    }
+    GetCommandManager().Call(new ChangeResourceCmd(this, media, file));
+    return true;
+}
+
+AttributeCmd* MainTimeline::BeginChangeAttribute(BlockResource* block) {
+    TimelineLockGuard guard(*this, "BeginChangeAttribute", TIMELINE_LOCK_KEEP);
+    if (!guard.IsHeld() || block == nullptr) {
+        return nullptr;
+    }
+    return new AttributeCmd(block);
+}
+
+bool MainTimeline::EndChangeAttribute(BlockResource* block, AttributeCmd* command, bool cancel) {
+    TimelineLockGuard guard(*this, "EndChangeAttribute", TIMELINE_LOCK_RELEASE);
+    if (block == nullptr || command == nullptr) {
+        delete command;
+        return false;
+    }
+    if (cancel) {
+        block->UndoBookmarkAddRemove();
+        block->UndoBookmarkMoves();
+        command->Revert();
+        delete command;
+        return true;
+    }
+    return GetCommandManager().Call(command);
+}
+
+bool MainTimeline::TickVideoEffect(VideoEffectConnectInfo* link, bool checked) {
+    if (link == nullptr) {
+        return false;
+    }
+    TimelineLockGuard guard(*this, "TickVideoEffect", TIMELINE_LOCK_AUTO);
+    return guard.IsHeld() && GetCommandManager().Call(new TickVideoEffectCmd(link, checked));
+}
+
+bool MainTimeline::TickVideoEffect(VideoEffectBlock* block, bool ticked) {
+    if (block == nullptr) {
+        return false;
+    }
+    TimelineLockGuard guard(*this, "TickVideoEffect", TIMELINE_LOCK_AUTO);
+    return guard.IsHeld() && GetCommandManager().Call(new TickVideoEffectBlockCmd(block, ticked));
+}
+
+void MainTimeline::BatchTransition(const std::vector<Resource*>& transitions,
+                                   const std::vector<Resource*>& favourites, int mode,
+                                   GraphicItem* reference) {
+    TimelineLockGuard guard(*this, "BatchTransition", TIMELINE_LOCK_AUTO);
+    if (guard.IsHeld()) {
+        GetCommandManager().Call(new BatchTransitionCmd(this, transitions, favourites, mode, reference));
+    }
+}
+
+void MainTimeline::Cut() {
+    TimelineLockGuard guard(*this, "Cut", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return;
+    }
+    clipboard_.Clear();
+    clipboard_.CopyFrom(this);
+    EnableButton(BUTTON_PASTE, true);
+    auto* command = new CutCmd(this);
+    for (BlockBase* block : std::vector<BlockBase*>(GetSelectedBlocks())) {
+        command->AddBlock(block);
+    }
+    GetCommandManager().Call(command);
+}
+
+void MainTimeline::Delete() {
+    TimelineLockGuard guard(*this, "Delete", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return;
+    }
+    auto* command = new BlockRemoveCmd(this);
+    for (BlockBase* block : std::vector<BlockBase*>(GetSelectedBlocks())) {
+        command->AddBlock(block);
+    }
+    GetCommandManager().Call(command);
 }
 
 // ---- track reordering by drag ----

@@ -18,6 +18,12 @@
 #include "core/TrackBase.h"
 
 class AddResourceBlocks;
+class AttributeCmd;
+class BlockCanTrime;
+class CBaseCommand;
+class Resource;
+class VideoEffectBlock;
+class VideoEffectConnectInfo;
 class DragBlocks;
 class MainBlockArray;
 class MainTrackBase;
@@ -99,6 +105,42 @@ public:
     // Stores the play-head (never negative) and refreshes the split buttons.
     void SetPointerPosition(double timeMs);
     virtual void Copy();
+    // Empties the copy buffer, copies the selection and removes it as one undoable step.
+    virtual void Cut();
+    // Removes the selected clips (in selection order) as one undoable step.
+    virtual void Delete();
+
+    // ---- editing operations: each runs one undoable command under the edit lock ----
+    bool RemoveTrack() override;
+    // Trims a clip's start (the start stays at or after 0) or end by a delta in ms. A delta within
+    // the time tolerance records nothing and answers true.
+    bool TrimeStart(BlockBase* block, double deltaMs);
+    bool TrimeEnd(BlockBase* block, double deltaMs);
+    // Trims both ends; a clip that cannot be trimmed is moved by the start delta instead.
+    bool Trime(BlockBase* block, double startDeltaMs, double endDeltaMs);
+    // Splits the selected clips (Clip) or the clips of all tracks (ClipAll) at the play-head.
+    void Clip();
+    void ClipAll();
+    void DetachAudio();
+    void ResetAudio();
+    // Closes the gap at timeMs on a track other than the main video track.
+    void RippleDelete(TrackBase* track, double timeMs);
+    void RippleDelete(int trackIndex, double timeMs);
+    // Removes the clip and closes the gap it leaves.
+    void RippleDelete(BlockBase* block);
+    // Runs a command made elsewhere (players, preview controls); false for null.
+    bool CallCommond(CBaseCommand* command);
+    // Rebinds a media clip to another media file.
+    bool ChangeRsource(BlockBase* block, Resource* resource);
+    // An attribute edit: the begin copies the attribute and keeps the edit lock; the end records
+    // the edit as one undoable step, or with cancel puts the attribute and bookmarks back.
+    AttributeCmd* BeginChangeAttribute(BlockResource* block);
+    bool EndChangeAttribute(BlockResource* block, AttributeCmd* command, bool cancel);
+    bool TickVideoEffect(VideoEffectConnectInfo* link, bool checked);
+    bool TickVideoEffect(VideoEffectBlock* block, bool ticked);
+    // Puts transitions at many junctions at once, drawn from the given kinds.
+    void BatchTransition(const std::vector<Resource*>& transitions, const std::vector<Resource*>& favourites,
+                         int mode, GraphicItem* reference);
     TimelineClipboard& GetClipboard() { return clipboard_; }
     const TimelineClipboard& GetClipboard() const { return clipboard_; }
 
