@@ -37,11 +37,17 @@
 #include "timeline/BatchTransitionCmd.h"
 #include "timeline/BlockClipCmd.h"
 #include "timeline/BlockRemoveCmd.h"
+#include "timeline/ChangeMainTrackHideCmd.h"
+#include "timeline/ChangeMainTrackMuteCmd.h"
+#include "timeline/ChangeMainTrackOpacityCmd.h"
 #include "timeline/ChangeResourceCmd.h"
 #include "timeline/CutCmd.h"
 #include "timeline/DetachAudioCmd.h"
+#include "timeline/LayerOrderCmd.h"
 #include "timeline/MainBlockTrimeCmd.h"
+#include "timeline/MainRemoveTrackCmd.h"
 #include "timeline/MediaFileResource.h"
+#include "timeline/RemoveEmptyTrackCmd.h"
 #include "timeline/ResetAudioCmd.h"
 #include "timeline/RippleDeleteCmd.h"
 #include "timeline/TickVideoEffectCmd.h"
@@ -317,11 +323,61 @@ GraphicItem* MainTimeline::RemoveChild(GraphicItem* item) {
 }
 
 bool MainTimeline::AddTrack(const std::string& trackTypeName) {
-    TimelineLockGuard guard(*this, "AddTrack", TIMELINE_LOCK_AUTO);
+    return CallLocked("AddTrack", new AddTrackCmd(this, trackTypeName));
+}
+
+bool MainTimeline::CallLocked(const char* label, CBaseCommand* command) {
+    TimelineLockGuard guard(*this, label, TIMELINE_LOCK_AUTO);
     if (!guard.IsHeld()) {
+        delete command;
         return false;
     }
-    return GetCommandManager().Call(new AddTrackCmd(this, trackTypeName));
+    return GetCommandManager().Call(command);
+}
+
+bool MainTimeline::RemoveTrack() {
+    return CallLocked("RemoveTrack", new MainRemoveTrackCmd(this));
+}
+
+bool MainTimeline::RemoveEmptyTrack() {
+    return CallLocked("RemoveEmptyTrack", new RemoveEmptyTrackCmd(this));
+}
+
+bool MainTimeline::SetTrackOpacity(MainTrackBase* track, int32_t previousPercent, int32_t newPercent) {
+    if (track == nullptr) {
+        return false;
+    }
+    return CallLocked("SetTrackOpacity", new ChangeMainTrackOpacityCmd(track, previousPercent, newPercent));
+}
+
+bool MainTimeline::MuteTrack(MainTrackBase* track, bool mute) {
+    if (track == nullptr) {
+        return false;
+    }
+    return CallLocked("MuteTrack", new ChangeMainTrackMuteCmd(track, mute));
+}
+
+bool MainTimeline::EnableTrack(TrackBase* track, bool hidden) {
+    if (track == nullptr) {
+        return false;
+    }
+    return CallLocked("EnableTrack", new ChangeMainTrackHideCmd(track, hidden));
+}
+
+bool MainTimeline::BringToFront(BlockBase* block) {
+    return block != nullptr && CallLocked("BringToFront", new BringToFrontCmd(block));
+}
+
+bool MainTimeline::BringForward(BlockBase* block) {
+    return block != nullptr && CallLocked("BringForward", new BringForwardCmd(block));
+}
+
+bool MainTimeline::SendBackward(BlockBase* block) {
+    return block != nullptr && CallLocked("SendBackward", new SendBackwardCmd(block));
+}
+
+bool MainTimeline::SendToBack(BlockBase* block) {
+    return block != nullptr && CallLocked("SendToBack", new SendToBackCmd(block));
 }
 
 void MainTimeline::OnTimelineStatus(GraphicItem* item, void* /*data*/, int /*event*/, void* user) {
@@ -726,11 +782,6 @@ void MainTimeline::Copy() {
 namespace {
 constexpr double kTimeToleranceMs = 0.001;
 }  // namespace
-
-bool MainTimeline::RemoveTrack() {
-    TimelineLockGuard guard(*this, "RemoveTrack", TIMELINE_LOCK_AUTO);
-    return guard.IsHeld() && TimelineBase::RemoveTrack();
-}
 
 bool MainTimeline::TrimeStart(BlockBase* block, double deltaMs) {
     auto* trimmable = dynamic_cast<BlockCanTrime*>(block);

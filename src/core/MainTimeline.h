@@ -82,6 +82,20 @@ public:
     bool InitDefaultTracks() override;
     // Adds an empty track of the kind through an undoable command; refused while the lock is held.
     bool AddTrack(const std::string& trackTypeName) override;
+    // Removes the selected tracks, with the video-effect links that lose their partner.
+    bool RemoveTrack() override;
+    // Removes the tracks without blocks, except the main video track and locked tracks.
+    bool RemoveEmptyTrack();
+    // Track settings as undoable edits. The opacity slider sets the track live while it is dragged
+    // and confirms with the value from before the drag and the final one.
+    bool SetTrackOpacity(MainTrackBase* track, int32_t previousPercent, int32_t newPercent);
+    bool MuteTrack(MainTrackBase* track, bool mute);
+    bool EnableTrack(TrackBase* track, bool hidden);
+    // Stacking order of a block inside its track (the last child is in front).
+    bool BringToFront(BlockBase* block);
+    bool BringForward(BlockBase* block);
+    bool SendBackward(BlockBase* block);
+    bool SendToBack(BlockBase* block);
 
     void SetCompactTrackLayout(int compact) { compactLayout_ = compact; }
     double GetPlayHeadMs() const { return playHeadMs_; }
@@ -111,7 +125,6 @@ public:
     virtual void Delete();
 
     // ---- editing operations: each runs one undoable command under the edit lock ----
-    bool RemoveTrack() override;
     // Trims a clip's start (the start stays at or after 0) or end by a delta in ms. A delta within
     // the time tolerance records nothing and answers true.
     bool TrimeStart(BlockBase* block, double deltaMs);
@@ -192,6 +205,8 @@ private:
     void RefreshClipButton();
     void RefreshClipAllButton();
     void EnableButton(int id, bool enabled);
+    // Runs the command under the edit lock taken with that label; false while the lock is held.
+    bool CallLocked(const char* label, CBaseCommand* command);
     int InsertIndexFor(const TrackBase* track) const;
     std::string UniqueTitleFor(const TrackBase* track) const;
     void ReadConnects(const rapidjson::Value& connects);

@@ -27,7 +27,15 @@ protected:
 
     VideoTrack* MainTrack() { return static_cast<VideoTrack*>(timeline.GetChild(0)); }
     OverlayTrack* Overlay() { return static_cast<OverlayTrack*>(timeline.GetChild(1)); }
-    VideoEffectTrack* Effects() { return static_cast<VideoEffectTrack*>(timeline.GetChild(2)); }
+    // The first video-effect track.
+    VideoEffectTrack* Effects() {
+        for (int i = 0; i < timeline.GetChildCount(); ++i) {
+            if (auto* track = dynamic_cast<VideoEffectTrack*>(timeline.GetChild(i))) {
+                return track;
+            }
+        }
+        return nullptr;
+    }
 
     // A media file of that length, owned by the fixture.
     TestMediaFile* File(double durationSec) {
