@@ -6,7 +6,6 @@
 
 #include "attr/MediaAttribute.h"
 #include "core/AddResourceBlocks.h"
-#include "core/AttributeCmd.h"
 #include "core/AudioTrack.h"
 #include "core/BlockResource.h"
 #include "core/CLog.h"
@@ -37,6 +36,7 @@
 #include "timeline/BatchTransitionCmd.h"
 #include "timeline/BlockClipCmd.h"
 #include "timeline/BlockRemoveCmd.h"
+#include "timeline/ChangeAttributeCmd.h"
 #include "timeline/ChangeMainTrackHideCmd.h"
 #include "timeline/ChangeMainTrackMuteCmd.h"
 #include "timeline/ChangeMainTrackOpacityCmd.h"
@@ -771,12 +771,6 @@ void MainTimeline::SetPointerPosition(double timeMs) {
     }
 }
 
-void MainTimeline::Copy() {
-    clipboard_.Clear();
-    clipboard_.CopyFrom(this);
-    EnableButton(BUTTON_PASTE, true);
-}
-
 // ---- editing operations ----
 
 namespace {
@@ -961,30 +955,6 @@ bool MainTimeline::ChangeRsource(BlockBase* block, Resource* resource) {
     return true;
 }
 
-AttributeCmd* MainTimeline::BeginChangeAttribute(BlockResource* block) {
-    TimelineLockGuard guard(*this, "BeginChangeAttribute", TIMELINE_LOCK_KEEP);
-    if (!guard.IsHeld() || block == nullptr) {
-        return nullptr;
-    }
-    return new AttributeCmd(block);
-}
-
-bool MainTimeline::EndChangeAttribute(BlockResource* block, AttributeCmd* command, bool cancel) {
-    TimelineLockGuard guard(*this, "EndChangeAttribute", TIMELINE_LOCK_RELEASE);
-    if (block == nullptr || command == nullptr) {
-        delete command;
-        return false;
-    }
-    if (cancel) {
-        block->UndoBookmarkAddRemove();
-        block->UndoBookmarkMoves();
-        command->Revert();
-        delete command;
-        return true;
-    }
-    return GetCommandManager().Call(command);
-}
-
 bool MainTimeline::TickVideoEffect(VideoEffectConnectInfo* link, bool checked) {
     if (link == nullptr) {
         return false;
@@ -1008,21 +978,6 @@ void MainTimeline::BatchTransition(const std::vector<Resource*>& transitions,
     if (guard.IsHeld()) {
         GetCommandManager().Call(new BatchTransitionCmd(this, transitions, favourites, mode, reference));
     }
-}
-
-void MainTimeline::Cut() {
-    TimelineLockGuard guard(*this, "Cut", TIMELINE_LOCK_AUTO);
-    if (!guard.IsHeld()) {
-        return;
-    }
-    clipboard_.Clear();
-    clipboard_.CopyFrom(this);
-    EnableButton(BUTTON_PASTE, true);
-    auto* command = new CutCmd(this);
-    for (BlockBase* block : std::vector<BlockBase*>(GetSelectedBlocks())) {
-        command->AddBlock(block);
-    }
-    GetCommandManager().Call(command);
 }
 
 void MainTimeline::Delete() {
@@ -1403,4 +1358,58 @@ bool MainTimeline::DragLeave() {
         return true;
     }
     return false;
+}
+
+// ---- edits of clips ----
+
+AttributeEditGuard MainTimeline::BeginChangeAttribute(BlockBase* block) {
+    auto* resourceBlock = dynamic_cast<BlockResource*>(block);
+    if (resourceBlock == nullptr || resourceBlock->GetAttribute() == nullptr) {
+        return AttributeEditGuard();
+    }
+    TimelineLockGuard lock(*this, "BeginChangeAttribute", TIMELINE_LOCK_KEEP);
+    if (!lock.IsHeld()) {
+        return AttributeEditGuard();
+    }
+    return AttributeEditGuard(this, resourceBlock, new ChangeAttributeCmd(this, resourceBlock));
+}
+
+bool MainTimeline::EndChangeAttribute(AttributeEditGuard& edit, bool cancel) {
+    BlockResource* block = edit.GetBlock();
+    ChangeAttributeCmd* command = edit.Release();
+    if (command == nullptr) {
+        return false;
+    }
+    TimelineLockGuard release(*this, "EndChangeAttribute", TIMELINE_LOCK_RELEASE);
+    if (block == nullptr) {
+        delete command;
+        return false;
+    }
+    if (cancel) {
+        block->UndoBookmarkAddRemove();
+        block->UndoBookmarkMoves();
+        command->Revert();
+        delete command;
+        return true;
+    }
+    return GetCommandManager().Call(command);
+}
+
+void MainTimeline::Copy() {
+    clipboard_.Clear();
+    clipboard_.CopyFrom(this);
+    ClearButtonStatus(BUTTON_PASTE, BUTTON_DISABLED);
+}
+
+bool MainTimeline::Cut() {
+    TimelineLockGuard guard(*this, "Cut", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return false;
+    }
+    Copy();
+    auto* command = new CutCmd(this);
+    for (BlockBase* block : GetSelectedBlocks()) {
+        command->AddBlock(block);
+    }
+    return GetCommandManager().Call(command);
 }

@@ -16,9 +16,9 @@
 #include "core/TimelineBase.h"
 #include "core/TimelineClipboard.h"
 #include "core/TrackBase.h"
+#include "timeline/AttributeEditGuard.h"
 
 class AddResourceBlocks;
-class AttributeCmd;
 class BlockCanTrime;
 class CBaseCommand;
 class Resource;
@@ -97,6 +97,23 @@ public:
     bool SendBackward(BlockBase* block);
     bool SendToBack(BlockBase* block);
 
+    // ---- edits of clips, each one undoable command under the edit lock ----
+
+    // Opens an edit of the block's attribute: the lock stays taken until the guard ends the edit.
+    // The guard is closed (nothing held) when the lock is held elsewhere or the block has no attribute.
+    AttributeEditGuard BeginChangeAttribute(BlockBase* block);
+    // Commits (runs the command) or cancels (gives the clip back its attribute and bookmarks) the
+    // guard's edit and releases the lock. False for a closed guard.
+    bool EndChangeAttribute(AttributeEditGuard& edit, bool cancel);
+
+    // Copies the selected clips into the copy buffer (no command).
+    void Copy();
+    // Copies the selected clips and removes them as one undoable command.
+    bool Cut();
+    TimelineClipboard& GetClipboard() { return clipboard_; }
+    const TimelineClipboard& GetClipboard() const { return clipboard_; }
+
+    void SetPlayHeadMs(double timeMs) { playHeadMs_ = timeMs; }
     void SetCompactTrackLayout(int compact) { compactLayout_ = compact; }
     double GetPlayHeadMs() const { return playHeadMs_; }
 
@@ -118,9 +135,6 @@ public:
     void RemoveSelectedBlock(BlockBase* block) override;
     // Stores the play-head (never negative) and refreshes the split buttons.
     void SetPointerPosition(double timeMs);
-    virtual void Copy();
-    // Empties the copy buffer, copies the selection and removes it as one undoable step.
-    virtual void Cut();
     // Removes the selected clips (in selection order) as one undoable step.
     virtual void Delete();
 
@@ -145,17 +159,11 @@ public:
     bool CallCommond(CBaseCommand* command);
     // Rebinds a media clip to another media file.
     bool ChangeRsource(BlockBase* block, Resource* resource);
-    // An attribute edit: the begin copies the attribute and keeps the edit lock; the end records
-    // the edit as one undoable step, or with cancel puts the attribute and bookmarks back.
-    AttributeCmd* BeginChangeAttribute(BlockResource* block);
-    bool EndChangeAttribute(BlockResource* block, AttributeCmd* command, bool cancel);
     bool TickVideoEffect(VideoEffectConnectInfo* link, bool checked);
     bool TickVideoEffect(VideoEffectBlock* block, bool ticked);
     // Puts transitions at many junctions at once, drawn from the given kinds.
     void BatchTransition(const std::vector<Resource*>& transitions, const std::vector<Resource*>& favourites,
                          int mode, GraphicItem* reference);
-    TimelineClipboard& GetClipboard() { return clipboard_; }
-    const TimelineClipboard& GetClipboard() const { return clipboard_; }
 
     // ---- dragging clips and dropping library items ----
     // Begins dragging the selection (clips, or one transition alone); the output is the indexes

@@ -24,7 +24,11 @@ BatchTransitionCmd::BatchTransitionCmd(MainTimeline* timeline, const std::vector
 BatchTransitionCmd::BatchTransitionCmd(MainTimeline* timeline, const std::vector<Resource*>& all,
                                        const std::vector<Resource*>& favourites, int mode,
                                        GraphicItem* reference, uint32_t seed)
-    : all_(all), shuffled_(favourites), timeline_(timeline), mode_(mode), reference_(reference),
+    : all_(all),
+      shuffled_(favourites),
+      timeline_(timeline),
+      mode_(mode),
+      reference_(reference),
       generator_(seed) {
     all_.insert(all_.end(), favourites.begin(), favourites.end());
     Shuffle();
@@ -64,7 +68,8 @@ TransitionBlock* BatchTransitionCmd::Pick(size_t& counter) {
     if (resource == nullptr) {
         return nullptr;
     }
-    GraphicItem* item = GraphicItemHelper::Instance().Create("MainVideoTrack" + resource->GetTypeName(), resource);
+    GraphicItem* item =
+        GraphicItemHelper::Instance().Create("MainVideoTrack" + resource->GetTypeName(), resource);
     auto* transition = dynamic_cast<TransitionBlock*>(item);
     if (transition == nullptr) {
         delete item;
@@ -111,7 +116,8 @@ bool BatchTransitionCmd::Fit(TransitionBlock* transition, AbleVideoTrackBlock* b
         anchor = p->GetEnd();
     } else if (p != nullptr) {
         d = std::min(requestedMs, p->GetDuration() / 2.0);
-        if (reference != nullptr && before->GetInTransition() == reference && d > p->GetEnd() - reference->GetEnd()) {
+        if (reference != nullptr && before->GetInTransition() == reference &&
+            d > p->GetEnd() - reference->GetEnd()) {
             d = p->GetEnd() - reference->GetEnd();
         }
         anchor = p->GetEnd();

@@ -24,8 +24,7 @@ void HandOverOutTransition(BlockBase* from, BlockBase* to) {
 }  // namespace
 
 BlockClipCmd::BlockClipCmd(MainTimeline* timeline, double splitTimeMs)
-    : BookmarkCmd(nullptr), timeline_(timeline), splitTimeMs_(splitTimeMs) {
-}
+    : BookmarkCmd(nullptr), timeline_(timeline), splitTimeMs_(splitTimeMs) {}
 
 BlockClipCmd::~BlockClipCmd() {
     for (auto& record : splits_) {

@@ -34,7 +34,7 @@ public:
         double endDeltaMs = 0.0;
         double splitOffsetMs = 0.0;
         BlockCanClip* block = nullptr;
-        BlockCanClip* secondHalf = nullptr;  // owned while off the timeline
+        BlockCanClip* secondHalf = nullptr;         // owned while off the timeline
         ObjectAttribute* attributeClone = nullptr;  // owned
         std::vector<TMBookmark*> movedBookmarks;
         bool ownsBookmarks = false;

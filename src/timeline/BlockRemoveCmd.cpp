@@ -25,8 +25,7 @@ void ShowResourceOf(BlockBase* block) {
 }
 }  // namespace
 
-BlockRemoveCmd::BlockRemoveCmd(MainTimeline* timeline) : timeline_(timeline) {
-}
+BlockRemoveCmd::BlockRemoveCmd(MainTimeline* timeline) : timeline_(timeline) {}
 
 BlockRemoveCmd::~BlockRemoveCmd() = default;
 
@@ -46,8 +45,9 @@ void BlockRemoveCmd::RecordTransition(VideoTrack* main, TransitionBlock* transit
     if (transition == nullptr) {
         return;
     }
-    const bool known = std::any_of(removedTransitions_.begin(), removedTransitions_.end(),
-                                   [transition](const RemovedTransition& r) { return r.transition == transition; });
+    const bool known =
+        std::any_of(removedTransitions_.begin(), removedTransitions_.end(),
+                    [transition](const RemovedTransition& r) { return r.transition == transition; });
     if (!known) {
         removedTransitions_.push_back({transition, transition->GetFromBlock(), transition->GetToBlock(),
                                        transition->GetStart(), transition->GetDuration(),
@@ -74,7 +74,9 @@ bool BlockRemoveCmd::Execute(bool first) {
         std::sort(mainBlocks_.begin(), mainBlocks_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         // Put back in ascending list place on undo, so the list comes out as it was.
-        const auto byPlace = [](const RemovedTransition& a, const RemovedTransition& b) { return a.place < b.place; };
+        const auto byPlace = [](const RemovedTransition& a, const RemovedTransition& b) {
+            return a.place < b.place;
+        };
         for (TransitionBlock* transition : main->GetTransitions()) {
             if (transition->HasStatusFlag(GIS_SELECTED)) {
                 RecordTransition(main, transition);

@@ -8,13 +8,12 @@
 #include "core/VideoEffectConnectInfo.h"
 
 RippleDeleteCmd::RippleDeleteCmd(MainTimeline* timeline, BlockBase* block)
-    : timeline_(timeline), track_(block != nullptr ? dynamic_cast<TrackBase*>(block->GetParent()) : nullptr),
-      block_(block) {
-}
+    : timeline_(timeline),
+      track_(block != nullptr ? dynamic_cast<TrackBase*>(block->GetParent()) : nullptr),
+      block_(block) {}
 
 RippleDeleteCmd::RippleDeleteCmd(MainTimeline* timeline, TrackBase* track, double timeMs)
-    : timeline_(timeline), track_(track), timeMs_(timeMs) {
-}
+    : timeline_(timeline), track_(track), timeMs_(timeMs) {}
 
 void RippleDeleteCmd::ShiftFrom(double fromMs, double byMs, const BlockBase* except) {
     for (int i = 0; i < track_->GetChildCount(); ++i) {

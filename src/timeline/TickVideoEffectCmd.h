@@ -11,7 +11,8 @@ class VideoEffectConnectInfo;
 
 class TickVideoEffectCmd : public CBaseCommand {
 public:
-    TickVideoEffectCmd(VideoEffectConnectInfo* connect, bool checked) : connect_(connect), checked_(checked) {}
+    TickVideoEffectCmd(VideoEffectConnectInfo* connect, bool checked)
+        : connect_(connect), checked_(checked) {}
 
     bool Execute(bool first) override;
     bool Unexecute() override;

@@ -153,7 +153,7 @@ public:
     }
     ObjectAttribute* GetAttribute() override {
         const int32_t flags = GetMediaType();
-        const int type = (flags & MEDIA_IMAGE) != 0 ? 0
+        const int type = (flags & MEDIA_IMAGE) != 0   ? 0
                          : (flags & MEDIA_VIDEO) == 0 ? 2
                          : (flags & MEDIA_AUDIO) == 0 ? 1
                                                       : 3;

@@ -45,11 +45,14 @@ TEST(TrimCommand, RefusedTrimChangesNothingAndIsNotKept) {
     Chain bench;
     const std::string before = bench.Json();
     // Far past the room the neighbours leave, and past the clip's own source.
-    EXPECT_FALSE(bench.timeline.GetCommandManager().Call(new MainBlockTrimeCmd(&bench.timeline, bench.ab, 0, 5000)));
-    EXPECT_FALSE(bench.timeline.GetCommandManager().Call(new MainBlockTrimeCmd(&bench.timeline, bench.c, 0, 90000)));
+    EXPECT_FALSE(
+        bench.timeline.GetCommandManager().Call(new MainBlockTrimeCmd(&bench.timeline, bench.ab, 0, 5000)));
+    EXPECT_FALSE(
+        bench.timeline.GetCommandManager().Call(new MainBlockTrimeCmd(&bench.timeline, bench.c, 0, 90000)));
     // The attribute itself refuses: nothing moved before the refusal either.
     EditBench::AttributeOf(bench.b)->acceptCut = false;
-    EXPECT_FALSE(bench.timeline.GetCommandManager().Call(new MainBlockTrimeCmd(&bench.timeline, bench.b, 0, -500)));
+    EXPECT_FALSE(
+        bench.timeline.GetCommandManager().Call(new MainBlockTrimeCmd(&bench.timeline, bench.b, 0, -500)));
     EXPECT_EQ(bench.Json(), before);
     EXPECT_FALSE(bench.b->HasStatusFlag(GIS_MOVING));
     EXPECT_FALSE(bench.timeline.GetCommandManager().CanUndo());
@@ -215,7 +218,8 @@ TEST(RippleDeleteCommand, GapClosesAndIsRefusedOnAClipOrWithNothingAfterIt) {
     bench.timeline.Undo();
     const std::string before = bench.Json();
     for (double time : {0.0, 1000.0, 3000.0, 3500.0, 4000.0, 6000.0, -1.0}) {
-        EXPECT_FALSE(bench.timeline.GetCommandManager().Call(new RippleDeleteCmd(&bench.timeline, bench.overlay, time)))
+        EXPECT_FALSE(bench.timeline.GetCommandManager().Call(
+            new RippleDeleteCmd(&bench.timeline, bench.overlay, time)))
             << time;
     }
     EXPECT_EQ(bench.Json(), before);
