@@ -35,6 +35,11 @@ public:
             return line.level == level && line.message.find(text) != std::string::npos;
         });
     }
+    // Number of lines captured since the start or the last Reset.
+    size_t Count() const {
+        std::lock_guard<std::mutex> guard(Mutex());
+        return Lines().size();
+    }
     void Reset() {
         std::lock_guard<std::mutex> guard(Mutex());
         Lines().clear();

@@ -1,0 +1,57 @@
+#include "app/CreateMediaFileResource.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "app/FFmpegMediaInfo.h"
+#include "core/CLog.h"
+#include "core/FileUtil.h"
+
+namespace {
+
+// Anything shorter that is not a picture is refused.
+constexpr double kMinimumDurationSec = 0.04;
+
+}  // namespace
+
+extern const MediaFileResourceFactoryFunc MediaFileResourceFactory = &CreateMediaFileResource;
+
+const std::set<std::string>& ExcludedMediaExtensions() {
+    static const std::set<std::string> extensions = {".txt", ".pdf", ".iso", ".ifo",
+                                                     ".bup", ".smi", ".sub", ".lrcx"};
+    return extensions;
+}
+
+MediaFileResource* CreateMediaFileResource(CApplication* application, const char* path, const char* uuid) {
+    if (path == nullptr || path[0] == '\0') {
+        return nullptr;
+    }
+    std::string extension = GetFileExtension(path);
+    // An extension is the text after the last dot of the file name, never of a folder.
+    if (extension.empty() || extension.find('/') != std::string::npos) {
+        FW_LOG(LOG_INFO, "not opened as media (no extension): %s", path);
+        return nullptr;
+    }
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ExcludedMediaExtensions().count(extension) != 0) {
+        FW_LOG(LOG_INFO, "not opened as media (%s): %s", extension.c_str(), path);
+        return nullptr;
+    }
+    if (extension == ".heic") {
+        FW_LOG(LOG_WARN, "HEIC pictures cannot be read yet: %s", path);
+        return nullptr;
+    }
+
+    auto resource = std::make_unique<FFmpegMediaInfo>(application, uuid);
+    if (!resource->GetInfo(path)) {
+        FW_LOG(LOG_WARN, "media file refused, it cannot be read: %s", path);
+        return nullptr;
+    }
+    if (!resource->IsImage() && !(resource->GetDuration() >= kMinimumDurationSec)) {
+        FW_LOG(LOG_WARN, "media file refused, it lasts %f s: %s", resource->GetDuration(), path);
+        return nullptr;
+    }
+    return resource.release();
+}

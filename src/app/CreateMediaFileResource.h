@@ -1,0 +1,16 @@
+#pragma once
+// The media-resource factory: picks the reader for a path by its extension, probes the file and
+// keeps the resource only when it is usable. Reached through MediaFileResourceFactory.
+
+#include <set>
+#include <string>
+
+class CApplication;
+class MediaFileResource;
+
+// A probed resource owned by the caller, or null (no extension, an excluded extension, an
+// unreadable file, a HEIC picture, or a non-picture shorter than 0.04 s).
+MediaFileResource* CreateMediaFileResource(CApplication* application, const char* path, const char* uuid);
+
+// Lower-case extensions, dot included, that are never opened as media.
+const std::set<std::string>& ExcludedMediaExtensions();

@@ -1,0 +1,28 @@
+#pragma once
+// A stream's colour description as FFmpeg reports it: the colour codes from a stream or a frame,
+// and the HDR content-light-level and mastering-display metadata from stream, packet or frame
+// side data. Later side data of the same kind overwrites earlier data.
+
+#include <cstddef>
+
+#include "timeline/CColorParameter.h"
+
+struct AVStream;
+struct AVPacket;
+struct AVFrame;
+
+class FFmpegColorParameter : public CColorParameter {
+public:
+    FFmpegColorParameter() = default;
+
+    // Colour codes of the stream's codec parameters, then the stream's side data.
+    void SetFromStream(const AVStream* stream);
+    // Only the packet's side data.
+    void UpdateFromPacket(const AVPacket* packet);
+    // Colour codes of the frame, then its side data.
+    void SetFromFrame(const AVFrame* frame);
+
+private:
+    void TakeContentLight(const void* data, size_t size);
+    void TakeMasteringDisplay(const void* data, size_t size);
+};

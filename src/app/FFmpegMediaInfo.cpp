@@ -1,0 +1,667 @@
+#include "app/FFmpegMediaInfo.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include <strings.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+
+#include "app/FFmpegColorParameter.h"
+#include "core/CLog.h"
+#include "platform/LocalMediaInput.h"
+#include "timeline/CSubtitleTrack.h"
+
+namespace {
+
+constexpr int64_t kMicrosecondsPerSecond = 1000000;
+constexpr int64_t kDefaultVideoBitrate = 1000000;
+
+std::string ErrorText(int code) {
+    char text[64] = {};
+    av_strerror(code, text, sizeof(text));
+    return text;
+}
+
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+
+void CopyMetadata(const AVDictionary* from, std::map<std::string, std::string>& to) {
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(from, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+        to[entry->key] = entry->value != nullptr ? entry->value : "";
+    }
+}
+
+const char* MetadataValue(const AVDictionary* dictionary, const char* key) {
+    const AVDictionaryEntry* entry = av_dict_get(dictionary, key, nullptr, AV_DICT_MATCH_CASE);
+    return entry != nullptr && entry->value != nullptr && entry->value[0] != '\0' ? entry->value : nullptr;
+}
+
+// How varied a frame looks: the redmean colour distances of a 3x3 thumbnail's pixels to its first.
+double FrameScore(const AVFrame* frame) {
+    if (frame == nullptr || frame->width <= 0 || frame->height <= 0) {
+        return 0.0;
+    }
+    const auto format = static_cast<AVPixelFormat>(frame->format);
+    SwsContext* scaler = sws_isSupportedInput(format) > 0
+                             ? sws_getContext(frame->width, frame->height, format, 3, 3, AV_PIX_FMT_RGB24,
+                                              SWS_POINT, nullptr, nullptr, nullptr)
+                             : nullptr;
+    if (scaler == nullptr) {
+        FW_LOG(LOG_WARN, "Impossible to create scale context for the conversion");
+        return 0.0;
+    }
+    FramePtr small(av_frame_alloc());
+    if (small != nullptr) {
+        small->format = AV_PIX_FMT_RGB24;
+        small->width = 3;
+        small->height = 3;
+    }
+    if (small == nullptr || av_frame_get_buffer(small.get(), 1) < 0) {
+        sws_freeContext(scaler);
+        FW_LOG(LOG_WARN, "could not allocate video frame");
+        return 0.0;
+    }
+    sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, small->data, small->linesize);
+    sws_freeContext(scaler);
+
+    auto pixel = [&](int k) { return small->data[0] + (k / 3) * small->linesize[0] + (k % 3) * 3; };
+    const uint8_t* first = pixel(0);
+    double score = 0.0;
+    for (int k = 1; k < 9; ++k) {
+        const uint8_t* other = pixel(k);
+        const double r = (first[0] + other[0]) / 2.0;
+        const double dr = first[0] - other[0];
+        const double dg = first[1] - other[1];
+        const double db = first[2] - other[2];
+        score += std::sqrt((2 + r / 256) * dr * dr + 4 * dg * dg + (2 + (255 - r) / 256) * db * db);
+    }
+    return score;
+}
+
+bool IsKeyFrame(const AVFrame* frame) {
+    return frame->pict_type == AV_PICTURE_TYPE_I ||
+           (frame->pict_type == AV_PICTURE_TYPE_NONE && frame->key_frame != 0);
+}
+
+// The rotation the frame's own orientation entry (pictures) or the stream's display matrix asks for.
+int NewRotation(const AVFrame* frame, const AVStream* stream) {
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = av_dict_get(frame->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
+        if (strncasecmp(entry->key, "orientation", 11) == 0) {
+            switch (entry->value != nullptr ? std::atoi(entry->value) : 0) {
+                case 3:
+                    return 180;
+                case 6:
+                    return 90;
+                case 8:
+                    return 270;
+                default:
+                    return 0;
+            }
+        }
+    }
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (matrix == nullptr || size < 9 * sizeof(int32_t)) {
+        return 0;
+    }
+    const double angle = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (!std::isfinite(angle)) {
+        return 0;
+    }
+    const int degrees = static_cast<int>(angle);
+    return ((360 - degrees) % 360 + 360) % 360;
+}
+
+}  // namespace
+
+FFmpegMediaInfo::FFmpegMediaInfo(CApplication* application, const char* uuid)
+    : MediaFileResource(application, uuid) {}
+
+FFmpegMediaInfo::~FFmpegMediaInfo() {
+    Close();
+}
+
+void FFmpegMediaInfo::Close() {
+    for (AVCodecContext*& decoder : decoders_) {
+        avcodec_free_context(&decoder);
+    }
+    decoders_.clear();
+    avfilter_graph_free(&filterGraph_);
+    bufferSink_ = nullptr;
+    bufferSource_ = nullptr;
+    CloseLocalMediaInput(&formatContext_);
+}
+
+bool FFmpegMediaInfo::ProbeFormat() {
+    if (!Open()) {
+        Close();
+        return false;
+    }
+    if (!OpenDecoders()) {
+        Close();
+        return false;
+    }
+    if (!ReadTracks()) {
+        Close();
+        return false;
+    }
+    Close();
+    DistributeBitrate();
+    return true;
+}
+
+bool FFmpegMediaInfo::Open() {
+    const char* path = GetPath();
+    if (path == nullptr || path[0] == '\0') {
+        return false;
+    }
+    Close();
+    std::string reason;
+    const int rc = OpenLocalMediaInput(path, &formatContext_, &reason);
+    if (rc < 0) {
+        FW_LOG(LOG_WARN, "open %s failed. (%s)", path, reason.c_str());
+        return false;
+    }
+    if (avformat_find_stream_info(formatContext_, nullptr) < 0) {
+        FW_LOG(LOG_WARN, "find stream info failed.");
+        return false;
+    }
+    if (formatContext_->nb_streams == 0) {
+        FW_LOG(LOG_WARN, "open %s failed. (%s)", path, "no streams");
+        return false;
+    }
+    if (formatContext_->duration != AV_NOPTS_VALUE) {
+        SetDuration(static_cast<double>(formatContext_->duration) / kMicrosecondsPerSecond);
+    }
+    if (formatContext_->bit_rate > 0) {
+        SetBitrate(formatContext_->bit_rate);
+    }
+    return true;
+}
+
+bool FFmpegMediaInfo::OpenDecoders() {
+    if (formatContext_ == nullptr) {
+        return false;
+    }
+    for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
+        decoders_.push_back(nullptr);
+        const AVStream* stream = formatContext_->streams[i];
+        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        if (codec == nullptr) {
+            char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+            av_fourcc_make_string(tag, stream->codecpar->codec_tag);
+            for (char& c : tag) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            codec = avcodec_find_decoder_by_name(tag);
+            if (codec == nullptr) {
+                FW_LOG(LOG_WARN, "decoder for track %d (%s) not found.", stream->id, tag);
+                continue;
+            }
+        }
+        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        if (decoder == nullptr) {
+            FW_LOG(LOG_WARN, "create decoder for track %d failed.", stream->id);
+            continue;
+        }
+        int rc = avcodec_parameters_to_context(decoder, stream->codecpar);
+        if (rc < 0) {
+            FW_LOG(LOG_WARN, "copy codec parameters for track %d failed. (%s)", stream->id,
+                   ErrorText(rc).c_str());
+            avcodec_free_context(&decoder);
+            continue;
+        }
+        rc = avcodec_open2(decoder, codec, nullptr);
+        if (rc < 0) {
+            FW_LOG(LOG_WARN, "open codec for track %d failed. (%s)", stream->id, ErrorText(rc).c_str());
+            avcodec_free_context(&decoder);
+            continue;
+        }
+        if (decoder->codec_type == AVMEDIA_TYPE_VIDEO && decoder->pix_fmt == AV_PIX_FMT_NONE) {
+            decoder->pix_fmt = AV_PIX_FMT_YUV420P;
+        }
+        decoders_.back() = decoder;
+    }
+    return true;
+}
+
+bool FFmpegMediaInfo::ReadTracks() {
+    if (formatContext_ == nullptr || decoders_.size() != formatContext_->nb_streams) {
+        return false;
+    }
+    const int bestVideo = av_find_best_stream(formatContext_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int bestAudio = av_find_best_stream(formatContext_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const bool containerDurationKnown = formatContext_->duration != AV_NOPTS_VALUE;
+    CVideoTrack* lastCoverArt = nullptr;
+
+    for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
+        AVStream* stream = formatContext_->streams[i];
+        AVCodecContext* decoder = decoders_[i];
+        const int index = static_cast<int>(i);
+        std::unique_ptr<CTrack> track;
+        switch (stream->codecpar->codec_type) {
+            case AVMEDIA_TYPE_VIDEO:
+                track = MakeVideoTrack(stream, decoder);
+                if (auto* video = dynamic_cast<CVideoTrack*>(track.get())) {
+                    if (video->IsCoverArt()) {
+                        lastCoverArt = video;
+                    } else if (index == bestVideo) {
+                        video->SetBestTrack();
+                    }
+                }
+                break;
+            case AVMEDIA_TYPE_AUDIO:
+                track = MakeAudioTrack(stream, decoder);
+                if (bestAudio < 0) {
+                    bestAudio = index;  // the first audio stream counts as the best one
+                }
+                if (track != nullptr && index == bestAudio) {
+                    track->SetBestTrack();
+                }
+                break;
+            case AVMEDIA_TYPE_SUBTITLE:
+                track = MakeSubtitleTrack(stream);
+                break;
+            default:
+                FW_LOG(LOG_WARN, "track %d is ignore. type:%d", index,
+                       static_cast<int>(stream->codecpar->codec_type));
+                break;
+        }
+
+        if (track != nullptr) {
+            track->SetIndex(index);
+            if (decoder != nullptr) {
+                track->SetBitrate(decoder->bit_rate);
+            }
+            const AVRational timeBase = stream->time_base;
+            if (stream->duration != AV_NOPTS_VALUE && timeBase.den != 0) {
+                const double seconds = static_cast<double>(stream->duration) * av_q2d(timeBase);
+                const AVRational average = stream->avg_frame_rate;
+                const double averageRate = average.den != 0 ? av_q2d(average) : 0.0;
+                const bool video = dynamic_cast<CVideoTrack*>(track.get()) != nullptr;
+                if (std::isfinite(seconds)) {
+                    track->SetDuration(video && seconds < 0.1 && averageRate < 0.1 ? 0.0 : seconds);
+                }
+            } else if (containerDurationKnown) {
+                track->SetDuration(GetStoredDuration());
+            }
+
+            const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
+            if (descriptor != nullptr) {
+                track->SetCodec(descriptor->name);
+                track->SetCodecLongName(descriptor->long_name);
+                // The stream's own profile: the first profile the codec lists says nothing of the file.
+                const char* profile =
+                    avcodec_profile_name(stream->codecpar->codec_id, stream->codecpar->profile);
+                if (profile != nullptr) {
+                    track->SetProfile(profile);
+                }
+            } else {
+                FW_LOG(LOG_WARN, "track %d : unknow codec id", index);
+            }
+            CopyMetadata(stream->metadata, track->Metadata());
+            const char* language = MetadataValue(stream->metadata, "language");
+            if (language == nullptr) {
+                language = MetadataValue(stream->metadata, "title");
+            }
+            if (language != nullptr) {
+                track->SetLanguage(language);
+            }
+            track->SetDecoderAvailable(decoder != nullptr);
+        }
+        Tracks().push_back(std::move(track));
+    }
+    CopyMetadata(formatContext_->metadata, MetadataMap());
+
+    CVideoTrack* source = GetBastVideoTrack();
+    if (source == nullptr) {
+        source = lastCoverArt;
+    }
+    if (source != nullptr && source->GetIndex() >= 0 &&
+        static_cast<unsigned>(source->GetIndex()) < formatContext_->nb_streams) {
+        MakeStreamThumbnail(formatContext_->streams[source->GetIndex()], source);
+    }
+    return true;
+}
+
+std::unique_ptr<CTrack> FFmpegMediaInfo::MakeVideoTrack(AVStream* stream, AVCodecContext* decoder) {
+    const AVCodecParameters* parameters = stream->codecpar;
+    if (parameters->codec_id == AV_CODEC_ID_ANSI || parameters->width <= 0 || parameters->height <= 0) {
+        return nullptr;
+    }
+    auto track = std::make_unique<CVideoTrack>();
+    track->SetWidth(parameters->width);
+    track->SetHeight(parameters->height);
+    track->SetCoverArt((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0);
+    if (decoder != nullptr) {
+        track->SetBFrame(decoder->has_b_frames != 0);
+    }
+    const AVRational guessed = av_guess_frame_rate(formatContext_, stream, nullptr);
+    track->SetFrameRate(guessed.num, guessed.den);
+    track->SetAvgFrameRate(stream->avg_frame_rate.num, stream->avg_frame_rate.den);
+    track->SetRealFrameRate(stream->r_frame_rate.num, stream->r_frame_rate.den);
+
+    const AVRational sampleAspect = av_guess_sample_aspect_ratio(formatContext_, stream, nullptr);
+    int aspectNum = 0;
+    int aspectDen = 0;
+    if (sampleAspect.den != 0) {
+        av_reduce(&aspectNum, &aspectDen, static_cast<int64_t>(parameters->width) * sampleAspect.num,
+                  static_cast<int64_t>(parameters->height) * sampleAspect.den, 1048576);
+    }
+    if (sampleAspect.den == 0 || aspectNum == 0 || aspectDen == 0) {
+        const int64_t divisor =
+            std::gcd(static_cast<int64_t>(parameters->width), static_cast<int64_t>(parameters->height));
+        aspectNum = static_cast<int>(parameters->width / divisor);
+        aspectDen = static_cast<int>(parameters->height / divisor);
+    }
+    if (aspectNum != 0 && aspectDen != 0) {
+        track->SetAspect(aspectNum, aspectDen);
+    }
+    const AVDictionaryEntry* rotate = av_dict_get(stream->metadata, "rotate", nullptr, AV_DICT_MATCH_CASE);
+    if (rotate != nullptr && rotate->value != nullptr) {
+        track->SetRotate(std::atoi(rotate->value));
+    }
+    return track;
+}
+
+AVFrame* FFmpegMediaInfo::DecodeFirstAudioFrame(AVStream* stream) {
+    AVCodecContext* decoder = decoders_[stream->index];
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (packet == nullptr || frame == nullptr) {
+        return nullptr;
+    }
+    while (av_read_frame(formatContext_, packet.get()) >= 0) {
+        const bool ours = packet->stream_index == stream->index;
+        const int sent = ours ? avcodec_send_packet(decoder, packet.get()) : -1;
+        av_packet_unref(packet.get());
+        if (sent >= 0 && avcodec_receive_frame(decoder, frame.get()) >= 0) {
+            return frame.release();
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<CTrack> FFmpegMediaInfo::MakeAudioTrack(AVStream* stream, AVCodecContext* decoder) {
+    const AVCodecParameters* parameters = stream->codecpar;
+    auto track = std::make_unique<CAudioTrack>();
+    track->SetSamplerate(parameters->sample_rate);
+
+    AVChannelLayout layout = {};
+    if (parameters->ch_layout.nb_channels > 0 && parameters->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+        av_channel_layout_copy(&layout, &parameters->ch_layout);
+    } else if (parameters->ch_layout.nb_channels > 0) {
+        av_channel_layout_default(&layout, parameters->ch_layout.nb_channels);
+    } else if (decoder != nullptr) {
+        FramePtr frame(DecodeFirstAudioFrame(stream));
+        if (frame != nullptr) {
+            track->SetSamplerate(frame->sample_rate);
+            if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+                av_channel_layout_default(&layout, frame->ch_layout.nb_channels);
+            } else {
+                av_channel_layout_copy(&layout, &frame->ch_layout);
+            }
+        }
+    }
+    for (int i = 0; i < layout.nb_channels; ++i) {
+        char name[64] = {};
+        const AVChannel channel = av_channel_layout_channel_from_index(&layout, static_cast<unsigned>(i));
+        if (av_channel_name(name, sizeof(name), channel) < 0) {
+            name[0] = '\0';
+        }
+        track->Channels().emplace_back(name);
+    }
+    av_channel_layout_uninit(&layout);
+    return track;
+}
+
+std::unique_ptr<CTrack> FFmpegMediaInfo::MakeSubtitleTrack(AVStream* stream) {
+    const AVCodecParameters* parameters = stream->codecpar;
+    if (parameters->codec_id != AV_CODEC_ID_TEXT && parameters->codec_id != AV_CODEC_ID_SUBRIP &&
+        parameters->codec_id != AV_CODEC_ID_ASS) {
+        return nullptr;
+    }
+    auto track = std::make_unique<CSubtitleTrack>();
+    track->SetWidth(parameters->width);
+    track->SetHeight(parameters->height);
+    if (formatContext_->nb_streams == 1 && stream->time_base.den != 0) {
+        PacketPtr packet(av_packet_alloc());
+        int64_t lastEnd = -1;
+        while (packet != nullptr && av_read_frame(formatContext_, packet.get()) >= 0) {
+            if (packet->pts != AV_NOPTS_VALUE && packet->duration != 0) {
+                lastEnd = packet->pts + packet->duration;
+            }
+            av_packet_unref(packet.get());
+        }
+        if (lastEnd >= 0) {
+            track->SetDuration(static_cast<double>(lastEnd) * av_q2d(stream->time_base));
+        }
+    }
+    return track;
+}
+
+AVFrame* FFmpegMediaInfo::KeyFrameAt(AVStream* stream, FFmpegColorParameter* colour, int64_t position) {
+    AVCodecContext* decoder = decoders_[stream->index];
+    if (position > 0) {
+        const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        av_seek_frame(formatContext_, stream->index, position + start, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(decoder);
+    }
+    FramePtr frame(av_frame_alloc());
+    PacketPtr packet(av_packet_alloc());
+    if (frame == nullptr || packet == nullptr) {
+        FW_LOG(LOG_WARN, "Could not allocate frame");
+        return nullptr;
+    }
+    // Returns 1 with a key frame in `frame`, 0 to read on, -1 on a decoder error.
+    auto receive = [&]() {
+        for (;;) {
+            const int rc = avcodec_receive_frame(decoder, frame.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) {
+                return 0;
+            }
+            if (rc < 0) {
+                return -1;
+            }
+            if (IsKeyFrame(frame.get())) {
+                frame->pts = frame->best_effort_timestamp;
+                return 1;
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(formatContext_, packet.get()) >= 0) {
+        if (packet->stream_index != stream->index) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        const int sent = avcodec_send_packet(decoder, packet.get());
+        colour->UpdateFromPacket(packet.get());
+        av_packet_unref(packet.get());
+        if (sent < 0) {
+            continue;
+        }
+        const int got = receive();
+        if (got != 0) {
+            return got > 0 ? frame.release() : nullptr;
+        }
+    }
+    // End of input: a decoder that holds frames back (threads, reordering) still owes them.
+    if (avcodec_send_packet(decoder, nullptr) >= 0 && receive() > 0) {
+        avcodec_flush_buffers(decoder);
+        return frame.release();
+    }
+    avcodec_flush_buffers(decoder);
+    return nullptr;
+}
+
+void FFmpegMediaInfo::MakeStreamThumbnail(AVStream* stream, CVideoTrack* track) {
+    if (decoders_[stream->index] == nullptr) {
+        return;
+    }
+    auto* colour = new FFmpegColorParameter();
+    track->SetColorParameter(colour);
+    colour->SetFromStream(stream);
+    int rotation = track->GetRotate();
+
+    FramePtr chosen;
+    if (track->IsCoverArt()) {
+        chosen.reset(KeyFrameAt(stream, colour, 0));
+    } else {
+        int64_t total = stream->duration;
+        const AVRational timeBase = stream->time_base;
+        if (total == AV_NOPTS_VALUE && formatContext_->duration != AV_NOPTS_VALUE && timeBase.num > 0) {
+            total = av_rescale(formatContext_->duration, timeBase.den, timeBase.num * kMicrosecondsPerSecond);
+        }
+        if (total != AV_NOPTS_VALUE && total > 9) {
+            FramePtr quarter(KeyFrameAt(stream, colour, total / 4));
+            FramePtr half(KeyFrameAt(stream, colour, total / 2));
+            FramePtr threeQuarters(KeyFrameAt(stream, colour, 3 * (total / 4)));
+            const double quarterScore = FrameScore(quarter.get());
+            const double halfScore = FrameScore(half.get());
+            const double threeQuartersScore = FrameScore(threeQuarters.get());
+            const AVFrame* best = half.get();
+            double bestScore = halfScore;
+            if (quarterScore > bestScore) {
+                best = quarter.get();
+                bestScore = quarterScore;
+            }
+            if (threeQuartersScore > halfScore && threeQuartersScore > quarterScore) {
+                best = threeQuarters.get();
+            }
+            if (best == nullptr) {
+                best = quarter != nullptr ? quarter.get() : threeQuarters.get();
+            }
+            if (best != nullptr) {
+                chosen.reset(av_frame_clone(best));
+            }
+        } else {
+            chosen.reset(KeyFrameAt(stream, colour, 0));
+        }
+    }
+    if (chosen == nullptr) {
+        return;
+    }
+
+    const int turned = NewRotation(chosen.get(), stream);
+    if (rotation == 0 && turned != 0) {
+        track->SetRotate(turned);
+        rotation = turned;
+    }
+    thumbnail_ = std::make_unique<AVFrameThumbnail>();
+    thumbnail_->MakeFromFrame(chosen.get(), static_cast<int>(GetThumbnailWidth()),
+                              static_cast<int>(GetThumbnailHeight()), rotation);
+}
+
+void FFmpegMediaInfo::DistributeBitrate() {
+    int64_t remaining = GetBitrate();
+    if (remaining <= 0) {
+        return;
+    }
+    int withoutRate = 0;
+    for (const std::unique_ptr<CTrack>& track : Tracks()) {
+        auto* video = dynamic_cast<CVideoTrack*>(track.get());
+        auto* audio = dynamic_cast<CAudioTrack*>(track.get());
+        if (video == nullptr && audio == nullptr) {
+            continue;
+        }
+        if (track->GetBitrate() > 0) {
+            remaining -= track->GetBitrate();
+        } else if (video != nullptr && !video->IsCoverArt()) {
+            video->SetBitrate(kDefaultVideoBitrate);
+            remaining -= kDefaultVideoBitrate;
+        } else if (audio != nullptr) {
+            ++withoutRate;
+        }
+    }
+    if (withoutRate > 0 && remaining > 0) {
+        for (const std::unique_ptr<CTrack>& track : Tracks()) {
+            const bool media = dynamic_cast<CVideoTrack*>(track.get()) != nullptr ||
+                               dynamic_cast<CAudioTrack*>(track.get()) != nullptr;
+            if (media && track->GetBitrate() == 0) {
+                track->SetBitrate(remaining / withoutRate);
+            }
+        }
+    }
+}
+
+bool FFmpegMediaInfo::InitFilterGraph(AVStream* stream, const char* description) {
+    if (formatContext_ == nullptr || stream == nullptr || stream->index < 0 ||
+        static_cast<size_t>(stream->index) >= decoders_.size() || decoders_[stream->index] == nullptr ||
+        description == nullptr) {
+        return false;
+    }
+    const AVCodecContext* decoder = decoders_[stream->index];
+    avfilter_graph_free(&filterGraph_);
+    filterGraph_ = avfilter_graph_alloc();
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    bool ok = filterGraph_ != nullptr && outputs != nullptr && inputs != nullptr;
+
+    if (ok) {
+        char arguments[512] = {};
+        std::snprintf(arguments, sizeof(arguments),
+                      "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", decoder->width,
+                      decoder->height, decoder->pix_fmt, stream->time_base.num, stream->time_base.den,
+                      decoder->sample_aspect_ratio.num, decoder->sample_aspect_ratio.den);
+        ok = avfilter_graph_create_filter(&bufferSource_, avfilter_get_by_name("buffer"), "in", arguments,
+                                          nullptr, filterGraph_) >= 0;
+        if (!ok) {
+            FW_LOG(LOG_WARN, "Cannot create buffer source");
+        }
+    }
+    if (ok) {
+        ok = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                          nullptr, filterGraph_) >= 0;
+        if (!ok) {
+            FW_LOG(LOG_INFO, "Cannot create buffer sink");
+        }
+    }
+    if (ok) {
+        const AVPixelFormat formats[] = {AV_PIX_FMT_RGB24, AV_PIX_FMT_NONE};
+        ok = av_opt_set_int_list(bufferSink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) >=
+             0;
+        if (!ok) {
+            FW_LOG(LOG_INFO, "Cannot set output pixel format");
+        }
+    }
+    if (ok) {
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = bufferSource_;
+        outputs->pad_idx = 0;
+        outputs->next = nullptr;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = bufferSink_;
+        inputs->pad_idx = 0;
+        inputs->next = nullptr;
+        ok = avfilter_graph_parse_ptr(filterGraph_, description, &inputs, &outputs, nullptr) >= 0 &&
+             avfilter_graph_config(filterGraph_, nullptr) >= 0;
+    }
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    return ok;
+}

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/CreateMediaFileResource.h"
+#include "app/FFmpegMediaInfo.h"
+#include "core/Md5.h"
+#include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
+#include "timeline/CSubtitleTrack.h"
+#include "timeline/SubtitleFileResource.h"
+
+namespace {
+
+// Media made once for the whole suite.
+class MediaFactoryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new fwtest::TempFolder();
+        ASSERT_TRUE(fwtest::MakeVideoWithAudio(File("clip.mp4")));
+        ASSERT_TRUE(fwtest::MakeVideoOnly(File("one.mp4"), 0.04));
+        ASSERT_TRUE(fwtest::MakePicture(File("photo.png")));
+        ASSERT_TRUE(fwtest::MakeAudioWithCover(File("song.mp3"), File("cover.png")));
+        ASSERT_TRUE(fwtest::MakeAudioOnly(File("blip.wav"), 0.02));
+        ASSERT_TRUE(fwtest::MakeAudioOnly(File("tone.wav"), 1.0));
+        ASSERT_TRUE(fwtest::RunFfmpeg(
+            {"-i", File("clip.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", File("turned.mp4")}));
+        ASSERT_TRUE(fwtest::WriteText(File("words.srt"), "1\n00:00:00,000 --> 00:00:02,500\nHello\n\n"));
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+    static std::string File(const std::string& name) { return folder_->File(name); }
+
+    static std::unique_ptr<MediaFileResource> Create(const std::string& path) {
+        return std::unique_ptr<MediaFileResource>(MediaFileResourceFactory(nullptr, path.c_str(), nullptr));
+    }
+
+    static fwtest::TempFolder* folder_;
+};
+
+fwtest::TempFolder* MediaFactoryTest::folder_ = nullptr;
+
+TEST_F(MediaFactoryTest, NamesThatAreNeverMedia) {
+    LogCapture log;
+    // Real media under names that must not be opened.
+    for (const char* name : {"clip.TXT", "clip.ISO", "clip.lrcx", "clip", "photo.HEIC", "dir.mp4/clip"}) {
+        const std::string path = File(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::filesystem::copy_file(File("clip.mp4"), path, std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(nullptr, Create(path)) << name;
+    }
+    EXPECT_TRUE(log.Has(LOG_WARN, "HEIC pictures cannot be read yet"));
+    EXPECT_EQ(nullptr, Create(""));
+    EXPECT_EQ(1u, ExcludedMediaExtensions().count(".pdf"));
+}
+
+TEST_F(MediaFactoryTest, VideoWithAudioStreams) {
+    auto resource = Create(File("clip.mp4"));
+    ASSERT_NE(nullptr, resource);
+    EXPECT_EQ("FFMPEG", resource->OpenWith());
+    EXPECT_EQ(0x3, resource->GetMediaType());
+    EXPECT_NEAR(2.0, resource->GetDuration(), 0.1);
+    EXPECT_EQ(MD5HexOfNSString(File("clip.mp4")), resource->GetUuid());
+    EXPECT_EQ("clip", resource->GetTitle());
+    ASSERT_EQ(2u, resource->GetTrackCount());
+
+    CVideoTrack* video = resource->GetBastVideoTrack();
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ(0, video->GetIndex());
+    EXPECT_EQ(160, video->GetWidth());
+    EXPECT_EQ(90, video->GetHeight());
+    EXPECT_EQ((TrackRational{25, 1}), video->GetFrameRate());
+    EXPECT_EQ((TrackRational{16, 9}), video->GetAspect());
+    EXPECT_EQ("h264", video->GetCodec());
+    EXPECT_FALSE(video->GetCodecLongName().empty());
+    EXPECT_TRUE(video->IsDecoderAvailable());
+    EXPECT_TRUE(video->IsBest());
+    EXPECT_GT(video->GetBitrate(), 0);
+    ASSERT_NE(nullptr, video->GetColorParameter());
+    EXPECT_EQ(1, video->GetColorParameter()->primaries);  // BT.709
+    EXPECT_EQ(1, video->GetColorParameter()->transfer);
+    EXPECT_EQ(1, video->GetColorParameter()->matrix);
+
+    CAudioTrack* audio = resource->GetBastAudioTrack();
+    ASSERT_NE(nullptr, audio);
+    EXPECT_EQ(1, audio->GetIndex());
+    EXPECT_EQ(44100, audio->GetSamplerate());
+    EXPECT_EQ((std::vector<std::string>{"FL", "FR"}), audio->Channels());
+    EXPECT_EQ("aac", audio->GetCodec());
+    EXPECT_EQ("LC", audio->GetProfile());  // the stream's own profile
+    EXPECT_EQ("eng", audio->GetLanguage());
+
+    // The library thumbnail covers the 300 x 200 box.
+    Thumbnail* thumbnail = resource->GetThumbnail();
+    ASSERT_NE(nullptr, thumbnail);
+    EXPECT_EQ(355, thumbnail->GetWidth());
+    EXPECT_EQ(200, thumbnail->GetHeight());
+
+    // Stream records survive their JSON form.
+    rapidjson::Document doc;
+    CVideoTrack copy;
+    ASSERT_EQ(0, copy.Deserialization(video->Serialization(doc.GetAllocator())));
+    EXPECT_EQ(video->GetWidth(), copy.GetWidth());
+    EXPECT_EQ(video->GetFrameRate(), copy.GetFrameRate());
+    EXPECT_EQ(video->GetCodec(), copy.GetCodec());
+}
+
+TEST_F(MediaFactoryTest, StillPictures) {
+    for (const char* name : {"photo.png", "one.mp4"}) {
+        auto resource = Create(File(name));
+        ASSERT_NE(nullptr, resource) << name;
+        EXPECT_TRUE(resource->IsImage()) << name;
+        EXPECT_EQ(0x4, resource->GetMediaType()) << name;
+        EXPECT_DOUBLE_EQ(MediaFileResource::GetDefaultImageDurationMs() / 1000.0, resource->GetDuration())
+            << name;
+    }
+}
+
+TEST_F(MediaFactoryTest, AudioWithCoverArt) {
+    auto resource = Create(File("song.mp3"));
+    ASSERT_NE(nullptr, resource);
+    EXPECT_EQ(0x6, resource->GetMediaType());
+    EXPECT_FALSE(resource->IsImage());
+    EXPECT_EQ(nullptr, resource->GetBastVideoTrack());
+    CAudioTrack* audio = resource->GetBastAudioTrack();
+    ASSERT_NE(nullptr, audio);
+    auto* cover = dynamic_cast<CVideoTrack*>(resource->GetTrack(audio->GetIndex() == 0 ? 1 : 0));
+    ASSERT_NE(nullptr, cover);
+    EXPECT_TRUE(cover->IsCoverArt());
+    EXPECT_FALSE(cover->IsBest());
+    ASSERT_NE(nullptr, resource->GetThumbnail());
+    EXPECT_GT(resource->GetThumbnail()->GetWidth(), 0);
+}
+
+TEST_F(MediaFactoryTest, AudioOnlyAndSubtitles) {
+    auto tone = Create(File("tone.wav"));
+    ASSERT_NE(nullptr, tone);
+    EXPECT_EQ(0x2, tone->GetMediaType());
+    EXPECT_EQ(nullptr, tone->GetThumbnail());
+    ASSERT_NE(nullptr, tone->GetBastAudioTrack());
+
+    auto words = Create(File("words.srt"));
+    ASSERT_NE(nullptr, words);
+    EXPECT_EQ(0x8, words->GetMediaType());
+    ASSERT_NE(nullptr, dynamic_cast<CSubtitleTrack*>(words->GetTrack(0)));
+    EXPECT_NEAR(2.5, words->GetDuration(), 0.01);
+}
+
+// A clip recorded on its side: the display matrix turns the record and the thumbnail upright.
+TEST_F(MediaFactoryTest, RotatedVideo) {
+    auto resource = Create(File("turned.mp4"));
+    ASSERT_NE(nullptr, resource);
+    CVideoTrack* video = resource->GetBastVideoTrack();
+    ASSERT_NE(nullptr, video);
+    // A quarter turn either way (the muxer's matrix convention decides which); the picture is upright.
+    EXPECT_TRUE(video->GetRotate() == 90 || video->GetRotate() == 270) << video->GetRotate();
+    ASSERT_NE(nullptr, resource->GetThumbnail());
+    EXPECT_EQ(200, resource->GetThumbnail()->GetWidth());
+    EXPECT_EQ(355, resource->GetThumbnail()->GetHeight());
+}
+
+TEST_F(MediaFactoryTest, SubtitleFileWrapsItsMediaFile) {
+    MediaFileResource* words = MediaFileResourceFactory(nullptr, File("words.srt").c_str(), nullptr);
+    ASSERT_NE(nullptr, words);
+    words->SetRelativePath(folder_->Path().c_str());
+    SubtitleFileResource subtitle(nullptr, words, nullptr);
+    EXPECT_EQ(words->GetUuid(), subtitle.GetUuid());
+    EXPECT_EQ("words", subtitle.GetTitle());
+    EXPECT_EQ(File("words.srt"), subtitle.GetPath());
+    EXPECT_EQ("words.srt", subtitle.GetRelativePath());
+    EXPECT_TRUE(subtitle.IsProjectResource());
+    EXPECT_NEAR(2.5, subtitle.GetDuration(), 0.01);
+    EXPECT_TRUE(subtitle.IsUnreferenced());
+    rapidjson::Document doc;
+    const rapidjson::Value saved = subtitle.Serialization(doc);
+    EXPECT_STREQ("SubtitleFileResource", saved["type"].GetString());
+    EXPECT_STREQ("words.srt", saved["path"].GetString());
+
+    SubtitleFileResource empty(nullptr, nullptr, "ID");
+    EXPECT_EQ("ID", empty.GetUuid());
+    EXPECT_EQ("", empty.GetPath());
+    EXPECT_DOUBLE_EQ(0.0, empty.GetDuration());
+    EXPECT_FALSE(empty.IsProjectResource());
+}
+
+// Streams without a known rate share what the container's rate leaves: a video stream is counted
+// at 1 Mbit/s, the audio streams split the rest.
+TEST_F(MediaFactoryTest, BitrateIsDistributedOverStreamsWithoutOne) {
+    const std::string path = File("three.mkv");
+    ASSERT_TRUE(fwtest::RunFfmpeg(
+        {"-f",      "lavfi",     "-i",   "nullsrc=s=160x90:r=50:d=1,geq=lum='random(1)*255':cb=128:cr=128",
+         "-f",      "lavfi",     "-i",   "sine=duration=1",
+         "-f",      "lavfi",     "-i",   "sine=frequency=880:duration=1",
+         "-map",    "0",         "-map", "1",
+         "-map",    "2",         "-c:v", "libx264",
+         "-preset", "ultrafast", "-qp",  "0",
+         "-c:a",    "aac",       path}));
+    auto resource = Create(path);
+    ASSERT_NE(nullptr, resource);
+    ASSERT_EQ(3u, resource->GetTrackCount());
+    const int64_t total = resource->GetBitrate();
+    ASSERT_GT(total, 2000000);
+    EXPECT_EQ(1000000, resource->GetTrack(0)->GetBitrate());
+    EXPECT_EQ((total - 1000000) / 2, resource->GetTrack(1)->GetBitrate());
+    EXPECT_EQ((total - 1000000) / 2, resource->GetTrack(2)->GetBitrate());
+    EXPECT_TRUE(resource->GetTrack(1)->IsBest());
+    EXPECT_FALSE(resource->GetTrack(2)->IsBest());
+}
+
+TEST_F(MediaFactoryTest, TooShortIsRefused) {
+    LogCapture log;
+    EXPECT_EQ(nullptr, Create(File("blip.wav")));
+    EXPECT_TRUE(log.Has(LOG_WARN, "media file refused"));
+}
+
+// Damaged or hostile files are refused with a log line, never a crash.
+TEST_F(MediaFactoryTest, DamagedAndHostileFiles) {
+    const std::string clip = File("clip.mp4");
+    const auto size = std::filesystem::file_size(clip);
+    std::filesystem::copy_file(clip, File("truncated.mp4"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(File("truncated.mp4"), size / 3);
+    ASSERT_TRUE(fwtest::WriteText(File("empty.mp4"), ""));
+    ASSERT_TRUE(fwtest::WriteText(File("noise.mp4"), std::string(4096, '\x5a')));
+    ASSERT_TRUE(fwtest::WriteText(File("list.mp4"), "ffconcat version 1.0\nfile '" + clip + "'\n"));
+    ASSERT_TRUE(fwtest::WriteText(
+        File("list.m3u8"), "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n" + clip + "\n#EXT-X-ENDLIST\n"));
+    ASSERT_TRUE(fwtest::WriteText(File("tags.mkv"), ";FFMETADATA1\ntitle=nothing\n"));
+
+    LogCapture log;
+    const std::vector<std::string> paths = {
+        File("truncated.mp4"),
+        File("empty.mp4"),
+        File("noise.mp4"),
+        File("list.mp4"),
+        File("list.m3u8"),
+        File("tags.mkv"),
+        "concat:" + clip + "|" + clip + ".mp4",
+        File("missing.mp4"),
+    };
+    for (const std::string& path : paths) {
+        log.Reset();
+        EXPECT_EQ(nullptr, Create(path)) << path;
+        EXPECT_TRUE(log.Has(LOG_WARN, "media file refused")) << path;
+    }
+}
+
+}  // namespace

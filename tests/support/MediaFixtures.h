@@ -1,0 +1,134 @@
+#pragma once
+// Small media files for tests, made on the spot by the ffmpeg tool (lavfi sources, 160x90).
+// The tool runs from an argument vector through posix_spawnp, never through a shell.
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace fwtest {
+
+// Runs `ffmpeg -nostdin -hide_banner -loglevel error -y <args...>`; true when it exits with 0.
+inline bool RunFfmpeg(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
+    for (std::string& arg : all) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A fresh folder below the test build's tmp folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = std::string(FW_TEST_TMP_DIR) + "/media-XXXXXX";
+        std::filesystem::create_directories(FW_TEST_TMP_DIR);
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) {
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline bool WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// 2 s of 160x90 test picture at 25 fps (H.264) with a 440 Hz stereo tone (AAC), audio tagged "eng".
+inline bool MakeVideoWithAudio(const std::string& path, double seconds = 2.0) {
+    const std::string duration = std::to_string(seconds);
+    return RunFfmpeg({"-f",
+                      "lavfi",
+                      "-i",
+                      "testsrc=size=160x90:rate=25:duration=" + duration,
+                      "-f",
+                      "lavfi",
+                      "-i",
+                      "sine=frequency=440:sample_rate=44100:duration=" + duration,
+                      "-ac",
+                      "2",
+                      "-c:v",
+                      "libx264",
+                      "-preset",
+                      "ultrafast",
+                      "-pix_fmt",
+                      "yuv420p",
+                      "-color_primaries",
+                      "bt709",
+                      "-color_trc",
+                      "bt709",
+                      "-colorspace",
+                      "bt709",
+                      "-c:a",
+                      "aac",
+                      "-b:a",
+                      "64k",
+                      "-metadata:s:a:0",
+                      "language=eng",
+                      "-shortest",
+                      path});
+}
+
+// 2 s of 160x90 test picture, no audio.
+inline bool MakeVideoOnly(const std::string& path, double seconds = 2.0, const std::string& rate = "25") {
+    return RunFfmpeg({"-f", "lavfi", "-i",
+                      "testsrc=size=160x90:rate=" + rate + ":duration=" + std::to_string(seconds), "-c:v",
+                      "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
+}
+
+// A 1 s stereo tone.
+inline bool MakeAudioOnly(const std::string& path, double seconds = 1.0) {
+    return RunFfmpeg({"-f", "lavfi", "-i",
+                      "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds), "-ac", "2",
+                      path});
+}
+
+// A single 160x90 picture (PNG, JPEG, ... by the extension of `path`).
+inline bool MakePicture(const std::string& path) {
+    return RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=1", "-frames:v", "1", path});
+}
+
+// An MP3 tone with an attached cover picture.
+inline bool MakeAudioWithCover(const std::string& path, const std::string& coverPng) {
+    return MakePicture(coverPng) &&
+           RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-i", coverPng,
+                      "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "png", "-disposition:v",
+                      "attached_pic", "-id3v2_version", "3", path});
+}
+
+}  // namespace fwtest
