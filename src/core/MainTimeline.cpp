@@ -50,6 +50,7 @@
 #include "timeline/RemoveEmptyTrackCmd.h"
 #include "timeline/ResetAudioCmd.h"
 #include "timeline/RippleDeleteCmd.h"
+#include "timeline/SetPlayDurationCmd.h"
 #include "timeline/TickVideoEffectCmd.h"
 
 namespace {
@@ -971,6 +972,26 @@ bool MainTimeline::TickVideoEffect(VideoEffectBlock* block, bool ticked) {
     return guard.IsHeld() && GetCommandManager().Call(new TickVideoEffectBlockCmd(block, ticked));
 }
 
+void MainTimeline::SetPlayDuration(BlockBase* block, double startDeltaMs, double endDeltaMs) {
+    auto* resourceBlock = dynamic_cast<BlockResource*>(block);
+    if (resourceBlock == nullptr) {
+        if (block != nullptr) {
+            FW_LOG(LOG_ERROR, "%s(%s) has no speed property", block->GetTitle().c_str(),
+                   block->GetTypeName().c_str());
+        }
+        return;
+    }
+    TimelineLockGuard guard(*this, "SetPlayDuration", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return;
+    }
+    if (!resourceBlock->CanAdjustSpeed()) {
+        FW_LOG(LOG_ERROR, "%s has no speed property", resourceBlock->GetTitle().c_str());
+        return;
+    }
+    GetCommandManager().Call(new SetPlayDurationCmd(this, resourceBlock, startDeltaMs, endDeltaMs));
+}
+
 void MainTimeline::BatchTransition(const std::vector<Resource*>& transitions,
                                    const std::vector<Resource*>& favourites, int mode,
                                    GraphicItem* reference) {
@@ -1341,6 +1362,51 @@ bool MainTimeline::DragMove(BlockBase* item, double y, double t) {
         return drag_->MoveTransition(y, t);
     }
     return drag_->MoveBlocks(item, y, t);
+}
+
+bool MainTimeline::DragDrop() {
+    TimelineLockGuard guard(*this, "DragDrop", TIMELINE_LOCK_RELEASE);
+    if (drag_ != nullptr) {
+        return DropBlocks();
+    }
+    if (drop_ != nullptr) {
+        return DropLibraryItems();
+    }
+    return false;
+}
+
+bool MainTimeline::DropLibraryItems() {
+    std::unique_ptr<AddResourceBlocks> state = std::move(drop_);
+    MainBlockArray* array = state->GetArray();
+    CBaseCommand* command = nullptr;
+    const auto* first =
+        array->GetChildCount() == 1 ? dynamic_cast<const BlockResource*>(array->GetChild(0)) : nullptr;
+    if (first != nullptr && first->GetResource() != nullptr &&
+        first->GetResource()->GetTypeName() == "VideoTransiResource") {
+        command = new AddTransitionBlockCmd(this, array);
+    } else {
+        command =
+            new AddResourceBlockCmd(this, array, state->GetTargetTrack(), state->GetNewTrack() != nullptr);
+    }
+    if (MainTrackBase* track = state->GetNewTrack()) {
+        track->ClearStatusFlag(GIS_ARRAY);
+    }
+    state->DetachArray();
+    state.reset();
+    const bool result = GetCommandManager().Call(command);
+    // A transition preview stands on the main video track without being one of its clips.
+    if (auto* track = dynamic_cast<TrackBase*>(array->GetParent());
+        track != nullptr && track->IndexOfChild(array) < 0) {
+        track->RemoveChild(array);
+    }
+    return result;
+}
+
+bool MainTimeline::DropBlocks() {
+    // Recording a drag of clips needs the move command; until it is wired the drop is cancelled
+    // and the clips go back to where they were.
+    drag_.reset();
+    return false;
 }
 
 bool MainTimeline::DragLeave() {

@@ -143,8 +143,6 @@ public:
     // the time tolerance records nothing and answers true.
     bool TrimeStart(BlockBase* block, double deltaMs);
     bool TrimeEnd(BlockBase* block, double deltaMs);
-    // Trims both ends; a clip that cannot be trimmed is moved by the start delta instead.
-    bool Trime(BlockBase* block, double startDeltaMs, double endDeltaMs);
     // Splits the selected clips (Clip) or the clips of all tracks (ClipAll) at the play-head.
     void Clip();
     void ClipAll();
@@ -161,6 +159,9 @@ public:
     bool ChangeRsource(BlockBase* block, Resource* resource);
     bool TickVideoEffect(VideoEffectConnectInfo* link, bool checked);
     bool TickVideoEffect(VideoEffectBlock* block, bool ticked);
+    // Changes a clip's speed so that its range becomes start + startDelta .. end + endDelta (the
+    // start stays on the main video track).
+    void SetPlayDuration(BlockBase* block, double startDeltaMs, double endDeltaMs);
     // Puts transitions at many junctions at once, drawn from the given kinds.
     void BatchTransition(const std::vector<Resource*>& transitions, const std::vector<Resource*>& favourites,
                          int mode, GraphicItem* reference);
@@ -174,6 +175,8 @@ public:
     // item: the dragged clip under the pointer, the dragged transition or the dropped array;
     // y: the pointer's track position (track i spans [i, i + 1)); t: the wanted start (ms).
     virtual bool DragMove(BlockBase* item, double y, double t);
+    // Ends the gesture and records it as one undoable step.
+    virtual bool DragDrop();
     // Ends the gesture and puts everything back.
     virtual bool DragLeave();
     // The tracks that may receive the items (clips or temporary clips), in children order.
@@ -213,6 +216,8 @@ private:
     void RefreshClipButton();
     void RefreshClipAllButton();
     void EnableButton(int id, bool enabled);
+    bool DropBlocks();
+    bool DropLibraryItems();
     // Runs the command under the edit lock taken with that label; false while the lock is held.
     bool CallLocked(const char* label, CBaseCommand* command);
     int InsertIndexFor(const TrackBase* track) const;

@@ -12,6 +12,7 @@
 #include "core/OverlayTrack.h"
 #include "core/TitleBlock.h"
 #include "core/VideoTrack.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -160,6 +161,56 @@ TEST_F(MainTimelineEditTest, CopyCountsMediaClipsOnly) {
     timeline.Clear();
     EXPECT_EQ(timeline.GetClipboard().Size(), 0u);
     EXPECT_FALSE(Enabled(MainTimeline::BUTTON_PASTE));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainTimelineEditTest, TrimsClampAndIgnoreTinyDeltas) {
+    auto* clip = Put<MediaFileBlock>(First<OverlayTrack>(), &video, 200);  // 200..2200
+    auto* media = static_cast<FakeMediaAttribute*>(clip->GetAttribute());
+    media->startMinSec = -5.0;
+    media->startMaxSec = 1.0;
+    media->endMinSec = -1.0;
+    media->endMaxSec = 5.0;
+
+    ASSERT_TRUE(timeline.TrimeStart(clip, -500));  // clamped to -200: the start stays at 0
+    EXPECT_DOUBLE_EQ(clip->GetStart(), 0);
+    EXPECT_DOUBLE_EQ(clip->GetDuration(), 2200);
+    timeline.Undo();
+    EXPECT_DOUBLE_EQ(clip->GetStart(), 200);
+    EXPECT_DOUBLE_EQ(clip->GetDuration(), 2000);
+
+    timeline.ResetUndoHistory();
+    EXPECT_TRUE(timeline.TrimeEnd(clip, 0.0005));
+    EXPECT_TRUE(timeline.TrimeStart(clip, -0.0002));
+    EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
+    EXPECT_EQ(media->cutCalls, 1);
+
+    EXPECT_FALSE(timeline.TrimeStart(nullptr, 100));
+    ASSERT_TRUE(timeline.TrimeEnd(clip, 300));
+    EXPECT_DOUBLE_EQ(clip->GetEnd(), 2500);
+}
+
+TEST_F(MainTimelineEditTest, SplitNeedsItsButton) {
+    auto* clip = Put<MediaFileBlock>(First<OverlayTrack>(), &video, 1000);  // 1000..3000
+    auto* media = static_cast<FakeMediaAttribute*>(clip->GetAttribute());
+    media->startMaxSec = 2.0;
+    media->endMinSec = -2.0;
+    clip->SetStatusFlag(GIS_SELECTED);
+    timeline.SetPointerPosition(1000);
+    {
+        LogCapture log;
+        timeline.Clip();
+        EXPECT_TRUE(log.Has(LOG_WARN, "not editable"));
+    }
+    EXPECT_EQ(First<OverlayTrack>()->GetChildCount(), 1);
+    timeline.SetPointerPosition(1500);
+    timeline.Clip();
+    EXPECT_EQ(First<OverlayTrack>()->GetChildCount(), 2);
+    timeline.Undo();
+    EXPECT_EQ(First<OverlayTrack>()->GetChildCount(), 1);
 }
 
 }  // namespace
