@@ -47,6 +47,7 @@
 #include "timeline/MainBlockTrimeCmd.h"
 #include "timeline/MainRemoveTrackCmd.h"
 #include "timeline/MediaFileResource.h"
+#include "timeline/PasteCmd.h"
 #include "timeline/RemoveEmptyTrackCmd.h"
 #include "timeline/ResetAudioCmd.h"
 #include "timeline/RippleDeleteCmd.h"
@@ -1478,4 +1479,21 @@ bool MainTimeline::Cut() {
         command->AddBlock(block);
     }
     return GetCommandManager().Call(command);
+}
+
+bool MainTimeline::Paste(GraphicItem* target, double timeMs) {
+    uint64_t mediaFiles = clipboard_.GetMediaFileCount();
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (const auto* track = dynamic_cast<const MainTrackBase*>(GetChild(i))) {
+            mediaFiles += track->GetMediaFileCount();
+        }
+    }
+    if (mediaFiles > kMaxMediaFileBlocks) {
+        return false;
+    }
+    TimelineLockGuard guard(*this, "Paste", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return false;
+    }
+    return GetCommandManager().Call(new PasteCmd(this, target, timeMs));
 }

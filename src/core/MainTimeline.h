@@ -7,6 +7,7 @@
 // (SerializeForSave) and marks the timeline saved (MarkSaved) only once the file is on disk.
 
 #include <atomic>
+#include <cfloat>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -110,6 +111,11 @@ public:
     void Copy();
     // Copies the selected clips and removes them as one undoable command.
     bool Cut();
+    // Pastes fresh copies of the copy buffer at timeMs (DBL_MAX: the play-head) as one undoable
+    // command, into target when it suits the copied clips. Refused (nothing made) when the media
+    // clips of all tracks plus those of the buffer would exceed kMaxMediaFileBlocks.
+    bool Paste(GraphicItem* target = nullptr, double timeMs = DBL_MAX);
+    static constexpr uint64_t kMaxMediaFileBlocks = 400;
     TimelineClipboard& GetClipboard() { return clipboard_; }
     const TimelineClipboard& GetClipboard() const { return clipboard_; }
 

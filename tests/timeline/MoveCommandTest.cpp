@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "EditBench.h"
+#include "timeline/MoveBlockCmd.h"
+
+namespace {
+
+struct Chain : EditBench {
+    Chain() {
+        a = AddClip(4000);
+        b = AddClip(4000);
+        c = AddClip(4000);
+        ab = Link(0, 1000);
+        bc = Link(1, 1000);
+    }
+    MediaFileBlock* a = nullptr;
+    MediaFileBlock* b = nullptr;
+    MediaFileBlock* c = nullptr;
+    TransitionBlock* ab = nullptr;
+    TransitionBlock* bc = nullptr;
+};
+
+TEST(MoveCommand, ReorderedClipsRelinkTransitionsAndUndoRestoresThem) {
+    Chain bench;
+    MediaFileBlock* over = bench.AddOverlay(1000, 1000);
+    auto* command = new MoveBlockCmd(&bench.timeline, true);
+    ASSERT_TRUE(command->AddBlockMove(bench.main, bench.a, 8500));
+    ASSERT_TRUE(command->AddBlockMove(bench.overlay, over, 1200));
+    ASSERT_TRUE(bench.RoundTrip(command));
+    bench.timeline.Redo();
+    EXPECT_EQ(bench.main->GetChild(2), bench.a);
+    // The junction transition that became trailing ends at its clip's end.
+    EXPECT_EQ(bench.a->GetOutTransition(), bench.ab);
+    EXPECT_EQ(bench.ab->GetToBlock(), nullptr);
+    EXPECT_DOUBLE_EQ(bench.ab->GetStart(), 11500);
+    EXPECT_DOUBLE_EQ(bench.ab->GetEnd(), 12000);
+    EXPECT_EQ(bench.c->GetInTransition(), bench.bc);
+    // The overlay clip follows the main-track clip's displacement, not its own drop point.
+    EXPECT_DOUBLE_EQ(over->GetStart(), 1000 + 8500);
+    bench.timeline.Undo();
+    EXPECT_EQ(bench.b->GetInTransition(), bench.ab);
+    EXPECT_DOUBLE_EQ(bench.ab->GetDuration(), 1000);
+}
+
+TEST(MoveCommand, BlockThatCannotTrimMovesByTheStartDelta) {
+    EditBench bench;
+    MediaFileBlock* over = bench.AddOverlay(1000, 2000);
+    auto* command = new MoveBlockCmd(&bench.timeline, true);
+    std::unique_ptr<MediaFileBlock> loose(bench.Make<MediaFileBlock>(&bench.video, 100));
+    EXPECT_FALSE(command->AddBlockMove(bench.overlay, loose.get(), 5));
+    ASSERT_TRUE(command->AddBlockMove(bench.overlay, over, 1500));
+    ASSERT_TRUE(bench.RoundTrip(command));
+    bench.timeline.Redo();
+    EXPECT_DOUBLE_EQ(over->GetStart(), 1500);
+    EXPECT_FALSE(bench.timeline.GetCommandManager().Call(new MoveBlockCmd(&bench.timeline, true)));
+}
+
+TEST(MoveCommand, TransitionDroppedOnAnOccupiedJunctionDisplacesItUntilUndo) {
+    Chain bench;
+    bench.ab->SaveRange();
+    bench.ab->SetDropTargets(bench.b, bench.c);
+    bench.ab->SetStart(7500);  // moved live by the drag
+    auto* command = new MoveBlockCmd(&bench.timeline, false);
+    EXPECT_FALSE(command->SetMainTrackMove(bench.ab, bench.ab));
+    ASSERT_TRUE(command->SetMainTrackMove(bench.bc, bench.ab));
+    bench.ab->SetStart(3500);  // the snapshot before the drop shows the transition where it was
+    const std::string before = bench.Json();
+    bench.ab->SetStart(7500);
+    ASSERT_TRUE(bench.timeline.GetCommandManager().Call(command));
+    EXPECT_EQ(bench.b->GetOutTransition(), bench.ab);
+    EXPECT_EQ(bench.c->GetInTransition(), bench.ab);
+    EXPECT_EQ(bench.a->GetOutTransition(), nullptr);
+    EXPECT_EQ(bench.bc->GetParent(), nullptr);
+    const std::string done = bench.Json();
+    bench.timeline.Undo();
+    EXPECT_EQ(bench.Json(), before);
+    EXPECT_EQ(bench.b->GetOutTransition(), bench.bc);
+    EXPECT_EQ(bench.a->GetOutTransition(), bench.ab);
+    bench.timeline.Redo();
+    EXPECT_EQ(bench.Json(), done);
+    bench.timeline.Undo();
+    EXPECT_EQ(bench.Json(), before);
+}
+
+}  // namespace
