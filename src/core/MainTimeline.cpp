@@ -47,6 +47,7 @@
 #include "timeline/MainBlockTrimeCmd.h"
 #include "timeline/MainRemoveTrackCmd.h"
 #include "timeline/MediaFileResource.h"
+#include "timeline/MoveBlockCmd.h"
 #include "timeline/PasteCmd.h"
 #include "timeline/RemoveEmptyTrackCmd.h"
 #include "timeline/ResetAudioCmd.h"
@@ -806,6 +807,26 @@ bool MainTimeline::TrimeEnd(BlockBase* block, double deltaMs) {
     return guard.IsHeld() && GetCommandManager().Call(new MainBlockTrimeCmd(this, trimmable, 0.0, deltaMs));
 }
 
+bool MainTimeline::Trime(BlockBase* block, double startDeltaMs, double endDeltaMs) {
+    if (block == nullptr) {
+        return false;
+    }
+    if (std::fabs(startDeltaMs) <= kTimeToleranceMs && std::fabs(endDeltaMs) <= kTimeToleranceMs) {
+        return true;
+    }
+    TimelineLockGuard guard(*this, "Trime", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        return false;
+    }
+    if (auto* trimmable = dynamic_cast<BlockCanTrime*>(block)) {
+        return GetCommandManager().Call(new MainBlockTrimeCmd(this, trimmable, startDeltaMs, endDeltaMs));
+    }
+    auto* command = new MoveBlockCmd(this, true);
+    command->AddBlockMove(dynamic_cast<TrackBase*>(block->GetParent()), block,
+                          block->GetStart() + startDeltaMs);
+    return GetCommandManager().Call(command);
+}
+
 void MainTimeline::Clip() {
     TimelineLockGuard guard(*this, "Clip", TIMELINE_LOCK_AUTO);
     if (!guard.IsHeld()) {
@@ -1404,10 +1425,36 @@ bool MainTimeline::DropLibraryItems() {
 }
 
 bool MainTimeline::DropBlocks() {
-    // Recording a drag of clips needs the move command; until it is wired the drop is cancelled
-    // and the clips go back to where they were.
-    drag_.reset();
-    return false;
+    std::unique_ptr<DragBlocks> state = std::move(drag_);
+    auto command = std::make_unique<MoveBlockCmd>(this, false);
+    bool recordable = true;
+    if (TransitionBlock* transition = state->GetTransition()) {
+        // Dropped back on its own junction, the transition displaces itself: nothing to record.
+        recordable = command->SetMainTrackMove(transition->GetOccupant(), transition);
+    }
+    if (recordable) {
+        bool anyMoved = false;
+        for (const auto& record : state->GetRecords()) {
+            anyMoved =
+                command->AddBlockMove(record->sourceTrack, record->block, record->initialStartMs) || anyMoved;
+        }
+        for (const auto& [block, startMs] : state->GetKeptBlocks()) {
+            command->AddShiftedBlock(block, startMs);
+        }
+        recordable = state->GetRecords().empty() || anyMoved;
+    }
+    if (!recordable) {
+        for (const auto& record : state->GetRecords()) {
+            record->block->ClearStatusFlag(GIS_HIDDEN);
+        }
+        return false;  // the state's destruction puts the clips back
+    }
+    for (const auto& record : state->GetRecords()) {
+        record->block->ClearStatusFlag(GIS_ARRAY);
+    }
+    state->Release();
+    state.reset();
+    return GetCommandManager().Call(command.release());
 }
 
 bool MainTimeline::DragLeave() {

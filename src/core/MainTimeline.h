@@ -123,9 +123,6 @@ public:
     void SetCompactTrackLayout(int compact) { compactLayout_ = compact; }
     double GetPlayHeadMs() const { return playHeadMs_; }
 
-    // The timeline holds at most this many media-file clips (pictures, titles and effects aside).
-    static constexpr uint64_t kMaxMediaFileBlocks = 400;
-
     // ---- track queries ----
     VideoTrack* GetMainVideoTrack() const;
     // Sum of the media-file clips of all tracks.
@@ -149,6 +146,8 @@ public:
     // the time tolerance records nothing and answers true.
     bool TrimeStart(BlockBase* block, double deltaMs);
     bool TrimeEnd(BlockBase* block, double deltaMs);
+    // Trims both ends; a clip that cannot be trimmed is moved by the start delta instead.
+    bool Trime(BlockBase* block, double startDeltaMs, double endDeltaMs);
     // Splits the selected clips (Clip) or the clips of all tracks (ClipAll) at the play-head.
     void Clip();
     void ClipAll();

@@ -239,3 +239,77 @@ TEST_F(MainTimelineDragTest, LibraryItemsMovedOntoTheMainTrackSnapToJunctions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainTimelineDragTest, DroppedClipDragsAreOneUndoableStep) {
+    MediaFileBlock* moved = Clip(overlay, &second, 1000, "O");
+    moved->SetStatusFlag(GIS_SELECTED);
+    std::vector<int> candidates;
+    ASSERT_TRUE(timeline.Drag(candidates));
+    ASSERT_TRUE(timeline.DragMove(moved, 1.5, 2000));
+    ASSERT_TRUE(timeline.DragMove(moved, 1.5, 3000));
+    ASSERT_TRUE(timeline.DragDrop());
+    EXPECT_FALSE(timeline.IsLocked());
+    EXPECT_DOUBLE_EQ(moved->GetStart(), 3000);
+    EXPECT_FALSE(moved->HasStatusFlag(GIS_ARRAY));
+    timeline.Undo();
+    EXPECT_DOUBLE_EQ(moved->GetStart(), 1000);
+    EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
+    timeline.Redo();
+    EXPECT_DOUBLE_EQ(moved->GetStart(), 3000);
+
+    // Onto the main video track as a group, recorded and undone as one step.
+    timeline.Undo();
+    Clip(mainTrack, &second, 0, "M1");
+    Clip(mainTrack, &twoSeconds, 0, "M2");
+    const auto mainBefore = Layout(mainTrack);
+    timeline.UnselectAll();
+    MediaFileBlock* other = Clip(overlay, &half, 5000, "P");
+    moved->SetStatusFlag(GIS_SELECTED);
+    other->SetStatusFlag(GIS_SELECTED);
+    ASSERT_TRUE(timeline.Drag(candidates));
+    ASSERT_TRUE(timeline.DragMove(moved, 0.5, 1100));
+    ASSERT_TRUE(timeline.DragDrop());
+    const std::vector<std::pair<std::string, double>> grouped{
+        {"M1", 0}, {"O", 1000}, {"P", 2000}, {"M2", 2500}};
+    EXPECT_EQ(Layout(mainTrack), grouped);
+    timeline.Undo();
+    EXPECT_EQ(Layout(mainTrack), mainBefore);
+    EXPECT_EQ(overlay->GetChildCount(), 2);
+    timeline.Redo();
+    EXPECT_EQ(Layout(mainTrack), grouped);
+}
+
+TEST_F(MainTimelineDragTest, TransitionDroppedOnItsOwnJunctionRecordsNothing) {
+    MediaFileBlock* a = Clip(mainTrack, &twoSeconds, 0, "A");
+    MediaFileBlock* b = Clip(mainTrack, &twoSeconds, 0, "B");
+    Clip(mainTrack, &twoSeconds, 0, "C");
+    auto* t = new TransitionBlock(&wipe);
+    t->InitAttribute();
+    t->SetStart(1800);
+    a->SetOutTransition(t);
+    b->SetInTransition(t);
+    mainTrack->AddTransition(t);
+    t->SetStatusFlag(GIS_SELECTED);
+
+    std::vector<int> candidates;
+    ASSERT_TRUE(timeline.Drag(candidates));
+    ASSERT_TRUE(timeline.DragMove(t, 0.5, 3000));  // over B's first half...
+    ASSERT_TRUE(timeline.DragMove(t, 0.5, 1900));  // ...and back to its own junction
+    EXPECT_FALSE(timeline.DragDrop());
+    EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
+    EXPECT_DOUBLE_EQ(t->GetStart(), 1800);
+    EXPECT_FALSE(timeline.IsLocked());
+
+    ASSERT_TRUE(timeline.Drag(candidates));
+    ASSERT_TRUE(timeline.DragMove(t, 0.5, 3900));  // the junction between B and C
+    ASSERT_TRUE(timeline.DragDrop());
+    EXPECT_EQ(t->GetFromBlock(), b);
+    EXPECT_DOUBLE_EQ(t->GetStart(), 3800);
+    timeline.Undo();
+    EXPECT_EQ(t->GetFromBlock(), a);
+    EXPECT_DOUBLE_EQ(t->GetStart(), 1800);
+}
+
+}  // namespace

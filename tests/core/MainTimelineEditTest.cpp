@@ -185,12 +185,57 @@ TEST_F(MainTimelineEditTest, TrimsClampAndIgnoreTinyDeltas) {
     timeline.ResetUndoHistory();
     EXPECT_TRUE(timeline.TrimeEnd(clip, 0.0005));
     EXPECT_TRUE(timeline.TrimeStart(clip, -0.0002));
+    EXPECT_TRUE(timeline.Trime(clip, 0.0005, -0.0005));
     EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
     EXPECT_EQ(media->cutCalls, 1);
 
     EXPECT_FALSE(timeline.TrimeStart(nullptr, 100));
+    EXPECT_FALSE(timeline.Trime(nullptr, 100, 0));
     ASSERT_TRUE(timeline.TrimeEnd(clip, 300));
     EXPECT_DOUBLE_EQ(clip->GetEnd(), 2500);
+}
+
+TEST_F(MainTimelineEditTest, TrimOfATitleMovesIt) {
+    auto* caption = Put<TitleBlock>(First<OverlayTrack>(), &title, 1000);
+    ASSERT_TRUE(timeline.Trime(caption, 300, 0));
+    EXPECT_DOUBLE_EQ(caption->GetStart(), 1300);
+    EXPECT_DOUBLE_EQ(caption->GetDuration(), 3000);
+    timeline.Undo();
+    EXPECT_DOUBLE_EQ(caption->GetStart(), 1000);
+}
+
+TEST_F(MainTimelineEditTest, PasteRespectsTheMediaLimit) {
+    auto* audio = First<AudioTrack>();
+    for (int i = 0; i < 398; ++i) {
+        audio->AddBlock(new MediaFileBlock(&video), i * 2000.0);
+    }
+    auto* overlay = First<OverlayTrack>();
+    std::vector<BlockBase*> copied{Put<MediaFileBlock>(overlay, &video, 0),
+                                   Put<MediaFileBlock>(overlay, &video, 3000),
+                                   Put<MediaFileBlock>(overlay, &video, 6000)};
+    std::vector<BlockBase*> pictures{Put<ImageFileBlock>(overlay, &picture, 9000),
+                                     Put<ImageFileBlock>(overlay, &picture, 15000)};
+    // 401 media clips stand on the timeline now; take one away so that 400 remain.
+    delete audio->RemoveChildAt(0);
+    ASSERT_EQ(timeline.GetMediaFileCount(), 400u);
+    delete audio->RemoveChildAt(0);
+    delete audio->RemoveChildAt(0);  // 398: three copied media clips are too many, two are not
+
+    for (BlockBase* block : copied) {
+        block->SetStatusFlag(GIS_SELECTED);
+    }
+    timeline.Copy();
+    EXPECT_FALSE(timeline.Paste(overlay, 30000));
+    timeline.UnselectAll();
+    copied[0]->SetStatusFlag(GIS_SELECTED);
+    copied[1]->SetStatusFlag(GIS_SELECTED);
+    for (BlockBase* block : pictures) {
+        block->SetStatusFlag(GIS_SELECTED);
+    }
+    timeline.Copy();
+    EXPECT_EQ(timeline.GetClipboard().GetMediaFileCount(), 2u);
+    EXPECT_TRUE(timeline.Paste(overlay, 30000));
+    EXPECT_EQ(timeline.GetMediaFileCount(), 400u);
 }
 
 TEST_F(MainTimelineEditTest, SplitNeedsItsButton) {
