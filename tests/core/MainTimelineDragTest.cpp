@@ -12,6 +12,7 @@
 #include "core/MainTimeline.h"
 #include "core/MediaFileBlock.h"
 #include "core/OverlayTrack.h"
+#include "core/TempBlock.h"
 #include "core/TransitionBlock.h"
 #include "core/VideoTrack.h"
 #include "support/LogCapture.h"
@@ -310,6 +311,68 @@ TEST_F(MainTimelineDragTest, TransitionDroppedOnItsOwnJunctionRecordsNothing) {
     timeline.Undo();
     EXPECT_EQ(t->GetFromBlock(), a);
     EXPECT_DOUBLE_EQ(t->GetStart(), 1800);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainTimelineDragTest, DropTracksFollowTheKindOfTheItems) {
+    TestMediaFile videoOnly("MUTE", 1.0);
+    videoOnly.setMediaType(MediaFileResource::MEDIA_VIDEO);
+    TestMediaFile song("SONG", 1.0);
+    song.setMediaType(MediaFileResource::MEDIA_AUDIO);
+    TestMediaFile picture("PICTURE", 0.0, true);
+    FakeResource title("TITLE", 1.0, "TitleResource", 0xc48451e65746421fULL);
+    FakeResource effect("BLUR", 1.0, "VideoEffectResource", 0x7b);
+    FakeResource text("TEXT", 1.0, "TextEffectResource", 0x29c97826994a70c6ULL);
+    struct Case {
+        std::vector<Resource*> items;
+        std::vector<int> tracks;  // [main video, overlay, video effect, audio, subtitle]
+    };
+    const Case cases[] = {
+        {{&half}, {0, 1, 3}},   {{&videoOnly}, {0, 1}},
+        {{&song}, {3}},         {{&picture, &half}, {0, 1}},
+        {{&title}, {0, 1}},     {{&wipe}, {0}},
+        {{&effect}, {2}},       {{&text}, {4}},
+        {{&half, &effect}, {}}, {{&title, &picture}, {0, 1}},  // a title counts as a media file here
+    };
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<TempBlock>> blocks;
+        std::vector<BlockBase*> items;
+        for (Resource* resource : c.items) {
+            blocks.push_back(std::make_unique<TempBlock>(resource));
+            items.push_back(blocks.back().get());
+        }
+        std::vector<int> tracks{99};
+        timeline.GetDropTracks(items, tracks);
+        EXPECT_EQ(tracks, c.tracks) << c.items.front()->GetTitle() << " x" << c.items.size();
+    }
+
+    // A hidden or locked track takes nothing.
+    overlay->SetStatusFlag(GIS_HIDDEN);
+    std::vector<BlockBase*> one;
+    TempBlock block(&half);
+    one.push_back(&block);
+    std::vector<int> tracks;
+    timeline.GetDropTracks(one, tracks);
+    EXPECT_EQ(tracks, (std::vector<int>{0, 3}));
+}
+
+TEST_F(MainTimelineDragTest, EffectDropWithoutAnEffectTrackMakesOne) {
+    MainTimeline compact(nullptr);
+    compact.SetCompactTrackLayout(1);
+    compact.InitDefaultTracks();
+    FakeResource effect("BLUR", 1.0, "VideoEffectResource", 0x7b);
+    MainBlockArray array;
+    array.AddChild(&effect);
+    std::vector<int> candidates;
+    ASSERT_TRUE(compact.DragEnter(&array, candidates));
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(compact.GetChild(candidates.front())->GetTypeName(), "VideoEffectTrack");
+    EXPECT_EQ(candidates.front(), 2);  // placed by kind, before the audio track
+    EXPECT_TRUE(compact.DragLeave());
+    EXPECT_EQ(compact.GetChildCount(), 3);
 }
 
 }  // namespace

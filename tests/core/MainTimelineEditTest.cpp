@@ -11,6 +11,7 @@
 #include "core/MediaFileBlock.h"
 #include "core/OverlayTrack.h"
 #include "core/TitleBlock.h"
+#include "core/TransitionBlock.h"
 #include "core/VideoTrack.h"
 #include "support/LogCapture.h"
 
@@ -48,6 +49,7 @@ protected:
     TestMediaFile video{"VIDEO", 2.0};
     TestMediaFile picture{"PICTURE", 0.0, true};
     FakeResource title{"TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL};
+    FakeResource wipe{"WIPE", 0.4, "VideoTransiResource", 0x7a};
     MainTimeline timeline{nullptr};
 };
 
@@ -256,6 +258,43 @@ TEST_F(MainTimelineEditTest, SplitNeedsItsButton) {
     EXPECT_EQ(First<OverlayTrack>()->GetChildCount(), 2);
     timeline.Undo();
     EXPECT_EQ(First<OverlayTrack>()->GetChildCount(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainTimelineEditTest, SplitAllSparesTransitionsAndRippleSparesTheMainTrack) {
+    auto* mainTrack = First<VideoTrack>();
+    auto* a = Put<MediaFileBlock>(mainTrack, &video, 0);  // 0..2000
+    auto* b = Put<MediaFileBlock>(mainTrack, &video, 0);  // 2000..4000
+    for (auto* clip : {a, b}) {
+        auto* media = static_cast<FakeMediaAttribute*>(clip->GetAttribute());
+        media->startMaxSec = 2.0;
+        media->endMinSec = -2.0;
+    }
+    auto* t = new TransitionBlock(&wipe);
+    t->InitAttribute();
+    t->SetStart(1800);  // 1800..2200
+    a->SetOutTransition(t);
+    b->SetInTransition(t);
+    mainTrack->AddTransition(t);
+
+    timeline.SetPointerPosition(2100);  // inside the transition: neither clip may be split there
+    EXPECT_FALSE(Enabled(MainTimeline::BUTTON_CLIP_ALL));
+    timeline.ClipAll();
+    EXPECT_EQ(mainTrack->GetChildCount(), 2);
+    timeline.SetPointerPosition(3000);
+    EXPECT_TRUE(Enabled(MainTimeline::BUTTON_CLIP_ALL));
+    timeline.ClipAll();
+    EXPECT_EQ(mainTrack->GetChildCount(), 3);
+    timeline.Undo();
+
+    timeline.RippleDelete(mainTrack, 500.0);
+    timeline.RippleDelete(0, 500.0);
+    EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
+    EXPECT_DOUBLE_EQ(b->GetStart(), 2000);
+    EXPECT_EQ(mainTrack->GetChildCount(), 2);
 }
 
 }  // namespace
