@@ -161,6 +161,20 @@ int main(int argc, char** argv) {
                }
                timeline.DragLeave();
            }));
+    Report("drag a clip 3 clips later, drop + undo", Measure(runs, [&](int i) {
+               BlockBase* clip = ClipAt(mainTrack, 100 + i % 200);
+               timeline.UnselectAll();
+               clip->SetStatusFlag(GIS_SELECTED);
+               std::vector<int> candidates;
+               timeline.Drag(candidates);
+               const double fromMs = clip->GetStart();
+               for (int step = 1; step <= 3; ++step) {
+                   timeline.DragMove(clip, 0.5, fromMs + step * kClipMs);
+               }
+               if (timeline.DragDrop()) {
+                   timeline.Undo();
+               }
+           }));
     Report("delete a clip + undo", Measure(runs, [&](int i) {
                timeline.UnselectAll();
                ClipAt(mainTrack, (i * 13) % kClips)->SetStatusFlag(GIS_SELECTED);
