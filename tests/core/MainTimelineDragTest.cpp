@@ -376,3 +376,39 @@ TEST_F(MainTimelineDragTest, EffectDropWithoutAnEffectTrackMakesOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainTimelineDragTest, MainTrackClipDraggedAwayAndCancelledComesBackWithItsTransition) {
+    MediaFileBlock* a = Clip(mainTrack, &second, 0, "A");
+    MediaFileBlock* b = Clip(mainTrack, &twoSeconds, 0, "B");
+    Clip(mainTrack, &second, 0, "C");
+    auto* t = new TransitionBlock(&wipe);
+    t->InitAttribute();
+    t->SetStart(800);
+    a->SetOutTransition(t);
+    b->SetInTransition(t);
+    mainTrack->AddTransition(t);
+    const auto before = Layout(mainTrack);
+
+    a->SetStatusFlag(GIS_SELECTED);
+    std::vector<int> candidates;
+    ASSERT_TRUE(timeline.Drag(candidates));
+    ASSERT_TRUE(timeline.DragMove(a, 1.5, 500));  // onto the overlay track: the rest closes up
+    EXPECT_EQ(a->GetParent(), overlay);
+    EXPECT_EQ(Layout(mainTrack), (std::vector<std::pair<std::string, double>>{{"B", 0}, {"C", 2000}}));
+    EXPECT_TRUE(mainTrack->GetTransitions().empty());
+    EXPECT_TRUE(t->HasStatusFlag(GIS_HIDDEN));
+
+    ASSERT_TRUE(timeline.DragLeave());
+    EXPECT_EQ(Layout(mainTrack), before);
+    EXPECT_EQ(overlay->GetChildCount(), 0);
+    ASSERT_EQ(mainTrack->GetTransitions().size(), 1u);
+    EXPECT_FALSE(t->HasStatusFlag(GIS_HIDDEN));
+    EXPECT_EQ(t->GetFromBlock(), a);
+    EXPECT_EQ(t->GetToBlock(), b);
+    EXPECT_DOUBLE_EQ(t->GetStart(), 800);
+    EXPECT_EQ(mainTrack->GetMediaFileCount(), 3u);
+}
+
+}  // namespace
