@@ -10,14 +10,26 @@
 #include <cfloat>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/TimelineBase.h"
 #include "core/TimelineClipboard.h"
 #include "core/TrackBase.h"
 #include "timeline/AttributeEditGuard.h"
 
+class AddResourceBlocks;
+class BlockCanTrime;
+class CBaseCommand;
+class Resource;
+class VideoEffectBlock;
+class VideoEffectConnectInfo;
+class DragBlocks;
+class MainBlockArray;
 class MainTrackBase;
+class TrackDragState;
+class VideoTrack;
 
 class MainTimeline : public TimelineBase {
 public:
@@ -105,10 +117,86 @@ public:
     bool Paste(GraphicItem* target = nullptr, double timeMs = DBL_MAX);
     static constexpr uint64_t kMaxMediaFileBlocks = 400;
     TimelineClipboard& GetClipboard() { return clipboard_; }
+    const TimelineClipboard& GetClipboard() const { return clipboard_; }
 
     void SetPlayHeadMs(double timeMs) { playHeadMs_ = timeMs; }
     void SetCompactTrackLayout(int compact) { compactLayout_ = compact; }
     double GetPlayHeadMs() const { return playHeadMs_; }
+
+    // ---- track queries ----
+    VideoTrack* GetMainVideoTrack() const;
+    // Sum of the media-file clips of all tracks.
+    uint64_t GetMediaFileCount() const;
+    // In children order: the shown, unmuted audio tracks and main video track that hold a
+    // media clip whose media has audio.
+    std::vector<MainTrackBase*> GetUseableAudioTracks() const;
+    // A track other than the main video track, taking part in select-all, has no clips.
+    bool HaveEmptyTrack() const;
+
+    // ---- selection and buttons ----
+    void AddSelectedBlock(BlockBase* block) override;
+    void RemoveSelectedBlock(BlockBase* block) override;
+    // Stores the play-head (never negative) and refreshes the split buttons.
+    void SetPointerPosition(double timeMs);
+    // Removes the selected clips (in selection order) as one undoable step.
+    virtual void Delete();
+
+    // ---- editing operations: each runs one undoable command under the edit lock ----
+    // Trims a clip's start (the start stays at or after 0) or end by a delta in ms. A delta within
+    // the time tolerance records nothing and answers true.
+    bool TrimeStart(BlockBase* block, double deltaMs);
+    bool TrimeEnd(BlockBase* block, double deltaMs);
+    // Trims both ends; a clip that cannot be trimmed is moved by the start delta instead.
+    bool Trime(BlockBase* block, double startDeltaMs, double endDeltaMs);
+    // Splits the selected clips (Clip) or the clips of all tracks (ClipAll) at the play-head.
+    void Clip();
+    void ClipAll();
+    void DetachAudio();
+    void ResetAudio();
+    // Closes the gap at timeMs on a track other than the main video track.
+    void RippleDelete(TrackBase* track, double timeMs);
+    void RippleDelete(int trackIndex, double timeMs);
+    // Removes the clip and closes the gap it leaves.
+    void RippleDelete(BlockBase* block);
+    // Runs a command made elsewhere (players, preview controls); false for null.
+    bool CallCommond(CBaseCommand* command);
+    // Rebinds a media clip to another media file.
+    bool ChangeRsource(BlockBase* block, Resource* resource);
+    bool TickVideoEffect(VideoEffectConnectInfo* link, bool checked);
+    bool TickVideoEffect(VideoEffectBlock* block, bool ticked);
+    // Changes a clip's speed so that its range becomes start + startDelta .. end + endDelta (the
+    // start stays on the main video track).
+    void SetPlayDuration(BlockBase* block, double startDeltaMs, double endDeltaMs);
+    // Puts transitions at many junctions at once, drawn from the given kinds.
+    void BatchTransition(const std::vector<Resource*>& transitions, const std::vector<Resource*>& favourites,
+                         int mode, GraphicItem* reference);
+
+    // ---- dragging clips and dropping library items ----
+    // Begins dragging the selection (clips, or one transition alone); the output is the indexes
+    // of the tracks that may receive it. Keeps the edit lock until DragDrop or DragLeave.
+    virtual bool Drag(std::vector<int>& tracks);
+    // Begins dropping library items; refused above the media limit. May make a track for them.
+    virtual bool DragEnter(MainBlockArray* array, std::vector<int>& tracks);
+    // item: the dragged clip under the pointer, the dragged transition or the dropped array;
+    // y: the pointer's track position (track i spans [i, i + 1)); t: the wanted start (ms).
+    virtual bool DragMove(BlockBase* item, double y, double t);
+    // Ends the gesture and records it as one undoable step.
+    virtual bool DragDrop();
+    // Ends the gesture and puts everything back.
+    virtual bool DragLeave();
+    // The tracks that may receive the items (clips or temporary clips), in children order.
+    void GetDropTracks(const std::vector<BlockBase*>& items, std::vector<int>& tracks) const;
+
+    // ---- track reordering by drag ----
+    // Begins dragging the selected tracks (all of one kind); the output is the indexes of the
+    // tracks of that kind. Keeps the edit lock until TrackdragDrop or TrackLeave.
+    bool TrackDrag(std::vector<int>& tracks);
+    // y is the wanted index of the anchor track.
+    bool TrackDragUpdate(TrackBase* anchor, double y);
+    // Records the new order as one undoable step.
+    bool TrackdragDrop();
+    // Puts the initial order back.
+    bool TrackLeave();
 
     // The edit lock: never waited for.
     bool TryLock();
@@ -128,6 +216,13 @@ public:
 
 private:
     static void OnTimelineStatus(GraphicItem* item, void* data, int event, void* user);
+    void RefreshSelectionButtons();
+    void RefreshAudioButtons();
+    void RefreshClipButton();
+    void RefreshClipAllButton();
+    void EnableButton(int id, bool enabled);
+    bool DropBlocks();
+    bool DropLibraryItems();
     // Runs the command under the edit lock taken with that label; false while the lock is held.
     bool CallLocked(const char* label, CBaseCommand* command);
     int InsertIndexFor(const TrackBase* track) const;
@@ -143,4 +238,7 @@ private:
     std::atomic<bool> gestureHeld_{false};
     int compactLayout_ = 0;
     TimelineClipboard clipboard_;
+    std::unique_ptr<DragBlocks> drag_;
+    std::unique_ptr<AddResourceBlocks> drop_;
+    std::unique_ptr<TrackDragState> trackDrag_;
 };

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "attr/MediaAttribute.h"
+#include "attr/ObjectAttribute.h"
 #include "core/AbleVideoTrackBlock.h"
 #include "core/BlockArray.h"
 #include "core/CLog.h"
 #include "core/GraphicItemHelper.h"
 #include "core/JsonMember.h"
+#include "core/MainBlockArray.h"
 #include "core/MediaFileBlock.h"
 #include "core/TimelineBase.h"
 #include "core/TransitionBlock.h"
@@ -16,6 +18,15 @@
 
 namespace {
 constexpr double kTimeEpsilonMs = 0.001;
+
+constexpr double kEarlierPassFraction = 0.34;
+constexpr double kLaterPassFraction = 0.66;
+
+bool IsTransitionArray(const BlockBase* item) {
+    const auto* array = dynamic_cast<const BlockArray*>(item);
+    return array != nullptr && array->GetChildCount() > 0 &&
+           array->GetResourceTypeName() == "VideoTransiResource";
+}
 
 void EnableAudioAndVideo(GraphicItem* item) {
     auto* block = dynamic_cast<MediaFileBlock*>(item);
@@ -204,11 +215,343 @@ bool VideoTrack::AddBlock(BlockBase* block, double startMs) {
     if (auto* transition = dynamic_cast<TransitionBlock*>(block)) {
         return AddTransition(transition);
     }
-    if (dynamic_cast<BlockArray*>(block) != nullptr) {
-        return false;  // library drags are placed by the drag operations
+    if (auto* array = dynamic_cast<BlockArray*>(block)) {
+        if (array->GetChildCount() == 0) {
+            return false;
+        }
+        if (IsTransitionArray(array)) {
+            return ShowTransitionPreview(array, startMs);
+        }
+        if (dynamic_cast<MainBlockArray*>(array) == nullptr) {
+            return false;
+        }
+        return AddPlaceholder(array, startMs);
     }
     EnableAudioAndVideo(block);
     return MainTrackBase::AddBlock(block, startMs);
+}
+
+bool VideoTrack::InVisibleRange(double timeMs) const {
+    const TimelineBase* timeline = GetTimeline();
+    if (timeline == nullptr) {
+        return false;
+    }
+    const auto [visibleStart, visibleEnd] = timeline->GetVisibleRange();
+    return timeMs >= visibleStart && timeMs <= visibleEnd;
+}
+
+bool VideoTrack::AddPlaceholder(BlockBase* array, double startMs) {
+    const double lengthMs = GetLength();
+    if (startMs >= lengthMs) {
+        return MainTrackBase::AddBlock(array, lengthMs);
+    }
+    int index = -1;
+    double pointMs = lengthMs;
+    for (int k = 0; k < GetChildCount(); ++k) {
+        const BlockBase* block = ClipAt(k);
+        if (block == nullptr || startMs < block->GetStart() || startMs > block->GetEnd()) {
+            continue;
+        }
+        const bool firstHalf =
+            block->GetDuration() <= 0.0 || (startMs - block->GetStart()) / block->GetDuration() < 0.5;
+        index = firstHalf ? k : k + 1;
+        pointMs = firstHalf ? block->GetStart() : block->GetEnd();
+        break;
+    }
+    if (index < 0 || index >= GetChildCount()) {
+        if (!InVisibleRange(pointMs)) {
+            return false;
+        }
+        return MainTrackBase::AddBlock(array, pointMs);
+    }
+    if (!InVisibleRange(pointMs)) {
+        return false;
+    }
+    array->SetStart(pointMs);
+    MainTrackBase::InsertChild(index, array);
+    LayOut(index, GetChildCount() - 1, pointMs);
+    TrackBase::UpdateLength(nullptr);
+    return true;
+}
+
+bool VideoTrack::ShowTransitionPreview(BlockBase* item, double startMs) {
+    auto* array = dynamic_cast<MainBlockArray*>(item);
+    if (array == nullptr || array->GetChildCount() != 1) {
+        return false;
+    }
+    AbleVideoTrackBlock* from = nullptr;
+    AbleVideoTrackBlock* to = nullptr;
+    double fitStartMs = 0.0;
+    double fitDurationMs = 0.0;
+    if (!FindJunction(startMs, array->GetDuration(), from, to) ||
+        !FitTransition(array, from, to, fitStartMs, fitDurationMs)) {
+        return false;
+    }
+    if (!InVisibleRange(fitStartMs + fitDurationMs / 2.0)) {
+        return false;
+    }
+    array->SetParent(this);
+    array->SetJunction(from, to);
+    array->SetStart(fitStartMs);
+    array->SetDuration(fitDurationMs);
+    NotifyEvent(array, GIET_CHILD_ADD);
+    return true;
+}
+
+bool VideoTrack::SetBlockStart(BlockBase* block, double startMs) {
+    if (block == nullptr) {
+        return false;
+    }
+    if (auto* array = dynamic_cast<BlockArray*>(block); array != nullptr && array->GetChildCount() == 0) {
+        return false;
+    }
+    if (dynamic_cast<TransitionBlock*>(block) != nullptr || IsTransitionArray(block)) {
+        return ReplaceTransition(block, startMs);
+    }
+    return Reorder(block, startMs);
+}
+
+void VideoTrack::LayOut(int first, int last, double fromMs) {
+    TimelineBase* timeline = GetTimeline();
+    const bool setLayout = timeline != nullptr && !timeline->HasStatusFlag(GIS_LAYOUT);
+    if (setLayout) {
+        timeline->SetStatusFlag(GIS_LAYOUT);
+    }
+    double t = fromMs;
+    for (int k = first; k <= last && k < GetChildCount(); ++k) {
+        BlockBase* block = ClipAt(k);
+        if (block == nullptr) {
+            continue;
+        }
+        auto* able = dynamic_cast<AbleVideoTrackBlock*>(block);
+        TransitionBlock* out = able != nullptr ? able->GetOutTransition() : nullptr;
+        const double outOffsetMs = out != nullptr ? out->GetStart() - block->GetStart() : 0.0;
+        block->SetStatusFlag(GIS_MOVING);
+        block->SetStart(t);
+        block->ClearStatusFlag(GIS_MOVING);
+        if (out != nullptr) {
+            out->SetStart(t + outOffsetMs);
+        }
+        t += block->GetDuration();
+    }
+    if (setLayout) {
+        timeline->ClearStatusFlag(GIS_LAYOUT);
+    }
+}
+
+bool VideoTrack::Reorder(BlockBase* block, double startMs) {
+    if (GetTimeline() == nullptr) {
+        return false;
+    }
+    if (GetChildCount() == 1 && IndexOfChild(block) == 0) {
+        return true;
+    }
+    if (!rangeBeyondOneBlock_ && InVisibleRange(startMs)) {
+        return false;
+    }
+    const int i = IndexOfChild(block);
+    if (i < 0) {
+        return false;
+    }
+    const int count = GetChildCount();
+    const double oldStartMs = block->GetStart();
+    const auto selected = [this](int k) {
+        const BlockBase* b = ClipAt(k);
+        return b != nullptr && b->HasStatusFlag(GIS_SELECTED);
+    };
+    int j = -1;
+    if (startMs < oldStartMs) {
+        for (int k = 0; k < count; ++k) {
+            const BlockBase* candidate = ClipAt(k);
+            if (candidate != nullptr && candidate->GetEnd() > startMs) {
+                j = k;
+                break;
+            }
+        }
+        if (j < 0) {
+            return false;
+        }
+        const BlockBase* target = ClipAt(j);
+        if (target->GetDuration() > 0.0 &&
+            (startMs - target->GetStart()) / target->GetDuration() >= kEarlierPassFraction) {
+            ++j;
+        }
+        if (j >= i || selected(j)) {
+            return true;
+        }
+        const double fromMs = ClipAt(j)->GetStart();
+        MoveChildToIndex(block, j);
+        LayOut(j, i, fromMs);
+        return true;
+    }
+    const double endMs = startMs + block->GetDuration();
+    j = count - 1;
+    for (int k = 0; k < count; ++k) {
+        const BlockBase* candidate = ClipAt(k);
+        if (candidate != nullptr && candidate->GetEnd() >= endMs) {
+            j = k;
+            break;
+        }
+    }
+    while (j > i && selected(j)) {
+        --j;
+    }
+    if (j <= i) {
+        return true;
+    }
+    const BlockBase* target = ClipAt(j);
+    if (j > 0 && target->GetDuration() > 0.0 &&
+        (endMs - target->GetStart()) / target->GetDuration() <= kLaterPassFraction) {
+        --j;
+    }
+    bool allSelected = true;
+    for (int k = i + 1; k <= j; ++k) {
+        allSelected = allSelected && selected(k);
+    }
+    if (j <= i || allSelected) {
+        return true;
+    }
+    MoveChildToIndex(block, j);
+    LayOut(i, j, oldStartMs);
+    return true;
+}
+
+bool VideoTrack::ReplaceTransition(BlockBase* item, double startMs) {
+    AbleVideoTrackBlock* from = nullptr;
+    AbleVideoTrackBlock* to = nullptr;
+    if (!FindJunction(startMs, item->GetDuration(), from, to)) {
+        return false;
+    }
+    TransitionBlock* occupant = nullptr;
+    if (from != nullptr) {
+        occupant = from->GetOutTransition();
+    } else if (to != nullptr) {
+        occupant = to->GetInTransition();
+    }
+    double fitStartMs = 0.0;
+    double fitDurationMs = 0.0;
+    if (!FitTransition(item, from, to, fitStartMs, fitDurationMs)) {
+        return false;
+    }
+    if (auto* array = dynamic_cast<MainBlockArray*>(item)) {
+        if (array->GetChildCount() != 1) {
+            return false;
+        }
+        array->SetJunction(from, to);
+        array->SetStart(fitStartMs);
+        array->SetDuration(fitDurationMs);
+        return true;
+    }
+    auto* transition = dynamic_cast<TransitionBlock*>(item);
+    if (transition == nullptr) {
+        return false;
+    }
+    transition->SetOccupant(occupant);
+    transition->SetDropTargets(from, to);
+    transition->SetStart(fitStartMs);
+    if (std::fabs(transition->GetDuration() - fitDurationMs) > kTimeEpsilonMs &&
+        transition->GetAttribute() != nullptr) {
+        transition->GetAttribute()->SetPlayDuration(fitDurationMs / 1000.0);
+    }
+    return true;
+}
+
+bool VideoTrack::FitTransition(BlockBase* item, AbleVideoTrackBlock* from, AbleVideoTrackBlock* to,
+                               double& startMs, double& durationMs) const {
+    if (item == nullptr || (from == nullptr && to == nullptr)) {
+        return false;
+    }
+    double roomBeforeMs = 0.0;
+    double roomAfterMs = 0.0;
+    if (from != nullptr) {
+        const BlockBase* owner = from->GetOwner();
+        const TransitionBlock* in = from->GetInTransition();
+        roomBeforeMs = (in == nullptr || in == item) ? owner->GetDuration() : owner->GetEnd() - in->GetEnd();
+        if (roomBeforeMs <= 0.0) {
+            return false;
+        }
+    }
+    if (to != nullptr) {
+        const BlockBase* owner = to->GetOwner();
+        const TransitionBlock* out = to->GetOutTransition();
+        roomAfterMs =
+            (out == nullptr || out == item) ? owner->GetDuration() : out->GetStart() - owner->GetStart();
+        if (roomAfterMs <= 0.0) {
+            return false;
+        }
+    }
+    double wantedMs = item->GetDuration();
+    if (const auto* array = dynamic_cast<const MainBlockArray*>(item)) {
+        wantedMs = std::min(array->GetTransitionDuration(), array->GetDuration());
+    }
+    if (std::fabs(roomBeforeMs) <= kTimeEpsilonMs) {
+        durationMs = std::min(wantedMs, roomAfterMs);
+        startMs = 0.0;
+    } else if (std::fabs(roomAfterMs) <= kTimeEpsilonMs) {
+        durationMs = std::min(wantedMs, roomBeforeMs);
+        startMs = from->GetOwner()->GetEnd() - durationMs;
+    } else {
+        durationMs = std::min(wantedMs, 2.0 * std::min(roomBeforeMs, roomAfterMs));
+        startMs = from->GetOwner()->GetEnd() - durationMs / 2.0;
+    }
+    return true;
+}
+
+bool VideoTrack::ShiftBlocksFrom(double oldMs, double newMs) {
+    if (std::fabs(newMs - oldMs) <= kTimeEpsilonMs) {
+        return false;
+    }
+    const double deltaMs = newMs - oldMs;
+    int first = -1;
+    for (int k = 0; k < GetChildCount(); ++k) {
+        const BlockBase* block = ClipAt(k);
+        if (block != nullptr && std::fabs(block->GetStart() - oldMs) <= kTimeEpsilonMs) {
+            first = k;
+            break;
+        }
+    }
+    if (first < 0) {
+        return true;
+    }
+    // From the back when moving later, so that no clip passes over a neighbour on the way.
+    const int count = GetChildCount();
+    for (int n = 0; n < count - first; ++n) {
+        const int k = deltaMs > 0.0 ? count - 1 - n : first + n;
+        if (BlockBase* block = ClipAt(k)) {
+            block->SetStart(block->GetStart() + deltaMs);
+        }
+    }
+    return true;
+}
+
+void VideoTrack::SortByStart() {
+    SortChildren([](const GraphicItem* a, const GraphicItem* b) {
+        const auto* left = dynamic_cast<const BlockBase*>(a);
+        const auto* right = dynamic_cast<const BlockBase*>(b);
+        if (left == nullptr || right == nullptr) {
+            return false;
+        }
+        return left->GetStart() < right->GetStart();
+    });
+}
+
+void VideoTrack::UpdateVisibleRange(bool force, double visibleStartMs, double visibleEndMs) {
+    MainTrackBase::UpdateVisibleRange(force, visibleStartMs, visibleEndMs);
+    rangeBeyondOneBlock_ = false;
+    if (GetTimeline() == nullptr) {
+        return;
+    }
+    if (std::fabs(visibleStartMs) <= kTimeEpsilonMs || visibleEndMs > GetLength()) {
+        rangeBeyondOneBlock_ = true;
+        return;
+    }
+    for (int k = 0; k < GetChildCount(); ++k) {
+        const BlockBase* block = ClipAt(k);
+        if (block != nullptr && block->GetStart() > visibleStartMs && block->GetStart() < visibleEndMs) {
+            rangeBeyondOneBlock_ = true;
+            return;
+        }
+    }
 }
 
 void VideoTrack::InsertChild(int index, GraphicItem* item) {
@@ -235,7 +578,17 @@ void VideoTrack::InsertChild(int index, GraphicItem* item) {
 }
 
 GraphicItem* VideoTrack::RemoveChild(GraphicItem* item) {
-    if (item == nullptr || IndexOfChild(item) < 0) {
+    if (item == nullptr) {
+        return nullptr;
+    }
+    if (IndexOfChild(item) < 0) {
+        // A transition preview stands on the track without being one of its clips.
+        if (dynamic_cast<BlockArray*>(item) != nullptr && item->GetParent() == this) {
+            item->ClearStatusFlag(GIS_HIDDEN);
+            item->SetParent(nullptr);
+            NotifyEvent(item, GIET_CHILD_REMOVE);
+            return item;
+        }
         return nullptr;
     }
     item->ClearStatusFlag(GIS_HIDDEN);

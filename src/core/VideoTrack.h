@@ -29,8 +29,15 @@ public:
     GraphicItem* RemoveChild(GraphicItem* item) override;
     GraphicItem* RemoveChildAt(int index) override;
     void InsertChild(int index, GraphicItem* item) override;
-    // A transition joins the transition list; any other clip is appended (packed at the next repack).
+    // A transition joins the transition list; a dragged library array is shown as a placeholder
+    // (with ripple) or, for one transition, as a preview at a junction; any other clip is appended
+    // (packed at the next repack).
     bool AddBlock(BlockBase* block, double startMs) override;
+    // Reorders a clip (or the placeholder) by where a drag wants it, or re-places a dragged
+    // transition at the junction nearest to it. False (nothing changed) when it cannot be met.
+    bool SetBlockStart(BlockBase* block, double startMs) override;
+    // Also notes whether the visible range reaches beyond the inside of one clip.
+    void UpdateVisibleRange(bool force, double visibleStartMs, double visibleEndMs) override;
     int GetInsertIndex(BlockBase* block) override;
     int GetInsertIndexAt(double startMs) override;
     // Repacks (unless an edit batch runs) and recomputes the length from all clips.
@@ -49,10 +56,28 @@ public:
     // The junction nearest to the centre of [startMs, startMs + durationMs]; false for an empty track.
     bool FindJunction(double startMs, double durationMs, AbleVideoTrackBlock*& from,
                       AbleVideoTrackBlock*& to) const;
+    // Where and how long a transition (or a dragged transition array) lies at the junction
+    // (from, to); false when there is no room for it there.
+    bool FitTransition(BlockBase* item, AbleVideoTrackBlock* from, AbleVideoTrackBlock* to, double& startMs,
+                       double& durationMs) const;
+    // Moves the clip starting at oldMs and every later clip by newMs - oldMs; false when the two
+    // times are equal within the time tolerance.
+    bool ShiftBlocksFrom(double oldMs, double newMs);
+    // Sorts the clips by start time.
+    void SortByStart();
+    bool IsRangeBeyondOneBlock() const { return rangeBeyondOneBlock_; }
 
 private:
     static void OnTransitionStatus(GraphicItem* item, void* data, int event, void* user);
     BlockBase* ClipAt(int index) const;
+    bool AddPlaceholder(BlockBase* array, double startMs);
+    bool ShowTransitionPreview(BlockBase* array, double startMs);
+    bool Reorder(BlockBase* block, double startMs);
+    bool ReplaceTransition(BlockBase* item, double startMs);
+    // Lays the clips first..last end to end from fromMs; out-transitions keep their offsets.
+    void LayOut(int first, int last, double fromMs);
+    bool InVisibleRange(double timeMs) const;
 
+    bool rangeBeyondOneBlock_ = false;
     std::vector<TransitionBlock*> transitions_;
 };
