@@ -55,6 +55,9 @@ bool AbleVideoTrackBlock::SetInTransition(TransitionBlock* transition) {
     if (transition == nullptr) {
         return false;
     }
+    if (inTransition_ != nullptr && inTransition_ != transition) {
+        DetachInTransition();
+    }
     inTransition_ = transition;
     transition->SetToBlock(this);
     return true;
@@ -66,6 +69,9 @@ bool AbleVideoTrackBlock::SetOutTransition(TransitionBlock* transition) {
     }
     if (transition == nullptr) {
         return false;
+    }
+    if (outTransition_ != nullptr && outTransition_ != transition) {
+        DetachOutTransition();
     }
     outTransition_ = transition;
     transition->SetFromBlock(this);

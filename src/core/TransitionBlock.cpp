@@ -32,6 +32,22 @@ TransitionBlock::~TransitionBlock() {
     }
 }
 
+void TransitionBlock::SetFromBlock(AbleVideoTrackBlock* block) {
+    AbleVideoTrackBlock* previous = fromBlock_;
+    fromBlock_ = block;
+    if (previous != nullptr && previous != block && previous->GetOutTransition() == this) {
+        previous->DetachOutTransition();
+    }
+}
+
+void TransitionBlock::SetToBlock(AbleVideoTrackBlock* block) {
+    AbleVideoTrackBlock* previous = toBlock_;
+    toBlock_ = block;
+    if (previous != nullptr && previous != block && previous->GetInTransition() == this) {
+        previous->DetachInTransition();
+    }
+}
+
 BlockResource* TransitionBlock::Clone() const {
     return new TransitionBlock(*this);
 }

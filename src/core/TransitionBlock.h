@@ -29,9 +29,13 @@ public:
 
     // The links, without touching the blocks' side.
     AbleVideoTrackBlock* GetFromBlock() const { return fromBlock_; }
-    void SetFromBlock(AbleVideoTrackBlock* block) { fromBlock_ = block; }
+    // The clip a transition leaves from and the clip it leads into. The two sides always agree: a
+    // clip named here that still names this transition as its out- (in-) transition lets go of it
+    // when another clip, or none, takes its place, so no clip keeps naming a transition that may be
+    // freed without telling it.
+    void SetFromBlock(AbleVideoTrackBlock* block);
     AbleVideoTrackBlock* GetToBlock() const { return toBlock_; }
-    void SetToBlock(AbleVideoTrackBlock* block) { toBlock_ = block; }
+    void SetToBlock(AbleVideoTrackBlock* block);
     TransitionBlock* GetOccupant() const { return occupant_; }
     void SetOccupant(TransitionBlock* occupant) { occupant_ = occupant; }
 

@@ -252,12 +252,11 @@ TEST(DragDropScenario, RandomDropsTrimsAndTrackDragsUndoAndRedoExactly) {
     RunRandomGestures(false, true);
 }
 
-// Known fault, left for the move and add commands: with recorded clip drags in the history, redo
-// does not give back the children order (layer order) of the tracks nor the order of the
-// transition list, and after undoing everything, clearing the history deletes a transition that
-// an undone clip still names as its in-transition (a use after free when the timeline goes).
-// Enable once fixed; the forward steps and every undo step already keep the invariants.
-TEST(DragDropScenario, DISABLED_RandomGesturesWithClipDragsUndoToTheEmptyProject) {
+// With recorded clip drags in the history: every undo keeps the model consistent and ends at the
+// empty project, and dropping the undone history frees nothing a clip still names. Known gap, left
+// for the move and add commands: redo does not yet give back the tracks' children order (layer
+// order) nor the order of the transition list, so redo is not compared here.
+TEST(DragDropScenario, RandomGesturesWithClipDragsUndoToTheEmptyProject) {
     RunRandomGestures(true, false);
 }
 

@@ -241,4 +241,33 @@ TEST_F(MainVideoTrackTest, ShiftAndSort) {
     EXPECT_EQ(Order(), (std::vector<std::string>{"B", "C", "A"}));
 }
 
+TEST_F(MainVideoTrackTest, TransitionAndClipsAlwaysAgreeOnTheirLinks) {
+    MediaFileBlock* a = Clip(1000, "a");
+    MediaFileBlock* b = Clip(1000, "b");
+    MediaFileBlock* c = Clip(1000, "c");
+    TransitionBlock* t = LinkTransition(a, b, 400);
+
+    // Relinking to another junction: the clips it leaves let go of it.
+    c->SetInTransition(t);
+    b->SetOutTransition(t);
+    EXPECT_EQ(b->GetInTransition(), nullptr);
+    EXPECT_EQ(a->GetOutTransition(), nullptr);
+    EXPECT_EQ(t->GetFromBlock(), b);
+    EXPECT_EQ(t->GetToBlock(), c);
+
+    // Unlinking from the transition's side clears the clip's side too.
+    t->SetToBlock(nullptr);
+    EXPECT_EQ(c->GetInTransition(), nullptr);
+
+    // A clip taking a new in-transition releases the old one's link to it.
+    TransitionBlock* u = LinkTransition(b, c, 400);
+    EXPECT_EQ(b->GetOutTransition(), u);
+    EXPECT_EQ(t->GetFromBlock(), nullptr);
+
+    // Freeing a transition off the track, then the clips, touches nothing freed (ASan).
+    track->RemoveTransition(t);
+    delete t;
+    RemoveAllClips();
+}
+
 }  // namespace
