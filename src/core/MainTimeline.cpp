@@ -843,6 +843,10 @@ void MainTimeline::Clip() {
             blocks.push_back(clip);
         }
     }
+    CallClipCommand(blocks);
+}
+
+void MainTimeline::CallClipCommand(const std::vector<BlockCanClip*>& blocks) {
     if (blocks.empty()) {
         return;
     }
@@ -876,14 +880,7 @@ void MainTimeline::ClipAll() {
             }
         }
     }
-    if (blocks.empty()) {
-        return;
-    }
-    auto* command = new BlockClipCmd(this, playHeadMs_);
-    for (BlockCanClip* clip : blocks) {
-        command->AddBlock(clip);
-    }
-    GetCommandManager().Call(command);
+    CallClipCommand(blocks);
 }
 
 void MainTimeline::DetachAudio() {

@@ -19,6 +19,7 @@
 #include "core/TrackBase.h"
 #include "timeline/AttributeEditGuard.h"
 
+class BlockCanClip;
 class AddResourceBlocks;
 class BlockCanTrime;
 class CBaseCommand;
@@ -220,6 +221,8 @@ private:
     void RefreshAudioButtons();
     void RefreshClipButton();
     void RefreshClipAllButton();
+    // Splits the blocks at the play head as one undoable step; nothing when there are none.
+    void CallClipCommand(const std::vector<BlockCanClip*>& blocks);
     void EnableButton(int id, bool enabled);
     bool DropBlocks();
     bool DropLibraryItems();
