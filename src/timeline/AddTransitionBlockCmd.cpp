@@ -75,6 +75,14 @@ bool AddTransitionBlockCmd::Execute(bool first) {
     if (transition_ == nullptr) {
         return false;
     }
+    if (first) {
+        startMs_ = transition_->GetStart();
+        durationMs_ = transition_->GetDuration();
+    } else {
+        // While undone the transition is on no track, but undoing later steps may have moved it.
+        transition_->SyncAttributeDuration(durationMs_);
+        transition_->SetStart(startMs_);
+    }
     if (replaced_ != nullptr) {
         // Off the track the replaced transition is linked to nothing; undo links it again.
         track->RemoveTransition(replaced_);

@@ -33,4 +33,7 @@ private:
     TransitionBlock* replaced_ = nullptr;
     // Place of the replaced transition in the track's list, so that undo restores the saved order.
     int replacedIndex_ = -1;
+    // Where the first run put the new transition; redo puts it back there.
+    double startMs_ = 0.0;
+    double durationMs_ = 0.0;
 };

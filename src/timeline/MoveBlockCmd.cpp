@@ -318,6 +318,78 @@ void MoveBlockCmd::CollectConnects() {
     }
 }
 
+void MoveBlockCmd::RecordOrders(VideoTrack* main) {
+    childOrders_.clear();
+    std::set<TrackBase*> seen;
+    for (const BlockMove& move : moves_) {
+        for (TrackBase* track : {move.trackBefore, move.trackAfter}) {
+            if (track == nullptr || !seen.insert(track).second) {
+                continue;
+            }
+            std::vector<GraphicItem*> order;
+            order.reserve(static_cast<size_t>(track->GetChildCount()));
+            for (int i = 0; i < track->GetChildCount(); ++i) {
+                order.push_back(track->GetChild(i));
+            }
+            childOrders_.emplace_back(track, std::move(order));
+        }
+    }
+    transitionOrder_.clear();
+    if (main != nullptr) {
+        transitionOrder_ = main->GetTransitions();
+    }
+}
+
+void MoveBlockCmd::DropStaleTransitionLinks(BlockBase* block) const {
+    AbleVideoTrackBlock* able = AbleOf(block);
+    if (able == nullptr) {
+        return;
+    }
+    const auto recorded = [this](const TransitionBlock* transition) {
+        return std::find(transitionOrder_.begin(), transitionOrder_.end(), transition) !=
+               transitionOrder_.end();
+    };
+    // Entering the main track brings a block's transitions onto it: only those the first run left
+    // there may come along.
+    if (able->GetOutTransition() != nullptr && !recorded(able->GetOutTransition())) {
+        able->DetachOutTransition();
+    }
+    if (able->GetInTransition() != nullptr && !recorded(able->GetInTransition())) {
+        able->DetachInTransition();
+    }
+}
+
+void MoveBlockCmd::RestoreOrders(VideoTrack* main) {
+    for (const auto& [track, order] : childOrders_) {
+        int place = 0;
+        for (GraphicItem* item : order) {
+            // Only items still on the track (compared by address) take their recorded place.
+            if (track->IndexOfChild(item) >= 0) {
+                track->MoveChildToIndex(item, place++);
+            }
+        }
+    }
+    if (main == nullptr) {
+        return;
+    }
+    int place = 0;
+    for (TransitionBlock* transition : transitionOrder_) {
+        const int index = main->IndexOfTransition(transition);
+        if (index < 0) {
+            continue;
+        }
+        if (index != place) {
+            const bool selected = transition->HasStatusFlag(GIS_SELECTED);
+            main->RemoveTransition(transition);
+            main->InsertTransition(place, transition);
+            if (selected) {
+                transition->SetStatusFlag(GIS_SELECTED);
+            }
+        }
+        ++place;
+    }
+}
+
 bool MoveBlockCmd::Execute(bool first) {
     if (timeline_ == nullptr || (moves_.empty() && transitionMove_ == nullptr)) {
         return false;
@@ -361,6 +433,9 @@ bool MoveBlockCmd::Execute(bool first) {
                 move.block->SetStatusFlag(GIS_MOVING);
             }
             move.block->ClearStatusFlag(GIS_HIDDEN);
+            if (!first && !stays && dynamic_cast<VideoTrack*>(move.trackAfter) != nullptr) {
+                DropStaleTransitionLinks(move.block);
+            }
             move.block->MoveToTrack(move.trackAfter, move.startAfterMs);
             move.block->ClearStatusFlag(GIS_MOVING);
             move.block->SetStatusFlag(GIS_SELECTED);
@@ -372,6 +447,9 @@ bool MoveBlockCmd::Execute(bool first) {
         }
         if (main != nullptr) {
             SortByStart(main, MovedBlocks());
+        }
+        if (!first) {
+            RestoreOrders(main);
         }
         for (TrackBase* track : tracks) {
             track->UpdateLength(nullptr);
@@ -393,6 +471,7 @@ bool MoveBlockCmd::Execute(bool first) {
         RelinkMainTrackTransitions(main, first, false);
     }
     if (first) {
+        RecordOrders(main);
         CollectConnects();
     }
     connects_.Apply(timeline_);

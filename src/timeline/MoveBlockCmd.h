@@ -4,12 +4,14 @@
 // their new place, so the first run only finishes what the live drag left undone; with
 // not-yet-moved set (the trim fallback) the command moves the blocks itself. Afterwards the main
 // video track's transitions are relinked to the new clip order and refitted; undo gives each
-// transition back its recorded duration at its from-clip's end.
+// transition back its recorded duration at its from-clip's end. Redo gives the touched tracks back
+// the children order (layer order) and the transition list order the first run left.
 
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "timeline/MainTimelineCommand.h"
@@ -77,10 +79,17 @@ private:
     void RelinkMainTrackTransitions(VideoTrack* track, bool compute, bool restore);
     void ComputeTimings(VideoTrack* track);
     void CollectConnects();
+    // The first run records the children order of the tracks it touched and the main video
+    // track's transition list; redo puts them back in that order.
+    void RecordOrders(VideoTrack* main);
+    void RestoreOrders(VideoTrack* main);
+    void DropStaleTransitionLinks(BlockBase* block) const;
 
     std::vector<BlockMove> moves_;
     std::unique_ptr<TransitionMove> transitionMove_;
     std::map<BlockBase*, std::pair<double, double>> shiftedBlocks_;
     std::map<TransitionBlock*, Timing> timings_;
+    std::vector<std::pair<TrackBase*, std::vector<GraphicItem*>>> childOrders_;
+    std::vector<TransitionBlock*> transitionOrder_;
     bool notYetMoved_ = false;
 };

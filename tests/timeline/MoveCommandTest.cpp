@@ -44,6 +44,30 @@ TEST(MoveCommand, ReorderedClipsRelinkTransitionsAndUndoRestoresThem) {
     EXPECT_DOUBLE_EQ(bench.ab->GetDuration(), 1000);
 }
 
+// The live drag left the dropped clip last among the overlay clips (it went to another track and
+// came back); redo gives that layer order back even when the clip stood first before the redo.
+TEST(MoveCommand, RedoRestoresTheLayerOrderOfTheFirstRun) {
+    EditBench bench;
+    MediaFileBlock* x = bench.AddOverlay(1000, 1000);
+    MediaFileBlock* y = bench.AddOverlay(5000, 1000);
+    ASSERT_EQ(bench.overlay->GetChild(0), x);
+    bench.overlay->MoveChildToIndex(x, 1);
+    x->SetStart(3000);
+    auto* command = new MoveBlockCmd(&bench.timeline, false);
+    ASSERT_TRUE(command->AddBlockMove(bench.overlay, x, 1000));
+    ASSERT_TRUE(bench.timeline.GetCommandManager().Call(command));
+    bench.timeline.UnselectAll();
+    const std::string done = bench.Json();
+    bench.timeline.Undo();
+    EXPECT_DOUBLE_EQ(x->GetStart(), 1000);
+    bench.overlay->MoveChildToIndex(x, 0);  // the order before the drag
+    bench.timeline.Redo();
+    EXPECT_EQ(bench.overlay->GetChild(0), y);
+    EXPECT_EQ(bench.overlay->GetChild(1), x);
+    bench.timeline.UnselectAll();
+    EXPECT_EQ(bench.Json(), done);
+}
+
 TEST(MoveCommand, BlockThatCannotTrimMovesByTheStartDelta) {
     EditBench bench;
     MediaFileBlock* over = bench.AddOverlay(1000, 2000);
