@@ -96,6 +96,8 @@ bool AddTransitionBlockCmd::Execute(bool first) {
         to_->SetInTransition(transition_);
     }
     timeline_->UnselectAll();
+    // On the track the transition is shown, whatever a later edit left on it before it was undone.
+    transition_->ClearStatusFlag(GIS_HIDDEN);
     track->AddTransition(transition_);
     transition_->SetStatusFlag(GIS_SELECTED);
     connects_.Apply(timeline_);  // no links change; keeps the done state for the destructor

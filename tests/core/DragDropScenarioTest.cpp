@@ -252,12 +252,11 @@ TEST(DragDropScenario, RandomDropsTrimsAndTrackDragsUndoAndRedoExactly) {
     RunRandomGestures(false, true);
 }
 
-// With recorded clip drags in the history: every undo keeps the model consistent and ends at the
-// empty project, and dropping the undone history frees nothing a clip still names. Known gap, left
-// for the move and add commands: redo does not yet give back the tracks' children order (layer
-// order) nor the order of the transition list, so redo is not compared here.
+// With recorded clip drags in the history: every undo and redo keeps the model consistent, undo ends
+// at the empty project, redo gives back the built timeline exactly (layer order and transition list
+// included), and dropping the history frees nothing a clip still names.
 TEST(DragDropScenario, RandomGesturesWithClipDragsUndoToTheEmptyProject) {
-    RunRandomGestures(true, false);
+    RunRandomGestures(true, true);
 }
 
 }  // namespace
