@@ -414,32 +414,26 @@ void CGLPainter::drawSegmentQuad(GLuint prog, double x1, double y1, double x2, d
 }
 
 void CGLPainter::drawDot(double x, double y, double radius, float r, float g, float b) {
-    if (radius <= 0.0) {
-        return;
-    }
-    GLuint prog = program(PROG_DOT);
-    glUseProgram(prog);
-    setCameraUniforms(prog);
-    const float s = static_cast<float>(2.0 * radius / static_cast<double>(height_));
-    glm::mat4 model = glm::translate(glm::mat4(1.0f), worldPoint(x, y));
-    setMatrix(prog, "model", glm::scale(model, glm::vec3(s, s, 1.0f)));
-    glUniform3f(uniform(prog, "color"), r, g, b);
-    glUniform1f(uniform(prog, "antialias"), static_cast<float>(1.4 / (2.0 * radius)));
-    drawQuad();
+    drawRound(PROG_DOT, "color", 1.4, x, y, radius, r, g, b);
 }
 
 void CGLPainter::drawRing(double x, double y, double radius, float r, float g, float b) {
+    drawRound(PROG_RING, "in_color", 1.15, x, y, radius, r, g, b);
+}
+
+void CGLPainter::drawRound(Program which, const char* colorUniform, double fadePixels, double x, double y,
+                           double radius, float r, float g, float b) {
     if (radius <= 0.0) {
         return;
     }
-    GLuint prog = program(PROG_RING);
+    GLuint prog = program(which);
     glUseProgram(prog);
     setCameraUniforms(prog);
     const float s = static_cast<float>(2.0 * radius / static_cast<double>(height_));
     glm::mat4 model = glm::translate(glm::mat4(1.0f), worldPoint(x, y));
     setMatrix(prog, "model", glm::scale(model, glm::vec3(s, s, 1.0f)));
-    glUniform3f(uniform(prog, "in_color"), r, g, b);
-    glUniform1f(uniform(prog, "antialias"), static_cast<float>(1.15 / (2.0 * radius)));
+    glUniform3f(uniform(prog, colorUniform), r, g, b);
+    glUniform1f(uniform(prog, "antialias"), static_cast<float>(fadePixels / (2.0 * radius)));
     drawQuad();
 }
 

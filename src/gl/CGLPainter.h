@@ -117,6 +117,9 @@ public:
 
 protected:
     void drawQuad();
+    // A dot or ring of `radius` pixels around (x, y), its edge faded over `fadePixels`.
+    void drawRound(Program which, const char* colorUniform, double fadePixels, double x, double y,
+                   double radius, float r, float g, float b);
     static std::array<float, 16> perspective(double aspect);
     static std::array<float, 16> cameraView();
 
