@@ -15,22 +15,6 @@
 
 namespace {
 
-// Three 4 s clips on the main track with a 1 s transition at each junction.
-struct Chain : EditBench {
-    Chain() {
-        a = AddClip(4000);
-        b = AddClip(4000);
-        c = AddClip(4000);
-        ab = Link(0, 1000);
-        bc = Link(1, 1000);
-    }
-    MediaFileBlock* a = nullptr;
-    MediaFileBlock* b = nullptr;
-    MediaFileBlock* c = nullptr;
-    TransitionBlock* ab = nullptr;
-    TransitionBlock* bc = nullptr;
-};
-
 TEST(TrimCommand, TransitionBetweenClipsGrowsAtBothEnds) {
     Chain bench;
     ASSERT_TRUE(bench.RoundTrip(new MainBlockTrimeCmd(&bench.timeline, bench.ab, 0, 200)));

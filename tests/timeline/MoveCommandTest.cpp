@@ -7,21 +7,6 @@
 
 namespace {
 
-struct Chain : EditBench {
-    Chain() {
-        a = AddClip(4000);
-        b = AddClip(4000);
-        c = AddClip(4000);
-        ab = Link(0, 1000);
-        bc = Link(1, 1000);
-    }
-    MediaFileBlock* a = nullptr;
-    MediaFileBlock* b = nullptr;
-    MediaFileBlock* c = nullptr;
-    TransitionBlock* ab = nullptr;
-    TransitionBlock* bc = nullptr;
-};
-
 TEST(MoveCommand, ReorderedClipsRelinkTransitionsAndUndoRestoresThem) {
     Chain bench;
     MediaFileBlock* over = bench.AddOverlay(1000, 1000);
