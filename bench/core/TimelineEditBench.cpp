@@ -88,6 +88,18 @@ BlockBase* ClipAt(VideoTrack* track, int index) {
     return dynamic_cast<BlockBase*>(track->GetChild(index));
 }
 
+// Picks up a clip and moves it, live, three clips later (the gesture is still open).
+void DragThreeClipsLater(MainTimeline& timeline, BlockBase* clip) {
+    timeline.UnselectAll();
+    clip->SetStatusFlag(GIS_SELECTED);
+    std::vector<int> candidates;
+    timeline.Drag(candidates);
+    const double fromMs = clip->GetStart();
+    for (int step = 1; step <= 3; ++step) {
+        timeline.DragMove(clip, 0.5, fromMs + step * kClipMs);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,27 +162,11 @@ int main(int argc, char** argv) {
                timeline.Undo();
            }));
     Report("drag a clip 3 clips later and cancel", Measure(runs, [&](int i) {
-               BlockBase* clip = ClipAt(mainTrack, 100 + i % 200);
-               timeline.UnselectAll();
-               clip->SetStatusFlag(GIS_SELECTED);
-               std::vector<int> candidates;
-               timeline.Drag(candidates);
-               const double fromMs = clip->GetStart();
-               for (int step = 1; step <= 3; ++step) {
-                   timeline.DragMove(clip, 0.5, fromMs + step * kClipMs);
-               }
+               DragThreeClipsLater(timeline, ClipAt(mainTrack, 100 + i % 200));
                timeline.DragLeave();
            }));
     Report("drag a clip 3 clips later, drop + undo", Measure(runs, [&](int i) {
-               BlockBase* clip = ClipAt(mainTrack, 100 + i % 200);
-               timeline.UnselectAll();
-               clip->SetStatusFlag(GIS_SELECTED);
-               std::vector<int> candidates;
-               timeline.Drag(candidates);
-               const double fromMs = clip->GetStart();
-               for (int step = 1; step <= 3; ++step) {
-                   timeline.DragMove(clip, 0.5, fromMs + step * kClipMs);
-               }
+               DragThreeClipsLater(timeline, ClipAt(mainTrack, 100 + i % 200));
                if (timeline.DragDrop()) {
                    timeline.Undo();
                }
