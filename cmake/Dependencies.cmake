@@ -17,6 +17,7 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 pkg_check_modules(EPOXY IMPORTED_TARGET epoxy)
 pkg_check_modules(EGL IMPORTED_TARGET egl)
 pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
+find_package(glm REQUIRED)
 
 if(FW_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -1,6 +1,6 @@
 #include "DemoAttribute.h"
 
-#include "core/JsonMember.h"
+#include "base/JsonMember.h"
 
 DemoAttribute::DemoAttribute(Resource* resource, double durationSec)
     : ObjectAttribute(resource), durationSec_(durationSec) {}

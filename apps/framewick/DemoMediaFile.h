@@ -1,7 +1,7 @@
 #pragma once
 // A small stand-in media file for the engine demo: a probed clip of fixed length, or a picture.
 
-#include "timeline/MediaFileResource.h"
+#include "resource/MediaFileResource.h"
 
 class DemoMediaFile : public MediaFileResource {
 public:

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "timeline/Resource.h"
+#include "resource/Resource.h"
 
 class DemoResource : public Resource {
 public:

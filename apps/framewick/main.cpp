@@ -18,16 +18,16 @@
 
 #include "DemoMediaFile.h"
 #include "DemoResource.h"
-#include "core/AtomicFile.h"
-#include "core/BlockArray.h"
-#include "core/CLog.h"
-#include "core/GraphicItemHelper.h"
-#include "core/JsonMember.h"
-#include "core/MainTimeline.h"
-#include "core/TMAudioEditorBookmark.h"
-#include "core/TMResourceBookmark.h"
-#include "core/TempBlock.h"
-#include "core/TrackBase.h"
+#include "base/AtomicFile.h"
+#include "model/BlockArray.h"
+#include "base/CLog.h"
+#include "model/GraphicItemHelper.h"
+#include "base/JsonMember.h"
+#include "model/MainTimeline.h"
+#include "model/TMAudioEditorBookmark.h"
+#include "model/TMResourceBookmark.h"
+#include "model/TempBlock.h"
+#include "model/TrackBase.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "gl/FrameBufferObject.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
-#include "player/FrameNode.h"
+#include "frame/FrameNode.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -8,7 +8,7 @@ extern "C" {
 
 #include <cstring>
 
-#include "core/CLog.h"
+#include "base/CLog.h"
 
 namespace {
 

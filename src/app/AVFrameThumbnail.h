@@ -2,7 +2,7 @@
 // A thumbnail made from one decoded FFmpeg frame: scaled to cover a box, converted to packed
 // RGBA and turned upright by the stream's rotation.
 
-#include "timeline/Thumbnail.h"
+#include "resource/Thumbnail.h"
 
 struct AVFrame;
 

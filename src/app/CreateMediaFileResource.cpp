@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/FFmpegMediaInfo.h"
-#include "core/CLog.h"
-#include "core/FileUtil.h"
+#include "base/CLog.h"
+#include "base/FileUtil.h"
 
 namespace {
 

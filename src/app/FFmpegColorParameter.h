@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "timeline/CColorParameter.h"
+#include "frame/CColorParameter.h"
 
 struct AVStream;
 struct AVPacket;

@@ -22,9 +22,9 @@ extern "C" {
 #include <numeric>
 
 #include "app/FFmpegColorParameter.h"
-#include "core/CLog.h"
+#include "base/CLog.h"
 #include "platform/LocalMediaInput.h"
-#include "timeline/CSubtitleTrack.h"
+#include "resource/CSubtitleTrack.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/AVFrameThumbnail.h"
-#include "timeline/MediaFileResource.h"
+#include "resource/MediaFileResource.h"
 
 struct AVCodecContext;
 struct AVFilterContext;

@@ -6,9 +6,9 @@
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/audioproperty/ItemAudioProperty.h"
-#include "core/GraphicItem.h"
-#include "core/OverlayTrack.h"
-#include "timeline/MediaFileResource.h"
+#include "model/GraphicItem.h"
+#include "model/OverlayTrack.h"
+#include "resource/MediaFileResource.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "attr/PictureSpeed.h"
 #include "attr/audiospeed/AudioSpeedRateInterpolate.h"
 #include "attr/audiospeed/AudioSpeedTempoWrap.h"
-#include "core/JsonMember.h"
-#include "timeline/CubicBezierUtil.h"
+#include "base/JsonMember.h"
+#include "attr/CubicBezierUtil.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "attr/CVideoAttribute.h"
 
-#include "timeline/MediaFileResource.h"
+#include "resource/MediaFileResource.h"
 
 CVideoAttribute::CVideoAttribute(MediaFileResource* resource, int streamIndex)
     : IVideoAttribute(resource), streamIndex_(streamIndex) {}

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Base64.h"
-#include "core/CLog.h"
-#include "timeline/CubicBezierUtil.h"
+#include "base/Base64.h"
+#include "base/CLog.h"
+#include "attr/CubicBezierUtil.h"
 
 namespace {
 

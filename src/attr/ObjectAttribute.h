@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "attr/AttributeListener.h"
-#include "core/CDataPersistence.h"
+#include "base/CDataPersistence.h"
 
 class GraphicItem;
 class Resource;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "gl/GLInputTypes.h"
-#include "vfilter/DragArea.h"
+#include "geometry/DragArea.h"
 
 class CGLDevice {
 public:

@@ -6,9 +6,9 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <mutex>
 
-#include "core/CLog.h"
+#include "base/CLog.h"
 #include "gl/color_util.h"
-#include "vfilter/NormalizedRect.h"
+#include "geometry/NormalizedRect.h"
 
 namespace {
 

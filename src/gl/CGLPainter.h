@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "gl/GLPainterShaders.h"
-#include "timeline/CColorParameter.h"
+#include "frame/CColorParameter.h"
 
 class CVideoTransformer;
 class NormalizedRect;

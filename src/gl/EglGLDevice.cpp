@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/CLog.h"
+#include "base/CLog.h"
 #include "gl/GLDeviceFactory.h"
 #include "platform/EglContext.h"
 #include "platform/EglWindowSurface.h"

@@ -1,6 +1,6 @@
 #include "gl/FrameBufferObject.h"
 
-#include "core/CLog.h"
+#include "base/CLog.h"
 #include "gl/CGLPainter.h"
 #include "gl/VideoTexture.h"
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/CLog.h"
+#include "base/CLog.h"
 #include "gl/CGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/GLPainterShaders.h"
 #include "gl/VideoTexture.h"
-#include "player/FrameNode.h"
+#include "frame/FrameNode.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "gl/TexturePool.h"
 
 #include "gl/VideoTexture.h"
-#include "player/FrameNode.h"
+#include "frame/FrameNode.h"
 
 TexturePool::~TexturePool() {
     for (auto& texture : all_) {

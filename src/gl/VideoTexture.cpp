@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "player/FrameNode.h"
+#include "frame/FrameNode.h"
 
 extern "C" {
 #include <libavutil/frame.h>

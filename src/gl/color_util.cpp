@@ -4,7 +4,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "timeline/CColorParameter.h"
+#include "frame/CColorParameter.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "app/CreateMediaFileResource.h"
 #include "app/FFmpegMediaInfo.h"
-#include "core/Md5.h"
+#include "base/Md5.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
-#include "timeline/CSubtitleTrack.h"
-#include "timeline/SubtitleFileResource.h"
+#include "resource/CSubtitleTrack.h"
+#include "resource/SubtitleFileResource.h"
 
 namespace {
 

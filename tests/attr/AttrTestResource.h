@@ -1,7 +1,7 @@
 #pragma once
 // A media resource of a fixed duration for attribute tests.
 
-#include "timeline/Resource.h"
+#include "resource/Resource.h"
 
 class AttrTestResource : public Resource {
 public:

@@ -14,7 +14,7 @@ extern "C" {
 #include "attr/CSpeedAttribute.h"
 #include "attr/audiospeed/AudioSpeedRateInterpolate.h"
 #include "attr/audiospeed/AudioSpeedTempoWrap.h"
-#include "timeline/CubicBezierUtil.h"
+#include "attr/CubicBezierUtil.h"
 
 namespace {
 

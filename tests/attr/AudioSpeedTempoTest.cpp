@@ -16,7 +16,7 @@ extern "C" {
 #include "attr/AudioTestSignals.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/audiospeed/AudioSpeedTempo.h"
-#include "timeline/CubicBezierUtil.h"
+#include "attr/CubicBezierUtil.h"
 
 namespace {
 

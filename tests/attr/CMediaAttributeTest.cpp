@@ -10,8 +10,8 @@
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/audioproperty/ItemAudioProperty.h"
-#include "core/OverlayTrack.h"
-#include "core/TempBlock.h"
+#include "model/OverlayTrack.h"
+#include "model/TempBlock.h"
 #include "support/ProbedMediaFile.h"
 
 namespace {

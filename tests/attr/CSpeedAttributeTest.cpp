@@ -12,7 +12,7 @@
 #include "attr/CSpeedAttribute.h"
 #include "attr/audiospeed/AudioSpeedRateInterpolate.h"
 #include "attr/audiospeed/AudioSpeedTempoWrap.h"
-#include "timeline/CubicBezierUtil.h"
+#include "attr/CubicBezierUtil.h"
 
 namespace {
 

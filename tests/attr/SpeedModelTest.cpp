@@ -6,7 +6,7 @@
 
 #include "attr/CubicSpeed.h"
 #include "attr/PictureSpeed.h"
-#include "timeline/CubicBezierUtil.h"
+#include "attr/CubicBezierUtil.h"
 
 namespace {
 

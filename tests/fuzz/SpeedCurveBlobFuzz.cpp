@@ -12,7 +12,7 @@
 #include <string>
 
 #include "attr/CubicSpeed.h"
-#include "timeline/CubicBezierUtil.h"
+#include "attr/CubicBezierUtil.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "gl/color_util.h"
-#include "timeline/CColorParameter.h"
+#include "frame/CColorParameter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gl/FrameBufferObject.h"
 #include "gl/VideoTexture.h"
 #include "gl/color_util.h"
-#include "player/FrameNode.h"
+#include "frame/FrameNode.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

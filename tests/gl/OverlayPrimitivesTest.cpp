@@ -12,7 +12,7 @@
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/VideoTexture.h"
-#include "vfilter/NormalizedRect.h"
+#include "geometry/NormalizedRect.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
-#include "core/CLog.h"
+#include "base/CLog.h"
 #include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
 #include "gl/GLPainterShaders.h"

@@ -9,7 +9,7 @@
 #include "gl/FrameBufferObject.h"
 #include "gl/TexturePool.h"
 #include "gl/VideoTexture.h"
-#include "player/FrameNode.h"
+#include "frame/FrameNode.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>

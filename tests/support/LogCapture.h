@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CLog.h"
+#include "base/CLog.h"
 
 struct LoggedLine {
     LOGLEVEL level = LOG_DEBUG;

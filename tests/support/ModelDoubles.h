@@ -5,8 +5,8 @@
 #include <string>
 
 #include "attr/MediaAttribute.h"
-#include "timeline/EffectResource.h"
-#include "timeline/Resource.h"
+#include "resource/EffectResource.h"
+#include "resource/Resource.h"
 
 class FakeMediaAttribute : public MediaAttribute {
 public:

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "timeline/CAudioTrack.h"
-#include "timeline/CSubtitleTrack.h"
-#include "timeline/CVideoTrack.h"
-#include "timeline/MediaFileResource.h"
+#include "resource/CAudioTrack.h"
+#include "resource/CSubtitleTrack.h"
+#include "resource/CVideoTrack.h"
+#include "resource/MediaFileResource.h"
 
 class ProbedMediaFile : public MediaFileResource {
 public:

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BlockBase.h"
-#include "core/GraphicItem.h"
-#include "core/TrackBase.h"
+#include "model/BlockBase.h"
+#include "model/GraphicItem.h"
+#include "model/TrackBase.h"
 
 class TestItem : public GraphicItem {
 public:

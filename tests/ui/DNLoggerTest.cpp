@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/FileUtil.h"
+#include "base/FileUtil.h"
 #include "util/DNLogger.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/LanguageBundle.h"
+#include "base/LanguageBundle.h"
 #include "util/Localize.h"
 #include "util/UiLanguage.h"
 

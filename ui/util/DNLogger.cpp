@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/FileUtil.h"
+#include "base/FileUtil.h"
 #include "util/AppBundleName.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/LanguageBundle.h"
+#include "base/LanguageBundle.h"
 
 namespace {
 

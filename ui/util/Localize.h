@@ -1,5 +1,5 @@
 #pragma once
-// Localising the interface's controls through the process's language bundle (core/LanguageBundle.h).
+// Localising the interface's controls through the process's language bundle (base/LanguageBundle.h).
 // Until a bundle is loaded every lookup returns its key and the walkers change nothing.
 //
 // Text fields are labels and line edits; buttons are QAbstractButton except pop-up buttons (a push

@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "core/LanguageBundle.h"
+#include "base/LanguageBundle.h"
 
 namespace {
 

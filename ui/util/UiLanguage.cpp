@@ -3,7 +3,7 @@
 #include <QSettings>
 #include <QStringList>
 
-#include "core/LanguageBundle.h"
+#include "base/LanguageBundle.h"
 
 QString SettleUILanguage(QSettings& settings, const QString& systemLanguage) {
     static const char* const kSupported[] = {"en", "ja", "zh-Hans", "zh-Hant", "fr", "de", "es", "ko", "it"};

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "AudioSampleBuffer.h"
-#include "core/CLog.h"
+#include "base/CLog.h"
 
 AudioPitchShift::AudioPitchShift() : processor_(std::make_unique<soundtouch::SoundTouch>()) {
     processor_->setChannels(kChannels);

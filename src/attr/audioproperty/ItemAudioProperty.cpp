@@ -6,9 +6,9 @@
 
 #include "AudioSampleBuffer.h"
 #include "attr/audioproperty/AudioPitchShift.h"
-#include "core/CLog.h"
-#include "core/JsonMember.h"
-#include "timeline/Resource.h"
+#include "base/CLog.h"
+#include "base/JsonMember.h"
+#include "resource/Resource.h"
 
 namespace {
 

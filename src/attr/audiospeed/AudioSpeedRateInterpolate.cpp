@@ -8,7 +8,7 @@ extern "C" {
 #include <cstring>
 
 #include "attr/CSpeedAttribute.h"
-#include "core/CLog.h"
+#include "base/CLog.h"
 
 namespace {
 constexpr int kInitialCapacityBytes = 2048;

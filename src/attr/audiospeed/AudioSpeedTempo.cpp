@@ -11,7 +11,7 @@ extern "C" {
 #include <vector>
 
 #include "attr/CSpeedAttribute.h"
-#include "core/CLog.h"
+#include "base/CLog.h"
 
 namespace {
 

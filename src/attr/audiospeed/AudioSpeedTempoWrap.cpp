@@ -8,7 +8,7 @@ extern "C" {
 #include <cstring>
 
 #include "attr/CSpeedAttribute.h"
-#include "core/CLog.h"
+#include "base/CLog.h"
 
 AudioSpeedTempoWrap::AudioSpeedTempoWrap() : tempoProcessor(std::make_unique<AudioSpeedTempo>()) {
     tempoProcessor->setSampleRate(44100);

@@ -1,0 +1,158 @@
+#include "base/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base/CLog.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    if (slash == 0) {
+        return "/";
+    }
+    return path.substr(0, slash);
+}
+
+// The process umask, read without changing it (umask() itself is not thread-safe to query).
+mode_t CurrentUmask() {
+    mode_t mask = 022;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return mask;
+    }
+    char line[256] = {};
+    while (std::fgets(line, sizeof(line), status) != nullptr) {
+        unsigned int value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+}  // namespace
+
+AtomicFile::~AtomicFile() {
+    Abort();
+}
+
+bool AtomicFile::Begin(const std::string& path) {
+    Abort();
+    path_ = path;
+    failed_ = false;
+    std::string name = path;
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        name = path.substr(slash + 1);
+    }
+    const std::string folder = FolderOf(path);
+    std::string pattern = (folder == "/" ? std::string() : folder) + "/." + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        FW_LOG(LOG_ERROR, "cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
+        failed_ = true;
+        return false;
+    }
+    tempPath_.assign(buffer.data());
+
+    // Keep the permissions of the file being replaced; a new file gets the usual ones.
+    struct stat old = {};
+    const mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    ::fchmod(fd_, mode);
+    return true;
+}
+
+bool AtomicFile::Write(std::string_view data) {
+    if (fd_ < 0 || failed_) {
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd_, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            FW_LOG(LOG_ERROR, "writing %s failed: %s", tempPath_.c_str(), std::strerror(errno));
+            failed_ = true;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (fd_ < 0 || failed_) {
+        Abort();
+        return false;
+    }
+    if (::fsync(fd_) != 0) {
+        FW_LOG(LOG_ERROR, "flushing %s failed: %s", tempPath_.c_str(), std::strerror(errno));
+        Abort();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        FW_LOG(LOG_ERROR, "closing %s failed: %s", tempPath_.c_str(), std::strerror(errno));
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+        return false;
+    }
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        FW_LOG(LOG_ERROR, "replacing %s failed: %s", path_.c_str(), std::strerror(errno));
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+        return false;
+    }
+    tempPath_.clear();
+    SyncFolder(FolderOf(path_));
+    return true;
+}
+
+void AtomicFile::Abort() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}
+
+bool AtomicWriteFile(const std::string& path, std::string_view data) {
+    AtomicFile file;
+    if (!file.Begin(path)) {
+        return false;
+    }
+    if (!file.Write(data)) {
+        return false;
+    }
+    return file.Commit();
+}

@@ -1,0 +1,245 @@
+#include "base/FileUtil.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "base/AtomicFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string StripTrailingSlashes(const std::string& path) {
+    std::string s = path;
+    while (s.size() > 1 && s.back() == '/') {
+        s.pop_back();
+    }
+    return s;
+}
+
+// True when `path` is `folder` itself or lies inside it, judged on whole components.
+bool IsWithin(const std::string& path, const std::string& folder, std::string* rest) {
+    if (folder.empty()) {
+        return false;
+    }
+    if (path.compare(0, folder.size(), folder) != 0) {
+        return false;
+    }
+    if (path.size() == folder.size() || folder.back() == '/' || path[folder.size()] == '/') {
+        *rest = path.substr(folder.size());
+        return true;
+    }
+    return false;
+}
+
+bool EntryExists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+}  // namespace
+
+std::string GetPathRoot(const std::string& path) {
+    return (!path.empty() && path.front() == '/') ? "/" : "";
+}
+
+std::string GetParentPath(const std::string& path) {
+    const std::string s = StripTrailingSlashes(path);
+    if (s == "/") {
+        return "/";
+    }
+    const std::size_t slash = s.rfind('/');
+    if (slash == std::string::npos) {
+        return "";
+    }
+    if (slash == 0) {
+        return "/";
+    }
+    return StripTrailingSlashes(s.substr(0, slash));
+}
+
+std::string GetParentPathText(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string GetLastPathComponent(const std::string& path) {
+    const std::string s = StripTrailingSlashes(path);
+    if (s == "/") {
+        return "/";
+    }
+    const std::size_t slash = s.rfind('/');
+    return slash == std::string::npos ? s : s.substr(slash + 1);
+}
+
+std::string GetFileStem(const std::string& path) {
+    const std::string last = GetLastPathComponent(path);
+    const std::size_t dot = last.rfind('.');
+    // A leading dot names a hidden file; it is not an extension.
+    if (dot == std::string::npos || dot == 0 || last == "/") {
+        return last;
+    }
+    return last.substr(0, dot);
+}
+
+std::string GetFileBaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string GetFileExtension(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+std::string GetRelativePath(const std::string& path, const std::string& base) {
+    std::string prefix;
+    std::string folder = StripTrailingSlashes(base);
+    std::string rest;
+    while (!IsWithin(path, folder, &rest)) {
+        prefix += "../";
+        const std::string parent = GetParentPath(folder);
+        if (parent.empty() || parent == "/") {
+            return path;
+        }
+        folder = parent;
+    }
+    while (!rest.empty() && rest.front() == '/') {
+        rest.erase(0, 1);
+    }
+    if (rest.empty()) {
+        return prefix.empty() ? std::string() : prefix.substr(0, prefix.size() - 1);
+    }
+    return prefix + rest;
+}
+
+int ComparePath(const std::string& a, const std::string& b) {
+    const int c = std::strcmp(a.c_str(), b.c_str());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st = {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool EnsureDirectory(const std::string& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        return true;
+    }
+    fs::create_directories(path, ec);
+    return !ec && fs::is_directory(path, ec);
+}
+
+bool RemoveFile(const std::string& path) {
+    if (path.empty() || std::remove(path.c_str()) != 0) {
+        return false;
+    }
+    return !EntryExists(path);
+}
+
+bool FileManagerCopyItem(const std::string& source, const std::string& destination) {
+    if (source.empty() || destination.empty() || EntryExists(destination) || !EntryExists(source)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::copy(source, destination, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    return !ec;
+}
+
+bool CopyFileToPath(const std::string& source, const std::string& destination) {
+    return FileManagerCopyItem(source, destination);
+}
+
+bool CopyFile(const std::string& source, const std::string& destination) {
+    return FileManagerCopyItem(source, destination);
+}
+
+bool FileManagerMoveItem(const std::string& source, const std::string& destination) {
+    if (source.empty() || destination.empty() || EntryExists(destination) || !EntryExists(source)) {
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(source, destination, ec);
+    if (!ec) {
+        return true;
+    }
+    if (ec != std::errc::cross_device_link) {
+        return false;
+    }
+    // Across file systems: copy, then remove the source only once the copy is complete.
+    if (!FileManagerCopyItem(source, destination)) {
+        fs::remove_all(destination, ec);
+        return false;
+    }
+    fs::remove_all(source, ec);
+    return true;
+}
+
+bool MoveFile(const std::string& source, const std::string& destination) {
+    return FileManagerMoveItem(source, destination);
+}
+
+std::string ReadFileToString(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return {};
+    }
+    std::string text;
+    char chunk[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
+        text.append(chunk, n);
+    }
+    std::fclose(file);
+    return text;
+}
+
+bool WriteStringToFile(const std::string& text, const std::string& path) {
+    return AtomicWriteFile(path, text);
+}
+
+std::FILE* OpenFile(const std::string& path, const std::string& mode) {
+    return std::fopen(path.c_str(), mode.c_str());
+}
+
+void EnumerateDirectory(const std::string& root, const PathCallback& onFolder, const PathCallback& onFile) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec);
+    if (ec) {
+        return;
+    }
+    const fs::recursive_directory_iterator end;
+    const std::string prefix = StripTrailingSlashes(root) == "/" ? "" : StripTrailingSlashes(root);
+    while (it != end) {
+        const fs::path relative = it->path().lexically_relative(root);
+        const std::string relativeText = relative.generic_string();
+        if (it.depth() == 0 && !relativeText.empty() && relativeText.front() == '.') {
+            it.disable_recursion_pending();
+        } else {
+            const std::string full = prefix + "/" + relativeText;
+            std::error_code statError;
+            const fs::file_status status = fs::status(full, statError);
+            if (!statError && fs::exists(status)) {
+                if (fs::is_directory(status)) {
+                    onFolder(full);
+                } else {
+                    onFile(full);
+                }
+            }
+        }
+        it.increment(ec);
+        if (ec) {
+            break;
+        }
+    }
+}

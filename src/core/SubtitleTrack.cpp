@@ -1,5 +1,0 @@
-#include "core/SubtitleTrack.h"
-
-SubtitleTrack::SubtitleTrack() {
-    SetTypeName("SubtitleTrack");
-}

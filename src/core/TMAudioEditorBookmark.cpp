@@ -1,9 +1,0 @@
-#include "core/TMAudioEditorBookmark.h"
-
-TMAudioEditorBookmark::TMAudioEditorBookmark() {
-    SetTypeName("AudioEidotrMark");
-}
-
-TMBookmark* TMAudioEditorBookmark::Clone() const {
-    return new TMAudioEditorBookmark(*this);
-}

@@ -1,5 +1,0 @@
-#include "core/VideoEffectTrack.h"
-
-VideoEffectTrack::VideoEffectTrack() {
-    SetTypeName("VideoEffectTrack");
-}

@@ -1,0 +1,3 @@
+#include "frame/CColorParameter.h"
+
+CColorParameter::~CColorParameter() = default;

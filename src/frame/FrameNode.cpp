@@ -1,0 +1,108 @@
+#include "frame/FrameNode.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+void deleteLayers(std::vector<EffectLayer>& layers) {
+    for (EffectLayer& layer : layers) {
+        for (FrameNode* node : layer.nodes) {
+            delete node;
+        }
+        layer.nodes.clear();
+    }
+}
+
+void collectLayers(const std::vector<EffectLayer>& layers, std::vector<VideoTexture*>& list) {
+    for (const EffectLayer& layer : layers) {
+        for (const FrameNode* node : layer.nodes) {
+            if (node != nullptr) {
+                node->collectTextures(list);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+FrameNode::~FrameNode() {
+    if (frame != nullptr) {
+        av_frame_free(&frame);
+    }
+    for (FrameNode* child : children) {
+        delete child;
+    }
+    deleteLayers(groupEffects);
+    deleteLayers(clipEffects);
+}
+
+FrameNode* FrameNode::create(double time) {
+    FrameNode* node = new FrameNode();
+    node->time = time;
+    return node;
+}
+
+void FrameNode::deleteNode(FrameNode** node) {
+    if (node != nullptr) {
+        delete *node;
+        *node = nullptr;
+    }
+}
+
+void FrameNode::collectTextures(std::vector<VideoTexture*>& list) const {
+    list.push_back(texture);
+    collectLayers(groupEffects, list);
+    collectLayers(clipEffects, list);
+    for (const FrameNode* child : children) {
+        if (child != nullptr) {
+            child->collectTextures(list);
+        }
+    }
+}
+
+AVFrame* FrameNode::firstFrame() const {
+    if (frame != nullptr) {
+        return frame;
+    }
+    for (const FrameNode* child : children) {
+        AVFrame* found = child != nullptr ? child->firstFrame() : nullptr;
+        if (found != nullptr) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+bool FrameNode::isEmpty() const {
+    if (isGroup || frame != nullptr || textSource != nullptr) {
+        return false;
+    }
+    for (const auto* layers : {&clipEffects, &groupEffects}) {
+        for (const EffectLayer& layer : *layers) {
+            if (!layer.nodes.empty()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool FrameNode::hasFormat(int a, int b) const {
+    return frame != nullptr && (frame->format == a || frame->format == b);
+}
+
+bool FrameNode::isYuv420p() const {
+    return hasFormat(AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P);
+}
+bool FrameNode::isYuv420p10() const {
+    return hasFormat(AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_YUV420P10LE);
+}
+bool FrameNode::isNv12() const {
+    return hasFormat(AV_PIX_FMT_NV12, AV_PIX_FMT_NV12);
+}
+bool FrameNode::isP010() const {
+    return hasFormat(AV_PIX_FMT_P010LE, AV_PIX_FMT_P010LE);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// One node of a composited frame: a media node (a decoded picture of one clip), a text node (a title
+// or subtitle block rendered at a time) or a group node (its children composited into a canvas-sized
+// picture of their own).
+//
+// A node owns its frame, its children and the nodes of both effect lists; it never owns its sources,
+// attribute, effect items or texture (the texture pool owns textures).
+
+#include <vector>
+
+#include "frame/EffectLayer.h"
+#include "frame/CColorParameter.h"
+
+struct AVFrame;
+class CVideoAttribute;
+class TextSource;
+class VideoSource;
+class VideoTexture;
+
+class FrameNode {
+public:
+    FrameNode() = default;
+    ~FrameNode();
+    FrameNode(const FrameNode&) = delete;
+    FrameNode& operator=(const FrameNode&) = delete;
+
+    static FrameNode* create(double time);
+    // Deletes the node (if any) and clears the pointer.
+    static void deleteNode(FrameNode** node);
+
+    // Appends the textures of the tree: this node's (also when null), then those of the group effects,
+    // the clip effects and the children, recursively.
+    void collectTextures(std::vector<VideoTexture*>& list) const;
+    AVFrame* firstFrame() const;
+    bool isEmpty() const;
+
+    bool isYuv420p() const;
+    bool isYuv420p10() const;
+    bool isNv12() const;
+    bool isP010() const;
+
+    VideoTexture* getTexture() const { return texture; }
+    void setTexture(VideoTexture* value) { texture = value; }
+
+    double time = 0.0;  // seconds, timeline time of the output frame
+    bool isGroup = false;
+    std::vector<FrameNode*> children;  // owned, bottom layer first
+    AVFrame* frame = nullptr;          // owned
+    double displayAspect = -1.0;
+    CVideoAttribute* videoAttribute = nullptr;
+    std::vector<EffectLayer> clipEffects;
+    std::vector<EffectLayer> groupEffects;
+    bool sourceFlag = false;
+    bool uploaded = false;
+    VideoSource* mediaSource = nullptr;
+    TextSource* textSource = nullptr;
+    double sourceTime = 0.0;  // seconds
+    double blockTime = 0.0;   // seconds
+    CColorParameter colour;
+    VideoTexture* texture = nullptr;  // not owned
+
+private:
+    bool hasFormat(int a, int b) const;
+};

@@ -1,0 +1,26 @@
+#include "model/GraphicItemEventWatcher.h"
+
+GraphicItemEventWatcher::GraphicItemEventWatcher(GraphicItemEventCallback callback, int eventId, void* user)
+    : callback_(callback), eventId_(eventId), user_(user) {}
+
+GraphicItemEventWatcher::GraphicItemEventWatcher(const GraphicItemEventWatcher& other)
+    : callback_(other.callback_), eventId_(other.eventId_), user_(other.user_) {}
+
+bool GraphicItemEventWatcher::operator==(const GraphicItemEventWatcher& other) const {
+    return Matches(other.callback_, other.eventId_, other.user_);
+}
+
+bool GraphicItemEventWatcher::Matches(GraphicItemEventCallback callback, int eventId, void* user) const {
+    return callback_ == callback && eventId_ == eventId && user_ == user;
+}
+
+void GraphicItemEventWatcher::Deliver(GraphicItem* item, void* data, int event) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (removed_.load() || callback_ == nullptr) {
+        return;
+    }
+    if (eventId_ != 0 && eventId_ != event) {
+        return;
+    }
+    callback_(item, data, event, user_);
+}

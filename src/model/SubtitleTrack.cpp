@@ -1,0 +1,5 @@
+#include "model/SubtitleTrack.h"
+
+SubtitleTrack::SubtitleTrack() {
+    SetTypeName("SubtitleTrack");
+}

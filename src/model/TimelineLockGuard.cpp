@@ -1,0 +1,46 @@
+#include "model/TimelineLockGuard.h"
+
+#include "base/CLog.h"
+#include "model/MainTimeline.h"
+
+namespace {
+const char* ModeName(int mode) {
+    switch (mode) {
+        case TIMELINE_LOCK_AUTO:
+            return "autounlock";
+        case TIMELINE_LOCK_KEEP:
+            return "lock";
+        case TIMELINE_LOCK_RELEASE:
+            return "unlock";
+        default:
+            return "";
+    }
+}
+}  // namespace
+
+TimelineLockGuard::TimelineLockGuard(MainTimeline& timeline, const char* operation, int mode)
+    : timeline_(timeline), operation_(operation != nullptr ? operation : ""), mode_(mode) {
+    if (mode_ == TIMELINE_LOCK_RELEASE) {
+        held_ = true;  // the gesture's begin took it (or was refused, then nothing is released)
+        return;
+    }
+    FW_LOG(LOG_DEBUG, "AUTO_LOCK %s - %s ", operation_, ModeName(mode_));
+    held_ = timeline_.TryLock();
+    if (!held_) {
+        FW_LOG(LOG_WARN, "Mutex deadlock!!!!!");
+        return;
+    }
+    if (mode_ == TIMELINE_LOCK_KEEP) {
+        timeline_.ExchangeGestureFlag(true);
+    }
+}
+
+TimelineLockGuard::~TimelineLockGuard() {
+    if (mode_ == TIMELINE_LOCK_AUTO && held_) {
+        timeline_.Unlock();
+        FW_LOG(LOG_DEBUG, "AUTO_UNLOCK %s - %s ", operation_, ModeName(mode_));
+    } else if (mode_ == TIMELINE_LOCK_RELEASE && timeline_.ExchangeGestureFlag(false)) {
+        timeline_.Unlock();
+        FW_LOG(LOG_DEBUG, "AUTO_UNLOCK %s - %s ", operation_, ModeName(mode_));
+    }
+}

@@ -1,0 +1,243 @@
+#include "model/TrackBase.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "base/CLog.h"
+#include "base/JsonMember.h"
+#include "model/TimelineBase.h"
+
+namespace {
+constexpr double kTimeEpsilonMs = 0.001;
+}  // namespace
+
+TrackBase::TrackBase() : BlockBase(DBL_MAX) {}
+
+TrackBase::~TrackBase() {
+    // Clips deleted with the track must not call back into it through their watchers.
+    for (int i = 0; i < GetChildCount(); ++i) {
+        GetChild(i)->RemoveEventWatchers(nullptr, this);
+    }
+}
+
+TimelineBase* TrackBase::GetTimeline() const {
+    return dynamic_cast<TimelineBase*>(GetParent());
+}
+
+int TrackBase::GetInsertIndex(BlockBase* /*block*/) {
+    return -1;
+}
+
+int TrackBase::GetInsertIndexAt(double /*startMs*/) {
+    return -1;
+}
+
+double TrackBase::LargestChildEnd() const {
+    double end = 0.0;
+    for (int i = 0; i < GetChildCount(); ++i) {
+        if (const auto* block = dynamic_cast<const BlockBase*>(GetChild(i))) {
+            end = std::max(end, block->GetEnd());
+        }
+    }
+    return end;
+}
+
+bool TrackBase::StoreLength(double lengthMs) {
+    if (std::fabs(lengthMs - lengthMs_) <= kTimeEpsilonMs) {
+        return false;
+    }
+    lengthMs_ = lengthMs;
+    NotifyEvent(nullptr, GIET_LENGTH_CHANGE);
+    return true;
+}
+
+void TrackBase::UpdateTimelineLength() {
+    if (TimelineBase* timeline = GetTimeline()) {
+        timeline->UpdateLength(lengthMs_);
+    }
+}
+
+void TrackBase::UpdateLength(BlockBase* block) {
+    const double newLength =
+        (block != nullptr && block->GetEnd() > lengthMs_) ? block->GetEnd() : LargestChildEnd();
+    if (StoreLength(newLength)) {
+        UpdateTimelineLength();
+    }
+}
+
+void TrackBase::RecalcLength() {
+    StoreLength(HasStatusFlag(GIS_HIDDEN) ? 0.0 : LargestChildEnd());
+    UpdateTimelineLength();
+}
+
+void TrackBase::SetIndex(int index) {
+    if (index != index_) {
+        index_ = index;
+        NotifyEvent(nullptr, GIET_MOVE);
+    }
+}
+
+void TrackBase::SetResourceResolver(ResourceResolver resolver, void* application) {
+    resolver_ = resolver;
+    resolverApplication_ = application;
+}
+
+// ---- placing clips ----
+
+void TrackBase::WatchBlock(BlockBase* block) {
+    block->AddEventWatcher(&TrackBase::OnBlockStatusChanged, GIET_STATUS_CHANGE, this);
+    block->AddEventWatcher(&TrackBase::OnBlockParentChanged, GIET_PARENT_CHANGE, nullptr);
+}
+
+void TrackBase::ClipToVisibleRange(BlockBase* block) {
+    const auto [trackStart, trackEnd] = GetVisibleRange();
+    const double visibleStart = std::max(trackStart, block->GetStart());
+    const double visibleEnd = std::min(trackEnd, block->GetEnd());
+    if (visibleStart < visibleEnd) {
+        block->UpdateVisibleRange(false, visibleStart, visibleEnd);
+    }
+}
+
+bool TrackBase::AddBlock(BlockBase* block, double startMs) {
+    if (block == nullptr) {
+        return false;
+    }
+    block->SetStart(startMs);
+    WatchBlock(block);
+    if (!GraphicItem::AddChild(block)) {
+        return false;
+    }
+    const double end = startMs + block->GetDuration();
+    if (lengthMs_ < end) {
+        lengthMs_ = end;
+        NotifyEvent(nullptr, GIET_LENGTH_CHANGE);
+    }
+    if (TimelineBase* timeline = GetTimeline()) {
+        if (block->HasStatusFlag(GIS_SELECTED)) {
+            timeline->AddSelectedBlock(block);
+        }
+        ClipToVisibleRange(block);
+        if (!timeline->HasStatusFlag(GIS_BATCH_INSERT)) {
+            timeline->UpdateLength(lengthMs_);
+        }
+    }
+    return true;
+}
+
+bool TrackBase::AddChild(GraphicItem* item) {
+    auto* block = dynamic_cast<BlockBase*>(item);
+    if (block == nullptr) {
+        return false;
+    }
+    return AddBlock(block, block->GetStart());
+}
+
+void TrackBase::InsertChild(int index, GraphicItem* item) {
+    auto* block = dynamic_cast<BlockBase*>(item);
+    if (block == nullptr) {
+        return;
+    }
+    GraphicItem::InsertChild(index, block);
+    TimelineBase* timeline = GetTimeline();
+    if (timeline == nullptr) {
+        return;
+    }
+    WatchBlock(block);
+    if (block->HasStatusFlag(GIS_SELECTED)) {
+        timeline->AddSelectedBlock(block);
+    }
+    ClipToVisibleRange(block);
+    if (!timeline->HasStatusFlag(GIS_BATCH_INSERT)) {
+        if (block->GetEnd() > lengthMs_) {
+            lengthMs_ = block->GetEnd();
+            NotifyEvent(nullptr, GIET_LENGTH_CHANGE);
+        }
+        timeline->UpdateLength(lengthMs_);
+    }
+}
+
+bool TrackBase::SetBlockStart(BlockBase* block, double startMs) {
+    if (block == nullptr) {
+        return false;
+    }
+    block->SetStart(startMs);
+    const double end = startMs + block->GetDuration();
+    const double newLength = end > lengthMs_ ? end : LargestChildEnd();
+    if (StoreLength(newLength)) {
+        UpdateTimelineLength();
+    }
+    return true;
+}
+
+GraphicItem* TrackBase::RemoveChildAt(int index) {
+    if (dynamic_cast<BlockBase*>(GetChild(index)) == nullptr) {
+        return nullptr;
+    }
+    GraphicItem* removed = BlockBase::RemoveChildAt(index);
+    const TimelineBase* timeline = GetTimeline();
+    if (timeline == nullptr || !timeline->HasStatusFlag(GIS_BATCH_REMOVE)) {
+        RecalcLength();
+    }
+    return removed;
+}
+
+GraphicItem* TrackBase::RemoveChild(GraphicItem* item) {
+    const int index = IndexOfChild(item);
+    if (index < 0) {
+        return nullptr;
+    }
+    // Not the virtual one: subclasses route their RemoveChildAt through RemoveChild.
+    return TrackBase::RemoveChildAt(index);
+}
+
+void TrackBase::OnBlockStatusChanged(GraphicItem* item, void* /*data*/, int /*event*/, void* user) {
+    if ((item->GetLastChangedStatus() & GIS_SELECTED) == 0) {
+        return;
+    }
+    auto* track = static_cast<TrackBase*>(user);
+    auto* block = dynamic_cast<BlockBase*>(item);
+    TimelineBase* timeline = track->GetTimeline();
+    if (block == nullptr || timeline == nullptr) {
+        return;
+    }
+    if (block->HasStatusFlag(GIS_SELECTED)) {
+        timeline->AddSelectedBlock(block);
+    } else {
+        timeline->RemoveSelectedBlock(block);
+    }
+}
+
+void TrackBase::OnBlockParentChanged(GraphicItem* item, void* data, int /*event*/, void* /*user*/) {
+    auto* oldParent = static_cast<GraphicItem*>(data);
+    GraphicItem* newParent = item->GetParent();
+    if (oldParent == nullptr || newParent == nullptr) {
+        return;
+    }
+    item->RemoveEventWatcher(&TrackBase::OnBlockStatusChanged, GIET_STATUS_CHANGE, oldParent);
+    if (dynamic_cast<TrackBase*>(newParent) != nullptr) {
+        item->AddEventWatcher(&TrackBase::OnBlockStatusChanged, GIET_STATUS_CHANGE, newParent);
+    }
+}
+
+// ---- JSON ----
+
+rapidjson::Value TrackBase::Serialization(rapidjson::Document& doc) {
+    rapidjson::Value object = BlockBase::Serialization(doc);
+    object.AddMember("context", rapidjson::Value(lengthMs_), doc.GetAllocator());
+    return object;
+}
+
+int TrackBase::Deserialization(const rapidjson::Value& value) {
+    const int result = BlockBase::Deserialization(value);
+    if (result != 0) {
+        return result;
+    }
+    const rapidjson::Value* context = FindJsonMember(value, "context");
+    if (context == nullptr || !context->IsNumber()) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid context data");
+        return -1;
+    }
+    lengthMs_ = context->GetDouble();
+    return 0;
+}

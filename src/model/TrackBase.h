@@ -1,0 +1,73 @@
+#pragma once
+// Base of every timeline track: a block of unbounded duration whose children are the clips.
+// It keeps its content length (the end of its last clip) and its position among the tracks, and
+// keeps the timeline's selection and length current as clips come and go.
+
+#include <string>
+
+#include "model/BlockBase.h"
+
+class Resource;
+class TimelineBase;
+
+class TrackBase : public BlockBase {
+public:
+    // Finds a library resource from the "restype" and "resid" stored with a clip; null when unknown.
+    using ResourceResolver = Resource* (*)(const std::string& typeName, const std::string& uuid,
+                                           void* application);
+
+    TrackBase();
+    ~TrackBase() override;
+
+    // Places the block at startMs and appends it; false for null.
+    virtual bool AddBlock(BlockBase* block, double startMs);
+    virtual bool SetBlockStart(BlockBase* block, double startMs);
+    // -1 means append.
+    virtual int GetInsertIndex(BlockBase* block);
+    virtual int GetInsertIndexAt(double startMs);
+    // With a block ending past the length, takes that end; else the largest end of the clips.
+    virtual void UpdateLength(BlockBase* block);
+
+    // A block is added at its own start; anything else is refused.
+    bool AddChild(GraphicItem* item) override;
+    void InsertChild(int index, GraphicItem* item) override;
+    GraphicItem* RemoveChild(GraphicItem* item) override;
+    // Null for an index out of range or a child that is not a block.
+    GraphicItem* RemoveChildAt(int index) override;
+    rapidjson::Value Serialization(rapidjson::Document& doc) override;
+    // -1 without "context"; block results passed on.
+    int Deserialization(const rapidjson::Value& value) override;
+
+    int GetIndex() const { return index_; }
+    // Fires GIET_MOVE when the index changes.
+    void SetIndex(int index);
+    double GetLength() const { return lengthMs_; }
+    // 0 for a hidden track; the timeline's length follows in every case.
+    void RecalcLength();
+    bool IsLengthDirty() const { return lengthDirty_; }
+    void SetLengthDirty(bool dirty) { lengthDirty_ = dirty; }
+
+    void SetResourceResolver(ResourceResolver resolver, void* application);
+    ResourceResolver GetResourceResolver() const { return resolver_; }
+    void* GetResolverApplication() const { return resolverApplication_; }
+
+protected:
+    // The timeline this track stands in, or null.
+    TimelineBase* GetTimeline() const;
+    double LargestChildEnd() const;
+    // Stores the length and fires GIET_LENGTH_CHANGE when it differs by more than 0.001 ms.
+    bool StoreLength(double lengthMs);
+    void UpdateTimelineLength();
+
+private:
+    static void OnBlockStatusChanged(GraphicItem* item, void* data, int event, void* user);
+    static void OnBlockParentChanged(GraphicItem* item, void* data, int event, void* user);
+    void WatchBlock(BlockBase* block);
+    void ClipToVisibleRange(BlockBase* block);
+
+    int index_ = -1;
+    double lengthMs_ = 0.0;
+    bool lengthDirty_ = false;
+    ResourceResolver resolver_ = nullptr;
+    void* resolverApplication_ = nullptr;
+};

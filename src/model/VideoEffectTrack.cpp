@@ -1,0 +1,5 @@
+#include "model/VideoEffectTrack.h"
+
+VideoEffectTrack::VideoEffectTrack() {
+    SetTypeName("VideoEffectTrack");
+}

@@ -1,0 +1,61 @@
+#include "resource/SubtitleFileResource.h"
+
+#include "base/FileUtil.h"
+#include "resource/MediaFileResource.h"
+
+SubtitleFileResource::SubtitleFileResource(CApplication* application, MediaFileResource* mediaFile,
+                                           const char* uuid)
+    : EffectResource(uuid), application_(application), mediaFile_(mediaFile) {
+    SetTypeName("SubtitleFileResource");
+    if (mediaFile_ != nullptr) {
+        SetTitle(GetFileBaseName(mediaFile_->GetPath()));
+        if (uuid == nullptr || uuid[0] == '\0') {
+            SetUuid(mediaFile_->GetUuid());
+        }
+    }
+}
+
+SubtitleFileResource::~SubtitleFileResource() = default;
+
+rapidjson::Value SubtitleFileResource::Serialization(rapidjson::Document& doc) {
+    rapidjson::Value object = EffectResource::Serialization(doc);
+    object.AddMember("path", rapidjson::Value(GetRelativePath().c_str(), doc.GetAllocator()),
+                     doc.GetAllocator());
+    return object;
+}
+
+double SubtitleFileResource::GetDuration() {
+    return mediaFile_ != nullptr ? mediaFile_->GetDuration() : 0.0;
+}
+
+ObjectAttribute* SubtitleFileResource::GetAttribute() {
+    return nullptr;
+}
+
+std::string SubtitleFileResource::GetPath() const {
+    return mediaFile_ != nullptr ? mediaFile_->GetPath() : "";
+}
+
+std::string SubtitleFileResource::GetRelativePath() const {
+    return mediaFile_ != nullptr ? mediaFile_->GetRelativePath() : "";
+}
+
+void SubtitleFileResource::ResetPaht(const char* path) {
+    if (mediaFile_ != nullptr) {
+        mediaFile_->ResetPaht(path);
+    }
+}
+
+bool SubtitleFileResource::GetInfo(const char* path) {
+    return mediaFile_ != nullptr && mediaFile_->GetInfo(path);
+}
+
+void SubtitleFileResource::SetRelativePath(const char* projectFolder) {
+    if (mediaFile_ != nullptr) {
+        mediaFile_->SetRelativePath(projectFolder);
+    }
+}
+
+bool SubtitleFileResource::IsProjectResource() const {
+    return mediaFile_ != nullptr && mediaFile_->IsProjectResource();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// An imported subtitle file (".srt", ".lrc", ".ass", ".ssa"): wraps the probed media resource of
+// the file and forwards the path operations to it.
+
+#include <memory>
+#include <string>
+
+#include "resource/EffectResource.h"
+
+class CApplication;
+class MediaFileResource;
+
+class SubtitleFileResource : public EffectResource {
+public:
+    static constexpr uint64_t kTypeId = 0x751e18a73704f863ULL;
+
+    // Takes ownership of `mediaFile`. A null or empty uuid takes the media file's.
+    SubtitleFileResource(CApplication* application, MediaFileResource* mediaFile, const char* uuid);
+    ~SubtitleFileResource() override;
+
+    // The resource keys, then "path" (the media file's relative path).
+    rapidjson::Value Serialization(rapidjson::Document& doc) override;
+    uint64_t GetTypeid() const override { return kTypeId; }
+    // Unlike other effect-like resources, a subtitle file is unreferenced without blocks.
+    bool IsUnreferenced() override { return Resource::IsUnreferenced(); }
+    double GetDuration() override;
+    // The subtitle model's file attribute; null until that model can make one.
+    ObjectAttribute* GetAttribute() override;
+
+    std::string GetPath() const;
+    std::string GetRelativePath() const;
+    void ResetPaht(const char* path);
+    bool GetInfo(const char* path);
+    void SetRelativePath(const char* projectFolder);
+    bool IsProjectResource() const;
+
+    MediaFileResource* GetMediaFile() const { return mediaFile_.get(); }
+    CApplication* GetApplication() const { return application_; }
+
+private:
+    CApplication* application_ = nullptr;
+    std::unique_ptr<MediaFileResource> mediaFile_;
+};

@@ -1,3 +1,0 @@
-#include "timeline/CColorParameter.h"
-
-CColorParameter::~CColorParameter() = default;
