@@ -1,0 +1,104 @@
+#include "base/JsonReader.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+
+namespace {
+
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
+
+// Forwards every event to the document and refuses to open a level past the limit.
+class DepthLimitedHandler {
+public:
+    DepthLimitedHandler(rapidjson::Document& doc, int maxDepth) : doc_(doc), maxDepth_(maxDepth) {}
+
+    bool Null() { return doc_.Null(); }
+    bool Bool(bool b) { return doc_.Bool(b); }
+    bool Int(int i) { return doc_.Int(i); }
+    bool Uint(unsigned u) { return doc_.Uint(u); }
+    bool Int64(int64_t i) { return doc_.Int64(i); }
+    bool Uint64(uint64_t u) { return doc_.Uint64(u); }
+    bool Double(double d) { return doc_.Double(d); }
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return doc_.RawNumber(s, n, copy); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc_.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc_.Key(s, n, copy); }
+    bool StartObject() { return Enter() && doc_.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --depth_;
+        return doc_.EndObject(members);
+    }
+    bool StartArray() { return Enter() && doc_.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --depth_;
+        return doc_.EndArray(elements);
+    }
+
+    bool tooDeep() const { return tooDeep_; }
+
+private:
+    bool Enter() {
+        if (++depth_ > maxDepth_) {
+            tooDeep_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    rapidjson::Document& doc_;
+    int maxDepth_;
+    int depth_ = 0;
+    bool tooDeep_ = false;
+};
+
+}  // namespace
+
+JsonReadResult ParseJson(std::string_view text, rapidjson::Document& doc, int maxDepth) {
+    JsonReadResult result;
+    rapidjson::ParseResult parsed;
+    bool tooDeep = false;
+    auto generate = [&](rapidjson::Document& target) {
+        DepthLimitedHandler handler(target, maxDepth);
+        rapidjson::MemoryStream stream(text.data(), text.size());
+        rapidjson::Reader reader;
+        parsed = reader.Parse<kParseFlags>(stream, handler);
+        tooDeep = handler.tooDeep();
+        return !parsed.IsError();
+    };
+    doc.SetNull();
+    doc.Populate(generate);
+    if (tooDeep) {
+        doc.SetNull();
+        result.error = "JSON nests deeper than " + std::to_string(maxDepth) + " levels at offset " +
+                       std::to_string(parsed.Offset());
+        return result;
+    }
+    if (parsed.IsError()) {
+        doc.SetNull();
+        result.error = std::string("JSON parse error: ") + rapidjson::GetParseError_En(parsed.Code()) +
+                       " at offset " + std::to_string(parsed.Offset());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+JsonReadResult ReadJsonFile(const std::string& path, rapidjson::Document& doc, int maxDepth) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        doc.SetNull();
+        return {false, "cannot read " + path};
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    JsonReadResult result = ParseJson(text, doc, maxDepth);
+    if (!result.ok) {
+        result.error = path + ": " + result.error;
+    }
+    return result;
+}

@@ -1,0 +1,65 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/JsonReader.h"
+
+namespace {
+
+struct ParseCase {
+    const char* name;
+    std::string text;
+    bool ok;
+    const char* errorPart;
+};
+
+TEST(JsonReader, AcceptsDocumentsAndRefusesDamagedOnes) {
+    const ParseCase cases[] = {
+        {"object", R"({"a": [1, 2.5, "x", true, null]})", true, ""},
+        {"trailing space", "[1]\n \t", true, ""},
+        {"empty", "", false, "parse error"},
+        {"truncated", R"({"a": [1, 2)", false, "parse error"},
+        {"garbage after", "{} {}", false, "must not be followed"},
+        {"deep but allowed", std::string(256, '[') + std::string(256, ']'), true, ""},
+        {"one level too deep", std::string(257, '[') + std::string(257, ']'), false, "deeper than 256"},
+        {"hostile nesting", std::string(100000, '['), false, "deeper than 256"},
+        {"hostile objects", [] {
+             std::string s;
+             for (int i = 0; i < 100000; ++i) s += "{\"a\":";
+             return s;
+         }(),
+         false, "deeper than 256"},
+    };
+    for (const ParseCase& c : cases) {
+        rapidjson::Document doc;
+        doc.SetObject();
+        const JsonReadResult result = ParseJson(c.text, doc);
+        EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.error;
+        if (c.ok) {
+            EXPECT_TRUE(result.error.empty()) << c.name;
+            EXPECT_FALSE(doc.IsNull()) << c.name;
+        } else {
+            EXPECT_NE(result.error.find(c.errorPart), std::string::npos) << c.name << ": " << result.error;
+            EXPECT_TRUE(doc.IsNull()) << c.name;
+        }
+    }
+}
+
+TEST(JsonReader, KeepsValuesAndHonoursACustomLimit) {
+    rapidjson::Document doc;
+    ASSERT_TRUE(ParseJson(R"({"n": 12, "s": "t\u00e9", "v": [[1]]})", doc).ok);
+    EXPECT_EQ(doc["n"].GetInt(), 12);
+    EXPECT_STREQ(doc["s"].GetString(), "t\xc3\xa9");
+    EXPECT_EQ(doc["v"][0][0].GetInt(), 1);
+    EXPECT_TRUE(ParseJson("[[1]]", doc, 2).ok);
+    EXPECT_FALSE(ParseJson("[[[1]]]", doc, 2).ok);
+}
+
+TEST(JsonReader, MissingFileIsAnError) {
+    rapidjson::Document doc;
+    const JsonReadResult result = ReadJsonFile("/nonexistent/framewick.json", doc);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("/nonexistent/framewick.json"), std::string::npos);
+}
+
+}  // namespace
