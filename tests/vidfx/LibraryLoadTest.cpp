@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,6 +110,31 @@ TEST(LibraryLoadTest, FilesThatAreNoLibraryAreRefusedAndClosed) {
         EXPECT_EQ(library.getVideoEffectFilters, nullptr);
         EXPECT_FALSE(stillLoaded(c.path));
     }
+}
+
+// Nobody outside can start the library's own logger, so its entry does: at level 2, onto the standard
+// error stream. Run in a fresh process, where the library has not been prepared yet.
+TEST(LibraryLoadTest, LibraryReportsItsFaultsOnStandardError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ShaderCompiler::instance().makeCurrent();
+            VideoEffectLibrary library;
+            std::string error;
+            if (!OpenVideoEffectLibrary(FW_VIDFX_LIBRARY, &library, &error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                std::_Exit(1);
+            }
+            IVideoEffectFilter** filters = nullptr;
+            int64_t count = 0;
+            library.getVideoEffectFilters(nullptr, 0, &filters, &count, "/", "en");
+            IItemVideoEffect* item = count > 0 ? filters[0]->createItemVideoEffect() : nullptr;
+            if (item != nullptr) {
+                item->handleEffect(0, 0, {1}, 0.5, 2.0, 16, 16);  // a transition given one frame
+            }
+            std::_Exit(item != nullptr ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "basic_Fade needs 2 textures but got 1");
 }
 
 using LoadedLibraryTest = EffectGlTest;
