@@ -13,6 +13,7 @@
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVideoEffectFilter.h"
 #include "gl/CGLDevice.h"
+#include "gl/CGLPainter.h"
 #include "gl/ShaderCompiler.h"
 #include "platform/VideoEffectLibraryOpener.h"
 
@@ -84,18 +85,8 @@ Scene makeScene() {
     scene.from = solidTexture(255, 0, 0);
     scene.to = solidTexture(0, 0, 255);
 
-    const float quad[] = {-1, -1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, -1, 1, 0, 1, 0, 1};
-    GLuint buffer = 0;
-    glGenVertexArrays(1, &scene.vertexArray);
-    glGenBuffers(1, &buffer);
-    glBindVertexArray(scene.vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
-    glEnableVertexAttribArray(1);
-    glBindVertexArray(0);
+    static CGLPainter* painter = new CGLPainter();  // the host's quad, kept like the effects
+    scene.vertexArray = painter->quadVertexArray();
     scene.ready = true;
     return scene;
 }

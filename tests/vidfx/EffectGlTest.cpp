@@ -1,6 +1,7 @@
 #include "EffectGlTest.h"
 
 #include "effectapi/IItemVideoEffect.h"
+#include "gl/CGLPainter.h"
 
 void EffectGlTest::SetUp() {
     GlFixture::SetUp();
@@ -17,19 +18,7 @@ void EffectGlTest::SetUp() {
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    // Four vertices as a fan: position (vec4) on attribute 0, texture coordinate (vec2) on 1.
-    const float quad[] = {-1, -1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1, -1, 1, 0, 1, 0, 1};
-    glGenVertexArrays(1, &vertexArray_);
-    glGenBuffers(1, &vertexBuffer_);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
-    glEnableVertexAttribArray(1);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    vertexArray_ = painter().quadVertexArray();  // the host's quad
 }
 
 void EffectGlTest::TearDown() {
@@ -37,8 +26,6 @@ void EffectGlTest::TearDown() {
         glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
         glDeleteTextures(1, &target_);
         glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteBuffers(1, &vertexBuffer_);
-        glDeleteVertexArrays(1, &vertexArray_);
     }
     GlFixture::TearDown();
 }

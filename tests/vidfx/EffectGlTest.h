@@ -1,6 +1,7 @@
 #pragma once
 // A GL test of effects: the compile context current, a 64x36 float target in a framebuffer, the
-// host's quad and solid input textures. Float targets let test shaders write uniforms as colours.
+// host painter's quad and solid input textures. Float targets let test shaders write uniforms as
+// colours.
 
 #include <array>
 #include <cstdint>
@@ -27,7 +28,6 @@ protected:
     GLuint framebuffer_ = 0;
     GLuint target_ = 0;
     GLuint vertexArray_ = 0;
-    GLuint vertexBuffer_ = 0;
     std::vector<GLuint> textures_;
 };
 
