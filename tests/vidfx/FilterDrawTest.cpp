@@ -13,6 +13,7 @@
 #include "EffectGlTest.h"
 #include "EffectTestDoubles.h"
 #include "base/JsonReader.h"
+#include "gl/ShaderCompiler.h"
 
 namespace {
 
@@ -285,4 +286,20 @@ TEST_F(FilterDrawTest, MaskBlendsThroughThePicture) {
     ASSERT_TRUE(properties[1]->setInt(1, nullptr));
     draw(*item, {source, picture, background});
     EXPECT_NEAR(pixel()[0], 0.7f, 1e-5);  // mix(0.9, 0.1, 0.25)
+}
+
+// directRender copies a texture with the host's own program (the one the entry hands every effect).
+TEST_F(FilterDrawTest, DirectRenderCopiesWithTheHostProgram) {
+    const GLuint a = solidTexture(0.25f, 0.5f, 0.75f, 1.0f);
+    PropertyFilter filter(VE_TYPE_FILTER, kProperties);
+    filter.setDirectRenderProgram(ShaderCompiler::instance().getDirectRenderProgram());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    glViewport(0, 0, kWidth, kHeight);
+    filter.directRender(a, vertexArray_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const auto rgba = pixel();
+    EXPECT_FLOAT_EQ(rgba[0], 0.25f);
+    EXPECT_FLOAT_EQ(rgba[1], 0.5f);
+    EXPECT_FLOAT_EQ(rgba[2], 0.75f);
+    EXPECT_FLOAT_EQ(rgba[3], 1.0f);
 }
