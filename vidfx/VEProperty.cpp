@@ -151,7 +151,7 @@ bool VEProperty::setInt(int value, bool* isDefault) {
     if (type_ != VE_PROPERTY_INT) {
         return false;
     }
-    if (value < wholeNumber(min_) || value > wholeNumber(max_)) {
+    if (value < static_cast<int>(min_) || value > static_cast<int>(max_)) {
         return false;
     }
     value_ = value;
