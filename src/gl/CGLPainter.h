@@ -111,6 +111,9 @@ public:
     void drawRectEdges(const NormalizedRect& rect, GLuint texture);
 
     CVideoTransformer* getTransformer() const { return nullptr; }
+    // The full-viewport quad as a vertex array: position on attribute 0, texture coordinate on 1,
+    // four vertices drawn as a triangle fan. Video effects draw with it.
+    GLuint quadVertexArray() const { return quadVao_; }
 
     std::unique_ptr<IPainterTextRenderer>& assRendererSlot() { return assRenderer_; }
     std::unique_ptr<IPainterTextRenderer>& titleRendererSlot() { return titleRenderer_; }

@@ -2,15 +2,7 @@
 
 #include <string>
 
-const char* const kPlainVertexShader = R"(#version 330
-layout(location = 0) in vec4 vertexIn;
-layout(location = 1) in vec2 textureIn;
-out vec2 texuv;
-void main() {
-    gl_Position = vertexIn;
-    texuv = textureIn;
-}
-)";
+#include "gl/GlProgram.h"
 
 namespace {
 

@@ -11,8 +11,5 @@ struct GLProgramSource {
 
 constexpr int kPainterProgramCount = 14;
 
-// The plain vertex stage every full-quad pass shares: position at location 0, texture coordinate at
-// location 1 passed on as `texuv`.
-extern const char* const kPlainVertexShader;
 
 const std::array<GLProgramSource, kPainterProgramCount>& painterProgramSources();
