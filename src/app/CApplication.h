@@ -144,6 +144,8 @@ public:
     virtual bool WillCloseProject() = 0;
     // The model changed (called on any thread).
     virtual void OnModelModified(bool modified) = 0;
+    // Fills a new project's record from the new-project settings; false when there are none.
+    virtual bool ApplyNewProjectSettings(ProjectInfo& project) = 0;
 
 protected:
     // The plug-in families, run in this order on the plug-in thread; results are ignored.

@@ -95,6 +95,13 @@ bool CMacApplication::InitEditors() {
 
 // ---- project state ----
 
+bool CMacApplication::ApplyNewProjectSettings(ProjectInfo& /*project*/) {
+    // The new-project settings arrive with the editor registry; until then a project cannot be
+    // created from them.
+    FW_LOG(LOG_WARN, "no new-project settings to apply");
+    return false;
+}
+
 void CMacApplication::SetProjectModified(bool modified) {
     if (modified_.exchange(modified) != modified && hooks_.postNotification) {
         hooks_.postNotification(kSaveStatusChanged);

@@ -41,6 +41,7 @@ public:
     bool WillCloseProject() override;
     // Raises the modified flag; the first raise posts "AppSaveStatusChanged" on the main thread.
     void OnModelModified(bool modified) override;
+    bool ApplyNewProjectSettings(ProjectInfo& project) override;
 
 protected:
     bool InitEnvironment() override;
