@@ -17,7 +17,8 @@ struct AppLogLine {
 };
 
 // The in-app log window's append operation, installed by the user interface; always called on the
-// main thread. An empty function drops the lines.
+// main thread, possibly while the engine logger is busy with the line: it must not log itself.
+// An empty function drops the lines.
 using InAppLogFunc = std::function<void(const AppLogLine& line)>;
 void SetInAppLog(InAppLogFunc append);
 
