@@ -109,7 +109,8 @@ TEST_F(AudioEffectHost, LoadsTheBundlesAndLogsEveryBadEntryOnce) {
     makeBundle(dir.path(), "Y.component.bak", "Y", feedExe);
     makeBundle(dir.path(), "Wrong.component", "Other", feedExe);
     fs::create_directories(dir / "Text.component/Contents/MacOS");
-    std::ofstream(dir / "Text.component/Contents/MacOS/Text") << "#!/bin/sh\necho not a library\n";
+    std::ofstream(dir / "Text.component/Contents/MacOS/Text")
+        << "#!/bin/sh\n# a script where a library should be, longer than any ELF header\necho no\n";
     fs::permissions(dir / "Text.component/Contents/MacOS/Text", fs::perms::owner_exec, fs::perm_options::add);
     makeBundle(dir.path(), "NoEntry.component", "NoEntry", FW_NOENTRY_PLUGIN);
     makeBundle(dir.path(), "Zero.component", "Zero", FW_ZEROCOUNT_PLUGIN);
