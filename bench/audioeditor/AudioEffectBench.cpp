@@ -60,15 +60,19 @@ bool writeWav(const std::string& path, const std::vector<float>& samples) {
     std::ofstream out(path, std::ios::binary);
     const auto bytes = static_cast<uint32_t>(samples.size() * 4);
     out.write("RIFF", 4);
-    put32(out, 36 + bytes);
+    put32(out, 50 + bytes);
     out.write("WAVEfmt ", 8);
-    put32(out, 16);
+    put32(out, 18);
     put16(out, 3);  // IEEE float
     put16(out, 2);
     put32(out, kRateHz);
     put32(out, kRateHz * 2 * 4);
     put16(out, 8);
     put16(out, 32);
+    put16(out, 0);  // no extension
+    out.write("fact", 4);
+    put32(out, 4);
+    put32(out, static_cast<uint32_t>(samples.size() / 2));
     out.write("data", 4);
     put32(out, bytes);
     out.write(reinterpret_cast<const char*>(samples.data()), bytes);
@@ -94,12 +98,12 @@ double timeProgram(std::vector<std::string> args) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
-// Seconds to run the effect over the audio in blocks, flush included.
-double timeEffect(AudioEffect& effect, const std::vector<float>& input) {
+// Seconds to run the effect over the audio in blocks, flush included; `produced` gets the frames out.
+double timeEffect(AudioEffect& effect, const std::vector<float>& input, size_t& produced) {
     effect.setAudioParameters(2, kRateHz);
     AudioSampleBuffer buffer;
     const size_t frames = input.size() / 2;
-    size_t produced = 0;
+    produced = 0;
     const auto begin = std::chrono::steady_clock::now();
     for (size_t f = 0; f < frames; f += kBlockFrames) {
         const size_t n = std::min(kBlockFrames, frames - f);
@@ -112,7 +116,6 @@ double timeEffect(AudioEffect& effect, const std::vector<float>& input) {
     effect.flush(buffer);
     produced += buffer.size() / 8;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    std::fprintf(stderr, "  (%zu frames out)\n", produced);
     return elapsed;
 }
 
@@ -120,7 +123,8 @@ double timeEffect(AudioEffect& effect, const std::vector<float>& input) {
 
 int main(int argc, char** argv) {
     const std::string pluginDir = argc > 1 ? argv[1] : FW_AUDIO_BUNDLE_DIR;
-    const std::string work = std::filesystem::temp_directory_path() / ("fw-audio-bench-" + std::to_string(getpid()));
+    const std::string work =
+        std::filesystem::temp_directory_path() / ("fw-audio-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
     const std::string wav = work + "/in.wav";
     const auto audio = makeAudio();
@@ -132,11 +136,13 @@ int main(int argc, char** argv) {
     std::map<std::string, std::unique_ptr<AudioEffectInfo>> infos;
     AudioEffectManage host;
     host.setPluginPath(std::filesystem::absolute(pluginDir));
-    host.moduleLoad([&](AudioEffectInfo* info, int, int, const char*) {
-        if (info != nullptr) {
-            infos[info->getEffectID()].reset(info);
-        }
-    }, "en");
+    host.moduleLoad(
+        [&](AudioEffectInfo* info, int, int, const char*) {
+            if (info != nullptr) {
+                infos[info->getEffectID()].reset(info);
+            }
+        },
+        "en");
 
     struct Row {
         const char* id;
@@ -146,14 +152,18 @@ int main(int argc, char** argv) {
     };
     const Row rows[] = {
         {"Sonatempo-id", "Sonatempo 1.5", {"sox", wav, "-n", "tempo", "1.5"}, "sox tempo 1.5"},
-        {"DenoiseSpeex", "Sonaclean", {"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "afftdn", "-f", "null", "-"},
+        {"DenoiseSpeex",
+         "Sonaclean",
+         {"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "afftdn", "-f", "null", "-"},
          "ffmpeg afftdn"},
-        {"Sonafeed", "Sonafeed", {"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "bs2b", "-f", "null", "-"},
+        {"Sonafeed",
+         "Sonafeed",
+         {"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "bs2b", "-f", "null", "-"},
          "ffmpeg bs2b"},
     };
-    std::printf("%d s of %d Hz stereo, %zu-frame blocks; times real time (higher is faster)\n", kSeconds, kRateHz,
-                kBlockFrames);
-    std::printf("%-16s %10s   %-16s %10s\n", "effect", "x realtime", "peer", "x realtime");
+    std::printf("%d s of %d Hz stereo, %zu-frame blocks; times real time (higher is faster)\n", kSeconds,
+                kRateHz, kBlockFrames);
+    std::printf("%-16s %10s %10s   %-16s %10s\n", "effect", "x realtime", "frames out", "peer", "x realtime");
     int status = 0;
     for (const Row& row : rows) {
         auto it = infos.find(row.id);
@@ -163,10 +173,15 @@ int main(int argc, char** argv) {
             continue;
         }
         std::unique_ptr<AudioEffect> effect(it->second->creatAudioEffect());
-        const double ours = timeEffect(*effect, audio);
+        size_t produced = 0;
+        const double ours = timeEffect(*effect, audio, produced);
         const double peer = timeProgram(row.peer);
-        std::printf("%-16s %10.1f   %-16s %10s\n", row.label, kSeconds / ours, row.peerLabel,
-                    peer > 0 ? std::to_string(kSeconds / peer).substr(0, 6).c_str() : "failed");
+        char peerText[32] = "failed";
+        if (peer > 0) {
+            std::snprintf(peerText, sizeof peerText, "%.1f", kSeconds / peer);
+        }
+        std::printf("%-16s %10.1f %10zu   %-16s %10s\n", row.label, kSeconds / ours, produced, row.peerLabel,
+                    peerText);
     }
     infos.clear();
     std::filesystem::remove_all(work);

@@ -1,10 +1,11 @@
 #include "audioeditor/AudioEffectManage.h"
 
 #include <dirent.h>
-#include <cerrno>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "AudioEffectInfo.h"
 #include "base/CLog.h"
@@ -90,7 +91,8 @@ void AudioEffectManage::loadBundle(const std::string& entryName, const std::stri
                error != nullptr ? error : "unknown error");
         return;
     }
-    auto instance = reinterpret_cast<GetAudioEffectInfoInstaceFunc>(dlsym(handle, "GetAudioEffectInfoInstace"));
+    auto instance =
+        reinterpret_cast<GetAudioEffectInfoInstaceFunc>(dlsym(handle, "GetAudioEffectInfoInstace"));
     auto count = reinterpret_cast<GetAudioEffectInfoCountFunc>(dlsym(handle, "GetAudioEffectInfoCount"));
     if (instance == nullptr || count == nullptr) {
         FW_LOG(LOG_ERROR, "audio-log:plug-in %s lacks %s, closed", executable.c_str(),

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,7 +35,8 @@ struct Call {
 void copyBundles(const std::string& folder) {
     for (const char* name : kBundles) {
         const std::string bundle = std::string(name) + ".component";
-        fs::copy(std::string(FW_AUDIO_BUNDLE_DIR) + "/" + bundle, folder + "/" + bundle, fs::copy_options::recursive);
+        fs::copy(std::string(FW_AUDIO_BUNDLE_DIR) + "/" + bundle, folder + "/" + bundle,
+                 fs::copy_options::recursive);
     }
 }
 
@@ -51,13 +51,14 @@ void makeBundle(const std::string& folder, const std::string& bundle, const std:
 // Directories and files as a careful installer leaves them: writable by the owner only.
 void tightenPermissions(const std::string& folder) {
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        fs::permissions(entry.path(), fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+        fs::permissions(entry.path(), fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
     }
 }
 
 size_t linesMentioning(const std::vector<std::string>& all, const std::string& text) {
-    return static_cast<size_t>(std::count_if(all.begin(), all.end(),
-                                             [&](const std::string& l) { return l.find(text) != std::string::npos; }));
+    return static_cast<size_t>(std::count_if(
+        all.begin(), all.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 std::vector<std::string>& capturedLines() {
@@ -104,7 +105,8 @@ protected:
 TEST_F(AudioEffectHost, LoadsTheBundlesAndLogsEveryBadEntryOnce) {
     ScratchDir dir;
     copyBundles(dir.path());
-    const std::string feedExe = std::string(FW_AUDIO_BUNDLE_DIR) + "/Sonafeed.component/Contents/MacOS/Sonafeed";
+    const std::string feedExe =
+        std::string(FW_AUDIO_BUNDLE_DIR) + "/Sonafeed.component/Contents/MacOS/Sonafeed";
     makeBundle(dir.path(), "X.Component", "X", feedExe);
     makeBundle(dir.path(), "Y.component.bak", "Y", feedExe);
     makeBundle(dir.path(), "Wrong.component", "Other", feedExe);
@@ -116,7 +118,8 @@ TEST_F(AudioEffectHost, LoadsTheBundlesAndLogsEveryBadEntryOnce) {
     makeBundle(dir.path(), "Zero.component", "Zero", FW_ZEROCOUNT_PLUGIN);
     makeBundle(dir.path(), "Open.component", "Open", feedExe);
     tightenPermissions(dir.path());
-    fs::permissions(dir / "Open.component/Contents/MacOS/Open", fs::perms::others_write, fs::perm_options::add);
+    fs::permissions(dir / "Open.component/Contents/MacOS/Open", fs::perms::others_write,
+                    fs::perm_options::add);
 
     AudioEffectManage host;
     host.setPluginPath(dir.path());
@@ -129,8 +132,8 @@ TEST_F(AudioEffectHost, LoadsTheBundlesAndLogsEveryBadEntryOnce) {
         EXPECT_EQ(c.a, 0);
         EXPECT_EQ(c.b, 0);
         const std::string bundle = std::string(c.info->getEffectID()) == "DenoiseSpeex" ? "Sonaclean"
-                                   : std::string(c.info->getEffectID()) == "Sonafeed" ? "Sonafeed"
-                                                                                       : "Sonatempo";
+                                   : std::string(c.info->getEffectID()) == "Sonafeed"   ? "Sonafeed"
+                                                                                        : "Sonatempo";
         EXPECT_EQ(c.folder, dir / bundle + ".component/Contents/MacOS");
     }
     EXPECT_EQ(calls.size(), 3u);

@@ -28,14 +28,16 @@ TEST(AudioSampleBuffer, SizeChangesKeepLeadingBytesAndZeroNewOnes) {
         std::vector<std::uint8_t> expected;
     };
     const Case cases[] = {
-        {"resize up zero-fills only the added bytes", [](AudioSampleBuffer& b) { b.resize(6); },
+        {"resize up zero-fills only the added bytes",
+         [](AudioSampleBuffer& b) { b.resize(6); },
          {1, 2, 3, 4, 0, 0}},
         {"resize down keeps the leading bytes", [](AudioSampleBuffer& b) { b.resize(2); }, {1, 2}},
         {"fill sets every byte, old ones too", [](AudioSampleBuffer& b) { b.fill(0x7F, 8); },
          std::vector<std::uint8_t>(8, 0x7F)},
         {"fill can shrink", [](AudioSampleBuffer& b) { b.fill(9, 1); }, {9}},
         {"append of nothing changes nothing",
-         [](AudioSampleBuffer& b) { b.append(static_cast<const std::uint8_t*>(nullptr), 0); }, {1, 2, 3, 4}},
+         [](AudioSampleBuffer& b) { b.append(static_cast<const std::uint8_t*>(nullptr), 0); },
+         {1, 2, 3, 4}},
         {"append puts the bytes last, in order",
          [](AudioSampleBuffer& b) {
              const std::uint8_t more[] = {7, 8, 9};

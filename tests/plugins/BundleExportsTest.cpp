@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QWidget>
-
 #include <filesystem>
 #include <set>
 #include <sstream>

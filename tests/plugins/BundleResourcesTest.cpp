@@ -30,7 +30,8 @@ TEST(BundleResources, StringsTableReadsEntriesAndSkipsMalformedLines) {
 
 TEST(BundleResources, PictureOfAStateHasAnyImageExtensionAndOtherStatesMeanChecked) {
     ScratchDir dir;
-    for (const char* name : {"EQFooNor.png", "EQFooOn.JPG", "EQFooChecked.webp", "EQFooOn.txt", "EQBarNor.png"}) {
+    for (const char* name :
+         {"EQFooNor.png", "EQFooOn.JPG", "EQFooChecked.webp", "EQFooOn.txt", "EQBarNor.png"}) {
         std::ofstream(dir / name) << "x";
     }
     struct Case {
@@ -39,9 +40,12 @@ TEST(BundleResources, PictureOfAStateHasAnyImageExtensionAndOtherStatesMeanCheck
         std::string expected;
     };
     const Case cases[] = {
-        {"EQFoo", 0, dir / "EQFooNor.png"},  {"EQFoo", 1, dir / "EQFooOn.JPG"},
-        {"EQFoo", 2, dir / "EQFooChecked.webp"}, {"EQFoo", 7, dir / "EQFooChecked.webp"},
-        {"EQFoo", -1, dir / "EQFooChecked.webp"}, {"EQBar", 1, ""},
+        {"EQFoo", 0, dir / "EQFooNor.png"},
+        {"EQFoo", 1, dir / "EQFooOn.JPG"},
+        {"EQFoo", 2, dir / "EQFooChecked.webp"},
+        {"EQFoo", 7, dir / "EQFooChecked.webp"},
+        {"EQFoo", -1, dir / "EQFooChecked.webp"},
+        {"EQBar", 1, ""},
         {"EQBaz", 0, ""},
     };
     for (const Case& c : cases) {
@@ -55,6 +59,37 @@ TEST(BundleResources, OutsideABundleEveryKeyIsItsOwnText) {
     // The test program is no bundle: no resources, so a key shows itself.
     EXPECT_EQ(BundleResources::resourcesDir(), "");
     EXPECT_EQ(BundleResources::localizedString("cut frequency"), "cut frequency");
+}
+
+}  // namespace
+
+#include "base/CTranslator.h"
+#include "sonaclean/SonacleanTranslator.h"
+#include "sonafeed/SonafeedTranslator.h"
+#include "sonatempo/SonatempoTranslator.h"
+
+namespace {
+
+TEST(BundleTranslators, StoreTheLanguageWithTheirOwnClassNameAsContext) {
+    struct Case {
+        BundleTranslator& translator;
+        const char* context;
+    };
+    const Case cases[] = {
+        {SonacleanTranslator::GetInstance(), "SonacleanTranslator"},
+        {SonatempoTranslator::GetInstance(), "SonatempoTranslator"},
+        {SonafeedTranslator::GetInstance(), "SonafeedTranslator"},
+    };
+    for (const Case& c : cases) {
+        c.translator.setLanguage("fr");
+        EXPECT_EQ(c.translator.translator().language(), "fr");
+        EXPECT_EQ(c.translator.translator().context(), c.context);
+        EXPECT_EQ(c.translator.translator().name(), ":/translation");
+        EXPECT_EQ(c.translator.translate("speed"), "speed");
+        EXPECT_EQ(BundleTranslator::tr("speed"), "speed");
+        c.translator.setLanguage("en");
+    }
+    EXPECT_EQ(&SonacleanTranslator::GetInstance(), &cases[0].translator) << "one instance per bundle";
 }
 
 }  // namespace

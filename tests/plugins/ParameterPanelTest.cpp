@@ -100,10 +100,14 @@ TEST_F(ParameterPanel, LabelWidthAndFontFollowTheBundleAndTheParameterCount) {
         double fontSize;
     };
     const Case cases[] = {
-        {"Sonaclean", makeDenoiseViewController, 1, 240, 12}, {"Sonaclean", makeDenoiseViewController, 3, 120, 12},
-        {"Sonatempo", makeSpeedViewController, 2, 120, 12},   {"Sonatempo", makeSpeedViewController, 3, 80, 12},
-        {"Sonafeed", makeBS2BViewController, 2, 195, 12},     {"Sonafeed", makeBS2BViewController, 4, 130, 12},
-        {"base", nullptr, 2, 195, 11},                       {"base", nullptr, 3, 130, 11},
+        {"Sonaclean", makeDenoiseViewController, 1, 240, 12},
+        {"Sonaclean", makeDenoiseViewController, 3, 120, 12},
+        {"Sonatempo", makeSpeedViewController, 2, 120, 12},
+        {"Sonatempo", makeSpeedViewController, 3, 80, 12},
+        {"Sonafeed", makeBS2BViewController, 2, 195, 12},
+        {"Sonafeed", makeBS2BViewController, 4, 130, 12},
+        {"base", nullptr, 2, 195, 11},
+        {"base", nullptr, 3, 130, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.panel) + " with " + std::to_string(c.params));

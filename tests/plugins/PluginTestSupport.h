@@ -3,7 +3,6 @@
 // block-wise running of an effect over interleaved float audio.
 
 #include <QApplication>
-
 #include <cstring>
 #include <functional>
 #include <memory>

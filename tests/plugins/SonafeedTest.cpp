@@ -58,16 +58,16 @@ TEST(Sonafeed, UpdateTruncatesTheFeedClampsBothAndKeepsMistypedEntries) {
         float feedShown;
     };
     const Case cases[] = {
-        {"in range", makeIntProperty("", "", "", 300, 2000, 1, 1200), makeFloatProperty("", "", "", 1, 15, 0.1f, 4.5f),
-         1200, 45, 4.5f},
+        {"in range", makeIntProperty("", "", "", 300, 2000, 1, 1200),
+         makeFloatProperty("", "", "", 1, 15, 0.1f, 4.5f), 1200, 45, 4.5f},
         {"feed truncated", makeIntProperty("", "", "", 300, 2000, 1, 1200),
          makeFloatProperty("", "", "", 1, 15, 0.1f, 4.56f), 1200, 45, 4.5f},
-        {"above", makeIntProperty("", "", "", 300, 2000, 1, 5000), makeFloatProperty("", "", "", 1, 15, 0.1f, 20.0f),
-         2000, 150, 15.0f},
-        {"below", makeIntProperty("", "", "", 300, 2000, 1, 100), makeFloatProperty("", "", "", 1, 15, 0.1f, 0.5f),
-         300, 10, 1.0f},
-        {"mistyped", makeFloatProperty("", "", "", 300, 2000, 1, 1200), makeIntProperty("", "", "", 1, 15, 1, 4), 400,
-         10, 1.0f},
+        {"above", makeIntProperty("", "", "", 300, 2000, 1, 5000),
+         makeFloatProperty("", "", "", 1, 15, 0.1f, 20.0f), 2000, 150, 15.0f},
+        {"below", makeIntProperty("", "", "", 300, 2000, 1, 100),
+         makeFloatProperty("", "", "", 1, 15, 0.1f, 0.5f), 300, 10, 1.0f},
+        {"mistyped", makeFloatProperty("", "", "", 300, 2000, 1, 1200),
+         makeIntProperty("", "", "", 1, 15, 1, 4), 400, 10, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,7 +85,8 @@ TEST(Sonafeed, NewRateReachesTheProcessorOnlyWithTheNextUpdate) {
     Sonafeed effect;
     EXPECT_TRUE(effect.setAudioParameters(2, 48000));
     EXPECT_EQ(effect.processorSampleRate(), 44100);
-    update(effect, makeIntProperty("", "", "", 300, 2000, 1, 700), makeFloatProperty("", "", "", 1, 15, 0.1f, 3.0f));
+    update(effect, makeIntProperty("", "", "", 300, 2000, 1, 700),
+           makeFloatProperty("", "", "", 1, 15, 0.1f, 3.0f));
     EXPECT_EQ(effect.processorSampleRate(), 48000);
 }
 
@@ -113,17 +114,20 @@ TEST(Sonafeed, MatchesTheFfmpegCrossfeedFilterOnTheSameInput) {
     const auto input = stereoInput(3 * 44100 + 17);
     {
         std::ofstream raw(dir / "in.f32", std::ios::binary);
-        raw.write(reinterpret_cast<const char*>(input.data()), static_cast<std::streamsize>(input.size() * 4));
+        raw.write(reinterpret_cast<const char*>(input.data()),
+                  static_cast<std::streamsize>(input.size() * 4));
     }
-    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "f32le", "-ar", "44100", "-ac", "2", "-i", dir / "in.f32", "-af",
-                                   "bs2b=fcut=1200:feed=45", "-f", "f32le", "-c:a", "pcm_f32le", dir / "out.f32"}));
+    ASSERT_TRUE(
+        fwtest::RunFfmpeg({"-f", "f32le", "-ar", "44100", "-ac", "2", "-i", dir / "in.f32", "-af",
+                           "bs2b=fcut=1200:feed=45", "-f", "f32le", "-c:a", "pcm_f32le", dir / "out.f32"}));
     std::ifstream raw(dir / "out.f32", std::ios::binary);
     std::vector<float> reference(input.size());
     raw.read(reinterpret_cast<char*>(reference.data()), static_cast<std::streamsize>(reference.size() * 4));
     ASSERT_EQ(raw.gcount(), static_cast<std::streamsize>(reference.size() * 4));
 
     Sonafeed effect;
-    update(effect, makeIntProperty("", "", "", 300, 2000, 1, 1200), makeFloatProperty("", "", "", 1, 15, 0.1f, 4.5f));
+    update(effect, makeIntProperty("", "", "", 300, 2000, 1, 1200),
+           makeFloatProperty("", "", "", 1, 15, 0.1f, 4.5f));
     const auto out = runBlocks(effect, input, 2, 1024);
     ASSERT_EQ(out.size(), reference.size());
     float worst = 0;

@@ -16,9 +16,7 @@ public:
     AudioEffect(const AudioEffect&) = delete;
     AudioEffect& operator=(const AudioEffect&) = delete;
 
-    virtual bool setAudioParameters(std::uint8_t /*channels*/, std::uint32_t /*sampleRate*/) {
-        return true;
-    }
+    virtual bool setAudioParameters(std::uint8_t /*channels*/, std::uint32_t /*sampleRate*/) { return true; }
     // Replaces the buffer's content with the processed audio (any number of frames, none included).
     virtual void filter(AudioSampleBuffer& buffer) = 0;
     // The parameter panel (a QWidget*), owned by the caller; null when the effect has none.

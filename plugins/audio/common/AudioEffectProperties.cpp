@@ -58,24 +58,31 @@ bool AudioEffectProperties::setPropertyBoolValue(unsigned index, bool value) {
     return true;
 }
 
-int AudioEffectProperties::getPropertyIntMin(unsigned index) const {
+int AudioEffectProperties::intField(unsigned index,
+                                    std::int32_t AudioEffectProperty::IntRange::*field) const {
     const AudioEffectProperty* p = typed(index, AudioEffectProperty::Int);
-    return p != nullptr ? p->payload.intRange.minimum : 0;
+    return p != nullptr ? p->payload.intRange.*field : 0;
+}
+
+float AudioEffectProperties::floatField(unsigned index, float AudioEffectProperty::FloatRange::*field) const {
+    const AudioEffectProperty* p = typed(index, AudioEffectProperty::Float);
+    return p != nullptr ? p->payload.floatRange.*field : 0.0f;
+}
+
+int AudioEffectProperties::getPropertyIntMin(unsigned index) const {
+    return intField(index, &AudioEffectProperty::IntRange::minimum);
 }
 
 int AudioEffectProperties::getPropertyIntMax(unsigned index) const {
-    const AudioEffectProperty* p = typed(index, AudioEffectProperty::Int);
-    return p != nullptr ? p->payload.intRange.maximum : 0;
+    return intField(index, &AudioEffectProperty::IntRange::maximum);
 }
 
 int AudioEffectProperties::getPropertyIntStep(unsigned index) const {
-    const AudioEffectProperty* p = typed(index, AudioEffectProperty::Int);
-    return p != nullptr ? p->payload.intRange.step : 0;
+    return intField(index, &AudioEffectProperty::IntRange::step);
 }
 
 int AudioEffectProperties::getPropertyIntValue(unsigned index) const {
-    const AudioEffectProperty* p = typed(index, AudioEffectProperty::Int);
-    return p != nullptr ? p->payload.intRange.value : 0;
+    return intField(index, &AudioEffectProperty::IntRange::value);
 }
 
 bool AudioEffectProperties::setPropertyIntValue(unsigned index, int value) {
@@ -88,23 +95,19 @@ bool AudioEffectProperties::setPropertyIntValue(unsigned index, int value) {
 }
 
 float AudioEffectProperties::getPropertyFloatMin(unsigned index) const {
-    const AudioEffectProperty* p = typed(index, AudioEffectProperty::Float);
-    return p != nullptr ? p->payload.floatRange.minimum : 0.0f;
+    return floatField(index, &AudioEffectProperty::FloatRange::minimum);
 }
 
 float AudioEffectProperties::getPropertyFloatMax(unsigned index) const {
-    const AudioEffectProperty* p = typed(index, AudioEffectProperty::Float);
-    return p != nullptr ? p->payload.floatRange.maximum : 0.0f;
+    return floatField(index, &AudioEffectProperty::FloatRange::maximum);
 }
 
 float AudioEffectProperties::getPropertyFloatStep(unsigned index) const {
-    const AudioEffectProperty* p = typed(index, AudioEffectProperty::Float);
-    return p != nullptr ? p->payload.floatRange.step : 0.0f;
+    return floatField(index, &AudioEffectProperty::FloatRange::step);
 }
 
 float AudioEffectProperties::getPropertyFloatValue(unsigned index) const {
-    const AudioEffectProperty* p = typed(index, AudioEffectProperty::Float);
-    return p != nullptr ? p->payload.floatRange.value : 0.0f;
+    return floatField(index, &AudioEffectProperty::FloatRange::value);
 }
 
 bool AudioEffectProperties::setPropertyFloatValue(unsigned index, float value) {
@@ -117,8 +120,8 @@ bool AudioEffectProperties::setPropertyFloatValue(unsigned index, float value) {
 }
 
 AudioEffectProperty* makeIntProperty(const std::string& identifier, const std::string& name,
-                                     const std::string& description, int minimum, int maximum,
-                                     int step, int value) {
+                                     const std::string& description, int minimum, int maximum, int step,
+                                     int value) {
     auto* p = new AudioEffectIntProperty();
     p->identifier = identifier;
     p->name = name;

@@ -91,14 +91,17 @@ public:
 private:
     // The entry at `index` when it exists and has `type`, else null.
     AudioEffectProperty* typed(unsigned index, int type) const;
+    // One field of an int or float entry, 0 when the index or the type does not fit.
+    int intField(unsigned index, std::int32_t AudioEffectProperty::IntRange::*field) const;
+    float floatField(unsigned index, float AudioEffectProperty::FloatRange::*field) const;
 
     std::vector<AudioEffectProperty*> properties_;
 };
 
 // Builders the effects share: a new int or float record with its range and value.
 AudioEffectProperty* makeIntProperty(const std::string& identifier, const std::string& name,
-                                     const std::string& description, int minimum, int maximum,
-                                     int step, int value);
+                                     const std::string& description, int minimum, int maximum, int step,
+                                     int value);
 AudioEffectProperty* makeFloatProperty(const std::string& identifier, const std::string& name,
                                        const std::string& description, float minimum, float maximum,
                                        float step, float value);

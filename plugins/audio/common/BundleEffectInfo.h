@@ -9,8 +9,7 @@
 class BundleEffectInfo : public AudioEffectInfo {
 public:
     // `id`, `description` and `pictureBase` are static texts; `name` is already translated.
-    BundleEffectInfo(const char* id, std::string name, const char* description,
-                     const char* pictureBase);
+    BundleEffectInfo(const char* id, std::string name, const char* description, const char* pictureBase);
 
     const char* getEffectID() override { return id_; }
     const char* getEffectName() override { return name_.c_str(); }

@@ -13,6 +13,18 @@ AudioEffectInfo* bundleMakeEffectInfo(int index);
 // Passes the language to the bundle's translator.
 void bundleSetLanguage(const std::string& language);
 
+// The hooks of a bundle that offers one effect, made by `InfoClass`, translated by `TranslatorClass`.
+#define FW_SINGLE_EFFECT_BUNDLE(InfoClass, TranslatorClass)   \
+    int bundleEffectCount() {                                 \
+        return 1;                                             \
+    }                                                         \
+    AudioEffectInfo* bundleMakeEffectInfo(int) {              \
+        return new InfoClass();                               \
+    }                                                         \
+    void bundleSetLanguage(const std::string& language) {     \
+        TranslatorClass::GetInstance().setLanguage(language); \
+    }
+
 #define FW_BUNDLE_EXPORT __attribute__((visibility("default")))
 
 extern "C" {

@@ -30,7 +30,7 @@ std::string lower(std::string text) {
 }
 
 bool isImageExtension(const std::string& extension) {
-    static const char* const kImages[] = {"png", "jpg",  "jpeg", "gif", "bmp", "tif",
+    static const char* const kImages[] = {"png",  "jpg",  "jpeg", "gif", "bmp", "tif",
                                           "tiff", "webp", "svg",  "ico", "heic"};
     const std::string e = lower(extension);
     return std::any_of(std::begin(kImages), std::end(kImages), [&](const char* k) { return e == k; });
@@ -38,12 +38,12 @@ bool isImageExtension(const std::string& extension) {
 
 const char* suffixOf(int state) {
     switch (state) {
-    case 0:
-        return "Nor";
-    case 1:
-        return "On";
-    default:
-        return "Checked";
+        case 0:
+            return "Nor";
+        case 1:
+            return "On";
+        default:
+            return "Checked";
     }
 }
 

@@ -3,14 +3,4 @@
 #include "DenoiseSpeexInfo.h"
 #include "SonacleanTranslator.h"
 
-int bundleEffectCount() {
-    return 1;
-}
-
-AudioEffectInfo* bundleMakeEffectInfo(int /*index*/) {
-    return new DenoiseSpeexInfo();
-}
-
-void bundleSetLanguage(const std::string& language) {
-    SonacleanTranslator::GetInstance().setLanguage(language);
-}
+FW_SINGLE_EFFECT_BUNDLE(DenoiseSpeexInfo, SonacleanTranslator)

@@ -60,9 +60,8 @@ void* Sonafeed::creatUI() {
 AudioEffectProperties* Sonafeed::getAudioEffectProperties() {
     auto* list = new AudioEffectProperties();
     SonafeedTranslator& t = SonafeedTranslator::GetInstance();
-    list->addProperty(makeIntProperty("cut frequency",
-                                      t.translate(SonafeedTranslator::tr("cut frequency")), "",
-                                      kMinCut, kMaxCut, 1, cutFrequency_));
+    list->addProperty(makeIntProperty("cut frequency", t.translate(SonafeedTranslator::tr("cut frequency")),
+                                      "", kMinCut, kMaxCut, 1, cutFrequency_));
     list->addProperty(makeFloatProperty("Bs2b", t.translate(SonafeedTranslator::tr("feed level")), "",
                                         kMinFeed / 10.0f, kMaxFeed / 10.0f, 0.1f,
                                         static_cast<float>(feedLevel_ / 10.0)));

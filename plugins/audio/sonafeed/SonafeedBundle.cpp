@@ -3,14 +3,4 @@
 #include "SonafeedInfo.h"
 #include "SonafeedTranslator.h"
 
-int bundleEffectCount() {
-    return 1;
-}
-
-AudioEffectInfo* bundleMakeEffectInfo(int /*index*/) {
-    return new SonafeedInfo();
-}
-
-void bundleSetLanguage(const std::string& language) {
-    SonafeedTranslator::GetInstance().setLanguage(language);
-}
+FW_SINGLE_EFFECT_BUNDLE(SonafeedInfo, SonafeedTranslator)

@@ -4,7 +4,8 @@
 #include "SonafeedTranslator.h"
 
 SonafeedInfo::SonafeedInfo()
-    : BundleEffectInfo("Sonafeed", SonafeedTranslator::GetInstance().translate(SonafeedTranslator::tr("Bs2b")),
+    : BundleEffectInfo("Sonafeed",
+                       SonafeedTranslator::GetInstance().translate(SonafeedTranslator::tr("Bs2b")),
                        "Sonafeed-desc", "EQSonafeed") {
     flag1 = true;
 }

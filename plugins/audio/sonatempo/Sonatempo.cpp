@@ -60,8 +60,7 @@ void Sonatempo::filter(AudioSampleBuffer& buffer) {
     const size_t frameBytes = static_cast<size_t>(channels) * sizeof(float);
     const size_t frames = buffer.size() / frameBytes;
     if (frames > 0) {
-        stretcher_->putSamples(reinterpret_cast<const float*>(buffer.data()),
-                               static_cast<unsigned>(frames));
+        stretcher_->putSamples(reinterpret_cast<const float*>(buffer.data()), static_cast<unsigned>(frames));
     }
     buffer.clear();
     drain(buffer);
@@ -82,8 +81,7 @@ AudioEffectProperties* Sonatempo::getAudioEffectProperties() {
     SonatempoTranslator& t = SonatempoTranslator::GetInstance();
     list->addProperty(makeFloatProperty("speed", t.translate(SonatempoTranslator::tr("speed")),
                                         "speed change", static_cast<float>(kMinSpeed),
-                                        static_cast<float>(kMaxSpeed), 0.01f,
-                                        static_cast<float>(speed_)));
+                                        static_cast<float>(kMaxSpeed), 0.01f, static_cast<float>(speed_)));
     return list;
 }
 

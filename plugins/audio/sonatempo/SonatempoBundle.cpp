@@ -3,14 +3,4 @@
 #include "SonatempoInfo.h"
 #include "SonatempoTranslator.h"
 
-int bundleEffectCount() {
-    return 1;
-}
-
-AudioEffectInfo* bundleMakeEffectInfo(int /*index*/) {
-    return new SonatempoInfo();
-}
-
-void bundleSetLanguage(const std::string& language) {
-    SonatempoTranslator::GetInstance().setLanguage(language);
-}
+FW_SINGLE_EFFECT_BUNDLE(SonatempoInfo, SonatempoTranslator)

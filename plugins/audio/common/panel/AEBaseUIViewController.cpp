@@ -1,7 +1,6 @@
 #include "AEBaseUIViewController.h"
 
 #include <QPalette>
-
 #include <cmath>
 
 #include "AudioEffect.h"
@@ -19,14 +18,12 @@ const char* const kTagProperty = "fwTag";
 
 QRect pixelRect(const QRectF& frame) {
     return QRect(static_cast<int>(std::lround(frame.x())), static_cast<int>(std::lround(frame.y())),
-                 static_cast<int>(std::lround(frame.width())),
-                 static_cast<int>(std::lround(frame.height())));
+                 static_cast<int>(std::lround(frame.width())), static_cast<int>(std::lround(frame.height())));
 }
 
 }  // namespace
 
-AEBaseUIViewController::AEBaseUIViewController(AudioEffect* effect, AEPanelStyle style,
-                                               QWidget* parent)
+AEBaseUIViewController::AEBaseUIViewController(AudioEffect* effect, AEPanelStyle style, QWidget* parent)
     : QWidget(parent), audioEffect_(effect), style_(style) {
     resize(kWidth, kHeight);
     viewDidLoad();
@@ -108,49 +105,36 @@ QString AEBaseUIViewController::paramNameAtIndex(int index) const {
     return QString::fromStdString(aeProperties_->getPropertyName(static_cast<unsigned>(index)));
 }
 
-double AEBaseUIViewController::paramValueAtIndex(int index) const {
+double AEBaseUIViewController::numberAt(int index, IntGetter intGetter, FloatGetter floatGetter) const {
     if (!aeProperties_ || index < 0) {
         return 0.0;
     }
     const auto i = static_cast<unsigned>(index);
     switch (aeProperties_->getPropertyType(i)) {
-    case AudioEffectProperty::Int:
-        return aeProperties_->getPropertyIntValue(i);
-    case AudioEffectProperty::Float:
-        return aeProperties_->getPropertyFloatValue(i);
-    default:
-        return 0.0;
+        case AudioEffectProperty::Int:
+            return (aeProperties_.get()->*intGetter)(i);
+        case AudioEffectProperty::Float:
+            return static_cast<double>((aeProperties_.get()->*floatGetter)(i));
+        default:
+            return 0.0;
     }
+}
+
+double AEBaseUIViewController::paramValueAtIndex(int index) const {
+    return numberAt(index, &AudioEffectProperties::getPropertyIntValue,
+                    &AudioEffectProperties::getPropertyFloatValue);
 }
 
 double AEBaseUIViewController::paramStepValueAtIndex(int index) const {
-    if (!aeProperties_ || index < 0) {
-        return 0.0;
-    }
-    const auto i = static_cast<unsigned>(index);
-    switch (aeProperties_->getPropertyType(i)) {
-    case AudioEffectProperty::Int:
-        return aeProperties_->getPropertyIntStep(i);
-    case AudioEffectProperty::Float:
-        return aeProperties_->getPropertyFloatStep(i);
-    default:
-        return 0.0;
-    }
+    return numberAt(index, &AudioEffectProperties::getPropertyIntStep,
+                    &AudioEffectProperties::getPropertyFloatStep);
 }
 
 double AEBaseUIViewController::paramMinOrMaxValue(bool minimum, int index) const {
-    if (!aeProperties_ || index < 0) {
-        return 0.0;
-    }
-    const auto i = static_cast<unsigned>(index);
-    switch (aeProperties_->getPropertyType(i)) {
-    case AudioEffectProperty::Int:
-        return minimum ? aeProperties_->getPropertyIntMin(i) : aeProperties_->getPropertyIntMax(i);
-    case AudioEffectProperty::Float:
-        return minimum ? aeProperties_->getPropertyFloatMin(i) : aeProperties_->getPropertyFloatMax(i);
-    default:
-        return 0.0;
-    }
+    return minimum ? numberAt(index, &AudioEffectProperties::getPropertyIntMin,
+                              &AudioEffectProperties::getPropertyFloatMin)
+                   : numberAt(index, &AudioEffectProperties::getPropertyIntMax,
+                              &AudioEffectProperties::getPropertyFloatMax);
 }
 
 QString AEBaseUIViewController::paramStringValueAtIndex(int index) const {
@@ -159,12 +143,12 @@ QString AEBaseUIViewController::paramStringValueAtIndex(int index) const {
     }
     const auto i = static_cast<unsigned>(index);
     switch (aeProperties_->getPropertyType(i)) {
-    case AudioEffectProperty::Int:
-        return QString::asprintf("%d", aeProperties_->getPropertyIntValue(i));
-    case AudioEffectProperty::Float:
-        return QString::asprintf("%.2f", static_cast<double>(aeProperties_->getPropertyFloatValue(i)));
-    default:
-        return QString("");
+        case AudioEffectProperty::Int:
+            return QString::asprintf("%d", aeProperties_->getPropertyIntValue(i));
+        case AudioEffectProperty::Float:
+            return QString::asprintf("%.2f", static_cast<double>(aeProperties_->getPropertyFloatValue(i)));
+        default:
+            return QString("");
     }
 }
 
@@ -186,15 +170,15 @@ bool AEBaseUIViewController::updateParamValue(double value, int index) {
     if (index >= 0) {
         const auto i = static_cast<unsigned>(index);
         switch (aeProperties_->getPropertyType(i)) {
-        case AudioEffectProperty::Int:
-            // Truncation toward zero; values beyond int cannot come from a slider of an int range.
-            stored = aeProperties_->setPropertyIntValue(i, static_cast<int>(std::trunc(value)));
-            break;
-        case AudioEffectProperty::Float:
-            stored = aeProperties_->setPropertyFloatValue(i, static_cast<float>(value));
-            break;
-        default:
-            break;
+            case AudioEffectProperty::Int:
+                // Truncation toward zero; values beyond int cannot come from a slider of an int range.
+                stored = aeProperties_->setPropertyIntValue(i, static_cast<int>(std::trunc(value)));
+                break;
+            case AudioEffectProperty::Float:
+                stored = aeProperties_->setPropertyFloatValue(i, static_cast<float>(value));
+                break;
+            default:
+                break;
         }
     }
     if (audioEffect_ != nullptr) {

@@ -9,7 +9,6 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 #include <vector>
 
@@ -32,8 +31,7 @@ public:
     static constexpr int kSliderTag = 10000;
     static constexpr int kValueLabelTag = 20000;
 
-    explicit AEBaseUIViewController(AudioEffect* effect, AEPanelStyle style = {},
-                                    QWidget* parent = nullptr);
+    explicit AEBaseUIViewController(AudioEffect* effect, AEPanelStyle style = {}, QWidget* parent = nullptr);
     ~AEBaseUIViewController() override;
 
     // Takes the effect's parameters and builds the controls.
@@ -74,6 +72,11 @@ public:
     AudioEffect* audioEffect() const { return audioEffect_; }
 
 private:
+    using IntGetter = int (AudioEffectProperties::*)(unsigned) const;
+    using FloatGetter = float (AudioEffectProperties::*)(unsigned) const;
+    // The getter's answer for an int or a float parameter; 0 for any other kind or index.
+    double numberAt(int index, IntGetter intGetter, FloatGetter floatGetter) const;
+
     AudioEffect* audioEffect_;
     AEPanelStyle style_;
     std::unique_ptr<AudioEffectProperties> aeProperties_;

@@ -1,7 +1,6 @@
 #include "AEParamSlider.h"
 
 #include <QSignalBlocker>
-
 #include <algorithm>
 #include <cmath>
 

@@ -4,7 +4,6 @@
 // stores the value of the new position and calls the action.
 
 #include <QSlider>
-
 #include <functional>
 
 class AEParamSlider : public QSlider {
