@@ -111,6 +111,9 @@ public:
     void drawRectEdges(const NormalizedRect& rect, GLuint texture);
 
     CVideoTransformer* getTransformer() const { return nullptr; }
+    // The full-viewport quad of this painter's context (4 vertices, triangle fan; position at
+    // location 0, texture coordinate at location 1), for passes that draw with their own programs.
+    GLuint quadVertexArray() const { return quadVao_; }
 
     std::unique_ptr<IPainterTextRenderer>& assRendererSlot() { return assRenderer_; }
     std::unique_ptr<IPainterTextRenderer>& titleRendererSlot() { return titleRenderer_; }
