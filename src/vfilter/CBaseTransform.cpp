@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
 #include <string>
 
 #include "geometry/NormalizedRect.h"
@@ -166,10 +165,6 @@ FilterProgramSet& scalePrograms() {
     return programs;
 }
 
-void setMatrix(GLuint program, const char* name, const glm::mat4& matrix) {
-    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(matrix));
-}
-
 }  // namespace
 
 void CBaseTransform::createProgram() {
@@ -250,9 +245,9 @@ bool CBaseTransform::render(CGLPainter* /*painter*/, int /*ctrlMask*/, FrameBuff
         return false;
     }
     const GLuint program = getProgram();
-    setMatrix(program, "projection", projection);
-    setMatrix(program, "view", view);
-    setMatrix(program, "model", model);
+    setMatrixUniform(program, "projection", projection);
+    setMatrixUniform(program, "view", view);
+    setMatrixUniform(program, "model", model);
     glUniform2f(glGetUniformLocation(program, "iResolution"), static_cast<float>(width),
                 static_cast<float>(height));
     glUniform1f(glGetUniformLocation(program, "oRatio"), ratio);

@@ -175,47 +175,35 @@ void CCompositing::updateValid() {
 
 void CCompositing::setMode(int value, bool* isDefault) {
     mode = value;
-    if (isDefault != nullptr) {
-        *isDefault = mode == 0;
-    }
+    reportDefault(isDefault, mode == 0);
     updateValid();
 }
 
 int CCompositing::getMode(bool* isDefault) const {
-    if (isDefault != nullptr) {
-        *isDefault = mode == 0;
-    }
+    reportDefault(isDefault, mode == 0);
     return mode;
 }
 
 void CCompositing::setOpacity(double value, bool* isDefault) {
     opacity = value;
-    if (isDefault != nullptr) {
-        *isDefault = opacity == 1.0;
-    }
+    reportDefault(isDefault, opacity == 1.0);
     updateValid();
 }
 
 double CCompositing::getOpacity(bool* isDefault) const {
-    if (isDefault != nullptr) {
-        *isDefault = near(opacity, 1.0);
-    }
+    reportDefault(isDefault, near(opacity, 1.0));
     return opacity;
 }
 
 void CCompositing::setFadeEnabled(bool fadeIn, bool enabled, bool* isDefault) {
     (fadeIn ? fadeInEnabled : fadeOutEnabled) = enabled;
-    if (isDefault != nullptr) {
-        *isDefault = !enabled;
-    }
+    reportDefault(isDefault, !enabled);
     updateValid();
 }
 
 bool CCompositing::isFadeEnabled(bool fadeIn, bool* isDefault) const {
     const bool enabled = fadeIn ? fadeInEnabled : fadeOutEnabled;
-    if (isDefault != nullptr) {
-        *isDefault = !enabled;
-    }
+    reportDefault(isDefault, !enabled);
     return enabled;
 }
 
@@ -229,9 +217,7 @@ double CCompositing::maxFadeDuration() const {
 
 void CCompositing::setFadeDuration(bool fadeIn, bool* isDefault, double seconds) {
     const double value = std::max(0.0, std::min(seconds, maxFadeDuration()));
-    if (isDefault != nullptr) {
-        *isDefault = near(value, defaultFadeDuration());
-    }
+    reportDefault(isDefault, near(value, defaultFadeDuration()));
     double& mine = fadeIn ? fadeInDuration : fadeOutDuration;
     double& other = fadeIn ? fadeOutDuration : fadeInDuration;
     mine = value;
@@ -244,9 +230,7 @@ void CCompositing::setFadeDuration(bool fadeIn, bool* isDefault, double seconds)
 
 double CCompositing::getFadeDuration(bool fadeIn, bool* isDefault, double* maximum) const {
     const double value = fadeIn ? fadeInDuration : fadeOutDuration;
-    if (isDefault != nullptr) {
-        *isDefault = near(value, defaultFadeDuration());
-    }
+    reportDefault(isDefault, near(value, defaultFadeDuration()));
     if (maximum != nullptr) {
         *maximum = maxFadeDuration();
     }

@@ -1,5 +1,7 @@
 #include "vfilter/CVideoProperty.h"
 
+#include <glm/gtc/type_ptr.hpp>
+
 #include "base/JsonMember.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/VideoTexture.h"
@@ -77,6 +79,10 @@ int CVideoProperty::readEnvelope(const rapidjson::Value& value) {
 std::unique_lock<std::mutex> CVideoProperty::lockSharedPrograms() {
     static std::mutex mutex;
     return std::unique_lock<std::mutex>(mutex);
+}
+
+void CVideoProperty::setMatrixUniform(GLuint program, const char* name, const glm::mat4& matrix) {
+    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(matrix));
 }
 
 bool CVideoProperty::drawQuad(FrameBufferObject* fbo, GLuint quadVao, GLuint program, int width, int height,

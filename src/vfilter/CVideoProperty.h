@@ -9,6 +9,7 @@
 #include <epoxy/gl.h>
 #include <rapidjson/document.h>
 
+#include <glm/glm.hpp>
 #include <mutex>
 
 class CGLPainter;
@@ -73,6 +74,14 @@ public:
     // pass holds this lock from setting its uniforms until its draw is issued, so that a preview and
     // an export drawing at once never draw with each other's values.
     static std::unique_lock<std::mutex> lockSharedPrograms();
+    // The setters' and getters' optional "is the default" answer.
+    static void reportDefault(bool* isDefault, bool value) {
+        if (isDefault != nullptr) {
+            *isDefault = value;
+        }
+    }
+    // Sets a mat4 uniform of `program` (column-major, not transposed).
+    static void setMatrixUniform(GLuint program, const char* name, const glm::mat4& matrix);
 
 protected:
     // {"version": 0, "baseData": {...}}, to which a filter appends its own members.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "frame/FrameNode.h"
 #include "gl/CGLPainter.h"
@@ -24,10 +23,6 @@ double signOf(double value) {
 
 bool near(double a, double b) {
     return std::abs(a - b) <= kEpsilon;
-}
-
-void setMatrix(GLuint program, const char* name, const glm::mat4& matrix) {
-    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(matrix));
 }
 
 // Whether an angle is a whole multiple of 90 degrees.
@@ -549,16 +544,12 @@ void CVideoTransformer::setFadeDuration(bool fadeIn, double seconds) {
 
 void CVideoTransformer::setFadeDirection(bool fadeIn, int direction, bool* isDefault) {
     (fadeIn ? fadeInDirect : fadeOutDirect) = direction;
-    if (isDefault != nullptr) {
-        *isDefault = direction == kNoFade;
-    }
+    reportDefault(isDefault, direction == kNoFade);
 }
 
 int CVideoTransformer::getFadeDirection(bool fadeIn, bool* isDefault) const {
     const int direction = fadeIn ? fadeInDirect : fadeOutDirect;
-    if (isDefault != nullptr) {
-        *isDefault = direction == kNoFade;
-    }
+    reportDefault(isDefault, direction == kNoFade);
     return direction;
 }
 
@@ -641,9 +632,9 @@ bool CVideoTransformer::render(CGLPainter* painter, int ctrlMask, FrameBufferObj
     {
         const auto lock = lockSharedPrograms();
         glUseProgram(program);
-        setMatrix(program, "projection", work.projection);
-        setMatrix(program, "view", work.view);
-        setMatrix(program, "model", work.model);
+        setMatrixUniform(program, "projection", work.projection);
+        setMatrixUniform(program, "view", work.view);
+        setMatrixUniform(program, "model", work.model);
         glUniform2f(glGetUniformLocation(program, "iResolution"), static_cast<float>(width),
                     static_cast<float>(height));
         if (!drawQuad(fbo, quadVao, program, canvasWidth, canvasHeight, source, destination,

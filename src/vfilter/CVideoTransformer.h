@@ -50,6 +50,8 @@ public:
     void setBaseInfo(bool onOverlay, int sourceWidth, int sourceHeight, std::pair<int, int> canvasSize, bool fit);
     // A new picture size (a committed crop): centre and scale relative to the fit size are kept.
     void setSourceSize(int width, int height);
+    // The same, under the name the video attribute uses for a committed crop.
+    void setTargetSize(int width, int height) { setSourceSize(width, height); }
     // A new canvas; the placement is rescaled by `scale` when the aspect ratio changes.
     void setCanvasSize(std::pair<int, int> canvasSize, double scale);
     // Normalised size at which the source fits the canvas.

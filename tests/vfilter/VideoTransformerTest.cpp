@@ -385,6 +385,28 @@ TEST(VideoTransformer, ResetsAndFlags) {
     EXPECT_EQ(t.getCornerAreas()[4].index, 8);
 }
 
+TEST(VideoTransformer, TheRectangleInterfaceWritesAndReadsTheWholeTransformer) {
+    CVideoTransformer t;
+    t.setBaseInfo(true, 1280, 720, kHd, true);
+    t.setPos(0.4, 0.6);
+    t.setFadeDirection(false, 1);
+    NormalizedRect& rect = t;
+    rapidjson::Document doc;
+    rect.writeJson(doc);
+    ASSERT_TRUE(doc.HasMember("rectData"));
+    EXPECT_EQ(doc["fadeOutDirect"].GetInt(), 1);
+    EXPECT_DOUBLE_EQ(doc["rectData"]["centerPosX"].GetDouble(), 0.4);
+
+    CVideoTransformer copy;
+    NormalizedRect& copyRect = copy;
+    ASSERT_EQ(copyRect.readJson(doc), 0);
+    EXPECT_DOUBLE_EQ(copy.centerPosY, 0.6);
+    EXPECT_EQ(copy.getFadeDirection(false), 1);
+    EXPECT_TRUE(copy.isOverlay());
+    EXPECT_TRUE(copy.isBaseInfoInited());
+    EXPECT_DOUBLE_EQ(copy.getDragArea(4).x, t.getDragArea(4).x);  // handles follow the read geometry
+}
+
 TEST(VideoTransformer, EnlargedOrMirroredClipsUseTheBSplineProgram) {
     CVideoTransformer t;
     t.setBaseInfo(false, 64, 36, {64, 36}, true);
