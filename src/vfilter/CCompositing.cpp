@@ -304,7 +304,7 @@ double CCompositing::effectiveOpacity(double t) const {
         return o;
     }
     if (fadeInEnabled && t < fadeInDuration - kEpsilon) {
-        o = opacity * std::max(0.0, t) / fadeInDuration;
+        o = fadeInDuration > kEpsilon ? opacity * std::max(0.0, t) / fadeInDuration : 0.0;
     }
     if (fadeOutEnabled && t > blockDuration - fadeOutDuration + kEpsilon) {
         o = fadeOutDuration > kEpsilon ? opacity * std::max(0.0, blockDuration - t) / fadeOutDuration : 0.0;

@@ -505,6 +505,10 @@ bool CVideoTransformer::adapt(int fitMode) {
     double e = sideways ? sizeX : sizeY;
     centerPosX = 0.5;
     centerPosY = 0.5;
+    if (std::abs(d) < 1e-12 || std::abs(e) < 1e-12) {
+        updateDragAreas();
+        return changed;  // a collapsed clip has no shape to fit
+    }
     const double f = std::abs(d / e);
     const double tw = targetWidth;
     const double th = targetHeight;
@@ -573,7 +577,7 @@ std::pair<double, double> CVideoTransformer::animatedCenter(double t, const CGLP
         default: break;
     }
     double p = 0.0;
-    if (entering) {
+    if (entering && fadeInDuration > kEpsilon) {
         p = t / fadeInDuration;
     } else if (fadeOutDuration > kEpsilon) {
         p = (b - t) / fadeOutDuration;
