@@ -19,15 +19,18 @@ bool near(double a, double b) {
     return std::abs(a - b) <= kEpsilon;
 }
 
-// Shared by every mode. No mode may write NaN: divisions are guarded by EPS.
-const char* const kBlendHead = R"(#version 330
+// The inputs of every blend program. No mode may write NaN: divisions are guarded by EPS.
+const char* const kBlendInputs = R"(#version 330
 uniform sampler2D BaseTex;
 uniform sampler2D BlendTex;
 uniform float opacity = 1.0;
 in vec2 texuv;
 out vec4 out_color;
 const float EPS = 1e-5;
+)";
 
+// The modes with a target colour T: the output is mix(B, T, clip alpha x opacity).
+const char* const kBlendHead = R"(
 float lum(vec3 c) {
     return dot(c, vec3(0.2125, 0.7154, 0.0721));
 }
@@ -68,14 +71,7 @@ void main() {
 )";
 
 // Normal blending has no target: the clip's alpha composited over the background's.
-const char* const kNormal = R"(#version 330
-uniform sampler2D BaseTex;
-uniform sampler2D BlendTex;
-uniform float opacity = 1.0;
-in vec2 texuv;
-out vec4 out_color;
-const float EPS = 1e-5;
-
+const char* const kNormal = R"(
 void main() {
     vec4 B = texture(BaseTex, texuv);
     vec4 S = texture(BlendTex, texuv);
@@ -149,9 +145,10 @@ FilterProgramSet& blendPrograms() {
 void CCompositing::createProgram() {
     blendPrograms().createOnce([](std::size_t i) {
         const BlendMode& blend = kModes[i];
-        std::string fragment = kNormal;
+        std::string fragment = std::string(kBlendInputs) + kNormal;
         if (blend.target != nullptr) {
-            fragment = std::string(kBlendHead) + "vec4 Target(vec4 B, vec4 S) {\n    " + blend.target + "\n}\n";
+            fragment = std::string(kBlendInputs) + kBlendHead + "vec4 Target(vec4 B, vec4 S) {\n    " + blend.target +
+                       "\n}\n";
         }
         return ShaderCompiler::instance().createProgram(nullptr, fragment.c_str(), blend.label);
     });
@@ -337,10 +334,7 @@ bool CCompositing::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObje
     glBindTexture(GL_TEXTURE_2D, source != nullptr ? source->getTexture() : 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, background != nullptr ? background->getTexture() : 0);
-    glBindVertexArray(quadVao);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glBindVertexArray(0);
-    glUseProgram(0);
+    drawBoundQuad(quadVao);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);

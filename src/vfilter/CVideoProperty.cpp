@@ -81,6 +81,13 @@ std::unique_lock<std::mutex> CVideoProperty::lockSharedPrograms() {
     return std::unique_lock<std::mutex>(mutex);
 }
 
+void CVideoProperty::drawBoundQuad(GLuint quadVao) {
+    glBindVertexArray(quadVao);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
 void CVideoProperty::setMatrixUniform(GLuint program, const char* name, const glm::mat4& matrix) {
     glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(matrix));
 }
@@ -105,10 +112,7 @@ bool CVideoProperty::drawQuad(FrameBufferObject* fbo, GLuint quadVao, GLuint pro
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-    glBindVertexArray(quadVao);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-    glBindVertexArray(0);
-    glUseProgram(0);
+    drawBoundQuad(quadVao);
     glBindTexture(GL_TEXTURE_2D, 0);
     fbo->unbind(true);
     return true;

@@ -80,6 +80,9 @@ public:
             *isDefault = value;
         }
     }
+    // Draws the quad (4 vertices, triangle fan) with the current program and targets, then makes
+    // vertex array 0 and program 0 current.
+    static void drawBoundQuad(GLuint quadVao);
     // Sets a mat4 uniform of `program` (column-major, not transposed).
     static void setMatrixUniform(GLuint program, const char* name, const glm::mat4& matrix);
 
