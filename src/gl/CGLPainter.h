@@ -111,8 +111,8 @@ public:
     void drawRectEdges(const NormalizedRect& rect, GLuint texture);
 
     CVideoTransformer* getTransformer() const { return nullptr; }
-    // The full-viewport quad as a vertex array: position on attribute 0, texture coordinate on 1,
-    // four vertices drawn as a triangle fan. Video effects draw with it.
+    // The full-viewport quad of this painter's context (4 vertices, triangle fan; position at
+    // location 0, texture coordinate at location 1), for passes that draw with their own programs.
     GLuint quadVertexArray() const { return quadVao_; }
 
     std::unique_ptr<IPainterTextRenderer>& assRendererSlot() { return assRenderer_; }
