@@ -155,21 +155,28 @@ GLuint CGLPainter::linkProgram(GLuint vertexShader, GLuint fragmentShader) {
     return program;
 }
 
+GLuint CGLPainter::buildProgram(const char* vertexSource, const char* fragmentSource) {
+    GLuint vertex = compileShader(vertexSource, GL_VERTEX_SHADER);
+    GLuint fragment = compileShader(fragmentSource, GL_FRAGMENT_SHADER);
+    GLuint program = linkProgram(vertex, fragment);
+    if (program == 0) {
+        // A half-built pair is not kept.
+        if (vertex != 0 && fragment == 0) {
+            glDeleteShader(vertex);
+        }
+        if (fragment != 0 && vertex == 0) {
+            glDeleteShader(fragment);
+        }
+    }
+    return program;
+}
+
 bool CGLPainter::compileProgramSet(const std::array<GLProgramSource, kPainterProgramCount>& sources,
                                    ProgramIds& ids) {
     ids.fill(0);
     for (int i = 0; i < kPainterProgramCount; ++i) {
-        GLuint vertex = compileShader(sources[i].vertex, GL_VERTEX_SHADER);
-        GLuint fragment = compileShader(sources[i].fragment, GL_FRAGMENT_SHADER);
-        GLuint program = linkProgram(vertex, fragment);
+        GLuint program = buildProgram(sources[i].vertex, sources[i].fragment);
         if (program == 0) {
-            // A half-built pair is not kept.
-            if (vertex != 0 && fragment == 0) {
-                glDeleteShader(vertex);
-            }
-            if (fragment != 0 && vertex == 0) {
-                glDeleteShader(fragment);
-            }
             return false;
         }
         ids[i] = program;
@@ -289,18 +296,7 @@ GLuint CGLPainter::hdrProgram(const HdrVariant& variant) {
     if (found != res.hdrVariants.end()) {
         return found->second;
     }
-    const std::string fragment = hdrFragmentSource(variant);
-    GLuint vertexShader = compileShader(kPlainVertexShader, GL_VERTEX_SHADER);
-    GLuint fragmentShader = compileShader(fragment.c_str(), GL_FRAGMENT_SHADER);
-    GLuint prog = linkProgram(vertexShader, fragmentShader);
-    if (prog == 0) {
-        if (vertexShader != 0 && fragmentShader == 0) {
-            glDeleteShader(vertexShader);
-        }
-        if (fragmentShader != 0 && vertexShader == 0) {
-            glDeleteShader(fragmentShader);
-        }
-    }
+    const GLuint prog = buildProgram(kPlainVertexShader, hdrFragmentSource(variant).c_str());
     // A failed variant is remembered too: it is not compiled again for every frame.
     res.hdrVariants.emplace(variant.key(), prog);
     return prog;

@@ -60,6 +60,8 @@ public:
     // Shader building, with a context current. Failures are logged and give 0.
     static GLuint compileShader(const char* source, GLenum stage);
     static GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader);
+    // Compiles both stages and links them; 0 when any step failed, and no shader is left over then.
+    static GLuint buildProgram(const char* vertexSource, const char* fragmentSource);
     // Compiles the process-wide programs; true when the last one was built.
     static bool compilePrograms();
     // Builds `sources` in order into `ids`; stops at the first failure, leaving the rest 0.
