@@ -5,8 +5,10 @@
 //
 // The baseline, measured in the same run on the same frames: swscale's conversion of each frame to
 // RGBA on one thread. The formats take turns frame by frame, so a busy machine slows them alike; the
-// report gives the median frame of each, in frames per second and relative to YUV420P. The first
-// frame of each layout (which builds its shader variant) is reported apart. Run headless:
+// report gives the median frame of each in milliseconds and frames per second, and its cost relative
+// to YUV420P as the median of the ratios within each turn (neighbouring frames share the machine's
+// load). The first frame of each layout (which builds its shader variant) is reported apart. Run
+// headless:
 //   DISPLAY= LIBGL_ALWAYS_SOFTWARE=1 build/bench/stage/bin/bench_gl_upload [frames per layout]
 
 #include <algorithm>
@@ -131,23 +133,34 @@ void uploadConvertReadback(CGLPainter& painter, FrameNode& node, VideoTexture& s
     fbo.unbind(true);
 }
 
+// The median over the turns of `times[i] / base[i]`.
+double medianRatio(const std::vector<double>& times, const std::vector<double>& base) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size() && i < base.size(); ++i) {
+        if (base[i] > 0.0) {
+            ratios.push_back(times[i] / base[i]);
+        }
+    }
+    return median(ratios);
+}
+
 void report(const std::vector<Layout*>& layouts) {
-    const double glBase = median(layouts.front()->glMs);
-    const double swsBase = median(layouts.front()->swsMs);
+    const Layout& base = *layouts.front();
     std::printf("%-12s %14s %9s %9s   %16s %9s   %s\n", "layout", "GL frame (ms)", "fps", "x YUV420P",
                 "swscale->RGBA ms", "x YUV420P", "first GL frame (ms)");
     for (const Layout* layout : layouts) {
         const double gl = median(layout->glMs);
         const double sws = median(layout->swsMs);
         std::printf("%-12s %14.2f %9.1f %9.2f   %16.2f %9.2f   %.1f\n", layout->name, gl, 1000.0 / gl,
-                    gl / glBase, sws, sws / swsBase, layout->firstFrameMs);
+                    medianRatio(layout->glMs, base.glMs), sws, medianRatio(layout->swsMs, base.swsMs),
+                    layout->firstFrameMs);
     }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 30;
+    const int frames = argc > 1 ? std::max(3, std::atoi(argv[1])) : 40;
     ShaderCompiler& compiler = ShaderCompiler::instance();
     if (!compiler.device()->isReady()) {
         std::fprintf(stderr, "no EGL context\n");
