@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/CLog.h"
+#include "gl/GlProgram.h"
 #include "gl/color_util.h"
 #include "geometry/NormalizedRect.h"
 
