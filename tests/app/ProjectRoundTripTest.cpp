@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cfloat>
 #include <cmath>
@@ -20,18 +18,11 @@
 #include "model/OverlayTrack.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
+#include "support/JsonText.h"
 #include "support/MediaFixtures.h"
 #include "support/TimelineDoubles.h"
 
 namespace {
-
-std::string Json(MainTimeline& timeline) {
-    rapidjson::Document doc;
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    timeline.Serialization(doc).Accept(writer);
-    return buffer.GetString();
-}
 
 std::vector<BlockResource*> ClipsOf(const GraphicItem* track) {
     std::vector<BlockResource*> clips;
@@ -179,13 +170,13 @@ TEST(ProjectRoundTrip, RealMediaEditedWrittenReadAndWrittenAgainIsIdentical) {
             EXPECT_FLOAT_EQ(CurveRateOf(clip), MediaRateOf(clip)) << clip->GetTitle();
         }
     }
-    const std::string written = Json(timeline);
+    const std::string written = JsonText(timeline);
 
     rapidjson::Document stored;
     ASSERT_TRUE(ParseJson(written, stored).ok);
     MainTimeline reopened(&library, &TestLibrary::Resolve);
     ASSERT_EQ(reopened.Deserialization(stored), 0);
-    EXPECT_EQ(Json(reopened), written);
+    EXPECT_EQ(JsonText(reopened), written);
     size_t checked = 0;
     for (int i = 0; i < reopened.GetChildCount(); ++i) {
         for (BlockResource* clip : ClipsOf(reopened.GetChild(i))) {

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cfloat>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/VideoEffectResource.h"
+#include "support/JsonText.h"
 #include "support/LogCapture.h"
 #include "support/TimelineDoubles.h"
 
@@ -418,14 +417,6 @@ TEST_F(MainTimelineDragTest, MainTrackClipDraggedAwayAndCancelledComesBackWithIt
 
 namespace {
 
-std::string TimelineJson(MainTimeline& timeline) {
-    rapidjson::Document doc;
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    timeline.Serialization(doc).Accept(writer);
-    return buffer.GetString();
-}
-
 // Each gesture's end releases only what its own begin took: while an attribute edit or a track
 // drag holds the edit lock, a refused begin of another gesture followed by that gesture's end
 // (as the view's protocol always sends it) leaves the lock and the holder's state alone.
@@ -471,74 +462,53 @@ TEST_F(MainTimelineDragTest, AnEndReleasesOnlyItsOwnGesture) {
 }
 
 // A clip dragged from the main video track onto another track takes its out-transition off the
-// track; the executed move is then the transition's only owner and frees it when it goes.
+// track; the executed move is then the transition's only owner and frees it when it goes. Undone
+// and dropped from the redo history, the move leaves the transition to the track.
 TEST_F(MainTimelineDragTest, OutTransitionOfAClipMovedOffTheMainTrackIsFreed) {
     struct Watch {
         static void OnDestroy(GraphicItem*, void*, int, void* user) { *static_cast<bool*>(user) = true; }
     };
-    bool freed = false;
-    bool keptFreed = false;
-    {
-        MainTimeline local(nullptr);
-        local.InitDefaultTracks();
-        local.UpdateVisibleRange(false, 0.0, DBL_MAX);
-        VideoTrack* main = local.GetMainVideoTrack();
-        MediaFileBlock* a = Clip(main, &second, 0, "A");
-        MediaFileBlock* b = Clip(main, &twoSeconds, 0, "B");
-        auto* t = new TransitionBlock(&wipe);
-        t->InitAttribute();
-        t->SetStart(800);
-        a->SetOutTransition(t);
-        b->SetInTransition(t);
-        main->AddTransition(t);
-        t->AddEventWatcher(&Watch::OnDestroy, GIET_DESTROY, &freed);
+    for (const bool undone : {false, true}) {
+        bool freed = false;
+        {
+            MainTimeline local(nullptr);
+            local.InitDefaultTracks();
+            local.UpdateVisibleRange(false, 0.0, DBL_MAX);
+            VideoTrack* main = local.GetMainVideoTrack();
+            MediaFileBlock* a = Clip(main, &second, 0, "A");
+            MediaFileBlock* b = Clip(main, &twoSeconds, 0, "B");
+            auto* t = new TransitionBlock(&wipe);
+            t->InitAttribute();
+            t->SetStart(800);
+            a->SetOutTransition(t);
+            b->SetInTransition(t);
+            main->AddTransition(t);
+            t->AddEventWatcher(&Watch::OnDestroy, GIET_DESTROY, &freed);
 
-        a->SetStatusFlag(GIS_SELECTED);
-        std::vector<int> candidates;
-        ASSERT_TRUE(local.Drag(candidates));
-        ASSERT_TRUE(local.DragMove(a, 1.5, 500));
-        ASSERT_TRUE(local.DragDrop());
-        EXPECT_TRUE(main->GetTransitions().empty());
-        EXPECT_EQ(a->GetOutTransition(), nullptr);
-        EXPECT_FALSE(freed) << "undo still needs it";
-
-        // Undone, the transition is back on the track: the track owns it again, the command not.
-        local.Undo();
-        ASSERT_EQ(main->GetTransitions().size(), 1u);
-        EXPECT_EQ(a->GetOutTransition(), t);
-        local.Redo();
-        EXPECT_TRUE(main->GetTransitions().empty());
+            a->SetStatusFlag(GIS_SELECTED);
+            std::vector<int> candidates;
+            ASSERT_TRUE(local.Drag(candidates));
+            ASSERT_TRUE(local.DragMove(a, 1.5, 500));
+            ASSERT_TRUE(local.DragDrop());
+            EXPECT_TRUE(main->GetTransitions().empty());
+            EXPECT_EQ(a->GetOutTransition(), nullptr);
+            local.Undo();
+            ASSERT_EQ(main->GetTransitions().size(), 1u);
+            EXPECT_EQ(a->GetOutTransition(), t);
+            if (undone) {
+                local.ResetUndoHistory();  // the undone move goes; the transition is the track's
+                EXPECT_FALSE(freed);
+                EXPECT_EQ(t->GetFromBlock(), a);
+                EXPECT_EQ(t->GetToBlock(), b);
+            } else {
+                local.Redo();
+                EXPECT_TRUE(main->GetTransitions().empty());
+                EXPECT_FALSE(freed) << "undo still needs it";
+            }
+        }
+        EXPECT_TRUE(freed) << (undone ? "the track frees its own transition"
+                                      : "the executed move left the transition to nobody");
     }
-    EXPECT_TRUE(freed) << "the executed move left the transition to nobody";
-
-    // Undone and then dropped from the redo history: the transition stays the track's.
-    {
-        MainTimeline local(nullptr);
-        local.InitDefaultTracks();
-        local.UpdateVisibleRange(false, 0.0, DBL_MAX);
-        VideoTrack* main = local.GetMainVideoTrack();
-        MediaFileBlock* a = Clip(main, &second, 0, "A");
-        MediaFileBlock* b = Clip(main, &twoSeconds, 0, "B");
-        auto* t = new TransitionBlock(&wipe);
-        t->InitAttribute();
-        t->SetStart(800);
-        a->SetOutTransition(t);
-        b->SetInTransition(t);
-        main->AddTransition(t);
-        t->AddEventWatcher(&Watch::OnDestroy, GIET_DESTROY, &keptFreed);
-        a->SetStatusFlag(GIS_SELECTED);
-        std::vector<int> candidates;
-        ASSERT_TRUE(local.Drag(candidates));
-        ASSERT_TRUE(local.DragMove(a, 1.5, 500));
-        ASSERT_TRUE(local.DragDrop());
-        local.Undo();
-        local.ResetUndoHistory();
-        EXPECT_FALSE(keptFreed);
-        ASSERT_EQ(main->GetTransitions().size(), 1u);
-        EXPECT_EQ(t->GetFromBlock(), a);
-        EXPECT_EQ(t->GetToBlock(), b);
-    }
-    EXPECT_TRUE(keptFreed) << "the track frees its own transition";
 }
 
 // A drop the add command refuses is put back: the array leaves the main video track and closes
@@ -546,7 +516,7 @@ TEST_F(MainTimelineDragTest, OutTransitionOfAClipMovedOffTheMainTrackIsFreed) {
 TEST_F(MainTimelineDragTest, RefusedLibraryDropLeavesTheTimelineAsBefore) {
     Clip(mainTrack, &second, 0, "A");
     Clip(mainTrack, &twoSeconds, 0, "B");
-    const std::string before = TimelineJson(timeline);
+    const std::string before = JsonText(timeline);
     // A media file whose clips can no longer be made once the drop has begun.
     struct FailingMediaFile : TestMediaFile {
         using TestMediaFile::TestMediaFile;
@@ -566,12 +536,12 @@ TEST_F(MainTimelineDragTest, RefusedLibraryDropLeavesTheTimelineAsBefore) {
     }
     EXPECT_FALSE(timeline.IsLocked());
     EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
-    EXPECT_EQ(TimelineJson(timeline), before);
+    EXPECT_EQ(JsonText(timeline), before);
 
     // An audio drop with every audio track hidden makes a track; a drop without a move adds
     // nothing, so the track must not stay outside the undo history.
     audio->SetStatusFlag(GIS_HIDDEN);
-    const std::string hidden = TimelineJson(timeline);
+    const std::string hidden = JsonText(timeline);
     const int tracks = timeline.GetChildCount();
     TestMediaFile song("SONG", 1.0);
     song.setMediaType(MediaFileResource::MEDIA_AUDIO);
@@ -583,7 +553,7 @@ TEST_F(MainTimelineDragTest, RefusedLibraryDropLeavesTheTimelineAsBefore) {
     EXPECT_FALSE(timeline.DragDrop());
     EXPECT_EQ(timeline.GetChildCount(), tracks);
     EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
-    EXPECT_EQ(TimelineJson(timeline), hidden);
+    EXPECT_EQ(JsonText(timeline), hidden);
 }
 
 // Effects and transitions dragged from the library last the application's default durations.
