@@ -4,9 +4,10 @@
 #include <cmath>
 #include <thread>
 
+#include "attr/CubicBezierUtil.h"
 #include "attr/CubicSpeed.h"
 #include "attr/PictureSpeed.h"
-#include "attr/CubicBezierUtil.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -258,8 +259,10 @@ TEST(SpeedModel, HugeLengthsAreRefusedOrHeldToADay) {
     stored["baseData"]["fileTotalDuration"].SetDouble(1e9);
     stored["baseData"]["fileCuttedDuration"].SetDouble(1e9);
     CubicSpeed unknownMedia(0.0, 25.0f);  // a model that knows no media length: a day is the bound
+    LogCapture log;
     EXPECT_EQ(unknownMedia.Deserialization(stored), -1);
     EXPECT_DOUBLE_EQ(unknownMedia.getFileTotalDuration(), 0.0);
+    EXPECT_TRUE(log.Has(LOG_ERROR, "stored \"fileTotalDuration\" of 1e+09 s lies outside 0 .. 86400 s"));
 
     // A probe that reports an absurd length gives a model of a day at most.
     CubicSpeed huge(1e9, 25.0f);
