@@ -20,6 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -146,5 +148,29 @@ inline bool UsePrivateFontConfig(const std::vector<std::string>& fontDirs, const
     out.close();
     return out && setenv("FONTCONFIG_FILE", conf.c_str(), 1) == 0;
 }
+
+// The fixture folder for a whole test executable, with fontconfig pointed at it alone (a cache
+// folder of this process's own). Register once per executable with AddGlobalTestEnvironment.
+class PrivateFontEnvironment : public ::testing::Environment {
+public:
+    static const std::string& Fonts() {
+        static const std::string dir = FontFixtureDir();
+        return dir;
+    }
+    void SetUp() override {
+        ASSERT_FALSE(Fonts().empty()) << "the font fixture could not be made";
+        std::string pattern = std::string(FW_TEST_TMP_DIR) + "/fc-cache-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        cache_ = pattern;
+        ASSERT_TRUE(UsePrivateFontConfig({Fonts()}, cache_));
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(cache_, ignored);
+    }
+
+private:
+    std::string cache_;
+};
 
 }  // namespace fwtest
