@@ -24,77 +24,63 @@ Value stringValue(const std::string& text, Allocator& allocator) {
     return Value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), allocator);
 }
 
-// Typed readers: false when the member is missing or of the wrong type.
-bool readInt(const Value& object, const char* key, std::int32_t& out) {
+// Typed readers: false when the member is missing, of the wrong type or out of the field's range.
+template <class T, class Check, class Get>
+bool readMember(const Value& object, const char* key, T& out, Check check, Get get) {
     const Value* v = FindJsonMember(object, key);
-    if (v == nullptr || !v->IsInt()) {
+    if (v == nullptr || !check(*v)) {
         return false;
     }
-    out = v->GetInt();
+    out = static_cast<T>(get(*v));
     return true;
+}
+
+bool readInt(const Value& object, const char* key, std::int32_t& out) {
+    return readMember(object, key, out, [](const Value& v) { return v.IsInt(); },
+                      [](const Value& v) { return v.GetInt(); });
 }
 
 bool readColour(const Value& object, const char* key, AssColor& out) {
-    const Value* v = FindJsonMember(object, key);
-    if (v == nullptr || !v->IsUint()) {
-        return false;
-    }
-    out = v->GetUint();
-    return true;
+    return readMember(object, key, out, [](const Value& v) { return v.IsUint(); },
+                      [](const Value& v) { return v.GetUint(); });
 }
 
 bool readScale(const Value& object, const char* key, std::int32_t& out) {
-    const Value* v = FindJsonMember(object, key);
-    if (v == nullptr || !v->IsUint() || v->GetUint() > static_cast<unsigned>(std::numeric_limits<std::int32_t>::max())) {
-        return false;
-    }
-    out = static_cast<std::int32_t>(v->GetUint());
-    return true;
+    return readMember(
+        object, key, out,
+        [](const Value& v) {
+            return v.IsUint() && v.GetUint() <= static_cast<unsigned>(std::numeric_limits<std::int32_t>::max());
+        },
+        [](const Value& v) { return v.GetUint(); });
 }
 
 bool readTime(const Value& object, const char* key, std::int64_t& out) {
-    const Value* v = FindJsonMember(object, key);
-    if (v == nullptr || !v->IsUint64() || v->GetUint64() > static_cast<std::uint64_t>(INT64_MAX)) {
-        return false;
-    }
-    out = static_cast<std::int64_t>(v->GetUint64());
-    return true;
+    return readMember(
+        object, key, out,
+        [](const Value& v) { return v.IsUint64() && v.GetUint64() <= static_cast<std::uint64_t>(INT64_MAX); },
+        [](const Value& v) { return v.GetUint64(); });
 }
 
 bool readDouble(const Value& object, const char* key, double& out) {
-    const Value* v = FindJsonMember(object, key);
-    if (v == nullptr || !v->IsNumber()) {
-        return false;
-    }
-    out = v->GetDouble();
-    return true;
+    return readMember(object, key, out, [](const Value& v) { return v.IsNumber(); },
+                      [](const Value& v) { return v.GetDouble(); });
 }
 
 bool readFloat(const Value& object, const char* key, float& out) {
-    double value = 0;
-    if (!readDouble(object, key, value) || !std::isfinite(value) || std::fabs(value) > FLT_MAX) {
-        return false;
-    }
-    out = static_cast<float>(value);
-    return true;
+    return readMember(
+        object, key, out,
+        [](const Value& v) { return v.IsNumber() && std::isfinite(v.GetDouble()) && std::fabs(v.GetDouble()) <= FLT_MAX; },
+        [](const Value& v) { return v.GetDouble(); });
 }
 
 bool readBool(const Value& object, const char* key, bool& out) {
-    const Value* v = FindJsonMember(object, key);
-    if (v == nullptr || !v->IsBool()) {
-        return false;
-    }
-    out = v->GetBool();
-    return true;
+    return readMember(object, key, out, [](const Value& v) { return v.IsBool(); },
+                      [](const Value& v) { return v.GetBool(); });
 }
 
 bool readString(const Value& object, const char* key, std::string& out) {
-    const Value* v = FindJsonMember(object, key);
-    if (v == nullptr || !v->IsString()) {
-        return false;
-    }
-    out.assign(v->GetString(), v->GetStringLength());
-    return true;
+    return readMember(object, key, out, [](const Value& v) { return v.IsString(); },
+                      [](const Value& v) { return std::string(v.GetString(), v.GetStringLength()); });
 }
 
 Value styleToJson(const StyleData& s, Allocator& a) {

@@ -18,26 +18,6 @@
 
 namespace {
 
-class ScanLibrary {
-public:
-    ScanLibrary() {
-        if (FT_Init_FreeType(&handle_) != 0) {
-            handle_ = nullptr;
-        }
-    }
-    ~ScanLibrary() {
-        if (handle_ != nullptr) {
-            FT_Done_FreeType(handle_);
-        }
-    }
-    ScanLibrary(const ScanLibrary&) = delete;
-    ScanLibrary& operator=(const ScanLibrary&) = delete;
-    FT_Library get() const { return handle_; }
-
-private:
-    FT_Library handle_ = nullptr;
-};
-
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -359,7 +339,7 @@ LocalFontList scanFontDirectory(FT_Library library, const std::string& directory
 
 LocalFontList scanFreeTypeFonts(const std::vector<std::string>& directories, const FontFileFilter& skip) {
     LocalFontList fonts;
-    ScanLibrary library;
+    ScopedFreeTypeLibrary library;
     if (library.get() == nullptr) {
         return fonts;
     }
@@ -376,7 +356,7 @@ int faceIndexForPSName(const std::string& file, const std::string& psName) {
         FW_LOG(LOG_INFO, "font: invalid ps param: %s", file.c_str());
         return -1;
     }
-    ScanLibrary library;
+    ScopedFreeTypeLibrary library;
     if (library.get() == nullptr) {
         return -1;
     }
@@ -403,7 +383,7 @@ std::unique_ptr<LocalFontInfo> firstFaceInfo(const std::string& file, const std:
     if (file.empty()) {
         return nullptr;
     }
-    ScanLibrary library;
+    ScopedFreeTypeLibrary library;
     if (library.get() == nullptr) {
         return nullptr;
     }

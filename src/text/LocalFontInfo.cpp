@@ -8,20 +8,6 @@
 
 namespace {
 
-struct FreeTypeLibrary {
-    FT_Library handle = nullptr;
-    FreeTypeLibrary() {
-        if (FT_Init_FreeType(&handle) != 0) {
-            handle = nullptr;
-        }
-    }
-    ~FreeTypeLibrary() {
-        if (handle != nullptr) {
-            FT_Done_FreeType(handle);
-        }
-    }
-};
-
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
 }
@@ -41,9 +27,21 @@ bool startsWithDot(const std::string& name) {
 
 }  // namespace
 
+ScopedFreeTypeLibrary::ScopedFreeTypeLibrary() {
+    if (FT_Init_FreeType(&handle_) != 0) {
+        handle_ = nullptr;
+    }
+}
+
+ScopedFreeTypeLibrary::~ScopedFreeTypeLibrary() {
+    if (handle_ != nullptr) {
+        FT_Done_FreeType(handle_);
+    }
+}
+
 FT_Library FTLibraryWrapper::library() {
-    static FreeTypeLibrary instance;
-    return instance.handle;
+    static ScopedFreeTypeLibrary instance;
+    return instance.get();
 }
 
 LocalFontPriv::~LocalFontPriv() = default;

@@ -18,6 +18,19 @@ class LocalFontInfo;
 using LocalizedName = std::pair<std::string, std::string>;
 using LocalizedNames = std::vector<LocalizedName>;
 
+// A FreeType library handle owned by one scope (null when FreeType could not start).
+class ScopedFreeTypeLibrary {
+public:
+    ScopedFreeTypeLibrary();
+    ~ScopedFreeTypeLibrary();
+    ScopedFreeTypeLibrary(const ScopedFreeTypeLibrary&) = delete;
+    ScopedFreeTypeLibrary& operator=(const ScopedFreeTypeLibrary&) = delete;
+    FT_Library get() const { return handle_; }
+
+private:
+    FT_Library handle_ = nullptr;
+};
+
 // The process-wide FreeType library for the fonts' faces: made on first use, released at exit.
 class FTLibraryWrapper {
 public:

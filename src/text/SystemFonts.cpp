@@ -1,5 +1,6 @@
 #include "text/SystemFonts.h"
 
+#include "text/LocalFontInfo.h"
 #include "text/Utf8Append.h"
 
 #include <dirent.h>
@@ -102,8 +103,9 @@ std::string utf32ToUtf8String(const std::uint32_t* units, std::size_t count) {
 }
 
 void dumpFontFaces(const std::string& folder) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) {
+    const ScopedFreeTypeLibrary scoped;
+    FT_Library library = scoped.get();
+    if (library == nullptr) {
         std::puts("ERROR::FREETYPE: Could not init FreeType Library.");
         return;
     }
@@ -134,7 +136,6 @@ void dumpFontFaces(const std::string& folder) {
         }
         closedir(dir);
     }
-    FT_Done_FreeType(library);
 }
 
 bool isArmCpu() {

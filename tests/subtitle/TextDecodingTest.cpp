@@ -74,6 +74,12 @@ TEST(TextDecodingTest, FailuresReportTheirStatus) {
     EXPECT_EQ(convert_file_to_utf8(std::string("/nonexistent/file.srt"), &status), "");
     EXPECT_EQ(status, 1);
 
+    // Bytes in which no character set can be recognised come back unchanged.
+    const std::string unknown = "\x81\x8d\x8f\x90\x9d";
+    EXPECT_EQ(convert_string_to_utf8(unknown, &status), unknown);
+    EXPECT_EQ(status, 2);
+    EXPECT_TRUE(log.Has(LOG_INFO, "parse text encoding failed."));
+
     // Invalid bytes for the named set: the prefix converted before them.
     const std::string broken = "abc\x82\xA0" "def\xFF\xFF\xFFtail";
     EXPECT_EQ(_convert_text("SHIFT_JIS", broken.data(), broken.size(), &status).substr(0, 3), "abc");

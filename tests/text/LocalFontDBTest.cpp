@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "support/LogCapture.h"
 #include "text/FontReaders.h"
@@ -183,9 +184,22 @@ TEST(LocalFontDBTest, FreeTypeScannerReadsTheSameFonts) {
     EXPECT_TRUE(log.Has(LOG_INFO, "Couldn't open the directory"));
 }
 
-TEST(LocalFontDBTest, ProcessDatabaseIsBuiltFromTheScanDirectories) {
-    LocalFontDB::setScanDirectories({FixtureFonts()});
-    ASSERT_NE(FindFontByPSName("LiberationSans-Bold"), nullptr);
+TEST(LocalFontDBTest, ProcessDatabaseIsBuiltOnceFromTheScanDirectories) {
+    // The first callers on several threads wait for one build.
+    std::vector<const LocalFontInfo*> found(4, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        threads.emplace_back([&found, i] {
+            LocalFontDB::setScanDirectories({FixtureFonts()});
+            found[i] = FindFontByPSName("LiberationSans-Bold");
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    ASSERT_NE(found[0], nullptr);
+    EXPECT_EQ(std::count(found.begin(), found.end(), found[0]), 4);
+    EXPECT_EQ(LocalFontDB::instance().fonts().size(), kFixturePsNames.size());
     EXPECT_EQ(LookupFontPSName("Liberation Sans", "Italic"), "LiberationSans-Italic");
     // Neither argument: "Arial", which the fixture lacks, so the font with most glyphs.
     EXPECT_EQ(LookupFontPSName(nullptr, nullptr), LocalFontDB::instance().firstFont()->psName);
