@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <deque>
+#include <set>
 
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
@@ -209,11 +211,18 @@ LocalFontList queryFontconfigFonts(const std::vector<std::string>& directories, 
     if (set == nullptr) {
         return fonts;
     }
+    std::set<std::string> visited;  // a folder linked into itself must not be scanned for ever
     for (const std::string& directory : directories) {
         std::deque<std::string> pending{directory};
         while (!pending.empty()) {
             const std::string current = pending.front();
             pending.pop_front();
+            char* real = realpath(current.c_str(), nullptr);
+            const bool seen = real == nullptr || !visited.insert(real).second;
+            std::free(real);
+            if (seen) {
+                continue;
+            }
             FcStrSet* subdirs = FcStrSetCreate();
             if (subdirs == nullptr) {
                 continue;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
 
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 #include "text/FontReaders.h"
 #include "text/FontTestEnvironment.h"
 #include "text/LocalFontDB.h"
@@ -182,6 +184,16 @@ TEST(LocalFontDBTest, FreeTypeScannerReadsTheSameFonts) {
 
     EXPECT_TRUE(scanFreeTypeFonts({FixtureFonts() + "/missing"}, {}).empty());
     EXPECT_TRUE(log.Has(LOG_INFO, "Couldn't open the directory"));
+}
+
+TEST(LocalFontDBTest, AFolderLinkedIntoItselfIsScannedOnce) {
+    ScratchDir dir;
+    std::filesystem::copy_file(FixtureFonts() + "/ZetaSans.ttf", dir / "ZetaSans.ttf");
+    std::filesystem::create_directory_symlink(dir.path(), dir / "loop");
+    LocalFontDB db;
+    db.load({dir.path()});
+    ASSERT_EQ(db.fonts().size(), 1u);
+    EXPECT_EQ(db.fonts()[0]->psName, "ZetaSans");
 }
 
 TEST(LocalFontDBTest, ProcessDatabaseIsBuiltOnceFromTheScanDirectories) {
