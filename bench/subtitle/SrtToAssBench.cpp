@@ -2,8 +2,6 @@
 // `ffmpeg -i x.srt x.ass` on the same file in the same run as the baseline. Run:
 // build/<dir>/stage/bin/bench_srt_to_ass [cues] [rounds]
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +15,7 @@
 
 #include "base/FileUtil.h"
 #include "subtitle/SubtitleReaders.h"
-
-extern char** environ;
+#include "support/RunTool.h"
 
 namespace {
 
@@ -43,18 +40,7 @@ std::string makeSrt(int cues) {
 }
 
 bool runFfmpeg(const std::string& in, const std::string& out) {
-    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", in, out};
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return fwtest::RunTool({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", in, out});
 }
 
 // The median of `rounds` timed runs, in milliseconds; negative when a run failed.

@@ -241,6 +241,24 @@ bool dialogueFromJson(const Value& o, AssDialogue& dialogue) {
     return ok;
 }
 
+// Reads every element of an array member into a new record; false when the member is missing, not
+// an array, or any element fails.
+template <class Handle, class Read, class Append>
+bool readList(const Value& value, const char* key, Read read, Append append) {
+    const Value* list = FindJsonMember(value, key);
+    if (list == nullptr || !list->IsArray()) {
+        return false;
+    }
+    for (const Value& element : list->GetArray()) {
+        Handle item = Handle::create();
+        if (!read(element, item)) {
+            return false;
+        }
+        append(item);
+    }
+    return true;
+}
+
 }  // namespace
 
 Value DocumentToJson(const AssDocument& document, Allocator& allocator) {
@@ -276,27 +294,10 @@ AssDocument DocumentFromJson(const Value& value, int* result) {
         return {};
     }
     AssDocument document = AssDocument::create(width, height);
-    const Value* styles = FindJsonMember(value, "styles");
-    if (styles == nullptr || !styles->IsArray()) {
+    if (!readList<AssStyle>(value, "styles", styleFromJson, [&](const AssStyle& s) { document.appendStyle(s); }) ||
+        !readList<AssDialogue>(value, "dialogues", dialogueFromJson,
+                               [&](const AssDialogue& d) { document.appendDialogue(d); })) {
         return {};
-    }
-    for (const Value& element : styles->GetArray()) {
-        AssStyle style = AssStyle::create();
-        if (!styleFromJson(element, style)) {
-            return {};
-        }
-        document.appendStyle(style);
-    }
-    const Value* dialogues = FindJsonMember(value, "dialogues");
-    if (dialogues == nullptr || !dialogues->IsArray()) {
-        return {};
-    }
-    for (const Value& element : dialogues->GetArray()) {
-        AssDialogue dialogue = AssDialogue::create();
-        if (!dialogueFromJson(element, dialogue)) {
-            return {};
-        }
-        document.appendDialogue(dialogue);
     }
     code = 0;
     return document;

@@ -15,9 +15,7 @@
 //   SFNS.TTF             a copy of the regular font under a skip-listed name
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -28,24 +26,9 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/RunTool.h"
 
 namespace fwtest {
-
-// Runs a program from an argument vector (never a shell); true when it exits with 0.
-inline bool RunTool(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 inline const char* kFontVariantScript = R"PY(
 import sys
