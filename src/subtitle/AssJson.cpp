@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "base/CLog.h"
 #include "base/FileUtil.h"
@@ -45,13 +44,11 @@ bool readColour(const Value& object, const char* key, AssColor& out) {
                       [](const Value& v) { return v.GetUint(); });
 }
 
+// Scales are written as unsigned numbers; a negative scale (which libass reads from files) comes
+// back from its 32-bit unsigned form, so every written document reads back.
 bool readScale(const Value& object, const char* key, std::int32_t& out) {
-    return readMember(
-        object, key, out,
-        [](const Value& v) {
-            return v.IsUint() && v.GetUint() <= static_cast<unsigned>(std::numeric_limits<std::int32_t>::max());
-        },
-        [](const Value& v) { return v.GetUint(); });
+    return readMember(object, key, out, [](const Value& v) { return v.IsUint(); },
+                      [](const Value& v) { return static_cast<std::int32_t>(v.GetUint()); });
 }
 
 bool readTime(const Value& object, const char* key, std::int64_t& out) {

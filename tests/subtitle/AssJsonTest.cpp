@@ -24,7 +24,7 @@ AssDocument RichDocument() {
     style.setBackColour(0xFFFFFFFF);
     style.setBold(true);
     style.setStrikeOut(true);
-    style.setScale(120, 80);
+    style.setScale(-120, 80);  // a mirrored style, as libass reads it from files
     style.setSpacing(-2);
     style.setAngle(15);
     style.setBorderStyle(3);
