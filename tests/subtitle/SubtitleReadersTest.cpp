@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "base/FileUtil.h"
 #include "subtitle/AssExport.h"
+#include "subtitle/DialogueFormat.h"
 #include "subtitle/SubtitleReaders.h"
 #include "subtitle/SubtitleTestSupport.h"
 #include "subtitle/TextDecoding.h"
@@ -238,4 +240,40 @@ TEST(SubtitleReadersTest, ConversionToAssWritesSortedDialoguesAndReportsTheWrite
     EXPECT_FALSE(convert_subtitle_to_ass_file("", out));
     EXPECT_FALSE(convert_subtitle_to_ass_file(dir / "in.txt", out));
     EXPECT_EQ(convert_subtitle_to_ass_text(""), "");
+}
+
+TEST(SubtitleReadersTest, ACodePageFileDecodedFormattedAndExportedReadsBackThroughLibass) {
+    // The path of a subtitle track: decode the file, read the text, give each dialogue its look,
+    // write the script and let libass parse it again.
+    ScratchDir dir;
+    const std::string cues =
+        "1\r\n00:00:01,000 --> 00:00:02,000\r\nПривет, как дела? Сегодня хорошая погода.\r\n\r\n"
+        "2\r\n00:00:03,000 --> 00:00:04,500\r\nЭто проверка русского текста, вторая строка.\r\n";
+    ASSERT_TRUE(fwtest::WriteBytes(dir / "ru.srt", fwtest::EncodeAs(cues, "CP1251")));
+    int status = -1;
+    std::string text = convert_file_to_utf8(dir / "ru.srt", &status);
+    ASSERT_EQ(status, 0);
+    std::replace(text.begin(), text.end(), '\r', '\n');
+    AssDocument document = AssDocument::fromText(text, kAssTextSrt);
+    ASSERT_EQ(document.dialogueCount(), 2);
+    for (const AssDialogue& d : document.dialogues()) {
+        AssDialogue dialogue = d;
+        DialogueExtra& look = dialogue.extra();
+        look.fontname = "LiberationSans-Bold";
+        look.posX = 0.5;
+        look.posY = 0.9;
+        look.beginTags();
+        formatAll(look, document.playSize().width, document.playSize().height, dialogue.index());
+        look.endTags();
+    }
+    const AssDocument back = AssDocument::fromText(document_format(document), kAssTextAss);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_EQ(back.playSize(), (AssSize{1920, 1080}));
+    EXPECT_EQ(Cues(back),
+              (std::vector<Cue>{
+                  {1000, 2000, u"{\\fnLiberation Sans\\b700\\fs12\\an2\\pos(960,972)\\did0\\c&HFFFFFF&\\1a&H00&\\bord0"
+                               u"\\shad0}Привет, как дела? Сегодня хорошая погода."},
+                  {3000, 4500, u"{\\fnLiberation Sans\\b700\\fs12\\an2\\pos(960,972)\\did0\\c&HFFFFFF&\\1a&H00&\\bord0"
+                               u"\\shad0}Это проверка русского текста, вторая строка."}}));
+    EXPECT_EQ(back.styleOfDialogue(1).Fontsize(), 48.0f);
 }
