@@ -25,3 +25,12 @@ if(FW_BUILD_TESTS)
     find_package(GTest REQUIRED)
     include(GoogleTest)
 endif()
+
+# Subtitles: character-set guessing, ASS/SSA parsing, text formatting, PNG output of frames.
+pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
+pkg_check_modules(LIBASS REQUIRED IMPORTED_TARGET libass)
+find_package(fmt REQUIRED)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+# Local fonts: fontconfig reads and matches them, FreeType opens their faces.
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/RunTool.h"
+
 extern char** environ;
 
 namespace fwtest {
@@ -20,21 +22,7 @@ namespace fwtest {
 inline bool RunFfmpeg(const std::vector<std::string>& args) {
     std::vector<std::string> all = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    argv.reserve(all.size() + 1);
-    for (std::string& arg : all) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) {
-        return false;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        return false;
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunTool(std::move(all));
 }
 
 // A fresh folder below the test build's tmp folder, removed with the object.

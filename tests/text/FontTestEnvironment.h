@@ -1,0 +1,7 @@
+#pragma once
+
+#include "support/FontFixture.h"
+
+inline const std::string& FixtureFonts() {
+    return fwtest::PrivateFontEnvironment::Fonts();
+}
