@@ -81,6 +81,7 @@ void FrameConverter::resetFilter() {
     avfilter_graph_free(&filterGraph);
     bufferSource = nullptr;
     bufferSink = nullptr;
+    graphReady = false;
     description.clear();
     filterInputFormat = -1;
     filterWidth = -1;
@@ -134,6 +135,7 @@ void FrameConverter::configureFilter(const AVFrame* frame) {
     avfilter_graph_free(&filterGraph);
     bufferSource = nullptr;
     bufferSink = nullptr;
+    graphReady = false;
     description.clear();
     filterWidth = frame->width;
     filterHeight = frame->height;
@@ -222,12 +224,14 @@ bool FrameConverter::buildFilterGraph(const std::string& text, int inputFormat, 
     }
     avfilter_inout_free(&inputs);
     avfilter_inout_free(&outputs);
+    graphReady = ok;
     return ok;
 }
 
 AVFrame* FrameConverter::runFilter(const AVFrame* frame, int outputFormatIn, int outputWidthIn,
                                    int outputHeightIn) {
-    const int fed = bufferSource != nullptr
+    // FFmpeg must never be fed through a graph that failed to configure: it would crash.
+    const int fed = graphReady && bufferSource != nullptr
                         ? av_buffersrc_add_frame_flags(bufferSource, const_cast<AVFrame*>(frame),
                                                        AV_BUFFERSRC_FLAG_KEEP_REF)
                         : AVERROR(EINVAL);
@@ -310,12 +314,21 @@ AVFrame* FrameConverter::convertAudio(AVFrame* frame) {
     if (frame == nullptr) {
         return nullptr;
     }
+    // A layout without channel order (plain WAV files) is taken as the default layout of its
+    // channel count, as the resampler itself does; otherwise it reports every frame as changed.
+    if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
+        const int channels = frame->ch_layout.nb_channels;
+        av_channel_layout_uninit(&frame->ch_layout);
+        av_channel_layout_default(&frame->ch_layout, channels);
+    }
     if (resampler == nullptr) {
         AVChannelLayout outLayout{};
         av_channel_layout_from_mask(&outLayout, channelLayout);
-        AVChannelLayout* inLayout = codec != nullptr ? &codec->ch_layout : &frame->ch_layout;
-        const auto inFormat = static_cast<AVSampleFormat>(codec != nullptr ? codec->sample_fmt : frame->format);
-        const int inRate = codec != nullptr ? codec->sample_rate : frame->sample_rate;
+        // The input side is described by the frame itself: decoders may describe the channel layout
+        // of their frames differently from their context, which the resampler refuses.
+        AVChannelLayout* inLayout = &frame->ch_layout;
+        const auto inFormat = static_cast<AVSampleFormat>(frame->format);
+        const int inRate = frame->sample_rate;
         const int made = swr_alloc_set_opts2(&resampler, &outLayout, static_cast<AVSampleFormat>(sampleFormat),
                                              sampleRate, inLayout, inFormat, inRate, 0, nullptr);
         av_channel_layout_uninit(&outLayout);

@@ -85,6 +85,7 @@ private:
     AVFilterGraph* filterGraph = nullptr;
     AVFilterContext* bufferSource = nullptr;
     AVFilterContext* bufferSink = nullptr;
+    bool graphReady = false;  // configured: frames may be fed
     std::string description;
 
     int pixelFormat = -1;
