@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 #include "attr/CMediaAttribute.h"
@@ -75,7 +76,8 @@ bool PlayerSource::clip(double a, double b) {
     }
     start -= a;
     if (start < -kTimeTolerance) {
-        const double cut = -start;
+        // A source that only touches the window start keeps no footage, never a negative length.
+        const double cut = std::min(-start, fileDuration / speed);
         fileStart += cut * speed;
         fileDuration -= cut * speed;
         start = 0.0;
