@@ -266,15 +266,22 @@ void ItemWatcher::markInUse(const std::vector<MediaList*>& videoLists, const std
 }
 
 bool ItemWatcher::endUpdate() {
-    releaseUnused();
+    // Only a refresh that saw all of the new maps knows what is unused: an interrupted one may not
+    // have reached sources whose inputs and attributes are still needed.
+    if (valid.load()) {
+        releaseUnused();
+    }
     const bool wasValid = valid.exchange(false);
     dataLock.unlock();
     return wasValid;
 }
 
 void ItemWatcher::releaseUnused() {
+    // An id seen in use stays a candidate, unmarked again: the next refresh that does not use it
+    // closes its input (the blocks that used it may be gone, so no edit would mark it again).
     for (auto it = candidateIds.begin(); it != candidateIds.end();) {
         if (it->second) {
+            it->second = false;
             ++it;
             continue;
         }
@@ -285,25 +292,26 @@ void ItemWatcher::releaseUnused() {
         }
         it = candidateIds.erase(it);
     }
+    // Attributes of destroyed blocks: no edit can mark them again, so one that was in use waits
+    // for the next refresh that does not use it.
     for (auto it = candidateAttributes.begin(); it != candidateAttributes.end();) {
         if (it->second) {
+            it->second = false;
             ++it;
             continue;
         }
         releaseAttribute(it->first);
         it = candidateAttributes.erase(it);
     }
-    // Replaced attributes are let go of only after a refresh that saw no edit and no use of them.
-    if (valid.load()) {
-        for (auto it = replacedAttributes.begin(); it != replacedAttributes.end();) {
-            if (it->second) {
-                it->second = false;
-                ++it;
-                continue;
-            }
-            Unhold(it->first);
-            it = replacedAttributes.erase(it);
+    // Replaced attributes belong to the edit that replaced them: the player only lets go.
+    for (auto it = replacedAttributes.begin(); it != replacedAttributes.end();) {
+        if (it->second) {
+            it->second = false;
+            ++it;
+            continue;
         }
+        Unhold(it->first);
+        it = replacedAttributes.erase(it);
     }
 }
 
