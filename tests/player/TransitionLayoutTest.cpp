@@ -1,0 +1,225 @@
+// Transition layout on the worked examples: every piece's place on the timeline, its footage and
+// its speed, to the millisecond.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EffectDoubles.h"
+#include "model/TransitionBlock.h"
+#include "player/SourceMap.h"
+#include "player/TransitionLayout.h"
+
+namespace {
+
+struct Times {
+    double start, duration, fileStart, fileDuration;
+};
+
+struct Expected {
+    double start, end, fileStart, fileDuration, speed;
+};
+
+std::string Describe(const PlayerSource* s) {
+    return std::to_string(s->getStart()) + ".." + std::to_string(s->getEnd(true)) + " fs " +
+           std::to_string(s->getFileStart()) + " fd " + std::to_string(s->getFileDuration()) + " x" +
+           std::to_string(s->getSpeed());
+}
+
+void ExpectPieces(const std::vector<PlayerSource*>& actual, const std::vector<Expected>& expected,
+                  const std::string& what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const PlayerSource* s = actual[i];
+        const Expected& e = expected[i];
+        const std::string label = what + " piece " + std::to_string(i) + ": " + Describe(s);
+        EXPECT_NEAR(s->getStart(), e.start, 1e-6) << label;
+        EXPECT_NEAR(s->getEnd(true), e.end, 1e-6) << label;
+        EXPECT_NEAR(s->getFileStart(), e.fileStart, 1e-6) << label;
+        EXPECT_NEAR(s->getFileDuration(), e.fileDuration, 1e-6) << label;
+        EXPECT_NEAR(s->getSpeed(), e.speed, 1e-9) << label;
+    }
+}
+
+VideoSource* Clip(const Times& t) {
+    auto* source = new VideoSource(nullptr, nullptr, nullptr, nullptr, nullptr);
+    source->setTimes(t.start, t.duration, t.fileStart, t.fileDuration);
+    return source;
+}
+
+struct Case {
+    const char* name;
+    std::optional<Times> from;
+    std::optional<Times> to;
+    int type;  // -1: the transition has no type property
+    std::vector<Expected> fromAfter;
+    std::vector<Expected> toAfter;
+    std::vector<Expected> trackPieces;  // added to the video track after the clips
+    std::vector<Expected> subPieces;
+};
+
+class TransitionLayoutTest : public ::testing::Test {
+protected:
+    // Lays out one transition of 2 s at 9 s (0 s when it only has a "to" clip) and checks the pieces.
+    void Run(const Case& c, double lengthMs = 2000) {
+        SCOPED_TRACE(c.name);
+        FakeResource resource("wipe", lengthMs / 1000.0);
+        TransitionBlock block(&resource);
+        ASSERT_TRUE(block.InitAttribute());
+        block.SetStart(c.from ? 9000 : 0);
+        block.SetDuration(lengthMs);
+        ObjectAttribute* effect = block.GetAttribute();
+        effects.types[effect] = PlayerEffects::kTransitionEffectType;
+        effects.transitionTypes[effect] = c.type;
+
+        SourceTrack track;
+        VideoSource* from = c.from ? Clip(*c.from) : nullptr;
+        VideoSource* to = c.to ? Clip(*c.to) : nullptr;
+        track.addSource(from);
+        track.addSource(to);
+        auto* transition = new VEffectSource(nullptr, &block);
+        transition->setFrom(from);
+        transition->setTo(to);
+        track.addEffect(transition);
+        ASSERT_EQ(track.transitions().size(), 1u);
+        const size_t clips = track.sources().size();
+
+        layoutTransitions(&track);
+
+        if (from != nullptr) {
+            ExpectPieces({from}, c.fromAfter, "from");
+        }
+        if (to != nullptr) {
+            ExpectPieces({to}, c.toAfter, "to");
+        }
+        const std::vector<PlayerSource*> added(track.sources().begin() + static_cast<std::ptrdiff_t>(clips),
+                                               track.sources().end());
+        ExpectPieces(added, c.trackPieces, "track");
+        ASSERT_TRUE(track.hasSubTrack());
+        ExpectPieces(track.subTrack()->sources(), c.subPieces, "sub-track");
+        if (!c.subPieces.empty()) {
+            EXPECT_EQ(transition->getInnerTrack(), track.subTrack());
+            EXPECT_TRUE(transition->isInnerTrackBorrowed());
+            EXPECT_EQ(track.carriers(), std::vector<PlayerSource*>{transition});
+            EXPECT_FALSE(track.subTrack()->mediaLists().empty());
+        }
+        track.buildLists();  // the track owns its pieces from here
+    }
+
+    EffectTable effects;
+};
+
+constexpr double kFrozen = 0.001;
+
+TEST_F(TransitionLayoutTest, WorkedExamples) {
+    const Case cases[] = {
+        {"hold",
+         Times{0, 10, 0, 10},
+         Times{10, 10, 0, 10},
+         0,
+         {{0, 9, 0, 9, 1}},
+         {{11, 20, 1, 9, 1}},
+         {{9, 10, 9, 1, 1}, {10, 11, 10 - kFrozen, kFrozen, kFrozen}},
+         {{9, 10, 0, kFrozen, kFrozen}, {10, 11, 0, 1, 1}}},
+        {"overlap with footage past both edit points",
+         Times{0, 30, 5, 10},
+         Times{10, 30, 5, 10},
+         1,
+         {{0, 9, 5, 9, 1}},
+         {{11, 20, 6, 9, 1}},
+         {{9, 10, 14, 1, 1}, {10, 11, 15, 1, 1}},
+         {{9, 10, 4, 1, 1}, {10, 11, 5, 1, 1}}},
+        {"overlap without footage past the edit points",
+         Times{0, 15, 5, 10},
+         Times{10, 10, 0, 10},
+         1,
+         {{0, 9, 5, 9, 1}},
+         {{11, 20, 1, 9, 1}},
+         {{9, 10, 14, 1, 1}, {10, 11, 15 - kFrozen, kFrozen, kFrozen}},
+         {{9, 10, 0, kFrozen, kFrozen}, {10, 11, 0, 1, 1}}},
+        {"no type property acts as overlap",
+         Times{0, 30, 5, 10},
+         Times{10, 30, 5, 10},
+         -1,
+         {{0, 9, 5, 9, 1}},
+         {{11, 20, 6, 9, 1}},
+         {{9, 10, 14, 1, 1}, {10, 11, 15, 1, 1}},
+         {{9, 10, 4, 1, 1}, {10, 11, 5, 1, 1}}},
+        {"slow",
+         Times{0, 10, 0, 10},
+         Times{10, 10, 0, 10},
+         2,
+         {{0, 9, 0, 9, 1}},
+         {{11, 20, 1, 9, 1}},
+         {{9, 10, 9, 0.5, 0.5}, {10, 11, 9.5, 0.5, 0.5}},
+         {{9, 10, 0, 0.5, 0.5}, {10, 11, 0.5, 0.5, 0.5}}},
+        {"unknown type places the cut pieces unchanged",
+         Times{0, 10, 0, 10},
+         Times{10, 10, 0, 10},
+         7,
+         {{0, 9, 0, 9, 1}},
+         {{11, 20, 1, 9, 1}},
+         {{9, 10, 9, 1, 1}},
+         {{9, 10, 0, 1, 1}}},
+        {"only a to clip",
+         std::nullopt,
+         Times{0, 10, 0, 10},
+         1,
+         {},
+         {{2, 10, 2, 8, 1}},
+         {{0, 2, 0, 2, 1}},
+         {{0, 2, 0, 2, 1}}},
+    };
+    for (const Case& c : cases) {
+        Run(c);
+    }
+}
+
+TEST_F(TransitionLayoutTest, ATransitionWithoutLengthIsSkipped) {
+    const Case c{"zero length", Times{0, 10, 0, 10}, Times{10, 10, 0, 10}, 0, {{0, 10, 0, 10, 1}},
+                 {{10, 20, 0, 10, 1}}, {}, {}};
+    Run(c, 0);
+}
+
+TEST_F(TransitionLayoutTest, CutPiecesStopSharingEffectObjects) {
+    FakeResource resource("wipe", 2.0);
+    TransitionBlock block(&resource);
+    ASSERT_TRUE(block.InitAttribute());
+    block.SetStart(9000);
+    block.SetDuration(2000);
+    effects.types[block.GetAttribute()] = PlayerEffects::kTransitionEffectType;
+    effects.transitionTypes[block.GetAttribute()] = 1;
+    auto sharedEffect = std::unique_ptr<ObjectAttribute>(effects.MakeEffect(false));
+    VEffectSource shared(sharedEffect.get(), 20.0);
+    shared.setOwnsEffect(false);
+
+    SourceTrack track;
+    VideoSource* from = Clip({0, 30, 5, 10});
+    VideoSource* to = Clip({10, 30, 5, 10});
+    from->setEffects({&shared});
+    to->setEffects({&shared});
+    track.addSource(from);
+    track.addSource(to);
+    auto* transition = new VEffectSource(nullptr, &block);
+    transition->setFrom(from);
+    transition->setTo(to);
+    track.addEffect(transition);
+    layoutTransitions(&track);
+
+    ASSERT_EQ(track.sources().size(), 4u);
+    auto* p1 = static_cast<VideoSource*>(track.sources()[2]);
+    auto* p2 = static_cast<VideoSource*>(track.sources()[3]);
+    EXPECT_EQ(p1->getEffects()[0], &shared);
+    EXPECT_NE(p2->getEffects()[0], &shared);
+    EXPECT_TRUE(p2->getEffects()[0]->isPrivateCopy());
+    auto* q1 = static_cast<VideoSource*>(track.subTrack()->sources()[0]);
+    auto* q2 = static_cast<VideoSource*>(track.subTrack()->sources()[1]);
+    EXPECT_TRUE(q1->getEffects()[0]->isPrivateCopy());
+    EXPECT_EQ(q2->getEffects()[0], &shared);  // no third piece: the last one keeps the clip's
+    track.buildLists();
+}
+
+}  // namespace
