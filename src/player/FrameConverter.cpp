@@ -76,13 +76,17 @@ void FrameConverter::beginAudioRun(int64_t budget) {
     expectedSamples = budget;
 }
 
-void FrameConverter::resetFilter() {
-    filterConfigured = false;
+void FrameConverter::dropGraph() {
     avfilter_graph_free(&filterGraph);
     bufferSource = nullptr;
     bufferSink = nullptr;
     graphReady = false;
     description.clear();
+}
+
+void FrameConverter::resetFilter() {
+    filterConfigured = false;
+    dropGraph();
     filterInputFormat = -1;
     filterWidth = -1;
     filterHeight = -1;
@@ -132,11 +136,7 @@ bool FrameConverter::rendererDraws(int format) const {
 
 void FrameConverter::configureFilter(const AVFrame* frame) {
     filterConfigured = true;
-    avfilter_graph_free(&filterGraph);
-    bufferSource = nullptr;
-    bufferSink = nullptr;
-    graphReady = false;
-    description.clear();
+    dropGraph();
     filterWidth = frame->width;
     filterHeight = frame->height;
     filterInputFormat = frame->format;

@@ -69,6 +69,7 @@ public:
 
 private:
     bool rendererDraws(int format) const;
+    void dropGraph();
 
     Mode mode;
     bool exporting = false;

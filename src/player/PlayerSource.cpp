@@ -248,12 +248,17 @@ VideoSource::~VideoSource() {
     dropPrivateEffects();
 }
 
+// The private copies are known without asking the entries: shared entries belong to the effect
+// track and may be gone before this source.
+bool VideoSource::ownsEffect(const VEffectSource* effect) const {
+    return std::find(privateEffects.begin(), privateEffects.end(), effect) != privateEffects.end();
+}
+
 void VideoSource::dropPrivateEffects() {
-    for (VEffectSource* effect : effects) {
-        if (effect != nullptr && effect->isPrivateCopy()) {
-            delete effect;
-        }
+    for (VEffectSource* effect : privateEffects) {
+        delete effect;
     }
+    privateEffects.clear();
     effects.clear();
 }
 
@@ -266,9 +271,10 @@ PlayerSource* VideoSource::clone() const {
     // Private copies belong to the source that holds them: the copy gets its own.
     copy->effects.reserve(effects.size());
     for (VEffectSource* effect : effects) {
-        if (effect != nullptr && effect->isPrivateCopy()) {
+        if (effect != nullptr && ownsEffect(effect)) {
             auto* own = static_cast<VEffectSource*>(effect->clone());
             own->markPrivateCopy();
+            copy->privateEffects.push_back(own);
             copy->effects.push_back(own);
         } else {
             copy->effects.push_back(effect);
@@ -280,19 +286,34 @@ PlayerSource* VideoSource::clone() const {
 void VideoSource::setEffects(const std::vector<VEffectSource*>& list) {
     dropPrivateEffects();
     effects = list;
+    for (VEffectSource* effect : effects) {
+        if (effect != nullptr && effect->isPrivateCopy()) {
+            privateEffects.push_back(effect);  // handed over with the list
+        }
+    }
 }
 
 void VideoSource::detachEffects(bool /*atEnd*/) {
+    std::vector<VEffectSource*> replaced;
     for (VEffectSource*& effect : effects) {
         if (effect == nullptr) {
             continue;
         }
         auto* own = static_cast<VEffectSource*>(effect->clone());
         own->markPrivateCopy();
-        if (effect->isPrivateCopy()) {
-            delete effect;
+        if (ownsEffect(effect)) {
+            replaced.push_back(effect);
         }
         effect = own;
+    }
+    for (VEffectSource* old : replaced) {
+        privateEffects.erase(std::find(privateEffects.begin(), privateEffects.end(), old));
+        delete old;
+    }
+    for (VEffectSource* effect : effects) {
+        if (effect != nullptr && effect->isPrivateCopy() && !ownsEffect(effect)) {
+            privateEffects.push_back(effect);
+        }
     }
 }
 

@@ -141,9 +141,11 @@ public:
 
 private:
     void dropPrivateEffects();
+    bool ownsEffect(const VEffectSource* effect) const;
 
     bool auxiliary = false;
     std::vector<VEffectSource*> effects;
+    std::vector<VEffectSource*> privateEffects;  // the entries of `effects` this source deletes
 };
 
 class AudioSource : public MediaSource {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 #include "model/BlockResource.h"
 #include "player/ItemWatcher.h"
@@ -31,27 +33,35 @@ void CollectAttributes(const SourceList* list, std::vector<ObjectAttribute*>* at
 }
 
 // A lane: start times to sources, ordered; keys within the tolerance count as equal.
-using Lane = std::vector<std::pair<double, PlayerSource*>>;
+using Lane = std::multimap<double, PlayerSource*>;
 
-// True when `source` can join `lane` without overlapping or colliding with an entry.
-bool FitsLane(const Lane& lane, const PlayerSource* source) {
+// True when `source` can join `lane` without overlapping or colliding with an entry; `place` is
+// then the entry it goes before.
+bool FitsLane(Lane& lane, const PlayerSource* source, Lane::iterator* place) {
     const double c = source->getStart();
-    const auto next =
-        std::find_if(lane.begin(), lane.end(), [c](const auto& entry) { return After(entry.first, c); });
+    const auto next = lane.upper_bound(c + kTimeTolerance);  // the first entry after c
     if (next != lane.end() && After(c + source->getFileDuration(), next->first)) {
         return false;
     }
     if (next != lane.begin()) {
-        const auto& previous = *std::prev(next);
-        if (After(previous.first + previous.second->getFileDuration(), c)) {
+        const auto previous = std::prev(next);
+        if (After(previous->first + previous->second->getFileDuration(), c)) {
             return false;
         }
         // Same start within the tolerance: the lane cannot hold both.
-        if (!After(c, previous.first)) {
+        if (!After(c, previous->first)) {
             return false;
         }
     }
+    *place = next;
     return true;
+}
+
+template <typename Pointers>
+void DeleteAll(const Pointers& pointers) {
+    for (auto* pointer : pointers) {
+        delete pointer;
+    }
 }
 
 }  // namespace
@@ -59,25 +69,15 @@ bool FitsLane(const Lane& lane, const PlayerSource* source) {
 // ---- SourceTrack ----
 
 SourceTrack::~SourceTrack() {
-    for (SourceList* list : mediaListVector) {
-        delete list;
-    }
-    for (SourceList* list : effectListVector) {
-        delete list;
-    }
-    for (PlayerSource* source : zeroLength) {
-        delete source;
-    }
+    DeleteAll(mediaListVector);
+    DeleteAll(effectListVector);
+    DeleteAll(zeroLength);
     // Sources that never reached a lane belong to the track.
     if (!sourcesBuilt) {
-        for (PlayerSource* source : sourceList) {
-            delete source;
-        }
+        DeleteAll(sourceList);
     }
     if (!effectsBuilt) {
-        for (PlayerSource* source : effectList) {
-            delete source;
-        }
+        DeleteAll(effectList);
     }
     delete sub;
 }
@@ -123,11 +123,9 @@ double SourceTrack::buildLanes(std::vector<PlayerSource*>& input, std::vector<So
             continue;
         }
         Lane& last = lanes.back();
-        if (FitsLane(last, source)) {
-            const double c = source->getStart();
-            const auto position =
-                std::find_if(last.begin(), last.end(), [c](const auto& entry) { return After(entry.first, c); });
-            last.insert(position, {c, source});
+        Lane::iterator place;
+        if (FitsLane(last, source, &place)) {
+            last.emplace_hint(place, source->getStart(), source);
         } else {
             lanes.push_back(Lane{{source->getStart(), source}});
         }
@@ -198,15 +196,9 @@ void* SourceTrack::getAttachment(const std::string& name) const {
 // ---- SourceMap ----
 
 SourceMap::~SourceMap() {
-    for (SourceTrack* track : trackList) {
-        delete track;
-    }
-    for (SourceTrack* track : effectTrackList) {
-        delete track;
-    }
-    for (SourceTrack* track : subtitleTrackList) {
-        delete track;
-    }
+    DeleteAll(trackList);
+    DeleteAll(effectTrackList);
+    DeleteAll(subtitleTrackList);
 }
 
 void SourceMap::addTrack(SourceTrack* track) {

@@ -63,28 +63,45 @@ struct Case {
 
 class TransitionLayoutTest : public ::testing::Test {
 protected:
-    // Lays out one transition of 2 s at 9 s (0 s when it only has a "to" clip) and checks the pieces.
+    // A video track with the clips and one transition block of that length between them, at 9 s
+    // (0 s when it only has a "to" clip).
+    struct Scene {
+        FakeResource resource{"wipe", 2.0};
+        TransitionBlock block{&resource};
+        SourceTrack track;
+        VideoSource* from = nullptr;
+        VideoSource* to = nullptr;
+        VEffectSource* transition = nullptr;
+    };
+    std::unique_ptr<Scene> Build(const std::optional<Times>& from, const std::optional<Times>& to, int type,
+                                 double lengthMs) {
+        auto scene = std::make_unique<Scene>();
+        EXPECT_TRUE(scene->block.InitAttribute());
+        scene->block.SetStart(from ? 9000 : 0);
+        scene->block.SetDuration(lengthMs);
+        ObjectAttribute* effect = scene->block.GetAttribute();
+        effects.types[effect] = PlayerEffects::kTransitionEffectType;
+        effects.transitionTypes[effect] = type;
+        scene->from = from ? Clip(*from) : nullptr;
+        scene->to = to ? Clip(*to) : nullptr;
+        scene->track.addSource(scene->from);
+        scene->track.addSource(scene->to);
+        scene->transition = new VEffectSource(nullptr, &scene->block);
+        scene->transition->setFrom(scene->from);
+        scene->transition->setTo(scene->to);
+        scene->track.addEffect(scene->transition);
+        EXPECT_EQ(scene->track.transitions().size(), 1u);
+        return scene;
+    }
+
+    // Lays out one transition of 2 s and checks the pieces.
     void Run(const Case& c, double lengthMs = 2000) {
         SCOPED_TRACE(c.name);
-        FakeResource resource("wipe", lengthMs / 1000.0);
-        TransitionBlock block(&resource);
-        ASSERT_TRUE(block.InitAttribute());
-        block.SetStart(c.from ? 9000 : 0);
-        block.SetDuration(lengthMs);
-        ObjectAttribute* effect = block.GetAttribute();
-        effects.types[effect] = PlayerEffects::kTransitionEffectType;
-        effects.transitionTypes[effect] = c.type;
-
-        SourceTrack track;
-        VideoSource* from = c.from ? Clip(*c.from) : nullptr;
-        VideoSource* to = c.to ? Clip(*c.to) : nullptr;
-        track.addSource(from);
-        track.addSource(to);
-        auto* transition = new VEffectSource(nullptr, &block);
-        transition->setFrom(from);
-        transition->setTo(to);
-        track.addEffect(transition);
-        ASSERT_EQ(track.transitions().size(), 1u);
+        auto scene = Build(c.from, c.to, c.type, lengthMs);
+        SourceTrack& track = scene->track;
+        VideoSource* from = scene->from;
+        VideoSource* to = scene->to;
+        VEffectSource* transition = scene->transition;
         const size_t clips = track.sources().size();
 
         layoutTransitions(&track);
@@ -185,28 +202,13 @@ TEST_F(TransitionLayoutTest, ATransitionWithoutLengthIsSkipped) {
 }
 
 TEST_F(TransitionLayoutTest, CutPiecesStopSharingEffectObjects) {
-    FakeResource resource("wipe", 2.0);
-    TransitionBlock block(&resource);
-    ASSERT_TRUE(block.InitAttribute());
-    block.SetStart(9000);
-    block.SetDuration(2000);
-    effects.types[block.GetAttribute()] = PlayerEffects::kTransitionEffectType;
-    effects.transitionTypes[block.GetAttribute()] = 1;
+    auto scene = Build(Times{0, 30, 5, 10}, Times{10, 30, 5, 10}, 1, 2000);
     auto sharedEffect = std::unique_ptr<ObjectAttribute>(effects.MakeEffect(false));
     VEffectSource shared(sharedEffect.get(), 20.0);
     shared.setOwnsEffect(false);
-
-    SourceTrack track;
-    VideoSource* from = Clip({0, 30, 5, 10});
-    VideoSource* to = Clip({10, 30, 5, 10});
-    from->setEffects({&shared});
-    to->setEffects({&shared});
-    track.addSource(from);
-    track.addSource(to);
-    auto* transition = new VEffectSource(nullptr, &block);
-    transition->setFrom(from);
-    transition->setTo(to);
-    track.addEffect(transition);
+    scene->from->setEffects({&shared});
+    scene->to->setEffects({&shared});
+    SourceTrack& track = scene->track;
     layoutTransitions(&track);
 
     ASSERT_EQ(track.sources().size(), 4u);
