@@ -46,6 +46,10 @@ public:
     // While kept, the owning block does not delete the attribute.
     bool IsKept() const { return kept_; }
     void SetKept(bool kept) { kept_ = kept; }
+    // Set while a player holds the attribute: the owning block then leaves its end of life to the
+    // player.
+    bool IsHeldByPlayer() const { return heldByPlayer_; }
+    void SetHeldByPlayer(bool held) { heldByPlayer_ = held; }
 
 protected:
     // Copies resource, owner and the listener records; kept starts false.
@@ -60,4 +64,5 @@ private:
     GraphicItem* owner_ = nullptr;
     std::vector<std::unique_ptr<AttributeListener>> listeners_;
     bool kept_ = false;
+    bool heldByPlayer_ = false;
 };

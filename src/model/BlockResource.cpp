@@ -63,7 +63,7 @@ BlockResource::~BlockResource() {
 }
 
 void BlockResource::DeleteAttribute() {
-    if (attribute_ != nullptr && !attribute_->IsKept()) {
+    if (attribute_ != nullptr && !attribute_->IsKept() && !attribute_->IsHeldByPlayer()) {
         delete attribute_;
     }
     attribute_ = nullptr;

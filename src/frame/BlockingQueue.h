@@ -1,0 +1,133 @@
+#pragma once
+// A bounded queue of owned pointers between one producer thread and one consumer thread. It carries
+// frame trees from the merge to the display and decoded frames from a decoder to a merge.
+//
+// The queue owns what it holds: elements it drops (an inactive queue, clear, deactivation,
+// destruction) are freed with `Deleter`. One mutex guards everything; one condition variable serves
+// both directions and every change wakes all waiters.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+
+template <typename T>
+struct DefaultQueueDeleter {
+    void operator()(T* element) const { delete element; }
+};
+
+template <typename T, typename Deleter = DefaultQueueDeleter<T>>
+class BlockingQueue {
+public:
+    explicit BlockingQueue(size_t capacity, bool active = true) : capacity_(capacity), active_(active) {
+        finished_ = !active;
+    }
+    ~BlockingQueue() { setActive(false); }
+    BlockingQueue(const BlockingQueue&) = delete;
+    BlockingQueue& operator=(const BlockingQueue&) = delete;
+
+    // Queues the element, waiting while the queue is full. False when the queue is (or becomes)
+    // inactive: the element is then freed.
+    bool push(T* element) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            if (!active_) {
+                Deleter()(element);
+                condition_.notify_all();
+                return false;
+            }
+            if (queue_.size() < capacity_) {
+                queue_.push_back(element);
+                condition_.notify_all();
+                return true;
+            }
+            condition_.wait(lock);
+        }
+    }
+
+    // The front element, or null: at once when not waiting or when the end mark is set and the
+    // queue is empty; when waiting, null only once the queue is deactivated.
+    T* pop(bool wait) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        T* result = nullptr;
+        while (active_) {
+            if (!queue_.empty()) {
+                result = queue_.front();
+                queue_.pop_front();
+                break;
+            }
+            if (finished_ || !wait) {
+                break;
+            }
+            condition_.wait(lock);
+        }
+        condition_.notify_all();
+        return result;
+    }
+
+    // The producer's end mark.
+    void finish() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (active_) {
+            finished_ = true;
+            condition_.notify_all();
+        }
+    }
+    void clearFinish() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (active_) {
+            finished_ = false;
+            condition_.notify_all();
+        }
+    }
+    bool isFinished() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return finished_;
+    }
+
+    // Frees every queued element, front first; the queue stays active.
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (active_) {
+            dropAll();
+            condition_.notify_all();
+        }
+    }
+
+    // Activation clears the end mark; deactivation sets it, wakes every waiter and frees every
+    // queued element.
+    void setActive(bool active) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        active_ = active;
+        finished_ = !active;
+        if (!active) {
+            dropAll();
+        }
+        condition_.notify_all();
+    }
+    bool isActive() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return active_;
+    }
+    size_t size() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return queue_.size();
+    }
+    size_t capacity() const { return capacity_; }
+
+private:
+    void dropAll() {
+        while (!queue_.empty()) {
+            T* element = queue_.front();
+            queue_.pop_front();
+            Deleter()(element);
+        }
+    }
+
+    const size_t capacity_;
+    mutable std::mutex mutex_;
+    std::condition_variable condition_;
+    std::deque<T*> queue_;
+    bool active_ = true;
+    bool finished_ = false;
+};

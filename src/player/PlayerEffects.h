@@ -1,0 +1,38 @@
+#pragma once
+// What the playback engine asks of the video-effect library and the subtitle library about the
+// attributes it holds: the effect items (transitions and video effects) and the title and subtitle
+// attributes. The libraries install their implementation once at start-up, before any player or
+// export exists; until then every effect reads as a plain effect (type 0) without a transition
+// type, and releasing falls back to deleting the attribute.
+
+#include "attr/ObjectAttribute.h"
+
+class Resource;
+
+class PlayerEffects {
+public:
+    static constexpr int kTransitionEffectType = 65542;
+    static constexpr int kTransitionOverlap = 1;
+
+    virtual ~PlayerEffects() = default;
+
+    // The effect item's type (65542 marks a transition); 0 for an attribute that is not an item.
+    virtual int effectType(ObjectAttribute* effect) = 0;
+    // The value of the item's first transition-type property, or -1 when it has none.
+    virtual int transitionType(ObjectAttribute* effect) = 0;
+    virtual void setDuration(ObjectAttribute* effect, double seconds) = 0;
+    // A private copy of the effect attribute registered for a library effect resource, given the
+    // resource's default duration (written to `lengthSec`); owned by the caller; null when none.
+    virtual ObjectAttribute* createFromResource(Resource* resource, double* lengthSec) = 0;
+    // True for an effect item (released through the filter manager).
+    virtual bool isItemVideoEffect(ObjectAttribute* attribute) = 0;
+    // Hands an effect item back to the filter manager that made it.
+    virtual void releaseItemVideoEffect(ObjectAttribute* effect) = 0;
+    // Releases a title or subtitle attribute's GL resources and the attribute itself.
+    virtual void releaseSubtitle(ObjectAttribute* attribute) = 0;
+};
+
+// The installed implementation (never null: a plain fallback until one is installed).
+PlayerEffects& playerEffects();
+// Installs `effects` (not owned; null restores the fallback). Call before any player exists.
+void setPlayerEffects(PlayerEffects* effects);

@@ -1,0 +1,150 @@
+// The bounded queue between producer and consumer threads: ownership of what it drops, the end
+// mark, and wake-ups on deactivation.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "frame/BlockingQueue.h"
+
+namespace {
+
+// Counts its own destruction, so tests see what the queue frees.
+struct Tracked {
+    explicit Tracked(int v, std::atomic<int>* counter) : value(v), deleted(counter) {}
+    ~Tracked() { ++*deleted; }
+    int value = 0;
+    std::atomic<int>* deleted = nullptr;
+};
+
+using Queue = BlockingQueue<Tracked>;
+
+// Waits (bounded) until `condition` holds.
+template <typename Condition>
+bool Eventually(Condition condition) {
+    for (int i = 0; i < 2000 && !condition(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+TEST(BlockingQueueTest, InactiveQueueDeletesWhatIsPushedAndActivationClearsTheEndMark) {
+    std::atomic<int> deleted{0};
+    Queue queue(2);
+    queue.setActive(false);
+    EXPECT_TRUE(queue.isFinished());
+    EXPECT_FALSE(queue.push(new Tracked(1, &deleted)));
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(queue.pop(false), nullptr);
+
+    queue.setActive(true);
+    EXPECT_FALSE(queue.isFinished());
+    EXPECT_TRUE(queue.push(new Tracked(2, &deleted)));
+    Tracked* item = queue.pop(false);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->value, 2);
+    delete item;
+}
+
+TEST(BlockingQueueTest, PopOrderEndMarkAndClear) {
+    std::atomic<int> deleted{0};
+    Queue queue(3);
+    EXPECT_EQ(queue.pop(false), nullptr);  // empty, not waiting: at once
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(queue.push(new Tracked(i, &deleted)));
+    }
+    queue.finish();
+    // Finished but not empty: the elements still come out, in order, then null without waiting.
+    for (int i = 1; i <= 3; ++i) {
+        Tracked* item = queue.pop(true);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->value, i);
+        delete item;
+    }
+    EXPECT_EQ(queue.pop(true), nullptr);
+    queue.clearFinish();
+    EXPECT_FALSE(queue.isFinished());
+
+    queue.push(new Tracked(4, &deleted));
+    queue.push(new Tracked(5, &deleted));
+    const int before = deleted;
+    queue.clear();
+    EXPECT_EQ(deleted, before + 2);
+    EXPECT_TRUE(queue.isActive());
+    EXPECT_EQ(queue.size(), 0u);
+}
+
+TEST(BlockingQueueTest, WaitingConsumerWakesOnPushAndOnDeactivation) {
+    std::atomic<int> deleted{0};
+    Queue queue(1);
+    std::atomic<bool> done{false};
+    Tracked* received = nullptr;
+    std::thread consumer([&] {
+        received = queue.pop(true);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done);  // still waiting on the empty queue
+    queue.push(new Tracked(7, &deleted));
+    consumer.join();
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(received->value, 7);
+    delete received;
+
+    done = false;
+    Tracked* last = reinterpret_cast<Tracked*>(1);
+    std::thread waiter([&] {
+        last = queue.pop(true);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(done);
+    queue.setActive(false);
+    waiter.join();
+    EXPECT_EQ(last, nullptr);
+}
+
+TEST(BlockingQueueTest, BlockedProducerWakesOnDeactivationAndItsElementIsFreed) {
+    std::atomic<int> deleted{0};
+    std::atomic<bool> pushed{true};
+    std::atomic<bool> returned{false};
+    {
+        Queue queue(1);
+        ASSERT_TRUE(queue.push(new Tracked(1, &deleted)));
+        std::thread producer([&] {
+            pushed = queue.push(new Tracked(2, &deleted));
+            returned = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(returned);  // the queue is full
+        queue.setActive(false);
+        producer.join();
+        EXPECT_FALSE(pushed);
+        EXPECT_EQ(deleted, 2);  // the queued element and the refused one
+    }
+    EXPECT_EQ(deleted, 2);
+}
+
+TEST(BlockingQueueTest, ProducerAndConsumerPassEveryElementOnce) {
+    std::atomic<int> deleted{0};
+    Queue queue(7);
+    constexpr int kCount = 500;
+    std::thread producer([&] {
+        for (int i = 0; i < kCount; ++i) {
+            queue.push(new Tracked(i, &deleted));
+        }
+        queue.finish();
+    });
+    int expected = 0;
+    while (Tracked* item = queue.pop(true)) {
+        EXPECT_EQ(item->value, expected++);
+        delete item;
+    }
+    producer.join();
+    EXPECT_EQ(expected, kCount);
+    EXPECT_TRUE(Eventually([&] { return deleted == kCount; }));
+}
+
+}  // namespace
