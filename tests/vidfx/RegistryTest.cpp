@@ -8,7 +8,7 @@
 #include "EffectGlTest.h"
 #include "VideoEffectRegistry.h"
 #include "base/CTranslator.h"
-#include "catalogue/Fade.h"
+#include "catalogue/Transitions.h"
 #include "catalogue/vcr_filter.h"
 
 namespace {
