@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,11 +114,7 @@ int main() {
     static CGLPainter* painter = new CGLPainter();  // the host's quad, kept like the effects
     const GLuint vertexArray = painter->quadVertexArray();
 
-    std::printf("Baseline: the ffmpeg tool's xfade at %dx%d, %d frames (lavfi colour + testsrc2, whole run)\n", kWidth,
-                kHeight, kFfmpegFrames);
-    for (const char* transition : {"fade", "wipeleft", "circleopen", "pixelize"}) {
-        std::printf("  xfade %-12s %8.1f fps\n", transition, ffmpegXfadeFps(transition));
-    }
+    std::map<std::string, double> libraryFps;
     std::printf("Library transitions through handleEffect at %dx%d, %d frames each at progress 0..1\n", kWidth,
                 kHeight, kFrames);
     for (int64_t i = 0; i < count; ++i) {
@@ -136,8 +133,20 @@ int main() {
         }
         glFinish();
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("  %-24s %8.1f fps\n", filters[i]->getId().c_str(), kFrames / elapsed);
+        libraryFps[filters[i]->getId()] = kFrames / elapsed;
+        std::printf("  %-28s %8.1f fps\n", filters[i]->getId().c_str(), kFrames / elapsed);
         filters[i]->deleteItemVideoEffect(item);
+    }
+
+    std::printf("\nBaseline in the same run: the ffmpeg tool's xfade, %d frames of lavfi colour + testsrc2 at "
+                "%dx%d (whole run, decoding included)\n",
+                kFfmpegFrames, kWidth, kHeight);
+    std::printf("  %-12s %12s   %-22s %12s\n", "xfade", "ffmpeg fps", "library", "library fps");
+    const std::pair<const char*, const char*> pairs[] = {
+        {"fade", "basic_Fade"}, {"wipeleft", "basic_WipeLeft"}, {"circleopen", "basic_Circleopen"},
+        {"pixelize", "basic_Pixelize"}};
+    for (const auto& [xfade, ours] : pairs) {
+        std::printf("  %-12s %12.1f   %-22s %12.1f\n", xfade, ffmpegXfadeFps(xfade), ours, libraryFps[ours]);
     }
     std::free(filters);
     compiler.doneCurrent();
