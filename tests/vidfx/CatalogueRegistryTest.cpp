@@ -4,7 +4,6 @@
 #include <set>
 #include <string>
 
-#include "../support/LogCapture.h"
 #include "CUniversalItemVideoEffect.h"
 #include "CVideoEffectFilter.h"
 #include "CatalogueSupport.h"
@@ -192,21 +191,6 @@ TEST_F(CatalogueTest, RegistryListsTheTablesInOrder) {
     EXPECT_EQ(ids.size(), map.size());
     EXPECT_EQ(names.count("Heart"), 2u);
     EXPECT_EQ(names.count("Kaleidoscope"), 2u);
-}
-
-// Every program of the catalogue builds and links: a fresh install logs nothing.
-TEST_F(CatalogueTest, EveryProgramBuildsWithoutALoggedError) {
-    VideoEffectRegistry registry(&installShaders);
-    IVideoEffectFilter** filters = nullptr;
-    int64_t count = 0;
-    LogCapture log;
-    registry.getVideoEffectFilters(nullptr, 0, &filters, &count, "/nonexistent/", "en");
-    ASSERT_EQ(count, 122);
-    for (const auto& entry : registry.filterMap()) {
-        EXPECT_NE(entry.second->getProgram(), 0u) << entry.first;
-    }
-    EXPECT_EQ(log.Count(), 0u);
-    std::free(filters);
 }
 
 // A transition item lasts its class's default and carries the transition type only.

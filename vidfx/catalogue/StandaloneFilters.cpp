@@ -8,6 +8,15 @@
     "in vec2 texuv;\n"   \
     "out vec4 out_color;\n"
 
+// The constructor of a filter whose identifier is its class name.
+#define FW_FILTER_CONSTRUCTOR(Name, type) \
+    Name::Name() : CVideoEffectFilter(type, #Name, "", kShader, nullptr) {}
+
+// A timed filter whose items carry no property.
+#define FW_FILTER_WITHOUT_PROPERTIES(Name)  \
+    FW_FILTER_CONSTRUCTOR(Name, VE_TYPE_FILTER) \
+    IItemVideoEffect* Name::createItemVideoEffect() { return new CUniversalItemVideoEffect(this); }
+
 namespace {
 
 CUniversalItemVideoEffect* addStrength(CUniversalItemVideoEffect* item) {
@@ -34,10 +43,7 @@ void main() {
 }
 )";
 
-radial_flare_filter::radial_flare_filter()
-    : CVideoEffectFilter(VE_TYPE_FILTER, "radial_flare_filter", "", kShader, nullptr) {}
-
-IItemVideoEffect* radial_flare_filter::createItemVideoEffect() { return new CUniversalItemVideoEffect(this); }
+FW_FILTER_WITHOUT_PROPERTIES(radial_flare_filter)
 
 const char* const pixel_filter::kShader = FW_FILTER_HEAD R"(
 uniform vec2 iResolution;
@@ -57,7 +63,7 @@ void main() {
 }
 )";
 
-pixel_filter::pixel_filter() : CVideoEffectFilter(VE_TYPE_FILTER, "pixel_filter", "", kShader, nullptr) {}
+FW_FILTER_CONSTRUCTOR(pixel_filter, VE_TYPE_FILTER)
 
 IItemVideoEffect* pixel_filter::createItemVideoEffect() {
     auto* item = new CUniversalItemVideoEffect(this);
@@ -111,9 +117,7 @@ void main() {
 }
 )";
 
-TapeWave::TapeWave() : CVideoEffectFilter(VE_TYPE_FILTER, "TapeWave", "", kShader, nullptr) {}
-
-IItemVideoEffect* TapeWave::createItemVideoEffect() { return new CUniversalItemVideoEffect(this); }
+FW_FILTER_WITHOUT_PROPERTIES(TapeWave)
 
 const char* const chromatic_aberration_filter::kShader = FW_FILTER_HEAD R"(
 void main() {
@@ -123,10 +127,7 @@ void main() {
 }
 )";
 
-chromatic_aberration_filter::chromatic_aberration_filter()
-    : CVideoEffectFilter(VE_TYPE_FILTER, "chromatic_aberration_filter", "", kShader, nullptr) {}
-
-IItemVideoEffect* chromatic_aberration_filter::createItemVideoEffect() { return new CUniversalItemVideoEffect(this); }
+FW_FILTER_WITHOUT_PROPERTIES(chromatic_aberration_filter)
 
 const char* const old_photo_filter::kShader = FW_FILTER_HEAD R"(
 void main() {
@@ -136,10 +137,7 @@ void main() {
 }
 )";
 
-old_photo_filter::old_photo_filter()
-    : CVideoEffectFilter(VE_TYPE_FILTER, "old_photo_filter", "", kShader, nullptr) {}
-
-IItemVideoEffect* old_photo_filter::createItemVideoEffect() { return new CUniversalItemVideoEffect(this); }
+FW_FILTER_WITHOUT_PROPERTIES(old_photo_filter)
 
 const char* const VideoOpacity::kShader = FW_FILTER_HEAD R"(
 uniform sampler2D TexBg;
@@ -186,14 +184,12 @@ IItemVideoEffect* VideoOpacity::createItemVideoEffect() {
 
 const char* const hor_color_filter::kShader = FW_THREE_BANDS("texuv.y");
 
-hor_color_filter::hor_color_filter()
-    : CVideoEffectFilter(VE_TYPE_UNTIMED_FILTER, "hor_color_filter", "", kShader, nullptr) {}
+FW_FILTER_CONSTRUCTOR(hor_color_filter, VE_TYPE_UNTIMED_FILTER)
 
 IItemVideoEffect* hor_color_filter::createItemVideoEffect() { return addStrength(new CUniversalItemVideoEffect(this)); }
 
 const char* const ver_color_filter::kShader = FW_THREE_BANDS("texuv.x");
 
-ver_color_filter::ver_color_filter()
-    : CVideoEffectFilter(VE_TYPE_UNTIMED_FILTER, "ver_color_filter", "", kShader, nullptr) {}
+FW_FILTER_CONSTRUCTOR(ver_color_filter, VE_TYPE_UNTIMED_FILTER)
 
 IItemVideoEffect* ver_color_filter::createItemVideoEffect() { return addStrength(new CUniversalItemVideoEffect(this)); }

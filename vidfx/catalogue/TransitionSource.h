@@ -20,6 +20,21 @@
     "    return t < 0.5 ? 0.5 * pow(2.0, 20.0 * t - 10.0) : 1.0 - 0.5 * pow(2.0, 10.0 - 20.0 * t);\n" \
     "}\n"
 
+// Panes seen in perspective over a black floor that reflects them: inBounds (strictly inside the unit
+// square), project (onto the floor, lowered by floorDrop) and reflected, which adds a pane's mirror
+// image at q to c, fading with its height, as a mix from base.
+#define FW_PANES(floorDrop, base)                                                                  \
+    "const vec4 black = vec4(0.0, 0.0, 0.0, 1.0);\n"                                              \
+    "bool inBounds(vec2 q) { return all(lessThan(vec2(0.0), q)) && all(lessThan(q, vec2(1.0))); }\n" \
+    "vec2 project(vec2 q) { return q * vec2(1.0, -1.2) + vec2(0.0, -" floorDrop "); }\n"          \
+    "vec4 reflected(vec4 c, vec2 q, bool incoming) {\n"                                           \
+    "    q = project(q);\n"                                                                       \
+    "    if (inBounds(q)) {\n"                                                                    \
+    "        c += mix(" base ", incoming ? getToColor(q) : getFromColor(q), 0.4 * (1.0 - q.y));\n" \
+    "    }\n"                                                                                     \
+    "    return c;\n"                                                                             \
+    "}\n"
+
 #define FW_TRANSITION_MAIN "\nvoid main() { out_color = transition(texuv); }\n"
 
 // A transition whose program is the common frame, its colour function and the common main.

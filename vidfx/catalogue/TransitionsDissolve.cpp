@@ -224,20 +224,7 @@ vec4 transition(vec2 uv) {
 }
 )")
 
-#define FW_PANES_COMMON \
-    "\n" \
-    "const vec4 black = vec4(0.0, 0.0, 0.0, 1.0);\n" \
-    "bool inBounds(vec2 q) { return all(lessThan(vec2(0.0), q)) && all(lessThan(q, vec2(1.0))); }\n" \
-    "vec2 project(vec2 q) { return q * vec2(1.0, -1.2) + vec2(0.0, -0.02); }\n" \
-    "vec4 reflected(vec4 c, vec2 q, bool incoming) {\n" \
-    "    q = project(q);\n" \
-    "    if (inBounds(q)) {\n" \
-    "        c += mix(black, incoming ? getToColor(q) : getFromColor(q), 0.4 * (1.0 - q.y));\n" \
-    "    }\n" \
-    "    return c;\n" \
-    "}\n"
-
-FW_TRANSITION(Swap, FW_PANES_COMMON R"(
+FW_TRANSITION(Swap, FW_PANES("0.02", "black") R"(
 const float perspective = 0.2;
 const float depth = 3.0;
 vec4 transition(vec2 uv) {

@@ -252,20 +252,9 @@ vec4 transition(vec2 uv) {
 }
 )")
 
-FW_TRANSITION(Cube, R"(
+FW_TRANSITION(Cube, FW_PANES("0.03", "vec4(0.0)") R"(
 const float persp = 0.7;
 const float unzoom = 0.3;
-const float reflection = 0.4;
-const float floating = 3.0;
-bool inBounds(vec2 q) { return all(lessThan(vec2(0.0), q)) && all(lessThan(q, vec2(1.0))); }
-vec2 project(vec2 q) { return q * vec2(1.0, -1.2) + vec2(0.0, -floating / 100.0); }
-vec4 reflected(vec4 c, vec2 q, bool incoming) {
-    q = project(q);
-    if (inBounds(q)) {
-        c += mix(vec4(0.0), incoming ? getToColor(q) : getFromColor(q), reflection * (1.0 - q.y));
-    }
-    return c;
-}
 vec2 xskew(vec2 q, float s, float center) {
     float x = mix(q.x, 1.0 - q.x, center);
     float side = distance(center, 0.5);
@@ -282,7 +271,7 @@ vec4 transition(vec2 uv) {
     vec2 toP = progress > 0.0 ? xskew(q / vec2(progress, 1.0), mix(pow(progress, 2.0), 1.0, persp), 1.0) : vec2(-1.0);
     if (inBounds(fromP)) return getFromColor(fromP);
     if (inBounds(toP)) return getToColor(toP);
-    return reflected(reflected(vec4(0.0, 0.0, 0.0, 1.0), fromP, false), toP, true);
+    return reflected(reflected(black, fromP, false), toP, true);
 }
 )")
 

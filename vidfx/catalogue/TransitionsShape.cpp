@@ -50,13 +50,9 @@ vec4 transition(vec2 uv) {
 }
 )")
 
-FW_TRANSITION(Doorway, R"(
-const float reflection = 0.4;
+FW_TRANSITION(Doorway, FW_PANES("0.02", "black") R"(
 const float perspective = 0.4;
 const float depth = 3.0;
-const vec4 black = vec4(0.0, 0.0, 0.0, 1.0);
-bool inBounds(vec2 q) { return all(lessThan(vec2(0.0), q)) && all(lessThan(q, vec2(1.0))); }
-vec2 project(vec2 q) { return q * vec2(1.0, -1.2) + vec2(0.0, -0.02); }
 vec4 transition(vec2 uv) {
     vec2 pfr = vec2(-1.0);
     float middleSlit = 2.0 * abs(uv.x - 0.5) - progress;
@@ -68,12 +64,7 @@ vec4 transition(vec2 uv) {
     vec2 pto = (uv - 0.5) * mix(1.0, depth, 1.0 - progress) + 0.5;
     if (inBounds(pfr)) return getFromColor(pfr);
     if (inBounds(pto)) return getToColor(pto);
-    vec4 c = black;
-    vec2 q = project(pto);
-    if (inBounds(q)) {
-        c += mix(black, getToColor(q), reflection * (1.0 - q.y));
-    }
-    return c;
+    return reflected(black, pto, true);
 }
 )")
 
