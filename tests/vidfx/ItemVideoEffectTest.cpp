@@ -11,7 +11,7 @@
 #include "CMask.h"
 #include "EffectTestDoubles.h"
 #include "base/JsonReader.h"
-#include "catalogue/Fade.h"
+#include "catalogue/Transitions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "EffectGlTest.h"
 #include "VideoEffectRegistry.h"
 #include "base/CTranslator.h"
-#include "catalogue/Fade.h"
+#include "catalogue/Transitions.h"
 #include "catalogue/vcr_filter.h"
 
 namespace {
@@ -81,14 +81,15 @@ TEST_F(RegistryTest, FirstCallPreparesEveryEffectOnce) {
     EXPECT_EQ(CVideoEffectFilter::getTranslator()->name(), "/lib/translations");
 }
 
-// The library's own catalogue: transitions first, and every shipped program builds.
+// The library's own catalogue: all 122 effects, transitions first, and every shipped program builds
+// with nothing logged.
 TEST_F(RegistryTest, LibraryCatalogueBuilds) {
     VideoEffectRegistry registry(&installShaders);
     IVideoEffectFilter** filters = nullptr;
     int64_t count = 0;
     LogCapture log;
     registry.getVideoEffectFilters(nullptr, 0, &filters, &count, "/usr/lib/framewick/plugins/VideoEffect/", "en");
-    ASSERT_GE(count, 2);
+    ASSERT_EQ(count, 122);
     EXPECT_EQ(filters[0]->getId(), "basic_Fade");
     EXPECT_EQ(filters[0]->getType(), VE_TYPE_TRANSITION);
     bool seenFilter = false;
