@@ -27,7 +27,29 @@ void ShowResourceOf(BlockBase* block) {
 
 BlockRemoveCmd::BlockRemoveCmd(MainTimeline* timeline) : timeline_(timeline) {}
 
-BlockRemoveCmd::~BlockRemoveCmd() = default;
+BlockRemoveCmd::~BlockRemoveCmd() {
+    // Dropped while its removal stands, the command alone holds what it took off the timeline.
+    // (Dropped undone, everything is back; a later command may have taken some of it off again.)
+    // Transitions go first: they were unlinked from their clips when they were taken off.
+    if (!removed_) {
+        return;
+    }
+    for (const RemovedTransition& removed : removedTransitions_) {
+        if (removed.transition->GetParent() == nullptr) {
+            delete removed.transition;
+        }
+    }
+    for (const auto& entry : mainBlocks_) {
+        if (entry.second->GetParent() == nullptr) {
+            delete entry.second;
+        }
+    }
+    for (const OtherBlock& other : otherBlocks_) {
+        if (other.block->GetParent() == nullptr) {
+            delete other.block;
+        }
+    }
+}
 
 void BlockRemoveCmd::AddBlock(BlockBase* block) {
     auto* track = block != nullptr ? dynamic_cast<TrackBase*>(block->GetParent()) : nullptr;
@@ -147,6 +169,7 @@ bool BlockRemoveCmd::Execute(bool first) {
         }
     }
     connects_.Apply(timeline_);
+    removed_ = true;
     return true;
 }
 
@@ -197,5 +220,6 @@ bool BlockRemoveCmd::Unexecute() {
     }
     timeline_->ClearStatusFlag(GIS_BATCH_INSERT);
     connects_.Revert(timeline_);
+    removed_ = false;
     return true;
 }

@@ -53,4 +53,5 @@ private:
     std::vector<RemovedTransition> removedTransitions_;
     MainTimeline* timeline_ = nullptr;
     VideoEffectConnectSwap connects_;
+    bool removed_ = false;  // the removal stands (executed, not undone)
 };

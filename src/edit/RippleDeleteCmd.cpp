@@ -73,6 +73,12 @@ bool RippleDeleteCmd::PlanGap() {
     return !shifts_.empty();
 }
 
+RippleDeleteCmd::~RippleDeleteCmd() {
+    if (deleted_ && block_ != nullptr && block_->GetParent() == nullptr) {
+        delete block_;
+    }
+}
+
 bool RippleDeleteCmd::Execute(bool first) {
     if (timeline_ == nullptr || track_ == nullptr) {
         return false;
@@ -98,6 +104,7 @@ bool RippleDeleteCmd::Execute(bool first) {
         }
     }
     connects_.Apply(timeline_);
+    deleted_ = true;
     return true;
 }
 
@@ -117,5 +124,6 @@ bool RippleDeleteCmd::Unexecute() {
     timeline_->ClearStatusFlag(GIS_LAYOUT);
     track_->RecalcLength();
     connects_.Revert(timeline_);
+    deleted_ = false;
     return true;
 }

@@ -16,7 +16,8 @@ class RippleDeleteCmd : public CBaseCommand {
 public:
     RippleDeleteCmd(MainTimeline* timeline, BlockBase* block);
     RippleDeleteCmd(MainTimeline* timeline, TrackBase* track, double timeMs);
-    ~RippleDeleteCmd() override = default;
+    // Frees the deleted block when dropped while the delete stands.
+    ~RippleDeleteCmd() override;
     RippleDeleteCmd(const RippleDeleteCmd&) = delete;
     RippleDeleteCmd& operator=(const RippleDeleteCmd&) = delete;
 
@@ -38,6 +39,7 @@ private:
 
     MainTimeline* timeline_ = nullptr;
     TrackBase* track_ = nullptr;
+    bool deleted_ = false;  // the delete stands (executed, not undone)
     double timeMs_ = -1.0;
     BlockBase* block_ = nullptr;
     int blockIndex_ = -1;

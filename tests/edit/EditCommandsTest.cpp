@@ -139,6 +139,46 @@ TEST(RemoveCommand, MainClipGoesWithItsTransitionsAndTheTrackCloses) {
     EXPECT_EQ(bench.bc->GetFromBlock(), bench.b);
 }
 
+TEST(RemoveCommand, DroppedWhileItsRemovalStandsFreesWhatItTookOff) {
+    // Removed, then the history is dropped: the clips and transitions it took off are freed, so their
+    // resources lose those users. Undone, then dropped: everything stays on the timeline.
+    for (const bool undoFirst : {false, true}) {
+        Chain bench;
+        MediaFileBlock* overlayClip = bench.AddOverlay(0, 2000);
+        const size_t videoUsers = bench.video.GetReferenceCount();
+        const size_t wipeUsers = bench.wipe.GetReferenceCount();
+        auto* command = new BlockRemoveCmd(&bench.timeline);
+        command->AddBlock(bench.b);
+        command->AddBlock(overlayClip);
+        ASSERT_TRUE(bench.timeline.GetCommandManager().Call(command));
+        if (undoFirst) {
+            bench.timeline.Undo();
+        }
+        const std::string json = bench.Json();
+        bench.timeline.ResetUndoHistory();
+        EXPECT_EQ(bench.Json(), json) << undoFirst;
+        EXPECT_EQ(bench.video.GetReferenceCount(), undoFirst ? videoUsers : videoUsers - 2) << undoFirst;
+        EXPECT_EQ(bench.wipe.GetReferenceCount(), undoFirst ? wipeUsers : wipeUsers - 2) << undoFirst;
+    }
+}
+
+TEST(RippleDeleteCommand, DroppedWhileTheDeleteStandsFreesTheBlock) {
+    for (const bool undoFirst : {false, true}) {
+        EditBench bench;
+        MediaFileBlock* gone = bench.AddOverlay(0, 2000);
+        bench.AddOverlay(3000, 1000);
+        const size_t videoUsers = bench.video.GetReferenceCount();
+        ASSERT_TRUE(bench.timeline.GetCommandManager().Call(new RippleDeleteCmd(&bench.timeline, gone)));
+        if (undoFirst) {
+            bench.timeline.Undo();
+        }
+        const std::string json = bench.Json();
+        bench.timeline.ResetUndoHistory();
+        EXPECT_EQ(bench.Json(), json) << undoFirst;
+        EXPECT_EQ(bench.video.GetReferenceCount(), undoFirst ? videoUsers : videoUsers - 1) << undoFirst;
+    }
+}
+
 TEST(RemoveCommand, TwoClipsReturnToTheirIndexesAndAloneTransitionGoesAlone) {
     Chain bench;
     bench.AddClip(2000);
