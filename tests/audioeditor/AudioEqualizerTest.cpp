@@ -141,8 +141,8 @@ TEST(AudioEqualizer, BandsAndTheSliderMapping) {
         int value;
         float gain;
     };
-    for (const Case& c : {Case{0, 0.0994f}, Case{50, 1.0f}, Case{100, 10.06f}, Case{-1, 0.0f}, Case{75, 3.855f}}) {
-        EXPECT_NEAR(c.gain, AudioEqualizer::getAmpl(c.value), 0.002f) << c.value;
+    for (const Case& c : {Case{0, 0.09944f}, Case{50, 1.0f}, Case{100, 10.0561f}, Case{-1, 0.0f}, Case{75, 3.8582f}}) {
+        EXPECT_NEAR(c.gain, AudioEqualizer::getAmpl(c.value), 0.0005f) << c.value;
     }
     eq.setBandValue(80, 7);
     eq.setBandValue(100, 5);

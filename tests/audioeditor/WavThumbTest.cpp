@@ -112,7 +112,7 @@ TEST(WavThumb, SampleColumnsJoinNeighboursAndPadWithZeros) {
 
 TEST(WavThumb, BothBuildersAgreeOverPiecesAndSilence) {
     ScratchDir scratch;
-    // Piece A: 4096 samples of 0.25 (v 32, q 16); silence: 4096; piece B: 4096 of -0.5 (v -64, q 32).
+    // Piece A: 4096 samples of 0.25 (v 32, q 8); silence: 4096; piece B: 4096 of -0.5 (v -64, q 16).
     OnePieceTrack a(scratch.path(), std::vector<float>(4096, 0.25f));
     OnePieceTrack b(scratch.path(), std::vector<float>(4096, -0.5f));
     ASSERT_TRUE(a.generated && b.generated);
@@ -135,10 +135,10 @@ TEST(WavThumb, BothBuildersAgreeOverPiecesAndSilence) {
     std::vector<AudioThumbRecord> fromWav;
     std::vector<AudioThumbRecord> fromThumb;
     // Thumb points fold (min, max) and (-q, q); sample columns join their left neighbour.
-    expectColumns(getWavThumb(fromThumb, WavThumb{}, track, {0, 12288, 3}), {{-16, 32}, {0, 0}, {-64, 32}});
+    expectColumns(getWavThumb(fromThumb, WavThumb{}, track, {0, 12288, 3}), {{-8, 32}, {0, 0}, {-64, 16}});
     expectColumns(getWavThumbFromWav(fromWav, WavThumb{}, track, {0, 12288, 3}), {{32, 32}, {0, 32}, {-64, 0}});
     // A request starting inside piece A reads the thumb from the right point.
-    expectColumns(getWavThumb(fromThumb, WavThumb{}, track, {2048, 10240, 2}), {{-16, 32}, {-64, 32}});
+    expectColumns(getWavThumb(fromThumb, WavThumb{}, track, {2048, 10240, 2}), {{-8, 32}, {-64, 16}});
 
     // A silent range alone: zero records from both.
     getWavThumbFromWav(fromWav, WavThumb{}, track, {4096, 4096, 4});
