@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "app/CreateMediaFileResource.h"
 #include "attr/CSpeedAttribute.h"
@@ -244,6 +245,24 @@ TEST_F(AudioThumbTest, BadFoldersUuidsAndInputsFailCleanly) {
             EXPECT_GE(fs::file_size(AudioThumb::thumbPathFor(folder + "/", hostile.GetUuid())), 8u);
         }
     }
+}
+
+TEST_F(AudioThumbTest, TwoWorkersMakingTheSamePeakFileLeaveOneWholeFile) {
+    ScratchDir cache;
+    auto resource = Probe(Media("tone.wav"));
+    ASSERT_NE(nullptr, resource);
+    std::atomic<int> made{0};
+    std::vector<std::thread> workers;
+    for (int i = 0; i < 2; ++i) {
+        workers.emplace_back([&] { made += generateAudioThumb(resource.get(), cache.path(), nullptr) ? 1 : 0; });
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    EXPECT_EQ(2, made.load());
+    const std::string peak = AudioThumb::thumbPathFor(cache.path() + "/", resource->GetUuid());
+    EXPECT_EQ(8u + 2u * 862u, fs::file_size(peak));
+    EXPECT_EQ(1, std::distance(fs::directory_iterator(cache.path()), fs::directory_iterator()));
 }
 
 TEST_F(AudioThumbTest, CancelLeavesNoPeakFile) {
