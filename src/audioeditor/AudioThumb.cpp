@@ -53,6 +53,14 @@ bool readPoints(const AudioThumbRequest& request, std::vector<int8_t>& points) {
     return true;
 }
 
+// Reverses the order of the byte pairs; each pair keeps its order.
+void reversePairs(std::vector<int8_t>& bytes) {
+    for (size_t front = 0, back = bytes.size() / 2; front + 1 < back; ++front, --back) {
+        std::swap(bytes[2 * front], bytes[2 * (back - 1)]);
+        std::swap(bytes[2 * front + 1], bytes[2 * (back - 1) + 1]);
+    }
+}
+
 void logRequest(const char* what, const AudioThumbRequest& request) {
     FW_LOG(LOG_DEBUG, "%s  info:\n%f\n%f\n%f\n%f\n%d", what, request.fileStart, request.fileDuration,
            request.blockStart, request.onePixTime, request.visibleWidth);
@@ -268,10 +276,7 @@ bool GetAudioThumb::getThumb(std::vector<int8_t>& out, BlockBase* block, const s
         getAudioThumbFromOriginalFile(out, request);
     }
     if (reverse) {
-        for (size_t front = 0, back = out.size() / 2; front + 1 < back; ++front, --back) {
-            std::swap(out[2 * front], out[2 * (back - 1)]);
-            std::swap(out[2 * front + 1], out[2 * (back - 1) + 1]);
-        }
+        reversePairs(out);
     }
     return result;
 }
@@ -386,10 +391,7 @@ bool GetAudioThumb::getSpeedAudioThumb(std::vector<int8_t>& out, const AudioThum
     }
     const size_t count = points.size() / 2;
     if (speed.isReversePlay()) {
-        for (size_t front = 0, back = count; front + 1 < back; ++front, --back) {
-            std::swap(points[2 * front], points[2 * (back - 1)]);
-            std::swap(points[2 * front + 1], points[2 * (back - 1) + 1]);
-        }
+        reversePairs(points);
     }
     const double cutStart = speed.getHandledCuttedStart();
     auto pointAt = [&](double clipSec) {

@@ -40,6 +40,17 @@ std::vector<Overlap> overlaps(const WavClipList& clips, const AudioThumbParam& p
     return found;
 }
 
+// The overlapping parts of a request; false (no columns at all) for a track without pieces or a
+// request without columns.
+bool requestedParts(const WavTrack& track, const AudioThumbParam& param, std::vector<Overlap>& parts) {
+    const WavClipList clips = track.getClips();
+    if (clips.empty() || param.visibleWidth < 1) {
+        return false;
+    }
+    parts = overlaps(clips, param);
+    return true;
+}
+
 bool hasWav(const WavClipPtr& clip) { return clip->files != nullptr && !clip->files->getWavPath().empty(); }
 
 bool isSet(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
@@ -126,11 +137,10 @@ bool GenerateWavThumb::generate(const std::string& wavPath, const std::string& t
 std::vector<AudioThumbRecord>& getWavThumbFromWav(std::vector<AudioThumbRecord>& result, const WavThumb& thumb,
                                                   const WavTrack& track, AudioThumbParam param) {
     result.clear();
-    const WavClipList clips = track.getClips();
-    if (clips.empty() || param.visibleWidth < 1) {
+    std::vector<Overlap> parts;
+    if (!requestedParts(track, param, parts)) {
         return result;
     }
-    const std::vector<Overlap> parts = overlaps(clips, param);
     int64_t total = 0;
     for (const Overlap& part : parts) {
         total += part.count;
@@ -198,11 +208,10 @@ std::vector<AudioThumbRecord>& getWavThumbFromWav(std::vector<AudioThumbRecord>&
 std::vector<AudioThumbRecord>& getWavThumb(std::vector<AudioThumbRecord>& result, const WavThumb& thumb,
                                            const WavTrack& track, AudioThumbParam param) {
     result.clear();
-    const WavClipList clips = track.getClips();
-    if (clips.empty() || param.visibleWidth < 1) {
+    std::vector<Overlap> parts;
+    if (!requestedParts(track, param, parts)) {
         return result;
     }
-    const std::vector<Overlap> parts = overlaps(clips, param);
     std::vector<int64_t> pointCounts;
     double acc = 0.0;
     int64_t bytes = 0;
