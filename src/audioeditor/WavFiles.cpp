@@ -26,17 +26,16 @@ void putU16(char* at, uint16_t value) {
     at[1] = static_cast<char>(value >> 8);
 }
 
-// A size field: the value, or 0xFFFFFFFF when it does not fit (or is negative).
-uint32_t sizeField(int64_t value) {
-    if (value < 0 || value > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) {
-        return std::numeric_limits<uint32_t>::max();
-    }
-    return static_cast<uint32_t>(value);
-}
-
 }  // namespace
 
 // ---- WavWriter ----
+
+uint32_t WavWriter::sizeField(int64_t bytes) {
+    if (bytes < 0 || bytes > static_cast<int64_t>(std::numeric_limits<uint32_t>::max())) {
+        return std::numeric_limits<uint32_t>::max();
+    }
+    return static_cast<uint32_t>(bytes);
+}
 
 WavWriter::WavWriter() : buffer_(std::make_unique<char[]>(kStreamBufferSize)) {}
 

@@ -24,6 +24,8 @@ public:
     void close();
 
     static constexpr int64_t kHeaderSize = 44;
+    // A header size field for `bytes`: the value, or 0xFFFFFFFF when it does not fit in 32 bits.
+    static uint32_t sizeField(int64_t bytes);
 
 private:
     std::ofstream stream_;

@@ -10,6 +10,7 @@
 
 #include "app/CreateMediaFileResource.h"
 #include "attr/CSpeedAttribute.h"
+#include "attr/CubicBezierUtil.h"
 #include "attr/MediaAttribute.h"
 #include "audioeditor/AudioThumb.h"
 #include "model/MediaFileBlock.h"
@@ -181,6 +182,34 @@ TEST_F(AudioThumbTest, SpeedAndReversePlayMapTheRange) {
     ASSERT_EQ(50u, fast.size());
     EXPECT_TRUE(silent(fast[5]));
     EXPECT_NEAR(63, fast[40].first, 2);
+}
+
+TEST_F(AudioThumbTest, ASpeedCurveFollowsTheCurveFromEitherSource) {
+    ScratchDir cache;
+    auto resource = Probe(Media("half.wav"));
+    ASSERT_NE(nullptr, resource);
+    auto clip = Clip(resource.get());
+    CSpeedAttribute* speed = Speed(*clip);
+    ASSERT_NE(nullptr, speed);
+    CubicCurve* curve = CreateSpeedCurve(2000, 25.0f);
+    ASSERT_EQ(0, SetCurvePreset(curve, 8));
+    ASSERT_TRUE(speed->setSpeedCurve(curve));
+    FreeSpeedCurve(curve);
+    ASSERT_TRUE(speed->isVariableSpeed());
+    ASSERT_TRUE(generateAudioThumb(resource.get(), cache.path(), nullptr));
+
+    const double clipMs = speed->getHandledCuttedDuration() * 1000.0;
+    for (const int pixels : {40, 600}) {  // peak file, decoding
+        std::vector<int8_t> out;
+        ASSERT_TRUE(getAudioThumb(out, clip.get(), cache.path(), true, 0.0, clipMs, clipMs / pixels));
+        const auto pairs = Pairs(out);
+        ASSERT_GT(pairs.size(), static_cast<size_t>(pixels / 2)) << pixels;
+        ASSERT_LE(pairs.size(), static_cast<size_t>(pixels)) << pixels;
+        // Silence first, the tone last: the curve maps the clip onto the whole file in order.
+        EXPECT_LE(std::abs(pairs.front().first), 1) << pixels;
+        EXPECT_NEAR(63, pairs.back().first, 2) << pixels;
+        EXPECT_NEAR(-64, pairs.back().second, 2) << pixels;
+    }
 }
 
 TEST_F(AudioThumbTest, BadFoldersUuidsAndInputsFailCleanly) {

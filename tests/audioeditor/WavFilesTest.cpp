@@ -66,6 +66,15 @@ TEST(WavFiles, HeaderSizesFollowTheSamples) {
     }
 }
 
+TEST(WavFiles, SizeFieldsOfHugeFilesSaturate) {
+    const int64_t gib4 = int64_t{1} << 32;
+    for (const auto& [bytes, field] : std::vector<std::pair<int64_t, uint32_t>>{
+             {4036, 4036u}, {gib4 - 1, 0xFFFFFFFFu}, {gib4, 0xFFFFFFFFu}, {gib4 + 36, 0xFFFFFFFFu},
+             {5 * gib4, 0xFFFFFFFFu}}) {
+        EXPECT_EQ(field, WavWriter::sizeField(bytes)) << bytes;
+    }
+}
+
 TEST(WavFiles, ReaderSeeksBySampleAndStopsAtTheEnd) {
     ScratchDir scratch;
     const std::string path = scratch / "ramp";
