@@ -24,9 +24,8 @@
 
 #include "AudioEffect.h"
 #include "AudioEffectInfo.h"
-#include "audioeditor/AudioEffectManage.h"
 #include "TimeProgram.h"
-
+#include "audioeditor/AudioEffectManage.h"
 
 namespace {
 

@@ -101,9 +101,9 @@ int main(int argc, char** argv) {
     const std::string seconds = std::to_string(kSeconds);
     timeProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                  "sine=frequency=440:sample_rate=44100:duration=" + seconds, "-ac", "2", media});
-    const double peer = timeProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", media,
-                                     "-filter_complex", "showwavespic=s=2000x120", "-frames:v", "1",
-                                     folder + "/w.png"});
+    const double peer =
+        timeProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", media, "-filter_complex",
+                     "showwavespic=s=2000x120", "-frames:v", "1", folder + "/w.png"});
     PathOnlyMedia resource(media);
     const auto begin = std::chrono::steady_clock::now();
     const bool made = generateAudioThumb(&resource, folder, nullptr);
@@ -111,8 +111,8 @@ int main(int argc, char** argv) {
 
     std::printf("10 min of 44100 Hz audio\n");
     std::printf("%-34s %12s   %-28s %12s\n", "ours", "result", "peer (same file)", "result");
-    std::printf("%-34s %9.3f ms   %-28s %9.1f ms\n", "store thumb, 2000 columns (median)", times[times.size() / 2] * 1e3,
-                "ffmpeg showwavespic 2000x120", peer * 1e3);
+    std::printf("%-34s %9.3f ms   %-28s %9.1f ms\n", "store thumb, 2000 columns (median)",
+                times[times.size() / 2] * 1e3, "ffmpeg showwavespic 2000x120", peer * 1e3);
     std::printf("%-34s %10.1f x   %-28s %10.1f x\n", made ? "peak file generation" : "peak file FAILED",
                 kSeconds / ours, "ffmpeg showwavespic 2000x120", peer > 0 ? kSeconds / peer : 0.0);
     std::error_code ignored;

@@ -10,8 +10,8 @@
 namespace {
 
 constexpr float kCentres[AudioEqualizer::kBandCount] = {31.0f,     62.053635f, 124.21463f, 248.6442f,
-                                                         497.7186f, 996.2983f,  1994.3204f, 3992.0916f,
-                                                         7991.09f,  15996.006f};
+                                                        497.7186f, 996.2983f,  1994.3204f, 3992.0916f,
+                                                        7991.09f,  15996.006f};
 
 }  // namespace
 
@@ -103,7 +103,9 @@ float AudioEqualizer::getAmpl(int value) {
     return std::pow(50.0f / static_cast<float>(100 - value), 3.33f);
 }
 
-std::vector<float> AudioEqualizer::freqs() { return {std::begin(kCentres), std::end(kCentres)}; }
+std::vector<float> AudioEqualizer::freqs() {
+    return {std::begin(kCentres), std::end(kCentres)};
+}
 
 void AudioEqualizer::interpolateFilterCurve() {
     std::lock_guard lock(mutex_);
@@ -130,13 +132,15 @@ void AudioEqualizer::interpolateFilterCurve() {
             curve_[static_cast<size_t>(i)] = gain[kBandCount - 1];
             continue;
         }
-        const float span = kCentres[band + 1] * kHop / static_cast<float>(nyquist) - 1.0f -
-                           static_cast<float>(segmentStart);
+        const float span =
+            kCentres[band + 1] * kHop / static_cast<float>(nyquist) - 1.0f - static_cast<float>(segmentStart);
         float blend = 1.0f;
         if (i == segmentStart) {
             blend = 0.0f;
         } else if (span > 0.0f) {
-            blend = 0.5f * (1.0f - std::cos(std::numbers::pi_v<float> * static_cast<float>(i - segmentStart) / span));
+            blend =
+                0.5f *
+                (1.0f - std::cos(std::numbers::pi_v<float> * static_cast<float>(i - segmentStart) / span));
         }
         curve_[static_cast<size_t>(i)] = (1.0f - blend) * gain[band] + blend * gain[band + 1];
     }

@@ -6,7 +6,9 @@
 
 #include "audioeditor/WavSequence.h"
 
-void AudioFade::setLength(const WavClip& piece) { length_ = piece.length; }
+void AudioFade::setLength(const WavClip& piece) {
+    length_ = piece.length;
+}
 
 double AudioFade::gainAt(double x) const {
     x = std::clamp(x, 0.0, 1.0);

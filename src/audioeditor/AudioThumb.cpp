@@ -28,14 +28,19 @@ constexpr double kRate = 44100.0;
 constexpr double kPointSamples = 512.0;
 
 bool isCanonicalUuid(const std::string& text) {
-    return text.size() == 36 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == '-'; });
+    return text.size() == 36 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c)) || c == '-';
+           });
 }
 
-std::string withSlash(const std::string& folder) { return folder.back() == '/' ? folder : folder + "/"; }
+std::string withSlash(const std::string& folder) {
+    return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
 
 // A clip time (seconds inside the block) as a time in its media file, through the speed attribute.
-double clipToFileTime(CSpeedAttribute& speed, double clipSec) { return speed.clipTimeToFileTime(clipSec, true); }
+double clipToFileTime(CSpeedAttribute& speed, double clipSec) {
+    return speed.clipTimeToFileTime(clipSec, true);
+}
 
 // Reads `bytes` bytes of point pairs from byte 8 + 2 x trunc(fileStart x 44100 / 512); a short file
 // leaves zeros. False when the file cannot be opened.
@@ -175,7 +180,8 @@ bool GenerateAudioThumb::generate(Resource* resource, const std::string& folderT
                 field[i] = static_cast<char>((static_cast<uint64_t>(mediaSize) >> (8 * i)) & 0xFF);
             }
             out.write(field, 8);
-            out.write(reinterpret_cast<const char*>(points.data()), static_cast<std::streamsize>(points.size()));
+            out.write(reinterpret_cast<const char*>(points.data()),
+                      static_cast<std::streamsize>(points.size()));
             out.flush();
             written = !out.fail();
             out.close();
@@ -235,12 +241,13 @@ bool GetAudioThumb::getThumb(std::vector<int8_t>& out, BlockBase* block, const s
     }
     out.clear();
     const std::string folder = withSlash(folderText);
-    if (!Directory::pathExists(folder)) {
+    if (folderText.empty() || !Directory::pathExists(folder)) {
         FW_LOG(LOG_ERROR, "GetAudioThumb::getThumb:Directory does not exist:%s ", folder.c_str());
         return false;
     }
     if (!(msPerPoint > 0.0) || !(endMs > startMs)) {
-        FW_LOG(LOG_WARN, "audio-log:getThumb: empty range %f-%f at %f ms per point", startMs, endMs, msPerPoint);
+        FW_LOG(LOG_WARN, "audio-log:getThumb: empty range %f-%f at %f ms per point", startMs, endMs,
+               msPerPoint);
         return false;
     }
     AudioThumbRequest request;
@@ -338,7 +345,8 @@ struct JoinedBars {
 
 }  // namespace
 
-bool GetAudioThumb::getAudioThumbFromOriginalFile(std::vector<int8_t>& out, const AudioThumbRequest& request) {
+bool GetAudioThumb::getAudioThumbFromOriginalFile(std::vector<int8_t>& out,
+                                                  const AudioThumbRequest& request) {
     PeakDecoder decoder;
     if (!decoder.open(request.mediaPath, LOG_WARN)) {
         return false;
@@ -347,7 +355,8 @@ bool GetAudioThumb::getAudioThumbFromOriginalFile(std::vector<int8_t>& out, cons
         FW_LOG(LOG_WARN, "av_seek_frame fail");
         return false;
     }
-    const double perPixel = request.visibleWidth > 0 ? request.fileDuration * kRate / request.visibleWidth : 0.0;
+    const double perPixel =
+        request.visibleWidth > 0 ? request.fileDuration * kRate / request.visibleWidth : 0.0;
     if (perPixel < 1.0) {
         FW_LOG(LOG_WARN, "getAudioThumbFromOriginalFile interval too small");
         return false;
@@ -426,7 +435,8 @@ bool GetAudioThumb::getSpeedAudioThumb(std::vector<int8_t>& out, const AudioThum
     return true;
 }
 
-bool GetAudioThumb::getSpeedAudioThumbFromOriginalFile(std::vector<int8_t>& out, const AudioThumbRequest& request,
+bool GetAudioThumb::getSpeedAudioThumbFromOriginalFile(std::vector<int8_t>& out,
+                                                       const AudioThumbRequest& request,
                                                        CSpeedAttribute& speed) {
     logRequest("getSpeedAudioThumbFromOriginalFile", request);
     PeakDecoder decoder;

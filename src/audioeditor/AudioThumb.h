@@ -58,7 +58,8 @@ public:
 
     bool getAudioThumbFormThumb(std::vector<int8_t>& out, const AudioThumbRequest& request);
     bool getAudioThumbFromOriginalFile(std::vector<int8_t>& out, const AudioThumbRequest& request);
-    bool getSpeedAudioThumb(std::vector<int8_t>& out, const AudioThumbRequest& request, CSpeedAttribute& speed);
+    bool getSpeedAudioThumb(std::vector<int8_t>& out, const AudioThumbRequest& request,
+                            CSpeedAttribute& speed);
     bool getSpeedAudioThumbFromOriginalFile(std::vector<int8_t>& out, const AudioThumbRequest& request,
                                             CSpeedAttribute& speed);
 };

@@ -86,10 +86,12 @@ bool PeakDecoder::seek(double seconds) {
     return true;
 }
 
-PeakDecoder::Result PeakDecoder::deliver(AVFrame* frame, const Sink& sink, double skipBeforeSec, bool strict) {
+PeakDecoder::Result PeakDecoder::deliver(AVFrame* frame, const Sink& sink, double skipBeforeSec,
+                                         bool strict) {
     double frameSec = 0.0;
     if (frame != nullptr) {
-        const int64_t pts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+        const int64_t pts =
+            frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
         if (pts != AV_NOPTS_VALUE) {
             frameSec = static_cast<double>(pts) * timeBase_;
             if (frameSec < skipBeforeSec) {

@@ -361,5 +361,6 @@ bool WavSequence::setTrackEnabled(size_t index, bool enabled) {
 
 std::string WavSequence::getChannelName(size_t index) const {
     const WavTrack* track = getTrack(index);
-    return track == nullptr || track->channelName == nullptr ? std::string() : std::string(track->channelName);
+    return track == nullptr || track->channelName == nullptr ? std::string()
+                                                             : std::string(track->channelName);
 }

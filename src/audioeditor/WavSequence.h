@@ -21,9 +21,9 @@
 class AudioMark;
 
 struct WavClip {
-    int64_t length = 0;      // samples of the piece
-    int64_t fileOffset = 0;  // first sample in the cache file
-    int64_t position = 0;    // first sample on the track
+    int64_t length = 0;                     // samples of the piece
+    int64_t fileOffset = 0;                 // first sample in the cache file
+    int64_t position = 0;                   // first sample on the track
     std::shared_ptr<FileNameManage> files;  // null for silence
 };
 

@@ -51,9 +51,13 @@ bool requestedParts(const WavTrack& track, const AudioThumbParam& param, std::ve
     return true;
 }
 
-bool hasWav(const WavClipPtr& clip) { return clip->files != nullptr && !clip->files->getWavPath().empty(); }
+bool hasWav(const WavClipPtr& clip) {
+    return clip->files != nullptr && !clip->files->getWavPath().empty();
+}
 
-bool isSet(const std::atomic<bool>* flag) { return flag != nullptr && flag->load(); }
+bool isSet(const std::atomic<bool>* flag) {
+    return flag != nullptr && flag->load();
+}
 
 }  // namespace
 
@@ -134,8 +138,9 @@ bool GenerateWavThumb::generate(const std::string& wavPath, const std::string& t
     return !isSet(cancel);
 }
 
-std::vector<AudioThumbRecord>& getWavThumbFromWav(std::vector<AudioThumbRecord>& result, const WavThumb& thumb,
-                                                  const WavTrack& track, AudioThumbParam param) {
+std::vector<AudioThumbRecord>& getWavThumbFromWav(std::vector<AudioThumbRecord>& result,
+                                                  const WavThumb& thumb, const WavTrack& track,
+                                                  AudioThumbParam param) {
     result.clear();
     std::vector<Overlap> parts;
     if (!requestedParts(track, param, parts)) {

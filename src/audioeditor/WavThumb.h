@@ -44,8 +44,9 @@ public:
 };
 
 // Columns from the samples of the track's pieces; empty for a track without pieces.
-std::vector<AudioThumbRecord>& getWavThumbFromWav(std::vector<AudioThumbRecord>& result, const WavThumb& thumb,
-                                                  const WavTrack& track, AudioThumbParam param);
+std::vector<AudioThumbRecord>& getWavThumbFromWav(std::vector<AudioThumbRecord>& result,
+                                                  const WavThumb& thumb, const WavTrack& track,
+                                                  AudioThumbParam param);
 // Columns from the thumb files of the track's pieces; empty for a track without pieces.
 std::vector<AudioThumbRecord>& getWavThumb(std::vector<AudioThumbRecord>& result, const WavThumb& thumb,
                                            const WavTrack& track, AudioThumbParam param);

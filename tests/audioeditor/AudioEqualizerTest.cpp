@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <limits>
-#include <tuple>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "AudioSampleBuffer.h"
@@ -53,8 +53,9 @@ double rms(const std::vector<float>& samples, size_t from, size_t to) {
 std::vector<float> runMono(AudioEqualizer& eq, const std::vector<float>& input, size_t block) {
     std::vector<float> out;
     for (size_t at = 0; at < input.size(); at += block) {
-        std::vector<float> part(input.begin() + static_cast<std::ptrdiff_t>(at),
-                                input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), at + block)));
+        std::vector<float> part(
+            input.begin() + static_cast<std::ptrdiff_t>(at),
+            input.begin() + static_cast<std::ptrdiff_t>(std::min(input.size(), at + block)));
         AudioSampleBuffer buffer = bufferOf(part, 1);
         eq.filter(buffer);
         const std::vector<float> got = samplesOf(buffer);
@@ -87,8 +88,8 @@ TEST(AudioEqualizer, OutputComesInWholeHops) {
     ASSERT_TRUE(eq.setAudioParameters(2, 44100));
     eq.setEnabled(true);
     struct Step {
-        size_t frames;      // fed
-        size_t outFrames;   // returned
+        size_t frames;     // fed
+        size_t outFrames;  // returned
     };
     // 511 queued: nothing; 1000 more (1511 queued): 4 hops; then 487 still queued.
     for (const Step& step : {Step{511, 0}, Step{1000, 1024}}) {
@@ -141,7 +142,8 @@ TEST(AudioEqualizer, BandsAndTheSliderMapping) {
         int value;
         float gain;
     };
-    for (const Case& c : {Case{0, 0.09944f}, Case{50, 1.0f}, Case{100, 10.0561f}, Case{-1, 0.0f}, Case{75, 3.8582f}}) {
+    for (const Case& c :
+         {Case{0, 0.09944f}, Case{50, 1.0f}, Case{100, 10.0561f}, Case{-1, 0.0f}, Case{75, 3.8582f}}) {
         EXPECT_NEAR(c.gain, AudioEqualizer::getAmpl(c.value), 0.0005f) << c.value;
     }
     eq.setBandValue(80, 7);
@@ -176,8 +178,8 @@ TEST(AudioEqualizer, BandsRaiseAndCutATone) {
     eq.setAudioParameters(1, 44100);
     eq.setBandValue(100, 7);  // about 4 kHz
     eq.setEnabled(true);
-    for (const auto& [hz, low, high] : std::vector<std::tuple<double, double, double>>{{3992.0, 18.0, 21.0},
-                                                                                        {250.0, -0.5, 1.0}}) {
+    for (const auto& [hz, low, high] :
+         std::vector<std::tuple<double, double, double>>{{3992.0, 18.0, 21.0}, {250.0, -0.5, 1.0}}) {
         eq.clear();
         const std::vector<float> input = tone(hz, 44100, 0.01f);
         const std::vector<float> out = runMono(eq, input, 4096);
@@ -238,7 +240,8 @@ TEST(AudioFade, QuarterSineRampsInAndOut) {
         }
     }
     EXPECT_EQ(1200, in.getPosition());
-    for (const Case& c : {Case{0, 0.0, 1.0}, Case{500, s, s}, Case{250, std::sin(std::numbers::pi / 8), std::sin(3 * std::numbers::pi / 8)},
+    for (const Case& c : {Case{0, 0.0, 1.0}, Case{500, s, s},
+                          Case{250, std::sin(std::numbers::pi / 8), std::sin(3 * std::numbers::pi / 8)},
                           Case{1000, 1.0, 0.0}, Case{1199, 1.0, 0.0}}) {
         for (int ch = 0; ch < 2; ++ch) {
             EXPECT_NEAR(c.inGain, inRuns[static_cast<size_t>(ch * 1200 + c.position)], 1e-6) << c.position;
@@ -261,8 +264,8 @@ TEST(AudioGainStage, WholeDecibelSteps) {
         float stored;
         float factor;
     };
-    for (const Case& c : {Case{6.0f, 6.0f, 1.9952623f}, Case{-1.0f, -1.0f, 0.8912509f}, Case{2.9f, 2.0f, 1.2589254f},
-                          Case{-0.5f, 0.0f, 1.0f}}) {
+    for (const Case& c : {Case{6.0f, 6.0f, 1.9952623f}, Case{-1.0f, -1.0f, 0.8912509f},
+                          Case{2.9f, 2.0f, 1.2589254f}, Case{-0.5f, 0.0f, 1.0f}}) {
         AudioGainStage gain;
         gain.setDb(c.db);
         EXPECT_EQ(c.stored, gain.getDb());

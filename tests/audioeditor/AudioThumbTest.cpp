@@ -39,7 +39,8 @@ protected:
         // 10 s of a 440 Hz tone at 0.5, and 2 s of silence then tone (tells the ends apart).
         ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t):s=44100:d=10",
                                        "-c:a", "pcm_s16le", Media("tone.wav")}));
-        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=2",
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
+                                       "aevalsrc=if(gte(t\\,1)\\,0.5*sin(2*PI*440*t)\\,0):s=44100:d=2",
                                        "-c:a", "pcm_s16le", Media("half.wav")}));
         ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3",
                                        "-c:a", "libmp3lame", Media("song.mp3")}));
@@ -162,7 +163,9 @@ TEST_F(AudioThumbTest, SpeedAndReversePlayMapTheRange) {
         EXPECT_TRUE(getAudioThumb(out, clip.get(), cache.path(), true, 0.0, endMs, msPerPoint));
         return Pairs(out);
     };
-    auto silent = [](const std::pair<int, int>& pair) { return std::abs(pair.first) <= 1 && std::abs(pair.second) <= 1; };
+    auto silent = [](const std::pair<int, int>& pair) {
+        return std::abs(pair.first) <= 1 && std::abs(pair.second) <= 1;
+    };
     for (const double msPerPoint : {40.0, 5.0}) {  // peak file, decoding
         const auto forward = request(2000.0, msPerPoint);
         ASSERT_FALSE(forward.empty());
@@ -243,7 +246,8 @@ TEST_F(AudioThumbTest, BadFoldersUuidsAndInputsFailCleanly) {
     {
         std::ifstream in(Media("song.mp3"), std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::ofstream(truncated, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 3));
+        std::ofstream(truncated, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 3));
     }
     const std::string noise = cache / "noise.wav";
     {
@@ -283,7 +287,8 @@ TEST_F(AudioThumbTest, TwoWorkersMakingTheSamePeakFileLeaveOneWholeFile) {
     std::atomic<int> made{0};
     std::vector<std::thread> workers;
     for (int i = 0; i < 2; ++i) {
-        workers.emplace_back([&] { made += generateAudioThumb(resource.get(), cache.path(), nullptr) ? 1 : 0; });
+        workers.emplace_back(
+            [&] { made += generateAudioThumb(resource.get(), cache.path(), nullptr) ? 1 : 0; });
     }
     for (std::thread& worker : workers) {
         worker.join();

@@ -12,7 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void touch(const fs::path& path) { std::ofstream(path) << "x"; }
+void touch(const fs::path& path) {
+    std::ofstream(path) << "x";
+}
 
 TEST(Directory, MakePathAndPathExists) {
     ScratchDir scratch;
@@ -30,7 +32,7 @@ TEST(Directory, MakePathAndPathExists) {
         bool exists;
     };
     for (const Case& c : std::vector<Case>{
-             {(root / "a/b/c").string(), true, true},   // already there
+             {(root / "a/b/c").string(), true, true},     // already there
              {(root / "file/x").string(), false, false},  // parent is a file
              {(root / "file").string(), false, false},    // a file is no folder
              {"", false, false},

@@ -29,7 +29,8 @@ inline void fillTrack(WavTrack& track, const std::vector<int64_t>& lengths) {
 }
 
 // A cache file of the samples with a FileNameManage over it (thumb path made beside it).
-inline std::shared_ptr<FileNameManage> writeCacheFile(const std::string& folder, const std::vector<float>& samples) {
+inline std::shared_ptr<FileNameManage> writeCacheFile(const std::string& folder,
+                                                      const std::vector<float>& samples) {
     const std::string wav = makeCacheFilePath(folder, WAV_PREFIX);
     WavWriter writer;
     writer.open(wav, 44100, 1, 32);
@@ -40,7 +41,8 @@ inline std::shared_ptr<FileNameManage> writeCacheFile(const std::string& folder,
     return files;
 }
 
-inline WavClipPtr piece(int64_t position, int64_t length, int64_t fileOffset, std::shared_ptr<FileNameManage> files) {
+inline WavClipPtr piece(int64_t position, int64_t length, int64_t fileOffset,
+                        std::shared_ptr<FileNameManage> files) {
     auto clip = std::make_shared<WavClip>();
     clip->position = position;
     clip->length = length;

@@ -68,9 +68,11 @@ TEST(WavFiles, HeaderSizesFollowTheSamples) {
 
 TEST(WavFiles, SizeFieldsOfHugeFilesSaturate) {
     const int64_t gib4 = int64_t{1} << 32;
-    for (const auto& [bytes, field] : std::vector<std::pair<int64_t, uint32_t>>{
-             {4036, 4036u}, {gib4 - 1, 0xFFFFFFFFu}, {gib4, 0xFFFFFFFFu}, {gib4 + 36, 0xFFFFFFFFu},
-             {5 * gib4, 0xFFFFFFFFu}}) {
+    for (const auto& [bytes, field] : std::vector<std::pair<int64_t, uint32_t>>{{4036, 4036u},
+                                                                                {gib4 - 1, 0xFFFFFFFFu},
+                                                                                {gib4, 0xFFFFFFFFu},
+                                                                                {gib4 + 36, 0xFFFFFFFFu},
+                                                                                {5 * gib4, 0xFFFFFFFFu}}) {
         EXPECT_EQ(field, WavWriter::sizeField(bytes)) << bytes;
     }
 }
@@ -86,7 +88,8 @@ TEST(WavFiles, ReaderSeeksBySampleAndStopsAtTheEnd) {
         int64_t want;
         int64_t got;
     };
-    for (const Case& c : {Case{0, 16, 16}, Case{250, 40, 40}, Case{998, 40, 8}, Case{1000, 40, 0}, Case{5000, 4, 0}}) {
+    for (const Case& c :
+         {Case{0, 16, 16}, Case{250, 40, 40}, Case{998, 40, 8}, Case{1000, 40, 0}, Case{5000, 4, 0}}) {
         float buffer[10] = {};
         reader.seek(4 * c.sample);
         EXPECT_EQ(c.got, reader.read(buffer, c.want)) << c.sample;
@@ -117,9 +120,9 @@ TEST(WavFiles, FfprobeReadsACacheFileAsMonoFloat) {
     ScratchDir scratch;
     const std::string path = scratch / "probe";
     ASSERT_TRUE(writeRamp(path, 4410));
-    const std::optional<std::string> probe = fwtest::RunCapture(
-        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,channels,sample_rate", "-of",
-         "default=noprint_wrappers=1", path});
+    const std::optional<std::string> probe = fwtest::RunCapture({"ffprobe", "-v", "error", "-show_entries",
+                                                                 "stream=codec_name,channels,sample_rate",
+                                                                 "-of", "default=noprint_wrappers=1", path});
     ASSERT_TRUE(probe.has_value());
     EXPECT_NE(std::string::npos, probe->find("codec_name=pcm_f32le"));
     EXPECT_NE(std::string::npos, probe->find("channels=1"));

@@ -7,8 +7,8 @@
 #include <limits>
 #include <thread>
 
-#include "audioeditor/WavSequence.h"
 #include "StoreSupport.h"
+#include "audioeditor/WavSequence.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 
@@ -67,8 +67,8 @@ TEST(WavTrack, EmptyOrLateRangesFailAndKeepTheClipboard) {
     WavTrack track;
     fillTrack(track, {44100});
     ASSERT_TRUE(track.copy(0.0, 0.5));
-    for (const auto& [start, end] : std::vector<std::pair<double, double>>{
-             {0.2, 0.2}, {0.2, 0.2 + 1e-6}, {0.6, 0.5}, {1.5, 2.0}}) {
+    for (const auto& [start, end] :
+         std::vector<std::pair<double, double>>{{0.2, 0.2}, {0.2, 0.2 + 1e-6}, {0.6, 0.5}, {1.5, 2.0}}) {
         EXPECT_FALSE(track.copy(start, end)) << start << "-" << end;
         EXPECT_EQ(22050, track.getClipboardLength());
     }

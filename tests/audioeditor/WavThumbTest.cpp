@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "audioeditor/WavThumb.h"
 #include "StoreSupport.h"
+#include "audioeditor/WavThumb.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 
@@ -136,7 +136,8 @@ TEST(WavThumb, BothBuildersAgreeOverPiecesAndSilence) {
     std::vector<AudioThumbRecord> fromThumb;
     // Thumb points fold (min, max) and (-q, q); sample columns join their left neighbour.
     expectColumns(getWavThumb(fromThumb, WavThumb{}, track, {0, 12288, 3}), {{-8, 32}, {0, 0}, {-64, 16}});
-    expectColumns(getWavThumbFromWav(fromWav, WavThumb{}, track, {0, 12288, 3}), {{32, 32}, {0, 32}, {-64, 0}});
+    expectColumns(getWavThumbFromWav(fromWav, WavThumb{}, track, {0, 12288, 3}),
+                  {{32, 32}, {0, 32}, {-64, 0}});
     // A request starting inside piece A reads the thumb from the right point.
     expectColumns(getWavThumb(fromThumb, WavThumb{}, track, {2048, 10240, 2}), {{-8, 32}, {-64, 16}});
 
