@@ -24,9 +24,8 @@
 
 #include "AudioEffect.h"
 #include "AudioEffectInfo.h"
+#include "TimeProgram.h"
 #include "audioeditor/AudioEffectManage.h"
-
-extern char** environ;
 
 namespace {
 
@@ -77,25 +76,6 @@ bool writeWav(const std::string& path, const std::vector<float>& samples) {
     put32(out, bytes);
     out.write(reinterpret_cast<const char*>(samples.data()), bytes);
     return static_cast<bool>(out);
-}
-
-// Wall-clock seconds of a program run from an argument vector, or -1 when it failed.
-double timeProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    const auto begin = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        return -1;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return -1;
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 
 // Seconds to run the effect over the audio in blocks, flush included; `produced` gets the frames out.
