@@ -12,6 +12,12 @@
 #include "gl/VideoTexture.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CCompositing.h"
+#include "vfilter/CChromaKey.h"
+#include "vfilter/CColorEditor.h"
+#include "vfilter/CLensCorrection.h"
+#include "vfilter/CSharpen.h"
+#include "vfilter/CVignetteEditor.h"
+#include "vfilter/Denoise.h"
 
 TextureHolder::TextureHolder() : texture(std::make_unique<VideoTexture>(false)) {}
 
@@ -42,6 +48,12 @@ void FilterGlFixture::SetUp() {
     }
     CBaseTransform().createProgram();
     CCompositing().createProgram();
+    CChromaKey().createProgram();
+    CColorEditor().createProgram();
+    CSharpen().createProgram();
+    CVignetteEditor().createProgram();
+    CLensCorrection().createProgram();
+    Denoise().createProgram();
     fbo = std::make_unique<FrameBufferObject>(&painter());
     fbo->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -95,6 +107,32 @@ std::array<int, 4> coveredPixels(double cx, double cy, double sx, double sy, int
     const auto [x0, x1] = span(cx, sx, canvasWidth);
     const auto [y0, y1] = span(cy, sy, canvasHeight);
     return {x0, y0, x1, y1};
+}
+
+std::optional<Picture> runPass(CVideoProperty& filter, FrameBufferObject& fbo, GLuint quad, const Picture& input,
+                               int ctrlMask) {
+    TextureHolder source;
+    TextureHolder destination;
+    TextureHolder scratch;
+    upload(source.get(), input);
+    FrameNode node;
+    int width = input.width;
+    int height = input.height;
+    if (!filter.render(nullptr, ctrlMask, &fbo, quad, destination.get(), source.get(), nullptr, scratch.get(), &node,
+                       width, height, width, height)) {
+        return std::nullopt;
+    }
+    return download(destination.get());
+}
+
+Color4 toColor(const Rgba& c) {
+    return Color4{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+}
+
+double byteDistance(const Rgba& pixel, const Color4& reference) {
+    auto one = [](int value, double ref) { return std::abs(value - std::clamp(ref, 0.0, 1.0) * 255.0); };
+    return std::max({one(pixel.r, reference.r), one(pixel.g, reference.g), one(pixel.b, reference.b),
+                     one(pixel.a, reference.a)});
 }
 
 rapidjson::Document parseJson(const std::string& text) {
