@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <random>
 
 #include "PixelReference.h"
 #include "VfilterTestSupport.h"
@@ -18,40 +17,6 @@
 #include "vfilter/Denoise.h"
 
 namespace {
-
-Picture randomPicture(int width, int height, unsigned seed, bool withAlpha = false) {
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> byte(0, 255);
-    return makePicture(width, height, [&](int, int) {
-        return Rgba{byte(random), byte(random), byte(random), withAlpha ? byte(random) : 255};
-    });
-}
-
-// Compares every pixel with the reference; `skip` leaves out pixels where float and double may pick
-// different branches.
-void expectMatches(const Picture& out, const Picture& in, const std::function<Color4(int, int)>& ref,
-                   double tolerance, const std::function<bool(int, int)>& skip = nullptr) {
-    ASSERT_EQ(out.width, in.width);
-    ASSERT_EQ(out.height, in.height);
-    int failures = 0;
-    for (int y = 0; y < in.height; ++y) {
-        for (int x = 0; x < in.width; ++x) {
-            if (skip && skip(x, y)) {
-                continue;
-            }
-            const double distance = byteDistance(out.at(x, y), ref(x, y));
-            if (distance > tolerance && ++failures <= 5) {
-                const Rgba i = in.at(x, y);
-                const Rgba o = out.at(x, y);
-                const Color4 r = ref(x, y);
-                ADD_FAILURE() << "pixel " << x << "," << y << " in " << i.r << " " << i.g << " " << i.b << " " << i.a
-                              << " out " << o.r << " " << o.g << " " << o.b << " " << o.a << " reference "
-                              << r.r * 255 << " " << r.g * 255 << " " << r.b * 255 << " " << r.a * 255;
-            }
-        }
-    }
-    EXPECT_EQ(failures, 0);
-}
 
 using PixelFiltersGl = FilterGlFixture;
 

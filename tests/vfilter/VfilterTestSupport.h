@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -118,6 +119,13 @@ Color4 toColor(const Rgba& c);
 // Largest difference, in 1/255 steps, between the picture's pixel and the reference colour (which
 // is clamped to 0..1 as the frame buffer stores it).
 double byteDistance(const Rgba& pixel, const Color4& reference);
+
+// A picture of random colours (opaque unless withAlpha), the same for the same seed.
+Picture randomPicture(int width, int height, unsigned seed = 1, bool withAlpha = false);
+// Compares every pixel of `out` with the reference colour within `tolerance` (1/255 steps); `skip`
+// leaves out pixels where float and double may pick different branches. Reports up to five pixels.
+void expectMatches(const Picture& out, const Picture& in, const std::function<Color4(int, int)>& ref,
+                   double tolerance, const std::function<bool(int, int)>& skip = nullptr);
 
 // Parses JSON text written in a test (a test fixture, not outside input).
 rapidjson::Document parseJson(const std::string& text);
