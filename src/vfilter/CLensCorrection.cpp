@@ -288,22 +288,6 @@ rapidjson::Value CLensCorrection::writeJson(rapidjson::Document::AllocatorType& 
     return object;
 }
 
-namespace {
-
-bool readOptionalString(const rapidjson::Value& object, const char* key, std::string& out) {
-    const rapidjson::Value* member = FindJsonMember(object, key);
-    if (member == nullptr) {
-        return true;
-    }
-    if (!member->IsString()) {
-        return false;
-    }
-    out.assign(member->GetString(), member->GetStringLength());
-    return true;
-}
-
-}  // namespace
-
 int CLensCorrection::readJson(const rapidjson::Value& value) {
     if (!value.IsObject()) {
         return -1;
