@@ -196,7 +196,6 @@ CColorEditor::CColorEditor() {
 
 CColorEditor& CColorEditor::operator=(const CColorEditor& other) {
     if (this != &other) {
-        CVideoProperty::operator=(other);
         values_ = other.values_;
         hsl_ = other.hsl_;
     }

@@ -29,7 +29,7 @@ public:
 
     CColorEditor();
     CColorEditor(const CColorEditor& other) = default;
-    // Copies every value and HSL range, then recomputes valid.
+    // Copies every value and HSL range (not the base fields), then recomputes valid.
     CColorEditor& operator=(const CColorEditor& other);
 
     const char* getName() const override { return "ColorEditor"; }

@@ -244,8 +244,10 @@ bool CLensCorrection::render(CGLPainter* /*painter*/, int /*ctrlMask*/, FrameBuf
                              VideoTexture* destination, VideoTexture* source, VideoTexture* /*background*/,
                              VideoTexture* /*scratch*/, FrameNode* /*node*/, int /*canvasWidth*/,
                              int /*canvasHeight*/, int& width, int& height) {
-    // A vertical angle of 0 or below would divide by zero (or mirror the lens).
-    if (!valid || !(vDeg_ > 0.0) || !std::isfinite(getK1())) {
+    // A vertical angle of 0 or below would divide by zero (or mirror the lens); coefficients beyond
+    // float range would give NaN coordinates.
+    if (!valid || !(vDeg_ > 0.0) || !std::isfinite(static_cast<float>(getK1())) ||
+        !std::isfinite(static_cast<float>(k2_))) {
         return false;
     }
     const auto lock = lockSharedPrograms();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "gl/ShaderCompiler.h"
 #include "vfilter/FilterProgramSet.h"
@@ -144,7 +145,8 @@ bool Denoise::render(CGLPainter* /*painter*/, int /*ctrlMask*/, FrameBufferObjec
     VideoTexture* input = source;
     if (enableAutoLevel_ && autoLevel != 0) {
         glUseProgram(autoLevel);
-        glUniform1f(glGetUniformLocation(autoLevel, "k1"), autoLevelK1_);
+        // The strength reaches the shader within its offered range 0..1 (a file may hold anything).
+        glUniform1f(glGetUniformLocation(autoLevel, "k1"), std::clamp(autoLevelK1_, 0.0f, 1.0f));
         if (!runDenoise || scratch == nullptr) {
             return drawQuad(fbo, quadVao, autoLevel, width, height, source, destination, true, false);
         }
@@ -200,7 +202,9 @@ int Denoise::readJson(const rapidjson::Value& value) {
         !readOptionalDouble(value, "autoLevelK1", k1) || read.readEnvelope(value) != 0) {
         return -1;
     }
-    read.autoLevelK1_ = static_cast<float>(k1);
+    // Stored as a float: a value beyond float range is kept at the range's end.
+    const double floatMax = static_cast<double>(std::numeric_limits<float>::max());
+    read.autoLevelK1_ = static_cast<float>(std::clamp(k1, -floatMax, floatMax));
     read.updateValid();
     *this = read;
     return 0;

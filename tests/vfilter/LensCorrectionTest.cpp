@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "PixelReference.h"
 #include "VfilterTestSupport.h"
@@ -204,6 +207,36 @@ TEST_F(LensTable, TheShippedTableHasWideRowsAndTranslations) {
     EXPECT_GT(withWide, 0);
     CVideoFilterMgr::instance().setLanguage("fr");
     EXPECT_NE(CLensCorrection::translate("wide"), "wide");
+}
+
+// Attributes are built on several threads (preview, export, start-up) while the table may be reloaded:
+// every reader sees a whole table, never a half-loaded one.
+TEST_F(LensTable, ReadersOnSeveralThreadsSeeWholeTables) {
+    std::vector<std::thread> readers;
+    std::atomic<int> partial{0};
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&partial] {
+            for (int i = 0; i < 50; ++i) {
+                CLensCorrection lens;
+                lens.setAspect(1920, 1080);
+                const size_t count = lens.getCameraList().size();
+                if (count != 0 && count != 3) {
+                    ++partial;
+                }
+                lens.setCameraID("cam_a");
+                (void)CLensCorrection::translate("wide");
+            }
+        });
+    }
+    for (int i = 0; i < 50; ++i) {
+        CLensCorrection::unloadCameraTable();
+        CLensCorrection::loadCameraTable();
+        CVideoFilterMgr::instance().setLanguage(i % 2 == 0 ? "fr" : "en");
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+    EXPECT_EQ(partial.load(), 0);
 }
 
 using LensCorrectionGl = FilterGlFixture;
