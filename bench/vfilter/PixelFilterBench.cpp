@@ -79,14 +79,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("1920x1080, %d frames each\n", frames);
-    std::printf("%-48s %10s\n", "", "fps");
+    std::printf("%-52s %10s\n", "", "fps");
     const struct {
         const char* name;
         const char* filter;
     } baselines[] = {
         {"ffmpeg baseline: source + rgba, no filter", ""},
         {"ffmpeg unsharp 5x5 amount 5", "format=rgba,unsharp=5:5:5.0"},
-        {"ffmpeg unsharp 21x21 (largest 23x23 odd) 5", "format=rgba,unsharp=21:21:5.0"},
+        {"ffmpeg unsharp 13x13 amount 5 (its largest square)", "format=rgba,unsharp=13:13:5.0"},
         {"ffmpeg chromakey", "format=yuva420p,chromakey=0x00ff00:0.26:0.23"},
         {"ffmpeg vignette", "format=rgba,vignette"},
         {"ffmpeg lenscorrection", "format=rgba,lenscorrection=k1=-0.227:k2=0.022"},
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         {"ffmpeg eq (colour correction)", "format=rgba,eq=contrast=1.2:saturation=1.3"},
     };
     for (const auto& b : baselines) {
-        std::printf("%-48s %10.1f\n", b.name, ffmpegFps(b.filter, frames));
+        std::printf("%-52s %10.2f\n", b.name, ffmpegFps(b.filter, frames));
     }
     compiler.makeCurrent();
     {
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         };
         for (const Case& c : cases) {
             auto filter = c.make();
-            std::printf("%-48s %10.1f\n", c.name, filterFps(painter, source, *filter, frames));
+            std::printf("%-52s %10.2f\n", c.name, filterFps(painter, source, *filter, frames));
         }
         source.releaseGL();
     }
