@@ -325,7 +325,8 @@ void CLensCorrection::setAspect(int width, int height) {
 
 std::vector<std::pair<std::string, std::string>> CLensCorrection::getCameraList() const {
     std::vector<std::pair<std::string, std::string>> list;
-    for (const FishEyeCamera& camera : table()->cameras) {
+    const auto cameras = table();  // held for the loop: a temporary would die before it
+    for (const FishEyeCamera& camera : cameras->cameras) {
         list.emplace_back(camera.id, translate(camera.id));
     }
     return list;
