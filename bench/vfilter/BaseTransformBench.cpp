@@ -61,11 +61,7 @@ double transformFps(CGLPainter& painter, VideoTexture& source, int kernel, int f
 // Frames per second of the ffmpeg tool producing, converting and (with a filter) scaling 4K frames.
 double ffmpegFps(const std::string& scale, int frames) {
     const std::string filter = scale.empty() ? "format=rgba" : "format=rgba,scale=1920:1080:flags=" + scale;
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25", "-frames:v",
-                                       std::to_string(frames), "-vf", filter, "-f", "null", "-"});
-    const double elapsed = seconds(start);
-    return ok ? frames / elapsed : 0.0;
+    return bench::ffmpegFps("3840x2160", filter, frames);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // Shared pieces of the filter benchmarks: a wall clock and a patterned RGBA source texture.
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "gl/VideoTexture.h"
+#include "support/MediaFixtures.h"
 
 namespace bench {
 
@@ -29,6 +31,16 @@ inline void fillPattern(VideoTexture& texture, int width, int height) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     texture.setFilled();
+}
+
+// Frames per second of the ffmpeg tool producing `frames` frames of its colour source at `size`
+// ("WxH") through the filter chain `filter`; 0 when it failed.
+inline double ffmpegFps(const std::string& size, const std::string& filter, int frames) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ok = fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=25", "-frames:v",
+                                       std::to_string(frames), "-vf", filter, "-f", "null", "-"});
+    const double elapsed = seconds(start);
+    return ok ? frames / elapsed : 0.0;
 }
 
 }  // namespace bench

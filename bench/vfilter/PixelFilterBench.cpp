@@ -60,15 +60,6 @@ double filterFps(CGLPainter& painter, VideoTexture& source, CVideoProperty& filt
     return ok ? frames / elapsed : 0.0;
 }
 
-double ffmpegFps(const std::string& filter, int frames) {
-    const std::string chain = filter.empty() ? "format=rgba" : filter;
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25", "-frames:v",
-                                       std::to_string(frames), "-vf", chain, "-f", "null", "-"});
-    const double elapsed = seconds(start);
-    return ok ? frames / elapsed : 0.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,7 +85,7 @@ int main(int argc, char** argv) {
         {"ffmpeg eq (colour correction)", "format=rgba,eq=contrast=1.2:saturation=1.3"},
     };
     for (const auto& b : baselines) {
-        std::printf("%-52s %10.2f\n", b.name, ffmpegFps(b.filter, frames));
+        std::printf("%-52s %10.2f\n", b.name, bench::ffmpegFps("1920x1080", *b.filter != 0 ? b.filter : "format=rgba", frames));
     }
     compiler.makeCurrent();
     {
