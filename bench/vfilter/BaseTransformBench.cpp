@@ -17,6 +17,7 @@
 #include "gl/FrameBufferObject.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
+#include "BenchSupport.h"
 #include "support/MediaFixtures.h"
 #include "vfilter/CBaseTransform.h"
 
@@ -27,27 +28,7 @@ constexpr int kSourceHeight = 2160;
 constexpr int kTargetWidth = 1920;
 constexpr int kTargetHeight = 1080;
 
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-void fillSource(VideoTexture& texture) {
-    std::vector<unsigned char> pixels(static_cast<size_t>(kSourceWidth) * kSourceHeight * 4);
-    for (int y = 0; y < kSourceHeight; ++y) {
-        for (int x = 0; x < kSourceWidth; ++x) {
-            unsigned char* p = &pixels[(static_cast<size_t>(y) * kSourceWidth + x) * 4];
-            p[0] = static_cast<unsigned char>(x * 7 + y);
-            p[1] = static_cast<unsigned char>(x ^ y);
-            p[2] = static_cast<unsigned char>(y * 3);
-            p[3] = 255;
-        }
-    }
-    texture.allocateRGBA(kSourceWidth, kSourceHeight);
-    glBindTexture(GL_TEXTURE_2D, texture.mainTexture());
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSourceWidth, kSourceHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    texture.setFilled();
-}
+using bench::seconds;
 
 // Frames per second of the filter's pass with scale function `kernel`; 0 when it could not draw.
 double transformFps(CGLPainter& painter, VideoTexture& source, int kernel, int frames) {
@@ -80,11 +61,7 @@ double transformFps(CGLPainter& painter, VideoTexture& source, int kernel, int f
 // Frames per second of the ffmpeg tool producing, converting and (with a filter) scaling 4K frames.
 double ffmpegFps(const std::string& scale, int frames) {
     const std::string filter = scale.empty() ? "format=rgba" : "format=rgba,scale=1920:1080:flags=" + scale;
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25", "-frames:v",
-                                       std::to_string(frames), "-vf", filter, "-f", "null", "-"});
-    const double elapsed = seconds(start);
-    return ok ? frames / elapsed : 0.0;
+    return bench::ffmpegFps("3840x2160", filter, frames);
 }
 
 }  // namespace
@@ -106,7 +83,7 @@ int main(int argc, char** argv) {
         CBaseTransform().createProgram();
         CGLPainter painter;
         VideoTexture source(false);
-        fillSource(source);
+        bench::fillPattern(source, kSourceWidth, kSourceHeight);
         const struct {
             int kernel;
             const char* name;

@@ -50,7 +50,7 @@ bool CMacApplication::InitEnvironment() {
     musicPath_ = XdgUserFolder("XDG_MUSIC_DIR", "Music");
     picturesPath_ = XdgUserFolder("XDG_PICTURES_DIR", "Pictures");
     pluginPath_ = prefix + "/lib/framewick/plugins";
-    pluginDataPath_ = prefix + "/share/framewick";
+    pluginDataPath_ = ResourceFolder(prefix);
     appDataPath_ = XdgDataHome() + "/Morvanta/" + GetName();
     userPluginPath_ = appDataPath_ + "/plugin";
     tempPath_ = appDataPath_ + "/__Temp";

@@ -1,9 +1,6 @@
 #include "app/UserFolders.h"
 
-#include <limits.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,29 +29,6 @@ std::string Lower(std::string text) {
 }
 
 }  // namespace
-
-std::string HomeFolder() {
-    const std::string home = Env("HOME");
-    if (!home.empty()) {
-        return home;
-    }
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (getpwuid_r(::getuid(), &entry, buffer, sizeof(buffer), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr) {
-        return found->pw_dir;
-    }
-    return std::string();
-}
-
-std::string XdgDataHome() {
-    const std::string data = Env("XDG_DATA_HOME");
-    if (!data.empty() && data[0] == '/') {
-        return data;
-    }
-    return HomeFolder() + "/.local/share";
-}
 
 std::string XdgUserFolder(const std::string& key, const std::string& fallbackName) {
     const std::string home = HomeFolder();
@@ -90,16 +64,6 @@ std::string XdgUserFolder(const std::string& key, const std::string& fallbackNam
         return found;
     }
     return home + "/" + fallbackName;
-}
-
-std::string InstallPrefix() {
-    char buffer[PATH_MAX + 1] = {0};
-    const ssize_t length = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    if (length <= 0) {
-        return std::string();
-    }
-    const std::string executable(buffer, static_cast<size_t>(length));
-    return GetParentPath(GetParentPath(executable));
 }
 
 std::vector<std::string> SystemFontFolders() {

@@ -9,6 +9,7 @@
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
 #include "vfilter/FilterProgramSet.h"
+#include "vfilter/HsvGlsl.h"
 #include "vfilter/PropertyJson.h"
 
 namespace {
@@ -46,21 +47,9 @@ vec3 pick(vec3 t1, vec3 t2, float l) {
     return mix(t1, t2, (l - 0.45) * 10.0);
 }
 
-vec3 rgb2hsv(vec3 c) {
-    vec4 K = vec4(0.0, -1.0 / 3.0, 2.0 / 3.0, -1.0);
-    vec4 p = mix(vec4(c.bg, K.wz), vec4(c.gb, K.xy), step(c.b, c.g));
-    vec4 q = mix(vec4(p.xyw, c.r), vec4(c.r, p.yzx), step(p.x, c.r));
-    float d = q.x - min(q.w, q.y);
-    float e = 1.0e-10;
-    return vec3(abs(q.z + (q.w - q.y) / (6.0 * d + e)), d / (q.x + e), q.x);
-}
+)";
 
-vec3 hsv2rgb(vec3 c) {
-    vec4 K = vec4(1.0, 2.0 / 3.0, 1.0 / 3.0, 3.0);
-    vec3 p = abs(fract(c.xxx + K.xyz) * 6.0 - K.www);
-    return c.z * mix(K.xxx, clamp(p - K.xxx, 0.0, 1.0), c.y);
-}
-
+const char* const kBlendMain = R"(
 vec4 Target(vec4 B, vec4 S);
 
 void main() {
@@ -147,7 +136,7 @@ void CCompositing::createProgram() {
         const BlendMode& blend = kModes[i];
         std::string fragment = std::string(kBlendInputs) + kNormal;
         if (blend.target != nullptr) {
-            fragment = std::string(kBlendInputs) + kBlendHead + "vec4 Target(vec4 B, vec4 S) {\n    " + blend.target +
+            fragment = std::string(kBlendInputs) + kBlendHead + kHsvGlsl + kBlendMain + "vec4 Target(vec4 B, vec4 S) {\n    " + blend.target +
                        "\n}\n";
         }
         return ShaderCompiler::instance().createProgram(nullptr, fragment.c_str(), blend.label);

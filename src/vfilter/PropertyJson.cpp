@@ -45,4 +45,16 @@ bool readOptionalBool(const rapidjson::Value& object, const char* key, bool& out
     return FindJsonMember(object, key) == nullptr || readBool(object, key, out);
 }
 
+bool readOptionalString(const rapidjson::Value& object, const char* key, std::string& out) {
+    const rapidjson::Value* member = FindJsonMember(object, key);
+    if (member == nullptr) {
+        return true;
+    }
+    if (!member->IsString()) {
+        return false;
+    }
+    out.assign(member->GetString(), member->GetStringLength());
+    return true;
+}
+
 }  // namespace property_json

@@ -5,6 +5,8 @@
 
 #include <rapidjson/document.h>
 
+#include <string>
+
 namespace property_json {
 
 // True and `out` set when `object` has `key` as a JSON number (integer forms converted).
@@ -18,5 +20,6 @@ bool readBool(const rapidjson::Value& object, const char* key, bool& out);
 bool readOptionalDouble(const rapidjson::Value& object, const char* key, double& out);
 bool readOptionalInt(const rapidjson::Value& object, const char* key, int& out);
 bool readOptionalBool(const rapidjson::Value& object, const char* key, bool& out);
+bool readOptionalString(const rapidjson::Value& object, const char* key, std::string& out);
 
 }  // namespace property_json

@@ -4,6 +4,7 @@
 #include <rapidjson/writer.h>
 
 #include <cmath>
+#include <random>
 
 #include "base/JsonReader.h"
 #include "frame/FrameNode.h"
@@ -12,6 +13,12 @@
 #include "gl/VideoTexture.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CCompositing.h"
+#include "vfilter/CChromaKey.h"
+#include "vfilter/CColorEditor.h"
+#include "vfilter/CLensCorrection.h"
+#include "vfilter/CSharpen.h"
+#include "vfilter/CVignetteEditor.h"
+#include "vfilter/Denoise.h"
 
 TextureHolder::TextureHolder() : texture(std::make_unique<VideoTexture>(false)) {}
 
@@ -42,6 +49,12 @@ void FilterGlFixture::SetUp() {
     }
     CBaseTransform().createProgram();
     CCompositing().createProgram();
+    CChromaKey().createProgram();
+    CColorEditor().createProgram();
+    CSharpen().createProgram();
+    CVignetteEditor().createProgram();
+    CLensCorrection().createProgram();
+    Denoise().createProgram();
     fbo = std::make_unique<FrameBufferObject>(&painter());
     fbo->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
 }
@@ -95,6 +108,64 @@ std::array<int, 4> coveredPixels(double cx, double cy, double sx, double sy, int
     const auto [x0, x1] = span(cx, sx, canvasWidth);
     const auto [y0, y1] = span(cy, sy, canvasHeight);
     return {x0, y0, x1, y1};
+}
+
+std::optional<Picture> runPass(CVideoProperty& filter, FrameBufferObject& fbo, GLuint quad, const Picture& input,
+                               int ctrlMask) {
+    TextureHolder source;
+    TextureHolder destination;
+    TextureHolder scratch;
+    upload(source.get(), input);
+    FrameNode node;
+    int width = input.width;
+    int height = input.height;
+    if (!filter.render(nullptr, ctrlMask, &fbo, quad, destination.get(), source.get(), nullptr, scratch.get(), &node,
+                       width, height, width, height)) {
+        return std::nullopt;
+    }
+    return download(destination.get());
+}
+
+Color4 toColor(const Rgba& c) {
+    return Color4{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+}
+
+double byteDistance(const Rgba& pixel, const Color4& reference) {
+    auto one = [](int value, double ref) { return std::abs(value - std::clamp(ref, 0.0, 1.0) * 255.0); };
+    return std::max({one(pixel.r, reference.r), one(pixel.g, reference.g), one(pixel.b, reference.b),
+                     one(pixel.a, reference.a)});
+}
+
+Picture randomPicture(int width, int height, unsigned seed, bool withAlpha) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    return makePicture(width, height, [&](int, int) {
+        return Rgba{byte(random), byte(random), byte(random), withAlpha ? byte(random) : 255};
+    });
+}
+
+void expectMatches(const Picture& out, const Picture& in, const std::function<Color4(int, int)>& ref,
+                   double tolerance, const std::function<bool(int, int)>& skip) {
+    ASSERT_EQ(out.width, in.width);
+    ASSERT_EQ(out.height, in.height);
+    int failures = 0;
+    for (int y = 0; y < in.height; ++y) {
+        for (int x = 0; x < in.width; ++x) {
+            if (skip && skip(x, y)) {
+                continue;
+            }
+            const double distance = byteDistance(out.at(x, y), ref(x, y));
+            if (distance > tolerance && ++failures <= 5) {
+                const Rgba i = in.at(x, y);
+                const Rgba o = out.at(x, y);
+                const Color4 r = ref(x, y);
+                ADD_FAILURE() << "pixel " << x << "," << y << " in " << i.r << " " << i.g << " " << i.b << " " << i.a
+                              << " out " << o.r << " " << o.g << " " << o.b << " " << o.a << " reference "
+                              << r.r * 255 << " " << r.g * 255 << " " << r.b * 255 << " " << r.a * 255;
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
 }
 
 rapidjson::Document parseJson(const std::string& text) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +102,30 @@ std::array<int, 4> boundsOf(const Picture& p, Match&& match) {
 
 // The pixels a centred rectangle covers on a canvas, clipped to it: {x0, y0, x1, y1}.
 std::array<int, 4> coveredPixels(double cx, double cy, double sx, double sy, int canvasWidth, int canvasHeight);
+
+// Runs one pass of `filter` over `input` (with a scratch texture of the chain); the result, or nothing
+// when the filter declined.
+std::optional<Picture> runPass(CVideoProperty& filter, FrameBufferObject& fbo, GLuint quad, const Picture& input,
+                               int ctrlMask = kCtrlMaskFull);
+
+// A colour in 0..1 per channel and its byte form.
+struct Color4 {
+    double r = 0.0;
+    double g = 0.0;
+    double b = 0.0;
+    double a = 1.0;
+};
+Color4 toColor(const Rgba& c);
+// Largest difference, in 1/255 steps, between the picture's pixel and the reference colour (which
+// is clamped to 0..1 as the frame buffer stores it).
+double byteDistance(const Rgba& pixel, const Color4& reference);
+
+// A picture of random colours (opaque unless withAlpha), the same for the same seed.
+Picture randomPicture(int width, int height, unsigned seed = 1, bool withAlpha = false);
+// Compares every pixel of `out` with the reference colour within `tolerance` (1/255 steps); `skip`
+// leaves out pixels where float and double may pick different branches. Reports up to five pixels.
+void expectMatches(const Picture& out, const Picture& in, const std::function<Color4(int, int)>& ref,
+                   double tolerance, const std::function<bool(int, int)>& skip = nullptr);
 
 // Parses JSON text written in a test (a test fixture, not outside input).
 rapidjson::Document parseJson(const std::string& text);

@@ -12,6 +12,12 @@
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CCompositing.h"
 #include "vfilter/CVideoTransformer.h"
+#include "vfilter/CChromaKey.h"
+#include "vfilter/CColorEditor.h"
+#include "vfilter/CLensCorrection.h"
+#include "vfilter/CSharpen.h"
+#include "vfilter/CVignetteEditor.h"
+#include "vfilter/Denoise.h"
 
 namespace {
 
@@ -40,6 +46,39 @@ std::vector<FilterCase> filterCases() {
              t.setPos(0.3, 0.6);
              t.setAngle(30.0);
              t.setFadeDirection(true, 2);
+         }},
+        {"ChromaKey", [] { return std::make_unique<CChromaKey>(); },
+         [](CVideoProperty& p) {
+             auto& k = static_cast<CChromaKey&>(p);
+             k.setEnabled(true);
+             k.setColor(10, 20, 250, nullptr);
+             k.setParam(CChromaKey::kEdgeFeather, 7, nullptr);
+         }},
+        {"ColorEditor", [] { return std::make_unique<CColorEditor>(); },
+         [](CVideoProperty& p) {
+             auto& e = static_cast<CColorEditor&>(p);
+             e.setColorValue(CColorEditor::kTemperature, nullptr, 12.5);
+             e.setHSL(CColorEditor::kGreen, CColorEditor::kSat, -30, nullptr);
+         }},
+        {"Sharpen", [] { return std::make_unique<CSharpen>(); },
+         [](CVideoProperty& p) {
+             auto& s = static_cast<CSharpen&>(p);
+             s.setEnabled(true);
+             s.setValue(CSharpen::kRadius, 7, nullptr);
+         }},
+        {"Vignette", [] { return std::make_unique<CVignetteEditor>(); },
+         [](CVideoProperty& p) { static_cast<CVignetteEditor&>(p).setParam(CVignetteEditor::kAmount, -40, nullptr); }},
+        {"LensCorrection", [] { return std::make_unique<CLensCorrection>(); },
+         [](CVideoProperty& p) {
+             auto& l = static_cast<CLensCorrection&>(p);
+             l.setEnabled(true);
+             l.setK2(0.05, nullptr);
+         }},
+        {"Denoise", [] { return std::make_unique<Denoise>(); },
+         [](CVideoProperty& p) {
+             auto& d = static_cast<Denoise&>(p);
+             d.setDenoiseEnabled(true, nullptr);
+             d.setParam(Denoise::kEdgeThreshold, 0.7, nullptr);
          }},
     };
 }
@@ -140,6 +179,20 @@ TEST(VideoPropertyJson, MalformedObjectsAreRefusedAndChangeNothing) {
          [](rapidjson::Document& d) { d["rectData"].SetArray(); }},
         {"VideoTransformer", "fadeInDirect missing", removeMember("fadeInDirect")},
         {"VideoTransformer", "overlay as a number", setMember("overlay", 0)},
+        {"ChromaKey", "red missing", removeMember("red")},
+        {"ChromaKey", "tolerance as a double", setMember("CHROMAKEY_TOLERANCE", 26.5)},
+        {"ColorEditor", "exposure as a string", [](rapidjson::Document& d) { d["COLOR_EXPOSURE"].SetString("3"); }},
+        {"ColorEditor", "an HSL range without its lightness", [](rapidjson::Document& d) {
+             d["HSL_GREEN"].RemoveMember("HSL_LUM");
+         }},
+        {"ColorEditor", "an HSL range as a number", setMember("HSL_RED", 4)},
+        {"Sharpen", "radius as a double", setMember("radius", 2.5)},
+        {"Vignette", "feather missing", removeMember("VIGNETTE_FEATHER")},
+        {"LensCorrection", "k2 as a string", [](rapidjson::Document& d) { d["k2"].SetString("0.1"); }},
+        {"LensCorrection", "cameraID as a number", setMember("cameraID", 3)},
+        {"LensCorrection", "valid as a number", setMember("valid", 1)},
+        {"Denoise", "deviation as a bool", setMember("deviation", true)},
+        {"Denoise", "enableAutoLevel as a number", setMember("enableAutoLevel", 1)},
         {"VideoTransformer", "baseInfoInited as a string",
          [](rapidjson::Document& d) { d["baseInfoInited"].SetString("yes"); }},
     };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/FileUtil.h"
+#include "platform/AppFolders.h"
 #include "util/AppBundleName.h"
 
 namespace {
@@ -31,21 +32,12 @@ std::string AppName() {
     return name.empty() ? std::string("Framewick") : name;
 }
 
-std::string DataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        return xdg;
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/share";
-}
-
 }  // namespace
 
 DNLogger& DNLogger::shareRoughLog() {
     static DNLogger* shared = [] {
         const std::string name = AppName();
-        auto* logger = new DNLogger(DataFolder() + "/Morvanta/" + name, name);
+        auto* logger = new DNLogger(XdgDataHome() + "/Morvanta/" + name, name);
         if (QCoreApplication* app = QCoreApplication::instance()) {
             QObject::connect(app, &QCoreApplication::aboutToQuit, app, [logger] {
                 std::lock_guard<std::mutex> lock(logger->objectLock());
