@@ -17,6 +17,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 pkg_check_modules(EPOXY IMPORTED_TARGET epoxy)
 pkg_check_modules(EGL IMPORTED_TARGET egl)
 pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
+pkg_check_modules(SPEEXDSP IMPORTED_TARGET speexdsp)
+pkg_check_modules(BS2B IMPORTED_TARGET libbs2b)
 find_package(glm REQUIRED)
 
 if(FW_BUILD_TESTS)

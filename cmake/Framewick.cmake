@@ -1,8 +1,13 @@
 # Helpers shared by every Framewick target.
 
-set(FW_WARNING_FLAGS -Wall -Wextra -Wformat=2 -Wformat-security -Werror)
+set(FW_WARNING_FLAGS -Wall -Wextra -Wformat=2 -Wformat-security)
+# Warnings are errors in the project's own test and CI builds (scripts/build test|tsan turn this on);
+# a release or packager's build with another compiler or optimisation level only warns.
+if(FW_WERROR)
+    list(APPEND FW_WARNING_FLAGS -Werror)
+endif()
 
-# Warnings are errors in our own code only.
+# Our own code only.
 function(fw_set_warnings target)
     target_compile_options(${target} PRIVATE ${FW_WARNING_FLAGS})
 endfunction()

@@ -9,20 +9,19 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DemoMediaFile.h"
 #include "DemoResource.h"
 #include "base/AtomicFile.h"
-#include "model/BlockArray.h"
 #include "base/CLog.h"
-#include "model/GraphicItemHelper.h"
 #include "base/JsonMember.h"
+#include "base/JsonReader.h"
+#include "model/BlockArray.h"
+#include "model/GraphicItemHelper.h"
 #include "model/MainTimeline.h"
 #include "model/TMAudioEditorBookmark.h"
 #include "model/TMResourceBookmark.h"
@@ -190,15 +189,12 @@ bool RunTimelineDemo() {
     }
     PrintTimeline("after saving", timeline);
 
-    std::ifstream file(path);
-    std::stringstream content;
-    content << file.rdbuf();
     rapidjson::Document project;
-    project.Parse(content.str().c_str());
-    const rapidjson::Value* stored = FindJsonMember(project, "timeline");
+    const JsonReadResult read = ReadJsonFile(path, project);
+    const rapidjson::Value* stored = read.ok ? FindJsonMember(project, "timeline") : nullptr;
     MainTimeline restored(&library, &ResolveMedia);
-    if (project.HasParseError() || stored == nullptr || restored.Deserialization(*stored) != 0) {
-        std::printf("reading %s back failed\n", path.c_str());
+    if (stored == nullptr || restored.Deserialization(*stored) != 0) {
+        std::printf("reading %s back failed%s%s\n", path.c_str(), read.ok ? "" : ": ", read.error.c_str());
         return false;
     }
     PrintTimeline("read back", restored);
@@ -242,9 +238,9 @@ int main() {
     std::printf("JSON (%zu bytes):\n%s\n", text.GetSize(), text.GetString());
 
     rapidjson::Document parsed;
-    parsed.Parse(text.GetString());
     BlockArray restored;
-    if (parsed.HasParseError() || !ReadArray(parsed, library, restored)) {
+    if (!ParseJson(std::string_view(text.GetString(), text.GetSize()), parsed).ok ||
+        !ReadArray(parsed, library, restored)) {
         std::printf("reading the array back failed\n");
         return 1;
     }

@@ -1,5 +1,7 @@
 // Speed of the time-domain stretcher and of the tempo processor around it on 48 kHz stereo, in
-// times real time, for several tempos (and both seek methods for the stretcher). Run:
+// times real time, for several tempos (and both seek methods for the stretcher). The baseline,
+// measured in the same run on the same input with the same sequence, seek window and overlap:
+// SoundTouch's own tempo change, so that figures from noisy machines can be compared. Run:
 // build/bench/stage/bin/bench_audio_stretch [seconds of audio]
 
 #include <algorithm>
@@ -15,6 +17,8 @@ extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/samplefmt.h>
 }
+
+#include <soundtouch/SoundTouch.h>
 
 #include "attr/audiospeed/AudioSpeedTempo.h"
 #include "attr/audiospeed/AudioTDStretch.h"
@@ -48,6 +52,29 @@ double timesRealTime(const std::vector<float>& input, double tempo, bool quickSe
         s->processSamplesConstant();
         while (s->numSamples() > 0) {
             s->receiveSamples(sink.data(), kBlockFrames * 4);
+        }
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return (static_cast<double>(frames) / kRateHz) / elapsed;
+}
+
+// SoundTouch changing the tempo of the same input in the same blocks, with the same settings.
+double soundTouchTimesRealTime(const std::vector<float>& input, double tempo, bool quickSeek) {
+    soundtouch::SoundTouch touch;
+    touch.setSampleRate(kRateHz);
+    touch.setChannels(2);
+    touch.setSetting(SETTING_USE_QUICKSEEK, quickSeek ? 1 : 0);
+    touch.setSetting(SETTING_SEQUENCE_MS, 40);
+    touch.setSetting(SETTING_SEEKWINDOW_MS, 15);
+    touch.setSetting(SETTING_OVERLAP_MS, 8);
+    touch.setTempo(tempo);
+    const int frames = static_cast<int>(input.size() / 2);
+    std::vector<float> sink(static_cast<std::size_t>(kBlockFrames) * 8, 0.0f);
+    const auto begin = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; f += kBlockFrames) {
+        touch.putSamples(input.data() + static_cast<std::size_t>(f) * 2, kBlockFrames);
+        while (touch.numSamples() > 0) {
+            touch.receiveSamples(sink.data(), kBlockFrames * 4);
         }
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
@@ -93,17 +120,25 @@ double tempoTimesRealTime(const std::vector<float>& input, double tempo) {
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const auto input = makeInput(seconds * kRateHz);
-    std::printf("time-domain stretcher, 48 kHz stereo, %d s of audio\n", seconds);
+    std::printf("time-domain stretcher, 48 kHz stereo, %d s of audio (x real time; baseline SoundTouch's "
+                "tempo change, same settings)\n",
+                seconds);
     for (const bool quick : {true, false}) {
         for (const double tempo : {0.5, 1.0, 1.5, 2.0}) {
-            std::printf("  %-5s seek  tempo %.2f  %8.1f x real time\n", quick ? "quick" : "full", tempo,
-                        timesRealTime(input, tempo, quick));
+            const double ours = timesRealTime(input, tempo, quick);
+            const double baseline = soundTouchTimesRealTime(input, tempo, quick);
+            std::printf("  %-5s seek  tempo %.2f  %8.1f x real time   SoundTouch %8.1f   ratio %.2f\n",
+                        quick ? "quick" : "full", tempo, ours, baseline, ours / baseline);
         }
     }
-    std::printf("tempo processor, 48 kHz stereo, %d s of audio, blocks of %d frames\n", seconds,
-                kBlockFrames);
+    std::printf("tempo processor, 48 kHz stereo, %d s of audio, blocks of %d frames, quick seek (baseline SoundTouch, "
+                "same settings)\n",
+                seconds, kBlockFrames);
     for (const double tempo : {0.5, 1.0, 1.5, 2.0}) {
-        std::printf("  tempo %.2f  %8.1f x real time\n", tempo, tempoTimesRealTime(input, tempo));
+        const double ours = tempoTimesRealTime(input, tempo);
+        const double baseline = soundTouchTimesRealTime(input, tempo, true);
+        std::printf("  tempo %.2f  %8.1f x real time   SoundTouch %8.1f   ratio %.2f\n", tempo, ours, baseline,
+                    ours / baseline);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // Speed of the main timeline's editing operations and of saving and reading its JSON, on a project
 // of 400 clips on the main video track with a transition at every junction. Each edit is timed
 // together with its undo; the report gives the median and the worst run in milliseconds against
-// the 16.7 ms of one frame at 60 Hz, which an interactive edit must stay well under. Run:
+// the 16.7 ms of one frame at 60 Hz, which an interactive edit must stay well under. The baseline,
+// measured in the same run on the same timeline: one JSON write of the timeline (what a save
+// serialises); every edit is also given as a multiple of it, to compare figures across machines. Run:
 // build/bench/stage/bin/bench_timeline_edits [runs per operation]
 
 #include <rapidjson/document.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "base/JsonReader.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
@@ -51,14 +54,19 @@ Stats Measure(int runs, const std::function<void(int)>& step) {
     return {times[times.size() / 2], times.back()};
 }
 
-// An edit is interactive when even its worst run takes well under a frame (a quarter of one).
-void Report(const char* name, const Stats& stats, bool edit = true) {
+// An edit is interactive when even its worst run takes well under a frame (a quarter of one). With a
+// baseline, the median is also given as a multiple of the baseline's median.
+void Report(const char* name, const Stats& stats, const Stats* baseline = nullptr, bool edit = true) {
     const char* verdict = "";
     if (edit) {
         verdict = stats.worstMs < kFrameMs / 4.0 ? "interactive" : "TOO SLOW";
     }
-    std::printf("%-40s median %8.3f ms   worst %8.3f ms   %s\n", name, stats.medianMs, stats.worstMs,
-                verdict);
+    char relative[48] = "";
+    if (baseline != nullptr && baseline->medianMs > 0.0) {
+        std::snprintf(relative, sizeof(relative), "%7.2f JSON writes", stats.medianMs / baseline->medianMs);
+    }
+    std::printf("%-40s median %8.3f ms   worst %8.3f ms   %-17s  %s\n", name, stats.medianMs, stats.worstMs,
+                relative, verdict);
 }
 
 bool Drop(MainTimeline& timeline, Resource* resource, double y, double t) {
@@ -145,14 +153,20 @@ int main(int argc, char** argv) {
                 mainTrack->GetChildCount(), mainTrack->GetTransitions().size(), buildMs,
                 buildMs / (2 * kClips - 1));
 
+    std::string json;
+    json = Write(timeline);  // warm-up
+    const Stats write = Measure(runs, [&](int) { json = Write(timeline); });
+    Report("baseline: one JSON write of the timeline", write, nullptr, false);
     Report("drop a picture in the middle + undo", Measure(runs, [&](int) {
                Drop(timeline, picture, 0.5, kClips / 2 * kClipMs + 100.0);
                timeline.Undo();
-           }));
+           }),
+           &write);
     Report("trim a clip's end + undo", Measure(runs, [&](int i) {
                timeline.TrimeEnd(ClipAt(mainTrack, (i * 7) % kClips), -300.0);
                timeline.Undo();
-           }));
+           }),
+           &write);
     Report("split at the play-head + undo", Measure(runs, [&](int i) {
                BlockBase* clip = ClipAt(mainTrack, (i * 11) % kClips);
                timeline.UnselectAll();
@@ -160,37 +174,41 @@ int main(int argc, char** argv) {
                timeline.SetPointerPosition(clip->GetStart() + 2000.0);
                timeline.Clip();
                timeline.Undo();
-           }));
+           }),
+           &write);
     Report("drag a clip 3 clips later and cancel", Measure(runs, [&](int i) {
                DragThreeClipsLater(timeline, ClipAt(mainTrack, 100 + i % 200));
                timeline.DragLeave();
-           }));
+           }),
+           &write);
     Report("drag a clip 3 clips later, drop + undo", Measure(runs, [&](int i) {
                DragThreeClipsLater(timeline, ClipAt(mainTrack, 100 + i % 200));
                if (timeline.DragDrop()) {
                    timeline.Undo();
                }
-           }));
+           }),
+           &write);
     Report("delete a clip + undo", Measure(runs, [&](int i) {
                timeline.UnselectAll();
                ClipAt(mainTrack, (i * 13) % kClips)->SetStatusFlag(GIS_SELECTED);
                timeline.Delete();
                timeline.Undo();
-           }));
+           }),
+           &write);
     timeline.UnselectAll();
 
-    std::string json;
-    Report("save the timeline as JSON", Measure(std::max(1, runs / 5), [&](int) { json = Write(timeline); }),
-           false);
+    Report("one JSON write again, after the edits", Measure(runs, [&](int) { json = Write(timeline); }),
+           &write, false);
     Report("read the timeline from JSON",
            Measure(std::max(1, runs / 5),
                    [&](int) {
                        rapidjson::Document doc;
-                       doc.Parse(json.c_str());
-                       MainTimeline copy(&library, &TestLibrary::Resolve);
-                       copy.Deserialization(doc);
+                       if (ParseJson(json, doc).ok) {
+                           MainTimeline copy(&library, &TestLibrary::Resolve);
+                           copy.Deserialization(doc);
+                       }
                    }),
-           false);
+           &write, false);
     std::printf("JSON size %zu bytes; a frame is %.1f ms\n", json.size(), kFrameMs);
     return 0;
 }

@@ -79,6 +79,25 @@ void FFmpegColorParameter::UpdateFromPacket(const AVPacket* packet) {
     }
 }
 
+void FFmpegColorParameter::FillMissingFromFrame(const AVFrame* frame) {
+    if (frame == nullptr) {
+        return;
+    }
+    const bool needLight = maxCLL == 0 && maxFALL == 0;
+    const bool needDisplay = !hasPrimaries && !hasLuminance;
+    for (int i = 0; i < frame->nb_side_data; ++i) {
+        const AVFrameSideData* entry = frame->side_data[i];
+        if (entry == nullptr) {
+            continue;
+        }
+        if (needLight && entry->type == AV_FRAME_DATA_CONTENT_LIGHT_LEVEL) {
+            TakeContentLight(entry->data, entry->size);
+        } else if (needDisplay && entry->type == AV_FRAME_DATA_MASTERING_DISPLAY_METADATA) {
+            TakeMasteringDisplay(entry->data, entry->size);
+        }
+    }
+}
+
 void FFmpegColorParameter::SetFromFrame(const AVFrame* frame) {
     if (frame == nullptr) {
         return;

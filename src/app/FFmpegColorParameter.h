@@ -21,6 +21,10 @@ public:
     void UpdateFromPacket(const AVPacket* packet);
     // Colour codes of the frame, then its side data.
     void SetFromFrame(const AVFrame* frame);
+    // Only what the stream and its packets left missing: the content light level (none yet) and
+    // the mastering display (neither primaries nor luminance yet) from the frame's side data, as
+    // when they are carried only in the video's SEI messages.
+    void FillMissingFromFrame(const AVFrame* frame);
 
 private:
     void TakeContentLight(const void* data, size_t size);

@@ -489,6 +489,7 @@ AVFrame* FFmpegMediaInfo::KeyFrameAt(AVStream* stream, FFmpegColorParameter* col
             }
             if (IsKeyFrame(frame.get())) {
                 frame->pts = frame->best_effort_timestamp;
+                colour->FillMissingFromFrame(frame.get());
                 return 1;
             }
             av_frame_unref(frame.get());

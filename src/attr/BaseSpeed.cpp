@@ -1,19 +1,33 @@
 #include "attr/BaseSpeed.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "base/CLog.h"
 
 namespace {
 
 const char* const kDurationKeys[6] = {"fileTotalDuration",    "fileCuttedStart",    "fileCuttedDuration",
                                       "handledTotalDuration", "handledCuttedStart", "handledCuttedDuration"};
+// Cuts are taken within 1e-4 s of their limits, so a stored value may lie that much outside them.
+constexpr double kDurationToleranceSec = 1e-3;
 
 }  // namespace
 
 BaseSpeed::BaseSpeed(double durationSec)
-    : fileTotalDuration_(durationSec),
-      fileCuttedDuration_(durationSec),
-      handledTotalDuration_(durationSec),
-      handledCuttedDuration_(durationSec) {}
+    : fileTotalDuration_(BoundedFileDuration(durationSec)),
+      fileCuttedDuration_(fileTotalDuration_),
+      handledTotalDuration_(fileTotalDuration_),
+      handledCuttedDuration_(fileTotalDuration_) {}
+
+double BaseSpeed::BoundedFileDuration(double durationSec) {
+    if (durationSec >= 0.0 && durationSec <= kMaxFileDurationSec) {
+        return durationSec;
+    }
+    const double bounded = durationSec > kMaxFileDurationSec ? kMaxFileDurationSec : 0.0;
+    FW_LOG(LOG_WARN, "speed model: a file of %g s is held to %g s", durationSec, bounded);
+    return bounded;
+}
 
 BaseSpeed::Durations BaseSpeed::DurationsLocked() const {
     return Durations{fileTotalDuration_,    fileCuttedStart_,    fileCuttedDuration_,
@@ -102,10 +116,12 @@ rapidjson::Value BaseSpeed::Serialization(rapidjson::Document& document) const {
     return SerializeDurationsLocked(document);
 }
 
-bool BaseSpeed::ReadDurations(const rapidjson::Value& value, const Durations& current, Durations& out) {
+bool BaseSpeed::ReadDurations(const rapidjson::Value& value, const Durations& current, Durations& out,
+                              double maxFileSec) {
     if (!value.IsObject()) {
         return false;
     }
+    maxFileSec = std::min(maxFileSec, kMaxFileDurationSec);
     double values[6] = {current.fileTotal,    current.fileCuttedStart,    current.fileCuttedDuration,
                         current.handledTotal, current.handledCuttedStart, current.handledCuttedDuration};
     for (int i = 0; i < 6; ++i) {
@@ -116,7 +132,14 @@ bool BaseSpeed::ReadDurations(const rapidjson::Value& value, const Durations& cu
         if (!member->value.IsNumber() || !std::isfinite(member->value.GetDouble())) {
             return false;
         }
-        values[i] = member->value.GetDouble();
+        const double bound = i < 3 ? maxFileSec : kMaxHandledDurationSec;
+        const double stored = member->value.GetDouble();
+        if (stored < -kDurationToleranceSec || stored > bound + kDurationToleranceSec) {
+            FW_LOG(LOG_ERROR, "speed model refused: stored \"%s\" of %g s lies outside 0 .. %g s",
+                   kDurationKeys[i], stored, bound);
+            return false;
+        }
+        values[i] = stored;
     }
     out = Durations{values[0], values[1], values[2], values[3], values[4], values[5]};
     return true;

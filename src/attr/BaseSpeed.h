@@ -11,6 +11,14 @@ struct CubicCurve;
 
 class BaseSpeed {
 public:
+    // The longest file a model describes (a day). A varying speed is integrated over the whole
+    // file, so a longer one, from a damaged probe or project, is held to this bound or refused.
+    static constexpr double kMaxFileDurationSec = 24.0 * 60.0 * 60.0;
+    // Handled (played) lengths may stretch a file by slow motion, down to a hundredth of its speed.
+    static constexpr double kMaxHandledDurationSec = kMaxFileDurationSec * 100.0;
+
+    // A duration that is not a number, negative or beyond kMaxFileDurationSec is held within
+    // [0, kMaxFileDurationSec], with a log line.
     explicit BaseSpeed(double durationSec);
     virtual ~BaseSpeed() = default;
     BaseSpeed(const BaseSpeed&) = delete;
@@ -62,8 +70,12 @@ protected:
     void SetDurationsLocked(const Durations& d);
     void ResetHandledLocked();
     static bool WithinLimit(double value, double minValue, double maxValue);
-    // Reads the six durations; false (and nothing read) when the value is malformed.
-    static bool ReadDurations(const rapidjson::Value& value, const Durations& current, Durations& out);
+    // Reads the six durations; false (and nothing read, logged) when the value is malformed or a
+    // duration lies outside its bound: file durations within [0, maxFileSec] (at most a day),
+    // handled ones within [0, kMaxHandledDurationSec].
+    static bool ReadDurations(const rapidjson::Value& value, const Durations& current, Durations& out,
+                              double maxFileSec = kMaxFileDurationSec);
+    static double BoundedFileDuration(double durationSec);
     rapidjson::Value SerializeDurationsLocked(rapidjson::Document& document) const;
     // Access to another model's lock and values for derived models copying or comparing two.
     static std::mutex& MutexOf(const BaseSpeed& model) { return model.mutex_; }

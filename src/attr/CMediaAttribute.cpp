@@ -166,16 +166,17 @@ void CMediaAttribute::prepareReversePlay() {
 }
 
 bool CMediaAttribute::Cut(double startDeltaSec, double endDeltaSec) {
+    // The speed attribute is the one that may refuse a cut; only once it has taken the cut do the
+    // video and audio attributes follow, so a refused trim leaves the whole clip as it was.
+    if (speedAttribute_ == nullptr || !speedAttribute_->Cut(startDeltaSec, endDeltaSec)) {
+        return false;
+    }
     if (videoAttribute_ != nullptr) {
         videoAttribute_->Cut(startDeltaSec, endDeltaSec);
     }
     if (audioAttribute_ != nullptr) {
         audioAttribute_->Cut(startDeltaSec, endDeltaSec);
     }
-    if (speedAttribute_ == nullptr) {
-        return false;
-    }
-    const bool result = speedAttribute_->Cut(startDeltaSec, endDeltaSec);
     if (videoAttribute_ != nullptr) {
         const double blockSec = speedAttribute_->getHandledCuttedDuration();
         if (type_ == TYPE_PICTURE) {
@@ -186,7 +187,7 @@ bool CMediaAttribute::Cut(double startDeltaSec, double endDeltaSec) {
                 speedAttribute_->getFileTotalDuration(), startDeltaSec, endDeltaSec, blockSec);
         }
     }
-    return result;
+    return true;
 }
 
 void CMediaAttribute::StartCutLimit(double& minimumSec, double& maximumSec) {

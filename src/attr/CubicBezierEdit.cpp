@@ -289,15 +289,26 @@ void ValidateCurveDuration(CubicCurve* curve, int64_t windowStartMs, int64_t win
         speed = 1.0;
     }
     const double v = EncodeCurveSpeed(speed);
+    // A key point moved to the window's edge changes the segments that meet it: a curve left as it
+    // is after such a move must still be built, or its geometry (what plays, and what is written)
+    // differs from the same curve read back.
+    bool moved = false;
+    const auto leaveBuilt = [curve, &moved] {
+        if (moved) {
+            BuildeCurve(curve, false);
+        }
+    };
 
     SpeedCurvePoint& firstKey = curve->points[curve->valid_points.start];
     if (firstKey.time > a && IsFlatAt(firstKey, v)) {
         firstKey.time = a;
         g = curve->valid_points.start;
+        moved = true;
     }
     if (g < 0) {
         g = AddCurvePoint(curve, a, kCurvePointOnCurve);
         if (g < 0) {
+            leaveBuilt();
             return;
         }
         if (h >= g) {
@@ -307,20 +318,24 @@ void ValidateCurveDuration(CubicCurve* curve, int64_t windowStartMs, int64_t win
     const int32_t lastKeyIndex = curve->valid_points.start + curve->valid_points.len - 1;
     assert(lastKeyIndex >= 0 && "last_point_idx >= 0");
     if (lastKeyIndex < 0) {
+        leaveBuilt();
         return;
     }
     SpeedCurvePoint& lastKey = curve->points[lastKeyIndex];
     if (end > lastKey.time && IsFlatAt(lastKey, v)) {
         lastKey.time = end;
         h = lastKeyIndex;
+        moved = true;
     }
     if (h < 0) {
         h = AddCurvePoint(curve, end, kCurvePointOnCurve);
         if (h <= 0) {
+            leaveBuilt();
             return;
         }
     }
     if (h <= g) {
+        leaveBuilt();
         return;
     }
 
@@ -336,6 +351,7 @@ void ValidateCurveDuration(CubicCurve* curve, int64_t windowStartMs, int64_t win
                            (tailSteps ? 1 : 0);
     if (needed > curve->capacity) {
         // The fitted curve would not fit the point array; keep the curve as it is.
+        leaveBuilt();
         return;
     }
 

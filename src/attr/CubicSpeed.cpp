@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kStepSec = 0.1;
 constexpr double kShortestClipSec = 1.0 / 30.0;
+constexpr double kMediaLengthRoomSec = 1.0;
 
 struct CurveFree {
     void operator()(CubicCurve* curve) const { FreeSpeedCurve(curve); }
@@ -47,7 +48,7 @@ Int ToWholeMs(double sec, double roundingMs = 0.0) {
 }  // namespace
 
 CubicSpeed::CubicSpeed(double durationSec, float frameRate)
-    : BaseSpeed(durationSec), curve_(CreateSpeedCurve(ToWholeMs<int32_t>(durationSec), frameRate)) {}
+    : BaseSpeed(durationSec), curve_(CreateSpeedCurve(ToWholeMs<int32_t>(fileTotalDuration_), frameRate)) {}
 
 CubicSpeed::~CubicSpeed() {
     FreeSpeedCurve(curve_);
@@ -186,7 +187,10 @@ void CubicSpeed::setConstantSpeed(double speedFactor, const CubicCurve* curve) {
     fileToPlayNodes_.clear();
     playToFileNodes_.clear();
     if (curve) {
+        // The frame rate is the clip's own (its media's): a curve from elsewhere brings its points.
+        const float frameRate = curve_->fps;
         CopySpeedCurveValue(curve, curve_);
+        curve_->fps = frameRate;
     } else if (speedFactor > 0.0) {
         SetCurveConstantSpeed(curve_, speedFactor);
     }
@@ -251,7 +255,7 @@ bool CubicSpeed::Cut(double startDeltaSec, double endDeltaSec) {
 
 void CubicSpeed::ResetCurveLocked() {
     ResetHandledLocked();
-    CubicCurve* fresh = CreateDefaultSpeedCurve(ToWholeMs<int32_t>(fileTotalDuration_));
+    CubicCurve* fresh = CreateSpeedCurve(ToWholeMs<int32_t>(fileTotalDuration_), curve_->fps);
     if (fresh) {
         FreeSpeedCurve(curve_);
         curve_ = fresh;
@@ -350,7 +354,11 @@ int CubicSpeed::Deserialization(const rapidjson::Value& value) {
     Durations loaded;
     {
         std::lock_guard lock(mutex_);
-        if (!ReadDurations(base->value, DurationsLocked(), loaded)) {
+        // A model made for a probed file knows how long that file is: a stored length beyond it
+        // (a second of room for probes that round differently) is not the same file.
+        const double maxFileSec =
+            fileTotalDuration_ > 0.0 ? fileTotalDuration_ + kMediaLengthRoomSec : kMaxFileDurationSec;
+        if (!ReadDurations(base->value, DurationsLocked(), loaded, maxFileSec)) {
             return -1;
         }
     }
@@ -369,7 +377,12 @@ int CubicSpeed::Deserialization(const rapidjson::Value& value) {
                 FW_LOG(LOG_ERROR, "%p: speed curve is not Base64 text", static_cast<void*>(this));
                 return -1;
             }
-            storedCurve.reset(CreateDefaultSpeedCurve(ToWholeMs<int32_t>(loaded.fileTotal, 0.5)));
+            float frameRate = 0.0f;
+            {
+                std::lock_guard lock(mutex_);
+                frameRate = curve_->fps;
+            }
+            storedCurve.reset(CreateSpeedCurve(ToWholeMs<int32_t>(loaded.fileTotal, 0.5), frameRate));
             if (!storedCurve || DeserializeSpeedCurve(storedCurve.get(), blob.data(),
                                                       static_cast<int32_t>(blob.size())) != 0) {
                 FW_LOG(LOG_ERROR, "%p: stored speed curve refused; the clip keeps its curve",

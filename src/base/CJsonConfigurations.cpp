@@ -1,6 +1,5 @@
 #include "base/CJsonConfigurations.h"
 
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -10,6 +9,7 @@
 #include "base/AtomicFile.h"
 #include "base/CLog.h"
 #include "base/FileUtil.h"
+#include "base/JsonReader.h"
 
 namespace {
 
@@ -59,10 +59,9 @@ bool CJsonConfigurations::Load(const std::string& path) {
     const std::string text = ReadFileToString(path);
     bool broken = false;
     if (!text.empty()) {
-        document_->Parse(text.c_str(), text.size());
-        if (document_->HasParseError()) {
-            FW_LOG(LOG_WARN, "settings parse error at offset %zu: %s", document_->GetErrorOffset(),
-                   rapidjson::GetParseError_En(document_->GetParseError()));
+        const JsonReadResult read = ParseJson(text, *document_);
+        if (!read.ok) {
+            FW_LOG(LOG_WARN, "settings file %s refused: %s", path.c_str(), read.error.c_str());
             broken = true;
         } else if (!document_->IsObject()) {
             broken = true;

@@ -35,6 +35,11 @@ void CLog::End() {
     bufferSize_ = 0;
 }
 
+bool CLog::IsStarted() {
+    std::lock_guard lock(mutex_);
+    return buffer_ != nullptr;
+}
+
 void CLog::SetLogFunc(CLogSink sink) {
     std::lock_guard lock(mutex_);
     sink_ = sink;
@@ -64,6 +69,7 @@ void CLog::Log1(LOGLEVEL level, const char* file, int line, const char* format, 
 
 bool CLogStart(LOGLEVEL level, unsigned long size) { return CLog::Get().Start(level, size); }
 void CLogEnd() { CLog::Get().End(); }
+bool CLogIsStarted() { return CLog::Get().IsStarted(); }
 void CLogSetLogFunc(CLogSink sink) { CLog::Get().SetLogFunc(sink); }
 
 void CLogLog2(LOGLEVEL level, const char* file, int line, const char* format, va_list args) {

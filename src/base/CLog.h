@@ -26,6 +26,8 @@ public:
     // Sets the minimum level and provides a buffer of `size` bytes (a message holds size - 1 chars).
     bool Start(LOGLEVEL level, unsigned long size);
     void End();
+    // True between Start and End.
+    bool IsStarted();
     void SetLogFunc(CLogSink sink);
 
     void Log2(LOGLEVEL level, const char* file, int line, const char* format, va_list args)
@@ -49,6 +51,7 @@ private:
 
 bool CLogStart(LOGLEVEL level, unsigned long size);
 void CLogEnd();
+bool CLogIsStarted();
 void CLogSetLogFunc(CLogSink sink);
 void CLogLog2(LOGLEVEL level, const char* file, int line, const char* format, va_list args)
     __attribute__((format(printf, 4, 0)));

@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
+// Full precision: a number reads back as exactly the double that was written, so a project that
+// is read and written again is unchanged (the fast path may be one unit in the last place off).
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
 
 // Forwards every event to the document and refuses to open a level past the limit.
 class DepthLimitedHandler {

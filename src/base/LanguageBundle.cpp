@@ -8,6 +8,7 @@
 
 #include "base/CLog.h"
 #include "base/FileUtil.h"
+#include "base/JsonReader.h"
 #include "base/MacTranslator.h"
 
 namespace {
@@ -44,8 +45,12 @@ bool ReadTable(const std::string& file, std::map<std::string, std::string>& tabl
         return false;
     }
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    const JsonReadResult read = ParseJson(text, doc);
+    if (!read.ok) {
+        FW_LOG(LOG_WARN, "language table %s refused: %s", file.c_str(), read.error.c_str());
+        return false;
+    }
+    if (!doc.IsObject()) {
         FW_LOG(LOG_WARN, "language table %s is not a JSON object; ignored", file.c_str());
         return false;
     }

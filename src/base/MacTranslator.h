@@ -24,6 +24,7 @@ public:
 };
 
 extern "C" {
-// Installs `func` as the process-wide translate function; null removes it.
-void MacSetTranslatorCallbackFunc(TranslatorCallbackFunc func);
+// Installs `func` as the process-wide translate function; null removes it. A plug-in library built
+// with hidden visibility exports its own copy under this name.
+__attribute__((visibility("default"))) void MacSetTranslatorCallbackFunc(TranslatorCallbackFunc func);
 }

@@ -37,10 +37,26 @@ MoveBlockCmd::MoveBlockCmd(MainTimeline* timeline, bool notYetMoved)
     : MainTimelineCommand(timeline), notYetMoved_(notYetMoved) {}
 
 MoveBlockCmd::~MoveBlockCmd() {
-    // While the drop stands, a transition it displaced is on no track and belongs to nobody else.
-    if (transitionMove_ != nullptr && transitionMove_->displaced != nullptr &&
-        transitionMove_->displaced->GetParent() == nullptr) {
-        delete transitionMove_->displaced;
+    // While the drop stands, a transition it displaced and the out-transitions that clips took off
+    // the main video track are on no track: the command is the only one that still knows them.
+    // Undone, they stand on the track again (or another move has taken them since) and are not ours.
+    if (!executed_) {
+        return;
+    }
+    std::set<TransitionBlock*> orphans;
+    if (transitionMove_ != nullptr && transitionMove_->displaced != nullptr) {
+        orphans.insert(transitionMove_->displaced);
+    }
+    for (const BlockMove& move : moves_) {
+        if (move.outTransition != nullptr) {
+            orphans.insert(move.outTransition);
+        }
+    }
+    for (TransitionBlock* transition : orphans) {
+        if (transition->GetParent() == nullptr && transition->GetFromBlock() == nullptr &&
+            transition->GetToBlock() == nullptr) {
+            delete transition;
+        }
     }
 }
 
@@ -475,6 +491,7 @@ bool MoveBlockCmd::Execute(bool first) {
         CollectConnects();
     }
     connects_.Apply(timeline_);
+    executed_ = true;
     return true;
 }
 
@@ -537,5 +554,6 @@ bool MoveBlockCmd::Unexecute() {
         RelinkMainTrackTransitions(main, false, true);
     }
     connects_.Revert(timeline_);
+    executed_ = false;
     return true;
 }

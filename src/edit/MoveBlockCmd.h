@@ -92,4 +92,5 @@ private:
     std::vector<std::pair<TrackBase*, std::vector<GraphicItem*>>> childOrders_;
     std::vector<TransitionBlock*> transitionOrder_;
     bool notYetMoved_ = false;
+    bool executed_ = false;  // the move stands: transitions it took off the track are the command's
 };

@@ -31,6 +31,13 @@ bool RemoveTrackCmd::Execute(bool /*first*/) {
     }
     timeline_->SetStatusFlag(GIS_BATCH_REMOVE);
     for (auto& [index, track] : tracks_) {
+        // Blocks that leave the timeline leave its selection too: nothing may act on them there.
+        for (int i = 0; i < track->GetChildCount(); ++i) {
+            if (auto* block = dynamic_cast<BlockBase*>(track->GetChild(i))) {
+                block->ClearStatusFlag(GIS_SELECTED);
+                timeline_->RemoveSelectedBlock(block);
+            }
+        }
         track->SetStatusFlag(GIS_MOVING);
         track->UpdateVisibleRange(true, 0.0, 0.0);
         timeline_->RemoveChild(track);

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "base/CLog.h"
+#include "gl/GlProgram.h"
 #include "gl/color_util.h"
 #include "geometry/NormalizedRect.h"
 
@@ -20,6 +23,7 @@ struct SharedResources {
     CGLPainter::ProgramIds programs{};
     GLuint quadBuffer = 0;
     GLuint lineBuffer = 0;
+    std::map<int, GLuint> hdrVariants;  // HdrVariant::key -> program (0 when it failed)
 };
 
 SharedResources& shared() {
@@ -152,21 +156,28 @@ GLuint CGLPainter::linkProgram(GLuint vertexShader, GLuint fragmentShader) {
     return program;
 }
 
+GLuint CGLPainter::buildProgram(const char* vertexSource, const char* fragmentSource) {
+    GLuint vertex = compileShader(vertexSource, GL_VERTEX_SHADER);
+    GLuint fragment = compileShader(fragmentSource, GL_FRAGMENT_SHADER);
+    GLuint program = linkProgram(vertex, fragment);
+    if (program == 0) {
+        // A half-built pair is not kept.
+        if (vertex != 0 && fragment == 0) {
+            glDeleteShader(vertex);
+        }
+        if (fragment != 0 && vertex == 0) {
+            glDeleteShader(fragment);
+        }
+    }
+    return program;
+}
+
 bool CGLPainter::compileProgramSet(const std::array<GLProgramSource, kPainterProgramCount>& sources,
                                    ProgramIds& ids) {
     ids.fill(0);
     for (int i = 0; i < kPainterProgramCount; ++i) {
-        GLuint vertex = compileShader(sources[i].vertex, GL_VERTEX_SHADER);
-        GLuint fragment = compileShader(sources[i].fragment, GL_FRAGMENT_SHADER);
-        GLuint program = linkProgram(vertex, fragment);
+        GLuint program = buildProgram(sources[i].vertex, sources[i].fragment);
         if (program == 0) {
-            // A half-built pair is not kept.
-            if (vertex != 0 && fragment == 0) {
-                glDeleteShader(vertex);
-            }
-            if (fragment != 0 && vertex == 0) {
-                glDeleteShader(fragment);
-            }
             return false;
         }
         ids[i] = program;
@@ -244,12 +255,7 @@ void CGLPainter::drawNv12(GLuint y, GLuint uv, const CColorParameter& colour) {
 }
 
 void CGLPainter::drawYuv420p10(GLuint y, GLuint u, GLuint v, const CColorParameter& colour) {
-    GLuint prog = program(PROG_HDR);
-    glUseProgram(prog);
-    glUniform1i(uniform(prog, "isP010LE"), 0);
-    glUniform1i(uniform(prog, "TexSrc_Y"), 0);
-    glUniform1i(uniform(prog, "TexSrc_U"), 1);
-    glUniform1i(uniform(prog, "TexSrc_V"), 2);
+    useHdrProgram(colour, false);
     bindTexture(0, y);
     bindTexture(1, u);
     bindTexture(2, v);
@@ -258,20 +264,61 @@ void CGLPainter::drawYuv420p10(GLuint y, GLuint u, GLuint v, const CColorParamet
 }
 
 void CGLPainter::drawP010(GLuint y, GLuint uv, const CColorParameter& colour) {
-    GLuint prog = program(PROG_HDR);
-    glUseProgram(prog);
-    glUniform1i(uniform(prog, "isP010LE"), 1);
-    glUniform1i(uniform(prog, "TexSrc_Y"), 0);
-    glUniform1i(uniform(prog, "TexSrc_U"), 1);
-    glUniform1i(uniform(prog, "TexSrc_V"), 2);
+    useHdrProgram(colour, true);
     bindTexture(0, y);
     bindTexture(1, uv);
     drawHdr(colour);
     unbindTextures(2);
 }
 
+HdrVariant CGLPainter::hdrVariant(const CColorParameter& colour, bool p010) {
+    const ColorSpaceParams params = getColorSpaceParams(colour);
+    HdrVariant variant;
+    variant.p010 = p010;
+    variant.transfer = params.transfer;
+    variant.light = params.light;
+    // The program's own test, in its single precision: the highlight curve applies when the peak,
+    // scaled by the average's slope, exceeds 1 + 1e-6. Only a peak clearly at or below white leaves
+    // it out; near the threshold the program still decides.
+    const float peak = params.peak * params.scale;
+    const float average = params.average * params.scale;
+    const float slope = std::min(1.0f, 0.25f / average);
+    variant.peakAboveWhite = !(peak * slope <= 1.0f);
+    variant.whitePeak = peak == 1.0f && slope == 1.0f;
+    variant.mapsGamut = params.primaries != PRIM_BT709;
+    variant.needClipping = getColorMappingMatrix(params.primaries, PRIM_BT709).needClipping;
+    return variant;
+}
+
+GLuint CGLPainter::hdrProgram(const HdrVariant& variant) {
+    SharedResources& res = shared();
+    std::lock_guard<std::mutex> guard(res.mutex);
+    auto found = res.hdrVariants.find(variant.key());
+    if (found != res.hdrVariants.end()) {
+        return found->second;
+    }
+    const GLuint prog = buildProgram(kPlainVertexShader, hdrFragmentSource(variant).c_str());
+    // A failed variant is remembered too: it is not compiled again for every frame.
+    res.hdrVariants.emplace(variant.key(), prog);
+    return prog;
+}
+
+void CGLPainter::useHdrProgram(const CColorParameter& colour, bool p010) {
+    GLuint prog = hdrProgram(hdrVariant(colour, p010));
+    if (prog == 0) {
+        prog = program(PROG_HDR);  // the general program draws the same picture, more slowly
+    }
+    glUseProgram(prog);
+    glUniform1i(uniform(prog, "isP010LE"), p010 ? 1 : 0);
+    glUniform1i(uniform(prog, "TexSrc_Y"), 0);
+    glUniform1i(uniform(prog, "TexSrc_U"), 1);
+    glUniform1i(uniform(prog, "TexSrc_V"), 2);
+}
+
 void CGLPainter::drawHdr(const CColorParameter& colour) {
-    GLuint prog = program(PROG_HDR);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    const GLuint prog = current != 0 ? static_cast<GLuint>(current) : program(PROG_HDR);
     glUseProgram(prog);
     ColorSpaceParams params = getColorSpaceParams(colour);
     setMatrix(prog, "ConvMatrix", getYuvToRgbMatrix(params.matrix, params.range));

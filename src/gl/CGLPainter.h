@@ -60,6 +60,8 @@ public:
     // Shader building, with a context current. Failures are logged and give 0.
     static GLuint compileShader(const char* source, GLenum stage);
     static GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader);
+    // Compiles both stages and links them; 0 when any step failed, and no shader is left over then.
+    static GLuint buildProgram(const char* vertexSource, const char* fragmentSource);
     // Compiles the process-wide programs; true when the last one was built.
     static bool compilePrograms();
     // Builds `sources` in order into `ids`; stops at the first failure, leaving the rest 0.
@@ -73,11 +75,17 @@ public:
     // 8-bit YUV 4:2:0, converted with the stream's matrix and range (BT.709 limited by default).
     void drawYuv420p(GLuint y, GLuint u, GLuint v, const CColorParameter& colour = CColorParameter());
     void drawNv12(GLuint y, GLuint uv, const CColorParameter& colour = CColorParameter());
-    // 10-bit YUV 4:2:0 through the HDR program.
+    // 10-bit YUV 4:2:0 through the HDR program, built for the frame's colour description (see
+    // HdrVariant); the same picture as program 5.
     void drawYuv420p10(GLuint y, GLuint u, GLuint v, const CColorParameter& colour);
     void drawP010(GLuint y, GLuint uv, const CColorParameter& colour);
-    // Sets the colour uniforms of the current HDR program and draws the quad.
+    // Sets the colour uniforms of the current program (program 5 when none is current) and draws the
+    // quad.
     void drawHdr(const CColorParameter& colour);
+    // The build of the HDR program that a frame of that colour description and layout needs, and its
+    // process-wide program (made on first use, 0 when it failed to build).
+    static HdrVariant hdrVariant(const CColorParameter& colour, bool p010);
+    static GLuint hdrProgram(const HdrVariant& variant);
     // Draws the texture rotated by `angle` degrees (clockwise) and, with flip, mirrored top to bottom
     // first, filling a target of the rotated size; width and height are swapped on return when the
     // angle is not a multiple of 180.
@@ -111,6 +119,9 @@ public:
     void drawRectEdges(const NormalizedRect& rect, GLuint texture);
 
     CVideoTransformer* getTransformer() const { return nullptr; }
+    // The full-viewport quad of this painter's context (4 vertices, triangle fan; position at
+    // location 0, texture coordinate at location 1), for passes that draw with their own programs.
+    GLuint quadVertexArray() const { return quadVao_; }
 
     std::unique_ptr<IPainterTextRenderer>& assRendererSlot() { return assRenderer_; }
     std::unique_ptr<IPainterTextRenderer>& titleRendererSlot() { return titleRenderer_; }
@@ -133,6 +144,8 @@ private:
                          double extendPx);
     glm::vec3 worldPoint(double x, double y) const;
     void setConvMatrix(GLuint prog, const CColorParameter& colour);
+    // Makes the frame's HDR program current with its sampler units.
+    void useHdrProgram(const CColorParameter& colour, bool p010);
 
     std::unique_ptr<IPainterTextRenderer> assRenderer_;
     std::unique_ptr<IPainterTextRenderer> titleRenderer_;

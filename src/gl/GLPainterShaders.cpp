@@ -2,15 +2,7 @@
 
 #include <string>
 
-const char* const kPlainVertexShader = R"(#version 330
-layout(location = 0) in vec4 vertexIn;
-layout(location = 1) in vec2 textureIn;
-out vec2 texuv;
-void main() {
-    gl_Position = vertexIn;
-    texuv = textureIn;
-}
-)";
+#include "gl/GlProgram.h"
 
 namespace {
 
@@ -95,7 +87,12 @@ void main() {
 }
 )";
 
-const char* kHdrHeader = R"(#version 330
+// The HDR program reads every per-frame choice through a macro. Built as it stands (program 5) the
+// macros read the uniforms; a variant defines them as constants (see HdrVariant), so that the
+// compiler drops every branch the frame does not take. A software rasteriser otherwise runs every
+// side of a branch for each block of pixels: all transfer functions, both layouts, the highlight curve
+// and the clipping, whichever the frame needs.
+const char* kHdrHeader = R"(
 in vec2 texuv;
 out vec4 out_color;
 uniform sampler2D TexSrc_Y;
@@ -117,21 +114,30 @@ const float PL_COLOR_SDR_WHITE = 203.0;
 const float PL_COLOR_SDR_WHITE_HLG = 3.17955;
 const float DST_SIG_AVG = 0.25;
 const float DST_SIG_SCALE = 1.0;
+#ifndef HDR_VARIANT
+#define P010_LAYOUT isP010LE
+#define TRANSFER src_color_transfer
+#define LIGHT src_light
+#define MAY_COMPRESS true
+#define WHITE_PEAK false
+#define MAPS_GAMUT true
+#define CLIPPING needClipping
+#endif
 )";
 
 const char* kHdrTransfer = R"(
 vec3 linearize(vec3 rgb) {
     rgb = max(rgb, vec3(0.0));
-    if (src_color_transfer == 2) {
+    if (TRANSFER == 2) {
         bvec3 low = lessThanEqual(rgb, vec3(0.04045));
-        rgb = mix(pow((rgb + vec3(0.055)) / 1.055, vec3(2.4)), rgb / 12.92, vec3(low));
-    } else if (src_color_transfer == 1) {
+        rgb = mix(pow((rgb + vec3(0.055)) / 1.055, vec3(2.4)), rgb / 12.92, low);
+    } else if (TRANSFER == 1) {
         rgb = pow(rgb, vec3(2.4));
-    } else if (src_color_transfer == 5) {
+    } else if (TRANSFER == 5) {
         rgb = pow(rgb, vec3(2.2));
-    } else if (src_color_transfer == 6) {
+    } else if (TRANSFER == 6) {
         rgb = pow(rgb, vec3(2.8));
-    } else if (src_color_transfer == 8) {
+    } else if (TRANSFER == 8) {
         const float m1 = 2610.0 / 4096.0 / 4.0;
         const float m2 = 2523.0 / 4096.0 * 128.0;
         const float c1 = 3424.0 / 4096.0;
@@ -140,12 +146,12 @@ vec3 linearize(vec3 rgb) {
         vec3 e = pow(rgb, vec3(1.0 / m2));
         rgb = pow(max(e - vec3(c1), vec3(0.0)) / (vec3(c2) - c3 * e), vec3(1.0 / m1));
         rgb *= 10000.0 / PL_COLOR_SDR_WHITE;
-    } else if (src_color_transfer == 9) {
+    } else if (TRANSFER == 9) {
         const float a = 0.17883277;
         const float b = 0.28466892;
         const float c = 0.55991073;
         bvec3 low = lessThanEqual(rgb, vec3(0.5));
-        rgb = mix(exp((rgb - vec3(c)) / a) + vec3(b), 4.0 * rgb * rgb, vec3(low));
+        rgb = mix(exp((rgb - vec3(c)) / a) + vec3(b), 4.0 * rgb * rgb, low);
         rgb /= PL_COLOR_SDR_WHITE_HLG;
     }
     return rgb;
@@ -154,14 +160,14 @@ vec3 linearize(vec3 rgb) {
 vec3 delinearize(vec3 rgb) {
     rgb = max(rgb, vec3(0.0));
     bvec3 low = lessThan(rgb, vec3(0.0031308));
-    return mix(1.055 * pow(rgb, vec3(1.0 / 2.4)) - vec3(0.055), 12.92 * rgb, vec3(low));
+    return mix(1.055 * pow(rgb, vec3(1.0 / 2.4)) - vec3(0.055), 12.92 * rgb, low);
 }
 )";
 
 const char* kHdrOotf = R"(
 vec3 ootf(vec3 rgb) {
     rgb *= src_sig_scale;
-    if (src_light == 2) {
+    if (LIGHT == 2) {
         rgb = max(rgb, vec3(0.0));
         float g = src_hlg_gamma;
         float luma = dot(src_luma_coeff, rgb);
@@ -176,33 +182,43 @@ float moebius(float x, float j, float a, float b, float s) {
     return x <= j ? x : s * (x + a) / (x + b);
 }
 
+// Mixes the per-channel curve values sig into the colour scaled by its largest channel, by weight k.
+// origMax is the largest channel (the first of equals); the curve rises monotonically, so sigMax,
+// computed from origMax by the same operations, is the curve value of that channel.
 vec3 tone_map(vec3 rgb) {
-    int i = 0;
-    if (rgb.g > rgb[i]) {
-        i = 1;
+    float origMax = max(max(rgb.r, rgb.g), rgb.b);
+    if (WHITE_PEAK) {
+        // Peak and slope exactly 1, so sig = min(rgb, 1): a pixel within white keeps its colour (lin
+        // and sig both equal it); above white sigMax is 1 and k is the constant below.
+        const float K = 0.75 * pow(max(1.0 - 0.18, 1e-6) / 1.0, 1.5);
+        rgb = origMax > 1.0 ? mix(rgb / origMax, min(rgb, vec3(1.0)), K) : rgb;
+    } else {
+        float peak = src_sig_peak * src_sig_scale;
+        float avg = src_sig_avg * src_sig_scale;
+        vec3 sig = min(rgb, vec3(peak));
+        float sigMax = min(origMax, peak);
+        vec3 orig = rgb;
+        float slope = min(1.0, DST_SIG_AVG * DST_SIG_SCALE / avg);
+        sig *= slope;
+        sigMax *= slope;
+        peak *= slope;
+        if (MAY_COMPRESS && peak > 1.0 + 1e-6) {
+            const float j = 0.3;
+            float a = -j * j * (peak - 1.0) / (j * j - 2.0 * j + peak);
+            float b = (j * j - 2.0 * j * peak + peak) / max(1e-6, peak - 1.0);
+            float s = (b * b + 2.0 * b * j + j * j) / (b - a);
+            sig = vec3(moebius(sig.r, j, a, b, s), moebius(sig.g, j, a, b, s), moebius(sig.b, j, a, b, s));
+            sigMax = moebius(sigMax, j, a, b, s);
+        }
+        vec3 lin = origMax > 0.0 ? orig * (sigMax / origMax) : vec3(0.0);
+        float x = max(sigMax - 0.18, 1e-6) / max(sigMax, 1.0);
+        float k = 0.75 * x * sqrt(x);  // x to the power 1.5
+        rgb = mix(lin, sig, k);
     }
-    if (rgb.b > rgb[i]) {
-        i = 2;
+    if (MAPS_GAMUT) {
+        rgb = colorMappingMatrix * rgb;
     }
-    float peak = src_sig_peak * src_sig_scale;
-    float avg = src_sig_avg * src_sig_scale;
-    vec3 sig = min(rgb, vec3(peak));
-    vec3 orig = rgb;
-    float slope = min(1.0, DST_SIG_AVG * DST_SIG_SCALE / avg);
-    sig *= slope;
-    peak *= slope;
-    if (peak > 1.0 + 1e-6) {
-        const float j = 0.3;
-        float a = -j * j * (peak - 1.0) / (j * j - 2.0 * j + peak);
-        float b = (j * j - 2.0 * j * peak + peak) / max(1e-6, peak - 1.0);
-        float s = (b * b + 2.0 * b * j + j * j) / (b - a);
-        sig = vec3(moebius(sig.r, j, a, b, s), moebius(sig.g, j, a, b, s), moebius(sig.b, j, a, b, s));
-    }
-    vec3 lin = orig[i] > 0.0 ? orig * (sig[i] / orig[i]) : vec3(0.0);
-    float k = 0.75 * pow(max(sig[i] - 0.18, 1e-6) / max(sig[i], 1.0), 1.5);
-    rgb = mix(lin, sig, k);
-    rgb = colorMappingMatrix * rgb;
-    if (needClipping) {
+    if (CLIPPING) {
         float m = max(max(rgb.r, rgb.g), rgb.b);
         if (m > 1.0) {
             rgb /= m;
@@ -227,7 +243,7 @@ void main() {
     float y = sample16(texture(TexSrc_Y, uv).rg);
     float u = 0.0;
     float v = 0.0;
-    if (isP010LE) {
+    if (P010_LAYOUT) {
         vec4 chroma = texture(TexSrc_U, uv);
         u = sample16(chroma.rg);
         v = sample16(chroma.ba);
@@ -366,13 +382,38 @@ void main() {
 }
 )";
 
-const std::string& hdrFragment() {
-    static const std::string text =
-        std::string(kHdrHeader) + kHdrTransfer + kHdrOotf + kHdrToneMap + kHdrMain;
+std::string hdrFragment(const std::string& defines) {
+    return std::string("#version 330\n") + defines + kHdrHeader + kHdrTransfer + kHdrOotf + kHdrToneMap +
+           kHdrMain;
+}
+
+const std::string& genericHdrFragment() {
+    static const std::string text = hdrFragment("");
     return text;
 }
 
+std::string flag(bool on) {
+    return on ? "true" : "false";
+}
+
 }  // namespace
+
+std::string hdrFragmentSource(const HdrVariant& variant) {
+    std::string defines = "#define HDR_VARIANT\n";
+    defines += "#define P010_LAYOUT " + flag(variant.p010) + "\n";
+    defines += "#define TRANSFER " + std::to_string(variant.transfer) + "\n";
+    defines += "#define LIGHT " + std::to_string(variant.light) + "\n";
+    defines += "#define MAY_COMPRESS " + flag(variant.peakAboveWhite) + "\n";
+    defines += "#define WHITE_PEAK " + flag(variant.whitePeak) + "\n";
+    defines += "#define MAPS_GAMUT " + flag(variant.mapsGamut) + "\n";
+    defines += "#define CLIPPING " + flag(variant.needClipping) + "\n";
+    return hdrFragment(defines);
+}
+
+int HdrVariant::key() const {
+    return ((transfer & 0xff) << 8) | ((light & 0xf) << 4) | (p010 ? 1 : 0) | (peakAboveWhite ? 2 : 0) |
+           (needClipping ? 4 : 0) | (whitePeak ? 8 : 0) | (mapsGamut ? 0x10000 : 0);
+}
 
 const std::array<GLProgramSource, kPainterProgramCount>& painterProgramSources() {
     static const std::array<GLProgramSource, kPainterProgramCount> sources = {{
@@ -380,7 +421,7 @@ const std::array<GLProgramSource, kPainterProgramCount>& painterProgramSources()
         {kPlainVertexShader, kColorFragment, "colour fill"},
         {kTransformedVertex, kPassthroughFragment, "transformed texture"},
         {kPlainVertexShader, kYuv420pFragment, "YUV420P"},
-        {kPlainVertexShader, hdrFragment().c_str(), "HDR YUV"},
+        {kPlainVertexShader, genericHdrFragment().c_str(), "HDR YUV"},
         {kPlainVertexShader, kNv12Fragment, "NV12"},
         {kTransformedVertex, kDotFragment, "dot"},
         {kTransformedVertex, kRingFragment, "ring"},

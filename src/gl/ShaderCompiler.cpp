@@ -6,6 +6,7 @@
 #include "gl/CGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/GLPainterShaders.h"
+#include "gl/GlProgram.h"
 #include "gl/VideoTexture.h"
 #include "frame/FrameNode.h"
 
@@ -19,27 +20,6 @@ void main() {
     out_color = texture(TexSrc, texuv);
 }
 )";
-
-GLuint compileStage(GLenum stage, const char* source, const char* moduleName) {
-    GLuint shader = glCreateShader(stage);
-    const GLint length = static_cast<GLint>(std::char_traits<char>::length(source));
-    glShaderSource(shader, 1, &source, &length);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[512] = {};
-        glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
-        if (stage == GL_VERTEX_SHADER) {
-            FW_LOG(LOG_WARN, "\nError vertex shader module name: %s\n", moduleName);
-            FW_LOG(LOG_WARN, "%s", log);
-        } else {
-            FW_LOG(LOG_WARN, "\nError fragment shader module name: %s\n", moduleName);
-            FW_LOG(LOG_WARN, "%s\n", log);
-        }
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -93,29 +73,7 @@ void* ShaderCompiler::getShareContext() const {
 
 GLuint ShaderCompiler::createProgram(const char* vertexSource, const char* fragmentSource,
                                      const char* moduleName) {
-    const char* name = moduleName != nullptr ? moduleName : "";
-    if (vertexSource == nullptr || vertexSource[0] == '\0') {
-        vertexSource = kPlainVertexShader;
-    }
-    GLuint vertex = compileStage(GL_VERTEX_SHADER, vertexSource, name);
-    GLuint fragment = compileStage(GL_FRAGMENT_SHADER, fragmentSource != nullptr ? fragmentSource : "", name);
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE) {
-        return program;
-    }
-    char log[512] = {};
-    glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
-    FW_LOG(LOG_WARN, "\nOpengl program link error module name: %s\n", name);
-    FW_LOG(LOG_WARN, "%s", log);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    glDeleteProgram(program);
-    return 0;
+    return BuildGlProgram(vertexSource, fragmentSource, moduleName);
 }
 
 GLuint ShaderCompiler::getDirectRenderProgram() {

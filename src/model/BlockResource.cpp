@@ -52,6 +52,10 @@ BlockResource::BlockResource(const BlockResource& other) : BlockBase(other), res
 }
 
 BlockResource::~BlockResource() {
+    // Leaves its track while still a resource block, so the track also drops its use of the resource.
+    if (GetParent() != nullptr) {
+        GetParent()->RemoveChild(this);
+    }
     if (resource_ != nullptr) {
         resource_->RemoveReference(this);
     }

@@ -1035,7 +1035,7 @@ void MainTimeline::Delete() {
 // ---- track reordering by drag ----
 
 bool MainTimeline::TrackDrag(std::vector<int>& tracks) {
-    TimelineLockGuard guard(*this, "TrackDrag", TIMELINE_LOCK_KEEP);
+    TimelineLockGuard guard(*this, "TrackDrag", TIMELINE_LOCK_KEEP, TIMELINE_GESTURE_TRACK_DRAG);
     tracks.clear();
     if (!guard.IsHeld()) {
         return false;
@@ -1081,7 +1081,10 @@ bool MainTimeline::TrackDragUpdate(TrackBase* anchor, double y) {
 }
 
 bool MainTimeline::TrackdragDrop() {
-    TimelineLockGuard guard(*this, "TrackdragDrop", TIMELINE_LOCK_RELEASE);
+    TimelineLockGuard guard(*this, "TrackdragDrop", TIMELINE_LOCK_RELEASE, TIMELINE_GESTURE_TRACK_DRAG);
+    if (!guard.IsHeld()) {
+        return false;  // another gesture holds the lock: its state is not ours to end
+    }
     if (trackDrag_ == nullptr) {
         return false;
     }
@@ -1098,7 +1101,10 @@ bool MainTimeline::TrackdragDrop() {
 }
 
 bool MainTimeline::TrackLeave() {
-    TimelineLockGuard guard(*this, "TrackLeave", TIMELINE_LOCK_RELEASE);
+    TimelineLockGuard guard(*this, "TrackLeave", TIMELINE_LOCK_RELEASE, TIMELINE_GESTURE_TRACK_DRAG);
+    if (!guard.IsHeld()) {
+        return false;  // another gesture holds the lock: its state is not ours to end
+    }
     if (trackDrag_ == nullptr) {
         return false;
     }
@@ -1251,7 +1257,7 @@ void MainTimeline::GetDropTracks(const std::vector<BlockBase*>& items, std::vect
 }
 
 bool MainTimeline::Drag(std::vector<int>& tracks) {
-    TimelineLockGuard guard(*this, "Drag", TIMELINE_LOCK_KEEP);
+    TimelineLockGuard guard(*this, "Drag", TIMELINE_LOCK_KEEP, TIMELINE_GESTURE_DRAG);
     tracks.clear();
     if (!guard.IsHeld()) {
         return false;
@@ -1326,7 +1332,7 @@ bool MainTimeline::Drag(std::vector<int>& tracks) {
 }
 
 bool MainTimeline::DragEnter(MainBlockArray* array, std::vector<int>& tracks) {
-    TimelineLockGuard guard(*this, "DragEnter", TIMELINE_LOCK_KEEP);
+    TimelineLockGuard guard(*this, "DragEnter", TIMELINE_LOCK_KEEP, TIMELINE_GESTURE_DRAG);
     tracks.clear();
     if (!guard.IsHeld() || array == nullptr || array->GetChildCount() == 0) {
         return false;
@@ -1384,7 +1390,10 @@ bool MainTimeline::DragMove(BlockBase* item, double y, double t) {
 }
 
 bool MainTimeline::DragDrop() {
-    TimelineLockGuard guard(*this, "DragDrop", TIMELINE_LOCK_RELEASE);
+    TimelineLockGuard guard(*this, "DragDrop", TIMELINE_LOCK_RELEASE, TIMELINE_GESTURE_DRAG);
+    if (!guard.IsHeld()) {
+        return false;  // another gesture holds the lock: its state is not ours to end
+    }
     if (drag_ != nullptr) {
         return DropBlocks();
     }
@@ -1407,12 +1416,22 @@ bool MainTimeline::DropLibraryItems() {
         command =
             new AddResourceBlockCmd(this, array, state->GetTargetTrack(), state->GetNewTrack() != nullptr);
     }
-    if (MainTrackBase* track = state->GetNewTrack()) {
-        track->ClearStatusFlag(GIS_ARRAY);
+    MainTrackBase* newTrack = state->GetNewTrack();
+    if (newTrack != nullptr) {
+        newTrack->ClearStatusFlag(GIS_ARRAY);
+    }
+    const bool result = GetCommandManager().Call(command);
+    if (!result) {
+        // A refused drop is put back as a leave would: the array leaves its track (and its gap on
+        // the main video track), a track made for the drop goes, and nothing is recorded.
+        if (newTrack != nullptr) {
+            RemoveChild(newTrack);
+            RenumberTracks();
+        }
+        return false;  // the state's destruction takes the array off and deletes the new track
     }
     state->DetachArray();
     state.reset();
-    const bool result = GetCommandManager().Call(command);
     // A transition preview stands on the main video track without being one of its clips.
     if (auto* track = dynamic_cast<TrackBase*>(array->GetParent());
         track != nullptr && track->IndexOfChild(array) < 0) {
@@ -1455,7 +1474,10 @@ bool MainTimeline::DropBlocks() {
 }
 
 bool MainTimeline::DragLeave() {
-    TimelineLockGuard guard(*this, "DragLeave", TIMELINE_LOCK_RELEASE);
+    TimelineLockGuard guard(*this, "DragLeave", TIMELINE_LOCK_RELEASE, TIMELINE_GESTURE_DRAG);
+    if (!guard.IsHeld()) {
+        return false;  // another gesture holds the lock: its state is not ours to end
+    }
     if (drag_ != nullptr) {
         drag_.reset();
         return true;
@@ -1478,7 +1500,7 @@ AttributeEditGuard MainTimeline::BeginChangeAttribute(BlockBase* block) {
     if (resourceBlock == nullptr || resourceBlock->GetAttribute() == nullptr) {
         return AttributeEditGuard();
     }
-    TimelineLockGuard lock(*this, "BeginChangeAttribute", TIMELINE_LOCK_KEEP);
+    TimelineLockGuard lock(*this, "BeginChangeAttribute", TIMELINE_LOCK_KEEP, TIMELINE_GESTURE_ATTRIBUTE);
     if (!lock.IsHeld()) {
         return AttributeEditGuard();
     }
@@ -1491,7 +1513,7 @@ bool MainTimeline::EndChangeAttribute(AttributeEditGuard& edit, bool cancel) {
     if (command == nullptr) {
         return false;
     }
-    TimelineLockGuard release(*this, "EndChangeAttribute", TIMELINE_LOCK_RELEASE);
+    TimelineLockGuard release(*this, "EndChangeAttribute", TIMELINE_LOCK_RELEASE, TIMELINE_GESTURE_ATTRIBUTE);
     if (block == nullptr) {
         delete command;
         return false;

@@ -203,8 +203,14 @@ public:
     bool TryLock();
     void Unlock();
     bool IsLocked();
-    // Records whether a gesture's begin holds the lock; answers the previous value.
-    bool ExchangeGestureFlag(bool held) { return gestureHeld_.exchange(held); }
+    // The gesture whose begin holds the lock (TimelineGesture), none when no gesture holds it.
+    int GetGesture() const { return gesture_.load(); }
+    void SetGesture(int gesture) { gesture_.store(gesture); }
+    // Clears the gesture when it is the given one; false (nothing changed) otherwise.
+    bool EndGesture(int gesture) {
+        int expected = gesture;
+        return gesture != 0 && gesture_.compare_exchange_strong(expected, 0);
+    }
 
     // Writes the timeline while holding the edit lock. False (logged, nothing written) while an
     // edit holds it: the project must then stay unsaved. Does not mark the timeline saved.
@@ -238,7 +244,7 @@ private:
     TrackBase::ResourceResolver resolver_ = nullptr;
     std::map<std::string, GraphicItem*> uuidLookup_;
     std::atomic<bool> locked_{false};
-    std::atomic<bool> gestureHeld_{false};
+    std::atomic<int> gesture_{0};
     int compactLayout_ = 0;
     TimelineClipboard clipboard_;
     std::unique_ptr<DragBlocks> drag_;

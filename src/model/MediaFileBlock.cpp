@@ -9,6 +9,12 @@ MediaFileBlock::MediaFileBlock(Resource* resource) : BlockCanClip(resource), Abl
 MediaFileBlock::MediaFileBlock(const MediaFileBlock& other)
     : BlockCanClip(other), AbleVideoTrackBlock(this) {}
 
+MediaFileBlock::~MediaFileBlock() {
+    if (GetParent() != nullptr) {
+        GetParent()->RemoveChild(this);
+    }
+}
+
 BlockResource* MediaFileBlock::Clone() const {
     return new MediaFileBlock(*this);
 }

@@ -12,6 +12,8 @@ public:
 
     explicit MediaFileBlock(Resource* resource);
     MediaFileBlock(const MediaFileBlock& other);
+    // A clip deleted on a live track leaves it first, while the track still sees a media clip.
+    ~MediaFileBlock() override;
 
     uint64_t GetTypeid() const override { return kTypeId; }
     BlockResource* Clone() const override;

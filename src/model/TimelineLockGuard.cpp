@@ -18,10 +18,12 @@ const char* ModeName(int mode) {
 }
 }  // namespace
 
-TimelineLockGuard::TimelineLockGuard(MainTimeline& timeline, const char* operation, int mode)
-    : timeline_(timeline), operation_(operation != nullptr ? operation : ""), mode_(mode) {
+TimelineLockGuard::TimelineLockGuard(MainTimeline& timeline, const char* operation, int mode,
+                                     TimelineGesture gesture)
+    : timeline_(timeline), operation_(operation != nullptr ? operation : ""), mode_(mode), gesture_(gesture) {
     if (mode_ == TIMELINE_LOCK_RELEASE) {
-        held_ = true;  // the gesture's begin took it (or was refused, then nothing is released)
+        // Only a begin of this gesture took it; after a refused begin it belongs to another one.
+        held_ = gesture_ != TIMELINE_GESTURE_NONE && timeline_.GetGesture() == gesture_;
         return;
     }
     FW_LOG(LOG_DEBUG, "AUTO_LOCK %s - %s ", operation_, ModeName(mode_));
@@ -31,7 +33,7 @@ TimelineLockGuard::TimelineLockGuard(MainTimeline& timeline, const char* operati
         return;
     }
     if (mode_ == TIMELINE_LOCK_KEEP) {
-        timeline_.ExchangeGestureFlag(true);
+        timeline_.SetGesture(gesture_);
     }
 }
 
@@ -39,7 +41,7 @@ TimelineLockGuard::~TimelineLockGuard() {
     if (mode_ == TIMELINE_LOCK_AUTO && held_) {
         timeline_.Unlock();
         FW_LOG(LOG_DEBUG, "AUTO_UNLOCK %s - %s ", operation_, ModeName(mode_));
-    } else if (mode_ == TIMELINE_LOCK_RELEASE && timeline_.ExchangeGestureFlag(false)) {
+    } else if (mode_ == TIMELINE_LOCK_RELEASE && held_ && timeline_.EndGesture(gesture_)) {
         timeline_.Unlock();
         FW_LOG(LOG_DEBUG, "AUTO_UNLOCK %s - %s ", operation_, ModeName(mode_));
     }

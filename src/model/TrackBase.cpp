@@ -171,7 +171,9 @@ bool TrackBase::SetBlockStart(BlockBase* block, double startMs) {
 }
 
 GraphicItem* TrackBase::RemoveChildAt(int index) {
-    if (dynamic_cast<BlockBase*>(GetChild(index)) == nullptr) {
+    // By identity: a child under destruction is no longer a block by its dynamic type, and a
+    // child the track kept would dangle.
+    if (GetChild(index) == nullptr) {
         return nullptr;
     }
     GraphicItem* removed = BlockBase::RemoveChildAt(index);

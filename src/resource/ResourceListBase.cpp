@@ -83,6 +83,14 @@ void ResourceListBase::UnwatchChildTitle(GraphicItem* child) {
 }
 
 bool ResourceListBase::AddChild(GraphicItem* item) {
+    const bool added = AddChildToList(item);
+    if (added && item != nullptr) {
+        ReportModified();
+    }
+    return added;
+}
+
+bool ResourceListBase::AddChildToList(GraphicItem* item) {
     auto* proxy = dynamic_cast<MediaFileScapegoat*>(item);
     auto* media = proxy == nullptr ? dynamic_cast<MediaFileResource*>(item) : nullptr;
     if (media != nullptr && map_ != nullptr) {
@@ -138,7 +146,9 @@ GraphicItem* ResourceListBase::RemoveChild(GraphicItem* item) {
         }
     }
     UnwatchChildTitle(item);
-    return GraphicItem::RemoveChildAt(index);
+    GraphicItem* removed = GraphicItem::RemoveChildAt(index);
+    ReportModified();
+    return removed;
 }
 
 GraphicItem* ResourceListBase::RemoveChildAt(int index) {

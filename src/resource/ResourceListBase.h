@@ -64,6 +64,7 @@ protected:
     void ReportModified();
 
 private:
+    bool AddChildToList(GraphicItem* item);
     static void OnChildTitleChanged(GraphicItem* item, void* data, int event, void* user);
     // Makes this list (and its sub-lists) use `map`, moving the entries of an owned map into it.
     void AdoptScapegoatMap(ScapegoatMap* map);

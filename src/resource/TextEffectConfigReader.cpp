@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/CLog.h"
+#include "base/JsonReader.h"
 
 namespace fs = std::filesystem;
 
@@ -117,8 +118,10 @@ void TextEffectConfigReader::LoadGroups() {
         return;
     }
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    const JsonReadResult read = ParseJson(text, document);
+    if (!read.ok || !document.IsObject()) {
+        FW_LOG(LOG_WARN, "text effect groups %s/group.json refused: %s", folder_.c_str(),
+               read.ok ? "not a JSON object" : read.error.c_str());
         return;
     }
     for (const auto& group : document.GetObject()) {
@@ -191,8 +194,10 @@ std::unique_ptr<TextEffectConfig> TextEffectConfigReader::ReadPackage(const std:
         return nullptr;
     }
     rapidjson::Document root;
-    root.Parse(text.c_str(), text.size());
-    if (root.HasParseError() || !root.IsObject()) {
+    const JsonReadResult read = ParseJson(text, root);
+    if (!read.ok || !root.IsObject()) {
+        FW_LOG(LOG_WARN, "text effect package %s refused: %s", entry.c_str(),
+               read.ok ? "configure.json is not a JSON object" : read.error.c_str());
         return nullptr;
     }
 

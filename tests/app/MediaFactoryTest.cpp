@@ -163,6 +163,27 @@ TEST_F(MediaFactoryTest, RotatedVideo) {
     EXPECT_EQ(355, resource->GetThumbnail()->GetHeight());
 }
 
+// HDR10 light levels that only the HEVC stream's SEI messages carry (the container says nothing):
+// they reach the probe through the decoded key frame, so tone mapping gets the real peak.
+TEST_F(MediaFactoryTest, ContentLightLevelCarriedOnlyInTheVideoStream) {
+    const std::string path = File("hdr.mkv");
+    ASSERT_TRUE(fwtest::MakeHdr10Hevc(path, "1000,400"));
+    auto resource = Create(path);
+    ASSERT_NE(nullptr, resource);
+    CVideoTrack* video = resource->GetBastVideoTrack();
+    ASSERT_NE(nullptr, video);
+    const CColorParameter* colour = video->GetColorParameter();
+    ASSERT_NE(nullptr, colour);
+    EXPECT_EQ(1000u, colour->maxCLL);
+    EXPECT_EQ(400u, colour->maxFALL);
+    EXPECT_EQ(16, colour->transfer);  // SMPTE ST 2084
+    EXPECT_EQ(9, colour->primaries);  // BT.2020
+    // Media without HDR metadata still reports none.
+    auto plain = Create(File("clip.mp4"));
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(0u, plain->GetBastVideoTrack()->GetColorParameter()->maxCLL);
+}
+
 TEST_F(MediaFactoryTest, SubtitleFileWrapsItsMediaFile) {
     MediaFileResource* words = MediaFileResourceFactory(nullptr, File("words.srt").c_str(), nullptr);
     ASSERT_NE(nullptr, words);

@@ -148,6 +148,54 @@ TEST(CMediaAttributeTest, ZeroFrameRateFallsBackTo25) {
     EXPECT_NEAR(10.0, attribute->GetDuration(), 1e-6);
 }
 
+// A trim the speed attribute refuses changes nothing of the clip: no zeroed fades, no moved
+// video base. Refused at each end, beyond the file and below the shortest clip.
+TEST(CMediaAttributeTest, RefusedTrimChangesNothing) {
+    struct Case {
+        const char* name;
+        double startDeltaSec;
+        double endDeltaSec;
+    };
+    const Case cases[] = {
+        {"start before the file", -0.5, 0.0},
+        {"end after the file", 0.0, 0.5},
+        {"start past the end", 9.99, 0.0},
+        {"end before the start", 0.0, -9.99},
+    };
+    auto file = VideoWithAudio();
+    for (const Case& c : cases) {
+        std::unique_ptr<CMediaAttribute> attribute(CMediaAttribute::create(file.get(), 3, nullptr));
+        ASSERT_NE(nullptr, attribute);
+        auto* audio = dynamic_cast<ItemAudioProperty*>(attribute->getAudioAttribute());
+        auto* video = dynamic_cast<CVideoAttribute*>(attribute->getVideoAttribute());
+        ASSERT_NE(nullptr, audio);
+        ASSERT_NE(nullptr, video);
+        attribute->GetDuration();  // hands the clip's length to the audio settings
+        audio->setFadeIn(1.0);
+        audio->setFadeOut(2.0);
+        const double baseStart = video->getFileCuttedStart();
+        const double baseDuration = video->getFileCuttedDuration();
+        rapidjson::Document doc;
+        rapidjson::Value before = attribute->Serialization(doc);
+
+        EXPECT_FALSE(attribute->Cut(c.startDeltaSec, c.endDeltaSec)) << c.name;
+        EXPECT_DOUBLE_EQ(1.0, audio->getFadeIn()) << c.name;
+        EXPECT_DOUBLE_EQ(2.0, audio->getFadeOut()) << c.name;
+        EXPECT_DOUBLE_EQ(baseStart, video->getFileCuttedStart()) << c.name;
+        EXPECT_DOUBLE_EQ(baseDuration, video->getFileCuttedDuration()) << c.name;
+        EXPECT_TRUE(attribute->Serialization(doc) == before) << c.name;
+    }
+    // An accepted trim of the start still clears the fade-in, as before.
+    std::unique_ptr<CMediaAttribute> attribute(CMediaAttribute::create(file.get(), 3, nullptr));
+    auto* audio = dynamic_cast<ItemAudioProperty*>(attribute->getAudioAttribute());
+    attribute->GetDuration();
+    audio->setFadeIn(1.0);
+    EXPECT_TRUE(attribute->Cut(0.5, 0.0));
+    EXPECT_DOUBLE_EQ(0.0, audio->getFadeIn());
+    EXPECT_NEAR(0.5, dynamic_cast<CVideoAttribute*>(attribute->getVideoAttribute())->getFileCuttedStart(),
+                1e-6);
+}
+
 TEST(CMediaAttributeTest, JsonRoundTrip) {
     auto file = VideoWithAudio();
     std::unique_ptr<CMediaAttribute> original(CMediaAttribute::create(file.get(), 3, nullptr));

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <thread>
 
+#include "attr/CubicBezierUtil.h"
 #include "attr/CubicSpeed.h"
 #include "attr/PictureSpeed.h"
-#include "attr/CubicBezierUtil.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -145,10 +146,15 @@ TEST(SpeedModel, StoredFormRoundTrip) {
     ASSERT_EQ(loaded.Deserialization(stored), 0);
     EXPECT_DOUBLE_EQ(loaded.constantSpeed(), 2.0);
     EXPECT_DOUBLE_EQ(loaded.getHandledTotalDuration(), 5.0);
-    CubicCurve* curve = loaded.cloneCurve();
-    ASSERT_NE(curve, nullptr);
-    EXPECT_FLOAT_EQ(curve->fps, 25.0f);
-    FreeSpeedCurve(curve);
+    // The loaded curve keeps the model's own frame rate (its media's): the five-frame thresholds
+    // and tolerances of the curve depend on it, so a reopened project edits as before.
+    const auto frameRateOf = [](const CubicSpeed& speed) {
+        CubicCurve* curve = speed.cloneCurve();
+        const float fps = curve != nullptr ? curve->fps : 0.0f;
+        FreeSpeedCurve(curve);
+        return fps;
+    };
+    EXPECT_FLOAT_EQ(frameRateOf(loaded), 30.0f);
     EXPECT_FALSE(loaded.isDifferent(model));
 
     CubicSpeed varying(10.0, 25.0f);
@@ -158,6 +164,11 @@ TEST(SpeedModel, StoredFormRoundTrip) {
     EXPECT_FALSE(loaded.isCurveDifferent(varying));
     EXPECT_TRUE(loaded.isCurveDifferent(model));
     EXPECT_NEAR(loaded.getHandledTotalDuration(), varying.getHandledTotalDuration(), 1e-9);
+    EXPECT_FLOAT_EQ(frameRateOf(loaded), 30.0f) << "a curve of a 25 fps clip brings its points, not its rate";
+    loaded.reverse();
+    EXPECT_FLOAT_EQ(frameRateOf(loaded), 30.0f);
+    loaded.reset();
+    EXPECT_FLOAT_EQ(frameRateOf(loaded), 30.0f);
 
     PictureSpeed picture(4.0);
     rapidjson::Value storedPicture = picture.Serialization(doc);
@@ -180,6 +191,13 @@ TEST(SpeedModel, MalformedStoredFormsLeaveTheModel) {
         {"curve not Base64", R"({"version": 0, "baseData": {}, "curve": "@@@@"})"},
         {"curve badly padded", R"({"version": 0, "baseData": {}, "curve": "AA=A"})"},
         {"curve too short", R"({"version": 0, "baseData": {}, "curve": "AAAA"})"},
+        // Lengths a damaged or crafted project may hold: beyond the media (10 s), beyond a day,
+        // negative; a varying curve over such a length would be walked in 0.1 s steps.
+        {"file longer than the media", R"({"version": 0, "baseData": {"fileTotalDuration": 20}})"},
+        {"file of 1e9 s", R"({"version": 0, "baseData": {"fileTotalDuration": 1e9}})"},
+        {"cut beyond a day", R"({"version": 0, "baseData": {"fileCuttedDuration": 1e6}})"},
+        {"negative cut start", R"({"version": 0, "baseData": {"fileCuttedStart": -5}})"},
+        {"played length of 1e300 s", R"({"version": 0, "baseData": {"handledTotalDuration": 1e300}})"},
     };
     for (const Case& c : cases) {
         CubicSpeed model(10.0, 25.0f);
@@ -199,6 +217,58 @@ TEST(SpeedModel, MalformedStoredFormsLeaveTheModel) {
     EXPECT_EQ(model.Deserialization(value), 0);
     EXPECT_DOUBLE_EQ(model.getFileCuttedStart(), 1.5);
     EXPECT_DOUBLE_EQ(model.constantSpeed(), 1.0);
+}
+
+// A cut clip played backwards: the curve fitted to the mirrored cut is written as it stands and
+// reads back to the same curve (a moved key point once left stale segments in memory, so the clip
+// played one way before saving and another after reopening).
+TEST(SpeedModel, ReversedCutCurveReadsBackUnchanged) {
+    struct Case {
+        const char* name;
+        double startDeltaSec;
+        double endDeltaSec;
+    };
+    const Case cases[] = {
+        {"second half", 1.0, 0.0},
+        {"first half", 0.0, -1.0},
+        {"middle", 0.5, -0.5},
+    };
+    for (const Case& c : cases) {
+        CubicSpeed model(2.0, 30.0f);
+        ASSERT_TRUE(model.Cut(c.startDeltaSec, c.endDeltaSec)) << c.name;
+        model.reverse();
+        rapidjson::Document doc;
+        const rapidjson::Value written = model.Serialization(doc);
+        CubicSpeed reopened(2.0, 30.0f);
+        ASSERT_EQ(reopened.Deserialization(written), 0) << c.name;
+        EXPECT_TRUE(reopened.Serialization(doc) == written) << c.name;
+        for (double fileSec = 0.0; fileSec < 2.0; fileSec += 0.25) {
+            EXPECT_DOUBLE_EQ(reopened.speedAtFileTime(fileSec, nullptr),
+                             model.speedAtFileTime(fileSec, nullptr))
+                << c.name << " at " << fileSec;
+        }
+    }
+}
+
+// A crafted project once hung the program: a varying curve over a stored file of 1e9 s.
+TEST(SpeedModel, HugeLengthsAreRefusedOrHeldToADay) {
+    CubicSpeed varying(10.0, 25.0f);
+    MakeVarying(varying);
+    rapidjson::Document doc;
+    rapidjson::Value stored = varying.Serialization(doc);
+    stored["baseData"]["fileTotalDuration"].SetDouble(1e9);
+    stored["baseData"]["fileCuttedDuration"].SetDouble(1e9);
+    CubicSpeed unknownMedia(0.0, 25.0f);  // a model that knows no media length: a day is the bound
+    LogCapture log;
+    EXPECT_EQ(unknownMedia.Deserialization(stored), -1);
+    EXPECT_DOUBLE_EQ(unknownMedia.getFileTotalDuration(), 0.0);
+    EXPECT_TRUE(log.Has(LOG_ERROR, "stored \"fileTotalDuration\" of 1e+09 s lies outside 0 .. 86400 s"));
+
+    // A probe that reports an absurd length gives a model of a day at most.
+    CubicSpeed huge(1e9, 25.0f);
+    EXPECT_DOUBLE_EQ(huge.getFileTotalDuration(), BaseSpeed::kMaxFileDurationSec);
+    CubicSpeed notANumber(std::nan(""), 25.0f);
+    EXPECT_DOUBLE_EQ(notANumber.getFileTotalDuration(), 0.0);
 }
 
 TEST(SpeedModel, CopyBetweenModelsInBothDirectionsAtOnce) {

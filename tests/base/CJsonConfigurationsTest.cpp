@@ -7,6 +7,7 @@
 #include "base/AtomicFile.h"
 #include "base/CJsonConfigurations.h"
 #include "base/FileUtil.h"
+#include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -127,6 +128,22 @@ TEST(SettingsFile, BrokenFileIsKeptAsideAndStoreStartsEmpty) {
         EXPECT_TRUE(store.Save());
         EXPECT_EQ(ReadFileToString(path), R"({"lang":"de"})");
     }
+}
+
+// Nesting this deep once overflowed the stack inside the parser.
+TEST(SettingsFile, DeeplyNestedFileIsRefusedWithAClearError) {
+    ScratchDir dir;
+    const std::string path = dir / "config.json";
+    const std::string deep(100000, '[');
+    ASSERT_TRUE(WriteStringToFile(deep, path));
+    LogCapture log;
+    CJsonConfigurations store;
+    EXPECT_TRUE(store.Load(path));
+    EXPECT_TRUE(log.Has(LOG_WARN, "nests deeper than 256 levels")) << "the cause is named";
+    EXPECT_EQ(ReadFileToString(path + ".broken"), deep);
+    EXPECT_TRUE(store.SetString("lang", "de"));
+    EXPECT_TRUE(store.Save());
+    EXPECT_EQ(ReadFileToString(path), R"({"lang":"de"})");
 }
 
 TEST(SettingsFile, MissingOrEmptyFileStartsEmpty) {

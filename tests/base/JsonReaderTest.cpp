@@ -1,6 +1,8 @@
-#include <string>
-
 #include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <string>
 
 #include "base/JsonReader.h"
 
@@ -53,6 +55,22 @@ TEST(JsonReader, KeepsValuesAndHonoursACustomLimit) {
     EXPECT_EQ(doc["v"][0][0].GetInt(), 1);
     EXPECT_TRUE(ParseJson("[[1]]", doc, 2).ok);
     EXPECT_FALSE(ParseJson("[[[1]]]", doc, 2).ok);
+}
+
+// Numbers written in their shortest exact form read back as the same double: a project read and
+// written again must not drift in the last place (a clip of 1924.5518056188062 ms did).
+TEST(JsonReader, NumbersReadBackExactly) {
+    for (const double written : {1924.5518056188062, 3924.551805618806, 1.9245518056188063, 0.1, 1e-300,
+                                 8624.551805618807, 2.0020000000000004}) {
+        rapidjson::Document doc;
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        writer.StartArray();
+        writer.Double(written);
+        writer.EndArray();
+        ASSERT_TRUE(ParseJson(buffer.GetString(), doc).ok);
+        EXPECT_EQ(doc[0].GetDouble(), written) << buffer.GetString();
+    }
 }
 
 TEST(JsonReader, MissingFileIsAnError) {

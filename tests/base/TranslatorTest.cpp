@@ -7,6 +7,7 @@
 #include "base/FileUtil.h"
 #include "base/LanguageBundle.h"
 #include "base/MacTranslator.h"
+#include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -51,6 +52,18 @@ TEST(LanguageBundleTest, TablesArePickedByLanguageWithEnglishFallback) {
     EXPECT_TRUE(de.Open(dir.path(), "de"));
     EXPECT_EQ(de.Lookup("Open"), "Open…") << "an unreadable table falls back to English";
     EXPECT_FALSE(LanguageBundle().Open(dir / "missing", "fr"));
+}
+
+// Nesting this deep once overflowed the stack inside the parser.
+TEST(LanguageBundleTest, DeeplyNestedTableIsRefusedWithAClearError) {
+    ScratchDir dir;
+    ASSERT_TRUE(WriteStringToFile(std::string(100000, '['), dir / "fr.json"));
+    ASSERT_TRUE(WriteStringToFile(R"({"Open":"Open…"})", dir / "en.json"));
+    LogCapture log;
+    LanguageBundle fr;
+    EXPECT_TRUE(fr.Open(dir.path(), "fr"));
+    EXPECT_EQ(fr.Lookup("Open"), "Open…") << "the refused table falls back to English";
+    EXPECT_TRUE(log.Has(LOG_WARN, "nests deeper than 256 levels"));
 }
 
 TEST(LanguageBundleTest, ProcessBundleFeedsEngineTranslators) {

@@ -13,6 +13,7 @@
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/ShaderCompiler.h"
+#include "GlTestSupport.h"
 #include "platform/MainQueue.h"
 
 namespace {
@@ -132,9 +133,7 @@ TEST(GLDevice, CallbacksReceiveArgumentsAndEmptyOnesClear) {
 TEST(GLDevice, FactoryMakesTheThreeKinds) {
     std::unique_ptr<CGLDevice> compile(genGLDevice(reinterpret_cast<void*>(0x1234), false, true));
     ASSERT_NE(dynamic_cast<EglCompilerDevice*>(compile.get()), nullptr);
-    if (!compile->isReady()) {
-        GTEST_SKIP() << "no EGL context available";
-    }
+    FW_GL_UNAVAILABLE_IF(!compile->isReady(), "no EGL context available");
     int w = -1;
     int h = -1;
     compile->getSize(&w, &h);
@@ -238,17 +237,13 @@ TEST(GLDevice, VersionRule) {
 }
 
 TEST(GLDevice, RealContextPassesTheCheck) {
-    if (!ShaderCompiler::instance().device()->isReady()) {
-        GTEST_SKIP() << "no EGL context available";
-    }
+    FW_GL_CONTEXT_OR_SKIP();
     EXPECT_TRUE(ShaderCompiler::instance().checkGL());
 }
 
 TEST(GLDevice, ThreadsTakeTurnsOnTheCompileContext) {
+    FW_GL_CONTEXT_OR_SKIP();
     ShaderCompiler& compiler = ShaderCompiler::instance();
-    if (!compiler.device()->isReady()) {
-        GTEST_SKIP() << "no EGL context available";
-    }
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
     std::atomic<int> missing{0};
@@ -275,9 +270,7 @@ TEST(GLDevice, ThreadsTakeTurnsOnTheCompileContext) {
 }
 
 TEST(GLDevice, ViewEventsReachTheirDispatchers) {
-    if (!ShaderCompiler::instance().device()->isReady()) {
-        GTEST_SKIP() << "no EGL context available";
-    }
+    FW_GL_CONTEXT_OR_SKIP();
     std::unique_ptr<CGLDevice> device(
         genGLDevice(ShaderCompiler::instance().getShareContext(), false, false));
     auto* egl = dynamic_cast<EglGLDevice*>(device.get());
@@ -366,9 +359,7 @@ TEST(GLDevice, ViewEventsReachTheirDispatchers) {
 }
 
 TEST(GLDevice, DisplayCycleClearsThenDrawsIntoTheFramebuffer) {
-    if (!ShaderCompiler::instance().device()->isReady()) {
-        GTEST_SKIP() << "no EGL context available";
-    }
+    FW_GL_CONTEXT_OR_SKIP();
     std::unique_ptr<CGLDevice> device(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
     auto* egl = dynamic_cast<EglGLDevice*>(device.get());
     ASSERT_NE(egl, nullptr);

@@ -18,11 +18,18 @@ CGLPainter* gPainter = nullptr;
 
 }  // namespace
 
+bool glRequired() {
+    const char* value = std::getenv("FW_REQUIRE_GL");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+bool glContextAvailable() {
+    return ShaderCompiler::instance().device()->isReady();
+}
+
 void GlFixture::SetUp() {
+    FW_GL_CONTEXT_OR_SKIP();
     ShaderCompiler& compiler = ShaderCompiler::instance();
-    if (!compiler.device()->isReady()) {
-        GTEST_SKIP() << "no EGL context available";
-    }
     compiler.makeCurrent();
     current_ = true;
 }

@@ -17,6 +17,29 @@ extern "C" {
 class CGLPainter;
 class VideoTexture;
 
+// Whether the run demands GL: the test command sets FW_REQUIRE_GL=1, and then a test that cannot get
+// what it draws with (an EGL context, an X server for the on-screen device) fails instead of skipping.
+// Local runs without the variable may skip.
+bool glRequired();
+
+// Ends the test when the compile context has no EGL context: a failure when GL is required, else a
+// skip. For test bodies and SetUp (both return void).
+#define FW_GL_CONTEXT_OR_SKIP() FW_GL_UNAVAILABLE_IF(!glContextAvailable(), "no EGL context available")
+
+// Ends the test when `condition` holds: a failure with `reason` when GL is required, else a skip.
+#define FW_GL_UNAVAILABLE_IF(condition, reason)                                       \
+    do {                                                                              \
+        if (condition) {                                                              \
+            if (glRequired()) {                                                       \
+                GTEST_FAIL() << (reason) << " (GL is required: FW_REQUIRE_GL=1)";    \
+            }                                                                         \
+            GTEST_SKIP() << (reason);                                                 \
+        }                                                                             \
+    } while (false)
+
+// Whether the process-wide compile context exists.
+bool glContextAvailable();
+
 // Makes the compile context current for each test, and gives a painter.
 class GlFixture : public ::testing::Test {
 protected:

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "GlTestSupport.h"
 #include "gl/CGLPainter.h"
@@ -188,6 +191,142 @@ TEST_F(HdrToneMap, PqAndHlgFramesMatchTheCpuReference) {
             if (std::string(c.what) == "PQ black") {
                 EXPECT_LE(std::max({got.r, got.g, got.b}), 1) << "black stays black";
             }
+        }
+    }
+}
+
+namespace {
+
+// A 16x8 10-bit frame whose pixels cover the branches of the program: black, values below the sRGB
+// knee, mid tones, white, levels above white and saturated colours at the chroma extremes.
+AVFrame* makeVariedFrame(int format) {
+    AVFrame* frame = makeFrame(format, 16, 8);
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    const bool p010 = format == AV_PIX_FMT_P010LE;
+    const int shift = p010 ? 6 : 0;
+    const int luma[8] = {0, 64, 90, 300, 512, 800, 940, 1019};
+    const int chroma[4] = {64, 300, 724, 960};
+    for (int row = 0; row < 8; ++row) {
+        auto* line = reinterpret_cast<uint16_t*>(frame->data[0] + row * frame->linesize[0]);
+        for (int x = 0; x < 16; ++x) {
+            line[x] = static_cast<uint16_t>(luma[(x + row) % 8] << shift);
+        }
+    }
+    for (int row = 0; row < 4; ++row) {
+        auto* l1 = reinterpret_cast<uint16_t*>(frame->data[1] + row * frame->linesize[1]);
+        for (int x = 0; x < 8; ++x) {
+            const auto u = static_cast<uint16_t>(chroma[(x + row) % 4] << shift);
+            const auto v = static_cast<uint16_t>(chroma[(2 * x + row + 1) % 4] << shift);
+            if (p010) {
+                l1[2 * x] = u;
+                l1[2 * x + 1] = v;
+            } else {
+                l1[x] = u;
+                reinterpret_cast<uint16_t*>(frame->data[2] + row * frame->linesize[2])[x] = v;
+            }
+        }
+    }
+    return frame;
+}
+
+}  // namespace
+
+// The painter draws 10-bit frames with a build of the HDR program made for the frame's colour
+// description; it must give the picture of the general program (program 5, every choice a uniform).
+TEST_F(HdrToneMap, FrameBuildsDrawTheGeneralProgramsPicture) {
+    struct Case {
+        const char* what;
+        int transfer;
+        int primaries;
+        uint32_t maxCLL;
+        uint32_t maxFALL;
+        int range;
+    } cases[] = {
+        {"no description", 2, 2, 0, 0, 0},
+        {"BT.1886 full range", 1, 1, 0, 0, 2},
+        {"sRGB", 13, 1, 0, 0, 1},
+        {"gamma 2.2 BT.601", 4, 6, 0, 0, 1},
+        {"gamma 2.8 EBU", 5, 22, 0, 0, 1},
+        {"linear", 8, 1, 0, 0, 1},
+        {"SDR with a bright average", 1, 1, 0, 100, 1},
+        {"SDR with a peak above white", 1, 1, 400, 0, 1},
+        {"PQ BT.2020 1000 nits", 16, 9, 1000, 0, 1},
+        {"PQ DCI-P3 nominal peak", 16, 11, 0, 0, 1},
+        {"PQ display P3 with average", 16, 12, 4000, 400, 1},
+        {"HLG BT.2020", 18, 9, 0, 0, 1},
+        {"HLG BT.709 full range", 18, 1, 0, 0, 2},
+    };
+    painter();  // the first painter builds the program set
+    const GLuint general = CGLPainter::program(CGLPainter::PROG_HDR);
+    ASSERT_NE(general, 0u);
+    for (const Case& c : cases) {
+        for (int format : {AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_P010LE}) {
+            const bool p010 = format == AV_PIX_FMT_P010LE;
+            const std::string label = std::string(c.what) + (p010 ? " P010" : " planar");
+            CColorParameter colour;
+            colour.transfer = c.transfer;
+            colour.primaries = c.primaries;
+            colour.matrix = c.primaries == 9 ? 9 : 1;
+            colour.range = c.range;
+            colour.maxCLL = c.maxCLL;
+            colour.maxFALL = c.maxFALL;
+            FrameNode node;
+            node.frame = makeVariedFrame(format);
+            ASSERT_NE(node.frame, nullptr);
+            VideoTexture source(true);
+            source.upload(&node);
+            source.finishPboUpload();
+            const GLuint built = CGLPainter::hdrProgram(CGLPainter::hdrVariant(colour, p010));
+            ASSERT_NE(built, 0u) << label;
+            ASSERT_NE(built, general) << label;
+
+            std::vector<uint8_t> pictures[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                VideoTexture target(false);
+                target.allocateRGBA(16, 8);
+                FrameBufferObject fbo(&painter());
+                ASSERT_TRUE(fbo.bind(&target, true, false, 0, 0, 0, 1));
+                if (pass == 0) {
+                    if (p010) {
+                        painter().drawP010(source.yTexture(), source.uTexture(), colour);
+                    } else {
+                        painter().drawYuv420p10(source.yTexture(), source.uTexture(), source.vTexture(), colour);
+                    }
+                } else {
+                    // Program 5 as it stands, its units and layout set by hand, then the colour uniforms.
+                    glUseProgram(general);
+                    glUniform1i(glGetUniformLocation(general, "isP010LE"), p010 ? 1 : 0);
+                    glUniform1i(glGetUniformLocation(general, "TexSrc_Y"), 0);
+                    glUniform1i(glGetUniformLocation(general, "TexSrc_U"), 1);
+                    glUniform1i(glGetUniformLocation(general, "TexSrc_V"), 2);
+                    for (int unit = 0; unit < 3; ++unit) {
+                        const GLuint planes[3] = {source.yTexture(), source.uTexture(), source.vTexture()};
+                        glActiveTexture(GL_TEXTURE0 + unit);
+                        glBindTexture(GL_TEXTURE_2D, p010 && unit == 2 ? 0 : planes[unit]);
+                    }
+                    painter().drawHdr(colour);
+                    for (int unit = 2; unit >= 0; --unit) {
+                        glActiveTexture(GL_TEXTURE0 + unit);
+                        glBindTexture(GL_TEXTURE_2D, 0);
+                    }
+                }
+                fbo.unbind(true);
+                pictures[pass] = readTexture(&target);
+                target.releaseGL();
+            }
+            source.releaseGL();
+            ASSERT_EQ(pictures[0].size(), 16u * 8u * 4u) << label;
+            ASSERT_EQ(pictures[1].size(), pictures[0].size()) << label;
+            int worst = 0;
+            int brightest = 0;
+            for (size_t i = 0; i < pictures[0].size(); ++i) {
+                worst = std::max(worst, std::abs(pictures[0][i] - pictures[1][i]));
+                brightest = std::max(brightest, static_cast<int>(pictures[1][i]));
+            }
+            EXPECT_LE(worst, 1) << label;
+            EXPECT_GT(brightest, 128) << label << ": the picture is not blank";
         }
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "GlTestSupport.h"
+
 #if defined(FW_TEST_HAVE_X11)
 
 #include <X11/Xlib.h>
@@ -79,15 +81,11 @@ private:
 
 TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
     Xvfb server;
-    if (!server.start()) {
-        GTEST_SKIP()
-            << "no X server could be started (Xvfb missing or failing); on-screen drawing not tested";
-    }
-    if (EglDisplay::instance().platform() != EglDisplay::Platform::X11) {
-        GTEST_SKIP()
-            << "the EGL display of this process was chosen before the X server started: run this test "
-               "alone (ctest does)";
-    }
+    FW_GL_UNAVAILABLE_IF(!server.start(),
+                         "no X server could be started (Xvfb missing or failing); on-screen drawing not tested");
+    FW_GL_UNAVAILABLE_IF(EglDisplay::instance().platform() != EglDisplay::Platform::X11,
+                         "no EGL display on the X server (or it was chosen before the server started: run "
+                         "this test alone, as ctest does)");
     ::Display* x = XOpenDisplay(server.name().c_str());
     ASSERT_NE(x, nullptr);
     const int w = 64;
@@ -167,7 +165,7 @@ TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
 #else
 
 TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
-    GTEST_SKIP() << "built without X11 headers; on-screen drawing not tested";
+    FW_GL_UNAVAILABLE_IF(true, "built without X11 headers; on-screen drawing not tested");
 }
 
 #endif

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 #include <cfloat>
 #include <string>
 #include <vector>
 
-#include "support/TimelineDoubles.h"
 #include "model/AbleVideoTrackBlock.h"
 #include "model/AudioTrack.h"
 #include "model/MainBlockArray.h"
@@ -15,16 +12,10 @@
 #include "model/OverlayTrack.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
+#include "support/JsonText.h"
+#include "support/TimelineDoubles.h"
 
 namespace {
-
-std::string Json(MainTimeline& timeline) {
-    rapidjson::Document doc;
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    timeline.Serialization(doc).Accept(writer);
-    return buffer.GetString();
-}
 
 // A whole editing session built from library drops: every drop is one undoable step, and undoing
 // and redoing all of them gives back exactly the same project.
@@ -36,7 +27,7 @@ TEST(DragDropScenario, DropsUndoAndRedoToIdenticalJson) {
     MainTimeline timeline(nullptr);
     timeline.InitDefaultTracks();
     timeline.UpdateVisibleRange(false, 0.0, DBL_MAX);
-    const std::string empty = Json(timeline);
+    const std::string empty = JsonText(timeline);
 
     struct Drop {
         Resource* resource;
@@ -70,26 +61,26 @@ TEST(DragDropScenario, DropsUndoAndRedoToIdenticalJson) {
     EXPECT_EQ(timeline.GetChild(1)->GetChildCount(), 1);
     EXPECT_EQ(timeline.GetChild(3)->GetChildCount(), 1);
     EXPECT_DOUBLE_EQ(dynamic_cast<BlockBase*>(timeline.GetChild(1)->GetChild(0))->GetStart(), 700);
-    const std::string built = Json(timeline);
+    const std::string built = JsonText(timeline);
 
     for (size_t i = 0; i < std::size(drops); ++i) {
         ASSERT_TRUE(timeline.GetCommandManager().CanUndo());
         timeline.Undo();
     }
     EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
-    EXPECT_EQ(Json(timeline), empty);
+    EXPECT_EQ(JsonText(timeline), empty);
     for (size_t i = 0; i < std::size(drops); ++i) {
         timeline.Redo();
     }
-    EXPECT_EQ(Json(timeline), built);
+    EXPECT_EQ(JsonText(timeline), built);
     for (size_t i = 0; i < std::size(drops); ++i) {
         timeline.Undo();
     }
-    EXPECT_EQ(Json(timeline), empty);
+    EXPECT_EQ(JsonText(timeline), empty);
     for (size_t i = 0; i < std::size(drops); ++i) {
         timeline.Redo();
     }
-    EXPECT_EQ(Json(timeline), built);
+    EXPECT_EQ(JsonText(timeline), built);
 }
 
 }  // namespace
@@ -144,7 +135,7 @@ void RunRandomGestures(bool clipDrags, bool compareRedo) {
     timeline.AddChild(new OverlayTrack());
     timeline.RenumberTracks();
     timeline.ResetUndoHistory();
-    const std::string empty = Json(timeline);
+    const std::string empty = JsonText(timeline);
 
     uint32_t seed = 12345;
     const auto next = [&seed](uint32_t range) {
@@ -228,14 +219,14 @@ void RunRandomGestures(bool clipDrags, bool compareRedo) {
     EXPECT_GT(recorded, 20);
 
     timeline.UnselectAll();
-    const std::string built = Json(timeline);
+    const std::string built = JsonText(timeline);
     for (int round = 0; round < 2; ++round) {
         while (timeline.GetCommandManager().CanUndo()) {
             timeline.Undo();
             ExpectConsistent(timeline, "undo");
         }
         timeline.UnselectAll();
-        EXPECT_EQ(Json(timeline), empty);
+        EXPECT_EQ(JsonText(timeline), empty);
         if (!compareRedo) {
             return;
         }
@@ -244,7 +235,7 @@ void RunRandomGestures(bool clipDrags, bool compareRedo) {
             ExpectConsistent(timeline, "redo");
         }
         timeline.UnselectAll();
-        EXPECT_EQ(Json(timeline), built);
+        EXPECT_EQ(JsonText(timeline), built);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "support/TimelineDoubles.h"
 #include "model/AudioTrack.h"
 #include "model/ImageFileBlock.h"
 #include "model/MainBlockArray.h"
@@ -15,7 +14,10 @@
 #include "model/TempBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
+#include "resource/VideoEffectResource.h"
+#include "support/JsonText.h"
 #include "support/LogCapture.h"
+#include "support/TimelineDoubles.h"
 
 namespace {
 
@@ -409,6 +411,190 @@ TEST_F(MainTimelineDragTest, MainTrackClipDraggedAwayAndCancelledComesBackWithIt
     EXPECT_EQ(t->GetToBlock(), b);
     EXPECT_DOUBLE_EQ(t->GetStart(), 800);
     EXPECT_EQ(mainTrack->GetMediaFileCount(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each gesture's end releases only what its own begin took: while an attribute edit or a track
+// drag holds the edit lock, a refused begin of another gesture followed by that gesture's end
+// (as the view's protocol always sends it) leaves the lock and the holder's state alone.
+TEST_F(MainTimelineDragTest, AnEndReleasesOnlyItsOwnGesture) {
+    MediaFileBlock* clip = Clip(overlay, &second, 0, "O");
+    std::vector<int> candidates;
+
+    AttributeEditGuard edit = timeline.BeginChangeAttribute(clip);
+    ASSERT_TRUE(edit.IsOpen());
+    clip->SetStatusFlag(GIS_SELECTED);
+    EXPECT_FALSE(timeline.Drag(candidates));
+    EXPECT_FALSE(timeline.DragLeave());
+    EXPECT_TRUE(timeline.IsLocked()) << "the attribute edit still holds the lock";
+    EXPECT_FALSE(timeline.DragDrop());
+    EXPECT_FALSE(timeline.TrackDrag(candidates));
+    EXPECT_FALSE(timeline.TrackLeave());
+    EXPECT_FALSE(timeline.TrackdragDrop());
+    EXPECT_TRUE(timeline.IsLocked());
+    EXPECT_TRUE(edit.Cancel());
+    EXPECT_FALSE(timeline.IsLocked());
+
+    // A track drag holds the lock: a refused clip drag's drop and leave end nothing of it.
+    overlay->SetStatusFlag(GIS_SELECTED);
+    ASSERT_TRUE(timeline.TrackDrag(candidates));
+    EXPECT_FALSE(timeline.Drag(candidates));
+    EXPECT_FALSE(timeline.DragDrop());
+    EXPECT_FALSE(timeline.DragLeave());
+    EXPECT_TRUE(timeline.IsLocked());
+    EXPECT_TRUE(timeline.TrackLeave());
+    EXPECT_FALSE(timeline.IsLocked());
+
+    // A library drop holds it: a refused track drag's leave keeps the drop going.
+    MainBlockArray array;
+    array.AddChild(&half);
+    ASSERT_TRUE(timeline.DragEnter(&array, candidates));
+    EXPECT_FALSE(timeline.TrackDrag(candidates));
+    EXPECT_FALSE(timeline.TrackLeave());
+    EXPECT_TRUE(timeline.IsLocked());
+    ASSERT_TRUE(timeline.DragMove(&array, 1.5, 5000));
+    EXPECT_TRUE(timeline.DragDrop());
+    EXPECT_FALSE(timeline.IsLocked());
+    EXPECT_EQ(overlay->GetChildCount(), 2);
+}
+
+// A clip dragged from the main video track onto another track takes its out-transition off the
+// track; the executed move is then the transition's only owner and frees it when it goes. Undone
+// and dropped from the redo history, the move leaves the transition to the track.
+TEST_F(MainTimelineDragTest, OutTransitionOfAClipMovedOffTheMainTrackIsFreed) {
+    struct Watch {
+        static void OnDestroy(GraphicItem*, void*, int, void* user) { *static_cast<bool*>(user) = true; }
+    };
+    for (const bool undone : {false, true}) {
+        bool freed = false;
+        {
+            MainTimeline local(nullptr);
+            local.InitDefaultTracks();
+            local.UpdateVisibleRange(false, 0.0, DBL_MAX);
+            VideoTrack* main = local.GetMainVideoTrack();
+            MediaFileBlock* a = Clip(main, &second, 0, "A");
+            MediaFileBlock* b = Clip(main, &twoSeconds, 0, "B");
+            auto* t = new TransitionBlock(&wipe);
+            t->InitAttribute();
+            t->SetStart(800);
+            a->SetOutTransition(t);
+            b->SetInTransition(t);
+            main->AddTransition(t);
+            t->AddEventWatcher(&Watch::OnDestroy, GIET_DESTROY, &freed);
+
+            a->SetStatusFlag(GIS_SELECTED);
+            std::vector<int> candidates;
+            ASSERT_TRUE(local.Drag(candidates));
+            ASSERT_TRUE(local.DragMove(a, 1.5, 500));
+            ASSERT_TRUE(local.DragDrop());
+            EXPECT_TRUE(main->GetTransitions().empty());
+            EXPECT_EQ(a->GetOutTransition(), nullptr);
+            local.Undo();
+            ASSERT_EQ(main->GetTransitions().size(), 1u);
+            EXPECT_EQ(a->GetOutTransition(), t);
+            if (undone) {
+                local.ResetUndoHistory();  // the undone move goes; the transition is the track's
+                EXPECT_FALSE(freed);
+                EXPECT_EQ(t->GetFromBlock(), a);
+                EXPECT_EQ(t->GetToBlock(), b);
+            } else {
+                local.Redo();
+                EXPECT_TRUE(main->GetTransitions().empty());
+                EXPECT_FALSE(freed) << "undo still needs it";
+            }
+        }
+        EXPECT_TRUE(freed) << (undone ? "the track frees its own transition"
+                                      : "the executed move left the transition to nobody");
+    }
+}
+
+// A drop the add command refuses is put back: the array leaves the main video track and closes
+// its gap, a track made for the drop goes, nothing is recorded and the timeline is as before.
+TEST_F(MainTimelineDragTest, RefusedLibraryDropLeavesTheTimelineAsBefore) {
+    Clip(mainTrack, &second, 0, "A");
+    Clip(mainTrack, &twoSeconds, 0, "B");
+    const std::string before = JsonText(timeline);
+    // A media file whose clips can no longer be made once the drop has begun.
+    struct FailingMediaFile : TestMediaFile {
+        using TestMediaFile::TestMediaFile;
+        ObjectAttribute* GetAttribute() override { return fail ? nullptr : TestMediaFile::GetAttribute(); }
+        bool fail = false;
+    };
+    FailingMediaFile broken("BROKEN", 1.0);
+    {
+        MainBlockArray array;
+        array.AddChild(&broken);
+        std::vector<int> candidates;
+        ASSERT_TRUE(timeline.DragEnter(&array, candidates));
+        ASSERT_TRUE(timeline.DragMove(&array, 0.5, 900));  // opens a gap at the junction
+        broken.fail = true;                                // the command cannot make its block
+        EXPECT_FALSE(timeline.DragDrop());
+        EXPECT_EQ(array.GetParent(), nullptr);
+    }
+    EXPECT_FALSE(timeline.IsLocked());
+    EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
+    EXPECT_EQ(JsonText(timeline), before);
+
+    // An audio drop with every audio track hidden makes a track; a drop without a move adds
+    // nothing, so the track must not stay outside the undo history.
+    audio->SetStatusFlag(GIS_HIDDEN);
+    const std::string hidden = JsonText(timeline);
+    const int tracks = timeline.GetChildCount();
+    TestMediaFile song("SONG", 1.0);
+    song.setMediaType(MediaFileResource::MEDIA_AUDIO);
+    MainBlockArray array;
+    array.AddChild(&song);
+    std::vector<int> candidates;
+    ASSERT_TRUE(timeline.DragEnter(&array, candidates));
+    EXPECT_EQ(timeline.GetChildCount(), tracks + 1);
+    EXPECT_FALSE(timeline.DragDrop());
+    EXPECT_EQ(timeline.GetChildCount(), tracks);
+    EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
+    EXPECT_EQ(JsonText(timeline), hidden);
+}
+
+// Effects and transitions dragged from the library last the application's default durations.
+TEST_F(MainTimelineDragTest, DroppedEffectsAndTransitionsTakeTheDefaultDurations) {
+    const auto attribute = [](const std::string& id, double durationSec) -> ObjectAttribute* {
+        return id.empty() ? nullptr : new FakeMediaAttribute(nullptr, durationSec);
+    };
+    VideoEffectResource blur("BLUR", "Blur", "", "blur.png", VideoEffectResource::kEffectTypeName, 5.0);
+    VideoEffectResource fade("FADE", "Fade", "", "fade.png", VideoEffectResource::kTransitionTypeName, 2.0);
+    blur.SetAttributeMaker(attribute);
+    fade.SetAttributeMaker(attribute);
+    MainBlockArray::SetDefaultDurationsMs(3000, 1200);
+    // The resources outlive the timeline whose blocks refer to them.
+    MainTimeline timeline(nullptr);
+    timeline.InitDefaultTracks();
+    timeline.UpdateVisibleRange(false, 0.0, DBL_MAX);
+    VideoTrack* mainTrack = timeline.GetMainVideoTrack();
+    Clip(mainTrack, &twoSeconds, 0, "A");
+    Clip(mainTrack, &twoSeconds, 0, "B");
+
+    for (VideoEffectResource* resource : {&blur, &fade}) {
+        MainBlockArray array;
+        array.AddChild(resource);
+        std::vector<int> candidates;
+        ASSERT_TRUE(timeline.DragEnter(&array, candidates)) << resource->GetTitle();
+        const bool transition = resource == &fade;
+        ASSERT_TRUE(timeline.DragMove(&array, transition ? 0.5 : 2.5, transition ? 1500 : 100));
+        ASSERT_TRUE(timeline.DragDrop()) << resource->GetTitle();
+    }
+    GraphicItem* effectTrack = timeline.GetChild(2);
+    ASSERT_EQ(effectTrack->GetChildCount(), 1);
+    EXPECT_DOUBLE_EQ(dynamic_cast<BlockBase*>(effectTrack->GetChild(0))->GetDuration(), 3000);
+    ASSERT_EQ(mainTrack->GetTransitions().size(), 1u);
+    EXPECT_DOUBLE_EQ(mainTrack->GetTransitions().front()->GetDuration(), 1200);
+
+    // Zero restores each entry's own default.
+    blur.SetDefaultDuration(0.0);
+    EXPECT_DOUBLE_EQ(blur.GetDuration(), 5.0);
+    EXPECT_EQ(blur.GetTypeid(), VideoEffectResource::kEffectTypeId);
+    EXPECT_EQ(fade.GetTypeid(), VideoEffectResource::kTransitionTypeId);
+    MainBlockArray::SetDefaultDurationsMs(5000, 5000);
 }
 
 }  // namespace

@@ -297,4 +297,52 @@ TEST_F(MainTimelineEditTest, SplitAllSparesTransitionsAndRippleSparesTheMainTrac
     EXPECT_EQ(mainTrack->GetChildCount(), 2);
 }
 
+// A block deleted while it stands on a track leaves the track: no dangling child, and the track
+// no longer uses its resource.
+TEST_F(MainTimelineEditTest, DeletedBlockLeavesItsLiveTrack) {
+    auto* overlay = First<OverlayTrack>();
+    TestMediaFile other("OTHER", 1.0);
+    auto* kept = Put<MediaFileBlock>(overlay, &video, 0);
+    auto* doomed = Put<MediaFileBlock>(overlay, &other, 5000);
+    ASSERT_TRUE(other.IsInUse());
+    delete doomed;
+    ASSERT_EQ(overlay->GetChildCount(), 1);
+    EXPECT_EQ(overlay->GetChild(0), kept);
+    EXPECT_FALSE(other.IsInUse());
+    EXPECT_TRUE(video.IsInUse());
+    EXPECT_EQ(overlay->GetMediaFileCount(), 1u);
+    overlay->UpdateLength(nullptr);
+    EXPECT_DOUBLE_EQ(overlay->GetLength(), 2000);
+}
+
+// Removing a track takes its blocks out of the selection: delete, copy and cut must not act on
+// blocks that are off the timeline, and undo gives the track back without selecting them.
+TEST_F(MainTimelineEditTest, RemovedTrackLeavesTheSelection) {
+    auto* overlay = First<OverlayTrack>();
+    auto* mainTrack = First<VideoTrack>();
+    auto* gone = Put<MediaFileBlock>(overlay, &video, 0);
+    auto* stays = Put<MediaFileBlock>(mainTrack, &video, 0);
+    gone->SetStatusFlag(GIS_SELECTED);
+    ASSERT_EQ(timeline.GetSelectedBlocks().size(), 1u);
+    ASSERT_TRUE(Enabled(MainTimeline::BUTTON_DELETE));
+    overlay->SetStatusFlag(GIS_SELECTED);
+    ASSERT_TRUE(timeline.RemoveTrack());
+    EXPECT_TRUE(timeline.GetSelectedBlocks().empty());
+    EXPECT_FALSE(gone->HasStatusFlag(GIS_SELECTED));
+    for (int id : {MainTimeline::BUTTON_DELETE, MainTimeline::BUTTON_COPY, MainTimeline::BUTTON_CUT}) {
+        EXPECT_FALSE(Enabled(id)) << id;
+    }
+    timeline.Undo();
+    EXPECT_EQ(gone->GetParent(), overlay);
+    EXPECT_TRUE(timeline.GetSelectedBlocks().empty());
+    timeline.Redo();
+    timeline.ResetUndoHistory();  // the removed track and its block are freed now
+    EXPECT_TRUE(timeline.GetSelectedBlocks().empty());
+    timeline.Delete();
+    timeline.Copy();
+    timeline.Cut();
+    EXPECT_EQ(stays->GetParent(), mainTrack);
+    EXPECT_EQ(timeline.GetChildCount(), 4);
+}
+
 }  // namespace

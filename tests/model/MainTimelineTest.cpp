@@ -118,7 +118,8 @@ TEST(MainTimeline, EditLockRefusesEditsAndSaves) {
     MainTimeline timeline(nullptr);
     timeline.InitDefaultTracks();
     {
-        TimelineLockGuard gesture(timeline, "BeginChangeAttribute", TIMELINE_LOCK_KEEP);
+        TimelineLockGuard gesture(timeline, "BeginChangeAttribute", TIMELINE_LOCK_KEEP,
+                                  TIMELINE_GESTURE_ATTRIBUTE);
         ASSERT_TRUE(gesture.IsHeld());
     }
     EXPECT_TRUE(timeline.IsLocked());  // a gesture keeps it past its begin operation
@@ -136,11 +137,23 @@ TEST(MainTimeline, EditLockRefusesEditsAndSaves) {
     EXPECT_FALSE(timeline.SerializeForSave(doc, out));
     EXPECT_TRUE(out.IsNull());
     {
-        // A begin refused elsewhere would leave nothing to release; this end releases the gesture.
-        TimelineLockGuard end(timeline, "EndChangeAttribute", TIMELINE_LOCK_RELEASE);
+        // The end of another gesture (whose begin was refused) releases nothing.
+        TimelineLockGuard other(timeline, "DragLeave", TIMELINE_LOCK_RELEASE, TIMELINE_GESTURE_DRAG);
+        EXPECT_FALSE(other.IsHeld());
+    }
+    EXPECT_TRUE(timeline.IsLocked());
+    {
+        // This end releases its own gesture.
+        TimelineLockGuard end(timeline, "EndChangeAttribute", TIMELINE_LOCK_RELEASE,
+                              TIMELINE_GESTURE_ATTRIBUTE);
+        EXPECT_TRUE(end.IsHeld());
     }
     EXPECT_FALSE(timeline.IsLocked());
-    { TimelineLockGuard stray(timeline, "EndChangeAttribute", TIMELINE_LOCK_RELEASE); }
+    {
+        TimelineLockGuard stray(timeline, "EndChangeAttribute", TIMELINE_LOCK_RELEASE,
+                                TIMELINE_GESTURE_ATTRIBUTE);
+        EXPECT_FALSE(stray.IsHeld());
+    }
     EXPECT_FALSE(timeline.IsLocked());
     ASSERT_TRUE(timeline.AddTrack("AudioTrack"));
     EXPECT_FALSE(timeline.IsSaved());

@@ -174,6 +174,20 @@ TEST_F(TextEffectConfigReaderTest, BadPackagesAreRefused) {
     EXPECT_EQ(nullptr, Read("\"title\":{}, broken"));
 }
 
+// Nesting this deep once overflowed the stack inside the parser.
+TEST_F(TextEffectConfigReaderTest, DeeplyNestedPackageIsRefusedWithAClearError) {
+    std::filesystem::create_directories(packages_.Path() + "/deep");
+    ASSERT_TRUE(fwtest::WriteText(packages_.Path() + "/deep/configure.json", std::string(100000, '[')));
+    ASSERT_TRUE(
+        fwtest::WriteText(packages_.Path() + "/group.json", "{\"basic\":" + std::string(100000, '[')));
+    TextEffectConfigReader reader(packages_.Path(), "en");
+    reader.LoadGroups();
+    EXPECT_TRUE(log_.Has(LOG_WARN, "group.json refused: JSON nests deeper than 256 levels"));
+    std::string sort;
+    EXPECT_EQ(nullptr, reader.ReadPackage("deep", sort));
+    EXPECT_TRUE(log_.Has(LOG_WARN, "text effect package deep refused: JSON nests deeper than 256 levels"));
+}
+
 // Paths a package names must stay in its folder, also through symbolic links.
 TEST_F(TextEffectConfigReaderTest, PackageThatPointsOutsideIsRefused) {
     const std::string outside = temp_.File("secret.txt");

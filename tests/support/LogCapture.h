@@ -40,6 +40,11 @@ public:
         std::lock_guard<std::mutex> guard(Mutex());
         return Lines().size();
     }
+    // A copy of the lines captured so far.
+    std::vector<LoggedLine> All() const {
+        std::lock_guard<std::mutex> guard(Mutex());
+        return Lines();
+    }
     void Reset() {
         std::lock_guard<std::mutex> guard(Mutex());
         Lines().clear();

@@ -57,13 +57,15 @@ inline bool WriteText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-// 2 s of 160x90 test picture at 25 fps (H.264) with a 440 Hz stereo tone (AAC), audio tagged "eng".
-inline bool MakeVideoWithAudio(const std::string& path, double seconds = 2.0) {
+// 2 s of 160x90 test picture at 25 fps (or `rate`, e.g. "30000/1001") in H.264 with a 440 Hz
+// stereo tone (AAC), audio tagged "eng".
+inline bool MakeVideoWithAudio(const std::string& path, double seconds = 2.0,
+                               const std::string& rate = "25") {
     const std::string duration = std::to_string(seconds);
     return RunFfmpeg({"-f",
                       "lavfi",
                       "-i",
-                      "testsrc=size=160x90:rate=25:duration=" + duration,
+                      "testsrc=size=160x90:rate=" + rate + ":duration=" + duration,
                       "-f",
                       "lavfi",
                       "-i",
@@ -97,6 +99,15 @@ inline bool MakeVideoOnly(const std::string& path, double seconds = 2.0, const s
     return RunFfmpeg({"-f", "lavfi", "-i",
                       "testsrc=size=160x90:rate=" + rate + ":duration=" + std::to_string(seconds), "-c:v",
                       "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
+}
+
+// 0.4 s of 64x36 10-bit HEVC in Matroska, tagged BT.2020 / PQ, whose content light level
+// ("maxcll,maxfall") lives only in the encoder's SEI messages.
+inline bool MakeHdr10Hevc(const std::string& path, const std::string& maxCll) {
+    return RunFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x36:rate=25:duration=0.4", "-c:v", "libx265",
+                      "-preset", "ultrafast", "-pix_fmt", "yuv420p10le", "-x265-params",
+                      "max-cll=" + maxCll + ":log-level=error", "-color_primaries", "bt2020", "-color_trc",
+                      "smpte2084", "-colorspace", "bt2020nc", path});
 }
 
 // A 1 s stereo tone.

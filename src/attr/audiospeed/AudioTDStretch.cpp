@@ -33,9 +33,9 @@ double quadraticWeight(int i, int seekLength, int shift) {
 
 AudioTDStretch* AudioTDStretch::newInstance() {
 #if defined(__SSE__) || defined(__x86_64__)
-    return ::new AudioTDStretchSSE();
+    return new (InstanceTag{}) AudioTDStretchSSE();
 #else
-    return ::new AudioTDStretch();
+    return new (InstanceTag{}) AudioTDStretch();
 #endif
 }
 
@@ -43,6 +43,20 @@ void* AudioTDStretch::operator new(std::size_t /*size*/) {
     throw std::runtime_error(
         "Error in AudioTDStretch::new: Don't use 'new AudioTDStretch' directly, use 'newInstance' member "
         "instead!");
+}
+
+// Defined here, not inline, so that the compiler pairs every delete with the class's own allocation
+// functions rather than with the global ones they forward to.
+void AudioTDStretch::operator delete(void* p) {
+    ::operator delete(p);
+}
+
+void* AudioTDStretch::operator new(std::size_t size, InstanceTag) {
+    return ::operator new(size);
+}
+
+void AudioTDStretch::operator delete(void* p, InstanceTag) {
+    ::operator delete(p);
 }
 
 AudioTDStretch::AudioTDStretch() : AudioFIFOProcessor(nullptr) {

@@ -23,7 +23,15 @@ public:
     static AudioTDStretch* newInstance();
     // Direct allocation is refused: throws std::runtime_error.
     static void* operator new(std::size_t size);
-    static void operator delete(void* p) { ::operator delete(p); }
+    static void operator delete(void* p);
+
+protected:
+    // The allocation newInstance uses; it pairs with the class's operator delete.
+    struct InstanceTag {};
+    static void* operator new(std::size_t size, InstanceTag);
+    static void operator delete(void* p, InstanceTag);
+
+public:
 
     ~AudioTDStretch() override;
     AudioTDStretch(const AudioTDStretch&) = delete;

@@ -1,0 +1,189 @@
+// Speed of the audio-effect bundles, loaded through the plug-in host, on 60 s of 48 kHz stereo in
+// 1024-frame blocks, in times real time, each beside a peer tool run on the same WAV file in the
+// same run (the machines are noisy, so only the ratio means something):
+//   Sonatempo 1.5 beside `sox in.wav -n tempo 1.5` (target: at least as fast),
+//   Sonaclean beside ffmpeg's afftdn, Sonafeed beside ffmpeg's bs2b.
+// Run: build/<kind>/stage/bin/bench_audio_effects [plug-in folder]
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AudioEffect.h"
+#include "AudioEffectInfo.h"
+#include "audioeditor/AudioEffectManage.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRateHz = 48000;
+constexpr int kSeconds = 60;
+constexpr size_t kBlockFrames = 1024;
+
+std::vector<float> makeAudio() {
+    const size_t frames = static_cast<size_t>(kRateHz) * kSeconds;
+    std::vector<float> s(frames * 2);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    for (size_t f = 0; f < frames; ++f) {
+        const double t = static_cast<double>(f) / kRateHz;
+        s[2 * f] = static_cast<float>(0.4 * std::sin(2 * M_PI * 440 * t)) + noise(random);
+        s[2 * f + 1] = static_cast<float>(0.3 * std::sin(2 * M_PI * 660 * t)) + noise(random);
+    }
+    return s;
+}
+
+void put32(std::ofstream& out, uint32_t v) {
+    out.write(reinterpret_cast<const char*>(&v), 4);
+}
+
+void put16(std::ofstream& out, uint16_t v) {
+    out.write(reinterpret_cast<const char*>(&v), 2);
+}
+
+// A 32-bit float stereo WAV file.
+bool writeWav(const std::string& path, const std::vector<float>& samples) {
+    std::ofstream out(path, std::ios::binary);
+    const auto bytes = static_cast<uint32_t>(samples.size() * 4);
+    out.write("RIFF", 4);
+    put32(out, 50 + bytes);
+    out.write("WAVEfmt ", 8);
+    put32(out, 18);
+    put16(out, 3);  // IEEE float
+    put16(out, 2);
+    put32(out, kRateHz);
+    put32(out, kRateHz * 2 * 4);
+    put16(out, 8);
+    put16(out, 32);
+    put16(out, 0);  // no extension
+    out.write("fact", 4);
+    put32(out, 4);
+    put32(out, static_cast<uint32_t>(samples.size() / 2));
+    out.write("data", 4);
+    put32(out, bytes);
+    out.write(reinterpret_cast<const char*>(samples.data()), bytes);
+    return static_cast<bool>(out);
+}
+
+// Wall-clock seconds of a program run from an argument vector, or -1 when it failed.
+double timeProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    const auto begin = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        return -1;
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// Seconds to run the effect over the audio in blocks, flush included; `produced` gets the frames out.
+double timeEffect(AudioEffect& effect, const std::vector<float>& input, size_t& produced) {
+    effect.setAudioParameters(2, kRateHz);
+    AudioSampleBuffer buffer;
+    const size_t frames = input.size() / 2;
+    produced = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (size_t f = 0; f < frames; f += kBlockFrames) {
+        const size_t n = std::min(kBlockFrames, frames - f);
+        buffer.clear();
+        buffer.append(reinterpret_cast<const uint8_t*>(input.data() + f * 2), n * 2 * sizeof(float));
+        effect.filter(buffer);
+        produced += buffer.size() / 8;
+    }
+    buffer.clear();
+    effect.flush(buffer);
+    produced += buffer.size() / 8;
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string pluginDir = argc > 1 ? argv[1] : FW_AUDIO_BUNDLE_DIR;
+    const std::string work =
+        std::filesystem::temp_directory_path() / ("fw-audio-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(work);
+    const std::string wav = work + "/in.wav";
+    const auto audio = makeAudio();
+    if (!writeWav(wav, audio)) {
+        std::fprintf(stderr, "cannot write %s\n", wav.c_str());
+        return 1;
+    }
+
+    std::map<std::string, std::unique_ptr<AudioEffectInfo>> infos;
+    AudioEffectManage host;
+    host.setPluginPath(std::filesystem::absolute(pluginDir));
+    host.moduleLoad(
+        [&](AudioEffectInfo* info, int, int, const char*) {
+            if (info != nullptr) {
+                infos[info->getEffectID()].reset(info);
+            }
+        },
+        "en");
+
+    struct Row {
+        const char* id;
+        const char* label;
+        std::vector<std::string> peer;
+        const char* peerLabel;
+    };
+    const Row rows[] = {
+        {"Sonatempo-id", "Sonatempo 1.5", {"sox", wav, "-n", "tempo", "1.5"}, "sox tempo 1.5"},
+        {"DenoiseSpeex",
+         "Sonaclean",
+         {"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "afftdn", "-f", "null", "-"},
+         "ffmpeg afftdn"},
+        {"Sonafeed",
+         "Sonafeed",
+         {"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "bs2b", "-f", "null", "-"},
+         "ffmpeg bs2b"},
+    };
+    std::printf("%d s of %d Hz stereo, %zu-frame blocks; times real time (higher is faster)\n", kSeconds,
+                kRateHz, kBlockFrames);
+    std::printf("%-16s %10s %10s   %-16s %10s\n", "effect", "x realtime", "frames out", "peer", "x realtime");
+    int status = 0;
+    for (const Row& row : rows) {
+        auto it = infos.find(row.id);
+        if (it == infos.end()) {
+            std::printf("%-16s %10s\n", row.label, "not loaded");
+            status = 1;
+            continue;
+        }
+        std::unique_ptr<AudioEffect> effect(it->second->creatAudioEffect());
+        size_t produced = 0;
+        const double ours = timeEffect(*effect, audio, produced);
+        const double peer = timeProgram(row.peer);
+        char peerText[32] = "failed";
+        if (peer > 0) {
+            std::snprintf(peerText, sizeof peerText, "%.1f", kSeconds / peer);
+        }
+        std::printf("%-16s %10.1f %10zu   %-16s %10s\n", row.label, kSeconds / ours, produced, row.peerLabel,
+                    peerText);
+    }
+    infos.clear();
+    std::filesystem::remove_all(work);
+    return status;
+}

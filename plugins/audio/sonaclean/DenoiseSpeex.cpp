@@ -1,0 +1,132 @@
+#include "DenoiseSpeex.h"
+
+#include <speex/speex_preprocess.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "DenoiseViewController.h"
+#include "SonacleanTranslator.h"
+
+DenoiseSpeex::DenoiseSpeex() {
+    setAudioParameters(2, 44100);
+    frameSize_ = static_cast<int>(sampleRate / 100.0 + 0.5);
+    for (SpeexPreprocessState*& state : states_) {
+        state = speex_preprocess_state_init(frameSize_, sampleRate);
+        int on = 1;
+        speex_preprocess_ctl(state, SPEEX_PREPROCESS_SET_DENOISE, &on);
+        int level = level_;
+        speex_preprocess_ctl(state, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &level);
+    }
+}
+
+DenoiseSpeex::~DenoiseSpeex() {
+    for (SpeexPreprocessState* state : states_) {
+        if (state != nullptr) {
+            speex_preprocess_state_destroy(state);
+        }
+    }
+}
+
+bool DenoiseSpeex::setAudioParameters(std::uint8_t channelCount, std::uint32_t rate) {
+    channels = channelCount;
+    sampleRate = static_cast<int>(rate);
+    clear();
+    return channelCount <= kMaxChannels;
+}
+
+void DenoiseSpeex::clear() {
+    for (auto& queue : queues_) {
+        queue.clear();
+    }
+}
+
+void DenoiseSpeex::setLevel(int levelDb) {
+    level_ = levelDb;
+    for (SpeexPreprocessState* state : states_) {
+        int level = level_;
+        speex_preprocess_ctl(state, SPEEX_PREPROCESS_SET_NOISE_SUPPRESS, &level);
+    }
+}
+
+void DenoiseSpeex::filter(AudioSampleBuffer& buffer) {
+    if (!usableChannels()) {
+        return;
+    }
+    const auto c = static_cast<size_t>(channels);
+    const size_t n = static_cast<size_t>(frameSize_);
+    const size_t frames = buffer.size() / sizeof(float) / c;
+    for (size_t ch = 0; ch < c; ++ch) {
+        std::vector<float>& queue = queues_[ch];
+        const size_t start = queue.size();
+        queue.resize(start + frames);
+        for (size_t f = 0; f < frames; ++f) {
+            std::memcpy(&queue[start + f], buffer.data() + (f * c + ch) * sizeof(float), sizeof(float));
+        }
+    }
+    const size_t total = queues_[0].size();
+    size_t processed = 0;
+    frame_.resize(n * c);
+    while (total - processed >= n) {
+        for (size_t ch = 0; ch < c; ++ch) {
+            std::int16_t* frame = frame_.data() + ch * n;
+            const float* in = queues_[ch].data() + processed;
+            for (size_t i = 0; i < n; ++i) {
+                frame[i] = static_cast<std::int16_t>(std::clamp(in[i], -1.0f, 1.0f) * outputScale_);
+            }
+            speex_preprocess_run(states_[ch], frame);
+        }
+        buffer.resize((processed + n) * c * sizeof(float));
+        auto* out = reinterpret_cast<float*>(buffer.data());
+        for (size_t ch = 0; ch < c; ++ch) {
+            const std::int16_t* frame = frame_.data() + ch * n;
+            for (size_t i = 0; i < n; ++i) {
+                out[(processed + i) * c + ch] = static_cast<float>(frame[i]) / inputScale_;
+            }
+        }
+        processed += n;
+    }
+    if (processed == 0) {
+        buffer.clear();
+    }
+    for (size_t ch = 0; ch < c; ++ch) {
+        std::vector<float>& queue = queues_[ch];
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(processed));
+    }
+}
+
+void DenoiseSpeex::flush(AudioSampleBuffer& buffer) {
+    if (!usableChannels()) {
+        buffer.clear();
+        return;
+    }
+    const auto c = static_cast<size_t>(channels);
+    const size_t n = queues_[0].size();
+    buffer.resize(n * c * static_cast<size_t>(formatSize));
+    auto* out = reinterpret_cast<float*>(buffer.data());
+    for (size_t ch = 0; ch < c; ++ch) {
+        for (size_t j = 0; j < n; ++j) {
+            out[j * c + ch] = queues_[ch][j];
+        }
+        queues_[ch].clear();
+    }
+}
+
+void* DenoiseSpeex::creatUI() {
+    return makeDenoiseViewController(this);
+}
+
+AudioEffectProperties* DenoiseSpeex::getAudioEffectProperties() {
+    auto* list = new AudioEffectProperties();
+    SonacleanTranslator& t = SonacleanTranslator::GetInstance();
+    list->addProperty(makeIntProperty("DenoiseSpeex", t.translate(SonacleanTranslator::tr("DenoiseSpeex")),
+                                      "", 0, 60, 1, level_ + 60));
+    return list;
+}
+
+void DenoiseSpeex::updateAudioEffectProperties(AudioEffectProperties* properties) {
+    if (properties == nullptr || properties->getPropertyType(0) != AudioEffectProperty::Int) {
+        return;
+    }
+    setLevel(std::clamp(properties->getPropertyIntValue(0), 0, 60) - 60);
+}

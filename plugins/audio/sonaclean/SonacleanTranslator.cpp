@@ -1,0 +1,6 @@
+#include "SonacleanTranslator.h"
+
+SonacleanTranslator& SonacleanTranslator::GetInstance() {
+    static SonacleanTranslator instance;
+    return instance;
+}

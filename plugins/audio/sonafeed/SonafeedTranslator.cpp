@@ -1,0 +1,6 @@
+#include "SonafeedTranslator.h"
+
+SonafeedTranslator& SonafeedTranslator::GetInstance() {
+    static SonafeedTranslator instance;
+    return instance;
+}

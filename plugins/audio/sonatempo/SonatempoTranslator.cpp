@@ -1,0 +1,6 @@
+#include "SonatempoTranslator.h"
+
+SonatempoTranslator& SonatempoTranslator::GetInstance() {
+    static SonatempoTranslator instance;
+    return instance;
+}

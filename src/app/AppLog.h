@@ -1,0 +1,31 @@
+#pragma once
+// The engine log of the application: each line goes to "backend_log.log" in the application-data
+// folder (levels 0 to 4) and, with the time and the level's name and colour, to the in-app log
+// window on the main thread.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "base/CLog.h"
+
+struct AppLogLine {
+    int level = 0;
+    std::string levelName;  // "DBG", "INFO", "WARN", "ERR", "FATL" or "Undef"
+    uint32_t color = 0;     // 0xRRGGBB
+    std::string text;       // "HH:MM:SS:[WARN] message\n"
+};
+
+// The in-app log window's append operation, installed by the user interface; always called on the
+// main thread, possibly while the engine logger is busy with the line: it must not log itself.
+// An empty function drops the lines.
+using InAppLogFunc = std::function<void(const AppLogLine& line)>;
+void SetInAppLog(InAppLogFunc append);
+
+// Opens (truncating) the process's log file unless one is open already.
+bool OpenAppLogFile(const std::string& path);
+void CloseAppLogFile();
+bool HasAppLogFile();
+
+// The sink handed to the engine logger.
+void AppLogSink(LOGLEVEL level, const char* message, const char* file, int line);

@@ -1,0 +1,232 @@
+#pragma once
+// The root of the editing engine: one per process. It owns the eight library lists, the uuid maps
+// of media and effect resources, the main timeline, the settings store, the open project's record,
+// the worker-thread slots with their busy flags, and the six progress callback slots.
+//
+// Platform hooks (paths, language, plug-in families, pre-close and modified hooks) are virtual;
+// CMacApplication fills them. Workers check IsStopRequested() between items: the destructor of the
+// platform class raises it and joins every worker before it releases anything the workers use.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/LoadProgress.h"
+#include "app/ProjectInfo.h"
+
+class CConfigurations;
+class MainTimeline;
+class Resource;
+class ResourceList;
+class ResourceLists;
+
+class CApplication {
+public:
+    // The library lists by index.
+    enum ListIndex : int {
+        LIST_VIDEO_EFFECTS = 0,
+        LIST_VIDEO_TRANSITIONS = 1,
+        LIST_AUDIO_EFFECTS = 2,
+        LIST_TEXT_EFFECTS = 3,
+        LIST_VIDEO = 4,
+        LIST_AUDIO = 5,
+        LIST_IMAGE = 6,
+        LIST_SUBTITLE = 7,
+        LIST_COUNT = 8,
+    };
+    static constexpr int kEditorCount = 11;
+
+    using ResourceMap = std::map<std::string, Resource*>;
+    using Completion = std::function<void()>;
+
+    // Seeds the C library's random generator with the current time in seconds.
+    explicit CApplication(std::string name);
+    virtual ~CApplication();
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+
+    // Sets up the environment, settings, lists, editor slots and timeline, then starts loading the
+    // plug-ins in the background. False only when the environment cannot be set up; nothing else
+    // is created then.
+    bool Init(bool full);
+    // Creates the store on first use and loads "<app data>/config.json" into it.
+    bool LoadConfigurations();
+    // Saves the store when there is one; true when every attempted write succeeded.
+    bool SaveSettings();
+
+    CConfigurations* GetConfigurations() const { return configurations_.get(); }
+    MainTimeline* GetMainTimeline() const { return timeline_; }
+    // 0 to 7 after Init; null for another index or before Init.
+    ResourceLists* GetResourceLists(int index) const;
+    // The open project's folder, "" without a project.
+    std::string GetProjectFolder() const;
+    ProjectInfo* GetCurrentProject() const { return project_.get(); }
+    // Makes `project` the open project (null closes the record).
+    void SetCurrentProject(std::unique_ptr<ProjectInfo> project);
+    // The inspector editor of an edit type (0 to 10); null when none is registered.
+    void* GetEditor(int type) const;
+
+    const std::string& GetName() const { return name_; }
+    const std::string& GetBundlePath() const { return bundlePath_; }
+    const std::string& GetApplicationPath() const { return applicationPath_; }
+    const std::string& GetMoviesPath() const { return moviesPath_; }
+    const std::string& GetMusicPath() const { return musicPath_; }
+    const std::string& GetPicturesPath() const { return picturesPath_; }
+    const std::string& GetTempPath() const { return tempPath_; }
+    const std::string& GetUserPluginPath() const { return userPluginPath_; }
+    const std::string& GetPluginPath() const { return pluginPath_; }
+    // The read-only data that ships beside the plug-ins (fonts, LUT list, text effects, presets).
+    const std::string& GetPluginDataPath() const { return pluginDataPath_; }
+    const std::string& GetAppDataPath() const { return appDataPath_; }
+
+    // ---- progress callbacks; set them before Init ----
+    void SetPluginLoadCallback(LoadProgressSlot::Function function, void* user);
+    void SetLoadFileCallback(LoadProgressSlot::Function function, void* user);
+    void SetProjectLoadCallback(LoadProgressSlot::Function function, void* user);
+    void SetProjectSaveCallback(SaveProgressSlot::Function function, void* user);
+    void SetLoadFailedCallback(LoadErrorSlot::Function function, void* user);
+    void SetSaveFailedCallback(SaveErrorSlot::Function function, void* user);
+
+    // {LP_LOAD_PLUGIN, LSP_LOAD_PLUGIN, current, total, name} to the plug-in load slot.
+    void ReportPluginLoadProgress(int current, int total, const char* name);
+    // Emitters' entry points to the six slots (logged; dropped once a stop is requested).
+    void ReportPluginLoad(const LoadProcessMsg& msg);
+    void ReportFileLoad(const LoadProcessMsg& msg);
+    void ReportProjectLoad(const LoadProcessMsg& msg);
+    void ReportProjectSave(const SaveProcessMsg& msg);
+    void ReportLoadFailed(const LoadErrorMsg& msg);
+    void ReportSaveFailed(const SaveErrorMsg& msg);
+
+    // ---- plug-in loading ----
+    // Starts the plug-in thread unless plug-ins, a project or media are loading.
+    void StartLoadPluginThread();
+    // The busy flag shared by plug-in loading, project loading and media import.
+    bool IsLoading();
+    bool IsStopRequested() const { return stopRequested_.load(); }
+
+    // ---- library lists ----
+    Resource* FindMediaResource(const std::string& uuid) const;
+    Resource* FindEffectResource(const std::string& uuid) const;
+    ResourceMap& GetMediaMap() { return mediaMap_; }
+    ResourceMap& GetEffectMap() { return effectMap_; }
+    // Releases a resource nothing refers to (its file too when it lies inside the project folder);
+    // hides one that only the undo history still uses. False when it stays, and while loading.
+    bool RemoveResource(Resource* resource, bool keepObject, const Completion& completion);
+    // Releases a folder's unused resources; deletes the folder when it empties, hides it when what
+    // stays is not on the timeline. False (nothing done) while loading.
+    bool RemoveList(ResourceList* folder, const Completion& completion);
+    // One call per list of a pass (index 0 to count - 1): releases unused (or selected unused)
+    // resources; `completion` runs once, after the last list, when the pass removed a project
+    // file. False (nothing done) while loading.
+    bool CleanUpUnused(ResourceLists* lists, const Completion& completion, uint64_t index, uint64_t count);
+    bool CleanUpSelected(ResourceLists* lists, const Completion& completion, uint64_t index, uint64_t count);
+    void ClearNewlyAddedStatus(ResourceLists* lists);
+    std::vector<Resource*> GetTransitionList(bool selectedOnly);
+
+    // ---- default durations (process-wide, milliseconds, 5000 at start) ----
+    void SetDefaultImageDuration(double durationMs);
+    void SetDefaultVideoEffectDuration(double durationMs);
+    void SetDefaultVideoTransitionDuration(double durationMs);
+    static double GetDefaultVideoEffectDuration();
+    static double GetDefaultVideoTransitionDuration();
+
+    // Modified callback of the lists and the timeline (user pointer = the application).
+    static void OnItemModified(bool modified, void* application);
+
+    // ---- platform hooks ----
+    // Called while the open project closes: false when the close must not go on.
+    virtual bool WillCloseProject() = 0;
+    // The model changed (called on any thread).
+    virtual void OnModelModified(bool modified) = 0;
+    // Fills a new project's record from the new-project settings; false when there are none.
+    virtual bool ApplyNewProjectSettings(ProjectInfo& project) = 0;
+
+protected:
+    // The plug-in families, run in this order on the plug-in thread; results are ignored.
+    virtual bool InitPluginHost() = 0;
+    virtual bool InitVideoEffectPlugin() = 0;
+    virtual bool InitAudioEffectPlugin() = 0;
+    virtual bool InitFontConfigure() = 0;
+    virtual bool InitTextEffecPlugin() = 0;
+    virtual bool InitEnvironment() = 0;
+    virtual bool InitLanguage() = 0;
+    virtual bool OnConfigLoaded() { return true; }
+    virtual bool InitEditors() = 0;
+
+    // Raises the stop request and joins every worker. Idempotent; the platform destructor calls it
+    // first so that no worker outlives what it uses.
+    void StopWorkers();
+
+    std::string bundlePath_;
+    std::string applicationPath_;
+    std::string moviesPath_;
+    std::string musicPath_;
+    std::string picturesPath_;
+    std::string tempPath_;
+    std::string userPluginPath_;
+    std::string pluginPath_;
+    std::string pluginDataPath_;
+    std::string appDataPath_;
+
+private:
+    void PluginThreadBody();
+    void BuildEffectMap();
+    void ApplyDefaultDurations(int listIndex, double durationMs);
+    bool CleanUp(ResourceLists* lists, const Completion& completion, uint64_t index, uint64_t count,
+                 bool selectedOnly, bool& passFlag);
+    // A stored relative path that is not absolute and a file whose resolved folder lies inside the
+    // open project's folder: the file belongs to the project and may be deleted.
+    bool IsProjectFile(const std::string& relativePath, const std::string& path) const;
+    // Deletes a project file; false (logged) when it stays or is not a project file.
+    bool DeleteProjectFile(Resource* judged);
+
+    std::mutex loadMutex_;
+    bool loading_ = false;
+    std::mutex archiveMutex_;
+    bool archiving_ = false;
+    std::mutex saveMutex_;
+    bool saving_ = false;
+    std::atomic<bool> stopRequested_{false};
+
+    std::thread importThread_;
+    std::thread pluginThread_;
+    std::thread projectLoadThread_;
+    std::thread archiveThread_;
+    std::thread saveThread_;
+
+    std::string name_;
+    std::vector<ResourceLists*> lists_;
+    ResourceMap mediaMap_;
+    ResourceMap effectMap_;
+    std::unique_ptr<CConfigurations> configurations_;
+    std::vector<void*> editors_;
+    MainTimeline* timeline_ = nullptr;
+
+    LoadProgressSlot pluginLoadSlot_;
+    LoadProgressSlot fileLoadSlot_;
+    LoadProgressSlot projectLoadSlot_;
+    SaveProgressSlot projectSaveSlot_;
+    LoadErrorSlot loadFailedSlot_;
+    SaveErrorSlot saveFailedSlot_;
+
+    std::unique_ptr<ProjectInfo> project_;
+};
+
+// Walks the children of `lists`: nested catalogues recursively (unless onLists answers false),
+// folders' resources (unless onList answers false), resources directly. A child whose predicate
+// answers false is deselected, removed and deleted. Empty predicates answer true.
+using ResourceListsVisitor = std::function<bool(ResourceLists*)>;
+using ResourceListVisitor = std::function<bool(ResourceList*)>;
+using ResourceVisitor = std::function<bool(Resource*)>;
+void TraverseResourceLists(ResourceLists* lists, const ResourceListsVisitor& onLists,
+                           const ResourceListVisitor& onList, const ResourceVisitor& onResource);
+
+// The resource a block read from a project names: media and subtitle files from the media map,
+// everything else from the effect map. A miss is logged and reported as a load failure.
+Resource* ResolveProjectResource(const std::string& typeName, const std::string& uuid, void* application);

@@ -1,0 +1,160 @@
+// The staged bundles as the application sees them: opened with dlopen, used through their exports.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QWidget>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "AudioEffect.h"
+#include "AudioEffectInfo.h"
+#include "PluginTestSupport.h"
+#include "base/MacTranslator.h"
+#include "support/SpawnCapture.h"
+
+namespace {
+
+struct Bundle {
+    const char* name;
+    const char* id;
+    const char* nameKey;
+    const char* pictureBase;
+    const char* parameterText;  // the first parameter's name in the bundle's English strings table
+};
+
+const Bundle kBundles[] = {
+    {"Sonaclean", "DenoiseSpeex", "Denoise", "EQSonacleanSpeex", "Noise reduction"},
+    {"Sonatempo", "Sonatempo-id", "Speed Change", "EQSonatempo", "Speed"},
+    {"Sonafeed", "Sonafeed", "Bs2b", "EQSonafeed", "Cut frequency (Hz)"},
+};
+
+std::string executableOf(const Bundle& b) {
+    return std::string(FW_AUDIO_BUNDLE_DIR) + "/" + b.name + ".component/Contents/MacOS/" + b.name;
+}
+
+// The bundle's library, opened once for the whole test program.
+void* library(const Bundle& b) {
+    static std::map<std::string, void*> open;
+    void*& handle = open[b.name];
+    if (handle == nullptr) {
+        handle = dlopen(executableOf(b).c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+    return handle;
+}
+
+template <typename F>
+F entry(const Bundle& b, const char* symbol) {
+    void* handle = library(b);
+    return handle != nullptr ? reinterpret_cast<F>(dlsym(handle, symbol)) : nullptr;
+}
+
+std::unique_ptr<AudioEffectInfo> newInfo(const Bundle& b, int index = 0) {
+    auto instance = entry<GetAudioEffectInfoInstaceFunc>(b, "GetAudioEffectInfoInstace");
+    return std::unique_ptr<AudioEffectInfo>(instance != nullptr ? instance(index) : nullptr);
+}
+
+std::string prefixed(const std::string& key) {
+    return "T:" + key;
+}
+
+TEST(AudioBundles, ExportOnlyTheFourEntryPoints) {
+    for (const Bundle& b : kBundles) {
+        SCOPED_TRACE(b.name);
+        const auto listing = fwtest::RunCapture({"nm", "-D", "--defined-only", executableOf(b)});
+        ASSERT_TRUE(listing.has_value());
+        std::set<std::string> symbols;
+        std::istringstream lines(*listing);
+        for (std::string line; std::getline(lines, line);) {
+            symbols.insert(line.substr(line.find_last_of(' ') + 1));
+        }
+        EXPECT_EQ(symbols, (std::set<std::string>{"GetAudioEffectInfoCount", "GetAudioEffectInfoInstace",
+                                                  "SetAudioEffectLanguage", "MacSetTranslatorCallbackFunc"}));
+    }
+}
+
+TEST(AudioBundles, OfferOneEffectAtIndexZeroOnly) {
+    for (const Bundle& b : kBundles) {
+        SCOPED_TRACE(b.name);
+        ASSERT_NE(library(b), nullptr) << dlerror();
+        EXPECT_EQ(entry<GetAudioEffectInfoCountFunc>(b, "GetAudioEffectInfoCount")(), 1);
+        EXPECT_EQ(newInfo(b, 1), nullptr);
+        EXPECT_EQ(newInfo(b, -1), nullptr);
+        const auto first = newInfo(b);
+        const auto second = newInfo(b);
+        ASSERT_NE(first, nullptr);
+        EXPECT_NE(first.get(), second.get());
+        EXPECT_STREQ(first->getEffectID(), b.id);
+        EXPECT_STREQ(first->getEffectName(), b.nameKey);
+
+        std::unique_ptr<AudioEffect> effect(first->creatAudioEffect());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->channels, 2);
+        EXPECT_EQ(effect->sampleRate, 44100);
+    }
+}
+
+TEST(AudioBundles, TranslatorCallbackRenamesOnlyThatBundlesNewInfos) {
+    const Bundle& tempo = kBundles[1];
+    const auto before = newInfo(tempo);
+    auto install = entry<MacSetTranslatorCallbackFuncType>(tempo, "MacSetTranslatorCallbackFunc");
+    ASSERT_NE(install, nullptr);
+    install(&prefixed);
+    EXPECT_STREQ(newInfo(tempo)->getEffectName(), "T:Speed Change");
+    EXPECT_STREQ(before->getEffectName(), "Speed Change") << "an existing info keeps its name";
+    EXPECT_STREQ(newInfo(kBundles[0])->getEffectName(), "Denoise");
+    EXPECT_STREQ(newInfo(kBundles[2])->getEffectName(), "Bs2b");
+    EXPECT_FALSE(MacTranslator::MacTranslateFunc) << "the test program's own translator is untouched";
+    install(nullptr);
+    EXPECT_STREQ(newInfo(tempo)->getEffectName(), "Speed Change");
+}
+
+TEST(AudioBundles, PicturesComeFromTheBundlesResources) {
+    for (const Bundle& b : kBundles) {
+        SCOPED_TRACE(b.name);
+        const auto info = newInfo(b);
+        ASSERT_NE(info, nullptr);
+        const std::string checked = info->getEffectPicture(AudioEffectInfo::Checked);
+        const std::string resources =
+            std::string(FW_AUDIO_BUNDLE_DIR) + "/" + b.name + ".component/Contents/Resources/";
+        EXPECT_EQ(checked, resources + b.pictureBase + "Checked.png");
+        EXPECT_TRUE(std::filesystem::is_regular_file(checked));
+        EXPECT_EQ(info->getEffectPicture(static_cast<AudioEffectInfo::EffectPictureState>(7)), checked);
+        EXPECT_EQ(info->getEffectPicture(AudioEffectInfo::Normal), resources + b.pictureBase + "Nor.png");
+        EXPECT_EQ(info->getEffectPicture(AudioEffectInfo::On), resources + b.pictureBase + "On.png");
+    }
+}
+
+TEST(AudioBundles, PanelShowsTheBundlesTextsInTheChosenLanguage) {
+    plugintest::qtApp();
+    auto labelTexts = [](QWidget* panel) {
+        std::set<std::string> texts;
+        for (QLabel* l : panel->findChildren<QLabel*>()) {
+            texts.insert(l->text().toStdString());
+        }
+        return texts;
+    };
+    for (const Bundle& b : kBundles) {
+        SCOPED_TRACE(b.name);
+        const auto info = newInfo(b);
+        std::unique_ptr<AudioEffect> effect(info->creatAudioEffect());
+        std::unique_ptr<QWidget> panel(static_cast<QWidget*>(effect->creatUI()));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->size(), QSize(729, 184));
+        EXPECT_TRUE(labelTexts(panel.get()).count(b.parameterText));
+    }
+    const Bundle& clean = kBundles[0];
+    auto setLanguage = entry<SetAudioEffectLanguageFunc>(clean, "SetAudioEffectLanguage");
+    setLanguage("de");
+    const auto info = newInfo(clean);
+    std::unique_ptr<AudioEffect> effect(info->creatAudioEffect());
+    std::unique_ptr<QWidget> panel(static_cast<QWidget*>(effect->creatUI()));
+    EXPECT_TRUE(labelTexts(panel.get()).count("Rauschminderung"));
+    setLanguage("xx");
+    panel.reset(static_cast<QWidget*>(effect->creatUI()));
+    EXPECT_TRUE(labelTexts(panel.get()).count("DenoiseSpeex")) << "no table: the key shows";
+    setLanguage("en");
+}
+
+}  // namespace
