@@ -44,9 +44,15 @@ void appendf(AssDialogue& dialogue, const char* format, ...) {
 
 int column(int alignment) { return (alignment - 1) % 3; }  // 0 left, 1 centre, 2 right
 
+// The text's box; false when the text renders nothing (the moves then add no tags).
+bool measured(const AssDialogue& d, const AssDocument& doc, TextBox& box) {
+    box = dialogue_text_box(d, doc);
+    return box.width > 0 && box.height > 0;
+}
+
 void animateRoll(AssDialogue& d, const AssDocument& doc, Edge edge, bool in) {
-    const TextBox box = dialogue_text_box(d, doc);
-    if (box.width <= 0 || box.height <= 0) {
+    TextBox box;
+    if (!measured(d, doc, box)) {
         return;
     }
     const int w = box.width;
@@ -68,8 +74,8 @@ void animateRoll(AssDialogue& d, const AssDocument& doc, Edge edge, bool in) {
 }
 
 void animateRollVertical(AssDialogue& d, const AssDocument& doc, Edge edge, bool in) {
-    const TextBox box = dialogue_text_box(d, doc);
-    if (box.width <= 0 || box.height <= 0) {
+    TextBox box;
+    if (!measured(d, doc, box)) {
         return;
     }
     const int h = box.height;
@@ -91,8 +97,8 @@ void animateRollVertical(AssDialogue& d, const AssDocument& doc, Edge edge, bool
 }
 
 void animateClipRoll(AssDialogue& d, const AssDocument& doc, Edge from) {
-    const TextBox box = dialogue_text_box(d, doc);
-    if (box.width <= 0 || box.height <= 0) {
+    TextBox box;
+    if (!measured(d, doc, box)) {
         return;
     }
     const Timing t = timingOf(d);

@@ -71,50 +71,35 @@ public:
     const char* missing = nullptr;
 
     bool string(const char* key, std::string& out) {
-        const rapidjson::Value* v = find(key);
-        if (v == nullptr || !v->IsString()) {
-            return fail(key);
-        }
-        out.assign(v->GetString(), v->GetStringLength());
-        return true;
+        return read(key, out, &rapidjson::Value::IsString,
+                    [](const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); });
     }
     bool integer(const char* key, std::int32_t& out) {
-        const rapidjson::Value* v = find(key);
-        if (v == nullptr || !v->IsInt()) {
-            return fail(key);
-        }
-        out = v->GetInt();
-        return true;
+        return read(key, out, &rapidjson::Value::IsInt, [](const rapidjson::Value& v) { return v.GetInt(); });
     }
     bool color(const char* key, AssColor& out) {
-        const rapidjson::Value* v = find(key);
-        if (v == nullptr || !v->IsUint()) {
-            return fail(key);
-        }
-        out = v->GetUint();
-        return true;
+        return read(key, out, &rapidjson::Value::IsUint, [](const rapidjson::Value& v) { return v.GetUint(); });
     }
     bool boolean(const char* key, bool& out) {
-        const rapidjson::Value* v = find(key);
-        if (v == nullptr || !v->IsBool()) {
-            return fail(key);
-        }
-        out = v->GetBool();
-        return true;
+        return read(key, out, &rapidjson::Value::IsBool, [](const rapidjson::Value& v) { return v.GetBool(); });
     }
     bool number(const char* key, double& out) {
-        const rapidjson::Value* v = find(key);
-        if (v == nullptr || !v->IsNumber()) {
-            return fail(key);
-        }
-        out = v->GetDouble();
-        return true;
+        return read(key, out, &rapidjson::Value::IsNumber, [](const rapidjson::Value& v) { return v.GetDouble(); });
     }
 
 private:
     const rapidjson::Value* find(const char* key) const {
         const auto it = object_.FindMember(key);
         return it == object_.MemberEnd() ? nullptr : &it->value;
+    }
+    template <class T, class Get>
+    bool read(const char* key, T& out, bool (rapidjson::Value::*test)() const, Get get) {
+        const rapidjson::Value* v = find(key);
+        if (v == nullptr || !(v->*test)()) {
+            return fail(key);
+        }
+        out = get(*v);
+        return true;
     }
     bool fail(const char* key) {
         missing = key;

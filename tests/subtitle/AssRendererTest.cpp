@@ -117,6 +117,11 @@ TEST(AssRenderer, EmptyOrUnreadableScriptRendersNothing) {
     has = true;
     EXPECT_TRUE(makeSimpleRenderData(kFrame, std::string("not a script"), "")->render(0, has).empty());
     EXPECT_FALSE(has);
+    // A renderer made without a script shows the first script it is given.
+    auto late = makeSimpleRenderData(kFrame, std::string(), "");
+    late->setScript(kFrame, document_format(OneLine("AB", &Plain)));
+    EXPECT_FALSE(late->render(1000, has).empty());
+    EXPECT_TRUE(has);
 }
 
 struct GradientCase {
