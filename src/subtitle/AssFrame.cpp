@@ -71,7 +71,10 @@ namespace {
 
 // libpng reports errors by longjmp; this keeps the jump inside one plain C-style function with no
 // objects that need destructors.
-bool writePngFile(std::FILE* file, const std::uint8_t* pixels, int width, int height, int stride) {
+// Writes to `file`, or through `sink` (a byte vector) when file is null; a compression level of -1
+// keeps zlib's default.
+bool writePngFile(std::FILE* file, const std::uint8_t* pixels, int width, int height, int stride,
+                  std::vector<std::uint8_t>* sink = nullptr, int compression = -1) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -81,7 +84,20 @@ bool writePngFile(std::FILE* file, const std::uint8_t* pixels, int width, int he
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    if (file != nullptr) {
+        png_init_io(png, file);
+    } else {
+        png_set_write_fn(
+            png, sink,
+            [](png_structp p, png_bytep data, png_size_t length) {
+                auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(p));
+                out->insert(out->end(), data, data + length);
+            },
+            [](png_structp) {});
+    }
+    if (compression >= 0) {
+        png_set_compression_level(png, compression);
+    }
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -94,6 +110,14 @@ bool writePngFile(std::FILE* file, const std::uint8_t* pixels, int width, int he
 }
 
 }  // namespace
+
+bool write_png_to_buffer(const AssFrame& frame, std::vector<std::uint8_t>& out, int compressionLevel) {
+    if (frame.isNull()) {
+        return false;
+    }
+    return writePngFile(nullptr, frame.constData(), frame.width(), frame.height(), frame.bytesPerRow(), &out,
+                        compressionLevel);
+}
 
 bool AssFrame::writePNG(const std::string& path) const {
     std::FILE* file = std::fopen(path.c_str(), "wb");

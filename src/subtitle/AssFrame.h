@@ -61,6 +61,10 @@ private:
     using AssHandle<ImageData>::AssHandle;
 };
 
+// Appends the frame as an RGBA PNG (zlib level 0-9) to `out`; false on a libpng error, with the
+// bytes written so far left in place.
+bool write_png_to_buffer(const AssFrame& frame, std::vector<std::uint8_t>& out, int compressionLevel);
+
 // Collects frames into an animated GIF (FFmpeg's gif encoder).
 class AssGifWriter {
 public:
