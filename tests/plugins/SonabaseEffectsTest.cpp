@@ -249,13 +249,14 @@ TEST(Pitch, ShiftsATonesFrequencyAndKeepsTheLength) {
         SCOPED_TRACE(factor);
         Pitch effect;
         setFloats(effect, {factor});
-        std::vector<std::size_t> blocks;
-        const auto out = plugintest::runBlocks(effect, input, 2, 1024, &blocks);
-        EXPECT_EQ(blocks.front(), 0u) << "the first short block stays inside the shifter";
+        const auto out = plugintest::runBlocks(effect, input, 2, 1024);
         const std::size_t frames = out.size() / 2;
         EXPECT_NEAR(static_cast<double>(frames), 4 * 44100.0, 0.01 * 4 * 44100);
         EXPECT_NEAR(audiotest::estimateFrequencyHz(out, 2, frames / 4, 3 * frames / 4), hz, 0.01 * hz);
     }
+    Pitch fresh;
+    EXPECT_TRUE(once(fresh, std::vector<float>(2 * 64, 0.25f)).empty()) << "a short first block stays inside";
+
     Pitch clamped;
     setFloats(clamped, {0.0f});
     EXPECT_DOUBLE_EQ(clamped.factor(), Pitch::kMinPitch) << "a pitch of 0 never reaches the shifter";

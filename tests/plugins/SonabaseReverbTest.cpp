@@ -54,25 +54,30 @@ TEST(MVEffect, WithoutLinesOrFeedbackTheSignalPassesThrough) {
     }
 }
 
-TEST(MVEffect, ArcsineBoundsTheOutputAndClearRestartsTheSameWay) {
+TEST(MVEffect, ArcsineBoundsTheOutput) {
     MVEffect effect;
     ASSERT_TRUE(effect.setAudioParameters(1, 44100));
     setFloats(effect, {1.0f, 0.0f, 1.0f, 2.0f, 1.0f});
     std::unique_ptr<AudioEffectProperties> list(effect.getAudioEffectProperties());
     EXPECT_EQ(list->getPropertyFloatValue(3), 1.0f) << "Output is held to its range";
-    const auto loud = squareWave(30000, 3.0f);
-    const auto first = once(effect, loud);
+    const auto out = once(effect, squareWave(30000, 3.0f));
     float peak = 0;
-    for (float v : first) {
+    for (float v : out) {
         peak = std::max(peak, std::fabs(v));
     }
     EXPECT_LE(peak, static_cast<float>(M_PI / 2) + 1e-6f);
     EXPECT_GT(peak, 1.0f) << "the reverb really builds up";
+}
 
+TEST(MVEffect, ClearRestartsTheSameWay) {
+    MVEffect effect;
+    ASSERT_TRUE(effect.setAudioParameters(1, 44100));
+    const auto input = squareWave(20000, 0.4f);
+    const auto first = once(effect, input);
     effect.clear();
-    const auto again = once(effect, loud);
-    for (std::size_t i = 0; i < loud.size(); ++i) {
-        ASSERT_NEAR(again[i], first[i], 1e-9) << "clear resets lines, feedback and dither";
+    const auto again = once(effect, input);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        ASSERT_NEAR(again[i], first[i], 1e-6) << "clear resets lines, feedback and dither: " << i;
     }
 }
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "FftAdapter.h"
+extern "C" {
+#include <libavutil/mem.h>
+}
+
+#include "AudioFft.h"
 #include "SonabaseCommon.h"
 #include "SonabasePanel.h"
 
@@ -63,6 +67,7 @@ void Equalizer::alloc(bool on) {
     if (!on) {
         forward_.reset();
         inverse_.reset();
+        av_freep(&work_);
         n_ = 0;
         h_ = 0;
         queues_.clear();
@@ -74,9 +79,10 @@ void Equalizer::alloc(bool on) {
     if (!forward_) {
         n_ = 1 << kOrder;
         h_ = n_ / 2;
-        forward_ = std::make_unique<FftAdapter>(kOrder, false);
-        inverse_ = std::make_unique<FftAdapter>(kOrder, true);
-        if (!forward_->valid() || !inverse_->valid()) {
+        forward_ = std::make_unique<AudioFft>(kOrder, false);
+        inverse_ = std::make_unique<AudioFft>(kOrder, true);
+        work_ = static_cast<AudioFftComplex*>(av_malloc(sizeof(AudioFftComplex) * static_cast<std::size_t>(n_)));
+        if (!forward_->isValid() || !inverse_->isValid() || work_ == nullptr) {
             alloc(false);
             return;
         }
@@ -147,16 +153,15 @@ void Equalizer::runBlock(std::size_t channel, float* out, std::size_t count, std
     std::vector<float>& tail = tails_[channel];
     const auto n = static_cast<std::size_t>(n_);
     const auto h = static_cast<std::size_t>(h_);
-    float* work = forward_->data();
+    AudioFftComplex* work = work_;
     for (std::size_t i = 0; i < n; ++i) {
-        work[2 * i] = queue[i];
-        work[2 * i + 1] = 0.0f;
+        work[i] = {queue[i], 0.0f};
     }
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(std::min(consume, queue.size())));
-    forward_->run(work);
+    forward_->transform(work);
     auto scaleBin = [work](std::size_t bin, float g) {
-        work[2 * bin] *= g;
-        work[2 * bin + 1] *= g;
+        work[bin].re *= g;
+        work[bin].im *= g;
     };
     for (std::size_t k = 0; k < h; ++k) {
         scaleBin(k, curve_[k]);
@@ -165,7 +170,7 @@ void Equalizer::runBlock(std::size_t channel, float* out, std::size_t count, std
         scaleBin(n - k, curve_[k]);
     }
     scaleBin(h, curve_[h - 1]);
-    inverse_->run(work);
+    inverse_->transform(work);
     const float norm = 1.0f / static_cast<float>(n);
     const auto step = static_cast<std::size_t>(channels);
     const bool first = tail.empty();
@@ -173,11 +178,11 @@ void Equalizer::runBlock(std::size_t channel, float* out, std::size_t count, std
         tail.resize(n - h);
     }
     for (std::size_t k = 0; k < count; ++k) {
-        const float v = work[2 * k] * norm;
+        const float v = work[k].re * norm;
         out[k * step] = first ? v : v * window_[k] + tail[k];
     }
     for (std::size_t k = 0; k < n - h; ++k) {
-        tail[k] = work[2 * (h + k)] * norm * window_[h + k];
+        tail[k] = work[h + k].re * norm * window_[h + k];
     }
 }
 

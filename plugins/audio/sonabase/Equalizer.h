@@ -13,7 +13,8 @@
 
 #include "AudioEffect.h"
 
-class FftAdapter;
+class AudioFft;
+struct AudioFftComplex;
 
 class Equalizer : public AudioEffect {
 public:
@@ -53,8 +54,9 @@ private:
 
     std::recursive_mutex lock_;
     std::array<int, kBands> levels_{};
-    std::unique_ptr<FftAdapter> forward_;
-    std::unique_ptr<FftAdapter> inverse_;
+    std::unique_ptr<AudioFft> forward_;
+    std::unique_ptr<AudioFft> inverse_;
+    AudioFftComplex* work_ = nullptr;  // one block, FFmpeg's aligned allocation
     int n_ = 0;
     int h_ = 0;
     std::vector<std::vector<float>> queues_;
