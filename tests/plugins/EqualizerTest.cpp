@@ -123,7 +123,7 @@ TEST(Equalizer, UnusableStreamLeavesBuffersAlone) {
     EXPECT_EQ(flushed.size(), 16u);
     EXPECT_EQ(effect.bufferedSamples(), 0);
     EXPECT_TRUE(effect.setAudioParameters(2, 48000));
-    EXPECT_EQ(once(effect, input).size(), 512u * 2);
+    EXPECT_EQ(once(effect, input).size(), 768u * 2) << "1024 frames: three half blocks out";
 }
 
 // The panel updates levels on its own thread while the stream is being filtered.

@@ -57,27 +57,32 @@ TEST(MVEffect, WithoutLinesOrFeedbackTheSignalPassesThrough) {
 TEST(MVEffect, ArcsineBoundsTheOutput) {
     MVEffect effect;
     ASSERT_TRUE(effect.setAudioParameters(1, 44100));
-    setFloats(effect, {1.0f, 0.0f, 1.0f, 2.0f, 1.0f});
+    setFloats(effect, {0.04f, 0.5f, 1.0f, 2.0f, 1.0f});
     std::unique_ptr<AudioEffectProperties> list(effect.getAudioEffectProperties());
     EXPECT_EQ(list->getPropertyFloatValue(3), 1.0f) << "Output is held to its range";
-    const auto out = once(effect, squareWave(30000, 3.0f));
+    ASSERT_EQ(effect.stageCount(), 1);
+    const auto out = once(effect, squareWave(44100, 1.5f));
     float peak = 0;
+    int clipped = 0;
     for (float v : out) {
         peak = std::max(peak, std::fabs(v));
+        clipped += std::fabs(v) > 1.5707f ? 1 : 0;
     }
     EXPECT_LE(peak, static_cast<float>(M_PI / 2) + 1e-6f);
-    EXPECT_GT(peak, 1.0f) << "the reverb really builds up";
+    EXPECT_GT(clipped, 0) << "the line's sum goes beyond the sine's range and is clipped";
 }
 
 TEST(MVEffect, ClearRestartsTheSameWay) {
     MVEffect effect;
     ASSERT_TRUE(effect.setAudioParameters(1, 44100));
-    const auto input = squareWave(20000, 0.4f);
+    setFloats(effect, {0.2f, 0.5f, 0.5f, 1.0f, 1.0f});
+    const auto input = squareWave(30000, 0.4f);
     const auto first = once(effect, input);
+    EXPECT_GT(rms(first, 1, 20000, 30000), 0.01);
     effect.clear();
     const auto again = once(effect, input);
     for (std::size_t i = 0; i < input.size(); ++i) {
-        ASSERT_NEAR(again[i], first[i], 1e-6) << "clear resets lines, feedback and dither: " << i;
+        ASSERT_NEAR(again[i], first[i], 1e-9) << "clear resets lines, feedback and dither: " << i;
     }
 }
 
@@ -102,6 +107,7 @@ TEST(NonlinearSpaceReverb, DefaultsGiveTheDelaysAndCoefficients) {
     EXPECT_DOUBLE_EQ(effect.ladderCoefficient(), 0.75);
     EXPECT_NEAR(effect.bassCoefficient(), 0.0685, 1e-12);
     setFloats(effect, {1.0f});
+    once(effect, {});  // delays follow the rate from the next call on
     EXPECT_NEAR(effect.scale(), 96000.0 / 44100.0, 1e-12);
     EXPECT_EQ(effect.delays()[0], static_cast<int>(7573 * 0.222 * 96000.0 / 44100.0));
 }
