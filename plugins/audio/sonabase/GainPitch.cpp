@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "SonabaseCommon.h"
 #include "SonabasePanel.h"
+#include "SoundTouchBlocks.h"
 
 using namespace sonabase;
 
@@ -90,31 +90,12 @@ void Pitch::clear() {
     shifter_->clear();
 }
 
-void Pitch::drain(AudioSampleBuffer& buffer) {
-    const auto c = static_cast<std::size_t>(channels);
-    std::vector<float> scratch(static_cast<std::size_t>(blockFrames_) * c);
-    for (;;) {
-        const unsigned got = shifter_->receiveSamples(scratch.data(), blockFrames_);
-        if (got == 0) {
-            break;
-        }
-        buffer.append(reinterpret_cast<const std::uint8_t*>(scratch.data()), got * c * sizeof(float));
-    }
-}
-
 void Pitch::filter(AudioSampleBuffer& buffer) {
-    const std::size_t frames = frameCount(buffer, channels);
-    if (frames > 0) {
-        shifter_->putSamples(reinterpret_cast<const float*>(buffer.data()), static_cast<unsigned>(frames));
-    }
-    buffer.clear();
-    drain(buffer);
+    soundtouchblocks::filter(*shifter_, channels, blockFrames_, buffer);
 }
 
 void Pitch::flush(AudioSampleBuffer& buffer) {
-    shifter_->flush();
-    buffer.clear();
-    drain(buffer);
+    soundtouchblocks::flush(*shifter_, channels, blockFrames_, buffer);
 }
 
 void* Pitch::creatUI() {

@@ -53,9 +53,6 @@ public:
     double factor() const { return factor_; }
 
 private:
-    // Appends everything the shifter delivers to `buffer`.
-    void drain(AudioSampleBuffer& buffer);
-
     double factor_ = 1.3;
     std::unique_ptr<soundtouch::SoundTouch> shifter_;
     bool configured_ = false;

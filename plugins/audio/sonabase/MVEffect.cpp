@@ -142,18 +142,10 @@ void* MVEffect::creatUI() {
 }
 
 AudioEffectProperties* MVEffect::getAudioEffectProperties() {
-    auto* list = new AudioEffectProperties();
-    list->addProperty(floatParameter("Depth", "Depth", 0.0f, 1.0f, depth_));
-    list->addProperty(floatParameter("Bright", "Bright", 0.0f, 1.0f, bright_));
-    list->addProperty(floatParameter("Regen", "Regen", 0.0f, 1.0f, regen_));
-    list->addProperty(floatParameter("Output", "Output", 0.0f, 1.0f, output_));
-    list->addProperty(floatParameter("Dry/Wet", "Dry/Wet", 0.0f, 1.0f, dryWet_));
-    return list;
+    return unitFloatList(
+        {{"Depth", depth_}, {"Bright", bright_}, {"Regen", regen_}, {"Output", output_}, {"Dry/Wet", dryWet_}});
 }
 
 void MVEffect::updateAudioEffectProperties(AudioEffectProperties* properties) {
-    float* fields[] = {&depth_, &bright_, &regen_, &output_, &dryWet_};
-    for (unsigned i = 0; i < 5; ++i) {
-        *fields[i] = clampedFloatValue(properties, i, 0.0f, 1.0f, *fields[i]);
-    }
+    readUnitFloats(properties, {&depth_, &bright_, &regen_, &output_, &dryWet_});
 }

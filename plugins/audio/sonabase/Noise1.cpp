@@ -107,13 +107,9 @@ void* Noise1::creatUI() {
 }
 
 AudioEffectProperties* Noise1::getAudioEffectProperties() {
-    auto* list = new AudioEffectProperties();
-    list->addProperty(floatParameter("Distnc", "Distnc", 0.0f, 1.0f, distance_));
-    list->addProperty(floatParameter("Dry/Wet", "Dry/Wet", 0.0f, 1.0f, dryWet_));
-    return list;
+    return unitFloatList({{"Distnc", distance_}, {"Dry/Wet", dryWet_}});
 }
 
 void Noise1::updateAudioEffectProperties(AudioEffectProperties* properties) {
-    distance_ = clampedFloatValue(properties, 0, 0.0f, 1.0f, distance_);
-    dryWet_ = clampedFloatValue(properties, 1, 0.0f, 1.0f, dryWet_);
+    readUnitFloats(properties, {&distance_, &dryWet_});
 }

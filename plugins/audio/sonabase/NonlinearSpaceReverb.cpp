@@ -171,19 +171,14 @@ void* NonlinearSpaceReverb::creatUI() {
 }
 
 AudioEffectProperties* NonlinearSpaceReverb::getAudioEffectProperties() {
-    auto* list = new AudioEffectProperties();
-    list->addProperty(floatParameter("SampleRate", "SampleRate", 0.0f, 1.0f, rate_));
-    list->addProperty(floatParameter("Livenes", "Livenes", 0.0f, 1.0f, liveness_));
-    list->addProperty(floatParameter("Treble", "Treble", 0.0f, 1.0f, treble_));
-    list->addProperty(floatParameter("Bass", "Bass", 0.0f, 1.0f, bass_));
-    list->addProperty(floatParameter("Nonlin", "Nonlin", 0.0f, 1.0f, nonlin_));
-    list->addProperty(floatParameter("Dry/Wet", "Dry/Wet", 0.0f, 1.0f, dryWet_));
-    return list;
+    return unitFloatList({{"SampleRate", rate_},
+                          {"Livenes", liveness_},
+                          {"Treble", treble_},
+                          {"Bass", bass_},
+                          {"Nonlin", nonlin_},
+                          {"Dry/Wet", dryWet_}});
 }
 
 void NonlinearSpaceReverb::updateAudioEffectProperties(AudioEffectProperties* properties) {
-    float* fields[] = {&rate_, &liveness_, &treble_, &bass_, &nonlin_, &dryWet_};
-    for (unsigned i = 0; i < 6; ++i) {
-        *fields[i] = clampedFloatValue(properties, i, 0.0f, 1.0f, *fields[i]);
-    }
+    readUnitFloats(properties, {&rate_, &liveness_, &treble_, &bass_, &nonlin_, &dryWet_});
 }

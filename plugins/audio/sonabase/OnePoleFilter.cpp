@@ -85,17 +85,11 @@ void* OnePoleFilter::creatUI() {
 }
 
 AudioEffectProperties* OnePoleFilter::getAudioEffectProperties() {
-    auto* list = new AudioEffectProperties();
-    list->addProperty(floatParameter(kind_.amountKey, kind_.amountKey, 0.0f, 1.0f, a_));
-    list->addProperty(floatParameter(kind_.tightKey, kind_.tightKey, 0.0f, 1.0f, b_));
-    list->addProperty(floatParameter("Dry/Wet", "Dry/Wet", 0.0f, 1.0f, c_));
-    return list;
+    return unitFloatList({{kind_.amountKey, a_}, {kind_.tightKey, b_}, {"Dry/Wet", c_}});
 }
 
 void OnePoleFilter::updateAudioEffectProperties(AudioEffectProperties* properties) {
-    a_ = clampedFloatValue(properties, 0, 0.0f, 1.0f, a_);
-    b_ = clampedFloatValue(properties, 1, 0.0f, 1.0f, b_);
-    c_ = clampedFloatValue(properties, 2, 0.0f, 1.0f, c_);
+    readUnitFloats(properties, {&a_, &b_, &c_});
 }
 
 Highpass::Highpass() : OnePoleFilter(Kind{true, "Highpass", "Loose/Tight"}, 0.0f, 0.5f) {}

@@ -46,4 +46,19 @@ AudioEffectProperty* floatParameter(const std::string& identifier, const std::st
                              0.01f, value);
 }
 
+AudioEffectProperties* unitFloatList(std::initializer_list<std::pair<const char*, float>> parameters) {
+    auto* list = new AudioEffectProperties();
+    for (const auto& [key, value] : parameters) {
+        list->addProperty(floatParameter(key, key, 0.0f, 1.0f, value));
+    }
+    return list;
+}
+
+void readUnitFloats(const AudioEffectProperties* list, std::initializer_list<float*> fields) {
+    unsigned index = 0;
+    for (float* field : fields) {
+        *field = clampedFloatValue(list, index++, 0.0f, 1.0f, *field);
+    }
+}
+
 }  // namespace sonabase

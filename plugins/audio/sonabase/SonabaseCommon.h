@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <string>
 
 #include "AudioEffect.h"
@@ -40,6 +42,11 @@ bool setCommonParameters(AudioEffect& effect, std::uint8_t channels, std::uint32
 // A float parameter of this bundle: name translated, empty description, step 0.01.
 AudioEffectProperty* floatParameter(const std::string& identifier, const std::string& nameKey, float minimum,
                                     float maximum, float value);
+
+// A list of float parameters from 0 to 1 whose identifiers are their name keys, with current values.
+AudioEffectProperties* unitFloatList(std::initializer_list<std::pair<const char*, float>> parameters);
+// Reads entries 0, 1, ... into `fields` in order, each clamped to 0..1 (mistyped or missing: kept).
+void readUnitFloats(const AudioEffectProperties* list, std::initializer_list<float*> fields);
 
 // The number of whole frames of `channels` interleaved floats in `buffer`.
 inline std::size_t frameCount(const AudioSampleBuffer& buffer, int channels) {
