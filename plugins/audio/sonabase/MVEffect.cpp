@@ -93,7 +93,8 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
                 v -= r;
             }
             const double dry = v;
-            long double s = std::sin(static_cast<long double>(v + feedback));
+            // The saturation and its inverse in double precision; the line arithmetic in extended precision.
+            long double s = std::sin(v + feedback);
             for (int k = firstLine; k <= kLines; ++k) {
                 Line& line = lines[static_cast<std::size_t>(k - 1)];
                 const int d = kDelays[static_cast<std::size_t>(k - 1)];
@@ -117,7 +118,7 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
             if (outputGain != 1.0) {
                 s *= outputGain;
             }
-            s = std::asin(std::clamp(s, -1.0L, 1.0L));
+            s = std::asin(static_cast<double>(std::clamp(s, -1.0L, 1.0L)));
             if (wet != 1.0) {
                 s = s * wet + dry * (1.0 - wet);
             }
@@ -128,8 +129,7 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
             dither_ = z;
             int exponent = 0;
             std::frexp(static_cast<float>(s), &exponent);
-            s += std::ldexp(static_cast<long double>(static_cast<std::int32_t>(z)) * 5.9604646551747510e-36L,
-                            exponent + 62);
+            s += std::ldexp(static_cast<double>(static_cast<std::int32_t>(z)) * 5.9604646551747510e-36, exponent + 62);
             sample = static_cast<float>(s);
         }
     }

@@ -22,8 +22,7 @@ double residueStep(ResidueCounter& counter) {
 float ditherNoiseShaped(long double y, long double& state) {
     int exponent = 0;
     std::frexp(static_cast<float>(y), &exponent);
-    const long double d =
-        std::ldexp(static_cast<long double>(std::rand()) / 1.6615349939574323e35L, exponent + 62);
+    const long double d = std::ldexp(static_cast<double>(std::rand()) / 1.6615349939574323e35, exponent + 62);
     const auto out = static_cast<float>(y + d - state);
     state = d;
     return out;
