@@ -82,9 +82,9 @@ void Sonapan::filter(AudioSampleBuffer& buffer) {
     }
     AutoPanGroupState& g = *groupState;
     const std::size_t frames = buffer.size() / static_cast<std::size_t>(channels) / sizeof(float);
-    const double periodFrames = std::max(period, 0.25f) * static_cast<double>(sampleRate);
-    const double s = 0.5 - smoothing;
-    const float w = width;
+    const double periodFrames = std::max(period.load(), 0.25f) * static_cast<double>(sampleRate);
+    const double s = 0.5 - smoothing.load();
+    const float w = width.load();
     if (g.lastPeriodFrames != -1.0) {
         g.phaseFrames = static_cast<std::uint32_t>(std::trunc(g.phaseFrames * (periodFrames / g.lastPeriodFrames)));
     }
@@ -133,16 +133,16 @@ AudioEffectProperties* Sonapan::getAudioEffectProperties() {
     auto* list = new AudioEffectProperties();
     SonapanTranslator& t = SonapanTranslator::GetInstance();
     list->addProperty(makeFloatProperty("period", t.translate(SonapanTranslator::tr("period")), "period change",
-                                        kMinPeriod, kMaxPeriod, 0.01f, period));
+                                        kMinPeriod, kMaxPeriod, 0.01f, period.load()));
     list->addProperty(makeFloatProperty("smoothing", t.translate(SonapanTranslator::tr("smoothing")),
-                                        "smoothing change", kMinSmoothing, kMaxSmoothing, 0.01f, smoothing));
+                                        "smoothing change", kMinSmoothing, kMaxSmoothing, 0.01f, smoothing.load()));
     list->addProperty(makeFloatProperty("width", t.translate(SonapanTranslator::tr("width")), "width change", 0.0f,
-                                        1.0f, 0.01f, width));
+                                        1.0f, 0.01f, width.load()));
     return list;
 }
 
 void Sonapan::updateAudioEffectProperties(AudioEffectProperties* properties) {
-    period = clampedFloatValue(properties, 0, kMinPeriod, kMaxPeriod, period);
-    smoothing = clampedFloatValue(properties, 1, kMinSmoothing, kMaxSmoothing, smoothing);
-    width = clampedFloatValue(properties, 2, 0.0f, 1.0f, width);
+    period = clampedFloatValue(properties, 0, kMinPeriod, kMaxPeriod, period.load());
+    smoothing = clampedFloatValue(properties, 1, kMinSmoothing, kMaxSmoothing, smoothing.load());
+    width = clampedFloatValue(properties, 2, 0.0f, 1.0f, width.load());
 }

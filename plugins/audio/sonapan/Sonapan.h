@@ -5,6 +5,7 @@
 // and the far channel is delayed by up to 5 ms. Other channel counts pass unchanged. Phase, balance
 // and delay line carry over from block to block; clear and flush leave them alone.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -76,7 +77,8 @@ public:
 private:
     std::unique_ptr<AutoPanGroupState> groupState;
     const float rampingThreshold = 0.002f;
-    float period = 0.5f;
-    float smoothing = 0.5f;
-    float width = 0.5f;
+    // Written by the panel's thread, read once per block.
+    std::atomic<float> period{0.5f};
+    std::atomic<float> smoothing{0.5f};
+    std::atomic<float> width{0.5f};
 };
