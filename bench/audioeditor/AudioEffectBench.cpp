@@ -2,7 +2,10 @@
 // 1024-frame blocks, in times real time, each beside a peer tool run on the same WAV file in the
 // same run (the machines are noisy, so only the ratio means something):
 //   Sonatempo 1.5 beside `sox in.wav -n tempo 1.5` (target: at least as fast),
-//   Sonaclean beside ffmpeg's afftdn, Sonafeed beside ffmpeg's bs2b.
+//   Sonaclean beside ffmpeg's afftdn, Sonafeed beside ffmpeg's bs2b,
+//   the basic effects beside their sox counterparts (gain, high-pass, low-pass, echo, both reverbs and
+//   pitch: target at least as fast), the equaliser beside eight sox equalizer bands, Sonapan beside
+//   ffmpeg's apulsator, Noise1 alone.
 // Run: build/<kind>/stage/bin/bench_audio_effects [plug-in folder]
 
 #include <spawn.h>
@@ -127,9 +130,20 @@ int main(int argc, char** argv) {
     struct Row {
         const char* id;
         const char* label;
-        std::vector<std::string> peer;
+        std::vector<std::string> peer;  // empty: no peer
         const char* peerLabel;
     };
+    auto sox = [&wav](std::vector<std::string> effect) {
+        std::vector<std::string> args = {"sox", wav, "-n"};
+        args.insert(args.end(), effect.begin(), effect.end());
+        return args;
+    };
+    std::vector<std::string> bands;
+    for (const char* hz : {"200", "380", "720", "1400", "2600", "5000", "9500", "18000"}) {
+        for (const char* part : {"equalizer", hz, "1o", "3"}) {
+            bands.emplace_back(part);
+        }
+    }
     const Row rows[] = {
         {"Sonatempo-id", "Sonatempo 1.5", {"sox", wav, "-n", "tempo", "1.5"}, "sox tempo 1.5"},
         {"DenoiseSpeex",
@@ -140,6 +154,19 @@ int main(int argc, char** argv) {
          "Sonafeed",
          {"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "bs2b", "-f", "null", "-"},
          "ffmpeg bs2b"},
+        {"gain", "Gain 1.2", sox({"vol", "1.2"}), "sox vol 1.2"},
+        {"Highpass", "Highpass", sox({"highpass", "-1", "1000"}), "sox highpass -1"},
+        {"Lowpass", "Lowpass", sox({"lowpass", "-1", "1000"}), "sox lowpass -1"},
+        {"echo", "Echo", sox({"echo", "1", "1", "338", "1"}), "sox echo"},
+        {"MVEffect", "MVEffect", sox({"reverb"}), "sox reverb"},
+        {"NonlinearSpaceReverb", "Reverb", sox({"reverb"}), "sox reverb"},
+        {"pitch", "Pitch 1.3", sox({"pitch", "454"}), "sox pitch 454"},
+        {"Equalizer", "Equalizer", sox(bands), "sox 8x equalizer"},
+        {"Sonapan-id",
+         "Sonapan",
+         {"ffmpeg", "-nostdin", "-v", "error", "-i", wav, "-af", "apulsator", "-f", "null", "-"},
+         "ffmpeg apulsator"},
+        {"noise1", "Noise1", {}, "(none)"},
     };
     std::printf("%d s of %d Hz stereo, %zu-frame blocks; times real time (higher is faster)\n", kSeconds,
                 kRateHz, kBlockFrames);
@@ -155,8 +182,11 @@ int main(int argc, char** argv) {
         std::unique_ptr<AudioEffect> effect(it->second->creatAudioEffect());
         size_t produced = 0;
         const double ours = timeEffect(*effect, audio, produced);
-        const double peer = timeProgram(row.peer);
-        char peerText[32] = "failed";
+        const double peer = row.peer.empty() ? -1 : timeProgram(row.peer);
+        char peerText[32] = "-";
+        if (!row.peer.empty()) {
+            std::snprintf(peerText, sizeof peerText, "failed");
+        }
         if (peer > 0) {
             std::snprintf(peerText, sizeof peerText, "%.1f", kSeconds / peer);
         }

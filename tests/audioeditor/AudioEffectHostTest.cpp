@@ -284,3 +284,38 @@ TEST_F(AudioEffectHost, ResourcesWrapTheFactoriesAndMakeIndependentEffectsAndPan
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioEffectHost, LoadsTheBasicEffectsInTheirOrderAndTheAutoPan) {
+    ScratchDir dir;
+    for (const char* name : {"Sonabase", "Sonapan"}) {
+        const std::string bundle = std::string(name) + ".component";
+        fs::copy(std::string(FW_AUDIO_BUNDLE_DIR) + "/" + bundle, dir / bundle, fs::copy_options::recursive);
+    }
+    AudioEffectManage host;
+    host.setPluginPath(dir.path());
+    EXPECT_TRUE(host.moduleLoad(record, "en"));
+    std::vector<std::string> basic;
+    std::vector<std::string> pan;
+    for (const Call& c : calls) {
+        ASSERT_NE(c.info, nullptr);
+        (c.folder.find("Sonapan") != std::string::npos ? pan : basic).push_back(c.info->getEffectID());
+    }
+    EXPECT_EQ(basic, (std::vector<std::string>{"echo", "MVEffect", "Lowpass", "gain", "pitch",
+                                                "NonlinearSpaceReverb", "Equalizer", "noise1", "Highpass"}));
+    EXPECT_EQ(pan, std::vector<std::string>{"Sonapan-id"});
+    // Every effect made through the loaded bundles processes a block of the stream it was set up for.
+    for (const Call& c : calls) {
+        std::unique_ptr<AudioEffect> effect(c.info->creatAudioEffect());
+        ASSERT_NE(effect, nullptr);
+        EXPECT_TRUE(effect->setAudioParameters(2, 44100)) << c.info->getEffectID();
+        AudioSampleBuffer buffer;
+        buffer.resize(4096 * 2 * sizeof(float));
+        effect->filter(buffer);
+        EXPECT_EQ(buffer.size() % (2 * sizeof(float)), 0u);
+    }
+    deleteInfos();
+}
+
+}  // namespace

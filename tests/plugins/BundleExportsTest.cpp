@@ -28,7 +28,9 @@ const Bundle kBundles[] = {
     {"Sonaclean", "DenoiseSpeex", "Denoise", "EQSonacleanSpeex", "Noise reduction"},
     {"Sonatempo", "Sonatempo-id", "Speed Change", "EQSonatempo", "Speed"},
     {"Sonafeed", "Sonafeed", "Bs2b", "EQSonafeed", "Cut frequency (Hz)"},
+    {"Sonapan", "Sonapan-id", "AutoPan", "EQSonapan", "Period (s)"},
 };
+const Bundle kBasic = {"Sonabase", "echo", "Echo", "EQAudioEffectEcho", "Delay (ms)"};
 
 std::string executableOf(const Bundle& b) {
     return std::string(FW_AUDIO_BUNDLE_DIR) + "/" + b.name + ".component/Contents/MacOS/" + b.name;
@@ -60,7 +62,9 @@ std::string prefixed(const std::string& key) {
 }
 
 TEST(AudioBundles, ExportOnlyTheFourEntryPoints) {
-    for (const Bundle& b : kBundles) {
+    std::vector<Bundle> all(std::begin(kBundles), std::end(kBundles));
+    all.push_back(kBasic);
+    for (const Bundle& b : all) {
         SCOPED_TRACE(b.name);
         const auto listing = fwtest::RunCapture({"nm", "-D", "--defined-only", executableOf(b)});
         ASSERT_TRUE(listing.has_value());
@@ -155,6 +159,50 @@ TEST(AudioBundles, PanelShowsTheBundlesTextsInTheChosenLanguage) {
     panel.reset(static_cast<QWidget*>(effect->creatUI()));
     EXPECT_TRUE(labelTexts(panel.get()).count("DenoiseSpeex")) << "no table: the key shows";
     setLanguage("en");
+}
+
+TEST(AudioBundles, BasicEffectsBundleOffersNineEffectsInOrder) {
+    ASSERT_NE(library(kBasic), nullptr) << dlerror();
+    EXPECT_EQ(entry<GetAudioEffectInfoCountFunc>(kBasic, "GetAudioEffectInfoCount")(), 9);
+    EXPECT_EQ(newInfo(kBasic, 9), nullptr);
+    EXPECT_EQ(newInfo(kBasic, -1), nullptr);
+    const std::vector<std::string> ids = {"echo", "MVEffect", "Lowpass", "gain", "pitch",
+                                          "NonlinearSpaceReverb", "Equalizer", "noise1", "Highpass"};
+    for (int i = 0; i < 9; ++i) {
+        const auto info = newInfo(kBasic, i);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->getEffectID(), ids[static_cast<size_t>(i)]);
+        EXPECT_EQ(info->getEffectdescription(), ids[static_cast<size_t>(i)] == "pitch"
+                                                    ? std::string("Pitch-desc")
+                                                    : ids[static_cast<size_t>(i)] + "-desc");
+        const std::string picture = info->getEffectPicture(AudioEffectInfo::On);
+        EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << picture;
+    }
+    EXPECT_STREQ(newInfo(kBasic, 5)->getEffectName(), "Reverb");
+    EXPECT_STREQ(newInfo(kBasic, 7)->getEffectName(), "Noise");
+
+    const auto echo = newInfo(kBasic, 0);
+    const std::string checked = echo->getEffectPicture(AudioEffectInfo::Checked);
+    EXPECT_EQ(echo->getEffectPicture(static_cast<AudioEffectInfo::EffectPictureState>(7)), checked);
+    EXPECT_EQ(std::filesystem::path(checked).filename(), "EQAudioEffectEchoChecked.png");
+    EXPECT_TRUE(std::filesystem::is_regular_file(checked));
+
+    // The loaded echo processes audio and its panel shows the bundle's texts.
+    plugintest::qtApp();
+    std::unique_ptr<AudioEffect> effect(echo->creatAudioEffect());
+    ASSERT_TRUE(effect->setAudioParameters(1, 1000));
+    AudioSampleBuffer buffer;
+    std::vector<float> samples(1000, 0.0f);
+    samples[0] = 1.0f;
+    buffer.append(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * sizeof(float));
+    effect->filter(buffer);
+    EXPECT_FLOAT_EQ(reinterpret_cast<const float*>(buffer.data())[338], 1.0f);
+    std::unique_ptr<QWidget> panel(static_cast<QWidget*>(effect->creatUI()));
+    std::set<std::string> texts;
+    for (QLabel* l : panel->findChildren<QLabel*>()) {
+        texts.insert(l->text().toStdString());
+    }
+    EXPECT_TRUE(texts.count(kBasic.parameterText));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "AudioEffectProperties.h"
 
+#include <algorithm>
+#include <cmath>
+
 AudioEffectProperties::~AudioEffectProperties() {
     for (AudioEffectProperty* property : properties_) {
         delete property;
@@ -139,4 +142,20 @@ AudioEffectProperty* makeFloatProperty(const std::string& identifier, const std:
     p->description = description;
     p->payload.floatRange = {maximum, minimum, step, value};
     return p;
+}
+
+float clampedFloatValue(const AudioEffectProperties* list, unsigned index, float minimum, float maximum,
+                        float current) {
+    if (list == nullptr || list->getPropertyType(index) != AudioEffectProperty::Float) {
+        return current;
+    }
+    const float v = list->getPropertyFloatValue(index);
+    return std::isnan(v) ? current : std::clamp(v, minimum, maximum);
+}
+
+int clampedIntValue(const AudioEffectProperties* list, unsigned index, int minimum, int maximum, int current) {
+    if (list == nullptr || list->getPropertyType(index) != AudioEffectProperty::Int) {
+        return current;
+    }
+    return std::clamp(list->getPropertyIntValue(index), minimum, maximum);
 }

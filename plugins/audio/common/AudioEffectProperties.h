@@ -105,3 +105,9 @@ AudioEffectProperty* makeIntProperty(const std::string& identifier, const std::s
 AudioEffectProperty* makeFloatProperty(const std::string& identifier, const std::string& name,
                                        const std::string& description, float minimum, float maximum,
                                        float step, float value);
+
+// Entry `index` of `list` clamped to [minimum, maximum]; `current` when the list is null, the entry is
+// missing or of another type, or the value is NaN.
+float clampedFloatValue(const AudioEffectProperties* list, unsigned index, float minimum, float maximum,
+                        float current);
+int clampedIntValue(const AudioEffectProperties* list, unsigned index, int minimum, int maximum, int current);

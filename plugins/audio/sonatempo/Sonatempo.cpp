@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "SoundTouchBlocks.h"
 #include "SonatempoTranslator.h"
 #include "SpeedViewController.h"
 
@@ -44,32 +45,12 @@ void Sonatempo::clear() {
     stretcher_->clear();
 }
 
-void Sonatempo::drain(AudioSampleBuffer& buffer) {
-    const auto c = static_cast<size_t>(channels);
-    std::vector<float> scratch(static_cast<size_t>(chunk_) * c);
-    for (;;) {
-        const unsigned got = stretcher_->receiveSamples(scratch.data(), static_cast<unsigned>(chunk_));
-        if (got == 0) {
-            break;
-        }
-        buffer.append(reinterpret_cast<const std::uint8_t*>(scratch.data()), got * c * sizeof(float));
-    }
-}
-
 void Sonatempo::filter(AudioSampleBuffer& buffer) {
-    const size_t frameBytes = static_cast<size_t>(channels) * sizeof(float);
-    const size_t frames = buffer.size() / frameBytes;
-    if (frames > 0) {
-        stretcher_->putSamples(reinterpret_cast<const float*>(buffer.data()), static_cast<unsigned>(frames));
-    }
-    buffer.clear();
-    drain(buffer);
+    soundtouchblocks::filter(*stretcher_, channels, static_cast<unsigned>(chunk_), buffer);
 }
 
 void Sonatempo::flush(AudioSampleBuffer& buffer) {
-    stretcher_->flush();
-    buffer.clear();
-    drain(buffer);
+    soundtouchblocks::flush(*stretcher_, channels, static_cast<unsigned>(chunk_), buffer);
 }
 
 void* Sonatempo::creatUI() {

@@ -36,9 +36,6 @@ public:
     double getSpeed() const { return speed_; }
 
 private:
-    // Appends everything the engine has ready to the buffer.
-    void drain(AudioSampleBuffer& buffer);
-
     double speed_ = 1.5;
     std::unique_ptr<soundtouch::SoundTouch> stretcher_;
     int chunk_ = 1024;

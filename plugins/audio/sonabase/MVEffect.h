@@ -1,0 +1,46 @@
+#pragma once
+// Allpass-chain reverb: up to 26 allpass delay lines in series per channel, fed through a sine
+// soft-saturation with a quantised feedback and decoded by an arcsine, with optional averaging in
+// the last lines to darken the sound. Dual mono, up to 8 channels; delays are fixed sample counts.
+
+#include <array>
+#include <vector>
+
+#include "AudioEffect.h"
+
+class MVEffect : public AudioEffect {
+public:
+    static constexpr int kLines = 26;
+
+    MVEffect();
+
+    bool setAudioParameters(std::uint8_t channels, std::uint32_t sampleRate) override;
+    void filter(AudioSampleBuffer& buffer) override;
+    void* creatUI() override;
+    void clear() override;
+    void flush(AudioSampleBuffer& buffer) override;
+    AudioEffectProperties* getAudioEffectProperties() override;
+    // Indexes 0 to 4 as floats clamped to 0..1; a missing or mistyped entry keeps its value.
+    void updateAudioEffectProperties(AudioEffectProperties* properties) override;
+
+    // For the current parameters: lines that run, lines that average, the feedback level.
+    int stageCount() const;
+    int dampCount() const;
+    double feedbackLevel() const;
+
+private:
+    struct Line {
+        std::vector<double> ring;  // positions 0 .. delay
+        int position = 1;
+        double average = 0;
+    };
+
+    float depth_ = 0.5f;
+    float bright_ = 0.5f;
+    float regen_ = 0.5f;
+    float output_ = 1.0f;
+    float dryWet_ = 1.0f;
+    std::array<std::array<Line, kLines>, 8> lines_;
+    std::array<double, 8> feedback_{};
+    std::uint32_t dither_ = 17;
+};

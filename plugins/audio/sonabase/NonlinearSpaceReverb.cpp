@@ -1,0 +1,184 @@
+#include "NonlinearSpaceReverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "SonabaseCommon.h"
+#include "SonabasePanel.h"
+
+using namespace sonabase;
+
+namespace {
+
+constexpr std::array<int, NonlinearSpaceReverb::kLines> kMaxima = {7573, 7177, 6779, 5981, 5297, 4759, 4391,
+                                                                   4153, 3659, 3251, 2917, 2503, 2146};
+constexpr double kGolden = 0.6180339887498949;
+constexpr std::array<double, 7> kScales = {0.36281179138321995, 0.7256235827664399, 1.0,
+                                           1.0884353741496597,  1.4512471655328798, 2.0,
+                                           2.1768707482993195};
+
+}  // namespace
+
+NonlinearSpaceReverb::NonlinearSpaceReverb() {
+    for (int i = 0; i < kLines; ++i) {
+        lines_.emplace_back(kMaxima[static_cast<std::size_t>(i)]);
+        taps_[static_cast<std::size_t>(i)] = {1, 2, 3};
+        modulators_[static_cast<std::size_t>(i)].speed = 1.0 / kMaxima[static_cast<std::size_t>(i)];
+    }
+    channels = 2;
+    sampleRate = 44100;
+    valid = true;
+    updateDelays();
+}
+
+bool NonlinearSpaceReverb::setAudioParameters(std::uint8_t channelCount, std::uint32_t rate) {
+    return setCommonParameters(*this, channelCount, rate);
+}
+
+double NonlinearSpaceReverb::scale() const {
+    const int index = static_cast<int>(std::trunc(rate_ * 6.999));
+    return index >= 0 && index <= 6 ? kScales[static_cast<std::size_t>(index)] : 1.0;
+}
+
+void NonlinearSpaceReverb::updateDelays() {
+    const double s = scale();
+    auto set = [](Ring& ring, double factor) {
+        ring.delay = std::min(ring.maximum, static_cast<int>(std::trunc(ring.maximum * factor)));
+    };
+    set(preDelay_, 0.222 * s);
+    set(diffuserA_, 0.203 * s);
+    set(diffuserB_, 0.203 * s);
+    for (Ring& line : lines_) {
+        set(line, 0.203 * s);
+    }
+}
+
+std::vector<int> NonlinearSpaceReverb::delays() const {
+    std::vector<int> out = {preDelay_.delay, diffuserA_.delay, diffuserB_.delay};
+    for (const Ring& line : lines_) {
+        out.push_back(line.delay);
+    }
+    return out;
+}
+
+double NonlinearSpaceReverb::regeneration() const {
+    const double level = energy_ * 0.001;
+    const double n = 2.0 * nonlin_ - 1.0;
+    const double live = static_cast<double>(liveness_);
+    return std::clamp(live * live * 0.05 + level * n * n * n + 0.45, 0.4, 0.5);
+}
+
+double NonlinearSpaceReverb::ladderCoefficient() const {
+    const double a = 1.0 - (1.0 - treble_) * (1.0 - treble_);
+    return std::min((a / scale() + a) * 0.5, 1.1);
+}
+
+double NonlinearSpaceReverb::bassCoefficient() const {
+    const double b = bass_;
+    return std::clamp((1.0 - b * b) * 0.09 / scale() + 0.001, 0.001, 1.0);
+}
+
+void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
+    static ResidueCounter noisesource{0};
+    if (!valid || channels <= 0) {
+        return;
+    }
+    const std::size_t frames = frameCount(buffer, channels);
+    updateDelays();
+    const double a = regeneration();
+    energy_ = 0;
+    if (frames == 0) {
+        return;
+    }
+    const long double lp = ladderCoefficient();
+    const double hp = bassCoefficient();
+    const double wet = dryWet_;
+    const double dryLevel = 1.0 - dryWet_;
+    auto* samples = reinterpret_cast<float*>(buffer.data());
+    for (std::size_t i = 0; i < frames; ++i) {
+        float& sample = samples[i * static_cast<std::size_t>(channels)];
+        const auto x = static_cast<double>(replaceTiny(sample, noisesource));
+        const double dry = x;
+
+        preDelay_.values[static_cast<std::size_t>(prePosition_)] = x;
+        prePosition_ = preDelay_.stepBack(prePosition_);
+        const double y = preDelay_.values[static_cast<std::size_t>(prePosition_)];
+
+        for (std::size_t m = 0; m < modulators_.size(); ++m) {
+            Modulator& mod = modulators_[m];
+            mod.fraction += mod.speed * 0.145;
+            if (mod.fraction > 1.0) {
+                mod.speed = -std::fabs(mod.speed);
+                mod.fraction -= std::fabs(mod.speed) * 0.145;
+            }
+            if (mod.fraction < 0.0) {
+                mod.speed = std::fabs(mod.speed);
+                mod.fraction += std::fabs(mod.speed) * 0.145;
+            }
+        }
+
+        auto diffuse = [y](Ring& ring, int& position, double& v, double& o) {
+            const int n = ring.stepBack(position);
+            v = y - kGolden * ring.values[static_cast<std::size_t>(n)];
+            ring.values[static_cast<std::size_t>(position)] = v;
+            position = n;
+            o = ring.values[static_cast<std::size_t>(n)];
+        };
+        double vA = 0, oA = 0, vB = 0, oB = 0;
+        diffuse(diffuserA_, positionA_, vA, oA);
+        diffuse(diffuserB_, positionB_, vB, oB);
+        energy_ += std::fabs(oA) + std::fabs(oB);
+        const double b = (kGolden * vA + oA + kGolden * vB + oB) * 0.5 + kGolden * y;
+
+        double t = 0;
+        for (std::size_t l = 0; l < lines_.size(); ++l) {
+            Ring& ring = lines_[l];
+            std::array<int, 3>& p = taps_[l];
+            const double f = modulators_[l].fraction;
+            double* r = ring.values.data();
+            r[p[2]] = b + ((1.0 - f) * r[p[2]] + f * r[p[0]] + r[p[1]]) * a;
+            for (int& tap : p) {
+                tap = ring.stepBack(tap);
+            }
+            t += (std::fabs(r[p[1]]) * 0.125 + 0.875) * ((1.0 - f) * r[p[2]] + f * r[p[0]]);
+        }
+
+        double u = t * 0.125;
+        bassState_ = hp * u + bassState_ * (1.0 - hp);
+        u -= bassState_;
+        u = (std::fabs(u) * 0.125 + 0.875) * u;
+
+        std::array<long double, 5>& z = ladder_[side_ ? 1 : 0];
+        long double in = u;
+        for (long double& stage : z) {
+            stage = lp * in + stage * (1.0L - lp);
+            in = stage;
+        }
+        shared_ = lp * z[4] + shared_ * (1.0L - lp);
+        const long double out = lp * z[4] + shared_ * (1.0L - lp);
+        energy_ += std::fabs(static_cast<double>((0.5 - a) * out));
+
+        const long double mixed = out * wet + dry * dryLevel;
+        sample = ditherNoiseShaped(mixed, dither_);
+        side_ = !side_;
+    }
+}
+
+void NonlinearSpaceReverb::flush(AudioSampleBuffer& /*buffer*/) {}
+
+void* NonlinearSpaceReverb::creatUI() {
+    return makeSonabaseViewController(this);
+}
+
+AudioEffectProperties* NonlinearSpaceReverb::getAudioEffectProperties() {
+    return unitFloatList({{"SampleRate", rate_},
+                          {"Livenes", liveness_},
+                          {"Treble", treble_},
+                          {"Bass", bass_},
+                          {"Nonlin", nonlin_},
+                          {"Dry/Wet", dryWet_}});
+}
+
+void NonlinearSpaceReverb::updateAudioEffectProperties(AudioEffectProperties* properties) {
+    readUnitFloats(properties, {&rate_, &liveness_, &treble_, &bass_, &nonlin_, &dryWet_});
+}

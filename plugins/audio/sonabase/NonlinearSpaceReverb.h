@@ -1,0 +1,75 @@
+#pragma once
+// Comb-filter reverb: the input passes a pre-delay and two diffusing lines, then feeds thirteen
+// recirculating lines whose taps are cross-faded by slow triangle modulators; their sum is
+// high-passed, softly saturated and low-passed by a ladder of one-poles and mixed with the dry
+// signal. The regeneration follows the energy of the previous block ("Nonlin"); an internal rate
+// ("SampleRate") scales every delay. Only the first channel of each frame is processed, the others
+// pass unchanged. The state lives as long as the instance (clear does nothing).
+
+#include <array>
+#include <vector>
+
+#include "AudioEffect.h"
+
+class NonlinearSpaceReverb : public AudioEffect {
+public:
+    static constexpr int kLines = 13;
+
+    NonlinearSpaceReverb();
+
+    bool setAudioParameters(std::uint8_t channels, std::uint32_t sampleRate) override;
+    void filter(AudioSampleBuffer& buffer) override;
+    void* creatUI() override;
+    void flush(AudioSampleBuffer& buffer) override;
+    AudioEffectProperties* getAudioEffectProperties() override;
+    // Indexes 0 to 5 as floats clamped to 0..1; a missing or mistyped entry keeps its value.
+    void updateAudioEffectProperties(AudioEffectProperties* properties) override;
+    bool set() { return true; }
+
+    // For the current parameters and state: the delay scale, the line delays (pre-delay, diffusers A
+    // and B, then the 13 lines), the regeneration, the ladder and bass coefficients.
+    double scale() const;
+    std::vector<int> delays() const;
+    double regeneration() const;
+    double ladderCoefficient() const;
+    double bassCoefficient() const;
+
+private:
+    struct Ring {
+        explicit Ring(int longest) : maximum(longest), values(static_cast<std::size_t>(longest) + 1, 0.0) {}
+        int maximum;
+        int delay = 0;
+        std::vector<double> values;
+        // Steps `p` back one position within the current delay.
+        int stepBack(int p) const { return (p <= 0 || p - 1 > delay) ? delay : p - 1; }
+    };
+    struct Modulator {
+        double fraction = 0;
+        double speed = 0;
+    };
+
+    void updateDelays();
+
+    float rate_ = 0.3f;
+    float liveness_ = 0.5f;
+    float treble_ = 0.5f;
+    float bass_ = 0.5f;
+    float nonlin_ = 0.5f;
+    float dryWet_ = 1.0f;
+
+    Ring preDelay_{7573};
+    Ring diffuserA_{2346};
+    Ring diffuserB_{1332};
+    std::vector<Ring> lines_;
+    int prePosition_ = 1;
+    int positionA_ = 1;
+    int positionB_ = 1;
+    std::array<std::array<int, 3>, kLines> taps_{};
+    std::array<Modulator, kLines> modulators_{};
+    double bassState_ = 0;
+    std::array<std::array<long double, 5>, 2> ladder_{};
+    long double shared_ = 0;
+    bool side_ = true;
+    double energy_ = 0;
+    long double dither_ = 0;
+};

@@ -1,0 +1,6 @@
+#include "SonabaseTranslator.h"
+
+SonabaseTranslator& SonabaseTranslator::GetInstance() {
+    static SonabaseTranslator instance;
+    return instance;
+}

@@ -1,0 +1,6 @@
+#include "SonapanTranslator.h"
+
+SonapanTranslator& SonapanTranslator::GetInstance() {
+    static SonapanTranslator instance;
+    return instance;
+}
