@@ -122,8 +122,11 @@ protected:
         ASSERT_TRUE(picture("500x500", "square.png"));
         ASSERT_TRUE(picture("480x640", "tall_block.png"));
         ASSERT_TRUE(picture("640x480", "wide2.png"));
+        // The rotation tag is kept only when the stream is copied.
         ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=1080x1920:rate=1", "-frames:v", "1",
-                                       "-c:v", "mjpeg", "-metadata:s:v:0", "rotate=90", File("turned.mov")}));
+                                       "-c:v", "mjpeg", File("upright.mov")}));
+        ASSERT_TRUE(fwtest::RunFfmpeg(
+            {"-i", File("upright.mov"), "-c", "copy", "-metadata:s:v:0", "rotate=90", File("turned.mov")}));
         ASSERT_TRUE(fwtest::MakeAudioOnly(File("tone.wav"), 0.5));
         ASSERT_TRUE(fwtest::MakeAudioOnly(File("blip.wav"), 0.02));
         ASSERT_TRUE(fwtest::WriteText(File("garbage.mp4"), std::string(4096, 'x')));
@@ -248,7 +251,7 @@ TEST_F(MediaImportTest, PictureOrientationDecidesTheFolder) {
         int orientation;
     };
     // Square counts as landscape; a 1080x1920 frame turned by 90 degrees is landscape as well.
-    for (const Case& c : {Case{"tall.png", 3}, Case{"square.png", 2}, Case{"turned.mov", 2}}) {
+    for (const Case& c : {Case{"tall.png", 3}, Case{"square.png", 2}, Case{"upright.mov", 3}, Case{"turned.mov", 2}}) {
         Import({c.name}, c.name);
         ResourceLists* images = List(CApplication::LIST_IMAGE);
         auto* folder = dynamic_cast<ResourceList*>(images->GetChild(images->GetChildCount() - 1));
