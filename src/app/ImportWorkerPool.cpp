@@ -90,15 +90,7 @@ bool ImportWorkerPool::Start() {
         } catch (const std::system_error& error) {
             FW_LOG(LOG_ERROR, "cannot start an import worker: %s", error.what());
             running_.fetch_sub(static_cast<int>(count - i));
-            abort_.store(true);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                condition_.notify_all();
-            }
-            for (const auto& job : jobs_) {
-                std::lock_guard<std::mutex> lock(job->mutex);
-                job->condition.notify_all();
-            }
+            Abort();
             for (std::jthread& thread : threads_) {
                 thread.join();
             }
@@ -108,7 +100,7 @@ bool ImportWorkerPool::Start() {
     return true;
 }
 
-void ImportWorkerPool::Stop() {
+void ImportWorkerPool::Abort() {
     abort_.store(true);
     {
         std::lock_guard<std::mutex> guard(mutex_);
@@ -118,6 +110,10 @@ void ImportWorkerPool::Stop() {
         std::lock_guard<std::mutex> guard(job->mutex);
         job->condition.notify_all();
     }
+}
+
+void ImportWorkerPool::Stop() {
+    Abort();
     std::lock_guard<std::mutex> guard(threadsMutex_);
     {
         std::unique_lock<std::mutex> lock(mutex_);

@@ -81,6 +81,8 @@ public:
     int RunningWorkers() const { return running_.load(); }
 
 private:
+    // Raises the abort flag and wakes the workers' start delay and every job's waiter.
+    void Abort();
     void WorkerBody(size_t index);
     void Probe(ImportJob& job);
 
