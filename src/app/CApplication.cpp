@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/ImportWorkerPool.h"
 #include "base/CConfigurations.h"
 #include "base/CJsonConfigurations.h"
 #include "base/CLog.h"
@@ -43,7 +44,7 @@ void JoinIfJoinable(std::thread& thread) {
 
 }  // namespace
 
-CApplication::CApplication(std::string name) : name_(std::move(name)) {
+CApplication::CApplication(std::string name) : name_(std::move(name)), importFactory_(MediaFileResourceFactory) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
@@ -76,6 +77,7 @@ CApplication::~CApplication() {
 
 void CApplication::StopWorkers() {
     stopRequested_.store(true);
+    CancelLoadFiles();
     JoinIfJoinable(importThread_);
     JoinIfJoinable(pluginThread_);
     JoinIfJoinable(projectLoadThread_);

@@ -15,13 +15,18 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/LoadProgress.h"
 #include "app/ProjectInfo.h"
 
 class CConfigurations;
+class GraphicItem;
+class ImportPlacer;
+class ImportWorkerPool;
 class MainTimeline;
+class MediaFileResource;
 class Resource;
 class ResourceList;
 class ResourceLists;
@@ -129,6 +134,43 @@ public:
     void ClearNewlyAddedStatus(ResourceLists* lists);
     std::vector<Resource*> GetTransitionList(bool selectedOnly);
 
+    // ---- media import (CApplicationImport.cpp) ----
+    // One file to import. An import from the UI fills only the path; the project loader all four.
+    struct ResourceFileInfo {
+        std::string title;  // empty keeps the probed title
+        std::string path;
+        std::string uuid;     // media map key; empty: the resource's own uuid
+        uint64_t status = 0;  // restored in project-load mode
+    };
+    // The pending import.
+    class LoadFileList : public std::vector<ResourceFileInfo> {
+    public:
+        virtual ~LoadFileList() = default;
+        GraphicItem* targetGroup = nullptr;  // where pictures go (not owned); null: new folders
+        std::string folderName;              // wanted title of new folders
+    };
+    // The factory import probes with (same form as MediaFileResourceFactory).
+    using ImportFactory = MediaFileResource* (*)(CApplication* application, const char* path, const char* uuid);
+
+    bool LoadMediaFilesToGroup(const std::vector<std::string>& paths, GraphicItem* group);
+    bool LoadMediaFilesToNewFolder(const std::vector<std::string>& paths, const std::string& folderName);
+    // False, with nothing changed, while plug-ins, a project or media load (or the thread cannot be
+    // made); otherwise starts the import thread, which raises the loading flag itself.
+    bool StartLoadFileThread(const std::vector<std::string>& paths, GraphicItem* group, const std::string& folderName);
+    // The import of the pending list proper, on the calling thread.
+    void LoadResourceFiles(LoadProgressSlot::Function callback, void* user, bool projectMode);
+    LoadFileList& GetLoadFileList() { return loadFileList_; }
+    // Any thread: the walk stops at its next file; a running worker pool is stopped and joined.
+    void CancelLoadFiles();
+    void ClearLoadCancel() { loadCancelled_.store(false); }
+    void GetFailedFiles(std::vector<std::string>& files);
+    // Imports one file at once (no folder, no event); the existing resource of an imported path.
+    Resource* ImportMediaFile(const std::string& path, const std::string& uuid, bool mark);
+    // (created, resource): the media map's resource of the path, or a new probed one (null, with
+    // the path recorded as failed, when the file cannot be read).
+    std::pair<bool, Resource*> FindOrCreateMediaResource(const std::string& path, const std::string& uuid);
+    void SetImportFactory(ImportFactory factory) { importFactory_ = factory; }
+
     // ---- default durations (process-wide, milliseconds, 5000 at start) ----
     void SetDefaultImageDuration(double durationMs);
     void SetDefaultVideoEffectDuration(double durationMs);
@@ -175,7 +217,11 @@ protected:
     std::string appDataPath_;
 
 private:
+    friend class ImportPlacer;
+
     void PluginThreadBody();
+    void LoadFileThread();
+    void RecordFailedFile(const std::string& path);
     void BuildEffectMap();
     void ApplyDefaultDurations(int listIndex, double durationMs);
     bool CleanUp(ResourceLists* lists, const Completion& completion, uint64_t index, uint64_t count,
@@ -216,6 +262,14 @@ private:
     SaveErrorSlot saveFailedSlot_;
 
     std::unique_ptr<ProjectInfo> project_;
+
+    LoadFileList loadFileList_;
+    std::atomic<bool> loadCancelled_{false};
+    std::mutex importPoolMutex_;  // held while the pool is made, started, stopped and deleted
+    std::unique_ptr<ImportWorkerPool> importPool_;
+    std::mutex failedFilesMutex_;
+    std::vector<std::string> failedFiles_;
+    ImportFactory importFactory_;
 };
 
 // Walks the children of `lists`: nested catalogues recursively (unless onLists answers false),

@@ -1,0 +1,490 @@
+// Media import over real probed files (ffmpeg lavfi fixtures) and the real application object;
+// factory doubles only where a probe must be slow, block or answer an unknown media kind.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppFakes.h"
+#include "app/CreateMediaFileResource.h"
+#include "resource/MediaFileScapegoat.h"
+#include "resource/ResourceList.h"
+#include "resource/ScapegoatMap.h"
+#include "resource/SubtitleFileResource.h"
+#include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
+
+namespace {
+
+constexpr uint64_t kNewlyAdded = 0x1000;
+
+// Import events with the item they carry.
+struct ImportLog {
+    struct Event {
+        LoadProcess process;
+        int current;
+        int total;
+        std::string message;
+        GraphicItem* item;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Event> events;
+    std::vector<std::string> errors;  // paths of LPE_LOAD_FILE_ERROR events
+
+    static void OnLoad(const LoadProcessMsg* msg, void* user) {
+        auto* log = static_cast<ImportLog*>(user);
+        std::lock_guard<std::mutex> guard(log->mutex);
+        EXPECT_EQ(LSP_LOAD_FILE, msg->subProcess);
+        log->events.push_back({msg->process, msg->current, msg->total, msg->message ? msg->message : "", msg->item});
+        log->changed.notify_all();
+    }
+    static void OnError(const LoadErrorMsg* msg, void* user) {
+        auto* log = static_cast<ImportLog*>(user);
+        std::lock_guard<std::mutex> guard(log->mutex);
+        EXPECT_EQ(LPE_LOAD_FILE_ERROR, msg->error);
+        log->errors.push_back(msg->message ? msg->message : "");
+    }
+    // Waits until `count` events of `process` arrived.
+    bool WaitFor(LoadProcess process, size_t count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return Count(process) >= count; });
+    }
+    size_t Count(LoadProcess process) const {
+        return static_cast<size_t>(
+            std::count_if(events.begin(), events.end(), [&](const Event& e) { return e.process == process; }));
+    }
+    std::vector<Event> Take() {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::vector<Event> taken;
+        taken.swap(events);
+        errors.clear();
+        return taken;
+    }
+};
+
+// Factory doubles over the real factory: a path containing "slow" probes late, one containing
+// "block" waits for the gate.
+std::mutex gGateMutex;
+std::condition_variable gGate;
+bool gGateOpen = true;
+std::atomic<int> gBlockedProbes{0};
+
+MediaFileResource* DelayingFactory(CApplication* app, const char* path, const char* uuid) {
+    const std::string name = path;
+    if (name.find("slow") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    if (name.find("block") != std::string::npos) {
+        ++gBlockedProbes;
+        std::unique_lock<std::mutex> lock(gGateMutex);
+        gGate.wait(lock, [] { return gGateOpen; });
+    }
+    return CreateMediaFileResource(app, path, uuid);
+}
+
+// A readable file of no known media kind; counts its deletions.
+std::atomic<int> gKindlessDeleted{0};
+class KindlessMedia : public MediaFileResource {
+public:
+    KindlessMedia(CApplication* app, const char* path) : MediaFileResource(app, nullptr) {
+        ResetPaht(path);
+        SetUuid(MakeResourceId(path));
+    }
+    ~KindlessMedia() override { ++gKindlessDeleted; }
+};
+MediaFileResource* KindlessFactory(CApplication* app, const char* path, const char*) {
+    return new KindlessMedia(app, path);
+}
+
+class MediaImportTest : public AppFixture {
+protected:
+    static void SetUpTestSuite() {
+        media_ = new fwtest::TempFolder();
+        for (const char* name : {"v1.mp4", "v2.mp4", "v3.mp4", "v1slow.mp4"}) {
+            ASSERT_TRUE(fwtest::MakeVideoOnly(File(name), 0.4));
+        }
+        auto picture = [](const std::string& size, const std::string& name) {
+            return fwtest::RunFfmpeg(
+                {"-f", "lavfi", "-i", "color=c=blue:size=" + size + ":rate=1", "-frames:v", "1", File(name)});
+        };
+        ASSERT_TRUE(picture("480x640", "tall.png"));
+        ASSERT_TRUE(picture("640x480", "wide.png"));
+        ASSERT_TRUE(picture("500x500", "square.png"));
+        ASSERT_TRUE(picture("480x640", "tall_block.png"));
+        ASSERT_TRUE(picture("640x480", "wide2.png"));
+        // The rotation tag is kept only when the stream is copied.
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=1080x1920:rate=1", "-frames:v", "1",
+                                       "-c:v", "mjpeg", File("upright.mov")}));
+        ASSERT_TRUE(fwtest::RunFfmpeg(
+            {"-i", File("upright.mov"), "-c", "copy", "-metadata:s:v:0", "rotate=90", File("turned.mov")}));
+        ASSERT_TRUE(fwtest::MakeAudioOnly(File("tone.wav"), 0.5));
+        ASSERT_TRUE(fwtest::MakeAudioOnly(File("blip.wav"), 0.02));
+        ASSERT_TRUE(fwtest::WriteText(File("garbage.mp4"), std::string(4096, 'x')));
+        ASSERT_TRUE(fwtest::WriteText(File("notes.txt"), "not media\n"));
+        ASSERT_TRUE(fwtest::WriteText(File("words.srt"), "1\n00:00:00,000 --> 00:00:02,500\nHello\n\n"));
+    }
+    static void TearDownTestSuite() {
+        delete media_;
+        media_ = nullptr;
+    }
+    static std::string File(const std::string& name) { return media_->File(name); }
+
+    void SetUp() override {
+        AppFixture::SetUp();
+        ASSERT_TRUE(Start());
+        app->SetLoadFileCallback(&ImportLog::OnLoad, &log);
+        app->SetLoadFailedCallback(&ImportLog::OnError, &log);
+    }
+
+    // Imports through the import thread and waits for its end event.
+    void Import(const std::vector<std::string>& names, const std::string& folder, GraphicItem* group = nullptr) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+            paths.push_back(File(name));
+        }
+        const size_t ends = log.Count(LP_LOAD_FILE_END);
+        ASSERT_TRUE(group != nullptr ? app->LoadMediaFilesToGroup(paths, group)
+                                     : app->LoadMediaFilesToNewFolder(paths, folder));
+        ASSERT_TRUE(log.WaitFor(LP_LOAD_FILE_END, ends + 1));
+        WaitForPlugins();  // the loading flag goes down right after the end event
+    }
+
+    ResourceLists* List(int index) { return app->GetResourceLists(index); }
+    std::vector<std::string> Titles(GraphicItem* list) {
+        std::vector<std::string> titles;
+        for (int i = 0; i < list->GetChildCount(); ++i) {
+            titles.push_back(list->GetChild(i)->GetTitle());
+        }
+        return titles;
+    }
+    Resource* Mapped(const std::string& name) {
+        return app->FindMediaResource(MediaFileResource::MakeResourceId(File(name).c_str()));
+    }
+
+    static fwtest::TempFolder* media_;
+    ImportLog log;
+};
+
+fwtest::TempFolder* MediaImportTest::media_ = nullptr;
+
+TEST_F(MediaImportTest, EmptyListSendsNoEvent) {
+    app->GetLoadFileList().clear();
+    app->LoadResourceFiles(&ImportLog::OnLoad, &log, false);
+    ASSERT_TRUE(app->LoadMediaFilesToNewFolder({}, "Trip"));
+    // The empty import holds the loading flag for a moment; then a real one runs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!app->LoadMediaFilesToNewFolder({File("v1.mp4")}, "") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(log.WaitFor(LP_LOAD_FILE_END, 1));
+    WaitForPlugins();
+    const auto events = log.Take();
+    ASSERT_EQ(3u, events.size());
+    EXPECT_EQ(LP_LOAD_FILE_BEGIN, events[0].process);
+    EXPECT_EQ(1, events[0].total);
+}
+
+TEST_F(MediaImportTest, OrderFoldersAndEventsFollowThePaths) {
+    app->SetImportFactory(&DelayingFactory);
+    auto* trip = new ResourceList(1);
+    trip->SetTitle("Trip");
+    List(CApplication::LIST_IMAGE)->AddChild(trip);
+
+    // The first file probes slowest; the order must still be the given one.
+    const std::vector<std::string> names = {"v1slow.mp4", "tall.png", "v2.mp4", "wide.png", "v3.mp4"};
+    Import(names, "Trip");
+
+    const auto events = log.Take();
+    ASSERT_EQ(7u, events.size());
+    EXPECT_EQ(LP_LOAD_FILE_BEGIN, events[0].process);
+    EXPECT_EQ(0, events[0].current);
+    EXPECT_EQ(5, events[0].total);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(LP_LOAD_FILE, events[i].process);
+        EXPECT_EQ(i, events[i].current);
+        EXPECT_EQ(5, events[i].total);
+        EXPECT_EQ(File(names[i - 1]), events[i].message);
+        EXPECT_EQ(Mapped(names[i - 1]), events[i].item);
+    }
+    EXPECT_EQ(LP_LOAD_FILE_END, events[6].process);
+    EXPECT_EQ(5, events[6].current);
+
+    ResourceLists* videos = List(CApplication::LIST_VIDEO);
+    EXPECT_EQ((std::vector<std::string>{"v1slow", "v2", "v3"}), Titles(videos));
+    for (int i = 0; i < videos->GetChildCount(); ++i) {
+        EXPECT_TRUE(videos->GetChild(i)->HasStatusFlag(kNewlyAdded));
+    }
+
+    ResourceLists* images = List(CApplication::LIST_IMAGE);
+    ASSERT_EQ(3, images->GetChildCount());
+    auto* portrait = dynamic_cast<ResourceList*>(images->GetChild(1));
+    auto* landscape = dynamic_cast<ResourceList*>(images->GetChild(2));
+    ASSERT_NE(nullptr, portrait);
+    ASSERT_NE(nullptr, landscape);
+    EXPECT_EQ(3, portrait->GetOrientation());
+    EXPECT_EQ(2, landscape->GetOrientation());
+    EXPECT_EQ("Trip 1", portrait->GetTitle());
+    EXPECT_EQ("Trip 1", landscape->GetTitle());
+    EXPECT_TRUE(portrait->HasStatusFlag(kNewlyAdded));
+    ASSERT_EQ(1, portrait->GetChildCount());
+    ASSERT_EQ(1, landscape->GetChildCount());
+    auto* tall = dynamic_cast<MediaFileScapegoat*>(portrait->GetChild(0));
+    ASSERT_NE(nullptr, tall);
+    EXPECT_EQ(Mapped("tall.png"), tall->GetLinked());
+    EXPECT_TRUE(tall->GetLinked()->HasStatusFlag(kNewlyAdded));
+    EXPECT_EQ(images->GetScapegoatMap(), portrait->GetScapegoatMap());
+}
+
+TEST_F(MediaImportTest, PictureOrientationDecidesTheFolder) {
+    struct Case {
+        const char* name;
+        int orientation;
+    };
+    // Square counts as landscape; a 1080x1920 frame turned by 90 degrees is landscape as well.
+    for (const Case& c : {Case{"tall.png", 3}, Case{"square.png", 2}, Case{"upright.mov", 3}, Case{"turned.mov", 2}}) {
+        Import({c.name}, c.name);
+        ResourceLists* images = List(CApplication::LIST_IMAGE);
+        auto* folder = dynamic_cast<ResourceList*>(images->GetChild(images->GetChildCount() - 1));
+        ASSERT_NE(nullptr, folder) << c.name;
+        EXPECT_EQ(c.name, folder->GetTitle());
+        EXPECT_EQ(c.orientation, folder->GetOrientation()) << c.name;
+        EXPECT_EQ(1, folder->GetChildCount());
+    }
+    EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(MediaImportTest, OnePictureWithoutFolderNameGoesIntoTheImageList) {
+    Import({"wide.png"}, "");
+    ResourceLists* images = List(CApplication::LIST_IMAGE);
+    ASSERT_EQ(1, images->GetChildCount());
+    auto* proxy = dynamic_cast<MediaFileScapegoat*>(images->GetChild(0));
+    ASSERT_NE(nullptr, proxy);
+    EXPECT_EQ(Mapped("wide.png"), proxy->GetLinked());
+    ASSERT_EQ(1u, images->GetScapegoatMap()->Entries().count(proxy->GetLinked()));
+    EXPECT_EQ(1u, images->GetScapegoatMap()->Entries()[proxy->GetLinked()].size());
+
+    // Two pictures without a name keep their (default-named) folder.
+    Import({"square.png", "wide2.png"}, "");
+    ASSERT_EQ(2, images->GetChildCount());
+    EXPECT_EQ(2, images->GetChild(1)->GetChildCount());
+    EXPECT_EQ(ResourceListBase::kDefaultListName, images->GetChild(1)->GetTitle());
+}
+
+TEST_F(MediaImportTest, ReimportMovesClearsAndLinksAgain) {
+    Import({"v1.mp4", "v2.mp4", "v3.mp4"}, "");
+    ResourceLists* videos = List(CApplication::LIST_VIDEO);
+    Resource* first = Mapped("v1.mp4");
+    first->SetStatusFlag(0x2);
+    log.Take();
+
+    LogCapture captured;
+    Import({"v1.mp4"}, "");
+    auto events = log.Take();
+    ASSERT_EQ(2u, events.size());  // no per-file event
+    EXPECT_EQ(LP_LOAD_FILE_END, events[1].process);
+    EXPECT_EQ(1, events[1].current);
+    EXPECT_EQ((std::vector<std::string>{"v2", "v3", "v1"}), Titles(videos));  // last = front-most
+    EXPECT_FALSE(first->HasStatusFlag(0x2));
+    EXPECT_TRUE(captured.Has(LOG_INFO, "{" + first->GetUuid() + "} -> " + File("v1.mp4")));
+
+    // One that left its list (it stays in the media map) is appended again, with an event.
+    Resource* second = Mapped("v2.mp4");
+    ASSERT_EQ(second, videos->RemoveChild(second));
+    Import({"v2.mp4"}, "");
+    events = log.Take();
+    ASSERT_EQ(3u, events.size());
+    EXPECT_EQ(LP_LOAD_FILE, events[1].process);
+    EXPECT_EQ(second, events[1].item);
+    EXPECT_EQ((std::vector<std::string>{"v3", "v1", "v2"}), Titles(videos));
+
+    // A picture imported again gets a second link.
+    Import({"tall.png"}, "A");
+    Import({"tall.png"}, "B");
+    auto* picture = dynamic_cast<MediaFileResource*>(Mapped("tall.png"));
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(2u, List(CApplication::LIST_IMAGE)->GetScapegoatMap()->Entries()[picture].size());
+    EXPECT_EQ(2, List(CApplication::LIST_IMAGE)->GetChildCount());
+}
+
+TEST_F(MediaImportTest, UnreadableFilesFailOnceEach) {
+    const std::vector<std::string> names = {"notes.txt", "blip.wav", "garbage.mp4"};
+    Import(names, "");
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        paths.push_back(File(name));
+    }
+    EXPECT_EQ(paths, log.errors);
+    const auto events = log.Take();
+    ASSERT_EQ(2u, events.size());  // begin and end only
+    EXPECT_EQ(3, events[1].current);
+    std::vector<std::string> failed = {"stale"};
+    app->GetFailedFiles(failed);
+    EXPECT_EQ(paths, failed);
+    EXPECT_EQ(0, List(CApplication::LIST_VIDEO)->GetChildCount());
+}
+
+TEST_F(MediaImportTest, SubtitleFileWrapsItsMediaFile) {
+    Import({"words.srt"}, "");
+    const auto events = log.Take();
+    ASSERT_EQ(3u, events.size());
+    ResourceLists* subtitles = List(CApplication::LIST_SUBTITLE);
+    ASSERT_EQ(1, subtitles->GetChildCount());
+    auto* subtitle = dynamic_cast<SubtitleFileResource*>(subtitles->GetChild(0));
+    ASSERT_NE(nullptr, subtitle);
+    EXPECT_EQ(subtitle->GetMediaFile(), events[1].item);
+    EXPECT_EQ(File("words.srt"), subtitle->GetPath());
+    EXPECT_EQ(subtitle, Mapped("words.srt"));
+}
+
+TEST_F(MediaImportTest, StartIsRefusedWhileAnotherLoadRuns) {
+    app.reset();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    PluginFamilies families;
+    families.videoEffects = std::make_unique<FakeVideoEffects>([released](CApplication*) { released.wait(); });
+    ASSERT_TRUE(Start(std::move(families), {}, false));
+    app->SetLoadFileCallback(&ImportLog::OnLoad, &log);
+    EXPECT_FALSE(app->LoadMediaFilesToNewFolder({File("v1.mp4")}, "Trip"));
+    EXPECT_TRUE(app->GetLoadFileList().empty());
+    release.set_value();
+    WaitForPlugins();
+    EXPECT_TRUE(log.Take().empty());
+}
+
+TEST_F(MediaImportTest, SecondStartWaitsForTheFirst) {
+    app->SetImportFactory(&DelayingFactory);
+    const size_t ends = log.Count(LP_LOAD_FILE_END);
+    ASSERT_TRUE(app->LoadMediaFilesToNewFolder({File("v1slow.mp4"), File("v2.mp4")}, ""));
+    // Refused when the first thread already raised the flag; otherwise it waits for that import.
+    const bool second = app->LoadMediaFilesToNewFolder({File("v3.mp4")}, "");
+    ASSERT_TRUE(log.WaitFor(LP_LOAD_FILE_END, ends + (second ? 2 : 1)));
+    WaitForPlugins();
+    const auto events = log.Take();
+    std::vector<LoadProcess> processes;
+    for (const auto& e : events) {
+        processes.push_back(e.process);
+    }
+    std::vector<LoadProcess> expected = {LP_LOAD_FILE_BEGIN, LP_LOAD_FILE, LP_LOAD_FILE, LP_LOAD_FILE_END};
+    if (second) {
+        expected.insert(expected.end(), {LP_LOAD_FILE_BEGIN, LP_LOAD_FILE, LP_LOAD_FILE_END});
+    }
+    EXPECT_EQ(expected, processes);
+    EXPECT_EQ(second ? 3 : 2, List(CApplication::LIST_VIDEO)->GetChildCount());
+}
+
+TEST_F(MediaImportTest, CancelMidRunStillEndsAndPlacesFolders) {
+    app->SetImportFactory(&DelayingFactory);
+    {
+        std::lock_guard<std::mutex> guard(gGateMutex);
+        gGateOpen = false;
+    }
+    gBlockedProbes = 0;
+    ASSERT_TRUE(app->LoadMediaFilesToNewFolder(
+        {File("tall.png"), File("wide.png"), File("tall_block.png"), File("wide2.png")}, "Cut"));
+    ASSERT_TRUE(log.WaitFor(LP_LOAD_FILE, 2));
+    while (gBlockedProbes.load() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::thread canceller([this] { app->CancelLoadFiles(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    {
+        std::lock_guard<std::mutex> guard(gGateMutex);
+        gGateOpen = true;
+    }
+    gGate.notify_all();
+    canceller.join();
+    ASSERT_TRUE(log.WaitFor(LP_LOAD_FILE_END, 1));
+    WaitForPlugins();
+
+    const auto events = log.Take();
+    ASSERT_EQ(4u, events.size());
+    EXPECT_EQ(LP_LOAD_FILE_END, events[3].process);
+    EXPECT_EQ(3, events[3].current);
+    ResourceLists* images = List(CApplication::LIST_IMAGE);
+    ASSERT_EQ(2, images->GetChildCount());
+    EXPECT_EQ(1, images->GetChild(0)->GetChildCount());
+    EXPECT_EQ(1, images->GetChild(1)->GetChildCount());
+    EXPECT_EQ(nullptr, Mapped("tall_block.png"));
+    EXPECT_EQ(nullptr, Mapped("wide2.png"));
+}
+
+TEST_F(MediaImportTest, CancelRightAfterStartRepeatedly) {
+    const std::vector<std::string> paths = {File("v1.mp4"), File("v2.mp4"), File("tall.png"), File("wide.png"),
+                                            File("tone.wav"), File("v3.mp4")};
+    constexpr size_t kRounds = 40;
+    for (size_t round = 0; round < kRounds; ++round) {
+        ASSERT_TRUE(app->LoadMediaFilesToNewFolder(paths, "R"));
+        app->CancelLoadFiles();
+        ASSERT_TRUE(log.WaitFor(LP_LOAD_FILE_END, round + 1));
+        WaitForPlugins();
+    }
+    EXPECT_EQ(kRounds, log.Count(LP_LOAD_FILE_BEGIN));
+    // After all that, an import still works in full.
+    Import({"v1.mp4", "v2.mp4", "v3.mp4"}, "");
+    EXPECT_EQ(3, List(CApplication::LIST_VIDEO)->GetChildCount());
+}
+
+TEST_F(MediaImportTest, ProjectLoadModeRestoresStatusAndKeepsPicturesOutOfLists) {
+    auto& files = app->GetLoadFileList();
+    files.clear();
+    files.push_back({"Opening", File("v1.mp4"), "VIDEO-UUID", 0x40 | 0x80});
+    files.push_back({"", File("wide.png"), "PICTURE-UUID", 0x80});
+    app->LoadResourceFiles(&ImportLog::OnLoad, &log, true);
+
+    const auto events = log.Take();
+    ASSERT_EQ(4u, events.size());
+    for (const auto& e : events) {
+        EXPECT_EQ(LP_LOAD_PROJECT, e.process);
+    }
+    EXPECT_EQ(2, events[2].current);
+    Resource* video = app->FindMediaResource("VIDEO-UUID");
+    ASSERT_NE(nullptr, video);
+    EXPECT_EQ("Opening", video->GetTitle());
+    EXPECT_EQ(uint64_t{0xC0}, video->GetStatus());
+    EXPECT_EQ(List(CApplication::LIST_VIDEO), video->GetParent());
+    Resource* picture = app->FindMediaResource("PICTURE-UUID");
+    ASSERT_NE(nullptr, picture);
+    EXPECT_EQ(nullptr, picture->GetParent());
+    EXPECT_EQ(0, List(CApplication::LIST_IMAGE)->GetChildCount());
+    EXPECT_TRUE(files.empty());
+    // What the project's image list would do: link the picture (the list then owns it).
+    List(CApplication::LIST_IMAGE)->AddChild(picture);
+}
+
+TEST_F(MediaImportTest, ImportOneFileAtOnce) {
+    Resource* audio = app->ImportMediaFile(File("tone.wav"), "", true);
+    ASSERT_NE(nullptr, audio);
+    EXPECT_EQ(List(CApplication::LIST_AUDIO), audio->GetParent());
+    EXPECT_EQ(uint64_t{0x200 | 0x800000000ULL}, audio->GetStatus());
+    EXPECT_EQ(audio, Mapped("tone.wav"));
+    EXPECT_TRUE(app->IsProjectModified());
+    EXPECT_TRUE(log.Take().empty());
+
+    audio->AssignStatus(0x4);
+    EXPECT_EQ(audio, app->ImportMediaFile(File("tone.wav"), "", false));
+    EXPECT_EQ(uint64_t{0x4}, audio->GetStatus());
+    EXPECT_EQ(1, List(CApplication::LIST_AUDIO)->GetChildCount());
+
+    EXPECT_EQ(nullptr, app->ImportMediaFile(File("notes.txt"), "", true));
+    std::vector<std::string> failed;
+    app->GetFailedFiles(failed);
+    EXPECT_EQ(std::vector<std::string>{File("notes.txt")}, failed);
+
+    app->SetImportFactory(&KindlessFactory);
+    gKindlessDeleted = 0;
+    EXPECT_EQ(nullptr, app->ImportMediaFile(File("v2.mp4"), "", true));
+    EXPECT_EQ(1, gKindlessDeleted.load());
+    EXPECT_EQ(nullptr, Mapped("v2.mp4"));
+}
+
+}  // namespace
