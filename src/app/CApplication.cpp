@@ -88,6 +88,7 @@ bool CApplication::Init(bool /*full*/) {
         return false;
     }
     LoadConfigurations();
+    LoadRecentProjects();
     OnConfigLoaded();
     InitLanguage();
 
@@ -135,6 +136,9 @@ bool CApplication::SaveSettings() {
     if (configurations_) {
         ok = configurations_->Save() && ok;
     }
+    if (project_ && IsProjectReady()) {
+        ok = project_->SaveEnvironment() && ok;
+    }
     return ok;
 }
 
@@ -158,6 +162,13 @@ void* CApplication::GetEditor(int type) const {
         return nullptr;
     }
     return editors_[static_cast<size_t>(type)];
+}
+
+void CApplication::RegisterEditor(int type, void* editor) {
+    if (type == kEditTypeNone || type < 0 || static_cast<size_t>(type) >= editors_.size()) {
+        return;
+    }
+    editors_[static_cast<size_t>(type)] = editor;
 }
 
 // ---- progress ----
