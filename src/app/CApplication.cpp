@@ -154,6 +154,8 @@ std::string CApplication::GetProjectFolder() const {
 }
 
 void CApplication::SetCurrentProject(std::unique_ptr<ProjectInfo> project) {
+    // A record installed whole counts as a complete project.
+    projectReady_.store(project != nullptr);
     project_ = std::move(project);
 }
 

@@ -72,7 +72,7 @@ public:
     // The open project's folder, "" without a project.
     std::string GetProjectFolder() const;
     ProjectInfo* GetCurrentProject() const { return project_.get(); }
-    // Makes `project` the open project (null closes the record).
+    // Makes `project` the open project (null closes the record); it counts as completely loaded.
     void SetCurrentProject(std::unique_ptr<ProjectInfo> project);
     // The inspector editor of an edit type (0 to 10); null when none is registered and for 11.
     void* GetEditor(int type) const;

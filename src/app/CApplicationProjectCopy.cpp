@@ -45,8 +45,10 @@ bool HasDotDotComponent(const std::string& path) {
     return false;
 }
 
+// The two forms the library's uuids take: a random uuid and the MD5 of a media path, both in
+// upper-case hexadecimal.
 bool IsUpperCaseUuid(const std::string& text) {
-    static const std::regex pattern("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$");
+    static const std::regex pattern("^([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}|[0-9A-F]{32})$");
     return std::regex_match(text, pattern);
 }
 

@@ -200,7 +200,9 @@ bool CMacApplication::ApplyNewProjectSettings(ProjectInfo& project) {
     }
     const std::string folder = *settings.path + "/" + name + "." + GetProjectBundleExtension();
     const ProjectInfo* open = GetCurrentProject();
-    if (open != nullptr && open->projectFile.compare(0, folder.size() + 1, folder + "/") == 0) {
+    // Neither over the open project nor inside its folder.
+    if (open != nullptr && (open->projectFile.compare(0, folder.size() + 1, folder + "/") == 0 ||
+                            (!open->folder.empty() && folder.compare(0, open->folder.size() + 1, open->folder + "/") == 0))) {
         ask(LocalizedStringFromBundle("The project is editing!"), {"OK"});
         return false;
     }

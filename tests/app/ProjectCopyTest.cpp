@@ -188,9 +188,13 @@ TEST_F(CopyTest, ArchiveRefusesHostileEntriesAndReportsABusyTimeline) {
     StartProjects();
     ASSERT_TRUE(NewProject("H"));
     const std::string f = app->GetProjectFolder();
-    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.5", "-f", "wav", f + "/tone"}));
-    MediaFileResource* bare = AddMedia(f + "/tone", CApplication::LIST_AUDIO);
+    // The library never takes a file without extension, but its copy may have lost it since.
+    ASSERT_TRUE(fwtest::MakeAudioOnly(f + "/tone.wav", 1.0));
+    MediaFileResource* bare = AddMedia(f + "/tone.wav", CApplication::LIST_AUDIO);
     ASSERT_NE(nullptr, bare);
+    fs::rename(f + "/tone.wav", f + "/tone");
+    bare->ResetPaht((f + "/tone").c_str());
+    bare->SetRelativePath(f.c_str());
     const std::string t = scratch / "T.mfw";
     fs::create_directories(t);
     ASSERT_TRUE(app->ArchiveProject(t));
@@ -231,6 +235,7 @@ TEST_F(CopyTest, ArchiveRefusesHostileEntriesAndReportsABusyTimeline) {
     const std::string busy = scratch / "Busy.mfw";
     fs::create_directories(busy);
     projectEvents.errors.clear();
+    projectEvents.errorMessages.clear();
     ASSERT_TRUE(app->GetMainTimeline()->TryLock());
     ASSERT_TRUE(app->ArchiveProject(busy));
     Idle();

@@ -26,6 +26,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The "subitems" array of a list of the document (made when the list has none).
+rapidjson::Value& Subitems(rapidjson::Document& doc, const char* list) {
+    rapidjson::Value& object = doc[list];
+    if (!object.HasMember("subitems")) {
+        object.AddMember("subitems", rapidjson::Value(rapidjson::kArrayType), doc.GetAllocator());
+    }
+    return object["subitems"];
+}
+
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -146,8 +155,10 @@ TEST_F(ProjectTest, NewProjectSettingsAreCheckedAndApplied) {
     NewProjectSettings inside = Settings("Inner");
     inside.path = project->folder;
     EXPECT_FALSE(app->NewProject(inside));
-    ASSERT_EQ(1u, alerts.texts.size());
+    EXPECT_FALSE(app->NewProject(Settings(project->name))) << "the open project's own folder";
+    ASSERT_EQ(2u, alerts.texts.size());
     EXPECT_EQ("The project is editing!", alerts.texts[0]);
+    EXPECT_EQ("The project is editing!", alerts.texts[1]);
     for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
                                     std::string("a\0b", 3)}) {
         EXPECT_FALSE(app->NewProject(Settings(name))) << name;
@@ -237,10 +248,10 @@ TEST_F(ProjectTest, LoadSkipsHiddenEntriesAndReportsMissingFiles) {
         v.AddMember("path", rapidjson::Value(path.c_str(), alloc), alloc);
         return v;
     };
-    doc["videolist"]["subitems"].PushBack(entry("HIDDEN", "a.mp4", 0x3), alloc);
-    doc["videolist"]["subitems"].PushBack(entry("FRESH", "b.mp4", 0x1001), alloc);
-    doc["audiolist"]["subitems"].PushBack(entry("GONE1", "/gone/one.wav", 0), alloc);
-    doc["audiolist"]["subitems"].PushBack(entry("GONE2", "two.wav", 0), alloc);
+    Subitems(doc, "videolist").PushBack(entry("HIDDEN", "a.mp4", 0x3), alloc);
+    Subitems(doc, "videolist").PushBack(entry("FRESH", "b.mp4", 0x1001), alloc);
+    Subitems(doc, "audiolist").PushBack(entry("GONE1", "/gone/one.wav", 0), alloc);
+    Subitems(doc, "audiolist").PushBack(entry("GONE2", "two.wav", 0), alloc);
     WriteAll(file, WriteJsonText(doc));
 
     ASSERT_TRUE(Open(file));
@@ -272,8 +283,8 @@ TEST_F(ProjectTest, MovedProjectFolderFindsItsMediaInside) {
         v.AddMember("status", 0, alloc).AddMember("path", rapidjson::Value(path.c_str(), alloc), alloc);
         return v;
     };
-    doc["videolist"]["subitems"].PushBack(entry("V", folder + "/media/v.mp4"), alloc);
-    doc["audiolist"]["subitems"].PushBack(entry("A", "../../elsewhere/a.wav"), alloc);
+    Subitems(doc, "videolist").PushBack(entry("V", folder + "/media/v.mp4"), alloc);
+    Subitems(doc, "audiolist").PushBack(entry("A", "../../elsewhere/a.wav"), alloc);
     WriteAll(ProjectFile("Moved"), WriteJsonText(doc));
 
     const std::string moved = scratch / "moved/Moved.mfw";
@@ -293,7 +304,7 @@ TEST_F(ProjectTest, MissingOrDamagedProjectFilesFailCleanlyAndWriteNothing) {
     StartProjects();
     {
         LogCapture log;
-        ASSERT_TRUE(Open(work + "/none.fwd"));
+        ASSERT_TRUE(Open(work + "/none.mfw/none.fwd"));
         EXPECT_FALSE(app->IsProjectLoadSucceeded());
         EXPECT_TRUE(log.Has(LOG_ERROR, "Deserialization Error. Invalid project file"));
         EXPECT_EQ(std::vector<SeenEvent>({{LP_LOAD_PROJECT_BEGIN, LSP_NONE, 0, 0, ""},
@@ -302,35 +313,39 @@ TEST_F(ProjectTest, MissingOrDamagedProjectFilesFailCleanlyAndWriteNothing) {
         ASSERT_EQ(1u, projectEvents.errors.size());
         EXPECT_EQ(LPE_PROJECT_FILE_ERROR, projectEvents.errors[0].error);
         EXPECT_EQ(LSP_LOAD_PROJECT_FILE, projectEvents.errors[0].subProcess);
-        EXPECT_FALSE(fs::exists(work + "/none.fwd"));
+        EXPECT_FALSE(fs::exists(work + "/none.mfw"));
     }
     ASSERT_TRUE(NewProject("Good"));
     const std::string good = ReadAll(ProjectFile("Good"));
     ASSERT_TRUE(app->CloseProject());
-    const size_t recentBefore = app->GetRecentProjects().size();
 
     struct Case {
         const char* what;
         std::string text;
         bool fails;
     };
-    auto replace = [&good](const std::string& from, const std::string& to) {
-        std::string text = good;
-        const size_t at = text.find(from);
-        EXPECT_NE(std::string::npos, at) << from;
-        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    // The saved document with one member replaced.
+    auto with = [&good](const char* list, const char* member, const char* json) {
+        rapidjson::Document doc;
+        EXPECT_TRUE(ParseJson(good, doc).ok);
+        rapidjson::Document value(&doc.GetAllocator());
+        EXPECT_TRUE(ParseJson(json, value).ok) << json;
+        rapidjson::Value& parent = list == nullptr ? static_cast<rapidjson::Value&>(doc) : doc[list];
+        parent.RemoveMember(member);
+        parent.AddMember(rapidjson::StringRef(member), rapidjson::Value(value, doc.GetAllocator()), doc.GetAllocator());
+        return WriteJsonText(doc);
     };
     const Case cases[] = {
         {"truncated", good.substr(0, good.size() / 2), true},
         {"array", "[" + good + "]", true},
-        {"projinfo as text", replace("\"projinfo\": {", "\"projinfo\": \"x\", \"other\": {"), true},
-        {"status as text", replace("\"videolist\": {", "\"videolist\": {\"subitems\": [{\"path\": \"a\", "
-                                                       "\"uuid\": \"u\", \"title\": \"t\", \"status\": \"1\"}], "
-                                                       "\"old\": {"),
+        {"projinfo as text", with(nullptr, "projinfo", R"("x")"), true},
+        {"name as number", with("projinfo", "name", "7"), true},
+        {"status as text", with("videolist", "subitems", R"([{"path":"a","uuid":"u","title":"t","status":"1"}])"),
          false},
-        {"list subitems as object", replace("\"audiolist\": {", "\"audiolist\": {\"subitems\": {}, \"old\": {"), false},
-        {"timeline subitems as object", replace("\"timeline\": {", "\"timeline\": {\"subitems\": {\"a\": 1}, \"x\": {"),
-         true},
+        {"list subitems as object", with("audiolist", "subitems", "{}"), false},
+        {"scapegoat as number", with("imagelist", "scapegoat", "3"), false},
+        {"timeline as array", with(nullptr, "timeline", "[]"), true},
+        {"timeline subitems as object", with("timeline", "subitems", R"({"a":1})"), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,6 +356,7 @@ TEST_F(ProjectTest, MissingOrDamagedProjectFilesFailCleanlyAndWriteNothing) {
         WriteAll(folder + "/Bad.fwd.autosave", "{}");
         WriteAll(folder + "/Bad.userdata", "{\"environment\": {}}");
         const auto before = Snapshot(folder);
+        const size_t recentBefore = app->GetRecentProjects().size();
         projectEvents.errors.clear();
         ASSERT_TRUE(Open(folder + "/Bad.fwd"));
         EXPECT_EQ(!c.fails, app->IsProjectLoadSucceeded());
@@ -429,7 +445,7 @@ TEST_F(ProjectTest, FailedSavesKeepTheFileAndReportTheCause) {
 TEST_F(ProjectTest, KilledSavesLeaveOldOrNewFile) {
     StartProjects();
     ASSERT_TRUE(NewProject("K"));
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 120; ++i) {
         ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
     }
     ASSERT_TRUE(app->SaveProject());
