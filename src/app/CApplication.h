@@ -247,6 +247,10 @@ private:
         uint64_t status = 0;
     };
     static void JoinWorker(std::thread& thread);
+    // Joins the slot's previous thread, raises the flag (false when it was up) and starts `body`
+    // in the slot; the body lowers the flag when it ends.
+    static bool StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
+                                   const char* what);
     void PluginThreadBody();
     void SaveThreadBody(std::string path);
     void SaveAsThreadBody(std::string parentFolder, std::string newName);

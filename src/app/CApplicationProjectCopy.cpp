@@ -155,22 +155,9 @@ bool CApplication::SaveAsProject(const std::string& parentFolder, const std::str
         FW_LOG(LOG_ERROR, "save-as refused: %s is the project folder or lies inside it", target.c_str());
         return false;
     }
-    JoinWorker(saveThread_);
-    {
-        std::lock_guard<std::mutex> guard(saveMutex_);
-        if (saving_) {
-            return false;
-        }
-        saving_ = true;
-    }
-    try {
-        saveThread_ = std::thread(&CApplication::SaveAsThreadBody, this, parentFolder, newName);
-    } catch (const std::system_error& error) {
-        FW_LOG(LOG_ERROR, "cannot start the save-as thread: %s", error.what());
-        SetSaving(false);
-        return false;
-    }
-    return true;
+    return StartFlaggedWorker(
+        saveMutex_, saving_, saveThread_,
+        [this, parentFolder, newName] { SaveAsThreadBody(parentFolder, newName); }, "save-as");
 }
 
 void CApplication::SaveAsThreadBody(std::string parentFolder, std::string newName) {
@@ -234,23 +221,8 @@ bool CApplication::ArchiveProject(const std::string& targetFolder) {
     if (IsArchiving() || !project_) {
         return false;
     }
-    JoinWorker(archiveThread_);
-    {
-        std::lock_guard<std::mutex> guard(archiveMutex_);
-        if (archiving_) {
-            return false;
-        }
-        archiving_ = true;
-    }
-    try {
-        archiveThread_ = std::thread(&CApplication::ArchiveThreadBody, this, targetFolder);
-    } catch (const std::system_error& error) {
-        FW_LOG(LOG_ERROR, "cannot start the archive thread: %s", error.what());
-        std::lock_guard<std::mutex> guard(archiveMutex_);
-        archiving_ = false;
-        return false;
-    }
-    return true;
+    return StartFlaggedWorker(archiveMutex_, archiving_, archiveThread_,
+                              [this, targetFolder] { ArchiveThreadBody(targetFolder); }, "archive");
 }
 
 void CApplication::ArchiveThreadBody(std::string targetFolder) {

@@ -67,6 +67,33 @@ void CApplication::JoinWorker(std::thread& thread) {
     }
 }
 
+bool CApplication::StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
+                                      const char* what) {
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (flag) {
+            return false;
+        }
+    }
+    JoinWorker(slot);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (flag) {
+            return false;
+        }
+        flag = true;
+    }
+    try {
+        slot = std::thread(std::move(body));
+    } catch (const std::system_error& error) {
+        FW_LOG(LOG_ERROR, "cannot start the %s thread: %s", what, error.what());
+        std::lock_guard<std::mutex> guard(mutex);
+        flag = false;
+        return false;
+    }
+    return true;
+}
+
 // ---- recent projects ----
 
 bool CApplication::LoadRecentProjects() {
@@ -263,25 +290,7 @@ bool CApplication::SaveProject() {
 }
 
 bool CApplication::StartSaveThread(const std::string& path) {
-    if (IsSaving()) {
-        return false;
-    }
-    JoinWorker(saveThread_);
-    {
-        std::lock_guard<std::mutex> guard(saveMutex_);
-        if (saving_) {
-            return false;
-        }
-        saving_ = true;
-    }
-    try {
-        saveThread_ = std::thread(&CApplication::SaveThreadBody, this, path);
-    } catch (const std::system_error& error) {
-        FW_LOG(LOG_ERROR, "cannot start the save thread: %s", error.what());
-        SetSaving(false);
-        return false;
-    }
-    return true;
+    return StartFlaggedWorker(saveMutex_, saving_, saveThread_, [this, path] { SaveThreadBody(path); }, "save");
 }
 
 void CApplication::SaveThreadBody(std::string path) {

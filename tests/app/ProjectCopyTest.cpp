@@ -29,24 +29,6 @@ std::set<std::string> Tree(const std::string& folder) {
 
 class CopyTest : public ProjectFixture {
 protected:
-    MediaFileResource* AddMedia(const std::string& path, int list) {
-        MediaFileResource* media = CreateMediaFileResource(app.get(), path.c_str(), nullptr);
-        EXPECT_NE(nullptr, media) << path;
-        if (media != nullptr) {
-            media->SetRelativePath(app->GetProjectFolder().c_str());
-            app->GetMediaMap()[media->GetUuid()] = media;
-            app->GetResourceLists(list)->AddChild(media);
-        }
-        return media;
-    }
-    bool Drop(Resource* resource, double track, double startMs) {
-        MainTimeline* timeline = app->GetMainTimeline();
-        MainBlockArray array;
-        array.AddChild(resource);
-        std::vector<int> candidates;
-        return timeline->DragEnter(&array, candidates) && timeline->DragMove(&array, track, startMs) &&
-               timeline->DragDrop();
-    }
     std::vector<SeenEvent> FileEvents() { return fileEvents.Events(); }
 };
 

@@ -21,7 +21,11 @@
 #include "app/ProjectJson.h"
 #include "base/JsonMember.h"
 #include "base/JsonReader.h"
+#include "app/CreateMediaFileResource.h"
+#include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
+#include "resource/MediaFileResource.h"
+#include "resource/ResourceLists.h"
 
 // Player settings that keep what they are given and store it under "player".
 class FakePlayerInfo : public IPlayerInfo {
@@ -158,6 +162,28 @@ protected:
         const bool ok = app->OpenProject(path);
         Idle();
         return ok;
+    }
+
+    // A probed media file in the media map and its list (pictures through the image list's links).
+    MediaFileResource* AddMedia(const std::string& path, int list) {
+        MediaFileResource* media = CreateMediaFileResource(app.get(), path.c_str(), nullptr);
+        EXPECT_NE(nullptr, media) << path;
+        if (media != nullptr) {
+            media->SetRelativePath(app->GetProjectFolder().c_str());
+            app->GetMediaMap()[media->GetUuid()] = media;
+            app->GetResourceLists(list)->AddChild(media);
+        }
+        return media;
+    }
+
+    // Drops a library resource on the timeline as the user would.
+    bool Drop(Resource* resource, double track, double startMs) {
+        MainTimeline* timeline = app->GetMainTimeline();
+        MainBlockArray array;
+        array.AddChild(resource);
+        std::vector<int> candidates;
+        return timeline->DragEnter(&array, candidates) && timeline->DragMove(&array, track, startMs) &&
+               timeline->DragDrop();
     }
 
     std::string ProjectFile(const std::string& name) const { return work + "/" + name + ".mfw/" + name + ".fwd"; }

@@ -45,28 +45,6 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
 
 class ProjectTest : public ProjectFixture {
 protected:
-    // A probed media file in the media map and its list (pictures through the image list's links).
-    MediaFileResource* AddMedia(const std::string& path, int list) {
-        MediaFileResource* media = CreateMediaFileResource(app.get(), path.c_str(), nullptr);
-        EXPECT_NE(nullptr, media) << path;
-        if (media == nullptr) {
-            return nullptr;
-        }
-        media->SetRelativePath(app->GetProjectFolder().c_str());
-        app->GetMediaMap()[media->GetUuid()] = media;
-        app->GetResourceLists(list)->AddChild(media);
-        return media;
-    }
-
-    bool Drop(Resource* resource, double track, double startMs) {
-        MainTimeline* timeline = app->GetMainTimeline();
-        MainBlockArray array;
-        array.AddChild(resource);
-        std::vector<int> candidates;
-        return timeline->DragEnter(&array, candidates) && timeline->DragMove(&array, track, startMs) &&
-               timeline->DragDrop();
-    }
-
     rapidjson::Document Document(const std::string& path) {
         rapidjson::Document doc;
         EXPECT_TRUE(ReadJsonFile(path, doc).ok) << path;
@@ -505,6 +483,18 @@ TEST_F(ProjectTest, AutosaveWritesTheCopyAndIsOfferedAtOpen) {
     EXPECT_EQ(file, app->GetCurrentProject()->projectFile);
     EXPECT_TRUE(app->IsProjectModified());
     EXPECT_EQ(saved, ReadAll(file));
+}
+
+TEST_F(ProjectTest, RefusedCloseStopsOpenAndNew) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Stuck"));
+    const std::string file = ProjectFile("Stuck");
+    fs::create_directories(file + ".autosave/inside");  // cannot be deleted: the close hook refuses
+    ASSERT_TRUE(NewProject("Other") == false);
+    EXPECT_FALSE(fs::exists(ProjectFile("Other")));
+    EXPECT_FALSE(app->OpenProject(work + "/x.mfw/x.fwd"));
+    EXPECT_EQ(file, app->GetCurrentProject()->projectFile);
+    EXPECT_TRUE(projectEvents.Events().empty());
 }
 
 TEST_F(ProjectTest, NothingRunsWhileLoading) {
