@@ -90,6 +90,7 @@ bool CApplication::Init(bool /*full*/) {
         return false;
     }
     LoadConfigurations();
+    LoadRecentProjects();
     OnConfigLoaded();
     InitLanguage();
 
@@ -137,6 +138,9 @@ bool CApplication::SaveSettings() {
     if (configurations_) {
         ok = configurations_->Save() && ok;
     }
+    if (project_ && IsProjectReady()) {
+        ok = project_->SaveEnvironment() && ok;
+    }
     return ok;
 }
 
@@ -152,6 +156,8 @@ std::string CApplication::GetProjectFolder() const {
 }
 
 void CApplication::SetCurrentProject(std::unique_ptr<ProjectInfo> project) {
+    // A record installed whole counts as a complete project.
+    projectReady_.store(project != nullptr);
     project_ = std::move(project);
 }
 
@@ -160,6 +166,13 @@ void* CApplication::GetEditor(int type) const {
         return nullptr;
     }
     return editors_[static_cast<size_t>(type)];
+}
+
+void CApplication::RegisterEditor(int type, void* editor) {
+    if (type == kEditTypeNone || type < 0 || static_cast<size_t>(type) >= editors_.size()) {
+        return;
+    }
+    editors_[static_cast<size_t>(type)] = editor;
 }
 
 // ---- progress ----

@@ -18,7 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include <rapidjson/document.h>
+
+#include "app/EditorRegistry.h"
 #include "app/LoadProgress.h"
+#include "app/PlayerInfo.h"
 #include "app/ProjectInfo.h"
 
 class CConfigurations;
@@ -72,10 +76,68 @@ public:
     // The open project's folder, "" without a project.
     std::string GetProjectFolder() const;
     ProjectInfo* GetCurrentProject() const { return project_.get(); }
-    // Makes `project` the open project (null closes the record).
+    // Makes `project` the open project (null closes the record); it counts as completely loaded.
     void SetCurrentProject(std::unique_ptr<ProjectInfo> project);
-    // The inspector editor of an edit type (0 to 10); null when none is registered.
+    // The inspector editor of an edit type (0 to 10); null when none is registered and for 11.
     void* GetEditor(int type) const;
+    // Stores the editor of a type; 11 (no editor) is ignored.
+    void RegisterEditor(int type, void* editor);
+    // The main preview player whose settings new and opened projects take (may stay null).
+    void SetMainPlayer(IMainPlayer* player) { mainPlayer_ = player; }
+
+    // ---- recent projects ("<app data>/recent.json", at most 16, newest last) ----
+    bool LoadRecentProjects();
+    // Moves the current project to the end of the list and rewrites the file.
+    void UpdateRecentProjects();
+    bool SaveRecentProjects();
+    // False (nothing written) for an index past the end.
+    bool RemoveRecentProject(unsigned index);
+    // A copy taken under the list's lock.
+    std::vector<ProjectInfo> GetRecentProjects() const;
+
+    // ---- project document ----
+    // Fills the empty root object with "timeline", "projinfo" and the four media lists; false
+    // (nothing added) while an edit holds the timeline. Requires a current project.
+    bool SerializeProject(rapidjson::Value& root, rapidjson::Document& doc);
+    // The whole document as text; empty when the timeline was busy or there is no project.
+    std::string GetProjectJson();
+
+    // ---- project life cycle ----
+    // Builds a project from the new-project settings, closes the open one, writes the new one.
+    bool CreateNewProject();
+    // Starts the save thread for the current project file.
+    bool SaveProject();
+    bool StartSaveThread(const std::string& path);
+    // Writes the current project to `path` crash-safely (the previous file stays as path + ".bak")
+    // with the save events; true only when the file is in place.
+    bool WriteProject(const std::string& path);
+    // Writes the project file + ".autosave" (and the environment file); no event.
+    bool AutoSave();
+    // Empties the model and drops the current project; false when nothing was closed (a load
+    // runs or the close hook refused).
+    bool CloseProject();
+    // Opens a project file: false while loading or when the open project cannot be closed.
+    bool OpenProject(const std::string& path);
+    // Starts the load thread over a copy of the text; always true.
+    bool LoadJson(const std::string& text);
+    // Set by the load thread once the timeline was read.
+    bool IsProjectLoadSucceeded() const { return loadSucceeded_.load(); }
+    // The autosave copy that OpenProject found newer than the project file ("" when none).
+    std::string GetAutosaveCandidate() const;
+    // Loads the reported autosave copy into the current project (its file stays N.fwd) and marks
+    // it modified. False without a candidate or while loading.
+    bool RestoreAutosave();
+    // True once the current project was created or loaded completely: until then nothing is
+    // written or deleted in its folder.
+    bool IsProjectReady() const { return projectReady_.load(); }
+    // Clones the project folder to P/M.mfw on the save thread and continues there.
+    bool SaveAsProject(const std::string& parentFolder, const std::string& newName);
+    // Copies the project with all its media into the folder T on the archive thread.
+    bool ArchiveProject(const std::string& targetFolder);
+    bool IsSaving();
+    bool IsArchiving();
+    // Waits for the save, save-as, load and archive threads (for callers off the event path).
+    void JoinProjectThreads();
 
     const std::string& GetName() const { return name_; }
     const std::string& GetBundlePath() const { return bundlePath_; }
@@ -188,6 +250,8 @@ public:
     virtual void OnModelModified(bool modified) = 0;
     // Fills a new project's record from the new-project settings; false when there are none.
     virtual bool ApplyNewProjectSettings(ProjectInfo& project) = 0;
+    // A save or a load finished: the project's modified state is now `modified`.
+    virtual void SetModifiedState(bool /*modified*/) {}
 
 protected:
     // The plug-in families, run in this order on the plug-in thread; results are ignored.
@@ -222,6 +286,29 @@ private:
     void PluginThreadBody();
     void LoadFileThread();
     void RecordFailedFile(const std::string& path);
+    struct ImportEntry {
+        std::string title;
+        std::string path;
+        std::string uuid;
+        uint64_t status = 0;
+    };
+    static void JoinWorker(std::thread& thread);
+    // Joins the slot's previous thread, raises the flag (false when it was up) and starts `body`
+    // in the slot; the body lowers the flag when it ends.
+    static bool StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
+                                   const char* what);
+    void SaveThreadBody(std::string path);
+    void SaveAsThreadBody(std::string parentFolder, std::string newName);
+    void LoadThreadBody(std::string text, bool restored);
+    void ArchiveThreadBody(std::string targetFolder);
+    bool StartLoad(const std::string& text, bool restored);
+    bool ReadProjectDocument(const rapidjson::Document& doc, bool restored);
+    void LoadResourceList(const rapidjson::Value& root, const char* listName, const std::string& storedFolder);
+    // Makes the queued media; pictures, which no list holds yet, are handed back.
+    void ImportProjectMedia(std::vector<Resource*>& pictures);
+    void ClearModel();
+    void SetSaving(bool saving);
+    static void OnTimelineChildAdded(GraphicItem* item, void* data, int event, void* user);
     void BuildEffectMap();
     void ApplyDefaultDurations(int listIndex, double durationMs);
     bool CleanUp(ResourceLists* lists, const Completion& completion, uint64_t index, uint64_t count,
@@ -270,6 +357,15 @@ private:
     std::mutex failedFilesMutex_;
     std::vector<std::string> failedFiles_;
     ImportFactory importFactory_;
+    IMainPlayer* mainPlayer_ = nullptr;
+
+    mutable std::mutex recentMutex_;
+    std::vector<ProjectInfo> recent_;
+    std::vector<ImportEntry> importQueue_;
+    std::atomic<bool> loadSucceeded_{false};
+    std::atomic<bool> projectReady_{false};
+    mutable std::mutex candidateMutex_;
+    std::string autosaveCandidate_;
 };
 
 // Walks the children of `lists`: nested catalogues recursively (unless onLists answers false),
@@ -280,6 +376,24 @@ using ResourceListVisitor = std::function<bool(ResourceList*)>;
 using ResourceVisitor = std::function<bool(Resource*)>;
 void TraverseResourceLists(ResourceLists* lists, const ResourceListsVisitor& onLists,
                            const ResourceListVisitor& onList, const ResourceVisitor& onResource);
+
+// The modified listener of the main timeline: its save button becoming enabled (an undoable edit)
+// marks the project modified. `user` is the application.
+struct TimelineButtonListener;
+void OnTimelineButtonStatus(int buttonId, uint32_t status, void* user, const TimelineButtonListener* record);
+
+// Copies the tree of the project folder `source` (named `oldName`) into `target`: hidden entries,
+// the project file, its autosave copy and backup and the environment file stay behind; the snapshot
+// takes the new name. `report` hears (relative path, true) before each copy and (path, false) after
+// a failed one. False when any folder or file failed; every entry is tried.
+bool CloneProjectDirectory(const std::string& source, const std::string& target, const std::string& oldName,
+                           const std::string& newName, const std::function<void(const std::string&, bool)>& report);
+
+// Where a stored media path of a project in `folder` is: relative paths stay inside the folder;
+// a missing file is looked for where a moved project folder took it (`storedFolder` is the
+// folder the project was saved in).
+std::string ResolveProjectMediaPath(const std::string& stored, const std::string& folder,
+                                    const std::string& storedFolder);
 
 // The resource a block read from a project names: media and subtitle files from the media map,
 // everything else from the effect map. A miss is logged and reported as a load failure.

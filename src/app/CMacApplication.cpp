@@ -4,15 +4,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "app/AppLog.h"
 #include "app/MainThread.h"
+#include "app/ProjectJson.h"
 #include "app/UserFolders.h"
 #include "base/CConfigurations.h"
 #include "base/CLog.h"
 #include "base/FileUtil.h"
+#include "base/LanguageBundle.h"
 #include "resource/LoadTextEffectPackages.h"
 #include "resource/Resource.h"
 #include "resource/ResourceLists.h"
@@ -88,18 +92,150 @@ bool CMacApplication::InitLanguage() {
 }
 
 bool CMacApplication::InitEditors() {
-    // The inspector editors register themselves once the editor registry exists; until then every
-    // slot stays empty.
+    if (!hooks_.editorFactory) {
+        return true;
+    }
+    for (int type : EditorCreationOrder()) {
+        RegisterEditor(type, hooks_.editorFactory(type, GetSubmodulesOrder(type)));
+    }
     return true;
 }
 
 // ---- project state ----
 
-bool CMacApplication::ApplyNewProjectSettings(ProjectInfo& /*project*/) {
-    // The new-project settings arrive with the editor registry; until then a project cannot be
-    // created from them.
-    FW_LOG(LOG_WARN, "no new-project settings to apply");
-    return false;
+std::string TruncateUtf16Units(const std::string& text, size_t limit) {
+    size_t units = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 0;
+        if (lead < 0x80) {
+            length = 1;
+        } else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2) {
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+        } else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4) {
+            length = 4;
+        } else {
+            return std::string();
+        }
+        if (i + length > text.size()) {
+            return std::string();
+        }
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return std::string();
+            }
+        }
+        const size_t need = length == 4 ? 2 : 1;
+        if (units + need > limit) {
+            break;
+        }
+        units += need;
+        i += length;
+    }
+    return text.substr(0, i);
+}
+
+namespace {
+
+bool ParseSizeString(const std::string& text, double& width, double& height) {
+    return std::sscanf(text.c_str(), " { %lf , %lf }", &width, &height) == 2;
+}
+
+uint8_t ColorByte(double component) {
+    const double scaled = component * 255.0;
+    if (!(scaled > 0.0)) {
+        return 0;
+    }
+    return scaled >= 255.0 ? 255 : static_cast<uint8_t>(scaled);
+}
+
+}  // namespace
+
+bool CMacApplication::ApplyNewProjectSettings(ProjectInfo& project) {
+    if (!newProjectSettings_) {
+        FW_LOG(LOG_WARN, "no new-project settings to apply");
+        return false;
+    }
+    const NewProjectSettings& settings = *newProjectSettings_;
+    auto ask = [this](const std::string& text, const std::vector<std::string>& buttons) {
+        std::vector<std::string> localized;
+        for (const std::string& button : buttons) {
+            localized.push_back(LocalizedStringFromBundle(button));
+        }
+        return hooks_.alerts != nullptr ? hooks_.alerts->RunModal(text, localized) : 1000;
+    };
+    const std::string name = TruncateUtf16Units(settings.name.value_or(std::string()), 128);
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos || !settings.path || settings.path->empty()) {
+        FW_LOG(LOG_ERROR, "the new project needs a file name and a folder");
+        ask(LocalizedStringFromBundle("The project name is not valid!"), {"OK"});
+        return false;
+    }
+    project.name = name;
+    IPlayerInfo* player = project.GetPlayerInfo();
+    double width = 0;
+    double height = 0;
+    if (settings.resolution && ParseSizeString(*settings.resolution, width, height)) {
+        project.width = static_cast<int32_t>(width);
+        project.height = static_cast<int32_t>(height);
+        if (player != nullptr) {
+            player->SetResolution(project.width, project.height);
+        }
+    }
+    if (settings.color) {
+        project.red = ColorByte(settings.color->red);
+        project.green = ColorByte(settings.color->green);
+        project.blue = ColorByte(settings.color->blue);
+        if (player != nullptr) {
+            player->SetBackgroundColor(project.red, project.green, project.blue);
+        }
+    }
+    project.frameRateNum = settings.framerate ? static_cast<int32_t>(std::atof(settings.framerate->c_str())) : 30;
+    project.frameRateDen = 1;
+    if (player != nullptr) {
+        player->SetFrameRate(project.frameRateNum, project.frameRateDen);
+    }
+    const std::string folder = *settings.path + "/" + name + "." + GetProjectBundleExtension();
+    const ProjectInfo* open = GetCurrentProject();
+    // Neither over the open project nor inside its folder.
+    if (open != nullptr && (open->projectFile.compare(0, folder.size() + 1, folder + "/") == 0 ||
+                            (!open->folder.empty() && folder.compare(0, open->folder.size() + 1, open->folder + "/") == 0))) {
+        ask(LocalizedStringFromBundle("The project is editing!"), {"OK"});
+        return false;
+    }
+    if (EntryExists(folder)) {
+        const std::string question =
+            LocalizedStringFromBundle("The project has existed, Do you want to replace it?") + "\n" + folder;
+        if (ask(question, {"OK", "Cancel"}) == 1001) {
+            return false;
+        }
+        // CreateNewProject replaces the folder once the new project is written.
+    }
+    project.folder = folder;
+    newProjectSettings_.reset();
+    return true;
+}
+
+bool CMacApplication::NewProject(const NewProjectSettings& settings) {
+    newProjectSettings_ = settings;
+    if (!CreateNewProject()) {
+        return false;
+    }
+    return SaveProject();
+}
+
+bool CMacApplication::SaveProjectAs(const std::string& path) {
+    return SaveAsProject(GetParentPath(path), GetFileStem(path));
+}
+
+void CMacApplication::SetModifiedState(bool modified) {
+    if (modified_.exchange(modified) == modified || !hooks_.postNotification) {
+        return;
+    }
+    RunOnMainThread([post = hooks_.postNotification] { post(kSaveStatusChanged); });
 }
 
 void CMacApplication::SetProjectModified(bool modified) {
@@ -118,7 +254,8 @@ void CMacApplication::OnModelModified(bool /*modified*/) {
 }
 
 bool CMacApplication::WillCloseProject() {
-    if (const ProjectInfo* project = GetCurrentProject()) {
+    // A project that never loaded completely leaves its folder as it found it.
+    if (const ProjectInfo* project = GetCurrentProject(); project != nullptr && IsProjectReady()) {
         const std::string autosave = project->projectFile + ".autosave";
         if (EntryExists(autosave) && std::remove(autosave.c_str()) != 0) {
             const int error = errno;

@@ -6,9 +6,13 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "app/AlertService.h"
 #include "app/CApplication.h"
+#include "app/EditorRegistry.h"
+#include "app/NewProjectSettings.h"
 #include "app/PluginFamilies.h"
 
 class CMacApplication : public CApplication {
@@ -25,6 +29,10 @@ public:
         std::string uiLanguage;
         // The install tree's prefix; empty: the one of the running program.
         std::string installPrefix;
+        // Makes the inspector editors at start-up; empty: no editors.
+        EditorFactory editorFactory;
+        // Asks the user; null: every question is answered with its default (first) button.
+        AlertService* alerts = nullptr;
     };
 
     CMacApplication(std::string name, BridgeHooks hooks, PluginFamilies families);
@@ -38,7 +46,13 @@ public:
     // The font folders of the system, in scan order.
     static std::vector<std::string> GetSystemFontDirectories();
 
+    // Stores the settings and creates the project from them, then saves it on the save thread.
+    bool NewProject(const NewProjectSettings& settings);
+    // Splits the chosen path into its folder and its stem and starts save-as.
+    bool SaveProjectAs(const std::string& path);
+
     bool WillCloseProject() override;
+    void SetModifiedState(bool modified) override;
     // Raises the modified flag; the first raise posts "AppSaveStatusChanged" on the main thread.
     void OnModelModified(bool modified) override;
     bool ApplyNewProjectSettings(ProjectInfo& project) override;
@@ -58,4 +72,5 @@ private:
     PluginFamilies families_;
     std::atomic<bool> modified_{false};
     std::string language_ = "en";
+    std::optional<NewProjectSettings> newProjectSettings_;
 };

@@ -1,11 +1,68 @@
 #pragma once
-// The record of the open project: its name N, its folder F (N + ".mfw") and the absolute path of
-// its project file (F/N + ".fwd"). The project file code adds the JSON forms.
+// The record of a project: its name N, its folder F (N + ".mfw"), the absolute path of its project
+// file (F/N + ".fwd"), the time of its last save, the canvas settings it was created with, and the
+// player settings and editing environment it owns. Copies (the recent-project list) carry only
+// name, folder, project file and save time.
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
-struct ProjectInfo {
+#include "app/EnvironmentInfo.h"
+#include "app/PlayerInfo.h"
+#include "base/CDataPersistence.h"
+
+class ProjectInfo : public CDataPersistence {
+public:
+    ProjectInfo() = default;
+    ~ProjectInfo() override = default;
+    ProjectInfo(const ProjectInfo& other);
+    ProjectInfo& operator=(const ProjectInfo& other);
+
+    void GetSaveDate(int& year, int& month, int& day) const;
+    void GetSaveTime(int& hour, int& minute, int& second) const;
+    void SetSaveTime(int year, int month, int day, int hour, int minute, int second);
+    // Project file = path, folder = its parent, name = its stem.
+    void SetProjectFile(const std::string& path);
+    // Player settings from the main player (when there is one), a new environment, the project
+    // file F/N + ".fwd", and the canvas fields pushed into the player settings.
+    void InitSettings(IMainPlayer* player);
+
+    // The full form: "name", "projectfile", "savetime" and, with player settings, "player".
+    // Also rewrites N + ".userdata".
+    rapidjson::Value Serialization(rapidjson::Document& doc) override;
+    // 0; -1 without a string "name", -2 without a string "projectfile"; the player's own failure.
+    int Deserialization(const rapidjson::Value& value) override;
+    // The short form: "name", "projectfile", "savetime".
+    rapidjson::Value SerializeSummary(rapidjson::Document& doc) const;
+
+    // F/N + ".userdata"; false without folder or environment, or when it cannot be written.
+    bool SaveEnvironment();
+    // True when the file held a complete environment object.
+    bool LoadEnvironment();
+
+    IPlayerInfo* GetPlayerInfo() const { return playerInfo_.get(); }
+    MyEnvironmentInfo* GetEnvironment() const { return environment_.get(); }
+    void SetEnvironment(std::unique_ptr<MyEnvironmentInfo> environment) { environment_ = std::move(environment); }
+
+    int32_t saveYear = 1900;
+    int32_t saveMonth = 1;
+    int32_t saveDay = 1;
+    int32_t saveHour = 0;
+    int32_t saveMinute = 0;
+    int32_t saveSecond = 0;
+    int32_t width = 1920;
+    int32_t height = 1080;
+    int32_t frameRateNum = -1;
+    int32_t frameRateDen = -1;
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
     std::string name;
     std::string folder;
     std::string projectFile;
+
+private:
+    std::unique_ptr<IPlayerInfo> playerInfo_;
+    std::unique_ptr<MyEnvironmentInfo> environment_;
 };

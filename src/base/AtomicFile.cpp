@@ -62,6 +62,7 @@ bool AtomicFile::Begin(const std::string& path) {
     Abort();
     path_ = path;
     failed_ = false;
+    error_ = 0;
     std::string name = path;
     const std::size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
@@ -73,6 +74,7 @@ bool AtomicFile::Begin(const std::string& path) {
     buffer.push_back('\0');
     fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
     if (fd_ < 0) {
+        error_ = errno;
         FW_LOG(LOG_ERROR, "cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));
         failed_ = true;
         return false;
@@ -97,6 +99,7 @@ bool AtomicFile::Write(std::string_view data) {
             if (errno == EINTR) {
                 continue;
             }
+            error_ = errno;
             FW_LOG(LOG_ERROR, "writing %s failed: %s", tempPath_.c_str(), std::strerror(errno));
             failed_ = true;
             return false;
@@ -112,6 +115,7 @@ bool AtomicFile::Commit() {
         return false;
     }
     if (::fsync(fd_) != 0) {
+        error_ = errno;
         FW_LOG(LOG_ERROR, "flushing %s failed: %s", tempPath_.c_str(), std::strerror(errno));
         Abort();
         return false;
@@ -119,12 +123,14 @@ bool AtomicFile::Commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
+        error_ = errno;
         FW_LOG(LOG_ERROR, "closing %s failed: %s", tempPath_.c_str(), std::strerror(errno));
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
         return false;
     }
     if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        error_ = errno;
         FW_LOG(LOG_ERROR, "replacing %s failed: %s", path_.c_str(), std::strerror(errno));
         ::unlink(tempPath_.c_str());
         tempPath_.clear();
@@ -146,13 +152,11 @@ void AtomicFile::Abort() {
     }
 }
 
-bool AtomicWriteFile(const std::string& path, std::string_view data) {
+bool AtomicWriteFile(const std::string& path, std::string_view data, int* error) {
     AtomicFile file;
-    if (!file.Begin(path)) {
-        return false;
+    const bool ok = file.Begin(path) && file.Write(data) && file.Commit();
+    if (error != nullptr) {
+        *error = ok ? 0 : file.LastError();
     }
-    if (!file.Write(data)) {
-        return false;
-    }
-    return file.Commit();
+    return ok;
 }

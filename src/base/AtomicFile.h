@@ -26,13 +26,17 @@ public:
     void Abort();
 
     const std::string& TempPath() const { return tempPath_; }
+    // errno of the call that failed (0 while nothing failed).
+    int LastError() const { return error_; }
 
 private:
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
     std::string path_;
     std::string tempPath_;
 };
 
 // Replaces the file at `path` with `data` through an AtomicFile; true only when the new content is in place.
-bool AtomicWriteFile(const std::string& path, std::string_view data);
+// `error`, when given, receives the errno of the failed call (0 on success).
+bool AtomicWriteFile(const std::string& path, std::string_view data, int* error = nullptr);

@@ -1,0 +1,163 @@
+// Speed of saving a project (serialise, write, fsync, rename) and of opening it to the end of the
+// load, on a project of 400 clips over 10 small media files. The baseline, measured in the same
+// run on the same text, is a bare parse plus pretty write with the JSON library. Target: under
+// 100 ms each. Run: build/bench/stage/bin/bench_project_save_open [runs]
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CMacApplication.h"
+#include "app/CreateMediaFileResource.h"
+#include "app/NewProjectSettings.h"
+#include "model/MainBlockArray.h"
+#include "model/MainTimeline.h"
+#include "resource/MediaFileResource.h"
+#include "resource/ResourceLists.h"
+#include "support/MediaFixtures.h"
+
+namespace {
+
+constexpr int kClips = 400;
+constexpr int kMediaFiles = 10;
+constexpr double kTargetMs = 100.0;
+
+struct Stats {
+    double medianMs = 0.0;
+    double worstMs = 0.0;
+};
+
+Stats Measure(int runs, const std::function<void()>& step) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto begin = std::chrono::steady_clock::now();
+        step();
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+void Report(const char* name, const Stats& stats, bool target) {
+    std::printf("%-44s median %8.2f ms   worst %8.2f ms   %s\n", name, stats.medianMs, stats.worstMs,
+                !target ? "" : (stats.worstMs < kTargetMs ? "within target" : "OVER TARGET"));
+}
+
+std::atomic<bool> g_loadEnded{false};
+void OnProjectLoad(const LoadProcessMsg* msg, void*) {
+    if (msg->process == LP_LOAD_PROJECT_END) {
+        g_loadEnded = true;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    char pattern[] = "/tmp/fw_bench_project_XXXXXX";
+    const char* root = mkdtemp(pattern);
+    if (root == nullptr) {
+        return 1;
+    }
+    const std::string work = root;
+    setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
+    std::filesystem::create_directories(work + "/prefix/share/framewick");
+    {
+        CMacApplication::BridgeHooks hooks;
+        hooks.installPrefix = work + "/prefix";
+        CMacApplication app("FramewickBench", hooks, {});
+        if (!app.Init(true)) {
+            return 1;
+        }
+        while (app.IsLoading()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        app.SetProjectLoadCallback(&OnProjectLoad, nullptr);
+        NewProjectSettings settings;
+        settings.name = "Bench";
+        settings.path = work;
+        if (!app.NewProject(settings)) {
+            return 1;
+        }
+        app.JoinProjectThreads();
+        const std::string folder = app.GetProjectFolder();
+        const std::string file = app.GetCurrentProject()->projectFile;
+        std::vector<MediaFileResource*> media;
+        for (int i = 0; i < kMediaFiles; ++i) {
+            const std::string path = folder + "/clip" + std::to_string(i) + ".mp4";
+            if (!fwtest::MakeVideoOnly(path, 1.0)) {
+                std::fprintf(stderr, "ffmpeg could not make %s\n", path.c_str());
+                return 1;
+            }
+            MediaFileResource* resource = CreateMediaFileResource(&app, path.c_str(), nullptr);
+            if (resource == nullptr) {
+                return 1;
+            }
+            resource->SetRelativePath(folder.c_str());
+            app.GetMediaMap()[resource->GetUuid()] = resource;
+            app.GetResourceLists(CApplication::LIST_VIDEO)->AddChild(resource);
+            media.push_back(resource);
+        }
+        MainTimeline* timeline = app.GetMainTimeline();
+        timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
+        for (int i = 0; i < kClips; ++i) {
+            MainBlockArray array;
+            array.AddChild(media[static_cast<size_t>(i % kMediaFiles)]);
+            std::vector<int> candidates;
+            if (!timeline->DragEnter(&array, candidates) || !timeline->DragMove(&array, 0.5, DBL_MAX / 4) ||
+                !timeline->DragDrop()) {
+                std::fprintf(stderr, "clip %d was not dropped\n", i);
+                return 1;
+            }
+        }
+        timeline->ResetUndoHistory();
+
+        const Stats save = Measure(runs, [&] { app.WriteProject(file); });
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        const std::string text = buffer.str();
+        const Stats open = Measure(runs, [&] {
+            app.CloseProject();
+            g_loadEnded = false;
+            app.OpenProject(file);
+            while (!g_loadEnded) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            app.JoinProjectThreads();
+        });
+        const Stats baseline = Measure(runs, [&] {
+            rapidjson::Document doc;
+            doc.Parse(text.c_str(), text.size());
+            rapidjson::StringBuffer out;
+            rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(out);
+            writer.SetIndent(' ', 4);
+            doc.Accept(writer);
+        });
+        std::printf("project of %d clips over %d media files, %zu bytes, %d runs\n", kClips, kMediaFiles, text.size(),
+                    runs);
+        Report("save to SP_END (serialise, write, fsync)", save, true);
+        Report("open to LP_LOAD_PROJECT_END", open, true);
+        Report("baseline: rapidjson parse + pretty write", baseline, false);
+        if (!app.IsProjectLoadSucceeded()) {
+            std::fprintf(stderr, "the project did not load\n");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(work, ec);
+    return 0;
+}

@@ -1,0 +1,368 @@
+// Opening a project: the open entry point, the load thread and the reading of the media lists.
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+#include "app/CApplication.h"
+#include "base/CLog.h"
+#include "base/FileUtil.h"
+#include "base/JsonMember.h"
+#include "base/JsonReader.h"
+#include "model/GraphicItemEventType.h"
+#include "model/MainTimeline.h"
+#include "resource/MediaFileResource.h"
+#include "resource/MediaFileScapegoat.h"
+#include "resource/ResourceLists.h"
+#include "resource/ScapegoatMap.h"
+#include "resource/SubtitleFileResource.h"
+
+namespace {
+
+using rapidjson::Value;
+
+constexpr uint64_t kStatusSelected = 0x1;
+constexpr uint64_t kStatusHidden = 0x2;
+constexpr uint64_t kStatusNewlyAdded = 0x1000;
+
+LoadSubProcess ListSubProcess(const char* name) {
+    if (std::strcmp(name, "videolist") == 0) {
+        return LSP_LOAD_VIDEO_FILE;
+    }
+    if (std::strcmp(name, "audiolist") == 0) {
+        return LSP_LOAD_AUDIO_FILE;
+    }
+    if (std::strcmp(name, "imagelist") == 0) {
+        return LSP_LOAD_IMAGE_FILE;
+    }
+    if (std::strcmp(name, "subtitlelist") == 0) {
+        return LSP_LOAD_SUBTITLE_FILE;
+    }
+    return LSP_NONE;
+}
+
+bool HasParentComponent(const std::string& path) {
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        if (path.compare(start, end - start, "..") == 0 && end - start == 2) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+int64_t ModificationTime(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+// Where a media entry's file is: a relative path inside F (never above it), an absolute one as it
+// stands; a file that is gone is looked for under F, where a moved project folder took it.
+std::string ResolveProjectMediaPath(const std::string& stored, const std::string& folder,
+                                    const std::string& storedFolder) {
+    const std::string name = GetLastPathComponent(stored);
+    std::string path;
+    if (GetPathRoot(stored).empty()) {
+        path = folder + "/" + (HasParentComponent(stored) ? name : stored);
+    } else {
+        path = stored;
+    }
+    if (FileExists(path)) {
+        return path;
+    }
+    std::string moved;
+    if (!GetPathRoot(stored).empty() && !storedFolder.empty() && storedFolder != "/" &&
+        stored.compare(0, storedFolder.size() + 1, storedFolder + "/") == 0) {
+        const std::string inside = stored.substr(storedFolder.size());
+        if (!HasParentComponent(inside)) {
+            moved = folder + inside;
+        }
+    }
+    if (moved.empty() || !FileExists(moved)) {
+        moved = folder + "/" + name;
+    }
+    if (!name.empty() && name != ".." && name != "." && FileExists(moved)) {
+        FW_LOG(LOG_INFO, "media file %s found at %s", path.c_str(), moved.c_str());
+        return moved;
+    }
+    return path;
+}
+
+bool CApplication::OpenProject(const std::string& path) {
+    if (IsLoading()) {
+        return false;
+    }
+    if (project_) {
+        if (project_->projectFile == path) {
+            return true;
+        }
+        if (!CloseProject()) {
+            FW_LOG(LOG_ERROR, "the open project cannot be closed; %s is not opened", path.c_str());
+            return false;
+        }
+    }
+    auto opened = std::make_unique<ProjectInfo>();
+    opened->InitSettings(mainPlayer_);
+    opened->SetProjectFile(path);
+    project_ = std::move(opened);
+    projectReady_.store(false);
+
+    const std::string autosave = path + ".autosave";
+    const int64_t autosaveTime = ModificationTime(autosave);
+    {
+        std::lock_guard<std::mutex> guard(candidateMutex_);
+        autosaveCandidate_.clear();
+        if (autosaveTime >= 0 && autosaveTime > ModificationTime(path)) {
+            FW_LOG(LOG_INFO, "a newer autosave copy of %s is left: %s", path.c_str(), autosave.c_str());
+            autosaveCandidate_ = autosave;
+        }
+    }
+    return StartLoad(ReadFileToString(path), false);
+}
+
+bool CApplication::LoadJson(const std::string& text) {
+    StartLoad(text, false);
+    return true;
+}
+
+std::string CApplication::GetAutosaveCandidate() const {
+    std::lock_guard<std::mutex> guard(candidateMutex_);
+    return autosaveCandidate_;
+}
+
+bool CApplication::RestoreAutosave() {
+    std::string candidate = GetAutosaveCandidate();
+    if (candidate.empty() || !project_ || IsLoading()) {
+        return false;
+    }
+    const std::string text = ReadFileToString(candidate);
+    // The model goes back to empty; the project keeps its file N.fwd and becomes modified.
+    ClearModel();
+    auto restored = std::make_unique<ProjectInfo>();
+    restored->InitSettings(mainPlayer_);
+    restored->SetProjectFile(project_->projectFile);
+    project_ = std::move(restored);
+    projectReady_.store(false);
+    {
+        std::lock_guard<std::mutex> guard(candidateMutex_);
+        autosaveCandidate_.clear();
+    }
+    return StartLoad(text, true);
+}
+
+bool CApplication::StartLoad(const std::string& text, bool restored) {
+    if (projectLoadThread_.joinable()) {
+        projectLoadThread_.join();
+    }
+    loadSucceeded_.store(false);
+    timeline_->AddButtonListener(this, &OnTimelineButtonStatus, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(loadMutex_);
+        if (loading_) {
+            return false;
+        }
+        loading_ = true;
+    }
+    try {
+        projectLoadThread_ = std::thread(&CApplication::LoadThreadBody, this, text, restored);
+    } catch (const std::system_error& error) {
+        FW_LOG(LOG_ERROR, "cannot start the project load thread: %s", error.what());
+        std::lock_guard<std::mutex> guard(loadMutex_);
+        loading_ = false;
+        return false;
+    }
+    return true;
+}
+
+void CApplication::OnTimelineChildAdded(GraphicItem* /*item*/, void* data, int /*event*/, void* user) {
+    auto* child = static_cast<GraphicItem*>(data);
+    if (user == nullptr || child == nullptr) {
+        return;
+    }
+    static_cast<CApplication*>(user)->ReportProjectLoad(
+        {LP_LOAD_PROJECT, LSP_LOAD_TRACK, 0, 0, child->GetTitle().c_str(), nullptr});
+}
+
+void CApplication::LoadThreadBody(std::string text, bool restored) {
+    ReportProjectLoad({LP_LOAD_PROJECT_BEGIN, LSP_NONE, 0, 0, nullptr, nullptr});
+    rapidjson::Document doc;
+    const JsonReadResult parsed = ParseJson(text, doc);
+    bool ok = false;
+    if (!parsed.ok || !doc.IsObject()) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project file");
+    } else {
+        ok = ReadProjectDocument(doc, restored);
+    }
+    if (ok) {
+        loadSucceeded_.store(true);
+        projectReady_.store(true);
+        UpdateRecentProjects();
+        // Reading raised the modified flag through the lists; only a restored autosave stays modified.
+        SetModifiedState(restored);
+    } else {
+        ReportLoadFailed({LP_LOAD_PROJECT, LSP_LOAD_PROJECT_FILE, LPE_PROJECT_FILE_ERROR, nullptr});
+    }
+    ReportProjectLoad({LP_LOAD_PROJECT_END, LSP_NONE, 0, 0, nullptr, nullptr});
+    std::lock_guard<std::mutex> guard(loadMutex_);
+    loading_ = false;
+}
+
+bool CApplication::ReadProjectDocument(const rapidjson::Document& doc, bool /*restored*/) {
+    importQueue_.clear();
+    const Value* info = FindJsonMember(doc, "projinfo");
+    if (info == nullptr || !info->IsObject() || project_->Deserialization(*info) != 0) {
+        return false;
+    }
+    std::string storedFolder;
+    if (const Value* stored = FindJsonMember(*info, "projectfile"); stored != nullptr && stored->IsString()) {
+        storedFolder = GetParentPath(std::string(stored->GetString(), stored->GetStringLength()));
+    }
+    ReportProjectLoad({LP_LOAD_PROJECT, LSP_LOAD_FILE, 0, 0, nullptr, nullptr});
+    for (const char* name : {"videolist", "audiolist", "imagelist", "subtitlelist"}) {
+        LoadResourceList(doc, name, storedFolder);
+    }
+    std::vector<Resource*> pictures;
+    ImportProjectMedia(pictures);
+
+    ResourceLists* imageList = GetResourceLists(LIST_IMAGE);
+    if (const Value* images = FindJsonMember(doc, "imagelist"); images != nullptr && images->IsObject()) {
+        imageList->Deserialization(*images);
+        TraverseResourceLists(imageList, nullptr, nullptr, [this](Resource* resource) {
+            if (auto* link = dynamic_cast<MediaFileScapegoat*>(resource)) {
+                mediaMap_[link->GetUuid()] = link;
+            }
+            return true;
+        });
+    }
+    // A picture that no link of the image list took belongs to nobody: it goes.
+    ScapegoatMap* links = imageList->GetScapegoatMap();
+    for (Resource* picture : pictures) {
+        auto* media = static_cast<MediaFileResource*>(picture);
+        if (links != nullptr && links->Entries().count(media) != 0) {
+            continue;
+        }
+        for (auto it = mediaMap_.begin(); it != mediaMap_.end();) {
+            it = it->second == picture ? mediaMap_.erase(it) : std::next(it);
+        }
+        delete picture;
+    }
+    if (IsStopRequested()) {
+        return false;
+    }
+
+    ReportProjectLoad({LP_LOAD_PROJECT, LSP_LOAD_TIMELINE, 0, 0, nullptr, nullptr});
+    const Value* timeline = FindJsonMember(doc, "timeline");
+    if (timeline == nullptr || !timeline->IsObject()) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid timeline data.");
+        return false;
+    }
+    timeline_->AddEventWatcher(&CApplication::OnTimelineChildAdded, GIET_CHILD_ADD, this);
+    const int result = timeline_->Deserialization(*timeline);
+    timeline_->RemoveEventWatchers(&CApplication::OnTimelineChildAdded, this);
+    if (result < 0) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Parse timeline data.");
+        return false;
+    }
+    return true;
+}
+
+void CApplication::LoadResourceList(const rapidjson::Value& root, const char* listName,
+                                    const std::string& storedFolder) {
+    const Value* list = FindJsonMember(root, listName);
+    if (list == nullptr) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Not find resource list");
+        return;
+    }
+    if (!list->IsObject()) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid reslource list");
+        return;
+    }
+    const Value* subitems = FindJsonMember(*list, "subitems");
+    if (subitems == nullptr) {
+        return;
+    }
+    const Value* entries = subitems;
+    if (const Value* scapegoat = FindJsonMember(*list, "scapegoat")) {
+        entries = scapegoat;
+    }
+    if (!subitems->IsArray() || !entries->IsArray()) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Parsing the resource list");
+        return;
+    }
+    const LoadSubProcess subProcess = ListSubProcess(listName);
+    for (const Value& entry : entries->GetArray()) {
+        const Value* path = FindJsonMember(entry, "path");
+        const Value* uuid = FindJsonMember(entry, "uuid");
+        const Value* status = FindJsonMember(entry, "status");
+        const Value* title = FindJsonMember(entry, "title");
+        if (path == nullptr || uuid == nullptr || status == nullptr || title == nullptr || !path->IsString() ||
+            !uuid->IsString() || !status->IsUint64() || !title->IsString()) {
+            FW_LOG(LOG_ERROR, "Deserialization Error. Invalid resource file.");
+            return;
+        }
+        const uint64_t bits = status->GetUint64();
+        if ((bits & kStatusHidden) != 0) {
+            continue;
+        }
+        const std::string resolved =
+            ResolveProjectMediaPath(path->GetString(), project_->folder, storedFolder);
+        if (FileExists(resolved)) {
+            importQueue_.push_back({title->GetString(), resolved, uuid->GetString(),
+                                    bits & ~(kStatusSelected | kStatusNewlyAdded)});
+        } else {
+            ReportLoadFailed({LP_LOAD_PROJECT, subProcess, LPE_LOAD_FILE_ERROR, resolved.c_str()});
+        }
+    }
+}
+
+void CApplication::ImportProjectMedia(std::vector<Resource*>& pictures) {
+    const int total = static_cast<int>(importQueue_.size());
+    int current = 0;
+    for (const ImportEntry& entry : importQueue_) {
+        if (IsStopRequested()) {
+            break;
+        }
+        ++current;
+        MediaFileResource* media = MediaFileResourceFactory(this, entry.path.c_str(), entry.uuid.c_str());
+        if (media == nullptr) {
+            ReportLoadFailed({LP_LOAD_PROJECT, LSP_LOAD_FILE, LPE_LOAD_FILE_ERROR, entry.path.c_str()});
+            continue;
+        }
+        media->SetRelativePath(project_->folder.c_str());
+        media->SetTitle(entry.title);
+        const int32_t kinds = media->GetMediaType();
+        Resource* placed = media;
+        ResourceLists* target = nullptr;
+        if ((kinds & MediaFileResource::MEDIA_VIDEO) != 0) {
+            target = GetResourceLists(LIST_VIDEO);
+        } else if ((kinds & MediaFileResource::MEDIA_AUDIO) != 0) {
+            target = GetResourceLists(LIST_AUDIO);
+        } else if ((kinds & MediaFileResource::MEDIA_SUBTITLE) != 0 && (kinds & MediaFileResource::MEDIA_IMAGE) == 0) {
+            placed = new SubtitleFileResource(this, media, nullptr);
+            placed->SetTitle(entry.title);
+            target = GetResourceLists(LIST_SUBTITLE);
+        }
+        // Pictures go into no list here: the image list's links are rebuilt from the document.
+        placed->AssignStatus(entry.status);
+        mediaMap_[entry.uuid.empty() ? placed->GetUuid() : entry.uuid] = placed;
+        if (target != nullptr) {
+            target->AddChild(placed);
+        } else {
+            pictures.push_back(placed);
+        }
+        ReportProjectLoad({LP_LOAD_PROJECT, LSP_LOAD_FILE, current, total, entry.title.c_str(), placed});
+    }
+    importQueue_.clear();
+}

@@ -1,0 +1,383 @@
+// The project life cycle of the application object: recent list, document, new, save, autosave
+// and close.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "app/CApplication.h"
+#include "app/ProjectJson.h"
+#include "base/AtomicFile.h"
+#include "base/CLog.h"
+#include "base/FileUtil.h"
+#include "base/JsonReader.h"
+#include "model/MainTimeline.h"
+#include "resource/ResourceLists.h"
+#include "resource/ScapegoatMap.h"
+
+namespace {
+
+constexpr size_t kRecentLimit = 16;
+constexpr const char* kListMembers[] = {"videolist", "audiolist", "imagelist", "subtitlelist"};
+
+bool WriteRecentFile(const std::vector<ProjectInfo>& list, const std::string& path) {
+    rapidjson::Document doc;
+    doc.SetArray();
+    for (const ProjectInfo& entry : list) {
+        doc.PushBack(entry.SerializeSummary(doc), doc.GetAllocator());
+    }
+    const std::string text = WriteJsonText(doc);
+    if (text.empty()) {
+        FW_LOG(LOG_WARN, "Serialization failed!! (Recent file list)");
+        return false;
+    }
+    return AtomicWriteFile(path, text);
+}
+
+// Keeps the file at `path` as path + ".bak" (a hard link, else a copy) before it is replaced.
+void KeepBackup(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return;
+    }
+    const std::string backup = path + ".bak";
+    ::unlink(backup.c_str());
+    if (::link(path.c_str(), backup.c_str()) != 0 && !AtomicWriteFile(backup, ReadFileToString(path))) {
+        FW_LOG(LOG_WARN, "cannot keep the previous project file as %s", backup.c_str());
+    }
+}
+
+}  // namespace
+
+void OnTimelineButtonStatus(int buttonId, uint32_t status, void* user, const TimelineButtonListener* /*record*/) {
+    if (buttonId == TIMELINE_BUTTON_SAVE && user != nullptr && (status & BUTTON_DISABLED) == 0) {
+        static_cast<CApplication*>(user)->OnModelModified(true);
+    }
+}
+
+void CApplication::JoinWorker(std::thread& thread) {
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+bool CApplication::StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
+                                      const char* what) {
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (flag) {
+            return false;
+        }
+    }
+    JoinWorker(slot);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (flag) {
+            return false;
+        }
+        flag = true;
+    }
+    try {
+        slot = std::thread(std::move(body));
+    } catch (const std::system_error& error) {
+        FW_LOG(LOG_ERROR, "cannot start the %s thread: %s", what, error.what());
+        std::lock_guard<std::mutex> guard(mutex);
+        flag = false;
+        return false;
+    }
+    return true;
+}
+
+// ---- recent projects ----
+
+bool CApplication::LoadRecentProjects() {
+    const std::string text = ReadFileToString(appDataPath_ + "/recent.json");
+    if (text.empty()) {
+        return false;
+    }
+    rapidjson::Document doc;
+    if (!ParseJson(text, doc).ok || !doc.IsArray()) {
+        FW_LOG(LOG_WARN, "Deserialization Error. Invalid recent file list");
+        return false;
+    }
+    std::vector<ProjectInfo> list;
+    for (const rapidjson::Value& element : doc.GetArray()) {
+        ProjectInfo entry;
+        if (entry.Deserialization(element) == 0 && !entry.projectFile.empty() && FileExists(entry.projectFile)) {
+            list.push_back(entry);
+        }
+    }
+    std::lock_guard<std::mutex> guard(recentMutex_);
+    recent_ = std::move(list);
+    return true;
+}
+
+void CApplication::UpdateRecentProjects() {
+    if (!project_) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(recentMutex_);
+    bool found = false;
+    for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+        if (ComparePath(it->projectFile, project_->projectFile) == 0) {
+            recent_.erase(it);
+            found = true;
+            break;
+        }
+    }
+    if (!found && recent_.size() >= kRecentLimit) {
+        recent_.erase(recent_.begin());
+    }
+    recent_.push_back(*project_);
+    WriteRecentFile(recent_, appDataPath_ + "/recent.json");
+}
+
+bool CApplication::SaveRecentProjects() {
+    std::lock_guard<std::mutex> guard(recentMutex_);
+    return WriteRecentFile(recent_, appDataPath_ + "/recent.json");
+}
+
+bool CApplication::RemoveRecentProject(unsigned index) {
+    std::lock_guard<std::mutex> guard(recentMutex_);
+    if (index >= recent_.size()) {
+        return false;
+    }
+    recent_.erase(recent_.begin() + static_cast<std::ptrdiff_t>(index));
+    WriteRecentFile(recent_, appDataPath_ + "/recent.json");
+    return true;
+}
+
+std::vector<ProjectInfo> CApplication::GetRecentProjects() const {
+    std::lock_guard<std::mutex> guard(recentMutex_);
+    return recent_;
+}
+
+// ---- document ----
+
+bool CApplication::SerializeProject(rapidjson::Value& root, rapidjson::Document& doc) {
+    if (!project_ || timeline_ == nullptr) {
+        return false;
+    }
+    rapidjson::Value timeline;
+    if (!timeline_->SerializeForSave(doc, timeline)) {
+        return false;
+    }
+    auto& alloc = doc.GetAllocator();
+    root.AddMember("timeline", timeline, alloc);
+    root.AddMember("projinfo", project_->Serialization(doc), alloc);
+    for (int i = 0; i < 4; ++i) {
+        root.AddMember(rapidjson::StringRef(kListMembers[i]), GetResourceLists(LIST_VIDEO + i)->Serialization(doc),
+                       alloc);
+    }
+    return true;
+}
+
+std::string CApplication::GetProjectJson() {
+    rapidjson::Document doc;
+    doc.SetObject();
+    if (!SerializeProject(doc, doc)) {
+        return std::string();
+    }
+    return WriteJsonText(doc);
+}
+
+// ---- state ----
+
+bool CApplication::IsSaving() {
+    std::lock_guard<std::mutex> guard(saveMutex_);
+    return saving_;
+}
+
+bool CApplication::IsArchiving() {
+    std::lock_guard<std::mutex> guard(archiveMutex_);
+    return archiving_;
+}
+
+void CApplication::SetSaving(bool saving) {
+    std::lock_guard<std::mutex> guard(saveMutex_);
+    saving_ = saving;
+}
+
+void CApplication::JoinProjectThreads() {
+    JoinWorker(saveThread_);
+    JoinWorker(projectLoadThread_);
+    JoinWorker(archiveThread_);
+}
+
+void CApplication::ClearModel() {
+    if (timeline_ != nullptr) {
+        timeline_->Clear();
+        timeline_->ResetUndoHistory();
+    }
+    for (int index : {LIST_VIDEO, LIST_AUDIO, LIST_IMAGE, LIST_SUBTITLE}) {
+        ResourceLists* list = GetResourceLists(index);
+        if (list == nullptr) {
+            continue;
+        }
+        list->Clear();
+        // The image list owns its linked media through its proxy map.
+        if (list->OwnsScapegoatMap() && list->GetScapegoatMap() != nullptr) {
+            list->GetScapegoatMap()->Clear();
+        }
+    }
+    mediaMap_.clear();
+}
+
+// ---- new project ----
+
+bool CApplication::CreateNewProject() {
+    auto created = std::make_unique<ProjectInfo>();
+    if (!ApplyNewProjectSettings(*created)) {
+        return false;
+    }
+    if (project_ && !CloseProject()) {
+        FW_LOG(LOG_ERROR, "the open project cannot be closed; no new project is made");
+        return false;
+    }
+    // An existing folder that the user chose to replace is moved aside and only deleted once the
+    // new project is on disk; a failed write puts it back.
+    const std::string folder = created->folder;
+    std::string aside;
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) == 0) {
+        aside = GetParentPath(folder) + "/." + GetLastPathComponent(folder) + ".replaced";
+        std::error_code ec;
+        std::filesystem::remove_all(aside, ec);
+        if (::rename(folder.c_str(), aside.c_str()) != 0) {
+            const int error = errno;
+            FW_LOG(LOG_ERROR, "cannot move %s aside (errno %d)", folder.c_str(), error);
+            ReportSaveFailed({SPE_CREATE_DIRECTORY_ERROR, folder.c_str(), error});
+            return false;
+        }
+    }
+    created->InitSettings(mainPlayer_);
+    project_ = std::move(created);
+    projectReady_.store(true);
+    timeline_->InitDefaultTracks();
+    timeline_->AddButtonListener(this, &OnTimelineButtonStatus, nullptr);
+    const bool written = WriteProject(project_->projectFile);
+    std::error_code ec;
+    if (written) {
+        if (!aside.empty()) {
+            std::filesystem::remove_all(aside, ec);
+        }
+        return true;
+    }
+    if (!aside.empty()) {
+        // The old project stays where it was; the new one, never written, goes.
+        std::filesystem::remove_all(folder, ec);
+        ::rename(aside.c_str(), folder.c_str());
+        ClearModel();
+        project_.reset();
+        projectReady_.store(false);
+    }
+    return false;
+}
+
+// ---- save ----
+
+bool CApplication::SaveProject() {
+    if (!project_ || project_->folder.empty() || !IsProjectReady()) {
+        return false;
+    }
+    return StartSaveThread(project_->projectFile);
+}
+
+bool CApplication::StartSaveThread(const std::string& path) {
+    return StartFlaggedWorker(saveMutex_, saving_, saveThread_, [this, path] { SaveThreadBody(path); }, "save");
+}
+
+void CApplication::SaveThreadBody(std::string path) {
+    WriteProject(path);
+    SetSaving(false);
+}
+
+bool CApplication::WriteProject(const std::string& path) {
+    if (!project_ || !IsProjectReady()) {
+        // A project that did not load completely must not overwrite what is on disk.
+        FW_LOG(LOG_ERROR, "the project is not loaded completely; %s is not written", path.c_str());
+        ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, path.c_str(), 0});
+        return false;
+    }
+    ReportProjectSave({SP_BEGIN, nullptr});
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    if (!EnsureDirectory(GetParentPath(path))) {
+        ReportSaveFailed({SPE_CREATE_DIRECTORY_ERROR, path.c_str(), errno});
+        return false;
+    }
+    const ProjectInfo before(*project_);
+    project_->SetSaveTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec);
+    const std::string text = GetProjectJson();
+    auto restoreTime = [this, &before] {
+        project_->SetSaveTime(before.saveYear, before.saveMonth, before.saveDay, before.saveHour, before.saveMinute,
+                              before.saveSecond);
+    };
+    if (text.empty()) {
+        restoreTime();
+        ReportSaveFailed({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
+        return false;
+    }
+    KeepBackup(path);
+    int error = 0;
+    if (!AtomicWriteFile(path, text, &error)) {
+        restoreTime();
+        FW_LOG(LOG_ERROR, "write file !!");
+        ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, path.c_str(), error});
+        return false;
+    }
+    UpdateRecentProjects();
+    timeline_->MarkSaved();
+    if (path == project_->projectFile) {
+        // The left-over autosave copy is older than what was just saved.
+        ::unlink((path + ".autosave").c_str());
+    }
+    SetModifiedState(false);
+    ReportProjectSave({SP_END, nullptr});
+    return true;
+}
+
+bool CApplication::AutoSave() {
+    if (IsLoading() || IsSaving() || !project_ || !IsProjectReady()) {
+        return false;
+    }
+    const std::string text = GetProjectJson();
+    if (text.empty()) {
+        return false;
+    }
+    int error = 0;
+    if (!AtomicWriteFile(project_->projectFile + ".autosave", text, &error)) {
+        FW_LOG(LOG_ERROR, "write file error %d !!", error);
+        return false;
+    }
+    return true;
+}
+
+// ---- close ----
+
+bool CApplication::CloseProject() {
+    if (IsLoading()) {
+        return false;
+    }
+    if (!project_) {
+        return true;
+    }
+    if (!WillCloseProject()) {
+        return false;
+    }
+    ReportProjectSave({SP_CLOSE, nullptr});
+    ClearModel();
+    project_.reset();
+    projectReady_.store(false);
+    std::lock_guard<std::mutex> guard(candidateMutex_);
+    autosaveCandidate_.clear();
+    return true;
+}

@@ -1,0 +1,201 @@
+#include "app/ProjectInfo.h"
+
+#include "app/ProjectJson.h"
+#include "base/AtomicFile.h"
+#include "base/CLog.h"
+#include "base/FileUtil.h"
+#include "base/JsonMember.h"
+#include "base/JsonReader.h"
+
+namespace {
+
+using rapidjson::Value;
+
+constexpr const char* kSaveTimeKeys[] = {"year", "month", "day", "hour", "minute", "second"};
+
+}  // namespace
+
+ProjectInfo::ProjectInfo(const ProjectInfo& other)
+    : CDataPersistence(),
+      saveYear(other.saveYear),
+      saveMonth(other.saveMonth),
+      saveDay(other.saveDay),
+      saveHour(other.saveHour),
+      saveMinute(other.saveMinute),
+      saveSecond(other.saveSecond),
+      name(other.name),
+      folder(other.folder),
+      projectFile(other.projectFile) {}
+
+ProjectInfo& ProjectInfo::operator=(const ProjectInfo& other) {
+    if (this != &other) {
+        const ProjectInfo defaults;
+        width = defaults.width;
+        height = defaults.height;
+        frameRateNum = defaults.frameRateNum;
+        frameRateDen = defaults.frameRateDen;
+        red = green = blue = 0;
+        SetSaveTime(other.saveYear, other.saveMonth, other.saveDay, other.saveHour, other.saveMinute,
+                    other.saveSecond);
+        name = other.name;
+        folder = other.folder;
+        projectFile = other.projectFile;
+        playerInfo_.reset();
+        environment_.reset();
+    }
+    return *this;
+}
+
+void ProjectInfo::GetSaveDate(int& year, int& month, int& day) const {
+    year = saveYear;
+    month = saveMonth;
+    day = saveDay;
+}
+
+void ProjectInfo::GetSaveTime(int& hour, int& minute, int& second) const {
+    hour = saveHour;
+    minute = saveMinute;
+    second = saveSecond;
+}
+
+void ProjectInfo::SetSaveTime(int year, int month, int day, int hour, int minute, int second) {
+    saveYear = year;
+    saveMonth = month;
+    saveDay = day;
+    saveHour = hour;
+    saveMinute = minute;
+    saveSecond = second;
+}
+
+void ProjectInfo::SetProjectFile(const std::string& path) {
+    projectFile = path;
+    folder = GetParentPath(path);
+    name = GetFileStem(path);
+}
+
+void ProjectInfo::InitSettings(IMainPlayer* player) {
+    if (player != nullptr) {
+        playerInfo_.reset(player->CreatePlayerInfo());
+    }
+    environment_.reset(CreateEnvironmentInfo());
+    projectFile = folder + "/" + name + "." + GetProjectFileExtension();
+    if (playerInfo_) {
+        playerInfo_->SetResolution(width, height);
+        playerInfo_->SetFrameRate(frameRateNum, frameRateDen);
+        playerInfo_->SetBackgroundColor(red, green, blue);
+    }
+}
+
+rapidjson::Value ProjectInfo::SerializeSummary(rapidjson::Document& doc) const {
+    auto& alloc = doc.GetAllocator();
+    Value object(rapidjson::kObjectType);
+    object.AddMember("name", Value(name.c_str(), static_cast<rapidjson::SizeType>(name.size()), alloc), alloc);
+    object.AddMember("projectfile",
+                     Value(projectFile.c_str(), static_cast<rapidjson::SizeType>(projectFile.size()), alloc), alloc);
+    Value time(rapidjson::kObjectType);
+    const int32_t values[] = {saveYear, saveMonth, saveDay, saveHour, saveMinute, saveSecond};
+    for (size_t i = 0; i < 6; ++i) {
+        time.AddMember(rapidjson::StringRef(kSaveTimeKeys[i]), values[i], alloc);
+    }
+    object.AddMember("savetime", time, alloc);
+    return object;
+}
+
+rapidjson::Value ProjectInfo::Serialization(rapidjson::Document& doc) {
+    Value object = SerializeSummary(doc);
+    SaveEnvironment();
+    if (playerInfo_) {
+        object.AddMember("player", playerInfo_->Serialization(doc), doc.GetAllocator());
+    }
+    return object;
+}
+
+int ProjectInfo::Deserialization(const rapidjson::Value& value) {
+    const Value* nameValue = FindJsonMember(value, "name");
+    if (nameValue == nullptr || !nameValue->IsString()) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project name");
+        return -1;
+    }
+    name.assign(nameValue->GetString(), nameValue->GetStringLength());
+    const Value* fileValue = FindJsonMember(value, "projectfile");
+    if (fileValue == nullptr || !fileValue->IsString()) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project file path");
+        return -2;
+    }
+    if (projectFile.empty()) {
+        projectFile.assign(fileValue->GetString(), fileValue->GetStringLength());
+    }
+    folder = GetParentPath(projectFile);
+
+    if (const Value* time = FindJsonMember(value, "savetime"); time != nullptr && time->IsObject()) {
+        int32_t values[6] = {};
+        bool complete = true;
+        for (size_t i = 0; i < 6 && complete; ++i) {
+            const Value* member = FindJsonMember(*time, kSaveTimeKeys[i]);
+            complete = member != nullptr && member->IsInt();
+            if (complete) {
+                values[i] = member->GetInt();
+            }
+        }
+        if (complete) {
+            SetSaveTime(values[0], values[1], values[2], values[3], values[4], values[5]);
+        }
+    }
+    LoadEnvironment();
+
+    const Value* player = FindJsonMember(value, "player");
+    if (!playerInfo_ || player == nullptr) {
+        return 0;
+    }
+    if (!player->IsObject()) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid player settings");
+        return -3;
+    }
+    if (const int result = playerInfo_->Deserialization(*player); result != 0) {
+        return result;
+    }
+    playerInfo_->GetResolution(width, height);
+    playerInfo_->GetFrameRate(frameRateNum, frameRateDen);
+    playerInfo_->GetBackgroundColor(red, green, blue);
+    return 0;
+}
+
+bool ProjectInfo::SaveEnvironment() {
+    if (folder.empty() || !environment_) {
+        return false;
+    }
+    rapidjson::Document doc;
+    doc.SetObject();
+    doc.AddMember("environment", environment_->Serialization(doc), doc.GetAllocator());
+    const std::string text = WriteJsonText(doc);
+    if (text.empty()) {
+        FW_LOG(LOG_ERROR, "Serialization environment failed!!");
+        return false;
+    }
+    int error = 0;
+    if (!AtomicWriteFile(folder + "/" + name + ".userdata", text, &error)) {
+        FW_LOG(LOG_ERROR, "write environment file error (%d) !!", error);
+        return false;
+    }
+    return true;
+}
+
+bool ProjectInfo::LoadEnvironment() {
+    if (folder.empty() || !environment_) {
+        return false;
+    }
+    rapidjson::Document doc;
+    if (!ParseJson(ReadFileToString(folder + "/" + name + ".userdata"), doc).ok) {
+        FW_LOG(LOG_WARN, "Deserialization Error. Invalid userdata");
+        return false;
+    }
+    const Value* environment = FindJsonMember(doc, "environment");
+    if (environment == nullptr) {
+        return false;
+    }
+    if (!environment->IsObject()) {
+        FW_LOG(LOG_WARN, "Deserialization Error. Invalid userdata");
+        return false;
+    }
+    return environment_->Deserialization(*environment) == 0;
+}

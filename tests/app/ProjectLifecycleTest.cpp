@@ -1,0 +1,529 @@
+// New project, save, autosave, close, open and load, over the real model, files and media.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <random>
+
+#include "ProjectFixture.h"
+#include "app/CreateMediaFileResource.h"
+#include "model/MainBlockArray.h"
+#include "resource/MediaFileResource.h"
+#include "resource/ResourceLists.h"
+#include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The "subitems" array of a list of the document (made when the list has none).
+rapidjson::Value& Subitems(rapidjson::Document& doc, const char* list) {
+    rapidjson::Value& object = doc[list];
+    if (!object.HasMember("subitems")) {
+        object.AddMember("subitems", rapidjson::Value(rapidjson::kArrayType), doc.GetAllocator());
+    }
+    return object["subitems"];
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        files[entry.path().string()] = entry.is_regular_file() ? ReadAll(entry.path().string()) : "<dir>";
+    }
+    return files;
+}
+
+class ProjectTest : public ProjectFixture {
+protected:
+    rapidjson::Document Document(const std::string& path) {
+        rapidjson::Document doc;
+        EXPECT_TRUE(ReadJsonFile(path, doc).ok) << path;
+        return doc;
+    }
+
+    std::vector<SeenEvent> LoadOutline() {
+        std::vector<SeenEvent> outline;
+        for (const SeenEvent& e : projectEvents.Events()) {
+            if (e.process != LP_LOAD_PROJECT || e.subProcess == LSP_LOAD_TRACK || e.subProcess == LSP_LOAD_TIMELINE ||
+                (e.subProcess == LSP_LOAD_FILE && e.total == 0)) {
+                outline.push_back(e);
+            }
+        }
+        return outline;
+    }
+};
+
+TEST_F(ProjectTest, NewProjectWritesTheDocumentAndTheEnvironment) {
+    StartProjects();
+    const std::time_t before = std::time(nullptr);
+    ASSERT_TRUE(NewProject("Demo"));
+    const std::string file = ProjectFile("Demo");
+    const std::string text = ReadAll(file);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(0u, text.find("{\n    \"timeline\": {")) << text.substr(0, 40);
+
+    rapidjson::Document doc = Document(file);
+    std::vector<std::string> members;
+    for (const auto& m : doc.GetObject()) {
+        members.push_back(m.name.GetString());
+    }
+    EXPECT_EQ(std::vector<std::string>({"timeline", "projinfo", "videolist", "audiolist", "imagelist", "subtitlelist"}),
+              members);
+    const rapidjson::Value& info = doc["projinfo"];
+    EXPECT_STREQ("Demo", info["name"].GetString());
+    EXPECT_EQ(file, info["projectfile"].GetString());
+    std::tm local {};
+    localtime_r(&before, &local);
+    EXPECT_EQ(local.tm_year + 1900, info["savetime"]["year"].GetInt());
+    EXPECT_EQ(local.tm_mon + 1, info["savetime"]["month"].GetInt());
+    EXPECT_NEAR(local.tm_hour * 60 + local.tm_min,
+                info["savetime"]["hour"].GetInt() * 60 + info["savetime"]["minute"].GetInt(), 2);
+    EXPECT_EQ(30, info["player"]["num"].GetInt());
+    EXPECT_EQ(1, info["player"]["den"].GetInt());
+
+    MainTimeline fresh(nullptr);
+    fresh.InitDefaultTracks();
+    rapidjson::Document freshDoc;
+    freshDoc.SetObject();
+    EXPECT_EQ(WriteJsonText(fresh.Serialization(freshDoc)), WriteJsonText(doc["timeline"]));
+    EXPECT_GT(doc["timeline"]["subitems"].Size(), 0u);
+
+    EXPECT_EQ(
+        "{\n    \"environment\": {\n        \"audoSnap\": 1,\n        \"blockMovable\": 1,\n"
+        "        \"timelinePercent\": 40.0,\n        \"timelinePlayPos\": 0.0,\n        \"mediaIconSize\": 1,\n"
+        "        \"mediaSortType\": 0,\n        \"timelineVisibleStart\": 0.0,\n"
+        "        \"timelineVisibleDuration\": 0.0,\n        \"rulerState\": false\n    }\n}",
+        ReadAll(work + "/Demo.mfw/Demo.userdata"));
+    EXPECT_EQ(std::vector<SaveProcess>({SP_BEGIN, SP_END, SP_BEGIN, SP_END}), saves.events);
+    EXPECT_FALSE(app->IsProjectModified());
+}
+
+TEST_F(ProjectTest, NewProjectSettingsAreCheckedAndApplied) {
+    StartProjects();
+    NewProjectSettings settings = Settings(std::string(200, 'n'));
+    settings.color = NewProjectSettings::Color{0.5, 1.0, 0.0};
+    settings.resolution = "{1280.7, 720}";
+    ASSERT_TRUE(app->NewProject(settings));
+    Idle();
+    const ProjectInfo* project = app->GetCurrentProject();
+    ASSERT_NE(nullptr, project);
+    EXPECT_EQ(std::string(128, 'n'), project->name);
+    EXPECT_TRUE(fs::exists(ProjectFile(std::string(128, 'n'))));
+    EXPECT_EQ(127, project->red);
+    EXPECT_EQ(255, project->green);
+    EXPECT_EQ(1280, project->width);
+    EXPECT_EQ(30, project->frameRateNum);
+    EXPECT_EQ(1, project->frameRateDen);
+    auto* playerInfo = static_cast<FakePlayerInfo*>(project->GetPlayerInfo());
+    EXPECT_EQ(127, playerInfo->red);
+    EXPECT_EQ(720, playerInfo->height);
+
+    // A project inside the open project's folder, and names that are not file names.
+    const auto before = Snapshot(work);
+    NewProjectSettings inside = Settings("Inner");
+    inside.path = project->folder;
+    EXPECT_FALSE(app->NewProject(inside));
+    EXPECT_FALSE(app->NewProject(Settings(project->name))) << "the open project's own folder";
+    ASSERT_EQ(2u, alerts.texts.size());
+    EXPECT_EQ("The project is editing!", alerts.texts[0]);
+    EXPECT_EQ("The project is editing!", alerts.texts[1]);
+    for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("a/b"),
+                                    std::string("a\0b", 3)}) {
+        EXPECT_FALSE(app->NewProject(Settings(name))) << name;
+    }
+    EXPECT_EQ(before, Snapshot(work));
+    EXPECT_EQ(project, app->GetCurrentProject());
+
+    // Replacing an existing folder asks with its full path; "Cancel" keeps it.
+    fs::create_directories(work + "/Old.mfw");
+    WriteAll(work + "/Old.mfw/keep.txt", "old");
+    alerts.answers = {1001};
+    EXPECT_FALSE(app->NewProject(Settings("Old")));
+    EXPECT_NE(std::string::npos, alerts.texts.back().find(work + "/Old.mfw"));
+    EXPECT_EQ("old", ReadAll(work + "/Old.mfw/keep.txt"));
+    EXPECT_TRUE(NewProject("Old"));
+    EXPECT_FALSE(fs::exists(work + "/Old.mfw/keep.txt"));
+    EXPECT_TRUE(fs::exists(ProjectFile("Old")));
+}
+
+TEST_F(ProjectTest, SavedProjectReopensWithItsMediaAndTimeline) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Trip"));
+    const std::string folder = app->GetProjectFolder();
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/clip.mp4", 1.0));
+    ASSERT_TRUE(fwtest::MakeAudioOnly(folder + "/tone.wav", 1.0));
+    MediaFileResource* video = AddMedia(folder + "/clip.mp4", CApplication::LIST_VIDEO);
+    ASSERT_NE(nullptr, AddMedia(folder + "/tone.wav", CApplication::LIST_AUDIO));
+    ASSERT_NE(nullptr, video);
+    ASSERT_TRUE(Drop(video, 0.5, 0));
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    EXPECT_TRUE(fs::exists(ProjectFile("Trip") + ".bak")) << "the previous text is kept";
+    const std::string timeline = TimelineJson();
+    const int tracks = app->GetMainTimeline()->GetChildCount();
+
+    saves.events.clear();
+    ASSERT_TRUE(app->CloseProject());
+    EXPECT_EQ(std::vector<SaveProcess>({SP_CLOSE}), saves.events);
+    EXPECT_EQ(0, app->GetMainTimeline()->GetChildCount());
+    for (int list = CApplication::LIST_VIDEO; list <= CApplication::LIST_SUBTITLE; ++list) {
+        EXPECT_EQ(0, app->GetResourceLists(list)->GetChildCount()) << list;
+    }
+    EXPECT_TRUE(app->GetMediaMap().empty());
+    EXPECT_EQ(nullptr, app->GetCurrentProject());
+
+    ASSERT_TRUE(Open(ProjectFile("Trip")));
+    ASSERT_TRUE(app->IsProjectLoadSucceeded());
+    std::vector<SeenEvent> expected = {{LP_LOAD_PROJECT_BEGIN, LSP_NONE, 0, 0, ""},
+                                       {LP_LOAD_PROJECT, LSP_LOAD_FILE, 0, 0, ""},
+                                       {LP_LOAD_PROJECT, LSP_LOAD_TIMELINE, 0, 0, ""}};
+    for (int i = 0; i < tracks; ++i) {
+        expected.push_back({LP_LOAD_PROJECT, LSP_LOAD_TRACK, 0, 0,
+                            app->GetMainTimeline()->GetChild(i)->GetTitle()});
+    }
+    expected.push_back({LP_LOAD_PROJECT_END, LSP_NONE, 0, 0, ""});
+    EXPECT_EQ(expected, LoadOutline());
+    EXPECT_EQ(timeline, TimelineJson());
+    EXPECT_EQ(1, app->GetResourceLists(CApplication::LIST_VIDEO)->GetChildCount());
+    EXPECT_EQ(1, app->GetResourceLists(CApplication::LIST_AUDIO)->GetChildCount());
+    EXPECT_EQ(2u, app->GetMediaMap().size());
+    EXPECT_FALSE(app->IsProjectModified()) << "reading the lists does not leave the project modified";
+    EXPECT_EQ(ProjectFile("Trip"), app->GetRecentProjects().back().projectFile);
+
+    // Opening the current project again does nothing.
+    projectEvents.events.clear();
+    EXPECT_TRUE(Open(ProjectFile("Trip")));
+    EXPECT_TRUE(projectEvents.Events().empty());
+}
+
+TEST_F(ProjectTest, LoadSkipsHiddenEntriesAndReportsMissingFiles) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("L"));
+    const std::string folder = app->GetProjectFolder();
+    const std::string file = ProjectFile("L");
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/a.mp4", 1.0));
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/b.mp4", 1.0));
+    ASSERT_TRUE(app->CloseProject());
+
+    rapidjson::Document doc = Document(file);
+    auto& alloc = doc.GetAllocator();
+    auto entry = [&](const char* uuid, const std::string& path, uint64_t status) {
+        rapidjson::Value v(rapidjson::kObjectType);
+        v.AddMember("type", "MediaFileResource", alloc);
+        v.AddMember("uuid", rapidjson::Value(uuid, alloc), alloc);
+        v.AddMember("title", rapidjson::Value(uuid, alloc), alloc);
+        v.AddMember("status", status, alloc);
+        v.AddMember("path", rapidjson::Value(path.c_str(), alloc), alloc);
+        return v;
+    };
+    Subitems(doc, "videolist").PushBack(entry("HIDDEN", "a.mp4", 0x3), alloc);
+    Subitems(doc, "videolist").PushBack(entry("FRESH", "b.mp4", 0x1001), alloc);
+    Subitems(doc, "audiolist").PushBack(entry("GONE1", "/gone/one.wav", 0), alloc);
+    Subitems(doc, "audiolist").PushBack(entry("GONE2", "two.wav", 0), alloc);
+    WriteAll(file, WriteJsonText(doc));
+
+    ASSERT_TRUE(Open(file));
+    EXPECT_TRUE(app->IsProjectLoadSucceeded());
+    EXPECT_EQ(0u, app->GetMediaMap().count("HIDDEN"));
+    ASSERT_EQ(1u, app->GetMediaMap().count("FRESH"));
+    EXPECT_EQ(0u, app->GetMediaMap()["FRESH"]->GetStatus());
+    ASSERT_EQ(2u, projectEvents.errors.size());
+    for (const LoadErrorMsg& error : projectEvents.errors) {
+        EXPECT_EQ(LPE_LOAD_FILE_ERROR, error.error);
+        EXPECT_EQ(LSP_LOAD_AUDIO_FILE, error.subProcess);
+    }
+    EXPECT_EQ(std::vector<std::string>({"/gone/one.wav", folder + "/two.wav"}), projectEvents.errorMessages);
+}
+
+TEST_F(ProjectTest, MovedProjectFolderFindsItsMediaInside) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Moved"));
+    const std::string folder = app->GetProjectFolder();
+    fs::create_directories(folder + "/media");
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/media/v.mp4", 1.0));
+    ASSERT_TRUE(fwtest::MakeAudioOnly(folder + "/a.wav", 1.0));
+    ASSERT_TRUE(app->CloseProject());
+    rapidjson::Document doc = Document(ProjectFile("Moved"));
+    auto& alloc = doc.GetAllocator();
+    auto entry = [&](const char* uuid, const std::string& path) {
+        rapidjson::Value v(rapidjson::kObjectType);
+        v.AddMember("uuid", rapidjson::Value(uuid, alloc), alloc).AddMember("title", "t", alloc);
+        v.AddMember("status", 0, alloc).AddMember("path", rapidjson::Value(path.c_str(), alloc), alloc);
+        return v;
+    };
+    Subitems(doc, "videolist").PushBack(entry("V", folder + "/media/v.mp4"), alloc);
+    Subitems(doc, "audiolist").PushBack(entry("A", "../../elsewhere/a.wav"), alloc);
+    WriteAll(ProjectFile("Moved"), WriteJsonText(doc));
+
+    const std::string moved = scratch / "moved/Moved.mfw";
+    fs::create_directories(scratch / "moved");
+    fs::rename(folder, moved);
+    ASSERT_TRUE(Open(moved + "/Moved.fwd"));
+    EXPECT_TRUE(projectEvents.errors.empty()) << projectEvents.errorMessages.front();
+    ASSERT_EQ(1u, app->GetMediaMap().count("V"));
+    EXPECT_EQ(moved + "/media/v.mp4",
+              static_cast<MediaFileResource*>(app->GetMediaMap()["V"])->GetPath());
+    ASSERT_EQ(1u, app->GetMediaMap().count("A"));
+    EXPECT_EQ(moved + "/a.wav", static_cast<MediaFileResource*>(app->GetMediaMap()["A"])->GetPath())
+        << "\"..\" never leads out of the project folder";
+}
+
+TEST_F(ProjectTest, MissingOrDamagedProjectFilesFailCleanlyAndWriteNothing) {
+    StartProjects();
+    {
+        LogCapture log;
+        ASSERT_TRUE(Open(work + "/none.mfw/none.fwd"));
+        EXPECT_FALSE(app->IsProjectLoadSucceeded());
+        EXPECT_TRUE(log.Has(LOG_ERROR, "Deserialization Error. Invalid project file"));
+        EXPECT_EQ(std::vector<SeenEvent>({{LP_LOAD_PROJECT_BEGIN, LSP_NONE, 0, 0, ""},
+                                          {LP_LOAD_PROJECT_END, LSP_NONE, 0, 0, ""}}),
+                  projectEvents.Events());
+        ASSERT_EQ(1u, projectEvents.errors.size());
+        EXPECT_EQ(LPE_PROJECT_FILE_ERROR, projectEvents.errors[0].error);
+        EXPECT_EQ(LSP_LOAD_PROJECT_FILE, projectEvents.errors[0].subProcess);
+        EXPECT_FALSE(fs::exists(work + "/none.mfw"));
+    }
+    ASSERT_TRUE(NewProject("Good"));
+    const std::string good = ReadAll(ProjectFile("Good"));
+    ASSERT_TRUE(app->CloseProject());
+
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fails;
+    };
+    // The saved document with one member replaced.
+    auto with = [&good](const char* list, const char* member, const char* json) {
+        rapidjson::Document doc;
+        EXPECT_TRUE(ParseJson(good, doc).ok);
+        rapidjson::Document value(&doc.GetAllocator());
+        EXPECT_TRUE(ParseJson(json, value).ok) << json;
+        rapidjson::Value& parent = list == nullptr ? static_cast<rapidjson::Value&>(doc) : doc[list];
+        parent.RemoveMember(member);
+        parent.AddMember(rapidjson::StringRef(member), rapidjson::Value(value, doc.GetAllocator()), doc.GetAllocator());
+        return WriteJsonText(doc);
+    };
+    const Case cases[] = {
+        {"truncated", good.substr(0, good.size() / 2), true},
+        {"array", "[" + good + "]", true},
+        {"projinfo as text", with(nullptr, "projinfo", R"("x")"), true},
+        {"name as number", with("projinfo", "name", "7"), true},
+        {"status as text", with("videolist", "subitems", R"([{"path":"a","uuid":"u","title":"t","status":"1"}])"),
+         false},
+        {"list subitems as object", with("audiolist", "subitems", "{}"), false},
+        {"scapegoat as number", with("imagelist", "scapegoat", "3"), false},
+        {"timeline as array", with(nullptr, "timeline", "[]"), true},
+        {"timeline subitems as object", with("timeline", "subitems", R"({"a":1})"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = work + "/Bad.mfw";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        WriteAll(folder + "/Bad.fwd", c.text);
+        WriteAll(folder + "/Bad.fwd.autosave", "{}");
+        WriteAll(folder + "/Bad.userdata", "{\"environment\": {}}");
+        const auto before = Snapshot(folder);
+        const size_t recentBefore = app->GetRecentProjects().size();
+        projectEvents.errors.clear();
+        ASSERT_TRUE(Open(folder + "/Bad.fwd"));
+        EXPECT_EQ(!c.fails, app->IsProjectLoadSucceeded());
+        if (c.fails) {
+            ASSERT_EQ(1u, projectEvents.errors.size());
+            EXPECT_EQ(LPE_PROJECT_FILE_ERROR, projectEvents.errors[0].error);
+            EXPECT_FALSE(app->AutoSave());
+            EXPECT_FALSE(app->SaveProject());
+            EXPECT_EQ(recentBefore, app->GetRecentProjects().size());
+        }
+        ASSERT_TRUE(app->CloseProject());
+        if (c.fails) {
+            EXPECT_EQ(before, Snapshot(folder)) << "a project that did not load leaves its folder untouched";
+        }
+    }
+}
+
+TEST_F(ProjectTest, FailedSavesKeepTheFileAndReportTheCause) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("S"));
+    const std::string file = ProjectFile("S");
+    ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
+    ASSERT_TRUE(app->IsProjectModified());
+    const std::string old = ReadAll(file);
+    const std::string recent = ReadAll(AppData() + "/recent.json");
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    app->GetCurrentProject()->SetSaveTime(2001, 2, 3, 4, 5, 6);
+
+    // Busy timeline: nothing can be serialised.
+    ASSERT_TRUE(app->GetMainTimeline()->TryLock());
+    saves.events.clear();
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    app->GetMainTimeline()->Unlock();
+    ASSERT_EQ(1u, saves.errors.size());
+    EXPECT_EQ(SPE_CLONE_PROJECT_ERROR, saves.errors[0].error);
+    EXPECT_EQ(std::vector<SaveProcess>({SP_BEGIN}), saves.events);
+    EXPECT_EQ(old, ReadAll(file));
+
+    // A file size limit: the write fails with EFBIG; checked in a child, which reports by a pipe.
+    int channel[2];
+    ASSERT_EQ(0, pipe(channel));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{200, 200};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        saves.events.clear();
+        saves.errors.clear();
+        const bool written = app->WriteProject(file);
+        std::string report;
+        report += written ? "written;" : "";
+        report += saves.errors.size() == 1 && saves.errors[0].error == SPE_SAVE_PROJECT_ERROR &&
+                          saves.errors[0].errorNumber == EFBIG
+                      ? ""
+                      : "no EFBIG error;";
+        for (SaveProcess p : saves.events) {
+            report += p == SP_END ? "SP_END sent;" : "";
+        }
+        app->GetCurrentProject()->GetSaveDate(year, month, day);
+        app->GetCurrentProject()->GetSaveTime(hour, minute, second);
+        report += year == 2001 && second == 6 ? "" : "save time changed;";
+        report += ReadAll(file) == old ? "" : "file changed;";
+        report += ReadAll(AppData() + "/recent.json") == recent ? "" : "recent changed;";
+        report += app->IsProjectModified() ? "" : "not modified;";
+        report += app->GetMainTimeline()->IsSaved() ? "marked saved;" : "";
+        report += "done";
+        (void)!write(channel[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0) {
+        report.append(buffer, static_cast<size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ("done", report);
+}
+
+TEST_F(ProjectTest, KilledSavesLeaveOldOrNewFile) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("K"));
+    for (int i = 0; i < 120; ++i) {
+        ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
+    }
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    const std::string file = ProjectFile("K");
+    rapidjson::Document reference = Document(file);
+    const std::string timeline = WriteJsonText(reference["timeline"]);
+    ASSERT_GT(ReadAll(file).size(), 20000u);
+    std::mt19937 random(7);
+    for (int run = 0; run < 50; ++run) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                app->WriteProject(file);
+            }
+        }
+        usleep(1000 + random() % 20000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        rapidjson::Document doc;
+        ASSERT_TRUE(ParseJson(ReadAll(file), doc).ok) << "run " << run;
+        ASSERT_EQ(timeline, WriteJsonText(doc["timeline"])) << "run " << run;
+    }
+}
+
+TEST_F(ProjectTest, AutosaveWritesTheCopyAndIsOfferedAtOpen) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Auto"));
+    const std::string file = ProjectFile("Auto");
+    const std::string saved = ReadAll(file);
+    ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
+    const std::string edited = TimelineJson();
+    fs::remove(work + "/Auto.mfw/Auto.userdata");
+    saves.events.clear();
+    ASSERT_TRUE(app->AutoSave());
+    EXPECT_TRUE(saves.events.empty());
+    EXPECT_EQ(saved, ReadAll(file));
+    EXPECT_TRUE(fs::exists(work + "/Auto.mfw/Auto.userdata"));
+    const std::string copy = ReadAll(file + ".autosave");
+    ASSERT_FALSE(copy.empty());
+
+    // The copy survives a crash: put it back after the close removed it, newer than the file.
+    ASSERT_TRUE(app->CloseProject());
+    EXPECT_FALSE(fs::exists(file + ".autosave"));
+    WriteAll(file + ".autosave", copy);
+    fs::last_write_time(file + ".autosave", fs::last_write_time(file) + std::chrono::seconds(5));
+    ASSERT_TRUE(Open(file));
+    EXPECT_EQ(file + ".autosave", app->GetAutosaveCandidate());
+    EXPECT_NE(edited, TimelineJson()) << "the copy is not loaded by itself";
+    EXPECT_FALSE(app->IsProjectModified());
+    ASSERT_TRUE(app->RestoreAutosave());
+    Idle();
+    EXPECT_TRUE(app->IsProjectLoadSucceeded());
+    EXPECT_EQ(edited, TimelineJson());
+    EXPECT_EQ(file, app->GetCurrentProject()->projectFile);
+    EXPECT_TRUE(app->IsProjectModified());
+    EXPECT_EQ(saved, ReadAll(file));
+}
+
+TEST_F(ProjectTest, RefusedCloseStopsOpenAndNew) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Stuck"));
+    const std::string file = ProjectFile("Stuck");
+    fs::create_directories(file + ".autosave/inside");  // cannot be deleted: the close hook refuses
+    ASSERT_TRUE(NewProject("Other") == false);
+    EXPECT_FALSE(fs::exists(ProjectFile("Other")));
+    EXPECT_FALSE(app->OpenProject(work + "/x.mfw/x.fwd"));
+    EXPECT_EQ(file, app->GetCurrentProject()->projectFile);
+    EXPECT_TRUE(projectEvents.Events().empty());
+}
+
+TEST_F(ProjectTest, NothingRunsWhileLoading) {
+    std::atomic<bool> hold{false};
+    std::atomic<bool> release{false};
+    PluginFamilies families;
+    families.videoEffects = std::make_unique<FakeVideoEffects>([&](CApplication*) {
+        while (hold && !release) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    CMacApplication::BridgeHooks hooks = Hooks();
+    hooks.alerts = &alerts;
+    ASSERT_TRUE(Start(std::move(families), hooks));
+    app->SetMainPlayer(&player);
+    work = scratch / "work";
+    fs::create_directories(work);
+    ASSERT_TRUE(NewProject("Busy"));
+    hold = true;
+    app->StartLoadPluginThread();
+    ASSERT_TRUE(app->IsLoading());
+    EXPECT_FALSE(app->OpenProject(work + "/Other.fwd"));
+    EXPECT_FALSE(app->AutoSave());
+    EXPECT_FALSE(app->CloseProject());
+    EXPECT_FALSE(fs::exists(ProjectFile("Busy") + ".autosave"));
+    EXPECT_NE(nullptr, app->GetCurrentProject());
+    release = true;
+    WaitForPlugins();
+    EXPECT_TRUE(app->AutoSave());
+}
+
+}  // namespace
