@@ -321,6 +321,10 @@ TEST_F(Cate1FilterTest, ItemsCarryTheirPropertyRows) {
         {"color_bubble", {{"Bubble Number", "bub_num", D, 35.0, 1.0, 50.0, 1.0}}},
         {"rock_roll", {}},
         {"fire", {}},
+        {"matrix_3", {{"Amount", "char_rows", I, 64, 1, 128, 1}}},
+        {"matrix_2", {}},
+        {"fireworks_2", {}},
+        {"snow_1", {{"Speed", "speed", D, 0.3, 0.0, 5.0, 0.1}, {"Distance", "distance", D, 0.5, 0.0, 5.0, 0.1}}},
         {"time", {{"X", "textPositionX", D, 0.85, 0.0, 1.0, 0.1}, {"Y", "textPositionY", D, 0.93, 0.0, 1.0, 0.1}}},
         {"snow_2", {{"Amount", "LAYERS", I, 66, 0, 100, 1}, {"Speed", "speed", D, 0.5, 0.0, 1.0, 0.1}}},
         {"fireworks_1",
@@ -627,7 +631,8 @@ TEST_F(Cate1FilterTest, DistortionsFollowTimeOrProgress) {
     for (const char* id : {"douyin_illusion", "wave", "split_pic", "quake", "color_noise", "disturb", "old_tv_1",
                            "old_tv_2", "douyin_rag", "douyin_ghost", "douyin_shake", "bw_noise", "rain_screen", "smoke",
                            "heart_filter", "meteor", "meteorite", "digigrid", "matrix_1", "glowworm", "color_bubble",
-                           "rock_roll", "snow_2", "fireworks_1", "fire", "time"}) {
+                           "rock_roll", "snow_2", "fireworks_1", "fire", "time", "matrix_3", "matrix_2",
+                           "fireworks_2", "snow_1"}) {
         SCOPED_TRACE(id);
         const Picture early = render(effect(id), {frame}, 0.5, 3.4, true);
         // Two later times: a filter may rest at one of them (a period's quiet phase, a sub-texel shift).

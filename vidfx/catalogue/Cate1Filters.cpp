@@ -20,9 +20,5 @@ const char* const kPassThrough = "vec4 transition(vec2 uv) { return INPUT(uv); }
 
 }  // namespace
 
-FW_CATE1(matrix3_filter, "matrix_3", kPassThrough)
 FW_CATE1(rain_storm_filter, "rain_storm", kPassThrough)
-FW_CATE1(matrix2_filter, "matrix_2", kPassThrough)
-FW_CATE1(fireworks2_filter, "fireworks_2", kPassThrough)
-FW_CATE1(snow1_filter, "snow_1", kPassThrough)
 FW_CATE1(digitime_filter, "digitime", kPassThrough)

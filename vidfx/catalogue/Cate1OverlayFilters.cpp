@@ -345,6 +345,130 @@ vec4 transition(vec2 uv) {
 }
 );
 
+const char* const kMatrix3 = FW_GLSL(
+uniform int char_rows;
+float fwGlyph(vec2 p, float digit) {
+    if (p.x < 0.0 || p.x >= 1.0 || p.y < 0.0 || p.y >= 1.0) return 0.0;
+    const float codes[10] = float[10](31600.0, 9363.0, 31184.0, 31208.0, 23525.0, 29672.0, 29680.0, 31013.0, 31728.0,
+                                      31717.0);
+    int i = int(floor(p.y * 5.0)) * 3 + int(floor(p.x * 3.0));
+    float w = mod(codes[int(digit)], 33554432.0);
+    for (int k = 0; k < i; ++k) w = ceil(w / 2.0);
+    return mod(w, 2.0) == 0.0 ? 1.0 : 0.0;
+}
+vec4 transition(vec2 uv) {
+    vec2 g = vec2(uv.x * fwAspect(), uv.y) * float(char_rows);
+    vec2 cell = floor(g);
+    vec2 f = fract(g);
+    cell.y += floor(20.0 * global_time * fwR1(cell.x + 1.0));
+    float v = fwRand(cell);
+    float glyph = fwGlyph(vec2(2.0 * f.x - 0.5, 1.2 * f.y - 0.1), clamp(floor(mod(321.0 * v, 10.0)), 0.0, 9.0));
+    vec3 colour = glyph * INPUT(uv).rgb;
+    return v >= 0.99 ? vec4(colour.r, 0.0, 0.0, 1.0) : vec4(colour, 1.0);
+}
+);
+
+const char* const kMatrix2 = FW_GLSL(
+vec3 fwGreen(float v) { return v < 0.8 ? vec3(0.0, v / 0.8, 0.0) : mix(vec3(0.0, 1.0, 0.0), vec3(1.0), (v - 0.8) / 0.2); }
+vec3 fwLayer(vec2 uv, float rows, float shift) {
+    float t = global_time;
+    float X = uv.x / fwAspect() + shift;
+    float m = 220.0 * fract(165.0 * X);
+    if (m > 66.0) return vec3(0.0);
+    float Y = rows * uv.y + 100000.0 * fwRand(vec2(0.0)) + 1.05 * t * fwRand(vec2(0.0, 23.0)) * 120.0;
+    float y = floor(Y / 15.0);
+    vec2 seed = floor(4.0 * vec2(m, mod(Y, 15.0)) / 12.0) + y;
+    if (fwRand(vec2(y, 23.0)) > 0.98) seed += floor((1.05 * t + fwRand(vec2(y, 49.0))) * 3.0);
+    float bit = fwRand(seed) > 0.5 ? 1.0 : 0.0;
+    return bit * fwGreen(max(mod(-y, 24.0) - 4.0, 0.0) / 20.0);
+}
+vec4 transition(vec2 uv) {
+    vec4 S = INPUT(uv);
+    vec3 colour = (fwLayer(uv, 600.0, 0.0) + fwLayer(uv, 700.0, 0.05)) * length(S.rgb) + 0.22 * vec3(0.0, S.g, 0.0);
+    if (colour.b < 0.5) colour.b = colour.g / 2.0;
+    return vec4(colour, 1.0);
+}
+);
+
+const char* const kFireworks2 = FW_GLSL(
+vec3 fwRandom3(vec3 c) {
+    float j = 4096.0 * sin(dot(c, vec3(17.0, 59.4, 15.0)));
+    return vec3(fract(64.0 * j), fract(8.0 * j), fract(512.0 * j)) - 0.5;
+}
+float fwSimplex(vec3 p) {
+    const float F3 = 1.0 / 3.0;
+    const float G3 = 1.0 / 6.0;
+    vec3 s = floor(p + dot(p, vec3(F3)));
+    vec3 x = p - s + dot(s, vec3(G3));
+    vec3 e = step(vec3(0.0), x - x.yzx);
+    vec3 i1 = e * (1.0 - e.zxy);
+    vec3 i2 = 1.0 - e.zxy * (1.0 - e);
+    vec3 x1 = x - i1 + G3;
+    vec3 x2 = x - i2 + 2.0 * G3;
+    vec3 x3 = x - 1.0 + 3.0 * G3;
+    vec4 w = max(0.6 - vec4(dot(x, x), dot(x1, x1), dot(x2, x2), dot(x3, x3)), 0.0);
+    vec4 d = vec4(dot(fwRandom3(s), x), dot(fwRandom3(s + i1), x1), dot(fwRandom3(s + i2), x2), dot(fwRandom3(s + 1.0), x3));
+    w *= w;
+    w *= w;
+    return dot(d * w, vec4(52.0));
+}
+float fwPulse(float x) {
+    float u = abs(x - 0.025) / 0.012;
+    return u > 1.0 ? 0.0 : 1.0 - u * u * (3.0 - 2.0 * u);
+}
+vec4 transition(vec2 uv) {
+    vec2 q = vec2(uv.x * fwAspect(), uv.y);
+    float n = fwSimplex(vec3(10.5 * q, global_time));
+    q = mod(q + 0.08 * n, 0.05);
+    float v = clamp(smoothstep(0.0, 1.0, n * fwPulse(q.x) + n * fwPulse(q.y)), 0.0, 1.0);
+    vec3 rgb = clamp(abs(mod(6.0 * (0.6 + 0.6 * v) + vec3(0.0, 4.0, 2.0), 6.0) - 3.0) - 1.0, 0.0, 1.0);
+    rgb = rgb * rgb * (3.0 - 2.0 * rgb);
+    return vec4(INPUT(uv).rgb + v * rgb, 1.0);
+}
+);
+
+const char* const kSnow1 = FW_GLSL(
+uniform float speed;
+uniform float distance;
+vec4 fwPermute(vec4 x) { x = (34.0 * x + 1.0) * x; return x - floor(x / 289.0) * 289.0; }
+float fwCellular(vec2 P) {
+    const float K = 1.0 / 7.0;
+    const float K2 = 0.5 / 7.0;
+    const float jitter = 0.8;
+    vec2 Pi = mod(floor(P), 289.0);
+    vec2 Pf = fract(P);
+    vec4 Pfx = Pf.x + vec4(-0.5, -1.5, -0.5, -1.5);
+    vec4 Pfy = Pf.y + vec4(-0.5, -0.5, -1.5, -1.5);
+    vec4 p = fwPermute(Pi.x + vec4(0.0, 1.0, 0.0, 1.0));
+    p = fwPermute(p + Pi.y + vec4(0.0, 0.0, 1.0, 1.0));
+    vec4 ox = mod(p, 7.0) * K + K2;
+    vec4 oy = mod(floor(p * K), 7.0) * K + K2;
+    vec4 dx = Pfx + jitter * ox;
+    vec4 dy = Pfy + jitter * oy;
+    vec4 d = dx * dx + dy * dy;
+    d.xy = min(d.xy, d.zw);
+    return min(d.x, d.y);
+}
+vec4 transition(vec2 uv) {
+    vec2 q = gl_FragCoord.xy / iResolution;
+    q.x *= fwAspect();
+    vec2 G = vec2(-0.8 * global_time, 0.9 * global_time) * speed;
+    float A = clamp(q.x - 0.3 * q.y, 0.0, distance);
+    const float m[5] = float[5](0.1, 0.2, 0.4, 0.6, 1.0);
+    const float z[5] = float[5](8.0, 6.0, 4.0, 3.0, 1.2);
+    const float tau[5] = float[5](0.998, 0.995, 0.99, 0.98, 0.98);
+    const float g[5] = float[5](1.0, 0.85, 0.65, 0.4, 0.45);
+    const float f[5] = float[5](1.0, 0.8, 0.6, 1.0, 1.0);
+    float sum = 0.0;
+    for (int k = 0; k < 5; ++k) {
+        float F = 1.0 - fwCellular((q + G * m[k]) * z[k]);
+        sum += smoothstep(tau[k], 1.0, F) * g[k] * (1.0 - f[k] * A);
+    }
+    vec3 flakes = vec3(0.9, 1.0, 1.1) * (sum + 0.55);
+    return mix(INPUT(uv), vec4(flakes, 1.0), sum);
+}
+);
+
 std::string body(const char* program) { return std::string(kShared) + program; }
 
 const std::string kSmokeBody = body(kSmoke);
@@ -359,6 +483,10 @@ const std::string kRockRollBody = body(kRockRoll);
 const std::string kSnow2Body = body(kSnow2);
 const std::string kFireworks1Body = body(kFireworks1);
 const std::string kFireBody = body(kFire);
+const std::string kMatrix3Body = body(kMatrix3);
+const std::string kMatrix2Body = body(kMatrix2);
+const std::string kFireworks2Body = body(kFireworks2);
+const std::string kSnow1Body = body(kSnow1);
 
 constexpr VE_PROPERTY_TYPE kDbl = VE_PROPERTY_DOUBLE;
 constexpr VE_PROPERTY_TYPE kInt = VE_PROPERTY_INT;
@@ -383,3 +511,8 @@ FW_CATE1(fireworks1_filter, "fireworks_1", kFireworks1Body.c_str(),
 FW_CATE1(fire_filter, "fire", kFireBody.c_str())
 FW_CATE1(time_filter, "time", kTime, {kDbl, "X:", "textPositionX", 0.85, 0.0, 1.0, 0.1},
          {kDbl, "Y:", "textPositionY", 0.93, 0.0, 1.0, 0.1})
+FW_CATE1(matrix3_filter, "matrix_3", kMatrix3Body.c_str(), {kInt, "Amount:", "char_rows", 64, 1, 128, 1})
+FW_CATE1(matrix2_filter, "matrix_2", kMatrix2Body.c_str())
+FW_CATE1(fireworks2_filter, "fireworks_2", kFireworks2Body.c_str())
+FW_CATE1(snow1_filter, "snow_1", kSnow1Body.c_str(), {kDbl, "Speed:", "speed", 0.3, 0.0, 5.0, 0.1},
+         {kDbl, "Distance:", "distance", 0.5, 0.0, 5.0, 0.1})
