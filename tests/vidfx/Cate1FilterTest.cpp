@@ -321,6 +321,7 @@ TEST_F(Cate1FilterTest, ItemsCarryTheirPropertyRows) {
         {"color_bubble", {{"Bubble Number", "bub_num", D, 35.0, 1.0, 50.0, 1.0}}},
         {"rock_roll", {}},
         {"fire", {}},
+        {"rain_storm", {{"March Steps", "MARCH_STEPS", I, 100, 1, 100, 1}, {"Rain Steps", "RAIN_STEPS", I, 50, 1, 100, 1}}},
         {"matrix_3", {{"Amount", "char_rows", I, 64, 1, 128, 1}}},
         {"matrix_2", {}},
         {"fireworks_2", {}},
@@ -632,7 +633,7 @@ TEST_F(Cate1FilterTest, DistortionsFollowTimeOrProgress) {
                            "old_tv_2", "douyin_rag", "douyin_ghost", "douyin_shake", "bw_noise", "rain_screen", "smoke",
                            "heart_filter", "meteor", "meteorite", "digigrid", "matrix_1", "glowworm", "color_bubble",
                            "rock_roll", "snow_2", "fireworks_1", "fire", "time", "matrix_3", "matrix_2",
-                           "fireworks_2", "snow_1"}) {
+                           "fireworks_2", "snow_1", "rain_storm"}) {
         SCOPED_TRACE(id);
         const Picture early = render(effect(id), {frame}, 0.5, 3.4, true);
         // Two later times: a filter may rest at one of them (a period's quiet phase, a sub-texel shift).
@@ -902,3 +903,23 @@ TEST_F(Cate1FilterTest, TimeShowsTheRunningClock) {
     glDeleteFramebuffers(1, &framebuffer);
     glDeleteTextures(1, &target);
 }
+
+// The storm brightens every pixel by the gamma 0.4545 and its rain only adds light; alpha is 1.
+TEST_F(Cate1FilterTest, RainStormOnlyAddsLight) {
+    const Picture& source = sourceA();
+    const GLuint frame = texture(source, true);
+    for (double seconds : {0.0, 1.3, 9.0}) {
+        SCOPED_TRACE(seconds);
+        const Picture out = render(effect("rain_storm"), {frame}, 0.5, 2.0 * seconds, true);
+        for (int y = 0; y < kFrameHeight; ++y) {
+            for (int x = 0; x < kFrameWidth; ++x) {
+                const Pixel got = out.at(x, y), s = source.at(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_GE(got[c], std::pow(s[c], 0.4545f) - 1e-5f) << x << "," << y << " channel " << c;
+                }
+                ASSERT_EQ(got[3], 1.0f);
+            }
+        }
+    }
+}
+

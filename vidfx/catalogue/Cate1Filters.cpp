@@ -20,5 +20,4 @@ const char* const kPassThrough = "vec4 transition(vec2 uv) { return INPUT(uv); }
 
 }  // namespace
 
-FW_CATE1(rain_storm_filter, "rain_storm", kPassThrough)
 FW_CATE1(digitime_filter, "digitime", kPassThrough)

@@ -469,6 +469,82 @@ vec4 transition(vec2 uv) {
 }
 );
 
+// Rain over an invisible scene along a bent tunnel: the scene only ends the rain where a ray meets it.
+// The lamp light keeps its distance above a small bound, so a sample inside a lamp head stays finite.
+const char* const kRainStorm = FW_GLSL(
+uniform int MARCH_STEPS;
+uniform int RAIN_STEPS;
+float fwR2(float x) { return fract(sin(745.523 * x) * 7894.552); }
+vec3 fwTunnel(float z) { return vec3(sin(0.2 * z) + 3.0 * sin(0.137 * z), 0.2 * sin(0.5 * z) + 0.3 * z, 0.0); }
+float fwBox(vec3 p, vec3 b) {
+    vec3 d = abs(p) - b;
+    return length(max(d, 0.0)) + min(max(d.x, max(d.y, d.z)), 0.0);
+}
+float fwSmin(float a, float b, float k) {
+    float h = clamp(0.5 + 0.5 * (b - a) / k, 0.0, 1.0);
+    return mix(b, a, h) - k * h * (1.0 - h);
+}
+vec3 fwLampLocal(vec3 p) {
+    vec3 l = p - fwTunnel(p.z);
+    return vec3(l.x + 1.0, l.y, mod(l.z, 4.0) - 2.0);
+}
+float fwScene(vec3 p) {
+    vec3 q = p - fwTunnel(p.z);
+    float water = 10.0 - q.y - 0.3 * q.z;
+    vec3 b = vec3(q.x, q.y - 1.0, mod(q.z, 2.0) - 1.0);
+    float a = -0.2 * q.z;
+    b.yz = mat2(cos(a), sin(a), -sin(a), cos(a)) * b.yz;
+    float deck = fwBox(b, vec3(1.0, 0.2, 2.0));
+    vec3 brick = vec3(mod(b.x, 0.14) - 0.07, b.y - 0.2, mod(b.z, 0.14) - 0.07);
+    float bricks = max(fwBox(brick, vec3(0.05)) - 0.015, fwBox(b, vec3(1.0, 0.3, 2.0)));
+    deck = fwSmin(deck, bricks, 0.09);
+    vec3 rail = vec3(abs(b.x) - 1.0, b.y - 0.5, b.z);
+    float rails = fwBox(rail, vec3(0.05, 0.05, 2.0));
+    vec3 post = vec3(abs(b.x) - 1.0, b.y - 0.8, mod(b.z, 0.2) - 0.1);
+    rails = min(rails, fwBox(post, vec3(0.03, 0.3, 0.03)));
+    vec3 l = fwLampLocal(p);
+    float lamp = max(length(l.xz) - (0.05 + 0.02 * sin(20.0 * l.y)), abs(l.y) - 1.0);
+    return min(min(water, deck), min(rails, lamp));
+}
+float fwRain(vec2 p) {
+    float t = global_time;
+    vec2 P = vec2(60.0 * p.x, 60.0 * (p.y - 4.0 * t) + 80.0 * fwR2(floor(60.0 * p.x)));
+    return clamp(1.0 - length(vec2(cos(3.1415926 * P.x), sin(0.1 * P.y) - 1.7)), 0.0, 1.0);
+}
+vec4 transition(vec2 uv) {
+    float t = global_time;
+    vec3 origin = vec3(1.0, 0.2 * sin(0.3 * t), -3.0);
+    vec3 ray = normalize(vec3(-uv.x, -uv.y, 0.7));
+    float depth = 0.0;
+    for (int i = 0; i < MARCH_STEPS; ++i) {
+        float d = fwScene(origin + ray * depth);
+        if (d < 0.001) break;
+        depth += d;
+        if (depth > 100.0) {
+            depth = 100.0;
+            break;
+        }
+    }
+    float g = t / 0.2;
+    float lightning = mix(step(fwR2(floor(g)), 0.1), step(fwR2(floor(g) + 1.0), 0.1), fract(g));
+    float stride = 30.0 / float(max(RAIN_STEPS, 1));
+    float rain = 0.0;
+    for (int i = 0; i < RAIN_STEPS; ++i) {
+        vec3 p = origin + float(i + 1) * stride * ray / ray.z;
+        float dist = length(p - origin);
+        if (dist > depth) break;
+        float fog = 1.0 - pow(clamp(dist / 40.0, 0.0, 1.0), 0.5);
+        vec3 l = fwLampLocal(p);
+        float head = max(length(vec3(l.x, l.y + 1.0, l.z)) - 0.12, 0.01);
+        float light = 1.0 / (head * head);
+        float angle = 0.01 * sin(0.2 * float(i)) + 0.009 * sin(t);
+        vec2 r = mat2(cos(angle), sin(angle), -sin(angle), cos(angle)) * p.xy + fwR2(float(i)) * vec2(7.52, 13.84);
+        rain += fwRain(r) * fog * (0.5 * lightning + light * light);
+    }
+    return vec4(pow(max(INPUT(uv).rgb + rain, 0.0), vec3(0.4545)), 1.0);
+}
+);
+
 std::string body(const char* program) { return std::string(kShared) + program; }
 
 const std::string kSmokeBody = body(kSmoke);
@@ -487,6 +563,7 @@ const std::string kMatrix3Body = body(kMatrix3);
 const std::string kMatrix2Body = body(kMatrix2);
 const std::string kFireworks2Body = body(kFireworks2);
 const std::string kSnow1Body = body(kSnow1);
+const std::string kRainStormBody = std::string(kRainStorm);
 
 constexpr VE_PROPERTY_TYPE kDbl = VE_PROPERTY_DOUBLE;
 constexpr VE_PROPERTY_TYPE kInt = VE_PROPERTY_INT;
@@ -516,3 +593,5 @@ FW_CATE1(matrix2_filter, "matrix_2", kMatrix2Body.c_str())
 FW_CATE1(fireworks2_filter, "fireworks_2", kFireworks2Body.c_str())
 FW_CATE1(snow1_filter, "snow_1", kSnow1Body.c_str(), {kDbl, "Speed:", "speed", 0.3, 0.0, 5.0, 0.1},
          {kDbl, "Distance:", "distance", 0.5, 0.0, 5.0, 0.1})
+FW_CATE1(rain_storm_filter, "rain_storm", kRainStormBody.c_str(), {kInt, "March Steps:", "MARCH_STEPS", 100, 1, 100, 1},
+         {kInt, "Rain Steps:", "RAIN_STEPS", 50, 1, 100, 1})
