@@ -321,6 +321,7 @@ TEST_F(Cate1FilterTest, ItemsCarryTheirPropertyRows) {
         {"color_bubble", {{"Bubble Number", "bub_num", D, 35.0, 1.0, 50.0, 1.0}}},
         {"rock_roll", {}},
         {"fire", {}},
+        {"digitime", {}},
         {"rain_storm", {{"March Steps", "MARCH_STEPS", I, 100, 1, 100, 1}, {"Rain Steps", "RAIN_STEPS", I, 50, 1, 100, 1}}},
         {"matrix_3", {{"Amount", "char_rows", I, 64, 1, 128, 1}}},
         {"matrix_2", {}},
@@ -633,7 +634,7 @@ TEST_F(Cate1FilterTest, DistortionsFollowTimeOrProgress) {
                            "old_tv_2", "douyin_rag", "douyin_ghost", "douyin_shake", "bw_noise", "rain_screen", "smoke",
                            "heart_filter", "meteor", "meteorite", "digigrid", "matrix_1", "glowworm", "color_bubble",
                            "rock_roll", "snow_2", "fireworks_1", "fire", "time", "matrix_3", "matrix_2",
-                           "fireworks_2", "snow_1", "rain_storm"}) {
+                           "fireworks_2", "snow_1", "rain_storm", "digitime"}) {
         SCOPED_TRACE(id);
         const Picture early = render(effect(id), {frame}, 0.5, 3.4, true);
         // Two later times: a filter may rest at one of them (a period's quiet phase, a sub-texel shift).

@@ -14,10 +14,3 @@ IItemVideoEffect* cate1Item(CVideoEffectFilter* filter, std::initializer_list<Ca
     return item;
 }
 
-namespace {
-
-const char* const kPassThrough = "vec4 transition(vec2 uv) { return INPUT(uv); }\n";
-
-}  // namespace
-
-FW_CATE1(digitime_filter, "digitime", kPassThrough)

@@ -1,7 +1,8 @@
 #pragma once
 // The single-input filters built on the common header: one class per filter with its identifier and
-// display-name key. Each program body defines the colour at uv; until a filter has its own body it
-// passes its frame through. Each item carries the filter's property rows in order.
+// display-name key. Each program body defines the colour at uv (Cate1ImageFilters.cpp,
+// Cate1DistortionFilters.cpp, Cate1OverlayFilters.cpp); each item carries the filter's property rows
+// in order.
 
 #include <initializer_list>
 

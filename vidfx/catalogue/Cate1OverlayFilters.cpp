@@ -545,6 +545,98 @@ vec4 transition(vec2 uv) {
 }
 );
 
+// Outlined digits drawn as distance fields: negative inside the strokes.
+const char* const kDigitime = FW_GLSL(
+float fwR6(float x) { return fract(sin(x) * 6124.7621); }
+float fwValueNoise(vec3 x) {
+    vec3 p = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    float n = dot(p, vec3(156.0, 12.0, 5.0));
+    return mix(mix(mix(fwR6(n), fwR6(n + 156.0), f.x), mix(fwR6(n + 12.0), fwR6(n + 168.0), f.x), f.y),
+               mix(mix(fwR6(n + 5.0), fwR6(n + 161.0), f.x), mix(fwR6(n + 17.0), fwR6(n + 173.0), f.x), f.y), f.z);
+}
+float fwSeg(vec2 p) { return max(abs(p.x) - 0.1, abs(p.x) + abs(p.y) - 0.3); }
+vec2 fwSwap(vec2 p) { return p.y > p.x ? p.yx : p; }
+float fwEight(vec2 p) {
+    p = abs(p);
+    p.y = abs(p.y - 0.3);
+    p = fwSwap(p);
+    p.x -= 0.3;
+    return fwSeg(p);
+}
+float fwDigitDistance(vec2 p, int digit) {
+    if (digit == 0) {
+        p = abs(p);
+        p.y -= 0.3;
+        p = fwSwap(p);
+        p.x -= 0.3;
+        return fwSeg(p);
+    }
+    if (digit == 1) {
+        p.y = abs(p.y);
+        return fwSeg(p - 0.3);
+    }
+    if (digit == 2) {
+        if (p.y < 0.0) p = -p;
+        p.y = abs(p.y - 0.3);
+        p = fwSwap(p);
+        p.x -= 0.3;
+        return fwSeg(p);
+    }
+    if (digit == 3) {
+        p.y = abs(abs(p.y) - 0.3);
+        p = fwSwap(p);
+        p.x -= 0.3;
+        return fwSeg(p);
+    }
+    if (digit == 4) {
+        vec2 q = vec2(p.x, abs(p.y) - 0.3);
+        if (q.y < -q.x) q = -q.yx;
+        q.x -= 0.3;
+        return min(fwSeg(p - vec2(-0.3, 0.3)), fwSeg(q));
+    }
+    if (digit == 5) {
+        if (p.y < 0.0) p = -p;
+        p.y = abs(p.y - 0.3);
+        if (p.y > -p.x) p = -p.yx;
+        p.x += 0.3;
+        return fwSeg(p);
+    }
+    if (digit == 6) return max(fwEight(p), -fwSeg(p - vec2(0.3, 0.3)));
+    if (digit == 7) {
+        vec2 q = vec2(p.x, p.y - 0.3);
+        q = fwSwap(q);
+        q.x -= 0.3;
+        return min(fwSeg(q), fwSeg(p - vec2(0.3, -0.3)));
+    }
+    if (digit == 8) return fwEight(p);
+    return max(fwEight(p), -fwSeg(p - vec2(-0.3, -0.3)));
+}
+vec4 transition(vec2 uv) {
+    float t = global_time;
+    vec2 c = (2.0 * uv * iResolution - iResolution) / min(iResolution.x, iResolution.y);
+    vec3 colour = INPUT(uv).rgb;
+    for (int i = 0; i <= 12; ++i) {
+        float L = 1.0 - fract(t) + float(i);
+        vec2 z = c / atan(0.5, L);
+        float fade = exp(-0.002 * (2.0 * dot(z, z) + L * L));
+        float I = ceil(t) + float(i);
+        float n = fwR6(I);
+        z += 3.0 * vec2(cos(6.2831853 * n), sin(6.2831853 * n));
+        vec3 id = vec3(ceil(z / vec2(3.0, 1.7)), I);
+        z = mod(z, vec2(3.0, 1.7)) - vec2(1.5, 0.85);
+        float digit = floor(10.0 * fract(sin(dot(id + 1.3834 * ceil(3.0 * t), vec3(123.4116, 162.3271, 137.1618))) * 6124.7621));
+        id.y += ceil(10.0 * t);
+        float noise = fwValueNoise(0.316572 * id);
+        if (noise >= 0.5) continue;
+        float d = fwDigitDistance(z, int(clamp(digit, 0.0, 9.0)));
+        if (d > -0.08 && d < -0.02) colour += vec3(0.3, 1.0, 0.4) * fade + pow(fwR6(noise), 32.0);
+    }
+    return vec4(colour, 1.0);
+}
+);
+
 std::string body(const char* program) { return std::string(kShared) + program; }
 
 const std::string kSmokeBody = body(kSmoke);
@@ -564,6 +656,7 @@ const std::string kMatrix2Body = body(kMatrix2);
 const std::string kFireworks2Body = body(kFireworks2);
 const std::string kSnow1Body = body(kSnow1);
 const std::string kRainStormBody = std::string(kRainStorm);
+const std::string kDigitimeBody = std::string(kDigitime);
 
 constexpr VE_PROPERTY_TYPE kDbl = VE_PROPERTY_DOUBLE;
 constexpr VE_PROPERTY_TYPE kInt = VE_PROPERTY_INT;
@@ -595,3 +688,4 @@ FW_CATE1(snow1_filter, "snow_1", kSnow1Body.c_str(), {kDbl, "Speed:", "speed", 0
          {kDbl, "Distance:", "distance", 0.5, 0.0, 5.0, 0.1})
 FW_CATE1(rain_storm_filter, "rain_storm", kRainStormBody.c_str(), {kInt, "March Steps:", "MARCH_STEPS", 100, 1, 100, 1},
          {kInt, "Rain Steps:", "RAIN_STEPS", 50, 1, 100, 1})
+FW_CATE1(digitime_filter, "digitime", kDigitimeBody.c_str())
