@@ -1,5 +1,6 @@
 // Milliseconds per frame of every timed filter of the library at 256x144 and 1280x720, drawn through
-// handleEffect at its defaults and, for the costly ones, at their costliest settings. Baselines from
+// handleEffect at its defaults and, for the costly ones, at their costliest settings ("glowworm" has
+// no setting: its defaults are its cost). Baselines from
 // the same run: the host's direct-render copy of the same size, and the ffmpeg tool's bilateral
 // filter (the nearest peer of "denoise") over lavfi testsrc2, beside a plain pass of the same input.
 // The library is opened from the build's staging tree as the application opens it.
@@ -134,8 +135,7 @@ int main() {
     const Costly costly[] = {{"rain_storm", {100, 100}},
                              {"denoise", {6.5, 3.5}},
                              {"fireworks_1", {10, 100}},
-                             {"snow_2", {100}},
-                             {"glowworm", {}}};
+                             {"snow_2", {100}}};
 
     for (const Size size : {Size{256, 144, 20}, Size{1280, 720, 5}}) {
         GLuint target = 0;
@@ -181,7 +181,8 @@ int main() {
             };
             std::printf("  %-30s %10.3f\n", id.c_str(), run());
             for (const Costly& c : costly) {
-                if (id == c.id && !c.values.empty()) {
+                // Catalogue identifiers carry the library's "basic_" prefix.
+                if (id == std::string("basic_") + c.id && !c.values.empty()) {
                     for (size_t v = 0; v < c.values.size(); ++v) {
                         setValue(item, v, c.values[v]);
                     }
