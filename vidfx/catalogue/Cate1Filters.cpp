@@ -1,64 +1,16 @@
 #include "catalogue/Cate1Filters.h"
 
-namespace {
+#include "CUniversalItemVideoEffect.h"
 
-const char* const kPassThrough = "vec4 transition(vec2 uv) { return INPUT(uv); }\n";
+IItemVideoEffect* cate1Item(CVideoEffectFilter* filter, std::initializer_list<Cate1Row> rows) {
+    auto* item = new CUniversalItemVideoEffect(filter);
+    for (const Cate1Row& row : rows) {
+        if (row.kind == VE_PROPERTY_BOOL) {
+            item->addBool(row.title, "", row.value != 0.0, row.uniform);
+        } else {
+            item->addValue(row.kind, row.title, "", row.value, 0.0, row.min, row.max, row.step, row.uniform);
+        }
+    }
+    return item;
+}
 
-}  // namespace
-
-#define FW_CATE1(Name, id, body) \
-    Name::Name() : CCate1BaseFilter(VE_TYPE_FILTER, id, "", body) {}
-
-FW_CATE1(denoise_filter, "denoise", kPassThrough)
-FW_CATE1(gradient_filter, "gradient", kPassThrough)
-FW_CATE1(mask_filter, "mask", kPassThrough)
-FW_CATE1(time_filter, "time", kPassThrough)
-FW_CATE1(hand_drawing_filter, "hand_drawing", kPassThrough)
-FW_CATE1(matrix3_filter, "matrix_3", kPassThrough)
-FW_CATE1(oled_filter, "oled", kPassThrough)
-FW_CATE1(douyin_illusion_filter, "douyin_illusion", kPassThrough)
-FW_CATE1(rainbow1_filter, "rainbow1", kPassThrough)
-FW_CATE1(rainbow2_filter, "rainbow2", kPassThrough)
-FW_CATE1(aibao_filter, "aibao", kPassThrough)
-FW_CATE1(line1_filter, "line1", kPassThrough)
-FW_CATE1(line2_filter, "line2", kPassThrough)
-FW_CATE1(wave_filter, "wave", kPassThrough)
-FW_CATE1(split_pic_filter, "split_pic", kPassThrough)
-FW_CATE1(quake_filter, "quake", kPassThrough)
-FW_CATE1(cartoon_filter, "cartoon", kPassThrough)
-FW_CATE1(rain_storm_filter, "rain_storm", kPassThrough)
-FW_CATE1(smoke_filter, "smoke", kPassThrough)
-FW_CATE1(color_noise_filter, "color_noise", kPassThrough)
-FW_CATE1(off_signal_filter, "off_signal", kPassThrough)
-FW_CATE1(disturb_filter, "disturb", kPassThrough)
-FW_CATE1(old_tv1_filter, "old_tv_1", kPassThrough)
-FW_CATE1(old_tv2_filter, "old_tv_2", kPassThrough)
-FW_CATE1(fire_filter, "fire", kPassThrough)
-FW_CATE1(rock_roll_filter, "rock_roll", kPassThrough)
-FW_CATE1(matrix2_filter, "matrix_2", kPassThrough)
-FW_CATE1(matrix1_filter, "matrix_1", kPassThrough)
-FW_CATE1(fireworks2_filter, "fireworks_2", kPassThrough)
-FW_CATE1(fireworks1_filter, "fireworks_1", kPassThrough)
-FW_CATE1(douyin_rag_filter, "douyin_rag", kPassThrough)
-FW_CATE1(douyin_ghost_filter, "douyin_ghost", kPassThrough)
-FW_CATE1(douyin_shake_filter, "douyin_shake", kPassThrough)
-FW_CATE1(bw_noise_filter, "bw_noise", kPassThrough)
-FW_CATE1(negative_blue_filter, "negative_blue", kPassThrough)
-FW_CATE1(rain_screen_filter, "rain_screen", kPassThrough)
-FW_CATE1(color_bubble_filter, "color_bubble", kPassThrough)
-FW_CATE1(color_gray_filter, "color_gray", kPassThrough)
-FW_CATE1(snow2_filter, "snow_2", kPassThrough)
-FW_CATE1(snow1_filter, "snow_1", kPassThrough)
-FW_CATE1(heart_filter, "heart_filter", kPassThrough)
-FW_CATE1(kaleidoscope_filter, "kaleidoscope_filter", kPassThrough)
-FW_CATE1(magnifier_filter, "magnifier", kPassThrough)
-FW_CATE1(wb3grid_filter, "wb3", kPassThrough)
-FW_CATE1(split2_2_filter, "2_2", kPassThrough)
-FW_CATE1(split2_3_filter, "2_3", kPassThrough)
-FW_CATE1(meteor1_filter, "meteor", kPassThrough)
-FW_CATE1(meteorite_filter, "meteorite", kPassThrough)
-FW_CATE1(glowworm_filter, "glowworm", kPassThrough)
-FW_CATE1(digitime_filter, "digitime", kPassThrough)
-FW_CATE1(digigrid_filter, "digigrid", kPassThrough)
-FW_CATE1(spherize_filter, "spherize", kPassThrough)
-FW_CATE1(border_filter, "border", kPassThrough)

@@ -1,15 +1,34 @@
 #pragma once
 // The single-input filters built on the common header: one class per filter with its identifier and
-// display-name key. Each program body defines the colour at uv; until a filter has its own body it
-// passes its frame through.
+// display-name key. Each program body defines the colour at uv (Cate1ImageFilters.cpp,
+// Cate1DistortionFilters.cpp, Cate1OverlayFilters.cpp); each item carries the filter's property rows
+// in order.
+
+#include <initializer_list>
 
 #include "CCate1BaseFilter.h"
+
+// One property of a filter item: title, uniform, kind, default, minimum, maximum, step (a bool
+// property uses only the default).
+struct Cate1Row {
+    VE_PROPERTY_TYPE kind;
+    const char* title;
+    const char* uniform;
+    double value;
+    double min;
+    double max;
+    double step;
+};
+
+// A fresh item of the filter with these properties added in order.
+IItemVideoEffect* cate1Item(CVideoEffectFilter* filter, std::initializer_list<Cate1Row> rows);
 
 #define FW_CATE1_CLASS(Name, nameKey)                                  \
     class Name : public CCate1BaseFilter {                             \
     public:                                                            \
         Name();                                                        \
         std::string getName() override { return translate(nameKey); }   \
+        IItemVideoEffect* createItemVideoEffect() override;            \
     };
 
 FW_CATE1_CLASS(denoise_filter, "denoise")
@@ -67,3 +86,11 @@ FW_CATE1_CLASS(spherize_filter, "Spherize")
 FW_CATE1_CLASS(border_filter, "Border")
 
 #undef FW_CATE1_CLASS
+
+// Program text written as GLSL tokens (no preprocessor lines; comments vanish).
+#define FW_GLSL(...) #__VA_ARGS__ "\n"
+
+// The constructor and item maker of a filter: identifier, program body, then its property rows.
+#define FW_CATE1(Name, id, body, ...)                                                    \
+    Name::Name() : CCate1BaseFilter(VE_TYPE_FILTER, id, "", body) {}                      \
+    IItemVideoEffect* Name::createItemVideoEffect() { return cate1Item(this, {__VA_ARGS__}); }
