@@ -25,6 +25,8 @@
 #include "gl/ShaderCompiler.h"
 #include "platform/VideoEffectLibraryOpener.h"
 
+#include "LoadedCatalogue.h"
+
 extern char** environ;
 
 namespace {
@@ -113,23 +115,14 @@ struct Costly {
 }  // namespace
 
 int main() {
+    LoadedCatalogue loaded;
+    if (!LoadCatalogue(loaded)) {
+        return 1;
+    }
     ShaderCompiler& compiler = ShaderCompiler::instance();
-    if (!compiler.device()->isReady()) {
-        std::fprintf(stderr, "no EGL context\n");
-        return 1;
-    }
-    compiler.makeCurrent();
-    VideoEffectLibrary library;
-    std::string error;
-    if (!OpenVideoEffectLibrary(FW_VIDFX_LIBRARY, &library, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    IVideoEffectFilter** filters = nullptr;
-    int64_t count = 0;
-    const std::string folder = std::filesystem::path(FW_VIDFX_LIBRARY).parent_path().string() + "/";
+    IVideoEffectFilter** filters = loaded.filters;
+    const int64_t count = loaded.count;
     const GLuint directProgram = compiler.getDirectRenderProgram();
-    library.getVideoEffectFilters(nullptr, directProgram, &filters, &count, folder, "en");
     static CGLPainter* painter = new CGLPainter();  // the host's quad, kept like the effects
     const GLuint vertexArray = painter->quadVertexArray();
     const Costly costly[] = {{"rain_storm", {100, 100}},

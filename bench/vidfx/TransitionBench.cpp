@@ -22,6 +22,8 @@
 #include "gl/ShaderCompiler.h"
 #include "platform/VideoEffectLibraryOpener.h"
 
+#include "LoadedCatalogue.h"
+
 extern char** environ;
 
 namespace {
@@ -84,22 +86,13 @@ double ffmpegXfadeFps(const std::string& transition) {
 }  // namespace
 
 int main() {
+    LoadedCatalogue loaded;
+    if (!LoadCatalogue(loaded)) {
+        return 1;
+    }
     ShaderCompiler& compiler = ShaderCompiler::instance();
-    if (!compiler.device()->isReady()) {
-        std::fprintf(stderr, "no EGL context\n");
-        return 1;
-    }
-    compiler.makeCurrent();
-    VideoEffectLibrary library;
-    std::string error;
-    if (!OpenVideoEffectLibrary(FW_VIDFX_LIBRARY, &library, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    IVideoEffectFilter** filters = nullptr;
-    int64_t count = 0;
-    const std::string folder = std::filesystem::path(FW_VIDFX_LIBRARY).parent_path().string() + "/";
-    library.getVideoEffectFilters(nullptr, compiler.getDirectRenderProgram(), &filters, &count, folder, "en");
+    IVideoEffectFilter** filters = loaded.filters;
+    const int64_t count = loaded.count;
 
     GLuint target = 0;
     glGenTextures(1, &target);
