@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -168,6 +169,7 @@ bool CApplication::StartLoad(const std::string& text, bool restored) {
     }
     loadSucceeded_.store(false);
     timeline_->AddButtonListener(this, &OnTimelineButtonStatus, nullptr);
+    ClearLoadCancel();
     {
         std::lock_guard<std::mutex> guard(loadMutex_);
         if (loading_) {
@@ -328,41 +330,25 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
 }
 
 void CApplication::ImportProjectMedia(std::vector<Resource*>& pictures) {
-    const int total = static_cast<int>(importQueue_.size());
-    int current = 0;
-    for (const ImportEntry& entry : importQueue_) {
-        if (IsStopRequested()) {
-            break;
-        }
-        ++current;
-        MediaFileResource* media = MediaFileResourceFactory(this, entry.path.c_str(), entry.uuid.c_str());
-        if (media == nullptr) {
-            ReportLoadFailed({LP_LOAD_PROJECT, LSP_LOAD_FILE, LPE_LOAD_FILE_ERROR, entry.path.c_str()});
-            continue;
-        }
-        media->SetRelativePath(project_->folder.c_str());
-        media->SetTitle(entry.title);
-        const int32_t kinds = media->GetMediaType();
-        Resource* placed = media;
-        ResourceLists* target = nullptr;
-        if ((kinds & MediaFileResource::MEDIA_VIDEO) != 0) {
-            target = GetResourceLists(LIST_VIDEO);
-        } else if ((kinds & MediaFileResource::MEDIA_AUDIO) != 0) {
-            target = GetResourceLists(LIST_AUDIO);
-        } else if ((kinds & MediaFileResource::MEDIA_SUBTITLE) != 0 && (kinds & MediaFileResource::MEDIA_IMAGE) == 0) {
-            placed = new SubtitleFileResource(this, media, nullptr);
-            placed->SetTitle(entry.title);
-            target = GetResourceLists(LIST_SUBTITLE);
-        }
-        // Pictures go into no list here: the image list's links are rebuilt from the document.
-        placed->AssignStatus(entry.status);
-        mediaMap_[entry.uuid.empty() ? placed->GetUuid() : entry.uuid] = placed;
-        if (target != nullptr) {
-            target->AddChild(placed);
-        } else {
-            pictures.push_back(placed);
-        }
-        ReportProjectLoad({LP_LOAD_PROJECT, LSP_LOAD_FILE, current, total, entry.title.c_str(), placed});
+    // The queued entries go through the media import in its project-load mode: the same probing
+    // and placing as a user's import, keeping each entry's uuid, title and status.
+    LoadFileList& files = GetLoadFileList();
+    files.clear();
+    files.targetGroup = nullptr;
+    files.folderName.clear();
+    for (ImportEntry& entry : importQueue_) {
+        files.push_back({std::move(entry.title), std::move(entry.path), std::move(entry.uuid), entry.status});
     }
     importQueue_.clear();
+    LoadResourceFiles(projectLoadSlot_.function, projectLoadSlot_.user, true);
+
+    // Pictures enter no list in that mode; the image list's links take them afterwards.
+    for (const auto& [key, resource] : mediaMap_) {
+        auto* media = dynamic_cast<MediaFileResource*>(resource);
+        if (media != nullptr && media->GetParent() == nullptr && (media->GetMediaType() & MediaFileResource::MEDIA_IMAGE) != 0 &&
+            (media->GetMediaType() & (MediaFileResource::MEDIA_VIDEO | MediaFileResource::MEDIA_AUDIO)) == 0 &&
+            std::find(pictures.begin(), pictures.end(), resource) == pictures.end()) {
+            pictures.push_back(resource);
+        }
+    }
 }

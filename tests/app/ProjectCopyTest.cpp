@@ -98,6 +98,41 @@ TEST_F(CopyTest, SaveAsIntoAnUncreatableFolderChangesNothing) {
     EXPECT_EQ(std::vector<SeenEvent>({{LP_CLONE_BEGIN, LSP_CLONE_FILE, 0, 0, ""}}), FileEvents());
 }
 
+TEST_F(CopyTest, SaveAsWhoseProjectWriteFailsGoesOnInTheOldFolder) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("N"));
+    const std::string f = app->GetProjectFolder();
+    const std::string oldFile = app->GetCurrentProject()->projectFile;
+    ASSERT_TRUE(fwtest::MakeAudioOnly(f + "/inside.wav", 1.0));
+    MediaFileResource* inside = AddMedia(f + "/inside.wav", CApplication::LIST_AUDIO);
+    ASSERT_NE(nullptr, inside);
+
+    // The copy's project file cannot be put in place: a folder already holds its name.
+    const std::string parent = scratch / "copies";
+    const std::string g = parent + "/M.mfw";
+    fs::create_directories(g + "/M.fwd");
+    WriteAll(g + "/M.fwd/keep", "k");
+    saves.errors.clear();
+    ASSERT_TRUE(app->SaveProjectAs(parent + "/M.fwd"));
+    Idle();
+
+    EXPECT_FALSE(saves.errors.empty()) << "the failed write is reported";
+    EXPECT_EQ(oldFile, app->GetCurrentProject()->projectFile);
+    EXPECT_EQ(f, app->GetProjectFolder());
+    EXPECT_EQ(f + "/inside.wav", std::string(inside->GetPath()));
+    EXPECT_STREQ("inside.wav", inside->GetRelativePath());
+    EXPECT_EQ("k", ReadAll(g + "/M.fwd/keep"));
+
+    // Saving goes on into the old folder.
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    rapidjson::Document doc;
+    ASSERT_TRUE(ReadJsonFile(oldFile, doc).ok);
+    const std::string written = WriteJsonText(doc);
+    EXPECT_NE(std::string::npos, written.find("inside.wav"));
+    EXPECT_EQ(std::string::npos, written.find("M.mfw"));
+}
+
 TEST_F(CopyTest, ArchiveGathersTheMediaUnderNewUuids) {
     StartProjects();
     ASSERT_TRUE(NewProject("Arc"));

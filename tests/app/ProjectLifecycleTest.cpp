@@ -232,6 +232,8 @@ TEST_F(ProjectTest, LoadSkipsHiddenEntriesAndReportsMissingFiles) {
     Subitems(doc, "audiolist").PushBack(entry("GONE2", "two.wav", 0), alloc);
     WriteAll(file, WriteJsonText(doc));
 
+    // A cancel left over from an earlier media import does not stop the project's own.
+    app->CancelLoadFiles();
     ASSERT_TRUE(Open(file));
     EXPECT_TRUE(app->IsProjectLoadSucceeded());
     EXPECT_EQ(0u, app->GetMediaMap().count("HIDDEN"));
@@ -243,6 +245,35 @@ TEST_F(ProjectTest, LoadSkipsHiddenEntriesAndReportsMissingFiles) {
         EXPECT_EQ(LSP_LOAD_AUDIO_FILE, error.subProcess);
     }
     EXPECT_EQ(std::vector<std::string>({"/gone/one.wav", folder + "/two.wav"}), projectEvents.errorMessages);
+}
+
+TEST_F(ProjectTest, ImageListWithoutSubitemsQueuesNothing) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("I"));
+    const std::string file = ProjectFile("I");
+    ASSERT_TRUE(app->CloseProject());
+
+    // The picture entries live in "scapegoat", but a list without "subitems" is not read at all.
+    rapidjson::Document doc = Document(file);
+    auto& alloc = doc.GetAllocator();
+    rapidjson::Value& images = doc["imagelist"];
+    images.RemoveMember("subitems");
+    images.RemoveMember("scapegoat");
+    rapidjson::Value scapegoat(rapidjson::kArrayType);
+    rapidjson::Value picture(rapidjson::kObjectType);
+    picture.AddMember("type", "MediaFileResource", alloc);
+    picture.AddMember("uuid", "PIC", alloc);
+    picture.AddMember("title", "PIC", alloc);
+    picture.AddMember("status", 0, alloc);
+    picture.AddMember("path", "/gone/picture.png", alloc);
+    scapegoat.PushBack(picture, alloc);
+    images.AddMember("scapegoat", scapegoat, alloc);
+    WriteAll(file, WriteJsonText(doc));
+
+    ASSERT_TRUE(Open(file));
+    EXPECT_TRUE(app->IsProjectLoadSucceeded());
+    EXPECT_TRUE(projectEvents.errors.empty()) << "the missing picture was never looked for";
+    EXPECT_EQ(0u, app->GetMediaMap().count("PIC"));
 }
 
 TEST_F(ProjectTest, MovedProjectFolderFindsItsMediaInside) {
