@@ -60,6 +60,7 @@ void CubicSpeed::CopyCurveStateLocked(const CubicSpeed& other) {
     playToFileNodes_ = other.playToFileNodes_;
     cachedNode_ = other.cachedNode_;
     curveHash_ = other.curveHash_;
+    curveHashValid_ = other.curveHashValid_;
 }
 
 void CubicSpeed::CopyFrom(const BaseSpeed& other) {
@@ -179,7 +180,15 @@ void CubicSpeed::RecomputeLocked() {
         handledCuttedDuration_ =
             FileToPlayLocked(fileCuttedStart_ + fileCuttedDuration_) - handledCuttedStart_;
     }
-    GetSpeedCurveHash(curve_, curveHash_.data());
+    curveHashValid_ = false;
+}
+
+const std::array<uint8_t, 16>& CubicSpeed::CurveHashLocked() const {
+    if (!curveHashValid_) {
+        GetSpeedCurveHash(curve_, curveHash_.data());
+        curveHashValid_ = true;
+    }
+    return curveHash_;
 }
 
 void CubicSpeed::setConstantSpeed(double speedFactor, const CubicCurve* curve) {
@@ -213,7 +222,7 @@ bool CubicSpeed::isCurveDifferent(const BaseSpeed& other) const {
     if (aConstant != bConstant) {
         return true;
     }
-    return curveHash_ != cubic->curveHash_;
+    return CurveHashLocked() != cubic->CurveHashLocked();
 }
 
 CubicCurve* CubicSpeed::cloneCurve() const {

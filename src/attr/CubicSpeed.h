@@ -48,6 +48,7 @@ private:
 
     // All of these run with the mutex held.
     double ConstantSpeedLocked() const;
+    const std::array<uint8_t, 16>& CurveHashLocked() const;
     double timeConversion(double targetSec, bool record, Direction direction, Node start, double* outSpeed,
                           double* outNextFileSec);
     Node getBackwardNode(const std::map<double, double>& nodes, double timeSec, bool keyIsFile) const;
@@ -58,7 +59,9 @@ private:
     void ResetCurveLocked();
 
     CubicCurve* curve_ = nullptr;
-    std::array<uint8_t, 16> curveHash_{};
+    // Digest of the curve's points, made when a comparison first needs it after a change.
+    mutable std::array<uint8_t, 16> curveHash_{};
+    mutable bool curveHashValid_ = false;
     std::map<double, double> fileToPlayNodes_;
     std::map<double, double> playToFileNodes_;
     Node cachedNode_;
