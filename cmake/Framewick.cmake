@@ -1,6 +1,11 @@
 # Helpers shared by every Framewick target.
 
 set(FW_WARNING_FLAGS -Wall -Wextra -Wformat=2 -Wformat-security)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # The JSON library's member iterators declare their comparisons in a form C++20 calls
+    # ambiguous; the library's headers are not ours to change.
+    list(APPEND FW_WARNING_FLAGS -Wno-ambiguous-reversed-operator)
+endif()
 # Warnings are errors in the project's own test and CI builds (scripts/build test|tsan turn this on);
 # a release or packager's build with another compiler or optimisation level only warns.
 if(FW_WERROR)

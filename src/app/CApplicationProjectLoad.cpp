@@ -134,6 +134,11 @@ bool CApplication::OpenProject(const std::string& path) {
 }
 
 bool CApplication::LoadJson(const std::string& text) {
+    if (!project_) {
+        // The text is read into the current project: without one there is nothing to fill.
+        FW_LOG(LOG_ERROR, "project load refused: no project is open");
+        return false;
+    }
     StartLoad(text, false);
     return true;
 }

@@ -1,5 +1,4 @@
-// Fuzzes the project reader: the bytes are a project file handed to the application's load
-// thread. Whatever they hold, the load must end (LP_LOAD_PROJECT_END) without touching memory it
+// Fuzzes the project reader: the bytes are a project file, opened as a user opens one. Whatever they hold, the load must end (LP_LOAD_PROJECT_END) without touching memory it
 // does not own, and the project must close again. The same bytes also go through the project
 // record and environment readers directly.
 
@@ -8,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -18,9 +18,14 @@
 
 namespace {
 
+const std::string& Root() {
+    static const std::string root = std::filesystem::temp_directory_path() / "fw_fuzz_project";
+    return root;
+}
+
 CMacApplication* Application() {
     static CMacApplication* app = [] {
-        static std::string root = std::filesystem::temp_directory_path() / "fw_fuzz_project";
+        const std::string& root = Root();
         std::filesystem::create_directories(root + "/prefix/share/framewick");
         std::filesystem::create_directories(root + "/F.mfw");
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
@@ -51,7 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         environment.Deserialization(doc);
     }
     CMacApplication* app = Application();
-    app->LoadJson(text);
+    const std::string file = Root() + "/F.mfw/F.fwd";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    app->OpenProject(file);
     app->JoinProjectThreads();
     app->CloseProject();
     return 0;

@@ -74,7 +74,6 @@ private:
     int curveMode = 0;
     int sampleRate = 44100;
     bool sampleRateSet = false;
-    int bytesPerSample = 4;
     int channels = 0;
     double curvePosition = 0.0;
     double inputCarry = 0.0;
