@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -470,6 +472,33 @@ TEST(EncodeProfile, OptionSelectionsApplyOnlyToCatalogueEncoders) {
     ASSERT_EQ(target.options.size(), 2u);
     EXPECT_EQ(target.options[0].second, "15");
     EXPECT_EQ(target.options[1].second, "20");
+}
+
+// The driver hands the pairs to the encoder in list order, so a later pair wins over an earlier one.
+TEST(EncodeProfile, AppendedOptionsReachTheEncoderLastOneWinning) {
+    ProfileFixture f;
+    CEncodeProfle& p = f.profile;
+    p.setVideoOption("crf", "15");
+    p.setVideoOption("stats", "/tmp/typed-in-this-session.log");  // typed by the user: kept
+    EXPECT_EQ(p.videoOption("stats"), "/tmp/typed-in-this-session.log");
+    EncoderOptionSet options = p.videoOptionsFor("libx264");
+    EncoderOptionSet late;
+    CEncodeProfle::setOptionIn(late, "crf", "20");
+    CEncodeProfle::appendOptions(options, late);
+
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    ASSERT_NE(codec, nullptr);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    ASSERT_NE(context, nullptr);
+    for (const auto& [key, value] : options.options) {
+        if (key != "stats") {
+            ASSERT_GE(av_opt_set(context->priv_data, key.c_str(), value.c_str(), 0), 0) << key;
+        }
+    }
+    double crf = 0.0;
+    EXPECT_GE(av_opt_get_double(context->priv_data, "crf", 0, &crf), 0);
+    EXPECT_DOUBLE_EQ(crf, 20.0);
+    avcodec_free_context(&context);
 }
 
 }  // namespace
