@@ -42,6 +42,7 @@ std::string NameOf(const Value& name) {
 class Damage {
 public:
     explicit Damage(const char* fileName) : fileName_(fileName) {}
+    const char* fileName() const { return fileName_; }
     void note(const std::string& what) {
         if (count_++ == 0) {
             first_ = what;
@@ -62,10 +63,13 @@ private:
 
 enum class FileState { Missing, Damaged, Readable };
 
-// Reads and parses a settings file and checks its "version" member.
+// Reads and parses a settings file and checks its "version" member. A file that cannot be opened
+// gets its warning here.
 FileState ReadSettingsFile(const std::string& path, rapidjson::Document& doc, Damage& damage) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        const std::string name = damage.fileName();
+        FW_LOG(LOG_WARN, "Default %s json file open failed!", name.substr(0, name.find('.')).c_str());
         return FileState::Missing;
     }
     in.seekg(0, std::ios::end);
@@ -326,10 +330,6 @@ void ProfileStorage::loadProfiles() {
     rapidjson::Document doc;
     Damage damage(kProfileFileName);
     const FileState state = ReadSettingsFile(settingsFilePath(kProfileFileName), doc, damage);
-    if (state == FileState::Missing) {
-        FW_LOG(LOG_WARN, "Default EncoderProfile json file open failed!");
-        return;
-    }
     const Value* formats = state == FileState::Readable ? FindJsonMember(doc, "profiles") : nullptr;
     if (state == FileState::Readable && (formats == nullptr || !formats->IsObject())) {
         damage.note("\"profiles\"");
@@ -383,12 +383,7 @@ void ProfileStorage::loadOptions() {
     optionsLoaded_ = true;
     rapidjson::Document doc;
     Damage damage(kOptionFileName);
-    const FileState state = ReadSettingsFile(settingsFilePath(kOptionFileName), doc, damage);
-    if (state == FileState::Missing) {
-        FW_LOG(LOG_WARN, "Default EncoderOption json file open failed!");
-        return;
-    }
-    if (state == FileState::Readable) {
+    if (ReadSettingsFile(settingsFilePath(kOptionFileName), doc, damage) == FileState::Readable) {
         ReadOptionSide(doc, "video_options", videoOptionSets_, videoChosenSet_, damage);
         ReadOptionSide(doc, "audio_options", audioOptionSets_, audioChosenSet_, damage);
     }

@@ -13,6 +13,7 @@
 #include "encoder/CEncodeProfle.h"
 #include "encoder/ProfileStorage.h"
 #include "support/LogCapture.h"
+#include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 
 namespace {
@@ -207,9 +208,7 @@ TEST(StoredProfiles, MissingFileWarnsOnceAndWithoutProjectGoesToTheDataFolder) {
     EXPECT_EQ(p->profileNames(), (Names{"default"}));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "new/project")) << "the folder is made for the files";
 
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old != nullptr ? old : "";
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const ScopedEnv data("XDG_DATA_HOME", (dir / "data").c_str());
     {
         CEncodeProfle noProject;
         ProfileStorage storage(noProject);
@@ -219,11 +218,6 @@ TEST(StoredProfiles, MissingFileWarnsOnceAndWithoutProjectGoesToTheDataFolder) {
     CEncodeProfle trailing(dir.path() + "/");
     ProfileStorage storage(trailing, dir.path() + "/");
     EXPECT_EQ(storage.settingsFilePath(ProfileStorage::kOptionFileName), dir / "EncoderOption.json");
-    if (old != nullptr) {
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    } else {
-        unsetenv("XDG_DATA_HOME");
-    }
 }
 
 TEST(StoredProfiles, AFailedWriteLeavesTheOldFileWhole) {
