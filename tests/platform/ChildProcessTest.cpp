@@ -21,7 +21,7 @@ struct Outcome {
     std::string errorOutput;
 };
 
-Outcome Run(const std::string& program, const std::vector<std::string>& args) {
+Outcome RunChild(const std::string& program, const std::vector<std::string>& args) {
     ChildProcess child;
     std::string error;
     EXPECT_TRUE(child.start(program, args, "", &error)) << error;
@@ -31,11 +31,11 @@ Outcome Run(const std::string& program, const std::vector<std::string>& args) {
 }
 
 TEST(ChildProcess, ExitCodeAndErrorOutput) {
-    const Outcome failed = Run("/bin/sh", {"-c", "echo one >&2; printf 'two' >&2; exit 3"});
+    const Outcome failed = RunChild("/bin/sh", {"-c", "echo one >&2; printf 'two' >&2; exit 3"});
     EXPECT_EQ(failed.code, 3);
     EXPECT_EQ(failed.errorOutput, "one\ntwo");
     // Arguments arrive as they are: nothing is read by a shell on the way.
-    const Outcome literal = Run("/bin/sh", {"-c", "printf '%s|%s' \"$1\" \"$2\" >&2", "sh", "a;touch b", "$(x) *"});
+    const Outcome literal = RunChild("/bin/sh", {"-c", "printf '%s|%s' \"$1\" \"$2\" >&2", "sh", "a;touch b", "$(x) *"});
     EXPECT_EQ(literal.code, 0);
     EXPECT_EQ(literal.errorOutput, "a;touch b|$(x) *");
 }
