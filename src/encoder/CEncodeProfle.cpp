@@ -208,7 +208,8 @@ void ResetDebugEncodeOverrides() {
     gDebugQmax = -1;
 }
 
-CEncodeProfle::CEncodeProfle() : storage(std::make_unique<ProfileStorage>(*this)) {
+CEncodeProfle::CEncodeProfle(const std::string& settingsFolder)
+    : storage(std::make_unique<ProfileStorage>(*this, settingsFolder)) {
     FFmpegWrapper::encoderCatalogue();
 }
 

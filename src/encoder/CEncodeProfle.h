@@ -18,7 +18,9 @@ class ProfileStorage;
 
 class CEncodeProfle : public IEncoderProfile {
 public:
-    CEncodeProfle();
+    // settingsFolder: where the stored profiles and option sets live (the project's folder); empty
+    // without a project, which keeps them in the user's application data folder.
+    explicit CEncodeProfle(const std::string& settingsFolder = {});
     ~CEncodeProfle() override;
     CEncodeProfle(const CEncodeProfle&) = delete;
     CEncodeProfle& operator=(const CEncodeProfle&) = delete;

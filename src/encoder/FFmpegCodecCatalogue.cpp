@@ -1,7 +1,14 @@
 #include "encoder/FFmpegCodecCatalogue.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cctype>
+#include <locale>
 #include <mutex>
+#include <sstream>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -281,3 +288,126 @@ bool libx264CodecInfo::adjust() {
     setDoubleOption("crf_max", 51, -1, -1);
     return true;
 }
+
+namespace FFmpegWrapper {
+
+namespace {
+
+bool Refuse(std::string* why, const char* reason) {
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+bool ParseInteger(std::string_view text, int64_t& out) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+    }
+    const auto result = std::from_chars(first, last, out);
+    return first != last && result.ec == std::errc() && result.ptr == last;
+}
+
+bool ParseNumber(const std::string& text, double& out) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front())) != 0) {
+        return false;
+    }
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in >> out;
+    return !in.fail() && in.eof() && std::isfinite(out);
+}
+
+// A named value of the option's unit, or "+"-joined names (flags).
+bool IsConstantName(const ConstantsOption& option, const std::string& text) {
+    if (text.empty()) {
+        return false;
+    }
+    size_t start = text.front() == '+' ? 1 : 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find('+', start), text.size());
+        const std::string token = text.substr(start, end - start);
+        const bool known = std::any_of(option.constants.begin(), option.constants.end(),
+                                       [&](const auto& constant) { return constant->name == token; });
+        if (!known) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ValueFits(const Option& option, const std::string& value) {
+    if (const auto* constants = dynamic_cast<const ConstantsOption*>(&option)) {
+        int64_t number = 0;
+        if (ParseInteger(value, number)) {
+            return number >= constants->min && number <= constants->max;
+        }
+        return IsConstantName(*constants, value);
+    }
+    if (const auto* integer = dynamic_cast<const Int64Option*>(&option)) {
+        int64_t number = 0;
+        return ParseInteger(value, number) && number >= integer->min && number <= integer->max;
+    }
+    if (const auto* real = dynamic_cast<const DoubleOption*>(&option)) {
+        double number = 0.0;
+        return ParseNumber(value, number) && number >= real->min && number <= real->max;
+    }
+    if (dynamic_cast<const RationalOption*>(&option) != nullptr) {
+        const size_t slash = value.find_first_of("/:");
+        int64_t num = 0;
+        int64_t den = 0;
+        if (slash == std::string::npos) {
+            double number = 0.0;
+            return ParseNumber(value, number);
+        }
+        return ParseInteger(std::string_view(value).substr(0, slash), num) &&
+               ParseInteger(std::string_view(value).substr(slash + 1), den) && den > 0;
+    }
+    // Text: one short line.
+    return value.size() <= 256 && std::none_of(value.begin(), value.end(), [](char c) {
+               return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+           });
+}
+
+// Options whose value names a file, or hands a whole list of further settings to the library.
+bool IsFileOrDictionaryOption(const std::string& encoderName, const std::string& key) {
+    static const char* const kNeverFromFile[] = {"stats", "passlogfile", "x264opts", "x265-params"};
+    for (const char* name : kNeverFromFile) {
+        if (key == name) {
+            return true;
+        }
+    }
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoderName.c_str());
+    if (codec == nullptr || codec->priv_class == nullptr) {
+        return false;
+    }
+    const AVOption* opt = av_opt_find(const_cast<AVClass**>(&codec->priv_class), key.c_str(), nullptr, 0,
+                                      AV_OPT_SEARCH_FAKE_OBJ);
+    return opt != nullptr && opt->type == AV_OPT_TYPE_DICT;
+}
+
+}  // namespace
+
+bool checkStoredOption(const std::string& encoderName, const std::string& key, const std::string& value,
+                       std::string* why) {
+    const CodecInfo* entry = findCatalogueEntry(encoderName);
+    if (entry == nullptr) {
+        return Refuse(why, "the encoder has no option catalogue");
+    }
+    if (IsFileOrDictionaryOption(encoderName, key)) {
+        return Refuse(why, "this option is never taken from a file");
+    }
+    const Option* option = entry->find(key);
+    if (option == nullptr) {
+        return Refuse(why, "the encoder has no such option");
+    }
+    if (!ValueFits(*option, value)) {
+        return Refuse(why, "the value does not fit the option");
+    }
+    return true;
+}
+
+}  // namespace FFmpegWrapper

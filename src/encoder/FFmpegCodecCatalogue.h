@@ -134,6 +134,13 @@ const CodecList& encoderCatalogue();
 // The entry whose name equals encoderName exactly, or null.
 const CodecInfo* findCatalogueEntry(const std::string& encoderName);
 
+// Whether an option read from a stored file may reach the encoder: the catalogue lists the key for
+// the encoder, the key is none of the options that name files or take a dictionary of further
+// options ("stats", "passlogfile", "x264opts", "x264-params" and the like), and the value fits the
+// option's kind and range or names one of its values. On refusal, `why` (when given) says why.
+bool checkStoredOption(const std::string& encoderName, const std::string& key, const std::string& value,
+                       std::string* why = nullptr);
+
 }  // namespace FFmpegWrapper
 
 class libx264CodecInfo : public FFmpegWrapper::CodecInfo {

@@ -1,13 +1,51 @@
 #include "encoder/ProfileStorage.h"
 
+#include <utility>
+
+#include "audioeditor/Directory.h"
 #include "encoder/CEncodeProfle.h"
+#include "platform/AppFolders.h"
 
 namespace {
 
 const char* const kRecently = "recently";
 const char* const kDefault = "default";
 
+// The requested name when it is free, else the first free name_N, N counting from 1.
+template <typename Taken>
+std::string FreeSettingsName(const std::string& requested, Taken taken) {
+    if (!taken(requested)) {
+        return requested;
+    }
+    for (int n = 1;; ++n) {
+        std::string candidate = requested + "_" + std::to_string(n);
+        if (!taken(candidate)) {
+            return candidate;
+        }
+    }
+}
+
 }  // namespace
+
+ProfileStorage::ProfileStorage(CEncodeProfle& owner, std::string settingsFolder)
+    : owner_(owner), settingsFolder_(std::move(settingsFolder)) {
+    loadProfiles();
+    loadOptions();
+}
+
+std::string ProfileStorage::settingsFilePath(const char* fileName) const {
+    std::string folder = settingsFolder_.empty() ? AppSupportFolder() : settingsFolder_;
+    if (folder.empty()) {
+        return fileName;
+    }
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) {
+        folder.pop_back();
+    }
+    if (!Directory::pathExists(folder)) {
+        Directory::makePath(folder);
+    }
+    return folder == "/" ? folder + fileName : folder + "/" + fileName;
+}
 
 std::string ProfileStorage::formatKey() const {
     return GetFormatExtension(owner_.format);
@@ -43,18 +81,10 @@ bool ProfileStorage::saveProfile(std::string& name) {
     }
     const std::string key = formatKey();
     if (name != kRecently) {
-        auto& stored = profiles_[key];
-        const std::string requested = name;
-        std::string candidate = requested;
-        int matches = 0;
-        for (const auto& entry : stored) {
-            if (entry.first == candidate) {
-                ++matches;
-                candidate = requested + "_" + std::to_string(matches);
-            }
-        }
-        if (matches > 0) {
-            name = candidate;
+        const auto& stored = profiles_[key];
+        const std::string free = FreeSettingsName(name, [&](const std::string& n) { return stored.count(n) != 0; });
+        if (free != name) {
+            name = free;
             return false;
         }
     }
@@ -84,6 +114,7 @@ bool ProfileStorage::saveProfile(std::string& name) {
         record.audioQuality = p.audioQuality_;
     }
     profiles_[key][name] = record;
+    writeProfiles();
     return true;
 }
 
@@ -130,12 +161,14 @@ void ProfileStorage::removeProfile(const std::string& name) {
     const auto format = profiles_.find(formatKey());
     if (format != profiles_.end()) {
         format->second.erase(name);
+        writeProfiles();
     }
 }
 
 void ProfileStorage::removeAllProfiles() {
     std::lock_guard<std::mutex> lock(mutex_);
     profiles_.erase(formatKey());
+    writeProfiles();
 }
 
 // ---- Stored encoder option sets
@@ -171,17 +204,17 @@ bool ProfileStorage::saveOptionSet(bool isVideo, std::string& name) {
         if (!chosenName.empty() && chosenName != kRecently) {
             return false;
         }
-    } else if (sets.count(name) != 0) {
-        const std::string requested = name;
-        for (int n = 1;; ++n) {
-            name = requested + "_" + std::to_string(n);
-            if (sets.count(name) == 0) {
-                return false;
-            }
+    } else {
+        const std::string free = FreeSettingsName(name, [&](const std::string& n) { return sets.count(n) != 0; });
+        if (free != name) {
+            name = free;
+            return false;
         }
     }
     sets[name] = current(isVideo);
+    // The choice is recorded before the write, so that the file keeps it too.
     chosen(isVideo)[encoder] = name;
+    writeOptions();
     return true;
 }
 
@@ -225,12 +258,14 @@ void ProfileStorage::deleteOptionSet(bool isVideo, const std::string& name) {
             chosenSets[encoder] = remaining.front();
         }
     }
+    writeOptions();
 }
 
 void ProfileStorage::clearEncoderOptions(bool isVideo) {
     const std::string encoder = encoderName(isVideo);
     optionSets(isVideo).erase(encoder);
     chosen(isVideo).erase(encoder);
+    writeOptions();
 }
 
 void ProfileStorage::clearChosenOptionSet(bool isVideo) {

@@ -88,3 +88,45 @@ TEST(CodecCatalogue, TextFormsAndSetters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodecCatalogue, StoredOptionsMustFitTheEncodersTable) {
+    struct Case {
+        const char* encoder;
+        const char* key;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"libx264", "preset", "slow", true},
+        {"libx264", "crf", "20", true},
+        {"libx264", "crf", "-1", true},
+        {"libx264", "crf", "23.5", true},
+        {"libx264", "crf", "99", false},    // beyond the narrowed range
+        {"libx264", "crf", "2O", false},    // not a number
+        {"libx264", "crf", " 20", false},
+        {"libx264", "crf", "nan", false},
+        {"libx264", "qp", "20", true},
+        {"libx264", "qp", "20.5", false},   // an integer option
+        {"libx264", "qp", "-2", false},
+        {"libx264", "aq-mode", "variance", true},  // a named value
+        {"libx264", "aq-mode", "1", true},
+        {"libx264", "aq-mode", "sharp", false},
+        {"libx264", "stats", "/tmp/x264.log", false},       // names a file
+        {"libx264", "x264opts", "ref=1", false},            // a list of further settings
+        {"libx264", "x264-params", "keyint=1", false},      // a dictionary
+        {"libx264", "tune", "film\nstats=/etc/passwd", false},
+        {"libx264", "bogus", "1", false},
+        {"h264_vaapi", "preset", "slow", false},             // no catalogue entry
+        {"aac", "b", "128000", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(checkStoredOption(c.encoder, c.key, c.value, &why), c.accepted)
+            << c.encoder << " " << c.key << "=" << c.value;
+        EXPECT_EQ(why.empty(), c.accepted) << c.key;
+    }
+}
+
+}  // namespace

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
 #include <libavutil/samplefmt.h>
 }
 
 #include "base/MacTranslator.h"
 #include "encoder/CEncodeProfle.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -21,7 +24,8 @@ struct ProfileFixture {
         profile.setVideoGeometry(w, h, rate, hardware);
         profile.setStreams(video, audio, rate, 10.0, 12.0);
     }
-    CEncodeProfle profile;
+    ScratchDir settings;  // keeps the stored profiles of one test to itself
+    CEncodeProfle profile{settings.path()};
 };
 
 TEST(EncodeProfile, NewExportStartsFromTheFormatDefaults) {
@@ -44,7 +48,7 @@ TEST(EncodeProfile, NewExportStartsFromTheFormatDefaults) {
     EXPECT_DOUBLE_EQ(p.duration(), 12.0);
 
     // Neither stream: nothing is chosen.
-    CEncodeProfle empty;
+    CEncodeProfle empty{f.settings.path()};
     empty.setOutputFormat(EXPORT_FORMAT_MKV, false);
     empty.setStreams(false, false, {25, 1}, 1.0, 1.0);
     EXPECT_EQ(empty.outputFormat(), EXPORT_FORMAT_MKV);
@@ -139,7 +143,8 @@ TEST(EncodeProfile, OutputPaths) {
         {"/a", 5, "/a/clip.", "/a/clip.gif"},
     };
     for (const Case& c : cases) {
-        CEncodeProfle p;
+        ScratchDir settings;
+        CEncodeProfle p{settings.path()};
         p.setOutputDir(c.dir);
         p.setOutputName("clip");
         p.setOutputFormat(c.format, false);
@@ -149,7 +154,8 @@ TEST(EncodeProfile, OutputPaths) {
     EXPECT_EQ(GetFormatExtension(5), "");
     EXPECT_EQ(GetFormatExtension(EXPORT_FORMAT_OGG), "ogg");
 
-    CEncodeProfle p;
+    ScratchDir settings;
+    CEncodeProfle p{settings.path()};
     p.setVideoGeometry(1919, 1081, {25, 1}, kNoHardware);
     int w = 0;
     int h = 0;
@@ -257,7 +263,8 @@ TEST(EncodeProfile, BitrateEstimateTable) {
         {3840, 2160, {30, 1}, 3, VIDEO_CODEC_H264, 18000000}, {7680, 4320, {30, 1}, 3, VIDEO_CODEC_H264, 69672960},
     };
     for (const Case& c : cases) {
-        CEncodeProfle p;
+        ScratchDir settings;
+        CEncodeProfle p{settings.path()};
         p.setVideoGeometry(c.w, c.h, c.rate, kNoHardware);
         p.setVideoCodec(c.codec);
         VideoFPS rate = c.rate;
@@ -269,7 +276,8 @@ TEST(EncodeProfile, BitrateEstimateTable) {
 }
 
 TEST(EncodeProfile, RateControl) {
-    CEncodeProfle p;
+    ScratchDir settings;
+    CEncodeProfle p{settings.path()};
     struct RateCase {
         VideoFPS in;
         VideoFPS stored;
@@ -323,7 +331,8 @@ TEST(EncodeProfile, RateControl) {
 }
 
 TEST(EncodeProfile, DebugOverridesReplaceTheQualityTable) {
-    CEncodeProfle p;
+    ScratchDir settings;
+    CEncodeProfle p{settings.path()};
     p.setBitrateMode(BITRATE_MODE_CONSTANT);
     ResetDebugEncodeOverrides();
     SetDebugCrf(20);
@@ -381,7 +390,8 @@ TEST(EncodeProfile, AudioSettingsFollowTheCodec) {
     p.setAudioCodec(AUDIO_CODEC_NONE);
     EXPECT_EQ(p.audioEncoderName(), "aac");  // resolves the format's default codec
 
-    CEncodeProfle gif;  // no audio codec chosen yet, and the GIF has no default one
+    ScratchDir settings;
+    CEncodeProfle gif{settings.path()};  // no audio codec chosen yet, and the GIF has no default one
     gif.setOutputFormat(EXPORT_FORMAT_GIF, false);
     EXPECT_EQ(gif.audioEncoderName(), "");
     EXPECT_EQ(gif.audioEncoderNames(), std::vector<std::string>{""});
@@ -462,6 +472,33 @@ TEST(EncodeProfile, OptionSelectionsApplyOnlyToCatalogueEncoders) {
     ASSERT_EQ(target.options.size(), 2u);
     EXPECT_EQ(target.options[0].second, "15");
     EXPECT_EQ(target.options[1].second, "20");
+}
+
+// The driver hands the pairs to the encoder in list order, so a later pair wins over an earlier one.
+TEST(EncodeProfile, AppendedOptionsReachTheEncoderLastOneWinning) {
+    ProfileFixture f;
+    CEncodeProfle& p = f.profile;
+    p.setVideoOption("crf", "15");
+    p.setVideoOption("stats", "/tmp/typed-in-this-session.log");  // typed by the user: kept
+    EXPECT_EQ(p.videoOption("stats"), "/tmp/typed-in-this-session.log");
+    EncoderOptionSet options = p.videoOptionsFor("libx264");
+    EncoderOptionSet late;
+    CEncodeProfle::setOptionIn(late, "crf", "20");
+    CEncodeProfle::appendOptions(options, late);
+
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    ASSERT_NE(codec, nullptr);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    ASSERT_NE(context, nullptr);
+    for (const auto& [key, value] : options.options) {
+        if (key != "stats") {
+            ASSERT_GE(av_opt_set(context->priv_data, key.c_str(), value.c_str(), 0), 0) << key;
+        }
+    }
+    double crf = 0.0;
+    EXPECT_GE(av_opt_get_double(context->priv_data, "crf", 0, &crf), 0);
+    EXPECT_DOUBLE_EQ(crf, 20.0);
+    avcodec_free_context(&context);
 }
 
 }  // namespace

@@ -7,35 +7,9 @@
 #include <string>
 
 #include "platform/AppFolders.h"
+#include "support/ScopedEnv.h"
 
 namespace {
-
-// Sets an environment variable for the scope of a test, restoring the old value.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        old_ = had_ ? old : "";
-        if (value != nullptr) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            ::setenv(name_, old_.c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 TEST(AppFolders, ApplicationSupportFollowsXdgDataHome) {
     ScopedEnv home("HOME", "/home/tester");
