@@ -78,7 +78,8 @@ double CVideoCropper::snapTime(double t) const {
     if (std::abs(t / f - n) >= kEpsilon) {
         t = std::abs(n * f - t) < kFrameTolerance ? n * f : (n + 1.0) * f;
     }
-    return t;
+    // Rounding up to the next frame never leaves the cut range.
+    return std::min(t, e);
 }
 
 CropNode* CVideoCropper::keyFrameAt(double t) {
