@@ -307,7 +307,8 @@ bool CMotionPreset::parseNodes(const std::string& text, MotionPresetData& preset
                    preset.id.c_str());
             continue;
         }
-        preset.nodes.insert_or_assign(node.time, node);
+        const auto stored = preset.nodes.insert_or_assign(node.time, node).first;
+        stored->second.time = stored->first;
     }
     preset.totalDuration = total;
     return true;
