@@ -142,30 +142,10 @@ void appendOnce(std::vector<double>& list, double t) {
 
 // The aspect (width : height) of a preset ratio mode; 0 for free and unknown modes.
 double presetAspect(int mode, int width, int height) {
-    switch (mode) {
-        case 0:
-            return height > 0 ? static_cast<double>(width) / height : 0.0;
-        case 1:
-            return 16.0 / 9.0;
-        case 2:
-            return 4.0 / 3.0;
-        case 3:
-            return 1.0;
-        case 4:
-            return 0.75;
-        case 5:
-            return 9.0 / 16.0;
-        case 6:
-            return 1.85;
-        case 7:
-            return 2.35;
-        case 8:
-            return 0.6;
-        case 9:
-            return 375.0 / 812.0;
-        default:
-            return 0.0;
+    if (mode == 0) {
+        return height > 0 ? static_cast<double>(width) / height : 0.0;
     }
+    return cropModeRatio(mode);
 }
 
 void loadNodes(MotionPresetData& preset) {

@@ -115,7 +115,7 @@ bool CVideoCropper::render(CGLPainter* painter, int ctrlMask, FrameBufferObject*
     }
     const auto [outWidth, outHeight] = staticPixelSize(width, height);
     // The pass works on copies of the rectangle: rendering never changes the window being edited.
-    NormalizedRect window = static_cast<const NormalizedRect&>(*this);
+    NormalizedRect window;
     const bool dynamicPath = !dynamicNodes.empty() && (ctrlMask & kDynamicBits) != 0;
     if (!dynamicPath) {
         window.centerPosX = staticNode.posX;
@@ -378,40 +378,20 @@ void CVideoCropper::reset() {
 // ---- ratios, sizes and positions --------------------------------------------------------------------
 
 double CVideoCropper::ratioOf(int mode, bool dynamicNode) const {
-    switch (mode) {
-        case 0: {
-            if (srcWidth <= 0 || srcHeight <= 0) {
-                return 0.0;
-            }
-            double r = static_cast<double>(srcWidth) / srcHeight;
-            if (dynamicNode && staticNode.sizeY != 0.0) {
-                r *= staticNode.sizeX / staticNode.sizeY;
-            }
-            return r;
-        }
-        case 1:
-            return 1.7777777777777777;
-        case 2:
-            return 1.3333333333333333;
-        case 3:
-            return 1.0;
-        case 4:
-            return 0.75;
-        case 5:
-            return 0.5625;
-        case 6:
-            return 1.85;
-        case 7:
-            return 2.35;
-        case 8:
-            return 0.6;
-        case 9:
-            return 0.4618226600985222;
-        case kFreeRatio:
-            return -1.0;
-        default:
-            return 0.0;
+    if (mode == kFreeRatio) {
+        return -1.0;
     }
+    if (mode != 0) {
+        return cropModeRatio(mode);
+    }
+    if (srcWidth <= 0 || srcHeight <= 0) {
+        return 0.0;
+    }
+    double r = static_cast<double>(srcWidth) / srcHeight;
+    if (dynamicNode && staticNode.sizeY != 0.0) {
+        r *= staticNode.sizeX / staticNode.sizeY;
+    }
+    return r;
 }
 
 int CVideoCropper::getRatioMode(double t) const {
@@ -595,18 +575,20 @@ bool CVideoCropper::getPosRangeNormalized(double t, double& minX, double& maxX, 
     return true;
 }
 
+void CVideoCropper::toPixels(const CropNode& node, double x, double y, const std::array<double, 4>& ranges,
+                             Range& outX, Range& outY) const {
+    const auto [g, e] = pixelBase(&node);
+    outX = {g * x, g * ranges[0], g * ranges[1]};
+    outY = {e * y, e * ranges[2], e * ranges[3]};
+}
+
 bool CVideoCropper::getCropSize(double t, Range& width, Range& height) {
     const CropNode* node = nodeAt(t);
-    double minW = 0.0;
-    double maxW = 0.0;
-    double minH = 0.0;
-    double maxH = 0.0;
-    if (node == nullptr || !getSizeRangeNormalized(t, minW, maxW, minH, maxH)) {
+    std::array<double, 4> r{};
+    if (node == nullptr || !getSizeRangeNormalized(t, r[0], r[1], r[2], r[3])) {
         return false;
     }
-    const auto [g, e] = pixelBase(node);
-    width = {g * node->sizeX, g * minW, g * maxW};
-    height = {e * node->sizeY, e * minH, e * maxH};
+    toPixels(*node, node->sizeX, node->sizeY, r, width, height);
     return true;
 }
 
@@ -642,16 +624,11 @@ void CVideoCropper::setCropHeight(double height, double t) {
 
 bool CVideoCropper::getCropPos(double t, Range& x, Range& y) {
     const CropNode* node = nodeAt(t);
-    double minX = 0.0;
-    double maxX = 0.0;
-    double minY = 0.0;
-    double maxY = 0.0;
-    if (node == nullptr || !getPosRangeNormalized(t, minX, maxX, minY, maxY)) {
+    std::array<double, 4> r{};
+    if (node == nullptr || !getPosRangeNormalized(t, r[0], r[1], r[2], r[3])) {
         return false;
     }
-    const auto [g, e] = pixelBase(node);
-    x = {g * node->posX, g * minX, g * maxX};
-    y = {e * node->posY, e * minY, e * maxY};
+    toPixels(*node, node->posX, node->posY, r, x, y);
     return true;
 }
 

@@ -13,6 +13,7 @@
 // No lock of its own: the owner keeps edits and renders apart. Rendering reads only; the dynamic path
 // places through a transformer of the rendering thread.
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -180,6 +181,9 @@ private:
     // on), dropping those outside (lo - 1e-6, hi + 1e-6) when `drop`; the current key frame follows
     // its node, or is cleared when the node was dropped.
     void rebuildNodes(const std::function<double(const CropNode&)>& newTime, double lo, double hi, bool drop);
+    // A value pair of a node and its normalised ranges (min x, max x, min y, max y) in pixels.
+    void toPixels(const CropNode& node, double x, double y, const std::array<double, 4>& ranges, Range& outX,
+                  Range& outY) const;
     std::pair<int, int> staticPixelSize(double width, double height) const;
     void snapToEdges(double viewWidth, double viewHeight);
     void snapDraggedCorner(const NormalizedRect& start, int handle, double viewWidth, double viewHeight,

@@ -28,5 +28,13 @@ struct CropTimeLess {
 
 using CropNodeMap = std::map<double, CropNode, CropTimeLess>;
 
+// Width : height of ratio modes 1 to 9 (16:9, 4:3, 1:1, 3:4, 9:16, 1.85, 2.35, 3:5, 375:812); 0 for
+// the source's own shape (mode 0), free (10) and unknown modes, which the callers treat themselves.
+inline double cropModeRatio(int mode) {
+    static const double kRatios[] = {1.7777777777777777, 1.3333333333333333, 1.0, 0.75, 0.5625,
+                                     1.85, 2.35, 0.6, 0.4618226600985222};
+    return mode >= 1 && mode <= 9 ? kRatios[mode - 1] : 0.0;
+}
+
 // The largest number of key frames a cropper holds.
 inline constexpr std::size_t kMaxCropNodes = 99;
