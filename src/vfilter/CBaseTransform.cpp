@@ -7,6 +7,7 @@
 
 #include "geometry/NormalizedRect.h"
 #include "gl/ShaderCompiler.h"
+#include "vfilter/CVideoCropper.h"
 #include "vfilter/FilterProgramSet.h"
 #include "vfilter/PropertyJson.h"
 
@@ -231,6 +232,13 @@ void CBaseTransform::updateScale(double croppedWidth, double croppedHeight, cons
     } else {
         mode = Linear;
     }
+}
+
+void CBaseTransform::updateScale(const CVideoCropper* cropper, const NormalizedRect* transformer, int frameWidth,
+                                 int frameHeight, int canvasWidth, int canvasHeight, int ctrlMask) {
+    const auto [cw, ch] = cropper != nullptr ? cropper->getCroppedFrameSize(frameWidth, frameHeight)
+                                             : std::pair<double, double>(frameWidth, frameHeight);
+    updateScale(cw, ch, transformer, canvasWidth, canvasHeight, ctrlMask);
 }
 
 bool CBaseTransform::render(CGLPainter* /*painter*/, int /*ctrlMask*/, FrameBufferObject* fbo, GLuint quadVao,

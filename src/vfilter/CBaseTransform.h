@@ -8,6 +8,7 @@
 
 #include "vfilter/CVideoProperty.h"
 
+class CVideoCropper;
 class NormalizedRect;
 
 class CBaseTransform : public CVideoProperty {
@@ -50,6 +51,10 @@ public:
     // will be shown: the transformer's size on the canvas for a full render, else fitted inside it.
     void updateScale(double croppedWidth, double croppedHeight, const NormalizedRect* transformer,
                      int canvasWidth, int canvasHeight, int ctrlMask);
+    // The same for a frameWidth x frameHeight frame, cropped as the clip's cropper cuts it (uncropped
+    // without a cropper).
+    void updateScale(const CVideoCropper* cropper, const NormalizedRect* transformer, int frameWidth,
+                     int frameHeight, int canvasWidth, int canvasHeight, int ctrlMask);
     int getMode() const { return mode; }
     float getRatio() const { return ratio; }
     // The taps per axis of the LinearEx kernel at a ratio.
