@@ -31,29 +31,6 @@ std::array<double, 3> grade(double r, double g, double b) {
     return {std::pow(r, 0.9) * 0.95 + 0.03, g * 0.98, std::min(1.0, b * 1.05)};
 }
 
-double lutFps(CGLPainter& painter, VideoTexture& source, CVideoLUT& filter, int frames) {
-    FrameBufferObject fbo(&painter);
-    VideoTexture destination(false);
-    VideoTexture scratch(false);
-    bool ok = true;
-    auto draw = [&] {
-        int width = kWidth;
-        int height = kHeight;
-        ok = ok && filter.render(&painter, kCtrlMaskFull, &fbo, painter.quadVertexArray(), &destination, &source,
-                                 nullptr, &scratch, nullptr, kWidth, kHeight, width, height);
-        glFinish();
-    };
-    draw();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        draw();
-    }
-    const double elapsed = bench::seconds(start);
-    destination.releaseGL();
-    scratch.releaseGL();
-    return ok ? frames / elapsed : 0.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,10 +65,10 @@ int main(int argc, char** argv) {
             bench::fillPattern(source, kWidth, kHeight);
             CVideoLUT filter(&manager);
             filter.setLut(name, nullptr);
-            std::printf("%-52s %10.2f\n", "LUT filter, strength 1", lutFps(painter, source, filter, frames));
+            std::printf("%-52s %10.2f\n", "LUT filter, strength 1", bench::filterFps(painter, source, filter, kWidth, kHeight, frames));
             filter.setStrength(0.5f, nullptr);
             std::printf("%-52s %10.2f\n", "LUT filter, strength 0.5 (pass and mix)",
-                        lutFps(painter, source, filter, frames));
+                        bench::filterFps(painter, source, filter, kWidth, kHeight, frames));
             source.releaseGL();
         }
         compiler.doneCurrent();

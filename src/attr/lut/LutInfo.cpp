@@ -1,12 +1,22 @@
 #include "attr/lut/LutInfo.h"
 
+#include <epoxy/egl.h>
+
 #include "base/FileUtil.h"
 #include "gl/CVideoFilterMgr.h"
 
 namespace {
 
-std::string builtinPath(const std::string& relative) {
-    return CVideoFilterMgr::instance().getOpenColorPath() + "/luts/" + relative;
+// The path when it exists, else the path below openColorPath/luts when that exists, else "".
+std::string existingOrBuiltin(const std::string& path) {
+    if (path.empty()) {
+        return {};
+    }
+    if (FileExists(path)) {
+        return path;
+    }
+    const std::string builtin = CVideoFilterMgr::instance().getOpenColorPath() + "/luts/" + path;
+    return FileExists(builtin) ? builtin : std::string();
 }
 
 }  // namespace
@@ -27,25 +37,11 @@ std::string LutInfo::getLutFilePath() const {
     if (!copiedFilePath.empty() && FileExists(copiedFilePath)) {
         return copiedFilePath;
     }
-    if (originalFilePath.empty()) {
-        return {};
-    }
-    if (FileExists(originalFilePath)) {
-        return originalFilePath;
-    }
-    const std::string builtin = builtinPath(originalFilePath);
-    return FileExists(builtin) ? builtin : std::string();
+    return existingOrBuiltin(originalFilePath);
 }
 
 std::string LutInfo::getThumbnailPath() const {
-    if (thumbnail.empty()) {
-        return {};
-    }
-    if (FileExists(thumbnail)) {
-        return thumbnail;
-    }
-    const std::string builtin = builtinPath(thumbnail);
-    return FileExists(builtin) ? builtin : std::string();
+    return existingOrBuiltin(thumbnail);
 }
 
 void LutInfo::bind() const {
@@ -72,6 +68,9 @@ void LutGLBin::retire(const std::vector<GLuint>& programs, const std::vector<GLu
 }
 
 void LutGLBin::deleteRetired() {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+        return;  // kept for a caller that holds a context
+    }
     std::vector<GLuint> programs;
     std::vector<GLuint> shaders;
     std::vector<GLuint> textures;

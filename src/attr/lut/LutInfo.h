@@ -67,7 +67,8 @@ class LutGLBin {
 public:
     void retire(const std::vector<GLuint>& programs, const std::vector<GLuint>& shaders,
                 const std::vector<GLuint>& textures);
-    // Deletes every retired name; the compile context must be current.
+    // Deletes every retired name; the compile context must be current (without any context current
+    // nothing happens).
     void deleteRetired();
     bool empty() const;
 

@@ -32,6 +32,8 @@ struct LutMgr::Ocio {
 };
 
 LutMgr& LutMgr::instance() {
+    // The compile context must outlive the manager: the loader takes it until it ends.
+    ShaderCompiler::instance();
     static LutMgr manager;
     return manager;
 }
@@ -326,65 +328,53 @@ bool LutMgr::isOffscreenRendering() {
 
 void LutMgr::setLutProgressCallback(void* user, ProgressCallback callback) {
     std::lock_guard<std::mutex> lock(callbackMutex_);
-    progressCallback_ = callback;
-    progressUser_ = callback != nullptr ? user : nullptr;
+    callbacks_.progress = callback;
+    callbacks_.progressUser = user;
 }
 
 void LutMgr::setLutDoneCallback(void* user, DoneCallback callback) {
     std::lock_guard<std::mutex> lock(callbackMutex_);
-    doneCallback_ = callback;
-    doneUser_ = callback != nullptr ? user : nullptr;
+    callbacks_.done = callback;
+    callbacks_.doneUser = user;
 }
 
 void LutMgr::setLutChangedCallback(void* user, ChangedCallback callback) {
     std::lock_guard<std::mutex> lock(callbackMutex_);
-    changedCallback_ = callback;
-    changedUser_ = callback != nullptr ? user : nullptr;
+    callbacks_.changed = callback;
+    callbacks_.changedUser = user;
+}
+
+LutMgr::Callbacks LutMgr::callbacks() const {
+    std::lock_guard<std::mutex> lock(callbackMutex_);
+    return callbacks_;
 }
 
 void LutMgr::notifyChanged(const std::string& name) {
-    ChangedCallback callback = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(callbackMutex_);
-        callback = changedCallback_;
-        user = changedUser_;
-    }
-    if (callback != nullptr) {
-        callback(user, name);
+    const Callbacks c = callbacks();
+    if (c.changed != nullptr) {
+        c.changed(c.changedUser, name);
     }
 }
 
 void LutMgr::notifyImportProgress(const std::string& name, bool ok, double fraction) {
-    ProgressCallback callback = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(callbackMutex_);
-        callback = progressCallback_;
-        user = progressUser_;
-    }
-    if (callback != nullptr) {
-        callback(user, name, ok, fraction);
+    const Callbacks c = callbacks();
+    if (c.progress != nullptr) {
+        c.progress(c.progressUser, name, ok, fraction);
     }
 }
 
 void LutMgr::notifyImportDone(const std::vector<std::string>& imported, const std::vector<std::string>& failed) {
-    DoneCallback callback = nullptr;
-    void* user = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(callbackMutex_);
-        callback = doneCallback_;
-        user = doneUser_;
-    }
-    if (callback != nullptr) {
-        callback(user, imported, failed);
+    const Callbacks c = callbacks();
+    if (c.done != nullptr) {
+        c.done(c.doneUser, imported, failed);
     }
 }
 
 void LutMgr::stop() {
-    setLutProgressCallback(nullptr, nullptr);
-    setLutDoneCallback(nullptr, nullptr);
-    setLutChangedCallback(nullptr, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(callbackMutex_);
+        callbacks_ = {};
+    }
     std::jthread loader;
     {
         std::lock_guard<std::mutex> lock(queueMutex_);

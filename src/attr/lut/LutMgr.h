@@ -146,18 +146,24 @@ private:
 
     LutCatalogue catalogue_;
     mutable std::mutex catalogueMutex_;
+    std::mutex saveMutex_;  // held from the copy to the written file, so saves never overtake
     bool dirty_ = false;
     bool configLoaded_ = false;
     LutJsonLoader jsonLoader_;
     std::string openColorPath_;
 
+    struct Callbacks {
+        ProgressCallback progress = nullptr;
+        void* progressUser = nullptr;
+        DoneCallback done = nullptr;
+        void* doneUser = nullptr;
+        ChangedCallback changed = nullptr;
+        void* changedUser = nullptr;
+    };
+    Callbacks callbacks() const;
+
     mutable std::mutex callbackMutex_;
-    ProgressCallback progressCallback_ = nullptr;
-    void* progressUser_ = nullptr;
-    DoneCallback doneCallback_ = nullptr;
-    void* doneUser_ = nullptr;
-    ChangedCallback changedCallback_ = nullptr;
-    void* changedUser_ = nullptr;
+    Callbacks callbacks_;
 
     mutable std::mutex queueMutex_;
     std::condition_variable_any queueCondition_;

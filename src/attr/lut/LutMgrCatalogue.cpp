@@ -207,6 +207,7 @@ void LutMgr::loadCatalogue() {
 }
 
 bool LutMgr::saveCatalogue() {
+    std::lock_guard<std::mutex> saving(saveMutex_);
     LutCatalogue copy = getAllLutInfos();
     const bool saved = jsonLoader_.save(std::move(copy));
     std::lock_guard<std::mutex> lock(catalogueMutex_);

@@ -1,5 +1,7 @@
 #include "attr/lut/LutShaderBuilder.h"
 
+#include <epoxy/egl.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <vector>
@@ -133,6 +135,9 @@ std::string LutShaderBuilder::fragmentSource(const char* ocioShaderText) {
 }
 
 void LutShaderBuilder::build(const OCIO::ConstProcessorRcPtr& processor, int edge, LutInfo& entry) {
+    if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
+        throw std::runtime_error("No GL context current");
+    }
     const OCIO::ConstGPUProcessorRcPtr gpu =
         processor->getOptimizedLegacyGPUProcessor(OCIO::OPTIMIZATION_DEFAULT, static_cast<unsigned>(edge));
     OCIO::GpuShaderDescRcPtr shaderDesc = OCIO::GpuShaderDesc::CreateShaderDesc();

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "LutTestSupport.h"
+#include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
 using fwtest::countFiles;
@@ -109,6 +110,16 @@ TEST_F(LutTest, FailedBuildOrStaleFileLeavesNothingBehind) {
     const size_t edge = LutMgr::kLut3dEdgeLen;
     const size_t red = (edge - 1) * edge * edge * 3;
     EXPECT_LT(lut[red], lut[red + 2]);
+
+    // A copy that cannot be made (a folder holds the name): the LUT reads its source file.
+    fwtest::writeText(env->lutFiles + "/Z-dark.cube/keep", "x");
+    LogCapture log;
+    const std::string dark = writeLut("dark.cube", cubeText(2, warmer));
+    ASSERT_EQ(import(dark), "Z-dark");
+    EXPECT_EQ(mgr->getLutInfo("Z-dark").copiedFilePath, "");
+    EXPECT_EQ(mgr->getLutInfo("Z-dark").getLutFilePath(), dark);
+    EXPECT_TRUE(log.Has(LOG_WARN, "Lut file copy failed"));
+    EXPECT_TRUE(fs::exists(env->lutFiles + "/Z-dark.cube/keep"));
 }
 
 namespace {
