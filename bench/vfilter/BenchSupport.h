@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "gl/CGLPainter.h"
+#include "gl/FrameBufferObject.h"
 #include "gl/VideoTexture.h"
 #include "support/MediaFixtures.h"
+#include "vfilter/CVideoProperty.h"
 
 namespace bench {
 
@@ -31,6 +34,33 @@ inline void fillPattern(VideoTexture& texture, int width, int height) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     texture.setFilled();
+}
+
+// Frames per second of one filter's full-mask pass over `source` (width x height, on the current
+// context), after one warm-up pass that compiles what it needs; 0 when it did not draw.
+inline double filterFps(CGLPainter& painter, VideoTexture& source, CVideoProperty& filter, int width, int height,
+                        int frames) {
+    filter.createProgram();
+    FrameBufferObject fbo(&painter);
+    VideoTexture destination(false);
+    VideoTexture scratch(false);
+    bool ok = true;
+    auto draw = [&] {
+        int w = width;
+        int h = height;
+        ok = ok && filter.render(&painter, 0xffff, &fbo, painter.quadVertexArray(), &destination, &source, nullptr,
+                                 &scratch, nullptr, width, height, w, h);
+        glFinish();
+    };
+    draw();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        draw();
+    }
+    const double elapsed = seconds(start);
+    destination.releaseGL();
+    scratch.releaseGL();
+    return ok ? frames / elapsed : 0.0;
 }
 
 // Frames per second of the ffmpeg tool producing `frames` frames of its colour source at `size`

@@ -33,33 +33,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-using bench::seconds;
-
-// Frames per second of one filter's pass; 0 when it did not draw.
-double filterFps(CGLPainter& painter, VideoTexture& source, CVideoProperty& filter, int frames) {
-    filter.createProgram();
-    FrameBufferObject fbo(&painter);
-    VideoTexture destination(false);
-    VideoTexture scratch(false);
-    bool ok = true;
-    auto draw = [&] {
-        int width = kWidth;
-        int height = kHeight;
-        ok = ok && filter.render(&painter, 0xffff, &fbo, painter.quadVertexArray(), &destination, &source, nullptr,
-                                 &scratch, nullptr, kWidth, kHeight, width, height);
-        glFinish();
-    };
-    draw();  // warm-up: first use of the program
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) {
-        draw();
-    }
-    const double elapsed = seconds(start);
-    destination.releaseGL();
-    scratch.releaseGL();
-    return ok ? frames / elapsed : 0.0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,7 +116,7 @@ int main(int argc, char** argv) {
         };
         for (const Case& c : cases) {
             auto filter = c.make();
-            std::printf("%-52s %10.2f\n", c.name, filterFps(painter, source, *filter, frames));
+            std::printf("%-52s %10.2f\n", c.name, bench::filterFps(painter, source, *filter, kWidth, kHeight, frames));
         }
         source.releaseGL();
     }

@@ -1,0 +1,78 @@
+// The LUT filter's pass on a 1920x1080 picture on an off-screen context, in frames per second, at full
+// strength (one pass) and at half strength (the pass and the mix), beside the ffmpeg tool applying the
+// same 17-point ".cube" with lut3d, timed in the same run (its figure includes its colour source and
+// the conversion to RGBA, which the first baseline line shows on its own). Run headless, e.g.:
+//   DISPLAY= LIBGL_ALWAYS_SOFTWARE=1 EGL_PLATFORM=surfaceless build/bench/stage/bin/bench_lut [frames]
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "BenchSupport.h"
+#include "attr/lut/LutMgr.h"
+#include "gl/CGLDevice.h"
+#include "gl/CGLPainter.h"
+#include "gl/FrameBufferObject.h"
+#include "gl/ShaderCompiler.h"
+#include "gl/VideoTexture.h"
+#include "support/LutFixtures.h"
+#include "vfilter/CVideoLUT.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+std::array<double, 3> grade(double r, double g, double b) {
+    return {std::pow(r, 0.9) * 0.95 + 0.03, g * 0.98, std::min(1.0, b * 1.05)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    ShaderCompiler& compiler = ShaderCompiler::instance();
+    if (!compiler.device()->isReady()) {
+        std::fprintf(stderr, "no EGL context\n");
+        return 1;
+    }
+    const std::string root = std::string(FW_TEST_TMP_DIR) + "/lut";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    const std::string cube = root + "/grade.cube";
+    fwtest::writeText(cube, fwtest::cubeText(17, grade));
+
+    std::printf("1920x1080, %d frames each\n", frames);
+    std::printf("%-52s %10s\n", "", "fps");
+    std::printf("%-52s %10.2f\n", "ffmpeg baseline: source + rgba, no filter",
+                bench::ffmpegFps("1920x1080", "format=rgba", frames));
+    std::printf("%-52s %10.2f\n", "ffmpeg lut3d (trilinear, 17-point cube)",
+                bench::ffmpegFps("1920x1080", "format=rgba,lut3d=file=" + cube + ":interp=trilinear", frames));
+    {
+        fwtest::LutEnvironment env(root, FW_STAGE_DIR);
+        LutMgr manager;
+        compiler.makeCurrent();
+        manager.loadConfig();
+        std::string path = cube;
+        const std::string name = manager.importLutFile(path, "", false);
+        {
+            CGLPainter painter;
+            VideoTexture source(false);
+            bench::fillPattern(source, kWidth, kHeight);
+            CVideoLUT filter(&manager);
+            filter.setLut(name, nullptr);
+            std::printf("%-52s %10.2f\n", "LUT filter, strength 1", bench::filterFps(painter, source, filter, kWidth, kHeight, frames));
+            filter.setStrength(0.5f, nullptr);
+            std::printf("%-52s %10.2f\n", "LUT filter, strength 0.5 (pass and mix)",
+                        bench::filterFps(painter, source, filter, kWidth, kHeight, frames));
+            source.releaseGL();
+        }
+        compiler.doneCurrent();
+    }
+    std::filesystem::remove_all(root);
+    return 0;
+}

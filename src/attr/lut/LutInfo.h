@@ -1,0 +1,98 @@
+#pragma once
+// One entry of the LUT catalogue: a unique name, display names by language, the LUT file it reads,
+// its flags, thumbnail, the user's groups and a digest of the file's content, and, once built, the
+// GL program and 3D texture that apply it.
+//
+// Copies share the built GL objects and LUT values: they stay alive while any copy (a drawing
+// thread's, say) holds them, and are handed back to the manager for deletion in its compile context
+// when the last copy lets go.
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class LutGLObjects;
+
+class LutInfo {
+public:
+    std::string name;
+    std::map<std::string, std::string> translation;  // language code -> display name
+    std::string originalFilePath;  // imported: the source path; built-in: relative to openColorPath/luts
+    std::string copiedFilePath;    // the copy in LutFiles; empty for built-in LUTs
+    bool canBeDelete = true;
+    bool favorite = false;
+    std::string thumbnail;  // absolute, or relative to openColorPath/luts
+    std::vector<std::string> categories;
+    int32_t colorSpaceIndex = 0;
+    // GL state, filled by a build and never persisted.
+    GLuint program = 0;
+    GLuint vertexShader = 0;
+    GLuint fragmentShader = 0;
+    GLint textureUnit = 0;
+    std::string samplerName;  // empty when the program samples no 3D LUT
+    GLenum textureTarget = 0;
+    std::shared_ptr<const std::vector<float>> lutData;  // edge^3 RGB values, blue fastest
+    GLuint textureId = 0;
+    std::array<uint64_t, 2> md5{0, 0};  // digest bytes 0..7 and 8..15, each read little-endian
+    std::shared_ptr<LutGLObjects> gl;   // owns program, shaders and texture
+
+    bool isEmpty() const { return name.empty(); }
+    // The name is set and the LUT file can be found (see getLutFilePath).
+    bool isValid() const;
+    // A program and LUT values are built.
+    bool isReady() const { return !name.empty() && program != 0 && lutData != nullptr; }
+    // translation[language] when present and not empty, else the name.
+    std::string displayName(const std::string& language) const;
+    // The LUT file to read: copiedFilePath, originalFilePath or openColorPath/luts/originalFilePath,
+    // the first that exists; "" when none does.
+    std::string getLutFilePath() const;
+    // thumbnail or openColorPath/luts/thumbnail, the first that exists; "" when none does.
+    std::string getThumbnailPath() const;
+    // Program current, the LUT sampler on its unit and the 3D texture bound there; unit 0 is left
+    // active for the source picture.
+    void bind() const;
+    // Drops this entry's share of the GL objects and LUT values (freed with the last copy).
+    void releaseGL();
+};
+
+// The GL names of one build. Deleting them needs the compile context, so the destructor hands them
+// to the bin they came from, which the manager empties while it holds that context.
+class LutGLBin {
+public:
+    void retire(const std::vector<GLuint>& programs, const std::vector<GLuint>& shaders,
+                const std::vector<GLuint>& textures);
+    // Deletes every retired name; the compile context must be current (without any context current
+    // nothing happens).
+    void deleteRetired();
+    bool empty() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<GLuint> programs_;
+    std::vector<GLuint> shaders_;
+    std::vector<GLuint> textures_;
+};
+
+class LutGLObjects {
+public:
+    LutGLObjects(std::shared_ptr<LutGLBin> bin, GLuint program, GLuint vertexShader, GLuint fragmentShader,
+                 GLuint texture);
+    ~LutGLObjects();
+    LutGLObjects(const LutGLObjects&) = delete;
+    LutGLObjects& operator=(const LutGLObjects&) = delete;
+
+private:
+    std::shared_ptr<LutGLBin> bin_;
+    GLuint program_;
+    GLuint vertexShader_;
+    GLuint fragmentShader_;
+    GLuint texture_;
+};
+
+using LutCatalogue = std::map<std::string, LutInfo>;

@@ -1,0 +1,191 @@
+// Import of ".cube" and ".3dl" files: names, known content, copies in LutFiles, batches.
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+
+#include "LutTestSupport.h"
+#include "support/LogCapture.h"
+
+namespace fs = std::filesystem;
+using fwtest::countFiles;
+using fwtest::cubeText;
+
+namespace {
+
+std::array<double, 3> warmer(double r, double g, double b) {
+    return {std::min(1.0, r * 1.1), g, b * 0.9};
+}
+
+}  // namespace
+
+TEST_F(LutTest, ImportNamesTheLutAfterTheFileAndRefusesOtherFiles) {
+    mgr->loadConfig();
+    writeLut("Film.CUBE", cubeText(2, warmer));
+    writeLut("sub/deep.3dl", fwtest::threeDlText(fwtest::swapRedBlue));
+    writeLut("look.png", "\x89PNG");
+    writeLut("x...cube", cubeText(2, fwtest::swapRedBlue));
+    struct Case {
+        std::string path;
+        std::string name;
+        std::string copy;  // in LutFiles, "" when nothing is copied
+    };
+    const Case cases[] = {
+        {dir / "Film.CUBE", "Z-Film", "Z-Film.cube"},
+        {dir.path() + "\\sub\\deep.3dl", "Z-deep", "Z-deep.3dl"},
+        {dir / "look.png", "", ""},
+        {dir / "missing.cube", "", ""},
+        {dir / "x...cube", "", ""},  // "Z-x.." is no file name
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(import(c.path, "G"), c.name);
+        if (!c.name.empty()) {
+            const LutInfo info = mgr->getLutInfo(c.name);
+            EXPECT_EQ(info.copiedFilePath, env->lutFiles + "/" + c.copy);
+            EXPECT_TRUE(fs::exists(info.copiedFilePath));
+            EXPECT_EQ(info.originalFilePath.find('\\'), std::string::npos);
+            EXPECT_EQ(info.categories, (std::vector<std::string>{"G"}));
+            EXPECT_TRUE(info.isReady());
+        }
+    }
+    EXPECT_EQ(countFiles(env->lutFiles), 2);
+}
+
+TEST_F(LutTest, ImportBeforeTheConfigurationIsLoadedFails) {
+    EXPECT_EQ(import(writeLut("warm.cube", cubeText(2, warmer))), "");
+    EXPECT_EQ(countFiles(env->lutFiles), 0);
+}
+
+TEST_F(LutTest, KnownContentKeepsItsNameAndGainsTheGroup) {
+    mgr->loadConfig();
+    const std::string warm = writeLut("warm.cube", cubeText(5, warmer));
+    EXPECT_EQ(import(warm, "A"), "Z-warm");
+    EXPECT_EQ(import(warm, "B"), "Z-warm");
+    // The same content under another file name: projects refer to the LUT by its name.
+    const std::string warm2 = writeLut("warm2.cube", cubeText(5, warmer));
+    EXPECT_EQ(import(warm2, "C"), "Z-warm");
+    EXPECT_EQ(mgr->getLutInfo("Z-warm").categories, (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_FALSE(mgr->hasLut("Z-warm2"));
+    EXPECT_EQ(countFiles(env->lutFiles), 1);
+
+    // Content of a built-in LUT: its name, no copy, no group.
+    const std::string builtin = writeLut("mine.cube", fwtest::readText(env->openColor + "/luts/Warm.cube"));
+    EXPECT_EQ(import(builtin, "D"), "Warm");
+    EXPECT_TRUE(mgr->getLutInfo("Warm").categories.empty());
+    EXPECT_EQ(countFiles(env->lutFiles), 1);
+}
+
+TEST_F(LutTest, DifferentContentGetsItsOwnLutEvenWithTheSameStartOrName) {
+    mgr->loadConfig();
+    EXPECT_EQ(import(writeLut("a/warm.cube", cubeText(2, warmer))), "Z-warm");
+    EXPECT_EQ(import(writeLut("b/warm.cube", cubeText(2, fwtest::swapRedBlue))), "Z-warm1");
+
+    // Two 17-point LUTs that differ only in their last line share their first 1000 bytes.
+    const std::string identity = cubeText(17, fwtest::identityColour);
+    std::string changed = identity;
+    changed.replace(changed.size() - 9, 8, "0.500000");
+    ASSERT_EQ(identity.substr(0, 1000), changed.substr(0, 1000));
+    EXPECT_EQ(import(writeLut("c/grade.cube", identity)), "Z-grade");
+    EXPECT_EQ(import(writeLut("d/grade.cube", changed)), "Z-grade1");
+    EXPECT_NE(mgr->getLutInfo("Z-grade").md5, mgr->getLutInfo("Z-grade1").md5);
+    EXPECT_EQ(countFiles(env->lutFiles), 4);
+}
+
+TEST_F(LutTest, FailedBuildOrStaleFileLeavesNothingBehind) {
+    mgr->loadConfig();
+    EXPECT_EQ(import(writeLut("broken.cube", "LUT_3D_SIZE 2\nnot numbers\n")), "");
+    EXPECT_FALSE(mgr->hasLut("Z-broken"));
+    EXPECT_EQ(countFiles(env->lutFiles), 0);
+
+    // A file left in LutFiles under the new LUT's name is never read for it.
+    fwtest::writeText(env->lutFiles + "/Z-swap.cube", cubeText(2, warmer));
+    ASSERT_EQ(import(writeLut("swap.cube", cubeText(2, fwtest::swapRedBlue))), "Z-swap");
+    EXPECT_EQ(fwtest::readText(env->lutFiles + "/Z-swap.cube"), cubeText(2, fwtest::swapRedBlue));
+    const auto& lut = *mgr->getLutInfo("Z-swap").lutData;
+    // The lattice corner (r, g, b) = (1, 0, 0) turns blue (blue fastest in OCIO's layout).
+    const size_t edge = LutMgr::kLut3dEdgeLen;
+    const size_t red = (edge - 1) * edge * edge * 3;
+    EXPECT_LT(lut[red], lut[red + 2]);
+
+    // A copy that cannot be made (a folder holds the name): the LUT reads its source file.
+    fwtest::writeText(env->lutFiles + "/Z-dark.cube/keep", "x");
+    LogCapture log;
+    const std::string dark = writeLut("dark.cube", cubeText(2, warmer));
+    ASSERT_EQ(import(dark), "Z-dark");
+    EXPECT_EQ(mgr->getLutInfo("Z-dark").copiedFilePath, "");
+    EXPECT_EQ(mgr->getLutInfo("Z-dark").getLutFilePath(), dark);
+    EXPECT_TRUE(log.Has(LOG_WARN, "Lut file copy failed"));
+    EXPECT_TRUE(fs::exists(env->lutFiles + "/Z-dark.cube/keep"));
+}
+
+namespace {
+
+struct ImportLog {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<std::tuple<std::string, bool, double>> progress;
+    std::vector<std::string> imported;
+    std::vector<std::string> failed;
+    bool finished = false;
+
+    static void onProgress(void* user, const std::string& name, bool ok, double fraction) {
+        auto* log = static_cast<ImportLog*>(user);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->progress.emplace_back(name, ok, fraction);
+    }
+    static void onDone(void* user, const std::vector<std::string>& imported, const std::vector<std::string>& failed) {
+        auto* log = static_cast<ImportLog*>(user);
+        std::lock_guard<std::mutex> lock(log->mutex);
+        log->imported = imported;
+        log->failed = failed;
+        log->finished = true;
+        log->done.notify_all();
+    }
+    bool waitDone() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return done.wait_for(lock, std::chrono::seconds(60), [this] { return finished; });
+    }
+};
+
+}  // namespace
+
+TEST_F(LutTest, BatchReportsEachFileSavesOnceAndSumsUp) {
+    mgr->loadConfig();
+    const std::vector<std::string> files = {
+        writeLut("one.cube", cubeText(2, warmer)), writeLut("two.cube", cubeText(2, fwtest::swapRedBlue)),
+        writeLut("dir\\three.png", "png"), writeLut("four.3dl", fwtest::threeDlText(warmer))};
+    ImportLog log;
+    mgr->setLutProgressCallback(&log, &ImportLog::onProgress);
+    mgr->setLutDoneCallback(&log, &ImportLog::onDone);
+    mgr->setImportDelay(std::chrono::milliseconds(0));
+    const int saves = mgr->saveCount();
+    releaseContext();
+    mgr->startImport(files, "Batch");
+    ASSERT_TRUE(log.waitDone());
+    takeContext();
+
+    using Report = std::tuple<std::string, bool, double>;
+    EXPECT_EQ(log.progress, (std::vector<Report>{
+                                {"Z-one", true, 0.25}, {"Z-two", true, 0.5}, {"three", false, 0.75}, {"Z-four", true, 1.0}}));
+    EXPECT_EQ(log.imported, (std::vector<std::string>{"Z-one", "Z-two", "Z-four"}));
+    EXPECT_EQ(log.failed, (std::vector<std::string>{"three"}));
+    EXPECT_EQ(mgr->saveCount(), saves + 1);
+    EXPECT_EQ(mgr->getLutInfo("Z-four").categories, (std::vector<std::string>{"Batch"}));
+}
+
+TEST_F(LutTest, StopEndsAWaitingImportWithoutReports) {
+    mgr->loadConfig();
+    ImportLog log;
+    mgr->setLutDoneCallback(&log, &ImportLog::onDone);
+    mgr->setImportDelay(std::chrono::hours(1));
+    mgr->startImport({writeLut("one.cube", cubeText(2, warmer))}, "");
+    releaseContext();
+    const auto start = std::chrono::steady_clock::now();
+    mgr->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_FALSE(log.finished);
+}

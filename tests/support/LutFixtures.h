@@ -1,0 +1,140 @@
+#pragma once
+// LUT files written in the test (".cube" and ".3dl" text from a colour function) and a temporary
+// environment for the LUT manager: HOME and XDG_DATA_HOME in a scratch folder, the shipped OpenColor
+// folder copied into a scratch data folder, and the video-filter manager pointed at both.
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "gl/CVideoFilterMgr.h"
+#include "platform/AppFolders.h"
+
+namespace fwtest {
+
+using LutFunction = std::function<std::array<double, 3>(double r, double g, double b)>;
+
+inline std::array<double, 3> identityColour(double r, double g, double b) {
+    return {r, g, b};
+}
+
+inline std::array<double, 3> swapRedBlue(double r, double g, double b) {
+    return {b, g, r};
+}
+
+// A ".cube" 3D LUT of `size` points per edge, red fastest.
+inline std::string cubeText(int size, const LutFunction& f, const std::string& title = "") {
+    std::string text = title.empty() ? std::string() : "TITLE \"" + title + "\"\n";
+    text += "LUT_3D_SIZE " + std::to_string(size) + "\n";
+    char line[96];
+    for (int b = 0; b < size; ++b) {
+        for (int g = 0; g < size; ++g) {
+            for (int r = 0; r < size; ++r) {
+                const double s = size - 1;
+                const auto c = f(r / s, g / s, b / s);
+                std::snprintf(line, sizeof(line), "%.6f %.6f %.6f\n", c[0], c[1], c[2]);
+                text += line;
+            }
+        }
+    }
+    return text;
+}
+
+// A ".3dl" LUT: a 17-point 10-bit shaper line, then 17^3 12-bit triplets, blue fastest.
+inline std::string threeDlText(const LutFunction& f) {
+    std::string text;
+    for (int i = 0; i < 17; ++i) {
+        text += std::to_string(i * 1023 / 16) + (i < 16 ? " " : "\n");
+    }
+    for (int r = 0; r < 17; ++r) {
+        for (int g = 0; g < 17; ++g) {
+            for (int b = 0; b < 17; ++b) {
+                const auto c = f(r / 16.0, g / 16.0, b / 16.0);
+                for (int i = 0; i < 3; ++i) {
+                    text += std::to_string(static_cast<int>(c[i] * 4095.0 + 0.5)) + (i < 2 ? " " : "\n");
+                }
+            }
+        }
+    }
+    return text;
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Files directly in a folder (0 when it does not exist).
+inline int countFiles(const std::string& folder) {
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+class LutEnvironment {
+public:
+    // `root` is an empty scratch folder; `stageDir` the build's stage tree with the shipped data.
+    LutEnvironment(const std::string& root, const std::string& stageDir) : root_(root) {
+        saveVariable("HOME", home_);
+        saveVariable("XDG_DATA_HOME", xdg_);
+        setenv("HOME", (root + "/home").c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+        share = root + "/share";
+        openColor = share + "/OpenColor";
+        appSupport = AppSupportFolder();
+        lutFiles = appSupport + "/LutFiles";
+        std::filesystem::create_directories(appSupport);
+        std::filesystem::create_directories(share);
+        std::filesystem::copy(stageDir + "/share/framewick/OpenColor", openColor,
+                              std::filesystem::copy_options::recursive);
+        CVideoFilterMgr::instance().setApplicationPaths(root, share, appSupport);
+    }
+    ~LutEnvironment() {
+        CVideoFilterMgr::instance().setApplicationPaths("", "", "");
+        restoreVariable("HOME", home_);
+        restoreVariable("XDG_DATA_HOME", xdg_);
+    }
+    LutEnvironment(const LutEnvironment&) = delete;
+    LutEnvironment& operator=(const LutEnvironment&) = delete;
+
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+
+    std::string share;
+    std::string openColor;
+    std::string appSupport;
+    std::string lutFiles;
+
+private:
+    static void saveVariable(const char* name, std::optional<std::string>& out) {
+        const char* value = std::getenv(name);
+        if (value != nullptr) {
+            out = value;
+        }
+    }
+    static void restoreVariable(const char* name, const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+
+    std::string root_;
+    std::optional<std::string> home_;
+    std::optional<std::string> xdg_;
+};
+
+}  // namespace fwtest
