@@ -45,6 +45,7 @@ int AudioSequenceRead::readNextAudioFrame(AudioSampleBuffer& buffer, int frames)
         return -1;
     }
     if (end_ || trackCount_ <= 0 || frames <= 0) {
+        buffer.clear();
         return 0;
     }
     const auto tracks = static_cast<size_t>(trackCount_);

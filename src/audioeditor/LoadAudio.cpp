@@ -213,12 +213,16 @@ bool LoadAudio::Job::load(std::vector<std::unique_ptr<WavTrack>>& tracks) {
     folder_ = sequence_.getTempFolder();
     reverse_ = clip_.speed->isReversePlay();
     rateMode_ = clip_.speed->isAudioSpeedRate();
-    cutStartSec_ = clip_.speed->getFileCuttedStart();
+    // A reversed clip's range is kept in the reversed file's time: map it back to the media file,
+    // where the clip's start is the range's end.
+    const double fileStart = clip_.speed->getFileCuttedStart();
+    cutStartSec_ = clip_.speed->mapReverseRangeStart(fileStart, fileStart + clip_.speed->getFileCuttedDuration());
     loadDurationSec_ = clip_.speed->getHandledCuttedDuration();
     if (cutType_ == CutExtendStart && value_ < 0.0) {
-        cutStartSec_ += value_;
+        cutStartSec_ += reverse_ ? 0.0 : value_;
         loadDurationSec_ -= value_;
     } else if (cutType_ == CutExtendEnd && value_ > 0.0) {
+        cutStartSec_ -= reverse_ ? value_ : 0.0;
         loadDurationSec_ += value_;
     }
     cutStartSec_ = std::max(0.0, cutStartSec_);

@@ -101,11 +101,14 @@ std::vector<std::vector<float>> trackSamples(WavSequence& sequence) {
     return out;
 }
 
-// `ffmpeg -ss start -t duration -i path -ar 44100 -f f32le`, deinterleaved.
+// `ffmpeg -ss start -t duration -i path -ar 44100 -f f32le`, deinterleaved. The input seek lands
+// half a second early and the output seek trims the rest, so that a decoder that needs the frames
+// before its first one (MP3's bit reservoir, AAC's overlap) has settled at the range's start.
 std::vector<std::vector<float>> ffmpegReference(const std::string& path, double startSec, double durationSec,
                                                 const std::string& out) {
-    EXPECT_TRUE(fwtest::RunFfmpeg({"-ss", std::to_string(startSec), "-t", std::to_string(durationSec), "-i", path,
-                                   "-ar", "44100", "-ac", "2", "-f", "f32le", out}));
+    EXPECT_GE(startSec, 0.5);
+    EXPECT_TRUE(fwtest::RunFfmpeg({"-ss", std::to_string(startSec - 0.5), "-i", path, "-ss", "0.5", "-t",
+                                   std::to_string(durationSec), "-ar", "44100", "-ac", "2", "-f", "f32le", out}));
     std::ifstream in(out, std::ios::binary);
     float pair[2] = {};
     std::vector<std::vector<float>> channels(2);
@@ -214,7 +217,11 @@ TEST_F(LoadAudioTest, ClipRangeMatchesFfmpegInEveryContainer) {
             ASSERT_EQ(88200u, tracks[c].size()) << c;
             EXPECT_EQ(88200, sequence.getTrack(c)->getLength());
             EXPECT_GT(correlation(tracks[c], reference[c]), 0.999) << c;
-            EXPECT_NEAR(22050.0, static_cast<double>(loudestSample(tracks[c])), 44.0) << c;
+            const auto click = static_cast<double>(loudestSample(tracks[c]));
+            EXPECT_NEAR(static_cast<double>(loudestSample(reference[c])), click, 44.0) << c;
+            if (name != "tone.ts") {  // MPEG-TS keeps the MP2 encoder's delay (about 10 ms) in the audio
+                EXPECT_NEAR(22050.0, click, 44.0) << c;
+            }
         }
         // Each track is one piece over a cache file of its own, with a thumb file.
         for (size_t c = 0; c < 2; ++c) {
@@ -336,7 +343,7 @@ TEST_F(LoadAudioTest, DoubleSpeedHalvesTheClipInRateAndTempoMode) {
 TEST_F(LoadAudioTest, ChannelCountsUpToEightLoadAndMoreAreRefused) {
     struct Case {
         std::string name;
-        std::string layout;  // empty: a plain mono WAV without a channel mask
+        std::string layout;  // empty: a WAV without a channel mask
         int channels;
         bool loads;
     };
@@ -344,12 +351,13 @@ TEST_F(LoadAudioTest, ChannelCountsUpToEightLoadAndMoreAreRefused) {
                           Case{"nine.wav", "", 9, false}}) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        std::vector<std::string> args = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1"};
-        if (c.layout.empty()) {
-            args.insert(args.end(), {"-ac", std::to_string(c.channels)});
-        } else {
-            args.insert(args.end(), {"-af", "aformat=channel_layouts=" + c.layout});
+        std::string channels = "0.5*sin(2*PI*440*t)";
+        for (int i = 1; i < c.channels; ++i) {
+            channels += "|0.5*sin(2*PI*" + std::to_string(440 + 110 * i) + "*t)";
         }
+        std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                         "aevalsrc=" + channels + (c.layout.empty() ? "" : ":c=" + c.layout) +
+                                             ":s=44100:d=1"};
         args.push_back(dir / c.name);
         ASSERT_TRUE(fwtest::RunFfmpeg(args));
         WavSequence sequence;

@@ -258,7 +258,7 @@ TEST(AudioSequenceRead, ReadsToTheEndOnceAndAgainAfterASeek) {
     reader.seek(0.0);
     ASSERT_EQ(10, reader.readNextAudioFrame(buffer, 10));
     EXPECT_EQ(ramp(3000, 0)[0], reinterpret_cast<const float*>(buffer.data())[0]);
-    reader.seek(2999.6 / 44100.0);  // rounds to the last sample
+    reader.seek(2999.4 / 44100.0);  // rounds to the last sample
     ASSERT_EQ(1, reader.readNextAudioFrame(buffer, 10));
     EXPECT_EQ(ramp(3000, 1)[2999], reinterpret_cast<const float*>(buffer.data())[1]);
 
