@@ -30,6 +30,7 @@ extern "C" {
 #include "base/CLog.h"
 #include "base/FileUtil.h"
 #include "model/BlockResource.h"
+#include "audioeditor/PeakDecoder.h"
 #include "platform/LocalMediaInput.h"
 #include "resource/MediaFileResource.h"
 
@@ -97,7 +98,6 @@ private:
     enum class SpeedMode { None, Rate, Tempo };
 
     bool load(std::vector<std::unique_ptr<WavTrack>>& tracks);
-    bool openSource();
     bool openDecoder();
     void seekToCut();
     bool openWriters();
@@ -225,9 +225,12 @@ bool LoadAudio::Job::load(std::vector<std::unique_ptr<WavTrack>>& tracks) {
         cutStartSec_ -= reverse_ ? value_ : 0.0;
         loadDurationSec_ += value_;
     }
-    cutStartSec_ = std::max(0.0, cutStartSec_);
+    if (cutStartSec_ < 0.0) {  // an extension before the file's start: only what the file has
+        loadDurationSec_ += cutStartSec_;
+        cutStartSec_ = 0.0;
+    }
     cap_ = kStoreRateHz * loadDurationSec_;
-    if (!openSource() || !openDecoder()) {
+    if (!openDecoder()) {
         return false;
     }
     seekToCut();
@@ -264,49 +267,11 @@ bool LoadAudio::Job::load(std::vector<std::unique_ptr<WavTrack>>& tracks) {
     return !cancelled();
 }
 
-bool LoadAudio::Job::openSource() {
-    std::string reason;
-    if (OpenLocalMediaInput(path_, &format_, &reason) < 0) {
-        FW_LOG(LOG_WARN, "Decoder: Failed to open media: %s (%s)", path_.c_str(), reason.c_str());
-        return false;
-    }
-    if (avformat_find_stream_info(format_, nullptr) < 0) {
-        FW_LOG(LOG_WARN, "Decoder: Failed to find stream info for %s", path_.c_str());
-        return false;
-    }
-    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (stream_ < 0) {
-        stream_ = -1;
-        for (unsigned i = 0; i < format_->nb_streams; ++i) {
-            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-                stream_ = static_cast<int>(i);
-                break;
-            }
-        }
-    }
-    if (stream_ < 0) {
-        FW_LOG(LOG_WARN, "Decoder: Failed to find best stream  %s", path_.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool LoadAudio::Job::openDecoder() {
+    if (!OpenAudioDecoder(path_, LOG_WARN, LOG_WARN, &format_, &codec_, &stream_)) {
+        return false;
+    }
     AVStream* stream = format_->streams[stream_];
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (decoder == nullptr) {
-        FW_LOG(LOG_WARN, "Decoder: Failed to find %s codec", av_get_media_type_string(stream->codecpar->codec_type));
-        return false;
-    }
-    codec_ = avcodec_alloc_context3(decoder);
-    if (codec_ == nullptr) {
-        FW_LOG(LOG_WARN, "Decoder: Failed to allocate context");
-        return false;
-    }
-    if (avcodec_parameters_to_context(codec_, stream->codecpar) < 0 || avcodec_open2(codec_, decoder, nullptr) < 0) {
-        FW_LOG(LOG_WARN, "Decoder: Failed to open the audio decoder of %s", path_.c_str());
-        return false;
-    }
     const int count = codec_->ch_layout.nb_channels;
     if (count > kMaxChannels) {
         FW_LOG(LOG_ERROR, "audio-log:the audio of %s has %d channels; at most %d can be edited", path_.c_str(), count,
@@ -317,8 +282,6 @@ bool LoadAudio::Job::openDecoder() {
         av_channel_layout_copy(&layout_, &codec_->ch_layout);
     } else {
         av_channel_layout_default(&layout_, count > 0 ? count : 2);
-        av_channel_layout_uninit(&codec_->ch_layout);
-        av_channel_layout_copy(&codec_->ch_layout, &layout_);
     }
     channels_ = static_cast<size_t>(layout_.nb_channels);
     timeBase_ = stream->time_base;
@@ -679,12 +642,18 @@ LoadAudio::~LoadAudio() {
 
 void LoadAudio::cancel() {
     cancel_.store(true);
-    if (worker_.joinable()) {
+    // From the worker's own callbacks the flag is all that can be done: the worker ends after
+    // the callback returns and is joined by the next load or the destructor.
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
         worker_.join();
     }
 }
 
 bool LoadAudio::load(BlockBase* block, WavSequence* sequence, double value, AudioCutType cutType) {
+    if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id()) {
+        FW_LOG(LOG_ERROR, "audio-log:LoadAudio::load called from its own report");
+        return false;
+    }
     cancel();
     const ClipAttributes clip = findAttributes(block);
     if (sequence == nullptr || clip.media == nullptr || clip.speed == nullptr || clip.audio == nullptr) {

@@ -40,7 +40,8 @@ public:
     // block is not a media clip, the cache folder or the media file is missing. Ends an earlier
     // load first.
     bool load(BlockBase* block, WavSequence* sequence, double value, AudioCutType cutType);
-    // Asks the worker to stop and joins it; a running load then reports false.
+    // Asks the worker to stop and joins it; a running load then reports false. Called from a
+    // report of the load itself it only asks.
     void cancel();
 
     std::function<void(bool)> resultCallback;

@@ -38,6 +38,8 @@ struct Reports {
     std::condition_variable changed;
     std::vector<bool> results;
     std::vector<double> progress;
+    std::string cacheFolder;  // when set: count values above 0.9 reported before a thumb file exists
+    int beforeThumbs = 0;
 
     void attach(LoadAudio& loader) {
         loader.resultCallback = [this](bool ok) {
@@ -48,6 +50,13 @@ struct Reports {
         loader.progressCallback = [this](double value) {
             std::lock_guard lock(mutex);
             progress.push_back(value);
+            if (!cacheFolder.empty() && value > 0.9) {
+                bool thumbs = false;
+                for (const auto& entry : fs::directory_iterator(cacheFolder)) {
+                    thumbs = thumbs || entry.path().filename().string().rfind("thb", 0) == 0;
+                }
+                beforeThumbs += thumbs ? 0 : 1;
+            }
         };
     }
     bool waitResult() {
@@ -204,6 +213,7 @@ TEST_F(LoadAudioTest, ClipRangeMatchesFfmpegInEveryContainer) {
         ASSERT_TRUE(sequence.setTempFolder(dir.path()));
         Clip clip(Media(name), 1.0, 3.0);
         Reports reports;
+        reports.cacheFolder = sequence.getTempFolder();
         ASSERT_TRUE(Load(clip, sequence, reports));
         ASSERT_EQ(2u, sequence.getTrackCount());
         EXPECT_EQ(2, sequence.getChannels());
@@ -235,6 +245,7 @@ TEST_F(LoadAudioTest, ClipRangeMatchesFfmpegInEveryContainer) {
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
         EXPECT_LE(progress.back(), 1.0);
         EXPECT_GT(progress.back(), 0.9);
+        EXPECT_EQ(0, reports.beforeThumbs);
     }
 }
 
@@ -242,19 +253,24 @@ TEST_F(LoadAudioTest, CutTypesExtendTheRangeOnlyOutward) {
     struct Case {
         AudioCutType type;
         double value;
+        double clipStartSec;  // the clip lasts 2 s
         size_t samples;
         double clickAt;
     };
-    for (const Case& c : {Case{CutExtendEnd, 0.5, 110250, 22050}, Case{CutExtendEnd, -0.5, 88200, 22050},
-                          Case{CutExtendStart, 0.5, 88200, 22050}, Case{CutExtendStart, -0.5, 110250, 44100},
-                          Case{CutNone, 0.5, 88200, 22050}}) {
-        SCOPED_TRACE(testing::Message() << c.type << " " << c.value);
+    for (const Case& c : {Case{CutExtendEnd, 0.5, 1.0, 110250, 22050}, Case{CutExtendEnd, -0.5, 1.0, 88200, 22050},
+                          Case{CutExtendStart, 0.5, 1.0, 88200, 22050}, Case{CutExtendStart, -0.5, 1.0, 110250, 44100},
+                          Case{CutNone, 0.5, 1.0, 88200, 22050},
+                          // Reaching before the file's start loads from its start and no further.
+                          Case{CutExtendStart, -0.5, 0.2, 97020, 66150}}) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.value << " from " << c.clipStartSec);
         ScratchDir dir;
         WavSequence sequence;
         ASSERT_TRUE(sequence.setTempFolder(dir.path()));
-        Clip clip(Media("tone.wav"), 1.0, 3.0);
+        Clip clip(Media("tone.wav"), c.clipStartSec, c.clipStartSec + 2.0);
+        clip.audio->setVolume(0.25f);
         Reports reports;
         ASSERT_TRUE(Load(clip, sequence, reports, c.value, c.type));
+        EXPECT_FLOAT_EQ(0.25f, sequence.getTrackVolume(1));  // the clip's volume
         const auto tracks = trackSamples(sequence);
         ASSERT_EQ(2u, tracks.size());
         EXPECT_EQ(c.samples, tracks[0].size());
