@@ -42,6 +42,14 @@ struct RampSequence {
     WavSequence sequence;
 };
 
+// Points the reader at the sequence with the device format and starts it at 0.
+bool startReader(WavSequenceRead& reader, WavSequence& sequence, int rateHz, int channels) {
+    reader.setSequence(&sequence);
+    const bool converts = reader.setOutputFormat(rateHz, channels);
+    reader.seek(0.0);
+    return converts;
+}
+
 // Every sample the read-ahead delivers until its end.
 std::vector<float> drain(WavTrackReadThr& reader) {
     std::vector<float> all;
@@ -138,9 +146,7 @@ TEST(WavSequenceRead, TheLastPartialBlockIsDeliveredBeforeTheEnd) {
     ScratchDir dir;
     RampSequence fixture(dir.path(), 2, 3000);
     WavSequenceRead reader;
-    reader.setSequence(&fixture.sequence);
-    ASSERT_TRUE(reader.setOutputFormat(44100, 2));
-    reader.seek(0.0);
+    ASSERT_TRUE(startReader(reader, fixture.sequence, 44100, 2));
     std::vector<std::pair<bool, int>> answers;
     const auto all = readAll(reader, 512, &answers);
     const std::vector<std::pair<bool, int>> expected = {{false, 512}, {false, 512}, {false, 512},
@@ -173,10 +179,8 @@ TEST(WavSequenceRead, TrackVolumeAndEnableApplyAfterTheEqualiser) {
     equalizer.setBandValues({90, 80, 20, 50, 10, 70, 30, 60, 40, 100});
     equalizer.setEnabled(true);
     WavSequenceRead reader;
-    reader.setSequence(&fixture.sequence);
     reader.setEqualizer(&equalizer);
-    ASSERT_TRUE(reader.setOutputFormat(44100, 2));
-    reader.seek(0.0);
+    ASSERT_TRUE(startReader(reader, fixture.sequence, 44100, 2));
     const auto plain = readAll(reader, 700);
     ASSERT_EQ(10000u, plain.size());  // the equaliser's tail is flushed, not lost
 
@@ -199,9 +203,7 @@ TEST(WavSequenceRead, ConvertsToTheDevicesChannelsAndRate) {
     ScratchDir dir;
     RampSequence mono(dir.path(), 1, 4410);
     WavSequenceRead reader;
-    reader.setSequence(&mono.sequence);
-    ASSERT_TRUE(reader.setOutputFormat(44100, 2));
-    reader.seek(0.0);
+    ASSERT_TRUE(startReader(reader, mono.sequence, 44100, 2));
     const auto stereo = readAll(reader, 512);
     ASSERT_EQ(2u * 4410, stereo.size());  // one output frame per input frame
     for (size_t i = 0; i < 4410; ++i) {
