@@ -18,55 +18,64 @@ PeakDecoder::~PeakDecoder() {
     CloseLocalMediaInput(&format_);
 }
 
-bool PeakDecoder::open(const std::string& path, LOGLEVEL noStreamLevel) {
+bool OpenAudioDecoder(const std::string& path, LOGLEVEL level, LOGLEVEL noStreamLevel, AVFormatContext** format,
+                      AVCodecContext** codec, int* stream) {
     std::string reason;
-    if (OpenLocalMediaInput(path, &format_, &reason) < 0) {
-        FW_LOG(LOG_ERROR, "Decoder: Failed to open media: %s (%s)", path.c_str(), reason.c_str());
+    if (OpenLocalMediaInput(path, format, &reason) < 0) {
+        FW_LOG(level, "Decoder: Failed to open media: %s (%s)", path.c_str(), reason.c_str());
         return false;
     }
-    if (avformat_find_stream_info(format_, nullptr) < 0) {
-        FW_LOG(LOG_ERROR, "Decoder: Failed to find stream info for %s", path.c_str());
+    if (avformat_find_stream_info(*format, nullptr) < 0) {
+        FW_LOG(level, "Decoder: Failed to find stream info for %s", path.c_str());
         return false;
     }
-    stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (stream_ < 0) {
-        stream_ = -1;
-        for (unsigned i = 0; i < format_->nb_streams; ++i) {
-            if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-                stream_ = static_cast<int>(i);
+    *stream = av_find_best_stream(*format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (*stream < 0) {
+        *stream = -1;
+        for (unsigned i = 0; i < (*format)->nb_streams; ++i) {
+            if ((*format)->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                *stream = static_cast<int>(i);
                 break;
             }
         }
     }
-    if (stream_ < 0) {
+    if (*stream < 0) {
         FW_LOG(noStreamLevel, "Decoder: Failed to find best stream  %s", path.c_str());
         return false;
     }
-    AVStream* stream = format_->streams[stream_];
-    timeBase_ = av_q2d(stream->time_base);
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVStream* audio = (*format)->streams[*stream];
+    const AVCodec* decoder = avcodec_find_decoder(audio->codecpar->codec_id);
     if (decoder == nullptr) {
-        FW_LOG(LOG_ERROR, "Decoder: Failed to find %s codec", av_get_media_type_string(AVMEDIA_TYPE_AUDIO));
+        FW_LOG(level, "Decoder: Failed to find %s codec", av_get_media_type_string(AVMEDIA_TYPE_AUDIO));
         return false;
     }
-    codec_ = avcodec_alloc_context3(decoder);
-    if (codec_ == nullptr) {
-        FW_LOG(LOG_ERROR, "Decoder: Failed to allocate context");
+    *codec = avcodec_alloc_context3(decoder);
+    if (*codec == nullptr) {
+        FW_LOG(level, "Decoder: Failed to allocate context");
         return false;
     }
-    if (avcodec_parameters_to_context(codec_, stream->codecpar) < 0) {
-        FW_LOG(LOG_ERROR, "Decoder: Failed to copy codec parameters of %s", path.c_str());
+    if (avcodec_parameters_to_context(*codec, audio->codecpar) < 0) {
+        FW_LOG(level, "Decoder: Failed to copy codec parameters of %s", path.c_str());
         return false;
     }
-    if (codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC && codec_->ch_layout.nb_channels > 0) {
-        const int channels = codec_->ch_layout.nb_channels;
-        av_channel_layout_uninit(&codec_->ch_layout);
-        av_channel_layout_default(&codec_->ch_layout, channels);
+    AVChannelLayout& layout = (*codec)->ch_layout;
+    if (layout.order == AV_CHANNEL_ORDER_UNSPEC && layout.nb_channels > 0) {
+        const int channels = layout.nb_channels;
+        av_channel_layout_uninit(&layout);
+        av_channel_layout_default(&layout, channels);
     }
-    if (avcodec_open2(codec_, decoder, nullptr) < 0) {
-        FW_LOG(LOG_ERROR, "Decoder: Failed to open the audio decoder of %s", path.c_str());
+    if (avcodec_open2(*codec, decoder, nullptr) < 0) {
+        FW_LOG(level, "Decoder: Failed to open the audio decoder of %s", path.c_str());
         return false;
     }
+    return true;
+}
+
+bool PeakDecoder::open(const std::string& path, LOGLEVEL noStreamLevel) {
+    if (!OpenAudioDecoder(path, LOG_ERROR, noStreamLevel, &format_, &codec_, &stream_)) {
+        return false;
+    }
+    timeBase_ = av_q2d(format_->streams[stream_]->time_base);
     swr_ = swr_alloc();
     frame_ = av_frame_alloc();
     converted_ = av_frame_alloc();

@@ -15,6 +15,13 @@ struct AVFrame;
 struct AVPacket;
 struct SwrContext;
 
+// Opens `path` (a plain local file, through OpenLocalMediaInput), picks its best audio stream (else
+// its first audio stream) and opens that stream's decoder; a channel count without a layout gets
+// FFmpeg's default layout. Failures are logged at `level`, a file without audio at `noStreamLevel`;
+// on failure the objects already made are left in `*format` and `*codec` for the caller to free.
+bool OpenAudioDecoder(const std::string& path, LOGLEVEL level, LOGLEVEL noStreamLevel, AVFormatContext** format,
+                      AVCodecContext** codec, int* stream);
+
 class PeakDecoder {
 public:
     enum class Result { End, Stopped, Cancelled, Failed };

@@ -162,6 +162,8 @@ bool WavTrack::copy(double startSec, double endSec) {
 
 // ---- WavSequence ----
 
+WavSequence::WavSequence() = default;
+
 WavSequence::~WavSequence() {
     std::string folder;
     {
@@ -298,6 +300,15 @@ WavTrack* WavSequence::addTrack() {
     return tracks_.back().get();
 }
 
+void WavSequence::setTracks(std::vector<std::unique_ptr<WavTrack>> tracks) {
+    std::vector<std::unique_ptr<WavTrack>> old;
+    {
+        std::lock_guard lock(mutex_);
+        old.swap(tracks_);
+        tracks_ = std::move(tracks);
+    }
+}
+
 size_t WavSequence::getTrackCount() const {
     std::lock_guard lock(mutex_);
     return tracks_.size();
@@ -361,6 +372,5 @@ bool WavSequence::setTrackEnabled(size_t index, bool enabled) {
 
 std::string WavSequence::getChannelName(size_t index) const {
     const WavTrack* track = getTrack(index);
-    return track == nullptr || track->channelName == nullptr ? std::string()
-                                                             : std::string(track->channelName);
+    return track == nullptr ? std::string() : track->channelName;
 }

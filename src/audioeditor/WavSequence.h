@@ -54,7 +54,7 @@ public:
     std::string sourcePath;
     int32_t channelId = 0;
     int32_t sampleRate = 44100;
-    const char* channelName = nullptr;  // static text from FFmpeg, not owned
+    std::string channelName;  // FFmpeg's short name of the channel; empty when it has none
 
     bool isEnabled() const;
     void setEnabled(bool enabled);
@@ -71,7 +71,7 @@ private:
 
 class WavSequence {
 public:
-    WavSequence() = default;
+    WavSequence();
     ~WavSequence();
     WavSequence(const WavSequence&) = delete;
     WavSequence& operator=(const WavSequence&) = delete;
@@ -105,6 +105,9 @@ public:
 
     // Tracks, owned by the sequence, in channel order.
     WavTrack* addTrack();
+    // Replaces every track by `tracks` (the loader installs a finished load this way); the old
+    // tracks are released after the lock.
+    void setTracks(std::vector<std::unique_ptr<WavTrack>> tracks);
     size_t getTrackCount() const;
     WavTrack* getTrack(size_t index) const;
 
