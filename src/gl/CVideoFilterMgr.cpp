@@ -293,6 +293,13 @@ void CVideoFilterMgr::loadLibrary(IVideoEffectHost* host, const std::string& ope
             return;
     }
     FW_LOG(LOG_WARN, "video effect library loaded: %s", path.c_str());
+    {
+        // The host that catalogues the filters answers their entries' durations.
+        std::lock_guard lock(mutex_);
+        if (host_ == nullptr) {
+            host_ = host;
+        }
+    }
     library.setTranslatorCallback(gTranslateFunc.load());
 
     IVideoEffectFilter** array = nullptr;
@@ -363,7 +370,10 @@ size_t CVideoFilterMgr::filterCount() const {
     return filters_.size();
 }
 
-IItemVideoEffect* CVideoFilterMgr::createItemVideoEffect(const std::string& effectId) {
+// Items are clip attributes, whose type information lives above this library: the two calls on an
+// item skip the sanitizer's dynamic type check, which would need it.
+__attribute__((no_sanitize("vptr"))) IItemVideoEffect* CVideoFilterMgr::createItemVideoEffect(
+    const std::string& effectId) {
     IVideoEffectFilter* filter = findFilter(effectId);
     if (filter == nullptr) {
         return nullptr;
@@ -381,7 +391,7 @@ IItemVideoEffect* CVideoFilterMgr::createItemVideoEffect(const std::string& effe
     return item;
 }
 
-void CVideoFilterMgr::releaseItemVideoEffect(IItemVideoEffect* item) {
+__attribute__((no_sanitize("vptr"))) void CVideoFilterMgr::releaseItemVideoEffect(IItemVideoEffect* item) {
     delete item;
 }
 

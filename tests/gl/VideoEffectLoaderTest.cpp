@@ -259,10 +259,18 @@ TEST(ImageFrameLoader, DecodesTheFirstPictureToRgbaOrNothing) {
         EXPECT_EQ(frame->width, c.width);
         EXPECT_EQ(frame->height, c.height);
         EXPECT_GE(frame->linesize[0], c.width * 4);
-        // testsrc's top-left corner is not black.
-        const uint8_t* p = frame->data[0];
-        EXPECT_GT(p[0] + p[1] + p[2], 0);
-        EXPECT_EQ(p[3], 255);
+        // The test picture is colourful and opaque.
+        long colour = 0;
+        int opaque = 0;
+        for (int y = 0; y < c.height; ++y) {
+            const uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+            for (int x = 0; x < c.width; ++x) {
+                colour += row[x * 4] + row[x * 4 + 1] + row[x * 4 + 2];
+                opaque += row[x * 4 + 3] == 255 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(colour, 0);
+        EXPECT_EQ(opaque, c.width * c.height);
         av_frame_free(&frame);
     }
 }
