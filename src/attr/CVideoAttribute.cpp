@@ -293,6 +293,11 @@ void CVideoAttribute::resetAll() {
     resetDenoise();
 }
 
+double CVideoAttribute::getFileCuttedStart() const { return compositing_->getFileCuttedStart(); }
+double CVideoAttribute::getFileCuttedDuration() const { return compositing_->getFileCuttedDuration(); }
+double CVideoAttribute::getFileTotalDuration() const { return compositing_->getFileTotalDuration(); }
+double CVideoAttribute::getBlockDuration() const { return compositing_->getBlockDuration(); }
+
 void CVideoAttribute::onCropTargetSize(int width, int height) {
     transformer_->setTargetSize(width, height);
 }
@@ -377,7 +382,9 @@ void CVideoAttribute::applyVideoEffects(FrameNode* node, VideoTexture*& current,
             VideoTexture* texture = attached != nullptr ? attached->getTexture() : nullptr;
             textures.push_back(texture != nullptr ? texture->getTexture() : 0u);
         }
-        if (background != nullptr && (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
+        // An empty background texture is no background.
+        if (background != nullptr && background->getTexture() != 0 &&
+            (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
             textures.push_back(background->getTexture());
         }
         layer.effect->handleEffect(fbo->getId(), quadVao, textures, layer.progress, layer.duration, width, height);

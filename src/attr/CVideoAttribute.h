@@ -99,6 +99,11 @@ public:
                            unsigned int quadVao, int width, int height);
 
     int getStreamIndex() const { return streamIndex_; }
+    // The timing last handed over by setBaseInfo, seconds (as the compositing keeps it).
+    double getFileCuttedStart() const;
+    double getFileCuttedDuration() const;
+    double getFileTotalDuration() const;
+    double getBlockDuration() const;
     // The frame rate the cropper places key frames with, and whether the stream is a still picture.
     int getCropFrameRate() const { return cropFrameRate_; }
     bool isPictureStream() const { return isPicture_; }
