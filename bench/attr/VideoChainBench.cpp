@@ -110,22 +110,18 @@ int main(int argc, char** argv) {
         bench::fillPattern(source, kWidth, kHeight);
         std::printf("%-52s %10.1f\n", "chain, no filter on",
                     chainFps(painter, source, [](CVideoAttribute&) {}, frames));
-        std::printf("%-52s %10.1f\n", "chain, transformer only",
-                    chainFps(
-                        painter, source,
-                        [](CVideoAttribute& a) {
-                            a.initBaseInfo(true, kWidth, kHeight, {kWidth, kHeight}, 0);
-                            a.setPos(nullptr, 0.4, 0.6);
-                            a.setAngle(nullptr, 10.0);
-                        },
-                        frames));
+        // An overlay clip moved and turned: the transformer draws it.
+        const auto placeOverlay = [](CVideoAttribute& a) {
+            a.initBaseInfo(true, kWidth, kHeight, {kWidth, kHeight}, 0);
+            a.setPos(nullptr, 0.4, 0.6);
+            a.setAngle(nullptr, 10.0);
+        };
+        std::printf("%-52s %10.1f\n", "chain, transformer only", chainFps(painter, source, placeOverlay, frames));
         std::printf("%-52s %10.1f\n", "chain, every built-in filter on",
                     chainFps(
                         painter, source,
-                        [](CVideoAttribute& a) {
-                            a.initBaseInfo(true, kWidth, kHeight, {kWidth, kHeight}, 0);
-                            a.setPos(nullptr, 0.4, 0.6);
-                            a.setAngle(nullptr, 10.0);
+                        [&](CVideoAttribute& a) {
+                            placeOverlay(a);
                             a.setFishEyeEnabled(true);
                             a.setChromaKeyEnable(true);
                             a.setColorValue(CColorEditor::kExposure, nullptr, 20.0);

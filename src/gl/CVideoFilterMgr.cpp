@@ -53,6 +53,22 @@ std::vector<std::string> logicPathParts(const std::string& logicPath) {
     return parts;
 }
 
+// Calls `visit` with every entry name of an open folder but "." and "..", then closes it. A null
+// folder is reported as one that cannot be opened.
+void forEachEntry(DIR* dir, const std::function<void(const std::string&)>& visit) {
+    if (dir == nullptr) {
+        FW_LOG(LOG_WARN, "Couldn't open the directory\n");
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            visit(name);
+        }
+    }
+    closedir(dir);
+}
+
 bool hasLibraryExtension(const std::string& name) {
     return GetFileExtension(name) == CVideoFilterMgr::kLibraryExtension;
 }
@@ -104,17 +120,8 @@ private:
         DIR* dir = fdopendir(fd);
         if (dir == nullptr) {
             close(fd);
-            FW_LOG(LOG_WARN, "Couldn't open the directory\n");
-            return;
         }
-        while (const dirent* entry = readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") {
-                continue;
-            }
-            visit(dirfd(dir), name, folder + "/" + name);
-        }
-        closedir(dir);
+        forEachEntry(dir, [&](const std::string& name) { visit(dirfd(dir), name, folder + "/" + name); });
     }
 
     void visit(int parent, const std::string& name, const std::string& path) {
@@ -253,16 +260,7 @@ void CVideoFilterMgr::scanUserFolder(IVideoEffectHost* host, const std::string& 
 }
 
 void CVideoFilterMgr::scanFolder(const std::string& folder, const std::function<void(const std::string&)>& perFile) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) {
-        FW_LOG(LOG_WARN, "Couldn't open the directory\n");
-        return;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
+    forEachEntry(opendir(folder.c_str()), [&](const std::string& name) {
         const std::string path = folder + "/" + name;
         struct stat info {};
         if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -270,8 +268,7 @@ void CVideoFilterMgr::scanFolder(const std::string& folder, const std::function<
         } else if (hasLibraryExtension(path)) {
             perFile(path);
         }
-    }
-    closedir(dir);
+    });
 }
 
 void CVideoFilterMgr::loadLibrary(IVideoEffectHost* host, const std::string& openPath, const std::string& path,

@@ -13,6 +13,7 @@
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVideoEffectFilter.h"
 #include "gl/CVideoFilterMgr.h"
+#include "gl/FFmpegLog.h"
 #include "gl/IVideoEffectHost.h"
 #include "gl/ImageFrameLoader.h"
 #include "gl/VideoTexture.h"
@@ -21,6 +22,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/log.h>
 #include <libavutil/pixfmt.h>
 }
 
@@ -337,6 +339,21 @@ TEST(VideoFilterMgrInit, TheSettingTurnsUserPluginsOff) {
     manager.init(&host);
     EXPECT_TRUE(host.entries.empty());
     EXPECT_EQ(manager.filterCount(), 0u);
+}
+
+TEST(FFmpegLog, ErrorsReachTheEngineLogAndLesserMessagesDoNot) {
+    LogCapture log;
+    setupFFmpegLog();
+    EXPECT_EQ(av_log_get_level(), AV_LOG_ERROR);
+    av_log(nullptr, AV_LOG_ERROR, "decoder fell over %d\n", 7);
+    av_log(nullptr, AV_LOG_WARNING, "just a warning\n");
+    EXPECT_TRUE(log.Has(LOG_ERROR, "ffmpeg: decoder fell over 7"));
+    EXPECT_FALSE(log.Has(LOG_WARN, "just a warning"));
+    EXPECT_FALSE(log.Has(LOG_ERROR, "\n"));
+    // The start-up check routes the log the same way and finds OpenGL 3.3 on this machine.
+    FW_GL_CONTEXT_OR_SKIP();
+    EXPECT_TRUE(CVideoFilterMgr::checkOpenGL());
+    EXPECT_FALSE(log.Has(LOG_INFO, "OpenGL check failed!"));
 }
 
 }  // namespace
