@@ -60,6 +60,8 @@ void editEveryFilter(CVideoAttribute& a) {
     a.setBlendMode(3, nullptr);
     a.setBlendOpacity(nullptr, 0.4);
     a.setDeinterlace(true);
+    // A clip slowed down: its timeline duration differs from the file's cut.
+    a.setBaseInfo(0.0, 2.002, 2.002, 0.0, 0.0, 1.9245518056188063);
 }
 
 TEST(VideoAttribute, WritesEveryFilterInChainOrderUnderItsName) {
@@ -87,7 +89,7 @@ TEST(VideoAttribute, ReadsBackWhatItWroteAndToleratesOlderOrBrokenObjects) {
 
     CVideoAttribute read(nullptr, 0);
     rapidjson::Document doc;
-    doc.Parse(saved.c_str());
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(saved.c_str());
     ASSERT_EQ(read.Deserialization(doc), 0);
     EXPECT_EQ(jsonOf(read), saved);
     EXPECT_TRUE(read.isBaseInfoInited());
@@ -137,10 +139,10 @@ TEST(VideoAttribute, ReadsBackWhatItWroteAndToleratesOlderOrBrokenObjects) {
         SCOPED_TRACE(c.name);
         CVideoAttribute target(nullptr, 0);
         rapidjson::Document base;
-        base.Parse(saved.c_str());
+        base.Parse<rapidjson::kParseFullPrecisionFlag>(saved.c_str());
         ASSERT_EQ(target.Deserialization(base), 0);
         rapidjson::Document changed;
-        changed.Parse(saved.c_str());
+        changed.Parse<rapidjson::kParseFullPrecisionFlag>(saved.c_str());
         c.change(changed);
         EXPECT_EQ(target.Deserialization(changed), c.result);
         c.check(target);
@@ -161,6 +163,27 @@ TEST(VideoAttribute, AMediaAttributeKeepsEveryFilterThroughItsJson) {
     ASSERT_EQ(read->Deserialization(saved), 0);
     auto* readVideo = dynamic_cast<CVideoAttribute*>(read->getVideoAttribute());
     ASSERT_NE(readVideo, nullptr);
+    EXPECT_EQ(jsonOf(*readVideo), jsonOf(*video));
+}
+
+TEST(VideoAttribute, AClipWithItsPictureOffKeepsItsVideoSettingsThroughItsJson) {
+    auto file = P::Make("/m/clip.mp4", 10.0, [](Tracks& t) {
+        t.push_back(P::Video(0, 10.0, {25, 1}));
+        t.push_back(P::Audio(1, 10.0));
+    });
+    std::unique_ptr<CMediaAttribute> media(CMediaAttribute::create(file.get(), 3, nullptr));
+    auto* video = dynamic_cast<CVideoAttribute*>(media->getVideoAttribute());
+    ASSERT_NE(video, nullptr);
+    video->setBaseInfo(0.0, 10.0, 10.0, 0.0, 0.0, 7.5);  // as after a speed change
+    ASSERT_TRUE(media->setVideoEnabled(false));
+    rapidjson::Document doc;
+    rapidjson::Value saved = media->Serialization(doc);
+
+    std::unique_ptr<CMediaAttribute> read(CMediaAttribute::create(file.get(), 3, nullptr));
+    ASSERT_EQ(read->Deserialization(saved), 0);
+    auto* readVideo = dynamic_cast<CVideoAttribute*>(read->getVideoAttribute());
+    ASSERT_NE(readVideo, nullptr);
+    EXPECT_DOUBLE_EQ(readVideo->getBlockDuration(), 7.5);
     EXPECT_EQ(jsonOf(*readVideo), jsonOf(*video));
 }
 
