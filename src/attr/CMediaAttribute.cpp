@@ -394,9 +394,13 @@ int CMediaAttribute::Deserialization(const rapidjson::Value& value) {
         return it != end ? it->value : kMissing;
     };
     int result = 0;
-    if (videoAttribute_ != nullptr && videoIndex_ >= 0 && videoEnabled_ &&
-        videoAttribute_->Deserialization(member("VideoAttribute")) != 0) {
-        result = -1;
+    // The video settings are written whether the picture is enabled or not (a detached audio clip
+    // keeps them, with the base information of its speed): read them back whenever they are there.
+    if (videoAttribute_ != nullptr && videoIndex_ >= 0) {
+        const rapidjson::Value& video = member("VideoAttribute");
+        if ((videoEnabled_ || video.IsObject()) && videoAttribute_->Deserialization(video) != 0) {
+            result = -1;
+        }
     }
     if (speedAttribute_ != nullptr && speedAttribute_->Deserialization(member("SpeedAttribute")) != 0) {
         result = -1;

@@ -12,6 +12,19 @@ struct VideoEffectLibrary {
     SetVideoEffectTranslatorFunc setTranslatorCallback = nullptr;
 };
 
+// Why an open failed, so that a caller can word each case its own way.
+enum class VideoEffectOpenFailure {
+    None = 0,
+    Open,               // the dynamic loader refused the file (systemError holds its text)
+    MissingFilters,     // no getVideoEffectFilters entry
+    MissingTranslator,  // no MacSetTranslatorCallbackFunc entry
+};
+
+// dlopen of `path` with `dlopenFlags`, then dlsym of both entries; a library missing an entry is
+// closed again. `systemError` (may be null) receives the loader's text for an Open failure.
+VideoEffectOpenFailure OpenVideoEffectLibraryWith(const std::string& path, int dlopenFlags,
+                                                  VideoEffectLibrary* library, std::string* systemError);
+
 // dlopen on the full path (now-binding, local symbols) and dlsym of both entries. On any failure the
 // handle is closed again, library stays empty and error names the path and the cause.
 bool OpenVideoEffectLibrary(const std::string& path, VideoEffectLibrary* library, std::string* error);

@@ -15,7 +15,7 @@ public:
 
     CVignetteEditor();
 
-    const char* getName() const override { return "Vignette"; }
+    const char* getName() const override { return "VignetteEditor"; }
     void createProgram() override;
     GLuint getProgram() const override;
     bool render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo, GLuint quadVao, VideoTexture* destination,

@@ -1,0 +1,122 @@
+// The application's video-effect family over the real parts: libvidfx and a test library loaded on
+// the plug-in thread in the compile context, catalogued in the effect and transition lists, the
+// built-in filter programs compiled and the shipped digit pictures uploaded.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppFakes.h"
+#include "app/VideoEffectLoader.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "gl/CVideoFilterMgr.h"
+#include "gl/VideoTexture.h"
+#include "resource/VideoEffectResource.h"
+#include "vfilter/CBaseTransform.h"
+#include "vfilter/CChromaKey.h"
+#include "vfilter/CColorEditor.h"
+#include "vfilter/CCompositing.h"
+#include "vfilter/CLensCorrection.h"
+#include "vfilter/CSharpen.h"
+#include "vfilter/CVignetteEditor.h"
+#include "vfilter/Denoise.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class VideoEffectFamilyTest : public AppFixture {};
+
+GraphicItem* childTitled(GraphicItem* folder, const std::string& title) {
+    for (int i = 0; folder != nullptr && i < folder->GetChildCount(); ++i) {
+        if (folder->GetChild(i)->GetTitle() == title) {
+            return folder->GetChild(i);
+        }
+    }
+    return nullptr;
+}
+
+int countTitled(GraphicItem* folder, const std::string& title) {
+    int n = 0;
+    for (int i = 0; i < folder->GetChildCount(); ++i) {
+        n += folder->GetChild(i)->GetTitle() == title ? 1 : 0;
+    }
+    return n;
+}
+
+// The process-wide manager runs once per process: one test holds every check of the real start.
+TEST_F(VideoEffectFamilyTest, LoadsTheLibrariesIntoTheCataloguesWithProgramsAndDigits) {
+    const std::string effects = prefix + "/lib/framewick/plugins/VideoEffect";
+    fs::create_directories(effects);
+    fs::copy_file(FW_VIDFX_LIBRARY, effects + "/libvidfx.so");
+    fs::create_directories(prefix + "/share/framewick/numbers");
+    for (const auto& entry : fs::directory_iterator(FW_DIGITS_DIR)) {
+        fs::copy_file(entry.path(), prefix + "/share/framewick/numbers/" + entry.path().filename().string());
+    }
+    const std::string user = dataHome + "/Morvanta/Framewick/plugin/VideoEffect/tests";
+    fs::create_directories(user);
+    fs::copy_file(FW_TEST_EFFECTS_A, user + "/liba.so");
+
+    PluginFamilies families;
+    families.videoEffects = std::make_unique<VideoEffectLoader>();
+    ASSERT_TRUE(Start(std::move(families)));
+    CVideoFilterMgr& manager = CVideoFilterMgr::instance();
+    ASSERT_TRUE(manager.isInitialized());
+
+    // Every built-in program exists.
+    EXPECT_NE(CBaseTransform::getProgramForMode(CBaseTransform::Linear), 0u);
+    EXPECT_NE(CCompositing::getProgramForMode(0), 0u);
+    EXPECT_NE(CChromaKey().getProgram(), 0u);
+    EXPECT_NE(CColorEditor().getProgram(), 0u);
+    EXPECT_NE(CSharpen().getProgram(), 0u);
+    EXPECT_NE(CVignetteEditor().getProgram(), 0u);
+    EXPECT_NE(CLensCorrection().getProgram(), 0u);
+    EXPECT_NE(Denoise().getProgram(), 0u);
+
+    // The test library's filters in their folders; folders are shared by title.
+    ResourceLists* effectList = app->GetResourceLists(CApplication::LIST_VIDEO_EFFECTS);
+    ResourceLists* transitionList = app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS);
+    GraphicItem* folderB = childTitled(effectList, "B");
+    ASSERT_NE(folderB, nullptr);
+    EXPECT_EQ(countTitled(effectList, "B"), 1);
+    auto* nested = dynamic_cast<VideoEffectResource*>(childTitled(childTitled(folderB, "C"), "Name of nested"));
+    ASSERT_NE(nested, nullptr);
+    EXPECT_NE(childTitled(childTitled(folderB, "D"), "Name of deep"), nullptr);
+    EXPECT_NE(childTitled(effectList, "Name of single"), nullptr);
+    GraphicItem* folderT = childTitled(transitionList, "T");
+    ASSERT_NE(folderT, nullptr);
+    EXPECT_EQ(countTitled(transitionList, "T"), 1);
+    auto* transition = dynamic_cast<VideoEffectResource*>(childTitled(folderT, "Name of trans"));
+    ASSERT_NE(transition, nullptr);
+    EXPECT_NE(childTitled(folderT, "Name of transLead"), nullptr);
+    EXPECT_EQ(transition->GetTypeid(), VideoEffectResource::kTransitionTypeId);
+    EXPECT_EQ(nested->GetTypeid(), VideoEffectResource::kEffectTypeId);
+    EXPECT_EQ(nested->GetImage(), user.substr(0, user.size() - 6) + "/thumbs/nested.png");
+
+    // A new use takes the entry's duration; a duration of 0 restores the default.
+    nested->SetDefaultDuration(7.5);
+    std::unique_ptr<ObjectAttribute> item(nested->GetAttribute());
+    ASSERT_NE(item, nullptr);
+    EXPECT_DOUBLE_EQ(item->GetDuration(), 7.5);
+    nested->SetDefaultDuration(0.0);
+    EXPECT_DOUBLE_EQ(nested->GetDuration(), 3.0);
+
+    // libvidfx's catalogue is in the lists too, and reports loading progress.
+    EXPECT_GT(manager.filterCount(), 20u);
+    bool sawNested = false;
+    for (const SeenEvent& event : pluginEvents.Events()) {
+        sawNested = sawNested || event.message == "Name of nested";
+    }
+    EXPECT_TRUE(sawNested);
+
+    // The shipped digits, both sizes.
+    ASSERT_NE(manager.getDigitTexture(7, false), nullptr);
+    EXPECT_EQ(manager.getDigitTexture(7, false)->getWidth(), 16);
+    ASSERT_NE(manager.getDigitTexture(7, true), nullptr);
+    EXPECT_EQ(manager.getDigitTexture(7, true)->getHeight(), 48);
+    EXPECT_EQ(manager.getPlayerResourcePath(), prefix + "/share/framewick/PlayerRC");
+}
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The video attribute's render path over real GL (EGL surfaceless on llvmpipe, 64x36 frames): the
+// conversion to RGBA, the rotation and flip pass, the effect layers and the filters' own choices.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "attr/CVideoAttribute.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "effectapi/VideoEffectTypes.h"
+#include "frame/FrameNode.h"
+#include "gl/CGLPainter.h"
+#include "gl/VideoTexture.h"
+#include "vfilter/CBaseTransform.h"
+#include "vfilter/CChromaKey.h"
+#include "vfilter/CColorEditor.h"
+#include "vfilter/CCompositing.h"
+#include "vfilter/VfilterTestSupport.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 36;
+
+// An effect item that records where it drew and from what, and paints itself one colour.
+class RecordingEffect : public IItemVideoEffect {
+public:
+    RecordingEffect(int32_t type, float green) : type_(type), green_(green) {}
+    bool Init() override { return true; }
+    double GetDuration() override { return 1.0; }
+    bool Cut(double, double) override { return true; }
+    void StartCutLimit(double&, double&) override {}
+    void EndCutLimit(double&, double&) override {}
+    ObjectAttribute* Clone() override { return nullptr; }
+    void CopyFrom(const ObjectAttribute*) override {}
+    void* GetUI() override { return nullptr; }
+    bool CanAdjustSpeed() override { return false; }
+    void registerTimelineRefreshEvent(void*, RefreshFunc) override {}
+    std::string getEffectId() override { return "recording"; }
+    int32_t getType() override { return type_; }
+    std::string getEffectName() override { return "recording"; }
+    std::string getEffectDescribe() override { return ""; }
+    int getAttachedFrameCount() override { return 0; }
+    void setDuration(double) override {}
+    std::vector<IVEProperty*> getUniversalProperties() const override { return {}; }
+    void handleEffect(uint32_t framebuffer, uint32_t, std::vector<uint32_t> texs, double progress, double,
+                      int width, int height) override {
+        GLint bound = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        GLint attached = 0;
+        glGetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+        boundMatches = static_cast<uint32_t>(bound) == framebuffer;
+        target = static_cast<GLuint>(attached);
+        inputs = std::move(texs);
+        seenProgress = progress;
+        seenSize = {width, height};
+        glClearColor(0.0f, green_, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    void copy(const IItemVideoEffect*) override {}
+    void RefreshTiemLine() override {}
+
+    bool boundMatches = false;
+    GLuint target = 0;
+    std::vector<uint32_t> inputs;
+    double seenProgress = -1.0;
+    std::pair<int, int> seenSize;
+
+private:
+    int32_t type_;
+    float green_;
+};
+
+// Top half red, bottom half blue (rows of the frame as decoded, first row on top).
+AVFrame* halvesFrame(int format) {
+    AVFrame* frame = makeFrame(format, kW, kH);
+    if (format == AV_PIX_FMT_RGBA) {
+        for (int y = 0; y < kH; ++y) {
+            uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+            for (int x = 0; x < kW; ++x) {
+                const bool top = y < kH / 2;
+                row[x * 4] = top ? 255 : 0;
+                row[x * 4 + 1] = 0;
+                row[x * 4 + 2] = top ? 0 : 255;
+                row[x * 4 + 3] = 255;
+            }
+        }
+        return frame;
+    }
+    // YUV420P: BT.601-ish red and blue halves.
+    for (int y = 0; y < kH; ++y) {
+        const bool top = y < kH / 2;
+        for (int x = 0; x < kW; ++x) {
+            frame->data[0][y * frame->linesize[0] + x] = top ? 81 : 41;
+        }
+        if (y % 2 == 0) {
+            for (int x = 0; x < kW / 2; ++x) {
+                frame->data[1][(y / 2) * frame->linesize[1] + x] = top ? 90 : 240;
+                frame->data[2][(y / 2) * frame->linesize[2] + x] = top ? 240 : 110;
+            }
+        }
+    }
+    return frame;
+}
+
+class VideoAttributeRender : public FilterGlFixture {
+protected:
+    struct Result {
+        Picture picture;
+        int width = 0;
+        int height = 0;
+    };
+
+    // Uploads a frame of `format` into the node's source texture and runs the attribute's chain.
+    Result render(CVideoAttribute& attribute, int format, int ctrlMask = kCtrlMaskFull,
+                  std::vector<EffectLayer> effects = {}, int canvasWidth = kW, int canvasHeight = kH) {
+        node_.frame = halvesFrame(format);
+        node_.clipEffects = std::move(effects);
+        source_.texture->upload(&node_);
+        int width = kW;
+        int height = kH;
+        attribute.render(&painter(), ctrlMask, fbo.get(), quad(), a_.get(), scratch_.get(), b_.get(), source_.get(),
+                         background_.get(), &node_, canvasWidth, canvasHeight, width, height);
+        Result result{download(b_.get()), width, height};
+        av_frame_free(&node_.frame);
+        node_.clipEffects.clear();
+        return result;
+    }
+    void fillBackground() {
+        upload(background_.get(), makePicture(kW, kH, [](int, int) { return Rgba{255, 255, 255, 255}; }));
+    }
+
+    void TearDown() override {
+        // The textures go while the context is still current.
+        for (TextureHolder* holder : {&source_, &a_, &b_, &scratch_, &background_}) {
+            if (current_) {
+                holder->texture->releaseGL();
+            }
+        }
+        FilterGlFixture::TearDown();
+    }
+
+    FrameNode node_;
+    TextureHolder source_;
+    TextureHolder a_;
+    TextureHolder b_;
+    TextureHolder scratch_;
+    TextureHolder background_;
+};
+
+bool isRed(const Rgba& c) {
+    return c.r > 200 && c.b < 60;
+}
+bool isBlue(const Rgba& c) {
+    return c.b > 200 && c.r < 60;
+}
+
+TEST_F(VideoAttributeRender, AnUntouchedRgbaFrameReachesTextureBUnchanged) {
+    CVideoAttribute attribute(nullptr, 0);
+    const Result result = render(attribute, AV_PIX_FMT_RGBA);
+    EXPECT_EQ(result.width, kW);
+    EXPECT_EQ(result.height, kH);
+    ASSERT_EQ(result.picture.width, kW);
+    const Picture source = download(source_.get());
+    EXPECT_EQ(result.picture.rgba, source.rgba);
+    EXPECT_NE(b_.texture->mainTexture(), source_.texture->mainTexture());
+}
+
+TEST_F(VideoAttributeRender, AQuarterTurnSwapsTheSize) {
+    CVideoAttribute attribute(nullptr, 0);
+    attribute.getBaseTransform()->setBaseInfo(kW, kH, 90, false);
+    for (int format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGBA}) {
+        SCOPED_TRACE(format);
+        // The effects run just before the transformer and see the size the turn left (the canvas
+        // needs no down-scaling); the transformer then places the picture on the canvas.
+        RecordingEffect probe(VE_TYPE_FILTER, 0.0f);
+        std::vector<EffectLayer> layers(1);
+        layers[0].effect = &probe;
+        render(attribute, format, kCtrlMaskPixelFilters, std::move(layers), 200, 200);
+        EXPECT_EQ(probe.seenSize, std::make_pair(kH, kW));
+        probe.target = 0;
+        const Result result = render(attribute, format, kCtrlMaskPixelFilters, {}, 200, 200);
+        ASSERT_EQ(result.picture.width, 200);
+        // The halves now lie side by side.
+        EXPECT_NE(isRed(result.picture.at(70, 100)), isRed(result.picture.at(130, 100)));
+        EXPECT_TRUE(isRed(result.picture.at(70, 100)) || isBlue(result.picture.at(70, 100)));
+    }
+}
+
+TEST_F(VideoAttributeRender, TheVerticalFlipTurnsOnlyRgbaUploads) {
+    struct Case {
+        int format;
+        bool flips;
+    };
+    for (const Case c : {Case{AV_PIX_FMT_RGBA, true}, Case{AV_PIX_FMT_YUV420P, false}}) {
+        SCOPED_TRACE(c.format);
+        CVideoAttribute upright(nullptr, 0);
+        const Result plain = render(upright, c.format);
+        CVideoAttribute flipped(nullptr, 0);
+        flipped.getBaseTransform()->setBaseInfo(kW, kH, 0, true);
+        const Result turned = render(flipped, c.format);
+        ASSERT_EQ(turned.picture.height, kH);
+        const Rgba bottomBefore = plain.picture.at(5, 2);
+        const Rgba bottomAfter = turned.picture.at(5, 2);
+        EXPECT_TRUE(isRed(bottomBefore) || isBlue(bottomBefore));
+        EXPECT_EQ(isRed(bottomAfter) != isRed(bottomBefore), c.flips);
+    }
+}
+
+TEST_F(VideoAttributeRender, EffectsPingPongFromTheCurrentPictureAndBlendsGetTheBackground) {
+    fillBackground();
+    CVideoAttribute attribute(nullptr, 0);
+    RecordingEffect first(VE_TYPE_FILTER, 0.25f);
+    RecordingEffect second(VE_TYPE_BLEND, 0.75f);
+    std::vector<EffectLayer> layers(2);
+    layers[0].effect = &first;
+    layers[0].progress = 0.25;
+    layers[1].effect = &second;
+    layers[1].progress = 0.5;
+    // A YUV frame is converted into textureA first, so textureA is current when the effects run.
+    const Result result = render(attribute, AV_PIX_FMT_YUV420P, kCtrlMaskFull, std::move(layers));
+    EXPECT_TRUE(first.boundMatches);
+    EXPECT_EQ(first.target, b_.texture->mainTexture());
+    EXPECT_EQ(first.inputs, std::vector<uint32_t>({a_.texture->mainTexture()}));
+    EXPECT_DOUBLE_EQ(first.seenProgress, 0.25);
+    EXPECT_EQ(first.seenSize, std::make_pair(kW, kH));
+    EXPECT_EQ(second.target, a_.texture->mainTexture());
+    EXPECT_EQ(second.inputs,
+              std::vector<uint32_t>({b_.texture->mainTexture(), background_.texture->mainTexture()}));
+    // The last effect's picture ends in textureB.
+    EXPECT_NEAR(result.picture.at(10, 10).g, 191, 2);
+}
+
+TEST_F(VideoAttributeRender, OneEffectOnAnRgbaFrameReadsTheSourceItself) {
+    CVideoAttribute attribute(nullptr, 0);
+    RecordingEffect effect(VE_TYPE_BLEND, 1.0f);
+    std::vector<EffectLayer> layers(1);
+    layers[0].effect = &effect;
+    // Without a background the blend effect gets none.
+    const Result result = render(attribute, AV_PIX_FMT_RGBA, kCtrlMaskFull, std::move(layers));
+    EXPECT_EQ(effect.inputs, std::vector<uint32_t>({source_.texture->mainTexture()}));
+    EXPECT_EQ(effect.target, b_.texture->mainTexture());
+    EXPECT_EQ(result.picture.at(3, 3).g, 255);
+}
+
+TEST_F(VideoAttributeRender, FiltersDrawForTheMasksTheyServe) {
+    fillBackground();
+    struct Case {
+        const char* name;
+        std::function<void(CVideoAttribute&)> enable;
+        int mask;
+        bool draws;
+    };
+    const auto colour = [](CVideoAttribute& a) { a.setColorValue(CColorEditor::kExposure, nullptr, 80.0); };
+    const auto chroma = [](CVideoAttribute& a) {
+        a.setChromaKeyEnable(true);
+        a.setChromaKeyColor(255, 0, 0, nullptr);
+    };
+    const auto blend = [](CVideoAttribute& a) { a.setBlendOpacity(nullptr, 0.5); };
+    const Case cases[] = {
+        {"colour editor, pixel filters", colour, 0x2, true},
+        {"colour editor, crop only", colour, 0x4, false},
+        {"chroma key, everything", chroma, kCtrlMaskFull, true},
+        {"chroma key, placement only", chroma, 0x8, false},
+        {"compositing, everything", blend, kCtrlMaskFull, true},
+        {"compositing, all but one bit", blend, 0xfffe, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVideoAttribute untouched(nullptr, 0);
+        const Result plain = render(untouched, AV_PIX_FMT_RGBA, c.mask);
+        CVideoAttribute attribute(nullptr, 0);
+        c.enable(attribute);
+        const Result result = render(attribute, AV_PIX_FMT_RGBA, c.mask);
+        EXPECT_EQ(result.picture.rgba != plain.picture.rgba, c.draws);
+    }
+}
+
+}  // namespace
