@@ -37,15 +37,7 @@ void CDecAudioTask::Cancel() {
 }
 
 void CDecAudioTask::Run() {
-    bool running = false;
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (state_ != STATE_ENDED) {
-            state_ = STATE_RUNNING;
-            running = true;
-        }
-    }
-    if (running) {
+    if (EnterRunning()) {
         BlockBase* block = GetArg().blockRes;
         auto* resourceBlock = dynamic_cast<BlockResource*>(block);
         auto* media = resourceBlock != nullptr ? dynamic_cast<MediaFileResource*>(resourceBlock->GetResource())

@@ -15,3 +15,12 @@ void CDecTask::SetAudioCallbacks(void* user, WaveCallback wave, AudioDoneCallbac
     waveCallback_ = wave;
     audioDoneCallback_ = done;
 }
+
+bool CDecTask::EnterRunning() {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (state_ == STATE_ENDED) {
+        return false;
+    }
+    state_ = STATE_RUNNING;
+    return true;
+}

@@ -42,6 +42,9 @@ public:
     virtual void Run() = 0;
 
 protected:
+    // Moves a task that was not cancelled to state 2 (under the task lock); false when it was.
+    bool EnterRunning();
+
     mutable std::mutex lock_;  // callbacks, slots or arguments, state changes
     void* user_ = nullptr;
     FrameCallback frameCallback_ = nullptr;

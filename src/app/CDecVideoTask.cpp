@@ -24,16 +24,6 @@ constexpr int kMaximumRetries = 4;      // a slot gets at most five attempts
 constexpr int kMaximumEmptyReads = 8;   // reads without a frame before a slot gives up
 constexpr double kSameMediaTimeSec = 0.00001;
 
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-
 bool IsKeyFrame(const AVFrame* frame) {
     return frame->key_frame != 0 || frame->pict_type == AV_PICTURE_TYPE_I;
 }
@@ -119,18 +109,8 @@ void CDecVideoTask::Run() {
     if (state_ != STATE_ENDED && OpenInputs()) {
         OpenDecoders(decodeDemuxer_, decodeDecoders_);
         OpenDecoders(probeDemuxer_, probeDecoders_);
-        if (ChooseStream()) {
-            bool running = false;
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                if (state_ != STATE_ENDED) {
-                    state_ = STATE_RUNNING;
-                    running = true;
-                }
-            }
-            if (running) {
-                DecodeSlots();
-            }
+        if (ChooseStream() && EnterRunning()) {
+            DecodeSlots();
         }
     }
     CloseAll();

@@ -2,12 +2,28 @@
 // FFmpeg steps that the media probe and the thumbnail decode tasks share: opening a stream's decoder
 // and building the "in" -> description -> "out" filter graph that turns decoded frames into RGB24.
 
+#include <memory>
 #include <string>
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavutil/frame.h>
+}
 
 struct AVCodecContext;
 struct AVFilterContext;
 struct AVFilterGraph;
 struct AVStream;
+
+// Owning pointers of FFmpeg frames and packets.
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 
 // The FFmpeg error text of a code (at most 64 bytes).
 std::string FFmpegErrorText(int code);

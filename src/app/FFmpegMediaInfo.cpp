@@ -21,6 +21,7 @@ extern "C" {
 #include <cstring>
 #include <numeric>
 
+#include "app/ExifReader.h"
 #include "app/FFmpegColorParameter.h"
 #include "app/FFmpegDecodeHelpers.h"
 #include "base/CLog.h"
@@ -31,16 +32,6 @@ namespace {
 
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
 constexpr int64_t kDefaultVideoBitrate = 1000000;
-
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 void CopyMetadata(const AVDictionary* from, std::map<std::string, std::string>& to) {
     const AVDictionaryEntry* entry = nullptr;
@@ -106,16 +97,7 @@ int NewRotation(const AVFrame* frame, const AVStream* stream) {
     const AVDictionaryEntry* entry = nullptr;
     while ((entry = av_dict_get(frame->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
         if (strncasecmp(entry->key, "orientation", 11) == 0) {
-            switch (entry->value != nullptr ? std::atoi(entry->value) : 0) {
-                case 3:
-                    return 180;
-                case 6:
-                    return 90;
-                case 8:
-                    return 270;
-                default:
-                    return 0;
-            }
+            return RotationOfExifOrientation(entry->value != nullptr ? std::atoi(entry->value) : 0);
         }
     }
     size_t size = 0;

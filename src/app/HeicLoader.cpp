@@ -15,6 +15,7 @@ extern "C" {
 #include <mutex>
 
 #include "app/ExifReader.h"
+#include "app/FFmpegDecodeHelpers.h"
 #include "base/CLog.h"
 
 namespace {
@@ -74,12 +75,6 @@ constexpr int kUnknownError = 41;
 
 [[noreturn]] void ThrowText(const std::string& text, const char* function, int line) {
     throw MyException(text, function, kSourceName, line);
-}
-
-std::string FfmpegErrorText(int code) {
-    char text[64] = {};
-    av_strerror(code, text, sizeof(text));
-    return text;
 }
 
 // The loader's table entry for a libheif failure.
@@ -196,11 +191,6 @@ struct HeifHandleDeleter {
 };
 using HeifHandlePtr = std::unique_ptr<heif_image_handle, HeifHandleDeleter>;
 
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-
 // The FFmpeg layout of a decoded libheif picture, AV_PIX_FMT_NONE when there is none.
 AVPixelFormat SourceFormat(const heif_image* image) {
     const int bits = heif_image_get_bits_per_pixel_range(image, heif_channel_Y);
@@ -241,7 +231,7 @@ AVFrame* ToYuvj420(const heif_image* image, AVPixelFormat source, const char* fu
     }
     FramePtr frame(av_frame_alloc());
     if (frame == nullptr) {
-        ThrowText(FfmpegErrorText(AVERROR(ENOMEM)), function, __LINE__);
+        ThrowText(FFmpegErrorText(AVERROR(ENOMEM)), function, __LINE__);
     }
     frame->format = AV_PIX_FMT_YUVJ420P;
     frame->width = width;
@@ -249,7 +239,7 @@ AVFrame* ToYuvj420(const heif_image* image, AVPixelFormat source, const char* fu
     frame->color_range = AVCOL_RANGE_JPEG;
     const int rc = av_frame_get_buffer(frame.get(), 32);
     if (rc < 0) {
-        ThrowText(FfmpegErrorText(rc), function, __LINE__);
+        ThrowText(FFmpegErrorText(rc), function, __LINE__);
     }
 
     const heif_channel channels[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
@@ -465,16 +455,7 @@ int HeicLoader::GetRotation() const {
         FW_LOG(LOG_WARN, "parse exif information error (%d)", rc);
         return 0;
     }
-    switch (record.orientation) {
-        case 3:
-            return 180;
-        case 6:
-            return 90;
-        case 8:
-            return 270;
-        default:
-            return 0;
-    }
+    return RotationOfExifOrientation(record.orientation);
 }
 
 AVFrame* HeicLoader::GetFrame() const {
@@ -483,11 +464,11 @@ AVFrame* HeicLoader::GetFrame() const {
     }
     FramePtr frame(av_frame_clone(picture_));
     if (frame == nullptr) {
-        ThrowText(FfmpegErrorText(AVERROR(ENOMEM)), "GetFrame", __LINE__);
+        ThrowText(FFmpegErrorText(AVERROR(ENOMEM)), "GetFrame", __LINE__);
     }
     const int rc = av_frame_make_writable(frame.get());
     if (rc < 0) {
-        ThrowText(FfmpegErrorText(rc), "GetFrame", __LINE__);
+        ThrowText(FFmpegErrorText(rc), "GetFrame", __LINE__);
     }
     return frame.release();
 }

@@ -5,16 +5,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "app/FFmpegDecodeHelpers.h"
 #include "app/HeicLoader.h"
 #include "base/CLog.h"
-
-namespace {
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-
-}  // namespace
 
 HeicMediaInfo::HeicMediaInfo(CApplication* application, const char* uuid) : MediaFileResource(application, uuid) {}
 
@@ -23,7 +16,7 @@ HeicMediaInfo::~HeicMediaInfo() = default;
 bool HeicMediaInfo::ProbeFormat() {
     Clear();
     thumbnail_.reset();
-    std::unique_ptr<AVFrame, FrameDeleter> frame;
+    FramePtr frame;
     int rotation = 0;
     int codecId = 0;
     try {
