@@ -31,6 +31,8 @@ pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
 pkg_check_modules(LIBASS REQUIRED IMPORTED_TARGET libass)
 find_package(fmt REQUIRED)
 pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
+# HEIC pictures: container parsing, grid assembly and HEVC decoding of still images.
+pkg_check_modules(LIBHEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 # Local fonts: fontconfig reads and matches them, FreeType opens their faces.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/FFmpegMediaInfo.h"
+#include "app/HeicMediaInfo.h"
 #include "base/CLog.h"
 #include "base/FileUtil.h"
 
@@ -40,8 +41,12 @@ MediaFileResource* CreateMediaFileResource(CApplication* application, const char
         return nullptr;
     }
     if (extension == ".heic") {
-        FW_LOG(LOG_WARN, "HEIC pictures cannot be read yet: %s", path);
-        return nullptr;
+        auto picture = std::make_unique<HeicMediaInfo>(application, uuid);
+        if (!picture->GetInfo(path)) {
+            FW_LOG(LOG_WARN, "media file refused, it cannot be read: %s", path);
+            return nullptr;
+        }
+        return picture.release();
     }
 
     auto resource = std::make_unique<FFmpegMediaInfo>(application, uuid);

@@ -9,7 +9,7 @@ class CApplication;
 class MediaFileResource;
 
 // A probed resource owned by the caller, or null (no extension, an excluded extension, an
-// unreadable file, a HEIC picture, or a non-picture shorter than 0.04 s).
+// unreadable file, or a non-picture shorter than 0.04 s). ".heic" files are read by the HEIC loader.
 MediaFileResource* CreateMediaFileResource(CApplication* application, const char* path, const char* uuid);
 
 // Lower-case extensions, dot included, that are never opened as media.

@@ -122,3 +122,18 @@ private:
     void StoreField(const ExifIfdEntry& entry);
     void ReadGps(const uint8_t* data, uint64_t length, uint64_t start, uint64_t count);
 };
+
+// The clockwise turn (0, 90, 180 or 270 degrees) that shows a picture of EXIF orientation `value`
+// upright: 3 gives 180, 6 gives 90, 8 gives 270; every other value (mirrored ones too) gives 0.
+inline int RotationOfExifOrientation(int value) {
+    switch (value) {
+        case 3:
+            return 180;
+        case 6:
+            return 90;
+        case 8:
+            return 270;
+        default:
+            return 0;
+    }
+}

@@ -21,7 +21,9 @@ extern "C" {
 #include <cstring>
 #include <numeric>
 
+#include "app/ExifReader.h"
 #include "app/FFmpegColorParameter.h"
+#include "app/FFmpegDecodeHelpers.h"
 #include "base/CLog.h"
 #include "platform/LocalMediaInput.h"
 #include "resource/CSubtitleTrack.h"
@@ -30,22 +32,6 @@ namespace {
 
 constexpr int64_t kMicrosecondsPerSecond = 1000000;
 constexpr int64_t kDefaultVideoBitrate = 1000000;
-
-std::string ErrorText(int code) {
-    char text[64] = {};
-    av_strerror(code, text, sizeof(text));
-    return text;
-}
-
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 
 void CopyMetadata(const AVDictionary* from, std::map<std::string, std::string>& to) {
     const AVDictionaryEntry* entry = nullptr;
@@ -111,16 +97,7 @@ int NewRotation(const AVFrame* frame, const AVStream* stream) {
     const AVDictionaryEntry* entry = nullptr;
     while ((entry = av_dict_get(frame->metadata, "", entry, AV_DICT_IGNORE_SUFFIX)) != nullptr) {
         if (strncasecmp(entry->key, "orientation", 11) == 0) {
-            switch (entry->value != nullptr ? std::atoi(entry->value) : 0) {
-                case 3:
-                    return 180;
-                case 6:
-                    return 90;
-                case 8:
-                    return 270;
-                default:
-                    return 0;
-            }
+            return RotationOfExifOrientation(entry->value != nullptr ? std::atoi(entry->value) : 0);
         }
     }
     size_t size = 0;
@@ -208,43 +185,7 @@ bool FFmpegMediaInfo::OpenDecoders() {
         return false;
     }
     for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
-        decoders_.push_back(nullptr);
-        const AVStream* stream = formatContext_->streams[i];
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-        if (codec == nullptr) {
-            char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
-            av_fourcc_make_string(tag, stream->codecpar->codec_tag);
-            for (char& c : tag) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
-            codec = avcodec_find_decoder_by_name(tag);
-            if (codec == nullptr) {
-                FW_LOG(LOG_WARN, "decoder for track %d (%s) not found.", stream->id, tag);
-                continue;
-            }
-        }
-        AVCodecContext* decoder = avcodec_alloc_context3(codec);
-        if (decoder == nullptr) {
-            FW_LOG(LOG_WARN, "create decoder for track %d failed.", stream->id);
-            continue;
-        }
-        int rc = avcodec_parameters_to_context(decoder, stream->codecpar);
-        if (rc < 0) {
-            FW_LOG(LOG_WARN, "copy codec parameters for track %d failed. (%s)", stream->id,
-                   ErrorText(rc).c_str());
-            avcodec_free_context(&decoder);
-            continue;
-        }
-        rc = avcodec_open2(decoder, codec, nullptr);
-        if (rc < 0) {
-            FW_LOG(LOG_WARN, "open codec for track %d failed. (%s)", stream->id, ErrorText(rc).c_str());
-            avcodec_free_context(&decoder);
-            continue;
-        }
-        if (decoder->codec_type == AVMEDIA_TYPE_VIDEO && decoder->pix_fmt == AV_PIX_FMT_NONE) {
-            decoder->pix_fmt = AV_PIX_FMT_YUV420P;
-        }
-        decoders_.back() = decoder;
+        decoders_.push_back(OpenStreamDecoder(formatContext_->streams[i], 0, false));
     }
     return true;
 }
@@ -616,53 +557,6 @@ bool FFmpegMediaInfo::InitFilterGraph(AVStream* stream, const char* description)
         description == nullptr) {
         return false;
     }
-    const AVCodecContext* decoder = decoders_[stream->index];
-    avfilter_graph_free(&filterGraph_);
-    filterGraph_ = avfilter_graph_alloc();
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    bool ok = filterGraph_ != nullptr && outputs != nullptr && inputs != nullptr;
-
-    if (ok) {
-        char arguments[512] = {};
-        std::snprintf(arguments, sizeof(arguments),
-                      "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", decoder->width,
-                      decoder->height, decoder->pix_fmt, stream->time_base.num, stream->time_base.den,
-                      decoder->sample_aspect_ratio.num, decoder->sample_aspect_ratio.den);
-        ok = avfilter_graph_create_filter(&bufferSource_, avfilter_get_by_name("buffer"), "in", arguments,
-                                          nullptr, filterGraph_) >= 0;
-        if (!ok) {
-            FW_LOG(LOG_WARN, "Cannot create buffer source");
-        }
-    }
-    if (ok) {
-        ok = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                          nullptr, filterGraph_) >= 0;
-        if (!ok) {
-            FW_LOG(LOG_INFO, "Cannot create buffer sink");
-        }
-    }
-    if (ok) {
-        const AVPixelFormat formats[] = {AV_PIX_FMT_RGB24, AV_PIX_FMT_NONE};
-        ok = av_opt_set_int_list(bufferSink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) >=
-             0;
-        if (!ok) {
-            FW_LOG(LOG_INFO, "Cannot set output pixel format");
-        }
-    }
-    if (ok) {
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = bufferSource_;
-        outputs->pad_idx = 0;
-        outputs->next = nullptr;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = bufferSink_;
-        inputs->pad_idx = 0;
-        inputs->next = nullptr;
-        ok = avfilter_graph_parse_ptr(filterGraph_, description, &inputs, &outputs, nullptr) >= 0 &&
-             avfilter_graph_config(filterGraph_, nullptr) >= 0;
-    }
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
-    return ok;
+    return BuildRgbFilterGraph(DecoderFilterInput(decoders_[stream->index], stream), description, &filterGraph_,
+                               &bufferSource_, &bufferSink_);
 }

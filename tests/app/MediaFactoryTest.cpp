@@ -53,7 +53,8 @@ TEST_F(MediaFactoryTest, NamesThatAreNeverMedia) {
         std::filesystem::copy_file(File("clip.mp4"), path, std::filesystem::copy_options::overwrite_existing);
         EXPECT_EQ(nullptr, Create(path)) << name;
     }
-    EXPECT_TRUE(log.Has(LOG_WARN, "HEIC pictures cannot be read yet"));
+    // A video named .heic goes to the HEIC loader, which refuses it.
+    EXPECT_TRUE(log.Has(LOG_WARN, "media file refused, it cannot be read"));
     EXPECT_EQ(nullptr, Create(""));
     EXPECT_EQ(1u, ExcludedMediaExtensions().count(".pdf"));
 }

@@ -488,3 +488,15 @@ TEST_F(MediaImportTest, ImportOneFileAtOnce) {
 }
 
 }  // namespace
+
+TEST_F(MediaImportTest, HeicPicturesGoThroughTheHeicLoader) {
+    ASSERT_TRUE(fwtest::RunTool({"heif-enc", "-q", "50", "-o", File("photo.heic"), File("wide.png")}));
+    std::filesystem::copy_file(File("square.png"), File("fake.heic"), std::filesystem::copy_options::overwrite_existing);
+    Import({"photo.heic", "fake.heic"}, "");
+    EXPECT_EQ(std::vector<std::string>{File("fake.heic")}, log.errors);
+    auto* photo = dynamic_cast<MediaFileResource*>(Mapped("photo.heic"));
+    ASSERT_NE(nullptr, photo);
+    EXPECT_EQ("HEIC", photo->OpenWith());
+    EXPECT_TRUE(photo->IsImage());
+    EXPECT_EQ(nullptr, Mapped("fake.heic"));
+}
