@@ -25,47 +25,17 @@
 #include "resource/TextEffectResource.h"
 #include "subtitle/AssAttributeImpl.h"
 #include "subtitle/AssExport.h"
-#include "support/RunTool.h"
+#include "support/SubtitleBench.h"
 #include "text/GlyphCache.h"
 #include "text/SsaRenderer.h"
 
-using Clock = std::chrono::steady_clock;
+using fwbench::Clock;
 
 namespace {
 
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Five styled lines, one with a gradient, animated in.
-const char* const kScript = R"LUA(
-function init() return true end
-function execute(n)
-  local doc = document.get()
-  local st = style.new() st:set_fname('DejaVu Sans') st:set_fsize(60) doc:append(st)
-  for i = 0, 4 do
-    local d = dialog.new()
-    d:set_text('Line ' .. i .. ': the quick brown fox jumps over the lazy dog')
-    d:set_time(0, n) d:set_font('DejaVu Sans', 56) d:set_xy(0.5, 0.15 + i * 0.17) d:set_alignment(5)
-    d:set_border_enable(true) d:set_border_size(3) d:set_shadow_enable(true)
-    if i == 2 then d:set_color_mode(1) d:set_gradient_color(util.pack(255, 0, 0), util.pack(0, 0, 255)) end
-    d:set_animation(i % 2 == 0 and 13 or 1) d:set_animation_time(n)
-    doc:append(d)
-    d:start_fmt() d:fmt_all() d:animate_fmt() d:end_fmt()
-  end
-  return true
-end
-)LUA";
-
-double msSince(Clock::time_point begin) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-}
-
-double ffmpegSeconds(const std::string& filter, int frames) {
-    const auto begin = Clock::now();
-    const bool ok = fwtest::RunTool({"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-                                     "color=black:s=1920x1080:r=25:d=" + std::to_string(frames / 25.0), "-vf", filter,
-                                     "-f", "null", "-"});
-    return ok ? msSince(begin) / 1000.0 : -1;
-}
+const std::string kScript = fwbench::PackageScript("DejaVu Sans");
 
 struct Target {
     GLuint texture = 0;
@@ -107,14 +77,14 @@ void glyphBench() {
         auto begin = Clock::now();
         const auto image = glte::makeGlyphImage(bitmap.buffer, static_cast<int>(bitmap.width),
                                                 static_cast<int>(bitmap.rows), bitmap.pitch);
-        ours += msSince(begin);
+        ours += fwbench::msSince(begin);
         if (!image || image->byteCount() == 0) {
             continue;
         }
         FT_Load_Glyph(face, index, FT_LOAD_DEFAULT);
         begin = Clock::now();
         FT_Render_Glyph(face->glyph, FT_RENDER_MODE_SDF);
-        theirs += msSince(begin);
+        theirs += fwbench::msSince(begin);
         ++count;
     }
     FT_Done_Face(face);
@@ -164,14 +134,14 @@ int main(int argc, char** argv) {
     auto begin = Clock::now();
     attribute.render(&slot, static_cast<int>(target.framebuffer), 0, size);
     glFinish();
-    const double firstMs = msSince(begin);
+    const double firstMs = fwbench::msSince(begin);
     begin = Clock::now();
     for (int i = 1; i <= frames; ++i) {
         glClear(GL_COLOR_BUFFER_BIT);
         attribute.render(&slot, static_cast<int>(target.framebuffer), static_cast<std::uint64_t>(i) * 40, size);
         glFinish();
     }
-    const double perFrame = msSince(begin) / frames;
+    const double perFrame = fwbench::msSince(begin) / frames;
     const std::string ass = morvanta::ass::document_format(attribute.document());
     delete slot;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -180,23 +150,13 @@ int main(int argc, char** argv) {
     ReleaseTextEngineResources();
     compiler.doneCurrent();
 
-    const std::string file = std::string(folder) + "/x.ass";
-    WriteStringToFile(ass, file);
-    const double withAss = ffmpegSeconds("ass=" + file, frames);
-    const double plain = ffmpegSeconds("null", frames);
-    std::remove(file.c_str());
     std::remove(config->init.c_str());
     rmdir(folder);
 
     std::printf("text engine on llvmpipe, 1920x1080, %d frames\n", frames);
     std::printf("  first frame (script, ASS text, libass load, draw)  : %8.3f ms\n", firstMs);
     std::printf("  AssAttributeImpl::render with SsaRenderer per frame: %8.3f ms\n", perFrame);
-    if (withAss >= 0 && plain >= 0) {
-        std::printf("  baseline ffmpeg ass filter per frame              : %8.3f ms (%.3f with, %.3f without)\n",
-                    (withAss - plain) * 1000.0 / frames, withAss * 1000.0 / frames, plain * 1000.0 / frames);
-    } else {
-        std::printf("  baseline ffmpeg ass filter: ffmpeg failed\n");
-    }
+    fwbench::PrintAssFilterBaseline(ass, frames);
     glyphBench();
     return 0;
 }

@@ -107,12 +107,7 @@ AssAttributeImpl::AssAttributeImpl(Resource* resource, std::string path)
 
 AssAttributeImpl::AssAttributeImpl(const AssAttributeImpl& other) : SubtitleAttributeBase() {
     std::lock_guard<std::mutex> lock(other.mutex_);
-    _attribute = other._attribute;
-    _path = other._path;
-    _resource = other._resource;
-    _document = other._document ? other._document.clone() : AssDocument();
-    _start = other._start;
-    _end = other._end;
+    copyFromLocked(other);  // no renderer yet, dirty, render size (-1, -1)
 }
 
 AssAttributeImpl::~AssAttributeImpl() {
@@ -390,24 +385,4 @@ std::u16string AssAttributeImpl::currentContent() {
         content += dialogue.Text();
     }
     return content;
-}
-
-AssDocument AssAttributeImpl::document() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return _document;
-}
-
-AssSize AssAttributeImpl::renderSize() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return _renderSize;
-}
-
-double AssAttributeImpl::startSec() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return _start;
-}
-
-double AssAttributeImpl::endSec() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return _end;
 }

@@ -58,16 +58,21 @@ public:
     std::u16string currentContent() override;
 
     // A handle on the current document (null before Init).
-    morvanta::ass::AssDocument document() const;
+    morvanta::ass::AssDocument document() const { return lockedCopy(_document); }
     std::unique_lock<std::mutex> documentLock() { return std::unique_lock<std::mutex>(mutex_); }
-    morvanta::ass::AssSize renderSize() const;
-    double startSec() const;
-    double endSec() const;
+    morvanta::ass::AssSize renderSize() const { return lockedCopy(_renderSize); }
+    double startSec() const { return lockedCopy(_start); }
+    double endSec() const { return lockedCopy(_end); }
     bool isDirty() const { return _dirty.load(); }
     // The libass time of the last render, in ms.
     std::uint64_t lastRenderTimeMs() const { return lastRenderTimeMs_.load(); }
 
 private:
+    template <class T>
+    T lockedCopy(const T& member) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return member;
+    }
     bool initLocked();
     bool initFromTemplate();
     bool initFromFile();
