@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "text/GlyphCache.h"
 #include "text/SsaRenderer.h"
 #include "text/TextGlTarget.h"
 #include "text/TextPrograms.h"
@@ -203,4 +204,18 @@ TEST_F(SsaRendererTest, ReleaseQueuesTheTexturesAndTheNextFrameMakesNewOnes) {
     draw({{0, 0, 2, 2, 1, 0xFF000000u, coverage.data()}});  // flushes the queue first
     EXPECT_NE(SsaRenderer::instance().coverageTexture(), 0u);
     EXPECT_EQ(covered(target_->read()).size(), 4u);  // the old slot still draws
+}
+
+TEST_F(SsaRendererTest, ReleasingTheEngineFreesEverythingPending) {
+    std::vector<std::uint8_t> coverage(4, 255);
+    draw({{0, 0, 2, 2, 1, 0xFF000000u, coverage.data()}});
+    const GLuint texture = SsaRenderer::instance().coverageTexture();
+    const glte::TextureReleaseHook hook = glte::textureReleaseHook();
+    ASSERT_TRUE(hook);
+    ReleaseTextEngineResources();
+    EXPECT_FALSE(glIsTexture(texture));  // queued and flushed at once
+    EXPECT_EQ(glte::GLDeleteQueue::instance().pending(), 0u);
+    EXPECT_FALSE(glte::textureReleaseHook());
+    EXPECT_TRUE(glte::FontCache::instance().fonts().empty());
+    glte::textureReleaseHook() = hook;  // the engine set-up runs once per process
 }

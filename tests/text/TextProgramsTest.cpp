@@ -172,11 +172,20 @@ TEST_F(TextProgramsTest, AllProgramsLinkOnceAndTheSetUpRunsOnce) {
     ASSERT_TRUE(missingGlyphImage());
     EXPECT_EQ(missingGlyphImage()->byteCount(), 2016);
     ASSERT_TRUE(textureReleaseHook());
-    GLuint name = 42;
-    textureReleaseHook()(name);
-    EXPECT_EQ(name, 0u);
-    EXPECT_EQ(GLDeleteQueue::instance().pending(), 1u);
     GLDeleteQueue::instance().flush();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    {
+        // A glyph image hands its texture to the queue when it dies.
+        CharImage image(std::vector<std::uint8_t>(4, 0), 2, 2, 2, 2, 0.0f);
+        image.setTextureId(name);
+    }
+    EXPECT_EQ(GLDeleteQueue::instance().pending(), 1u);
+    EXPECT_TRUE(glIsTexture(name));
+    GLDeleteQueue::instance().flush();
+    EXPECT_FALSE(glIsTexture(name));
 }
 
 TEST_F(TextProgramsTest, OrthoMatricesMapPixelsToClipSpace) {
