@@ -35,3 +35,6 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 # Local fonts: fontconfig reads and matches them, FreeType opens their faces.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+
+# Audio output of the previews: RtAudio over ALSA or PulseAudio.
+pkg_check_modules(RTAUDIO REQUIRED IMPORTED_TARGET rtaudio)
