@@ -26,7 +26,8 @@ bool AudioResamples::init(int inChannels, AVSampleFormat inFormat, int inRate, i
     av_channel_layout_uninit(&outLayout);
     av_channel_layout_uninit(&inLayout);
     outChannels = outChannelCount;
-    if (made < 0 || context == nullptr || swr_init(context) < 0) {
+    configured = made >= 0 && context != nullptr;
+    if (!configured || swr_init(context) < 0) {
         FW_LOG(LOG_ERROR, "audio-log:swr_init failed");
         return false;
     }
@@ -40,8 +41,8 @@ void AudioResamples::close() {
 }
 
 void AudioResamples::reset() {
-    if (context == nullptr) {
-        return;
+    if (context == nullptr || !configured) {
+        return;  // nothing to start again before the first init
     }
     swr_close(context);
     if (swr_init(context) < 0) {

@@ -36,4 +36,5 @@ public:
 private:
     int outChannels = 2;
     SwrContext* context = nullptr;
+    bool configured = false;  // the context holds the formats of an init
 };

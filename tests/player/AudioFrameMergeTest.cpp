@@ -42,7 +42,7 @@ TEST(AudioFrameMergeTest, WithoutActiveTracksBlocksAreSilentUpToTheEndBlock) {
 
 TEST(AudioFrameMergeTest, AFramesSamplesLandAtItsPositionInTheBlock) {
     AudioMap audio;
-    FeedConstant(audio.AddTrack(2.0, 1.0), 88200, 1024, 1024, 0.5f);
+    audio.Feed(audio.AddTrack(2.0, 1.0), 88200, 1024, 1024, 0.5f);
     AudioFrameMerge merge;
     merge.initMerge(&audio.map, 0.0, 3.0);
     ASSERT_TRUE(merge.hasTracks());
@@ -67,8 +67,8 @@ TEST(AudioFrameMergeTest, AFramesSamplesLandAtItsPositionInTheBlock) {
 
 TEST(AudioFrameMergeTest, TracksAddWithoutClipping) {
     AudioMap audio;
-    FeedConstant(audio.AddTrack(0, 1), 0, 2048, 1024, 0.7f);
-    FeedConstant(audio.AddTrack(0, 1), 0, 2048, 1024, 0.6f);
+    audio.Feed(audio.AddTrack(0, 1), 0, 2048, 1024, 0.7f);
+    audio.Feed(audio.AddTrack(0, 1), 0, 2048, 1024, 0.6f);
     AudioFrameMerge merge;
     merge.initMerge(&audio.map, 0.0, 1.0);
     Block block(merge.getNextAudioSampleBuffer());
@@ -79,7 +79,7 @@ TEST(AudioFrameMergeTest, TracksAddWithoutClipping) {
 
 TEST(AudioFrameMergeTest, ATracksLastSamplesAreDelivered) {
     AudioMap audio;
-    FeedConstant(audio.AddTrack(0, 2), 0, 88200, 4410, 0.25f);
+    audio.Feed(audio.AddTrack(0, 2), 0, 88200, 4410, 0.25f);
     LogCapture log;
     AudioFrameMerge merge;
     merge.initMerge(&audio.map, 0.0, 2.0);
@@ -100,7 +100,7 @@ TEST(AudioFrameMergeTest, ATracksLastSamplesAreDelivered) {
 
 TEST(AudioFrameMergeTest, SwitchingTheOutputRateRescalesAndConverts) {
     AudioMap audio;
-    FeedConstant(audio.AddTrack(0, 10), 44100, 44100, 1024, 0.5f);
+    audio.Feed(audio.AddTrack(0, 10), 44100, 44100, 1024, 0.5f);
     AudioFrameMerge merge;
     merge.initMerge(&audio.map, 1.0, 10.0);
     EXPECT_EQ(merge.getPosition(), 44100);
@@ -129,7 +129,7 @@ TEST(AudioFrameMergeTest, LevelFactorAndVolumeApplyOncePerFrame) {
     AudioMap audio;
     FrameQueue& queue = audio.AddTrack(0, 1, &property);
     audio.clips[0]->setLevelFactor(std::make_shared<double>(0.5));
-    FeedConstant(queue, 0, 2048, 2048, 1.0f);  // one frame spans two blocks
+    audio.Feed(queue, 0, 2048, 2048, 1.0f);  // one frame spans two blocks
     AudioFrameMerge merge;
     merge.initMerge(&audio.map, 0.0, 1.0);
     for (int b = 0; b < 2; ++b) {
@@ -142,7 +142,7 @@ TEST(AudioFrameMergeTest, LevelFactorAndVolumeApplyOncePerFrame) {
 
 TEST(AudioFrameMergeTest, NonFiniteSumsBecomeSilenceLoggedOncePerBlock) {
     AudioMap audio;
-    FeedConstant(audio.AddTrack(0, 1), 0, 1024, 1024, NAN);
+    audio.Feed(audio.AddTrack(0, 1), 0, 1024, 1024, NAN);
     LogCapture log;
     AudioFrameMerge merge;
     merge.initMerge(&audio.map, 0.0, 1.0);
@@ -170,6 +170,30 @@ TEST(AudioFrameMergeTest, AnAbortedTrackEndsItsBlockWithoutTheEnd) {
     EXPECT_FALSE(block->getIsEndFrame());
     EXPECT_EQ(Samples(*block)[2 * 511], 0.5f);
     EXPECT_EQ(Samples(*block)[2 * 512], 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A converter that yields (next to) nothing: 44100 Hz into 1 Hz gives one frame for every 44100
+// mixed. A block must not mix on in search of frames: it is silence of the full length, logged once.
+TEST(AudioFrameMergeTest, AConverterThatYieldsNothingGivesSilentBlocksLoggedOnce) {
+    AudioMap audio;
+    FrameQueue& queue = audio.AddTrack(0, 10);
+    audio.Feed(queue, 0, 441000, 1024, 0.5f);
+    LogCapture log;
+    AudioFrameMerge merge;
+    merge.setOutputFormat(2, 1);
+    merge.initMerge(&audio.map, 0.0, 10000.0);
+    for (int b = 0; b < 3; ++b) {
+        Block block(merge.getNextAudioSampleBuffer());
+        ASSERT_EQ(block->size(), 1024u * 8);
+        for (size_t i = 0; i < 2048; ++i) {
+            ASSERT_EQ(Samples(*block)[i], 0.0f) << b;
+        }
+    }
+    EXPECT_EQ(CountLines(log, "gives no audio"), 1u);
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(AudioPlayerTest, WithAudioAsMasterBlocksPlayUnchangedWithTheVolume) {
     };
     for (const Case& c : cases) {
         AudioRig rig(SYNC_AUDIO);
-        FeedConstant(rig.audio.AddTrack(0, 1), 0, 44100, 1024, 0.75f);
+        rig.audio.Feed(rig.audio.AddTrack(0, 1), 0, 44100, 1024, 0.75f);
         ASSERT_TRUE(rig.player->open());
         rig.player->setVolume(c.volume);
         rig.player->start(&rig.audio.map, 0.0, 1.0, 1.0);
@@ -153,7 +153,7 @@ TEST(AudioPlayerTest, WithAudioAsMasterBlocksPlayUnchangedWithTheVolume) {
 
 TEST(AudioPlayerTest, TheEndReportsTheAudioEndThenFinishesOnce) {
     AudioRig rig;
-    FeedConstant(rig.audio.AddTrack(0, 0.05), 0, 2205, 1024, 0.5f);
+    rig.audio.Feed(rig.audio.AddTrack(0, 0.05), 0, 2205, 1024, 0.5f);
     ASSERT_TRUE(rig.player->open());
     rig.player->start(&rig.audio.map, 0.0, 0.05, 0.05);
     for (int call = 0; call < 6; ++call) {
@@ -170,7 +170,7 @@ TEST(AudioPlayerTest, TheEndReportsTheAudioEndThenFinishesOnce) {
 
 TEST(AudioPlayerTest, AStartPastTheEndPlaysSilenceAndSignalsNothing) {
     AudioRig rig;
-    FeedConstant(rig.audio.AddTrack(0, 1), 0, 44100, 1024, 0.5f);
+    rig.audio.Feed(rig.audio.AddTrack(0, 1), 0, 44100, 1024, 0.5f);
     ASSERT_TRUE(rig.player->open());
     rig.player->start(&rig.audio.map, 3.0, 1.0, 3.0);
     for (int call = 0; call < 3; ++call) {
@@ -185,7 +185,7 @@ TEST(AudioPlayerTest, AStartPastTheEndPlaysSilenceAndSignalsNothing) {
 TEST(AudioPlayerTest, AFarOffMasterClockHoldsBlocksBackWithSilence) {
     AudioRig rig(SYNC_VIDEO);
     rig.master.store(10.0);
-    FeedConstant(rig.audio.AddTrack(0, 1), 0, 44100, 1024, 0.5f);
+    rig.audio.Feed(rig.audio.AddTrack(0, 1), 0, 44100, 1024, 0.5f);
     ASSERT_TRUE(rig.player->open());
     rig.player->start(&rig.audio.map, 0.0, 1.0, 1.0);
     for (float sample : rig.Pull(2048)) {
@@ -199,7 +199,7 @@ TEST(AudioPlayerTest, AFarOffMasterClockHoldsBlocksBackWithSilence) {
 
 TEST(AudioPlayerTest, PlayingThroughTheSinkReachesTheEnd) {
     AudioRig rig;
-    FeedConstant(rig.audio.AddTrack(0, 0.3), 0, 13230, 1024, 0.5f);
+    rig.audio.Feed(rig.audio.AddTrack(0, 0.3), 0, 13230, 1024, 0.5f);
     ASSERT_TRUE(rig.player->open());
     rig.player->start(&rig.audio.map, 0.0, 0.3, 0.3);
     rig.player->play();
@@ -215,7 +215,7 @@ TEST(AudioPlayerTest, PlayingThroughTheSinkReachesTheEnd) {
 
 TEST(AudioPlayerTest, ADeviceWithAnotherRateReopensAndContinuesRescaled) {
     AudioRig rig;
-    FeedConstant(rig.audio.AddTrack(0, 10), 44100, 44100 * 2, 4410, 0.5f);
+    rig.audio.Feed(rig.audio.AddTrack(0, 10), 44100, 44100 * 2, 4410, 0.5f);
     ASSERT_TRUE(rig.player->open());
     EXPECT_EQ(rig.player->getSampleRate(), 44100u);
     rig.player->start(&rig.audio.map, 1.0, 10.0, 10.0);

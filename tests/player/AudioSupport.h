@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MergeSupport.h"
@@ -12,6 +13,22 @@
 #include "support/LogCapture.h"
 
 struct AudioMap {
+    AudioMap() = default;
+    AudioMap(const AudioMap&) = delete;
+    AudioMap& operator=(const AudioMap&) = delete;
+    ~AudioMap() {
+        for (FrameQueue* queue : queues) {
+            queue->setActive(false);
+        }
+        for (std::thread& feeder : feeders) {
+            feeder.join();
+        }
+    }
+
+    // Feeds the queue from a thread of its own (queues hold 7 frames): frames of `perFrame`
+    // samples of `value` covering [from, from + total) samples, then the end.
+    void Feed(FrameQueue& queue, int64_t from, int64_t total, int perFrame, float value);
+
     SourceMap map;
     std::vector<AudioSource*> clips;
     std::vector<FrameQueue*> queues;
@@ -30,9 +47,12 @@ struct AudioMap {
         queues.push_back(&lane->frameQueue());
         return lane->frameQueue();
     }
+
+    std::vector<std::thread> feeders;
 };
 
-// Frames of `perFrame` samples of `value` covering [from, from + total) samples, queued and finished.
+// Frames of `perFrame` samples of `value` covering [from, from + total) samples, queued and finished
+// on the calling thread.
 inline void FeedConstant(FrameQueue& queue, int64_t from, int64_t total, int perFrame, float value) {
     for (int64_t at = from; at < from + total; at += perFrame) {
         const int samples = static_cast<int>(std::min<int64_t>(perFrame, from + total - at));
@@ -51,4 +71,8 @@ inline size_t CountLines(const LogCapture& log, const std::string& text) {
         count += line.message.find(text) != std::string::npos ? 1 : 0;
     }
     return count;
+}
+
+inline void AudioMap::Feed(FrameQueue& queue, int64_t from, int64_t total, int perFrame, float value) {
+    feeders.emplace_back([&queue, from, total, perFrame, value] { FeedConstant(queue, from, total, perFrame, value); });
 }
