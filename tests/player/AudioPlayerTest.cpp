@@ -197,6 +197,35 @@ TEST(AudioPlayerTest, AFarOffMasterClockHoldsBlocksBackWithSilence) {
     EXPECT_EQ(out[0], 0.5f);
 }
 
+TEST(AudioPlayerTest, AFrameStepDropsTheBlocksBeforeTheClock) {
+    struct Case {
+        const char* name;
+        double duration;
+        double master;
+        int64_t position;  // of the merge after the step; -1 when the end was reached
+    };
+    const Case cases[] = {
+        {"inside the audio", 1.0, 0.1, 6 * 1024},  // the block at 5120 samples is the first not before 0.1 s
+        {"past the end", 0.05, 0.5, -1},
+    };
+    for (const Case& c : cases) {
+        AudioRig rig;
+        rig.audio.Feed(rig.audio.AddTrack(0, c.duration), 0, static_cast<int64_t>(c.duration * 44100), 1024, 0.5f);
+        ASSERT_TRUE(rig.player->open());
+        rig.player->start(&rig.audio.map, 0.0, c.duration, c.duration);
+        rig.master.store(c.master);
+        rig.player->stepToClock();
+        if (c.position < 0) {
+            EXPECT_EQ(rig.Finished(), 1) << c.name;
+            continue;
+        }
+        EXPECT_EQ(rig.Finished(), 0) << c.name;
+        EXPECT_EQ(rig.player->getMergePosition(), c.position) << c.name;
+        EXPECT_EQ(rig.Pull(16)[0], 0.5f) << c.name << ": the kept block plays next";
+        EXPECT_EQ(rig.player->getMergePosition(), c.position) << c.name;
+    }
+}
+
 TEST(AudioPlayerTest, PlayingThroughTheSinkReachesTheEnd) {
     AudioRig rig;
     rig.audio.Feed(rig.audio.AddTrack(0, 0.3), 0, 13230, 1024, 0.5f);
