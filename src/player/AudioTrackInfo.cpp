@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include "AudioSampleBuffer.h"
@@ -76,6 +77,13 @@ bool AudioTrackInfo::takeFrame(bool* ended) {
             return false;
         }
         if (frame->nb_samples <= 0 || frame->data[0] == nullptr) {
+            freeAVFrame(&frame);
+            continue;
+        }
+        // Only interleaved float frames whose first plane holds every sample are read.
+        if (frame->format != AV_SAMPLE_FMT_FLT || frame->linesize[0] < frame->nb_samples * channels * formatSize) {
+            FW_LOG(LOG_ERROR, "audio-log:skipping a frame of format %d with %d samples", frame->format,
+                   frame->nb_samples);
             freeAVFrame(&frame);
             continue;
         }

@@ -128,7 +128,9 @@ void CAudioPlayer::pause() {
     }
     const uint32_t rate = sampleRate.load();
     const double now = playerTime.seconds();
-    const auto gap = static_cast<int32_t>(static_cast<double>(bufferEnd) - now * rate);
+    // At most as much silence as the synchronisation would hold a block back for (2 s).
+    const double gapFrames = std::min(static_cast<double>(bufferEnd) - now * rate, 2.0 * rate);
+    const auto gap = static_cast<int32_t>(gapFrames);
     if (gap >= kMinimumGapFrames) {
         playBuffer = std::make_unique<AudioSampleBuffer>();
         playBuffer->resize(static_cast<size_t>(gap) * kBytesPerFrame);

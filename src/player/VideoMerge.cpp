@@ -21,7 +21,7 @@ VideoMerge::~VideoMerge() {
 }
 
 bool VideoMerge::merge(SourceMap* map, FrameQueue* target, double start, double end, double limit, double rate) {
-    if (map == nullptr || target == nullptr || !(rate > 0.0)) {
+    if (map == nullptr || target == nullptr || !(rate > 0.0) || !std::isfinite(rate)) {
         return false;
     }
     std::lock_guard<std::mutex> guard(lock);

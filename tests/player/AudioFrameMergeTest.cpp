@@ -153,6 +153,26 @@ TEST(AudioFrameMergeTest, NonFiniteSumsBecomeSilenceLoggedOncePerBlock) {
     EXPECT_EQ(CountLines(log, "NaN/+-Inf"), 1u);
 }
 
+TEST(AudioFrameMergeTest, AFrameThatIsNotInterleavedFloatIsSkipped) {
+    AudioMap audio;
+    FrameQueue& queue = audio.AddTrack(0, 1);
+    AVFrame* planar = allocAVFrame();
+    planar->format = AV_SAMPLE_FMT_FLTP;
+    planar->nb_samples = 1024;
+    av_channel_layout_default(&planar->ch_layout, 2);
+    av_frame_get_buffer(planar, 0);
+    queue.push(planar);
+    queue.push(AudioFrame(0, 1024, 0.5f));
+    queue.finish();
+    LogCapture log;
+    AudioFrameMerge merge;
+    merge.initMerge(&audio.map, 0.0, 1.0);
+    Block block(merge.getNextAudioSampleBuffer());
+    EXPECT_EQ(Samples(*block)[0], 0.5f);
+    EXPECT_EQ(Samples(*block)[2047], 0.5f);
+    EXPECT_TRUE(log.Has(LOG_ERROR, "audio-log:skipping a frame"));
+}
+
 TEST(AudioFrameMergeTest, AnAbortedTrackEndsItsBlockWithoutTheEnd) {
     AudioMap audio;
     FrameQueue& queue = audio.AddTrack(0, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -83,6 +84,8 @@ TEST(VideoMergeTest, ABusyMergeRefusesAJobAndAnAbortEndsItWithoutTheFinishMark) 
     VideoMerge merge([&positions](double) { positions.fetch_add(1); });
     EXPECT_FALSE(merge.merge(nullptr, &queue, 0, 1, 1, 25.0));
     EXPECT_FALSE(merge.merge(map.get(), nullptr, 0, 1, 1, 25.0));
+    EXPECT_FALSE(merge.merge(map.get(), &queue, 0, 1, 1, 0.0));
+    EXPECT_FALSE(merge.merge(map.get(), &queue, 0, 1, 1, INFINITY)) << "a step of 0 would never advance";
 
     ASSERT_TRUE(merge.merge(map.get(), &queue, 0.0, 100.0, 100.0, 25.0));
     while (queue.size() < queue.capacity()) {
