@@ -40,3 +40,5 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
 # Colour management of the LUT filter.
 pkg_check_modules(OCIO REQUIRED IMPORTED_TARGET OpenColorIO)
+# Audio output of the previews: RtAudio over ALSA or PulseAudio.
+pkg_check_modules(RTAUDIO REQUIRED IMPORTED_TARGET rtaudio)

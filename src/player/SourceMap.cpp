@@ -7,6 +7,7 @@
 
 #include "model/BlockResource.h"
 #include "player/ItemWatcher.h"
+#include "player/MergeTools.h"
 #include "player/PlayerEffects.h"
 
 namespace {
@@ -69,6 +70,7 @@ void DeleteAll(const Pointers& pointers) {
 // ---- SourceTrack ----
 
 SourceTrack::~SourceTrack() {
+    detachMergeTool(getAttachment(kMergeToolKey));
     DeleteAll(mediaListVector);
     DeleteAll(effectListVector);
     DeleteAll(zeroLength);
@@ -196,6 +198,7 @@ void* SourceTrack::getAttachment(const std::string& name) const {
 // ---- SourceMap ----
 
 SourceMap::~SourceMap() {
+    detachMergeTool(getAttachment(kMergeToolKey));
     DeleteAll(trackList);
     DeleteAll(effectTrackList);
     DeleteAll(subtitleTrackList);
