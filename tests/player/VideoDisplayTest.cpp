@@ -29,13 +29,14 @@ struct Display {
         player = std::make_unique<CVideoPlayer>(
             [this] { return syncType.load(); }, [this](double, bool) { reports.fetch_add(1); },
             [this] { return masterTime.load(); },
+            // Counted before the note: the note wakes the waiters, who read the counts.
             [this] {
-                Note("finished");
                 finished.fetch_add(1);
+                Note("finished");
             },
             [this] {
-                Note("seek");
                 seekShown.fetch_add(1);
+                Note("seek");
             },
             nullptr, nullptr, clock, std::move(control));
     }
