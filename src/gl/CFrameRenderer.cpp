@@ -264,7 +264,8 @@ void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
         chain_->render(node, targets, w, h);
     }
     VideoTexture* result = drawLayers(node, target, w, h);
-    if (result != target && mainFbo_->bind(target, false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+    if (result != target && result->getTexture() != 0 &&
+        mainFbo_->bind(target, false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
         glEnable(GL_BLEND);
         drawTexture(result->getTexture());
         glDisable(GL_BLEND);

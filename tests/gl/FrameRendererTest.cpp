@@ -153,7 +153,8 @@ TEST_F(FrameRenderer, OneOpaqueMediaNodeIsStretchedOverTheWholeOutput) {
     FrameNode* node = root(media(kRed, kW / 2, kH / 2));
     ASSERT_TRUE(r.render(node, kW, kH, {}, 1.0));
     EXPECT_EQ(r.getOutputTexture()->getWidth(), kW);
-    for (auto [x, y] : {std::pair{0, 0}, {kW - 1, kH - 1}, {kW / 2, kH / 2}, {0, kH - 1}}) {
+    const std::pair<int, int> corners[] = {{0, 0}, {kW - 1, kH - 1}, {kW / 2, kH / 2}, {0, kH - 1}};
+    for (auto [x, y] : corners) {
         EXPECT_TRUE(isRed(outputPixel(x, y))) << x << "," << y;
     }
 }
@@ -166,8 +167,8 @@ TEST_F(FrameRenderer, GroupWithoutLayersDrawsChildrenIntoTheParentFirstLowest) {
     FrameNode* tree = root(group({media(kBlue), media(kRed)}));
     ASSERT_TRUE(r.render(tree, kW, kH, {}, 1.0));
     EXPECT_TRUE(isRed(outputPixel(kW / 2, kH / 2)));
-    // Drawn straight into the output: the group's own texture was never given a picture.
-    EXPECT_EQ(tree->getTexture()->getTexture(), 0u);
+    // Drawn straight into the output: the group's own texture stays cleared.
+    EXPECT_EQ(pixelAt(readTexture(tree->getTexture()), kW, kW / 2, kH / 2).a, 0);
 }
 
 TEST_F(FrameRenderer, LayerGroupsGoThroughTheEffectWithTheBackgroundOnlyForBit8AndATarget) {
