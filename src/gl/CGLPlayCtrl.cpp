@@ -32,10 +32,7 @@ CGLPlayCtrl::~CGLPlayCtrl() {
     {
         std::unique_lock<std::mutex> guard(displayMutex);
         stopped = true;
-        pendingFrame = nullptr;
-        prefetchFrame = nullptr;
-        currentFrame = nullptr;
-        displayCond.notify_all();
+        dropFramesLocked();
         displayCond.wait(guard, [this] { return waiters == 0; });
     }
     if (device == nullptr) {
@@ -243,10 +240,14 @@ void CGLPlayCtrl::stop() {
     {
         std::lock_guard<std::mutex> guard(displayMutex);
         stopped = true;
-        pendingFrame = nullptr;
-        prefetchFrame = nullptr;
-        currentFrame = nullptr;
+        dropFramesLocked();
     }
+}
+
+void CGLPlayCtrl::dropFramesLocked() {
+    pendingFrame = nullptr;
+    prefetchFrame = nullptr;
+    currentFrame = nullptr;
     displayCond.notify_all();
 }
 
@@ -330,12 +331,9 @@ void CGLPlayCtrl::clearDisplay() {
     {
         std::lock_guard<std::mutex> guard(displayMutex);
         selectionDirty = true;
-        pendingFrame = nullptr;
-        prefetchFrame = nullptr;
-        currentFrame = nullptr;
+        dropFramesLocked();
         fullRedrawPending = true;
     }
-    displayCond.notify_all();
     if (device != nullptr) {
         device->requestUpdate(nullptr);
     }
@@ -431,10 +429,7 @@ void CGLPlayCtrl::onUpdate(void* target) {
             displayCond.notify_all();
             device->present();
         } else {
-            pendingFrame = nullptr;
-            prefetchFrame = nullptr;
-            currentFrame = nullptr;
-            displayCond.notify_all();
+            dropFramesLocked();
             if (width > 0 && height > 0) {
                 device->present();
             }

@@ -82,6 +82,8 @@ protected:
 
 private:
     bool deviceReady();
+    // Forgets the three frames and wakes every waiter; displayMutex is held.
+    void dropFramesLocked();
 
     std::mutex displayMutex;
     std::condition_variable displayCond;
