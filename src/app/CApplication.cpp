@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "app/ImportWorkerPool.h"
+#include "attr/AttributeRenderChain.h"
 #include "base/CConfigurations.h"
 #include "base/CJsonConfigurations.h"
 #include "base/CLog.h"
+#include "gl/CFrameRenderer.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
 #include "resource/ResourceList.h"
@@ -89,6 +91,8 @@ bool CApplication::Init(bool /*full*/) {
     if (!InitEnvironment()) {
         return false;
     }
+    // Every frame renderer runs the clips' attributes.
+    CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     LoadConfigurations();
     LoadRecentProjects();
     OnConfigLoaded();

@@ -46,7 +46,10 @@ public:
     bool isGroup = false;
     std::vector<FrameNode*> children;  // owned, bottom layer first
     AVFrame* frame = nullptr;          // owned
-    double displayAspect = -1.0;
+    double displayAspect = -1.0;  // the source's display aspect ratio; not above 0 when unknown
+    int rotation = 0;             // the source's rotation, degrees clockwise
+    bool skip = false;            // the player dropped this frame; nothing is shown for it
+    double fileTime = 0.0;        // seconds, position of the picture in its media file
     CVideoAttribute* videoAttribute = nullptr;
     std::vector<EffectLayer> clipEffects;
     std::vector<EffectLayer> groupEffects;

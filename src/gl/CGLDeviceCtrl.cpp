@@ -33,6 +33,21 @@ void CGLDeviceCtrl::setAspectRatioCallback(void* user, AspectRatioFn fn) {
     aspectFn = fn;
 }
 
+void CGLDeviceCtrl::setHistogramCallback(void* user, HistogramFn fn) {
+    histogramUser = user;
+    histogramFn = fn;
+}
+
+void CGLDeviceCtrl::notifyHistogram(HistogramRecord record) {
+    if (histogramFn != nullptr) {
+        histogramFn(histogramUser, record);
+        return;
+    }
+    delete[] record.red;
+    delete[] record.green;
+    delete[] record.blue;
+}
+
 void CGLDeviceCtrl::notifyAspectRatio(int64_t packedSize, double ratio) {
     if (aspectFn != nullptr) {
         aspectFn(aspectUser, packedSize, ratio);

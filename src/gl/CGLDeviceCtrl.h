@@ -8,10 +8,19 @@
 
 class CGLDevice;
 
+// A colour histogram of the shown frame: three arrays of `bins` floats (new[]), owned by the receiver.
+struct HistogramRecord {
+    float* red = nullptr;
+    float* green = nullptr;
+    float* blue = nullptr;
+    int32_t bins = 256;
+};
+
 class CGLDeviceCtrl {
 public:
     // fn (user, packed canvas size (width in the low half), width / height).
     using AspectRatioFn = void (*)(void* user, int64_t packedSize, double ratio);
+    using HistogramFn = void (*)(void* user, HistogramRecord record);
 
     CGLDeviceCtrl(CGLDevice* device, CGLDeviceCtrl* parent);
     virtual ~CGLDeviceCtrl();
@@ -32,6 +41,8 @@ public:
     void setUserData(void* data) { userData = data; }
     void* getUserData() const { return userData; }
     void setAspectRatioCallback(void* user, AspectRatioFn fn);
+    void setHistogramCallback(void* user, HistogramFn fn);
+    bool hasHistogramCallback() const { return histogramFn != nullptr; }
     void setCanvasSize(int32_t width, int32_t height);
     void getCanvasSize(int32_t* width, int32_t* height) const;
     void setScale(double value);
@@ -40,6 +51,8 @@ public:
 
 protected:
     void notifyAspectRatio(int64_t packedSize, double ratio);
+    // Hands the record to the histogram callback; without one its arrays are freed here.
+    void notifyHistogram(HistogramRecord record);
 
     int32_t ctrlMask = 0xffff;
     CGLDevice* device = nullptr;
@@ -52,4 +65,6 @@ protected:
     double scale = 1.0;
     void* aspectUser = nullptr;
     AspectRatioFn aspectFn = nullptr;
+    void* histogramUser = nullptr;
+    HistogramFn histogramFn = nullptr;
 };

@@ -2,7 +2,13 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "gl/CFrameRenderer.h"
 #include "gl/CGLDevice.h"
+#include "gl/FrameBufferObject.h"
+#include "frame/FrameNode.h"
 #include "gl/TexturePool.h"
 #include "gl/VideoTexture.h"
 
@@ -14,21 +20,211 @@ void* const kRedrawOnly = reinterpret_cast<void*>(-1);
 
 CGLPlayCtrl::CGLPlayCtrl(CGLDevice* ownedDevice, CGLDeviceCtrl* parentCtrl) : CGLDeviceCtrl(ownedDevice, parentCtrl) {
     if (device != nullptr) {
-        device->setUpdateCallbacks([this](void* target) { onUpdate(target); }, nullptr);
+        device->setUpdateCallbacks([this](void* target) { onUpdate(target); },
+                                   [this](unsigned int framebuffer) { onDraw(framebuffer); });
+        device->setContextReleaseCallback([this] { onContextRelease(); });
     }
 }
 
 CGLPlayCtrl::~CGLPlayCtrl() {
+    // A display thread waiting for a frame is released before anything goes away; it must not be
+    // waiting any more when the condition variable is destroyed.
+    {
+        std::unique_lock<std::mutex> guard(displayMutex);
+        stopped = true;
+        dropFramesLocked();
+        displayCond.wait(guard, [this] { return waiters == 0; });
+    }
     if (device == nullptr) {
         return;
     }
     device->setUpdateCallbacks(nullptr, nullptr);
-    if (texturePool != nullptr) {
-        // Textures are destroyed with their context current.
+    device->setContextReleaseCallback(nullptr);
+    if (texturePool != nullptr || renderer != nullptr) {
+        // GL objects are destroyed with their context current.
         device->makeCurrent();
+        renderer.reset();
         texturePool.reset();
+        glFinish();
         device->doneCurrent();
     }
+}
+
+void CGLPlayCtrl::renderSize(int& width, int& height) {
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const double aspect = static_cast<double>(width) / height;
+    if (width > 1920) {
+        width = 1920;
+        height = static_cast<int>(1920 / aspect);
+    }
+    if (height > 1080) {
+        height = 1080;
+        width = static_cast<int>(aspect * 1080);
+    }
+}
+
+HistogramRecord CGLPlayCtrl::histogramOf(const uint8_t* pixels, size_t count) {
+    HistogramRecord record;
+    record.red = new float[256]();
+    record.green = new float[256]();
+    record.blue = new float[256]();
+    if (count == 0 || pixels == nullptr) {
+        return record;
+    }
+    const float step = (1.0f / static_cast<float>(count)) * 50.0f;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = pixels + i * 4;
+        record.red[p[0]] += step;
+        record.green[p[1]] += step;
+        record.blue[p[2]] += step;
+    }
+    return record;
+}
+
+void CGLPlayCtrl::setCtrlMask(int32_t mask) {
+    CGLDeviceCtrl::setCtrlMask(mask);
+    if (renderer != nullptr) {
+        renderer->setCtrlMask(mask);
+    }
+}
+
+void CGLPlayCtrl::ensureRenderer() {
+    if (texturePool == nullptr) {
+        texturePool = std::make_unique<TexturePool>();
+    }
+    if (renderer == nullptr) {
+        renderer = std::make_unique<CFrameRenderer>(false);
+        renderer->setCtrlMask(ctrlMask);
+        renderer->setClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+        renderer->setDrawBackground(drawBackground);
+        createControlPainters();
+    }
+}
+
+void CGLPlayCtrl::computeHistogram() {
+    if (!hasHistogramCallback() || renderer == nullptr) {
+        return;
+    }
+    FrameBufferObject* fbo = nullptr;
+    VideoTexture* preview = renderer->getPreviewTexture(&fbo);
+    if (preview == nullptr || fbo == nullptr || preview->getTexture() == 0) {
+        return;
+    }
+    if (!fbo->bind(preview, false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+        return;
+    }
+    uint8_t* pixels = nullptr;
+    size_t length = 0;
+    const bool read = preview->readPixelsAlloc(&pixels, &length);
+    fbo->unbind(true);
+    const size_t count = static_cast<size_t>(preview->getWidth()) * static_cast<size_t>(preview->getHeight());
+    notifyHistogram(histogramOf(read ? pixels : nullptr, read ? std::min(count, length / 4) : 0));
+    std::free(pixels);
+}
+
+void CGLPlayCtrl::renderFrame(FrameNode* frame) {
+    if (device == nullptr) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    device->getSize(&width, &height);
+    device->makeCurrent();
+    ensureRenderer();
+    renderer->setCanvasSize(canvasWidth, canvasHeight);
+    renderer->render(frame, width, height, {}, device->backingScaleFactor());
+    device->doneCurrent();
+    device->present();
+}
+
+void CGLPlayCtrl::onContextRelease() {
+    if (device == nullptr) {
+        return;
+    }
+    device->makeCurrent();
+    renderer.reset();
+    glFlush();
+    device->doneCurrent();
+}
+
+void CGLPlayCtrl::onDraw(unsigned int framebuffer) {
+    if (renderer == nullptr || !enabled || device == nullptr) {
+        return;
+    }
+    if (selectionDirty) {
+        refreshSelection();
+        selectionDirty = false;
+    }
+    device->prepare();
+    device->makeCurrent();
+    int width = 0;
+    int height = 0;
+    device->getSize(&width, &height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDepthMask(GL_FALSE);
+    renderer->drawTexture(renderer->getOutputTexture()->getTexture());
+    glEnable(GL_BLEND);
+    double fileTime = -1.0;
+    {
+        std::lock_guard<std::mutex> guard(displayMutex);
+        if (currentFrame != nullptr) {
+            fileTime = currentFrame->fileTime;
+        }
+    }
+    drawControls(fileTime);
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device->endDraw();
+    glFlush();
+    device->doneCurrent();
+}
+
+void CGLPlayCtrl::readFrame(uint8_t** data, int* width, int* height, int* stride) {
+    if (renderer == nullptr || device == nullptr || data == nullptr || width == nullptr || height == nullptr) {
+        return;
+    }
+    *data = nullptr;
+    device->prepare();
+    device->makeCurrent();
+    int dw = 0;
+    int dh = 0;
+    device->getSize(&dw, &dh);
+    const double viewScale = device->backingScaleFactor();
+    if (*width < 0 || *height < 0) {
+        *width = dw;
+        *height = dh;
+    } else if (*width != dw || *height != dh) {
+        std::lock_guard<std::mutex> guard(displayMutex);
+        if (currentFrame != nullptr) {
+            texturePool->prepareFrame(currentFrame);
+            renderer->render(currentFrame, *width, *height, {}, viewScale);
+        }
+    }
+    FrameBufferObject* fbo = nullptr;
+    VideoTexture* output = renderer->getOutputTexture(&fbo);
+    if (output != nullptr && fbo != nullptr && !output->isEmpty() &&
+        fbo->bind(output, false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+        size_t length = 0;
+        if (!output->readPixelsAlloc(data, &length)) {
+            *data = nullptr;
+        }
+        *width = output->getWidth();
+        *height = output->getHeight();
+        if (stride != nullptr) {
+            *stride = *width * 4;
+        }
+        fbo->unbind(true);
+        requestUpdate();
+    }
+    glFlush();
+    device->doneCurrent();
 }
 
 bool CGLPlayCtrl::deviceReady() {
@@ -44,10 +240,14 @@ void CGLPlayCtrl::stop() {
     {
         std::lock_guard<std::mutex> guard(displayMutex);
         stopped = true;
-        pendingFrame = nullptr;
-        prefetchFrame = nullptr;
-        currentFrame = nullptr;
+        dropFramesLocked();
     }
+}
+
+void CGLPlayCtrl::dropFramesLocked() {
+    pendingFrame = nullptr;
+    prefetchFrame = nullptr;
+    currentFrame = nullptr;
     displayCond.notify_all();
 }
 
@@ -78,12 +278,23 @@ bool CGLPlayCtrl::isFrameShown() {
 
 void CGLPlayCtrl::waitFrameShown() {
     std::unique_lock<std::mutex> guard(displayMutex);
+    ++waiters;
     while ((pendingFrame != nullptr || prefetchFrame != nullptr) && !stopped) {
         if (!deviceReady()) {
-            return;
+            break;
         }
         displayCond.wait(guard);
     }
+    --waiters;
+    // A destructor may be waiting for the last waiter to leave.
+    if (waiters == 0 && stopped) {
+        displayCond.notify_all();
+    }
+}
+
+bool CGLPlayCtrl::hasDisplayWaiter() {
+    std::lock_guard<std::mutex> guard(displayMutex);
+    return waiters > 0;
 }
 
 void CGLPlayCtrl::releaseTextures(const std::vector<VideoTexture*>& textures) {
@@ -120,12 +331,9 @@ void CGLPlayCtrl::clearDisplay() {
     {
         std::lock_guard<std::mutex> guard(displayMutex);
         selectionDirty = true;
-        pendingFrame = nullptr;
-        prefetchFrame = nullptr;
-        currentFrame = nullptr;
+        dropFramesLocked();
         fullRedrawPending = true;
     }
-    displayCond.notify_all();
     if (device != nullptr) {
         device->requestUpdate(nullptr);
     }
@@ -136,6 +344,9 @@ void CGLPlayCtrl::setClearColor(float red, float green, float blue, float alpha)
     clearColor[1] = green;
     clearColor[2] = blue;
     clearColor[3] = alpha;
+    if (renderer != nullptr) {
+        renderer->setClearColor(red, green, blue, alpha);
+    }
     for (CGLDeviceCtrl* child : children) {
         if (auto* play = dynamic_cast<CGLPlayCtrl*>(child)) {
             play->setClearColor(red, green, blue, alpha);
@@ -152,6 +363,9 @@ void CGLPlayCtrl::getClearColor(float* red, float* green, float* blue, float* al
 
 void CGLPlayCtrl::setDrawBackground(bool on) {
     drawBackground = on;
+    if (renderer != nullptr) {
+        renderer->setDrawBackground(on);
+    }
     for (CGLDeviceCtrl* child : children) {
         if (auto* play = dynamic_cast<CGLPlayCtrl*>(child)) {
             play->setDrawBackground(on);
@@ -165,35 +379,61 @@ void CGLPlayCtrl::onUpdate(void* target) {
     }
     device->prepare();
     device->makeCurrent();
-    if (texturePool == nullptr) {
-        texturePool = std::make_unique<TexturePool>();
-    }
+    ensureRenderer();
+    renderer->setCanvasSize(canvasWidth, canvasHeight);
     int width = 0;
     int height = 0;
     device->getSize(&width, &height);
+    renderSize(width, height);
+    const double viewScale = device->backingScaleFactor();
     {
         std::lock_guard<std::mutex> guard(displayMutex);
-        if (fullRedrawPending) {
+        if (fullRedrawPending && width > 0 && height > 0) {
             texturePool->recycleAll();
+            renderer->render(nullptr, width, height, {}, viewScale);
             fullRedrawPending = false;
+            for (CGLDeviceCtrl* child : children) {
+                if (auto* play = dynamic_cast<CGLPlayCtrl*>(child)) {
+                    play->renderFrame(nullptr);
+                }
+            }
+            device->makeCurrent();
+            device->present();
         }
-        if (enabled && !stopped) {
+        if (enabled && !stopped && width >= 1 && height >= 1) {
             FrameNode* frame = pendingFrame != nullptr ? pendingFrame : currentFrame;
             if (target == nullptr && frame != nullptr) {
-                texturePool->prepareFrame(frame);
+                if (frame == currentFrame) {
+                    texturePool->prepareFrame(frame);
+                }
+                CFrameRenderer::OverlayFn overlay;
+                if (hasHistogramCallback()) {
+                    overlay = [this] { computeHistogram(); };
+                }
+                renderer->render(frame, width, height, overlay, viewScale);
             }
             if (prefetchFrame != nullptr) {
                 texturePool->prepareFrame(prefetchFrame);
             }
+            if (currentFrame != nullptr) {
+                for (CGLDeviceCtrl* child : children) {
+                    auto* play = dynamic_cast<CGLPlayCtrl*>(child);
+                    if (play != nullptr && (target == nullptr || target == kRedrawOnly || target == child)) {
+                        play->renderFrame(currentFrame);
+                    }
+                }
+                device->makeCurrent();
+            }
+            pendingFrame = nullptr;
+            prefetchFrame = nullptr;
+            displayCond.notify_all();
+            device->present();
         } else {
-            currentFrame = nullptr;
+            dropFramesLocked();
+            if (width > 0 && height > 0) {
+                device->present();
+            }
         }
-        pendingFrame = nullptr;
-        prefetchFrame = nullptr;
-    }
-    displayCond.notify_all();
-    if (width > 0 && height > 0) {
-        device->present();
     }
     glFlush();
     device->doneCurrent();

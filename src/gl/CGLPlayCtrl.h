@@ -6,12 +6,15 @@
 // The control never owns the trees; their owner hands their textures back with releaseTextures.
 
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "gl/CGLDeviceCtrl.h"
 
+class CFrameRenderer;
 class FrameNode;
 class TexturePool;
 class VideoTexture;
@@ -19,7 +22,15 @@ class VideoTexture;
 class CGLPlayCtrl : public CGLDeviceCtrl {
 public:
     CGLPlayCtrl(CGLDevice* device, CGLDeviceCtrl* parent);
+    // Stops the display first (waiters wake), then frees the GL objects with the context current.
     ~CGLPlayCtrl() override;
+
+    // The size a view of (width, height) composites at: at most 1920x1080, the view's shape kept.
+    static void renderSize(int& width, int& height);
+    // A histogram of RGBA pixels: for each channel 256 bins, each pixel adding 50 / count.
+    static HistogramRecord histogramOf(const uint8_t* pixels, size_t count);
+
+    void setCtrlMask(int32_t mask) override;
 
     // Display thread side.
     void resume();
@@ -31,11 +42,26 @@ public:
     virtual bool isFrameShown();
     // Blocks while a tree is pending and the device can draw.
     virtual void waitFrameShown();
+    // Whether a display thread is blocked in waitFrameShown.
+    bool hasDisplayWaiter();
     void releaseTextures(const std::vector<VideoTexture*>& textures);
 
     // Main thread side: the device's update pass (null target: show the pending tree; the value -1:
     // redraw only).
     void onUpdate(void* target);
+    // The layer's draw pass: the composited frame over the whole view, then the controls.
+    void onDraw(unsigned int framebuffer);
+    void onContextRelease();
+    // Composites `frame` into this view at once and presents it.
+    void renderFrame(FrameNode* frame);
+    // Reads the composited frame back (see readFrame in the class comment); the caller frees *data.
+    // Width and height -1 read the shown frame; another size composites the current frame at it.
+    void readFrame(uint8_t** data, int* width, int* height, int* stride);
+    CFrameRenderer* getRenderer() const { return renderer.get(); }
+    // Overridden by the manager: the controls drawn over the frame, and their painters.
+    virtual void drawControls(double /*fileTime*/) {}
+    virtual void createControlPainters() {}
+    virtual void refreshSelection() {}
     void requestFullRedraw();
     void requestUpdate();
     void clearDisplay();
@@ -50,8 +76,14 @@ public:
     // The pool of the shown textures; null until the first update pass.
     TexturePool* getTexturePool() const { return texturePool.get(); }
 
+protected:
+    void ensureRenderer();
+    void computeHistogram();
+
 private:
     bool deviceReady();
+    // Forgets the three frames and wakes every waiter; displayMutex is held.
+    void dropFramesLocked();
 
     std::mutex displayMutex;
     std::condition_variable displayCond;
@@ -59,8 +91,10 @@ private:
     FrameNode* prefetchFrame = nullptr;
     FrameNode* currentFrame = nullptr;
     bool stopped = false;
+    int waiters = 0;  // display threads inside waitFrameShown
     bool fullRedrawPending = false;
     std::unique_ptr<TexturePool> texturePool;
+    std::unique_ptr<CFrameRenderer> renderer;
     bool selectionDirty = false;
     bool drawBackground = false;
     float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};

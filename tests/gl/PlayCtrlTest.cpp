@@ -12,6 +12,7 @@
 #include "GlTestSupport.h"
 #include "frame/FrameNode.h"
 #include "gl/CGLCtrlMgr.h"
+#include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/TexturePool.h"
@@ -37,7 +38,13 @@ FrameNode* PictureTree(double time) {
 TEST(PlayCtrlTest, APostedTreeIsUploadedAndShownByTheUpdatePass) {
     FW_GL_CONTEXT_OR_SKIP();
     MainQueue::runPending();
-    CGLCtrlMgr ctrl(nullptr, genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
+    // A view with a size: a zero-sized view shows nothing and only drops the frames.
+    auto* device = static_cast<EglGLDevice*>(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
+    ViewFrameState size;
+    size.width = 16;
+    size.height = 16;
+    device->setFrame(size);
+    CGLCtrlMgr ctrl(nullptr, device);
     ASSERT_TRUE(ctrl.getDevice()->isReady());
     std::unique_ptr<FrameNode> first(PictureTree(0.0));
     std::unique_ptr<FrameNode> second(PictureTree(0.04));

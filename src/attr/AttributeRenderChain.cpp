@@ -1,0 +1,49 @@
+#include "attr/AttributeRenderChain.h"
+
+#include <cmath>
+
+#include "attr/CVideoAttribute.h"
+#include "frame/FrameNode.h"
+#include "vfilter/CBaseTransform.h"
+#include "vfilter/CVideoTransformer.h"
+
+AttributeRenderChain::AttributeRenderChain() : canvas_(std::make_unique<CVideoAttribute>(nullptr, 0)) {}
+
+AttributeRenderChain::~AttributeRenderChain() = default;
+
+std::unique_ptr<IClipRenderChain> AttributeRenderChain::make() { return std::make_unique<AttributeRenderChain>(); }
+
+CVideoAttribute* AttributeRenderChain::attributeOf(FrameNode* node) const {
+    return node->videoAttribute != nullptr ? node->videoAttribute : canvas_.get();
+}
+
+void AttributeRenderChain::prepare(FrameNode* node, int canvasWidth, int canvasHeight, int& width, int& height) {
+    const bool decoded = node->frame != nullptr;
+    if (decoded) {
+        const double aspect = node->displayAspect;
+        if (aspect > 0.0 && height > 0 && std::abs(static_cast<double>(width) / height - aspect) >= 1e-6) {
+            height = static_cast<int>(width / aspect + 0.5);
+        }
+    }
+    // A clip's own attribute carries the user's settings and the geometry the player gave it; only
+    // the shared canvas attribute is set up afresh for every node.
+    if (node->videoAttribute != nullptr) {
+        return;
+    }
+    CVideoAttribute* attribute = canvas_.get();
+    attribute->resetAll();
+    const int rotation = decoded ? node->rotation : 0;
+    attribute->getBaseTransform()->setBaseInfo(width, height, rotation, decoded);
+    const bool upright = rotation % 180 == 0;
+    attribute->getTransformer()->setBaseInfo(false, upright ? width : height, upright ? height : width,
+                                             {canvasWidth, canvasHeight}, true);
+}
+
+void AttributeRenderChain::render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) {
+    if (targets.source == nullptr) {
+        return;
+    }
+    attributeOf(node)->render(targets.painter, targets.ctrlMask, targets.fbo, targets.quadVao, targets.workA,
+                              targets.workB, targets.workC, targets.source, targets.target, node,
+                              targets.viewportWidth, targets.viewportHeight, width, height);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The renderer's clip chain over the clips' video attributes: a node's own CVideoAttribute, or the
+// chain's canvas attribute for nodes that carry none, is reset and given the frame's geometry, then
+// rendered.
+
+#include <memory>
+
+#include "gl/IClipRenderChain.h"
+
+class CVideoAttribute;
+
+class AttributeRenderChain : public IClipRenderChain {
+public:
+    AttributeRenderChain();
+    ~AttributeRenderChain() override;
+
+    void prepare(FrameNode* node, int canvasWidth, int canvasHeight, int& width, int& height) override;
+    void render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) override;
+
+    // For CFrameRenderer::setChainFactory.
+    static std::unique_ptr<IClipRenderChain> make();
+
+private:
+    CVideoAttribute* attributeOf(FrameNode* node) const;
+
+    std::unique_ptr<CVideoAttribute> canvas_;
+};

@@ -1,0 +1,303 @@
+#include "gl/CFrameRenderer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+#include "base/CLog.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "effectapi/VideoEffectTypes.h"
+#include "frame/FrameNode.h"
+#include "gl/FrameBufferObject.h"
+#include "gl/IClipRenderChain.h"
+#include "gl/ISubtitleEntryPoints.h"
+#include "gl/VideoTexture.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+namespace {
+
+constexpr const char* kSource = "CFrameRenderer.cpp";
+std::atomic<CFrameRenderer::ChainFactory> gChainFactory{nullptr};
+std::atomic<bool> gMissingChainLogged{false};
+
+}  // namespace
+
+void CFrameRenderer::setChainFactory(ChainFactory factory) { gChainFactory.store(factory); }
+
+CFrameRenderer::CFrameRenderer(bool readBack, std::unique_ptr<IClipRenderChain> chain)
+    : output_(std::make_unique<VideoTexture>(false)),
+      secondOutput_(std::make_unique<VideoTexture>(false)),
+      preview_(std::make_unique<VideoTexture>(false)),
+      workA_(std::make_unique<VideoTexture>(false)),
+      workB_(std::make_unique<VideoTexture>(false)),
+      workC_(std::make_unique<VideoTexture>(false)),
+      mainFbo_(std::make_unique<FrameBufferObject>(this)),
+      textFbo_(std::make_unique<FrameBufferObject>(this)),
+      chain_(std::move(chain)),
+      subtitles_(std::make_shared<ISubtitleEntryPoints>()),
+      readBack_(readBack) {
+    if (!chain_) {
+        if (ChainFactory factory = gChainFactory.load(); factory != nullptr) {
+            chain_ = factory();
+        }
+    }
+    output_->setKeepClearColor(true);
+    secondOutput_->setKeepClearColor(true);
+    mainFbo_->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    textFbo_->setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+CFrameRenderer::~CFrameRenderer() {
+    for (auto* texture : {&output_, &secondOutput_, &preview_, &workA_, &workB_, &workC_}) {
+        (*texture)->releaseGL();
+        texture->reset();
+    }
+    mainFbo_.reset();
+    textFbo_.reset();
+    chain_.reset();
+}
+
+void CFrameRenderer::setCanvasSize(int width, int height) {
+    canvasWidth_ = width;
+    canvasHeight_ = height;
+}
+
+void CFrameRenderer::setClearColor(float r, float g, float b, float a) { mainFbo_->setClearColor(r, g, b, a); }
+
+void CFrameRenderer::setDrawBackground(bool draw) {
+    mainFbo_->setDrawBackground(draw);
+    textFbo_->setDrawBackground(draw);
+}
+
+void CFrameRenderer::setSubtitleEntryPoints(std::shared_ptr<ISubtitleEntryPoints> entryPoints) {
+    subtitles_ = entryPoints ? std::move(entryPoints) : std::make_shared<ISubtitleEntryPoints>();
+}
+
+VideoTexture* CFrameRenderer::getOutputTexture(FrameBufferObject** fbo) const {
+    if (fbo != nullptr) {
+        *fbo = mainFbo_.get();
+    }
+    return output_.get();
+}
+
+VideoTexture* CFrameRenderer::getPreviewTexture(FrameBufferObject** fbo) const {
+    if (fbo != nullptr) {
+        *fbo = mainFbo_.get();
+    }
+    return preview_.get();
+}
+
+void CFrameRenderer::swapOutput() {
+    if (readBack_) {
+        std::swap(output_, secondOutput_);
+    }
+}
+
+bool CFrameRenderer::startReadback() {
+    if (!mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+        CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be read back");
+        return false;
+    }
+    output_->beginReadback();
+    mainFbo_->unbind(true);
+    swapOutput();
+    return true;
+}
+
+bool CFrameRenderer::render(FrameNode* node, int width, int height, const OverlayFn& overlay, double scale) {
+    setViewport(width, height, scale);
+    output_->allocateRGBA(width, height);
+    if (!mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
+        CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be cleared");
+        return false;
+    }
+    if (node == nullptr) {
+        for (auto* texture : {&output_, &secondOutput_, &preview_, &workA_, &workB_, &workC_}) {
+            (*texture)->reset();
+        }
+        return true;
+    }
+    bool ok = true;
+    if (!node->isEmpty()) {
+        output_->setFilled();
+        prepareTargets(node, output_.get());
+        if (overlay) {
+            renderPreview(width, height);
+            if (mainFbo_->bind(preview_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+                overlay();
+                mainFbo_->unbind(true);
+            }
+        }
+    }
+    if (readBack_) {
+        ok = startReadback();
+    }
+    mainFbo_->unbind(true);
+    return ok;
+}
+
+void CFrameRenderer::renderPreview(int width, int height) {
+    const int w = 200;
+    const int h = width > 0 ? static_cast<int>(height * 200.0 / width) : 0;
+    preview_->allocateRGBA(w, std::max(h, 1));
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+    mainFbo_->getClearColor(&r, &g, &b, &a);
+    if (mainFbo_->bind(preview_.get(), true, false, r, g, b, 0.0f)) {
+        drawTexture(output_->getTexture());
+        mainFbo_->unbind(true);
+    }
+}
+
+void CFrameRenderer::prepareCanvas(VideoTexture* texture) {
+    texture->allocateRGBA(width(), height());
+    mainFbo_->clearTexture(texture, -1.0f, -1.0f, -1.0f, -1.0f);
+    texture->setFilled();
+}
+
+void CFrameRenderer::prepareTargets(FrameNode* node, VideoTexture* target) {
+    for (const EffectLayer& layer : node->groupEffects) {
+        for (FrameNode* input : layer.nodes) {
+            if (input == nullptr || !input->isGroup || input->getTexture() == nullptr) {
+                continue;
+            }
+            VideoTexture* texture = input->getTexture();
+            texture->allocateRGBA(width(), height());
+            mainFbo_->clearTexture(texture, -1.0f, -1.0f, -1.0f, -1.0f);
+            if (!input->isEmpty()) {
+                prepareTargets(input, texture);
+            }
+        }
+    }
+    if (node->isGroup) {
+        if (node->children.empty()) {
+            return;
+        }
+        VideoTexture* own = node->getTexture();
+        const bool direct = node->groupEffects.empty() || own == nullptr;
+        if (own != nullptr) {
+            prepareCanvas(own);
+        }
+        VideoTexture* childTarget = direct ? target : own;
+        for (FrameNode* child : node->children) {
+            if (child != nullptr && !child->isEmpty()) {
+                prepareTargets(child, childTarget);
+            }
+        }
+        if (direct) {
+            return;
+        }
+    }
+    drawNode(node, target);
+}
+
+void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
+    if (node == nullptr || node->isEmpty() || target == nullptr) {
+        return;
+    }
+    int w = std::max(target->getWidth(), 1);
+    int h = std::max(target->getHeight(), 1);
+    if (node->textSource != nullptr) {
+        workC_->allocateRGBA(w, h);
+        float r = 0.0f;
+        float g = 0.0f;
+        float b = 0.0f;
+        float a = 0.0f;
+        textFbo_->getClearColor(&r, &g, &b, &a);
+        if (!textFbo_->bind(workC_.get(), true, true, r, g, b, a)) {
+            return;
+        }
+        const auto timeMs = static_cast<long long>(node->sourceTime * 1000.0);
+        const int answer = subtitles_->rendering(assRendererSlot(), titleRendererSlot(), node->textSource, 0, timeMs,
+                                                 w, h, canvasWidth_, canvasHeight_);
+        // The controls belong to the preview; the export never calls into them.
+        if (answer == 1 && !readBack_ && subtitleRefresh_) {
+            subtitleRefresh_(node->textSource);
+        }
+        textFbo_->unbind(true);
+    } else {
+        VideoTexture* r = node->getTexture();
+        if (r != nullptr && !node->uploaded) {
+            r->finishPboUpload();
+            node->uploaded = true;
+        }
+        if (r != nullptr && r->isEmpty()) {
+            prepareCanvas(r);
+        }
+        if (node->frame != nullptr) {
+            w = node->frame->width;
+            h = node->frame->height;
+        } else if (r != nullptr) {
+            w = std::max(r->getWidth(), 1);
+            h = std::max(r->getHeight(), 1);
+        }
+        if (!chain_) {
+            if (!gMissingChainLogged.exchange(true)) {
+                CLogLog1(LOG_ERROR, kSource, __LINE__, "no clip render chain is installed; media is not drawn");
+            }
+            return;
+        }
+        chain_->prepare(node, canvasWidth_, canvasHeight_, w, h);
+        if (!readBack_) {
+            w += w % 2;
+            h += h % 2;
+        }
+        ClipRenderTargets targets;
+        targets.painter = this;
+        targets.ctrlMask = ctrlMask_;
+        targets.fbo = mainFbo_.get();
+        targets.quadVao = quadVertexArray();
+        targets.workA = workA_.get();
+        targets.workB = workB_.get();
+        targets.workC = workC_.get();
+        targets.source = r;
+        targets.target = target;
+        targets.viewportWidth = width();
+        targets.viewportHeight = height();
+        chain_->render(node, targets, w, h);
+    }
+    VideoTexture* result = drawLayers(node, target, w, h);
+    if (result != target && result->getTexture() != 0 &&
+        mainFbo_->bind(target, false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+        glEnable(GL_BLEND);
+        drawTexture(result->getTexture());
+        glDisable(GL_BLEND);
+        mainFbo_->unbind(true);
+    }
+}
+
+VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, int width, int height) {
+    VideoTexture* in = workC_.get();
+    VideoTexture* out = workA_.get();
+    mainFbo_->copyTexture(target, workB_.get());
+    for (const EffectLayer& layer : node->groupEffects) {
+        out->allocateRGBA(width, height);
+        for (FrameNode* input : layer.nodes) {
+            if (input != nullptr && input->getTexture() != nullptr && input->getTexture()->isEmpty()) {
+                prepareCanvas(input->getTexture());
+            }
+        }
+        if (layer.effect != nullptr && mainFbo_->bind(out, true, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+            std::vector<uint32_t> textures{in->getTexture()};
+            for (FrameNode* input : layer.nodes) {
+                VideoTexture* texture = input != nullptr ? input->getTexture() : nullptr;
+                textures.push_back(texture != nullptr ? texture->getTexture() : 0);
+            }
+            if (target != nullptr && (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
+                textures.push_back(workB_->getTexture());
+            }
+            layer.effect->handleEffect(mainFbo_->getId(), quadVertexArray(), textures, layer.progress,
+                                       layer.duration, width, height);
+            mainFbo_->unbind(true);
+        }
+        std::swap(in, out);
+    }
+    return in;
+}

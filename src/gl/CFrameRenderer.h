@@ -1,0 +1,78 @@
+#pragma once
+// Composites one frame tree into one RGBA picture of a requested size: every media node through its
+// clip's render chain, text nodes through the subtitle library, layer groups through their video
+// effects, each result alpha-blended over the layers below it. Serves the preview (read-back off) and
+// the export (read-back on: the output is read back one frame late through two alternating outputs).
+//
+// Single-threaded: every call on the thread whose GL context is current.
+
+#include <functional>
+#include <memory>
+
+#include "gl/CGLPainter.h"
+#include "gl/IClipRenderChain.h"
+
+class FrameBufferObject;
+class FrameNode;
+class ISubtitleEntryPoints;
+class TextSource;
+class VideoTexture;
+
+class CFrameRenderer : public CGLPainter {
+public:
+    using OverlayFn = std::function<void()>;
+    using SubtitleRefreshFn = std::function<void(const TextSource*)>;
+
+    using ChainFactory = std::unique_ptr<IClipRenderChain> (*)();
+
+    // `chain` runs the clips' attributes; null takes one from the installed factory. Without either,
+    // media nodes are not drawn (logged once). The GL context must be current.
+    explicit CFrameRenderer(bool readBack, std::unique_ptr<IClipRenderChain> chain = nullptr);
+    // The factory of the clip chain for renderers made without one (the application installs the
+    // model's chain once at start-up, before any renderer exists).
+    static void setChainFactory(ChainFactory factory);
+    ~CFrameRenderer() override;
+
+    void setCtrlMask(int mask) { ctrlMask_ = mask; }
+    int getCtrlMask() const { return ctrlMask_; }
+    void setCanvasSize(int width, int height);
+    void setClearColor(float r, float g, float b, float a);
+    void setDrawBackground(bool draw);
+    void setSubtitleEntryPoints(std::shared_ptr<ISubtitleEntryPoints> entryPoints);
+    // Called (preview only) when the subtitle library asks for the controls of a text to refresh.
+    void setSubtitleRefresh(SubtitleRefreshFn fn) { subtitleRefresh_ = std::move(fn); }
+
+    // Composites the tree into the output. False when the output could not be cleared or, with
+    // read-back on, its read-back could not be started: then the output holds no new frame.
+    bool render(FrameNode* node, int width, int height, const OverlayFn& overlay, double scale);
+
+    VideoTexture* getOutputTexture(FrameBufferObject** fbo = nullptr) const;
+    VideoTexture* getPreviewTexture(FrameBufferObject** fbo = nullptr) const;
+    void swapOutput();
+    bool isReadBack() const { return readBack_; }
+
+private:
+    void renderPreview(int width, int height);
+    void prepareTargets(FrameNode* node, VideoTexture* target);
+    void drawNode(FrameNode* node, VideoTexture* target);
+    VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, int width, int height);
+    // Allocates the texture at the viewport size, clears it to the stored colour, marks it filled.
+    void prepareCanvas(VideoTexture* texture);
+    bool startReadback();
+
+    int ctrlMask_ = 0xffff;
+    int canvasWidth_ = 1920;
+    int canvasHeight_ = 1080;
+    std::unique_ptr<VideoTexture> output_;
+    std::unique_ptr<VideoTexture> secondOutput_;
+    std::unique_ptr<VideoTexture> preview_;
+    std::unique_ptr<VideoTexture> workA_;
+    std::unique_ptr<VideoTexture> workB_;
+    std::unique_ptr<VideoTexture> workC_;
+    std::unique_ptr<FrameBufferObject> mainFbo_;
+    std::unique_ptr<FrameBufferObject> textFbo_;
+    std::unique_ptr<IClipRenderChain> chain_;
+    std::shared_ptr<ISubtitleEntryPoints> subtitles_;
+    SubtitleRefreshFn subtitleRefresh_;
+    bool readBack_ = false;
+};

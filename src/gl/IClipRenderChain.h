@@ -1,0 +1,34 @@
+#pragma once
+// The render chain that turns one media or group node's uploaded picture into the clip's picture.
+// The renderer owns one; the clip attributes that run it live above the GL library, which reaches
+// them only through this interface.
+
+class CGLPainter;
+class FrameBufferObject;
+class FrameNode;
+class VideoTexture;
+
+struct ClipRenderTargets {
+    CGLPainter* painter = nullptr;
+    int ctrlMask = 0xffff;
+    FrameBufferObject* fbo = nullptr;
+    unsigned int quadVao = 0;
+    VideoTexture* workA = nullptr;
+    VideoTexture* workB = nullptr;
+    VideoTexture* workC = nullptr;  // holds the clip's picture afterwards
+    VideoTexture* source = nullptr;
+    VideoTexture* target = nullptr;
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+};
+
+class IClipRenderChain {
+public:
+    virtual ~IClipRenderChain() = default;
+    // Resets the node's own attribute (or the chain's canvas attribute when the node has none) and
+    // hands it this frame's geometry. (width, height) come in as the picture's size and leave as the
+    // size the chain processes (the display aspect applied).
+    virtual void prepare(FrameNode* node, int canvasWidth, int canvasHeight, int& width, int& height) = 0;
+    // Runs the prepared attribute; the picture ends in targets.workC, its size in (width, height).
+    virtual void render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) = 0;
+};

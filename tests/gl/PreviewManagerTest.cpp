@@ -1,0 +1,235 @@
+// The preview manager's compositing on a real off-screen GL device with the clips' real attribute
+// chain: render-size cap, histogram, read-back, the hand-off of frames between a display thread and
+// the main thread, and release of waiting display threads on stop and destruction.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "attr/AttributeRenderChain.h"
+#include "frame/FrameNode.h"
+#include "gl/CFrameRenderer.h"
+#include "gl/CGLCtrlMgr.h"
+#include "gl/EglGLDevice.h"
+#include "gl/GLDeviceFactory.h"
+#include "gl/ShaderCompiler.h"
+#include "gl/VideoTexture.h"
+#include "platform/MainQueue.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 36;
+
+FrameNode* uniformFrame(int y, int u, int v) {
+    FrameNode* node = FrameNode::create(0.0);
+    node->frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    fillYuv8(node->frame, y, u, v);
+    return node;
+}
+
+std::unique_ptr<CGLCtrlMgr> offscreenManager(int width = kW, int height = kH) {
+    CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+    auto* device = static_cast<EglGLDevice*>(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
+    ViewFrameState frame;
+    frame.width = width;
+    frame.height = height;
+    device->setFrame(frame);
+    auto mgr = std::make_unique<CGLCtrlMgr>(nullptr, device);
+    mgr->setCanvasSize(kW, kH);
+    return mgr;
+}
+
+// Posts a frame from a display thread and runs the main queue until it has been shown.
+void showFrame(CGLCtrlMgr& mgr, FrameNode* frame, FrameNode* next = nullptr) {
+    std::atomic<bool> shown{false};
+    std::thread display([&] {
+        mgr.postFrame(frame, next);
+        mgr.waitFrameShown();
+        shown.store(true);
+    });
+    while (!shown.load()) {
+        MainQueue::runPending();
+        std::this_thread::yield();
+    }
+    display.join();
+}
+
+TEST(PreviewManager, CompositionIsCappedAt1920x1080KeepingTheViewShape) {
+    struct Case {
+        int w, h, expectedW, expectedH;
+    };
+    for (const Case& c : {Case{3840, 1600, 1920, 800}, Case{1000, 2000, 540, 1080}, Case{1280, 720, 1280, 720},
+                          Case{0, 0, 0, 0}}) {
+        int w = c.w;
+        int h = c.h;
+        CGLPlayCtrl::renderSize(w, h);
+        EXPECT_EQ(w, c.expectedW) << c.w << "x" << c.h;
+        EXPECT_EQ(h, c.expectedH) << c.w << "x" << c.h;
+    }
+}
+
+TEST(PreviewManager, AGreyPreviewPutsAllWeightIntoOneBinPerChannel) {
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager();
+    struct Seen {
+        int calls = 0;
+        std::vector<float> red, green, blue;
+    } seen;
+    mgr->setHistogramCallback(&seen, [](void* user, HistogramRecord record) {
+        auto* s = static_cast<Seen*>(user);
+        ++s->calls;
+        s->red.assign(record.red, record.red + record.bins);
+        s->green.assign(record.green, record.green + record.bins);
+        s->blue.assign(record.blue, record.blue + record.bins);
+        delete[] record.red;
+        delete[] record.green;
+        delete[] record.blue;
+    });
+    // Full-range-free grey: Y 126 with neutral chroma gives one grey level in all three channels.
+    std::unique_ptr<FrameNode> frame(uniformFrame(126, 128, 128));
+    showFrame(*mgr, frame.get());
+    ASSERT_EQ(seen.calls, 1);
+    VideoTexture* preview = mgr->getRenderer()->getPreviewTexture();
+    ASSERT_EQ(preview->getWidth(), 200);
+    ASSERT_EQ(preview->getHeight(), 112);
+    for (const std::vector<float>* bins : {&seen.red, &seen.green, &seen.blue}) {
+        ASSERT_EQ(bins->size(), 256u);
+        int filled = 0;
+        for (float value : *bins) {
+            if (value != 0.0f) {
+                ++filled;
+                EXPECT_NEAR(value, 49.993f, 5e-4f);
+            }
+        }
+        EXPECT_EQ(filled, 1);
+    }
+}
+
+TEST(PreviewManager, PostingNoFrameWithANextKeepsTheCurrentAndUploadsOnlyTheNext) {
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager();
+    std::unique_ptr<FrameNode> first(uniformFrame(81, 90, 240));
+    std::unique_ptr<FrameNode> next(uniformFrame(41, 240, 110));
+    showFrame(*mgr, first.get());
+    showFrame(*mgr, nullptr, next.get());
+    EXPECT_EQ(mgr->getCurrentFrame(), first.get());
+    EXPECT_NE(next->getTexture(), nullptr);
+    // The shown picture is still the first frame's (red).
+    uint8_t* data = nullptr;
+    int w = -1;
+    int h = -1;
+    int stride = 0;
+    mgr->readFrame(&data, &w, &h, &stride);
+    ASSERT_NE(data, nullptr);
+    const Rgba c = pixelAt(std::vector<uint8_t>(data, data + static_cast<size_t>(stride) * h), w, w / 2, h / 2);
+    std::free(data);
+    EXPECT_GT(c.r, 200);
+    EXPECT_LT(c.b, 60);
+}
+
+TEST(PreviewManager, ReadFrameAtAnotherSizeCompositesThereThenTheViewAgain) {
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager();
+    std::unique_ptr<FrameNode> frame(uniformFrame(81, 90, 240));
+    showFrame(*mgr, frame.get());
+    struct Case {
+        int w, h, expectedW, expectedH;
+    };
+    for (const Case& c : {Case{-1, -1, kW, kH}, Case{32, 18, 32, 18}}) {
+        uint8_t* data = nullptr;
+        int w = c.w;
+        int h = c.h;
+        int stride = 0;
+        mgr->readFrame(&data, &w, &h, &stride);
+        ASSERT_NE(data, nullptr);
+        std::free(data);
+        EXPECT_EQ(w, c.expectedW);
+        EXPECT_EQ(h, c.expectedH);
+        EXPECT_EQ(stride, c.expectedW * 4);
+        // The update that the read-back asked for composites the view at its own size again.
+        MainQueue::runPending();
+        EXPECT_EQ(mgr->getRenderer()->getOutputTexture()->getWidth(), kW);
+    }
+}
+
+TEST(PreviewManager, StoppedDisplayReleasesWaitersAndIgnoresPosts) {
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager();
+    std::unique_ptr<FrameNode> frame(uniformFrame(81, 90, 240));
+    std::atomic<bool> released{false};
+    std::thread display([&] {
+        mgr->postFrame(frame.get(), nullptr);
+        mgr->waitFrameShown();
+        released.store(true);
+    });
+    while (mgr->isFrameShown() && !released.load()) {
+        std::this_thread::yield();
+    }
+    mgr->stop();
+    display.join();
+    EXPECT_TRUE(released.load());
+    mgr->postFrame(frame.get(), nullptr);
+    EXPECT_EQ(mgr->getCurrentFrame(), nullptr);
+    mgr->waitFrameShown();  // returns at once
+    MainQueue::runPending();
+}
+
+TEST(PreviewManager, DestroyingTheManagerReleasesAWaitingDisplayThread) {
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager();
+    std::unique_ptr<FrameNode> frame(uniformFrame(81, 90, 240));
+    CGLCtrlMgr* raw = mgr.get();
+    std::thread display([raw, &frame] {
+        raw->postFrame(frame.get(), nullptr);
+        raw->waitFrameShown();
+    });
+    while (!mgr->hasDisplayWaiter()) {
+        std::this_thread::yield();
+    }
+    mgr.reset();
+    display.join();
+    // The update posted for the destroyed view is dropped.
+    MainQueue::runPending();
+}
+
+TEST(PreviewManager, AThousandFramesHandedOverNeverDeadlock) {
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager(16, 16);
+    std::vector<std::unique_ptr<FrameNode>> frames;
+    for (int i = 0; i < 2; ++i) {
+        frames.emplace_back(FrameNode::create(0.0));
+    }
+    std::atomic<bool> done{false};
+    std::thread display([&] {
+        for (int i = 0; i < 1000; ++i) {
+            mgr->postFrame(frames[i % 2].get(), frames[(i + 1) % 2].get());
+            mgr->waitFrameShown();
+        }
+        done.store(true);
+    });
+    while (!done.load()) {
+        MainQueue::runPending();
+        std::this_thread::yield();
+    }
+    display.join();
+    EXPECT_TRUE(mgr->isFrameShown());
+}
+
+}  // namespace
