@@ -1,0 +1,194 @@
+#pragma once
+// Glyphs of local fonts as signed-distance images. An image is rendered once per typeface and code
+// point at 48 pixels with a 16-pixel margin and shared by every size; metrics are cached per size.
+// Fonts come from the local font database and are kept in the process-wide FontCache.
+//
+// Not thread-safe: fonts, glyphs and images live on the thread that lays out and draws titles.
+// Only textureReleaseHook may run anywhere (it just queues the texture for deletion).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <epoxy/gl.h>
+
+class LocalFontDB;
+class LocalFontInfo;
+
+namespace glte {
+
+// Size of the distance images and their margin.
+inline constexpr int kImagePixelSize = 48;
+inline constexpr int kImageMargin = kImagePixelSize / 3;
+
+bool isWhitespace(char32_t codePoint);
+
+// Whole pixels at the glyph's size (26.6 values shifted right by 6).
+struct GlyphMetrics {
+    std::int64_t layoutFlag = 0;  // 1 when the face has vertical metrics
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t bearingX = 0;
+    std::int64_t bearingY = 0;
+    std::int64_t advance = 0;
+    std::int64_t vertBearingX = 0;
+    std::int64_t vertBearingY = 0;
+    std::int64_t vertAdvance = 0;
+};
+
+struct Margins {
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// An 8-bit distance image, rows top to bottom. Hands its texture to textureReleaseHook when it dies.
+class CharImage {
+public:
+    CharImage(std::vector<std::uint8_t> pixels, int bitmapWidth, int bitmapRows, int imageWidth, int imageHeight,
+              float margin);
+    ~CharImage();
+    CharImage(const CharImage&) = delete;
+    CharImage& operator=(const CharImage&) = delete;
+
+    GLuint textureId() const { return texture_; }
+    void setTextureId(GLuint texture) { texture_ = texture; }
+    const std::uint8_t* data() const { return pixels_.data(); }
+    int byteCount() const { return static_cast<int>(pixels_.size()); }
+    const Margins& margins() const { return margins_; }
+    int bitmapWidth() const { return bitmapWidth_; }
+    int bitmapRows() const { return bitmapRows_; }
+    int imageWidth() const { return imageWidth_; }
+    int imageHeight() const { return imageHeight_; }
+
+private:
+    GLuint texture_ = 0;
+    std::vector<std::uint8_t> pixels_;
+    Margins margins_;
+    int bitmapWidth_ = 0;
+    int bitmapRows_ = 0;
+    int imageWidth_ = 0;
+    int imageHeight_ = 0;
+};
+
+class Font;
+
+class CharGlyph {
+public:
+    CharGlyph(char32_t codePoint, std::uint32_t glyphIndex, int pixelSize, const GlyphMetrics& metrics,
+              float quadMargin, std::shared_ptr<CharImage> image, Font* font);
+
+    char32_t codePoint() const { return codePoint_; }
+    std::uint32_t glyphIndex() const { return glyphIndex_; }
+    int pixelSize() const { return pixelSize_; }
+    const GlyphMetrics& metrics() const { return metrics_; }
+    const Margins& quadMargins() const { return quadMargins_; }
+    const std::shared_ptr<CharImage>& image() const { return image_; }
+    Font* font() const { return font_; }
+    bool sameFont(const CharGlyph& other) const { return font_ == other.font_; }
+    // Kerning after `preceding` (cached per preceding code point).
+    float kerning(const CharGlyph& preceding);
+
+private:
+    char32_t codePoint_;
+    std::uint32_t glyphIndex_;
+    int pixelSize_;
+    GlyphMetrics metrics_;
+    Margins quadMargins_;
+    std::vector<std::pair<char32_t, float>> kerningCache_;
+    std::shared_ptr<CharImage> image_;
+    Font* font_;
+};
+
+// A typeface of the font database with its glyph and image caches. A font without a database
+// entry (an empty database) gives blank glyphs.
+class Font {
+public:
+    Font(const LocalFontInfo* info, std::string name);
+
+    const LocalFontInfo* info() const { return info_; }
+    const std::string& name() const { return name_; }
+    int currentSize() const { return currentSize_; }
+
+    // Sizes below 1 and the current size answer true at once.
+    bool setCharSize(int pixelSize);
+    bool hasChar(char32_t codePoint) const;
+    // Empty only when FreeType cannot load the glyph's outline metrics at that size.
+    std::shared_ptr<CharGlyph> glyph(char32_t codePoint, int pixelSize);
+    float kerning(const CharGlyph& left, const CharGlyph& right);
+    void clearCaches();
+    // Drops glyphs and then images held by the caches alone.
+    void evictUnused();
+
+    std::size_t glyphCount() const { return glyphs_.size(); }
+    std::size_t imageCount() const { return images_.size(); }
+
+private:
+    std::shared_ptr<CharGlyph> blankGlyph(char32_t codePoint, std::uint32_t glyphIndex, int pixelSize,
+                                          std::uint64_t key);
+    std::shared_ptr<CharImage> renderImage(std::uint32_t glyphIndex);
+    void chooseCharmap();
+
+    const LocalFontInfo* info_;
+    std::string name_;
+    int currentSize_ = -1;
+    std::unordered_map<std::uint64_t, std::shared_ptr<CharGlyph>> glyphs_;
+    std::unordered_map<char32_t, std::shared_ptr<CharImage>> images_;
+};
+
+// Kerning in the unfitted 26.6 x component scaled by 2^-12.
+float kerningFromFreeType(long x);
+
+// The fonts made from the database, in creation order, and the default font.
+class FontCache {
+public:
+    // Over the process-wide database.
+    static FontCache& instance();
+    // Over another database (which must outlive the cache).
+    explicit FontCache(const LocalFontDB* database);
+
+    // The database's first font; empty when the database has no font.
+    std::shared_ptr<Font> defaultFont();
+    // The listed font of that entry, made and listed on first use; the default font when the
+    // name is unknown.
+    std::shared_ptr<Font> fontByName(const std::string& psName);
+    // A font covering the code point, close to the current one.
+    std::shared_ptr<Font> fontForChar(const std::shared_ptr<Font>& current, char32_t codePoint);
+    void evictUnused();
+    // Empties the list; the default font stays.
+    void clear();
+    const std::vector<std::shared_ptr<Font>>& fonts() const { return fonts_; }
+
+private:
+    const LocalFontDB& database() const;
+    std::shared_ptr<Font> listedFontOf(const LocalFontInfo* info) const;
+
+    const LocalFontDB* database_;
+    std::shared_ptr<Font> defaultFont_;
+    std::vector<std::shared_ptr<Font>> fonts_;
+};
+
+// The image of missing glyphs (48 x 42, margins 0); made by the engine set-up.
+std::shared_ptr<CharImage>& missingGlyphImage();
+// A new missing-glyph image: the distance image of the mask.
+std::shared_ptr<CharImage> makeMissingGlyphImage();
+// The mask of the missing-glyph image: 1 on the box and its cross, 0 elsewhere.
+std::vector<std::uint8_t> missingGlyphMask();
+inline constexpr int kMissingGlyphWidth = 48;
+inline constexpr int kMissingGlyphHeight = 42;
+
+// Called with a dying image's texture name; installed by the engine set-up.
+using TextureReleaseHook = std::function<void(GLuint&)>;
+TextureReleaseHook& textureReleaseHook();
+
+// A glyph's distance image from its 8-bit coverage bitmap (rows `pitch` bytes apart): the bitmap
+// inside a margin of 16 on every side.
+std::shared_ptr<CharImage> makeGlyphImage(const std::uint8_t* bitmap, int width, int rows, int pitch);
+
+// The signed-distance image of an 8-bit coverage image (same size): above the middle value inside
+// the shape, the middle on its outline, falling toward 0 outside.
+std::vector<std::uint8_t> makeDistanceMap(const std::uint8_t* image, int width, int height);
+
+}  // namespace glte
