@@ -525,8 +525,46 @@ void TextView::_releaseUnusedFonts() {
 // Callbacks and change marks
 
 void TextView::emitMouseEvent(int phase, bool flag) {
-    if (mouseEvent_) {
+    if (!mouseEvent_) {
+        return;
+    }
+    if (deferred_ != nullptr) {
+        deferred_->push_back([callback = mouseEvent_, phase, flag] { callback(phase, flag); });
+    } else {
         mouseEvent_(phase, flag);
+    }
+}
+
+void TextView::fireSelection(int first, int count) {
+    if (!selectionChanged_) {
+        return;
+    }
+    if (deferred_ != nullptr) {
+        deferred_->push_back([callback = selectionChanged_, first, count] { callback(first, count); });
+    } else {
+        selectionChanged_(first, count);
+    }
+}
+
+void TextView::fireCursor(int caret) {
+    if (!cursorChanged_) {
+        return;
+    }
+    if (deferred_ != nullptr) {
+        deferred_->push_back([callback = cursorChanged_, caret] { callback(caret); });
+    } else {
+        cursorChanged_(caret);
+    }
+}
+
+void TextView::fireText(int phase) {
+    if (!textChanged_) {
+        return;
+    }
+    if (deferred_ != nullptr) {
+        deferred_->push_back([callback = textChanged_, text = mText, phase] { callback(text, phase); });
+    } else {
+        textChanged_(mText, phase);
     }
 }
 

@@ -215,6 +215,9 @@ public:
     void setTextChangedCallback(TextCallback callback) { textChanged_ = std::move(callback); }
     void setMouseEventCallback(MouseCallback callback) { mouseEvent_ = std::move(callback); }
     void emitMouseEvent(int phase, bool flag);
+    // While a queue is given, the callbacks are queued there (with copies of their arguments)
+    // instead of running; the owner runs them once it has released its lock.
+    void deferCallbacks(std::vector<std::function<void()>>* queue) { deferred_ = queue; }
 
     // ---- change marks
     bool changed() const { return mChanged; }
@@ -341,4 +344,9 @@ private:
     CursorCallback cursorChanged_;
     TextCallback textChanged_;
     MouseCallback mouseEvent_;
+    std::vector<std::function<void()>>* deferred_ = nullptr;
+
+    void fireSelection(int first, int count);
+    void fireCursor(int caret);
+    void fireText(int phase);
 };

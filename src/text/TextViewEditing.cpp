@@ -38,7 +38,7 @@ void TextView::_setCursorPos(int p, bool notify) {
     mChanged = true;
     _cursorPos = p;
     if (notify && cursorChanged_) {
-        cursorChanged_(p);
+        fireCursor(p);
     }
 }
 
@@ -53,7 +53,7 @@ void TextView::_setSelect(int s, int e, bool notify) {
     _selectEnd = e;
     _cursorPos = s;
     if (notify && selectionChanged_) {
-        selectionChanged_(s, e - s + 1);
+        fireSelection(s, e - s + 1);
     }
 }
 
@@ -110,7 +110,7 @@ bool TextView::collapseSelection(bool toStart) {
     mChanged = true;
     _cursorPos = target;
     if (cursorChanged_) {
-        cursorChanged_(target);
+        fireCursor(target);
     }
     return false;
 }
@@ -360,7 +360,7 @@ void TextView::insertCodePoints(const char32_t* codePoints, std::size_t n) {
     templ.glyph.reset();
     templ.box = {};
     if (textChanged_) {
-        textChanged_(mText, 0);
+        fireText(0);
     }
     if (hasSelection()) {
         const int s = _selectStart;
@@ -388,7 +388,7 @@ void TextView::insertCodePoints(const char32_t* codePoints, std::size_t n) {
     _check_layout(line);
     mTyped = true;
     if (textChanged_) {
-        textChanged_(mText, 1);
+        fireText(1);
     }
 }
 
@@ -445,7 +445,7 @@ void TextView::deleteChar(bool backward) {
     if (hasSelection()) {
         const int s = _selectStart;
         if (textChanged_) {
-            textChanged_(mText, 0);
+            fireText(0);
         }
         removeRange(s, _selectEnd);
         _setCursorPos(s - 1, true);
@@ -455,7 +455,7 @@ void TextView::deleteChar(bool backward) {
             return;
         }
         if (textChanged_) {
-            textChanged_(mText, 0);
+            fireText(0);
         }
         const int caret = _cursorPos;
         removeRange(caret, caret);
@@ -463,7 +463,7 @@ void TextView::deleteChar(bool backward) {
         _cursorPos = caret - 1;
         mChanged = true;
         if (cursorChanged_) {
-            cursorChanged_(_cursorPos);
+            fireCursor(_cursorPos);
         }
         _check_layout(relayoutLine(_cursorPos));
     } else {
@@ -471,13 +471,13 @@ void TextView::deleteChar(bool backward) {
             return;
         }
         if (textChanged_) {
-            textChanged_(mText, 0);
+            fireText(0);
         }
         removeRange(_cursorPos + 1, _cursorPos + 1);
         _check_layout(relayoutLine(_cursorPos));
     }
     if (textChanged_) {
-        textChanged_(mText, 1);
+        fireText(1);
     }
 }
 
@@ -537,7 +537,7 @@ void TextView::replaceText(int start, int count, const std::u32string& text) {
         mChanged = true;
         _cursorPos = caret;
         if (cursorChanged_) {
-            cursorChanged_(caret);
+            fireCursor(caret);
         }
     }
     _check_layout(line);
