@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "GlTestSupport.h"
 #include "base/JsonReader.h"
+#include "gl/EglGLDevice.h"
+#include "gl/ShaderCompiler.h"
 #include "resource/TextEffectConfig.h"
 #include "subtitle/MarkAttributeImpl.h"
 #include "support/ScratchDir.h"
@@ -323,4 +327,67 @@ TEST_F(MarkAttributeGlTest, RendersTheTemplateAndMapsPreviewPoints) {
     title.setZoomFrame({}, 2, &sx, &sy);
     EXPECT_FLOAT_EQ(title.zoom(), 2.0f);
     EXPECT_TRUE(title.hitTest(0.1f, 0.5f));  // in the shown rectangle, outside the unzoomed box
+}
+
+TEST_F(MarkAttributeGlTest, DrawsOnThePlayerThreadWhileTheMainThreadEdits) {
+    ScratchDir dir;
+    const TextEffectConfig config = Config(5000, WriteTemplate(dir, TemplateText()));
+    MarkAttributeImpl title(nullptr, &config);
+    ASSERT_TRUE(title.Init());
+    int carets = 0;
+    {
+        auto lock = title.lock();
+        title.textView()->setCursorChangedCallback([&](int) { ++carets; });
+    }
+    void* share = ShaderCompiler::instance().getShareContext();
+    ShaderCompiler::instance().doneCurrent();
+    std::atomic<bool> stop{false};
+    std::atomic<int> drawn{0};
+    std::thread player([&] {
+        EglGLDevice device(share, true);
+        if (!device.isReady()) {
+            ADD_FAILURE() << "no second EGL context";
+            drawn.store(1000);
+            return;
+        }
+        device.makeCurrent();
+        {
+            fwtest::TextGlTarget target(64, 36);
+            RendererPriv* slot = nullptr;
+            for (int i = 0; i < 200 && !stop.load(); ++i) {
+                title.render(&slot, static_cast<int>(target.id()), static_cast<std::uint64_t>(i * 40) % 5000,
+                             {64, 36, 64, 36});
+                ++drawn;
+            }
+            title.clearRenderer();  // its buffers go through the delete queue
+            delete slot;
+            glte::GLDeleteQueue::instance().flush();
+        }
+        device.doneCurrent();
+    });
+    title.setEditing(true);
+    for (int i = 0; i < 300; ++i) {
+        switch (i % 6) {
+            case 0: title.insertText("ab\n"); break;
+            case 1: title.mouseDown(0.3f, 0.6f, true); break;
+            case 2: title.mouseDragged(0.7f, 0.4f, true); break;
+            case 3: title.deleteText(i % 12 == 3); break;
+            case 4: title.moveCursor(i % 4); break;
+            default: title.setRect({0.2f, 0.2f, 0.5f + 0.001f * static_cast<float>(i % 10), 0.5f}); break;
+        }
+        if (i % 50 == 49) {
+            rapidjson::Document json;
+            json.SetObject();
+            rapidjson::Value saved = title.Serialization(json);
+            EXPECT_EQ(title.Deserialization(saved), 0);
+        }
+    }
+    while (drawn.load() < 20) {
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    player.join();
+    ShaderCompiler::instance().makeCurrent();
+    EXPECT_GT(carets, 0);
+    EXPECT_GE(drawn.load(), 20);
 }
