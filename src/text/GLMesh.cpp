@@ -37,8 +37,10 @@ GLDeleteQueue::GLDeleteQueue() {
 }
 
 GLDeleteQueue& GLDeleteQueue::instance() {
-    static GLDeleteQueue queue;
-    return queue;
+    // Never destroyed: glyph images held by other process-wide objects queue their textures while
+    // the process exits, in whatever order those objects go.
+    static GLDeleteQueue* queue = new GLDeleteQueue();
+    return *queue;
 }
 
 void GLDeleteQueue::enqueue(Deleter deleter, GLuint name) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/CLog.h"
+#include "text/GlStateGuards.h"
 #include "text/GlyphCache.h"
 #include "text/TextPrograms.h"
 
@@ -13,36 +14,6 @@ constexpr float kTinyRatio = 0.00002f;
 
 std::once_flag gRendererOnce;
 SsaRenderer* gRenderer = nullptr;
-
-// Saves the blend state and restores it on every exit.
-class BlendStateGuard {
-public:
-    BlendStateGuard() {
-        enabled_ = glIsEnabled(GL_BLEND);
-        glGetIntegerv(GL_BLEND_SRC_RGB, &srcRgb_);
-        glGetIntegerv(GL_BLEND_DST_RGB, &dstRgb_);
-        glGetIntegerv(GL_BLEND_SRC_ALPHA, &srcAlpha_);
-        glGetIntegerv(GL_BLEND_DST_ALPHA, &dstAlpha_);
-    }
-    ~BlendStateGuard() {
-        if (enabled_) {
-            glEnable(GL_BLEND);
-        } else {
-            glDisable(GL_BLEND);
-        }
-        glBlendFuncSeparate(static_cast<GLenum>(srcRgb_), static_cast<GLenum>(dstRgb_),
-                            static_cast<GLenum>(srcAlpha_), static_cast<GLenum>(dstAlpha_));
-    }
-    BlendStateGuard(const BlendStateGuard&) = delete;
-    BlendStateGuard& operator=(const BlendStateGuard&) = delete;
-
-private:
-    GLboolean enabled_ = GL_FALSE;
-    GLint srcRgb_ = GL_ONE;
-    GLint dstRgb_ = GL_ZERO;
-    GLint srcAlpha_ = GL_ONE;
-    GLint dstAlpha_ = GL_ZERO;
-};
 
 float ratioOf(float width, float height) {
     const float ratio = width / height;
@@ -83,7 +54,7 @@ SsaRenderer* SsaRenderer::existing() {
 void SsaRenderer::rendering(RendererPriv** slot, const std::vector<SsaImage>& images, SizeF canvas, SizeF target,
                             SizeF render) {
     glte::GLDeleteQueue::instance().flush();
-    BlendStateGuard blendState;
+    glte::BlendStateGuard blendState;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
