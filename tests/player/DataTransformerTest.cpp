@@ -1,0 +1,328 @@
+// Timeline conversion into the video and audio source maps: frame-rate merge, pass-through
+// analysis, per-track rules (mute, overlay, hardware device, speed range) and the opacity watcher.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CreateMediaFileResource.h"
+#include "attr/CMediaAttribute.h"
+#include "attr/CSpeedAttribute.h"
+#include "model/AudioTrack.h"
+#include "model/MainTimeline.h"
+#include "model/MainTrackBase.h"
+#include "model/MediaFileBlock.h"
+#include "model/OverlayTrack.h"
+#include "model/VideoTrack.h"
+#include "player/DataTransformer.h"
+#include "player/SourceMap.h"
+#include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
+#include "support/ProbedMediaFile.h"
+
+namespace {
+
+struct Conversion {
+    SourceMap video;
+    SourceMap audio;
+    double videoDuration = -1;
+    double audioDuration = -1;
+    double startOffset = -1;
+    FrameRatePair rate{0, 1};
+};
+
+std::vector<VideoSource*> VideoSources(SourceMap& map) {
+    std::vector<VideoSource*> out;
+    for (SourceTrack* track : map.tracks()) {
+        for (SourceList* lane : track->mediaLists()) {
+            for (PlayerSource* source : lane->sources) {
+                if (auto* video = dynamic_cast<VideoSource*>(source)) {
+                    out.push_back(video);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+size_t SourceCount(SourceMap& map) {
+    size_t count = 0;
+    for (SourceTrack* track : map.tracks()) {
+        for (SourceList* lane : track->mediaLists()) {
+            count += lane->sources.size();
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class DataTransformerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new fwtest::TempFolder();
+        ASSERT_TRUE(fwtest::MakeVideoWithAudio(folder->File("a.mp4"), 1.0));
+        ASSERT_TRUE(fwtest::MakeVideoOnly(folder->File("b60.mp4"), 0.5, "60"));
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+
+    DataTransformerTest() {
+        timeline = std::make_unique<MainTimeline>(nullptr);
+        timeline->InitDefaultTracks();
+    }
+
+    template <typename T>
+    T* Track() {
+        for (int i = 0; i < timeline->GetChildCount(); ++i) {
+            if (auto* track = dynamic_cast<T*>(timeline->GetChild(i))) {
+                return track;
+            }
+        }
+        return nullptr;
+    }
+
+    MediaFileBlock* Clip(TrackBase* track, MediaFileResource* file, double startMs) {
+        auto* block = new MediaFileBlock(file);
+        EXPECT_TRUE(block->InitAttribute());
+        EXPECT_TRUE(track->AddBlock(block, startMs));
+        return block;
+    }
+
+    static CMediaAttribute* Media(MediaFileBlock* block) {
+        return dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+    }
+
+    // A resource of the real clip a.mp4 whose streams are described by `video` (and an audio stream).
+    std::unique_ptr<ProbedMediaFile> Probed(const std::function<void(CVideoTrack&)>& video, bool withAudio = true) {
+        return ProbedMediaFile::Make(folder->File("a.mp4"), 1.0, [video, withAudio](auto& tracks) {
+            auto track = ProbedMediaFile::Video(0, 1.0, {25, 1});
+            auto* stream = static_cast<CVideoTrack*>(track.get());
+            stream->SetWidth(1920);
+            stream->SetHeight(1080);
+            stream->SetAspect(16, 9);
+            video(*stream);
+            tracks.push_back(std::move(track));
+            if (withAudio) {
+                tracks.push_back(ProbedMediaFile::Audio(1, 1.0));
+            }
+        });
+    }
+
+    void Run(DataTransformer& transformer, Conversion& out, std::pair<int, int> canvas = {1920, 1080}) {
+        transformer.transform(canvas, timeline.get(), nullptr, &out.video, &out.audio, &out.videoDuration,
+                              &out.audioDuration, &out.startOffset, &out.rate, false, false);
+    }
+
+    static fwtest::TempFolder* folder;
+    std::unique_ptr<MainTimeline> timeline;
+};
+
+fwtest::TempFolder* DataTransformerTest::folder = nullptr;
+
+TEST(FrameRateMerge, KeepsTheFastestValidRate) {
+    struct Case {
+        FrameRatePair start;
+        std::vector<FrameRatePair> clips;
+        FrameRatePair expected;
+    };
+    const std::vector<Case> cases = {
+        {{0, 1}, {{24, 1}, {30000, 1001}, {60, 1}}, {60, 1}},
+        {{0, 1}, {{0, 0}}, {25, 1}},
+        {{25, 1}, {{24, 1}}, {25, 1}},          // an export's start rate is a floor
+        {{0, 1}, {{1000, 1}}, {25, 1}},         // absurd rates count as 25
+        {{30000, 1001}, {{30000, 1001}}, {30000, 1001}},
+        {{2000, 1}, {{24, 1}}, {24, 1}},        // an invalid pair is always replaced
+    };
+    for (const Case& c : cases) {
+        FrameRatePair pair = c.start;
+        for (FrameRatePair clip : c.clips) {
+            mergeFrameRate(pair, clip);
+        }
+        EXPECT_EQ(pair, c.expected) << c.start.first << "/" << c.start.second;
+    }
+}
+
+TEST(HwDeviceName, NamesOnlyKnownDevices) {
+    EXPECT_EQ(hwDeviceName(0), "cuda");
+    EXPECT_EQ(hwDeviceName(4), "vaapi");
+    EXPECT_EQ(hwDeviceName(5), "");
+    LogCapture log;
+    DataTransformer transformer(false);
+    transformer.setHwDevice(7);
+    EXPECT_EQ(transformer.getHwDevice(), 7);
+    EXPECT_TRUE(log.Has(LOG_DEBUG, "DataTransformer set HwDevice: "));
+    EXPECT_FALSE(log.Has(LOG_DEBUG, "HwDevice: c"));
+}
+
+TEST_F(DataTransformerTest, RealClipsGiveVideoAndAudioMapsAtTheFastestRate) {
+    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
+    std::unique_ptr<MediaFileResource> b(CreateMediaFileResource(nullptr, folder->File("b60.mp4").c_str(), "B"));
+    Clip(Track<VideoTrack>(), a.get(), 0);
+    Clip(Track<VideoTrack>(), a.get(), 1000);
+    Clip(Track<OverlayTrack>(), b.get(), 500);
+    LogCapture log;
+    DataTransformer transformer(false);
+    Conversion out;
+    Run(transformer, out, {160, 90});
+    EXPECT_EQ(out.rate, (FrameRatePair{60, 1}));
+    EXPECT_EQ(VideoSources(out.video).size(), 3u);
+    EXPECT_EQ(out.video.tracks().size(), 2u);
+    ASSERT_EQ(out.audio.tracks().size(), 1u);  // the overlay clip's picture only
+    EXPECT_EQ(SourceCount(out.audio), 2u);
+    EXPECT_NEAR(out.videoDuration, 2.0, 0.05);
+    EXPECT_NEAR(out.audioDuration, 2.0, 0.05);
+    EXPECT_EQ(out.startOffset, 0.0);
+    EXPECT_FALSE(transformer.isPassThrough());  // players never qualify
+    // Without the effect library each textual track is converted without its opacity effect.
+    EXPECT_TRUE(log.Has(LOG_WARN, "no opacity effect"));
+}
+
+TEST_F(DataTransformerTest, RealAbuttingClipsOnOneTrackArePassThrough) {
+    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
+    Clip(Track<VideoTrack>(), a.get(), 0);
+    Clip(Track<VideoTrack>(), a.get(), 1000);
+    DataTransformer transformer(true);
+    Conversion out;
+    out.rate = {25, 1};
+    Run(transformer, out, {160, 90});
+    EXPECT_TRUE(transformer.isPassThrough());
+    Conversion other;
+    Run(transformer, other, {1920, 1080});  // the clips no longer fill the canvas
+    EXPECT_FALSE(transformer.isPassThrough());
+}
+
+TEST_F(DataTransformerTest, PassThroughVerdicts) {
+    struct Case {
+        const char* name;
+        std::function<void(CVideoTrack&)> stream;
+        bool overlay;
+        bool audioUnder;
+        bool zeroLength;
+        bool eligible;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](CVideoTrack&) {}, false, false, false, true},
+        {"zero-length block", [](CVideoTrack&) {}, false, false, true, true},
+        {"rotated", [](CVideoTrack& s) { s.SetRotate(90); }, false, false, false, false},
+        {"anamorphic", [](CVideoTrack& s) { s.SetAspect(4, 3); }, false, false, false, false},
+        {"no aspect", [](CVideoTrack& s) { s.SetAspect(0, 0); }, false, false, false, false},
+        {"pq", [](CVideoTrack& s) { auto* c = new CColorParameter(); c->transfer = 16; s.SetColorParameter(c); },
+         false, false, false, false},
+        {"hlg", [](CVideoTrack& s) { auto* c = new CColorParameter(); c->transfer = 18; s.SetColorParameter(c); },
+         false, false, false, false},
+        {"1280x720", [](CVideoTrack& s) { s.SetWidth(1280); s.SetHeight(720); }, false, false, false, false},
+        {"overlay clip", [](CVideoTrack&) {}, true, false, false, false},
+        {"audio under video", [](CVideoTrack&) {}, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline = std::make_unique<MainTimeline>(nullptr);
+        timeline->InitDefaultTracks();
+        auto plain = Probed([](CVideoTrack&) {});
+        auto special = Probed(c.stream);
+        Clip(Track<VideoTrack>(), plain.get(), 0);
+        Clip(c.overlay ? static_cast<TrackBase*>(Track<OverlayTrack>()) : Track<VideoTrack>(), special.get(),
+             c.overlay ? 0 : 1000);
+        if (c.audioUnder) {
+            Clip(Track<AudioTrack>(), plain.get(), 500);
+        }
+        if (c.zeroLength) {
+            MediaFileBlock* block = Clip(Track<VideoTrack>(), plain.get(), 2000);
+            block->SetDuration(0);
+        }
+        DataTransformer transformer(true);
+        Conversion out;
+        out.rate = {25, 1};
+        Run(transformer, out);
+        EXPECT_EQ(transformer.isPassThrough(), c.eligible);
+    }
+}
+
+TEST_F(DataTransformerTest, TrackRulesForMuteOverlayDeviceAndSpeed) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool overlay;
+        bool muteMain;
+        double speed;
+        size_t videoSources, audioSources;
+        const char* device;
+    };
+    const std::vector<Case> cases = {
+        {"4k main", 3840, 2160, false, false, 1.0, 1, 1, "vaapi"},
+        {"4k overlay", 3840, 2160, true, false, 1.0, 1, 0, ""},
+        {"720p main", 1280, 720, false, false, 1.0, 1, 1, ""},
+        {"muted main", 1920, 1080, false, true, 1.0, 1, 0, "vaapi"},
+        {"20x", 1920, 1080, false, false, 20.0, 1, 0, "vaapi"},
+        {"16x", 1920, 1080, false, false, 16.0, 1, 1, "vaapi"},
+        {"1/16", 1920, 1080, false, false, 0.0625, 1, 1, "vaapi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline = std::make_unique<MainTimeline>(nullptr);
+        timeline->InitDefaultTracks();
+        auto file = Probed([&c](CVideoTrack& s) {
+            s.SetWidth(c.width);
+            s.SetHeight(c.height);
+        });
+        TrackBase* target = c.overlay ? static_cast<TrackBase*>(Track<OverlayTrack>()) : Track<VideoTrack>();
+        MediaFileBlock* block = Clip(target, file.get(), 0);
+        auto* speed = dynamic_cast<CSpeedAttribute*>(Media(block)->getSpeedAttribute());
+        ASSERT_NE(speed, nullptr);
+        ASSERT_TRUE(speed->setConstantSpeed(c.speed));
+        Track<VideoTrack>()->SetMute(c.muteMain);
+        DataTransformer transformer(false);
+        transformer.setHwDevice(4);
+        Conversion out;
+        Run(transformer, out);
+        const std::vector<VideoSource*> video = VideoSources(out.video);
+        ASSERT_EQ(video.size(), c.videoSources);
+        EXPECT_EQ(video.front()->getMediaFile()->hwDevice, c.device);
+        EXPECT_EQ(SourceCount(out.audio), c.audioSources);
+    }
+}
+
+TEST_F(DataTransformerTest, MutedAudioTrackAndHiddenTracksGiveNothing) {
+    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
+    Clip(Track<AudioTrack>(), a.get(), 0);
+    Track<AudioTrack>()->SetMute(true);
+    Clip(Track<VideoTrack>(), a.get(), 0);
+    Track<VideoTrack>()->SetStatusFlag(0x2);
+    DataTransformer transformer(false);
+    Conversion out;
+    out.rate = {0, 1};
+    Run(transformer, out);
+    EXPECT_TRUE(out.video.tracks().empty());
+    EXPECT_TRUE(out.audio.tracks().empty());
+    EXPECT_EQ(out.videoDuration, 0.0);
+    EXPECT_EQ(out.audioDuration, 0.0);
+    EXPECT_EQ(out.rate, (FrameRatePair{0, 1}));
+}
+
+TEST_F(DataTransformerTest, NothingGivenWritesNothing) {
+    DataTransformer transformer(false);
+    Conversion out;
+    transformer.transform({1920, 1080}, nullptr, nullptr, &out.video, &out.audio, &out.videoDuration,
+                          &out.audioDuration, &out.startOffset, &out.rate, false, false);
+    EXPECT_EQ(out.videoDuration, -1);
+    EXPECT_EQ(out.audioDuration, -1);
+    EXPECT_EQ(out.startOffset, -1);
+}
+
+TEST_F(DataTransformerTest, OpacityWatcherOfAGoneTransformerUnregistersItself) {
+    MainTrackBase* track = Track<VideoTrack>();
+    auto transformer = std::make_unique<DataTransformer>(false);
+    track->AddEventWatcher(&DataTransformer::onTrackAttributeChanged, 12, transformer.get());
+    void* gone = transformer.get();
+    transformer.reset();
+    track->SetOpacity(40);  // must not touch the destroyed transformer (ASan would see it)
+    track->SetOpacity(60);
+    track->RemoveEventWatchers(&DataTransformer::onTrackAttributeChanged, gone);
+    EXPECT_EQ(track->GetOpacity(), 60u);
+}
