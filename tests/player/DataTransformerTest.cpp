@@ -16,11 +16,16 @@
 #include "model/MainTrackBase.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
+#include "model/TransitionBlock.h"
+#include "model/VideoEffectBlock.h"
+#include "model/VideoEffectConnectInfo.h"
+#include "model/VideoEffectTrack.h"
 #include "model/VideoTrack.h"
 #include "player/DataTransformer.h"
 #include "player/SourceMap.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
+#include "support/ModelDoubles.h"
 #include "support/ProbedMediaFile.h"
 
 namespace {
@@ -325,4 +330,187 @@ TEST_F(DataTransformerTest, OpacityWatcherOfAGoneTransformerUnregistersItself) {
     track->SetOpacity(60);
     track->RemoveEventWatchers(&DataTransformer::onTrackAttributeChanged, gone);
     EXPECT_EQ(track->GetOpacity(), 60u);
+}
+
+// ---- clip and resource previews ----
+
+class PreviewTest : public DataTransformerTest {
+protected:
+    static void SetUpTestSuite() {
+        DataTransformerTest::SetUpTestSuite();
+        ASSERT_TRUE(fwtest::MakePicture(folder->File("p.png")));
+        ASSERT_TRUE(fwtest::MakeVideoOnly(folder->File("c50.mp4"), 0.4, "50"));
+        ASSERT_TRUE(fwtest::MakeAudioOnly(folder->File("s.m4a"), 1.0));
+    }
+
+    void Preview(DataTransformer& transformer, GraphicItem* clip, bool keepSpeed, Conversion& out) {
+        transformer.transform({1920, 1080}, timeline.get(), clip, &out.video, &out.audio, &out.videoDuration,
+                              &out.audioDuration, &out.startOffset, &out.rate, keepSpeed, false);
+    }
+};
+
+TEST_F(PreviewTest, MediaClipPlaysFromZeroAtItsOwnOrNormalSpeed) {
+    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
+    MediaFileBlock* clip = Clip(Track<VideoTrack>(), a.get(), 60000);
+    auto* speed = dynamic_cast<CSpeedAttribute*>(Media(clip)->getSpeedAttribute());
+    ASSERT_TRUE(speed->setConstantSpeed(2.0));
+    for (bool keepSpeed : {true, false}) {
+        SCOPED_TRACE(keepSpeed);
+        DataTransformer transformer(false);
+        Conversion out;
+        Preview(transformer, clip, keepSpeed, out);
+        EXPECT_EQ(out.startOffset, 0.0);
+        const std::vector<VideoSource*> video = VideoSources(out.video);
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_EQ(video[0]->getStart(), 0.0);
+        EXPECT_EQ(video[0]->getMediaFile()->fileId, -1);
+        EXPECT_DOUBLE_EQ(video[0]->getSpeedAttribute()->getConstantSpeed(), keepSpeed ? 2.0 : 1.0);
+        EXPECT_EQ(SourceCount(out.audio), 1u);
+        EXPECT_EQ(out.rate, (FrameRatePair{25, 1}));
+        // The model's clip keeps its speed whatever the preview does.
+        EXPECT_DOUBLE_EQ(speed->getConstantSpeed(), 2.0);
+    }
+}
+
+TEST_F(PreviewTest, FastClipLosesItsAudioOnlyWhenItKeepsItsSpeed) {
+    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
+    MediaFileBlock* clip = Clip(Track<VideoTrack>(), a.get(), 0);
+    ASSERT_TRUE(dynamic_cast<CSpeedAttribute*>(Media(clip)->getSpeedAttribute())->setConstantSpeed(20.0));
+    for (bool keepSpeed : {true, false}) {
+        DataTransformer transformer(false);
+        Conversion out;
+        Preview(transformer, clip, keepSpeed, out);
+        EXPECT_EQ(SourceCount(out.audio), keepSpeed ? 0u : 1u) << keepSpeed;
+    }
+}
+
+TEST_F(PreviewTest, AudioClipBringsTheMusicPictureUnlessMuted) {
+    std::unique_ptr<MediaFileResource> s(CreateMediaFileResource(nullptr, folder->File("s.m4a").c_str(), "S"));
+    MediaFileBlock* clip = Clip(Track<AudioTrack>(), s.get(), 5000);
+    DataTransformer transformer(false);
+    transformer.setResourcePath(folder->Path());  // no pictures there: the records stay unopened
+    for (bool muted : {false, true}) {
+        SCOPED_TRACE(muted);
+        Track<AudioTrack>()->SetMute(muted);
+        Conversion out;
+        Preview(transformer, clip, true, out);
+        const std::vector<VideoSource*> video = VideoSources(out.video);
+        ASSERT_EQ(video.size(), muted ? 0u : 1u);
+        EXPECT_EQ(SourceCount(out.audio), muted ? 0u : 1u);
+        if (!muted) {
+            EXPECT_EQ(video[0]->getMediaFile(), transformer.getMusicPicture());
+            EXPECT_NEAR(video[0]->getFileDuration(), 1.0, 0.05);
+            EXPECT_NEAR(out.audioDuration, 1.0, 0.05);
+        }
+    }
+}
+
+TEST_F(PreviewTest, LibraryMediaGiveTheirOwnFrameRate) {
+    struct Case {
+        const char* file;
+        FrameRatePair start;
+        FrameRatePair expected;
+    };
+    const std::vector<Case> cases = {
+        {"p.png", {25, 1}, {25, 1}},
+        {"c50.mp4", {25, 1}, {50, 1}},
+        {"a.mp4", {25, 1}, {25, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::unique_ptr<MediaFileResource> file(CreateMediaFileResource(nullptr, folder->File(c.file).c_str(), "R"));
+        ASSERT_NE(file, nullptr);
+        DataTransformer transformer(false);
+        Conversion out;
+        out.rate = c.start;
+        transformer.transform({1920, 1080}, nullptr, file.get(), &out.video, &out.audio, &out.videoDuration,
+                              &out.audioDuration, &out.startOffset, &out.rate, true, false);
+        EXPECT_EQ(out.rate, c.expected);
+        ASSERT_EQ(VideoSources(out.video).size(), 1u);
+        EXPECT_EQ(out.startOffset, 0.0);
+    }
+}
+
+TEST_F(PreviewTest, PictureResourceOfUnknownRateCountsAs25) {
+    auto picture = ProbedMediaFile::Make(folder->File("p.png"), 1.0, [](auto& tracks) {
+        tracks.push_back(ProbedMediaFile::Video(0, 1.0, {0, 0}));
+    });
+    DataTransformer transformer(false);
+    Conversion out;
+    out.rate = {0, 1};
+    transformer.transform({1920, 1080}, nullptr, picture.get(), &out.video, &out.audio, &out.videoDuration,
+                          &out.audioDuration, &out.startOffset, &out.rate, true, false);
+    EXPECT_EQ(out.rate, (FrameRatePair{25, 1}));
+}
+
+TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared) {
+    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
+    FakeResource wipe{"WIPE", 0.4, "VideoTransiResource", 0x7a};
+    FakeResource blur{"BLUR", 3.0, "VideoEffectResource", 0x7b};
+    VideoTrack* main = Track<VideoTrack>();
+    MediaFileBlock* first = Clip(main, a.get(), 0);
+    MediaFileBlock* second = Clip(main, a.get(), 1000);
+    MediaFileBlock* third = Clip(main, a.get(), 2000);
+    auto* transition = new TransitionBlock(&wipe);
+    ASSERT_TRUE(transition->InitAttribute());
+    transition->SetStart(800);
+    transition->SetDuration(400);
+    first->SetOutTransition(transition);
+    second->SetInTransition(transition);
+    main->AddTransition(transition);
+
+    auto* effect = new VideoEffectBlock(&blur);
+    ASSERT_TRUE(effect->InitAttribute());
+    ASSERT_TRUE(Track<VideoEffectTrack>()->AddBlock(effect, 0));
+    for (MediaFileBlock* clip : {first, second, third}) {
+        auto* link = new VideoEffectConnectInfo();
+        link->AddRelated(effect);
+        link->AddRelated(clip);
+        link->SetCheck(clip != third);  // the third connection is switched off
+        link->Connect();
+        ASSERT_TRUE(timeline->RegisterConnect(link));
+    }
+
+    DataTransformer transformer(false);
+    Conversion out;
+    Run(transformer, out);
+    ASSERT_EQ(out.video.effectTracks().size(), 1u);
+    SourceTrack* effects = out.video.effectTracks()[0];
+    ASSERT_EQ(effects->effectLists().size(), 1u);
+    ASSERT_EQ(effects->effectLists()[0]->sources.size(), 1u);
+    auto* shared = dynamic_cast<VEffectSource*>(effects->effectLists()[0]->sources[0]);
+
+    std::vector<VideoSource*> clips;
+    for (VideoSource* source : VideoSources(out.video)) {
+        if (source->getItem() == third) {
+            EXPECT_TRUE(source->getEffects().empty());
+        } else if (source->getItem() == first || source->getItem() == second) {
+            clips.push_back(source);
+        }
+    }
+    ASSERT_GE(clips.size(), 2u);
+    for (VideoSource* source : clips) {
+        const std::vector<VEffectSource*> list = source->getEffects();
+        // Before the transition layout cuts a clip its effects are the shared source itself.
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0]->getItem(), shared->getItem());
+    }
+
+    VEffectSource* joined = nullptr;
+    for (SourceTrack* track : out.video.tracks()) {
+        for (SourceList* lane : track->effectLists()) {
+            for (PlayerSource* source : lane->sources) {
+                auto* candidate = dynamic_cast<VEffectSource*>(source);
+                if (candidate != nullptr && candidate->getItem() == transition) {
+                    EXPECT_EQ(joined, nullptr);
+                    joined = candidate;
+                }
+            }
+        }
+    }
+    ASSERT_NE(joined, nullptr);
+    ASSERT_NE(joined->getFrom(), nullptr);
+    ASSERT_NE(joined->getTo(), nullptr);
+    EXPECT_EQ(static_cast<BlockSource*>(joined->getFrom())->getItem(), first);
+    EXPECT_EQ(static_cast<BlockSource*>(joined->getTo())->getItem(), second);
 }
