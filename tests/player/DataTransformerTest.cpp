@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,10 @@
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "effectapi/IVEProperty.h"
+#include "gl/CVideoFilterMgr.h"
+#include "gl/IVideoEffectHost.h"
 #include "model/AudioTrack.h"
 #include "model/MainTimeline.h"
 #include "model/MainTrackBase.h"
@@ -513,4 +518,83 @@ TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared)
     ASSERT_NE(joined->getTo(), nullptr);
     EXPECT_EQ(static_cast<BlockSource*>(joined->getFrom())->getItem(), first);
     EXPECT_EQ(static_cast<BlockSource*>(joined->getTo())->getItem(), second);
+}
+
+// ---- the live track opacity (real effect library) ----
+// Loads the player's test effect library into the process-wide filter manager, so it runs after the
+// tests that expect no opacity effect (ctest runs every test in a process of its own).
+
+namespace {
+
+class PlayerEffectHost : public IVideoEffectHost {
+public:
+    std::string language() override { return "en"; }
+    std::string pluginPath() override { return ""; }
+    std::string userPluginPath() override { return ""; }
+    bool userPluginsEnabled() override { return false; }
+    std::string bundlePath() override { return ""; }
+    std::string resourcePath() override { return ""; }
+    std::string picturesPath() override { return ""; }
+    std::string appDataPath() override { return ""; }
+    std::string projectFolder() override { return ""; }
+    void* universalEditor() override { return nullptr; }
+    void compileBuiltinPrograms() override {}
+    void startLutManager() override {}
+    void addCatalogueEntry(IVideoEffectFilter* /*filter*/, const VideoEffectCatalogueEntry& /*entry*/) override {}
+    double catalogueDuration(void* /*effectResource*/) override { return 1.0; }
+};
+
+void LoadPlayerEffects(const std::string& folder) {
+    static PlayerEffectHost host;  // the manager keeps using it
+    if (CVideoFilterMgr::instance().findFilter("basic_VideoOpacity") != nullptr) {
+        return;
+    }
+    const std::string target = folder + "/VideoEffect/libplayer.so";
+    std::filesystem::create_directories(folder + "/VideoEffect");
+    std::filesystem::copy_file(FW_TEST_EFFECTS_PLAYER, target, std::filesystem::copy_options::overwrite_existing);
+    CVideoFilterMgr::instance().loadPlugins(&host, folder + "/VideoEffect");
+}
+
+double OpacityOf(SourceMap& map) {
+    for (SourceTrack* track : map.tracks()) {
+        for (SourceList* lane : track->effectLists()) {
+            for (PlayerSource* source : lane->sources) {
+                auto* effect = dynamic_cast<IItemVideoEffect*>(static_cast<VEffectSource*>(source)->getEffect());
+                if (effect != nullptr && effect->getEffectId() == "test") {
+                    double value = -1;
+                    effect->getUniversalProperties().front()->getDbl(&value, nullptr, nullptr, nullptr, nullptr);
+                    return value;
+                }
+            }
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(DataTransformerTest, OpacityEditsReachThePlayingMapUntilItIsReleased) {
+    LoadPlayerEffects(folder->Path());
+    ASSERT_NE(CVideoFilterMgr::instance().findFilter("basic_VideoOpacity"), nullptr);
+    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
+    Clip(Track<VideoTrack>(), a.get(), 0);
+    VideoTrack* main = Track<VideoTrack>();
+    auto transformer = std::make_unique<DataTransformer>(false);
+    auto out = std::make_unique<Conversion>();
+    Run(*transformer, *out);
+    EXPECT_DOUBLE_EQ(OpacityOf(out->video), 1.0);
+    main->SetOpacity(40);
+    EXPECT_DOUBLE_EQ(OpacityOf(out->video), 0.4);  // no new conversion
+
+    // The owner drops the maps: later edits must not reach the freed effect (ASan watches).
+    transformer->releaseMaps();
+    out.reset();
+    main->SetOpacity(70);
+    // A new conversion picks the edits up again; a destroyed transformer stops them.
+    out = std::make_unique<Conversion>();
+    Run(*transformer, *out);
+    EXPECT_DOUBLE_EQ(OpacityOf(out->video), 0.7);
+    transformer.reset();
+    main->SetOpacity(20);
+    EXPECT_DOUBLE_EQ(OpacityOf(out->video), 0.7);
 }
