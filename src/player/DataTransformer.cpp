@@ -221,6 +221,7 @@ void DataTransformer::transform(std::pair<int32_t, int32_t> canvas, GraphicItem*
     passThrough.canvasWidth = canvas.first;
     passThrough.canvasHeight = canvas.second;
     effectSources.clear();
+    opacityWarned = false;
     {
         std::lock_guard<std::mutex> lock(registryMutex());
         trackOpacity.clear();
@@ -404,7 +405,10 @@ void DataTransformer::onTrackAttributeChanged(GraphicItem* item, void* /*data*/,
 void DataTransformer::addOpacityEffect(MainTrackBase* track, SourceTrack* videoTrack) {
     IItemVideoEffect* effect = CVideoFilterMgr::instance().createItemVideoEffect("basic_VideoOpacity");
     if (effect == nullptr) {
-        CLogLog1(LOG_WARN, __FILE__, __LINE__, "DataTransformer: no opacity effect, the track is drawn opaque");
+        if (!opacityWarned) {
+            CLogLog1(LOG_WARN, __FILE__, __LINE__, "DataTransformer: no opacity effect, the tracks are drawn opaque");
+            opacityWarned = true;
+        }
         return;
     }
     auto* source = new VEffectSource(effect, kWholeTimelineSec);

@@ -138,4 +138,5 @@ private:
     std::map<MainTrackBase*, IVEProperty*> trackOpacity;  // guarded by the registry mutex
     std::map<VideoEffectBlock*, VEffectSource*> effectSources;
     PassThroughInfo passThrough;
+    bool opacityWarned = false;  // one warning per conversion when the opacity effect is missing
 };

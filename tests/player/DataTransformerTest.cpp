@@ -190,7 +190,11 @@ TEST_F(DataTransformerTest, RealClipsGiveVideoAndAudioMapsAtTheFastestRate) {
     EXPECT_EQ(out.startOffset, 0.0);
     EXPECT_FALSE(transformer.isPassThrough());  // players never qualify
     // Without the effect library each textual track is converted without its opacity effect.
-    EXPECT_TRUE(log.Has(LOG_WARN, "no opacity effect"));
+    size_t warnings = 0;
+    for (const auto& line : log.All()) {
+        warnings += line.message.find("no opacity effect") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1u);
 }
 
 TEST_F(DataTransformerTest, RealAbuttingClipsOnOneTrackArePassThrough) {
