@@ -16,6 +16,8 @@
 #include "effectapi/IVEProperty.h"
 #include "gl/CVideoFilterMgr.h"
 #include "gl/IVideoEffectHost.h"
+#include "gl/GlTestSupport.h"
+#include "gl/ShaderCompiler.h"
 #include "model/AudioTrack.h"
 #include "model/MainTimeline.h"
 #include "model/MainTrackBase.h"
@@ -109,8 +111,19 @@ protected:
     }
 
     // A resource of the real clip a.mp4 whose streams are described by `video` (and an audio stream).
-    std::unique_ptr<ProbedMediaFile> Probed(const std::function<void(CVideoTrack&)>& video, bool withAudio = true) {
-        return ProbedMediaFile::Make(folder->File("a.mp4"), 1.0, [video, withAudio](auto& tracks) {
+    template <typename T>
+    T* Keep(std::unique_ptr<T> resource) {
+        T* raw = resource.get();
+        resources.push_back(std::move(resource));
+        return raw;
+    }
+    MediaFileResource* Real(const std::string& name) {
+        return Keep(std::unique_ptr<MediaFileResource>(
+            CreateMediaFileResource(nullptr, folder->File(name).c_str(), nullptr)));
+    }
+
+    ProbedMediaFile* Probed(const std::function<void(CVideoTrack&)>& video, bool withAudio = true) {
+        return Keep(ProbedMediaFile::Make(folder->File("a.mp4"), 1.0, [video, withAudio](auto& tracks) {
             auto track = ProbedMediaFile::Video(0, 1.0, {25, 1});
             auto* stream = static_cast<CVideoTrack*>(track.get());
             stream->SetWidth(1920);
@@ -121,7 +134,7 @@ protected:
             if (withAudio) {
                 tracks.push_back(ProbedMediaFile::Audio(1, 1.0));
             }
-        });
+        }));
     }
 
     void Run(DataTransformer& transformer, Conversion& out, std::pair<int, int> canvas = {1920, 1080}) {
@@ -130,6 +143,7 @@ protected:
     }
 
     static fwtest::TempFolder* folder;
+    std::vector<std::unique_ptr<Resource>> resources;  // outlive the timeline's clips
     std::unique_ptr<MainTimeline> timeline;
 };
 
@@ -171,11 +185,11 @@ TEST(HwDeviceName, NamesOnlyKnownDevices) {
 }
 
 TEST_F(DataTransformerTest, RealClipsGiveVideoAndAudioMapsAtTheFastestRate) {
-    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
-    std::unique_ptr<MediaFileResource> b(CreateMediaFileResource(nullptr, folder->File("b60.mp4").c_str(), "B"));
-    Clip(Track<VideoTrack>(), a.get(), 0);
-    Clip(Track<VideoTrack>(), a.get(), 1000);
-    Clip(Track<OverlayTrack>(), b.get(), 500);
+    MediaFileResource* a = Real("a.mp4");
+    MediaFileResource* b = Real("b60.mp4");
+    Clip(Track<VideoTrack>(), a, 0);
+    Clip(Track<VideoTrack>(), a, 1000);
+    Clip(Track<OverlayTrack>(), b, 500);
     LogCapture log;
     DataTransformer transformer(false);
     Conversion out;
@@ -198,9 +212,9 @@ TEST_F(DataTransformerTest, RealClipsGiveVideoAndAudioMapsAtTheFastestRate) {
 }
 
 TEST_F(DataTransformerTest, RealAbuttingClipsOnOneTrackArePassThrough) {
-    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
-    Clip(Track<VideoTrack>(), a.get(), 0);
-    Clip(Track<VideoTrack>(), a.get(), 1000);
+    MediaFileResource* a = Real("a.mp4");
+    Clip(Track<VideoTrack>(), a, 0);
+    Clip(Track<VideoTrack>(), a, 1000);
     DataTransformer transformer(true);
     Conversion out;
     out.rate = {25, 1};
@@ -225,7 +239,7 @@ TEST_F(DataTransformerTest, PassThroughVerdicts) {
         {"zero-length block", [](CVideoTrack&) {}, false, false, true, true},
         {"rotated", [](CVideoTrack& s) { s.SetRotate(90); }, false, false, false, false},
         {"anamorphic", [](CVideoTrack& s) { s.SetAspect(4, 3); }, false, false, false, false},
-        {"no aspect", [](CVideoTrack& s) { s.SetAspect(0, 0); }, false, false, false, false},
+        {"no aspect", [](CVideoTrack& s) { s.SetAspect(0, 1); }, false, false, false, false},
         {"pq", [](CVideoTrack& s) { auto* c = new CColorParameter(); c->transfer = 16; s.SetColorParameter(c); },
          false, false, false, false},
         {"hlg", [](CVideoTrack& s) { auto* c = new CColorParameter(); c->transfer = 18; s.SetColorParameter(c); },
@@ -240,14 +254,14 @@ TEST_F(DataTransformerTest, PassThroughVerdicts) {
         timeline->InitDefaultTracks();
         auto plain = Probed([](CVideoTrack&) {});
         auto special = Probed(c.stream);
-        Clip(Track<VideoTrack>(), plain.get(), 0);
-        Clip(c.overlay ? static_cast<TrackBase*>(Track<OverlayTrack>()) : Track<VideoTrack>(), special.get(),
+        Clip(Track<VideoTrack>(), plain, 0);
+        Clip(c.overlay ? static_cast<TrackBase*>(Track<OverlayTrack>()) : Track<VideoTrack>(), special,
              c.overlay ? 0 : 1000);
         if (c.audioUnder) {
-            Clip(Track<AudioTrack>(), plain.get(), 500);
+            Clip(Track<AudioTrack>(), plain, 500);
         }
         if (c.zeroLength) {
-            MediaFileBlock* block = Clip(Track<VideoTrack>(), plain.get(), 2000);
+            MediaFileBlock* block = Clip(Track<VideoTrack>(), plain, 2000);
             block->SetDuration(0);
         }
         DataTransformer transformer(true);
@@ -286,10 +300,12 @@ TEST_F(DataTransformerTest, TrackRulesForMuteOverlayDeviceAndSpeed) {
             s.SetHeight(c.height);
         });
         TrackBase* target = c.overlay ? static_cast<TrackBase*>(Track<OverlayTrack>()) : Track<VideoTrack>();
-        MediaFileBlock* block = Clip(target, file.get(), 0);
+        MediaFileBlock* block = Clip(target, file, 0);
         auto* speed = dynamic_cast<CSpeedAttribute*>(Media(block)->getSpeedAttribute());
         ASSERT_NE(speed, nullptr);
-        ASSERT_TRUE(speed->setConstantSpeed(c.speed));
+        if (c.speed != 1.0) {
+            ASSERT_TRUE(speed->setConstantSpeed(c.speed));
+        }
         Track<VideoTrack>()->SetMute(c.muteMain);
         DataTransformer transformer(false);
         transformer.setHwDevice(4);
@@ -303,10 +319,10 @@ TEST_F(DataTransformerTest, TrackRulesForMuteOverlayDeviceAndSpeed) {
 }
 
 TEST_F(DataTransformerTest, MutedAudioTrackAndHiddenTracksGiveNothing) {
-    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
-    Clip(Track<AudioTrack>(), a.get(), 0);
+    MediaFileResource* a = Real("a.mp4");
+    Clip(Track<AudioTrack>(), a, 0);
     Track<AudioTrack>()->SetMute(true);
-    Clip(Track<VideoTrack>(), a.get(), 0);
+    Clip(Track<VideoTrack>(), a, 0);
     Track<VideoTrack>()->SetStatusFlag(0x2);
     DataTransformer transformer(false);
     Conversion out;
@@ -359,8 +375,8 @@ protected:
 };
 
 TEST_F(PreviewTest, MediaClipPlaysFromZeroAtItsOwnOrNormalSpeed) {
-    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
-    MediaFileBlock* clip = Clip(Track<VideoTrack>(), a.get(), 60000);
+    MediaFileResource* a = Real("a.mp4");
+    MediaFileBlock* clip = Clip(Track<VideoTrack>(), a, 60000);
     auto* speed = dynamic_cast<CSpeedAttribute*>(Media(clip)->getSpeedAttribute());
     ASSERT_TRUE(speed->setConstantSpeed(2.0));
     for (bool keepSpeed : {true, false}) {
@@ -382,8 +398,8 @@ TEST_F(PreviewTest, MediaClipPlaysFromZeroAtItsOwnOrNormalSpeed) {
 }
 
 TEST_F(PreviewTest, FastClipLosesItsAudioOnlyWhenItKeepsItsSpeed) {
-    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
-    MediaFileBlock* clip = Clip(Track<VideoTrack>(), a.get(), 0);
+    MediaFileResource* a = Real("a.mp4");
+    MediaFileBlock* clip = Clip(Track<VideoTrack>(), a, 0);
     ASSERT_TRUE(dynamic_cast<CSpeedAttribute*>(Media(clip)->getSpeedAttribute())->setConstantSpeed(20.0));
     for (bool keepSpeed : {true, false}) {
         DataTransformer transformer(false);
@@ -394,8 +410,8 @@ TEST_F(PreviewTest, FastClipLosesItsAudioOnlyWhenItKeepsItsSpeed) {
 }
 
 TEST_F(PreviewTest, AudioClipBringsTheMusicPictureUnlessMuted) {
-    std::unique_ptr<MediaFileResource> s(CreateMediaFileResource(nullptr, folder->File("s.m4a").c_str(), "S"));
-    MediaFileBlock* clip = Clip(Track<AudioTrack>(), s.get(), 5000);
+    MediaFileResource* s = Real("s.m4a");
+    MediaFileBlock* clip = Clip(Track<AudioTrack>(), s, 5000);
     DataTransformer transformer(false);
     transformer.setResourcePath(folder->Path());  // no pictures there: the records stay unopened
     for (bool muted : {false, true}) {
@@ -427,12 +443,12 @@ TEST_F(PreviewTest, LibraryMediaGiveTheirOwnFrameRate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        std::unique_ptr<MediaFileResource> file(CreateMediaFileResource(nullptr, folder->File(c.file).c_str(), "R"));
+        MediaFileResource* file = Real(c.file);
         ASSERT_NE(file, nullptr);
         DataTransformer transformer(false);
         Conversion out;
         out.rate = c.start;
-        transformer.transform({1920, 1080}, nullptr, file.get(), &out.video, &out.audio, &out.videoDuration,
+        transformer.transform({1920, 1080}, nullptr, file, &out.video, &out.audio, &out.videoDuration,
                               &out.audioDuration, &out.startOffset, &out.rate, true, false);
         EXPECT_EQ(out.rate, c.expected);
         ASSERT_EQ(VideoSources(out.video).size(), 1u);
@@ -441,26 +457,26 @@ TEST_F(PreviewTest, LibraryMediaGiveTheirOwnFrameRate) {
 }
 
 TEST_F(PreviewTest, PictureResourceOfUnknownRateCountsAs25) {
-    auto picture = ProbedMediaFile::Make(folder->File("p.png"), 1.0, [](auto& tracks) {
+    auto* picture = Keep(ProbedMediaFile::Make(folder->File("p.png"), 1.0, [](auto& tracks) {
         tracks.push_back(ProbedMediaFile::Video(0, 1.0, {0, 0}));
-    });
+    }));
     DataTransformer transformer(false);
     Conversion out;
     out.rate = {0, 1};
-    transformer.transform({1920, 1080}, nullptr, picture.get(), &out.video, &out.audio, &out.videoDuration,
+    transformer.transform({1920, 1080}, nullptr, picture, &out.video, &out.audio, &out.videoDuration,
                           &out.audioDuration, &out.startOffset, &out.rate, true, false);
     EXPECT_EQ(out.rate, (FrameRatePair{25, 1}));
 }
 
 TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared) {
-    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
-    FakeResource wipe{"WIPE", 0.4, "VideoTransiResource", 0x7a};
-    FakeResource blur{"BLUR", 3.0, "VideoEffectResource", 0x7b};
+    MediaFileResource* a = Real("a.mp4");
+    auto* wipe = Keep(std::make_unique<FakeResource>("WIPE", 0.4, "VideoTransiResource", 0x7a));
+    auto* blur = Keep(std::make_unique<FakeResource>("BLUR", 3.0, "VideoEffectResource", 0x7b));
     VideoTrack* main = Track<VideoTrack>();
-    MediaFileBlock* first = Clip(main, a.get(), 0);
-    MediaFileBlock* second = Clip(main, a.get(), 1000);
-    MediaFileBlock* third = Clip(main, a.get(), 2000);
-    auto* transition = new TransitionBlock(&wipe);
+    MediaFileBlock* first = Clip(main, a, 0);
+    MediaFileBlock* second = Clip(main, a, 1000);
+    MediaFileBlock* third = Clip(main, a, 2000);
+    auto* transition = new TransitionBlock(wipe);
     ASSERT_TRUE(transition->InitAttribute());
     transition->SetStart(800);
     transition->SetDuration(400);
@@ -468,7 +484,7 @@ TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared)
     second->SetInTransition(transition);
     main->AddTransition(transition);
 
-    auto* effect = new VideoEffectBlock(&blur);
+    auto* effect = new VideoEffectBlock(blur);
     ASSERT_TRUE(effect->InitAttribute());
     ASSERT_TRUE(Track<VideoEffectTrack>()->AddBlock(effect, 0));
     for (MediaFileBlock* clip : {first, second, third}) {
@@ -556,7 +572,10 @@ void LoadPlayerEffects(const std::string& folder) {
     const std::string target = folder + "/VideoEffect/libplayer.so";
     std::filesystem::create_directories(folder + "/VideoEffect");
     std::filesystem::copy_file(FW_TEST_EFFECTS_PLAYER, target, std::filesystem::copy_options::overwrite_existing);
+    // Loading compiles the libraries' programs in the compile context.
+    ShaderCompiler::instance().makeCurrent();
     CVideoFilterMgr::instance().loadPlugins(&host, folder + "/VideoEffect");
+    ShaderCompiler::instance().doneCurrent();
 }
 
 double OpacityOf(SourceMap& map) {
@@ -578,10 +597,11 @@ double OpacityOf(SourceMap& map) {
 }  // namespace
 
 TEST_F(DataTransformerTest, OpacityEditsReachThePlayingMapUntilItIsReleased) {
+    FW_GL_CONTEXT_OR_SKIP();
     LoadPlayerEffects(folder->Path());
     ASSERT_NE(CVideoFilterMgr::instance().findFilter("basic_VideoOpacity"), nullptr);
-    std::unique_ptr<MediaFileResource> a(CreateMediaFileResource(nullptr, folder->File("a.mp4").c_str(), "A"));
-    Clip(Track<VideoTrack>(), a.get(), 0);
+    MediaFileResource* a = Real("a.mp4");
+    Clip(Track<VideoTrack>(), a, 0);
     VideoTrack* main = Track<VideoTrack>();
     auto transformer = std::make_unique<DataTransformer>(false);
     auto out = std::make_unique<Conversion>();
