@@ -1,0 +1,142 @@
+#pragma once
+// Turns the editing model into the two playable source maps (video and audio) that the decoders
+// and the merges work from. Every player and every export owns one transformer. A conversion also
+// yields the durations, the frame rate to run at, and for exports whether the timeline is a single
+// layer of untouched clips (pass-through). The opacity effect of each converted track stays live:
+// an opacity edit on the track reaches the effect without a new conversion.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class GraphicItem;
+class IVEProperty;
+class MainTrackBase;
+class SourceMap;
+class SourceTrack;
+class PlayerSource;
+class TransitionBlock;
+class VEffectSource;
+class VideoEffectBlock;
+class VideoSource;
+class CVideoAttribute;
+class MediaFileResource;
+class Resource;
+struct FileFmt;
+
+struct PassThroughInfo {
+    bool eligible = false;
+    int32_t visualTrackCount = 0;
+    int32_t canvasWidth = 1920;
+    int32_t canvasHeight = 1080;
+    std::map<double, double> intervals;  // start -> end, seconds
+};
+
+// The frame rate of a conversion (numerator, denominator).
+using FrameRatePair = std::pair<int32_t, int32_t>;
+
+// Raises `pair` to `candidate` when the candidate is faster (or the pair invalid); an invalid
+// candidate counts as 25/1.
+void mergeFrameRate(FrameRatePair& pair, FrameRatePair candidate);
+// The FFmpeg hardware device type of a device number; empty for software decoding.
+std::string hwDeviceName(int32_t device);
+
+class DataTransformer {
+public:
+    static constexpr int kHwNone = 5;
+
+    explicit DataTransformer(bool forEncoder);
+    ~DataTransformer();
+    DataTransformer(const DataTransformer&) = delete;
+    DataTransformer& operator=(const DataTransformer&) = delete;
+
+    void setResourcePath(const std::string& folder);
+    void setHwDevice(int32_t device);
+    int32_t getHwDevice() const { return hwDevice; }
+
+    // Converts a timeline (timeline mode), one of its blocks (clip mode: timeline and clip) or a
+    // library resource passed as `clip` without a timeline (resource mode). `videoMap` and
+    // `audioMap` are new, empty maps the caller owns; `frameRate` may be raised. With neither a
+    // timeline nor a clip nothing is written.
+    void transform(std::pair<int32_t, int32_t> canvas, GraphicItem* timeline, GraphicItem* clip, SourceMap* videoMap,
+                   SourceMap* audioMap, double* videoDuration, double* audioDuration, double* startOffset,
+                   FrameRatePair* frameRate, bool keepSpeed, bool audioOnly);
+    bool isPassThrough() const { return passThrough.eligible; }
+    const PassThroughInfo& getPassThrough() const { return passThrough; }
+
+    // The owner gives up the maps of the last conversion: opacity edits stop reaching them.
+    void releaseMaps();
+
+    // Model watcher of event 12 on a converted track; `user` is the transformer.
+    static void onTrackAttributeChanged(GraphicItem* item, void* data, int event, void* user);
+
+    // One timeline track into source tracks handed to the two maps.
+    void convertTrack(GraphicItem* track, SourceMap* videoMap, SourceMap* audioMap, FrameRatePair& frameRate,
+                      bool clipMode, bool audioOnly);
+
+    FileFmt* getStaticPicture() const { return staticPicture; }
+    FileFmt* getFromPicture() const { return fromPicture; }
+    FileFmt* getToPicture() const { return toPicture; }
+    FileFmt* getMusicPicture() const { return musicPicture; }
+    std::pair<int32_t, int32_t> getCanvas() const { return {canvasWidth, canvasHeight}; }
+
+private:
+    struct PendingTransition {
+        TransitionBlock* block = nullptr;
+        VEffectSource* source = nullptr;
+    };
+
+    void convertTimeline(GraphicItem* timeline, SourceMap* videoMap, SourceMap* audioMap, FrameRatePair& frameRate,
+                         bool audioOnly);
+    void passThroughTrack(bool visual, bool textual, bool effectual);
+    void passThroughBlock(GraphicItem* block);
+    std::vector<VEffectSource*> collectConnectedEffects(GraphicItem* block, bool fresh);
+    VEffectSource* sharedEffectSource(VideoEffectBlock* block);
+    void attachTransitions(SourceTrack* track, GraphicItem* block, PlayerSource* source, PendingTransition& pending);
+    static void loadPictureSources(VEffectSource* source);
+    void addOpacityEffect(MainTrackBase* track, SourceTrack* videoTrack);
+    void closePlaceholders();
+
+    struct VideoSetUp {
+        bool overlay = false;
+        bool picture = false;
+        bool hwAllowed = true;     // large clips may decode on the hardware device
+        bool writeAspect = false;  // a corrected display aspect goes into the record
+        bool resourceMode = false;
+        const char* trackKind = nullptr;  // "true"/"false" in the timeline log line
+    };
+    // The stream-dependent part of a clip's video: frame rate, display geometry, device, rotation
+    // and colour description.
+    void setUpVideo(FileFmt* record, VideoSource* source, MediaFileResource* resource, CVideoAttribute* video,
+                    const VideoSetUp& setUp, FrameRatePair& frameRate);
+    // A nested map at `startSec` holding the package's media files over [0, length], its text source
+    // and its effects, all moved to start at 0 inside the map.
+    SourceMap* packageMap(const std::vector<std::string>& files, double startSec, double lengthSec, PlayerSource* text,
+                          const std::vector<VEffectSource*>& effects, bool probeFiles);
+    static std::vector<std::string> packageFiles(Resource* resource);
+    static void handOver(SourceTrack* videoTrack, SourceTrack* audioTrack, SourceMap* videoMap, SourceMap* audioMap);
+    void convertClip(GraphicItem* timeline, GraphicItem* clip, SourceMap* videoMap, SourceMap* audioMap,
+                     FrameRatePair& frameRate, bool keepSpeed);
+    void convertResource(Resource* resource, SourceMap* videoMap, SourceMap* audioMap, FrameRatePair& frameRate);
+    static FileFmt* placeholderCopy(FileFmt* record, const std::string& path);
+    VideoSource* musicSource(double lengthSec);
+
+    bool forEncoder = false;
+    int32_t canvasWidth = 1920;
+    int32_t canvasHeight = 1080;
+    int32_t hwDevice = kHwNone;
+    std::string staticPicturePath;
+    FileFmt* staticPicture = nullptr;
+    std::string fromPicturePath;
+    FileFmt* fromPicture = nullptr;
+    std::string toPicturePath;
+    FileFmt* toPicture = nullptr;
+    std::string musicPicturePath;
+    FileFmt* musicPicture = nullptr;
+    std::map<MainTrackBase*, IVEProperty*> trackOpacity;  // guarded by the registry mutex
+    std::map<VideoEffectBlock*, VEffectSource*> effectSources;
+    PassThroughInfo passThrough;
+    bool opacityWarned = false;  // one warning per conversion when the opacity effect is missing
+};

@@ -1,0 +1,624 @@
+// Timeline conversion into the video and audio source maps: frame-rate merge, pass-through
+// analysis, per-track rules (mute, overlay, hardware device, speed range) and the opacity watcher.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/CreateMediaFileResource.h"
+#include "attr/CMediaAttribute.h"
+#include "attr/CSpeedAttribute.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "effectapi/IVEProperty.h"
+#include "gl/CVideoFilterMgr.h"
+#include "gl/IVideoEffectHost.h"
+#include "gl/GlTestSupport.h"
+#include "gl/ShaderCompiler.h"
+#include "model/AudioTrack.h"
+#include "model/MainTimeline.h"
+#include "model/MainTrackBase.h"
+#include "model/MediaFileBlock.h"
+#include "model/OverlayTrack.h"
+#include "model/TransitionBlock.h"
+#include "model/VideoEffectBlock.h"
+#include "model/VideoEffectConnectInfo.h"
+#include "model/VideoEffectTrack.h"
+#include "model/VideoTrack.h"
+#include "player/DataTransformer.h"
+#include "player/SourceMap.h"
+#include "support/LogCapture.h"
+#include "support/MediaFixtures.h"
+#include "support/ModelDoubles.h"
+#include "support/ProbedMediaFile.h"
+
+namespace {
+
+struct Conversion {
+    SourceMap video;
+    SourceMap audio;
+    double videoDuration = -1;
+    double audioDuration = -1;
+    double startOffset = -1;
+    FrameRatePair rate{0, 1};
+};
+
+std::vector<VideoSource*> VideoSources(SourceMap& map) {
+    std::vector<VideoSource*> out;
+    for (SourceTrack* track : map.tracks()) {
+        for (SourceList* lane : track->mediaLists()) {
+            for (PlayerSource* source : lane->sources) {
+                if (auto* video = dynamic_cast<VideoSource*>(source)) {
+                    out.push_back(video);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+size_t SourceCount(SourceMap& map) {
+    size_t count = 0;
+    for (SourceTrack* track : map.tracks()) {
+        for (SourceList* lane : track->mediaLists()) {
+            count += lane->sources.size();
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class DataTransformerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new fwtest::TempFolder();
+        ASSERT_TRUE(fwtest::MakeVideoWithAudio(folder->File("a.mp4"), 1.0));
+        ASSERT_TRUE(fwtest::MakeVideoOnly(folder->File("b60.mp4"), 0.5, "60"));
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+
+    DataTransformerTest() {
+        timeline = std::make_unique<MainTimeline>(nullptr);
+        timeline->InitDefaultTracks();
+    }
+
+    template <typename T>
+    T* Track() {
+        for (int i = 0; i < timeline->GetChildCount(); ++i) {
+            if (auto* track = dynamic_cast<T*>(timeline->GetChild(i))) {
+                return track;
+            }
+        }
+        return nullptr;
+    }
+
+    MediaFileBlock* Clip(TrackBase* track, MediaFileResource* file, double startMs) {
+        auto* block = new MediaFileBlock(file);
+        EXPECT_TRUE(block->InitAttribute());
+        EXPECT_TRUE(track->AddBlock(block, startMs));
+        return block;
+    }
+
+    static CMediaAttribute* Media(MediaFileBlock* block) {
+        return dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+    }
+
+    // A resource of the real clip a.mp4 whose streams are described by `video` (and an audio stream).
+    template <typename T>
+    T* Keep(std::unique_ptr<T> resource) {
+        T* raw = resource.get();
+        resources.push_back(std::move(resource));
+        return raw;
+    }
+    MediaFileResource* Real(const std::string& name) {
+        return Keep(std::unique_ptr<MediaFileResource>(
+            CreateMediaFileResource(nullptr, folder->File(name).c_str(), nullptr)));
+    }
+
+    ProbedMediaFile* Probed(const std::function<void(CVideoTrack&)>& video, bool withAudio = true) {
+        return Keep(ProbedMediaFile::Make(folder->File("a.mp4"), 1.0, [video, withAudio](auto& tracks) {
+            auto track = ProbedMediaFile::Video(0, 1.0, {25, 1});
+            auto* stream = static_cast<CVideoTrack*>(track.get());
+            stream->SetWidth(1920);
+            stream->SetHeight(1080);
+            stream->SetAspect(16, 9);
+            video(*stream);
+            tracks.push_back(std::move(track));
+            if (withAudio) {
+                tracks.push_back(ProbedMediaFile::Audio(1, 1.0));
+            }
+        }));
+    }
+
+    void Run(DataTransformer& transformer, Conversion& out, std::pair<int, int> canvas = {1920, 1080}) {
+        transformer.transform(canvas, timeline.get(), nullptr, &out.video, &out.audio, &out.videoDuration,
+                              &out.audioDuration, &out.startOffset, &out.rate, false, false);
+    }
+
+    static fwtest::TempFolder* folder;
+    std::vector<std::unique_ptr<Resource>> resources;  // outlive the timeline's clips
+    std::unique_ptr<MainTimeline> timeline;
+};
+
+fwtest::TempFolder* DataTransformerTest::folder = nullptr;
+
+TEST(FrameRateMerge, KeepsTheFastestValidRate) {
+    struct Case {
+        FrameRatePair start;
+        std::vector<FrameRatePair> clips;
+        FrameRatePair expected;
+    };
+    const std::vector<Case> cases = {
+        {{0, 1}, {{24, 1}, {30000, 1001}, {60, 1}}, {60, 1}},
+        {{0, 1}, {{0, 0}}, {25, 1}},
+        {{25, 1}, {{24, 1}}, {25, 1}},          // an export's start rate is a floor
+        {{0, 1}, {{1000, 1}}, {25, 1}},         // absurd rates count as 25
+        {{30000, 1001}, {{30000, 1001}}, {30000, 1001}},
+        {{2000, 1}, {{24, 1}}, {24, 1}},        // an invalid pair is always replaced
+    };
+    for (const Case& c : cases) {
+        FrameRatePair pair = c.start;
+        for (FrameRatePair clip : c.clips) {
+            mergeFrameRate(pair, clip);
+        }
+        EXPECT_EQ(pair, c.expected) << c.start.first << "/" << c.start.second;
+    }
+}
+
+TEST(HwDeviceName, NamesOnlyKnownDevices) {
+    EXPECT_EQ(hwDeviceName(0), "cuda");
+    EXPECT_EQ(hwDeviceName(4), "vaapi");
+    EXPECT_EQ(hwDeviceName(5), "");
+    LogCapture log;
+    DataTransformer transformer(false);
+    transformer.setHwDevice(7);
+    EXPECT_EQ(transformer.getHwDevice(), 7);
+    EXPECT_TRUE(log.Has(LOG_DEBUG, "DataTransformer set HwDevice: "));
+    EXPECT_FALSE(log.Has(LOG_DEBUG, "HwDevice: c"));
+}
+
+TEST_F(DataTransformerTest, RealClipsGiveVideoAndAudioMapsAtTheFastestRate) {
+    MediaFileResource* a = Real("a.mp4");
+    MediaFileResource* b = Real("b60.mp4");
+    Clip(Track<VideoTrack>(), a, 0);
+    Clip(Track<VideoTrack>(), a, 1000);
+    Clip(Track<OverlayTrack>(), b, 500);
+    LogCapture log;
+    DataTransformer transformer(false);
+    Conversion out;
+    Run(transformer, out, {160, 90});
+    EXPECT_EQ(out.rate, (FrameRatePair{60, 1}));
+    EXPECT_EQ(VideoSources(out.video).size(), 3u);
+    EXPECT_EQ(out.video.tracks().size(), 2u);
+    ASSERT_EQ(out.audio.tracks().size(), 1u);  // the overlay clip's picture only
+    EXPECT_EQ(SourceCount(out.audio), 2u);
+    EXPECT_NEAR(out.videoDuration, 2.0, 0.05);
+    EXPECT_NEAR(out.audioDuration, 2.0, 0.05);
+    EXPECT_EQ(out.startOffset, 0.0);
+    EXPECT_FALSE(transformer.isPassThrough());  // players never qualify
+    // Without the effect library each textual track is converted without its opacity effect.
+    size_t warnings = 0;
+    for (const auto& line : log.All()) {
+        warnings += line.message.find("no opacity effect") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(warnings, 1u);
+}
+
+TEST_F(DataTransformerTest, RealAbuttingClipsOnOneTrackArePassThrough) {
+    MediaFileResource* a = Real("a.mp4");
+    Clip(Track<VideoTrack>(), a, 0);
+    Clip(Track<VideoTrack>(), a, 1000);
+    DataTransformer transformer(true);
+    Conversion out;
+    out.rate = {25, 1};
+    Run(transformer, out, {160, 90});
+    EXPECT_TRUE(transformer.isPassThrough());
+    Conversion other;
+    Run(transformer, other, {1920, 1080});  // the clips no longer fill the canvas
+    EXPECT_FALSE(transformer.isPassThrough());
+}
+
+TEST_F(DataTransformerTest, PassThroughVerdicts) {
+    struct Case {
+        const char* name;
+        std::function<void(CVideoTrack&)> stream;
+        bool overlay;
+        bool audioUnder;
+        bool zeroLength;
+        bool eligible;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](CVideoTrack&) {}, false, false, false, true},
+        {"zero-length block", [](CVideoTrack&) {}, false, false, true, true},
+        {"rotated", [](CVideoTrack& s) { s.SetRotate(90); }, false, false, false, false},
+        {"anamorphic", [](CVideoTrack& s) { s.SetAspect(4, 3); }, false, false, false, false},
+        {"no aspect", [](CVideoTrack& s) { s.SetAspect(0, 1); }, false, false, false, false},
+        {"pq", [](CVideoTrack& s) { auto* c = new CColorParameter(); c->transfer = 16; s.SetColorParameter(c); },
+         false, false, false, false},
+        {"hlg", [](CVideoTrack& s) { auto* c = new CColorParameter(); c->transfer = 18; s.SetColorParameter(c); },
+         false, false, false, false},
+        {"1280x720", [](CVideoTrack& s) { s.SetWidth(1280); s.SetHeight(720); }, false, false, false, false},
+        {"overlay clip", [](CVideoTrack&) {}, true, false, false, false},
+        {"audio under video", [](CVideoTrack&) {}, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline = std::make_unique<MainTimeline>(nullptr);
+        timeline->InitDefaultTracks();
+        auto plain = Probed([](CVideoTrack&) {});
+        auto special = Probed(c.stream);
+        Clip(Track<VideoTrack>(), plain, 0);
+        Clip(c.overlay ? static_cast<TrackBase*>(Track<OverlayTrack>()) : Track<VideoTrack>(), special,
+             c.overlay ? 0 : 1000);
+        if (c.audioUnder) {
+            Clip(Track<AudioTrack>(), plain, 500);
+        }
+        if (c.zeroLength) {
+            MediaFileBlock* block = Clip(Track<VideoTrack>(), plain, 2000);
+            block->SetDuration(0);
+        }
+        DataTransformer transformer(true);
+        Conversion out;
+        out.rate = {25, 1};
+        Run(transformer, out);
+        EXPECT_EQ(transformer.isPassThrough(), c.eligible);
+    }
+}
+
+TEST_F(DataTransformerTest, TrackRulesForMuteOverlayDeviceAndSpeed) {
+    struct Case {
+        const char* name;
+        int width, height;
+        bool overlay;
+        bool muteMain;
+        double speed;
+        size_t videoSources, audioSources;
+        const char* device;
+    };
+    const std::vector<Case> cases = {
+        {"4k main", 3840, 2160, false, false, 1.0, 1, 1, "vaapi"},
+        {"4k overlay", 3840, 2160, true, false, 1.0, 1, 0, ""},
+        {"720p main", 1280, 720, false, false, 1.0, 1, 1, ""},
+        {"muted main", 1920, 1080, false, true, 1.0, 1, 0, "vaapi"},
+        {"20x", 1920, 1080, false, false, 20.0, 1, 0, "vaapi"},
+        {"16x", 1920, 1080, false, false, 16.0, 1, 1, "vaapi"},
+        {"1/16", 1920, 1080, false, false, 0.0625, 1, 1, "vaapi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        timeline = std::make_unique<MainTimeline>(nullptr);
+        timeline->InitDefaultTracks();
+        auto file = Probed([&c](CVideoTrack& s) {
+            s.SetWidth(c.width);
+            s.SetHeight(c.height);
+        });
+        TrackBase* target = c.overlay ? static_cast<TrackBase*>(Track<OverlayTrack>()) : Track<VideoTrack>();
+        MediaFileBlock* block = Clip(target, file, 0);
+        auto* speed = dynamic_cast<CSpeedAttribute*>(Media(block)->getSpeedAttribute());
+        ASSERT_NE(speed, nullptr);
+        if (c.speed != 1.0) {
+            ASSERT_TRUE(speed->setConstantSpeed(c.speed));
+        }
+        Track<VideoTrack>()->SetMute(c.muteMain);
+        DataTransformer transformer(false);
+        transformer.setHwDevice(4);
+        Conversion out;
+        Run(transformer, out);
+        const std::vector<VideoSource*> video = VideoSources(out.video);
+        ASSERT_EQ(video.size(), c.videoSources);
+        EXPECT_EQ(video.front()->getMediaFile()->hwDevice, c.device);
+        EXPECT_EQ(SourceCount(out.audio), c.audioSources);
+    }
+}
+
+TEST_F(DataTransformerTest, MutedAudioTrackAndHiddenTracksGiveNothing) {
+    MediaFileResource* a = Real("a.mp4");
+    Clip(Track<AudioTrack>(), a, 0);
+    Track<AudioTrack>()->SetMute(true);
+    Clip(Track<VideoTrack>(), a, 0);
+    Track<VideoTrack>()->SetStatusFlag(0x2);
+    DataTransformer transformer(false);
+    Conversion out;
+    out.rate = {0, 1};
+    Run(transformer, out);
+    EXPECT_TRUE(out.video.tracks().empty());
+    EXPECT_TRUE(out.audio.tracks().empty());
+    EXPECT_EQ(out.videoDuration, 0.0);
+    EXPECT_EQ(out.audioDuration, 0.0);
+    EXPECT_EQ(out.rate, (FrameRatePair{0, 1}));
+}
+
+TEST_F(DataTransformerTest, NothingGivenWritesNothing) {
+    DataTransformer transformer(false);
+    Conversion out;
+    transformer.transform({1920, 1080}, nullptr, nullptr, &out.video, &out.audio, &out.videoDuration,
+                          &out.audioDuration, &out.startOffset, &out.rate, false, false);
+    EXPECT_EQ(out.videoDuration, -1);
+    EXPECT_EQ(out.audioDuration, -1);
+    EXPECT_EQ(out.startOffset, -1);
+}
+
+TEST_F(DataTransformerTest, OpacityWatcherOfAGoneTransformerUnregistersItself) {
+    MainTrackBase* track = Track<VideoTrack>();
+    auto transformer = std::make_unique<DataTransformer>(false);
+    track->AddEventWatcher(&DataTransformer::onTrackAttributeChanged, 12, transformer.get());
+    void* gone = transformer.get();
+    transformer.reset();
+    track->SetOpacity(40);  // must not touch the destroyed transformer (ASan would see it)
+    track->SetOpacity(60);
+    track->RemoveEventWatchers(&DataTransformer::onTrackAttributeChanged, gone);
+    EXPECT_EQ(track->GetOpacity(), 60u);
+}
+
+// ---- clip and resource previews ----
+
+class PreviewTest : public DataTransformerTest {
+protected:
+    static void SetUpTestSuite() {
+        DataTransformerTest::SetUpTestSuite();
+        ASSERT_TRUE(fwtest::MakePicture(folder->File("p.png")));
+        ASSERT_TRUE(fwtest::MakeVideoOnly(folder->File("c50.mp4"), 0.4, "50"));
+        ASSERT_TRUE(fwtest::MakeAudioOnly(folder->File("s.m4a"), 1.0));
+    }
+
+    void Preview(DataTransformer& transformer, GraphicItem* clip, bool keepSpeed, Conversion& out) {
+        transformer.transform({1920, 1080}, timeline.get(), clip, &out.video, &out.audio, &out.videoDuration,
+                              &out.audioDuration, &out.startOffset, &out.rate, keepSpeed, false);
+    }
+};
+
+TEST_F(PreviewTest, MediaClipPlaysFromZeroAtItsOwnOrNormalSpeed) {
+    MediaFileResource* a = Real("a.mp4");
+    MediaFileBlock* clip = Clip(Track<VideoTrack>(), a, 60000);
+    auto* speed = dynamic_cast<CSpeedAttribute*>(Media(clip)->getSpeedAttribute());
+    ASSERT_TRUE(speed->setConstantSpeed(2.0));
+    for (bool keepSpeed : {true, false}) {
+        SCOPED_TRACE(keepSpeed);
+        DataTransformer transformer(false);
+        Conversion out;
+        Preview(transformer, clip, keepSpeed, out);
+        EXPECT_EQ(out.startOffset, 0.0);
+        const std::vector<VideoSource*> video = VideoSources(out.video);
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_EQ(video[0]->getStart(), 0.0);
+        EXPECT_EQ(video[0]->getMediaFile()->fileId, -1);
+        EXPECT_DOUBLE_EQ(video[0]->getSpeedAttribute()->getConstantSpeed(), keepSpeed ? 2.0 : 1.0);
+        EXPECT_EQ(SourceCount(out.audio), 1u);
+        EXPECT_EQ(out.rate, (FrameRatePair{25, 1}));
+        // The model's clip keeps its speed whatever the preview does.
+        EXPECT_DOUBLE_EQ(speed->getConstantSpeed(), 2.0);
+    }
+}
+
+TEST_F(PreviewTest, FastClipLosesItsAudioOnlyWhenItKeepsItsSpeed) {
+    MediaFileResource* a = Real("a.mp4");
+    MediaFileBlock* clip = Clip(Track<VideoTrack>(), a, 0);
+    ASSERT_TRUE(dynamic_cast<CSpeedAttribute*>(Media(clip)->getSpeedAttribute())->setConstantSpeed(20.0));
+    for (bool keepSpeed : {true, false}) {
+        DataTransformer transformer(false);
+        Conversion out;
+        Preview(transformer, clip, keepSpeed, out);
+        EXPECT_EQ(SourceCount(out.audio), keepSpeed ? 0u : 1u) << keepSpeed;
+    }
+}
+
+TEST_F(PreviewTest, AudioClipBringsTheMusicPictureUnlessMuted) {
+    MediaFileResource* s = Real("s.m4a");
+    MediaFileBlock* clip = Clip(Track<AudioTrack>(), s, 5000);
+    DataTransformer transformer(false);
+    transformer.setResourcePath(folder->Path());  // no pictures there: the records stay unopened
+    for (bool muted : {false, true}) {
+        SCOPED_TRACE(muted);
+        Track<AudioTrack>()->SetMute(muted);
+        Conversion out;
+        Preview(transformer, clip, true, out);
+        const std::vector<VideoSource*> video = VideoSources(out.video);
+        ASSERT_EQ(video.size(), muted ? 0u : 1u);
+        EXPECT_EQ(SourceCount(out.audio), muted ? 0u : 1u);
+        if (!muted) {
+            EXPECT_EQ(video[0]->getMediaFile(), transformer.getMusicPicture());
+            EXPECT_NEAR(video[0]->getFileDuration(), 1.0, 0.05);
+            EXPECT_NEAR(out.audioDuration, 1.0, 0.05);
+        }
+    }
+}
+
+TEST_F(PreviewTest, LibraryMediaGiveTheirOwnFrameRate) {
+    struct Case {
+        const char* file;
+        FrameRatePair start;
+        FrameRatePair expected;
+    };
+    const std::vector<Case> cases = {
+        {"p.png", {25, 1}, {25, 1}},
+        {"c50.mp4", {25, 1}, {50, 1}},
+        {"a.mp4", {25, 1}, {25, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        MediaFileResource* file = Real(c.file);
+        ASSERT_NE(file, nullptr);
+        DataTransformer transformer(false);
+        Conversion out;
+        out.rate = c.start;
+        transformer.transform({1920, 1080}, nullptr, file, &out.video, &out.audio, &out.videoDuration,
+                              &out.audioDuration, &out.startOffset, &out.rate, true, false);
+        EXPECT_EQ(out.rate, c.expected);
+        ASSERT_EQ(VideoSources(out.video).size(), 1u);
+        EXPECT_EQ(out.startOffset, 0.0);
+    }
+}
+
+TEST_F(PreviewTest, PictureResourceOfUnknownRateCountsAs25) {
+    auto* picture = Keep(ProbedMediaFile::Make(folder->File("p.png"), 1.0, [](auto& tracks) {
+        tracks.push_back(ProbedMediaFile::Video(0, 1.0, {0, 0}));
+    }));
+    DataTransformer transformer(false);
+    Conversion out;
+    out.rate = {0, 1};
+    transformer.transform({1920, 1080}, nullptr, picture, &out.video, &out.audio, &out.videoDuration,
+                          &out.audioDuration, &out.startOffset, &out.rate, true, false);
+    EXPECT_EQ(out.rate, (FrameRatePair{25, 1}));
+}
+
+TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared) {
+    MediaFileResource* a = Real("a.mp4");
+    auto* wipe = Keep(std::make_unique<FakeResource>("WIPE", 0.4, "VideoTransiResource", 0x7a));
+    auto* blur = Keep(std::make_unique<FakeResource>("BLUR", 3.0, "VideoEffectResource", 0x7b));
+    VideoTrack* main = Track<VideoTrack>();
+    MediaFileBlock* first = Clip(main, a, 0);
+    MediaFileBlock* second = Clip(main, a, 1000);
+    MediaFileBlock* third = Clip(main, a, 2000);
+    auto* transition = new TransitionBlock(wipe);
+    ASSERT_TRUE(transition->InitAttribute());
+    transition->SetStart(800);
+    transition->SetDuration(400);
+    first->SetOutTransition(transition);
+    second->SetInTransition(transition);
+    main->AddTransition(transition);
+
+    auto* effect = new VideoEffectBlock(blur);
+    ASSERT_TRUE(effect->InitAttribute());
+    ASSERT_TRUE(Track<VideoEffectTrack>()->AddBlock(effect, 0));
+    for (MediaFileBlock* clip : {first, second, third}) {
+        auto* link = new VideoEffectConnectInfo();
+        link->AddRelated(effect);
+        link->AddRelated(clip);
+        link->SetCheck(clip != third);  // the third connection is switched off
+        link->Connect();
+        ASSERT_TRUE(timeline->RegisterConnect(link));
+    }
+
+    DataTransformer transformer(false);
+    Conversion out;
+    Run(transformer, out);
+    ASSERT_EQ(out.video.effectTracks().size(), 1u);
+    SourceTrack* effects = out.video.effectTracks()[0];
+    ASSERT_EQ(effects->effectLists().size(), 1u);
+    ASSERT_EQ(effects->effectLists()[0]->sources.size(), 1u);
+    auto* shared = dynamic_cast<VEffectSource*>(effects->effectLists()[0]->sources[0]);
+
+    std::vector<VideoSource*> clips;
+    for (VideoSource* source : VideoSources(out.video)) {
+        if (source->getItem() == third) {
+            EXPECT_TRUE(source->getEffects().empty());
+        } else if (source->getItem() == first || source->getItem() == second) {
+            clips.push_back(source);
+        }
+    }
+    ASSERT_GE(clips.size(), 2u);
+    for (VideoSource* source : clips) {
+        const std::vector<VEffectSource*> list = source->getEffects();
+        // Before the transition layout cuts a clip its effects are the shared source itself.
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0]->getItem(), shared->getItem());
+    }
+
+    VEffectSource* joined = nullptr;
+    for (SourceTrack* track : out.video.tracks()) {
+        for (SourceList* lane : track->effectLists()) {
+            for (PlayerSource* source : lane->sources) {
+                auto* candidate = dynamic_cast<VEffectSource*>(source);
+                if (candidate != nullptr && candidate->getItem() == transition) {
+                    EXPECT_EQ(joined, nullptr);
+                    joined = candidate;
+                }
+            }
+        }
+    }
+    ASSERT_NE(joined, nullptr);
+    ASSERT_NE(joined->getFrom(), nullptr);
+    ASSERT_NE(joined->getTo(), nullptr);
+    EXPECT_EQ(static_cast<BlockSource*>(joined->getFrom())->getItem(), first);
+    EXPECT_EQ(static_cast<BlockSource*>(joined->getTo())->getItem(), second);
+}
+
+// ---- the live track opacity (real effect library) ----
+// Loads the player's test effect library into the process-wide filter manager, so it runs after the
+// tests that expect no opacity effect (ctest runs every test in a process of its own).
+
+namespace {
+
+class PlayerEffectHost : public IVideoEffectHost {
+public:
+    std::string language() override { return "en"; }
+    std::string pluginPath() override { return ""; }
+    std::string userPluginPath() override { return ""; }
+    bool userPluginsEnabled() override { return false; }
+    std::string bundlePath() override { return ""; }
+    std::string resourcePath() override { return ""; }
+    std::string picturesPath() override { return ""; }
+    std::string appDataPath() override { return ""; }
+    std::string projectFolder() override { return ""; }
+    void* universalEditor() override { return nullptr; }
+    void compileBuiltinPrograms() override {}
+    void startLutManager() override {}
+    void addCatalogueEntry(IVideoEffectFilter* /*filter*/, const VideoEffectCatalogueEntry& /*entry*/) override {}
+    double catalogueDuration(void* /*effectResource*/) override { return 1.0; }
+};
+
+void LoadPlayerEffects(const std::string& folder) {
+    static PlayerEffectHost host;  // the manager keeps using it
+    if (CVideoFilterMgr::instance().findFilter("basic_VideoOpacity") != nullptr) {
+        return;
+    }
+    const std::string target = folder + "/VideoEffect/libplayer.so";
+    std::filesystem::create_directories(folder + "/VideoEffect");
+    std::filesystem::copy_file(FW_TEST_EFFECTS_PLAYER, target, std::filesystem::copy_options::overwrite_existing);
+    // Loading compiles the libraries' programs in the compile context.
+    ShaderCompiler::instance().makeCurrent();
+    CVideoFilterMgr::instance().loadPlugins(&host, folder + "/VideoEffect");
+    ShaderCompiler::instance().doneCurrent();
+}
+
+double OpacityOf(SourceMap& map) {
+    for (SourceTrack* track : map.tracks()) {
+        for (SourceList* lane : track->effectLists()) {
+            for (PlayerSource* source : lane->sources) {
+                auto* effect = dynamic_cast<IItemVideoEffect*>(static_cast<VEffectSource*>(source)->getEffect());
+                if (effect != nullptr && effect->getEffectId() == "test") {
+                    double value = -1;
+                    effect->getUniversalProperties().front()->getDbl(&value, nullptr, nullptr, nullptr, nullptr);
+                    return value;
+                }
+            }
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST_F(DataTransformerTest, OpacityEditsReachThePlayingMapUntilItIsReleased) {
+    FW_GL_CONTEXT_OR_SKIP();
+    LoadPlayerEffects(folder->Path());
+    ASSERT_NE(CVideoFilterMgr::instance().findFilter("basic_VideoOpacity"), nullptr);
+    MediaFileResource* a = Real("a.mp4");
+    Clip(Track<VideoTrack>(), a, 0);
+    VideoTrack* main = Track<VideoTrack>();
+    auto transformer = std::make_unique<DataTransformer>(false);
+    auto out = std::make_unique<Conversion>();
+    Run(*transformer, *out);
+    EXPECT_DOUBLE_EQ(OpacityOf(out->video), 1.0);
+    main->SetOpacity(40);
+    EXPECT_DOUBLE_EQ(OpacityOf(out->video), 0.4);  // no new conversion
+
+    // The owner drops the maps: later edits must not reach the freed effect (ASan watches).
+    transformer->releaseMaps();
+    out.reset();
+    main->SetOpacity(70);
+    // A new conversion picks the edits up again; a destroyed transformer stops them.
+    out = std::make_unique<Conversion>();
+    Run(*transformer, *out);
+    EXPECT_DOUBLE_EQ(OpacityOf(out->video), 0.7);
+    transformer.reset();
+    main->SetOpacity(20);
+    EXPECT_DOUBLE_EQ(OpacityOf(out->video), 0.7);
+}
