@@ -1,0 +1,261 @@
+#pragma once
+// The FFmpeg layer of export: stream parameter records, filter stages that convert the frames the
+// feeds deliver into what the encoder wants, and encoder stages that turn frames into packets.
+// Stages are chained by bounded blocking queues and each stage's loop runs on a thread of its own
+// (owned by OutputMediaFile). Inside this library the stages report failures as
+// std::runtime_error; OutputMediaFile catches them, nothing throws out of fw_encoder.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <mutex>
+#include <string>
+
+extern "C" {
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVAudioFifo;
+struct AVFilterContext;
+struct AVFilterGraph;
+}
+
+namespace encoder {
+
+struct Ratio {
+    int32_t num = 0;
+    int32_t den = 1;
+};
+
+// A first-in-first-out queue of frames or packets between two stages. A null item is the
+// end-of-stream marker. Items dropped by the queue (queued at stop, pushed after stop) are handed
+// to the discard function, which frees them.
+template <typename T>
+class BoundedQueue {
+public:
+    using Discard = void (*)(T**);
+
+    BoundedQueue(size_t capacity, Discard discard) : capacity_(capacity == 0 ? 1 : capacity), discard_(discard) {}
+    ~BoundedQueue() { stop(); }
+    BoundedQueue(const BoundedQueue&) = delete;
+    BoundedQueue& operator=(const BoundedQueue&) = delete;
+
+    // Appends, waiting while the queue is full and open; a stopped queue discards the item.
+    void push(T* item) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        notFull_.wait(lock, [this] { return !open_ || items_.size() < capacity_; });
+        if (!open_) {
+            drop(item);
+            return;
+        }
+        items_.push_back(item);
+        notEmpty_.notify_one();
+    }
+    // The oldest item; null when the queue is stopped or the item taken is the end marker.
+    T* pop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        notEmpty_.wait(lock, [this] { return !open_ || !items_.empty(); });
+        if (!open_) {
+            return nullptr;
+        }
+        T* item = items_.front();
+        items_.pop_front();
+        notFull_.notify_one();
+        return item;
+    }
+    // Like pop, but the item stays queued.
+    T* front() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        notEmpty_.wait(lock, [this] { return !open_ || !items_.empty(); });
+        return open_ ? items_.front() : nullptr;
+    }
+    size_t size() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return items_.size();
+    }
+    bool isOpen() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return open_;
+    }
+    // Closes the queue, discards everything queued and wakes every waiter.
+    void stop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = false;
+        for (T* item : items_) {
+            drop(item);
+        }
+        items_.clear();
+        notEmpty_.notify_all();
+        notFull_.notify_all();
+    }
+    void finish(bool now) {
+        if (now) {
+            stop();
+        } else {
+            push(nullptr);
+        }
+    }
+    void reopen() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+    }
+
+private:
+    void drop(T* item) {
+        if (item != nullptr && discard_ != nullptr) {
+            discard_(&item);
+        }
+    }
+
+    std::list<T*> items_;
+    std::mutex mutex_;
+    std::condition_variable notEmpty_;
+    std::condition_variable notFull_;
+    size_t capacity_;
+    bool open_ = true;
+    Discard discard_;
+};
+
+using FrameQueue = BoundedQueue<AVFrame>;
+using PacketQueue = BoundedQueue<AVPacket>;
+
+// Frame and packet queues of the export free what they drop.
+void discardFrame(AVFrame** frame);
+void discardPacket(AVPacket** packet);
+
+class MediaParameter {
+public:
+    virtual ~MediaParameter() = default;
+
+    // Nothing when either is null; otherwise inserts or replaces.
+    void setOption(const char* key, const char* value);
+    void clearOptions() { options.clear(); }
+
+    std::map<std::string, std::string> options;
+    int32_t bitRate = 0;
+    std::string encoderName;
+    Ratio timeBase{0, 1};
+};
+
+class VideoParameter : public MediaParameter {
+public:
+    int32_t width = 1920;
+    int32_t height = 1080;
+    Ratio frameRate{30, 1};
+    Ratio aspect{16, 9};
+    int32_t pixelFormat = 0;  // AV_PIX_FMT_YUV420P
+    int32_t qmin = 5;
+    int32_t qmax = 30;
+    bool flip = false;
+    int32_t bitRateMode = 0;  // 0 quality, 1 constant, 2 average
+};
+
+class AudioParameter : public MediaParameter {
+public:
+    int32_t channels = 2;
+    uint64_t channelLayout = 0;  // 0: default layout of `channels`
+    int32_t sampleRate = 44100;
+    int32_t sampleFormat = 0;
+    int32_t bitRateMode = 1;  // 0 quality, 1 constant, 2 average
+    int32_t compressionLevel = 0;
+    int32_t globalQuality = 0;
+};
+
+class Encoder {
+public:
+    explicit Encoder(size_t packetCapacity);
+    virtual ~Encoder();
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+
+    // Opens the encoder and adds its stream to `format`; throws on failure.
+    virtual void open(const MediaParameter* parameter, AVFormatContext* format);
+    void setInput(FrameQueue* input) { input_ = input; }
+    // The encoding loop; pushes the end marker before returning or throwing.
+    void run();
+    PacketQueue& output() { return output_; }
+
+    bool codecTimeBase(Ratio* out) const;
+    bool streamTimeBase(Ratio* out) const;
+    int streamIndex() const;
+    AVCodecContext* codecContext() const { return codec_; }
+
+protected:
+    virtual AVFrame* getFrame();
+
+    PacketQueue output_;
+    FrameQueue* input_ = nullptr;
+    AVStream* stream_ = nullptr;
+    AVCodecContext* codec_ = nullptr;
+    int64_t nextPts_ = 0;
+};
+
+class VideoEncoder : public Encoder {
+public:
+    explicit VideoEncoder(size_t packetCapacity = 20) : Encoder(packetCapacity) {}
+};
+
+class AudioEncoder : public Encoder {
+public:
+    explicit AudioEncoder(size_t packetCapacity = 100) : Encoder(packetCapacity) {}
+    ~AudioEncoder() override;
+
+    void open(const MediaParameter* parameter, AVFormatContext* format) override;
+
+protected:
+    AVFrame* getFrame() override;
+
+private:
+    AVAudioFifo* fifo_ = nullptr;
+    bool inputEnded_ = false;
+};
+
+class Filter {
+public:
+    explicit Filter(size_t frameCapacity);
+    virtual ~Filter();
+    Filter(const Filter&) = delete;
+    Filter& operator=(const Filter&) = delete;
+
+    virtual void init(const MediaParameter* input, const MediaParameter* output);
+    void setInput(FrameQueue* input) { input_ = input; }
+    // The filtering loop; pushes the end marker before returning or throwing.
+    void run();
+    FrameQueue& output() { return output_; }
+    // True while the stage converts frames through a graph (false: frames pass unchanged).
+    bool hasGraph() const { return graph_ != nullptr; }
+    // The graph description used by the last init, empty without a graph.
+    const std::string& description() const { return description_; }
+
+protected:
+    void freeGraph();
+
+    FrameQueue output_;
+    FrameQueue* input_ = nullptr;
+    AVFilterContext* sink_ = nullptr;
+    AVFilterContext* source_ = nullptr;
+    AVFilterGraph* graph_ = nullptr;
+    std::string description_;
+};
+
+class VideoFilter : public Filter {
+public:
+    explicit VideoFilter(size_t frameCapacity = 20) : Filter(frameCapacity) {}
+    void init(const MediaParameter* input, const MediaParameter* output) override;
+};
+
+class AudioFilter : public Filter {
+public:
+    explicit AudioFilter(size_t frameCapacity = 100) : Filter(frameCapacity) {}
+    void init(const MediaParameter* input, const MediaParameter* output) override;
+};
+
+// FFmpeg's text for an error code.
+std::string ffmpegErrorText(int code, size_t bufferSize = 64);
+
+}  // namespace encoder

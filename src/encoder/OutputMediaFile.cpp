@@ -1,0 +1,453 @@
+#include "encoder/OutputMediaFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/mathematics.h>
+}
+
+#include "base/CLog.h"
+
+namespace {
+
+void fillError(std::string* error, const std::string& text) {
+    if (error != nullptr) {
+        *error = text;
+    }
+}
+
+// A unique, created, empty file beside `target` with the same extension.
+bool makeTemporaryBeside(const std::string& target, std::string* path, int* errorCode) {
+    const std::filesystem::path targetPath(target);
+    const std::string extension = targetPath.extension().string();
+    std::filesystem::path folder = targetPath.parent_path();
+    if (folder.empty()) {
+        folder = ".";
+    }
+    std::string pattern = (folder / ("." + targetPath.stem().string() + ".part-XXXXXX")).string() + extension;
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = mkstemps(buffer.data(), static_cast<int>(extension.size()));
+    if (fd < 0) {
+        *errorCode = AVERROR(errno);
+        return false;
+    }
+    ::close(fd);
+    *path = buffer.data();
+    return true;
+}
+
+}  // namespace
+
+OutputMediaFile::OutputMediaFile()
+    : videoQueue_(10, &encoder::discardFrame), audioQueue_(100, &encoder::discardFrame) {}
+
+OutputMediaFile::~OutputMediaFile() {
+    videoQueue_.stop();
+    audioQueue_.stop();
+    videoFilter_.reset();
+    audioFilter_.reset();
+    videoEncoder_.reset();
+    audioEncoder_.reset();
+    if (format_ != nullptr) {
+        // The owner did not close: nothing reaches the target name.
+        close(false);
+    }
+}
+
+bool OutputMediaFile::open(const std::string& path, std::string* error) {
+    av_log_set_level(48);
+    if (format_ != nullptr) {
+        fillError(error, "the output file is already open");
+        return false;
+    }
+    AVFormatContext* context = nullptr;
+    if (avformat_alloc_output_context2(&context, nullptr, nullptr, path.c_str()) < 0 || context == nullptr) {
+        fillError(error, "Could not deduce output format from file name");
+        FW_LOG(LOG_WARN, "%s", "Could not deduce output format from file name");
+        return false;
+    }
+    if ((context->oformat->flags & AVFMT_NOFILE) == 0) {
+        std::string temporary;
+        int code = 0;
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        if (makeTemporaryBeside(path, &temporary, &code)) {
+            // The "file:" prefix keeps every name on the file protocol.
+            code = avio_open2(&context->pb, ("file:" + temporary).c_str(), AVIO_FLAG_WRITE, nullptr, &options);
+            if (code < 0) {
+                std::remove(temporary.c_str());
+            }
+        }
+        av_dict_free(&options);
+        if (code < 0) {
+            const std::string text = encoder::ffmpegErrorText(code, 64);
+            FW_LOG(LOG_WARN, "%s", text.c_str());
+            fillError(error, text);
+            avformat_free_context(context);
+            return false;
+        }
+        temporaryPath_ = temporary;
+    }
+    format_ = context;
+    targetPath_ = path;
+    {
+        std::lock_guard<std::mutex> lock(failedMutex_);
+        failed_ = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(stoppedMutex_);
+        stopped_ = false;
+    }
+    return true;
+}
+
+bool OutputMediaFile::addStream(const encoder::MediaParameter* parameter, std::string* error) {
+    if (format_ == nullptr) {
+        fillError(error, "the output file has not been opened");
+        return false;
+    }
+    if (parameter == nullptr) {
+        return true;
+    }
+    try {
+        if (dynamic_cast<const encoder::VideoParameter*>(parameter) != nullptr) {
+            videoEncoder_ = std::make_unique<encoder::VideoEncoder>(20);
+            videoEncoder_->open(parameter, format_);
+        } else if (dynamic_cast<const encoder::AudioParameter*>(parameter) != nullptr) {
+            audioEncoder_ = std::make_unique<encoder::AudioEncoder>(100);
+            audioEncoder_->open(parameter, format_);
+        } else {
+            throw std::runtime_error("invalid parameters");
+        }
+    } catch (const std::exception& e) {
+        fillError(error, e.what());
+        FW_LOG(LOG_WARN, "OutputMediaFile::addStream: %s", e.what());
+        return false;
+    }
+    return true;
+}
+
+bool OutputMediaFile::addFilter(const encoder::MediaParameter* input, const encoder::MediaParameter* output,
+                                std::string* error) {
+    try {
+        if (dynamic_cast<const encoder::VideoParameter*>(input) != nullptr &&
+            dynamic_cast<const encoder::VideoParameter*>(output) != nullptr) {
+            videoFilter_ = std::make_unique<encoder::VideoFilter>(20);
+            videoFilter_->init(input, output);
+        } else if (dynamic_cast<const encoder::AudioParameter*>(input) != nullptr &&
+                   dynamic_cast<const encoder::AudioParameter*>(output) != nullptr) {
+            audioFilter_ = std::make_unique<encoder::AudioFilter>(100);
+            audioFilter_->init(input, output);
+        }
+    } catch (const std::exception& e) {
+        fillError(error, e.what());
+        FW_LOG(LOG_WARN, "OutputMediaFile::addFilter: %s", e.what());
+        return false;
+    }
+    return true;
+}
+
+bool OutputMediaFile::start(std::string* error) {
+    av_log_set_level(48);
+    if (format_ == nullptr) {
+        fillError(error, "the output file has not been opened");
+        return false;
+    }
+    if (videoEncoder_ != nullptr) {
+        if (videoFilter_ != nullptr) {
+            videoFilter_->setInput(&videoQueue_);
+            videoEncoder_->setInput(&videoFilter_->output());
+        } else {
+            videoEncoder_->setInput(&videoQueue_);
+        }
+    }
+    if (audioEncoder_ != nullptr) {
+        if (audioFilter_ != nullptr) {
+            audioFilter_->setInput(&audioQueue_);
+            audioEncoder_->setInput(&audioFilter_->output());
+        } else {
+            audioEncoder_->setInput(&audioQueue_);
+        }
+    }
+    if (videoEncoder_ == nullptr && audioEncoder_ == nullptr) {
+        return true;
+    }
+    av_dump_format(format_, 0, targetPath_.c_str(), 1);
+    const int result = avformat_write_header(format_, nullptr);
+    if (result < 0) {
+        FW_LOG(LOG_WARN, "avformat_write_header error: %s", encoder::ffmpegErrorText(result, 512).c_str());
+        fillError(error, "could not write output file header");
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(stoppedMutex_);
+        stopped_ = false;
+    }
+    if (videoEncoder_ != nullptr && videoFilter_ != nullptr) {
+        videoFilterThread_ = std::thread([this] { runStage(videoFilter_.get()); });
+    }
+    if (audioEncoder_ != nullptr && audioFilter_ != nullptr) {
+        audioFilterThread_ = std::thread([this] { runStage(audioFilter_.get()); });
+    }
+    if (videoEncoder_ != nullptr) {
+        videoEncodeThread_ = std::thread([this] { runStage(videoEncoder_.get(), videoFilter_.get()); });
+    }
+    if (audioEncoder_ != nullptr) {
+        audioEncodeThread_ = std::thread([this] { runStage(audioEncoder_.get(), audioFilter_.get()); });
+    }
+    muxThread_ = std::thread([this] { runMux(); });
+    return true;
+}
+
+void OutputMediaFile::runStage(encoder::Filter* filter) {
+    try {
+        filter->run();
+    } catch (const std::exception& e) {
+        setFailed();
+        FW_LOG(LOG_WARN, "OutputMediaFile::start: %s\n", e.what());
+        filter->output().push(nullptr);
+    }
+}
+
+void OutputMediaFile::runStage(encoder::Encoder* encoder, encoder::Filter* before) {
+    try {
+        encoder->run();
+    } catch (const std::exception& e) {
+        setFailed();
+        FW_LOG(LOG_WARN, "OutputMediaFile::start: %s\n", e.what());
+        if (before != nullptr) {
+            before->output().stop();
+        }
+        encoder->output().push(nullptr);
+    }
+}
+
+bool OutputMediaFile::writePacket(encoder::Encoder* encoder, AVPacket* packet) {
+    encoder::Ratio from;
+    encoder::Ratio to;
+    if (encoder->codecTimeBase(&from) && encoder->streamTimeBase(&to)) {
+        av_packet_rescale_ts(packet, AVRational{from.num, from.den}, AVRational{to.num, to.den});
+    }
+    packet->stream_index = encoder->streamIndex();
+    const int result = av_interleaved_write_frame(format_, packet);
+    av_packet_free(&packet);
+    if (result < 0) {
+        setFailed();
+        FW_LOG(LOG_WARN, "Write error: %s", encoder::ffmpegErrorText(result, 512).c_str());
+        // Nothing more can be written: release every stage that waits on a queue.
+        stopQueues();
+        return false;
+    }
+    return true;
+}
+
+bool OutputMediaFile::videoGoesFirst(int64_t videoPts, encoder::Ratio videoBase, int64_t audioPts,
+                                     encoder::Ratio audioBase) {
+    return av_compare_ts(videoPts, AVRational{videoBase.num, videoBase.den}, audioPts,
+                         AVRational{audioBase.num, audioBase.den}) <= 0;
+}
+
+void OutputMediaFile::runMux() {
+    try {
+        encoder::Encoder* video = videoEncoder_.get();
+        encoder::Encoder* audio = audioEncoder_.get();
+        bool videoEnded = video == nullptr;
+        bool audioEnded = audio == nullptr;
+        for (;;) {
+            if (videoEnded && audioEnded) {
+                break;
+            }
+            // One stream left: wait on its queue alone.
+            if (videoEnded || audioEnded) {
+                encoder::Encoder* only = videoEnded ? audio : video;
+                AVPacket* packet = only->output().pop();
+                if (packet == nullptr || !writePacket(only, packet)) {
+                    break;
+                }
+                continue;
+            }
+            const size_t videoCount = video->output().size();
+            const size_t audioCount = audio->output().size();
+            if (videoCount == 0 && audioCount == 0) {
+                if (isStopped() && !video->output().isOpen() && !audio->output().isOpen()) {
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            AVPacket* videoHead = videoCount != 0 ? video->output().front() : nullptr;
+            AVPacket* audioHead = audioCount != 0 ? audio->output().front() : nullptr;
+            if (videoCount != 0 && videoHead == nullptr) {
+                videoEnded = true;
+                if (!video->output().isOpen()) {
+                    break;
+                }
+            }
+            if (audioCount != 0 && audioHead == nullptr) {
+                audioEnded = true;
+                if (!audio->output().isOpen()) {
+                    break;
+                }
+            }
+            encoder::Encoder* from = nullptr;
+            if (videoHead != nullptr && audioHead != nullptr) {
+                encoder::Ratio vt;
+                encoder::Ratio at;
+                video->codecTimeBase(&vt);
+                audio->codecTimeBase(&at);
+                from = videoGoesFirst(videoHead->pts, vt, audioHead->pts, at) ? video : audio;
+            } else if (videoHead != nullptr) {
+                from = video;
+            } else if (audioHead != nullptr) {
+                from = audio;
+            } else {
+                continue;
+            }
+            AVPacket* packet = from->output().pop();
+            if (packet == nullptr || !writePacket(from, packet)) {
+                break;
+            }
+        }
+        av_interleaved_write_frame(format_, nullptr);
+    } catch (const std::exception& e) {
+        setFailed();
+        stopQueues();
+        FW_LOG(LOG_WARN, "OutputMediaFile::start: %s\n", e.what());
+    }
+}
+
+void OutputMediaFile::stopQueues() {
+    videoQueue_.stop();
+    audioQueue_.stop();
+    if (videoFilter_ != nullptr) {
+        videoFilter_->output().stop();
+    }
+    if (audioFilter_ != nullptr) {
+        audioFilter_->output().stop();
+    }
+    if (videoEncoder_ != nullptr) {
+        videoEncoder_->output().stop();
+    }
+    if (audioEncoder_ != nullptr) {
+        audioEncoder_->output().stop();
+    }
+}
+
+void OutputMediaFile::setFailed() {
+    std::lock_guard<std::mutex> lock(failedMutex_);
+    failed_ = true;
+}
+
+bool OutputMediaFile::failed() {
+    std::lock_guard<std::mutex> lock(failedMutex_);
+    return failed_;
+}
+
+bool OutputMediaFile::isStopped() {
+    std::lock_guard<std::mutex> lock(stoppedMutex_);
+    return stopped_;
+}
+
+void OutputMediaFile::stop(bool now) {
+    // A failed run cannot drain: its stages may wait on queues nobody empties any more.
+    if (now || failed()) {
+        stopQueues();
+    } else if (!isStopped()) {
+        if (videoEncoder_ != nullptr) {
+            videoQueue_.push(nullptr);
+        }
+        if (audioEncoder_ != nullptr) {
+            audioQueue_.push(nullptr);
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(stoppedMutex_);
+        stopped_ = true;
+    }
+    join();
+    stoppedCondition_.notify_all();
+}
+
+void OutputMediaFile::join() {
+    for (std::thread* thread :
+         {&videoFilterThread_, &audioFilterThread_, &videoEncodeThread_, &audioEncodeThread_, &muxThread_}) {
+        if (thread->joinable()) {
+            thread->join();
+        }
+    }
+}
+
+bool OutputMediaFile::close(bool completed) {
+    if (format_ == nullptr) {
+        return false;
+    }
+    bool trailerWritten = false;
+    bool trailerFailed = false;
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        const long long frames = static_cast<long long>(format_->streams[i]->nb_frames);
+        FW_LOG(LOG_DEBUG, "%d ---->   %lld", static_cast<int>(i), frames);
+        if (frames > 0) {
+            trailerFailed = av_write_trailer(format_) < 0;
+            trailerWritten = !trailerFailed;
+            break;
+        }
+    }
+    if ((format_->oformat->flags & AVFMT_NOFILE) == 0) {
+        avio_closep(&format_->pb);
+    }
+    avformat_free_context(format_);
+    format_ = nullptr;
+    bool written = false;
+    if (!temporaryPath_.empty()) {
+        std::error_code ec;
+        if (completed && trailerWritten && !failed()) {
+            std::filesystem::rename(temporaryPath_, targetPath_, ec);
+            written = !ec;
+            if (ec) {
+                FW_LOG(LOG_WARN, "could not move the export onto its name: %s", ec.message().c_str());
+            }
+        }
+        if (!written) {
+            std::filesystem::remove(temporaryPath_, ec);
+        }
+        temporaryPath_.clear();
+    }
+    if (trailerFailed) {
+        FW_LOG(LOG_WARN, "%s", "could not write the output file trailer");
+    }
+    return written;
+}
+
+bool OutputMediaFile::addVideoFrame(AVFrame* frame) {
+    if (isStopped() || failed()) {
+        return false;
+    }
+    if (videoEncoder_ != nullptr) {
+        videoQueue_.push(frame);
+    }
+    return true;
+}
+
+bool OutputMediaFile::addAudioFrame(AVFrame* frame) {
+    if (isStopped() || failed()) {
+        return false;
+    }
+    if (audioEncoder_ != nullptr) {
+        audioQueue_.push(frame);
+    }
+    return true;
+}
+

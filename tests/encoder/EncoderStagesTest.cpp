@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include "encoder/EncoderStages.h"
+#include "X265LeakScope.h"
+#include "support/LogCapture.h"
+
+using namespace encoder;
+
+namespace {
+
+struct FormatContext {
+    explicit FormatContext(const char* name) { avformat_alloc_output_context2(&context, nullptr, name, nullptr); }
+    ~FormatContext() { avformat_free_context(context); }
+    AVFormatContext* context = nullptr;
+};
+
+AVFrame* floatFrame(int samples, int channels, float value, AVSampleFormat format = AV_SAMPLE_FMT_FLT) {
+    AVFrame* frame = av_frame_alloc();
+    frame->nb_samples = samples;
+    frame->format = format;
+    frame->sample_rate = 44100;
+    av_channel_layout_default(&frame->ch_layout, channels);
+    av_frame_get_buffer(frame, 0);
+    auto* data = reinterpret_cast<float*>(frame->data[0]);
+    for (int i = 0; i < samples * channels; ++i) {
+        data[i] = value;
+    }
+    return frame;
+}
+
+AVFrame* rgbaFrame(int width, int height, bool whiteTop) {
+    AVFrame* frame = av_frame_alloc();
+    frame->width = width;
+    frame->height = height;
+    frame->format = AV_PIX_FMT_RGBA;
+    av_frame_get_buffer(frame, 0);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t v = (y < height / 2) == whiteTop ? 255 : 0;
+        for (int x = 0; x < width * 4; ++x) {
+            frame->data[0][y * frame->linesize[0] + x] = (x % 4 == 3) ? 255 : v;
+        }
+    }
+    return frame;
+}
+
+class OpenAudioEncoder : public AudioEncoder {
+public:
+    using AudioEncoder::getFrame;
+};
+
+AudioParameter audioParameter(const char* encoderName, AVSampleFormat format) {
+    AudioParameter parameter;
+    parameter.encoderName = encoderName;
+    parameter.sampleFormat = format;
+    parameter.sampleRate = 44100;
+    parameter.bitRate = 128000;
+    return parameter;
+}
+
+}  // namespace
+
+TEST(BoundedQueueTest, StoppedPacketQueueFreesQueuedAndLaterPackets) {
+    PacketQueue queue(4, &discardPacket);
+    queue.push(av_packet_alloc());
+    queue.push(av_packet_alloc());
+    queue.stop();
+    EXPECT_EQ(queue.pop(), nullptr);  // although packets had been queued
+    EXPECT_EQ(queue.size(), 0u);
+    queue.push(av_packet_alloc());  // freed, not queued (the leak checker watches)
+    EXPECT_EQ(queue.size(), 0u);
+    EXPECT_FALSE(queue.isOpen());
+    queue.reopen();
+    queue.push(nullptr);
+    EXPECT_EQ(queue.front(), nullptr);
+    EXPECT_EQ(queue.size(), 1u);
+}
+
+TEST(BoundedQueueTest, FrameQueueFreesFramesLeftOnStop) {
+    FrameQueue queue(2, &discardFrame);
+    queue.push(floatFrame(16, 2, 0.f));
+    queue.finish(true);
+    queue.push(floatFrame(16, 2, 0.f));
+    EXPECT_EQ(queue.pop(), nullptr);
+}
+
+TEST(MediaParameterTest, SetOptionIgnoresNullAndReplaces) {
+    VideoParameter parameter;
+    parameter.setOption(nullptr, "1");
+    parameter.setOption("preset", nullptr);
+    EXPECT_TRUE(parameter.options.empty());
+    parameter.setOption("preset", "slow");
+    parameter.setOption("preset", "veryfast");
+    ASSERT_EQ(parameter.options.size(), 1u);
+    EXPECT_EQ(parameter.options["preset"], "veryfast");
+    parameter.clearOptions();
+    EXPECT_TRUE(parameter.options.empty());
+}
+
+TEST(AudioEncoderTest, FramesOfAnyLengthBecomeFullFramesWithSilentTail) {
+    struct Case {
+        int total;
+        std::vector<int> expectedPts;
+    };
+    for (const Case& c : {Case{2500, {0, 1024, 2048}}, Case{2048, {0, 1024}}}) {
+        FormatContext format("nut");
+        OpenAudioEncoder encoder;
+        AudioParameter parameter = audioParameter("pcm_f32le", AV_SAMPLE_FMT_FLT);
+        encoder.open(&parameter, format.context);
+        ASSERT_EQ(encoder.codecContext()->frame_size, 0);  // takes frames of any size
+        FrameQueue input(100, &discardFrame);
+        for (int sent = 0; sent < c.total; sent += 500) {
+            input.push(floatFrame(std::min(500, c.total - sent), 2, 0.5f));
+        }
+        input.push(nullptr);
+        encoder.setInput(&input);
+        std::vector<int> pts;
+        while (AVFrame* frame = encoder.getFrame()) {
+            pts.push_back(static_cast<int>(frame->pts));
+            EXPECT_EQ(frame->nb_samples, 1024);
+            const auto* data = reinterpret_cast<const float*>(frame->data[0]);
+            const int real = std::min(1024, c.total - static_cast<int>(frame->pts));
+            EXPECT_FLOAT_EQ(data[2 * real - 1], 0.5f);
+            if (real < 1024) {
+                EXPECT_FLOAT_EQ(data[2 * real], 0.f) << "tail must be silent";
+                EXPECT_FLOAT_EQ(data[2 * 1024 - 1], 0.f);
+            }
+            av_frame_free(&frame);
+        }
+        EXPECT_EQ(pts, c.expectedPts) << c.total;
+    }
+}
+
+TEST(AudioEncoderTest, NonFiniteSamplesBecomeZeroWithOneWarningEach) {
+    LogCapture log;
+    FormatContext format("nut");
+    OpenAudioEncoder encoder;
+    AudioParameter parameter = audioParameter("pcm_f32le", AV_SAMPLE_FMT_FLT);
+    encoder.open(&parameter, format.context);
+    FrameQueue input(4, &discardFrame);
+    AVFrame* frame = floatFrame(1024, 2, 0.25f);
+    auto* data = reinterpret_cast<float*>(frame->data[0]);
+    data[3] = std::numeric_limits<float>::quiet_NaN();
+    data[10] = std::numeric_limits<float>::infinity();
+    data[11] = -std::numeric_limits<float>::infinity();
+    input.push(frame);
+    input.push(nullptr);
+    encoder.setInput(&input);
+    AVFrame* out = encoder.getFrame();
+    ASSERT_NE(out, nullptr);
+    const auto* samples = reinterpret_cast<const float*>(out->data[0]);
+    EXPECT_EQ(samples[3], 0.f);
+    EXPECT_EQ(samples[10], 0.f);
+    EXPECT_EQ(samples[11], 0.f);
+    EXPECT_EQ(samples[4], 0.25f);
+    av_frame_free(&out);
+    size_t warnings = 0;
+    for (const auto& line : log.All()) {
+        warnings += line.level == LOG_WARN && line.message.find("audio-log: getFrame:NaN/+-Inf") != std::string::npos;
+    }
+    EXPECT_EQ(warnings, 3u);
+}
+
+TEST(EncoderOpenTest, Mp3RateModes) {
+    struct Case {
+        int mode;
+        int64_t abr;
+        bool qscale;
+    };
+    for (const Case& c : {Case{2, 1, false}, Case{1, 0, false}, Case{0, 0, true}}) {
+        FormatContext format("mp3");
+        AudioEncoder encoder;
+        AudioParameter parameter = audioParameter("libmp3lame", AV_SAMPLE_FMT_FLTP);
+        parameter.bitRateMode = c.mode;
+        encoder.open(&parameter, format.context);
+        int64_t abr = -1;
+        ASSERT_GE(av_opt_get_int(encoder.codecContext()->priv_data, "abr", 0, &abr), 0);
+        EXPECT_EQ(abr, c.abr) << c.mode;
+        EXPECT_EQ((encoder.codecContext()->flags & AV_CODEC_FLAG_QSCALE) != 0, c.qscale) << c.mode;
+    }
+}
+
+TEST(EncoderOpenTest, UnlistedChannelLayoutBecomesTheEncodersFirst) {
+    FormatContext format("mp3");
+    AudioEncoder encoder;
+    AudioParameter parameter = audioParameter("libmp3lame", AV_SAMPLE_FMT_FLTP);
+    parameter.channelLayout = AV_CH_LAYOUT_5POINT1;
+    encoder.open(&parameter, format.context);
+    const AVCodec* codec = avcodec_find_encoder_by_name("libmp3lame");
+    EXPECT_EQ(av_channel_layout_compare(&encoder.codecContext()->ch_layout, &codec->ch_layouts[0]), 0);
+    EXPECT_EQ(encoder.codecContext()->ch_layout.nb_channels, codec->ch_layouts[0].nb_channels);
+}
+
+TEST(EncoderOpenTest, VideoRateControlHeadersTagsAndOptions) {
+    {
+        FormatContext format("mp4");
+        VideoEncoder encoder;
+        VideoParameter parameter;
+        parameter.encoderName = "libx264";
+        parameter.width = 64;
+        parameter.height = 36;
+        parameter.bitRateMode = 1;
+        parameter.bitRate = 800000;
+        parameter.setOption("no-such-option", "7");
+        parameter.setOption("preset", "ultrafast");
+        encoder.open(&parameter, format.context);  // the unknown option is dropped
+        const AVCodecContext* context = encoder.codecContext();
+        EXPECT_EQ(context->bit_rate, 800000);
+        EXPECT_EQ(context->rc_max_rate, 800000);
+        EXPECT_EQ(context->rc_min_rate, 800000);
+        EXPECT_NE(context->flags & AV_CODEC_FLAG_GLOBAL_HEADER, 0);
+        EXPECT_NE(format.context->streams[0]->codecpar->codec_tag, MKTAG('h', 'v', 'c', '1'));
+    }
+    {
+        FormatContext format("matroska");
+        VideoEncoder encoder;
+        VideoParameter parameter;
+        parameter.encoderName = "libxvid";
+        parameter.width = 64;
+        parameter.height = 36;
+        parameter.bitRate = 500000;
+        parameter.qmin = 3;
+        parameter.qmax = 20;
+        encoder.open(&parameter, format.context);
+        EXPECT_EQ(encoder.codecContext()->qmin, 3);
+        EXPECT_EQ(encoder.codecContext()->qmax, 20);
+        EXPECT_EQ(encoder.codecContext()->bit_rate, 500000);
+        EXPECT_NE(encoder.codecContext()->flags & AV_CODEC_FLAG_GLOBAL_HEADER, 0);
+    }
+    {
+        X265LeakScope x265;
+        FormatContext format("mp4");
+        VideoEncoder encoder;
+        VideoParameter parameter;
+        parameter.encoderName = "libx265";
+        parameter.width = 64;
+        parameter.height = 36;
+        parameter.setOption("x265-params", "log-level=none");
+        encoder.open(&parameter, format.context);
+        EXPECT_EQ(format.context->streams[0]->codecpar->codec_tag, MKTAG('h', 'v', 'c', '1'));
+    }
+}
+
+TEST(EncoderOpenTest, ErrorsNameTheCause) {
+    struct Case {
+        std::unique_ptr<MediaParameter> parameter;
+        std::string message;
+    };
+    std::vector<Case> cases;
+    auto video = std::make_unique<VideoParameter>();
+    video->encoderName = "no-such-encoder";
+    cases.push_back({std::move(video), "could not find encoder"});
+    auto audioOnVideo = std::make_unique<AudioParameter>();
+    audioOnVideo->encoderName = "libx264";
+    cases.push_back({std::move(audioOnVideo), "an invalid audio encoder"});
+    auto videoOnAudio = std::make_unique<VideoParameter>();
+    videoOnAudio->encoderName = "aac";
+    cases.push_back({std::move(videoOnAudio), "an invalid video encoder"});
+    auto plain = std::make_unique<MediaParameter>();
+    plain->encoderName = "aac";
+    cases.push_back({std::move(plain), "invalid parameters"});
+    for (const Case& c : cases) {
+        FormatContext format("matroska");
+        VideoEncoder encoder;
+        try {
+            encoder.open(c.parameter.get(), format.context);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(VideoFilterTest, EqualFormatsPassThroughUprightOtherwiseScaleAndFlip) {
+    VideoParameter in;
+    in.width = 32;
+    in.height = 16;
+    in.pixelFormat = AV_PIX_FMT_RGBA;
+    in.timeBase = Ratio{1, 25};
+    VideoParameter same = in;
+    same.flip = true;
+    VideoFilter pass;
+    pass.init(&in, &same);
+    EXPECT_FALSE(pass.hasGraph());
+
+    VideoParameter out = in;
+    out.width = 16;
+    out.height = 8;
+    out.pixelFormat = AV_PIX_FMT_YUV420P;
+    out.flip = true;
+    VideoFilter convert;
+    convert.init(&in, &out);
+    ASSERT_TRUE(convert.hasGraph());
+    EXPECT_EQ(convert.description(), "scale=16:8,vflip");
+
+    for (VideoFilter* filter : {&pass, &convert}) {
+        FrameQueue input(4, &discardFrame);
+        AVFrame* sent = rgbaFrame(32, 16, true);
+        sent->pts = 0;
+        input.push(sent);
+        input.push(nullptr);
+        filter->setInput(&input);
+        filter->run();
+        AVFrame* frame = filter->output().pop();
+        ASSERT_NE(frame, nullptr);
+        if (filter == &pass) {
+            EXPECT_EQ(frame, sent);
+            EXPECT_EQ(frame->data[0][0], 255) << "top stays on top";
+        } else {
+            EXPECT_EQ(frame->width, 16);
+            EXPECT_EQ(frame->height, 8);
+            EXPECT_EQ(frame->format, AV_PIX_FMT_YUV420P);
+            EXPECT_LT(frame->data[0][0], 40) << "the white top went to the bottom";
+            EXPECT_GT(frame->data[0][7 * frame->linesize[0]], 200);
+        }
+        av_frame_free(&frame);
+        EXPECT_EQ(filter->output().pop(), nullptr);
+    }
+}
+
+TEST(AudioFilterTest, ResamplesToPlanarAndPassesEqualFormats) {
+    AudioParameter in = audioParameter("", AV_SAMPLE_FMT_FLT);
+    AudioParameter out = audioParameter("", AV_SAMPLE_FMT_FLTP);
+    out.sampleRate = 48000;
+    AudioFilter same;
+    same.init(&in, &in);
+    EXPECT_FALSE(same.hasGraph());
+
+    AudioFilter filter;
+    filter.init(&in, &out);
+    ASSERT_TRUE(filter.hasGraph());
+    EXPECT_EQ(filter.description(), "aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo");
+    FrameQueue input(8, &discardFrame);
+    AVFrame* sent = floatFrame(4410, 2, 0.5f);
+    sent->pts = 0;
+    input.push(sent);
+    input.push(nullptr);
+    filter.setInput(&input);
+    filter.run();
+    int total = 0;
+    while (AVFrame* frame = filter.output().pop()) {
+        EXPECT_EQ(frame->format, AV_SAMPLE_FMT_FLTP);
+        EXPECT_EQ(frame->sample_rate, 48000);
+        total += frame->nb_samples;
+        av_frame_free(&frame);
+    }
+    EXPECT_NEAR(total, 4800, 64);
+}
+
+TEST(FilterInitTest, MismatchedRecordsAreRefused) {
+    VideoParameter video;
+    AudioParameter audio;
+    VideoFilter videoFilter;
+    AudioFilter audioFilter;
+    EXPECT_THROW(videoFilter.init(&video, &audio), std::runtime_error);
+    EXPECT_THROW(audioFilter.init(nullptr, &audio), std::runtime_error);
+    try {
+        videoFilter.init(&audio, &video);
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "initialization video filter error : invalid parameter");
+    }
+}

@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include "encoder/OutputMediaFile.h"
+#include "X265LeakScope.h"
+#include "support/LogCapture.h"
+#include "support/ScratchDir.h"
+#include "support/SpawnCapture.h"
+
+using namespace encoder;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+AVFrame* videoFrame(int index, bool noise = false) {
+    AVFrame* frame = av_frame_alloc();
+    frame->width = kWidth;
+    frame->height = kHeight;
+    frame->format = AV_PIX_FMT_RGBA;
+    frame->pts = index;
+    av_frame_get_buffer(frame, 0);
+    std::minstd_rand rng(static_cast<unsigned>(index));
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth * 4; ++x) {
+            frame->data[0][y * frame->linesize[0] + x] =
+                noise ? static_cast<uint8_t>(rng()) : static_cast<uint8_t>((x + y + index * 4) & 0xff);
+        }
+    }
+    return frame;
+}
+
+AVFrame* audioFrame(int64_t firstSample, int samples) {
+    AVFrame* frame = av_frame_alloc();
+    frame->nb_samples = samples;
+    frame->format = AV_SAMPLE_FMT_FLT;
+    frame->sample_rate = 44100;
+    frame->pts = firstSample;
+    av_channel_layout_default(&frame->ch_layout, 2);
+    av_frame_get_buffer(frame, 0);
+    auto* data = reinterpret_cast<float*>(frame->data[0]);
+    for (int i = 0; i < samples; ++i) {
+        data[2 * i] = data[2 * i + 1] = 0.3f * static_cast<float>(std::sin((firstSample + i) * 0.0626));
+    }
+    return frame;
+}
+
+struct Records {
+    VideoParameter videoIn;
+    VideoParameter videoOut;
+    AudioParameter audioIn;
+    AudioParameter audioOut;
+    Records(const char* videoEncoder = "libx264") {
+        videoIn.width = videoOut.width = kWidth;
+        videoIn.height = videoOut.height = kHeight;
+        videoIn.frameRate = videoOut.frameRate = Ratio{25, 1};
+        videoIn.timeBase = videoOut.timeBase = Ratio{1, 25};
+        videoIn.pixelFormat = AV_PIX_FMT_RGBA;
+        videoOut.pixelFormat = AV_PIX_FMT_YUV420P;
+        videoOut.encoderName = videoEncoder;
+        videoOut.setOption("preset", "ultrafast");
+        videoOut.setOption("x265-params", "log-level=none");
+        audioIn.sampleFormat = AV_SAMPLE_FMT_FLT;
+        audioIn.timeBase = Ratio{1, 44100};
+        audioOut = audioIn;
+        audioOut.sampleFormat = AV_SAMPLE_FMT_FLTP;
+        audioOut.encoderName = "aac";
+        audioOut.bitRate = 128000;
+    }
+};
+
+bool setUp(OutputMediaFile& file, const std::string& path, Records& records, bool video, bool audio) {
+    std::string error;
+    bool ok = file.open(path, &error);
+    if (ok && video) {
+        ok = file.addStream(&records.videoOut, &error) && file.addFilter(&records.videoIn, &records.videoOut, &error);
+    }
+    if (ok && audio) {
+        ok = file.addStream(&records.audioOut, &error) && file.addFilter(&records.audioIn, &records.audioOut, &error);
+    }
+    ok = ok && file.start(&error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
+// Feeds `frames` video frames with their audio (1764 samples each, 25 fps at 44100 Hz).
+void feed(OutputMediaFile& file, int frames, bool video, bool audio) {
+    for (int i = 0; i < frames; ++i) {
+        if (video) {
+            ASSERT_TRUE(file.addVideoFrame(videoFrame(i)));
+        }
+        if (audio) {
+            ASSERT_TRUE(file.addAudioFrame(audioFrame(i * 1764LL, 1764)));
+        }
+    }
+}
+
+std::string probe(const std::string& path) {
+    auto out = fwtest::RunCapture({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                   "stream=codec_type,codec_name,pix_fmt,sample_rate,nb_read_frames,codec_tag_string:"
+                                   "format=duration",
+                                   "-of", "default=nw=1", path});
+    return out ? *out : std::string("(ffprobe failed)");
+}
+
+double probedDuration(const std::string& text) {
+    const auto at = text.find("duration=");
+    return at == std::string::npos ? -1 : std::stod(text.substr(at + 9));
+}
+
+size_t filesIn(const std::string& folder) {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(OutputMediaFileTest, VideoAndAudioReachTheTargetOnlyAfterClose) {
+    ScratchDir dir;
+    const std::string target = dir / "out.mp4";
+    OutputMediaFile file;
+    Records records;
+    ASSERT_TRUE(setUp(file, target, records, true, true));
+    feed(file, 50, true, true);
+    file.stop(false);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::exists(file.temporaryPath()));
+    EXPECT_EQ(std::filesystem::path(file.temporaryPath()).extension(), ".mp4");
+    EXPECT_FALSE(file.failed());
+    ASSERT_TRUE(file.close(true));
+    EXPECT_EQ(filesIn(dir.path()), 1u);
+    const std::string probed = probe(target);
+    EXPECT_NE(probed.find("codec_name=h264"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("pix_fmt=yuv420p"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("nb_read_frames=50"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("codec_name=aac"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("sample_rate=44100"), std::string::npos) << probed;
+    EXPECT_NEAR(probedDuration(probed), 2.0, 0.1) << probed;
+}
+
+TEST(OutputMediaFileTest, AudioOnlyAndHevcTag) {
+    ScratchDir dir;
+    {
+        OutputMediaFile file;
+        Records records;
+        ASSERT_TRUE(setUp(file, dir / "audio.m4a", records, false, true));
+        EXPECT_FALSE(file.hasVideo());
+        EXPECT_TRUE(file.addVideoFrame(nullptr));  // no video stage: nothing queued
+        feed(file, 50, false, true);
+        file.stop(false);
+        ASSERT_TRUE(file.close(true));
+        const std::string probed = probe(dir / "audio.m4a");
+        EXPECT_EQ(probed.find("codec_type=video"), std::string::npos) << probed;
+        EXPECT_NEAR(probedDuration(probed), 2.0, 0.1) << probed;
+    }
+    {
+        X265LeakScope x265;
+        OutputMediaFile file;
+        Records records("libx265");
+        ASSERT_TRUE(setUp(file, dir / "hevc.mp4", records, true, false));
+        feed(file, 5, true, false);
+        file.stop(false);
+        ASSERT_TRUE(file.close(true));
+        const std::string probed = probe(dir / "hevc.mp4");
+        EXPECT_NE(probed.find("codec_tag_string=hvc1"), std::string::npos) << probed;
+    }
+}
+
+TEST(OutputMediaFileTest, OpenErrors) {
+    ScratchDir dir;
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    ASSERT_TRUE(fwtest::RunCapture({"touch", dir / "plainfile"}).has_value());
+    for (const Case& c : {Case{dir / "x.foo", "Could not deduce output format from file name"},
+                          Case{dir / "plainfile/out.mp4", "Not a directory"},
+                          Case{dir / "missing/out.mp4", "No such file or directory"}}) {
+        OutputMediaFile file;
+        std::string error;
+        EXPECT_FALSE(file.open(c.path, &error));
+        EXPECT_EQ(error, c.message) << c.path;
+        Records records;
+        EXPECT_FALSE(file.addStream(&records.videoOut, &error));
+        EXPECT_EQ(error, "the output file has not been opened");
+    }
+    EXPECT_EQ(filesIn(dir.path()), 1u);
+}
+
+TEST(OutputMediaFileTest, CancelBeforeTheFirstFrameLeavesNoFile) {
+    ScratchDir dir;
+    OutputMediaFile file;
+    Records records;
+    ASSERT_TRUE(setUp(file, dir / "cancel.mkv", records, true, true));
+    file.stop(true);
+    EXPECT_FALSE(file.addVideoFrame(nullptr));
+    EXPECT_FALSE(file.close(false));
+    EXPECT_EQ(filesIn(dir.path()), 0u);
+}
+
+TEST(OutputMediaFileTest, ImmediateStopWhileEveryStageWaitsFreesEverything) {
+    ScratchDir dir;
+    OutputMediaFile file;
+    Records records;
+    ASSERT_TRUE(setUp(file, dir / "stop.mkv", records, true, true));
+    // The producer outruns the video chain and blocks on the full input queue.
+    std::thread producer([&] {
+        for (int i = 0; i < 200; ++i) {
+            AVFrame* video = videoFrame(i);
+            if (!file.addVideoFrame(video)) {
+                av_frame_free(&video);
+                break;
+            }
+            AVFrame* audio = audioFrame(i * 1764LL, 1764);
+            if (!file.addAudioFrame(audio)) {
+                av_frame_free(&audio);
+                break;
+            }
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    file.stop(true);
+    producer.join();
+    EXPECT_FALSE(file.close(false));
+    EXPECT_EQ(filesIn(dir.path()), 0u);
+}
+
+TEST(OutputMediaFileTest, WriteFailureLogsOnceEndsTheRunAndRefusesFrames) {
+    ScratchDir dir;
+    const std::string target = dir / "full.mkv";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{200 * 1024, 200 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int code = 0;
+        {
+            LogCapture log;
+            OutputMediaFile file;
+            Records records;
+            if (!setUp(file, target, records, true, false)) {
+                _exit(10);
+            }
+            bool refused = false;
+            for (int i = 0; i < 400 && !refused; ++i) {
+                AVFrame* frame = videoFrame(i, true);
+                if (!file.addVideoFrame(frame)) {
+                    av_frame_free(&frame);
+                    refused = true;
+                }
+            }
+            file.stop(false);
+            const bool written = file.close(true);
+            size_t writeErrors = 0;
+            for (const auto& line : log.All()) {
+                writeErrors += line.message.rfind("Write error: ", 0) == 0;
+            }
+            code = !refused ? 11 : writeErrors != 1 ? 12 : written ? 13 : !file.failed() ? 14 : 0;
+        }
+        _exit(std::filesystem::exists(target) && code == 0 ? 15 : code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 set-up, 11 never refused, 12 not one write error, 13 target written, "
+                                         "14 not failed, 15 file left";
+    EXPECT_EQ(filesIn(dir.path()), 0u);
+}
+
+TEST(OutputMediaFileTest, MuxOrderTiesGoToVideo) {
+    struct Case {
+        int64_t videoPts;
+        Ratio videoBase;
+        int64_t audioPts;
+        Ratio audioBase;
+        bool videoFirst;
+    };
+    for (const Case& c : {Case{0, {1, 25}, 0, {1, 44100}, true}, Case{1, {1, 25}, 1764, {1, 44100}, true},
+                          Case{1, {1, 25}, 1763, {1, 44100}, false}, Case{2, {1, 25}, 1024, {1, 44100}, false},
+                          Case{0, {1, 25}, 1024, {1, 44100}, true}}) {
+        EXPECT_EQ(OutputMediaFile::videoGoesFirst(c.videoPts, c.videoBase, c.audioPts, c.audioBase), c.videoFirst)
+            << c.videoPts << " vs " << c.audioPts;
+    }
+}
