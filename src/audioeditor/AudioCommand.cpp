@@ -129,13 +129,13 @@ PieceSpan classifyPiece(const WavClip& piece, const SampleRange& range) {
     if (h < range.start) {
         return PieceSpan::Before;
     }
+    if (g <= range.start) {  // holds the start; for an empty range (an insertion point) as well
+        return h < range.after ? PieceSpan::EndsInside : PieceSpan::Holds;
+    }
     if (g >= range.after) {
         return PieceSpan::After;
     }
-    if (g > range.start) {
-        return h < range.after ? PieceSpan::Inside : PieceSpan::EndsAfter;
-    }
-    return h < range.after ? PieceSpan::EndsInside : PieceSpan::Holds;
+    return h < range.after ? PieceSpan::Inside : PieceSpan::EndsAfter;
 }
 
 void placePiece(WavClipList& list, int64_t& position, int64_t fileOffset, int64_t length,
@@ -172,6 +172,50 @@ bool cacheFileHolds(const std::string& path, int64_t samples) {
         return false;
     }
     return true;
+}
+
+bool splitAtRange(const WavClipList& pieces, const SampleRange& r, WavClipList& out, WavClipList* inside,
+                  const RangeStartPlacer& atStart) {
+    WavClipList unused;
+    WavClipList& in = inside != nullptr ? *inside : unused;
+    int64_t f = totalLength(out);
+    int64_t s = totalLength(in);
+    bool started = false;
+    for (const auto& piece : pieces) {
+        const int64_t g = piece->position;
+        const int64_t n = piece->length;
+        const int64_t o = piece->fileOffset;
+        const int64_t k = r.last - g + 1;  // samples of the piece up to the range end
+        const PieceSpan span = classifyPiece(*piece, r);
+        switch (span) {
+        case PieceSpan::Before:
+        case PieceSpan::After:
+            placeCopy(out, f, *piece);
+            break;
+        case PieceSpan::Inside:
+            placeCopy(in, s, *piece);
+            break;
+        case PieceSpan::EndsAfter:
+            placePiece(out, f, o + k, n - k, piece->files);
+            placePiece(in, s, o, k, piece->files);
+            break;
+        case PieceSpan::EndsInside:
+        case PieceSpan::Holds:
+            placePiece(out, f, o, r.start - g, piece->files);
+            if (atStart) {
+                atStart(out, f);
+            }
+            started = true;
+            if (span == PieceSpan::Holds) {
+                placePiece(in, s, o + (r.start - g), r.duration, piece->files);
+                placePiece(out, f, o + k, n - k, piece->files);
+            } else {
+                placePiece(in, s, o + (r.start - g), n - (r.start - g), piece->files);
+            }
+            break;
+        }
+    }
+    return started;
 }
 
 bool PieceListEdit::measure(WavSequence* target, double startSec, double endSec) {
@@ -221,4 +265,16 @@ void PieceListEdit::hideAnalysis(bool hide) const {
     if (analysis != nullptr) {
         analysis->showResults(!hide);
     }
+}
+
+void PieceListEdit::apply() const {
+    installAfter();
+    hideAnalysis(true);
+    sequence->setRegion(regionAfter.first, regionAfter.second);
+}
+
+void PieceListEdit::revert() const {
+    installBefore();
+    hideAnalysis(false);
+    sequence->setRegion(regionBefore.first, regionBefore.second);
 }

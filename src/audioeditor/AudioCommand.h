@@ -135,6 +135,15 @@ void placePiece(WavClipList& list, int64_t& position, int64_t fileOffset, int64_
 // Appends a new piece with the offset, length and file of `source`.
 void placeCopy(WavClipList& list, int64_t& position, const WavClip& source);
 int64_t totalLength(const WavClipList& list);
+
+// Called where the range starts in a rebuilt list, with the list and its running position.
+using RangeStartPlacer = std::function<void(WavClipList&, int64_t&)>;
+// Rebuilds `pieces` without the range into `out`: pieces outside it are copied, pieces crossing an
+// end are cut, and `atStart` (when set) places what stands for the range right after the head of
+// the piece that holds its start. The parts inside the range go, back to back from position 0, to
+// `inside` when it is given. True when some piece held the range start.
+bool splitAtRange(const WavClipList& pieces, const SampleRange& range, WavClipList& out, WavClipList* inside,
+                  const RangeStartPlacer& atStart);
 // True when the closed cache file at `path` holds exactly `samples` samples after its header
 // (logged otherwise): the check that a rendered file was written completely.
 bool cacheFileHolds(const std::string& path, int64_t samples);
@@ -159,6 +168,10 @@ public:
     void installBefore() const;
     // Hides (true) or shows the analysis of the edit; nothing without one.
     void hideAnalysis(bool hide) const;
+    // The after lists, hidden analysis and region after (the run and redo of an edit), or the
+    // before lists, shown analysis and region before (its undo).
+    void apply() const;
+    void revert() const;
 
     WavSequence* sequence = nullptr;
     SampleRange range;

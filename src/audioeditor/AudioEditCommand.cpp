@@ -93,46 +93,11 @@ bool DeleteCommand::rebuild(std::vector<WavClipList>* clipboards) {
         }
         WavClipList out;
         WavClipList clip;
-        int64_t f = 0;
-        int64_t cf = 0;
-        auto silence = [&]() {
-            if (!allEnabled && enabled) {
-                placePiece(out, f, 0, r.duration, nullptr);
-            }
-        };
-        for (const auto& piece : edit_.before[i]) {
-            const int64_t g = piece->position;
-            const int64_t n = piece->length;
-            const int64_t o = piece->fileOffset;
-            switch (classifyPiece(*piece, r)) {
-            case PieceSpan::Before:
-            case PieceSpan::After:
-                placeCopy(out, f, *piece);
-                break;
-            case PieceSpan::Inside:
-                placeCopy(clip, cf, *piece);
-                break;
-            case PieceSpan::EndsAfter: {
-                const int64_t k = r.last - g + 1;
-                placePiece(out, f, o + k, n - k, piece->files);
-                placePiece(clip, cf, o, k, piece->files);
-                break;
-            }
-            case PieceSpan::EndsInside:
-                placePiece(out, f, o, r.start - g, piece->files);
-                silence();
-                placePiece(clip, cf, o + (r.start - g), n - (r.start - g), piece->files);
-                break;
-            case PieceSpan::Holds: {
-                const int64_t k = r.last - g + 1;
-                placePiece(out, f, o, r.start - g, piece->files);
-                silence();
-                placePiece(out, f, o + k, n - k, piece->files);
-                placePiece(clip, cf, o + (r.start - g), r.duration, piece->files);
-                break;
-            }
-            }
+        RangeStartPlacer silence;
+        if (!allEnabled && enabled) {  // keep the track as long as the disabled ones
+            silence = [&r](WavClipList& list, int64_t& f) { placePiece(list, f, 0, r.duration, nullptr); };
         }
+        splitAtRange(edit_.before[i], r, out, &clip, silence);
         edit_.after[i] = enabled ? std::move(out) : edit_.before[i];
         track->setClips(edit_.after[i]);
         if (clipboards != nullptr) {
@@ -158,11 +123,15 @@ bool DeleteCommand::prepare(WavSequence* sequence, std::vector<AudioMark*> marks
         return false;
     }
     rebuild(nullptr);
-    sequence->setRegion(start, start);
+    setRegions(start, end);
+    return true;
+}
+
+void DeleteCommand::setRegions(double start, double end) {
+    edit_.sequence->setRegion(start, start);
     edit_.regionAfter = {start, start};
     edit_.regionBefore = {start, end};
     offset_ = end - start;
-    return true;
 }
 
 bool CutCommand::prepare(WavSequence* sequence, std::vector<AudioMark*> marksInRange,
@@ -181,27 +150,20 @@ bool CutCommand::prepare(WavSequence* sequence, std::vector<AudioMark*> marksInR
     for (size_t i = 0; i < sequence->getTrackCount(); ++i) {
         sequence->getTrack(i)->setClipboard(std::move(clipboards[i]));
     }
-    sequence->setRegion(start, start);
-    edit_.regionAfter = {start, start};
-    edit_.regionBefore = {start, end};
-    offset_ = end - start;
+    setRegions(start, end);
     sequence->setClipboardMarks(marksInRange_, start);
     return true;
 }
 
 bool DeleteCommand::Execute(bool /*first*/) {
-    edit_.installAfter();
-    edit_.hideAnalysis(true);
-    edit_.sequence->setRegion(edit_.regionAfter.first, edit_.regionAfter.second);
+    edit_.apply();
     removeMarks(marksInRange_);
     moveMarks(marksAfter_, -offset_);
     return true;
 }
 
 bool DeleteCommand::Unexecute() {
-    edit_.installBefore();
-    edit_.hideAnalysis(false);
-    edit_.sequence->setRegion(edit_.regionBefore.first, edit_.regionBefore.second);
+    edit_.revert();
     addMarks(marksInRange_);
     moveMarks(marksAfter_, offset_);
     return true;
@@ -235,32 +197,26 @@ bool PasteInsertCommand::prepare(WavSequence* sequence, const std::vector<AudioM
     for (size_t i = 0; i < sequence->getTrackCount(); ++i) {
         WavTrack* track = sequence->getTrack(i);
         const WavClipList clipboard = track->getClipboard();
+        const bool enabled = longest == 0 || track->isEnabled();  // an empty sequence takes every clipboard
         edit_.before[i] = track->getClips();
         WavClipList out;
-        int64_t f = 0;
-        if (longest == 0) {
-            placeClipboard(out, f, clipboard, true);
-        } else {
-            bool inserted = false;
-            for (const auto& piece : edit_.before[i]) {
-                const int64_t g = piece->position;
-                const int64_t h = g + piece->length - 1;
-                if (inserted || h < p || g > p) {
-                    placeCopy(out, f, *piece);
-                    continue;
-                }
-                placePiece(out, f, piece->fileOffset, p - g, piece->files);
-                placeClipboard(out, f, clipboard, track->isEnabled());
-                placePiece(out, f, piece->fileOffset + (p - g), piece->length - (p - g), piece->files);
-                inserted = true;
-            }
-            if (!inserted) {  // at the track's end: append
-                placeClipboard(out, f, clipboard, track->isEnabled());
-            }
-            offset_ = static_cast<double>(clipboardLongest) / rate;
+        // An insertion is a zero-length range at P: the piece holding P splits around the clipboard.
+        SampleRange at;
+        at.start = p;
+        at.last = p - 1;
+        at.after = p;
+        const bool inserted = splitAtRange(edit_.before[i], at, out, nullptr, [&](WavClipList& list, int64_t& f) {
+            placeClipboard(list, f, clipboard, enabled);
+        });
+        if (!inserted) {  // at the track's end: append
+            int64_t f = totalLength(out);
+            placeClipboard(out, f, clipboard, enabled);
         }
         edit_.after[i] = std::move(out);
         track->setClips(edit_.after[i]);
+    }
+    if (longest > 0) {
+        offset_ = static_cast<double>(clipboardLongest) / rate;
     }
     edit_.regionAfter = {time, time + static_cast<double>(clipboardLongest) / rate};
     sequence->setRegion(edit_.regionAfter.first, edit_.regionAfter.second);
@@ -270,18 +226,14 @@ bool PasteInsertCommand::prepare(WavSequence* sequence, const std::vector<AudioM
 }
 
 bool PasteInsertCommand::Execute(bool /*first*/) {
-    edit_.installAfter();
-    edit_.hideAnalysis(true);
-    edit_.sequence->setRegion(edit_.regionAfter.first, edit_.regionAfter.second);
+    edit_.apply();
     moveMarks(marksAfter_, offset_);
     addMarks(newMarks_);
     return true;
 }
 
 bool PasteInsertCommand::Unexecute() {
-    edit_.installBefore();
-    edit_.hideAnalysis(false);
-    edit_.sequence->setRegion(edit_.regionBefore.first, edit_.regionBefore.second);
+    edit_.revert();
     moveMarks(marksAfter_, -offset_);
     removeMarks(newMarks_);
     return true;
@@ -303,7 +255,6 @@ bool PasteRepalceCommand::prepare(WavSequence* sequence, const std::vector<Audio
     if (!edit_.acceptable(start, end)) {
         return false;
     }
-    const SampleRange& r = edit_.range;
     const double rate = sequence->getSampleRate();
     const int64_t clipboardLongest = longestClipboard(*sequence);
     for (size_t i = 0; i < sequence->getTrackCount(); ++i) {
@@ -312,35 +263,10 @@ bool PasteRepalceCommand::prepare(WavSequence* sequence, const std::vector<Audio
         const bool enabled = track->isEnabled();
         edit_.before[i] = track->getClips();
         WavClipList out;
-        int64_t f = 0;
-        bool inserted = false;
-        for (const auto& piece : edit_.before[i]) {
-            const int64_t g = piece->position;
-            const int64_t n = piece->length;
-            const int64_t o = piece->fileOffset;
-            const int64_t k = r.last - g + 1;
-            switch (classifyPiece(*piece, r)) {
-            case PieceSpan::Before:
-            case PieceSpan::After:
-                placeCopy(out, f, *piece);
-                break;
-            case PieceSpan::Inside:
-                break;
-            case PieceSpan::EndsAfter:
-                placePiece(out, f, o + k, n - k, piece->files);
-                break;
-            case PieceSpan::EndsInside:
-            case PieceSpan::Holds:
-                placePiece(out, f, o, r.start - g, piece->files);
-                placeClipboard(out, f, clipboard, enabled);
-                inserted = true;
-                if (classifyPiece(*piece, r) == PieceSpan::Holds) {
-                    placePiece(out, f, o + k, n - k, piece->files);
-                }
-                break;
-            }
-        }
-        if (!inserted && r.start >= totalLength(edit_.before[i])) {  // at the track's end: append
+        const bool inserted = splitAtRange(edit_.before[i], edit_.range, out, nullptr,
+                                           [&](WavClipList& list, int64_t& f) { placeClipboard(list, f, clipboard, enabled); });
+        if (!inserted) {  // the range starts at the track's end: append
+            int64_t f = totalLength(out);
             placeClipboard(out, f, clipboard, enabled);
         }
         edit_.after[i] = std::move(out);
@@ -356,9 +282,7 @@ bool PasteRepalceCommand::prepare(WavSequence* sequence, const std::vector<Audio
 }
 
 bool PasteRepalceCommand::Execute(bool /*first*/) {
-    edit_.installAfter();
-    edit_.hideAnalysis(true);
-    edit_.sequence->setRegion(edit_.regionAfter.first, edit_.regionAfter.second);
+    edit_.apply();
     removeMarks(marksInRange_);
     moveMarks(marksAfter_, delta_);
     addMarks(newMarks_);
@@ -366,9 +290,7 @@ bool PasteRepalceCommand::Execute(bool /*first*/) {
 }
 
 bool PasteRepalceCommand::Unexecute() {
-    edit_.installBefore();
-    edit_.hideAnalysis(false);
-    edit_.sequence->setRegion(edit_.regionBefore.first, edit_.regionBefore.second);
+    edit_.revert();
     addMarks(marksInRange_);
     moveMarks(marksAfter_, -delta_);
     removeMarks(newMarks_);
@@ -376,6 +298,34 @@ bool PasteRepalceCommand::Unexecute() {
 }
 
 // ---- silence and trim ----
+
+namespace {
+
+// Rebuilds every enabled track with `rebuildTrack` (disabled ones keep their pieces), logging the
+// lengths under `who`, and sets all three regions to (start, end).
+void silenceEnabledTracks(PieceListEdit& edit, double start, double end, const char* who,
+                          const std::function<WavClipList(const WavClipList&)>& rebuildTrack) {
+    WavSequence& sequence = *edit.sequence;
+    for (size_t i = 0; i < sequence.getTrackCount(); ++i) {
+        WavTrack* track = sequence.getTrack(i);
+        edit.before[i] = track->getClips();
+        FW_LOG(LOG_DEBUG, "%s  channel %d start:SampleNum=%ld", who, static_cast<int>(i),
+               static_cast<long>(totalLength(edit.before[i])));
+        if (!track->isEnabled()) {
+            edit.after[i] = edit.before[i];
+            continue;
+        }
+        edit.after[i] = rebuildTrack(edit.before[i]);
+        track->setClips(edit.after[i]);
+        FW_LOG(LOG_DEBUG, "%s  channel %d end:SampleNum=%ld", who, static_cast<int>(i),
+               static_cast<long>(totalLength(edit.after[i])));
+    }
+    sequence.setRegion(start, end);
+    edit.regionAfter = {start, end};
+    edit.regionBefore = {start, end};
+}
+
+}  // namespace
 
 bool AudioSilenceSelectCommand::prepare(WavSequence* sequence, double start, double end) {
     if (!edit_.measure(sequence, start, end)) {
@@ -387,63 +337,22 @@ bool AudioSilenceSelectCommand::prepare(WavSequence* sequence, double start, dou
         return false;
     }
     const SampleRange& r = edit_.range;
-    for (size_t i = 0; i < sequence->getTrackCount(); ++i) {
-        WavTrack* track = sequence->getTrack(i);
-        edit_.before[i] = track->getClips();
-        FW_LOG(LOG_DEBUG, "DeleteCommand  channel %d start:SampleNum=%ld", static_cast<int>(i),
-               static_cast<long>(totalLength(edit_.before[i])));
-        if (!track->isEnabled()) {
-            edit_.after[i] = edit_.before[i];
-            continue;
-        }
+    silenceEnabledTracks(edit_, start, end, "DeleteCommand", [&r](const WavClipList& pieces) {
         WavClipList out;
-        int64_t f = 0;
-        for (const auto& piece : edit_.before[i]) {
-            const int64_t g = piece->position;
-            const int64_t k = r.last - g + 1;
-            const PieceSpan span = classifyPiece(*piece, r);
-            switch (span) {
-            case PieceSpan::Before:
-            case PieceSpan::After:
-                placeCopy(out, f, *piece);
-                break;
-            case PieceSpan::Inside:
-                break;
-            case PieceSpan::EndsAfter:
-                placePiece(out, f, piece->fileOffset + k, piece->length - k, piece->files);
-                break;
-            case PieceSpan::EndsInside:
-            case PieceSpan::Holds:
-                placePiece(out, f, piece->fileOffset, r.start - g, piece->files);
-                placePiece(out, f, 0, r.duration, nullptr);
-                if (span == PieceSpan::Holds) {
-                    placePiece(out, f, piece->fileOffset + k, piece->length - k, piece->files);
-                }
-                break;
-            }
-        }
-        edit_.after[i] = std::move(out);
-        track->setClips(edit_.after[i]);
-        FW_LOG(LOG_DEBUG, "DeleteCommand  channel %d end:SampleNum=%ld", static_cast<int>(i),
-               static_cast<long>(totalLength(edit_.after[i])));
-    }
-    sequence->setRegion(start, end);
-    edit_.regionAfter = {start, end};
-    edit_.regionBefore = {start, end};
+        splitAtRange(pieces, r, out, nullptr,
+                     [&r](WavClipList& list, int64_t& f) { placePiece(list, f, 0, r.duration, nullptr); });
+        return out;
+    });
     return true;
 }
 
 bool AudioSilenceSelectCommand::Execute(bool /*first*/) {
-    edit_.installAfter();
-    edit_.hideAnalysis(true);
-    edit_.sequence->setRegion(edit_.regionAfter.first, edit_.regionAfter.second);
+    edit_.apply();
     return true;
 }
 
 bool AudioSilenceSelectCommand::Unexecute() {
-    edit_.installBefore();
-    edit_.hideAnalysis(false);
-    edit_.sequence->setRegion(edit_.regionBefore.first, edit_.regionBefore.second);
+    edit_.revert();
     return true;
 }
 
@@ -457,79 +366,32 @@ bool AudioSilenceDeselectCommand::prepare(WavSequence* sequence, double start, d
         return false;
     }
     const SampleRange& r = edit_.range;
-    for (size_t i = 0; i < sequence->getTrackCount(); ++i) {
-        WavTrack* track = sequence->getTrack(i);
-        edit_.before[i] = track->getClips();
-        FW_LOG(LOG_DEBUG, "AudioSilenceDeselectCommand  channel %d start:SampleNum=%ld", static_cast<int>(i),
-               static_cast<long>(totalLength(edit_.before[i])));
-        if (!track->isEnabled()) {
-            edit_.after[i] = edit_.before[i];
-            continue;
-        }
+    silenceEnabledTracks(edit_, start, end, "AudioSilenceDeselectCommand", [&r](const WavClipList& pieces) {
+        // silence up to the range (or over the whole of a track that ends before it), the range's
+        // audio, silence after it: the track keeps its length
+        const int64_t length = totalLength(pieces);
+        WavClipList removed;
+        WavClipList kept;
+        splitAtRange(pieces, r, removed, &kept, nullptr);
         WavClipList out;
         int64_t f = 0;
-        int64_t silenceBefore = 0;
-        int64_t silenceAfter = 0;
-        bool startPlaced = false;
-        for (const auto& piece : edit_.before[i]) {
-            const int64_t g = piece->position;
-            const int64_t n = piece->length;
-            const int64_t o = piece->fileOffset;
-            const PieceSpan span = classifyPiece(*piece, r);
-            switch (span) {
-            case PieceSpan::Before:
-                silenceBefore += n;
-                break;
-            case PieceSpan::After:
-                silenceAfter += n;
-                break;
-            case PieceSpan::Inside:
-                placeCopy(out, f, *piece);
-                break;
-            case PieceSpan::EndsAfter:
-                placePiece(out, f, o, r.after - g, piece->files);
-                silenceAfter += n - (r.after - g);
-                break;
-            case PieceSpan::EndsInside:
-            case PieceSpan::Holds:
-                silenceBefore += r.start - g;
-                placePiece(out, f, 0, silenceBefore, nullptr);
-                startPlaced = true;
-                if (span == PieceSpan::Holds) {
-                    placePiece(out, f, o + (r.start - g), r.duration, piece->files);
-                    silenceAfter += n - (r.start - g) - r.duration;
-                } else {
-                    placePiece(out, f, o + (r.start - g), n - (r.start - g), piece->files);
-                }
-                break;
-            }
+        placePiece(out, f, 0, std::min(r.start, length), nullptr);
+        for (const auto& piece : kept) {
+            placeCopy(out, f, *piece);
         }
-        if (!startPlaced) {  // the track ends before the range: it stays as long, all silent
-            placePiece(out, f, 0, silenceBefore, nullptr);
-        }
-        placePiece(out, f, 0, silenceAfter, nullptr);
-        edit_.after[i] = std::move(out);
-        track->setClips(edit_.after[i]);
-        FW_LOG(LOG_DEBUG, "AudioSilenceDeselectCommand  channel %d end:SampleNum=%ld", static_cast<int>(i),
-               static_cast<long>(totalLength(edit_.after[i])));
-    }
-    sequence->setRegion(start, end);
-    edit_.regionAfter = {start, end};
-    edit_.regionBefore = {start, end};
+        placePiece(out, f, 0, length - r.after, nullptr);
+        return out;
+    });
     return true;
 }
 
 bool AudioSilenceDeselectCommand::Execute(bool /*first*/) {
-    edit_.installAfter();
-    edit_.hideAnalysis(true);
-    edit_.sequence->setRegion(edit_.regionAfter.first, edit_.regionAfter.second);
+    edit_.apply();
     return true;
 }
 
 bool AudioSilenceDeselectCommand::Unexecute() {
-    edit_.installBefore();
-    edit_.hideAnalysis(false);
-    edit_.sequence->setRegion(edit_.regionBefore.first, edit_.regionBefore.second);
+    edit_.revert();
     return true;
 }
 
@@ -545,34 +407,12 @@ bool AudioTirmSelectCommand::prepare(WavSequence* sequence, const std::vector<Au
     if (!edit_.acceptable(start, end)) {
         return false;
     }
-    const SampleRange& r = edit_.range;
     for (size_t i = 0; i < sequence->getTrackCount(); ++i) {
         WavTrack* track = sequence->getTrack(i);
         edit_.before[i] = track->getClips();
-        WavClipList out;
-        int64_t f = 0;
-        for (const auto& piece : edit_.before[i]) {
-            const int64_t g = piece->position;
-            const int64_t o = piece->fileOffset;
-            switch (classifyPiece(*piece, r)) {
-            case PieceSpan::Before:
-            case PieceSpan::After:
-                break;
-            case PieceSpan::Inside:
-                placeCopy(out, f, *piece);
-                break;
-            case PieceSpan::EndsAfter:
-                placePiece(out, f, o, r.after - g, piece->files);
-                break;
-            case PieceSpan::EndsInside:
-                placePiece(out, f, o + (r.start - g), piece->length - (r.start - g), piece->files);
-                break;
-            case PieceSpan::Holds:
-                placePiece(out, f, o + (r.start - g), r.duration, piece->files);
-                break;
-            }
-        }
-        edit_.after[i] = std::move(out);
+        WavClipList removed;
+        edit_.after[i].clear();
+        splitAtRange(edit_.before[i], edit_.range, removed, &edit_.after[i], nullptr);
         track->setClips(edit_.after[i]);
     }
     edit_.regionAfter = {0.0, sequence->getDuration()};
@@ -583,18 +423,14 @@ bool AudioTirmSelectCommand::prepare(WavSequence* sequence, const std::vector<Au
 }
 
 bool AudioTirmSelectCommand::Execute(bool /*first*/) {
-    edit_.installAfter();
-    edit_.hideAnalysis(true);
-    edit_.sequence->setRegion(edit_.regionAfter.first, edit_.regionAfter.second);
+    edit_.apply();
     moveMarks(marksInRange_, -offset_);
     removeMarks(marksOutside_);
     return true;
 }
 
 bool AudioTirmSelectCommand::Unexecute() {
-    edit_.installBefore();
-    edit_.hideAnalysis(false);
-    edit_.sequence->setRegion(edit_.regionBefore.first, edit_.regionBefore.second);
+    edit_.revert();
     moveMarks(marksInRange_, offset_);
     addMarks(marksOutside_);
     return true;

@@ -27,6 +27,8 @@ protected:
     // Shared by the cut: builds the lists of every track. `clipboards` (one per track, or null)
     // receives the range's pieces of every track, enabled or not.
     bool rebuild(std::vector<WavClipList>* clipboards);
+    // Region (start, start) now and after, (start, end) before; the marks after move by end - start.
+    void setRegions(double start, double end);
 
     PieceListEdit edit_;
     std::vector<AudioMark*> marksInRange_;

@@ -49,45 +49,13 @@ bool ApplyEffectCommand::prepare(WavSequence* sequence, AudioEffect* effect,
         edit_.before[i] = sequence->getTrack(i)->getClips();
         WavClipList out;
         WavClipList source;
-        int64_t f = 0;
-        int64_t s = 0;
-        bool placed = false;
-        for (const auto& piece : edit_.before[i]) {
-            const int64_t g = piece->position;
-            const int64_t n = piece->length;
-            const int64_t o = piece->fileOffset;
-            const int64_t k = r.last - g + 1;
-            const PieceSpan span = classifyPiece(*piece, r);
-            switch (span) {
-            case PieceSpan::Before:
-            case PieceSpan::After:
-                placeCopy(out, f, *piece);
-                break;
-            case PieceSpan::Inside:
-                placeCopy(source, s, *piece);
-                break;
-            case PieceSpan::EndsAfter:
-                placePiece(out, f, o + k, n - k, piece->files);
-                placePiece(source, s, o, k, piece->files);
-                break;
-            case PieceSpan::EndsInside:
-            case PieceSpan::Holds:
-                placePiece(out, f, o, r.start - g, piece->files);
-                out.push_back(created);  // positioned once its length is known
-                placed = true;
-                if (span == PieceSpan::Holds) {
-                    placePiece(source, s, o + (r.start - g), r.duration, piece->files);
-                    placePiece(out, f, o + k, n - k, piece->files);
-                } else {
-                    placePiece(source, s, o + (r.start - g), n - (r.start - g), piece->files);
-                }
-                break;
-            }
-        }
+        // the new piece is positioned once its length is known
+        const bool placed = splitAtRange(edit_.before[i], r, out, &source,
+                                         [&created](WavClipList& list, int64_t&) { list.push_back(created); });
         if (!placed) {  // the range starts at the track's end
             out.push_back(created);
         }
-        FW_LOG(LOG_DEBUG, "Effect number1:%ld-%ld", static_cast<long>(r.duration), static_cast<long>(s));
+        FW_LOG(LOG_DEBUG, "Effect number1:%ld-%ld", static_cast<long>(r.duration), static_cast<long>(totalLength(source)));
         edit_.after[i] = std::move(out);
         newPieces_.push_back(created);
         sourceLists_.push_back(std::move(source));

@@ -134,40 +134,10 @@ bool RangeRender::run(WavSequence* sequence, double start, double end, const Pro
         WavClipPtr created;
         WavClipList out;
         WavClipList sources;
-        int64_t f = 0;
-        int64_t s = 0;
-        for (const auto& piece : edit.before[i]) {
-            const int64_t g = piece->position;
-            const int64_t n = piece->length;
-            const int64_t o = piece->fileOffset;
-            const int64_t k = r.last - g + 1;
-            const PieceSpan span = classifyPiece(*piece, r);
-            switch (span) {
-            case PieceSpan::Before:
-            case PieceSpan::After:
-                placeCopy(out, f, *piece);
-                break;
-            case PieceSpan::Inside:
-                placeCopy(sources, s, *piece);
-                break;
-            case PieceSpan::EndsAfter:
-                placePiece(out, f, o + k, n - k, piece->files);
-                placePiece(sources, s, o, k, piece->files);
-                break;
-            case PieceSpan::EndsInside:
-            case PieceSpan::Holds:
-                placePiece(out, f, o, r.start - g, piece->files);
-                placePiece(out, f, 0, r.duration, files);
-                created = out.back();
-                if (span == PieceSpan::Holds) {
-                    placePiece(sources, s, o + (r.start - g), r.duration, piece->files);
-                    placePiece(out, f, o + k, n - k, piece->files);
-                } else {
-                    placePiece(sources, s, o + (r.start - g), n - (r.start - g), piece->files);
-                }
-                break;
-            }
-        }
+        splitAtRange(edit.before[i], r, out, &sources, [&](WavClipList& list, int64_t& f) {
+            placePiece(list, f, 0, r.duration, files);
+            created = list.back();
+        });
         if (created == nullptr) {  // S = L: the track has nothing at the range
             edit.after[i] = edit.before[i];
             phasesDone_ += 2.0;
