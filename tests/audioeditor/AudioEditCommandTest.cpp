@@ -387,7 +387,7 @@ TEST(PasteRepalceCommand, ReplacesTheRangeAndMovesLaterMarks) {
     std::vector<AudioMark*> owner;
     ScratchDir dir;
     ClipboardSequence s(dir.path(), 1, kTen);
-    s.sequence.setRegion(1.0, 3.0);
+    s.sequence.setRegion(1.0, 1.0);  // what undo gives back: the range's start
     OwnedMark inRange(owner, 2.0);
     OwnedMark later(owner, 6.0);
     OwnedMark cutMark(owner, 5.0);
@@ -456,6 +456,7 @@ TEST(AudioSilenceDeselectCommand, KeepsTheRangeAndEveryTrackLength) {
     EditSequence s(dir.path(), 2, kTen);
     // track 1 ends before the range
     s.sequence.getTrack(1)->setClips({storetest::piece(0, 22050, 0, s.files[1])});
+    s.sequence.setRegion(1.0, 2.0);
     std::vector<AudioMark*> owner;
     const Snapshot before = snapshot(s.sequence, owner);
     CommandManager manager;

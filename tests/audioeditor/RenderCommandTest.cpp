@@ -94,7 +94,7 @@ TEST(FadeCommand, RendersTheRangeLikeSoxAndSwapsPieces) {
         EXPECT_EQ(fade->getFadeType(), c.fadeIn ? 0 : 1);
         ASSERT_TRUE(fade->prepare(&s.sequence, 1.0, 2.0));
         const Snapshot after = runUndoRedo(manager, s.sequence, fade, before, owner);
-        const WavClipList clips = s.sequence.getTrack(0)->getClips();
+        WavClipList clips = s.sequence.getTrack(0)->getClips();
         ASSERT_EQ(clips.size(), 3u);
         const FileNameManage* old = s.files[0].get();
         EXPECT_EQ(after.pieces[0][0], (Piece{0, kSec, 0, old}));
@@ -118,6 +118,7 @@ TEST(FadeCommand, RendersTheRangeLikeSoxAndSwapsPieces) {
         EXPECT_LT(worst, 1e-4);
 
         const std::string created = clips[1]->files->getWavPath();
+        clips.clear();
         manager.Undo();
         manager.Clear();  // the undone fade goes with its files
         EXPECT_FALSE(std::filesystem::exists(created));
