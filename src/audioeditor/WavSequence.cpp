@@ -203,6 +203,18 @@ bool WavSequence::copy(const std::vector<AudioMark*>& marks, double startSec, do
     return true;
 }
 
+void WavSequence::setClipboardMarks(const std::vector<AudioMark*>& marks, double startSec) {
+    std::vector<std::unique_ptr<AudioMark>> clones;
+    for (AudioMark* mark : marks) {
+        if (mark != nullptr) {
+            clones.emplace_back(mark->copyMark());
+        }
+    }
+    std::lock_guard lock(mutex_);
+    clipboardMarks_.swap(clones);
+    clipboardStart_ = startSec;
+}
+
 int64_t WavSequence::getMaxTrackLength() const {
     std::lock_guard lock(mutex_);
     int64_t longest = 0;

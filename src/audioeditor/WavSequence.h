@@ -79,6 +79,9 @@ public:
     // Copies [startSec, endSec) of every track to its clipboard, records the region and keeps
     // clones of `marks` (the user marks in the range), deleting the previous clones.
     bool copy(const std::vector<AudioMark*>& marks, double startSec, double endSec);
+    // The clipboard marks become clones of `marks` (the previous clones are deleted) and the
+    // clipboard start time `startSec`; the pieces are left alone (the cut fills them per track).
+    void setClipboardMarks(const std::vector<AudioMark*>& marks, double startSec);
     double getDuration() const;
     int64_t getMaxTrackLength() const;
     void setRegion(double startSec, double endSec);

@@ -1,0 +1,228 @@
+#include "audioeditor/AudioEffectCommand.h"
+
+#include <algorithm>
+
+#include "AudioEffect.h"
+#include "AudioSampleBuffer.h"
+#include "audioeditor/AudioMark.h"
+#include "audioeditor/FileNameManage.h"
+#include "audioeditor/WavTrackReadThr.h"
+#include "audioeditor/WavWriter.h"
+#include "base/CLog.h"
+
+namespace {
+
+constexpr int kFrames = 1024;
+
+}  // namespace
+
+void ApplyEffectCommand::report(double value) const {
+    if (progress_) {
+        progress_(value);
+    }
+}
+
+bool ApplyEffectCommand::prepare(WavSequence* sequence, AudioEffect* effect,
+                                 const std::vector<AudioMark*>& marksInRange,
+                                 const std::vector<AudioMark*>& marksAfter, double start, double end) {
+    if (!edit_.measure(sequence, start, end)) {
+        return false;
+    }
+    const SampleRange& r = edit_.range;
+    const double duration = sequence->getDuration();
+    FW_LOG(LOG_DEBUG, "audioApplyEffect:start=%f,end=%f,duration=%f.startSample=%ld,endSample=%ld,durationSample=%ld",
+           start, end, duration, static_cast<long>(r.start), static_cast<long>(r.last),
+           static_cast<long>(r.duration));
+    if (effect == nullptr || r.last < r.start || start > duration || !edit_.acceptable(start, end)) {
+        FW_LOG(LOG_WARN, "audioApplyEffect error!");
+        return false;
+    }
+    const size_t channels = sequence->getTrackCount();
+    for (size_t i = 0; i < channels; ++i) {
+        auto created = std::make_shared<WavClip>();
+        created->files = std::make_shared<FileNameManage>();
+        created->files->setWavPath(makeCacheFilePath(sequence->getTempFolder(), WAV_PREFIX));
+        if (created->files->getWavPath().empty()) {
+            FW_LOG(LOG_ERROR, "audio-log:no cache file for the effect");
+            return false;
+        }
+        edit_.before[i] = sequence->getTrack(i)->getClips();
+        WavClipList out;
+        WavClipList source;
+        // the new piece is positioned once its length is known
+        const bool placed = splitAtRange(edit_.before[i], r, out, &source,
+                                         [&created](WavClipList& list, int64_t&) { list.push_back(created); });
+        if (!placed) {  // the range starts at the track's end
+            out.push_back(created);
+        }
+        FW_LOG(LOG_DEBUG, "Effect number1:%ld-%ld", static_cast<long>(r.duration), static_cast<long>(totalLength(source)));
+        edit_.after[i] = std::move(out);
+        newPieces_.push_back(created);
+        sourceLists_.push_back(std::move(source));
+    }
+
+    phases_ = 1;
+    phasesDone_ = 0.0;
+    const bool processed = process(*effect);
+    sourceLists_.clear();
+    if (!processed || cancelled_) {
+        return false;
+    }
+    phases_ = static_cast<int>(channels);
+    phasesDone_ = 0.0;
+    if (!generateEffectWavThumb() || cancelled_) {
+        return false;
+    }
+    for (size_t i = 0; i < channels; ++i) {
+        int64_t position = 0;
+        for (const auto& piece : edit_.after[i]) {
+            piece->position = position;
+            position += piece->length;
+        }
+    }
+    edit_.installAfter();
+    const double rate = sequence->getSampleRate();
+    const double newEnd = start + static_cast<double>(newPieces_.front()->length) / rate;
+    edit_.regionBefore = {start, end};
+    edit_.regionAfter = {start, newEnd};
+    sequence->setRegion(start, newEnd);
+    newPieces_.clear();
+    if (effect->changesLength) {
+        for (AudioMark* mark : marksInRange) {
+            const double t = mark->getMarkTime();
+            retimed_.push_back({mark, t, start + (t - start) * (newEnd - start) / (end - start)});
+        }
+        marksAfter_ = marksAfter;
+        delta_ = (end - start) - (newEnd - start);
+    }
+    return true;
+}
+
+bool ApplyEffectCommand::process(AudioEffect& effect) {
+    const size_t channels = newPieces_.size();
+    std::array<WavTrackReadThr, PieceListEdit::kMaxTracks> readers;
+    std::array<TrackBlockCursor, PieceListEdit::kMaxTracks> cursors;
+    std::array<WavWriter, PieceListEdit::kMaxTracks> writers;
+    int64_t inputFrames = 0;  // the longest source: shorter ones are completed with silence
+    for (size_t i = 0; i < channels; ++i) {
+        readers[i].start(sourceLists_[i], 0);
+        inputFrames = std::max(inputFrames, totalLength(sourceLists_[i]));
+        if (!writers[i].open(newPieces_[i]->files->getWavPath(), edit_.sequence->getSampleRate(), 1, 32)) {
+            return false;
+        }
+    }
+    AudioSampleBuffer buffer;
+    buffer.setChannels(static_cast<int>(channels));
+    buffer.setFormatSize(4);
+    std::vector<float> mono(kFrames);
+    std::vector<float> column;
+    int64_t consumed = 0;
+    int64_t total = 0;
+    bool ok = true;
+    // Writes the buffer's frames, one channel per writer.
+    auto writeOut = [&]() {
+        const size_t frames = buffer.size() / channels / 4;
+        const auto* data = reinterpret_cast<const float*>(buffer.data());
+        column.resize(frames);
+        for (size_t i = 0; i < channels && ok; ++i) {
+            for (size_t k = 0; k < frames; ++k) {
+                column[k] = data[k * channels + i];
+            }
+            if (frames > 0 && writers[i].write(column.data(), static_cast<int32_t>(frames * 4)) < 0) {
+                FW_LOG(LOG_ERROR, "audio-log:effect write fail: %s", newPieces_[i]->files->getWavPath().c_str());
+                ok = false;
+            }
+        }
+        total += static_cast<int64_t>(frames);
+    };
+    const double rangeLength = static_cast<double>(std::max<int64_t>(edit_.range.duration, 1));
+    while (ok && !cancelled_) {
+        const int frames = static_cast<int>(std::min<int64_t>(kFrames, inputFrames - consumed));
+        const bool ended = frames < kFrames;
+        buffer.resize(static_cast<size_t>(frames) * channels * 4);
+        buffer.setIsEndFrame(ended);
+        auto* data = reinterpret_cast<float*>(buffer.data());
+        for (size_t i = 0; i < channels; ++i) {
+            bool trackEnded = false;
+            const size_t got = interleaveTracks(&readers[i], &cursors[i], 1, mono.data(), static_cast<size_t>(frames),
+                                                trackEnded);
+            for (int k = 0; k < frames; ++k) {
+                data[static_cast<size_t>(k) * channels + i] = static_cast<size_t>(k) < got ? mono[static_cast<size_t>(k)] : 0.0f;
+            }
+        }
+        consumed += frames;
+        effect.filter(buffer);
+        writeOut();
+        if (!ended) {
+            report(0.9 * (std::min(static_cast<double>(total) / rangeLength, 1.0) + phasesDone_) / phases_);
+            continue;
+        }
+        buffer.resize(0);
+        effect.flush(buffer);
+        writeOut();
+        for (const auto& piece : newPieces_) {
+            piece->length = total;
+        }
+        FW_LOG(LOG_DEBUG, "audio apply effect:%ld", static_cast<long>(total));
+        break;
+    }
+    FW_LOG(LOG_DEBUG, "Effect number2:%ld", static_cast<long>(total));
+    for (size_t i = 0; i < channels; ++i) {
+        readers[i].stop();
+        writers[i].close();
+        if (ok && !cancelled_ && !cacheFileHolds(newPieces_[i]->files->getWavPath(), total)) {
+            ok = false;
+        }
+    }
+    phasesDone_ += 1.0;
+    if (ok && !cancelled_) {
+        report(0.9 * phasesDone_ / phases_);
+    }
+    return ok;
+}
+
+bool ApplyEffectCommand::generateEffectWavThumb() {
+    for (const auto& piece : newPieces_) {
+        thumbs_.progressCallback = [this](double p) {
+            report(0.9 + 0.1 * (std::min(p, 1.0) + phasesDone_) / phases_);
+        };
+        const std::string thumbPath = makeCacheFilePath(edit_.sequence->getTempFolder(), THUMB_PREFIX);
+        piece->files->setThumbPath(thumbPath);
+        const bool ok = !thumbPath.empty() && thumbs_.generate(piece->files->getWavPath(), thumbPath, &cancelled_);
+        phasesDone_ += 1.0;
+        if (!ok) {
+            if (!cancelled_) {
+                FW_LOG(LOG_ERROR, "audio-log:thumb of %s fail", piece->files->getWavPath().c_str());
+            }
+            return false;
+        }
+    }
+    report(1.0);
+    return true;
+}
+
+bool ApplyEffectCommand::Execute(bool /*first*/) {
+    edit_.installAfter();
+    edit_.hideAnalysis(true);
+    for (const Retimed& r : retimed_) {
+        r.mark->setMarkTime(r.newTime);
+    }
+    for (AudioMark* mark : marksAfter_) {
+        mark->moveMark(-delta_);
+    }
+    edit_.sequence->setRegion(edit_.regionAfter.first, edit_.regionAfter.second);
+    return true;
+}
+
+bool ApplyEffectCommand::Unexecute() {
+    edit_.installBefore();
+    edit_.hideAnalysis(false);
+    for (const Retimed& r : retimed_) {
+        r.mark->setMarkTime(r.oldTime);
+    }
+    for (AudioMark* mark : marksAfter_) {
+        mark->moveMark(delta_);
+    }
+    edit_.sequence->setRegion(edit_.regionBefore.first, edit_.regionBefore.second);
+    return true;
+}
