@@ -222,28 +222,24 @@ void AudioEditorRtAudio::seekEnd(double seconds) {
 void AudioEditorRtAudio::nextStep(double limit) {
     std::lock_guard<std::mutex> request(requestMutex_);
     std::lock_guard<std::mutex> lock(rendererMutex_);
-    stopOutput();
-    jumpPending_ = false;
-    position_ = std::min(limit, position_ + kNextStepSec);
-    reader_.seek(position_);
-    if (state_ == kPlaying) {
-        writer_->start();
-    } else if (positionCallback) {
-        positionCallback(position_);
-    }
+    stepTo(std::min(limit, position_ + kNextStepSec));
 }
 
 void AudioEditorRtAudio::prevStep() {
     std::lock_guard<std::mutex> request(requestMutex_);
     std::lock_guard<std::mutex> lock(rendererMutex_);
+    stepTo(std::max(0.0, position_ - kPrevStepSec));
+}
+
+void AudioEditorRtAudio::stepTo(double seconds) {
     stopOutput();
     jumpPending_ = false;
-    position_ = std::max(0.0, position_ - kPrevStepSec);
-    reader_.seek(position_);
+    position_ = seconds;
+    reader_.seek(seconds);
     if (state_ == kPlaying) {
         writer_->start();
     } else if (positionCallback) {
-        positionCallback(position_);
+        positionCallback(seconds);
     }
 }
 

@@ -72,6 +72,8 @@ private:
     int render(float* out, unsigned int frames);
     bool tick();
     void stopOutput();
+    // Moves to `seconds` (renderer lock held): plays on from there or reports it at once.
+    void stepTo(double seconds);
     void openOutput();
     void queryDevice();
     void watchLoop();
