@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "player/AudioResamples.h"
+#include "audioout/AudioResamples.h"
 
 class AudioSampleBuffer;
 class AudioTrackInfo;

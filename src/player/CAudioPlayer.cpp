@@ -7,9 +7,9 @@
 #include "AudioSampleBuffer.h"
 #include "base/CLog.h"
 #include "player/AudioFrameMerge.h"
-#include "player/DefaultAudioChanger.h"
+#include "audioout/DefaultAudioChanger.h"
 #include "player/PlayerTime.h"
-#include "player/RtAudioWriter.h"
+#include "audioout/RtAudioWriter.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "AudioSupport.h"
 #include "player/AudioSynchronize.h"
 #include "player/CAudioPlayer.h"
-#include "player/DefaultAudioChanger.h"
+#include "audioout/DefaultAudioChanger.h"
 #include "player/PlayerTime.h"
-#include "player/RtAudioWriter.h"
+#include "audioout/RtAudioWriter.h"
 
 namespace {
 

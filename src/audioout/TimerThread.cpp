@@ -1,4 +1,4 @@
-#include "audioeditor/TimerThread.h"
+#include "audioout/TimerThread.h"
 
 #include <pthread.h>
 

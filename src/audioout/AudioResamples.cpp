@@ -1,4 +1,4 @@
-#include "player/AudioResamples.h"
+#include "audioout/AudioResamples.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,10 +1,10 @@
-#include "player/RtAudioWriter.h"
+#include "audioout/RtAudioWriter.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "audioeditor/TimerThread.h"
+#include "audioout/TimerThread.h"
 #include "base/CLog.h"
 
 bool RtAudioWriter::nullOutputForced() {

@@ -1,4 +1,4 @@
-#include "player/DefaultAudioChanger.h"
+#include "audioout/DefaultAudioChanger.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 
 #include <rtaudio/RtAudio.h>
 
-#include "player/RtAudioWriter.h"
+#include "audioout/RtAudioWriter.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "player/DefaultAudioChanger.h"
-#include "player/RtAudioWriter.h"
+#include "audioout/DefaultAudioChanger.h"
+#include "audioout/RtAudioWriter.h"
 #include "support/LogCapture.h"
 
 namespace {

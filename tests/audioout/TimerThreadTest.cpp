@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "audioeditor/TimerThread.h"
+#include "audioout/TimerThread.h"
 
 namespace {
 
