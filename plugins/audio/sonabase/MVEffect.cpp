@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
 #include "SonabaseCommon.h"
 #include "SonabasePanel.h"
@@ -123,7 +125,10 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
             averages[static_cast<std::size_t>(i)] = line.average;
         }
         double feedback = feedback_[static_cast<std::size_t>(c)];
-        for (std::size_t f = 0; f < frames; ++f) {
+        // One sample; `plain` says that every running line steps to position - 1, so line i writes
+        // bases[i][-j] and reads the value just below it (j: samples since the bases were taken).
+        std::array<double*, kLines> bases{};
+        auto processSample = [&](std::size_t f, std::ptrdiff_t j, auto plainStep) {
             float& sample = samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
             const double r = residueStep(noisesourceL);
             double v = sample + r;
@@ -134,16 +139,24 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
             // The saturation and its inverse in double precision; the line arithmetic in extended precision.
             long double scaled = std::sin(v + feedback);
             auto step = [&](std::size_t i) {
-                const int p = positions[i];
-                int t = p - 1;
-                if (p <= 0 || t > delays[i]) {
-                    t = delays[i];
+                double* write;
+                double* read;
+                if constexpr (decltype(plainStep)::value) {
+                    write = bases[i] - j;
+                    read = write - 1;
+                } else {
+                    const int p = positions[i];
+                    int t = p - 1;
+                    if (p <= 0 || t > delays[i]) {
+                        t = delays[i];
+                    }
+                    write = rings[i] + p;
+                    read = rings[i] + t;
+                    positions[i] = t;
                 }
-                double* a = rings[i];
-                const long double at = a[t];
+                const long double at = *read;
                 const long double x = scaled - at * half[i];
-                a[p] = static_cast<double>(x * inverse[i]);
-                positions[i] = t;
+                *write = static_cast<double>(x * inverse[i]);
                 scaled = x + at * twice[i];
             };
             for (int i = 0; i < plain; ++i) {
@@ -175,6 +188,30 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
             s += static_cast<double>(static_cast<std::int32_t>(z)) * 5.9604646551747510e-36 *
                  powerOfTwo(floatExponent(static_cast<float>(s)) + 62);
             sample = static_cast<float>(s);
+        };
+        std::size_t f = 0;
+        while (f < frames) {
+            // How many samples every line steps plainly (position p in 1 .. d + 1 goes to p - 1), or 0
+            // when a line wraps on this sample.
+            std::size_t run = frames - f;
+            for (int i = 0; i < running; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                const int p = positions[k];
+                run = (p < 1 || p - 1 > delays[k]) ? 0 : std::min(run, static_cast<std::size_t>(p));
+            }
+            if (run == 0) {
+                processSample(f++, 0, std::false_type{});
+                continue;
+            }
+            for (int i = 0; i < running; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                bases[k] = rings[k] + positions[k];
+                positions[k] -= static_cast<int>(run);
+            }
+            for (std::size_t j = 0; j < run; ++j) {
+                processSample(f + j, static_cast<std::ptrdiff_t>(j), std::true_type{});
+            }
+            f += run;
         }
         feedback_[static_cast<std::size_t>(c)] = feedback;
         for (int i = 0; i < running; ++i) {
