@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "SonabaseCommon.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr std::array<int, MVEffect::kLines> kDelays = {
     7573, 7307, 7177, 6907, 6779, 6521, 5981, 5563, 5297, 4903, 4759, 4489, 4391,
     4229, 4153, 3989, 3659, 3407, 3251, 2999, 2917, 2749, 2503, 2423, 2146, 2088};
+
+// How far below the value read the ring is fetched ahead.
+constexpr std::uintptr_t kPrefetchBytes = 256;
 
 }  // namespace
 
@@ -144,6 +148,10 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
                 if constexpr (decltype(plainStep)::value) {
                     write = bases[i] - j;
                     read = write - 1;
+                    // The rings are read downwards, one value per line and sample, from far beyond the
+                    // first-level cache: fetch a few cache lines ahead (a hint only; past the ring's
+                    // start it touches nothing).
+                    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(read) - kPrefetchBytes));
                 } else {
                     const int p = positions[i];
                     int t = p - 1;
