@@ -18,7 +18,7 @@ constexpr std::array<int, MVEffect::kLines> kDelays = {
     4229, 4153, 3989, 3659, 3407, 3251, 2999, 2917, 2749, 2503, 2423, 2146, 2088};
 
 // How far below the value read the ring is fetched ahead.
-constexpr std::uintptr_t kPrefetchBytes = 256;
+constexpr std::uintptr_t kPrefetchBytes = 512;
 
 }  // namespace
 
