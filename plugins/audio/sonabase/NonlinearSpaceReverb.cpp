@@ -140,7 +140,7 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
             int p2 = taps_[l][2];
             double fraction = modulators_[l].fraction;
             double speed = modulators_[l].speed;
-            for (std::size_t i = 0; i < count; ++i) {
+            auto modulate = [&fraction, &speed] {
                 fraction += speed * 0.145;
                 if (fraction > 1.0) {
                     speed = -std::fabs(speed);
@@ -150,12 +150,39 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                     speed = std::fabs(speed);
                     fraction += std::fabs(speed) * 0.145;
                 }
-                const double f = fraction;
-                r[p2] = lineInput[i] + ((1.0 - f) * r[p2] + f * r[p0] + r[p1]) * a;
-                p0 = stepBack(p0);
-                p1 = stepBack(p1);
-                p2 = stepBack(p2);
-                lineSum[i] += (std::fabs(r[p1]) * 0.125 + 0.875) * ((1.0 - f) * r[p2] + f * r[p0]);
+                return fraction;
+            };
+            std::size_t i = 0;
+            while (i < count) {
+                // Frames in which every tap p lies in 1 .. delay + 1 and so steps to p - 1.
+                std::size_t run = count - i;
+                for (const int p : {p0, p1, p2}) {
+                    run = (p < 1 || p - 1 > delay) ? 0 : std::min(run, static_cast<std::size_t>(p));
+                }
+                if (run == 0) {
+                    const double f = modulate();
+                    r[p2] = lineInput[i] + ((1.0 - f) * r[p2] + f * r[p0] + r[p1]) * a;
+                    p0 = stepBack(p0);
+                    p1 = stepBack(p1);
+                    p2 = stepBack(p2);
+                    lineSum[i] += (std::fabs(r[p1]) * 0.125 + 0.875) * ((1.0 - f) * r[p2] + f * r[p0]);
+                    ++i;
+                    continue;
+                }
+                double* q0 = r + p0;
+                double* q1 = r + p1;
+                double* q2 = r + p2;
+                for (const std::size_t end = i + run; i < end; ++i) {
+                    const double f = modulate();
+                    *q2 = lineInput[i] + ((1.0 - f) * *q2 + f * *q0 + *q1) * a;
+                    --q0;
+                    --q1;
+                    --q2;
+                    lineSum[i] += (std::fabs(*q1) * 0.125 + 0.875) * ((1.0 - f) * *q2 + f * *q0);
+                }
+                p0 -= static_cast<int>(run);
+                p1 -= static_cast<int>(run);
+                p2 -= static_cast<int>(run);
             }
             taps_[l] = {p0, p1, p2};
             modulators_[l].fraction = fraction;
