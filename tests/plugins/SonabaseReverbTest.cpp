@@ -1,13 +1,17 @@
 // The two reverbs of the basic effects: the allpass chain and the nonlinear space reverb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 
 #include "SonabaseTestSupport.h"
 #include "sonabase/MVEffect.h"
 #include "sonabase/NonlinearSpaceReverb.h"
+#include "sonabase/OnePoleFilter.h"
 
 namespace {
 
@@ -152,6 +156,66 @@ TEST(NonlinearSpaceReverb, ImpulseComesAfterThePreDelayAndDecaysAcrossCalls) {
     effect.clear();
     const auto tail = once(effect, std::vector<float>(4410, 0.0f));
     EXPECT_GT(rms(tail, 1, 0, 4410), 1e-7) << "clear keeps the tail of the previous clip";
+}
+
+// The recursive effects carry their state (line positions and their wrap, alternating filter states,
+// chunking inside a call) from one call to the next: cutting the input into uneven blocks must give
+// what one call gives. The reverbs' dithers draw from shared generators, hence their small tolerance;
+// a lost or misplaced state shows as errors of the signal's own size.
+TEST(SonabaseBlocks, UnevenBlocksGiveWhatOneCallGives) {
+    struct Case {
+        const char* name;
+        std::function<AudioEffect*()> make;
+        std::vector<float> parameters;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"Highpass", [] { return new Highpass(); }, {0.6f, 0.8f, 0.7f}, 0.0},
+        {"Lowpass", [] { return new Lowpass(); }, {0.3f, 0.2f, 1.0f}, 0.0},
+        {"MVEffect", [] { return new MVEffect(); }, {0.12f, 0.2f, 0.6f, 1.0f, 1.0f}, 1e-5},
+        {"NonlinearSpaceReverb", [] { return new NonlinearSpaceReverb(); }, {0.1f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}, 1e-5},
+    };
+    constexpr std::size_t kFrames = 9000;  // past the wrap of every running line and past their joint delay
+    std::vector<float> input(2 * kFrames);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> noise(-0.4f, 0.4f);
+    for (float& v : input) {
+        v = noise(random);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<AudioEffect> whole(c.make());
+        std::unique_ptr<AudioEffect> pieces(c.make());
+        for (AudioEffect* e : {whole.get(), pieces.get()}) {
+            ASSERT_TRUE(e->setAudioParameters(2, 44100));
+            AudioEffectProperties list;
+            for (float v : c.parameters) {
+                list.addProperty(makeFloatProperty("", "", "", 0.0f, 0.0f, 0.0f, v));
+            }
+            e->updateAudioEffectProperties(&list);
+        }
+        const std::vector<float> expected = once(*whole, input);
+        std::vector<float> got;
+        std::size_t at = 0;
+        for (std::size_t n : {1u, 7u, 333u, 1024u, 255u, 257u, 4000u}) {
+            n = std::min(n, kFrames - at);
+            const std::vector<float> block(input.begin() + static_cast<std::ptrdiff_t>(2 * at),
+                                           input.begin() + static_cast<std::ptrdiff_t>(2 * (at + n)));
+            const std::vector<float> out = once(*pieces, block);
+            got.insert(got.end(), out.begin(), out.end());
+            at += n;
+        }
+        const std::vector<float> rest(input.begin() + static_cast<std::ptrdiff_t>(2 * at), input.end());
+        const std::vector<float> last = once(*pieces, rest);
+        got.insert(got.end(), last.begin(), last.end());
+        ASSERT_EQ(got.size(), expected.size());
+        double worst = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            worst = std::max(worst, std::fabs(static_cast<double>(got[i]) - expected[i]));
+        }
+        EXPECT_LE(worst, c.tolerance);
+        EXPECT_GT(rms(expected, 2, kFrames - 1000, kFrames), 0.01) << "the effect still sounds at the end";
+    }
 }
 
 }  // namespace

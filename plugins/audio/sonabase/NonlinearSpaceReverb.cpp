@@ -13,6 +13,8 @@ namespace {
 constexpr std::array<int, NonlinearSpaceReverb::kLines> kMaxima = {7573, 7177, 6779, 5981, 5297, 4759, 4391,
                                                                    4153, 3659, 3251, 2917, 2503, 2146};
 constexpr double kGolden = 0.6180339887498949;
+// Frames per pass of filter.
+constexpr std::size_t kChunk = 256;
 constexpr std::array<double, 7> kScales = {0.36281179138321995, 0.7256235827664399, 1.0,
                                            1.0884353741496597,  1.4512471655328798, 2.0,
                                            2.1768707482993195};
@@ -95,72 +97,119 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
     const double wet = dryWet_;
     const double dryLevel = 1.0 - dryWet_;
     auto* samples = reinterpret_cast<float*>(buffer.data());
-    for (std::size_t i = 0; i < frames; ++i) {
-        float& sample = samples[i * static_cast<std::size_t>(channels)];
-        const auto x = static_cast<double>(replaceTiny(sample, noisesource));
-        const double dry = x;
+    // The frames go in chunks through three passes: the input side frame by frame (pre-delay,
+    // diffusers), the thirteen lines one after the other over the whole chunk (each line with its own
+    // modulator, taps and ring, adding to the same per-frame sums in line order), then the output side
+    // frame by frame. Every value sees the same operations in the same order as frame by frame.
+    for (std::size_t first = 0; first < frames; first += kChunk) {
+        const std::size_t count = std::min(kChunk, frames - first);
+        std::array<double, kChunk> dryValues;
+        std::array<double, kChunk> lineInput;
+        std::array<double, kChunk> diffuserEnergy;
+        std::array<double, kChunk> lineSum;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float sample = samples[(first + i) * static_cast<std::size_t>(channels)];
+            const auto x = static_cast<double>(replaceTiny(sample, noisesource));
+            dryValues[i] = x;
 
-        preDelay_.values[static_cast<std::size_t>(prePosition_)] = x;
-        prePosition_ = preDelay_.stepBack(prePosition_);
-        const double y = preDelay_.values[static_cast<std::size_t>(prePosition_)];
+            preDelay_.values[static_cast<std::size_t>(prePosition_)] = x;
+            prePosition_ = preDelay_.stepBack(prePosition_);
+            const double y = preDelay_.values[static_cast<std::size_t>(prePosition_)];
 
-        for (std::size_t m = 0; m < modulators_.size(); ++m) {
-            Modulator& mod = modulators_[m];
-            mod.fraction += mod.speed * 0.145;
-            if (mod.fraction > 1.0) {
-                mod.speed = -std::fabs(mod.speed);
-                mod.fraction -= std::fabs(mod.speed) * 0.145;
-            }
-            if (mod.fraction < 0.0) {
-                mod.speed = std::fabs(mod.speed);
-                mod.fraction += std::fabs(mod.speed) * 0.145;
-            }
+            auto diffuse = [y](Ring& ring, int& position, double& v, double& o) {
+                const int n = ring.stepBack(position);
+                v = y - kGolden * ring.values[static_cast<std::size_t>(n)];
+                ring.values[static_cast<std::size_t>(position)] = v;
+                position = n;
+                o = ring.values[static_cast<std::size_t>(n)];
+            };
+            double vA = 0, oA = 0, vB = 0, oB = 0;
+            diffuse(diffuserA_, positionA_, vA, oA);
+            diffuse(diffuserB_, positionB_, vB, oB);
+            diffuserEnergy[i] = std::fabs(oA) + std::fabs(oB);
+            lineInput[i] = (kGolden * vA + oA + kGolden * vB + oB) * 0.5 + kGolden * y;
+            lineSum[i] = 0;
         }
 
-        auto diffuse = [y](Ring& ring, int& position, double& v, double& o) {
-            const int n = ring.stepBack(position);
-            v = y - kGolden * ring.values[static_cast<std::size_t>(n)];
-            ring.values[static_cast<std::size_t>(position)] = v;
-            position = n;
-            o = ring.values[static_cast<std::size_t>(n)];
-        };
-        double vA = 0, oA = 0, vB = 0, oB = 0;
-        diffuse(diffuserA_, positionA_, vA, oA);
-        diffuse(diffuserB_, positionB_, vB, oB);
-        energy_ += std::fabs(oA) + std::fabs(oB);
-        const double b = (kGolden * vA + oA + kGolden * vB + oB) * 0.5 + kGolden * y;
-
-        double t = 0;
         for (std::size_t l = 0; l < lines_.size(); ++l) {
-            Ring& ring = lines_[l];
-            std::array<int, 3>& p = taps_[l];
-            const double f = modulators_[l].fraction;
-            double* r = ring.values.data();
-            r[p[2]] = b + ((1.0 - f) * r[p[2]] + f * r[p[0]] + r[p[1]]) * a;
-            for (int& tap : p) {
-                tap = ring.stepBack(tap);
+            double* r = lines_[l].values.data();
+            const int delay = lines_[l].delay;
+            auto stepBack = [delay](int p) { return (p <= 0 || p - 1 > delay) ? delay : p - 1; };
+            int p0 = taps_[l][0];
+            int p1 = taps_[l][1];
+            int p2 = taps_[l][2];
+            double fraction = modulators_[l].fraction;
+            double speed = modulators_[l].speed;
+            auto modulate = [&fraction, &speed] {
+                fraction += speed * 0.145;
+                if (fraction > 1.0) {
+                    speed = -std::fabs(speed);
+                    fraction -= std::fabs(speed) * 0.145;
+                }
+                if (fraction < 0.0) {
+                    speed = std::fabs(speed);
+                    fraction += std::fabs(speed) * 0.145;
+                }
+                return fraction;
+            };
+            std::size_t i = 0;
+            while (i < count) {
+                // Frames in which every tap p lies in 1 .. delay + 1 and so steps to p - 1.
+                std::size_t run = count - i;
+                for (const int p : {p0, p1, p2}) {
+                    run = (p < 1 || p - 1 > delay) ? 0 : std::min(run, static_cast<std::size_t>(p));
+                }
+                if (run == 0) {
+                    const double f = modulate();
+                    r[p2] = lineInput[i] + ((1.0 - f) * r[p2] + f * r[p0] + r[p1]) * a;
+                    p0 = stepBack(p0);
+                    p1 = stepBack(p1);
+                    p2 = stepBack(p2);
+                    lineSum[i] += (std::fabs(r[p1]) * 0.125 + 0.875) * ((1.0 - f) * r[p2] + f * r[p0]);
+                    ++i;
+                    continue;
+                }
+                double* q0 = r + p0;
+                double* q1 = r + p1;
+                double* q2 = r + p2;
+                for (const std::size_t end = i + run; i < end; ++i) {
+                    const double f = modulate();
+                    *q2 = lineInput[i] + ((1.0 - f) * *q2 + f * *q0 + *q1) * a;
+                    --q0;
+                    --q1;
+                    --q2;
+                    lineSum[i] += (std::fabs(*q1) * 0.125 + 0.875) * ((1.0 - f) * *q2 + f * *q0);
+                }
+                p0 -= static_cast<int>(run);
+                p1 -= static_cast<int>(run);
+                p2 -= static_cast<int>(run);
             }
-            t += (std::fabs(r[p[1]]) * 0.125 + 0.875) * ((1.0 - f) * r[p[2]] + f * r[p[0]]);
+            taps_[l] = {p0, p1, p2};
+            modulators_[l].fraction = fraction;
+            modulators_[l].speed = speed;
         }
 
-        double u = t * 0.125;
-        bassState_ = hp * u + bassState_ * (1.0 - hp);
-        u -= bassState_;
-        u = (std::fabs(u) * 0.125 + 0.875) * u;
+        for (std::size_t i = 0; i < count; ++i) {
+            energy_ += diffuserEnergy[i];
+            double u = lineSum[i] * 0.125;
+            bassState_ = hp * u + bassState_ * (1.0 - hp);
+            u -= bassState_;
+            u = (std::fabs(u) * 0.125 + 0.875) * u;
 
-        std::array<long double, 5>& z = ladder_[side_ ? 1 : 0];
-        long double in = u;
-        for (long double& stage : z) {
-            stage = lp * in + stage * (1.0L - lp);
-            in = stage;
+            std::array<long double, 5>& z = ladder_[side_ ? 1 : 0];
+            long double in = u;
+            for (long double& stage : z) {
+                stage = lp * in + stage * (1.0L - lp);
+                in = stage;
+            }
+            shared_ = lp * z[4] + shared_ * (1.0L - lp);
+            const long double out = lp * z[4] + shared_ * (1.0L - lp);
+            energy_ += std::fabs(static_cast<double>((0.5 - a) * out));
+
+            const long double mixed = out * wet + dryValues[i] * dryLevel;
+            samples[(first + i) * static_cast<std::size_t>(channels)] = ditherNoiseShaped(mixed, dither_);
+            side_ = !side_;
         }
-        shared_ = lp * z[4] + shared_ * (1.0L - lp);
-        const long double out = lp * z[4] + shared_ * (1.0L - lp);
-        energy_ += std::fabs(static_cast<double>((0.5 - a) * out));
-
-        const long double mixed = out * wet + dry * dryLevel;
-        sample = ditherNoiseShaped(mixed, dither_);
-        side_ = !side_;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "OnePoleFilter.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "SonabaseCommon.h"
 #include "SonabasePanel.h"
@@ -43,31 +44,55 @@ void OnePoleFilter::filter(AudioSampleBuffer& buffer) {
     const double wet = c_;
     const double dry = 1.0 - c_;
     const bool mix = c_ < 1.0f;
-    for (int c = 0; c < channels; ++c) {
-        for (std::size_t f = 0; f < frames; ++f) {
-            float& sample = samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
-            double x = sample;
-            if (x > -1.2e-38 && x < 1.2e-38) {
+    const auto stride = static_cast<std::size_t>(channels);
+    const double looseness = 1.0 - std::fabs(tight);
+    // One channel's frames; the branches that hold for the whole call are taken once, outside.
+    auto run = [&](int c, auto highpass, auto positive) {
+        // The state the next frame updates and the other one, in registers; they trade places per frame.
+        bool useA = useA_[c];
+        double next = useA ? stateA_[c] : stateB_[c];
+        double other = useA ? stateB_[c] : stateA_[c];
+        float* sample = samples + c;
+        for (std::size_t f = 0; f < frames; ++f, sample += stride) {
+            double x = *sample;
+            if (x > -1.2e-38 && x < 1.2e-38) [[unlikely]] {
                 x = residue(c);
             }
-            double offset = tight > 0 ? (1.0 - std::fabs(tight)) + tight * std::fabs(x)
-                                      : (1.0 - std::fabs(tight)) + tight * (1.0 - std::fabs(x));
+            double offset;
+            if constexpr (decltype(positive)::value) {
+                offset = looseness + tight * std::fabs(x);
+            } else {
+                offset = looseness + tight * (1.0 - std::fabs(x));
+            }
             offset = std::min(std::max(offset, 0.0), 1.0);
             const double k = offset * amountNow;
-            double s;
-            if (useA_[c]) {
-                stateA_[c] = stateA_[c] * (1.0 - k) + x * k;
-                s = stateA_[c];
+            const double s = next * (1.0 - k) + x * k;
+            next = other;
+            other = s;
+            double y;
+            if constexpr (decltype(highpass)::value) {
+                y = x - s;
             } else {
-                stateB_[c] = stateB_[c] * (1.0 - k) + x * k;
-                s = stateB_[c];
+                y = s;
             }
-            useA_[c] = !useA_[c];
-            double y = kind_.highpass ? x - s : s;
             if (mix) {
                 y = y * wet + x * dry;
             }
-            sample = static_cast<float>(y);
+            *sample = static_cast<float>(y);
+        }
+        // After an odd number of frames the roles have changed.
+        if (frames % 2 != 0) {
+            useA = !useA;
+        }
+        stateA_[c] = useA ? next : other;
+        stateB_[c] = useA ? other : next;
+        useA_[c] = useA;
+    };
+    for (int c = 0; c < channels; ++c) {
+        if (kind_.highpass) {
+            tight > 0 ? run(c, std::true_type{}, std::true_type{}) : run(c, std::true_type{}, std::false_type{});
+        } else {
+            tight > 0 ? run(c, std::false_type{}, std::true_type{}) : run(c, std::false_type{}, std::false_type{});
         }
     }
 }

@@ -8,21 +8,11 @@
 
 namespace sonabase {
 
-double residueStep(ResidueCounter& counter) {
-    const std::uint32_t c = counter.load(std::memory_order_relaxed) % 1700021u + 1u;
-    counter.store(c, std::memory_order_relaxed);
-    std::uint32_t r = (c * c) % 170003u;
-    r = (r * r) % 17011u;
-    r = (r * r) % 1709u;
-    r = (r * r) % 173u;
-    r = (r * r) % 17u;
-    return static_cast<double>(r) * 1e-8 * 1e-8;
-}
-
 float ditherNoiseShaped(long double y, long double& state) {
-    int exponent = 0;
-    std::frexp(static_cast<float>(y), &exponent);
-    const long double d = std::ldexp(static_cast<double>(std::rand()) / 1.6615349939574323e35, exponent + 62);
+    // The scaled draw lies between 6e-36 and 1.3e-26 (or is 0) and the exponent between -148 and 128,
+    // so the product with the power of two is a normal double, exactly what ldexp gives.
+    const long double d =
+        static_cast<double>(std::rand()) / 1.6615349939574323e35 * powerOfTwo(floatExponent(static_cast<float>(y)) + 62);
     const auto out = static_cast<float>(y + d - state);
     state = d;
     return out;

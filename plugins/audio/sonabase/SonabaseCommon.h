@@ -4,6 +4,7 @@
 // range-checked reading of parameter lists.
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -20,8 +21,40 @@ constexpr int kMaxChannels = 8;
 // feeds noise, so relaxed ordering is enough).
 using ResidueCounter = std::atomic<std::uint32_t>;
 
-// One step of `counter`: the next residue, 0 to 1.6e-15.
-double residueStep(ResidueCounter& counter);
+// One step of `counter`: the next residue, 0 to 1.6e-15. Inline: the recursive effects take one per
+// sample.
+inline double residueStep(ResidueCounter& counter) {
+    const std::uint32_t c = counter.load(std::memory_order_relaxed) % 1700021u + 1u;
+    counter.store(c, std::memory_order_relaxed);
+    std::uint32_t r = (c * c) % 170003u;
+    r = (r * r) % 17011u;
+    r = (r * r) % 1709u;
+    r = (r * r) % 173u;
+    r = (r * r) % 17u;
+    return static_cast<double>(r) * 1e-8 * 1e-8;
+}
+
+// The base-2 exponent of `x` as frexp gives it (x = m * 2^e, 0.5 <= |m| < 1; 0 for zero, infinity
+// and NaN), read from the bits.
+inline int floatExponent(float x) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(x);
+    const int field = static_cast<int>((bits >> 23) & 0xffu);
+    if (field == 0xff) {
+        return 0;
+    }
+    if (field != 0) {
+        return field - 126;
+    }
+    const std::uint32_t mantissa = bits & 0x7fffffu;
+    // A subnormal number: its highest set bit h stands for 2^(h - 149).
+    return mantissa == 0 ? 0 : (31 - std::countl_zero(mantissa)) - 148;
+}
+
+// 2^e as a double, exact for -1022 <= e <= 1023; a product with it equals ldexp wherever that
+// product stays a normal number.
+inline double powerOfTwo(int e) {
+    return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
+}
 
 // The replacing form: a sample within +-1.2e-38 (zero included) becomes the next residue.
 inline long double replaceTiny(long double x, ResidueCounter& counter) {
