@@ -46,6 +46,17 @@ void assign(double* out, double value) {
     }
 }
 
+// Two values with their ranges into optional out-parameters.
+void assignRanges(const CVideoCropper::Range& a, const CVideoCropper::Range& b, double* aValue, double* bValue,
+                  double* aMin, double* aMax, double* bMin, double* bMax) {
+    assign(aValue, a.value);
+    assign(bValue, b.value);
+    assign(aMin, a.min);
+    assign(aMax, a.max);
+    assign(bMin, b.min);
+    assign(bMax, b.max);
+}
+
 // The other of the two ping-pong textures.
 VideoTexture* otherOf(VideoTexture* texture, VideoTexture* textureA, VideoTexture* textureB) {
     return texture == textureA ? textureB : textureA;
@@ -524,15 +535,9 @@ void CVideoAttribute::getCropSize(double* width, double* height, double* widthMi
                                   double* heightMin, double* heightMax, double time) {
     CVideoCropper::Range w;
     CVideoCropper::Range h;
-    if (!cropper_->getCropSize(time, w, h)) {
-        return;
+    if (cropper_->getCropSize(time, w, h)) {
+        assignRanges(w, h, width, height, widthMin, widthMax, heightMin, heightMax);
     }
-    assign(width, w.value);
-    assign(height, h.value);
-    assign(widthMin, w.min);
-    assign(widthMax, w.max);
-    assign(heightMin, h.min);
-    assign(heightMax, h.max);
 }
 
 void CVideoAttribute::setCropWidth(double time, double width) { cropper_->setCropWidth(width, time); }
@@ -542,15 +547,9 @@ void CVideoAttribute::getCropPos(double* x, double* y, double* xMin, double* xMa
                                  double time) {
     CVideoCropper::Range rx;
     CVideoCropper::Range ry;
-    if (!cropper_->getCropPos(time, rx, ry)) {
-        return;
+    if (cropper_->getCropPos(time, rx, ry)) {
+        assignRanges(rx, ry, x, y, xMin, xMax, yMin, yMax);
     }
-    assign(x, rx.value);
-    assign(y, ry.value);
-    assign(xMin, rx.min);
-    assign(xMax, rx.max);
-    assign(yMin, ry.min);
-    assign(yMax, ry.max);
 }
 
 void CVideoAttribute::setCropPos(double time, double x, double y) { cropper_->setCropPos(time, x, y); }
