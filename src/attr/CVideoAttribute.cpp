@@ -367,8 +367,12 @@ void CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBufferObjec
         }
     }
 
-    baseTransform_->updateScale(cropper_.get(), transformer_.get(), width, height, canvasWidth, canvasHeight,
-                                ctrlMask);
+    // The scale works from the cropped size in whole pixels (what the crop pass draws): the cropper's
+    // size keeps the rounding's half pixel, which would shrink every uncropped frame that exactly
+    // fills the canvas by one resampling pass.
+    const auto [croppedWidth, croppedHeight] = cropper_->getCroppedSize(width, height);
+    baseTransform_->updateScale(std::floor(croppedWidth), std::floor(croppedHeight), transformer_.get(), canvasWidth,
+                                canvasHeight, ctrlMask);
 
     for (CVideoProperty* filter : chain_) {
         if (filter == transformer_.get() && !node->clipEffects.empty()) {

@@ -360,6 +360,7 @@ TEST_F(VideoAttributeRender, ACropAndALutChosenThroughTheAttributeDrawAndSurvive
     LutMgr& luts = LutMgr::instance();
     luts.loadConfig();
     CVideoAttribute attribute(nullptr, 0);
+    attribute.getCropper()->createProgram();
     fwtest::writeText(dir / "swap.cube", fwtest::cubeText(2, fwtest::swapRedBlue));
     const std::string name = attribute.importLutFile(dir / "swap.cube", "");
     ShaderCompiler::instance().makeCurrent();  // the import released the compile context
@@ -407,7 +408,7 @@ TEST_F(VideoAttributeRender, ACropAndALutChosenThroughTheAttributeDrawAndSurvive
     attribute.startCrop(nullptr, nullptr, nullptr, nullptr, false);
     attribute.addCropNodeAt(1.0);
     attribute.setCropPos(1.0, 10.0, 6.0);
-    attribute.addCropNodeAt(2.5);
+    attribute.addCropNodeAt(2.4);
     attribute.stopCrop();
     const std::string saved = jsonText(attribute);
     CVideoAttribute read(nullptr, 0);
@@ -419,7 +420,7 @@ TEST_F(VideoAttributeRender, ACropAndALutChosenThroughTheAttributeDrawAndSurvive
     EXPECT_FLOAT_EQ(read.getLutStrength(nullptr), 0.6f);
     EXPECT_EQ(read.getCropper()->getStaticSize(), std::make_pair(0.5, 0.5));
     ASSERT_EQ(read.getCropNodes().size(), 2u);
-    EXPECT_NEAR(read.getCropNodes()[1].time, 2.5, 1e-9);
+    EXPECT_NEAR(read.getCropNodes()[1].time, 2.4, 1e-9);
 
     // Deleting the chosen LUT clears the choice.
     ShaderCompiler::instance().doneCurrent();
