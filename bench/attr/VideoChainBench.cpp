@@ -14,12 +14,14 @@
 
 #include "../vfilter/BenchSupport.h"
 #include "attr/CVideoAttribute.h"
+#include "attr/lut/LutMgr.h"
 #include "frame/FrameNode.h"
 #include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
+#include "support/LutFixtures.h"
 #include "support/MediaFixtures.h"
 #include "vfilter/CChromaKey.h"
 #include "vfilter/CColorEditor.h"
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
     }
     fwtest::TempFolder folder;
     const std::string cube = writeIdentityCube(folder);
+    // The LUT catalogue lives in the scratch folder for this run.
+    fwtest::LutEnvironment lutEnvironment(folder.File("luts"), FW_STAGE_DIR);
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
     std::printf("%s RGBA, %d frames each\n", size.c_str(), frames);
     std::printf("%-52s %10s\n", "", "fps");
@@ -104,6 +108,13 @@ int main(int argc, char** argv) {
                                  frames));
 
     compiler.makeCurrent();
+    LutMgr::instance().loadConfig();
+    std::string lutName;
+    {
+        CVideoAttribute importer(nullptr, 0);
+        lutName = importer.importLutFile(cube, "");
+        compiler.makeCurrent();
+    }
     {
         CGLPainter painter;
         VideoTexture source(false);
@@ -122,6 +133,12 @@ int main(int argc, char** argv) {
                         painter, source,
                         [&](CVideoAttribute& a) {
                             placeOverlay(a);
+                            // The crop ffmpeg's chain makes, centred.
+                            a.startCrop(nullptr, nullptr, nullptr, nullptr, true);
+                            a.setCropWidth(-1.0, 1800.0);
+                            a.setCropHeight(-1.0, 1000.0);
+                            a.stopCrop();
+                            a.setLut(lutName, nullptr);
                             a.setFishEyeEnabled(true);
                             a.setChromaKeyEnable(true);
                             a.setColorValue(CColorEditor::kExposure, nullptr, 20.0);
@@ -135,6 +152,7 @@ int main(int argc, char** argv) {
                         frames));
         source.releaseGL();
     }
+    LutMgr::instance().stop();
     compiler.doneCurrent();
     return 0;
 }

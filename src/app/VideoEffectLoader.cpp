@@ -2,6 +2,7 @@
 
 #include "app/CApplication.h"
 #include "attr/CVideoAttribute.h"
+#include "attr/lut/LutMgr.h"
 #include "base/CConfigurations.h"
 #include "base/CLog.h"
 #include "effectapi/IItemVideoEffect.h"
@@ -43,7 +44,8 @@ void ApplicationEffectHost::compileBuiltinPrograms() {
 }
 
 void ApplicationEffectHost::startLutManager() {
-    // The LUT catalogue (LutMgr::loadConfig) starts here once it is part of the build.
+    // The compile context is current: the colour configuration builds its programs with it.
+    LutMgr::instance().loadConfig();
 }
 
 ResourceLists* ApplicationEffectHost::FolderFor(ResourceLists* root, const std::vector<std::string>& folders) {

@@ -16,7 +16,11 @@
 #include "vfilter/CColorEditor.h"
 #include "vfilter/CCompositing.h"
 #include "vfilter/CLensCorrection.h"
+#include "attr/lut/LutMgr.h"
+#include "gl/ShaderCompiler.h"
 #include "vfilter/CSharpen.h"
+#include "vfilter/CVideoCropper.h"
+#include "vfilter/CVideoLUT.h"
 #include "vfilter/CVideoTransformer.h"
 #include "vfilter/CVignetteEditor.h"
 #include "vfilter/Denoise.h"
@@ -42,6 +46,17 @@ void assign(double* out, double value) {
     }
 }
 
+// Two values with their ranges into optional out-parameters.
+void assignRanges(const CVideoCropper::Range& a, const CVideoCropper::Range& b, double* aValue, double* bValue,
+                  double* aMin, double* aMax, double* bMin, double* bMax) {
+    assign(aValue, a.value);
+    assign(bValue, b.value);
+    assign(aMin, a.min);
+    assign(aMax, a.max);
+    assign(bMin, b.min);
+    assign(bMax, b.max);
+}
+
 // The other of the two ping-pong textures.
 VideoTexture* otherOf(VideoTexture* texture, VideoTexture* textureA, VideoTexture* textureB) {
     return texture == textureA ? textureB : textureA;
@@ -57,16 +72,17 @@ CVideoAttribute::CVideoAttribute(MediaFileResource* resource, int streamIndex)
       baseTransform_(std::make_unique<CBaseTransform>()),
       lensCorrection_(std::make_unique<CLensCorrection>()),
       chromaKey_(std::make_unique<CChromaKey>()),
+      videoLUT_(std::make_unique<CVideoLUT>()),
       colorEditor_(std::make_unique<CColorEditor>()),
       vignette_(std::make_unique<CVignetteEditor>()),
       transformer_(std::make_unique<CVideoTransformer>()),
       compositing_(std::make_unique<CCompositing>()),
       sharpen_(std::make_unique<CSharpen>()),
       denoise_(std::make_unique<Denoise>()) {
-    // The cropper is made here with this timing once it is part of the build.
     const auto [isPicture, frameRate] = cropperTiming(resource, streamIndex);
     isPicture_ = isPicture;
     cropFrameRate_ = frameRate;
+    cropper_ = std::make_unique<CVideoCropper>(isPicture, frameRate);
     buildChain();
 }
 
@@ -76,8 +92,10 @@ CVideoAttribute::CVideoAttribute(const CVideoAttribute& other)
       baseTransform_(std::make_unique<CBaseTransform>(*other.baseTransform_)),
       lensCorrection_(std::make_unique<CLensCorrection>(*other.lensCorrection_)),
       chromaKey_(std::make_unique<CChromaKey>(*other.chromaKey_)),
+      videoLUT_(std::make_unique<CVideoLUT>(*other.videoLUT_)),
       colorEditor_(std::make_unique<CColorEditor>(*other.colorEditor_)),
       vignette_(std::make_unique<CVignetteEditor>(*other.vignette_)),
+      cropper_(std::make_unique<CVideoCropper>(*other.cropper_)),
       transformer_(std::make_unique<CVideoTransformer>(*other.transformer_)),
       compositing_(std::make_unique<CCompositing>(*other.compositing_)),
       sharpen_(std::make_unique<CSharpen>(*other.sharpen_)),
@@ -94,11 +112,9 @@ CVideoAttribute::CVideoAttribute(const CVideoAttribute& other)
 CVideoAttribute::~CVideoAttribute() = default;
 
 void CVideoAttribute::buildChain() {
-    // Running order; the cropper goes between the lens correction and the base transform, the LUT
-    // filter between the chroma key and the colour editor, once they are part of the build.
-    chain_ = {lensCorrection_.get(), baseTransform_.get(), chromaKey_.get(), colorEditor_.get(),
-              sharpen_.get(),        denoise_.get(),       vignette_.get(),  transformer_.get(),
-              compositing_.get()};
+    chain_ = {lensCorrection_.get(), cropper_.get(), baseTransform_.get(), chromaKey_.get(),
+              videoLUT_.get(),       colorEditor_.get(), sharpen_.get(),  denoise_.get(),
+              vignette_.get(),       transformer_.get(), compositing_.get()};
 }
 
 CVideoAttribute& CVideoAttribute::operator=(const CVideoAttribute& other) {
@@ -119,8 +135,10 @@ void CVideoAttribute::copyFiltersFrom(const CVideoAttribute& other) {
     *baseTransform_ = *other.baseTransform_;
     *lensCorrection_ = *other.lensCorrection_;
     *chromaKey_ = *other.chromaKey_;
+    *videoLUT_ = *other.videoLUT_;
     *colorEditor_ = *other.colorEditor_;
     *vignette_ = *other.vignette_;
+    *cropper_ = *other.cropper_;
     *transformer_ = *other.transformer_;
     *compositing_ = *other.compositing_;
     *sharpen_ = *other.sharpen_;
@@ -128,8 +146,11 @@ void CVideoAttribute::copyFiltersFrom(const CVideoAttribute& other) {
 }
 
 void CVideoAttribute::dropEditorCallbacks() {
-    // The copy belongs to no editor: the cropper's edit stops here too once it is part of the build.
+    // The copy belongs to no editor. The copied crop edit is ended without its commit, which
+    // would resize the source attribute's transformer.
     transformer_->clearCallbacks();
+    cropper_->startCrop(nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    cropper_->stopCrop();
     compositing_->setCallback(nullptr, nullptr);
 }
 
@@ -248,8 +269,8 @@ int CVideoAttribute::Deserialization(const rapidjson::Value& value) {
 void CVideoAttribute::setBaseInfo(double fileCuttedStartSec, double fileCuttedDurationSec,
                                   double fileTotalDurationSec, double startDeltaSec, double endDeltaSec,
                                   double blockDurationSec) {
-    // The cropper takes the same values first once it is part of the build.
-    for (CVideoProperty* filter : {static_cast<CVideoProperty*>(compositing_.get()),
+    for (CVideoProperty* filter : {static_cast<CVideoProperty*>(cropper_.get()),
+                                   static_cast<CVideoProperty*>(compositing_.get()),
                                    static_cast<CVideoProperty*>(transformer_.get())}) {
         filter->setBaseInfo(fileCuttedStartSec, fileCuttedDurationSec, fileTotalDurationSec, startDeltaSec,
                             endDeltaSec, blockDurationSec);
@@ -272,7 +293,7 @@ void CVideoAttribute::initBaseInfo(bool onOverlayTrack, int width, int height, s
     const int w = upright ? width : height;
     const int h = upright ? height : width;
     transformer_->setBaseInfo(onOverlayTrack, w, h, canvasSize, true);
-    // The cropper's initBaseInfo (w, h) follows here once it is part of the build.
+    cropper_->initBaseInfo(w, h);
     lensCorrection_->setAspect(w, h);
 }
 
@@ -280,12 +301,12 @@ void CVideoAttribute::resetAll() {
     baseTransform_->reset();
     lensCorrection_->reset();
     resetChromaKey();
-    // The LUT filter's reset follows here once it is part of the build.
+    resetLut();
     resetColorValues();
     resetColorEditor();
     resetVignette();
     resetDynamicCrop();
-    // The static crop's reset follows here once the cropper is part of the build.
+    resetStaticCrop();
     resetTransform();
     resetBlend();
     resetOverlayAnimation(true);
@@ -346,8 +367,12 @@ void CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBufferObjec
         }
     }
 
-    // The cropper's cropped size replaces the frame size here once it is part of the build.
-    baseTransform_->updateScale(width, height, transformer_.get(), canvasWidth, canvasHeight, ctrlMask);
+    // The scale works from the cropped size in whole pixels (what the crop pass draws): the cropper's
+    // size keeps the rounding's half pixel, which would shrink every uncropped frame that exactly
+    // fills the canvas by one resampling pass.
+    const auto [croppedWidth, croppedHeight] = cropper_->getCroppedSize(width, height);
+    baseTransform_->updateScale(std::floor(croppedWidth), std::floor(croppedHeight), transformer_.get(), canvasWidth,
+                                canvasHeight, ctrlMask);
 
     for (CVideoProperty* filter : chain_) {
         if (filter == transformer_.get() && !node->clipEffects.empty()) {
@@ -496,6 +521,193 @@ void CVideoAttribute::resetFlip() { transformer_->resetFlip(); }
 void CVideoAttribute::resetScale() { transformer_->resetScale(); }
 void CVideoAttribute::resetPos() { transformer_->resetPos(); }
 void CVideoAttribute::resetTransform() { transformer_->reset(); }
+
+// ---- crop ----
+
+void CVideoAttribute::startCrop(void* user, CropChanged changed, CropEditBegins begins, CropEditEnds ends,
+                                bool staticMode) {
+    cropper_->startCrop(
+        user, std::move(changed), std::move(begins), std::move(ends),
+        [this](int width, int height) { onCropTargetSize(width, height); }, staticMode);
+}
+
+void CVideoAttribute::stopCrop() { cropper_->stopCrop(); }
+int CVideoAttribute::getCropRatio(double time) { return cropper_->getRatioMode(time); }
+void CVideoAttribute::setCropRatio(int ratio, double time) { cropper_->setRatioMode(ratio, time); }
+
+void CVideoAttribute::getCropSize(double* width, double* height, double* widthMin, double* widthMax,
+                                  double* heightMin, double* heightMax, double time) {
+    CVideoCropper::Range w;
+    CVideoCropper::Range h;
+    if (cropper_->getCropSize(time, w, h)) {
+        assignRanges(w, h, width, height, widthMin, widthMax, heightMin, heightMax);
+    }
+}
+
+void CVideoAttribute::setCropWidth(double time, double width) { cropper_->setCropWidth(width, time); }
+void CVideoAttribute::setCropHeight(double time, double height) { cropper_->setCropHeight(height, time); }
+
+void CVideoAttribute::getCropPos(double* x, double* y, double* xMin, double* xMax, double* yMin, double* yMax,
+                                 double time) {
+    CVideoCropper::Range rx;
+    CVideoCropper::Range ry;
+    if (cropper_->getCropPos(time, rx, ry)) {
+        assignRanges(rx, ry, x, y, xMin, xMax, yMin, yMax);
+    }
+}
+
+void CVideoAttribute::setCropPos(double time, double x, double y) { cropper_->setCropPos(time, x, y); }
+
+double CVideoAttribute::getCropDegree(double* min, double* max, double time) {
+    double low = 0.0;
+    double high = 0.0;
+    cropper_->getRotateRange(time, low, high);
+    assign(min, low);
+    assign(max, high);
+    return cropper_->getRotateDegree(time);
+}
+
+void CVideoAttribute::beginCropRotate(double time) { cropper_->rememberSize(time); }
+void CVideoAttribute::endCropRotate() { cropper_->forgetSize(); }
+void CVideoAttribute::setCropDegree(double time, double degree) { cropper_->setRotateDegree(time, degree); }
+bool CVideoAttribute::isDynamicCropChanged() { return cropper_->hasDynamicNodes(); }
+void CVideoAttribute::resetDynamicCrop() { cropper_->resetCrop(false); }
+void CVideoAttribute::resetStaticCrop() { cropper_->resetCrop(true); }
+
+std::vector<CropNode> CVideoAttribute::getCropNodes() {
+    std::vector<CropNode> nodes;
+    for (const auto& [time, node] : cropper_->getDynamicNodes()) {
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+bool CVideoAttribute::canAddCropNodeAt(double time) { return cropper_->canAddNodeAt(time); }
+double CVideoAttribute::addCropNodeAt(double time) { return cropper_->addNodeAt(time); }
+
+void CVideoAttribute::queryCropNodeRange(double& min, double& max, double time) {
+    cropper_->queryNodeRange(time, min, max);
+}
+
+void CVideoAttribute::moveCropNode(double from, double to) { cropper_->moveNode(from, to); }
+void CVideoAttribute::deleteCropNode(double time) { cropper_->deleteNode(time); }
+
+double CVideoAttribute::getChosenCropNode() {
+    double time = -1.0;
+    cropper_->getChosenNode(time);
+    return time;
+}
+
+bool CVideoAttribute::chooseCropNode(double time) { return cropper_->chooseNode(time); }
+void CVideoAttribute::cancelChosenCropNode() { cropper_->cancelChosenNode(); }
+
+double CVideoAttribute::getCropNodeDuration(double* max, double time) {
+    double longest = 0.0;
+    const double duration = cropper_->getNodeDuration(time, longest);
+    assign(max, longest);
+    return duration;
+}
+
+void CVideoAttribute::setCropNodeDuration(double time, double duration) {
+    cropper_->setNodeDuration(time, duration);
+}
+
+bool CVideoAttribute::isCropNodeSmooth(double time) { return cropper_->isNodeSmooth(time); }
+void CVideoAttribute::setCropNodeSmooth(bool smooth, double time) { cropper_->setNodeSmooth(smooth, time); }
+int CVideoAttribute::getCropSmoothType(double time) { return cropper_->getSmoothType(time); }
+void CVideoAttribute::setCropSmoothType(int type, double time) { cropper_->setSmoothType(type, time); }
+
+// ---- motion presets ----
+
+std::vector<MotionPresetInfo> CVideoAttribute::getMotionPresets() {
+    return cropper_->getMotionPresets();
+}
+
+std::optional<std::pair<double, double>> CVideoAttribute::motionTime(double start, double duration) const {
+    const double s0 = cropper_->getFileCuttedStart();
+    return clampMotionTime(s0, s0 + cropper_->getFileCuttedDuration(), cropFrameRate_, start, duration);
+}
+
+std::vector<double> CVideoAttribute::previewMotion(const MotionPresetInfo& preset, double start, double duration) {
+    const auto time = motionTime(start, duration);
+    if (!time) {
+        return {};
+    }
+    return cropper_->getMotionPresetTimes(preset.id, time->first, time->second);
+}
+
+std::vector<double> CVideoAttribute::addMotion(const MotionPresetInfo& preset, double start, double duration) {
+    const auto time = motionTime(start, duration);
+    if (!time) {
+        return {};
+    }
+    std::vector<double> times = cropper_->applyMotionPreset(preset.id, time->first, time->second);
+    if (!times.empty()) {
+        cropper_->cancelChosenNode();
+    }
+    return times;
+}
+
+// ---- LUT ----
+
+void CVideoAttribute::setLutStrength(bool* isDefault, float strength) { videoLUT_->setStrength(strength, isDefault); }
+float CVideoAttribute::getLutStrength(bool* isDefault) { return videoLUT_->getStrength(isDefault); }
+void CVideoAttribute::resetLutStrength() { videoLUT_->resetStrength(); }
+std::vector<LutDescriptor> CVideoAttribute::getAllLuts() { return videoLUT_->getAllLuts(); }
+void CVideoAttribute::setLut(const std::string& name, bool* isEmpty) { videoLUT_->setLut(name, isEmpty); }
+LutDescriptor CVideoAttribute::getLut(bool* isEmpty) { return videoLUT_->getLut(videoLUT_->getLutName(), isEmpty); }
+
+void CVideoAttribute::setLutFavorite(const std::string& name, bool favorite) {
+    videoLUT_->setFavorite(name, favorite);
+}
+
+bool CVideoAttribute::isLutFavorite(const std::string& name) { return videoLUT_->isFavorite(name); }
+
+void CVideoAttribute::addLutToCategory(const std::string& name, const std::string& category) {
+    videoLUT_->addCategory(name, category);
+}
+
+void CVideoAttribute::removeLutFromCategory(const std::string& name, const std::string& category) {
+    videoLUT_->removeCategory(name, category);
+}
+
+LutDescriptor CVideoAttribute::setLutThumbnail(const std::string& name, const std::string& imagePath) {
+    return videoLUT_->setThumbnail(name, imagePath);
+}
+
+std::string CVideoAttribute::importLutFile(const std::string& path, const std::string& group) {
+    return videoLUT_->importLut(path, group);
+}
+
+void CVideoAttribute::deleteLut(const std::string& name, const std::string& group) {
+    videoLUT_->deleteLut(name, group);
+}
+
+void CVideoAttribute::resetLut() { videoLUT_->reset(); }
+
+void CVideoAttribute::setLutProgressCallback(void* user, LutProgressCallback callback) {
+    LutMgr::instance().setLutProgressCallback(user, callback);
+}
+
+void CVideoAttribute::setLutDoneCallback(void* user, LutDoneCallback callback) {
+    LutMgr::instance().setLutDoneCallback(user, callback);
+}
+
+void CVideoAttribute::setLutChangedCallback(void* user, LutChangedCallback callback) {
+    LutMgr::instance().setLutChangedCallback(user, callback);
+}
+
+void CVideoAttribute::stopLutManager() { LutMgr::instance().stop(); }
+
+void CVideoAttribute::importLutFiles(const std::vector<std::string>& paths, const std::string& group) {
+    videoLUT_->importLuts(paths, group);
+}
+
+void CVideoAttribute::deleteLuts(const std::vector<std::string>& names, const std::string& group) {
+    videoLUT_->deleteLuts(names, group);
+}
+
+void CVideoAttribute::saveLutCatalogue() { videoLUT_->saveCatalogue(); }
 
 // ---- colour and HSL ----
 

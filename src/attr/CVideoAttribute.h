@@ -4,9 +4,8 @@
 // decoded frame (with the clip's video effects just before the transformer). Its JSON form is the
 // "VideoAttribute" object of the media attribute: one member per filter, named by the filter.
 //
-// The chain in running order: lens correction, cropper*, base transform, chroma key, LUT*, colour
-// editor, sharpen, denoise, vignette, transformer, compositing. (*) The cropper and the LUT filter
-// take their places once they are part of the build (see the chain set-up in the .cpp).
+// The chain in running order: lens correction, cropper, base transform, chroma key, LUT, colour
+// editor, sharpen, denoise, vignette, transformer, compositing.
 //
 // No lock: editing runs on the main thread, rendering on the thread whose GL context is current.
 
@@ -24,6 +23,8 @@ class CCompositing;
 class CGLPainter;
 class CLensCorrection;
 class CSharpen;
+class CVideoCropper;
+class CVideoLUT;
 class CVideoProperty;
 class CVideoTransformer;
 class CVignetteEditor;
@@ -61,6 +62,8 @@ public:
     CBaseTransform* getBaseTransform() const { return baseTransform_.get(); }
     CLensCorrection* getLensCorrection() const { return lensCorrection_.get(); }
     CChromaKey* getChromaKey() const { return chromaKey_.get(); }
+    CVideoLUT* getVideoLUT() const { return videoLUT_.get(); }
+    CVideoCropper* getCropper() const { return cropper_.get(); }
     CColorEditor* getColorEditor() const { return colorEditor_.get(); }
     CVignetteEditor* getVignette() const { return vignette_.get(); }
     CVideoTransformer* getTransformer() const { return transformer_.get(); }
@@ -137,13 +140,71 @@ public:
     void resetPos() override;
     void resetTransform() override;
 
-    bool isDynamicCropChanged() override { return false; }
-    void resetDynamicCrop() override {}
+    void startCrop(void* user, CropChanged changed, CropEditBegins begins, CropEditEnds ends,
+                   bool staticMode) override;
+    void stopCrop() override;
+    int getCropRatio(double time) override;
+    void setCropRatio(int ratio, double time) override;
+    void getCropSize(double* width, double* height, double* widthMin, double* widthMax, double* heightMin,
+                     double* heightMax, double time) override;
+    void setCropWidth(double time, double width) override;
+    void setCropHeight(double time, double height) override;
+    void getCropPos(double* x, double* y, double* xMin, double* xMax, double* yMin, double* yMax,
+                    double time) override;
+    void setCropPos(double time, double x, double y) override;
+    double getCropDegree(double* min, double* max, double time) override;
+    void beginCropRotate(double time) override;
+    void endCropRotate() override;
+    void setCropDegree(double time, double degree) override;
+    bool isDynamicCropChanged() override;
+    void resetDynamicCrop() override;
+    void resetStaticCrop() override;
+    std::vector<CropNode> getCropNodes() override;
+    bool canAddCropNodeAt(double time) override;
+    double addCropNodeAt(double time) override;
+    void queryCropNodeRange(double& min, double& max, double time) override;
+    void moveCropNode(double from, double to) override;
+    void deleteCropNode(double time) override;
+    double getChosenCropNode() override;
+    bool chooseCropNode(double time) override;
+    void cancelChosenCropNode() override;
+    double getCropNodeDuration(double* max, double time) override;
+    void setCropNodeDuration(double time, double duration) override;
+    bool isCropNodeSmooth(double time) override;
+    void setCropNodeSmooth(bool smooth, double time) override;
+    int getCropSmoothType(double time) override;
+    void setCropSmoothType(int type, double time) override;
+
+    std::vector<MotionPresetInfo> getMotionPresets() override;
+    std::vector<double> previewMotion(const MotionPresetInfo& preset, double start, double duration) override;
+    std::vector<double> addMotion(const MotionPresetInfo& preset, double start, double duration) override;
 
     void reserved1() override {}
     bool reserved2() override { return true; }
     void reserved3() override {}
     void reserved4() override {}
+
+    void setLutStrength(bool* isDefault, float strength) override;
+    float getLutStrength(bool* isDefault) override;
+    void resetLutStrength() override;
+    std::vector<LutDescriptor> getAllLuts() override;
+    void setLut(const std::string& name, bool* isEmpty) override;
+    LutDescriptor getLut(bool* isEmpty) override;
+    void setLutFavorite(const std::string& name, bool favorite) override;
+    bool isLutFavorite(const std::string& name) override;
+    void addLutToCategory(const std::string& name, const std::string& category) override;
+    void removeLutFromCategory(const std::string& name, const std::string& category) override;
+    LutDescriptor setLutThumbnail(const std::string& name, const std::string& imagePath) override;
+    std::string importLutFile(const std::string& path, const std::string& group) override;
+    void deleteLut(const std::string& name, const std::string& group) override;
+    void resetLut() override;
+    void setLutProgressCallback(void* user, LutProgressCallback callback) override;
+    void setLutDoneCallback(void* user, LutDoneCallback callback) override;
+    void setLutChangedCallback(void* user, LutChangedCallback callback) override;
+    void stopLutManager() override;
+    void importLutFiles(const std::vector<std::string>& paths, const std::string& group) override;
+    void deleteLuts(const std::vector<std::string>& names, const std::string& group) override;
+    void saveLutCatalogue() override;
 
     void setColorValue(int type, bool* isDefault, double value) override;
     double getColorValue(int type, bool* isDefault, int* min, int* max, std::string* uniform) override;
@@ -231,6 +292,8 @@ private:
     void buildChain();
     void copyFiltersFrom(const CVideoAttribute& other);
     void dropEditorCallbacks();
+    // The motion presets' start and duration for this clip (see clampMotionTime).
+    std::optional<std::pair<double, double>> motionTime(double start, double duration) const;
     // The default fade duration of the overlay animation for the compositing's block.
     double defaultOverlayDuration() const;
 
@@ -238,8 +301,10 @@ private:
     std::unique_ptr<CBaseTransform> baseTransform_;
     std::unique_ptr<CLensCorrection> lensCorrection_;
     std::unique_ptr<CChromaKey> chromaKey_;
+    std::unique_ptr<CVideoLUT> videoLUT_;
     std::unique_ptr<CColorEditor> colorEditor_;
     std::unique_ptr<CVignetteEditor> vignette_;
+    std::unique_ptr<CVideoCropper> cropper_;
     std::unique_ptr<CVideoTransformer> transformer_;
     std::unique_ptr<CCompositing> compositing_;
     std::unique_ptr<CSharpen> sharpen_;

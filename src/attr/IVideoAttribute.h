@@ -6,9 +6,6 @@
 // isDefault is an optional out-parameter (null allowed): whether the value now equals the filter's
 // default. Doubles compare with a tolerance of 1e-6. `which` of the overlay animation is true for the
 // entry (fade-in) side, false for the exit side. Times are seconds.
-//
-// The crop, motion-preset and LUT operations belong with the cropper and the LUT filter and join
-// this interface with them.
 
 #include <functional>
 #include <string>
@@ -16,6 +13,9 @@
 #include <vector>
 
 #include "attr/ObjectAttribute.h"
+#include "vfilter/CMotionPreset.h"
+#include "vfilter/CVideoLUT.h"
+#include "vfilter/CropNode.h"
 
 class IVideoAttribute : public ObjectAttribute {
 public:
@@ -24,6 +24,14 @@ public:
     using TransformEditBegins = std::function<void(void* user)>;
     using TransformEditEnds = std::function<void(void* user, bool changed)>;
     using CompositingChanged = std::function<void(void* user)>;
+    using CropChanged = std::function<void(void* user)>;
+    using CropEditBegins = std::function<void(void* user, int kind)>;
+    using CropEditEnds = std::function<void(void* user, int kind, bool changed)>;
+    // The LUT manager's callbacks (see attr/lut/LutMgr.h).
+    using LutProgressCallback = void (*)(void* user, const std::string& name, bool ok, double fraction);
+    using LutDoneCallback = void (*)(void* user, const std::vector<std::string>& imported,
+                                     const std::vector<std::string>& failed);
+    using LutChangedCallback = void (*)(void* user, const std::string& name);
 
     // ---- transform (the clip's placement on the canvas) ----
     virtual void setTransformCallbacks(void* user, TransformChanged changed, TransformEditBegins begins,
@@ -52,17 +60,100 @@ public:
     virtual void resetPos() = 0;
     virtual void resetTransform() = 0;
 
-    // ---- crop (key frames come with the cropper) ----
+    // ---- crop (the static window and its key frames; times in seconds of the media file) ----
+    // The crop editor's callbacks are handed to the cropper as they are; a static edit's result
+    // (the cropped size) becomes the transformer's source size.
+    virtual void startCrop(void* user, CropChanged changed, CropEditBegins begins, CropEditEnds ends,
+                           bool staticMode) = 0;
+    virtual void stopCrop() = 0;
+    // 0 source aspect, 1 16:9, 2 4:3, 3 1:1, 4 3:4, 5 9:16, 6 1.85, 7 2.35, 8 3:5, 9 375:812, 10 free.
+    virtual int getCropRatio(double time) = 0;
+    virtual void setCropRatio(int ratio, double time) = 0;
+    // Pixels of the node's base with their ranges; every out-parameter may be null. Without a node at
+    // the time nothing is written.
+    virtual void getCropSize(double* width, double* height, double* widthMin, double* widthMax, double* heightMin,
+                             double* heightMax, double time) = 0;
+    virtual void setCropWidth(double time, double width) = 0;
+    virtual void setCropHeight(double time, double height) = 0;
+    virtual void getCropPos(double* x, double* y, double* xMin, double* xMax, double* yMin, double* yMax,
+                            double time) = 0;
+    virtual void setCropPos(double time, double x, double y) = 0;
+    // Degrees as the editor shows them; the range's out-parameters may be null.
+    virtual double getCropDegree(double* min, double* max, double time) = 0;
+    // A rotation gesture: the node's size at its start is what every step of the rotation fits.
+    virtual void beginCropRotate(double time) = 0;
+    virtual void endCropRotate() = 0;
+    virtual void setCropDegree(double time, double degree) = 0;
     // Whether key-framed (dynamic) crop nodes exist.
     virtual bool isDynamicCropChanged() = 0;
     // Removes every key-framed crop node.
     virtual void resetDynamicCrop() = 0;
+    // The static window back to the full frame.
+    virtual void resetStaticCrop() = 0;
+    // A copy of the key frames in time order.
+    virtual std::vector<CropNode> getCropNodes() = 0;
+    virtual bool canAddCropNodeAt(double time) = 0;
+    // The time of the new key frame.
+    virtual double addCropNodeAt(double time) = 0;
+    virtual void queryCropNodeRange(double& min, double& max, double time) = 0;
+    virtual void moveCropNode(double from, double to) = 0;
+    virtual void deleteCropNode(double time) = 0;
+    // The chosen key frame's time, -1 while the static window is current or none is chosen.
+    virtual double getChosenCropNode() = 0;
+    virtual bool chooseCropNode(double time) = 0;
+    // Unless the static window is current: no key frame is chosen any more and the crop editor's
+    // changed callback is called.
+    virtual void cancelChosenCropNode() = 0;
+    // The key frame's hold time; max (may be null) the longest it may be.
+    virtual double getCropNodeDuration(double* max, double time) = 0;
+    virtual void setCropNodeDuration(double time, double duration) = 0;
+    virtual bool isCropNodeSmooth(double time) = 0;
+    virtual void setCropNodeSmooth(bool smooth, double time) = 0;
+    virtual int getCropSmoothType(double time) = 0;
+    virtual void setCropSmoothType(int type, double time) = 0;
+
+    // ---- motion presets (camera moves made of crop key frames) ----
+    virtual std::vector<MotionPresetInfo> getMotionPresets() = 0;
+    // The key-frame times the preset would give from start on, clamped into the clip's cut part and
+    // onto its frames; empty when the start lies at the end.
+    virtual std::vector<double> previewMotion(const MotionPresetInfo& preset, double start, double duration) = 0;
+    // Inserts them as crop key frames; the inserted times.
+    virtual std::vector<double> addMotion(const MotionPresetInfo& preset, double start, double duration) = 0;
 
     // ---- reserved slots after the motion presets ----
     virtual void reserved1() = 0;
     virtual bool reserved2() = 0;
     virtual void reserved3() = 0;
     virtual void reserved4() = 0;
+
+    // ---- LUT (the clip's choice and the LUT catalogue) ----
+    // Clamped to 0..1; default 1.
+    virtual void setLutStrength(bool* isDefault, float strength) = 0;
+    virtual float getLutStrength(bool* isDefault) = 0;
+    virtual void resetLutStrength() = 0;
+    virtual std::vector<LutDescriptor> getAllLuts() = 0;
+    // An empty or unknown name clears the choice (isEmpty true then).
+    virtual void setLut(const std::string& name, bool* isEmpty) = 0;
+    // The chosen LUT.
+    virtual LutDescriptor getLut(bool* isEmpty) = 0;
+    virtual void setLutFavorite(const std::string& name, bool favorite) = 0;
+    virtual bool isLutFavorite(const std::string& name) = 0;
+    virtual void addLutToCategory(const std::string& name, const std::string& category) = 0;
+    virtual void removeLutFromCategory(const std::string& name, const std::string& category) = 0;
+    virtual LutDescriptor setLutThumbnail(const std::string& name, const std::string& imagePath) = 0;
+    // Imports one file now and chooses it; the new LUT's name, or "" when the import failed.
+    virtual std::string importLutFile(const std::string& path, const std::string& group) = 0;
+    // Nothing for an empty name; deleting the chosen LUT clears the choice.
+    virtual void deleteLut(const std::string& name, const std::string& group) = 0;
+    virtual void resetLut() = 0;
+    virtual void setLutProgressCallback(void* user, LutProgressCallback callback) = 0;
+    virtual void setLutDoneCallback(void* user, LutDoneCallback callback) = 0;
+    virtual void setLutChangedCallback(void* user, LutChangedCallback callback) = 0;
+    virtual void stopLutManager() = 0;
+    // Imports the files on the LUT manager's import thread.
+    virtual void importLutFiles(const std::vector<std::string>& paths, const std::string& group) = 0;
+    virtual void deleteLuts(const std::vector<std::string>& names, const std::string& group) = 0;
+    virtual void saveLutCatalogue() = 0;
 
     // ---- colour and HSL ----
     virtual void setColorValue(int type, bool* isDefault, double value) = 0;

@@ -113,6 +113,9 @@ public:
     double moveNode(double from, double to);
     void deleteNode(double t);
     bool chooseNode(double t);
+    // Unless the static window is current: no key frame is chosen any more, and the changed
+    // callback says so.
+    void cancelChosenNode();
     // The current key frame (null for the static window or none) and its time (-1 then).
     const CropNode* getChosenNode(double& time) const;
     double getNodeDuration(double t, double& max) const;

@@ -249,6 +249,15 @@ bool CVideoCropper::chooseNode(double t) {
     return true;
 }
 
+void CVideoCropper::cancelChosenNode() {
+    if (current == Current::Static) {
+        return;
+    }
+    current = Current::None;
+    currentTime = -1.0;
+    callChanged();
+}
+
 const CropNode* CVideoCropper::getChosenNode(double& time) const {
     const CropNode* node = current == Current::Dynamic ? currentNode() : nullptr;
     time = node != nullptr ? node->time : -1.0;

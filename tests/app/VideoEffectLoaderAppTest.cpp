@@ -1,6 +1,7 @@
 // The application's video-effect family over the real parts: libvidfx and a test library loaded on
 // the plug-in thread in the compile context, catalogued in the effect and transition lists, the
-// built-in filter programs compiled and the shipped digit pictures uploaded.
+// built-in filter programs compiled, the LUT configuration read and the shipped digit pictures
+// uploaded.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "AppFakes.h"
 #include "app/VideoEffectLoader.h"
+#include "attr/lut/LutMgr.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "gl/CVideoFilterMgr.h"
 #include "gl/VideoTexture.h"
@@ -55,6 +57,7 @@ TEST_F(VideoEffectFamilyTest, LoadsTheLibrariesIntoTheCataloguesWithProgramsAndD
     for (const auto& entry : fs::directory_iterator(FW_DIGITS_DIR)) {
         fs::copy_file(entry.path(), prefix + "/share/framewick/numbers/" + entry.path().filename().string());
     }
+    fs::copy(FW_OPENCOLOR_DIR, prefix + "/share/framewick/OpenColor", fs::copy_options::recursive);
     const std::string user = dataHome + "/Morvanta/Framewick/plugin/VideoEffect/tests";
     fs::create_directories(user);
     fs::copy_file(FW_TEST_EFFECTS_A, user + "/liba.so");
@@ -74,6 +77,8 @@ TEST_F(VideoEffectFamilyTest, LoadsTheLibrariesIntoTheCataloguesWithProgramsAndD
     EXPECT_NE(CVignetteEditor().getProgram(), 0u);
     EXPECT_NE(CLensCorrection().getProgram(), 0u);
     EXPECT_NE(Denoise().getProgram(), 0u);
+    // The LUT manager read its colour configuration on the plug-in thread.
+    EXPECT_TRUE(LutMgr::instance().isConfigLoaded());
 
     // The test library's filters in their folders; folders are shared by title.
     ResourceLists* effectList = app->GetResourceLists(CApplication::LIST_VIDEO_EFFECTS);

@@ -1,22 +1,34 @@
 // The video attribute's render path over real GL (EGL surfaceless on llvmpipe, 64x36 frames): the
-// conversion to RGBA, the rotation and flip pass, the effect layers and the filters' own choices.
+// conversion to RGBA, the rotation and flip pass, the effect layers and the filters' own choices,
+// and a crop with a LUT drawn through the attribute's own operations.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "attr/CVideoAttribute.h"
+#include "attr/lut/LutMgr.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/VideoEffectTypes.h"
 #include "frame/FrameNode.h"
 #include "gl/CGLPainter.h"
+#include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CChromaKey.h"
 #include "vfilter/CColorEditor.h"
 #include "vfilter/CCompositing.h"
+#include "vfilter/CVideoCropper.h"
+#include "vfilter/CVideoLUT.h"
 #include "vfilter/VfilterTestSupport.h"
+#include "support/LutFixtures.h"
+#include "support/ScratchDir.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -78,6 +90,51 @@ private:
     float green_;
 };
 
+// The RGBA bytes of a GL texture of width x height, rows as GL stores them.
+std::vector<uint8_t> readTexture(GLuint texture, int width, int height) {
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    std::vector<uint8_t> bytes(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    return bytes;
+}
+
+// An effect that keeps the picture it is given (the chain's picture just before the transformer).
+class CapturingEffect : public RecordingEffect {
+public:
+    CapturingEffect() : RecordingEffect(VE_TYPE_FILTER, 0.0f) {}
+    void handleEffect(uint32_t framebuffer, uint32_t vao, std::vector<uint32_t> texs, double progress,
+                      double time, int width, int height) override {
+        if (!texs.empty()) {
+            pixels = readTexture(texs[0], width, height);
+        }
+        RecordingEffect::handleEffect(framebuffer, vao, std::move(texs), progress, time, width, height);
+    }
+    std::vector<uint8_t> pixels;
+};
+
+// A picture in which every pixel differs from its neighbours.
+AVFrame* gradientFrame() {
+    AVFrame* frame = makeFrame(AV_PIX_FMT_RGBA, kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+        for (int x = 0; x < kW; ++x) {
+            row[x * 4] = static_cast<uint8_t>(x * 4);
+            row[x * 4 + 1] = static_cast<uint8_t>(y * 7);
+            row[x * 4 + 2] = static_cast<uint8_t>(250 - x * 2 - y);
+            row[x * 4 + 3] = 255;
+        }
+    }
+    return frame;
+}
+
 // Top half red, bottom half blue (rows of the frame as decoded, first row on top).
 AVFrame* halvesFrame(int format) {
     AVFrame* frame = makeFrame(format, kW, kH);
@@ -120,8 +177,9 @@ protected:
 
     // Uploads a frame of `format` into the node's source texture and runs the attribute's chain.
     Result render(CVideoAttribute& attribute, int format, int ctrlMask = kCtrlMaskFull,
-                  std::vector<EffectLayer> effects = {}, int canvasWidth = kW, int canvasHeight = kH) {
-        node_.frame = halvesFrame(format);
+                  std::vector<EffectLayer> effects = {}, int canvasWidth = kW, int canvasHeight = kH,
+                  AVFrame* frame = nullptr) {
+        node_.frame = frame != nullptr ? frame : halvesFrame(format);
         node_.clipEffects = std::move(effects);
         source_.texture->upload(&node_);
         int width = kW;
@@ -281,6 +339,96 @@ TEST_F(VideoAttributeRender, FiltersDrawForTheMasksTheyServe) {
         const Result result = render(attribute, AV_PIX_FMT_RGBA, c.mask);
         EXPECT_EQ(result.picture.rgba != plain.picture.rgba, c.draws);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string jsonText(CVideoAttribute& attribute) {
+    rapidjson::Document doc;
+    const rapidjson::Value value = attribute.Serialization(doc);
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+TEST_F(VideoAttributeRender, ACropAndALutChosenThroughTheAttributeDrawAndSurviveItsJson) {
+    ScratchDir dir;
+    fwtest::LutEnvironment env(dir.path(), FW_TEST_STAGE_DIR);
+    LutMgr& luts = LutMgr::instance();
+    luts.loadConfig();
+    CVideoAttribute attribute(nullptr, 0);
+    attribute.getCropper()->createProgram();
+    fwtest::writeText(dir / "swap.cube", fwtest::cubeText(2, fwtest::swapRedBlue));
+    const std::string name = attribute.importLutFile(dir / "swap.cube", "");
+    ShaderCompiler::instance().makeCurrent();  // the import released the compile context
+    ASSERT_FALSE(name.empty());
+    bool isEmpty = true;
+    EXPECT_EQ(attribute.getLut(&isEmpty).name, name);
+    EXPECT_FALSE(isEmpty);
+    // An empty name deletes nothing.
+    attribute.deleteLut("", "");
+    EXPECT_TRUE(luts.hasLut(name));
+    EXPECT_EQ(attribute.getVideoLUT()->getLutName(), name);
+
+    // The centre 32 x 18 of the frame.
+    attribute.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+    attribute.startCrop(nullptr, nullptr, nullptr, nullptr, true);
+    attribute.setCropWidth(-1.0, 32.0);
+    attribute.setCropHeight(-1.0, 18.0);
+    attribute.setCropPos(-1.0, 32.0, 18.0);
+    attribute.stopCrop();
+
+    CapturingEffect capture;
+    std::vector<EffectLayer> layers(1);
+    layers[0].effect = &capture;
+    render(attribute, AV_PIX_FMT_RGBA, kCtrlMaskFull, std::move(layers), kW, kH, gradientFrame());
+    ASSERT_EQ(capture.seenSize, std::make_pair(32, 18));
+    ASSERT_EQ(capture.pixels.size(), 32u * 18u * 4u);
+    // The source as GL holds it; the base transform turns RGBA uploads upside down when asked.
+    const std::vector<uint8_t> source = readTexture(source_.texture->mainTexture(), kW, kH);
+    const bool flipped = attribute.getBaseTransform()->isVFlip();
+    int worst = 0;
+    for (int y = 0; y < 18; ++y) {
+        const int sy = flipped ? kH - 1 - (9 + y) : 9 + y;
+        for (int x = 0; x < 32; ++x) {
+            const uint8_t* in = &source[(static_cast<size_t>(sy) * kW + 16 + x) * 4];
+            const uint8_t* out = &capture.pixels[(static_cast<size_t>(y) * 32 + x) * 4];
+            // Red and blue trade places.
+            worst = std::max({worst, std::abs(out[0] - in[2]), std::abs(out[1] - in[1]), std::abs(out[2] - in[0])});
+        }
+    }
+    EXPECT_LE(worst, 1);
+
+    // Strength, static crop and key frames come back from the JSON; the LUT by its name.
+    attribute.setLutStrength(nullptr, 0.6f);
+    attribute.setBaseInfo(0.0, 4.0, 4.0, 0.0, 0.0, 4.0);
+    attribute.startCrop(nullptr, nullptr, nullptr, nullptr, false);
+    attribute.addCropNodeAt(1.0);
+    attribute.setCropPos(1.0, 10.0, 6.0);
+    attribute.addCropNodeAt(2.4);
+    attribute.stopCrop();
+    const std::string saved = jsonText(attribute);
+    CVideoAttribute read(nullptr, 0);
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseFullPrecisionFlag>(saved.c_str());
+    ASSERT_EQ(read.Deserialization(doc), 0);
+    EXPECT_EQ(jsonText(read), saved);
+    EXPECT_EQ(read.getVideoLUT()->getLutName(), name);
+    EXPECT_FLOAT_EQ(read.getLutStrength(nullptr), 0.6f);
+    EXPECT_EQ(read.getCropper()->getStaticSize(), std::make_pair(0.5, 0.5));
+    ASSERT_EQ(read.getCropNodes().size(), 2u);
+    EXPECT_NEAR(read.getCropNodes()[1].time, 2.4, 1e-9);
+
+    // Deleting the chosen LUT clears the choice.
+    ShaderCompiler::instance().doneCurrent();
+    read.deleteLut(name, "");
+    ShaderCompiler::instance().makeCurrent();
+    EXPECT_TRUE(read.getVideoLUT()->getLutName().empty());
+    EXPECT_FALSE(read.getVideoLUT()->isValid());
+    luts.stop();
 }
 
 }  // namespace

@@ -14,13 +14,17 @@
 
 #include "attr/CMediaAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "gl/CVideoFilterMgr.h"
 #include "support/ProbedMediaFile.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CChromaKey.h"
 #include "vfilter/CColorEditor.h"
 #include "vfilter/CCompositing.h"
 #include "vfilter/CLensCorrection.h"
+#include "vfilter/CMotionPreset.h"
 #include "vfilter/CSharpen.h"
+#include "vfilter/CVideoCropper.h"
+#include "vfilter/CVideoLUT.h"
 #include "vfilter/CVideoTransformer.h"
 #include "vfilter/CVignetteEditor.h"
 #include "vfilter/Denoise.h"
@@ -30,9 +34,9 @@ namespace {
 using Tracks = std::vector<std::unique_ptr<CTrack>>;
 using P = ProbedMediaFile;
 
-const std::vector<std::string> kChainNames = {"LensCorrection", "BaseTransform", "ChromaKey",
-                                              "ColorEditor",    "Sharpen",       "Denoise",
-                                              "VignetteEditor", "VideoTransformer", "Compositing"};
+const std::vector<std::string> kChainNames = {
+    "LensCorrection", "VideoCropper", "BaseTransform",  "ChromaKey",        "VideoLUT",   "ColorEditor",
+    "Sharpen",        "Denoise",      "VignetteEditor", "VideoTransformer", "Compositing"};
 
 std::string jsonOf(CVideoAttribute& attribute) {
     rapidjson::Document doc;
@@ -62,6 +66,19 @@ void editEveryFilter(CVideoAttribute& a) {
     a.setDeinterlace(true);
     // A clip slowed down: its timeline duration differs from the file's cut.
     a.setBaseInfo(0.0, 2.002, 2.002, 0.0, 0.0, 1.9245518056188063);
+    // A static crop with a turn, and two key frames inside it.
+    a.startCrop(nullptr, nullptr, nullptr, nullptr, true);
+    a.setCropWidth(-1.0, 40.0);
+    a.setCropPos(-1.0, 28.0, 17.0);
+    a.setCropDegree(-1.0, 10.0);
+    a.stopCrop();
+    a.startCrop(nullptr, nullptr, nullptr, nullptr, false);
+    a.addCropNodeAt(0.4);
+    a.setCropPos(0.4, 12.0, 9.0);
+    a.addCropNodeAt(1.2);
+    a.setCropSmoothType(3, 1.2);
+    a.stopCrop();
+    a.setLutStrength(nullptr, 0.25f);
 }
 
 TEST(VideoAttribute, WritesEveryFilterInChainOrderUnderItsName) {
@@ -521,6 +538,247 @@ TEST(VideoAttribute, ResetAllLeavesOnlySharpenAndDeinterlace) {
     EXPECT_EQ(a.getVignetteParam(CVignetteEditor::kAmount, nullptr, nullptr, nullptr),
               fresh.getVignetteParam(CVignetteEditor::kAmount, nullptr, nullptr, nullptr));
     EXPECT_EQ(a.reserved2(), true);
+    EXPECT_FALSE(a.isDynamicCropChanged());
+    EXPECT_EQ(a.getCropper()->getStaticSize(), std::make_pair(1.0, 1.0));
+    EXPECT_FALSE(a.getCropper()->isValid());
+    EXPECT_FLOAT_EQ(a.getLutStrength(nullptr), 1.0f);
+}
+
+// The attribute of a 64x36 video stream at 25 fps on a 64x36 canvas, cut to [0, 4] s.
+struct CropReady {
+    CropReady() {
+        a->initBaseInfo(false, 64, 36, {64, 36}, 0);
+        a->setBaseInfo(0.0, 4.0, 4.0, 0.0, 0.0, 4.0);
+    }
+    CVideoAttribute* operator->() { return a.get(); }
+    CVideoAttribute& operator*() { return *a; }
+
+    std::unique_ptr<ProbedMediaFile> file =
+        P::Make("/m/clip.mp4", 4.0, [](Tracks& t) { t.push_back(P::Video(0, 4.0, {25, 1})); });
+    std::unique_ptr<CVideoAttribute> a = std::make_unique<CVideoAttribute>(file.get(), 0);
+};
+
+TEST(VideoAttribute, StaticCropOperationsWorkInPixelsAndCommitToTheTransformer) {
+    CropReady a;
+    int changed = 0;
+    a->startCrop(&changed, [](void* user) { ++*static_cast<int*>(user); }, nullptr, nullptr, true);
+    struct Case {
+        const char* name;
+        std::function<void(CVideoAttribute&)> edit;
+        std::function<void(CVideoAttribute&)> check;
+    };
+    const Case cases[] = {
+        {"width", [](CVideoAttribute& v) { v.setCropWidth(-1.0, 32.0); },
+         [](CVideoAttribute& v) {
+             double w = 0, h = 0, wMin = -1, wMax = -1;
+             v.getCropSize(&w, &h, &wMin, &wMax, nullptr, nullptr, -1.0);
+             EXPECT_NEAR(w, 32.0, 1e-9);
+             EXPECT_NEAR(h, 36.0, 1e-9);
+             EXPECT_GT(wMin, 0.0);
+             EXPECT_NEAR(wMax, 64.0, 1e-9);
+         }},
+        {"height", [](CVideoAttribute& v) { v.setCropHeight(-1.0, 18.0); },
+         [](CVideoAttribute& v) {
+             double h = 0;
+             v.getCropSize(nullptr, &h, nullptr, nullptr, nullptr, nullptr, -1.0);
+             EXPECT_NEAR(h, 18.0, 1e-9);
+         }},
+        {"position", [](CVideoAttribute& v) { v.setCropPos(-1.0, 20.0, 12.0); },
+         [](CVideoAttribute& v) {
+             double x = 0, y = 0, xMin = -1, xMax = -1;
+             v.getCropPos(&x, &y, &xMin, &xMax, nullptr, nullptr, -1.0);
+             EXPECT_NEAR(x, 20.0, 1e-9);
+             EXPECT_NEAR(y, 12.0, 1e-9);
+             EXPECT_LE(xMin, 20.0);
+             EXPECT_GE(xMax, 20.0);
+         }},
+        {"ratio", [](CVideoAttribute& v) { v.setCropRatio(3, -1.0); },
+         [](CVideoAttribute& v) { EXPECT_EQ(v.getCropRatio(-1.0), 3); }},
+        {"degree", [](CVideoAttribute& v) { v.setCropDegree(-1.0, 30.0); },
+         [](CVideoAttribute& v) {
+             double min = -1, max = -1;
+             EXPECT_NEAR(v.getCropDegree(&min, &max, -1.0), 30.0, 1e-9);
+             EXPECT_EQ(min, 0.0);
+             EXPECT_EQ(max, 360.0);
+             EXPECT_NEAR(v.getCropDegree(nullptr, nullptr, -1.0), 30.0, 1e-9);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = changed;
+        c.edit(*a);
+        c.check(*a);
+        EXPECT_GT(changed, before);
+    }
+    a->setCropDegree(-1.0, 0.0);
+    a->setCropRatio(10, -1.0);
+    a->setCropWidth(-1.0, 32.0);
+    a->setCropHeight(-1.0, 36.0);
+    EXPECT_TRUE(a->getCropper()->isValid());
+    // A static edit's cancel leaves the window current: no callback.
+    const int before = changed;
+    a->cancelChosenCropNode();
+    EXPECT_EQ(changed, before);
+    EXPECT_EQ(a->getChosenCropNode(), -1.0);
+
+    // The committed crop (32 x 36) becomes the transformer's source: half as wide on the canvas.
+    EXPECT_NEAR(a->getTransformer()->getFitSize().first, 1.0, 1e-9);
+    a->stopCrop();
+    EXPECT_NEAR(a->getTransformer()->getFitSize().first, 0.5, 1e-9);
+    EXPECT_NEAR(a->getTransformer()->getFitSize().second, 1.0, 1e-9);
+
+    // A copy made during an edit ends its copy of the edit without resizing the source.
+    a->startCrop(nullptr, nullptr, nullptr, nullptr, true);
+    a->setCropWidth(-1.0, 16.0);
+    {
+        std::unique_ptr<ObjectAttribute> copy(a->Clone());
+        auto* video = static_cast<CVideoAttribute*>(copy.get());
+        EXPECT_FALSE(video->getCropper()->isCropping());
+        video->stopCrop();
+    }
+    EXPECT_NEAR(a->getTransformer()->getFitSize().first, 0.5, 1e-9);
+    a->resetStaticCrop();
+    EXPECT_EQ(a->getCropper()->getStaticSize(), std::make_pair(1.0, 1.0));
+    EXPECT_NEAR(a->getTransformer()->getFitSize().first, 1.0, 1e-9);
+}
+
+TEST(VideoAttribute, KeyFrameOperationsReachTheCropper) {
+    CropReady a;
+    int changed = 0;
+    a->startCrop(&changed, [](void* user) { ++*static_cast<int*>(user); }, nullptr, nullptr, false);
+    EXPECT_FALSE(a->isDynamicCropChanged());
+    EXPECT_EQ(a->getChosenCropNode(), -1.0);
+    EXPECT_NEAR(a->addCropNodeAt(1.003), 1.0, 1e-9);
+    EXPECT_TRUE(a->isDynamicCropChanged());
+    EXPECT_FALSE(a->canAddCropNodeAt(1.0));
+    EXPECT_TRUE(a->canAddCropNodeAt(2.0));
+    EXPECT_NEAR(a->getChosenCropNode(), 1.0, 1e-9);
+
+    a->setCropNodeDuration(1.0, 0.5);
+    double max = 0;
+    EXPECT_NEAR(a->getCropNodeDuration(&max, 1.0), 0.5, 1e-9);
+    EXPECT_NEAR(max, 3.0, 1e-9);
+    EXPECT_TRUE(a->isCropNodeSmooth(1.0));
+    a->setCropNodeSmooth(false, 1.0);
+    EXPECT_FALSE(a->isCropNodeSmooth(1.0));
+    a->setCropSmoothType(4, 1.0);
+    EXPECT_EQ(a->getCropSmoothType(1.0), 4);
+
+    EXPECT_NEAR(a->addCropNodeAt(2.0), 2.0, 1e-9);
+    a->moveCropNode(2.0, 2.6);
+    std::vector<double> times;
+    for (const CropNode& node : a->getCropNodes()) {
+        times.push_back(node.time);
+    }
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[0], 1.0, 1e-9);
+    EXPECT_NEAR(times[1], 2.6, 1e-9);
+    double low = 0, high = 0;
+    a->queryCropNodeRange(low, high, 2.6);
+    EXPECT_GT(low, 1.0);
+    EXPECT_LE(high, 4.0 + 1e-9);
+
+    // Cancelling the chosen key frame tells the crop editor.
+    const int before = changed;
+    a->cancelChosenCropNode();
+    EXPECT_EQ(a->getChosenCropNode(), -1.0);
+    EXPECT_EQ(changed, before + 1);
+    EXPECT_TRUE(a->chooseCropNode(2.6));
+    EXPECT_FALSE(a->chooseCropNode(3.3));
+    EXPECT_NEAR(a->getChosenCropNode(), 2.6, 1e-9);
+
+    a->deleteCropNode(1.0);
+    EXPECT_EQ(a->getCropNodes().size(), 1u);
+    a->resetDynamicCrop();
+    EXPECT_FALSE(a->isDynamicCropChanged());
+    EXPECT_TRUE(a->getCropNodes().empty());
+}
+
+// The shipped motion presets, found through the video-filter manager's install prefix.
+class MotionThroughTheAttribute : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CVideoFilterMgr::instance().setApplicationPaths(std::string(FW_TEST_STAGE_DIR) + "/",
+                                                       std::string(FW_TEST_STAGE_DIR) + "/share/framewick", "");
+        CMotionPreset::unload();
+    }
+    void TearDown() override {
+        CVideoFilterMgr::instance().setApplicationPaths("", "", "");
+        CMotionPreset::unload();
+    }
+};
+
+TEST_F(MotionThroughTheAttribute, PreviewAndAddClampTheTimeAndAddEndsTheChoice) {
+    CropReady a;
+    const std::vector<MotionPresetInfo> presets = a->getMotionPresets();
+    ASSERT_FALSE(presets.empty());
+    const MotionPresetInfo& preset = presets.front();
+    const CVideoCropper& cropper = *a->getCropper();
+
+    struct Case {
+        double start;
+        double duration;
+        double clampedStart;  // < 0: nothing
+        double clampedDuration;
+    };
+    const Case cases[] = {{4.0, 1.0, -1, 0},       {4.3, 1.0, -1, 0},     {1.0317, 1.0, 1.04, 1.0},
+                          {1.0427, 1.0, 1.04, 1.0}, {3.0, 5.0, 3.0, 1.0}, {-1.0, 2.0, 0.0, 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const std::vector<double> times = a->previewMotion(preset, c.start, c.duration);
+        if (c.clampedStart < 0) {
+            EXPECT_TRUE(times.empty());
+            continue;
+        }
+        ASSERT_FALSE(times.empty());
+        EXPECT_EQ(times, cropper.getMotionPresetTimes(preset.id, c.clampedStart, c.clampedDuration));
+        EXPECT_NEAR(times.front(), c.clampedStart, 1e-9);
+        EXPECT_LE(times.back(), 4.0 + 1e-9);
+    }
+
+    // Adding inserts exactly the previewed times and leaves no key frame chosen.
+    int changed = 0;
+    a->startCrop(&changed, [](void* user) { ++*static_cast<int*>(user); }, nullptr, nullptr, false);
+    a->addCropNodeAt(0.2);
+    ASSERT_NEAR(a->getChosenCropNode(), 0.2, 1e-9);
+    const int before = changed;
+    EXPECT_TRUE(a->addMotion(preset, 4.0, 1.0).empty());
+    EXPECT_EQ(a->getCropNodes().size(), 1u);
+    const std::vector<double> preview = a->previewMotion(preset, 1.0317, 2.0);
+    const std::vector<double> added = a->addMotion(preset, 1.0317, 2.0);
+    EXPECT_EQ(added, preview);
+    EXPECT_EQ(a->getCropNodes().size(), 1u + added.size());
+    EXPECT_EQ(a->getChosenCropNode(), -1.0);
+    EXPECT_GT(changed, before);
+    EXPECT_TRUE(a->isDynamicCropChanged());
+    EXPECT_TRUE(cropper.isValid());
+}
+
+TEST(VideoAttribute, LutStrengthIsClampedAndEmptyNamesChangeNothing) {
+    CVideoAttribute a(nullptr, 0);
+    struct Case {
+        float set;
+        float stored;
+        bool isDefault;
+    };
+    for (const Case c : {Case{1.7f, 1.0f, true}, Case{-0.2f, 0.0f, false}, Case{0.5f, 0.5f, false},
+                         Case{0.9999999f, 0.9999999f, true}}) {
+        SCOPED_TRACE(c.set);
+        bool isDefault = !c.isDefault;
+        a.setLutStrength(&isDefault, c.set);
+        EXPECT_EQ(isDefault, c.isDefault);
+        EXPECT_FLOAT_EQ(a.getLutStrength(nullptr), c.stored);
+    }
+    a.resetLutStrength();
+    EXPECT_FLOAT_EQ(a.getLutStrength(nullptr), 1.0f);
+    // No LUT known by that name: the choice stays empty.
+    bool isEmpty = false;
+    a.setLut("No such LUT", &isEmpty);
+    EXPECT_TRUE(isEmpty);
+    EXPECT_TRUE(a.getVideoLUT()->getLutName().empty());
+    EXPECT_FALSE(a.getVideoLUT()->isValid());
+    a.getLut(&isEmpty);
+    EXPECT_TRUE(isEmpty);
 }
 
 }  // namespace
