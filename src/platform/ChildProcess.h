@@ -1,7 +1,7 @@
 #pragma once
 // A helper program run as a child process: started with posix_spawn from an absolute path and an
 // argument vector (never a shell), standard input and output on /dev/null, standard error through
-// a pipe that the owner polls. This stands in for the process launching of the spec's platform.
+// a pipe that the owner polls.
 //
 // One thread waits (waitForExit); any other thread may call terminate() meanwhile. A child that
 // has been reaped is never signalled, so a reused process id is safe.
