@@ -239,6 +239,9 @@ public:
     int lineOfPosition(int p) const;
     int linePosition(int line, int p) const;
     int _findLineForward(TextPointF point, int fromLine) const;
+    // The line a point falls on, searched forward, with its clamped character range; false, with
+    // the hit to report, when there is no such line or it holds no character.
+    bool _forwardLineRange(TextPointF local, int fromLine, int& line, int& first, int& last, TextHit& early) const;
     int _findLineBackward(TextPointF point, int fromLine) const;
     int _findLineAt(float y) const;
     int _compareLineBand(TextPointF point, const TextLine& line) const;

@@ -213,17 +213,31 @@ bool TextView::contains(TextPointF viewPoint) const {
     return p.x >= 0.0f && p.x <= frame_.width && p.y >= 0.0f && p.y <= frame_.height;
 }
 
-TextHit TextView::hitTest(TextPointF local, int fromLine) const {
+bool TextView::_forwardLineRange(TextPointF local, int fromLine, int& line, int& first, int& last,
+                                 TextHit& early) const {
     const int count = characterCount();
-    const int line = _findLineForward(local, fromLine);
+    line = _findLineForward(local, fromLine);
     if (line == NotFound) {
-        return {static_cast<int>(lines_.size()) - 1, count - 1};
+        early = {static_cast<int>(lines_.size()) - 1, count - 1};
+        return false;
     }
     const TextLine& l = lines_[static_cast<std::size_t>(line)];
-    const int first = std::min(l.first, count);
-    const int last = clampIndex(l.last);
+    first = std::min(l.first, count);
+    last = clampIndex(l.last);
     if (first > last) {
-        return {line, last};
+        early = {line, last};
+        return false;
+    }
+    return true;
+}
+
+TextHit TextView::hitTest(TextPointF local, int fromLine) const {
+    int line = 0;
+    int first = 0;
+    int last = 0;
+    TextHit early;
+    if (!_forwardLineRange(local, fromLine, line, first, last, early)) {
+        return early;
     }
     for (int j = first; j <= last; ++j) {
         const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
@@ -266,16 +280,12 @@ TextHit TextView::hitSelectStart(TextPointF local, int hintLine) const {
 }
 
 TextHit TextView::hitSelectEnd(TextPointF local, int fromLine) const {
-    const int count = characterCount();
-    const int line = _findLineForward(local, fromLine);
-    if (line == NotFound) {
-        return {static_cast<int>(lines_.size()) - 1, count - 1};
-    }
-    const TextLine& l = lines_[static_cast<std::size_t>(line)];
-    const int first = std::min(l.first, count);
-    const int last = clampIndex(l.last);
-    if (first > last) {
-        return {line, last};
+    int line = 0;
+    int first = 0;
+    int last = 0;
+    TextHit early;
+    if (!_forwardLineRange(local, fromLine, line, first, last, early)) {
+        return early;
     }
     for (int j = first; j <= last; ++j) {
         const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
