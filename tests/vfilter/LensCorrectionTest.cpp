@@ -13,6 +13,7 @@
 #include "PixelReference.h"
 #include "VfilterTestSupport.h"
 #include "gl/CVideoFilterMgr.h"
+#include "support/ScratchDir.h"
 #include "vfilter/CLensCorrection.h"
 
 namespace {
@@ -43,7 +44,7 @@ const char* const kFixtureTable = R"({
 class LensTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        prefix_ = std::string(FW_TEST_TMP_DIR) + "/lens_fixture";
+        prefix_ = scratch_.path();  // one tree per test: ctest runs them side by side
         std::filesystem::create_directories(prefix_ + "/share/framewick/Presets");
         std::ofstream(prefix_ + "/share/framewick/Presets/fisheye_cameras.json") << kFixtureTable;
         usePrefix(prefix_);
@@ -57,6 +58,7 @@ protected:
         CVideoFilterMgr::instance().setApplicationPaths(prefix + "/", prefix + "/share/framewick", prefix + "/data");
         CLensCorrection::unloadCameraTable();
     }
+    ScratchDir scratch_;
     std::string prefix_;
 };
 

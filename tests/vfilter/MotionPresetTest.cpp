@@ -9,6 +9,7 @@
 
 #include "CropperTestSupport.h"
 #include "gl/CVideoFilterMgr.h"
+#include "support/ScratchDir.h"
 #include "vfilter/CMotionPreset.h"
 
 namespace {
@@ -56,7 +57,7 @@ const NodeFile kNodeFiles[] = {
 class MotionPresets : public ::testing::Test {
 protected:
     void SetUp() override {
-        prefix_ = std::string(FW_TEST_TMP_DIR) + "/motion_fixture";
+        prefix_ = scratch_.path();  // one tree per test: ctest runs them side by side
         const std::string folder = prefix_ + "/share/framewick/Presets/MotionPresets";
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "/preset.json") << kCatalogue;
@@ -74,6 +75,7 @@ protected:
         CVideoFilterMgr::instance().setApplicationPaths(prefix + "/", prefix + "/share/framewick", prefix + "/data");
         CMotionPreset::unload();
     }
+    ScratchDir scratch_;
     std::string prefix_;
     CMotionPreset presets_;
 };
