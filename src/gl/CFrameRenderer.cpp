@@ -38,7 +38,7 @@ CFrameRenderer::CFrameRenderer(bool readBack, std::unique_ptr<IClipRenderChain> 
       mainFbo_(std::make_unique<FrameBufferObject>(this)),
       textFbo_(std::make_unique<FrameBufferObject>(this)),
       chain_(std::move(chain)),
-      subtitles_(std::make_shared<ISubtitleEntryPoints>()),
+      subtitles_(ISubtitleEntryPoints::installed()),
       readBack_(readBack) {
     if (!chain_) {
         if (ChainFactory factory = gChainFactory.load(); factory != nullptr) {
@@ -75,7 +75,7 @@ void CFrameRenderer::setDrawBackground(bool draw) {
 }
 
 void CFrameRenderer::setSubtitleEntryPoints(std::shared_ptr<ISubtitleEntryPoints> entryPoints) {
-    subtitles_ = entryPoints ? std::move(entryPoints) : std::make_shared<ISubtitleEntryPoints>();
+    subtitles_ = entryPoints ? std::move(entryPoints) : ISubtitleEntryPoints::installed();
 }
 
 VideoTexture* CFrameRenderer::getOutputTexture(FrameBufferObject** fbo) const {

@@ -1,6 +1,6 @@
 #pragma once
 // The subtitle library's drawing entry points as the renderer and the preview controls reach them.
-// Until the subtitle library is connected, the base answers as for an attribute that is no title:
+// Until the subtitle library installs its entry points, the base answers as for an attribute that is no title:
 // nothing drawn, not editable, a zero frame.
 
 #include <memory>
@@ -28,4 +28,9 @@ public:
     }
     virtual bool isEditable(const TextSource* /*source*/) { return false; }
     virtual SubtitleFrame getFrame(const TextSource* /*source*/, long long /*timeMs*/) { return {}; }
+
+    // The entry points that frame renderers start with: the subtitle library installs its own when
+    // it starts; the base until then. Never null.
+    static void install(std::shared_ptr<ISubtitleEntryPoints> entryPoints);
+    static std::shared_ptr<ISubtitleEntryPoints> installed();
 };

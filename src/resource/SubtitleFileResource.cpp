@@ -3,6 +3,20 @@
 #include "base/FileUtil.h"
 #include "resource/MediaFileResource.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<SubtitleFileResource::AttributeFactory> g_attributeFactory{nullptr};
+}  // namespace
+
+void SubtitleFileResource::SetAttributeFactory(AttributeFactory factory) {
+    g_attributeFactory.store(factory);
+}
+
+SubtitleFileResource::AttributeFactory SubtitleFileResource::GetAttributeFactory() {
+    return g_attributeFactory.load();
+}
+
 SubtitleFileResource::SubtitleFileResource(CApplication* application, MediaFileResource* mediaFile,
                                            const char* uuid)
     : EffectResource(uuid), application_(application), mediaFile_(mediaFile) {
@@ -29,7 +43,8 @@ double SubtitleFileResource::GetDuration() {
 }
 
 ObjectAttribute* SubtitleFileResource::GetAttribute() {
-    return nullptr;
+    const AttributeFactory factory = g_attributeFactory.load();
+    return factory != nullptr ? factory(this, GetPath()) : nullptr;
 }
 
 std::string SubtitleFileResource::GetPath() const {

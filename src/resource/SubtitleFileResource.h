@@ -24,8 +24,14 @@ public:
     // Unlike other effect-like resources, a subtitle file is unreferenced without blocks.
     bool IsUnreferenced() override { return Resource::IsUnreferenced(); }
     double GetDuration() override;
-    // The subtitle model's file attribute; null until that model can make one.
+    // The subtitle model's file attribute over GetPath() ("" without a media file), made by the
+    // installed factory (which runs its Init); null while no factory is installed or when it fails.
     ObjectAttribute* GetAttribute() override;
+
+    // Installed by the subtitle library, so that this library does not link it.
+    using AttributeFactory = ObjectAttribute* (*)(SubtitleFileResource* resource, const std::string& path);
+    static void SetAttributeFactory(AttributeFactory factory);
+    static AttributeFactory GetAttributeFactory();
 
     std::string GetPath() const;
     std::string GetRelativePath() const;

@@ -1,5 +1,19 @@
 #include "resource/SubtitleResource.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<SubtitleResource::AttributeFactory> g_attributeFactory{nullptr};
+}  // namespace
+
+void SubtitleResource::SetAttributeFactory(AttributeFactory factory) {
+    g_attributeFactory.store(factory);
+}
+
+SubtitleResource::AttributeFactory SubtitleResource::GetAttributeFactory() {
+    return g_attributeFactory.load();
+}
+
 SubtitleResource::SubtitleResource(CApplication* application, TextEffectConfig* config)
     : EffectResource(nullptr), config_(config), application_(application) {
     SetTypeName("SubtitleResource");
@@ -16,5 +30,6 @@ double SubtitleResource::GetDuration() {
 }
 
 ObjectAttribute* SubtitleResource::GetAttribute() {
-    return nullptr;
+    const AttributeFactory factory = g_attributeFactory.load();
+    return factory != nullptr ? factory(this, config_.get()) : nullptr;
 }

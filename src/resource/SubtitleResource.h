@@ -16,8 +16,14 @@ public:
 
     // The package's initial duration in seconds.
     double GetDuration() override;
-    // The subtitle model's attribute for this resource; null until that model can make one.
+    // The subtitle model's attribute for this resource, made by the installed factory (which runs
+    // its Init); null while no factory is installed or when the factory fails.
     ObjectAttribute* GetAttribute() override;
+
+    // Installed by the subtitle library, so that this library does not link it.
+    using AttributeFactory = ObjectAttribute* (*)(SubtitleResource* resource, const TextEffectConfig* config);
+    static void SetAttributeFactory(AttributeFactory factory);
+    static AttributeFactory GetAttributeFactory();
 
     const TextEffectConfig* GetConfig() const { return config_.get(); }
     CApplication* GetApplication() const { return application_; }

@@ -17,6 +17,7 @@
 #include "subtitle/AssJson.h"
 #include "subtitle/AssRenderer.h"
 #include "subtitle/LuaScriptSupport.h"
+#include "subtitle/SubDocumentProperty.h"
 #include "subtitle/SubtitleEditorLookup.h"
 #include "subtitle/TextDecoding.h"
 #include "text/FontConfig.h"
@@ -106,7 +107,7 @@ AssAttributeImpl::AssAttributeImpl(Resource* resource, std::string path)
     : _path(std::move(path)), _resource(resource), _end(5.0) {}
 
 AssAttributeImpl::AssAttributeImpl(const AssAttributeImpl& other) : SubtitleAttributeBase() {
-    std::lock_guard<std::mutex> lock(other.mutex_);
+    std::lock_guard<std::mutex> lock(*other.mutex_);
     copyFromLocked(other);  // no renderer yet, dirty, render size (-1, -1)
 }
 
@@ -117,7 +118,7 @@ AssAttributeImpl::~AssAttributeImpl() {
 }
 
 bool AssAttributeImpl::Init() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     return initLocked();
 }
 
@@ -182,12 +183,12 @@ bool AssAttributeImpl::initFromFile() {
 }
 
 double AssAttributeImpl::GetDuration() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     return _end - _start;
 }
 
 int AssAttributeImpl::Cut(double startDelta, double endDelta) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     _start += startDelta;
     _end += endDelta;
     return 1;
@@ -235,7 +236,7 @@ void AssAttributeImpl::CopyFrom(SubtitleAttributeBase* other) {
     if (source == nullptr || source == this) {
         return;
     }
-    std::scoped_lock lock(mutex_, source->mutex_);
+    std::scoped_lock lock(*mutex_, *source->mutex_);
     copyFromLocked(*source);
 }
 
@@ -254,7 +255,7 @@ void* AssAttributeImpl::GetUI() {
 }
 
 rapidjson::Value AssAttributeImpl::Serialization(rapidjson::Document& document) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     auto& allocator = document.GetAllocator();
     rapidjson::Value object = _document ? morvanta::ass::DocumentToJson(_document, allocator)
                                         : rapidjson::Value(rapidjson::kObjectType);
@@ -280,7 +281,7 @@ int AssAttributeImpl::Deserialization(const rapidjson::Value& object) {
         FW_LOG(LOG_ERROR, "subtitle attribute: the saved document cannot be read");
         return -1;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     _document = document;
     _start = start;
     _end = end;
@@ -289,7 +290,7 @@ int AssAttributeImpl::Deserialization(const rapidjson::Value& object) {
 }
 
 void AssAttributeImpl::resetDialogue(int index) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     AssDocument kept = _document;
     initLocked();
     const AssDocument fresh = _document;
@@ -329,7 +330,7 @@ void AssAttributeImpl::buildFrame() {
 int AssAttributeImpl::render(RendererPriv** slot, int framebuffer, std::uint64_t timeMs,
                              const SubtitleRenderSize& size) {
     // Held for the whole frame: the image list lives in the renderer until its next render.
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     const AssSize canvas{size.canvasWidth, size.canvasHeight};
     if (_attribute != nullptr && _attribute->forceWidth > 0 && _attribute->forceHeight > 0) {
         _renderSize = {_attribute->forceWidth, _attribute->forceHeight};
@@ -375,7 +376,7 @@ void AssAttributeImpl::clearRenderer() {
 }
 
 std::u16string AssAttributeImpl::currentContent() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(*mutex_);
     std::u16string content;
     if (!_document) {
         return content;
@@ -385,4 +386,8 @@ std::u16string AssAttributeImpl::currentContent() {
         content += dialogue.Text();
     }
     return content;
+}
+
+ISubDocumentProperty* AssAttributeImpl::documentProperty() {
+    return CreateSubDocumentProperty(document(), mutex_);
 }

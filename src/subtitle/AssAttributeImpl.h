@@ -6,8 +6,8 @@
 //
 // Threads: render runs on the player's drawing thread with its GL context current; editing runs on
 // the main thread. Every editing path and render take the attribute's mutex, so a frame build never
-// reads a document being replaced; the dirty flag is atomic. Callers that edit the document through
-// a property object hold documentLock() while they do.
+// reads a document being replaced; the dirty flag is atomic. The property objects of the document
+// take the same mutex for every read and write.
 
 #include <atomic>
 #include <cstdint>
@@ -56,10 +56,12 @@ public:
     int render(RendererPriv** slot, int framebuffer, std::uint64_t timeMs, const SubtitleRenderSize& size) override;
     void clearRenderer() override;
     std::u16string currentContent() override;
+    // A new property object over the current document (empty before Init); the caller owns it.
+    ISubDocumentProperty* documentProperty() override;
 
     // A handle on the current document (null before Init).
     morvanta::ass::AssDocument document() const { return lockedCopy(_document); }
-    std::unique_lock<std::mutex> documentLock() { return std::unique_lock<std::mutex>(mutex_); }
+    std::unique_lock<std::mutex> documentLock() { return std::unique_lock<std::mutex>(*mutex_); }
     morvanta::ass::AssSize renderSize() const { return lockedCopy(_renderSize); }
     double startSec() const { return lockedCopy(_start); }
     double endSec() const { return lockedCopy(_end); }
@@ -70,7 +72,7 @@ public:
 private:
     template <class T>
     T lockedCopy(const T& member) const {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(*mutex_);
         return member;
     }
     bool initLocked();
@@ -88,6 +90,7 @@ private:
     morvanta::ass::AssSize _renderSize{-1, -1};
     double _start = 0.0;
     double _end = 0.0;
-    mutable std::mutex mutex_;
+    // Shared with the property objects, which may outlive the attribute.
+    std::shared_ptr<std::mutex> mutex_ = std::make_shared<std::mutex>();
     std::atomic<std::uint64_t> lastRenderTimeMs_{0};
 };

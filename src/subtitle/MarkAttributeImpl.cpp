@@ -14,6 +14,7 @@
 #include "resource/TextEffectConfig.h"
 #include "resource/TextEffectResource.h"
 #include "resource/TitleResource.h"
+#include "subtitle/MarkProperty.h"
 #include "subtitle/SubtitleEditorLookup.h"
 #include "text/LocalFontDB.h"
 #include "text/MarkRenderer.h"
@@ -531,6 +532,22 @@ void MarkAttributeImpl::edit(const std::function<void(TextView&)>& step) {
     for (const auto& callback : callbacks) {
         callback();
     }
+}
+
+bool MarkAttributeImpl::withTextView(const TextView* expected, const std::function<void(TextView&)>& step) {
+    bool done = false;
+    edit([&](TextView& view) {
+        if (&view == expected) {
+            step(view);
+            done = true;
+        }
+    });
+    return done;
+}
+
+IMarkProperty* MarkAttributeImpl::markProperty() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return CreateMarkProperty(this, _textView.get());
 }
 
 void MarkAttributeImpl::setEditing(bool editing) {

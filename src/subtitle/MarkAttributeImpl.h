@@ -9,7 +9,7 @@
 //
 // Threads: editing runs on the main thread, render on the player's drawing thread. Both take the
 // attribute's mutex; the text view's callbacks run after it is released. Property interfaces that
-// reach the text view directly hold lock() while they do.
+// reach the text view go through withTextView.
 
 #include <array>
 #include <cstdint>
@@ -66,6 +66,8 @@ public:
     SubtitleFrame frame() override;
     void setZoomFrame(SubtitleRect rect, int phase, float* scaleX, float* scaleY) override;
     int propertyType() override { return 2; }
+    // A new property object over the current text box; the caller owns it.
+    IMarkProperty* markProperty() override;
     int render(RendererPriv** slot, int framebuffer, std::uint64_t timeMs, const SubtitleRenderSize& size) override;
     void clearRenderer() override;
     std::u16string currentContent() override;
@@ -82,6 +84,9 @@ public:
     // Reads a title object (template: "ffn" holds family names); 0, or -1 for a damaged object.
     int fromJson(const rapidjson::Value& object, bool isTemplate);
 
+    // Runs a step on the text box under the lock, with the box's callbacks after the lock is
+    // released; false (nothing run) when `expected` is no longer the title's text box.
+    bool withTextView(const TextView* expected, const std::function<void(TextView&)>& step);
     // The attribute's lock, for callers that use textView() directly; null before Init.
     std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
     TextView* textView() { return _textView.get(); }

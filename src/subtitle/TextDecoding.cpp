@@ -31,6 +31,51 @@ std::string guessCharset(const char* bytes, std::size_t length) {
     return name != nullptr ? std::string(name) : std::string();
 }
 
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or code points past U+10FFFF).
+bool isValidUtf8(const unsigned char* p, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        std::size_t extra = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= n) {
+            return false;  // cut sequence
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        const bool overlongOrSurrogate = extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF));
+        if (overlongOrSurrogate || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
+            return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool hasUtf8Bom(const char* bytes, std::size_t length) {
+    return length >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF && static_cast<unsigned char>(bytes[1]) == 0xBB &&
+           static_cast<unsigned char>(bytes[2]) == 0xBF;
+}
+
 bool isUtf8Name(const std::string& name) {
     return strcasecmp(name.c_str(), "utf8") == 0 || strcasecmp(name.c_str(), "utf-8") == 0;
 }
@@ -209,6 +254,11 @@ std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* s
     if (bytes == nullptr || length == 0) {
         *status = 1;
         return {};
+    }
+    if (hasUtf8Bom(bytes, length) &&
+        !isValidUtf8(reinterpret_cast<const unsigned char*>(bytes) + 3, length - 3)) {
+        // A UTF-8 mark in front of text of another character set: the text decides.
+        return convert_buffer_to_utf8(bytes + 3, length - 3, status);
     }
     const std::string charset = guessCharset(bytes, length);
     if (charset.empty()) {

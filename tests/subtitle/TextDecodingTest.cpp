@@ -39,6 +39,7 @@ TEST(TextDecodingTest, SubtitlesInCommonCharacterSetsDecodeToUtf8WithoutAMark) {
         {"GB18030", fwtest::EncodeAs(kChinese, "GB18030"), kChinese},
         {"UTF-16LE with mark", fwtest::EncodeAs("\uFEFF" + kChinese, "UTF-16LE"), kChinese},
         {"UTF-8 with mark", kBom + kJapanese, kJapanese},
+        {"CP1251 behind a UTF-8 mark", kBom + fwtest::EncodeAs(kRussian, "CP1251"), kRussian},
         {"ASCII", "1\n00:00:01,000 --> 00:00:02,000\nplain text\n", "1\n00:00:01,000 --> 00:00:02,000\nplain text\n"},
     };
     for (const DecodeCase& c : cases) {
