@@ -1,7 +1,7 @@
 #pragma once
 // The subtitle library's drawing entry points as the renderer and the preview controls reach them.
-// Until the subtitle library installs its entry points, the base answers as for an attribute that is no title:
-// nothing drawn, not editable, a zero frame.
+// Until the subtitle library installs its entry points, the base answers as for an attribute that
+// is no title: nothing drawn, not editable, a zero frame.
 
 #include <memory>
 

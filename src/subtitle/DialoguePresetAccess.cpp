@@ -17,7 +17,8 @@ bool inList(int index) {
 
 }  // namespace
 
-int LoadDialoguePresets(const std::string& folder, const std::function<void(int, int, const char*)>& progress) {
+int LoadDialoguePresets(const std::string& folder,
+                        const std::function<void(int, int, const char*)>& progress) {
     return ass::dialogue_preset_load(folder, progress);
 }
 

@@ -13,7 +13,8 @@
 class ISubDialogueProperty;
 
 // Reads a preset folder; the number of folder entries seen. progress(index, -1, file name).
-int LoadDialoguePresets(const std::string& folder, const std::function<void(int, int, const char*)>& progress);
+int LoadDialoguePresets(const std::string& folder,
+                        const std::function<void(int, int, const char*)>& progress);
 int DialoguePresetCount();
 std::optional<std::string> DialoguePresetName(int index);
 std::optional<std::string> DialoguePresetPath(int index);

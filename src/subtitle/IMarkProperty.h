@@ -64,7 +64,8 @@ public:
     // Each replaces the text box's previous callback of its kind.
     virtual void setSelectRangeCallback(std::function<void(int start, int length)> callback) = 0;
     virtual void setCursorPosCallback(std::function<void(int position)> callback) = 0;
-    virtual void setTextChangedCallback(std::function<void(const std::u32string& text, int change)> callback) = 0;
+    virtual void setTextChangedCallback(
+        std::function<void(const std::u32string& text, int change)> callback) = 0;
     virtual void setMouseEventCallback(std::function<void(int phase, bool confirm)> callback) = 0;
     virtual void setSelectRange(int start, int length) = 0;
     virtual void setCursorPos(int index) = 0;

@@ -43,19 +43,19 @@ private:
 };
 
 // One getter and one setter over a field of the dialogue record.
-#define FW_DIALOGUE_FIELD(Type, Getter, Setter, Field)                                   \
-    Type Getter() override {                                                             \
-        return record_.read<Type>([](const DialogueData& d) { return d.Field; });        \
-    }                                                                                    \
-    void Setter(Type value) override {                                                   \
-        record_.write([&value](DialogueData& d) { d.Field = value; });                   \
+#define FW_DIALOGUE_FIELD(Type, Getter, Setter, Field)                            \
+    Type Getter() override {                                                      \
+        return record_.read<Type>([](const DialogueData& d) { return d.Field; }); \
+    }                                                                             \
+    void Setter(Type value) override {                                            \
+        record_.write([&value](DialogueData& d) { d.Field = value; });            \
     }
-#define FW_DIALOGUE_TEXT_FIELD(Type, Getter, Setter, Field)                              \
-    Type Getter() override {                                                             \
-        return record_.read<Type>([](const DialogueData& d) { return d.Field; });        \
-    }                                                                                    \
-    void Setter(const Type& value) override {                                            \
-        record_.write([&value](DialogueData& d) { d.Field = value; });                   \
+#define FW_DIALOGUE_TEXT_FIELD(Type, Getter, Setter, Field)                       \
+    Type Getter() override {                                                      \
+        return record_.read<Type>([](const DialogueData& d) { return d.Field; }); \
+    }                                                                             \
+    void Setter(const Type& value) override {                                     \
+        record_.write([&value](DialogueData& d) { d.Field = value; });            \
     }
 
 class _SubDialogueProperty : public ISubDialogueProperty {
@@ -174,12 +174,12 @@ private:
 #undef FW_DIALOGUE_FIELD
 #undef FW_DIALOGUE_TEXT_FIELD
 
-#define FW_STYLE_FIELD(Type, Getter, Setter, Field)                                 \
-    Type Getter() override {                                                        \
-        return record_.read<Type>([](const StyleData& s) { return s.Field; });      \
-    }                                                                               \
-    void Setter(Type value) override {                                              \
-        record_.write([&value](StyleData& s) { s.Field = value; });                 \
+#define FW_STYLE_FIELD(Type, Getter, Setter, Field)                            \
+    Type Getter() override {                                                   \
+        return record_.read<Type>([](const StyleData& s) { return s.Field; }); \
+    }                                                                          \
+    void Setter(Type value) override {                                         \
+        record_.write([&value](StyleData& s) { s.Field = value; });            \
     }
 
 class _SubStyleProperty : public ISubStyleProperty {
@@ -215,14 +215,16 @@ public:
         : record_(std::move(document), std::move(lock)) {}
 
     std::pair<std::int32_t, std::int32_t> size() override {
-        return record_.read<std::pair<std::int32_t, std::int32_t>>(
-            [](const morvanta::ass::DocumentData& d) { return std::make_pair(d.playSize.width, d.playSize.height); });
+        return record_.read<std::pair<std::int32_t, std::int32_t>>([](const morvanta::ass::DocumentData& d) {
+            return std::make_pair(d.playSize.width, d.playSize.height);
+        });
     }
     void setSize(std::int32_t width, std::int32_t height) override {
         record_.write([=](morvanta::ass::DocumentData& d) { d.playSize = {width, height}; });
     }
     int nbDialog() override {
-        return record_.read<int>([](const morvanta::ass::DocumentData& d) { return static_cast<int>(d.dialogues.size()); });
+        return record_.read<int>(
+            [](const morvanta::ass::DocumentData& d) { return static_cast<int>(d.dialogues.size()); });
     }
     void applyStyle(ISubDialogueProperty* dialogue, bool withTransform) override {
         const AssDialogue source = DialogueOfProperty(dialogue);
@@ -295,7 +297,8 @@ private:
 
 }  // namespace
 
-ISubDocumentProperty* CreateSubDocumentProperty(const AssDocument& document, std::shared_ptr<std::mutex> lock) {
+ISubDocumentProperty* CreateSubDocumentProperty(const AssDocument& document,
+                                                std::shared_ptr<std::mutex> lock) {
     return new _SubDocumentProperty(document, std::move(lock));
 }
 

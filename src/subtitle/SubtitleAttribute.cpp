@@ -13,7 +13,8 @@ namespace {
 // A rotation change smaller than this is rounding, not an edit.
 constexpr float kAngleEpsilon = 0.0002f;
 
-std::unique_ptr<SubtitleAttributeBase> makeImplementation(SubtitleResource* resource, const TextEffectConfig* config) {
+std::unique_ptr<SubtitleAttributeBase> makeImplementation(SubtitleResource* resource,
+                                                          const TextEffectConfig* config) {
     if (config != nullptr && config->IsEditor()) {
         return std::make_unique<MarkAttributeImpl>(resource, config);
     }
@@ -28,7 +29,8 @@ SubtitleAttribute::SubtitleAttribute(SubtitleResource* resource, const TextEffec
 SubtitleAttribute::SubtitleAttribute(Resource* resource, const std::string& path)
     : ObjectAttribute(resource), impl_(std::make_unique<AssAttributeImpl>(resource, path)) {}
 
-SubtitleAttribute::SubtitleAttribute(Resource* resource, std::unique_ptr<SubtitleAttributeBase> implementation)
+SubtitleAttribute::SubtitleAttribute(Resource* resource,
+                                     std::unique_ptr<SubtitleAttributeBase> implementation)
     : ObjectAttribute(resource), impl_(std::move(implementation)) {}
 
 SubtitleAttribute::SubtitleAttribute(const SubtitleAttribute& other)
@@ -121,7 +123,8 @@ void SubtitleAttribute::setAngleNotify(float degrees) {
 std::pair<float, float> SubtitleAttribute::setZoomFrame(const float* rect, int phase) {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
-    const SubtitleRect r = rect != nullptr ? SubtitleRect{rect[0], rect[1], rect[2], rect[3]} : SubtitleRect{};
+    const SubtitleRect r =
+        rect != nullptr ? SubtitleRect{rect[0], rect[1], rect[2], rect[3]} : SubtitleRect{};
     impl_->setZoomFrame(r, phase, &scaleX, &scaleY);
     return {scaleX, scaleY};
 }

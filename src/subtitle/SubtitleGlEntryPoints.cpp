@@ -35,17 +35,17 @@ ObjectAttribute* attributeOf(const TextSource* source) {
 
 class SubtitleGlEntryPoints : public ISubtitleEntryPoints {
 public:
-    int rendering(std::unique_ptr<IPainterTextRenderer>& assSlot, std::unique_ptr<IPainterTextRenderer>& titleSlot,
-                  const TextSource* source, int /*flags*/, long long timeMs, int width, int height, int canvasWidth,
-                  int canvasHeight) override {
+    int rendering(std::unique_ptr<IPainterTextRenderer>& assSlot,
+                  std::unique_ptr<IPainterTextRenderer>& titleSlot, const TextSource* source, int /*flags*/,
+                  long long timeMs, int width, int height, int canvasWidth, int canvasHeight) override {
         ObjectAttribute* attribute = attributeOf(source);
         if (attribute == nullptr) {
             return 0;
         }
         const auto ms = timeMs > 0 ? static_cast<std::uint64_t>(timeMs) : 0u;
         // The renderer has bound its text target: draw into the bound framebuffer.
-        return SubtitleRenderingSized(slotOf(assSlot), slotOf(titleSlot), attribute, 0, ms, width, height, canvasWidth,
-                                      canvasHeight);
+        return SubtitleRenderingSized(slotOf(assSlot), slotOf(titleSlot), attribute, 0, ms, width, height,
+                                      canvasWidth, canvasHeight);
     }
     bool isEditable(const TextSource* source) override { return SubtitleIsEditable(attributeOf(source)); }
     SubtitleFrame getFrame(const TextSource* source, long long /*timeMs*/) override {

@@ -19,7 +19,8 @@ SubtitleAttribute* subtitleOf(ObjectAttribute* attribute) {
 SubtitleAttribute* requireSubtitle(ObjectAttribute* attribute, const char* entry) {
     SubtitleAttribute* subtitle = subtitleOf(attribute);
     if (subtitle == nullptr) {
-        FW_LOG(LOG_ERROR, "%s: %s is not a subtitle attribute", entry, attribute == nullptr ? "null" : "the attribute");
+        FW_LOG(LOG_ERROR, "%s: %s is not a subtitle attribute", entry,
+               attribute == nullptr ? "null" : "the attribute");
     }
     return subtitle;
 }
@@ -55,8 +56,8 @@ ObjectAttribute* CreateSubtitleFileAttribute(Resource* resource, const std::stri
     return initialised(std::make_unique<SubtitleAttribute>(resource, path));
 }
 
-int SubtitleRendering(RendererPriv** assSlot, RendererPriv** titleSlot, ObjectAttribute* attribute, int framebuffer,
-                      std::uint64_t timeMs, const SubtitleRenderSize* size) {
+int SubtitleRendering(RendererPriv** assSlot, RendererPriv** titleSlot, ObjectAttribute* attribute,
+                      int framebuffer, std::uint64_t timeMs, const SubtitleRenderSize* size) {
     SubtitleAttribute* subtitle = subtitleOf(attribute);
     if (subtitle == nullptr || size == nullptr) {
         return 0;
@@ -106,16 +107,24 @@ void SubtitleMoveCursor(ObjectAttribute* attribute, int direction) {
     }
 }
 
-void SubtitleMouseEvent(ObjectAttribute* attribute, int phase, const float* point, bool editing, bool confirm) {
+void SubtitleMouseEvent(ObjectAttribute* attribute, int phase, const float* point, bool editing,
+                        bool confirm) {
     SubtitleAttribute* subtitle = subtitleOf(attribute);
     if (subtitle == nullptr || point == nullptr) {
         return;
     }
     switch (phase) {
-        case 0: subtitle->mouseDown(point, editing); break;
-        case 1: subtitle->mouseDragged(point, editing); break;
-        case 2: subtitle->mouseUp(point, editing, confirm); break;
-        default: break;
+        case 0:
+            subtitle->mouseDown(point, editing);
+            break;
+        case 1:
+            subtitle->mouseDragged(point, editing);
+            break;
+        case 2:
+            subtitle->mouseUp(point, editing, confirm);
+            break;
+        default:
+            break;
     }
 }
 

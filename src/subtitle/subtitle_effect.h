@@ -31,8 +31,8 @@ ObjectAttribute* CreateSubtitleFileAttribute(Resource* resource, const std::stri
 
 // Draws the attribute at timeMs (from the clip's start) into `framebuffer` (0: the bound target)
 // with the caller's renderer slot of its kind; the render's result (1: refresh the preview).
-int SubtitleRendering(RendererPriv** assSlot, RendererPriv** titleSlot, ObjectAttribute* attribute, int framebuffer,
-                      std::uint64_t timeMs, const SubtitleRenderSize* size);
+int SubtitleRendering(RendererPriv** assSlot, RendererPriv** titleSlot, ObjectAttribute* attribute,
+                      int framebuffer, std::uint64_t timeMs, const SubtitleRenderSize* size);
 void SubtitleReleaseGLResources(ObjectAttribute* attribute);
 bool SubtitleIsEditable(ObjectAttribute* attribute);
 void SubtitleBeginEditing(ObjectAttribute* attribute);
@@ -43,7 +43,8 @@ void SubtitleDeleteText(ObjectAttribute* attribute, bool backward);
 // 0 left, 1 right, 2 up, 3 down.
 void SubtitleMoveCursor(ObjectAttribute* attribute, int direction);
 // phase 0 press, 1 drag, 2 release (with confirm); point: x, y in fractions of the target.
-void SubtitleMouseEvent(ObjectAttribute* attribute, int phase, const float* point, bool editing, bool confirm);
+void SubtitleMouseEvent(ObjectAttribute* attribute, int phase, const float* point, bool editing,
+                        bool confirm);
 SubtitleFrame SubtitleGetFrame(ObjectAttribute* attribute);
 void SubtitleSetFrame(ObjectAttribute* attribute, const SubtitleFrame* frame);
 // rect: x, y, width, height; phase 0 begin, 1 update, 2 end.

@@ -26,7 +26,8 @@ using fwtest::TitleSpec;
 
 namespace {
 
-const char* const kSrt = "1\n00:00:01,000 --> 00:00:02,500\nFirst line\n\n2\n00:00:03,000 --> 00:00:04,000\nSecond\n";
+const char* const kSrt =
+    "1\n00:00:01,000 --> 00:00:02,500\nFirst line\n\n2\n00:00:03,000 --> 00:00:04,000\nSecond\n";
 
 // An implementation whose trim result and rotation the test chooses.
 class ScriptedImpl : public SubtitleAttributeBase {
@@ -40,7 +41,9 @@ public:
     SubtitleAttributeBase* Clone() override { return new ScriptedImpl(*this); }
     void CopyFrom(SubtitleAttributeBase*) override {}
     void* GetUI() override { return nullptr; }
-    rapidjson::Value Serialization(rapidjson::Document&) override { return rapidjson::Value(rapidjson::kObjectType); }
+    rapidjson::Value Serialization(rapidjson::Document&) override {
+        return rapidjson::Value(rapidjson::kObjectType);
+    }
     int Deserialization(const rapidjson::Value&) override { return 0; }
     bool CanDrag() override { return false; }
 
@@ -88,8 +91,10 @@ TEST(SubtitleAttribute, OnlyATitlesRotationChangeNotifies) {
     ScratchDir textDir;
     const auto titlePackage = MakePackage(dir, TitleSpec());
     const auto textPackage = MakePackage(textDir, PackageSpec{});
-    std::unique_ptr<ObjectAttribute> title(CreateSubtitleAttribute(titlePackage.get(), titlePackage->GetConfig()));
-    std::unique_ptr<ObjectAttribute> text(CreateSubtitleAttribute(textPackage.get(), textPackage->GetConfig()));
+    std::unique_ptr<ObjectAttribute> title(
+        CreateSubtitleAttribute(titlePackage.get(), titlePackage->GetConfig()));
+    std::unique_ptr<ObjectAttribute> text(
+        CreateSubtitleAttribute(textPackage.get(), textPackage->GetConfig()));
     ASSERT_NE(title, nullptr);
     ASSERT_NE(text, nullptr);
 
@@ -126,7 +131,8 @@ TEST(SubtitleAttribute, CloneHasListenerRecordsOfItsOwn) {
     ScratchDir fileDir;
     const auto titlePackage = MakePackage(dir, TitleSpec());
     auto fileResource = ProbedSubtitleFile(fileDir);
-    std::unique_ptr<ObjectAttribute> title(CreateSubtitleAttribute(titlePackage.get(), titlePackage->GetConfig()));
+    std::unique_ptr<ObjectAttribute> title(
+        CreateSubtitleAttribute(titlePackage.get(), titlePackage->GetConfig()));
     std::unique_ptr<ObjectAttribute> file(FileAttribute(fileDir, fileResource.get()));
     for (ObjectAttribute* source : {title.get(), file.get()}) {
         ASSERT_NE(source, nullptr);
@@ -176,7 +182,8 @@ TEST(SubtitleFactories, KindFollowsThePackageType) {
         PackageSpec spec = std::string(c.type) == "editor" ? TitleSpec() : PackageSpec{};
         spec.type = c.type;
         const auto package = MakePackage(dir, spec);
-        std::unique_ptr<ObjectAttribute> attribute(CreateSubtitleAttribute(package.get(), package->GetConfig()));
+        std::unique_ptr<ObjectAttribute> attribute(
+            CreateSubtitleAttribute(package.get(), package->GetConfig()));
         ASSERT_NE(attribute, nullptr);
         EXPECT_EQ(SubtitleGetPropertyType(attribute.get()), c.propertyType);
         const bool title = c.propertyType == 2;

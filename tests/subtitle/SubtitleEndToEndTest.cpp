@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <rapidjson/document.h>
 
 #include <atomic>
@@ -119,8 +118,8 @@ TEST_F(SubtitleEndToEndTest, SubtitleFileEditedThroughItsProperties) {
     std::unique_ptr<ISubDialogueProperty> reopenedFirst(reopenedDocument->getDialogProperty(0));
     EXPECT_EQ(reopenedFirst->fillColor(), 0xFFFF0000u);
     auto* holder = static_cast<SubtitleAttribute*>(reopened.get());
-    ASSERT_TRUE(morvanta::ass::document_export(static_cast<AssAttributeImpl*>(holder->implementation())->document(),
-                                               exported));
+    ASSERT_TRUE(morvanta::ass::document_export(
+        static_cast<AssAttributeImpl*>(holder->implementation())->document(), exported));
     const morvanta::ass::AssDocument read = morvanta::ass::AssDocument::fromFile(exported);
     ASSERT_TRUE(read);
     ASSERT_EQ(read.dialogueCount(), 2);

@@ -39,8 +39,9 @@ end
 inline std::string TitleTemplate() {
     std::string chars;
     for (const char* c : {"72", "105"}) {
-        chars += std::string(chars.empty() ? "" : ",") + R"({"char":)" + c +
-                 R"(,"ffn":"Liberation Sans","fsize":48,"fcolor":4294967295,"bs":1,"bc":4278190080,"bb":2,"st":3,"ss":4,"sc":4278190335,"sb":5})";
+        chars +=
+            std::string(chars.empty() ? "" : ",") + R"({"char":)" + c +
+            R"(,"ffn":"Liberation Sans","fsize":48,"fcolor":4294967295,"bs":1,"bc":4278190080,"bb":2,"st":3,"ss":4,"sc":4278190335,"sb":5})";
     }
     return std::string(R"({"type":"editor","fragments":{"scale2":1.0,"chars":[)") + chars +
            R"(],"lineSpace":3,"charSpace":1,"align":2,"angle":0.0,"x":0.25,"y":0.25,"w":0.5,"h":0.5,)"
@@ -86,7 +87,9 @@ inline PackageSpec TitleSpec(int initdurMs = 5000) {
 // Records the change codes an attribute's listener receives, per listener.
 struct ListenerLog {
     std::vector<std::uint64_t> codes;
-    static void Callback(void* user, std::uint64_t code) { static_cast<ListenerLog*>(user)->codes.push_back(code); }
+    static void Callback(void* user, std::uint64_t code) {
+        static_cast<ListenerLog*>(user)->codes.push_back(code);
+    }
 };
 
 // Pixels with ink (alpha > 0) of a target, and the rows (counted from the top) that have ink.

@@ -7,8 +7,8 @@
 
 #include "attr/CMediaAttribute.h"
 #include "effectapi/IItemVideoEffect.h"
-#include "subtitle/ISubDocumentProperty.h"
 #include "subtitle/IMarkProperty.h"
+#include "subtitle/ISubDocumentProperty.h"
 #include "subtitle/SubtitleEntryFixtures.h"
 #include "subtitle/subtitle_effect.h"
 #include "support/LogCapture.h"
@@ -69,7 +69,8 @@ TEST(SubtitleEntryPoints, NullAndForeignAttributesGetNeutralAnswers) {
          [&](ObjectAttribute* a) {
              RendererPriv* ass = nullptr;
              RendererPriv* title = nullptr;
-             return SubtitleRendering(&ass, &title, a, 0, 1000, &size) == 0 && ass == nullptr && title == nullptr;
+             return SubtitleRendering(&ass, &title, a, 0, 1000, &size) == 0 && ass == nullptr &&
+                    title == nullptr;
          }},
         {"SubtitleIsEditable", [](ObjectAttribute* a) { return !SubtitleIsEditable(a); }},
         {"SubtitleGetFrame", [](ObjectAttribute* a) { return IsZero(SubtitleGetFrame(a)); }},
@@ -79,7 +80,8 @@ TEST(SubtitleEntryPoints, NullAndForeignAttributesGetNeutralAnswers) {
                     SubtitleSetZoomFrame(a, rect, 1) == std::make_pair(1.0f, 1.0f);
          }},
         {"SubtitleGetPropertyType", [](ObjectAttribute* a) { return SubtitleGetPropertyType(a) == 0; }},
-        {"SubtitleGetDocumentProperty", [](ObjectAttribute* a) { return SubtitleGetDocumentProperty(a) == nullptr; }},
+        {"SubtitleGetDocumentProperty",
+         [](ObjectAttribute* a) { return SubtitleGetDocumentProperty(a) == nullptr; }},
         {"SubtitleGetMarkProperty", [](ObjectAttribute* a) { return SubtitleGetMarkProperty(a) == nullptr; }},
         {"SubtitleCurrentContent", [](ObjectAttribute* a) { return SubtitleCurrentContent(a).empty(); }},
         {"SubtitleHitTestFrame",
@@ -110,10 +112,12 @@ TEST(SubtitleEntryPoints, NullAndForeignAttributesGetNeutralAnswers) {
              return true;
          }},
     };
-    for (ObjectAttribute* attribute : {static_cast<ObjectAttribute*>(nullptr), static_cast<ObjectAttribute*>(media.get()),
-                                       static_cast<ObjectAttribute*>(&effect)}) {
+    for (ObjectAttribute* attribute :
+         {static_cast<ObjectAttribute*>(nullptr), static_cast<ObjectAttribute*>(media.get()),
+          static_cast<ObjectAttribute*>(&effect)}) {
         for (const Entry& entry : entries) {
-            EXPECT_TRUE(entry.neutral(attribute)) << entry.name << " on " << (attribute == nullptr ? "null" : "foreign");
+            EXPECT_TRUE(entry.neutral(attribute))
+                << entry.name << " on " << (attribute == nullptr ? "null" : "foreign");
         }
     }
     // Nothing reached the foreign attributes' listeners.
@@ -133,7 +137,8 @@ TEST(SubtitleEntryPoints, PropertyEntriesLogAStaleOrForeignAttribute) {
         {"SubtitleGetMarkProperty", [](ObjectAttribute* a) { (void)SubtitleGetMarkProperty(a); }},
     };
     for (const Entry& entry : entries) {
-        for (ObjectAttribute* attribute : {static_cast<ObjectAttribute*>(nullptr), static_cast<ObjectAttribute*>(&effect)}) {
+        for (ObjectAttribute* attribute :
+             {static_cast<ObjectAttribute*>(nullptr), static_cast<ObjectAttribute*>(&effect)}) {
             LogCapture log;
             entry.call(attribute);
             EXPECT_TRUE(log.Has(LOG_ERROR, entry.name)) << entry.name;

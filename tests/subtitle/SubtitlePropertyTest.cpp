@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,11 +31,14 @@ namespace {
 // Three dialogues over the styles "Title" and "DEFAULT"; the third names a style that is missing.
 const char* const kAss =
     "[Script Info]\nScriptType: v4.00+\nPlayResX: 1920\nPlayResY: 1080\n\n[V4+ Styles]\n"
-    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+    "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+    "Italic, "
     "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
     "MarginR, MarginV, Encoding\n"
-    "Style: Title,Serif Face,40,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,10,10,10,1\n"
-    "Style: DEFAULT,Sans Face,30,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,10,10,10,1\n"
+    "Style: Title,Serif "
+    "Face,40,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,10,10,10,1\n"
+    "Style: DEFAULT,Sans "
+    "Face,30,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,10,10,10,1\n"
     "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
     "Dialogue: 0,0:00:01.00,0:00:02.00,Title,,0,0,0,,One\n"
     "Dialogue: 0,0:00:02.00,0:00:03.00,title,,0,0,0,,Two\n"
@@ -177,7 +180,8 @@ TEST(SubDialogueProperty, PanelValuesMapToTheRecord) {
     d->setPosY(0.25);
     EXPECT_DOUBLE_EQ(ass.document().dialogue(0).extra().posY, 0.75);
     EXPECT_DOUBLE_EQ(d->posY(), 0.25);
-    for (const auto& [value, stored] : {std::pair{150.0, 100.0}, std::pair{-3.0, 0.0}, std::pair{42.5, 42.5}}) {
+    for (const auto& [value, stored] :
+         {std::pair{150.0, 100.0}, std::pair{-3.0, 0.0}, std::pair{42.5, 42.5}}) {
         d->setTextSpace(value);
         EXPECT_DOUBLE_EQ(ass.document().dialogue(0).extra().textSpace, stored) << value;
     }
@@ -260,7 +264,9 @@ TEST(SubDocumentProperty, DialoguesAndStylesByIdentityAndName) {
     }
     auto lock = std::make_shared<std::mutex>();
     std::unique_ptr<ISubDocumentProperty> property(CreateSubDocumentProperty(styled, lock));
-    const auto dialogue = [&](int i) { return std::unique_ptr<ISubDialogueProperty>(property->getDialogProperty(i)); };
+    const auto dialogue = [&](int i) {
+        return std::unique_ptr<ISubDialogueProperty>(property->getDialogProperty(i));
+    };
     EXPECT_EQ(property->nbDialog(), 3);
     EXPECT_EQ(property->size(), std::make_pair(1920, 1080));
     const auto third = dialogue(2);
@@ -330,7 +336,8 @@ TEST(DialoguePresetAccess, SaveApplyAndRemoveThroughDialogueProperties) {
         R"("cmg_e":4278190335,"cmg_op":100,"cmg_a":0,"bd_st":false,"bd_c":4278190080,"bd_s":0,"bd_op":100,"bd_b":0,)"
         R"("sd_st":false,"sd_t":0,"sd_c":4278190080,"sd_op":100,"sd_d":0,"thumb":""})"));
     std::vector<std::string> seen;
-    EXPECT_EQ(LoadDialoguePresets(builtin.path(), [&](int, int, const char* name) { seen.emplace_back(name); }), 1);
+    EXPECT_EQ(
+        LoadDialoguePresets(builtin.path(), [&](int, int, const char* name) { seen.emplace_back(name); }), 1);
     EXPECT_EQ(seen, std::vector<std::string>{"warm.json"});
     ASSERT_EQ(DialoguePresetCount(), 1);
     EXPECT_EQ(DialoguePresetName(0), "Warm");
