@@ -15,7 +15,9 @@
 
 ObjectAttribute* CreateSubtitleAttribute(SubtitleResource* resource, const TextEffectConfig* config);
 
-TEST_F(GlFixture, InstalledSubtitleEntryPointsDrawATextSource) {
+class SubtitleRendererEntryTest : public GlFixture {};
+
+TEST_F(SubtitleRendererEntryTest, InstalledEntryPointsDrawATextSource) {
     ScratchDir dir;
     const auto package = fwtest::MakePackage(dir, fwtest::TitleSpec());
     std::unique_ptr<ObjectAttribute> attribute(CreateSubtitleAttribute(package.get(), package->GetConfig()));
