@@ -596,6 +596,9 @@ void CEncoderPrivate::stopTask(bool completed, bool reset) {
         videoMessage = videoMessage_;
         audioMessage = audioMessage_;
     }
+    if (videoOk && audioOk) {
+        reportProgress();  // both streams are done: the progress reaches 1
+    }
     finish(videoOk, videoMessage, audioOk, audioMessage);
 }
 

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "encoder/CEncodeProfle.h"
+#include "encoder/CGifTransformer.h"
 #include "encoder/EncoderStages.h"
 #include "encoder/IEncoder.h"
+#include "encoder/IExportDecoder.h"
 
 class CAudioEncoder;
-class CGifTransformer;
 class CVideoEncoder;
-class IExportDecoder;
 class MediaList;
 class OutputMediaFile;
 class SourceMap;

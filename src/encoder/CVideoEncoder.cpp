@@ -9,7 +9,9 @@
 
 namespace {
 constexpr size_t kQueueCapacity = 7;
-}
+// Below the merge's own tolerance: an end one step away stays off the grid point before it.
+constexpr double kStepTolerance = 1e-9;
+}  // namespace
 
 CVideoEncoder::CVideoEncoder(PositionFn onMergePosition, ProgressFn onProgress, TimeFn onTime, FinishedFn onFinished)
     : merge_(std::make_unique<VideoMerge>(std::move(onMergePosition))),
@@ -45,11 +47,17 @@ CVideoEncoder::~CVideoEncoder() {
 void CVideoEncoder::setOutput(OutputMediaFile* output) { gl_->setOutput(output); }
 
 double CVideoEncoder::prepare(SourceMap* map, double start, double end, double length) {
+    // The merge makes a frame at its end times too; the range [start, end) holds the frames up to
+    // one step before its end, so that N seconds at R frames per second give N x R frames.
+    const double step = 1.0 / frameRate_;
+    const double lastFrame = std::max(start, end - step + kStepTolerance);
+    const double lastEmpty = std::max(lastFrame, length - step + kStepTolerance);
     queue_->setActive(true);
-    merge_->merge(map, queue_.get(), start, end, length, frameRate_);
+    merge_->merge(map, queue_.get(), start, lastFrame, lastEmpty, frameRate_);
     gl_->reset();
     std::lock_guard<std::mutex> guard(lock_);
     start_ = start;
+    step_ = step;
     // Progress runs over the range actually exported.
     duration_ = end - start;
     reported_ = false;
@@ -157,7 +165,8 @@ bool CVideoEncoder::process(FrameNode* tree) {
     rate_.add(1);
     if (previous_ != nullptr) {
         const double time = previous_->time;
-        double progress = duration_ > 0.0 ? (time - start_) / duration_ : 1.0;
+        // A frame counts done up to the start of the next one.
+        double progress = duration_ > 0.0 ? (time + step_ - start_) / duration_ : 1.0;
         progress = std::clamp(progress, 0.0, 1.0);
         if (onProgress_) {
             onProgress_(progress, rate_.getRate(), rate_.getAverageRate());

@@ -32,8 +32,8 @@ public:
     ~CVideoEncoder() override;
 
     void setOutput(OutputMediaFile* output) override;
-    // Starts the merge over [start, end] (empty trees up to `length`); returns the length progress
-    // runs over (length - start).
+    // Starts the merge over [start, end): the frames of that range, then empty trees up to
+    // `length`. Returns the length progress runs over (end - start).
     double prepare(SourceMap* map, double start, double end, double length) override;
     void start() override;
     void stop() override;
@@ -55,6 +55,7 @@ private:
     std::unique_ptr<VideoMerge> merge_;
     double start_ = 0.0;
     double duration_ = 0.0;
+    double step_ = 0.04;
     double frameRate_ = 25.0;
     std::mutex lock_;
     std::condition_variable signal_;

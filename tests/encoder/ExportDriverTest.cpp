@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "AudioSampleBuffer.h"
 #include "../player/AudioSupport.h"
 #include "GlTestSupport.h"
 #include "attr/AttributeRenderChain.h"
@@ -325,7 +327,7 @@ protected:
     }
 
     ScratchDir settings_;
-    ScratchDir out_;
+    const std::string outFolder_ = settings_ / "export";
     std::shared_ptr<ScriptedDecoder::Log> log_;
     std::unique_ptr<Reports> reportsOwner_;
     Reports* reports_ = nullptr;
@@ -340,9 +342,9 @@ const Finish kSuccess{true, "", true, ""};
 // under the target name only, every frame composited in order, progress rising to 0.99 then 1.
 TEST_F(ExportDriver, VideoAndAudioExportToMp4) {
     Maps maps({1.0, 1.0}, 2.0);
-    EXPECT_EQ(runToEnd(maps, EXPORT_FORMAT_MP4, out_.path()), kSuccess);
-    EXPECT_EQ(filesIn(out_.path()), std::vector<std::string>{"out.mp4"});
-    const std::string target = out_ / "out.mp4";
+    EXPECT_EQ(runToEnd(maps, EXPORT_FORMAT_MP4, outFolder_), kSuccess);
+    EXPECT_EQ(filesIn(outFolder_), std::vector<std::string>{"out.mp4"});
+    const std::string target = outFolder_ + "/out.mp4";
     const std::string probed = probe(target);
     EXPECT_NE(probed.find("codec_name=h264"), std::string::npos) << probed;
     EXPECT_NE(probed.find("pix_fmt=yuv420p"), std::string::npos) << probed;
@@ -378,8 +380,8 @@ TEST_F(ExportDriver, AudioOnlyExports) {
         SetUp();
         ScratchDir folder;
         Maps maps({}, 1.5);
-        EXPECT_EQ(runToEnd(maps, c.format, folder.path()), kSuccess);
-        const std::string probed = probe(folder / c.file);
+        EXPECT_EQ(runToEnd(maps, c.format, folder / "export"), kSuccess);
+        const std::string probed = probe(folder / (std::string("export/") + c.file));
         EXPECT_NE(probed.find(c.codec), std::string::npos) << probed;
         EXPECT_EQ(probed.find("codec_type=video"), std::string::npos) << probed;
         EXPECT_NEAR(probedDuration(probed), 1.5, 0.1) << probed;
@@ -405,17 +407,17 @@ TEST_F(ExportDriver, StartFailuresReportOnceAndLeaveNothing) {
         SCOPED_TRACE(c.name);
         SetUp();
         ScratchDir folder;
-        std::string target = folder.path();
+        std::string target = folder / "export";
         if (!c.writable) {
-            std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-            target += "/locked";
+            // Below a regular file no folder can be made, whoever runs the test.
+            std::ofstream(folder / "file") << "x";
+            target = folder / "file/export";
         }
         const size_t threadsBefore = threadCount();
         Maps maps(c.video, c.audio);
         EXPECT_EQ(runToEnd(maps, c.format, target), c.expected);
         EXPECT_EQ(threadCount(), threadsBefore) << "no thread is left running";
-        std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
-        EXPECT_TRUE(filesIn(folder.path()).empty());
+        EXPECT_FALSE(std::filesystem::exists(folder / "export") && !filesIn(folder / "export").empty());
     }
 }
 
@@ -424,7 +426,7 @@ TEST_F(ExportDriver, StartFailuresReportOnceAndLeaveNothing) {
 TEST_F(ExportDriver, CancelMidExportReportsOnceAndRemovesThePartialFile) {
     log_->frameDelayMs = 20;
     Maps maps({10.0}, 10.0);
-    configure(maps, EXPORT_FORMAT_MP4, out_.path());
+    configure(maps, EXPORT_FORMAT_MP4, outFolder_);
     maps.handTo(*driver_);
     driver_->postStart(0.0, -1.0);
     for (int i = 0; i < 1000; ++i) {
@@ -443,13 +445,13 @@ TEST_F(ExportDriver, CancelMidExportReportsOnceAndRemovesThePartialFile) {
     std::lock_guard<std::mutex> guard(reports_->mutex);
     ASSERT_EQ(reports_->finishes.size(), 1u);
     EXPECT_EQ(reports_->finishes[0], (Finish{false, "cancelled", false, "cancelled"}));
-    EXPECT_TRUE(filesIn(out_.path()).empty());
+    EXPECT_TRUE(filesIn(outFolder_).empty());
 }
 
 // Two starts in quick succession run one export.
 TEST_F(ExportDriver, TwoQuickStartsRunOneExport) {
     Maps maps({0.4}, 0.4);
-    configure(maps, EXPORT_FORMAT_MP4, out_.path());
+    configure(maps, EXPORT_FORMAT_MP4, outFolder_);
     maps.handTo(*driver_);
     driver_->postStart(0.0, -1.0);
     driver_->postStart(0.0, -1.0);
@@ -459,7 +461,7 @@ TEST_F(ExportDriver, TwoQuickStartsRunOneExport) {
     std::lock_guard<std::mutex> guard(reports_->mutex);
     EXPECT_EQ(reports_->finishes.size(), 1u);
     EXPECT_EQ(reports_->finishes[0], kSuccess);
-    EXPECT_EQ(filesIn(out_.path()), std::vector<std::string>{"out.mp4"});
+    EXPECT_EQ(filesIn(outFolder_), std::vector<std::string>{"out.mp4"});
 }
 
 TEST(ExportDriverRates, InvalidRatesBecome25) {
@@ -483,26 +485,33 @@ TEST(ExportDriverRates, InvalidRatesBecome25) {
 // Avi gets the ten forced MPEG-4 options; an option the user set for the encoder overrides one.
 TEST_F(ExportDriver, AviForcedOptionsAndUserOverride) {
     Maps maps({0.2}, 0.0);
-    configure(maps, EXPORT_FORMAT_AVI, out_.path());
+    configure(maps, EXPORT_FORMAT_AVI, outFolder_);
     CEncodeProfle& profile = driver_->profile();
-    profile.setVideoOption("bf", "2");
+    // The first forced key the catalogue lets the user set for this encoder.
+    std::pair<std::string, std::string> user;
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"mbd", "1"}, {"trellis", "1"}, {"cmp", "1"}, {"subcmp", "1"}, {"bf", "1"}}) {
+        profile.setVideoOption(key, value);
+        if (profile.videoOption(key) == value) {
+            user = {key, value};
+            break;
+        }
+    }
+    ASSERT_FALSE(user.first.empty()) << "no forced key is settable for " << profile.videoEncoderName();
     maps.handTo(*driver_);
     driver_->postStart(0.0, -1.0);
     ASSERT_TRUE(reports_->waitFinished());
     driver_->waitIdle();
-    const auto& options = driver_->videoOutput().options;
-    const std::map<std::string, std::string> forced = {
-        {"mbd", "2"}, {"flags", "+mv4+aic"}, {"trellis", "2"}, {"cmp", "2"},   {"subcmp", "2"},
-        {"tag", "DIVX"}, {"qscale", "3"},    {"profile", "0"}, {"level", "3"},
+    std::map<std::string, std::string> expected = {
+        {"mbd", "2"},  {"flags", "+mv4+aic"}, {"trellis", "2"}, {"cmp", "2"},     {"subcmp", "2"},
+        {"bf", "0"},   {"tag", "DIVX"},       {"qscale", "3"},  {"profile", "0"}, {"level", "3"},
     };
-    for (const auto& [key, value] : forced) {
-        auto at = options.find(key);
-        ASSERT_NE(at, options.end()) << key;
+    expected[user.first] = user.second;
+    for (const auto& [key, value] : expected) {
+        auto at = driver_->videoOutput().options.find(key);
+        ASSERT_NE(at, driver_->videoOutput().options.end()) << key;
         EXPECT_EQ(at->second, value) << key;
     }
-    const bool userOptionTaken = !profile.videoOption("bf").empty();
-    ASSERT_NE(options.find("bf"), options.end());
-    EXPECT_EQ(options.at("bf"), userOptionTaken ? "2" : "0") << profile.videoEncoderName();
     std::lock_guard<std::mutex> guard(reports_->mutex);
     EXPECT_EQ(reports_->finishes[0], kSuccess);
 }
@@ -539,7 +548,7 @@ TEST_F(ExportDriver, TheInterfaceExportsARealTimeline) {
         EXPECT_TRUE(profile->hasVideoStream());
         EXPECT_TRUE(profile->hasAudioStream());
         EXPECT_NEAR(profile->duration(), 2.0, 0.05);
-        profile->setOutputDir(out_.path());
+        profile->setOutputDir(outFolder_);
         profile->setOutputName("timeline");
         EXPECT_TRUE(encoder.start(0.0, -1.0));
         ASSERT_TRUE(reports_->waitFinished());
@@ -551,7 +560,7 @@ TEST_F(ExportDriver, TheInterfaceExportsARealTimeline) {
     std::lock_guard<std::mutex> guard(reports_->mutex);
     ASSERT_EQ(reports_->finishes.size(), 1u);
     EXPECT_EQ(reports_->finishes[0], kSuccess);
-    const std::string target = out_ / "timeline.mp4";
+    const std::string target = outFolder_ + "/timeline.mp4";
     const std::string probed = probe(target);
     EXPECT_NE(probed.find("codec_name=h264"), std::string::npos) << probed;
     EXPECT_NE(probed.find("codec_name=aac"), std::string::npos) << probed;

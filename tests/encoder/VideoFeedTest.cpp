@@ -143,7 +143,7 @@ std::unique_ptr<CVideoEncoder> makeFeed(Reports& reports) {
         });
 }
 
-// One track, one lane, one clip over [0, 0.12] whose decoded frames change colour every 1/25 s.
+// One track, one lane, one clip whose decoded frames (at most the lane's 7) change colour every 1/25 s.
 struct ColourMap {
     explicit ColourMap(const std::vector<Yuv>& colours) {
         const double length = 0.04 * static_cast<double>(colours.size());
@@ -294,8 +294,8 @@ TEST_F(VideoFeed, MergedTreesReachTheFileWithProgressAndOneFinish) {
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"three frames", {kRed, kGreen, kBlue}, 0.08, {"red", "green", "blue"}},
-        {"a single frame is read back in the end-of-stream flush", {kBlue}, 0.0, {"blue"}},
+        {"three frames", {kRed, kGreen, kBlue}, 0.12, {"red", "green", "blue"}},
+        {"a single frame is read back in the end-of-stream flush", {kBlue}, 0.04, {"blue"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,20 +327,20 @@ TEST_F(VideoFeed, MergedTreesReachTheFileWithProgressAndOneFinish) {
     }
 }
 
-// A long run stopped half-way, then waited for: the feed reports nothing, holds no tree and runs a
+// A long run stopped early, then waited for: the feed reports nothing, holds no tree and runs a
 // second job to its end.
 TEST_F(VideoFeed, AStoppedRunReportsNothingAndTheFeedRunsAgain) {
     ScratchDir dir;
     Reports reports;
     auto feed = makeFeed(reports);
     feed->setCanvasSize(kW, kH);
-    std::vector<Yuv> many(50, kGreen);
-    ColourMap source(many);
+    // Five frames of content, then empty trees up to 100 s.
+    ColourMap source({kGreen, kGreen, kGreen, kGreen, kGreen});
     {
         RawOutput out(dir, "stopped.rgb", AV_PIX_FMT_RGBA);
         ASSERT_TRUE(out.ok);
         feed->setOutput(&out.file);
-        feed->prepare(&source.map, 0.0, 1.96, 1.96);
+        feed->prepare(&source.map, 0.0, 0.2, 100.0);
         feed->start();
         for (int i = 0; i < 500; ++i) {
             {
@@ -361,7 +361,7 @@ TEST_F(VideoFeed, AStoppedRunReportsNothingAndTheFeedRunsAgain) {
     RawOutput out(dir, "again.rgb", AV_PIX_FMT_RGBA);
     ASSERT_TRUE(out.ok);
     feed->setOutput(&out.file);
-    feed->prepare(&again.map, 0.0, 0.0, 0.0);
+    feed->prepare(&again.map, 0.0, 0.04, 0.04);
     feed->start();
     ASSERT_TRUE(reports.waitFinished());
     feed->wait();
@@ -380,7 +380,7 @@ TEST_F(VideoFeed, ARefusedFrameEndsTheRunWithItsMessageOnce) {
     auto feed = makeFeed(reports);
     feed->setCanvasSize(kW, kH);
     feed->setOutput(&out.file);
-    feed->prepare(&source.map, 0.0, 0.16, 0.16);
+    feed->prepare(&source.map, 0.0, 0.2, 0.2);
     feed->start();
     ASSERT_TRUE(reports.waitFinished());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
