@@ -284,22 +284,16 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
     if (lengthSec < 0.0 && std::fabs(lengthSec) >= kEpsilon) {
         lengthSec = std::max(preparedAudioDuration_, preparedVideoDuration_);
     }
-    bool encodeVideo = false;
-    if (!profile_.isUsingVideo() || !positive(preparedVideoDuration_)) {
-        videoFinished_ = true;
-    } else {
-        videoFinished_ = startSec >= preparedVideoDuration_ + kEpsilon;
-        encodeVideo = !videoFinished_;
-    }
+    // A stream is encoded when the profile uses it and the run starts before its end.
+    auto decide = [startSec](bool used, double durationSec) {
+        return used && positive(durationSec) && startSec < durationSec + kEpsilon;
+    };
+    const bool encodeVideo = decide(profile_.isUsingVideo(), preparedVideoDuration_);
+    const bool encodeAudio = decide(profile_.isUsingAudio(), preparedAudioDuration_);
+    videoFinished_ = !encodeVideo;
+    audioFinished_ = !encodeAudio;
     videoProgress_ = encodeVideo ? 0.0 : 1.0;
     videoTime_ = encodeVideo ? startSec : 0.0;
-    bool encodeAudio = false;
-    if (!profile_.isUsingAudio() || !positive(preparedAudioDuration_)) {
-        audioFinished_ = true;
-    } else {
-        audioFinished_ = startSec >= preparedAudioDuration_ + kEpsilon;
-        encodeAudio = !audioFinished_;
-    }
     audioProgress_ = encodeAudio ? 0.0 : 1.0;
     if (!encodeVideo && !encodeAudio) {
         {

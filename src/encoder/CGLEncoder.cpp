@@ -33,6 +33,27 @@ std::string allocationError(int code) {
     return text;
 }
 
+// A writable frame of that format and size; null with FFmpeg's text in `error` when it cannot be
+// allocated.
+AVFrame* allocateFrame(int format, int width, int height, int align, std::string* error) {
+    AVFrame* frame = av_frame_alloc();
+    int code = AVERROR(ENOMEM);
+    if (frame != nullptr) {
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        code = av_frame_get_buffer(frame, align);
+        if (code >= 0) {
+            code = av_frame_make_writable(frame);
+        }
+    }
+    if (code < 0) {
+        av_frame_free(&frame);
+        *error = allocationError(code);
+    }
+    return frame;
+}
+
 }  // namespace
 
 CGLEncoder::CGLEncoder(ErrorFn onError) : onError_(std::move(onError)) {}
@@ -210,20 +231,8 @@ std::string CGLEncoder::step() {
 AVFrame* CGLEncoder::convert(FrameNode* tree, VideoTexture* texture, std::string* error) {
     AVFrame* frame = nullptr;
     if (texture != nullptr) {
-        frame = av_frame_alloc();
-        int code = AVERROR(ENOMEM);
-        if (frame != nullptr) {
-            frame->format = AV_PIX_FMT_RGBA;
-            frame->width = canvasWidth_;
-            frame->height = canvasHeight_;
-            code = av_frame_get_buffer(frame, 4);
-            if (code >= 0) {
-                code = av_frame_make_writable(frame);
-            }
-        }
-        if (code < 0) {
-            av_frame_free(&frame);
-            *error = allocationError(code);
+        frame = allocateFrame(AV_PIX_FMT_RGBA, canvasWidth_, canvasHeight_, 4, error);
+        if (frame == nullptr) {
             return nullptr;
         }
         const int size = av_image_get_buffer_size(AV_PIX_FMT_RGBA, canvasWidth_, canvasHeight_, 4);
@@ -240,17 +249,8 @@ AVFrame* CGLEncoder::convert(FrameNode* tree, VideoTexture* texture, std::string
             return nullptr;
         }
     } else {
-        frame = av_frame_alloc();
-        int code = AVERROR(ENOMEM);
-        if (frame != nullptr) {
-            frame->format = AV_PIX_FMT_YUV420P;
-            frame->width = canvasWidth_;
-            frame->height = canvasHeight_;
-            code = av_frame_get_buffer(frame, 32);
-        }
-        if (code < 0) {
-            av_frame_free(&frame);
-            *error = allocationError(code);
+        frame = allocateFrame(AV_PIX_FMT_YUV420P, canvasWidth_, canvasHeight_, 32, error);
+        if (frame == nullptr) {
             return nullptr;
         }
         std::memset(frame->data[0], 0, static_cast<size_t>(frame->linesize[0]) * static_cast<size_t>(canvasHeight_));

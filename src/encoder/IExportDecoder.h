@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class MediaList;
@@ -35,3 +36,31 @@ using ExportDecoderFactory = std::unique_ptr<IExportDecoder> (*)();
 // and its set-up fails.
 void setExportDecoderFactory(ExportDecoderFactory factory);
 std::unique_ptr<IExportDecoder> makeExportDecoder();
+
+// Any decoder class with these operations (the timeline decoder) as an IExportDecoder:
+//   setExportDecoderFactory([] { return std::unique_ptr<IExportDecoder>(
+//       new ExportDecoderOf<TimelineDecoder>(true, nullptr)); });
+template <typename Decoder>
+class ExportDecoderOf : public IExportDecoder {
+public:
+    template <typename... Args>
+    explicit ExportDecoderOf(Args&&... args) : decoder_(std::forward<Args>(args)...) {}
+
+    void setVideoParameters(int32_t width, int32_t height, int32_t pixelFormat, double frameRate) override {
+        decoder_.setVideoParameters(width, height, pixelFormat, frameRate);
+    }
+    void setAudioParameters(int64_t channelLayout, int32_t sampleRate, int32_t sampleFormat) override {
+        decoder_.setAudioParameters(channelLayout, sampleRate, sampleFormat);
+    }
+    void decode(const std::vector<MediaList*>* videoLists, const std::vector<MediaList*>* audioLists, double start,
+                double duration) override {
+        decoder_.decode(videoLists, audioLists, start, duration);
+    }
+    void setVideoPosition(double seconds) override { decoder_.setVideoPosition(seconds); }
+    void stop() override { decoder_.stop(); }
+    void wait() override { decoder_.wait(); }
+    void clear() override { decoder_.clear(); }
+
+private:
+    Decoder decoder_;
+};

@@ -448,6 +448,24 @@ TEST_F(ExportDriver, CancelMidExportReportsOnceAndRemovesThePartialFile) {
     EXPECT_TRUE(filesIn(outFolder_).empty());
 }
 
+// A GIF export: the video goes to an intermediate file in the converter's private folder, the GIF
+// pass turns it into the GIF and fills the second half of the progress; only the GIF is left.
+TEST_F(ExportDriver, GifExportRunsTheSecondPassAndLeavesOnlyTheGif) {
+    Maps maps({0.4, 0.4}, 0.8);
+    EXPECT_EQ(runToEnd(maps, EXPORT_FORMAT_GIF, outFolder_), kSuccess);
+    EXPECT_EQ(filesIn(outFolder_), std::vector<std::string>{"out.gif"});
+    const std::string probed = probe(outFolder_ + "/out.gif");
+    EXPECT_NE(probed.find("codec_name=gif"), std::string::npos) << probed;
+    EXPECT_NE(probed.find("width=64"), std::string::npos) << probed;
+    EXPECT_EQ(probed.find("codec_type=audio"), std::string::npos) << probed;
+    std::lock_guard<std::mutex> guard(reports_->mutex);
+    ASSERT_GE(reports_->progress.size(), 2u);
+    EXPECT_DOUBLE_EQ(reports_->progress.back(), 1.0);
+    EXPECT_TRUE(std::any_of(reports_->progress.begin(), reports_->progress.end(),
+                            [](double p) { return p > 0.0 && p <= 0.5; }))
+        << "the video pass fills the first half";
+}
+
 // Two starts in quick succession run one export.
 TEST_F(ExportDriver, TwoQuickStartsRunOneExport) {
     Maps maps({0.4}, 0.4);
