@@ -8,5 +8,9 @@ struct X265LeakScope {
     __lsan::ScopedDisabler disabler;
 };
 #else
-struct X265LeakScope {};
+// Without the leak checker there is nothing to switch off; the constructor keeps the scope a used
+// variable in builds without it.
+struct X265LeakScope {
+    X265LeakScope() {}
+};
 #endif

@@ -1,0 +1,263 @@
+#include "encoder/CGLEncoder.h"
+
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "base/CLog.h"
+#include "encoder/EncoderStages.h"
+#include "encoder/OutputMediaFile.h"
+#include "frame/FrameNode.h"
+#include "gl/CFrameRenderer.h"
+#include "gl/CGLDevice.h"
+#include "gl/GLDeviceFactory.h"
+#include "gl/ShaderCompiler.h"
+#include "gl/TexturePool.h"
+#include "gl/VideoTexture.h"
+
+namespace {
+
+constexpr const char* kWriteFailed = "Writing frame failed!";
+
+int64_t microseconds(double seconds) { return static_cast<int64_t>(seconds * 1000000.0); }
+
+// FFmpeg's text for an allocation failure, also to standard error.
+std::string allocationError(int code) {
+    std::string text = encoder::ffmpegErrorText(code, 64);
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return text;
+}
+
+// A writable frame of that format and size; null with FFmpeg's text in `error` when it cannot be
+// allocated.
+AVFrame* allocateFrame(int format, int width, int height, int align, std::string* error) {
+    AVFrame* frame = av_frame_alloc();
+    int code = AVERROR(ENOMEM);
+    if (frame != nullptr) {
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        code = av_frame_get_buffer(frame, align);
+        if (code >= 0) {
+            code = av_frame_make_writable(frame);
+        }
+    }
+    if (code < 0) {
+        av_frame_free(&frame);
+        *error = allocationError(code);
+    }
+    return frame;
+}
+
+}  // namespace
+
+CGLEncoder::CGLEncoder(ErrorFn onError) : onError_(std::move(onError)) {}
+
+CGLEncoder::~CGLEncoder() {
+    if (device_ == nullptr) {
+        return;
+    }
+    if (device_->isReady()) {
+        device_->makeCurrent();
+        renderer_.reset();
+        pool_.reset();
+        device_->doneCurrent();
+    }
+    device_.reset();
+}
+
+void CGLEncoder::setOutput(OutputMediaFile* output) {
+    std::lock_guard<std::mutex> guard(lock_);
+    output_ = output;
+}
+
+void CGLEncoder::setCanvasSize(int width, int height) {
+    std::lock_guard<std::mutex> guard(lock_);
+    canvasWidth_ = width;
+    canvasHeight_ = height;
+    if (renderer_ != nullptr) {
+        renderer_->setCanvasSize(width, height);
+    }
+}
+
+void CGLEncoder::setClearColour(float red, float green, float blue, float alpha) {
+    std::lock_guard<std::mutex> guard(lock_);
+    clear_[0] = red;
+    clear_[1] = green;
+    clear_[2] = blue;
+    clear_[3] = alpha;
+    if (renderer_ != nullptr) {
+        // Only called while no step runs; the renderer keeps the colour for its next render.
+        renderer_->setClearColor(red, green, blue, alpha);
+    }
+}
+
+void CGLEncoder::setPassThrough(bool passThrough) {
+    std::lock_guard<std::mutex> guard(lock_);
+    passThrough_ = passThrough;
+}
+
+bool CGLEncoder::push(FrameNode* toRender, FrameNode* toPrepare) {
+    std::string error;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (stopped_ || failed_) {
+            return false;
+        }
+        toRender_ = toRender;
+        toPrepare_ = toPrepare;
+        error = step();
+        if (!error.empty()) {
+            failed_ = true;
+        }
+    }
+    if (!error.empty() && onError_) {
+        onError_(error);
+    }
+    return error.empty();
+}
+
+void CGLEncoder::waitIdle() {
+    std::unique_lock<std::mutex> guard(lock_);
+    signal_.wait(guard, [this] { return toRender_ == nullptr && toPrepare_ == nullptr; });
+}
+
+void CGLEncoder::stop() {
+    std::lock_guard<std::mutex> guard(lock_);
+    output_ = nullptr;
+    stopped_ = true;
+    toRender_ = nullptr;
+    pending_ = nullptr;
+    toPrepare_ = nullptr;
+    signal_.notify_all();
+}
+
+void CGLEncoder::reset() {
+    std::lock_guard<std::mutex> guard(lock_);
+    stopped_ = false;
+    failed_ = false;
+    pending_ = nullptr;
+}
+
+void CGLEncoder::releaseTextures(const std::vector<VideoTexture*>& textures) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (pool_ == nullptr) {
+        return;
+    }
+    for (VideoTexture* texture : textures) {
+        pool_->release(texture);
+    }
+}
+
+bool CGLEncoder::holdsTree() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return toRender_ != nullptr || pending_ != nullptr || toPrepare_ != nullptr;
+}
+
+bool CGLEncoder::ensureDevice() {
+    if (device_ == nullptr && !deviceFailed_) {
+        device_.reset(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
+        deviceFailed_ = device_ == nullptr || !device_->isReady();
+        if (deviceFailed_) {
+            FW_LOG(LOG_ERROR, "the export has no GL context");
+        }
+    }
+    return !deviceFailed_;
+}
+
+std::string CGLEncoder::step() {
+    std::string error;
+    AVFrame* produced = nullptr;
+    // Pass-through hands decoded frames on: no compositing, no textures, no context.
+    const bool needsGl = !passThrough_;
+    if (needsGl && !ensureDevice()) {
+        error = "No GL context for the export!";
+    } else {
+        if (needsGl) {
+            device_->makeCurrent();
+            if (pool_ == nullptr) {
+                pool_ = std::make_unique<TexturePool>();
+            }
+            if (renderer_ == nullptr) {
+                renderer_ = std::make_unique<CFrameRenderer>(true);
+                renderer_->setCanvasSize(canvasWidth_, canvasHeight_);
+                renderer_->setClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
+            }
+        }
+        if (passThrough_) {
+            if (toRender_ != nullptr) {
+                produced = convert(toRender_, nullptr, &error);
+            }
+        } else {
+            FrameNode* rendered = nullptr;
+            if (toRender_ != nullptr) {
+                if (renderer_->render(toRender_, canvasWidth_, canvasHeight_, {}, 1.0)) {
+                    rendered = toRender_;
+                } else {
+                    // The output holds no new picture: this frame cannot be encoded.
+                    error = "Rendering frame failed!";
+                }
+            }
+            if (error.empty() && pending_ != nullptr) {
+                if (rendered == nullptr) {
+                    renderer_->swapOutput();
+                }
+                produced = convert(pending_, renderer_->getOutputTexture(), &error);
+            }
+            pending_ = rendered;
+        }
+        if (needsGl) {
+            if (toPrepare_ != nullptr && error.empty()) {
+                pool_->prepareFrame(toPrepare_);
+            }
+            device_->doneCurrent();
+        }
+    }
+    toRender_ = nullptr;
+    toPrepare_ = nullptr;
+    if (produced != nullptr && (output_ == nullptr || !output_->addVideoFrame(produced))) {
+        av_frame_free(&produced);
+        error = kWriteFailed;
+    }
+    signal_.notify_all();
+    return error;
+}
+
+AVFrame* CGLEncoder::convert(FrameNode* tree, VideoTexture* texture, std::string* error) {
+    AVFrame* frame = nullptr;
+    if (texture != nullptr) {
+        frame = allocateFrame(AV_PIX_FMT_RGBA, canvasWidth_, canvasHeight_, 4, error);
+        if (frame == nullptr) {
+            return nullptr;
+        }
+        const int size = av_image_get_buffer_size(AV_PIX_FMT_RGBA, canvasWidth_, canvasHeight_, 4);
+        if (size <= 0 || !texture->readPixels(frame->data[0], static_cast<size_t>(size))) {
+            // Nothing was read back: the frame must not be encoded.
+            av_frame_free(&frame);
+            *error = "Reading frame back failed!";
+            return nullptr;
+        }
+    } else if (AVFrame* decoded = tree->firstFrame(); decoded != nullptr) {
+        frame = av_frame_clone(decoded);
+        if (frame == nullptr) {
+            *error = allocationError(AVERROR(ENOMEM));
+            return nullptr;
+        }
+    } else {
+        frame = allocateFrame(AV_PIX_FMT_YUV420P, canvasWidth_, canvasHeight_, 32, error);
+        if (frame == nullptr) {
+            return nullptr;
+        }
+        std::memset(frame->data[0], 0, static_cast<size_t>(frame->linesize[0]) * static_cast<size_t>(canvasHeight_));
+        const size_t chromaRows = static_cast<size_t>((canvasHeight_ + 1) / 2);
+        std::memset(frame->data[1], 128, static_cast<size_t>(frame->linesize[1]) * chromaRows);
+        std::memset(frame->data[2], 128, static_cast<size_t>(frame->linesize[2]) * chromaRows);
+    }
+    frame->pts = microseconds(tree->time);
+    return frame;
+}

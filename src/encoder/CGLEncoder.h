@@ -1,0 +1,83 @@
+#pragma once
+// The export's compositor: on an off-screen GL device of its own (sharing the compile context) it
+// composites one frame tree per step with the frame renderer, reads the picture of the tree
+// composited in the step before back into an RGBA frame and hands it to the output media file.
+// In pass-through mode the decoded frame of a tree is handed on unchanged instead.
+//
+// A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
+// a step in progress. The trees are never owned here; the video feed owns them.
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+extern "C" {
+struct AVFrame;
+}
+
+class CFrameRenderer;
+class CGLDevice;
+class FrameNode;
+class OutputMediaFile;
+class TexturePool;
+class VideoTexture;
+
+class CGLEncoder {
+public:
+    using ErrorFn = std::function<void(const std::string& message)>;
+
+    // `onError` is called without the encoder's lock held, at most once per run (until `reset`).
+    explicit CGLEncoder(ErrorFn onError);
+    virtual ~CGLEncoder();
+    CGLEncoder(const CGLEncoder&) = delete;
+    CGLEncoder& operator=(const CGLEncoder&) = delete;
+
+    void setOutput(OutputMediaFile* output);
+    void setCanvasSize(int width, int height);
+    void setClearColour(float red, float green, float blue, float alpha);
+    void setPassThrough(bool passThrough);
+
+    // Unless stopped: composites `toRender`, reads back the tree composited in the previous step
+    // (with nothing to render: the last composited tree) and uploads the textures of `toPrepare`.
+    // False when the step did nothing (stopped, or a failed run).
+    bool push(FrameNode* toRender, FrameNode* toPrepare);
+    // Waits until no tree waits for a step.
+    void waitIdle();
+    // Forgets the output and every tree; later pushes do nothing until `reset`.
+    void stop();
+    // A new run: pushes are accepted again and nothing is pending.
+    void reset();
+    // Returns textures of released trees to the pool (nothing before the first step).
+    void releaseTextures(const std::vector<VideoTexture*>& textures);
+    // Whether a tree waits for a step or for its read-back.
+    bool holdsTree();
+
+private:
+    // One step with the lock held; returns the error to report, empty when none.
+    std::string step();
+    bool ensureDevice();
+    // The tree as a frame to encode: read back from `texture`, or (no texture) its decoded frame or
+    // black. Null with `error` set when it cannot be made.
+    AVFrame* convert(FrameNode* tree, VideoTexture* texture, std::string* error);
+
+    FrameNode* toRender_ = nullptr;
+    FrameNode* pending_ = nullptr;
+    FrameNode* toPrepare_ = nullptr;
+    std::mutex lock_;
+    bool stopped_ = false;
+    bool failed_ = false;
+    std::condition_variable signal_;
+    std::unique_ptr<TexturePool> pool_;
+    std::unique_ptr<CFrameRenderer> renderer_;
+    std::unique_ptr<CGLDevice> device_;
+    bool deviceFailed_ = false;
+    OutputMediaFile* output_ = nullptr;
+    int canvasWidth_ = 1920;
+    int canvasHeight_ = 1080;
+    ErrorFn onError_;
+    float clear_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool passThrough_ = false;
+};

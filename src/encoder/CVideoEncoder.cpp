@@ -1,0 +1,202 @@
+#include "encoder/CVideoEncoder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "frame/FrameNode.h"
+#include "player/MergeTools.h"
+
+namespace {
+constexpr size_t kQueueCapacity = 7;
+// Below the merge's own tolerance: an end one step away stays off the grid point before it.
+constexpr double kStepTolerance = 1e-9;
+}  // namespace
+
+CVideoEncoder::CVideoEncoder(PositionFn onMergePosition, ProgressFn onProgress, TimeFn onTime, FinishedFn onFinished)
+    : merge_(std::make_unique<VideoMerge>(std::move(onMergePosition))),
+      queue_(std::make_unique<VideoMerge::FrameQueue>(kQueueCapacity)),
+      onFinished_(std::move(onFinished)),
+      onProgress_(std::move(onProgress)),
+      onTime_(std::move(onTime)),
+      gl_(std::make_unique<CGLEncoder>([this](const std::string& message) {
+          stepFailed_ = true;  // on the feed thread, inside its push
+          reportEnd(false, message);
+      })),
+      thread_([this] { run(); }) {}
+
+CVideoEncoder::~CVideoEncoder() {
+    // A merge blocked on a full queue must wake before it can stop.
+    queue_->setActive(false);
+    merge_->wakeUp();
+    void* mergeKey = merge_.get();
+    merge_.reset();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        quit_ = true;
+    }
+    signal_.notify_all();
+    thread_.join();
+    releaseTree(&current_);
+    releaseTree(&previous_);
+    gl_.reset();
+    queue_.reset();
+    ReleaseMergeTools(mergeKey);
+}
+
+void CVideoEncoder::setOutput(OutputMediaFile* output) { gl_->setOutput(output); }
+
+double CVideoEncoder::prepare(SourceMap* map, double start, double end, double length) {
+    // The merge makes a frame at its end times too; the range [start, end) holds the frames up to
+    // one step before its end, so that N seconds at R frames per second give N x R frames.
+    const double step = 1.0 / frameRate_;
+    const double lastFrame = std::max(start, end - step + kStepTolerance);
+    const double lastEmpty = std::max(lastFrame, length - step + kStepTolerance);
+    queue_->setActive(true);
+    merge_->merge(map, queue_.get(), start, lastFrame, lastEmpty, frameRate_);
+    gl_->reset();
+    std::lock_guard<std::mutex> guard(lock_);
+    start_ = start;
+    step_ = step;
+    // Progress runs over the range actually exported.
+    duration_ = end - start;
+    reported_ = false;
+    stepFailed_ = false;
+    return duration_;
+}
+
+void CVideoEncoder::start() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        rate_.start();
+        idle_ = false;
+    }
+    signal_.notify_all();
+}
+
+void CVideoEncoder::stop() {
+    queue_->setActive(false);
+    merge_->wakeUp();
+    gl_->stop();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        idle_ = true;
+        gl_->stop();
+    }
+    signal_.notify_all();
+}
+
+void CVideoEncoder::wait() {
+    merge_->waitFinished();
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        signal_.wait(guard, [this] { return waiting_ && idle_; });
+    }
+    gl_->stop();
+    gl_->waitIdle();
+    releaseTree(&current_);
+    releaseTree(&previous_);
+}
+
+void CVideoEncoder::setPassThrough(bool passThrough) { gl_->setPassThrough(passThrough); }
+
+void CVideoEncoder::setFrameRate(double frameRate) { frameRate_ = frameRate; }
+
+void CVideoEncoder::setCanvasSize(int width, int height) { gl_->setCanvasSize(width, height); }
+
+void CVideoEncoder::setClearColour(float red, float green, float blue, float alpha) {
+    gl_->setClearColour(red, green, blue, alpha);
+}
+
+void CVideoEncoder::releaseMergeTools() { ReleaseMergeTools(merge_.get()); }
+
+void CVideoEncoder::run() {
+    std::unique_lock<std::mutex> guard(lock_);
+    while (true) {
+        waiting_ = true;
+        signal_.notify_all();
+        bool work = false;
+        while (!quit_) {
+            if (idle_) {
+                signal_.wait(guard);
+            } else if (queue_->isActive()) {
+                waiting_ = false;
+                work = true;
+                break;
+            } else {
+                // A stop is on its way: it marks the feed idle next.
+                signal_.wait_for(guard, std::chrono::milliseconds(1));
+            }
+        }
+        if (!work) {
+            return;
+        }
+        guard.unlock();
+        FrameNode* tree = queue_->pop(true);
+        bool goOn = true;
+        if (tree != nullptr || current_ != nullptr) {
+            goOn = process(tree);
+        } else {
+            // End of stream: the flush reads back the last composited tree. A stopped feed (its
+            // queue deactivated) has nothing to report.
+            const bool stopped = !queue_->isActive();
+            if (!stopped && gl_->push(nullptr, nullptr)) {
+                reportEnd(true, "");
+            }
+            goOn = false;
+        }
+        guard.lock();
+        if (!goOn) {
+            idle_ = true;
+        }
+    }
+}
+
+bool CVideoEncoder::process(FrameNode* tree) {
+    gl_->waitIdle();
+    // A stopped encoder ignores the push; only a failed step ends the run here.
+    gl_->push(current_, tree);
+    releaseTree(&previous_);
+    previous_ = current_;
+    current_ = tree;
+    if (stepFailed_) {
+        return false;  // reported by the step: the run ends without further frames
+    }
+    rate_.add(1);
+    if (previous_ != nullptr) {
+        const double time = previous_->time;
+        // A frame counts done up to the start of the next one.
+        double progress = duration_ > 0.0 ? (time + step_ - start_) / duration_ : 1.0;
+        progress = std::clamp(progress, 0.0, 1.0);
+        if (onProgress_) {
+            onProgress_(progress, rate_.getRate(), rate_.getAverageRate());
+        }
+        if (onTime_) {
+            onTime_(time);
+        }
+    }
+    return true;
+}
+
+void CVideoEncoder::releaseTree(FrameNode** tree) {
+    if (*tree == nullptr) {
+        return;
+    }
+    std::vector<VideoTexture*> textures;
+    (*tree)->collectTextures(textures);
+    gl_->releaseTextures(textures);
+    FrameNode::deleteNode(tree);
+}
+
+void CVideoEncoder::reportEnd(bool ok, const std::string& message) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (reported_) {
+            return;
+        }
+        reported_ = true;
+    }
+    if (onFinished_) {
+        onFinished_(ok, message);
+    }
+}
