@@ -1,6 +1,12 @@
 #pragma once
 // Onset detector of the audio analysis: aubio's onset detection over hops of the mono mix.
+//
+// The silence gate is applied here, to the hops around each onset's own time: aubio applies it to
+// the hop in which its peak picker confirms the onset, several hops later, so a short hit followed by
+// digital silence would be dropped as a "silent onset".
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -25,5 +31,13 @@ protected:
     void processHop() override;
 
 private:
+    struct HopLevel {
+        int64_t start = 0;
+        float db = 0.0f;
+    };
+
     aubio_onset_t* detector_ = nullptr;
+    float silenceDb_ = -70.0f;
+    int64_t position_ = 0;
+    std::deque<HopLevel> levels_;  // the latest hops, for the silence gate
 };

@@ -121,7 +121,9 @@ void AudioAnalysis::runAnalysisThread(WavSequence* sequence, AudioAnalysisParame
                 break;
             }
             detector.process(reader.data(), static_cast<unsigned>(frames), static_cast<unsigned>(reader.channels()));
-            counter += kBlockFrames;
+            // Counted in frames read, so that a stage's share never passes its end and the
+            // overall progress never falls at the next stage.
+            counter += frames;
             if (progressCallback) {
                 progressCallback(static_cast<double>(counter) / total / stages + offset);
             }

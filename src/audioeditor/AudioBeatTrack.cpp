@@ -269,7 +269,13 @@ class BeatReferee {
 public:
     BeatReferee(const BeatTrackSizes& sizes, const std::string& scoreFunc) : sizes_(sizes), correlation_(scoreFunc == "correlation") {}
 
-    void startAgents(const std::vector<Hypothesis>& hypotheses, double windowStart, bool reset) {
+    // Agents for the hypotheses of an induction over a window that starts at `windowStart`. Agents
+    // of a later induction carry on the leader's history and score up to their first beat, so that
+    // the best final agent's history covers the whole file.
+    // An agent of a later induction takes its first beat on its grid at `resumeAt` or later.
+    void startAgents(const std::vector<Hypothesis>& hypotheses, double windowStart, double resumeAt, bool reset) {
+        const BeatAgent* current = best();
+        const BeatAgent leader = current != nullptr ? *current : BeatAgent{};
         if (reset) {
             agents_.clear();
         }
@@ -277,6 +283,19 @@ public:
             BeatAgent agent;
             agent.period = h.period;
             agent.lastBeat = windowStart + h.phase - h.period;
+            if (agent.lastBeat + h.period < resumeAt) {
+                agent.lastBeat += std::ceil((resumeAt - agent.lastBeat - h.period) / h.period) * h.period;
+            }
+            const double firstBeat = agent.lastBeat + h.period;
+            for (double beat : leader.beats) {
+                if (beat < firstBeat - kLeft * h.period) {
+                    agent.beats.push_back(beat);
+                }
+            }
+            if (!agent.beats.empty()) {
+                agent.lastBeat = std::max(agent.lastBeat, agent.beats.back());
+                agent.score = leader.score;
+            }
             agents_.push_back(agent);
         }
         // The pool holds at most 30 agents: the weakest go first.
@@ -309,9 +328,14 @@ public:
     }
 
     const BeatAgent* best() const {
+        // A lost agent leads only when every agent is lost.
         const BeatAgent* winner = nullptr;
         for (const BeatAgent& agent : agents_) {
-            if (!agent.beats.empty() && (winner == nullptr || agent.score > winner->score)) {
+            if (agent.beats.empty()) {
+                continue;
+            }
+            if (winner == nullptr || (agent.alive && !winner->alive) ||
+                (agent.alive == winner->alive && agent.score > winner->score)) {
                 winner = &agent;
             }
         }
@@ -322,6 +346,7 @@ public:
 private:
     static constexpr double kLeft = 0.2;     // outer window before the prediction, of a period
     static constexpr double kRight = 0.4;    // outer window after the prediction, of a period
+    static constexpr double kInnerMargin = 4.0;  // ticks
     static constexpr double kCorrection = 0.25;
     static constexpr int kLostAfter = 8;
 
@@ -339,12 +364,16 @@ private:
             const double right = at + 1 < static_cast<int64_t>(onset.size()) ? onset[at + 1] : 0.0;
             const double beat = static_cast<double>(at) + parabolicOffset(left, value, right);
             const double error = beat - prediction;
+            // A beat inside the inner margin confirms the agent; one found only in the outer window
+            // counts against it (and towards losing it) while the agent corrects its period.
+            const bool inner = std::abs(error) <= kInnerMargin;
             const double weight = correlation_ ? 1.0 - std::abs(error) / (kRight * agent.period) : 1.0;
-            agent.score += value * weight;
+            agent.score += inner ? value * weight : -0.5 * value;
             agent.period = std::clamp(agent.period + kCorrection * error, static_cast<double>(sizes_.minPeriod),
                                       static_cast<double>(sizes_.maxPeriod));
             agent.lastBeat = beat;
-            agent.misses = 0;
+            agent.misses = inner ? 0 : agent.misses + 1;
+            agent.alive = agent.misses <= kLostAfter;
         } else {
             agent.score -= threshold;
             agent.lastBeat = prediction;
@@ -493,7 +522,9 @@ void AudioBeatTrack::track(const std::string& wavPath, const std::atomic<bool>* 
             threshold = 0.3 * mean;
         }
         const auto hypotheses = induce(window, sizes, 6);
-        referee.startAgents(hypotheses, static_cast<double>(count - span), first || reset);
+        // A later induction resumes where the leader's beats can still be placed.
+        const double resumeAt = first ? -1.0 : static_cast<double>(count) - 0.4 * static_cast<double>(sizes.maxPeriod);
+        referee.startAgents(hypotheses, static_cast<double>(count - span), resumeAt, first || reset);
         lastInduction = count;
         nextRandom = count + sizes.inductionTicks + static_cast<int64_t>(random() % static_cast<uint32_t>(std::max<int64_t>(1, sizes.inductionTicks)));
     };

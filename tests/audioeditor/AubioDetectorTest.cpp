@@ -152,8 +152,10 @@ TEST(AubioDetectors, OnsetsOfAClickTrackMatchTheClicksAndAubioonset) {
         EXPECT_LE(distance, 0.020) << "onset at " << t;
     }
 
+    // aubioonset gates on the hop that confirms an onset, which lies in the silence after each
+    // click: it is run with its gate off (the clicks are far above ours).
     const auto reference = fwtest::RunCapture(
-        {"aubioonset", "-i", wav, "-B", "1024", "-H", "256", "-t", "0.9", "-s", "-70"});
+        {"aubioonset", "-i", wav, "-B", "1024", "-H", "256", "-t", "0.9", "-s", "-inf"});
     ASSERT_TRUE(reference.has_value());
     std::istringstream lines(*reference);
     size_t referenceCount = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -40,8 +42,18 @@ struct Recorder {
                                          std::vector<float> quiets) {
             std::lock_guard lock(mutex);
             deliveries.push_back({completed, std::move(onsets), std::move(beats), std::move(quiets)});
+            delivered.notify_all();
         };
     }
+    // Waits (at most a minute) until `count` deliveries have arrived, then joins the run.
+    void finish(AudioAnalysis& analysis, size_t count = 1) {
+        {
+            std::unique_lock lock(mutex);
+            delivered.wait_for(lock, std::chrono::minutes(1), [&] { return deliveries.size() >= count; });
+        }
+        analysis.abortAnalysis();
+    }
+    std::condition_variable delivered;
 };
 
 AudioAnalysisParameter stages(bool onsets, bool beats, bool quiet) {
@@ -96,7 +108,7 @@ TEST(AudioAnalysisRun, NoStageDeliversEmptyListsWithoutReading) {
     recorder.attach(analysis);
     // Without a stage the sequence is never touched: a null one is fine.
     analysis.startAnalysis(nullptr, stages(false, false, false));
-    analysis.abortAnalysis();
+    recorder.finish(analysis);
     ASSERT_EQ(recorder.deliveries.size(), 1u);
     EXPECT_TRUE(recorder.deliveries[0].completed);
     EXPECT_TRUE(recorder.deliveries[0].onsets.empty() && recorder.deliveries[0].beats.empty() &&
@@ -114,7 +126,7 @@ TEST(AudioAnalysisRun, QuietStageAloneCoversTheWholeProgress) {
     Recorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(false, false, true));
-    analysis.abortAnalysis();
+    recorder.finish(analysis);
 
     ASSERT_FALSE(recorder.progress.empty());
     EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
@@ -137,7 +149,7 @@ TEST(AudioAnalysisRun, AllStagesOnTenSecondsOfClicks) {
     Recorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(true, true, true));
-    analysis.abortAnalysis();
+    recorder.finish(analysis);
 
     ASSERT_EQ(recorder.deliveries.size(), 1u);
     const Delivery& d = recorder.deliveries[0];
@@ -167,7 +179,7 @@ TEST(AudioAnalysisRun, ShortClipSkipsTheTrackerButMakesAndRemovesItsFile) {
     Recorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(false, true, false));
-    analysis.abortAnalysis();
+    recorder.finish(analysis);
 
     EXPECT_TRUE(log.Has(LOG_WARN, "audio-log:runBeatTrackThread SequenceDuration is short 1.500000."));
     ASSERT_EQ(analysis.paths.size(), 1u);
@@ -190,7 +202,7 @@ TEST(AudioAnalysisRun, TrackFlagAndVolumeReachTheDetectors) {
         Recorder recorder;
         recorder.attach(analysis);
         analysis.startAnalysis(&clip.sequence, stages(true, false, true));
-        analysis.abortAnalysis();
+        recorder.finish(analysis);
         ASSERT_EQ(recorder.deliveries.size(), 1u);
         EXPECT_TRUE(recorder.deliveries[0].onsets.empty());
         ASSERT_EQ(recorder.deliveries[0].quiets.size(), 2u);
@@ -210,7 +222,7 @@ TEST(AudioAnalysisRun, TrackFlagAndVolumeReachTheDetectors) {
         Recorder recorder;
         recorder.attach(analysis);
         analysis.startAnalysis(&clip.sequence, stages(false, false, true));
-        analysis.abortAnalysis();
+        recorder.finish(analysis);
         ASSERT_EQ(recorder.deliveries.size(), 1u);
         EXPECT_EQ(recorder.deliveries[0].quiets.size(), c.quietValues);
     }
@@ -238,7 +250,7 @@ TEST(AudioAnalysisRun, StartDuringARunEndsItFirst) {
         std::this_thread::yield();
     }
     analysis.startAnalysis(&clip.sequence, stages(false, false, true));
-    analysis.abortAnalysis();
+    recorder.finish(analysis, 2);
     ASSERT_EQ(recorder.deliveries.size(), 2u);
     EXPECT_FALSE(recorder.deliveries[0].completed);
     EXPECT_TRUE(recorder.deliveries[1].completed);
@@ -289,7 +301,7 @@ TEST(AudioAnalysisRun, WriteFailureDeliversOnceAndRemovesTheFile) {
     Recorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(true, true, true));
-    analysis.abortAnalysis();
+    recorder.finish(analysis);
     ASSERT_EQ(recorder.deliveries.size(), 1u);
     const Delivery& d = recorder.deliveries[0];
     EXPECT_FALSE(d.completed);

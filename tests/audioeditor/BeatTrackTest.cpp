@@ -181,3 +181,22 @@ TEST(BeatTrack, AbortBeforehandAndMissingFile) {
     ASSERT_TRUE(fwtest::WriteText(scratch / "text.wav", "RIFF....WAVEfmt nonsense"));
     EXPECT_EQ(runTracker(scratch / "text.wav", true).results, 0);
 }
+
+TEST(BeatTrack, SupervisedInductionFollowsATempoChange) {
+    ScratchDir scratch;
+    const std::string wav = scratch / "change.wav";
+    // 100 BPM for 10 s, then 140 BPM.
+    ASSERT_TRUE(makeWav(wav, "0.8*sin(2*PI*1000*t)*if(lt(t\\,10)\\,lt(mod(t\\,0.6)\\,0.01)\\,lt(mod(t-10\\,60/140)\\,0.01))",
+                        44100, 20.0));
+    const TrackRun run = runTracker(wav, true);
+    ASSERT_TRUE(run.completed);
+    for (size_t i = 1; i < run.beats.size(); ++i) {
+        const double interval = run.beats[i] - run.beats[i - 1];
+        if (run.beats[i] < 9.7) {
+            EXPECT_NEAR(interval, 0.6, 0.012) << "at " << run.beats[i];
+        } else if (run.beats[i - 1] > 12.0) {
+            EXPECT_NEAR(interval, 60.0 / 140, 0.012) << "at " << run.beats[i];
+        }
+    }
+    EXPECT_NEAR(run.beats.back(), 20.0, 0.5);
+}
