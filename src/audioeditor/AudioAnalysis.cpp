@@ -75,6 +75,10 @@ AudioAnalysis::~AudioAnalysis() {
 }
 
 void AudioAnalysis::startAnalysis(WavSequence* sequence, AudioAnalysisParameter parameter) {
+    if (thread_.joinable() && thread_.get_id() == std::this_thread::get_id()) {
+        FW_LOG(LOG_ERROR, "audio-log:analysis started from its own worker; refused");
+        return;
+    }
     abortFlag_.store(true);
     if (thread_.joinable()) {
         thread_.join();
@@ -85,7 +89,7 @@ void AudioAnalysis::startAnalysis(WavSequence* sequence, AudioAnalysisParameter 
 
 void AudioAnalysis::abortAnalysis() {
     abortFlag_.store(true);
-    if (thread_.joinable()) {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
         thread_.join();
     }
 }

@@ -43,10 +43,11 @@ public:
     AudioAnalysis& operator=(const AudioAnalysis&) = delete;
 
     // Stops a run in progress (it delivers with completed = false), then starts a new run on
-    // `sequence` with its own copy of the parameter. Returns at once.
+    // `sequence` with its own copy of the parameter. Returns at once. Refused (logged) when called
+    // from the worker itself, i.e. from one of the callbacks.
     void startAnalysis(WavSequence* sequence, AudioAnalysisParameter parameter);
-    // Sets the abort flag and waits until the worker has delivered. The flag stays set until the next
-    // start.
+    // Sets the abort flag and waits until the worker has delivered (from a callback it only sets the
+    // flag). The flag stays set until the next start.
     void abortAnalysis();
     bool isAborted() const { return abortFlag_.load(); }
 

@@ -55,7 +55,8 @@ public:
                 bits_ = fmt[14] | (fmt[15] << 8);
                 const bool isFloat = (tag == 3 || tag == 0xFFFE) && bits_ == 32;
                 const bool isPcm16 = (tag == 1 || tag == 0xFFFE) && bits_ == 16;
-                haveFormat = channels_ > 0 && rate_ > 0 && (isFloat || isPcm16);
+                haveFormat = channels_ > 0 && channels_ <= kMaxChannels && rate_ >= kMinRate && rate_ <= kMaxRate &&
+                             (isFloat || isPcm16);
                 float_ = isFloat;
             } else if (std::memcmp(head, "data", 4) == 0) {
                 if (!haveFormat) {
@@ -110,6 +111,10 @@ public:
     }
 
 private:
+    static constexpr int kMaxChannels = 64;
+    static constexpr uint32_t kMinRate = 1000;
+    static constexpr uint32_t kMaxRate = 768000;
+
     std::ifstream stream_;
     std::vector<unsigned char> raw_;
     int64_t dataStart_ = 0;
