@@ -64,7 +64,7 @@ double timeStage(WavSequence& sequence, AudioAnalysisParameter parameter, size_t
     };
     const auto begin = std::chrono::steady_clock::now();
     analysis.startAnalysis(&sequence, std::move(parameter));
-    analysis.abortAnalysis();
+    analysis.join();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 

@@ -94,6 +94,12 @@ void AudioAnalysis::abortAnalysis() {
     }
 }
 
+void AudioAnalysis::join() {
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
+        thread_.join();
+    }
+}
+
 int64_t AudioAnalysis::writeBeatFile(WavWriter& writer, const std::string& /*path*/, const void* data,
                                      int32_t bytes) {
     return writer.write(data, bytes);

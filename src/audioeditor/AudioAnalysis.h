@@ -49,6 +49,8 @@ public:
     // Sets the abort flag and waits until the worker has delivered (from a callback it only sets the
     // flag). The flag stays set until the next start.
     void abortAnalysis();
+    // Waits until the current run (if any) has delivered, without stopping it. Not from a callback.
+    void join();
     bool isAborted() const { return abortFlag_.load(); }
 
     std::function<void(double)> progressCallback;

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -42,18 +40,8 @@ struct Recorder {
                                          std::vector<float> quiets) {
             std::lock_guard lock(mutex);
             deliveries.push_back({completed, std::move(onsets), std::move(beats), std::move(quiets)});
-            delivered.notify_all();
         };
     }
-    // Waits (at most a minute) until `count` deliveries have arrived, then joins the run.
-    void finish(AudioAnalysis& analysis, size_t count = 1) {
-        {
-            std::unique_lock lock(mutex);
-            delivered.wait_for(lock, std::chrono::minutes(1), [&] { return deliveries.size() >= count; });
-        }
-        analysis.abortAnalysis();
-    }
-    std::condition_variable delivered;
 };
 
 AudioAnalysisParameter stages(bool onsets, bool beats, bool quiet) {
@@ -108,7 +96,7 @@ TEST(AudioAnalysisRun, NoStageDeliversEmptyListsWithoutReading) {
     recorder.attach(analysis);
     // Without a stage the sequence is never touched: a null one is fine.
     analysis.startAnalysis(nullptr, stages(false, false, false));
-    recorder.finish(analysis);
+    analysis.join();
     ASSERT_EQ(recorder.deliveries.size(), 1u);
     EXPECT_TRUE(recorder.deliveries[0].completed);
     EXPECT_TRUE(recorder.deliveries[0].onsets.empty() && recorder.deliveries[0].beats.empty() &&
@@ -126,7 +114,7 @@ TEST(AudioAnalysisRun, QuietStageAloneCoversTheWholeProgress) {
     Recorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(false, false, true));
-    recorder.finish(analysis);
+    analysis.join();
 
     ASSERT_FALSE(recorder.progress.empty());
     EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
@@ -149,7 +137,7 @@ TEST(AudioAnalysisRun, AllStagesOnTenSecondsOfClicks) {
     Recorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(true, true, true));
-    recorder.finish(analysis);
+    analysis.join();
 
     ASSERT_EQ(recorder.deliveries.size(), 1u);
     const Delivery& d = recorder.deliveries[0];
@@ -179,7 +167,7 @@ TEST(AudioAnalysisRun, ShortClipSkipsTheTrackerButMakesAndRemovesItsFile) {
     Recorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(false, true, false));
-    recorder.finish(analysis);
+    analysis.join();
 
     EXPECT_TRUE(log.Has(LOG_WARN, "audio-log:runBeatTrackThread SequenceDuration is short 1.500000."));
     ASSERT_EQ(analysis.paths.size(), 1u);
@@ -202,7 +190,7 @@ TEST(AudioAnalysisRun, TrackFlagAndVolumeReachTheDetectors) {
         Recorder recorder;
         recorder.attach(analysis);
         analysis.startAnalysis(&clip.sequence, stages(true, false, true));
-        recorder.finish(analysis);
+        analysis.join();
         ASSERT_EQ(recorder.deliveries.size(), 1u);
         EXPECT_TRUE(recorder.deliveries[0].onsets.empty());
         ASSERT_EQ(recorder.deliveries[0].quiets.size(), 2u);
@@ -222,7 +210,7 @@ TEST(AudioAnalysisRun, TrackFlagAndVolumeReachTheDetectors) {
         Recorder recorder;
         recorder.attach(analysis);
         analysis.startAnalysis(&clip.sequence, stages(false, false, true));
-        recorder.finish(analysis);
+        analysis.join();
         ASSERT_EQ(recorder.deliveries.size(), 1u);
         EXPECT_EQ(recorder.deliveries[0].quiets.size(), c.quietValues);
     }
@@ -250,7 +238,7 @@ TEST(AudioAnalysisRun, StartDuringARunEndsItFirst) {
         std::this_thread::yield();
     }
     analysis.startAnalysis(&clip.sequence, stages(false, false, true));
-    recorder.finish(analysis, 2);
+    analysis.join();
     ASSERT_EQ(recorder.deliveries.size(), 2u);
     EXPECT_FALSE(recorder.deliveries[0].completed);
     EXPECT_TRUE(recorder.deliveries[1].completed);
@@ -301,7 +289,7 @@ TEST(AudioAnalysisRun, WriteFailureDeliversOnceAndRemovesTheFile) {
     Recorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(true, true, true));
-    recorder.finish(analysis);
+    analysis.join();
     ASSERT_EQ(recorder.deliveries.size(), 1u);
     const Delivery& d = recorder.deliveries[0];
     EXPECT_FALSE(d.completed);
