@@ -88,6 +88,26 @@ private:
     int writes_ = 0;
 };
 
+// The first time the progress passes `mark`, the worker waits until the abort flag is raised and
+// `reached` turns true; the recorder still sees every value.
+void holdAtProgress(AudioAnalysis& analysis, double mark, std::atomic<bool>& reached) {
+    auto record = analysis.progressCallback;
+    analysis.progressCallback = [&analysis, &reached, record, mark](double p) {
+        record(p);
+        if (p > mark && !reached.exchange(true)) {
+            while (!analysis.isAborted()) {
+                std::this_thread::yield();
+            }
+        }
+    };
+}
+
+void waitUntil(const std::atomic<bool>& reached) {
+    while (!reached.load()) {
+        std::this_thread::yield();
+    }
+}
+
 }  // namespace
 
 TEST(AudioAnalysisRun, NoStageDeliversEmptyListsWithoutReading) {
@@ -223,20 +243,10 @@ TEST(AudioAnalysisRun, StartDuringARunEndsItFirst) {
     Recorder recorder;
     std::atomic<bool> reached{false};
     recorder.attach(analysis);
-    auto record = analysis.progressCallback;
     // The first run waits at 10 % until the second start has raised the abort flag.
-    analysis.progressCallback = [&](double p) {
-        record(p);
-        if (p > 0.1 && !reached.exchange(true)) {
-            while (!analysis.isAborted()) {
-                std::this_thread::yield();
-            }
-        }
-    };
+    holdAtProgress(analysis, 0.1, reached);
     analysis.startAnalysis(&clip.sequence, stages(true, false, false));
-    while (!reached.load()) {
-        std::this_thread::yield();
-    }
+    waitUntil(reached);
     analysis.startAnalysis(&clip.sequence, stages(false, false, true));
     analysis.join();
     ASSERT_EQ(recorder.deliveries.size(), 2u);
@@ -253,20 +263,10 @@ TEST(AudioAnalysisRun, AbortDuringOnsetsDeliversTheOnsetsSoFar) {
     Recorder recorder;
     std::atomic<bool> reached{false};
     recorder.attach(analysis);
-    auto record = analysis.progressCallback;
     // Half-way through the onset stage (1/6 of the whole) the worker waits for the abort.
-    analysis.progressCallback = [&](double p) {
-        record(p);
-        if (p > 1.0 / 6 && !reached.exchange(true)) {
-            while (!analysis.isAborted()) {
-                std::this_thread::yield();
-            }
-        }
-    };
+    holdAtProgress(analysis, 1.0 / 6, reached);
     analysis.startAnalysis(&clip.sequence, stages(true, true, true));
-    while (!reached.load()) {
-        std::this_thread::yield();
-    }
+    waitUntil(reached);
     analysis.abortAnalysis();
     ASSERT_EQ(recorder.deliveries.size(), 1u);
     const Delivery& d = recorder.deliveries[0];
