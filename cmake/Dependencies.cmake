@@ -19,6 +19,7 @@ pkg_check_modules(EGL IMPORTED_TARGET egl)
 pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
 pkg_check_modules(SPEEXDSP IMPORTED_TARGET speexdsp)
 pkg_check_modules(BS2B IMPORTED_TARGET libbs2b)
+pkg_check_modules(AUBIO REQUIRED IMPORTED_TARGET aubio)
 find_package(glm REQUIRED)
 
 if(FW_BUILD_TESTS)

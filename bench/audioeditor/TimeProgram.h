@@ -1,6 +1,7 @@
 #pragma once
 // Times a peer tool for the benchmarks: run from an argument vector (posix_spawnp, never a shell).
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,16 +12,24 @@
 
 extern char** environ;
 
-// Wall-clock seconds of a program run from an argument vector, or -1 when it failed.
-inline double timeProgram(std::vector<std::string> args) {
+// Wall-clock seconds of a program run from an argument vector, or -1 when it failed. With
+// `discardOutput` its standard output goes to /dev/null.
+inline double timeProgram(std::vector<std::string> args, bool discardOutput = false) {
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
     const auto begin = std::chrono::steady_clock::now();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (discardOutput) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         return -1;
     }
     int status = 0;
