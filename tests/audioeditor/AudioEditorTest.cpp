@@ -53,6 +53,9 @@ protected:
         ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
                                        "aevalsrc=0.5*sin(2*PI*440*t)|0.25*sin(2*PI*660*t):s=44100:d=10", "-c:a",
                                        "pcm_f32le", Media("sine.wav")}));
+        // 2 s of a 1 Hz swell: columns of the samples and of the thumb files differ at every width.
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*t)|0.5*cos(2*PI*t):s=44100:d=2",
+                                       "-c:a", "pcm_f32le", Media("slow.wav")}));
     }
     static void TearDownTestSuite() {
         delete media_;
@@ -186,10 +189,10 @@ TEST_F(AudioEditorTest, EditUndoFadeAndExportEndToEndMatchSox) {
 
     // The reference: the first second, the second faded in by a quarter sine, the rest.
     const std::string src = Media("sine.wav");
-    ASSERT_TRUE(fwtest::RunTool({"sox", src, e.dir / "a.wav", "trim", "0", "1"}));
-    ASSERT_TRUE(fwtest::RunTool({"sox", src, e.dir / "b.wav", "trim", "1", "1", "fade", "q", "1"}));
-    ASSERT_TRUE(fwtest::RunTool({"sox", src, e.dir / "c.wav", "trim", "2"}));
-    ASSERT_TRUE(fwtest::RunTool({"sox", e.dir / "a.wav", e.dir / "b.wav", e.dir / "c.wav", "-t", "raw", "-e",
+    ASSERT_TRUE(fwtest::RunTool({"sox", "-V1", src, e.dir / "a.wav", "trim", "0", "1"}));
+    ASSERT_TRUE(fwtest::RunTool({"sox", "-V1", src, e.dir / "b.wav", "trim", "1", "1", "fade", "q", "1"}));
+    ASSERT_TRUE(fwtest::RunTool({"sox", "-V1", src, e.dir / "c.wav", "trim", "2"}));
+    ASSERT_TRUE(fwtest::RunTool({"sox", "-V1", e.dir / "a.wav", e.dir / "b.wav", e.dir / "c.wav", "-t", "raw", "-e",
                          "floating-point", "-b", "32", e.dir / "ref.raw"}));
     const auto ours = readFloatWav(out);
     const auto reference = readRawFloats(e.dir / "ref.raw");
@@ -208,7 +211,7 @@ TEST_F(AudioEditorTest, EditUndoFadeAndExportEndToEndMatchSox) {
 }
 
 TEST_F(AudioEditorTest, WaveThumbReadsSamplesUpTo1024PerPixelAndThumbsBeyond) {
-    LoadedEditor e(Media("sine.wav"));
+    LoadedEditor e(Media("slow.wav"));
     ASSERT_TRUE(e.loaded);
     const WavTrack& track = *e.editor.getSequence()->getTrack(0);
     std::vector<AudioThumbRecord> fromWav, fromThumbs44, fromThumbs43, fromWav43;
@@ -239,6 +242,7 @@ TEST_F(AudioEditorTest, EditsMoveThePositionAndReportWhatChanged) {
     AudioEditor& editor = e.editor;
 
     // A delete whose region start lies past the new end (the range start falls between samples).
+    editor.seekPlayerTo(5.0);
     ASSERT_TRUE(editor.deleteAudio(9.50001, 10.5, {}, {}));
     EXPECT_NEAR(9.5, editor.getDuration(), 1e-9);
     EXPECT_EQ(0.0, editor.getPlayPosition());
