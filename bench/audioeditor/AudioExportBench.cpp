@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         equalizer.setBandValue(80, 4);
         oursEq = timeExport(sequence, &equalizer, folder, equalised);
         if (!plain.empty()) {
-            peer = timeProgram({"sox", plain, folder + "/sox-copy.wav"});
+            peer = timeProgram({"sox", "-V1", plain, folder + "/sox-copy.wav"});
         }
     }
     std::printf("10 min of 44100 Hz stereo, %d pieces per track\n", kPiecesPerTrack);

@@ -150,8 +150,10 @@ private:
     struct Job;
 
     bool busy() const { return loading_ || jobRunning_; }
-    // Runs a prepared command through the undo manager, then seeks and reports.
-    bool runEdit(std::unique_ptr<CBaseCommand> command, double oldDuration, EditReport report);
+    // Makes a command, prepares it with `prepare`, runs it through the undo manager, then seeks and
+    // reports.
+    template <typename Command, typename Prepare>
+    bool runEdit(Prepare&& prepare, EditReport report);
     bool callCommand(std::unique_ptr<CBaseCommand> command);
     void undoOrRedo(bool undo);
     void reportRegionAndSeek();

@@ -51,8 +51,15 @@ void AudioEditor::reportRegionAndSeek() {
     regionChanged_(Region{start, end});
 }
 
-bool AudioEditor::runEdit(std::unique_ptr<CBaseCommand> command, double oldDuration, EditReport report) {
-    if (!callCommand(std::move(command))) {
+template <typename Command, typename Prepare>
+bool AudioEditor::runEdit(Prepare&& prepare, EditReport report) {
+    if (busy()) {
+        return false;
+    }
+    const double oldDuration = sequence_->getDuration();
+    auto command = std::make_unique<Command>();
+    command->setAnalysisCommand(currentAnalysis_);
+    if (!prepare(*command) || !callCommand(std::move(command))) {
         return false;
     }
     const auto [start, end] = sequence_->getRegion();
@@ -68,92 +75,51 @@ bool AudioEditor::runEdit(std::unique_ptr<CBaseCommand> command, double oldDurat
 }
 
 bool AudioEditor::deleteAudio(double startSec, double endSec, Marks marksInRange, Marks marksAfter) {
-    if (busy()) {
-        return false;
-    }
-    const double duration = sequence_->getDuration();
-    auto command = std::make_unique<DeleteCommand>();
-    command->setAnalysisCommand(currentAnalysis_);
-    if (!command->prepare(sequence_.get(), std::move(marksInRange), std::move(marksAfter), startSec, endSec)) {
-        return false;
-    }
-    return runEdit(std::move(command), duration, {true, true});
+    return runEdit<DeleteCommand>(
+        [&](DeleteCommand& c) {
+            return c.prepare(sequence_.get(), std::move(marksInRange), std::move(marksAfter), startSec, endSec);
+        },
+        {true, true});
 }
 
 bool AudioEditor::cutAudio(double startSec, double endSec, Marks marksInRange, Marks marksAfter) {
-    if (busy()) {
-        return false;
-    }
-    const double duration = sequence_->getDuration();
-    auto command = std::make_unique<CutCommand>();
-    command->setAnalysisCommand(currentAnalysis_);
-    if (!command->prepare(sequence_.get(), std::move(marksInRange), std::move(marksAfter), startSec, endSec)) {
-        return false;
-    }
-    return runEdit(std::move(command), duration, {true, true});
+    return runEdit<CutCommand>(
+        [&](CutCommand& c) {
+            return c.prepare(sequence_.get(), std::move(marksInRange), std::move(marksAfter), startSec, endSec);
+        },
+        {true, true});
 }
 
 bool AudioEditor::insertAudio(double timeSec, Marks marksAfter) {
-    if (busy()) {
-        return false;
-    }
-    const double duration = sequence_->getDuration();
-    auto command = std::make_unique<PasteInsertCommand>();
-    command->setAnalysisCommand(currentAnalysis_);
-    if (!command->prepare(sequence_.get(), marksAfter, timeSec)) {
-        return false;
-    }
-    return runEdit(std::move(command), duration, {});
+    return runEdit<PasteInsertCommand>([&](PasteInsertCommand& c) { return c.prepare(sequence_.get(), marksAfter, timeSec); },
+                                       {});
 }
 
 bool AudioEditor::replaceAudio(double startSec, double endSec, Marks marksInRange, Marks marksAfter) {
-    if (busy() || !sequence_->hasClipboard()) {
+    if (!sequence_->hasClipboard()) {
         return false;
     }
-    const double duration = sequence_->getDuration();
-    auto command = std::make_unique<PasteRepalceCommand>();
-    command->setAnalysisCommand(currentAnalysis_);
-    if (!command->prepare(sequence_.get(), marksInRange, marksAfter, startSec, endSec)) {
-        return false;
-    }
-    return runEdit(std::move(command), duration, {});
+    return runEdit<PasteRepalceCommand>(
+        [&](PasteRepalceCommand& c) { return c.prepare(sequence_.get(), marksInRange, marksAfter, startSec, endSec); },
+        {});
 }
 
 bool AudioEditor::muteSelection(double startSec, double endSec) {
-    if (busy()) {
-        return false;
-    }
-    auto command = std::make_unique<AudioSilenceSelectCommand>();
-    command->setAnalysisCommand(currentAnalysis_);
-    if (!command->prepare(sequence_.get(), startSec, endSec)) {
-        return false;
-    }
-    return runEdit(std::move(command), 0.0, {false, false});
+    return runEdit<AudioSilenceSelectCommand>(
+        [&](AudioSilenceSelectCommand& c) { return c.prepare(sequence_.get(), startSec, endSec); }, {false, false});
 }
 
 bool AudioEditor::muteUnselection(double startSec, double endSec) {
-    if (busy()) {
-        return false;
-    }
-    auto command = std::make_unique<AudioSilenceDeselectCommand>();
-    command->setAnalysisCommand(currentAnalysis_);
-    if (!command->prepare(sequence_.get(), startSec, endSec)) {
-        return false;
-    }
-    return runEdit(std::move(command), 0.0, {false, false});
+    return runEdit<AudioSilenceDeselectCommand>(
+        [&](AudioSilenceDeselectCommand& c) { return c.prepare(sequence_.get(), startSec, endSec); }, {false, false});
 }
 
 bool AudioEditor::trimSelection(double startSec, double endSec, Marks marksInRange, Marks marksOutside) {
-    if (busy()) {
-        return false;
-    }
-    const double duration = sequence_->getDuration();
-    auto command = std::make_unique<AudioTirmSelectCommand>();
-    command->setAnalysisCommand(currentAnalysis_);
-    if (!command->prepare(sequence_.get(), marksInRange, marksOutside, startSec, endSec)) {
-        return false;
-    }
-    return runEdit(std::move(command), duration, {});
+    return runEdit<AudioTirmSelectCommand>(
+        [&](AudioTirmSelectCommand& c) {
+            return c.prepare(sequence_.get(), marksInRange, marksOutside, startSec, endSec);
+        },
+        {});
 }
 
 bool AudioEditor::changeTrackVolume(int index, float from, float to) {
@@ -345,14 +311,10 @@ bool AudioEditor::runJob(Job& job) {
         effectResult_(false);
         return false;
     }
-    const auto [start, end] = sequence_->getRegion();
-    if (loaded_) {
-        renderer_->seekTo(start);
-    }
     if (job.reportDuration) {
         durationChanged_(sequence_->getDuration());
     }
-    regionChanged_(Region{start, end});
+    reportRegionAndSeek();
     jobRunning_ = false;
     effectResult_(true);
     return true;
