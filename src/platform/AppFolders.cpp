@@ -63,3 +63,12 @@ std::string ResourceFolder(const std::string& prefix) {
 std::string AppSupportFolder() {
     return XdgDataHome() + "/Morvanta/Framewick";
 }
+
+std::string UserCacheFolder() {
+    const std::string cache = Env("XDG_CACHE_HOME");
+    if (!cache.empty() && cache[0] == '/') {
+        return cache + "/Morvanta/Framewick";
+    }
+    const std::string tmp = Env("TMPDIR");
+    return !tmp.empty() && tmp[0] == '/' ? tmp : std::string("/tmp");
+}

@@ -13,15 +13,10 @@
 #include <vector>
 
 #include "AudioSampleBuffer.h"
-#include "app/CreateMediaFileResource.h"
-#include "attr/CSpeedAttribute.h"
-#include "attr/MediaAttribute.h"
-#include "attr/audioproperty/ItemAudioProperty.h"
+#include "ClipSupport.h"
 #include "audioeditor/AudioSequenceRead.h"
 #include "audioeditor/LoadAudio.h"
 #include "audioeditor/WavSequence.h"
-#include "model/MediaFileBlock.h"
-#include "resource/MediaFileResource.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/ScratchDir.h"
@@ -66,31 +61,7 @@ struct Reports {
     }
 };
 
-// A probed media clip trimmed to [startSec, endSec) of its file (endSec <= 0: to the end).
-struct Clip {
-    Clip(const std::string& path, double startSec, double endSec) {
-        resource.reset(MediaFileResourceFactory(nullptr, path.c_str(), nullptr));
-        if (resource == nullptr) {
-            ADD_FAILURE() << "cannot probe " << path;
-            return;
-        }
-        block = std::make_unique<MediaFileBlock>(resource.get());
-        block->InitAttribute();
-        auto* media = dynamic_cast<MediaAttribute*>(block->GetAttribute());
-        speed = media == nullptr ? nullptr : dynamic_cast<CSpeedAttribute*>(media->getSpeedAttribute());
-        audio = media == nullptr ? nullptr : dynamic_cast<ItemAudioProperty*>(media->getAudioAttribute());
-        if (speed == nullptr || audio == nullptr) {
-            ADD_FAILURE() << "no speed or audio attribute for " << path;
-            return;
-        }
-        const double total = speed->getFileTotalDuration();
-        EXPECT_TRUE(speed->Cut(startSec, endSec > 0.0 ? endSec - total : 0.0)) << path;
-    }
-    std::unique_ptr<MediaFileResource> resource;
-    std::unique_ptr<MediaFileBlock> block;
-    CSpeedAttribute* speed = nullptr;
-    ItemAudioProperty* audio = nullptr;
-};
+using cliptest::Clip;
 
 // The samples of every track, read back through the sequence reader.
 std::vector<std::vector<float>> trackSamples(WavSequence& sequence) {

@@ -30,6 +30,27 @@ TEST(AppFolders, ApplicationSupportFollowsXdgDataHome) {
     }
 }
 
+TEST(AppFolders, UserCacheFollowsXdgCacheHomeThenTmpdir) {
+    struct Case {
+        const char* xdg;
+        const char* tmp;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/cache/xdg", "/scratch", "/cache/xdg/Morvanta/Framewick"},
+        {"relative/xdg", "/scratch", "/scratch"},  // only absolute paths count
+        {nullptr, "/scratch", "/scratch"},
+        {"", "relative", "/tmp"},
+        {nullptr, nullptr, "/tmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg != nullptr ? c.xdg : "(unset)") + " " + (c.tmp != nullptr ? c.tmp : "(unset)"));
+        ScopedEnv xdg("XDG_CACHE_HOME", c.xdg);
+        ScopedEnv tmp("TMPDIR", c.tmp);
+        EXPECT_EQ(UserCacheFolder(), c.expected);
+    }
+}
+
 TEST(AppFolders, InstallPrefixIsAboveTheExecutablesFolder) {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
     EXPECT_EQ(InstallPrefix(), exe.parent_path().parent_path().string());
