@@ -67,7 +67,10 @@ int AudioResamples::pull(uint8_t* data, int frames) {
         return 0;
     }
     uint8_t* out[1] = {data};
-    const int got = swr_convert(context, out, frames, nullptr, 0);
+    // An empty input, not a null one: a null input tells the resampler the stream has ended, and it
+    // then pads the queue with mirrored samples, which would sound in the middle of a stream.
+    const uint8_t* none[1] = {data};
+    const int got = swr_convert(context, out, frames, none, 0);
     return got > 0 ? got : 0;
 }
 

@@ -25,9 +25,11 @@ public:
     void reset();
     // Queues `frames` interleaved input frames.
     void push(const uint8_t* data, int frames);
-    // Converts into `data` (room for `frames` frames) without new input; the frames written.
+    // Converts into `data` (room for `frames` frames) without new input and without ending the stream;
+    // the frames written.
     int pull(uint8_t* data, int frames);
-    // All pending output into `buffer` (resized); the frames written.
+    // Ends the stream: all pending output, the resampler's tail included, into `buffer` (resized);
+    // the frames written.
     int flush(AudioSampleBuffer& buffer);
     int drain(AudioSampleBuffer& buffer);
     // Whether the context is configured and initialised.
