@@ -61,8 +61,9 @@ public:
     bool isStopped() const { return stopped.load(); }
     double getFrameRate() const { return frameRate.load(); }
     int32_t getPixelFormat() const { return pixelFormat.load(); }
-    // How many clip decoders the slots hold, opened or not.
+    // How many clip decoders the slots hold, and how many were ever made.
     size_t clipDecoderCount() const;
+    size_t clipDecodersCreated() const { return decodersCreated.load(); }
 
 private:
     friend struct TrackRun;
@@ -85,4 +86,5 @@ private:
     std::vector<TrackDecoderSlot*> audioSlots;
     ItemWatcher* itemWatcher = nullptr;
     bool exportMode = false;
+    std::atomic<size_t> decodersCreated{0};
 };
