@@ -245,7 +245,7 @@ void StreamDecoder::probeStartTime() {
                 break;
             }
             const bool ours = packet->stream_index == stream->index;
-            if (ours && sendPacket(packet) < 0) {
+            if (ours && avcodec_send_packet(codecContext, packet) < 0) {
                 refused = true;
             }
             av_packet_unref(packet);
