@@ -298,8 +298,6 @@ void ReverseDecoder::runVideo() {
             }
         }
         chunks.fetch_add(1);
-        const int64_t nextEnd = fillChunk.isEmpty() ? std::max(chunkEnd - kVideoChunkFrames * frameDuration, startPts)
-                                                    : fillChunk.frontPts();
         int64_t handOutStart = chunkEnd;
         if (closing != nullptr) {
             if (closing->pts != chunkEnd) {
@@ -309,6 +307,10 @@ void ReverseDecoder::runVideo() {
                 fillChunk.push(closing);
             }
         }
+        // Taken after the closing frame went in: a full chunk drops its oldest frame then, and the
+        // next chunk must end at the oldest frame kept, or that frame would never be handed out.
+        const int64_t nextEnd = fillChunk.isEmpty() ? std::max(chunkEnd - kVideoChunkFrames * frameDuration, startPts)
+                                                    : fillChunk.frontPts();
         fillChunk.dropBefore(startPts - frameDuration);
         joinOutput();
         fillChunk.swap(outputChunk);
@@ -377,11 +379,13 @@ void ReverseDecoder::runAudio() {
                 av_frame_free(&frame);
                 break;
             }
-            // The range ends inside this frame: keep the samples up to its end.
+            // The range or the later chunk begins inside this frame (seeks need not land on the
+            // frame boundaries of the previous chunk): keep the samples up to there.
+            const int64_t limit = chunkEnd == endPts ? rangeEnd : chunkEnd;
             const int64_t tail = frame->pts + av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate},
                                                            stream->time_base);
-            if (tail > rangeEnd && frame->sample_rate > 0) {
-                const int64_t keep = av_rescale_q(rangeEnd - frame->pts, stream->time_base,
+            if (tail > limit && frame->sample_rate > 0) {
+                const int64_t keep = av_rescale_q(limit - frame->pts, stream->time_base,
                                                   AVRational{1, frame->sample_rate});
                 frame->nb_samples = static_cast<int>(std::clamp<int64_t>(keep, 0, frame->nb_samples));
             }

@@ -36,10 +36,11 @@ inline bool MakeTestClip(const std::string& path, double seconds, const std::str
     return RunFfmpeg(args);
 }
 
-// A WAV of `expression` (an aevalsrc expression of t), mono 16-bit.
+// A stereo WAV of `expression` (an aevalsrc expression of t) on both channels, 16-bit.
 inline bool MakeWave(const std::string& path, const std::string& expression, double seconds, int rate) {
     return RunFfmpeg({"-f", "lavfi", "-i",
-                      "aevalsrc=" + expression + ":s=" + std::to_string(rate) + ":d=" + std::to_string(seconds),
+                      "aevalsrc=" + expression + "|" + expression + ":s=" + std::to_string(rate) +
+                          ":d=" + std::to_string(seconds),
                       "-c:a", "pcm_s16le", path});
 }
 
