@@ -44,6 +44,14 @@ bool PushMarker(FrameQueue* queue, int64_t pts) {
 
 }  // namespace
 
+int64_t StampFirstFrame(int64_t ptsUs, double referenceSec) {
+    const auto referenceUs = static_cast<int64_t>(referenceSec * 1e6);
+    if (ptsUs > referenceUs) {
+        return referenceUs;
+    }
+    return ptsUs < referenceUs - 1000 ? referenceUs - 1000 : ptsUs;
+}
+
 struct TrackDecoderSlot {
     std::unique_ptr<ClipDecoder> current;
     std::unique_ptr<ClipDecoder> next;
@@ -148,8 +156,8 @@ void TrackRun::run() {
             media->getSpeedAttribute()->releaseAudioSpeedFilters();
         }
         if (!gotFrame && source != nullptr && source->getFileDuration() > kEpsilon && !stopped()) {
-            PushMarker(frameQueue, static_cast<int64_t>(source->getStart() * 1e6));
-            PushMarker(frameQueue, static_cast<int64_t>((source->getStart() + source->getFileDuration() - 0.001) * 1e6));
+            PushMarker(frameQueue, std::llround(source->getStart() * 1e6));
+            PushMarker(frameQueue, std::llround((source->getStart() + source->getFileDuration() - 0.001) * 1e6));
         }
     }
 }
@@ -288,8 +296,9 @@ void TrackRun::pushGapMarkers(int index, double t) {
         return;
     }
     const double scale = isVideo ? 1e6 : static_cast<double>(kAudioSampleRate);
-    PushMarker(frameQueue, static_cast<int64_t>(source->timelineToParent(t + 0.001) * scale));
-    PushMarker(frameQueue, static_cast<int64_t>((source->getStart() - 0.001) * scale));
+    // Rounded: a marker time is exact, unlike a decoded frame's.
+    PushMarker(frameQueue, std::llround(source->timelineToParent(t + 0.001) * scale));
+    PushMarker(frameQueue, std::llround((source->getStart() - 0.001) * scale));
 }
 
 bool TrackRun::pushVFrame(AVFrame* frame, bool first, bool last, int index, bool& nearEnd) {
@@ -313,12 +322,7 @@ bool TrackRun::pushVFrame(AVFrame* frame, bool first, bool last, int index, bool
     if (first) {
         const double later = std::max(source->getTimelineStart(), windowStart);
         const double reference = later - start >= kEpsilon ? source->timelineToLocal(later) : start;
-        const auto referenceUs = static_cast<int64_t>(reference * 1e6);
-        if (frame->pts > referenceUs) {
-            frame->pts = referenceUs;
-        } else if (frame->pts < referenceUs - 1000) {
-            frame->pts = referenceUs - 1000;
-        }
+        frame->pts = StampFirstFrame(frame->pts, reference);
     }
     if (last && index + 1 < count() && sources()[index + 1] != nullptr) {
         const double successorStart = sources()[index + 1]->getStart();

@@ -28,6 +28,10 @@ class ItemWatcher;
 class MediaList;
 struct TrackDecoderSlot;
 
+// The time given to the first frame of a source (microseconds): never after the reference (the
+// later of the source's start and the window start), and at most 1 ms before it.
+int64_t StampFirstFrame(int64_t ptsUs, double referenceSec);
+
 class TimelineDecoder {
 public:
     // The player passes false and its item watcher; an export passes true and null.

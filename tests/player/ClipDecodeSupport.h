@@ -52,6 +52,7 @@ inline FileFmt* Record(const std::string& path, int32_t kind, int index = 0) {
 struct Drained {
     std::vector<int64_t> pts;
     std::vector<int> formats;
+    std::vector<void*> opaque;
     int64_t samples = 0;
     std::vector<float> firstChannel;  // interleaved float audio: the first channel's samples
 };
@@ -62,6 +63,7 @@ inline Drained Drain(FrameQueue& queue, bool keepSamples = false) {
     while (AVFrame* frame = queue.pop(true)) {
         result.pts.push_back(frame->pts);
         result.formats.push_back(frame->format);
+        result.opaque.push_back(frame->opaque);
         result.samples += frame->nb_samples;
         if (keepSamples && frame->format == AV_SAMPLE_FMT_FLT && frame->nb_samples > 0) {
             const auto* data = reinterpret_cast<const float*>(frame->data[0]);
