@@ -125,7 +125,8 @@ bool ForwardDecoder::start(FileFmt* file, FrameQueue* queueIn, double fileStart,
         failStart(queueIn);
         return false;
     }
-    converter.beginAudioRun(static_cast<int64_t>(sampleRate * length));
+    expectedSamples = static_cast<int64_t>(sampleRate * length);
+    converter.beginAudioRun(expectedSamples);
     const double seconds = static_cast<double>(streamStartTime()) * timeBaseSeconds + fileStart;
     const int64_t ticks = static_cast<int64_t>(seconds / timeBaseSeconds);
     const bool sameFile = loadedFile == currentFile;
@@ -166,7 +167,7 @@ void ForwardDecoder::run() {
             if (frame == nullptr) {
                 if (!isVideo) {
                     FW_LOG(LOG_DEBUG, "audio-log:audio item samples=%ld ,expect samples = %ld",
-                           static_cast<long>(converter.producedSamples()), static_cast<long>(endPts - startPts));
+                           static_cast<long>(converter.producedSamples()), static_cast<long>(expectedSamples));
                 }
                 break;
             }
@@ -179,16 +180,21 @@ void ForwardDecoder::run() {
             }
         }
     }
-    std::lock_guard<std::mutex> guard(lock);
-    if (!delivered && lastFrame != nullptr && queue != nullptr) {
-        AVFrame* frame = converter.convertVideo(converter.transferHwFrame(lastFrame));
-        lastFrame = nullptr;
-        if (frame != nullptr) {
-            queue->push(frame);
+    AVFrame* fallback = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!delivered && lastFrame != nullptr && queue != nullptr) {
+            fallback = converter.convertVideo(converter.transferHwFrame(lastFrame));
+            lastFrame = nullptr;
+        } else {
+            av_frame_free(&lastFrame);
         }
-    } else {
-        av_frame_free(&lastFrame);
     }
+    // Pushed without the lock: the consumer asks `isIdle` between the frames it takes.
+    if (fallback != nullptr) {
+        queue->push(fallback);
+    }
+    std::lock_guard<std::mutex> guard(lock);
     if (queue != nullptr) {
         queue->finish();
     }

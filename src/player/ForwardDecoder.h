@@ -68,4 +68,5 @@ private:
     bool gotFirstFrame = false;
     bool seeking = true;
     bool startSeeked = false;
+    int64_t expectedSamples = 0;
 };

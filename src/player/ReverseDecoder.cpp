@@ -325,15 +325,18 @@ void ReverseDecoder::runVideo() {
     joinOutput();
     fillChunk.clear(true);
     outputChunk.clear(true);
-    std::lock_guard<std::mutex> guard(lock);
-    if (!delivered && lastFrame != nullptr) {
-        AVFrame* frame = converter.convertVideo(converter.transferHwFrame(lastFrame));
-        lastFrame = nullptr;
-        if (frame != nullptr) {
-            queue->push(frame);
+    AVFrame* fallback = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!delivered && lastFrame != nullptr) {
+            fallback = converter.convertVideo(converter.transferHwFrame(lastFrame));
+            lastFrame = nullptr;
+        } else {
+            av_frame_free(&lastFrame);
         }
-    } else {
-        av_frame_free(&lastFrame);
+    }
+    if (fallback != nullptr) {
+        queue->push(fallback);  // without the lock, as every other frame
     }
     queue->finish();
 }

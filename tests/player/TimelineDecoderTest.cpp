@@ -197,20 +197,32 @@ TEST_F(TimelineDecoderTest, TheFirstFrameIsStampedNoLaterThanTheWindowStartAndAt
     EXPECT_EQ(frames[1].pts, 1040000);
 }
 
-TEST_F(TimelineDecoderTest, AMissingFileIsMarkedOverItsDurationAndDecodingGoesOn) {
-    VideoSource* missing = Video(folder->File("missing.mp4"), 0.0, 0.0, 1.0);
-    VideoSource* b = Video(Clip(), 1.0, 0.0, 0.4);
-    video.sources = {missing, b};
-    decoder.decode(&videoLists, nullptr, 0.0, 1.4);
-    const std::vector<Frame> frames = Collect(video.frameQueue(), 20.0);
-    decoder.wait();
-    ASSERT_GE(frames.size(), 3u);
-    EXPECT_TRUE(frames[0].marker);
-    EXPECT_EQ(frames[0].pts, 0);
-    EXPECT_TRUE(frames[1].marker);
-    EXPECT_EQ(frames[1].pts, 999000);
-    EXPECT_EQ(frames[2].source, b);
-    EXPECT_EQ(frames[2].pts, 1000000);
+TEST_F(TimelineDecoderTest, AnUndecodableSourceIsMarkedOverItsDurationAndDecodingGoesOn) {
+    for (const char* name : {"missing file", "no speed attribute"}) {
+        SCOPED_TRACE(name);
+        PlayerSource* empty = nullptr;
+        if (std::string(name) == "missing file") {
+            empty = Video(folder->File("missing.mp4"), 0.0, 0.0, 1.0);
+        } else {
+            auto* bare = new VideoSource(nullptr, nullptr, fwtest::Record(Clip(), FILE_KIND_VIDEO), nullptr, nullptr);
+            bare->setTimes(0.0, 4.0, 0.0, 1.0);
+            empty = bare;
+        }
+        VideoSource* b = Video(Clip(), 1.0, 0.0, 0.4);
+        MediaList lane;
+        lane.sources = {empty, b};
+        std::vector<MediaList*> lanes{&lane};
+        decoder.decode(&lanes, nullptr, 0.0, 1.4);
+        const std::vector<Frame> frames = Collect(lane.frameQueue(), 20.0);
+        decoder.wait();
+        ASSERT_GE(frames.size(), 3u);
+        EXPECT_TRUE(frames[0].marker);
+        EXPECT_EQ(frames[0].pts, 0);
+        EXPECT_TRUE(frames[1].marker);
+        EXPECT_EQ(frames[1].pts, 999000);
+        EXPECT_EQ(frames[2].source, b);
+        EXPECT_EQ(frames[2].pts, 1000000);
+    }
 }
 
 TEST_F(TimelineDecoderTest, AHeicSourceIsOneFrameInMicroseconds) {
