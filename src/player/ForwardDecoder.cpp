@@ -25,7 +25,6 @@ bool StartsWithMp3Header(const AVPacket* packet) {
 }
 
 constexpr int kMaxReseeks = 10;
-constexpr int kMaxReadErrors = 1000;
 
 }  // namespace
 
@@ -250,7 +249,7 @@ AVFrame* ForwardDecoder::readAndDecode(int& reseeks) {
                     break;
                 }
                 if (read < 0) {
-                    if ((context->pb != nullptr && context->pb->error != 0) || ++readErrors > kMaxReadErrors) {
+                    if (readFailureEnds(readErrors)) {
                         av_frame_free(&frame);
                         return nullptr;
                     }
@@ -281,24 +280,11 @@ AVFrame* ForwardDecoder::readAndDecode(int& reseeks) {
                 }
             }
         }
-        const int received = receiveFrame(frame);
-        if (received == AVERROR(EAGAIN)) {
-            receivePending = false;
-            if (++eagain >= std::max(currentFile->threadCount, 0) + 50) {
-                flushDecoder();
-                eagain = 0;
-            }
+        const Received received = receiveNext(frame, eagain);
+        if (received == Received::NeedsPackets) {
             continue;
         }
-        if (received < 0) {
-            receivePending = false;
-            av_frame_free(&frame);
-            return nullptr;
-        }
-        receivePending = true;
-        eagain = 0;
-        if (frame->pts == AV_NOPTS_VALUE) {
-            av_frame_free(&frame);
+        if (received == Received::End) {
             return nullptr;
         }
         if (reseeks < kMaxReseeks && !startReached &&

@@ -16,7 +16,6 @@ extern "C" {
 namespace {
 
 constexpr int kMaxReseeks = 10;
-constexpr int kMaxReadErrors = 1000;
 
 void ReverseElements(uint8_t* data, int count, int elementBytes) {
     std::vector<uint8_t> swapBuffer(static_cast<size_t>(elementBytes));
@@ -198,7 +197,7 @@ AVFrame* ReverseDecoder::getFrame() {
                     break;
                 }
                 if (read < 0) {
-                    if ((context->pb != nullptr && context->pb->error != 0) || ++readErrors > kMaxReadErrors) {
+                    if (readFailureEnds(readErrors)) {
                         av_frame_free(&frame);
                         return nullptr;
                     }
@@ -217,24 +216,11 @@ AVFrame* ReverseDecoder::getFrame() {
                 }
             }
         }
-        const int received = receiveFrame(frame);
-        if (received == AVERROR(EAGAIN)) {
-            receivePending = false;
-            if (++eagain >= std::max(currentFile->threadCount, 0) + 50) {
-                flushDecoder();
-                eagain = 0;
-            }
+        const Received received = receiveNext(frame, eagain);
+        if (received == Received::NeedsPackets) {
             continue;
         }
-        if (received < 0) {
-            receivePending = false;
-            av_frame_free(&frame);
-            return nullptr;
-        }
-        receivePending = true;
-        eagain = 0;
-        if (frame->pts == AV_NOPTS_VALUE) {
-            av_frame_free(&frame);
+        if (received == Received::End) {
             return nullptr;
         }
         // A seek that landed after the point it was asked for: go further back.

@@ -6,6 +6,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/CLog.h"
@@ -327,6 +328,36 @@ int StreamDecoder::receiveFrame(AVFrame* frame) {
     }
     frame->pts = pts;
     return result;
+}
+
+StreamDecoder::Received StreamDecoder::receiveNext(AVFrame*& frame, int& needsPacketsInARow) {
+    const int received = receiveFrame(frame);
+    if (received == AVERROR(EAGAIN)) {
+        receivePending = false;
+        if (++needsPacketsInARow >= std::max(currentFile->threadCount, 0) + 50) {
+            flushDecoder();
+            needsPacketsInARow = 0;
+        }
+        return Received::NeedsPackets;
+    }
+    if (received < 0) {
+        receivePending = false;
+        av_frame_free(&frame);
+        return Received::End;
+    }
+    receivePending = true;
+    needsPacketsInARow = 0;
+    if (frame->pts == AV_NOPTS_VALUE) {
+        av_frame_free(&frame);
+        return Received::End;
+    }
+    return Received::Frame;
+}
+
+bool StreamDecoder::readFailureEnds(int& failures) const {
+    constexpr int kMaxReadFailures = 1000;  // a demuxer that fails without advancing
+    const AVFormatContext* context = input();
+    return (context != nullptr && context->pb != nullptr && context->pb->error != 0) || ++failures > kMaxReadFailures;
 }
 
 void StreamDecoder::closeInputAfterRun() {

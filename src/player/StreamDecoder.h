@@ -81,6 +81,13 @@ protected:
     int sendPacket(const AVPacket* packet);
     // avcodec_receive_frame with the timestamp rules; the frame's pts ends up relative to the stream.
     int receiveFrame(AVFrame* frame);
+    // The next decoded frame after the packets sent so far (the frame then has a pts), a request for
+    // more packets (the decoder is flushed after threadCount + 50 of them in a row), or the end
+    // (the frame is freed).
+    enum class Received { Frame, NeedsPackets, End };
+    Received receiveNext(AVFrame*& frame, int& needsPacketsInARow);
+    // After a failed read other than the end of the file: true when reading cannot go on.
+    bool readFailureEnds(int& failures) const;
     void closeInputAfterRun();
     void noteSeek(int64_t relativeTicks);
 

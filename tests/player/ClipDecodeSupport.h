@@ -2,6 +2,8 @@
 // Clips for the decoder tests, made by the ffmpeg tool, and helpers that run a clip decoder over a
 // range and collect what it queued.
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -78,5 +80,21 @@ inline Drained Drain(FrameQueue& queue, bool keepSamples = false) {
 }
 
 constexpr int64_t kStereoMask = AV_CH_LAYOUT_STEREO;
+
+// A suite over one 4 s 320x240 25 fps clip, "clip.mp4", made once per test process.
+class ClipSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new TempFolder();
+        ASSERT_TRUE(MakeTestClip(folder->File("clip.mp4"), 4.0));
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    static std::string Clip() { return folder->File("clip.mp4"); }
+
+    static inline TempFolder* folder = nullptr;
+};
 
 }  // namespace fwtest

@@ -18,31 +18,20 @@ extern "C" {
 
 namespace {
 
-class ForwardDecoderTest : public ::testing::Test {
+class ForwardDecoderTest : public fwtest::ClipSuite {
 protected:
-    static void SetUpTestSuite() {
-        folder = new fwtest::TempFolder();
-        ASSERT_TRUE(fwtest::MakeTestClip(folder->File("clip.mp4"), 4.0));
-    }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
-    }
     void TearDown() override { releaseFileFmt(&file); }
 
     // Opens the shared clip's video.
     FileFmt* clip() {
-        file = fwtest::Record(folder->File("clip.mp4"), FILE_KIND_VIDEO);
+        file = fwtest::Record(Clip(), FILE_KIND_VIDEO);
         return file;
     }
     // Seconds of a queued video pts.
     double seconds(int64_t pts) const { return static_cast<double>(pts) * av_q2d(file->timeBase); }
 
-    static fwtest::TempFolder* folder;
     FileFmt* file = nullptr;
 };
-
-fwtest::TempFolder* ForwardDecoderTest::folder = nullptr;
 
 TEST_F(ForwardDecoderTest, ARangeGivesItsFramesInOrderAndASecondStartWhileBusyIsRefused) {
     ForwardDecoder decoder(nullptr, false);

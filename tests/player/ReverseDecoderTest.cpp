@@ -14,6 +14,23 @@ class ReverseDecoderTest : public ::testing::Test {
 protected:
     void TearDown() override { releaseFileFmt(&file); }
 
+    // [0, length] of a stereo WAV of `expression` decoded backwards to stereo float at 44100 Hz.
+    fwtest::Drained ReversedWave(const std::string& expression, double seconds, int rate, double length,
+                                 int* chunks) {
+        if (!fwtest::MakeWave(folder.File("ramp.wav"), expression, seconds, rate)) {
+            ADD_FAILURE() << "no wave";
+            return {};
+        }
+        file = fwtest::Record(folder.File("ramp.wav"), FILE_KIND_AUDIO);
+        ReverseDecoder decoder(nullptr, false);
+        decoder.setAudioParameters(fwtest::kStereoMask, 44100, AV_SAMPLE_FMT_FLT);
+        FrameQueue queue(1000);
+        EXPECT_TRUE(decoder.start(nullptr, file, &queue, 0.0, length));
+        decoder.waitIdle();
+        *chunks = decoder.chunkCount();
+        return fwtest::Drain(queue, true);
+    }
+
     fwtest::TempFolder folder;
     FileFmt* file = nullptr;
 };
@@ -83,15 +100,9 @@ TEST_F(ReverseDecoderTest, LongRangesAreHandedOutInChunksEveryFrameOnce) {
 
 TEST_F(ReverseDecoderTest, AudioComesInFiveSecondChunksWithReversedSamples) {
     // 11025 Hz, so that five seconds of 4 KiB packets fit the chunk capacity of 100 frames.
-    ASSERT_TRUE(fwtest::MakeWave(folder.File("ramp.wav"), "t/13", 13.0, 11025));
-    file = fwtest::Record(folder.File("ramp.wav"), FILE_KIND_AUDIO);
-    ReverseDecoder decoder(nullptr, false);
-    decoder.setAudioParameters(fwtest::kStereoMask, 44100, AV_SAMPLE_FMT_FLT);
-    FrameQueue queue(1000);
-    ASSERT_TRUE(decoder.start(nullptr, file, &queue, 0.0, 12.0));
-    decoder.waitIdle();
-    const fwtest::Drained out = fwtest::Drain(queue, true);
-    EXPECT_EQ(decoder.chunkCount(), 3);  // 7..12, 2..7, 0..2
+    int chunks = 0;
+    const fwtest::Drained out = ReversedWave("t/13", 13.0, 11025, 12.0, &chunks);
+    EXPECT_EQ(chunks, 3);  // 7..12, 2..7, 0..2
     ASSERT_FALSE(out.pts.empty());
     EXPECT_EQ(out.pts.front(), 0);
     for (size_t i = 1; i < out.pts.size(); ++i) {
@@ -110,14 +121,9 @@ TEST_F(ReverseDecoderTest, AudioComesInFiveSecondChunksWithReversedSamples) {
 }
 
 TEST_F(ReverseDecoderTest, AOneSecondRampComesOutFallingWithPtsFromZero) {
-    ASSERT_TRUE(fwtest::MakeWave(folder.File("ramp.wav"), "t", 1.0, 44100));
-    file = fwtest::Record(folder.File("ramp.wav"), FILE_KIND_AUDIO);
-    ReverseDecoder decoder(nullptr, false);
-    decoder.setAudioParameters(fwtest::kStereoMask, 44100, AV_SAMPLE_FMT_FLT);
-    FrameQueue queue(200);
-    ASSERT_TRUE(decoder.start(nullptr, file, &queue, 0.0, 1.0));
-    decoder.waitIdle();
-    const fwtest::Drained out = fwtest::Drain(queue, true);
+    int chunks = 0;
+    const fwtest::Drained out = ReversedWave("t", 1.0, 44100, 1.0, &chunks);
+    EXPECT_EQ(chunks, 1);
     ASSERT_FALSE(out.pts.empty());
     EXPECT_EQ(out.pts.front(), 0);
     EXPECT_EQ(out.samples, 44100);

@@ -62,16 +62,8 @@ std::vector<Frame> Collect(FrameQueue& queue, double seconds, bool* timedOut = n
     return frames;
 }
 
-class TimelineDecoderTest : public ::testing::Test {
+class TimelineDecoderTest : public fwtest::ClipSuite {
 protected:
-    static void SetUpTestSuite() {
-        folder = new fwtest::TempFolder();
-        ASSERT_TRUE(fwtest::MakeTestClip(folder->File("clip.mp4"), 4.0));
-    }
-    static void TearDownTestSuite() {
-        delete folder;
-        folder = nullptr;
-    }
 
     // A video source at `start` on the timeline playing [fileStart, fileStart + length] of `path`.
     static VideoSource* Video(const std::string& path, double start, double fileStart, double length,
@@ -87,17 +79,12 @@ protected:
         source->setTimes(start, length, 0.0, length);
         return source;
     }
-    static std::string Clip() { return folder->File("clip.mp4"); }
-
     TimelineDecoder decoder{false, nullptr};
     MediaList video;
     MediaList audio;
     std::vector<MediaList*> videoLists{&video};
     std::vector<MediaList*> audioLists{&audio};
-    static fwtest::TempFolder* folder;
 };
-
-fwtest::TempFolder* TimelineDecoderTest::folder = nullptr;
 
 TEST_F(TimelineDecoderTest, GapsAreMarkedAndAdjacentSourcesFollowWithoutWaiting) {
     // A at 2 s for 2 s; B right after it at 4 s, more than 3 s beyond the position 0: it follows on,
