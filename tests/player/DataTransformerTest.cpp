@@ -34,6 +34,7 @@
 #include "player/DataTransformer.h"
 #include "player/SourceMap.h"
 #include "vfilter/CVideoCropper.h"
+#include "vfilter/CVideoTransformer.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/ModelDoubles.h"
@@ -303,6 +304,25 @@ TEST_F(DataTransformerTest, ATitleTrackOrACropEndsPassThrough) {
         Run(transformer, out);
         EXPECT_FALSE(transformer.isPassThrough());
     }
+}
+
+TEST_F(DataTransformerTest, AnAnamorphicClipIsPlacedAtItsDisplayShape) {
+    // 1440x1080 pixels shown at 16:9 are placed as 1440x810: they fill the 16:9 canvas.
+    MediaFileBlock* clip = Clip(Track<VideoTrack>(), Probed([](CVideoTrack& s) {
+                                    s.SetWidth(1440);
+                                    s.SetHeight(1080);
+                                    s.SetAspect(16, 9);
+                                }),
+                                0);
+    DataTransformer transformer(false);
+    Conversion out;
+    Run(transformer, out);
+    auto* video = dynamic_cast<CVideoAttribute*>(Media(clip)->getVideoAttribute());
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->isBaseInfoInited());
+    const auto [width, height] = video->getTransformer()->getFitSize();
+    EXPECT_NEAR(width, 1.0, 1e-3);
+    EXPECT_NEAR(height, 1.0, 1e-3);
 }
 
 TEST_F(DataTransformerTest, TrackRulesForMuteOverlayDeviceAndSpeed) {
