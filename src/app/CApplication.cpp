@@ -5,11 +5,13 @@
 #include <system_error>
 #include <utility>
 
+#include "app/HeicLoader.h"
 #include "app/ImportWorkerPool.h"
 #include "attr/AttributeRenderChain.h"
 #include "base/CConfigurations.h"
 #include "base/CJsonConfigurations.h"
 #include "base/CLog.h"
+#include "frame/HeifDecHook.h"
 #include "gl/CFrameRenderer.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
@@ -48,9 +50,22 @@ void JoinIfJoinable(std::thread& thread) {
 
 CApplication::CApplication(std::string name) : name_(std::move(name)), importFactory_(MediaFileResourceFactory) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // Playback decodes HEIC pictures through this loader; its exceptions stay here.
+    SetHeifDecLoader([](const std::string& path) -> AVFrame* {
+        try {
+            HeicLoader loader;
+            loader.Open(path);
+            return loader.GetFrame();
+        } catch (const MyException& failure) {
+            FW_LOG(LOG_ERROR, "HEIC picture not loaded: %s (%s)", failure.Message().c_str(),
+                   failure.Function().c_str());
+            return nullptr;
+        }
+    });
 }
 
 CApplication::~CApplication() {
+    SetHeifDecLoader(nullptr);
     StopWorkers();
     if (timeline_ != nullptr) {
         timeline_->Clear();

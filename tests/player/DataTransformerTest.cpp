@@ -12,6 +12,7 @@
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
+#include "attr/CVideoAttribute.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
 #include "gl/CVideoFilterMgr.h"
@@ -22,6 +23,8 @@
 #include "model/MainTimeline.h"
 #include "model/MainTrackBase.h"
 #include "model/MediaFileBlock.h"
+#include "model/SubtitleTrack.h"
+#include "model/TitleBlock.h"
 #include "model/OverlayTrack.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoEffectBlock.h"
@@ -30,6 +33,8 @@
 #include "model/VideoTrack.h"
 #include "player/DataTransformer.h"
 #include "player/SourceMap.h"
+#include "vfilter/CVideoCropper.h"
+#include "vfilter/CVideoTransformer.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/ModelDoubles.h"
@@ -270,6 +275,54 @@ TEST_F(DataTransformerTest, PassThroughVerdicts) {
         Run(transformer, out);
         EXPECT_EQ(transformer.isPassThrough(), c.eligible);
     }
+}
+
+TEST_F(DataTransformerTest, ATitleTrackOrACropEndsPassThrough) {
+    FakeResource title{"TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL};
+    for (const char* name : {"title track", "crop"}) {
+        SCOPED_TRACE(name);
+        timeline = std::make_unique<MainTimeline>(nullptr);
+        timeline->InitDefaultTracks();
+        MediaFileBlock* clip = Clip(Track<VideoTrack>(), Probed([](CVideoTrack&) {}), 0);
+        if (std::string(name) == "crop") {
+            auto* video = dynamic_cast<CVideoAttribute*>(Media(clip)->getVideoAttribute());
+            ASSERT_NE(video, nullptr);
+            CVideoCropper* cropper = video->getCropper();
+            cropper->initBaseInfo(1920, 1080);
+            cropper->startCrop(nullptr, nullptr, nullptr, nullptr, {}, true);
+            cropper->setCropWidth(960, -1.0);
+            cropper->stopCrop();
+            ASSERT_TRUE(cropper->isValid());
+        } else {
+            auto* caption = new TitleBlock(&title);
+            caption->InitAttribute();
+            ASSERT_TRUE(Track<SubtitleTrack>()->AddBlock(caption, 0));
+        }
+        DataTransformer transformer(true);
+        Conversion out;
+        out.rate = {25, 1};
+        Run(transformer, out);
+        EXPECT_FALSE(transformer.isPassThrough());
+    }
+}
+
+TEST_F(DataTransformerTest, AnAnamorphicClipIsPlacedAtItsDisplayShape) {
+    // 1440x1080 pixels shown at 16:9 are placed as 1440x810: they fill the 16:9 canvas.
+    MediaFileBlock* clip = Clip(Track<VideoTrack>(), Probed([](CVideoTrack& s) {
+                                    s.SetWidth(1440);
+                                    s.SetHeight(1080);
+                                    s.SetAspect(16, 9);
+                                }),
+                                0);
+    DataTransformer transformer(false);
+    Conversion out;
+    Run(transformer, out);
+    auto* video = dynamic_cast<CVideoAttribute*>(Media(clip)->getVideoAttribute());
+    ASSERT_NE(video, nullptr);
+    ASSERT_TRUE(video->isBaseInfoInited());
+    const auto [width, height] = video->getTransformer()->getFitSize();
+    EXPECT_NEAR(width, 1.0, 1e-3);
+    EXPECT_NEAR(height, 1.0, 1e-3);
 }
 
 TEST_F(DataTransformerTest, TrackRulesForMuteOverlayDeviceAndSpeed) {

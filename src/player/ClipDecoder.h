@@ -1,0 +1,38 @@
+#pragma once
+// One media file range decoded forwards or backwards: the clip's speed attribute says which of the
+// two decoders the range goes to.
+
+#include <cstdint>
+
+#include "player/ForwardDecoder.h"
+#include "player/ReverseDecoder.h"
+
+class CSpeedAttribute;
+
+class ClipDecoder {
+public:
+    ClipDecoder(ItemWatcher* itemWatcher, bool exportMode) : forward(itemWatcher, exportMode), reverse(itemWatcher, exportMode) {}
+
+    void setVideoParameters(int32_t pixelFormat, double frameRate) {
+        forward.setVideoParameters(pixelFormat, frameRate);
+        reverse.setVideoParameters(pixelFormat, frameRate);
+    }
+    void setAudioParameters(int64_t channelLayout, int32_t sampleRate, int32_t sampleFormat) {
+        forward.setAudioParameters(channelLayout, sampleRate, sampleFormat);
+        reverse.setAudioParameters(channelLayout, sampleRate, sampleFormat);
+    }
+    // True when decoding began; otherwise the queue is marked finished.
+    bool start(CSpeedAttribute* speed, FileFmt* file, FrameQueue* queue, double fileStart, double length);
+    void waitIdle() { reverseUsed ? reverse.waitIdle() : forward.waitIdle(); }
+    bool isIdle() { return reverseUsed ? reverse.isIdle() : forward.isIdle(); }
+    void stop() {
+        reverse.stop();
+        forward.stop();
+    }
+    bool usedReverse() const { return reverseUsed; }
+
+private:
+    ForwardDecoder forward;
+    ReverseDecoder reverse;
+    bool reverseUsed = false;
+};

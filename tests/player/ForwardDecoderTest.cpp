@@ -1,0 +1,227 @@
+// The forward clip decoder over clips made by the ffmpeg tool.
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "ClipDecodeSupport.h"
+#include "player/ForwardDecoder.h"
+#include "player/ItemWatcher.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+class ForwardDecoderTest : public fwtest::ClipSuite {
+protected:
+    void TearDown() override { releaseFileFmt(&file); }
+
+    // Opens the shared clip's video.
+    FileFmt* clip() {
+        file = fwtest::Record(Clip(), FILE_KIND_VIDEO);
+        return file;
+    }
+    // Seconds of a queued video pts.
+    double seconds(int64_t pts) const { return static_cast<double>(pts) * av_q2d(file->timeBase); }
+
+    FileFmt* file = nullptr;
+};
+
+TEST_F(ForwardDecoderTest, ARangeGivesItsFramesInOrderAndASecondStartWhileBusyIsRefused) {
+    ForwardDecoder decoder(nullptr, false);
+    FrameQueue queue(200);
+    FrameQueue refused(4);
+    ASSERT_TRUE(decoder.start(clip(), &queue, 2.0, 1.0));
+    EXPECT_FALSE(decoder.start(file, &refused, 0.0, 1.0));
+    EXPECT_TRUE(refused.isFinished());
+    decoder.waitIdle();
+    const fwtest::Drained out = fwtest::Drain(queue);
+    // 2.00 up to 3.00 s; the frame exactly at the end of the range may be included.
+    ASSERT_GE(out.pts.size(), 25u);
+    ASSERT_LE(out.pts.size(), 26u);
+    EXPECT_NEAR(seconds(out.pts.front()), 2.0, 1e-6);
+    for (size_t i = 1; i < out.pts.size(); ++i) {
+        EXPECT_NEAR(seconds(out.pts[i] - out.pts[i - 1]), 0.04, 1e-6);
+    }
+    EXPECT_LE(seconds(out.pts.back()), 3.0 + 1e-6);
+}
+
+TEST_F(ForwardDecoderTest, ANearbyRangeIsServedFromTheCacheAndAFarOneSeeks) {
+    // With a watcher the input and the decoder stay open from one range to the next.
+    ItemWatcher watcher;
+    ForwardDecoder decoder(&watcher, false);
+    clip();
+    struct Case {
+        double start;
+        bool seeks;
+    };
+    FrameQueue first(200);
+    ASSERT_TRUE(decoder.start(file, &first, 0.0, 1.0));
+    decoder.waitIdle();
+    EXPECT_EQ(fwtest::Drain(first).pts.size(), 26u);
+    EXPECT_EQ(decoder.cachedFrames(), 26u);
+    for (const Case& c : {Case{0.4, false}, Case{3.0, true}}) {
+        SCOPED_TRACE(c.start);
+        FrameQueue queue(200);
+        ASSERT_TRUE(decoder.start(file, &queue, c.start, 0.4));
+        decoder.waitIdle();
+        EXPECT_EQ(decoder.lastStartSeeked(), c.seeks);
+        const fwtest::Drained out = fwtest::Drain(queue);
+        ASSERT_FALSE(out.pts.empty());
+        EXPECT_NEAR(seconds(out.pts.front()), c.start, 1e-6);
+        EXPECT_NEAR(seconds(out.pts.back()), c.start + 0.4, 1e-6);
+    }
+}
+
+TEST_F(ForwardDecoderTest, ALateSeekIsRepeatedFurtherBackAtMostTenTimes) {
+    fwtest::TempFolder own;
+    // 44 s of small pictures, so that 1000 frames before the start still lie inside the file.
+    ASSERT_TRUE(fwtest::MakeTestClip(own.File("long.mp4"), 44.0, "25", "64x36"));
+    file = fwtest::Record(own.File("long.mp4"), FILE_KIND_VIDEO);
+    ForwardDecoder decoder(nullptr, false);
+    DecoderIo io;
+    // Every seek lands on the key frame at 41 s, after the requested start.
+    io.seek = [](AVFormatContext* context, int, int64_t, int64_t) {
+        return av_seek_frame(context, -1, 41000000, AVSEEK_FLAG_BACKWARD);
+    };
+    decoder.setIo(io);
+    FrameQueue queue(200);
+    ASSERT_TRUE(decoder.start(file, &queue, 40.5, 1.0));
+    decoder.waitIdle();
+    const fwtest::Drained out = fwtest::Drain(queue);
+    const int64_t frame = 512;  // 1/12800 ticks
+    const int64_t start = static_cast<int64_t>(40.5 * 12800);
+    std::vector<int64_t> expected = {start};
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 20}) {
+        expected.push_back(start - n * 50 * frame);
+    }
+    EXPECT_EQ(decoder.seekTargets(), expected);
+    ASSERT_FALSE(out.pts.empty());  // after the last attempt the late frames are taken
+    EXPECT_NEAR(seconds(out.pts.front()), 41.0, 1e-6);
+}
+
+TEST_F(ForwardDecoderTest, SourcesOfAtLeastTwiceTheTargetRateLoseEverySecondFrame) {
+    fwtest::TempFolder own;
+    struct Case {
+        const char* rate;
+        bool deinterlace;
+        bool thinned;
+    };
+    for (const Case& c : {Case{"60", false, true}, Case{"50", false, true}, Case{"49", false, false},
+                          Case{"60", true, false}}) {
+        SCOPED_TRACE(std::string(c.rate) + (c.deinterlace ? " deinterlaced" : ""));
+        const std::string path = own.File(std::string("r") + c.rate + ".mp4");
+        ASSERT_TRUE(fwtest::MakeTestClip(path, 1.0, c.rate, "64x36", 25));
+        FileFmt* record = fwtest::Record(path, FILE_KIND_VIDEO);
+        record->deinterlace = c.deinterlace;
+        ForwardDecoder decoder(nullptr, false);
+        decoder.setVideoParameters(-1, 25.0);
+        FrameQueue queue(200);
+        ASSERT_TRUE(decoder.start(record, &queue, 0.0, 0.5));
+        decoder.waitIdle();
+        const fwtest::Drained out = fwtest::Drain(queue);
+        ASSERT_GT(out.pts.size(), 5u);
+        const AVRational base = record->timeBase;
+        const double step = 1.0 / std::stod(c.rate) * (c.thinned ? 2 : 1);
+        for (size_t i = 1; i < out.pts.size(); ++i) {
+            EXPECT_NEAR(static_cast<double>(out.pts[i] - out.pts[i - 1]) * av_q2d(base), step, 1e-3);
+        }
+        releaseFileFmt(&record);
+    }
+}
+
+TEST_F(ForwardDecoderTest, ARangeAfterTheEndGivesTheLastFrameOnce) {
+    ForwardDecoder decoder(nullptr, false);
+    FrameQueue queue(50);
+    ASSERT_TRUE(decoder.start(clip(), &queue, 6.0, 1.0));
+    decoder.waitIdle();
+    const fwtest::Drained out = fwtest::Drain(queue);
+    ASSERT_EQ(out.pts.size(), 1u);
+    EXPECT_NEAR(seconds(out.pts[0]), 3.96, 1e-6);
+}
+
+TEST_F(ForwardDecoderTest, AHardwareDecoderThatRefusesAPacketGoesOnInSoftware) {
+    clip()->hwDevice = "vaapi";
+    ForwardDecoder decoder(nullptr, false);
+    DecoderIo io;
+    int refusals = 1;
+    io.sendPacket = [&refusals](AVCodecContext* codec, const AVPacket* packet) {
+        if (packet != nullptr && refusals > 0) {
+            --refusals;
+            return AVERROR(EINVAL);
+        }
+        return avcodec_send_packet(codec, packet);
+    };
+    decoder.setIo(io);
+    FrameQueue queue(50);
+    ASSERT_TRUE(decoder.start(file, &queue, 0.0, 0.4));
+    decoder.waitIdle();
+    EXPECT_EQ(fwtest::Drain(queue).pts.size(), 11u);
+    EXPECT_TRUE(file->hwDevice.empty());
+}
+
+TEST_F(ForwardDecoderTest, AudioRangesGiveExactlyTheirSamples) {
+    fwtest::TempFolder own;
+    ASSERT_TRUE(fwtest::MakeAudioOnly(own.File("tone.m4a"), 4.0));
+    // Two MP3 files back to back: the second one's ID3 tag sits inside the stream.
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=1.5", "-c:a", "libmp3lame",
+                                   own.File("part.mp3")}));
+    {
+        std::ifstream part(own.File("part.mp3"), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(part)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(bytes.compare(0, 3, "ID3"), 0);
+        ASSERT_TRUE(fwtest::WriteText(own.File("joined.mp3"), bytes + bytes));
+    }
+    struct Case {
+        std::string name;
+        double start;
+        double length;
+        int64_t samples;
+    };
+    for (const Case& c : {Case{"tone.m4a", 1.0, 2.0, 88200}, Case{"joined.mp3", 0.0, 2.5, 110250}}) {
+        SCOPED_TRACE(c.name);
+        FileFmt* record = fwtest::Record(own.File(c.name), FILE_KIND_AUDIO);
+        ForwardDecoder decoder(nullptr, false);
+        decoder.setAudioParameters(fwtest::kStereoMask, 44100, AV_SAMPLE_FMT_FLT);
+        FrameQueue queue(400);
+        ASSERT_TRUE(decoder.start(record, &queue, c.start, c.length));
+        decoder.waitIdle();
+        const fwtest::Drained out = fwtest::Drain(queue);
+        EXPECT_EQ(out.samples, c.samples);
+        ASSERT_FALSE(out.pts.empty());
+        EXPECT_EQ(out.pts.front(), 0);
+        releaseFileFmt(&record);
+    }
+}
+
+TEST_F(ForwardDecoderTest, AResamplerThatCannotBeMadeEndsTheRunWithNoFrame) {
+    fwtest::TempFolder own;
+    ASSERT_TRUE(fwtest::MakeAudioOnly(own.File("tone.m4a"), 1.0));
+    file = fwtest::Record(own.File("tone.m4a"), FILE_KIND_AUDIO);
+    LogCapture log;
+    ForwardDecoder decoder(nullptr, false);
+    decoder.setAudioParameters(fwtest::kStereoMask, 44100, 1000);  // no such sample format
+    FrameQueue queue(50);
+    ASSERT_TRUE(decoder.start(file, &queue, 0.0, 1.0));
+    decoder.waitIdle();
+    EXPECT_TRUE(fwtest::Drain(queue).pts.empty());
+    EXPECT_TRUE(queue.isFinished());
+    EXPECT_TRUE(log.Has(LOG_ERROR, "Failed to initialize the resampling context"));
+}
+
+TEST_F(ForwardDecoderTest, AFileThatCannotBeOpenedFinishesTheQueue) {
+    file = fwtest::Record(folder->File("missing.mp4"), FILE_KIND_VIDEO);
+    ForwardDecoder decoder(nullptr, false);
+    FrameQueue queue(4);
+    EXPECT_FALSE(decoder.start(file, &queue, 0.0, 1.0));
+    EXPECT_TRUE(queue.isFinished());
+    EXPECT_TRUE(decoder.isIdle());
+}
+
+}  // namespace
