@@ -1,12 +1,12 @@
 #include "preview/CGLCtrlMgr.h"
 
 #include "attr/CMediaAttribute.h"
+#include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/CGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/ISubtitleEntryPoints.h"
 #include "gl/ShaderCompiler.h"
-#include "frame/FrameNode.h"
 #include "model/MediaFileBlock.h"
 #include "preview/CGLCropCtrl.h"
 #include "preview/CGLMainEnv.h"
@@ -56,11 +56,14 @@ void CGLCtrlMgr::connectInput() {
         [this](PairF pos, MouseButton button, int modifiers) { return mousePress(pos, button, modifiers); },
         [this](PairF pos, MouseButton button, int modifiers) { return mouseMove(pos, button, modifiers); },
         [this](PairF pos, MouseButton button, int modifiers) { return mouseRelease(pos, button, modifiers); },
-        [this](PairF pos, MouseButton button, int modifiers) { return mouseDoubleClick(pos, button, modifiers); },
+        [this](PairF pos, MouseButton button, int modifiers) {
+            return mouseDoubleClick(pos, button, modifiers);
+        },
         [this](KeyValue value) { key(value); }, [this](KeyValue value) { secondKey(value); },
         [this](const std::u16string& value) { text(value); }, [this] { cancel(); },
-        [this](DragEnterFlags flags) { return dragEnter(flags); }, [this](PairF pos) { return dragMove(pos); },
-        [this] { return dragExit(); }, [this] { return dragEnd(); });
+        [this](DragEnterFlags flags) { return dragEnter(flags); },
+        [this](PairF pos) { return dragMove(pos); }, [this] { return dragExit(); },
+        [this] { return dragEnd(); });
     device->setResizeCallback([this](int width, int height) { resize(width, height); });
 }
 

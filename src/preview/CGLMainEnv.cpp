@@ -4,6 +4,7 @@
 #include "preview/CGLRefLineCtrl.h"
 #include "preview/CGLSubtitleCtrl.h"
 #include "preview/CGLTransformCtrl.h"
+#include "preview/CursorOffer.h"
 
 namespace {
 
@@ -20,7 +21,8 @@ void CGLMainEnv::selectBlock(BlockResource* block) {
         return;
     }
     ObjectAttribute* title = titleOf(block);
-    subtitle->setTarget(title, title != nullptr && transform != nullptr ? transform->getTransformer() : nullptr);
+    subtitle->setTarget(title,
+                        title != nullptr && transform != nullptr ? transform->getTransformer() : nullptr);
 }
 
 bool CGLMainEnv::retargetSubtitle() {
@@ -52,8 +54,8 @@ DragArea::MouseShape CGLMainEnv::onMouseDown(MouseButton button, int modifiers, 
 
 DragArea::MouseShape CGLMainEnv::onMouseMove(MouseButton button, int modifiers, PairF pos) {
     DragArea::MouseShape shape = DragArea::Arrow;
-    for (CGLCtrlBase* control : {static_cast<CGLCtrlBase*>(referenceLines), static_cast<CGLCtrlBase*>(subtitle),
-                                 static_cast<CGLCtrlBase*>(transform)}) {
+    for (CGLCtrlBase* control : {static_cast<CGLCtrlBase*>(referenceLines),
+                                 static_cast<CGLCtrlBase*>(subtitle), static_cast<CGLCtrlBase*>(transform)}) {
         if (control != nullptr && control->onMouseMove(button, modifiers, shape, pos)) {
             return shape;
         }
@@ -93,35 +95,24 @@ DragArea::MouseShape CGLMainEnv::onDoubleClick(MouseButton button, int modifiers
 }
 
 DragArea::MouseShape CGLMainEnv::onDragEnter(DragEnterFlags flags) {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    if (referenceLines != nullptr && referenceLines->onDragEnter(flags, shape)) {
-        return shape;
-    }
-    return DragArea::Arrow;
+    return offerCursor(referenceLines, [&](CGLCtrlBase& c, DragArea::MouseShape& shape) {
+        return c.onDragEnter(flags, shape);
+    });
 }
 
 DragArea::MouseShape CGLMainEnv::onDragMove(PairF pos) {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    if (referenceLines != nullptr && referenceLines->onDragMove(shape, pos)) {
-        return shape;
-    }
-    return DragArea::Arrow;
+    return offerCursor(referenceLines,
+                       [&](CGLCtrlBase& c, DragArea::MouseShape& shape) { return c.onDragMove(shape, pos); });
 }
 
 DragArea::MouseShape CGLMainEnv::onDragExit() {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    if (referenceLines != nullptr && referenceLines->onDragExit(shape)) {
-        return shape;
-    }
-    return DragArea::Arrow;
+    return offerCursor(referenceLines,
+                       [&](CGLCtrlBase& c, DragArea::MouseShape& shape) { return c.onDragExit(shape); });
 }
 
 DragArea::MouseShape CGLMainEnv::onDrop() {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    if (referenceLines != nullptr && referenceLines->onDrop(shape)) {
-        return shape;
-    }
-    return DragArea::Arrow;
+    return offerCursor(referenceLines,
+                       [&](CGLCtrlBase& c, DragArea::MouseShape& shape) { return c.onDrop(shape); });
 }
 
 void CGLMainEnv::onKey(KeyValue key) {

@@ -32,7 +32,8 @@ bool CGLRefLineCtrl::onMouseUp(MouseButton button, int modifiers, DragArea::Mous
     return CGLCtrlBase::onMouseUp(button, modifiers, shape, pos);
 }
 
-bool CGLRefLineCtrl::onDoubleClick(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) {
+bool CGLRefLineCtrl::onDoubleClick(MouseButton button, int modifiers, DragArea::MouseShape& shape,
+                                   PairF pos) {
     return CGLCtrlBase::onDoubleClick(button, modifiers, shape, pos);
 }
 

@@ -1,47 +1,51 @@
 #include "preview/CGLSingleEnv.h"
 
 #include "preview/CGLCtrlBase.h"
+#include "preview/CursorOffer.h"
 
 CGLSingleEnv::CGLSingleEnv(int32_t ctrlKind) : kind(ctrlKind) {}
 
 DragArea::MouseShape CGLSingleEnv::onMouseDown(MouseButton button, int modifiers, PairF pos) {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    return control != nullptr && control->onMouseDown(button, modifiers, shape, pos) ? shape : DragArea::Arrow;
+    return offerCursor(control, [&](CGLCtrlBase& c, DragArea::MouseShape& shape) {
+        return c.onMouseDown(button, modifiers, shape, pos);
+    });
 }
 
 DragArea::MouseShape CGLSingleEnv::onMouseMove(MouseButton button, int modifiers, PairF pos) {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    return control != nullptr && control->onMouseMove(button, modifiers, shape, pos) ? shape : DragArea::Arrow;
+    return offerCursor(control, [&](CGLCtrlBase& c, DragArea::MouseShape& shape) {
+        return c.onMouseMove(button, modifiers, shape, pos);
+    });
 }
 
 DragArea::MouseShape CGLSingleEnv::onMouseUp(MouseButton button, int modifiers, PairF pos) {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    return control != nullptr && control->onMouseUp(button, modifiers, shape, pos) ? shape : DragArea::Arrow;
+    return offerCursor(control, [&](CGLCtrlBase& c, DragArea::MouseShape& shape) {
+        return c.onMouseUp(button, modifiers, shape, pos);
+    });
 }
 
 DragArea::MouseShape CGLSingleEnv::onDoubleClick(MouseButton button, int modifiers, PairF pos) {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    return control != nullptr && control->onDoubleClick(button, modifiers, shape, pos) ? shape : DragArea::Arrow;
+    return offerCursor(control, [&](CGLCtrlBase& c, DragArea::MouseShape& shape) {
+        return c.onDoubleClick(button, modifiers, shape, pos);
+    });
 }
 
 DragArea::MouseShape CGLSingleEnv::onDragEnter(DragEnterFlags flags) {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    return control != nullptr && control->onDragEnter(flags, shape) ? shape : DragArea::Arrow;
+    return offerCursor(
+        control, [&](CGLCtrlBase& c, DragArea::MouseShape& shape) { return c.onDragEnter(flags, shape); });
 }
 
 DragArea::MouseShape CGLSingleEnv::onDragMove(PairF pos) {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    return control != nullptr && control->onDragMove(shape, pos) ? shape : DragArea::Arrow;
+    return offerCursor(control,
+                       [&](CGLCtrlBase& c, DragArea::MouseShape& shape) { return c.onDragMove(shape, pos); });
 }
 
 DragArea::MouseShape CGLSingleEnv::onDragExit() {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    return control != nullptr && control->onDragExit(shape) ? shape : DragArea::Arrow;
+    return offerCursor(control,
+                       [&](CGLCtrlBase& c, DragArea::MouseShape& shape) { return c.onDragExit(shape); });
 }
 
 DragArea::MouseShape CGLSingleEnv::onDrop() {
-    DragArea::MouseShape shape = DragArea::Arrow;
-    return control != nullptr && control->onDrop(shape) ? shape : DragArea::Arrow;
+    return offerCursor(control, [&](CGLCtrlBase& c, DragArea::MouseShape& shape) { return c.onDrop(shape); });
 }
 
 void CGLSingleEnv::onKey(KeyValue key) {

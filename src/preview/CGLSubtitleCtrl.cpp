@@ -43,7 +43,8 @@ bool CGLSubtitleCtrl::onMouseUp(MouseButton button, int modifiers, DragArea::Mou
     return CGLCtrlBase::onMouseUp(button, modifiers, shape, pos);
 }
 
-bool CGLSubtitleCtrl::onDoubleClick(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) {
+bool CGLSubtitleCtrl::onDoubleClick(MouseButton button, int modifiers, DragArea::MouseShape& shape,
+                                    PairF pos) {
     return CGLCtrlBase::onDoubleClick(button, modifiers, shape, pos);
 }
 

@@ -25,11 +25,13 @@ void CGLTransformCtrl::endEdit() {
     changed = false;
 }
 
-bool CGLTransformCtrl::onMouseDown(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) {
+bool CGLTransformCtrl::onMouseDown(MouseButton button, int modifiers, DragArea::MouseShape& shape,
+                                   PairF pos) {
     return CGLCtrlBase::onMouseDown(button, modifiers, shape, pos);
 }
 
-bool CGLTransformCtrl::onMouseMove(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) {
+bool CGLTransformCtrl::onMouseMove(MouseButton button, int modifiers, DragArea::MouseShape& shape,
+                                   PairF pos) {
     return CGLCtrlBase::onMouseMove(button, modifiers, shape, pos);
 }
 
@@ -37,7 +39,8 @@ bool CGLTransformCtrl::onMouseUp(MouseButton button, int modifiers, DragArea::Mo
     return CGLCtrlBase::onMouseUp(button, modifiers, shape, pos);
 }
 
-bool CGLTransformCtrl::onDoubleClick(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) {
+bool CGLTransformCtrl::onDoubleClick(MouseButton button, int modifiers, DragArea::MouseShape& shape,
+                                     PairF pos) {
     return CGLCtrlBase::onDoubleClick(button, modifiers, shape, pos);
 }
 

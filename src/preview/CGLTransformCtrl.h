@@ -36,7 +36,7 @@ public:
     void draw(double fileTime) override;
 
 protected:
-    BlockResource* selectedBlock = nullptr;   // not owned
+    BlockResource* selectedBlock = nullptr;    // not owned
     CVideoTransformer* transformer = nullptr;  // not owned
     DragArea pressedArea;
     double pressCentre[2] = {0.0, 0.0};

@@ -12,7 +12,6 @@
 #include "PreviewTestSupport.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
-#include "resource/MediaFileResource.h"
 #include "attr/CVideoAttribute.h"
 #include "frame/FrameNode.h"
 #include "model/MediaFileBlock.h"
@@ -20,9 +19,10 @@
 #include "preview/CGLCtrlMgr.h"
 #include "preview/CGLMainEnv.h"
 #include "preview/CGLSingleEnv.h"
-#include "vfilter/CVideoCropper.h"
+#include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 #include "support/ModelDoubles.h"
+#include "vfilter/CVideoCropper.h"
 
 namespace {
 
@@ -86,20 +86,26 @@ TEST(MainEnvironment, RoutesEachEventByThePrioritiesOfTheMainPreview) {
              r.lines.shape = DragArea::LineMoveVertical;
              r.transform.consumes = {"down"};
          },
-         down, {"R:down"}, DragArea::LineMoveVertical},
+         down,
+         {"R:down"},
+         DragArea::LineMoveVertical},
         {"a press the subtitle takes never reaches the transform",
          [](MainRig& r) {
              r.subtitle.consumes = {"down"};
              r.subtitle.shape = DragArea::TextCursor;
          },
-         down, {"R:down", "S:down"}, DragArea::TextCursor},
+         down,
+         {"R:down", "S:down"},
+         DragArea::TextCursor},
         {"a press on a clip gives the transform's cursor",
          [](MainRig& r) {
              r.transform.consumes = {"down"};
              r.transform.shape = DragArea::Move;
              r.selectOn("down", &r.clip);
          },
-         down, {"R:down", "S:down", "T:down"}, DragArea::Move},
+         down,
+         {"R:down", "S:down", "T:down"},
+         DragArea::Move},
         {"a press nobody takes gives the arrow", none, down, {"R:down", "S:down", "T:down"}, DragArea::Arrow},
         {"a press that selects a title is offered to the subtitle again",
          [](MainRig& r) {
@@ -113,14 +119,18 @@ TEST(MainEnvironment, RoutesEachEventByThePrioritiesOfTheMainPreview) {
                  }
              };
          },
-         down, {"R:down", "S:down", "T:down", "S:down"}, DragArea::ClosedHand},
+         down,
+         {"R:down", "S:down", "T:down", "S:down"},
+         DragArea::ClosedHand},
         {"a move goes to the first that takes it",
          [](MainRig& r) {
              r.subtitle.consumes = {"move"};
              r.subtitle.shape = DragArea::ResizeVertical;
              r.transform.consumes = {"move"};
          },
-         move, {"R:move", "S:move"}, DragArea::ResizeVertical},
+         move,
+         {"R:move", "S:move"},
+         DragArea::ResizeVertical},
         {"a move nobody takes gives the arrow", none, move, {"R:move", "S:move", "T:move"}, DragArea::Arrow},
         {"a release reaches all three; the transform's cursor counts",
          [](MainRig& r) {
@@ -128,20 +138,29 @@ TEST(MainEnvironment, RoutesEachEventByThePrioritiesOfTheMainPreview) {
              r.transform.consumes = {"up"};
              r.transform.shape = DragArea::OpenHand;
          },
-         up, {"R:up", "S:up", "T:up"}, DragArea::OpenHand},
+         up,
+         {"R:up", "S:up", "T:up"},
+         DragArea::OpenHand},
         {"a release only the line takes gives the arrow",
          [](MainRig& r) {
              r.lines.consumes = {"up"};
              r.lines.shape = DragArea::LineMoveVertical;
          },
-         up, {"R:up", "S:up", "T:up"}, DragArea::Arrow},
+         up,
+         {"R:up", "S:up", "T:up"},
+         DragArea::Arrow},
         {"a double click on a line stays there",
          [](MainRig& r) {
              r.lines.consumes = {"double"};
              r.lines.shape = DragArea::LineMoveHorizontal;
          },
-         dbl, {"R:double"}, DragArea::LineMoveHorizontal},
-        {"a double click nobody takes gives the arrow", none, dbl, {"R:double", "S:double", "T:double"},
+         dbl,
+         {"R:double"},
+         DragArea::LineMoveHorizontal},
+        {"a double click nobody takes gives the arrow",
+         none,
+         dbl,
+         {"R:double", "S:double", "T:double"},
          DragArea::Arrow},
         {"a double click that selects a title presses the subtitle",
          [](MainRig& r) {
@@ -151,7 +170,9 @@ TEST(MainEnvironment, RoutesEachEventByThePrioritiesOfTheMainPreview) {
              r.subtitle.consumes = {"down"};
              r.subtitle.shape = DragArea::TextCursor;
          },
-         dbl, {"R:double", "S:double", "T:double", "S:down"}, DragArea::TextCursor},
+         dbl,
+         {"R:double", "S:double", "T:double", "S:down"},
+         DragArea::TextCursor},
         {"drag events go to the lines only",
          [](MainRig& r) {
              r.lines.consumes = {"dragEnter", "dragMove"};
@@ -164,23 +185,48 @@ TEST(MainEnvironment, RoutesEachEventByThePrioritiesOfTheMainPreview) {
              EXPECT_EQ(r.env.onDragExit(), DragArea::Arrow);
              return r.env.onDrop();
          },
-         {"R:dragEnter", "R:dragMove", "R:dragExit", "R:drop"}, DragArea::Arrow},
-        {"a key the subtitle takes stays there", [](MainRig& r) { r.subtitle.consumes = {"key"}; },
-         noCursor([](MainRig& r) { r.env.onKey(ArrowLeft); }), {"S:key"}, DragArea::Arrow},
-        {"a key the subtitle leaves goes to the transform", none,
-         noCursor([](MainRig& r) { r.env.onKey(DeleteForward); }), {"S:key", "T:key"}, DragArea::Arrow},
-        {"the second key reaches nobody", none, noCursor([](MainRig& r) { r.env.onAuxKey(Escape); }), {},
+         {"R:dragEnter", "R:dragMove", "R:dragExit", "R:drop"},
          DragArea::Arrow},
-        {"text goes to the subtitle only", [](MainRig& r) { r.transform.consumes = {"text"}; },
-         noCursor([](MainRig& r) { r.env.onText(u"a"); }), {"S:text"}, DragArea::Arrow},
-        {"cancel the subtitle takes stays there", [](MainRig& r) { r.subtitle.consumes = {"cancel"}; },
-         noCursor([](MainRig& r) { r.env.onCancel(); }), {"S:cancel"}, DragArea::Arrow},
-        {"cancel the subtitle leaves goes to the transform", none,
-         noCursor([](MainRig& r) { r.env.onCancel(); }), {"S:cancel", "T:cancel"}, DragArea::Arrow},
-        {"resize: transform, then subtitle", none, noCursor([](MainRig& r) { r.env.onResize(64, 36); }),
-         {"T:resize", "S:resize"}, DragArea::Arrow},
-        {"draw: transform, then lines; the crop is not part of the main preview", none,
-         noCursor([](MainRig& r) { r.env.draw(1.5); }), {"T:draw", "R:draw"}, DragArea::Arrow},
+        {"a key the subtitle takes stays there",
+         [](MainRig& r) { r.subtitle.consumes = {"key"}; },
+         noCursor([](MainRig& r) { r.env.onKey(ArrowLeft); }),
+         {"S:key"},
+         DragArea::Arrow},
+        {"a key the subtitle leaves goes to the transform",
+         none,
+         noCursor([](MainRig& r) { r.env.onKey(DeleteForward); }),
+         {"S:key", "T:key"},
+         DragArea::Arrow},
+        {"the second key reaches nobody",
+         none,
+         noCursor([](MainRig& r) { r.env.onAuxKey(Escape); }),
+         {},
+         DragArea::Arrow},
+        {"text goes to the subtitle only",
+         [](MainRig& r) { r.transform.consumes = {"text"}; },
+         noCursor([](MainRig& r) { r.env.onText(u"a"); }),
+         {"S:text"},
+         DragArea::Arrow},
+        {"cancel the subtitle takes stays there",
+         [](MainRig& r) { r.subtitle.consumes = {"cancel"}; },
+         noCursor([](MainRig& r) { r.env.onCancel(); }),
+         {"S:cancel"},
+         DragArea::Arrow},
+        {"cancel the subtitle leaves goes to the transform",
+         none,
+         noCursor([](MainRig& r) { r.env.onCancel(); }),
+         {"S:cancel", "T:cancel"},
+         DragArea::Arrow},
+        {"resize: transform, then subtitle",
+         none,
+         noCursor([](MainRig& r) { r.env.onResize(64, 36); }),
+         {"T:resize", "S:resize"},
+         DragArea::Arrow},
+        {"draw: transform, then lines; the crop is not part of the main preview",
+         none,
+         noCursor([](MainRig& r) { r.env.draw(1.5); }),
+         {"T:draw", "R:draw"},
+         DragArea::Arrow},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,8 +323,9 @@ TEST(SingleEnvironment, KeepsOnlyTheControlOfItsKindAndPassesItEverything) {
     env.onResize(10, 10);
     env.draw(0.0);
     env.selectBlock(nullptr);
-    EXPECT_EQ(log.calls, (Calls{"C:down", "C:move", "C:up", "C:double", "C:dragEnter", "C:dragMove", "C:dragExit",
-                                "C:drop", "C:key", "C:auxKey", "C:text", "C:cancel", "C:resize", "C:draw"}));
+    EXPECT_EQ(log.calls,
+              (Calls{"C:down", "C:move", "C:up", "C:double", "C:dragEnter", "C:dragMove", "C:dragExit",
+                     "C:drop", "C:key", "C:auxKey", "C:text", "C:cancel", "C:resize", "C:draw"}));
 }
 
 TEST(EnvironmentBase, AnswersWithTheArrowAndFilesOneControlPerKind) {
@@ -370,10 +417,11 @@ TEST(ManagerInput, TheDevicesCallbacksReachTheEnvironment) {
     device->onCancel();
     device->onResize(64, 36);
     mgr.drawControls(0.0);
-    EXPECT_EQ(log.calls, (Calls{"R:down", "S:down", "T:down", "R:move", "S:move", "T:move", "R:up", "S:up", "T:up",
-                                "R:double", "S:double", "T:double", "R:dragEnter", "R:dragMove", "R:dragExit",
-                                "R:drop", "S:key", "T:key", "S:text", "S:cancel", "T:cancel", "T:resize",
-                                "S:resize", "T:draw", "R:draw"}));
+    EXPECT_EQ(log.calls, (Calls{"R:down",   "S:down",   "T:down",      "R:move",     "S:move",
+                                "T:move",   "R:up",     "S:up",        "T:up",       "R:double",
+                                "S:double", "T:double", "R:dragEnter", "R:dragMove", "R:dragExit",
+                                "R:drop",   "S:key",    "T:key",       "S:text",     "S:cancel",
+                                "T:cancel", "T:resize", "S:resize",    "T:draw",     "R:draw"}));
 }
 
 TEST(ManagerEnvironment, ModesInstallKeepOrSkipTheEnvironment) {
@@ -457,8 +505,10 @@ TEST(ManagerSelection, AProbedClipWithoutPictureIsNeverSelected) {
     fwtest::TempFolder folder;
     ASSERT_TRUE(fwtest::MakeAudioOnly(folder.File("tone.wav"), 0.2));
     ASSERT_TRUE(fwtest::MakeVideoWithAudio(folder.File("clip.mp4"), 0.2));
-    std::unique_ptr<MediaFileResource> tone(CreateMediaFileResource(nullptr, folder.File("tone.wav").c_str(), nullptr));
-    std::unique_ptr<MediaFileResource> movie(CreateMediaFileResource(nullptr, folder.File("clip.mp4").c_str(), nullptr));
+    std::unique_ptr<MediaFileResource> tone(
+        CreateMediaFileResource(nullptr, folder.File("tone.wav").c_str(), nullptr));
+    std::unique_ptr<MediaFileResource> movie(
+        CreateMediaFileResource(nullptr, folder.File("clip.mp4").c_str(), nullptr));
     ASSERT_NE(tone, nullptr);
     ASSERT_NE(movie, nullptr);
     struct Case {
@@ -466,7 +516,8 @@ TEST(ManagerSelection, AProbedClipWithoutPictureIsNeverSelected) {
         bool pictureOff;
         bool selected;
     };
-    for (const Case& c : {Case{tone.get(), false, false}, Case{movie.get(), false, true}, Case{movie.get(), true, false}}) {
+    for (const Case& c :
+         {Case{tone.get(), false, false}, Case{movie.get(), false, true}, Case{movie.get(), true, false}}) {
         SCOPED_TRACE(c.resource->GetTitle() + (c.pictureOff ? " with its picture off" : ""));
         MediaFileBlock block(c.resource);
         block.SetAttribute(c.resource->GetAttribute());

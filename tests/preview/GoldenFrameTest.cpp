@@ -47,8 +47,8 @@ std::vector<uint8_t> readAll(const std::string& path) {
 
 // One 4:2:0 picture of a lavfi source, written raw so that ffmpeg reads the very same samples.
 bool makeRawPicture(const std::string& source, const std::string& path) {
-    return fwtest::RunFfmpeg({"-f", "lavfi", "-i", source + "=s=64x36:r=25", "-frames:v", "1", "-pix_fmt", "yuv420p",
-                              "-f", "rawvideo", path});
+    return fwtest::RunFfmpeg({"-f", "lavfi", "-i", source + "=s=64x36:r=25", "-frames:v", "1", "-pix_fmt",
+                              "yuv420p", "-f", "rawvideo", path});
 }
 
 AVFrame* loadRawPicture(const std::string& path) {
@@ -113,16 +113,48 @@ TEST_F(GoldenFrame, ThreeLayersMatchTheFfmpegComposition) {
     const std::string toRgba =
         "scale=w=iw:h=ih:in_color_matrix=bt709:in_range=tv:in_h_chr_pos=128:in_v_chr_pos=128:"
         "flags=bilinear+full_chroma_int+accurate_rnd,format=rgba";
-    ASSERT_TRUE(fwtest::RunFfmpeg(
-        {"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "64x36", "-i", main,
-         "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "64x36", "-i", over,
-         "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "64x36", "-i", cut,
-         "-filter_complex",
-         "[0]" + toRgba + "[m];"
-         "[2]" + toRgba + ",crop=32:36:16:0,scale=16:18:flags=area[c];"
-         "[1]" + toRgba + ",scale=32:18:flags=area,colorchannelmixer=aa=0.5[o];"
-         "[m][c]overlay=8:9:format=rgb[mc];[mc][o]overlay=32:9:format=rgb,format=rgba",
-         "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgba", reference}));
+    ASSERT_TRUE(
+        fwtest::RunFfmpeg({"-f",
+                           "rawvideo",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-s",
+                           "64x36",
+                           "-i",
+                           main,
+                           "-f",
+                           "rawvideo",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-s",
+                           "64x36",
+                           "-i",
+                           over,
+                           "-f",
+                           "rawvideo",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-s",
+                           "64x36",
+                           "-i",
+                           cut,
+                           "-filter_complex",
+                           "[0]" + toRgba +
+                               "[m];"
+                               "[2]" +
+                               toRgba +
+                               ",crop=32:36:16:0,scale=16:18:flags=area[c];"
+                               "[1]" +
+                               toRgba +
+                               ",scale=32:18:flags=area,colorchannelmixer=aa=0.5[o];"
+                               "[m][c]overlay=8:9:format=rgb[mc];[mc][o]overlay=32:9:format=rgb,format=rgba",
+                           "-frames:v",
+                           "1",
+                           "-f",
+                           "rawvideo",
+                           "-pix_fmt",
+                           "rgba",
+                           reference}));
     const std::vector<uint8_t> expected = readAll(reference);
     ASSERT_EQ(expected.size(), static_cast<size_t>(kW * kH * 4));
 
@@ -151,7 +183,7 @@ TEST_F(GoldenFrame, ThreeLayersMatchTheFfmpegComposition) {
     cutAttr.getCropper()->initBaseInfo(kW, kH);
     cutAttr.startCrop(nullptr, nullptr, nullptr, nullptr, true);
     cutAttr.getCropper()->setCropWidth(32.0, -1.0);  // the middle half, full height
-    cutAttr.stopCrop();                                // commits 32 x 36 as the placed size
+    cutAttr.stopCrop();                              // commits 32 x 36 as the placed size
     ASSERT_DOUBLE_EQ(cutAttr.getCropper()->getStaticSize().first, 0.5);
     cutAttr.getTransformer()->setPos(0.25, 0.5);
 
@@ -182,7 +214,8 @@ TEST_F(GoldenFrame, ThreeLayersMatchTheFfmpegComposition) {
             for (int x = x0; x < x1; ++x) {
                 const Rgba got = pixelAt(pixels, kW, x, kH - 1 - y);
                 const uint8_t* want = &expected[static_cast<size_t>((y * kW + x) * 4)];
-                const int d[3] = {std::abs(got.r - want[0]), std::abs(got.g - want[1]), std::abs(got.b - want[2])};
+                const int d[3] = {std::abs(got.r - want[0]), std::abs(got.g - want[1]),
+                                  std::abs(got.b - want[2])};
                 total += d[0] + d[1] + d[2];
                 if (close != nullptr && d[0] <= 24 && d[1] <= 24 && d[2] <= 24) {
                     ++*close;

@@ -42,15 +42,24 @@ struct EventLog {
 template <typename Base>
 class Recording : public Base {
 public:
-    Recording(CGLCtrlMgr* manager, std::string name, EventLog& events) : Base(manager), tag(std::move(name)), log(events) {}
+    Recording(CGLCtrlMgr* manager, std::string name, EventLog& events)
+        : Base(manager), tag(std::move(name)), log(events) {}
 
-    bool onMouseDown(MouseButton, int, DragArea::MouseShape& shape, PairF) override { return note("down", &shape); }
-    bool onMouseMove(MouseButton, int, DragArea::MouseShape& shape, PairF) override { return note("move", &shape); }
-    bool onMouseUp(MouseButton, int, DragArea::MouseShape& shape, PairF) override { return note("up", &shape); }
+    bool onMouseDown(MouseButton, int, DragArea::MouseShape& shape, PairF) override {
+        return note("down", &shape);
+    }
+    bool onMouseMove(MouseButton, int, DragArea::MouseShape& shape, PairF) override {
+        return note("move", &shape);
+    }
+    bool onMouseUp(MouseButton, int, DragArea::MouseShape& shape, PairF) override {
+        return note("up", &shape);
+    }
     bool onDoubleClick(MouseButton, int, DragArea::MouseShape& shape, PairF) override {
         return note("double", &shape);
     }
-    bool onDragEnter(DragEnterFlags, DragArea::MouseShape& shape) override { return note("dragEnter", &shape); }
+    bool onDragEnter(DragEnterFlags, DragArea::MouseShape& shape) override {
+        return note("dragEnter", &shape);
+    }
     bool onDragMove(DragArea::MouseShape& shape, PairF) override { return note("dragMove", &shape); }
     bool onDragExit(DragArea::MouseShape& shape) override { return note("dragExit", &shape); }
     bool onDrop(DragArea::MouseShape& shape) override { return note("drop", &shape); }
@@ -103,7 +112,9 @@ using RecordingCrop = Recording<CGLCropCtrl>;
 // Entry points that know one editable title with a fixed box.
 class OneTitleEntryPoints : public ISubtitleEntryPoints {
 public:
-    bool isEditableTitle(const ObjectAttribute* title) override { return title != nullptr && title == editable; }
+    bool isEditableTitle(const ObjectAttribute* title) override {
+        return title != nullptr && title == editable;
+    }
     SubtitleFrame getTitleFrame(const ObjectAttribute* title) override {
         return title == editable ? frame : SubtitleFrame{};
     }

@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
-
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +40,10 @@ constexpr uint32_t kDefaultLineColor = 0x00ffff;
 // The cursor of each shape 0 to 11, built once.
 const std::array<QCursor, 12>& cursorTable() {
     static const std::array<QCursor, 12> table = {
-        QCursor(Qt::SizeVerCursor),    QCursor(Qt::SizeHorCursor),    QCursor(Qt::SizeFDiagCursor),
-        QCursor(Qt::SizeBDiagCursor),  QCursor(Qt::OpenHandCursor),   QCursor(Qt::ClosedHandCursor),
-        QCursor(Qt::SizeAllCursor),    QCursor(Qt::ArrowCursor),      QCursor(Qt::SizeHorCursor),
-        QCursor(Qt::SizeVerCursor),    QCursor(Qt::IBeamCursor),      QCursor(Qt::CrossCursor),
+        QCursor(Qt::SizeVerCursor),   QCursor(Qt::SizeHorCursor),  QCursor(Qt::SizeFDiagCursor),
+        QCursor(Qt::SizeBDiagCursor), QCursor(Qt::OpenHandCursor), QCursor(Qt::ClosedHandCursor),
+        QCursor(Qt::SizeAllCursor),   QCursor(Qt::ArrowCursor),    QCursor(Qt::SizeHorCursor),
+        QCursor(Qt::SizeVerCursor),   QCursor(Qt::IBeamCursor),    QCursor(Qt::CrossCursor),
     };
     return table;
 }
@@ -261,16 +260,33 @@ void GLPreviewView::keyPressEvent(QKeyEvent* event) {
     if (textInputActive()) {
         // What the input context does with keys while a title is being typed.
         switch (event->key()) {
-            case Qt::Key_Left: doCommand(Command::MoveLeft); return;
-            case Qt::Key_Right: doCommand(Command::MoveRight); return;
-            case Qt::Key_Up: doCommand(Command::MoveUp); return;
-            case Qt::Key_Down: doCommand(Command::MoveDown); return;
-            case Qt::Key_Delete: doCommand(Command::DeleteForward); return;
-            case Qt::Key_Backspace: doCommand(Command::DeleteBackward); return;
+            case Qt::Key_Left:
+                doCommand(Command::MoveLeft);
+                return;
+            case Qt::Key_Right:
+                doCommand(Command::MoveRight);
+                return;
+            case Qt::Key_Up:
+                doCommand(Command::MoveUp);
+                return;
+            case Qt::Key_Down:
+                doCommand(Command::MoveDown);
+                return;
+            case Qt::Key_Delete:
+                doCommand(Command::DeleteForward);
+                return;
+            case Qt::Key_Backspace:
+                doCommand(Command::DeleteBackward);
+                return;
             case Qt::Key_Return:
-            case Qt::Key_Enter: doCommand(Command::InsertNewline); return;
-            case Qt::Key_Escape: doCommand(Command::CancelOperation); return;
-            default: break;
+            case Qt::Key_Enter:
+                doCommand(Command::InsertNewline);
+                return;
+            case Qt::Key_Escape:
+                doCommand(Command::CancelOperation);
+                return;
+            default:
+                break;
         }
         const QString text = event->text();
         if (!text.isEmpty() && text.at(0).isPrint()) {
@@ -288,15 +304,32 @@ void GLPreviewView::doCommand(Command command) {
         return;
     }
     switch (command) {
-        case Command::MoveLeft: device_->onKey(ArrowLeft); break;
-        case Command::MoveRight: device_->onKey(ArrowRight); break;
-        case Command::MoveUp: device_->onKey(ArrowUp); break;
-        case Command::MoveDown: device_->onKey(ArrowDown); break;
-        case Command::DeleteForward: device_->onKey(DeleteForward); break;
-        case Command::DeleteBackward: device_->onKey(DeleteBackward); break;
-        case Command::InsertNewline: device_->onText(u"\n"); break;
-        case Command::CancelOperation: device_->onKey(Escape); break;
-        case Command::Other: break;
+        case Command::MoveLeft:
+            device_->onKey(ArrowLeft);
+            break;
+        case Command::MoveRight:
+            device_->onKey(ArrowRight);
+            break;
+        case Command::MoveUp:
+            device_->onKey(ArrowUp);
+            break;
+        case Command::MoveDown:
+            device_->onKey(ArrowDown);
+            break;
+        case Command::DeleteForward:
+            device_->onKey(DeleteForward);
+            break;
+        case Command::DeleteBackward:
+            device_->onKey(DeleteBackward);
+            break;
+        case Command::InsertNewline:
+            device_->onText(u"\n");
+            break;
+        case Command::CancelOperation:
+            device_->onKey(Escape);
+            break;
+        case Command::Other:
+            break;
     }
 }
 
@@ -304,7 +337,8 @@ void GLPreviewView::insertText(const QString& text) {
     if (device_ == nullptr || text.isEmpty()) {
         return;
     }
-    device_->onText(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
+    device_->onText(
+        std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size())));
 }
 
 void GLPreviewView::inputMethodEvent(QInputMethodEvent* event) {
@@ -317,14 +351,19 @@ void GLPreviewView::inputMethodEvent(QInputMethodEvent* event) {
 
 QVariant GLPreviewView::inputMethodQuery(Qt::InputMethodQuery query) const {
     switch (query) {
-        case Qt::ImEnabled: return textInputActive();
+        case Qt::ImEnabled:
+            return textInputActive();
         // The candidate window opens at the view.
-        case Qt::ImCursorRectangle: return QRectF(rect());
+        case Qt::ImCursorRectangle:
+            return QRectF(rect());
         case Qt::ImCursorPosition:
-        case Qt::ImAnchorPosition: return 0;
+        case Qt::ImAnchorPosition:
+            return 0;
         case Qt::ImSurroundingText:
-        case Qt::ImCurrentSelection: return QString();
-        default: return QWidget::inputMethodQuery(query);
+        case Qt::ImCurrentSelection:
+            return QString();
+        default:
+            return QWidget::inputMethodQuery(query);
     }
 }
 

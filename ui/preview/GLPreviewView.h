@@ -7,7 +7,6 @@
 
 #include <QPointF>
 #include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,8 +21,17 @@ public:
     static constexpr const char* kLineDragFormat = "com.morvanta.playersplitline";
 
     // Input-method commands the view understands; others are ignored.
-    enum class Command { MoveLeft, MoveRight, MoveUp, MoveDown, DeleteForward, DeleteBackward, InsertNewline,
-                         CancelOperation, Other };
+    enum class Command {
+        MoveLeft,
+        MoveRight,
+        MoveUp,
+        MoveDown,
+        DeleteForward,
+        DeleteBackward,
+        InsertNewline,
+        CancelOperation,
+        Other
+    };
 
     // `device` is not owned and must outlive the view (or be detached with setDevice(nullptr)).
     explicit GLPreviewView(EglGLDevice* device, QWidget* parent = nullptr);

@@ -11,7 +11,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTest>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +25,8 @@ struct Rig {
     Rig() : device(nullptr, true), view(&device) {
         const auto mouse = [this](const char* name) {
             return [this, name](PairF p, MouseButton b, int m) {
-                calls.push_back(std::string(name) + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " b" +
-                                std::to_string(b) + " m" + std::to_string(m));
+                calls.push_back(std::string(name) + " " + std::to_string(p.x) + "," + std::to_string(p.y) +
+                                " b" + std::to_string(b) + " m" + std::to_string(m));
                 return answer;
             };
         };
@@ -40,7 +39,8 @@ struct Rig {
             },
             [this] { calls.push_back("cancel"); },
             [this](DragEnterFlags f) {
-                calls.push_back("dragEnter " + std::to_string(f.lineType) + " " + std::to_string(f.lineColor));
+                calls.push_back("dragEnter " + std::to_string(f.lineType) + " " +
+                                std::to_string(f.lineColor));
                 return answer;
             },
             [this](PairF p) {
@@ -74,7 +74,8 @@ struct Rig {
 
 TEST(PreviewViewInput, MouseEventsReachTheDeviceNormalisedFromTheBottomLeft) {
     Rig rig;
-    rig.mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {16, 8}, Qt::ShiftModifier | Qt::ControlModifier);
+    rig.mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, {16, 8},
+              Qt::ShiftModifier | Qt::ControlModifier);
     rig.mouse(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, {32, 16});
     rig.mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {32, 16}, Qt::AltModifier);
     rig.mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, {48, 24});
@@ -98,9 +99,9 @@ TEST(PreviewViewInput, ADoubleClickSendsAPressThenADoubleClick) {
     rig.mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {32, 16});
     rig.mouse(QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, {32, 16});
     rig.mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, {32, 16});
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"press 0.500000,0.500000 b1 m0", "release 0.500000,0.500000 b1 m0",
-                                                   "double 0.500000,0.500000 b1 m0",
-                                                   "release 0.500000,0.500000 b1 m0"}));
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{
+                             "press 0.500000,0.500000 b1 m0", "release 0.500000,0.500000 b1 m0",
+                             "double 0.500000,0.500000 b1 m0", "release 0.500000,0.500000 b1 m0"}));
 }
 
 TEST(PreviewViewInput, NoMouseEventReachesTheDeviceWithTrackingOffOrWhileSimulating) {
@@ -117,8 +118,8 @@ TEST(PreviewViewInput, NoMouseEventReachesTheDeviceWithTrackingOffOrWhileSimulat
     rig.view.performDragSimulate(0);
     rig.calls.clear();
     // Sent straight to the view (past the application's filter): its own handlers pass nothing.
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), rig.view.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), rig.view.mapToGlobal(QPointF(5, 5)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::instance()->removeEventFilter(&rig.view);
     QApplication::sendEvent(&rig.view, &press);
     EXPECT_TRUE(rig.calls.empty());
@@ -149,8 +150,8 @@ TEST(PreviewViewInput, KeysAndTextReachTheDevice) {
     committed.setCommitString(QString::fromUtf8("日本"));
     QApplication::sendEvent(&rig.view, &committed);
     rig.view.doCommand(GLPreviewView::Command::Other);
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"key 8", "text \n", "key 2", "key 3", "key 0", "key 1", "key 4",
-                                                   "key 5", "text b", "text 日本"}));
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"key 8", "text \n", "key 2", "key 3", "key 0", "key 1",
+                                                   "key 4", "key 5", "text b", "text 日本"}));
     EXPECT_TRUE(rig.view.inputMethodQuery(Qt::ImEnabled).toBool());
     rig.device.endTextInput();
     EXPECT_FALSE(rig.view.inputMethodQuery(Qt::ImEnabled).toBool());
@@ -172,9 +173,10 @@ TEST(PreviewViewInput, TheCursorChangesOnlyWhenTheShapeDiffers) {
     const struct {
         int shape;
         Qt::CursorShape cursor;
-    } table[] = {{0, Qt::SizeVerCursor}, {1, Qt::SizeHorCursor},    {2, Qt::SizeFDiagCursor}, {3, Qt::SizeBDiagCursor},
-                 {4, Qt::OpenHandCursor}, {5, Qt::ClosedHandCursor}, {6, Qt::SizeAllCursor},  {7, Qt::ArrowCursor},
-                 {8, Qt::SizeHorCursor}, {9, Qt::SizeVerCursor},    {10, Qt::IBeamCursor},    {11, Qt::CrossCursor}};
+    } table[] = {{0, Qt::SizeVerCursor},   {1, Qt::SizeHorCursor},  {2, Qt::SizeFDiagCursor},
+                 {3, Qt::SizeBDiagCursor}, {4, Qt::OpenHandCursor}, {5, Qt::ClosedHandCursor},
+                 {6, Qt::SizeAllCursor},   {7, Qt::ArrowCursor},    {8, Qt::SizeHorCursor},
+                 {9, Qt::SizeVerCursor},   {10, Qt::IBeamCursor},   {11, Qt::CrossCursor}};
     for (const auto& row : table) {
         rig.view.updateCursor(row.shape);
         EXPECT_EQ(rig.view.cursor().shape(), row.cursor) << row.shape;
@@ -222,9 +224,10 @@ TEST(PreviewViewInput, LineDragsWithTheLineFormatOnly) {
     move({32, 16});  // after an exit and a new start the same point passes again
     QDropEvent drop(QPointF(32, 16), Qt::CopyAction, line.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&rig.view, &drop);
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"dragEnter 1 1122867", "dragMove 0.250000,0.500000",
-                                                   "dragMove 0.500000,0.500000", "dragExit", "dragEnter 1 1122867",
-                                                   "dragMove 0.500000,0.500000", "dragEnd"}));
+    EXPECT_EQ(rig.calls,
+              (std::vector<std::string>{"dragEnter 1 1122867", "dragMove 0.250000,0.500000",
+                                        "dragMove 0.500000,0.500000", "dragExit", "dragEnter 1 1122867",
+                                        "dragMove 0.500000,0.500000", "dragEnd"}));
     EXPECT_EQ(rig.view.cursorShape(), DragArea::LineMoveVertical);
 }
 
@@ -254,8 +257,8 @@ TEST(PreviewViewInput, ASimulatedDragFollowsThePointerAndEndsAtTheNextPress) {
     EXPECT_TRUE(rig.view.isSimulatingDrag());
     QCoreApplication::processEvents();
     EXPECT_FALSE(rig.view.isSimulatingDrag());
-    EXPECT_EQ(rig.calls, (std::vector<std::string>{"dragEnter 1 11259375", "dragMove 0.250000,0.750000", "dragEnd",
-                                                   "dragEnd"}));
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"dragEnter 1 11259375", "dragMove 0.250000,0.750000",
+                                                   "dragEnd", "dragEnd"}));
     // Back to the view's own tracking.
     rig.calls.clear();
     send(rig.view, QEvent::MouseMove, {32, 16}, Qt::NoButton);
