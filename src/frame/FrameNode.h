@@ -13,6 +13,7 @@
 
 struct AVFrame;
 class CVideoAttribute;
+class ObjectAttribute;
 class TextSource;
 class VideoSource;
 class VideoTexture;
@@ -57,6 +58,7 @@ public:
     bool uploaded = false;
     VideoSource* mediaSource = nullptr;
     TextSource* textSource = nullptr;
+    ObjectAttribute* titleAttribute = nullptr;  // a text node's title: its source's attribute
     double sourceTime = 0.0;  // seconds
     double blockTime = 0.0;   // seconds
     CColorParameter colour;

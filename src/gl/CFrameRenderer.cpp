@@ -219,7 +219,7 @@ void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
                                                  w, h, canvasWidth_, canvasHeight_);
         // The controls belong to the preview; the export never calls into them.
         if (answer == 1 && !readBack_ && subtitleRefresh_) {
-            subtitleRefresh_(node->textSource);
+            subtitleRefresh_(node);
         }
         textFbo_->unbind(true);
     } else {

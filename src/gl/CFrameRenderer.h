@@ -21,7 +21,7 @@ class VideoTexture;
 class CFrameRenderer : public CGLPainter {
 public:
     using OverlayFn = std::function<void()>;
-    using SubtitleRefreshFn = std::function<void(const TextSource*)>;
+    using SubtitleRefreshFn = std::function<void(const FrameNode*)>;
 
     using ChainFactory = std::unique_ptr<IClipRenderChain> (*)();
 

@@ -327,6 +327,16 @@ void CGLPlayCtrl::requestUpdate() {
     }
 }
 
+void CGLPlayCtrl::requestControlsUpdate() {
+    forwardUpdate(kRedrawOnly);
+}
+
+void CGLPlayCtrl::forwardUpdate(void* target) {
+    if (device != nullptr) {
+        device->requestUpdate(target);
+    }
+}
+
 void CGLPlayCtrl::clearDisplay() {
     {
         std::lock_guard<std::mutex> guard(displayMutex);

@@ -63,7 +63,12 @@ public:
     virtual void createControlPainters() {}
     virtual void refreshSelection() {}
     void requestFullRedraw();
+    // A child asks its root's device to re-render it; a root asks its own device to show its frame.
     void requestUpdate();
+    // Redraws the view and its controls without compositing the frame again.
+    void requestControlsUpdate();
+    // Passes `target` to the device's update request as it stands.
+    void forwardUpdate(void* target);
     void clearDisplay();
 
     void setClearColor(float red, float green, float blue, float alpha);

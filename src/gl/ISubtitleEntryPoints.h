@@ -6,6 +6,7 @@
 #include <memory>
 
 class IPainterTextRenderer;
+class ObjectAttribute;
 class TextSource;
 
 struct SubtitleFrame {
@@ -13,6 +14,7 @@ struct SubtitleFrame {
     double y = 0.0;
     double width = 0.0;
     double height = 0.0;
+    double angle = 0.0;  // degrees
 };
 
 class ISubtitleEntryPoints {
@@ -28,4 +30,9 @@ public:
     }
     virtual bool isEditable(const TextSource* /*source*/) { return false; }
     virtual SubtitleFrame getFrame(const TextSource* /*source*/, long long /*timeMs*/) { return {}; }
+    // The same two questions for a title attribute, as the preview's controls ask them: whether the
+    // title can be edited on the preview, and its box ((x, y) the corner with the smaller values,
+    // normalised to the view).
+    virtual bool isEditableTitle(const ObjectAttribute* /*title*/) { return false; }
+    virtual SubtitleFrame getTitleFrame(const ObjectAttribute* /*title*/) { return {}; }
 };

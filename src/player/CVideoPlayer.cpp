@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/FrameNode.h"
-#include "gl/CGLCtrlMgr.h"
+#include "preview/CGLCtrlMgr.h"
 #include "player/MergeTools.h"
 #include "player/PlayerTime.h"
 #include "player/VideoMerge.h"

@@ -464,6 +464,7 @@ FrameNode* OverlappedTrackMergeTool::getFrame(void* owner, double x) {
             if (text->getStart() - local < kTol && local - text->getEnd(false) < kTol) {
                 node = FrameNode::create(x);
                 node->textSource = text;
+                node->titleAttribute = text->getAttribute();
                 node->sourceTime = local - text->getStart() + text->getFileStart();
             }
         } else if (auto* nested = dynamic_cast<SourceMap*>(source)) {

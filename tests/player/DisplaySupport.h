@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/FrameNode.h"
-#include "gl/CGLCtrlMgr.h"
+#include "preview/CGLCtrlMgr.h"
 #include "gl/CGLDevice.h"
 #include "player/SourceMap.h"
 

@@ -14,12 +14,12 @@
 #include "attr/AttributeRenderChain.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
-#include "gl/CGLCtrlMgr.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
 #include "platform/MainQueue.h"
+#include "preview/CGLCtrlMgr.h"
 
 extern "C" {
 #include <libavutil/frame.h>

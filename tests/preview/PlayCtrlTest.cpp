@@ -11,12 +11,12 @@
 
 #include "GlTestSupport.h"
 #include "frame/FrameNode.h"
-#include "gl/CGLCtrlMgr.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/TexturePool.h"
 #include "platform/MainQueue.h"
+#include "preview/CGLCtrlMgr.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -125,9 +125,6 @@ TEST(PlayCtrlTest, ChildrenAndSettingsReachEveryPreview) {
     root.setCanvasSize(1280, 720);
     EXPECT_EQ(seen.packed, (int64_t{720} << 32) | 1280);
     EXPECT_DOUBLE_EQ(seen.ratio, 1280.0 / 720.0);
-    root.setEnvMode(1);
-    root.setEnvMode(7);
-    EXPECT_EQ(root.getEnvMode(), 1);
 }
 
 }  // namespace

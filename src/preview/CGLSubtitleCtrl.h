@@ -1,0 +1,54 @@
+#pragma once
+// Edits a title on the main preview: moves, resizes, zooms and rotates its text box through a
+// rectangle kept in step with the title's frame, and after a double click edits its text in place.
+// The title's layout, cursor and undo belong to the title attribute behind the subtitle entry points.
+// Every subtitle control is listed process-wide, so that the renderer can refresh the boxes of a
+// title it has just drawn.
+
+#include <string>
+
+#include "geometry/DragArea.h"
+#include "preview/CGLCtrlBase.h"
+
+class CGLSubtitleCtrl : public CGLCtrlBase {
+public:
+    explicit CGLSubtitleCtrl(CGLCtrlMgr* ctrl);
+    ~CGLSubtitleCtrl() override;
+
+    // The title to edit and its rectangle (null detaches); a new title ends text editing.
+    void setTarget(ObjectAttribute* title, CVideoTransformer* rect);
+    ObjectAttribute* getAttribute() const { return attribute; }
+    CVideoTransformer* getTransformer() const { return transformer; }
+    // Fits the rectangle to `title` again when it is this control's title.
+    void refresh(ObjectAttribute* title);
+    // refresh on every subtitle control of the process.
+    static void refreshAll(ObjectAttribute* title);
+    void beginTextEditing();
+    void endTextEditing();
+    bool isTextEditing() const { return textEditing; }
+    void beginEdit();
+    void notifyChanged();
+    void endEdit();
+    static bool isCornerArea(int index) { return index == 0 || index == 2 || index == 4 || index == 6; }
+
+    void setActive(bool on) override;
+    bool onMouseDown(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) override;
+    bool onMouseMove(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) override;
+    bool onMouseUp(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) override;
+    bool onDoubleClick(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) override;
+    bool onKey(KeyValue key) override;
+    bool onText(const std::u16string& text) override;
+    bool onCancel() override;
+    void onResize(int width, int height) override;
+
+protected:
+    ObjectAttribute* attribute = nullptr;      // not owned
+    CVideoTransformer* transformer = nullptr;  // not owned
+    DragArea pressedArea;
+    double pressCentre[2] = {0.0, 0.0};
+    double pressPoint[2] = {0.0, 0.0};
+    bool moving = false;
+    bool changed = false;
+    bool textEditing = false;
+    DragArea anchorArea;
+};

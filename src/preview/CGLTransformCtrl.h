@@ -1,0 +1,49 @@
+#pragma once
+// Selects a clip by a click on the main preview and moves, resizes and rotates it with the mouse,
+// through the transformer that places the selected block in the current frame. A drag is bracketed
+// by the transformer's edit notifications, so that it becomes one undoable edit.
+
+#include "geometry/DragArea.h"
+#include "preview/CGLCtrlBase.h"
+
+class BlockResource;
+
+class CGLTransformCtrl : public CGLCtrlBase {
+public:
+    explicit CGLTransformCtrl(CGLCtrlMgr* ctrl);
+    ~CGLTransformCtrl() override;
+
+    // Selects `block` (null deselects) and finds the transformer that places it in the current frame.
+    void selectBlock(BlockResource* block);
+    // selectBlock with the block already selected (the frame may have changed).
+    void reselect();
+    BlockResource* getSelectedBlock() const { return selectedBlock; }
+    CVideoTransformer* getTransformer() const { return transformer; }
+    // The attribute a frame node carries for the selected block: a media clip's video attribute,
+    // otherwise the block's attribute; null without one.
+    ObjectAttribute* getSelectedAttribute() const;
+    void beginEdit();
+    void endEdit();
+
+    bool onMouseDown(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) override;
+    bool onMouseMove(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) override;
+    bool onMouseUp(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) override;
+    bool onDoubleClick(MouseButton button, int modifiers, DragArea::MouseShape& shape, PairF pos) override;
+    bool onKey(KeyValue key) override;
+    bool onCancel() override;
+    void onResize(int width, int height) override;
+    void createPainter() override;
+    void draw(double fileTime) override;
+
+protected:
+    BlockResource* selectedBlock = nullptr;   // not owned
+    CVideoTransformer* transformer = nullptr;  // not owned
+    DragArea pressedArea;
+    double pressCentre[2] = {0.0, 0.0};
+    double pressPoint[2] = {0.0, 0.0};
+    bool moving = false;
+    bool changed = false;
+    bool leftDown = false;
+    bool rightDown = false;
+    DragArea anchorArea;
+};
