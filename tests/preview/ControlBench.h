@@ -78,6 +78,14 @@ public:
 struct ControlBench : GlFixture {
     // A view of width x height device pixels at `scale` over a 1920x1080 canvas.
     void open(int width, int height, double scale = 1.0) {
+        timeline.UpdateVisibleRange(false, 0.0, 1e9);
+        timeline.InitDefaultTracks();
+        rebuild(width, height, scale);
+    }
+
+    // A new manager for the same timeline, as when the preview is built again.
+    void rebuild(int width, int height, double scale = 1.0) {
+        mgr.reset();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
         auto* device =
             static_cast<EglGLDevice*>(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
@@ -94,8 +102,6 @@ struct ControlBench : GlFixture {
         mgr->setSelectionCallback(this, [](void* user, BlockResource* block, bool right) {
             static_cast<ControlBench*>(user)->selections.emplace_back(block, right);
         });
-        timeline.UpdateVisibleRange(false, 0.0, 1e9);
-        timeline.InitDefaultTracks();
     }
 
     void TearDown() override {
