@@ -306,12 +306,12 @@ bool CGLSubtitleCtrl::onDoubleClick(MouseButton button, int, DragArea::MouseShap
 }
 
 bool CGLSubtitleCtrl::dragUnderWay() const {
-    return transformer != nullptr && transformer->isEditing() && (moving || isHandle(pressedArea));
+    return transformer != nullptr && (moving || isHandle(pressedArea));
 }
 
 void CGLSubtitleCtrl::abandonDrag() {
     // The box goes back to where the press found it, and the edit ends unchanged.
-    if (transformer != nullptr && transformer->isEditing()) {
+    if (dragUnderWay()) {
         pressGeometry.applyTo(*transformer);
         applyFrame();
         notifyChanged();

@@ -209,7 +209,8 @@ bool CGLTransformCtrl::onDoubleClick(MouseButton button, int modifiers, DragArea
 void CGLTransformCtrl::abandonDrag() {
     // The drag is taken back: the clip returns to where it was when the drag began, and the edit
     // ends unchanged, so that nothing is recorded.
-    if (transformer != nullptr && transformer->isEditing()) {
+    const bool dragging = moving || (pressedArea.index >= 0 && pressedArea.index <= 8);
+    if (transformer != nullptr && dragging) {
         pressGeometry.applyTo(*transformer);
         transformer->notifyChanged();
     }
