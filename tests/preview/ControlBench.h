@@ -85,7 +85,7 @@ struct ControlBench : GlFixture {
 
     // A new manager for the same timeline, as when the preview is built again.
     void rebuild(int width, int height, double scale = 1.0) {
-        mgr.reset();
+        resetManager();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
         auto* device =
             static_cast<EglGLDevice*>(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
@@ -105,10 +105,17 @@ struct ControlBench : GlFixture {
     }
 
     void TearDown() override {
-        mgr.reset();
+        resetManager();
         FrameNode::deleteNode(&shown);  // the poster owns what it showed
-        ShaderCompiler::instance().makeCurrent();
         GlFixture::TearDown();
+    }
+
+    // Deletes the manager; its device's context is current meanwhile, so the compile context is
+    // released first and made current again afterwards.
+    void resetManager() {
+        ShaderCompiler::instance().doneCurrent();
+        mgr.reset();
+        ShaderCompiler::instance().makeCurrent();
     }
 
     VideoTrack* mainTrack() { return static_cast<VideoTrack*>(timeline.GetChild(0)); }

@@ -130,7 +130,7 @@ TEST_F(RefLineCtrl, UndoAfterThePreviewWasRebuiltReachesTheNewPreview) {
     EXPECT_EQ(values(), std::vector<double>{0.7});
 
     // With no preview at all, undo has nothing to change and touches nothing.
-    mgr.reset();
+    resetManager();
     timeline.Undo();
     timeline.Redo();
 }

@@ -192,6 +192,6 @@ TEST_F(SubtitleCtrl, ARefreshFromAnotherThreadIsPostedToTheMainThread) {
     // A control gone before the posted refresh runs is left alone.
     std::thread late([&] { CGLSubtitleCtrl::refreshAll(title); });
     late.join();
-    mgr.reset();
+    resetManager();
     EXPECT_GE(MainQueue::runPending(), 1);
 }
