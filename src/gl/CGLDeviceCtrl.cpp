@@ -8,6 +8,10 @@ CGLDeviceCtrl::CGLDeviceCtrl(CGLDevice* ownedDevice, CGLDeviceCtrl* parentCtrl)
     : device(ownedDevice), parent(parentCtrl) {}
 
 CGLDeviceCtrl::~CGLDeviceCtrl() {
+    // A child deleted on its own leaves its parent's list, so the parent never deletes it again.
+    if (parent != nullptr) {
+        parent->removeChild(this);
+    }
     for (CGLDeviceCtrl* child : children) {
         child->detachParent();
         delete child;
