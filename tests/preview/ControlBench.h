@@ -114,6 +114,13 @@ struct ControlBench : GlFixture {
     // released first and made current again afterwards.
     void resetManager() {
         ShaderCompiler::instance().doneCurrent();
+        if (mgr && mgr->getDevice() != nullptr) {
+            // Draw passes left the device's context marked current (nested); release it for real so
+            // that the teardown's own makeCurrent takes effect.
+            for (int i = 0; i < 16; ++i) {
+                mgr->getDevice()->doneCurrent();
+            }
+        }
         mgr.reset();
         ShaderCompiler::instance().makeCurrent();
     }
