@@ -13,6 +13,7 @@
 
 struct AVFrame;
 class CVideoAttribute;
+class GraphicItem;
 class ObjectAttribute;
 class TextSource;
 class VideoSource;
@@ -59,6 +60,7 @@ public:
     VideoSource* mediaSource = nullptr;
     TextSource* textSource = nullptr;
     ObjectAttribute* titleAttribute = nullptr;  // a text node's title: its source's attribute
+    GraphicItem* blockItem = nullptr;           // the timeline block the node's source plays, if any
     double sourceTime = 0.0;  // seconds
     double blockTime = 0.0;   // seconds
     CColorParameter colour;

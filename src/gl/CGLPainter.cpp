@@ -9,7 +9,9 @@
 #include <string>
 
 #include "base/CLog.h"
+#include "gl/CVideoFilterMgr.h"
 #include "gl/GlProgram.h"
+#include "gl/VideoTexture.h"
 #include "gl/color_util.h"
 #include "geometry/NormalizedRect.h"
 
@@ -612,6 +614,43 @@ void CGLPainter::drawTinted(const NormalizedRect& rect, GLuint texture, float r,
     bindTexture(0, texture);
     drawQuad();
     unbindTextures(1);
+}
+
+void CGLPainter::drawNumber(int n, double x, double y, float r, float g, float b) {
+    if (n < 0 || n > 99) {
+        return;
+    }
+    const CVideoFilterMgr& digits = digitSource_ != nullptr ? *digitSource_ : CVideoFilterMgr::instance();
+    const bool doubleSize = scale_ > 1.5;
+    const VideoTexture* tens = n > 9 ? digits.getDigitTexture(n / 10, doubleSize) : nullptr;
+    const VideoTexture* units = digits.getDigitTexture(n % 10, doubleSize);
+    auto missing = [](const VideoTexture* picture) { return picture == nullptr || picture->getTexture() == 0; };
+    if (missing(units) || (n > 9 && missing(tens))) {
+        return;
+    }
+    if (n > 9) {
+        drawDigit(tens->getTexture(), tens->getWidth(), tens->getHeight(),
+                  x - static_cast<double>(tens->getWidth()) / width_ * 0.5, y, r, g, b);
+        x += static_cast<double>(units->getWidth()) / width_ * 0.5;
+    }
+    drawDigit(units->getTexture(), units->getWidth(), units->getHeight(), x, y, r, g, b);
+}
+
+void CGLPainter::drawDigit(GLuint texture, int pictureWidth, int pictureHeight, double x, double y, float r,
+                           float g, float b) {
+    if (!digitPlacement_) {
+        digitPlacement_ = std::make_unique<NormalizedRect>();
+    }
+    NormalizedRect& place = *digitPlacement_;
+    place.reset();
+    // Unfitted: the picture keeps its pixel size on the painter's target.
+    place.setSizes(pictureWidth, pictureHeight, width_, height_, false);
+    place.centerPosX = x;
+    place.centerPosY = y;
+    place.sizeY = -place.sizeY;  // the pictures are stored top row first
+    place.updateDragAreas();
+    place.updateMatrices(width_, height_, false);
+    drawTinted(place, texture, r, g, b);
 }
 
 void CGLPainter::drawEdgeBand(GLuint texture, bool outer, double x1, double y1, double x2, double y2,

@@ -15,6 +15,7 @@
 #include "gl/GLPainterShaders.h"
 #include "frame/CColorParameter.h"
 
+class CVideoFilterMgr;
 class CVideoTransformer;
 class NormalizedRect;
 
@@ -112,6 +113,12 @@ public:
     void drawOutsideMask(const NormalizedRect& rect, float r, float g, float b, float a);
     // The texture placed by the rectangle's matrices, its RGB replaced by the colour, its alpha kept.
     void drawTinted(const NormalizedRect& rect, GLuint texture, float r, float g, float b);
+    // The number n (0-99) from the digit pictures in its colour, centred at (x, y) at the pictures'
+    // pixel size; the two digits of n > 9 touch at x. The double-size pictures are used above scale
+    // 1.5. Nothing is drawn for n outside 0-99 or when a picture it needs is missing.
+    void drawNumber(int n, double x, double y, float r, float g, float b);
+    // Where drawNumber takes the digit pictures from (null: the process-wide video-filter manager).
+    void setDigitSource(const CVideoFilterMgr* source) { digitSource_ = source; }
     // One band of drawRectEdges: 3 pixels thick along p1-p2, opaque on its inner side.
     void drawEdgeBand(GLuint texture, bool outer, double x1, double y1, double x2, double y2, double borderU,
                       double borderV, float side);
@@ -147,6 +154,10 @@ private:
     // Makes the frame's HDR program current with its sampler units.
     void useHdrProgram(const CColorParameter& colour, bool p010);
 
+    // Places one digit picture at (x, y) at its pixel size and draws it tinted.
+    void drawDigit(GLuint texture, int pictureWidth, int pictureHeight, double x, double y, float r, float g,
+                   float b);
+
     std::unique_ptr<IPainterTextRenderer> assRenderer_;
     std::unique_ptr<IPainterTextRenderer> titleRenderer_;
     int width_ = 1920;
@@ -155,4 +166,8 @@ private:
     double scale_ = 1.0;
     GLuint quadVao_ = 0;
     GLuint lineVao_ = 0;
+    const CVideoFilterMgr* digitSource_ = nullptr;
+    // The rectangle the digits are placed with; each painter has its own, since painters of
+    // different threads draw numbers at the same time.
+    std::unique_ptr<NormalizedRect> digitPlacement_;
 };

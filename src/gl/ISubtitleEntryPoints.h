@@ -1,9 +1,12 @@
 #pragma once
 // The subtitle library's drawing entry points as the renderer and the preview controls reach them.
 // Until the subtitle library installs its entry points, the base answers as for an attribute that
-// is no title: nothing drawn, not editable, a zero frame.
+// is no title: nothing drawn, not editable, a zero frame, a zoom limit of (1, 1); the editing calls
+// do nothing.
 
 #include <memory>
+#include <string>
+#include <utility>
 
 class IPainterTextRenderer;
 class ObjectAttribute;
@@ -35,6 +38,30 @@ public:
     // normalised to the view).
     virtual bool isEditableTitle(const ObjectAttribute* /*title*/) { return false; }
     virtual SubtitleFrame getTitleFrame(const ObjectAttribute* /*title*/) { return {}; }
+
+    // Editing a title on the preview. Text editing mode (the pointer places the text cursor, keys
+    // edit the text):
+    virtual void beginEditing(ObjectAttribute* /*title*/) {}
+    virtual void endEditing(ObjectAttribute* /*title*/) {}
+    // Typed text replaces the selection at the text cursor (Return arrives as "\n").
+    virtual void insertText(ObjectAttribute* /*title*/, const std::u16string& /*text*/) {}
+    // backspace 0 deletes forward, 1 backward.
+    virtual void deleteText(ObjectAttribute* /*title*/, int /*backspace*/) {}
+    // direction 0 left, 1 right, 2 up, 3 down.
+    virtual void moveCursor(ObjectAttribute* /*title*/, int /*direction*/) {}
+    // A pointer event: phase 0 press, 1 drag, 2 release, at (x, y) normalised to the view. With
+    // textFlag 1 it places the text cursor or extends the selection (flag 1); with textFlag 0 it opens
+    // (phase 0) or closes (phase 2) an edit of the box, flag then telling whether the box changed.
+    virtual void mouseEvent(ObjectAttribute* /*title*/, int /*phase*/, float /*x*/, float /*y*/, int /*textFlag*/,
+                            int /*flag*/) {}
+    // Moves, resizes or rotates the box.
+    virtual void setFrame(ObjectAttribute* /*title*/, const SubtitleFrame& /*frame*/) {}
+    // Zooms the text by a corner handle: phase 0 begins (the answer is the smallest size the box may
+    // take), 1 zooms to the frame, 2 ends.
+    virtual std::pair<float, float> setZoomFrame(ObjectAttribute* /*title*/, const SubtitleFrame& /*frame*/,
+                                                 int /*phase*/) {
+        return {1.0f, 1.0f};
+    }
 
     // The entry points that frame renderers start with: the subtitle library installs its own when
     // it starts; the base until then. Never null.

@@ -412,6 +412,7 @@ FrameNode* OverlappedTrackMergeTool::videoNode(int lane, VideoSource* source, do
     node->frame = picture;
     node->videoAttribute = dynamic_cast<CVideoAttribute*>(source->getAttribute());
     node->mediaSource = source;
+    node->blockItem = source->getItem();
     node->blockTime = local - source->getStart();
     node->sourceFlag = source->isAuxiliary();
     if (source->getMediaFile() != nullptr && source->getMediaFile()->displayAspect > 0) {
@@ -465,6 +466,7 @@ FrameNode* OverlappedTrackMergeTool::getFrame(void* owner, double x) {
                 node = FrameNode::create(x);
                 node->textSource = text;
                 node->titleAttribute = text->getAttribute();
+                node->blockItem = text->getItem();
                 node->sourceTime = local - text->getStart() + text->getFileStart();
             }
         } else if (auto* nested = dynamic_cast<SourceMap*>(source)) {

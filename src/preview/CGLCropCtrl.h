@@ -31,11 +31,22 @@ public:
     void draw(double fileTime) override;
 
 protected:
+    // Not locked, active, with a cropper and a manager: the gate of the pointer handlers.
+    bool usable() const;
+    void viewSize(int& width, int& height) const;
+    // Fits the cropper's handles to the view.
+    void fitHandles();
+    // In a key-framed edit, a press near another key frame's centre chooses that key frame.
+    void jumpToKeyFrame(PairF pos);
+    // Escape or cancel: a drag under way puts the window back where the press found it and ends
+    // unchanged.
+    void abandonDrag();
+
     DragArea pressedArea;
     double pressCentre[2] = {0.0, 0.0};
     double pressPoint[2] = {0.0, 0.0};
     bool moving = false;
-    NormalizedRect startRect;
+    NormalizedRect startRect;  // the window at the press: what a handle drag starts from and Escape restores
     double rotateStart[2] = {0.0, 0.0};
     double rotateStartAngle = 0.0;
     double rotateStartSize[2] = {1.0, 1.0};

@@ -5,10 +5,16 @@
 // Every subtitle control is listed process-wide, so that the renderer can refresh the boxes of a
 // title it has just drawn.
 
+#include <cstdint>
 #include <string>
+#include <thread>
 
 #include "geometry/DragArea.h"
 #include "preview/CGLCtrlBase.h"
+#include "preview/RectGeometry.h"
+
+class ISubtitleEntryPoints;
+struct SubtitleFrame;
 
 class CGLSubtitleCtrl : public CGLCtrlBase {
 public:
@@ -21,7 +27,8 @@ public:
     CVideoTransformer* getTransformer() const { return transformer; }
     // Fits the rectangle to `title` again when it is this control's title.
     void refresh(ObjectAttribute* title);
-    // refresh on every subtitle control of the process.
+    // refresh on every subtitle control of the process: at once for the controls of the calling
+    // thread, through the main queue for the others (controls live on the main thread).
     static void refreshAll(ObjectAttribute* title);
     void beginTextEditing();
     void endTextEditing();
@@ -42,6 +49,19 @@ public:
     void onResize(int width, int height) override;
 
 protected:
+    // Not locked, active, with a rectangle and a manager: the gate of the handlers.
+    bool usable() const;
+    void fitHandles();
+    ISubtitleEntryPoints* entryPoints() const;
+    // The box as the title takes it: the corner with the smaller x and y, the size, and the angle
+    // when asked.
+    SubtitleFrame frameRecord(bool withAngle) const;
+    // Hands the rectangle to the title: a zoom for a corner drag, else the box.
+    void applyFrame();
+    bool dragUnderWay() const;
+    // Escape or cancel mid-drag: the box saved at the press comes back; nothing is recorded.
+    void abandonDrag();
+
     ObjectAttribute* attribute = nullptr;      // not owned
     CVideoTransformer* transformer = nullptr;  // not owned
     DragArea pressedArea;
@@ -51,4 +71,7 @@ protected:
     bool changed = false;
     bool textEditing = false;
     DragArea anchorArea;
+    RectGeometry pressGeometry;  // the rectangle when the drag began
+    std::thread::id ownerThread;
+    uint64_t serial = 0;
 };

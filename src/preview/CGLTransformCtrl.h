@@ -5,6 +5,7 @@
 
 #include "geometry/DragArea.h"
 #include "preview/CGLCtrlBase.h"
+#include "preview/RectGeometry.h"
 
 class BlockResource;
 
@@ -22,6 +23,7 @@ public:
     // The attribute a frame node carries for the selected block: a media clip's video attribute,
     // otherwise the block's attribute; null without one.
     ObjectAttribute* getSelectedAttribute() const;
+    // Opens the transformer's edit (saving its placement); closes it, reporting whether it changed.
     void beginEdit();
     void endEdit();
 
@@ -36,7 +38,14 @@ public:
     void draw(double fileTime) override;
 
 protected:
-    BlockResource* selectedBlock = nullptr;    // not owned
+    // Active, not locked and on a manager: the gate of the pointer handlers.
+    bool usable() const;
+    // Fits the transformer's handles to the view.
+    void fitHandles();
+    // Escape or cancel mid-drag: the placement saved at the press comes back; nothing is recorded.
+    void abandonDrag();
+
+    BlockResource* selectedBlock = nullptr;   // not owned
     CVideoTransformer* transformer = nullptr;  // not owned
     DragArea pressedArea;
     double pressCentre[2] = {0.0, 0.0};
@@ -46,4 +55,5 @@ protected:
     bool leftDown = false;
     bool rightDown = false;
     DragArea anchorArea;
+    RectGeometry pressGeometry;  // the transformer's placement when its edit began
 };

@@ -149,6 +149,9 @@ public:
     void dragHandle(const NormalizedRect& start, int handle, double viewWidth, double viewHeight, bool keepRatio,
                     double x, double y, bool snap);
     void fitRotatedCrop();
+    // Puts the current node's window back to `saved` (centre, size, angle), as a cancelled drag
+    // leaves it; nothing without a current node.
+    void restoreWindow(const NormalizedRect& saved);
 
     // ---- motion presets ----
     std::vector<MotionPresetInfo> getMotionPresets() const { return motionPreset.getPresets(); }

@@ -88,6 +88,20 @@ void CVideoCropper::endEdit(bool changedFlag) {
     }
 }
 
+void CVideoCropper::restoreWindow(const NormalizedRect& saved) {
+    CropNode* node = currentNode();
+    if (node == nullptr) {
+        return;
+    }
+    node->posX = saved.centerPosX;
+    node->posY = saved.centerPosY;
+    node->sizeX = saved.sizeX;
+    node->sizeY = saved.sizeY;
+    node->angle = saved.angle;
+    loadRect(*node);
+    changed();
+}
+
 void CVideoCropper::fitRotatedCrop() {
     if (srcHeight <= 0) {
         return;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/RunTool.h"
 #include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"
@@ -136,4 +137,38 @@ Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y) {
         return {-1, -1, -1, -1};
     }
     return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
+
+std::vector<uint8_t> drawOverlay(CGLPainter& painter, int width, int height, double scale, Rgba background,
+                                 const std::function<void()>& draw) {
+    VideoTexture target(false);
+    target.allocateRGBA(width, height);
+    FrameBufferObject fbo(&painter);
+    EXPECT_TRUE(fbo.bind(&target, true, false, background.r / 255.0f, background.g / 255.0f,
+                         background.b / 255.0f, background.a / 255.0f));
+    painter.setViewport(width, height, scale);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw();
+    glDisable(GL_BLEND);
+    fbo.unbind(true);
+    std::vector<uint8_t> pixels = readTexture(&target);
+    target.releaseGL();
+    return pixels;
+}
+
+bool writeDigitPictures(const std::string& folder, const std::vector<DigitPicture>& pictures) {
+    for (const DigitPicture& picture : pictures) {
+        const std::string size = std::to_string(picture.width) + "x" + std::to_string(picture.height / 2);
+        const std::string pad = "pad=" + std::to_string(picture.width) + ":" + std::to_string(picture.height) +
+                                ":0:0:color=white@0";
+        const std::string path =
+            folder + "/" + std::to_string(picture.digit) + (picture.doubleSize ? "_2x.png" : ".png");
+        // The whole graph is the input, so that the source itself makes RGBA (odd halves stay exact).
+        if (!fwtest::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "color=c=white:s=" + size + ",format=rgba," + pad, "-frames:v", "1", path})) {
+            return false;
+        }
+    }
+    return true;
 }

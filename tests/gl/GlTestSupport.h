@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "gl/ShaderCompiler.h"
@@ -68,3 +70,21 @@ void fillYuv10(AVFrame* frame, int y, int u, int v);
 // Reads the texture's picture back (bottom row first) through a framebuffer.
 std::vector<uint8_t> readTexture(VideoTexture* texture);
 Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y);
+
+// Clears a width x height target to `background`, sets the painter's viewport (with `scale`), runs
+// `draw` with source-alpha blending, as the preview draws its overlays, and reads the target back.
+std::vector<uint8_t> drawOverlay(CGLPainter& painter, int width, int height, double scale, Rgba background,
+                                 const std::function<void()>& draw);
+
+// A digit picture for the painter's numbers: w x h, its top half opaque white, its bottom half clear
+// (so that a picture drawn upside down shows).
+struct DigitPicture {
+    int digit = 0;
+    bool doubleSize = false;
+    int width = 0;
+    int height = 0;
+};
+
+// Writes the pictures as "<digit>.png" / "<digit>_2x.png" into `folder` with FFmpeg; true when all
+// were written.
+bool writeDigitPictures(const std::string& folder, const std::vector<DigitPicture>& pictures);
