@@ -269,6 +269,30 @@ double CPlayer::getVolume() {
 // ---------------------------------------------------------------------------------------------
 // Content
 
+CPlayer::Converted CPlayer::convert(GraphicItem* root, GraphicItem* item, bool withSpeed, FrameRatePair rate) {
+    Converted content;
+    content.video = new SourceMap();
+    content.audio = new SourceMap();
+    content.rate = rate;
+    int32_t width = 0;
+    int32_t height = 0;
+    priv->getCanvasSize(&width, &height);
+    double video = 0.0;
+    double audio = 0.0;
+    transformer->transform({width, height}, root, item, content.video, content.audio, &video, &audio,
+                           &content.offset, &content.rate, withSpeed, false);
+    videoDuration = video;
+    audioDuration = audio;
+    totalDuration = std::max(video, audio);
+    return content;
+}
+
+void CPlayer::setEffectiveRate(FrameRatePair rate) {
+    const bool valid = isValidFrameRate(rate.first, rate.second);
+    effectiveRate[0] = valid ? rate.first : 25;
+    effectiveRate[1] = valid ? rate.second : 1;
+}
+
 void CPlayer::setTimeline(GraphicItem* newTimeline, GraphicItem* newClip, bool newKeepSpeed) {
     if (newTimeline == nullptr) {
         reset(false);
@@ -282,36 +306,15 @@ void CPlayer::setTimeline(GraphicItem* newTimeline, GraphicItem* newClip, bool n
     clip = newClip;
     keepSpeed = newKeepSpeed;
 
-    auto* videoMap = new SourceMap();
-    auto* audioMap = new SourceMap();
-    double video = 0.0;
-    double audio = 0.0;
-    double offset = 0.0;
-    FrameRatePair contentRate{0, 1};
-    int32_t width = 0;
-    int32_t height = 0;
-    priv->getCanvasSize(&width, &height);
-    transformer->transform({width, height}, timeline, clip, videoMap, audioMap, &video, &audio, &offset, &contentRate,
-                           keepSpeed, false);
+    Converted content = convert(timeline, clip, keepSpeed, {0, 1});
     if (clip == nullptr && contentCallback != nullptr) {
-        contentCallback(contentUser, positive(video), positive(audio));
+        contentCallback(contentUser, positive(videoDuration), positive(audioDuration));
     }
-    videoDuration = video;
-    audioDuration = audio;
-    totalDuration = std::max(video, audio);
-    startOffset = offset;
-    if (isValidFrameRate(requestedRate[0], requestedRate[1])) {
-        effectiveRate[0] = requestedRate[0];
-        effectiveRate[1] = requestedRate[1];
-    } else {
-        effectiveRate[0] = contentRate.first;
-        effectiveRate[1] = contentRate.second;
-    }
-    if (!isValidFrameRate(effectiveRate[0], effectiveRate[1])) {
-        effectiveRate[0] = 25;
-        effectiveRate[1] = 1;
-    }
-    priv->setResource(videoMap, audioMap, clip, effectiveRate, keepSpeed, startOffset, videoDuration, audioDuration);
+    startOffset = content.offset;
+    const bool useRequested = isValidFrameRate(requestedRate[0], requestedRate[1]);
+    setEffectiveRate(useRequested ? FrameRatePair{requestedRate[0], requestedRate[1]} : content.rate);
+    priv->setResource(content.video, content.audio, clip, effectiveRate, keepSpeed, startOffset, videoDuration,
+                      audioDuration);
 
     if (!isMediaOrPictureClip(clip)) {
         return;
@@ -344,28 +347,11 @@ void CPlayer::reopenTimeline() {
 
 void CPlayer::setExternalResource(Resource* resource) {
     CPLAYER_LOG("set external res cmd");
-    auto* videoMap = new SourceMap();
-    auto* audioMap = new SourceMap();
-    double video = 0.0;
-    double audio = 0.0;
-    double offset = 0.0;
-    FrameRatePair contentRate{25, 1};
-    int32_t width = 0;
-    int32_t height = 0;
-    priv->getCanvasSize(&width, &height);
-    transformer->transform({width, height}, nullptr, resource, videoMap, audioMap, &video, &audio, &offset,
-                           &contentRate, true, false);
-    videoDuration = video;
-    audioDuration = audio;
-    totalDuration = std::max(video, audio);
+    Converted content = convert(nullptr, resource, true, {25, 1});
     startOffset = 0.0;
-    effectiveRate[0] = contentRate.first;
-    effectiveRate[1] = contentRate.second;
-    if (!isValidFrameRate(effectiveRate[0], effectiveRate[1])) {
-        effectiveRate[0] = 25;
-        effectiveRate[1] = 1;
-    }
-    priv->setResource(videoMap, audioMap, nullptr, effectiveRate, false, offset, videoDuration, audioDuration);
+    setEffectiveRate(content.rate);
+    priv->setResource(content.video, content.audio, nullptr, effectiveRate, false, content.offset, videoDuration,
+                      audioDuration);
 }
 
 double CPlayer::getTotalTime(bool* hasVideo, double* offset) {

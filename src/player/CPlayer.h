@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/PlayerInfo.h"
@@ -14,6 +15,7 @@
 #include "player/IPlayer.h"
 
 class DataTransformer;
+class SourceMap;
 
 class CPlayer : public IPlayer, public IMainPlayer {
 public:
@@ -92,7 +94,20 @@ public:
     void forgetPlayerInfo(CPlayerInfo* gone);
 
 private:
+    // The maps of a conversion (owned by the caller until handed on), its offset and rate.
+    struct Converted {
+        SourceMap* video = nullptr;
+        SourceMap* audio = nullptr;
+        double offset = 0.0;
+        std::pair<int32_t, int32_t> rate{0, 1};
+    };
+
     void setUpControls();
+    // Converts the content at the current canvas and stores its durations; `rate` is the start
+    // value the conversion may raise.
+    Converted convert(GraphicItem* root, GraphicItem* item, bool withSpeed, std::pair<int32_t, int32_t> rate);
+    // The pair when valid, else 25/1.
+    void setEffectiveRate(std::pair<int32_t, int32_t> rate);
 
     int32_t kind = 0;
     std::unique_ptr<CPlayerPrivate> priv;

@@ -568,25 +568,7 @@ void CPlayerPrivate::playTask(bool play, bool notify) {
     }
     assert(current.video && current.audio && "videoMap && audioMap");
     PLAYER_LOG("%p: play task start, %s", static_cast<void*>(this), play ? "play" : "pause");
-    if (play) {
-        ticker->start();
-        if (videoPlayer) {
-            videoPlayer->play();
-        }
-        if (audioPlayer) {
-            audioPlayer->play();
-        }
-    } else {
-        ticker->pause(false);
-        if (videoPlayer) {
-            videoPlayer->pause();
-            PLAYER_LOG("%p: vPlayer paused", static_cast<void*>(this));
-        }
-        if (audioPlayer) {
-            audioPlayer->pause();
-            PLAYER_LOG("%p: aPlayer paused", static_cast<void*>(this));
-        }
-    }
+    runOutputs(play);
     PLAYER_LOG("%p: play task finsihed", static_cast<void*>(this));
 }
 
@@ -601,13 +583,20 @@ void CPlayerPrivate::waitOutputsPaused() {
     }
 }
 
-void CPlayerPrivate::stepNextTask() {
+bool CPlayerPrivate::beginStep() {
     if (!running.load()) {
-        return;
+        return false;
     }
     assert(current.video && current.audio && "videoMap && audioMap");
     PLAYER_LOG("%p: step task start", static_cast<void*>(this));
     waitOutputsPaused();
+    return true;
+}
+
+void CPlayerPrivate::stepNextTask() {
+    if (!beginStep()) {
+        return;
+    }
     if (videoPlayer) {
         videoPlayer->step(true);
         PLAYER_LOG("%p: vPLayer start pause", static_cast<void*>(this));
@@ -621,12 +610,9 @@ void CPlayerPrivate::stepNextTask() {
 }
 
 void CPlayerPrivate::stepPrevTask() {
-    if (!running.load()) {
+    if (!beginStep()) {
         return;
     }
-    assert(current.video && current.audio && "videoMap && audioMap");
-    PLAYER_LOG("%p: step task start", static_cast<void*>(this));
-    waitOutputsPaused();
     int32_t steps = 0;
     {
         std::lock_guard<std::mutex> guard(queueMutex);
@@ -669,19 +655,14 @@ void CPlayerPrivate::syncTask() {
 }
 
 void CPlayerPrivate::syncWaitTask(bool pause) {
-    if (pause || paused.load()) {
-        PLAYER_LOG("%p: syncWaitTask task start, %s", static_cast<void*>(this), "pause");
-        ticker->pause(false);
-        if (videoPlayer) {
-            videoPlayer->pause();
-            PLAYER_LOG("%p: vPlayer paused", static_cast<void*>(this));
-        }
-        if (audioPlayer) {
-            audioPlayer->pause();
-            PLAYER_LOG("%p: aPlayer paused", static_cast<void*>(this));
-        }
-    } else {
-        PLAYER_LOG("%p: syncWaitTask task start, %s", static_cast<void*>(this), "play");
+    const bool play = !pause && !paused.load();
+    PLAYER_LOG("%p: syncWaitTask task start, %s", static_cast<void*>(this), play ? "play" : "pause");
+    runOutputs(play);
+    PLAYER_LOG("%p: syncWaitTask task finsihed", static_cast<void*>(this));
+}
+
+void CPlayerPrivate::runOutputs(bool play) {
+    if (play) {
         ticker->start();
         if (videoPlayer) {
             videoPlayer->play();
@@ -689,8 +670,17 @@ void CPlayerPrivate::syncWaitTask(bool pause) {
         if (audioPlayer) {
             audioPlayer->play();
         }
+        return;
     }
-    PLAYER_LOG("%p: syncWaitTask task finsihed", static_cast<void*>(this));
+    ticker->pause(false);
+    if (videoPlayer) {
+        videoPlayer->pause();
+        PLAYER_LOG("%p: vPlayer paused", static_cast<void*>(this));
+    }
+    if (audioPlayer) {
+        audioPlayer->pause();
+        PLAYER_LOG("%p: aPlayer paused", static_cast<void*>(this));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

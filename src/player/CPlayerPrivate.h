@@ -165,6 +165,10 @@ private:
     void syncTask();
     void syncWaitTask(bool pause);
     void waitOutputsPaused();
+    // The step tasks' start: false without a running seek; otherwise both outputs are at rest.
+    bool beginStep();
+    // Starts (play) or pauses the ticker and both outputs.
+    void runOutputs(bool play);
     void clearDisplay();
     void report(double time);
     void endOfPlayCheck();
