@@ -47,6 +47,7 @@ public:
     void setFrameRate(double rate) { frameRate = rate; }
     double getFrameRate() const { return frameRate; }
     void setMaxDisplayRate(double rate) { maxDisplayRate = rate; }
+    double getMaxDisplayRate() const { return maxDisplayRate; }
     CGLCtrlMgr* getCtrlMgr() const { return ctrlMgr.get(); }
     void releaseMergeTools();
     // The play-clock time at which the next tree is due.

@@ -32,6 +32,10 @@ PlayerEffects& playerEffects() {
     return effects != nullptr ? *effects : plainEffects;
 }
 
+TitleFrameRecord SubtitleGetFrame(ObjectAttribute* attribute) {
+    return playerEffects().titleFrame(attribute);
+}
+
 void setPlayerEffects(PlayerEffects* effects) {
     installed.store(effects);
 }

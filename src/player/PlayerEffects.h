@@ -9,6 +9,14 @@
 
 class Resource;
 
+struct TitleFrameRecord {
+    float x = 0.0f;
+    float y = 0.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    float angle = 0.0f;
+};
+
 class PlayerEffects {
 public:
     static constexpr int kTransitionEffectType = 65542;
@@ -30,9 +38,13 @@ public:
     virtual void releaseItemVideoEffect(ObjectAttribute* effect) = 0;
     // Releases a title or subtitle attribute's GL resources and the attribute itself.
     virtual void releaseSubtitle(ObjectAttribute* attribute) = 0;
+    // A title's frame {x, y, width, height, angle} in canvas units; zeros for anything else.
+    virtual TitleFrameRecord titleFrame(ObjectAttribute* /*attribute*/) { return {}; }
 };
 
 // The installed implementation (never null: a plain fallback until one is installed).
 PlayerEffects& playerEffects();
+// The installed subtitle library's frame of a title attribute (zeros for another attribute).
+TitleFrameRecord SubtitleGetFrame(ObjectAttribute* attribute);
 // Installs `effects` (not owned; null restores the fallback). Call before any player exists.
 void setPlayerEffects(PlayerEffects* effects);
