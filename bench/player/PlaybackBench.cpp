@@ -19,7 +19,7 @@
 #include "attr/AttributeRenderChain.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
-#include "gl/CGLCtrlMgr.h"
+#include "preview/CGLCtrlMgr.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/ShaderCompiler.h"

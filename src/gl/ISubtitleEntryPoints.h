@@ -12,7 +12,8 @@ class IPainterTextRenderer;
 class ObjectAttribute;
 class TextSource;
 
-struct SubtitleFrame {
+// A title's box on the preview as the controls place it: position, size and rotation in degrees.
+struct PreviewTitleFrame {
     double x = 0.0;
     double y = 0.0;
     double width = 0.0;
@@ -32,12 +33,12 @@ public:
         return 0;
     }
     virtual bool isEditable(const TextSource* /*source*/) { return false; }
-    virtual SubtitleFrame getFrame(const TextSource* /*source*/, long long /*timeMs*/) { return {}; }
+    virtual PreviewTitleFrame getFrame(const TextSource* /*source*/, long long /*timeMs*/) { return {}; }
     // The same two questions for a title attribute, as the preview's controls ask them: whether the
     // title can be edited on the preview, and its box ((x, y) the corner with the smaller values,
     // normalised to the view).
     virtual bool isEditableTitle(const ObjectAttribute* /*title*/) { return false; }
-    virtual SubtitleFrame getTitleFrame(const ObjectAttribute* /*title*/) { return {}; }
+    virtual PreviewTitleFrame getTitleFrame(const ObjectAttribute* /*title*/) { return {}; }
 
     // Editing a title on the preview. Text editing mode (the pointer places the text cursor, keys
     // edit the text):
@@ -55,10 +56,10 @@ public:
     virtual void mouseEvent(ObjectAttribute* /*title*/, int /*phase*/, float /*x*/, float /*y*/, int /*textFlag*/,
                             int /*flag*/) {}
     // Moves, resizes or rotates the box.
-    virtual void setFrame(ObjectAttribute* /*title*/, const SubtitleFrame& /*frame*/) {}
+    virtual void setFrame(ObjectAttribute* /*title*/, const PreviewTitleFrame& /*frame*/) {}
     // Zooms the text by a corner handle: phase 0 begins (the answer is the smallest size the box may
     // take), 1 zooms to the frame, 2 ends.
-    virtual std::pair<float, float> setZoomFrame(ObjectAttribute* /*title*/, const SubtitleFrame& /*frame*/,
+    virtual std::pair<float, float> setZoomFrame(ObjectAttribute* /*title*/, const PreviewTitleFrame& /*frame*/,
                                                  int /*phase*/) {
         return {1.0f, 1.0f};
     }

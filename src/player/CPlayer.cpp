@@ -445,7 +445,7 @@ CPlayerInfo* CPlayer::createPlayerInfo() {
     setResolution(1920, 1080);
     setRefLines({});
     setClearColorF(0.0f, 0.0f, 0.0f, 0.0f);
-    ctrlMgr()->setRefLinesVisible(true);
+    ctrlMgr()->setRefLinesEnabled(true);
     ctrlMgr()->setRefLinesLocked(false);
     setVolume(1.0);
     return info;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/PlayerInfo.h"
-#include "gl/CGLCtrlMgr.h"
+#include "preview/CGLCtrlMgr.h"
 #include "player/CPlayerPrivate.h"
 #include "player/IPlayer.h"
 

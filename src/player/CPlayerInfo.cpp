@@ -55,8 +55,8 @@ std::vector<RefLine> readRefLines(const Value& object) {
         }
         RefLine line;
         if (readBool(element, "isHorizontal", &line.isHorizontal) && readNumber(element, "value", &line.value) &&
-            readInt(element, "r", &line.red) && readInt(element, "g", &line.green) &&
-            readInt(element, "b", &line.blue)) {
+            readInt(element, "r", &line.r) && readInt(element, "g", &line.g) &&
+            readInt(element, "b", &line.b)) {
             lines.push_back(line);
         }
     }
@@ -96,16 +96,16 @@ rapidjson::Value CPlayerInfo::Serialization(rapidjson::Document& doc) {
     object.AddMember("clearG", static_cast<double>(colour[1]), alloc);
     object.AddMember("clearB", static_cast<double>(colour[2]), alloc);
     object.AddMember("clearA", static_cast<double>(colour[3]), alloc);
-    object.AddMember("showRefline", player->ctrlMgr()->isRefLinesVisible(), alloc);
+    object.AddMember("showRefline", player->ctrlMgr()->isRefLinesEnabled(), alloc);
     object.AddMember("lockRefline", player->ctrlMgr()->isRefLinesLocked(), alloc);
     Value lines(rapidjson::kArrayType);
     for (const RefLine& line : player->getRefLines()) {
         Value entry(rapidjson::kObjectType);
         entry.AddMember("isHorizontal", line.isHorizontal, alloc);
         entry.AddMember("value", line.value, alloc);
-        entry.AddMember("r", line.red, alloc);
-        entry.AddMember("g", line.green, alloc);
-        entry.AddMember("b", line.blue, alloc);
+        entry.AddMember("r", line.r, alloc);
+        entry.AddMember("g", line.g, alloc);
+        entry.AddMember("b", line.b, alloc);
         lines.PushBack(entry, alloc);
     }
     object.AddMember("refLines", lines, alloc);
@@ -143,7 +143,7 @@ int CPlayerInfo::Deserialization(const rapidjson::Value& value) {
     player->setRefLines(readRefLines(value));
     bool flag = false;
     if (readBool(value, "showRefline", &flag)) {
-        player->ctrlMgr()->setRefLinesVisible(flag);
+        player->ctrlMgr()->setRefLinesEnabled(flag);
     }
     if (readBool(value, "lockRefline", &flag)) {
         player->ctrlMgr()->setRefLinesLocked(flag);

@@ -6,7 +6,7 @@
 
 #include "attr/CSpeedAttribute.h"
 #include "base/CLog.h"
-#include "gl/CGLCtrlMgr.h"
+#include "preview/CGLCtrlMgr.h"
 #include "player/CAudioPlayer.h"
 #include "player/ClipAttributes.h"
 #include "player/CVideoPlayer.h"

@@ -32,7 +32,7 @@ PlayerEffects& playerEffects() {
     return effects != nullptr ? *effects : plainEffects;
 }
 
-TitleFrameRecord SubtitleGetFrame(ObjectAttribute* attribute) {
+TitleFrameRecord PlayerTitleFrame(ObjectAttribute* attribute) {
     return playerEffects().titleFrame(attribute);
 }
 

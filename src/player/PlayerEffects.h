@@ -45,6 +45,6 @@ public:
 // The installed implementation (never null: a plain fallback until one is installed).
 PlayerEffects& playerEffects();
 // The installed subtitle library's frame of a title attribute (zeros for another attribute).
-TitleFrameRecord SubtitleGetFrame(ObjectAttribute* attribute);
+TitleFrameRecord PlayerTitleFrame(ObjectAttribute* attribute);
 // Installs `effects` (not owned; null restores the fallback). Call before any player exists.
 void setPlayerEffects(PlayerEffects* effects);

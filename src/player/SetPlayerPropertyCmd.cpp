@@ -65,7 +65,7 @@ std::unique_ptr<CVideoTransformer> titleTransformer(GraphicItem* block, int32_t 
         resourceBlock->GetAttribute() == nullptr) {
         return nullptr;
     }
-    const TitleFrameRecord frame = SubtitleGetFrame(resourceBlock->GetAttribute());
+    const TitleFrameRecord frame = PlayerTitleFrame(resourceBlock->GetAttribute());
     auto transformer = std::make_unique<CVideoTransformer>();
     transformer->setBaseInfo(false, width, height, {width, height}, true);
     transformer->setSize(frame.width, frame.height);

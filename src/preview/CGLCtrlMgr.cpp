@@ -71,9 +71,11 @@ void CGLCtrlMgr::setEnvMode(int32_t mode) {
     if (mode == 0) {
         env.reset();
         env = std::make_unique<CGLMainEnv>();
+        envMode = 0;
     } else if (mode == 1) {
         env.reset();
         env = std::make_unique<CGLSingleEnv>(CGLCtrlBase::kCrop);
+        envMode = 1;
     }
     if (env == nullptr) {
         return;

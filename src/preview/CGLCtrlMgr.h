@@ -39,6 +39,8 @@ public:
     // values keep the current one. The controls are then registered with the environment in force.
     void setEnvMode(int32_t mode);
     CGLEnvBase* getEnv() const { return env.get(); }
+    // The mode of the environment installed last (0 main, 1 single); -1 before any.
+    int32_t getEnvMode() const { return envMode; }
     // Creates `count` child managers, appends them to `out` and to the children.
     void createChildren(int32_t count, std::vector<CGLCtrlMgr*>& out);
 
@@ -110,6 +112,7 @@ private:
     std::unique_ptr<CGLRefLineCtrl> refLineCtrl;
     std::unique_ptr<CGLCropCtrl> cropCtrl;
     std::unique_ptr<CGLEnvBase> env;
+    int32_t envMode = -1;
     std::shared_ptr<ISubtitleEntryPoints> subtitles;
     void* selectionUser = nullptr;
     SelectionFn selectionFn = nullptr;

@@ -162,8 +162,8 @@ void CGLSubtitleCtrl::fitHandles() {
     transformer->setViewSize(width, height, ctrl->getScale());
 }
 
-SubtitleFrame CGLSubtitleCtrl::frameRecord(bool withAngle) const {
-    SubtitleFrame frame;
+PreviewTitleFrame CGLSubtitleCtrl::frameRecord(bool withAngle) const {
+    PreviewTitleFrame frame;
     const auto [cx, cy] = transformer->getCenter();
     const auto [sx, sy] = transformer->getSize();
     frame.x = static_cast<float>(cx - sx / 2.0);
@@ -185,7 +185,7 @@ bool CGLSubtitleCtrl::onMouseDown(MouseButton button, int, DragArea::MouseShape&
         shape = pressedArea.shape;
         endTextEditing();
         if (isCornerArea(pressedArea.index)) {
-            const auto [minWidth, minHeight] = subtitles.setZoomFrame(attribute, SubtitleFrame{}, 0);
+            const auto [minWidth, minHeight] = subtitles.setZoomFrame(attribute, PreviewTitleFrame{}, 0);
             transformer->setMinSize(minWidth, minHeight);
         }
         subtitles.mouseEvent(attribute, 0, 0.0f, 0.0f, 0, 1);
@@ -284,7 +284,7 @@ bool CGLSubtitleCtrl::onMouseUp(MouseButton button, int, DragArea::MouseShape& s
         return true;
     }
     if (isCornerArea(pressedArea.index)) {
-        subtitles.setZoomFrame(attribute, SubtitleFrame{}, 2);
+        subtitles.setZoomFrame(attribute, PreviewTitleFrame{}, 2);
     }
     subtitles.mouseEvent(attribute, 2, static_cast<float>(pos.x), static_cast<float>(pos.y), 0, changed ? 1 : 0);
     moving = false;

@@ -48,10 +48,10 @@ public:
                                       canvasWidth, canvasHeight);
     }
     bool isEditable(const TextSource* source) override { return SubtitleIsEditable(attributeOf(source)); }
-    SubtitleFrame getFrame(const TextSource* source, long long /*timeMs*/) override {
+    PreviewTitleFrame getFrame(const TextSource* source, long long /*timeMs*/) override {
         float values[5] = {0, 0, 0, 0, 0};
         SubtitleFrameValues(attributeOf(source), values);
-        SubtitleFrame frame{};
+        PreviewTitleFrame frame{};
         frame.x = values[0];
         frame.y = values[1];
         frame.width = values[2];

@@ -39,7 +39,7 @@ extern "C" {
 class RecordingSubtitles : public ISubtitleEntryPoints {
 public:
     bool isEditableTitle(const ObjectAttribute* title) override { return title == editable; }
-    SubtitleFrame getTitleFrame(const ObjectAttribute*) override { return frame; }
+    PreviewTitleFrame getTitleFrame(const ObjectAttribute*) override { return frame; }
     void beginEditing(ObjectAttribute*) override { calls.push_back("begin editing"); }
     void endEditing(ObjectAttribute*) override { calls.push_back("end editing"); }
     void insertText(ObjectAttribute*, const std::u16string& text) override {
@@ -55,11 +55,11 @@ public:
         calls.push_back("mouse " + std::to_string(phase) + " text " + std::to_string(textFlag) + " flag " +
                         std::to_string(flag));
     }
-    void setFrame(ObjectAttribute*, const SubtitleFrame& value) override {
+    void setFrame(ObjectAttribute*, const PreviewTitleFrame& value) override {
         frames.push_back(value);
         calls.push_back("frame");
     }
-    std::pair<float, float> setZoomFrame(ObjectAttribute*, const SubtitleFrame& value, int phase) override {
+    std::pair<float, float> setZoomFrame(ObjectAttribute*, const PreviewTitleFrame& value, int phase) override {
         zooms.push_back(value);
         calls.push_back("zoom " + std::to_string(phase));
         return minimum;
@@ -68,11 +68,11 @@ public:
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 
     const ObjectAttribute* editable = nullptr;
-    SubtitleFrame frame;
+    PreviewTitleFrame frame;
     std::pair<float, float> minimum{1.0f, 1.0f};
     std::vector<std::string> calls;
-    std::vector<SubtitleFrame> frames;
-    std::vector<SubtitleFrame> zooms;
+    std::vector<PreviewTitleFrame> frames;
+    std::vector<PreviewTitleFrame> zooms;
 };
 
 struct ControlBench : GlFixture {

@@ -115,10 +115,10 @@ public:
     bool isEditableTitle(const ObjectAttribute* title) override {
         return title != nullptr && title == editable;
     }
-    SubtitleFrame getTitleFrame(const ObjectAttribute* title) override {
-        return title == editable ? frame : SubtitleFrame{};
+    PreviewTitleFrame getTitleFrame(const ObjectAttribute* title) override {
+        return title == editable ? frame : PreviewTitleFrame{};
     }
 
     const ObjectAttribute* editable = nullptr;
-    SubtitleFrame frame;
+    PreviewTitleFrame frame;
 };

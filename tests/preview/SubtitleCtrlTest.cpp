@@ -59,7 +59,7 @@ TEST_F(SubtitleCtrl, CornersZoomTheTextEdgesSetTheFrameWithItsAngle) {
     EXPECT_EQ(subtitles->take(),
               (Calls{"zoom 0", "mouse 0 text 0 flag 1", "zoom 1", "zoom 2", "mouse 2 text 0 flag 1"}));
     ASSERT_EQ(subtitles->zooms.size(), 3u);
-    const SubtitleFrame zoomed = subtitles->zooms[1];
+    const PreviewTitleFrame zoomed = subtitles->zooms[1];
     EXPECT_NEAR(zoomed.x + zoomed.width, box.dragAreas[4].x, 1e-6) << "the frame is the box";
     EXPECT_NEAR(zoomed.y, box.getCenter().second - box.getSize().second / 2.0, 1e-6);
 
@@ -181,7 +181,7 @@ TEST_F(SubtitleCtrl, EscapeMidDragPutsTheBoxBackAndTheTitleHearsNoChange) {
 }
 
 TEST_F(SubtitleCtrl, ARefreshFromAnotherThreadIsPostedToTheMainThread) {
-    subtitles->frame = SubtitleFrame{0.1, 0.2, 0.3, 0.4, 0.0};
+    subtitles->frame = PreviewTitleFrame{0.1, 0.2, 0.3, 0.4, 0.0};
     std::thread renderer([&] { CGLSubtitleCtrl::refreshAll(title); });
     renderer.join();
     EXPECT_NEAR(box.getCenter().first, 0.5, 1e-9) << "nothing changed on the other thread";

@@ -29,7 +29,7 @@ TEST_F(SubtitleRendererEntryTest, InstalledEntryPointsDrawATextSource) {
     EXPECT_TRUE(entries->isEditable(&source));
     EXPECT_FALSE(entries->isEditable(&empty));
     EXPECT_FALSE(entries->isEditable(nullptr));
-    const SubtitleFrame frame = entries->getFrame(&source, 0);
+    const PreviewTitleFrame frame = entries->getFrame(&source, 0);
     EXPECT_NEAR(frame.x, 0.25, 1e-6);
     EXPECT_NEAR(frame.width, 0.5, 1e-6);
     EXPECT_EQ(entries->getFrame(&empty, 0).width, 0.0);
