@@ -78,6 +78,9 @@ CPlayer::CPlayer(CApplication* app, void* timelineRoot, int32_t playerKind, Part
         p->getTicker(), std::move(parts.ctrlMgr));
     priv->setVideoPlayer(std::move(video));
     setUpControls();
+    // A clip that goes away lets go of the preview's controls first.
+    CGLCtrlMgr* mgr = ctrlMgr();
+    priv->getItemWatcher().setCtrlMgr([mgr](ObjectAttribute* videoAttribute) { mgr->releaseAttribute(videoAttribute); });
 
     auto audio = std::make_unique<CAudioPlayer>(
         [p] { return p->getSyncType(); }, [p](double time, bool paused) { p->onAudioTime(time, paused); },
@@ -294,6 +297,8 @@ void CPlayer::setEffectiveRate(FrameRatePair rate) {
 }
 
 void CPlayer::setTimeline(GraphicItem* newTimeline, GraphicItem* newClip, bool newKeepSpeed) {
+    ctrlMgr()->chooseBlock(nullptr);
+    ctrlMgr()->setTransformRectVisible(false);
     if (newTimeline == nullptr) {
         reset(false);
         return;
@@ -331,6 +336,12 @@ void CPlayer::setTimeline(GraphicItem* newTimeline, GraphicItem* newClip, bool n
         clipFileDuration = clipCutDuration = speed->getHandledCuttedDuration();
         clipCutStart = 0.0;
     }
+    // The crop control edits the clip's own crop window.
+    CMediaAttribute* media = mediaAttributeOf(clip);
+    auto* video = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+    if (video != nullptr) {
+        ctrlMgr()->setCropTarget(video->getCropper());
+    }
 }
 
 void CPlayer::refreshTimeline() {
@@ -346,6 +357,8 @@ void CPlayer::reopenTimeline() {
 }
 
 void CPlayer::setExternalResource(Resource* resource) {
+    ctrlMgr()->chooseBlock(nullptr);
+    ctrlMgr()->setTransformRectVisible(false);
     CPLAYER_LOG("set external res cmd");
     Converted content = convert(nullptr, resource, true, {25, 1});
     startOffset = 0.0;
@@ -401,6 +414,7 @@ void CPlayer::reset(bool clearDisplay) {
 
 void CPlayer::play() {
     CPLAYER_LOG("play cmd");
+    ctrlMgr()->setTransformRectVisible(false);
     priv->play();
 }
 

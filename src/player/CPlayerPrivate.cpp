@@ -62,6 +62,7 @@ CPlayerPrivate::~CPlayerPrivate() {
     // The task thread goes first, so that no task it picked up can reach the outputs below.
     thread.join();
     PLAYER_LOG("thread deleted finished");
+    itemWatcher->setCtrlMgr(nullptr);  // the preview's manager goes with the video player
     videoPlayer.reset();
     PLAYER_LOG("vPlayer deleted finished");
     audioPlayer.reset();

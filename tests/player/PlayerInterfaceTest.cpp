@@ -10,9 +10,14 @@
 
 #include "PlayerSupport.h"
 #include "app/CreateMediaFileResource.h"
+#include "attr/CMediaAttribute.h"
+#include "attr/CVideoAttribute.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/VideoTrack.h"
+#include "player/ClipAttributes.h"
+#include "preview/CGLCropCtrl.h"
+#include "preview/CGLTransformCtrl.h"
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 
@@ -229,4 +234,29 @@ TEST(PlayerKindTest, VolumeAndDecodingDeviceReachTheirParts) {
     EXPECT_FLOAT_EQ(colour[0], 1.0f);
     EXPECT_FLOAT_EQ(colour[2], 0.2f);
     EXPECT_FLOAT_EQ(colour[3], 1.0f);
+}
+
+TEST_F(PlayerInterfaceTest, NewContentResetsThePreviewControlsAndAClipGivesItsCropWindow) {
+    MediaFileBlock* second = TwoClips();
+    auto* video = dynamic_cast<CVideoAttribute*>(mediaAttributeOf(second)->getVideoAttribute());
+    ASSERT_NE(video, nullptr);
+
+    // Content of a timeline or a resource clears the chosen clip and hides its frame.
+    player->ctrl->chooseBlock(second);
+    player->ctrl->setTransformRectVisible(true);
+    player->player->setTimeline(timeline.get(), nullptr, true);
+    EXPECT_EQ(player->ctrl->getTransformCtrl()->getSelectedBlock(), nullptr);
+    EXPECT_FALSE(player->ctrl->isTransformEnabled());
+    player->ctrl->chooseBlock(second);
+    player->ctrl->setTransformRectVisible(true);
+    player->player->setExternalResource(resource.get());
+    EXPECT_EQ(player->ctrl->getTransformCtrl()->getSelectedBlock(), nullptr);
+    EXPECT_FALSE(player->ctrl->isTransformEnabled());
+
+    // A clip of its own hands its crop window to the crop control; playing hides the frame again.
+    player->player->setTimeline(timeline.get(), second, true);
+    EXPECT_EQ(player->ctrl->getCropCtrl()->getCropper(), video->getCropper());
+    player->ctrl->setTransformRectVisible(true);
+    player->player->play();
+    EXPECT_FALSE(player->ctrl->isTransformEnabled());
 }
