@@ -82,6 +82,12 @@ struct AnalysisRecorder {
         }
         return held;
     }
+    // Starts a run and returns once its worker is held at the first progress report.
+    bool startHeld(AudioAnalysisParameter p) {
+        holdFirstRun = true;
+        editor->audioAnalysis(std::move(p));
+        return waitHeld();
+    }
     void reset() {
         std::lock_guard lock(mutex);
         updates.clear(), results.clear(), progress.clear(), order.clear();
@@ -261,9 +267,7 @@ TEST_F(AudioEditorAnalysisTest, AbortReportsFalseRecordsNothingAndRefusesEditsMe
     a.attach(e.editor);
     Recorder& r = e.recorder;
     r.reset();
-    a.holdFirstRun = true;
-    e.editor.audioAnalysis(everything());
-    ASSERT_TRUE(a.waitHeld());
+    ASSERT_TRUE(a.startHeld(everything()));
     // The run reads the audio: edits, undo and jobs wait for its end.
     EXPECT_FALSE(e.editor.deleteAudio(1.0, 2.0, {}, {}));
     EXPECT_FALSE(e.editor.audioUpDb(1.0, 2.0));
@@ -294,9 +298,7 @@ TEST_F(AudioEditorAnalysisTest, NewAnalysisWaitsForTheRunningOneToEnd) {
     ASSERT_TRUE(e.loaded);
     AnalysisRecorder a;
     a.attach(e.editor);
-    a.holdFirstRun = true;
-    e.editor.audioAnalysis(everything());
-    ASSERT_TRUE(a.waitHeld());
+    ASSERT_TRUE(a.startHeld(everything()));
     e.editor.audioAnalysis(longQuiet());
     {
         // The first run has ended (and reported false) by the time the call returns.
@@ -329,9 +331,7 @@ TEST_F(AudioEditorAnalysisTest, DeletingTheEditorDuringAnAnalysisReturnsPromptly
         ASSERT_TRUE(e->loaded);
         cache = e->editor.getSequence()->getTempFolder();
         a.attach(e->editor);
-        a.holdFirstRun = true;
-        e->editor.audioAnalysis(everything());
-        ASSERT_TRUE(a.waitHeld());
+        ASSERT_TRUE(a.startHeld(everything()));
         const auto begin = std::chrono::steady_clock::now();
         e.reset();
         EXPECT_LT(std::chrono::steady_clock::now() - begin, 3s);
