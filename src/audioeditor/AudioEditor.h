@@ -144,8 +144,8 @@ public:
     // Ends a run still going (it reports false), then starts a new one on its own thread. The run
     // reports through the analysis progress callback; when it completes, a step that shows its
     // results (and hides the shown ones) goes on the undo stack and the result callback gets true;
-    // an aborted or failed run gives false and records nothing. Refused (false reported) while a
-    // load or a job runs and when called from an analysis callback.
+    // an aborted or failed run gives false and records nothing. Refused while a load or a job runs
+    // (false reported), and from the analysis result callback (logged only).
     void audioAnalysis(AudioAnalysisParameter parameter);
     // Stops the running analysis and returns once it has reported false; nothing without a run.
     void abortAudioAnalysis();
