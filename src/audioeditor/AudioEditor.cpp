@@ -19,6 +19,7 @@ AudioEditor::AudioEditor() {
     manager_ = std::make_unique<CommandManager>();
     loader_ = std::make_unique<LoadAudio>();
     equalizer_ = std::make_unique<AudioEqualizer>();
+    analysis_ = std::make_unique<AudioAnalysis>();
 
     renderer_->setEqualizer(equalizer_.get());
     renderer_->positionCallback = [this](double seconds) { timeChanged_(seconds); };
@@ -38,13 +39,21 @@ AudioEditor::AudioEditor() {
     exporter_->resultCallback = [this](bool ok, std::string path) { exportResult_(ok, std::move(path)); };
     loader_->progressCallback = [this](double value) { loadProgress_(value); };
     loader_->resultCallback = [this](bool ok) { onLoadEnded(ok); };
+    // Assigned once: they forward to the slots, so each run reports through the callbacks set at
+    // its time, and no function is replaced while a worker may be calling it.
+    analysis_->progressCallback = [this](double value) { analyzeProgress_(value); };
+    analysis_->updateCallback = [this](bool ok, std::vector<float> onsets, std::vector<float> beats,
+                                       std::vector<float> quiets) {
+        onAnalysisEnded(ok, std::move(onsets), std::move(beats), std::move(quiets));
+    };
     FW_LOG(LOG_INFO, "audio-log:AudioEditor");
 }
 
 AudioEditor::~AudioEditor() {
     FW_LOG(LOG_INFO, "audio-log:~AudioEditor");
-    // Every thread that uses the components ends first: the loader, the job and the export. (An
-    // analysis run is stopped here too, before any component goes.)
+    // Every thread that uses the components ends first: the analysis, the loader, the job and the
+    // export.
+    analysis_->abortAnalysis();
     loader_->cancel();
     cancelAudioEffectApply();
     exporter_->cancel();
@@ -54,6 +63,7 @@ AudioEditor::~AudioEditor() {
     equalizer_.reset();
     exporter_.reset();
     loader_.reset();
+    analysis_.reset();
 }
 
 // ---- callbacks ----
@@ -255,8 +265,9 @@ void AudioEditor::loadAudio(BlockBase* block, double cutDuration, AudioCutType c
         FW_LOG(LOG_WARN, "audio-log:loadAudio refused while a job runs");
         return;
     }
-    // A new load replaces the tracks that playback and an export read; an earlier load reports
-    // its end first.
+    // A new load replaces the tracks that playback, an export and an analysis read; an earlier
+    // load reports its end first.
+    analysis_->abortAnalysis();
     loader_->cancel();
     exporter_->cancel();
     if (loaded_) {
@@ -281,6 +292,49 @@ void AudioEditor::onLoadEnded(bool ok) {
 
 void AudioEditor::cancelLoadAudio() {
     loader_->cancel();
+}
+
+// ---- analysis ----
+
+void AudioEditor::audioAnalysis(AudioAnalysisParameter parameter) {
+    if (analysisThread_.load() == std::this_thread::get_id()) {
+        FW_LOG(LOG_ERROR, "audio-log:audioAnalysis refused from an analysis callback");
+        return;
+    }
+    if (loading_ || jobRunning_) {
+        FW_LOG(LOG_WARN, "audio-log:audioAnalysis refused while a load or a job runs");
+        analyzeResult_(false);
+        return;
+    }
+    // A run still going ends (and reports false) before the next one starts.
+    analysis_->abortAnalysis();
+    analysing_ = true;
+    analysis_->startAnalysis(sequence_.get(), std::move(parameter));
+}
+
+void AudioEditor::abortAudioAnalysis() {
+    analysis_->abortAnalysis();
+}
+
+void AudioEditor::onAnalysisEnded(bool ok, std::vector<float> onsets, std::vector<float> beats,
+                                  std::vector<float> quiets) {
+    analysisThread_ = std::this_thread::get_id();
+    bool recorded = false;
+    if (ok) {
+        auto command = std::make_unique<AnalysisCommand>();
+        AnalysisCommand* raw = command.get();
+        command->updateCallback = [this](bool shown, std::vector<float> o, std::vector<float> b, std::vector<float> q) {
+            analyzeUpdate_(shown, std::move(o), std::move(b), std::move(q));
+        };
+        command->setPrevious(currentAnalysis_.load());
+        command->visibilityCallback = [this, raw](bool shown) { currentAnalysis_ = shown ? raw : nullptr; };
+        command->setResults(std::move(onsets), std::move(beats), std::move(quiets));
+        recorded = callCommand(std::move(command));
+    }
+    // Edits are accepted again by the time the result is reported.
+    analysing_ = false;
+    analyzeResult_(recorded);
+    analysisThread_ = std::thread::id();
 }
 
 // ---- export ----

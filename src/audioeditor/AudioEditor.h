@@ -5,9 +5,11 @@
 // reports results and changes through callbacks on whatever thread produced them (the window
 // re-posts them to its main thread).
 //
-// Requests come from one thread. While a load or an effect, fade or gain job runs, edits, marks,
-// undo and redo are refused (false, nothing reported). The destructor stops the loader, the job
-// and the export before it deletes anything, so no callback runs after it has returned.
+// Requests come from one thread. While a load, an effect, fade or gain job or an analysis runs,
+// edits, marks, undo and redo are refused (false, nothing reported); a job or an analysis is
+// refused while the other (or a load) runs, and a new load ends a running analysis first. The
+// destructor stops the loader, the job, the export and the analysis before it deletes anything, so
+// no callback runs after it has returned.
 
 #include <atomic>
 #include <cstdint>
@@ -15,9 +17,11 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
+#include "audioeditor/AudioAnalysis.h"
 #include "audioeditor/LoadAudio.h"
 #include "audioeditor/ReportSlot.h"
 #include "audioeditor/WavThumb.h"
@@ -136,6 +140,17 @@ public:
     static int equalizerValue(double gainDb);
     AudioEqualizer* getEqualizer() { return equalizer_.get(); }
 
+    // ---- analysis: onsets, beats and quiet stretches, each finished run an undoable step ----
+    // Ends a run still going (it reports false), then starts a new one on its own thread. The run
+    // reports through the analysis progress callback; when it completes, a step that shows its
+    // results (and hides the shown ones) goes on the undo stack and the result callback gets true;
+    // an aborted or failed run gives false and records nothing. Refused while a load or a job runs
+    // (false reported), and from the analysis result callback (logged only).
+    void audioAnalysis(AudioAnalysisParameter parameter);
+    // Stops the running analysis and returns once it has reported false; nothing without a run.
+    void abortAudioAnalysis();
+    AudioAnalysis* getAnalysis() { return analysis_.get(); }
+
     // ---- user marks, as undoable steps ----
     bool insertCustomMarks(const Marks& marks);
     bool removeCustomMarks(const Marks& marks);
@@ -149,7 +164,7 @@ private:
     };
     struct Job;
 
-    bool busy() const { return loading_ || jobRunning_; }
+    bool busy() const { return loading_ || jobRunning_ || analysing_; }
     // Makes a command, prepares it with `prepare`, runs it through the undo manager, then seeks and
     // reports.
     template <typename Command, typename Prepare>
@@ -158,6 +173,8 @@ private:
     void undoOrRedo(bool undo);
     void reportRegionAndSeek();
     void onLoadEnded(bool ok);
+    // Runs on the analysis thread when a run has ended.
+    void onAnalysisEnded(bool ok, std::vector<float> onsets, std::vector<float> beats, std::vector<float> quiets);
     // A fade or gain job; `hidesAnalysis` hands the command the shown analysis.
     template <typename Command>
     bool launchRender(double startSec, double endSec, bool hidesAnalysis);
@@ -187,6 +204,9 @@ private:
     std::atomic<bool> loaded_{false};
     std::atomic<bool> loading_{false};
     std::atomic<bool> jobRunning_{false};
+    std::atomic<bool> analysing_{false};
+    // The thread that runs the analysis-end handler while it runs (a request from it is refused).
+    std::atomic<std::thread::id> analysisThread_{};
 
     std::unique_ptr<WavSequence> sequence_;
     std::unique_ptr<AudioEditorRtAudio> renderer_;
@@ -194,13 +214,14 @@ private:
     std::unique_ptr<AudioExport> exporter_;
     std::unique_ptr<LoadAudio> loader_;
     std::unique_ptr<AudioEqualizer> equalizer_;
-    // The analysis component comes last: created after the equaliser, stopped first in the
-    // destructor and deleted last.
+    // Created after the equaliser, stopped first in the destructor and deleted last.
+    std::unique_ptr<AudioAnalysis> analysis_;
 
     // Stops the running job (when it has not ended) and waits for it; empty without a job.
     std::function<bool()> cancelHook_;
     std::shared_future<bool> runningJob_;
     BlockBase* clipBlock_ = nullptr;
-    // The analysis whose results are shown; edits that change the audio hide them.
-    AnalysisCommand* currentAnalysis_ = nullptr;
+    // The analysis whose results are shown; edits that change the audio hide them. Set on the
+    // analysis thread (by the step's first run) and on the requesting thread (undo, redo).
+    std::atomic<AnalysisCommand*> currentAnalysis_{nullptr};
 };

@@ -262,8 +262,8 @@ bool AudioEditor::audioDownDb(double startSec, double endSec) {
 }
 
 bool AudioEditor::launchJob(std::unique_ptr<Job> job) {
-    if (loading_) {
-        FW_LOG(LOG_WARN, "audio-log:job refused while a load runs");
+    if (loading_ || analysing_) {
+        FW_LOG(LOG_WARN, "audio-log:job refused while a load or an analysis runs");
         return false;
     }
     if (runningJob_.valid()) {
