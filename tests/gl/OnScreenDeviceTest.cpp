@@ -35,34 +35,54 @@ namespace {
 class Xvfb {
 public:
     bool start() {
-        const std::string number = std::to_string(90 + getpid() % 100);
-        display_ = ":" + number;
         std::string program = "/usr/bin/Xvfb";
         if (access(program.c_str(), X_OK) != 0) {
             return false;
         }
+        // The server picks a free display itself and writes its number to the pipe, so two test
+        // runs (or the suite's own server) never meet on one display.
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return false;
+        }
+        std::string fd = std::to_string(fds[1]);
         char* argv[] = {program.data(),
-                        display_.data(),
+                        const_cast<char*>("-displayfd"),
+                        fd.data(),
                         const_cast<char*>("-screen"),
                         const_cast<char*>("0"),
                         const_cast<char*>("320x240x24"),
                         const_cast<char*>("-nolisten"),
                         const_cast<char*>("tcp"),
                         nullptr};
-        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (spawned != 0) {
             pid_ = 0;
+            close(fds[0]);
             return false;
         }
-        for (int i = 0; i < 100; ++i) {
-            ::Display* d = XOpenDisplay(display_.c_str());
-            if (d != nullptr) {
-                XCloseDisplay(d);
-                setenv("DISPLAY", display_.c_str(), 1);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
         }
-        return false;
+        close(fds[0]);
+        if (number.empty()) {
+            return false;
+        }
+        display_ = ":" + number;
+        ::Display* d = XOpenDisplay(display_.c_str());
+        if (d == nullptr) {
+            return false;
+        }
+        XCloseDisplay(d);
+        setenv("DISPLAY", display_.c_str(), 1);
+        return true;
     }
     ~Xvfb() {
         if (pid_ > 0) {
