@@ -11,15 +11,19 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gl/CGLPainter.h"
 #include "gl/EglGLDevice.h"
@@ -34,78 +38,131 @@ namespace {
 // A private X server for the test, stopped when the object goes.
 class Xvfb {
 public:
-    bool start() {
-        std::string program = "/usr/bin/Xvfb";
+    // Starts the server; on failure answers why (with what the server printed), else an empty text.
+    std::string start() {
+        const std::string program = "/usr/bin/Xvfb";
         if (access(program.c_str(), X_OK) != 0) {
-            return false;
+            return program + " is missing";
         }
-        // The server picks a free display itself and writes its number to the pipe, so two test
-        // runs (or the suite's own server) never meet on one display.
-        int fds[2];
-        if (pipe(fds) != 0) {
-            return false;
+        log_ = "/tmp/fw-onscreen-xvfb-" + std::to_string(getpid()) + ".log";
+        // First let the server pick a free display itself and write its number to a pipe, so two
+        // test runs (or the suite's own server) never meet on one display. Should that fail, try
+        // numbers of our own.
+        std::string why = spawn(program, "");
+        bool started = why.empty();
+        for (int attempt = 0; !started && attempt < 8; ++attempt) {
+            const std::string failed = spawn(program, std::to_string(200 + (getpid() + attempt * 7) % 300));
+            started = failed.empty();
+            why += "; " + failed;
         }
-        std::string fd = std::to_string(fds[1]);
-        char* argv[] = {program.data(),
-                        const_cast<char*>("-displayfd"),
-                        fd.data(),
-                        const_cast<char*>("-screen"),
-                        const_cast<char*>("0"),
-                        const_cast<char*>("320x240x24"),
-                        const_cast<char*>("-nolisten"),
-                        const_cast<char*>("tcp"),
-                        nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (spawned != 0) {
-            pid_ = 0;
-            close(fds[0]);
-            return false;
+        if (!started) {
+            std::string printed;
+            if (FILE* f = std::fopen(log_.c_str(), "r")) {
+                char buffer[4096];
+                printed.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+                std::fclose(f);
+            }
+            return why + (printed.empty() ? "" : "; the server printed: " + printed);
         }
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') {
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            return false;
-        }
-        display_ = ":" + number;
-        ::Display* d = XOpenDisplay(display_.c_str());
-        if (d == nullptr) {
-            return false;
-        }
-        XCloseDisplay(d);
         setenv("DISPLAY", display_.c_str(), 1);
-        return true;
+        return {};
     }
     ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
+        stop();
+        if (!log_.empty()) {
+            unlink(log_.c_str());
         }
     }
     const std::string& name() const { return display_; }
 
 private:
+    // One start on `number`, or on a display the server picks when `number` is empty.
+    std::string spawn(const std::string& program, const std::string& number) {
+        stop();
+        int fds[2] = {-1, -1};
+        if (number.empty() && pipe(fds) != 0) {
+            return "no pipe";
+        }
+        std::string fd = std::to_string(fds[1]);
+        std::string display = ":" + number;
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        if (number.empty()) {
+            argv.push_back(const_cast<char*>("-displayfd"));
+            argv.push_back(fd.data());
+        } else {
+            argv.push_back(display.data());
+        }
+        for (const char* arg : {"-screen", "0", "320x240x24", "-nolisten", "tcp"}) {
+            argv.push_back(const_cast<char*>(arg));
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (number.empty()) {
+            posix_spawn_file_actions_addclose(&actions, fds[0]);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (number.empty()) {
+            close(fds[1]);
+        }
+        if (spawned != 0) {
+            pid_ = 0;
+            if (number.empty()) {
+                close(fds[0]);
+            }
+            return "could not run the server: " + std::string(std::strerror(spawned));
+        }
+        if (number.empty()) {
+            std::string picked;
+            char c = 0;
+            while (read(fds[0], &c, 1) == 1 && c != '\n') {
+                picked += c;
+            }
+            close(fds[0]);
+            if (picked.empty()) {
+                return "the server named no display";
+            }
+            display = ":" + picked;
+        }
+        // Wait (bounded) until the server answers.
+        for (int i = 0; i < 100; ++i) {
+            if (::Display* d = XOpenDisplay(display.c_str())) {
+                XCloseDisplay(d);
+                display_ = display;
+                return {};
+            }
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return "the server on " + display + " exited";
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return "no answer from " + display;
+    }
+    void stop() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = 0;
+        }
+    }
+
     pid_t pid_ = 0;
     std::string display_;
+    std::string log_;
 };
 
 }  // namespace
 
 TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
     Xvfb server;
-    FW_GL_UNAVAILABLE_IF(!server.start(),
-                         "no X server could be started (Xvfb missing or failing); on-screen drawing not tested");
+    const std::string why = server.start();
+    FW_GL_UNAVAILABLE_IF(!why.empty(), "no X server could be started (" + why + "); on-screen drawing not tested");
     FW_GL_UNAVAILABLE_IF(EglDisplay::instance().platform() != EglDisplay::Platform::X11,
-                         "no EGL display on the X server (or it was chosen before the server started: run "
-                         "this test alone, as ctest does)");
+                         "no EGL display on the X server " + server.name() + " (" + EglDisplay::instance().error() +
+                             "; or it was chosen before the server started: run this test alone, as ctest does)");
     ::Display* x = XOpenDisplay(server.name().c_str());
     ASSERT_NE(x, nullptr);
     const int w = 64;
@@ -141,9 +198,11 @@ TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
         device->doneCurrent();
     });
     // The driver presents through its own connection to the server, so the pixels may land a
-    // moment after the swap: look again (bounded) until the left half shows.
+    // moment after the swap: look again (bounded; a loaded machine can take seconds) until both
+    // halves show.
     XImage* image = nullptr;
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (true) {
         ASSERT_TRUE(egl->displayCycle());
         XSync(x, False);
         if (image) {
@@ -151,7 +210,9 @@ TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
         }
         image = XGetImage(x, window, 0, 0, w, h, AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
-        if ((XGetPixel(image, 3, h / 2) & image->red_mask) == image->red_mask) {
+        const bool left = (XGetPixel(image, 3, h / 2) & image->red_mask) == image->red_mask;
+        const bool right = (XGetPixel(image, w - 3, h / 2) & image->blue_mask) == image->blue_mask;
+        if ((left && right) || std::chrono::steady_clock::now() > deadline) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
