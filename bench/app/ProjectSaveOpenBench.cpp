@@ -16,14 +16,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/CMacApplication.h"
 #include "app/CreateMediaFileResource.h"
 #include "app/NewProjectSettings.h"
+#include "app/VideoEffectLoader.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
 #include "resource/MediaFileResource.h"
@@ -57,11 +60,44 @@ void Report(const char* name, const Stats& stats, bool target) {
                 !target ? "" : (stats.worstMs < kTargetMs ? "within target" : "OVER TARGET"));
 }
 
+using Clock = std::chrono::steady_clock;
+
+// When each stage of one open was reached: the load thread's start, the project information read,
+// the timeline's start and the end.
+struct OpenMarks {
+    Clock::time_point begin, info, probeBegin, probeEnd, timeline, end;
+};
+OpenMarks g_marks;
 std::atomic<bool> g_loadEnded{false};
 void OnProjectLoad(const LoadProcessMsg* msg, void*) {
-    if (msg->process == LP_LOAD_PROJECT_END) {
+    const Clock::time_point now = Clock::now();
+    if (msg->process == LP_LOAD_PROJECT_BEGIN) {
+        g_marks.begin = now;
+    } else if (msg->process == LP_LOAD_PROJECT && msg->subProcess == LSP_LOAD_FILE && msg->total == 0 &&
+               msg->current == 0 && msg->message == nullptr && g_marks.info < g_marks.begin) {
+        g_marks.info = now;
+    } else if (msg->process == LP_LOAD_PROJECT && msg->subProcess == LSP_LOAD_FILE && msg->total > 0) {
+        // The media import: its first event (current 0) and its last one (current = total).
+        if (msg->current == 0 && msg->item == nullptr) {
+            g_marks.probeBegin = now;
+        } else if (msg->item == nullptr) {
+            g_marks.probeEnd = now;
+        }
+    } else if (msg->process == LP_LOAD_PROJECT && msg->subProcess == LSP_LOAD_TIMELINE) {
+        g_marks.timeline = now;
+    } else if (msg->process == LP_LOAD_PROJECT_END) {
+        g_marks.end = now;
         g_loadEnded = true;
     }
+}
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
 }  // namespace
@@ -75,11 +111,14 @@ int main(int argc, char** argv) {
     }
     const std::string work = root;
     setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
-    std::filesystem::create_directories(work + "/prefix/share/framewick");
     {
+        // The staged install with the video-effect family, as the program runs: the clips' filters
+        // find the presets the install ships.
         CMacApplication::BridgeHooks hooks;
-        hooks.installPrefix = work + "/prefix";
-        CMacApplication app("FramewickBench", hooks, {});
+        hooks.installPrefix = FW_BENCH_STAGE_DIR;
+        PluginFamilies families;
+        families.videoEffects = std::make_unique<VideoEffectLoader>();
+        CMacApplication app("FramewickBench", hooks, std::move(families));
         if (!app.Init(true)) {
             return 1;
         }
@@ -131,14 +170,23 @@ int main(int argc, char** argv) {
         std::stringstream buffer;
         buffer << in.rdbuf();
         const std::string text = buffer.str();
+        std::vector<double> closing, starting, info, mediaImport, probing, timelineRead;
         const Stats open = Measure(runs, [&] {
+            const Clock::time_point start = Clock::now();
             app.CloseProject();
+            const Clock::time_point closed = Clock::now();
             g_loadEnded = false;
             app.OpenProject(file);
             while (!g_loadEnded) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
             app.JoinProjectThreads();
+            closing.push_back(Ms(start, closed));
+            starting.push_back(Ms(closed, g_marks.begin));
+            info.push_back(Ms(g_marks.begin, g_marks.info));
+            mediaImport.push_back(Ms(g_marks.info, g_marks.timeline));
+            probing.push_back(Ms(g_marks.probeBegin, g_marks.probeEnd));
+            timelineRead.push_back(Ms(g_marks.timeline, g_marks.end));
         });
         const Stats baseline = Measure(runs, [&] {
             rapidjson::Document doc;
@@ -152,6 +200,10 @@ int main(int argc, char** argv) {
                     runs);
         Report("save to SP_END (serialise, write, fsync)", save, true);
         Report("open to LP_LOAD_PROJECT_END", open, true);
+        std::printf("  open stages (medians): close %.2f ms, read and start %.2f ms, parse and project information "
+                    "%.2f ms, media %.2f ms (probing %.2f ms), timeline %.2f ms\n",
+                    Median(closing), Median(starting), Median(info), Median(mediaImport), Median(probing),
+                    Median(timelineRead));
         Report("baseline: rapidjson parse + pretty write", baseline, false);
         if (!app.IsProjectLoadSucceeded()) {
             std::fprintf(stderr, "the project did not load\n");
