@@ -301,7 +301,7 @@ private:
     void SaveAsThreadBody(std::string parentFolder, std::string newName);
     void LoadThreadBody(std::string text, bool restored);
     void ArchiveThreadBody(std::string targetFolder);
-    bool StartLoad(const std::string& text, bool restored);
+    bool StartLoad(std::string text, bool restored);
     bool ReadProjectDocument(const rapidjson::Document& doc, bool restored);
     void LoadResourceList(const rapidjson::Value& root, const char* listName, const std::string& storedFolder);
     // Makes the queued media; pictures, which no list holds yet, are handed back.

@@ -153,7 +153,7 @@ bool CApplication::RestoreAutosave() {
     if (candidate.empty() || !project_ || IsLoading()) {
         return false;
     }
-    const std::string text = ReadFileToString(candidate);
+    std::string text = ReadFileToString(candidate);
     // The model goes back to empty; the project keeps its file N.fwd and becomes modified.
     ClearModel();
     auto restored = std::make_unique<ProjectInfo>();
@@ -165,10 +165,10 @@ bool CApplication::RestoreAutosave() {
         std::lock_guard<std::mutex> guard(candidateMutex_);
         autosaveCandidate_.clear();
     }
-    return StartLoad(text, true);
+    return StartLoad(std::move(text), true);
 }
 
-bool CApplication::StartLoad(const std::string& text, bool restored) {
+bool CApplication::StartLoad(std::string text, bool restored) {
     if (projectLoadThread_.joinable()) {
         projectLoadThread_.join();
     }
@@ -183,7 +183,8 @@ bool CApplication::StartLoad(const std::string& text, bool restored) {
         loading_ = true;
     }
     try {
-        projectLoadThread_ = std::thread(&CApplication::LoadThreadBody, this, text, restored);
+        // The thread takes the text over: a project file is held once here, not copied again.
+        projectLoadThread_ = std::thread(&CApplication::LoadThreadBody, this, std::move(text), restored);
     } catch (const std::system_error& error) {
         FW_LOG(LOG_ERROR, "cannot start the project load thread: %s", error.what());
         std::lock_guard<std::mutex> guard(loadMutex_);

@@ -37,6 +37,11 @@ bool WriteRecentFile(const std::vector<ProjectInfo>& list, const std::string& pa
         FW_LOG(LOG_WARN, "Serialization failed!! (Recent file list)");
         return false;
     }
+    // Opening the project that is already the latest entry leaves the list as it is on disk: a
+    // byte-identical file is not replaced (and flushed) again.
+    if (ReadFileToString(path) == text) {
+        return true;
+    }
     return AtomicWriteFile(path, text);
 }
 

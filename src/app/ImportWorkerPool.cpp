@@ -10,8 +10,10 @@
 
 namespace {
 
-// Workers after the first wait this long before they start, so that one file is probed alone
-// first (opening the first file warms FFmpeg's shared state).
+// Workers after the first wait before they start, so that one file is probed alone first (opening
+// the first file warms FFmpeg's shared state): until that first probe has ended, and never longer
+// than this. Waiting out the whole delay when the first probe ended early would only leave the
+// workers idle.
 constexpr std::chrono::milliseconds kLateStartDelay{50};
 
 std::string PathOf(Resource* resource) {
@@ -142,10 +144,18 @@ Resource* ImportWorkerPool::TakeResult(ImportJob& job) {
     return resource;
 }
 
+void ImportWorkerPool::ReleaseLateWorkers() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!firstProbeEnded_) {
+        firstProbeEnded_ = true;
+        condition_.notify_all();
+    }
+}
+
 void ImportWorkerPool::WorkerBody(size_t index) {
     if (index > 0) {
         std::unique_lock<std::mutex> lock(mutex_);
-        condition_.wait_for(lock, kLateStartDelay, [this] { return abort_.load(); });
+        condition_.wait_for(lock, kLateStartDelay, [this] { return abort_.load() || firstProbeEnded_; });
     }
     for (const auto& job : jobs_) {
         if (abort_.load()) {
@@ -154,7 +164,14 @@ void ImportWorkerPool::WorkerBody(size_t index) {
         int expected = ImportJob::WAITING;
         if (job->state.compare_exchange_strong(expected, ImportJob::CLAIMED)) {
             Probe(*job);
+            if (index == 0) {
+                ReleaseLateWorkers();
+            }
         }
+    }
+    if (index == 0) {
+        // Nothing was left to probe: the others need not wait either.
+        ReleaseLateWorkers();
     }
     std::lock_guard<std::mutex> guard(mutex_);
     if (running_.fetch_sub(1) == 1) {

@@ -1,6 +1,7 @@
 #pragma once
 // The probing side of media import: one job per file, probed in parallel by up to five workers
-// while the importing thread consumes the results strictly in list order.
+// while the importing thread consumes the results strictly in list order. The first worker probes
+// one file alone; the others join as soon as that probe has ended (at the latest after 50 ms).
 //
 // The pool owns its worker threads and joins them in Stop (and on destruction), so no worker can
 // outlive the jobs it walks. Stop may be called from any thread, also while another Stop runs.
@@ -84,6 +85,8 @@ private:
     // Raises the abort flag and wakes the workers' start delay and every job's waiter.
     void Abort();
     void WorkerBody(size_t index);
+    // Lets the workers after the first start (once the first worker's first probe has ended).
+    void ReleaseLateWorkers();
     void Probe(ImportJob& job);
 
     MediaFileResourceFactoryFunc factory_;
@@ -92,6 +95,7 @@ private:
     std::atomic<bool> abort_{false};
     std::mutex mutex_;
     std::condition_variable condition_;
+    bool firstProbeEnded_ = false;  // guarded by mutex_
     std::mutex threadsMutex_;  // guards threads_ and serialises Start and Stop
     std::vector<std::jthread> threads_;
 };
