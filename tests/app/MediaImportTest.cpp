@@ -92,6 +92,28 @@ MediaFileResource* DelayingFactory(CApplication* app, const char* path, const ch
     return CreateMediaFileResource(app, path, uuid);
 }
 
+// The real factory, recording when each probe began and ended; a path containing "first" takes
+// 5 ms longer.
+struct ProbeSpan {
+    std::string path;
+    std::thread::id worker;
+    std::chrono::steady_clock::time_point begin;
+    std::chrono::steady_clock::time_point end;
+};
+std::mutex gSpansMutex;
+std::vector<ProbeSpan> gSpans;
+
+MediaFileResource* TimingFactory(CApplication* app, const char* path, const char* uuid) {
+    const auto begin = std::chrono::steady_clock::now();
+    if (std::string(path).find("first") != std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    MediaFileResource* resource = CreateMediaFileResource(app, path, uuid);
+    std::lock_guard<std::mutex> guard(gSpansMutex);
+    gSpans.push_back({path, std::this_thread::get_id(), begin, std::chrono::steady_clock::now()});
+    return resource;
+}
+
 // A readable file of no known media kind; counts its deletions.
 std::atomic<int> gKindlessDeleted{0};
 class KindlessMedia : public MediaFileResource {
@@ -380,6 +402,61 @@ TEST_F(MediaImportTest, SecondStartWaitsForTheFirst) {
     }
     EXPECT_EQ(expected, processes);
     EXPECT_EQ(second ? 3 : 2, List(CApplication::LIST_VIDEO)->GetChildCount());
+}
+
+// The first file is probed alone; the other workers join as soon as that probe has ended rather
+// than idling out a fixed delay (at most 50 ms), and the library keeps the order of the paths.
+TEST_F(MediaImportTest, OtherWorkersJoinWhenTheFirstProbeEnds) {
+    app->SetImportFactory(&TimingFactory);
+    double quickestJoinMs = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const std::string tag = std::to_string(round);
+        std::vector<std::string> names = {"first" + tag + ".txt"};
+        for (int k = 0; k < 4; ++k) {
+            names.push_back("copy" + tag + "_" + std::to_string(k) + ".mp4");
+            std::filesystem::copy_file(File("v1.mp4"), File(names.back()),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        std::filesystem::copy_file(File("notes.txt"), File(names.front()),
+                                   std::filesystem::copy_options::overwrite_existing);
+        {
+            std::lock_guard<std::mutex> guard(gSpansMutex);
+            gSpans.clear();
+        }
+        Import(names, "");
+        std::lock_guard<std::mutex> guard(gSpansMutex);
+        ASSERT_EQ(names.size(), gSpans.size());
+        const auto first = std::find_if(gSpans.begin(), gSpans.end(),
+                                        [&](const ProbeSpan& span) { return span.path == File(names.front()); });
+        ASSERT_NE(gSpans.end(), first);
+        // A first probe that outlasts the delay (a starved machine) lets the others in anyway.
+        const bool firstWasQuick = first->end - first->begin < std::chrono::milliseconds(40);
+        auto joined = std::chrono::steady_clock::time_point::max();
+        for (const ProbeSpan& span : gSpans) {
+            if (span.path != first->path) {
+                EXPECT_TRUE(!firstWasQuick || span.begin >= first->end)
+                    << span.path << " was probed beside the first file: it began "
+                    << std::chrono::duration<double, std::milli>(span.begin - first->begin).count()
+                    << " ms after the first probe began, which took "
+                    << std::chrono::duration<double, std::milli>(first->end - first->begin).count() << " ms";
+                if (span.worker != first->worker) {
+                    joined = std::min(joined, span.begin);
+                }
+            }
+        }
+        quickestJoinMs =
+            std::min(quickestJoinMs, std::chrono::duration<double, std::milli>(joined - first->end).count());
+    }
+    // Waiting out the whole delay would put every other worker's start some 45 ms after the first
+    // probe's end.
+    EXPECT_LT(quickestJoinMs, 25.0);
+    std::vector<std::string> expected;
+    for (int round = 0; round < 3; ++round) {
+        for (int k = 0; k < 4; ++k) {
+            expected.push_back("copy" + std::to_string(round) + "_" + std::to_string(k));
+        }
+    }
+    EXPECT_EQ(expected, Titles(List(CApplication::LIST_VIDEO)));
 }
 
 TEST_F(MediaImportTest, CancelMidRunStillEndsAndPlacesFolders) {

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -307,6 +308,94 @@ TEST_F(ProjectTest, MovedProjectFolderFindsItsMediaInside) {
     ASSERT_EQ(1u, app->GetMediaMap().count("A"));
     EXPECT_EQ(moved + "/a.wav", static_cast<MediaFileResource*>(app->GetMediaMap()["A"])->GetPath())
         << "\"..\" never leads out of the project folder";
+}
+
+// The media of an opened project are probed side by side, yet they are placed, reported and
+// refused strictly in the order of the list, a damaged file included.
+TEST_F(ProjectTest, OpenPlacesProbedMediaInListOrderAndReportsTheDamagedOne) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Order"));
+    const std::string folder = app->GetProjectFolder();
+    const std::vector<std::string> names = {"m0.mp4", "m1.mp4", "broken.mp4", "m3.mp4", "m4.mp4", "m5.mp4", "m6.mp4"};
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/m0.mp4", 0.4));
+    for (const std::string& name : names) {
+        if (name == "broken.mp4") {
+            ASSERT_TRUE(fwtest::WriteText(folder + "/" + name, std::string(4096, 'x')));
+        } else if (name != "m0.mp4") {
+            fs::copy_file(folder + "/m0.mp4", folder + "/" + name);
+        }
+    }
+    ASSERT_TRUE(app->CloseProject());
+    rapidjson::Document doc = Document(ProjectFile("Order"));
+    auto& alloc = doc.GetAllocator();
+    for (size_t i = 0; i < names.size(); ++i) {
+        // Titles run against the file names, so that the list order cannot come from sorting.
+        const std::string title = "clip" + std::to_string(names.size() - i);
+        rapidjson::Value v(rapidjson::kObjectType);
+        v.AddMember("uuid", rapidjson::Value(("U" + std::to_string(i)).c_str(), alloc), alloc);
+        v.AddMember("title", rapidjson::Value(title.c_str(), alloc), alloc);
+        v.AddMember("status", 0, alloc).AddMember("path", rapidjson::Value(names[i].c_str(), alloc), alloc);
+        Subitems(doc, "videolist").PushBack(v, alloc);
+    }
+    WriteAll(ProjectFile("Order"), WriteJsonText(doc));
+
+    ASSERT_TRUE(Open(ProjectFile("Order")));
+    EXPECT_TRUE(app->IsProjectLoadSucceeded());
+    std::vector<SeenEvent> expected = {{LP_LOAD_PROJECT, LSP_LOAD_FILE, 0, 7, ""}};
+    for (int i = 0; i < 7; ++i) {
+        if (names[static_cast<size_t>(i)] != "broken.mp4") {
+            expected.push_back({LP_LOAD_PROJECT, LSP_LOAD_FILE, i + 1, 7, folder + "/" + names[static_cast<size_t>(i)]});
+        }
+    }
+    expected.push_back({LP_LOAD_PROJECT, LSP_LOAD_FILE, 7, 7, ""});
+    std::vector<SeenEvent> import;
+    for (const SeenEvent& e : projectEvents.Events()) {
+        if (e.subProcess == LSP_LOAD_FILE && e.total > 0) {
+            import.push_back(e);
+        }
+    }
+    EXPECT_EQ(expected, import);
+    ASSERT_EQ(1u, projectEvents.errors.size());
+    EXPECT_EQ(LPE_LOAD_FILE_ERROR, projectEvents.errors[0].error);
+    EXPECT_EQ(folder + "/broken.mp4", projectEvents.errorMessages[0]);
+    ResourceLists* videos = app->GetResourceLists(CApplication::LIST_VIDEO);
+    std::vector<std::string> titles;
+    for (int i = 0; i < videos->GetChildCount(); ++i) {
+        titles.push_back(videos->GetChild(i)->GetTitle());
+    }
+    EXPECT_EQ(std::vector<std::string>({"clip7", "clip6", "clip4", "clip3", "clip2", "clip1"}), titles);
+    EXPECT_EQ(0u, app->GetMediaMap().count("U2"));
+}
+
+// Reopening the project that is already the latest entry leaves recent.json as it is on disk; a
+// change of the list still replaces it.
+TEST_F(ProjectTest, UnchangedRecentListIsNotRewrittenAtOpen) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("R1"));
+    ASSERT_TRUE(app->CloseProject());
+    const std::string recent = AppData() + "/recent.json";
+    auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(0, ::stat(recent.c_str(), &info));
+        return info.st_ino;
+    };
+    const std::string text = ReadAll(recent);
+    const ino_t before = inode();
+
+    ASSERT_TRUE(Open(ProjectFile("R1")));
+    ASSERT_TRUE(app->IsProjectLoadSucceeded());
+    EXPECT_EQ(before, inode()) << "the same list was written again";
+    EXPECT_EQ(text, ReadAll(recent));
+
+    ASSERT_TRUE(NewProject("R2"));
+    ASSERT_TRUE(Open(ProjectFile("R1")));
+    EXPECT_NE(before, inode());
+    EXPECT_EQ(ProjectFile("R1"), app->GetRecentProjects().back().projectFile);
+    rapidjson::Document doc = Document(recent);
+    ASSERT_TRUE(doc.IsArray());
+    ASSERT_EQ(2u, doc.Size());
+    EXPECT_STREQ("R2", doc[0]["name"].GetString());
+    EXPECT_STREQ("R1", doc[1]["name"].GetString());
 }
 
 TEST_F(ProjectTest, MissingOrDamagedProjectFilesFailCleanlyAndWriteNothing) {
