@@ -1,7 +1,9 @@
 // Speed of saving a project (serialise, write, fsync, rename) and of opening it to the end of the
-// load, on a project of 400 clips over 10 small media files. The baseline, measured in the same
-// run on the same text, is a bare parse plus pretty write with the JSON library. Target: under
-// 100 ms each. Run: build/bench/stage/bin/bench_project_save_open [runs]
+// load, on a project of 400 clips over 10 small media files, with the medians of the open's stages
+// (close, file read, parse and project information, media probing, timeline). The baseline,
+// measured in the same run on the same text, is a bare parse plus pretty write with the JSON
+// library. Target: under 100 ms each. The application runs over the staged install of the build.
+// Run: build/<kind>/stage/bin/bench_project_save_open [runs]
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
         // The staged install with the video-effect family, as the program runs: the clips' filters
         // find the presets the install ships.
         CMacApplication::BridgeHooks hooks;
-        hooks.installPrefix = FW_BENCH_STAGE_DIR;
+        hooks.installPrefix = FW_STAGE_DIR;
         PluginFamilies families;
         families.videoEffects = std::make_unique<VideoEffectLoader>();
         CMacApplication app("FramewickBench", hooks, std::move(families));
