@@ -42,18 +42,13 @@
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/ModelDoubles.h"
+#include "support/PlayerConversion.h"
 #include "support/ProbedMediaFile.h"
 
 namespace {
 
-struct Conversion {
-    SourceMap video;
-    SourceMap audio;
-    double videoDuration = -1;
-    double audioDuration = -1;
-    double startOffset = -1;
-    FrameRatePair rate{0, 1};
-};
+using fwtest::Conversion;
+using fwtest::Convert;
 
 std::vector<VideoSource*> VideoSources(SourceMap& map) {
     std::vector<VideoSource*> out;
@@ -115,6 +110,21 @@ protected:
         return block;
     }
 
+    // A 400 ms transition of `resource` over the cut at 1 s between `out` and `in` on the main track.
+    TransitionBlock* Join(MediaFileBlock* out, MediaFileBlock* in, Resource* resource) {
+        auto* transition = new TransitionBlock(resource);
+        if (!transition->InitAttribute()) {
+            delete transition;
+            return nullptr;
+        }
+        transition->SetStart(800);
+        transition->SetDuration(400);
+        out->SetOutTransition(transition);
+        in->SetInTransition(transition);
+        Track<VideoTrack>()->AddTransition(transition);
+        return transition;
+    }
+
     static CMediaAttribute* Media(MediaFileBlock* block) {
         return dynamic_cast<CMediaAttribute*>(block->GetAttribute());
     }
@@ -147,8 +157,7 @@ protected:
     }
 
     void Run(DataTransformer& transformer, Conversion& out, std::pair<int, int> canvas = {1920, 1080}) {
-        transformer.transform(canvas, timeline.get(), nullptr, &out.video, &out.audio, &out.videoDuration,
-                              &out.audioDuration, &out.startOffset, &out.rate, false, false);
+        Convert(transformer, out, timeline.get(), nullptr, canvas, false);
     }
 
     static fwtest::TempFolder* folder;
@@ -302,13 +311,7 @@ TEST_F(DataTransformerTest, ATitleTrackACropOrATransitionEndsPassThrough) {
         } else if (std::string(name) == "transition") {
             // Two abutting clips that would be eligible, joined by a transition.
             MediaFileBlock* next = Clip(Track<VideoTrack>(), Probed([](CVideoTrack&) {}), 1000);
-            auto* transition = new TransitionBlock(wipe);
-            ASSERT_TRUE(transition->InitAttribute());
-            transition->SetStart(800);
-            transition->SetDuration(400);
-            clip->SetOutTransition(transition);
-            next->SetInTransition(transition);
-            Track<VideoTrack>()->AddTransition(transition);
+            ASSERT_NE(Join(clip, next, wipe), nullptr);
         } else {
             auto* caption = new TitleBlock(title);
             caption->InitAttribute();
@@ -429,8 +432,7 @@ TEST_F(DataTransformerTest, AMediaClipWithoutMediaSettingsIsLeftOutWithAnError) 
 TEST_F(DataTransformerTest, NothingGivenWritesNothing) {
     DataTransformer transformer(false);
     Conversion out;
-    transformer.transform({1920, 1080}, nullptr, nullptr, &out.video, &out.audio, &out.videoDuration,
-                          &out.audioDuration, &out.startOffset, &out.rate, false, false);
+    Convert(transformer, out, nullptr, nullptr, {1920, 1080}, false);
     EXPECT_EQ(out.videoDuration, -1);
     EXPECT_EQ(out.audioDuration, -1);
     EXPECT_EQ(out.startOffset, -1);
@@ -460,8 +462,7 @@ protected:
     }
 
     void Preview(DataTransformer& transformer, GraphicItem* clip, bool keepSpeed, Conversion& out) {
-        transformer.transform({1920, 1080}, timeline.get(), clip, &out.video, &out.audio, &out.videoDuration,
-                              &out.audioDuration, &out.startOffset, &out.rate, keepSpeed, false);
+        Convert(transformer, out, timeline.get(), clip, {1920, 1080}, keepSpeed);
     }
 };
 
@@ -578,8 +579,7 @@ TEST_F(PreviewTest, EffectResourcesPlayOnThePlaceholderPictures) {
         DataTransformer transformer(false);
         transformer.setResourcePath(folder->Path());  // no pictures there: the records stay unopened
         Conversion out;
-        transformer.transform({1920, 1080}, nullptr, &resource, &out.video, &out.audio, &out.videoDuration,
-                              &out.audioDuration, &out.startOffset, &out.rate, true, false);
+        Convert(transformer, out, nullptr, &resource, {1920, 1080}, true);
         const std::vector<VideoSource*> pictures = VideoSources(out.video);
         ASSERT_EQ(pictures.size(), 1u);
         EXPECT_EQ(std::filesystem::path(pictures[0]->getMediaFile()->path).filename(), c.picture);
@@ -620,8 +620,7 @@ TEST_F(PreviewTest, LibraryMediaGiveTheirOwnFrameRate) {
         DataTransformer transformer(false);
         Conversion out;
         out.rate = c.start;
-        transformer.transform({1920, 1080}, nullptr, file, &out.video, &out.audio, &out.videoDuration,
-                              &out.audioDuration, &out.startOffset, &out.rate, true, false);
+        Convert(transformer, out, nullptr, file, {1920, 1080}, true);
         EXPECT_EQ(out.rate, c.expected);
         ASSERT_EQ(VideoSources(out.video).size(), 1u);
         EXPECT_EQ(out.startOffset, 0.0);
@@ -635,8 +634,7 @@ TEST_F(PreviewTest, PictureResourceOfUnknownRateCountsAs25) {
     DataTransformer transformer(false);
     Conversion out;
     out.rate = {0, 1};
-    transformer.transform({1920, 1080}, nullptr, picture, &out.video, &out.audio, &out.videoDuration,
-                          &out.audioDuration, &out.startOffset, &out.rate, true, false);
+    Convert(transformer, out, nullptr, picture, {1920, 1080}, true);
     EXPECT_EQ(out.rate, (FrameRatePair{25, 1}));
 }
 
@@ -649,13 +647,8 @@ TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared)
     MediaFileBlock* second = Clip(main, a, 1000);
     MediaFileBlock* third = Clip(main, a, 2000);
     MediaFileBlock* fourth = Clip(main, a, 3000);
-    auto* transition = new TransitionBlock(wipe);
-    ASSERT_TRUE(transition->InitAttribute());
-    transition->SetStart(800);
-    transition->SetDuration(400);
-    first->SetOutTransition(transition);
-    second->SetInTransition(transition);
-    main->AddTransition(transition);
+    TransitionBlock* transition = Join(first, second, wipe);
+    ASSERT_NE(transition, nullptr);
 
     auto* effect = new VideoEffectBlock(blur);
     ASSERT_TRUE(effect->InitAttribute());

@@ -14,14 +14,13 @@
 #include "model/VideoEffectConnectInfo.h"
 #include "model/VideoEffectTrack.h"
 #include "model/VideoTrack.h"
-#include "player/DataTransformer.h"
 #include "player/FileFmt.h"
-#include "player/SourceMap.h"
 #include "resource/TextEffectConfigReader.h"
 #include "resource/TitleResource.h"
 #include "subtitle/SubtitleEntryFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/ModelDoubles.h"
+#include "support/PlayerConversion.h"
 
 namespace {
 
@@ -95,14 +94,9 @@ TEST(TitlePackageConversion, ATitleWithTwoPackageFilesBecomesANestedMapAtItsStar
     ASSERT_GT(length, 1.0);
 
     DataTransformer transformer(false);
-    SourceMap video;
-    SourceMap audio;
-    double videoDuration = -1;
-    double audioDuration = -1;
-    double startOffset = -1;
-    FrameRatePair rate{0, 1};
-    transformer.transform({320, 180}, &timeline, nullptr, &video, &audio, &videoDuration, &audioDuration,
-                          &startOffset, &rate, false, false);
+    fwtest::Conversion out;
+    fwtest::Convert(transformer, out, &timeline, nullptr, {320, 180});
+    SourceMap& video = out.video;
 
     // The main track holds the title as one nested map spanning the title.
     ASSERT_EQ(video.tracks().size(), 1u);
@@ -113,8 +107,8 @@ TEST(TitlePackageConversion, ATitleWithTwoPackageFilesBecomesANestedMapAtItsStar
     EXPECT_EQ(video.tracks()[0]->nestedMaps(), std::vector<SourceMap*>{nested});
     EXPECT_DOUBLE_EQ(nested->getStart(), start);
     EXPECT_DOUBLE_EQ(nested->getDuration(), length);
-    EXPECT_DOUBLE_EQ(videoDuration, start + length);
-    EXPECT_TRUE(audio.tracks().empty());
+    EXPECT_DOUBLE_EQ(out.videoDuration, start + length);
+    EXPECT_TRUE(out.audio.tracks().empty());
 
     // Inside: the package's two clips and the title's text, all from 0, and the connected effect
     // moved by the title's start.
