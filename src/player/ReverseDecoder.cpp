@@ -139,16 +139,20 @@ bool ReverseDecoder::start(CSpeedAttribute* speed, FileFmt* file, FrameQueue* qu
     converter.beginAudioRun(0);
     chunkEnd = endPts;
     const int64_t back = isVideo ? kVideoChunkFrames * frameDuration : ticksOf(kAudioChunkSeconds);
-    seekTo(streamStartTime() + std::max(endPts - back, startPts));
+    seekChunk(std::max(endPts - back, startPts));
     loadedFile = currentFile;
     launch();
     return true;
 }
 
+void ReverseDecoder::seekChunk(int64_t point) {
+    chunkPoint = point;
+    seekTo(point + streamStartTime());
+}
+
 void ReverseDecoder::seekTo(int64_t ticks) {
     lastPacketPts = 0;
     started = false;
-    seekTarget = ticks - streamStartTime();
     if (!isPicture()) {
         seekTicks(ticks, static_cast<int64_t>(static_cast<double>(ticks) * timeBaseSeconds * 1e6));
     }
@@ -223,8 +227,10 @@ AVFrame* ReverseDecoder::getFrame() {
         if (received == Received::End) {
             return nullptr;
         }
-        // A seek that landed after the point it was asked for: go further back.
-        if (!started && reseeks < kMaxReseeks && frame->pts > seekTarget && !isPicture()) {
+        // A seek that landed after the point the chunk is decoded from: go further back. Later
+        // seeks of the chunk are checked against that point too, not against their own targets,
+        // so a landing between the two is taken instead of seeking back again.
+        if (!started && reseeks < kMaxReseeks && frame->pts > chunkPoint && !isPicture()) {
             ++reseeks;
             const int64_t step = isVideo ? kVideoChunkFrames * frameDuration : ticksOf(kAudioChunkSeconds);
             const int64_t target = std::max<int64_t>(0, chunkEnd - step - reseeks * step);
@@ -306,7 +312,7 @@ void ReverseDecoder::runVideo() {
         }
         std::lock_guard<std::mutex> guard(lock);
         chunkEnd = nextEnd;
-        seekTo(streamStartTime() + std::max(nextEnd - kVideoChunkFrames * frameDuration, startPts));
+        seekChunk(std::max(nextEnd - kVideoChunkFrames * frameDuration, startPts));
     }
     joinOutput();
     fillChunk.clear(true);
@@ -339,9 +345,13 @@ void ReverseDecoder::outputVideo(int64_t nextPts, int64_t chunkEndPts) {
             break;
         }
         const int64_t original = frame->pts;
-        const double seconds = static_cast<double>(nextPts) * timeBaseSeconds;
-        const double mirrored = speedAttribute != nullptr ? speedAttribute->mapReverseTime(seconds) : seconds;
-        frame->pts = static_cast<int64_t>(mirrored / timeBaseSeconds);
+        if (speedAttribute != nullptr) {
+            const double seconds = static_cast<double>(nextPts) * timeBaseSeconds;
+            frame->pts = static_cast<int64_t>(speedAttribute->mapReverseTime(seconds) / timeBaseSeconds);
+        } else {
+            // Not through seconds and back: the truncation would lose a tick now and then.
+            frame->pts = nextPts;
+        }
         if (!queue->push(frame)) {
             break;
         }
@@ -399,7 +409,7 @@ void ReverseDecoder::runAudio() {
             break;
         }
         std::lock_guard<std::mutex> guard(lock);
-        seekTo(streamStartTime() + std::max(chunkEnd - ticksOf(kAudioChunkSeconds), startPts));
+        seekChunk(std::max(chunkEnd - ticksOf(kAudioChunkSeconds), startPts));
     }
     joinOutput();
     fillChunk.clear(true);

@@ -66,7 +66,10 @@ protected:
 
 private:
     AVFrame* getFrame();
+    // Seeks to `ticks` (absolute stream ticks) and resets the per-seek state.
     void seekTo(int64_t ticks);
+    // Seeks for a chunk that is decoded from `point` (relative to the stream start).
+    void seekChunk(int64_t point);
     void runVideo();
     void runAudio();
     void outputVideo(int64_t nextPts, int64_t chunkEndPts);
@@ -83,6 +86,6 @@ private:
     bool packetSent = false;
     bool started = false;
     int64_t chunkEnd = 0;
-    int64_t seekTarget = 0;  // relative to the stream start
+    int64_t chunkPoint = 0;  // where the chunk is decoded from, relative to the stream start
     int64_t rangeEnd = 0;    // the last tick of the range (audio is cut there)
 };

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 extern "C" {
+#include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/samplefmt.h>
@@ -15,6 +19,7 @@ extern "C" {
 
 #include "player/FileFmt.h"
 #include "player/PlayerSource.h"
+#include "player/StreamDecoder.h"
 #include "support/MediaFixtures.h"
 
 namespace fwtest {
@@ -81,6 +86,58 @@ inline Drained Drain(FrameQueue& queue, bool keepSamples = false) {
 
 constexpr int64_t kStereoMask = AV_CH_LAYOUT_STEREO;
 
+// Where a scripted seek leaves the demuxer: where it was asked to (on the key frame at or before
+// the target), at the end of the file, on the first key frame at or after the target (a seek that
+// lands late), or on the key frame at or before a fixed time.
+struct Landing {
+    enum Kind { Asked, AtEnd, KeyAfter, Fixed } kind = Asked;
+    int64_t micro = 0;  // for Fixed
+};
+
+// Seek calls that land as `script` says, one entry per seek, and as `rest` says after the script.
+inline DecoderIo ScriptedSeeks(std::vector<Landing> script, Landing rest = {}) {
+    auto calls = std::make_shared<size_t>(0);
+    DecoderIo io;
+    io.seek = [script = std::move(script), rest, calls](AVFormatContext* context, int, int64_t micro, int64_t) {
+        const Landing how = *calls < script.size() ? script[*calls] : rest;
+        ++*calls;
+        switch (how.kind) {
+            case Landing::KeyAfter:
+                return av_seek_frame(context, -1, micro, 0);
+            case Landing::Fixed:
+                return av_seek_frame(context, -1, how.micro, AVSEEK_FLAG_BACKWARD);
+            case Landing::AtEnd: {
+                const int result = av_seek_frame(context, -1, micro, AVSEEK_FLAG_BACKWARD);
+                AVPacket* packet = av_packet_alloc();
+                while (av_read_frame(context, packet) >= 0) {
+                    av_packet_unref(packet);
+                }
+                av_packet_free(&packet);
+                return result;
+            }
+            case Landing::Asked:
+                break;
+        }
+        return av_seek_frame(context, -1, micro, AVSEEK_FLAG_BACKWARD);
+    };
+    return io;
+}
+
+// Sorted distinct values of `pts`, and whether they follow each other at `step` without a gap.
+inline std::vector<int64_t> Distinct(std::vector<int64_t> pts) {
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    return pts;
+}
+inline bool Contiguous(const std::vector<int64_t>& sorted, int64_t step) {
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i] - sorted[i - 1] != step) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A suite over one 4 s 320x240 25 fps clip, "clip.mp4", made once per test process.
 class ClipSuite : public ::testing::Test {
 protected:
@@ -93,8 +150,18 @@ protected:
         folder = nullptr;
     }
     static std::string Clip() { return folder->File("clip.mp4"); }
+    // 10 s of the same kind, made on first use: key frames every second, 1/12800 s ticks.
+    static std::string LongClip() {
+        const std::string path = folder->File("long.mp4");
+        if (!longMade) {
+            longMade = MakeTestClip(path, 10.0);
+            EXPECT_TRUE(longMade);
+        }
+        return path;
+    }
 
     static inline TempFolder* folder = nullptr;
+    static inline bool longMade = false;
 };
 
 }  // namespace fwtest

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,23 +35,20 @@
 #include "model/VideoTrack.h"
 #include "player/DataTransformer.h"
 #include "player/SourceMap.h"
+#include "resource/VideoEffectResource.h"
 #include "vfilter/CVideoCropper.h"
 #include "vfilter/CVideoTransformer.h"
+#include "EffectDoubles.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/ModelDoubles.h"
+#include "support/PlayerConversion.h"
 #include "support/ProbedMediaFile.h"
 
 namespace {
 
-struct Conversion {
-    SourceMap video;
-    SourceMap audio;
-    double videoDuration = -1;
-    double audioDuration = -1;
-    double startOffset = -1;
-    FrameRatePair rate{0, 1};
-};
+using fwtest::Conversion;
+using fwtest::Convert;
 
 std::vector<VideoSource*> VideoSources(SourceMap& map) {
     std::vector<VideoSource*> out;
@@ -111,6 +110,21 @@ protected:
         return block;
     }
 
+    // A 400 ms transition of `resource` over the cut at 1 s between `out` and `in` on the main track.
+    TransitionBlock* Join(MediaFileBlock* out, MediaFileBlock* in, Resource* resource) {
+        auto* transition = new TransitionBlock(resource);
+        if (!transition->InitAttribute()) {
+            delete transition;
+            return nullptr;
+        }
+        transition->SetStart(800);
+        transition->SetDuration(400);
+        out->SetOutTransition(transition);
+        in->SetInTransition(transition);
+        Track<VideoTrack>()->AddTransition(transition);
+        return transition;
+    }
+
     static CMediaAttribute* Media(MediaFileBlock* block) {
         return dynamic_cast<CMediaAttribute*>(block->GetAttribute());
     }
@@ -143,8 +157,7 @@ protected:
     }
 
     void Run(DataTransformer& transformer, Conversion& out, std::pair<int, int> canvas = {1920, 1080}) {
-        transformer.transform(canvas, timeline.get(), nullptr, &out.video, &out.audio, &out.videoDuration,
-                              &out.audioDuration, &out.startOffset, &out.rate, false, false);
+        Convert(transformer, out, timeline.get(), nullptr, canvas, false);
     }
 
     static fwtest::TempFolder* folder;
@@ -277,9 +290,11 @@ TEST_F(DataTransformerTest, PassThroughVerdicts) {
     }
 }
 
-TEST_F(DataTransformerTest, ATitleTrackOrACropEndsPassThrough) {
-    FakeResource title{"TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL};
-    for (const char* name : {"title track", "crop"}) {
+TEST_F(DataTransformerTest, ATitleTrackACropOrATransitionEndsPassThrough) {
+    // Kept by the fixture: the timeline's blocks outlive this body.
+    auto* title = Keep(std::make_unique<FakeResource>("TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL));
+    auto* wipe = Keep(std::make_unique<FakeResource>("WIPE", 0.4, "VideoTransiResource", 0x7a));
+    for (const char* name : {"title track", "crop", "transition"}) {
         SCOPED_TRACE(name);
         timeline = std::make_unique<MainTimeline>(nullptr);
         timeline->InitDefaultTracks();
@@ -293,8 +308,12 @@ TEST_F(DataTransformerTest, ATitleTrackOrACropEndsPassThrough) {
             cropper->setCropWidth(960, -1.0);
             cropper->stopCrop();
             ASSERT_TRUE(cropper->isValid());
+        } else if (std::string(name) == "transition") {
+            // Two abutting clips that would be eligible, joined by a transition.
+            MediaFileBlock* next = Clip(Track<VideoTrack>(), Probed([](CVideoTrack&) {}), 1000);
+            ASSERT_NE(Join(clip, next, wipe), nullptr);
         } else {
-            auto* caption = new TitleBlock(&title);
+            auto* caption = new TitleBlock(title);
             caption->InitAttribute();
             ASSERT_TRUE(Track<SubtitleTrack>()->AddBlock(caption, 0));
         }
@@ -388,11 +407,32 @@ TEST_F(DataTransformerTest, MutedAudioTrackAndHiddenTracksGiveNothing) {
     EXPECT_EQ(out.rate, (FrameRatePair{0, 1}));
 }
 
+TEST_F(DataTransformerTest, AMediaClipWithoutMediaSettingsIsLeftOutWithAnError) {
+    MediaFileResource* a = Real("a.mp4");
+    // A block whose attribute is not a media attribute, between two real clips.
+    auto* odd = Keep(std::make_unique<FakeResource>("ODD", 1.0));
+    MediaFileBlock* first = Clip(Track<VideoTrack>(), a, 0);
+    auto* broken = new MediaFileBlock(odd);
+    ASSERT_TRUE(broken->InitAttribute());
+    ASSERT_TRUE(Track<VideoTrack>()->AddBlock(broken, 1000));
+    MediaFileBlock* last = Clip(Track<VideoTrack>(), a, 2000);
+    LogCapture log;
+    DataTransformer transformer(false);
+    Conversion out;
+    Run(transformer, out);
+    std::vector<GraphicItem*> items;
+    for (VideoSource* source : VideoSources(out.video)) {
+        items.push_back(source->getItem());
+    }
+    EXPECT_EQ(items, (std::vector<GraphicItem*>{first, last}));
+    EXPECT_EQ(SourceCount(out.audio), 2u);
+    EXPECT_TRUE(log.Has(LOG_ERROR, "a media clip without media settings is left out"));
+}
+
 TEST_F(DataTransformerTest, NothingGivenWritesNothing) {
     DataTransformer transformer(false);
     Conversion out;
-    transformer.transform({1920, 1080}, nullptr, nullptr, &out.video, &out.audio, &out.videoDuration,
-                          &out.audioDuration, &out.startOffset, &out.rate, false, false);
+    Convert(transformer, out, nullptr, nullptr, {1920, 1080}, false);
     EXPECT_EQ(out.videoDuration, -1);
     EXPECT_EQ(out.audioDuration, -1);
     EXPECT_EQ(out.startOffset, -1);
@@ -422,8 +462,7 @@ protected:
     }
 
     void Preview(DataTransformer& transformer, GraphicItem* clip, bool keepSpeed, Conversion& out) {
-        transformer.transform({1920, 1080}, timeline.get(), clip, &out.video, &out.audio, &out.videoDuration,
-                              &out.audioDuration, &out.startOffset, &out.rate, keepSpeed, false);
+        Convert(transformer, out, timeline.get(), clip, {1920, 1080}, keepSpeed);
     }
 };
 
@@ -483,6 +522,86 @@ TEST_F(PreviewTest, AudioClipBringsTheMusicPictureUnlessMuted) {
     }
 }
 
+TEST_F(PreviewTest, AnEffectClipPlaysOverTheVideoTracksAboveTheFirstOtherTrack) {
+    // Tracks video, overlay, audio, overlay, effect: the walk stops at the audio track, so the
+    // second overlay is not converted; the clips' audio is left out.
+    MediaFileResource* a = Real("a.mp4");
+    auto* blur = Keep(std::make_unique<FakeResource>("BLUR", 1.0, "VideoEffectResource", 0x7b));
+    timeline = std::make_unique<MainTimeline>(nullptr);
+    auto* video = new VideoTrack();
+    auto* upper = new OverlayTrack();
+    auto* sound = new AudioTrack();
+    auto* lower = new OverlayTrack();
+    auto* effects = new VideoEffectTrack();
+    int index = 0;
+    for (TrackBase* track : std::vector<TrackBase*>{video, upper, sound, lower, effects}) {
+        timeline->InsertChild(index++, track);
+    }
+    MediaFileBlock* onVideo = Clip(video, a, 0);
+    MediaFileBlock* onUpper = Clip(upper, a, 0);
+    Clip(sound, a, 0);
+    Clip(lower, a, 0);
+    auto* effect = new VideoEffectBlock(blur);
+    ASSERT_TRUE(effect->InitAttribute());
+    ASSERT_TRUE(effects->AddBlock(effect, 250));
+
+    DataTransformer transformer(false);
+    Conversion out;
+    Preview(transformer, effect, true, out);
+    std::set<GraphicItem*> converted;
+    for (VideoSource* source : VideoSources(out.video)) {
+        converted.insert(source->getItem());
+    }
+    EXPECT_EQ(converted, (std::set<GraphicItem*>{onVideo, onUpper}));
+    EXPECT_EQ(out.video.tracks().size(), 2u);
+    EXPECT_TRUE(out.audio.tracks().empty());
+    ASSERT_EQ(out.video.effectTracks().size(), 1u);
+    const std::vector<SourceList*>& lists = out.video.effectTracks()[0]->effectLists();
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0]->sources.size(), 1u);
+    EXPECT_EQ(static_cast<VEffectSource*>(lists[0]->sources[0])->getItem(), effect);
+    // The player plays just the effect's stretch of the converted tracks.
+    EXPECT_DOUBLE_EQ(out.startOffset, 0.25);
+    EXPECT_DOUBLE_EQ(out.videoDuration, 0.25 + effect->GetDurationSeconds());
+}
+
+TEST_F(PreviewTest, EffectResourcesPlayOnThePlaceholderPictures) {
+    EffectTable effects;  // the library's items for the resources
+    struct Case {
+        const char* typeName;
+        const char* picture;  // under the effect
+        const char* inner;    // the effect's own second picture, or none
+    };
+    for (const Case& c : {Case{VideoEffectResource::kTransitionTypeName, "from.png", "to.png"},
+                          Case{VideoEffectResource::kEffectTypeName, "static.png", nullptr}}) {
+        SCOPED_TRACE(c.typeName);
+        VideoEffectResource resource("id", "name", "", "", c.typeName, 2.0);
+        DataTransformer transformer(false);
+        transformer.setResourcePath(folder->Path());  // no pictures there: the records stay unopened
+        Conversion out;
+        Convert(transformer, out, nullptr, &resource, {1920, 1080}, true);
+        const std::vector<VideoSource*> pictures = VideoSources(out.video);
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(pictures[0]->getMediaFile()->path).filename(), c.picture);
+        EXPECT_DOUBLE_EQ(pictures[0]->getFileDuration(), 2.0);
+        ASSERT_EQ(out.video.tracks().size(), 1u);
+        const std::vector<SourceList*>& lists = out.video.tracks()[0]->effectLists();
+        ASSERT_EQ(lists.size(), 1u);
+        ASSERT_EQ(lists[0]->sources.size(), 1u);
+        SourceTrack* inner = static_cast<VEffectSource*>(lists[0]->sources[0])->getInnerTrack();
+        if (c.inner == nullptr) {
+            EXPECT_EQ(inner, nullptr);
+            continue;
+        }
+        ASSERT_NE(inner, nullptr);
+        ASSERT_EQ(inner->mediaLists().size(), 1u);
+        ASSERT_EQ(inner->mediaLists()[0]->sources.size(), 1u);
+        auto* second = static_cast<VideoSource*>(inner->mediaLists()[0]->sources[0]);
+        EXPECT_EQ(std::filesystem::path(second->getMediaFile()->path).filename(), c.inner);
+        EXPECT_DOUBLE_EQ(second->getFileDuration(), 2.0);
+    }
+}
+
 TEST_F(PreviewTest, LibraryMediaGiveTheirOwnFrameRate) {
     struct Case {
         const char* file;
@@ -501,8 +620,7 @@ TEST_F(PreviewTest, LibraryMediaGiveTheirOwnFrameRate) {
         DataTransformer transformer(false);
         Conversion out;
         out.rate = c.start;
-        transformer.transform({1920, 1080}, nullptr, file, &out.video, &out.audio, &out.videoDuration,
-                              &out.audioDuration, &out.startOffset, &out.rate, true, false);
+        Convert(transformer, out, nullptr, file, {1920, 1080}, true);
         EXPECT_EQ(out.rate, c.expected);
         ASSERT_EQ(VideoSources(out.video).size(), 1u);
         EXPECT_EQ(out.startOffset, 0.0);
@@ -516,8 +634,7 @@ TEST_F(PreviewTest, PictureResourceOfUnknownRateCountsAs25) {
     DataTransformer transformer(false);
     Conversion out;
     out.rate = {0, 1};
-    transformer.transform({1920, 1080}, nullptr, picture, &out.video, &out.audio, &out.videoDuration,
-                          &out.audioDuration, &out.startOffset, &out.rate, true, false);
+    Convert(transformer, out, nullptr, picture, {1920, 1080}, true);
     EXPECT_EQ(out.rate, (FrameRatePair{25, 1}));
 }
 
@@ -529,22 +646,18 @@ TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared)
     MediaFileBlock* first = Clip(main, a, 0);
     MediaFileBlock* second = Clip(main, a, 1000);
     MediaFileBlock* third = Clip(main, a, 2000);
-    auto* transition = new TransitionBlock(wipe);
-    ASSERT_TRUE(transition->InitAttribute());
-    transition->SetStart(800);
-    transition->SetDuration(400);
-    first->SetOutTransition(transition);
-    second->SetInTransition(transition);
-    main->AddTransition(transition);
+    MediaFileBlock* fourth = Clip(main, a, 3000);
+    TransitionBlock* transition = Join(first, second, wipe);
+    ASSERT_NE(transition, nullptr);
 
     auto* effect = new VideoEffectBlock(blur);
     ASSERT_TRUE(effect->InitAttribute());
     ASSERT_TRUE(Track<VideoEffectTrack>()->AddBlock(effect, 0));
-    for (MediaFileBlock* clip : {first, second, third}) {
+    for (MediaFileBlock* clip : {first, second, third, fourth}) {
         auto* link = new VideoEffectConnectInfo();
         link->AddRelated(effect);
         link->AddRelated(clip);
-        link->SetCheck(clip != third);  // the third connection is switched off
+        link->SetCheck(clip != fourth);  // the fourth connection is switched off
         link->Connect();
         ASSERT_TRUE(timeline->RegisterConnect(link));
     }
@@ -560,13 +673,18 @@ TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared)
 
     std::vector<VideoSource*> clips;
     for (VideoSource* source : VideoSources(out.video)) {
-        if (source->getItem() == third) {
+        if (source->getItem() == fourth) {
             EXPECT_TRUE(source->getEffects().empty());
-        } else if (source->getItem() == first || source->getItem() == second) {
+        } else {
             clips.push_back(source);
         }
     }
-    ASSERT_GE(clips.size(), 2u);
+    // The transition layout may cut a clip in pieces; each piece names its clip.
+    std::set<GraphicItem*> connected;
+    for (VideoSource* source : clips) {
+        connected.insert(source->getItem());
+    }
+    EXPECT_EQ(connected, (std::set<GraphicItem*>{first, second, third}));
     for (VideoSource* source : clips) {
         const std::vector<VEffectSource*> list = source->getEffects();
         // Before the transition layout cuts a clip its effects are the shared source itself.
@@ -674,4 +792,45 @@ TEST_F(DataTransformerTest, OpacityEditsReachThePlayingMapUntilItIsReleased) {
     transformer.reset();
     main->SetOpacity(20);
     EXPECT_DOUBLE_EQ(OpacityOf(out->video), 0.7);
+}
+
+TEST_F(DataTransformerTest, AnEffectWithTwoPictureParametersGetsOneInnerTrackOfItsPictures) {
+    FW_GL_CONTEXT_OR_SKIP();
+    LoadPlayerEffects(folder->Path());
+    auto* resource = Keep(std::make_unique<VideoEffectResource>("pictures", "Pictures", "", "",
+                                                                VideoEffectResource::kEffectTypeName, 3.0));
+    resource->SetAttributeMaker([](const std::string& id, double) -> ObjectAttribute* {
+        return CVideoFilterMgr::instance().createItemVideoEffect(id);
+    });
+    // Under the effect two clips, so that the map is long enough for it.
+    Clip(Track<VideoTrack>(), Real("a.mp4"), 0);
+    Clip(Track<VideoTrack>(), Real("a.mp4"), 1000);
+    auto* effect = new VideoEffectBlock(resource);
+    ASSERT_TRUE(effect->InitAttribute());
+    ASSERT_TRUE(Track<VideoEffectTrack>()->AddBlock(effect, 500));
+    effect->SetDuration(1000);  // the test library's items report no length of their own
+    DataTransformer transformer(false);
+    Conversion out;
+    Run(transformer, out);
+    ASSERT_EQ(out.video.effectTracks().size(), 1u);
+    const std::vector<SourceList*>& lists = out.video.effectTracks()[0]->effectLists();
+    ASSERT_EQ(lists.size(), 1u);
+    ASSERT_EQ(lists[0]->sources.size(), 1u);
+    auto* source = static_cast<VEffectSource*>(lists[0]->sources[0]);
+    SourceTrack* inner = source->getInnerTrack();
+    ASSERT_NE(inner, nullptr);
+    std::vector<std::string> paths;
+    for (SourceList* lane : inner->mediaLists()) {
+        for (PlayerSource* picture : lane->sources) {
+            auto* video = dynamic_cast<VideoSource*>(picture);
+            ASSERT_NE(video, nullptr);
+            EXPECT_TRUE(video->isAuxiliary());
+            EXPECT_EQ(video->getMediaFile()->kind, FILE_KIND_PICTURE);
+            EXPECT_DOUBLE_EQ(video->getStart(), effect->GetStartSeconds());
+            EXPECT_DOUBLE_EQ(video->getFileDuration(), effect->GetDurationSeconds());
+            paths.push_back(video->getMediaFile()->path);
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths, (std::vector<std::string>{"one.png", "two.png"}));
 }

@@ -106,6 +106,47 @@ TEST_F(ForwardDecoderTest, ALateSeekIsRepeatedFurtherBackAtMostTenTimes) {
     EXPECT_NEAR(seconds(out.pts.front()), 41.0, 1e-6);
 }
 
+TEST_F(ForwardDecoderTest, AnEndOfFileBeforeTheStartSeeksFiftyFramesFurtherBackEachTime) {
+    // The seeks land at the end of the file, as on a file whose index points past its data; each
+    // one goes 50 frames (2 s) further back until the range start has been decoded.
+    const int64_t frame = 512;  // 1/12800 ticks
+    const int64_t start = 8 * 12800;
+    struct Case {
+        const char* name;
+        int endings;  // seeks that land at the end; the rest land where asked
+        size_t seeks;
+        bool frames;
+    };
+    for (const Case& c : {Case{"three", 3, 4, true}, Case{"always", 100, 11, false}}) {
+        SCOPED_TRACE(c.name);
+        FileFmt* record = fwtest::Record(LongClip(), FILE_KIND_VIDEO);
+        ForwardDecoder decoder(nullptr, false);
+        decoder.setIo(fwtest::ScriptedSeeks(std::vector<fwtest::Landing>(c.endings, {fwtest::Landing::AtEnd})));
+        FrameQueue queue(200);
+        ASSERT_TRUE(decoder.start(record, &queue, 8.0, 1.0));
+        decoder.waitIdle();
+        const fwtest::Drained out = fwtest::Drain(queue);
+        std::vector<int64_t> expected;
+        for (size_t n = 0; n < c.seeks; ++n) {
+            expected.push_back(start - static_cast<int64_t>(n) * 50 * frame);
+        }
+        EXPECT_EQ(decoder.seekTargets(), expected);
+        EXPECT_TRUE(queue.isFinished());
+        if (c.frames) {
+            // From the frame that still shows at the start up to the end of the range, in order.
+            ASSERT_FALSE(out.pts.empty());
+            EXPECT_GE(out.pts.front(), start - frame);
+            EXPECT_LE(out.pts.front(), start);
+            EXPECT_EQ(out.pts.back(), 9 * 12800);
+            EXPECT_EQ(fwtest::Distinct(out.pts), out.pts);
+            EXPECT_TRUE(fwtest::Contiguous(out.pts, frame));
+        } else {
+            EXPECT_TRUE(out.pts.empty());  // after ten attempts the range ends with nothing
+        }
+        releaseFileFmt(&record);
+    }
+}
+
 TEST_F(ForwardDecoderTest, SourcesOfAtLeastTwiceTheTargetRateLoseEverySecondFrame) {
     fwtest::TempFolder own;
     struct Case {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "ClipDecodeSupport.h"
 #include "attr/CSpeedAttribute.h"
 #include "player/ReverseDecoder.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -132,6 +134,127 @@ TEST_F(ReverseDecoderTest, AOneSecondRampComesOutFallingWithPtsFromZero) {
     EXPECT_NEAR(out.firstChannel.back(), 0.0, 0.001);
     for (size_t i = 1; i < out.firstChannel.size(); ++i) {
         ASSERT_LE(out.firstChannel[i], out.firstChannel[i - 1] + 1e-4) << i;
+    }
+}
+
+TEST_F(ReverseDecoderTest, AResamplerThatCannotBeMadeEndsTheRunWithOneLine) {
+    // Three chunks of audio; the first frame handed out already fails.
+    ASSERT_TRUE(fwtest::MakeWave(folder.File("tone.wav"), "sin(2*PI*440*t)", 12.0, 11025));
+    file = fwtest::Record(folder.File("tone.wav"), FILE_KIND_AUDIO);
+    LogCapture log;
+    ReverseDecoder decoder(nullptr, false);
+    decoder.setAudioParameters(fwtest::kStereoMask, 44100, 1000);  // no such sample format
+    FrameQueue queue(1000);
+    ASSERT_TRUE(decoder.start(nullptr, file, &queue, 0.0, 12.0));
+    decoder.waitIdle();
+    EXPECT_TRUE(queue.isFinished());
+    EXPECT_TRUE(fwtest::Drain(queue).pts.empty());
+    EXPECT_LE(decoder.chunkCount(), 2);  // the chunk after the failing one is not handed out
+    size_t lines = 0;
+    for (const auto& line : log.All()) {
+        lines += line.message.find("Failed to initialize the resampling context") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(lines, 1u);
+}
+
+// Seeks that land where they should not, on the 10 s clip (1/12800 s ticks, 512 per frame, key
+// frames every second). Without a speed attribute each frame leaves with the time of the frame after
+// it in the file, so a range [a, b] handed out completely gives every time from a (or a + 1 frame)
+// up to b + 1 frame once.
+class ReverseSeekTest : public fwtest::ClipSuite {
+protected:
+    static constexpr int64_t kFrame = 512;
+    static constexpr int64_t kSecond = 12800;
+
+    struct Run {
+        std::vector<int64_t> seeks;
+        fwtest::Drained out;
+        bool finished = false;
+    };
+    static Run Reverse(const DecoderIo& io, double start, double length) {
+        Run run;
+        FileFmt* record = fwtest::Record(LongClip(), FILE_KIND_VIDEO);
+        {
+            ReverseDecoder decoder(nullptr, false);
+            decoder.setIo(io);
+            FrameQueue queue(200);
+            EXPECT_TRUE(decoder.start(nullptr, record, &queue, start, length));
+            decoder.waitIdle();
+            run.seeks = decoder.seekTargets();
+            run.out = fwtest::Drain(queue);
+            run.finished = queue.isFinished();
+        }
+        releaseFileFmt(&record);
+        return run;
+    }
+    // Every frame of [start, end] once, in the order the range plays backwards.
+    static void ExpectWholeRange(const Run& run, int64_t start, int64_t end) {
+        const std::vector<int64_t> distinct = fwtest::Distinct(run.out.pts);
+        ASSERT_FALSE(distinct.empty());
+        EXPECT_EQ(distinct.size(), run.out.pts.size());
+        EXPECT_TRUE(fwtest::Contiguous(distinct, kFrame));
+        EXPECT_GE(distinct.front(), start);
+        EXPECT_LE(distinct.front(), start + kFrame);
+        EXPECT_EQ(distinct.back(), end + kFrame);
+    }
+};
+
+TEST_F(ReverseSeekTest, ALateLandingSeeksFurtherBackUntilItLiesBeforeThePointTheChunkNeeds) {
+    using fwtest::Landing;
+    struct Case {
+        const char* name;
+        std::vector<Landing> script;
+        Landing rest;
+        double start;
+        std::vector<int64_t> seeks;
+    };
+    // Range 6.4 .. 7.4 s: the chunk needs the frames from 6.4 s (81920). The landing on 7.0 s is
+    // late; the re-seek 100 frames before the chunk end (3.4 s + 1 tick) lands on 4.0 s, after
+    // its own target but before 6.4 s, which is all the chunk needs.
+    const Case keyAfter{"every seek lands on the next key frame", {}, {Landing::KeyAfter}, 6.4, {81920, 43521}};
+    // Range 8.0 .. 9.0 s: the first chunk's seeks all land on 9.0 s; ten re-seeks, 50 frames further
+    // back each (not below the file's start), then the late frame is taken; the next chunk, which
+    // ends at 9.0 s, seeks to 8.0 s as asked.
+    const Case stuck{"the first chunk's seeks land late",
+                     std::vector<Landing>(11, {Landing::Fixed, 9000000}),
+                     {},
+                     8.0,
+                     {102400, 64001, 38401, 12801, 0, 0, 0, 0, 0, 0, 0, 102400}};
+    for (const Case& c : {keyAfter, stuck}) {
+        SCOPED_TRACE(c.name);
+        DecoderIo io = fwtest::ScriptedSeeks(c.script, c.rest);
+        const Run run = Reverse(io, c.start, 1.0);
+        EXPECT_EQ(run.seeks, c.seeks);
+        EXPECT_TRUE(run.finished);
+        const auto start = std::llround(c.start * kSecond);
+        ExpectWholeRange(run, start, start + kSecond);
+    }
+}
+
+TEST_F(ReverseSeekTest, AnEndOfFileBeforeAnyPacketSeeksTenFramesFurtherEachTime) {
+    using fwtest::Landing;
+    // Range 8.0 .. 9.0 s: the chunk ends at 9.0 s + 1 tick (115201); an end of file answers with
+    // seeks to 60, 70, ... frames before it.
+    std::vector<int64_t> always = {102400};
+    for (int n = 1; n <= 10; ++n) {
+        always.push_back(115201 - (50 + 10 * n) * kFrame);
+    }
+    struct Case {
+        const char* name;
+        int endings;
+        std::vector<int64_t> seeks;
+        bool frames;
+    };
+    for (const Case& c : {Case{"twice", 2, {102400, 84481, 79361}, true}, Case{"always", 100, always, false}}) {
+        SCOPED_TRACE(c.name);
+        const Run run = Reverse(fwtest::ScriptedSeeks(std::vector<Landing>(c.endings, {Landing::AtEnd})), 8.0, 1.0);
+        EXPECT_EQ(run.seeks, c.seeks);
+        EXPECT_TRUE(run.finished);
+        if (c.frames) {
+            ExpectWholeRange(run, 8 * kSecond, 9 * kSecond);
+        } else {
+            EXPECT_TRUE(run.out.pts.empty());
+        }
     }
 }
 
