@@ -1,25 +1,19 @@
 #pragma once
-// The subtitle library's drawing entry points as the renderer and the preview controls reach them.
-// Until the subtitle library installs its entry points, the base answers as for an attribute that
-// is no title: nothing drawn, not editable, a zero frame, a zoom limit of (1, 1); the editing calls
-// do nothing.
+// The subtitle library's drawing and title-editing entry points as the renderer and the preview
+// controls reach them, without linking the library: it installs an implementation over its own entry
+// points when it starts. The base answers as for an attribute that is no title: nothing drawn, not
+// editable, a zero frame, a zoom limit of (1, 1); the editing calls do nothing. The title's box is
+// the library's own frame record (geometry/SubtitleFrame.h).
 
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "geometry/SubtitleFrame.h"
+
 class IPainterTextRenderer;
 class ObjectAttribute;
 class TextSource;
-
-// A title's box on the preview as the controls place it: position, size and rotation in degrees.
-struct PreviewTitleFrame {
-    double x = 0.0;
-    double y = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-    double angle = 0.0;  // degrees
-};
 
 class ISubtitleEntryPoints {
 public:
@@ -33,12 +27,12 @@ public:
         return 0;
     }
     virtual bool isEditable(const TextSource* /*source*/) { return false; }
-    virtual PreviewTitleFrame getFrame(const TextSource* /*source*/, long long /*timeMs*/) { return {}; }
+    virtual SubtitleFrame getFrame(const TextSource* /*source*/, long long /*timeMs*/) { return {}; }
     // The same two questions for a title attribute, as the preview's controls ask them: whether the
     // title can be edited on the preview, and its box ((x, y) the corner with the smaller values,
     // normalised to the view).
     virtual bool isEditableTitle(const ObjectAttribute* /*title*/) { return false; }
-    virtual PreviewTitleFrame getTitleFrame(const ObjectAttribute* /*title*/) { return {}; }
+    virtual SubtitleFrame getTitleFrame(const ObjectAttribute* /*title*/) { return {}; }
 
     // Editing a title on the preview. Text editing mode (the pointer places the text cursor, keys
     // edit the text):
@@ -56,10 +50,10 @@ public:
     virtual void mouseEvent(ObjectAttribute* /*title*/, int /*phase*/, float /*x*/, float /*y*/, int /*textFlag*/,
                             int /*flag*/) {}
     // Moves, resizes or rotates the box.
-    virtual void setFrame(ObjectAttribute* /*title*/, const PreviewTitleFrame& /*frame*/) {}
+    virtual void setFrame(ObjectAttribute* /*title*/, const SubtitleFrame& /*frame*/) {}
     // Zooms the text by a corner handle: phase 0 begins (the answer is the smallest size the box may
     // take), 1 zooms to the frame, 2 ends.
-    virtual std::pair<float, float> setZoomFrame(ObjectAttribute* /*title*/, const PreviewTitleFrame& /*frame*/,
+    virtual std::pair<float, float> setZoomFrame(ObjectAttribute* /*title*/, const SubtitleFrame& /*frame*/,
                                                  int /*phase*/) {
         return {1.0f, 1.0f};
     }

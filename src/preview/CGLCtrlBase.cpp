@@ -121,7 +121,7 @@ void CGLCtrlBase::fitTransformerToTitle(ObjectAttribute* title, CVideoTransforme
     if (title == nullptr || transformer == nullptr || ctrl == nullptr) {
         return;
     }
-    const PreviewTitleFrame frame = ctrl->getSubtitleEntryPoints().getTitleFrame(title);
+    const SubtitleFrame frame = ctrl->getSubtitleEntryPoints().getTitleFrame(title);
     int width = 0;
     int height = 0;
     ctrl->getDeviceSize(&width, &height);

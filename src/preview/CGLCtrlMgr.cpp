@@ -25,7 +25,7 @@ CGLCtrlMgr::CGLCtrlMgr(CGLCtrlMgr* parentMgr, CGLDevice* ownedDevice)
       subtitleCtrl(std::make_unique<CGLSubtitleCtrl>(this)),
       refLineCtrl(std::make_unique<CGLRefLineCtrl>(this)),
       cropCtrl(std::make_unique<CGLCropCtrl>(this)),
-      subtitles(std::make_shared<ISubtitleEntryPoints>()) {
+      subtitles(ISubtitleEntryPoints::installed()) {
     connectInput();
 }
 
@@ -216,7 +216,7 @@ void CGLCtrlMgr::notifySelection(BlockResource* block, bool rightClick) {
 }
 
 void CGLCtrlMgr::setSubtitleEntryPoints(std::shared_ptr<ISubtitleEntryPoints> entryPoints) {
-    subtitles = entryPoints ? std::move(entryPoints) : std::make_shared<ISubtitleEntryPoints>();
+    subtitles = entryPoints ? std::move(entryPoints) : ISubtitleEntryPoints::installed();
     if (getRenderer() != nullptr) {
         getRenderer()->setSubtitleEntryPoints(subtitles);
     }

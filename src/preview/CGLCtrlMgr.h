@@ -80,7 +80,8 @@ public:
 
     void setSelectionCallback(void* user, SelectionFn fn);
     void notifySelection(BlockResource* block, bool rightClick);
-    // The subtitle library's entry points used by the renderer and the controls (never null).
+    // The subtitle library's entry points used by the renderer and the controls (never null): those
+    // the library installed (ISubtitleEntryPoints::installed) unless others are given; null restores them.
     void setSubtitleEntryPoints(std::shared_ptr<ISubtitleEntryPoints> entryPoints);
     ISubtitleEntryPoints& getSubtitleEntryPoints() const { return *subtitles; }
 

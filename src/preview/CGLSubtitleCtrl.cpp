@@ -162,8 +162,8 @@ void CGLSubtitleCtrl::fitHandles() {
     transformer->setViewSize(width, height, ctrl->getScale());
 }
 
-PreviewTitleFrame CGLSubtitleCtrl::frameRecord(bool withAngle) const {
-    PreviewTitleFrame frame;
+SubtitleFrame CGLSubtitleCtrl::frameRecord(bool withAngle) const {
+    SubtitleFrame frame;
     const auto [cx, cy] = transformer->getCenter();
     const auto [sx, sy] = transformer->getSize();
     frame.x = static_cast<float>(cx - sx / 2.0);
@@ -185,7 +185,7 @@ bool CGLSubtitleCtrl::onMouseDown(MouseButton button, int, DragArea::MouseShape&
         shape = pressedArea.shape;
         endTextEditing();
         if (isCornerArea(pressedArea.index)) {
-            const auto [minWidth, minHeight] = subtitles.setZoomFrame(attribute, PreviewTitleFrame{}, 0);
+            const auto [minWidth, minHeight] = subtitles.setZoomFrame(attribute, SubtitleFrame{}, 0);
             transformer->setMinSize(minWidth, minHeight);
         }
         subtitles.mouseEvent(attribute, 0, 0.0f, 0.0f, 0, 1);
@@ -283,8 +283,13 @@ bool CGLSubtitleCtrl::onMouseUp(MouseButton button, int, DragArea::MouseShape& s
         subtitles.mouseEvent(attribute, 2, static_cast<float>(pos.x), static_cast<float>(pos.y), 1, 1);
         return true;
     }
+    if (!dragUnderWay()) {
+        // No press of this control opened an edit of the box (the press went elsewhere, or Escape
+        // has ended the drag already): the title hears of no end it never saw begin.
+        return false;
+    }
     if (isCornerArea(pressedArea.index)) {
-        subtitles.setZoomFrame(attribute, PreviewTitleFrame{}, 2);
+        subtitles.setZoomFrame(attribute, SubtitleFrame{}, 2);
     }
     subtitles.mouseEvent(attribute, 2, static_cast<float>(pos.x), static_cast<float>(pos.y), 0, changed ? 1 : 0);
     moving = false;

@@ -14,7 +14,7 @@
 #include "preview/RectGeometry.h"
 
 class ISubtitleEntryPoints;
-struct PreviewTitleFrame;
+struct SubtitleFrame;
 
 class CGLSubtitleCtrl : public CGLCtrlBase {
 public:
@@ -55,7 +55,7 @@ protected:
     ISubtitleEntryPoints* entryPoints() const;
     // The box as the title takes it: the corner with the smaller x and y, the size, and the angle
     // when asked.
-    PreviewTitleFrame frameRecord(bool withAngle) const;
+    SubtitleFrame frameRecord(bool withAngle) const;
     // Hands the rectangle to the title: a zoom for a corner drag, else the box.
     void applyFrame();
     bool dragUnderWay() const;

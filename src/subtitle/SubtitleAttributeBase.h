@@ -8,18 +8,11 @@
 
 #include <rapidjson/document.h>
 
+#include "geometry/SubtitleFrame.h"
+
 class RendererPriv;
 class ISubDocumentProperty;
 class IMarkProperty;
-
-// A title's frame: position, size and rotation in degrees.
-struct SubtitleFrame {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-    float angle = 0;
-};
 
 struct SubtitleRect {
     float x = 0;

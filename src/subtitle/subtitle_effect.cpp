@@ -213,19 +213,3 @@ bool SubtitleIsResizable(ObjectAttribute* attribute) {
 void SubtitleDestroyAttribute(ObjectAttribute* attribute) {
     delete attribute;
 }
-
-int SubtitleRenderingSized(RendererPriv** assSlot, RendererPriv** titleSlot, ObjectAttribute* attribute,
-                           int framebuffer, std::uint64_t timeMs, int width, int height, int canvasWidth,
-                           int canvasHeight) {
-    const SubtitleRenderSize size{width, height, canvasWidth, canvasHeight};
-    return SubtitleRendering(assSlot, titleSlot, attribute, framebuffer, timeMs, &size);
-}
-
-void SubtitleFrameValues(ObjectAttribute* attribute, float values[5]) {
-    const SubtitleFrame frame = SubtitleGetFrame(attribute);
-    values[0] = frame.x;
-    values[1] = frame.y;
-    values[2] = frame.width;
-    values[3] = frame.height;
-    values[4] = frame.angle;
-}

@@ -39,7 +39,7 @@ extern "C" {
 class RecordingSubtitles : public ISubtitleEntryPoints {
 public:
     bool isEditableTitle(const ObjectAttribute* title) override { return title == editable; }
-    PreviewTitleFrame getTitleFrame(const ObjectAttribute*) override { return frame; }
+    SubtitleFrame getTitleFrame(const ObjectAttribute*) override { return frame; }
     void beginEditing(ObjectAttribute*) override { calls.push_back("begin editing"); }
     void endEditing(ObjectAttribute*) override { calls.push_back("end editing"); }
     void insertText(ObjectAttribute*, const std::u16string& text) override {
@@ -55,11 +55,11 @@ public:
         calls.push_back("mouse " + std::to_string(phase) + " text " + std::to_string(textFlag) + " flag " +
                         std::to_string(flag));
     }
-    void setFrame(ObjectAttribute*, const PreviewTitleFrame& value) override {
+    void setFrame(ObjectAttribute*, const SubtitleFrame& value) override {
         frames.push_back(value);
         calls.push_back("frame");
     }
-    std::pair<float, float> setZoomFrame(ObjectAttribute*, const PreviewTitleFrame& value, int phase) override {
+    std::pair<float, float> setZoomFrame(ObjectAttribute*, const SubtitleFrame& value, int phase) override {
         zooms.push_back(value);
         calls.push_back("zoom " + std::to_string(phase));
         return minimum;
@@ -68,11 +68,11 @@ public:
     std::vector<std::string> take() { return std::exchange(calls, {}); }
 
     const ObjectAttribute* editable = nullptr;
-    PreviewTitleFrame frame;
+    SubtitleFrame frame;
     std::pair<float, float> minimum{1.0f, 1.0f};
     std::vector<std::string> calls;
-    std::vector<PreviewTitleFrame> frames;
-    std::vector<PreviewTitleFrame> zooms;
+    std::vector<SubtitleFrame> frames;
+    std::vector<SubtitleFrame> zooms;
 };
 
 struct ControlBench : GlFixture {
@@ -98,7 +98,9 @@ struct ControlBench : GlFixture {
         mgr->setScale(scale);
         mgr->setEnvMode(0);
         mgr->setUserData(&timeline);
-        mgr->setSubtitleEntryPoints(subtitles);
+        if (recordSubtitles) {
+            mgr->setSubtitleEntryPoints(subtitles);
+        }
         mgr->setSelectionCallback(this, [](void* user, BlockResource* block, bool right) {
             static_cast<ControlBench*>(user)->selections.emplace_back(block, right);
         });
@@ -114,15 +116,19 @@ struct ControlBench : GlFixture {
     // released first and made current again afterwards.
     void resetManager() {
         ShaderCompiler::instance().doneCurrent();
+        releaseDeviceContext();
+        mgr.reset();
+        ShaderCompiler::instance().makeCurrent();
+    }
+
+    // Draw passes leave the device's context marked current (nested); releases it for real, so that
+    // the device's next makeCurrent takes effect.
+    void releaseDeviceContext() {
         if (mgr && mgr->getDevice() != nullptr) {
-            // Draw passes left the device's context marked current (nested); release it for real so
-            // that the teardown's own makeCurrent takes effect.
             for (int i = 0; i < 16; ++i) {
                 mgr->getDevice()->doneCurrent();
             }
         }
-        mgr.reset();
-        ShaderCompiler::instance().makeCurrent();
     }
 
     VideoTrack* mainTrack() { return static_cast<VideoTrack*>(timeline.GetChild(0)); }
@@ -160,18 +166,25 @@ struct ControlBench : GlFixture {
 
     // Shows a frame of the clips, bottom layer first, through the display hand-over.
     void show(const std::vector<BlockResource*>& clips) {
-        ASSERT_EQ(shown, nullptr) << "one frame per test";
-        FrameNode* root = FrameNode::create(0.0);
-        shown = root;
-        root->isGroup = true;
+        std::vector<FrameNode*> leaves;
         for (BlockResource* clip : clips) {
             FrameNode* leaf = FrameNode::create(0.0);
             leaf->frame = makeFrame(AV_PIX_FMT_YUV420P, 16, 16);
             fillYuv8(leaf->frame, 128, 128, 128);
             leaf->videoAttribute = videoOf(clip);
             leaf->blockItem = clip;
-            root->children.push_back(leaf);
+            leaves.push_back(leaf);
         }
+        showLeaves(leaves);
+    }
+
+    // Shows a frame of the given leaves (taken over), bottom layer first.
+    void showLeaves(const std::vector<FrameNode*>& leaves) {
+        ASSERT_EQ(shown, nullptr) << "one frame per test";
+        FrameNode* root = FrameNode::create(0.0);
+        shown = root;
+        root->isGroup = true;
+        root->children = leaves;
         ShaderCompiler::instance().doneCurrent();
         std::atomic<bool> shown{false};
         std::thread display([&] {
@@ -190,6 +203,7 @@ struct ControlBench : GlFixture {
     std::vector<std::unique_ptr<ProbedMediaFile>> resources;  // outlive the timeline's blocks
     MainTimeline timeline{nullptr};
     std::shared_ptr<RecordingSubtitles> subtitles = std::make_shared<RecordingSubtitles>();
+    bool recordSubtitles = true;  // false: the manager keeps the entry points the subtitle library installed
     std::unique_ptr<CGLCtrlMgr> mgr;
     FrameNode* shown = nullptr;
     std::vector<std::pair<BlockResource*, bool>> selections;

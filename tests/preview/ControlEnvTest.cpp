@@ -625,7 +625,7 @@ TEST(ControlSupport, TransformerOfANodeIsTheClipsOrAnEditableTitlesFittedBox) {
     FakeMediaAttribute editable(nullptr, 1.0);
     FakeMediaAttribute fixed(nullptr, 1.0);
     entryPoints->editable = &editable;
-    entryPoints->frame = PreviewTitleFrame{0.25, 0.5, 0.5, 0.25, 30.0};
+    entryPoints->frame = SubtitleFrame{0.25, 0.5, 0.5, 0.25, 30.0};
 
     CVideoAttribute video(nullptr, 0);
     FrameNode clip;

@@ -115,10 +115,10 @@ public:
     bool isEditableTitle(const ObjectAttribute* title) override {
         return title != nullptr && title == editable;
     }
-    PreviewTitleFrame getTitleFrame(const ObjectAttribute* title) override {
-        return title == editable ? frame : PreviewTitleFrame{};
+    SubtitleFrame getTitleFrame(const ObjectAttribute* title) override {
+        return title == editable ? frame : SubtitleFrame{};
     }
 
     const ObjectAttribute* editable = nullptr;
-    PreviewTitleFrame frame;
+    SubtitleFrame frame;
 };

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,7 +61,7 @@ TEST_F(SubtitleCtrl, CornersZoomTheTextEdgesSetTheFrameWithItsAngle) {
     EXPECT_EQ(subtitles->take(),
               (Calls{"zoom 0", "mouse 0 text 0 flag 1", "zoom 1", "zoom 2", "mouse 2 text 0 flag 1"}));
     ASSERT_EQ(subtitles->zooms.size(), 3u);
-    const PreviewTitleFrame zoomed = subtitles->zooms[1];
+    const SubtitleFrame zoomed = subtitles->zooms[1];
     EXPECT_NEAR(zoomed.x + zoomed.width, box.dragAreas[4].x, 1e-6) << "the frame is the box";
     EXPECT_NEAR(zoomed.y, box.getCenter().second - box.getSize().second / 2.0, 1e-6);
 
@@ -181,7 +183,7 @@ TEST_F(SubtitleCtrl, EscapeMidDragPutsTheBoxBackAndTheTitleHearsNoChange) {
 }
 
 TEST_F(SubtitleCtrl, ARefreshFromAnotherThreadIsPostedToTheMainThread) {
-    subtitles->frame = PreviewTitleFrame{0.1, 0.2, 0.3, 0.4, 0.0};
+    subtitles->frame = SubtitleFrame{0.1, 0.2, 0.3, 0.4, 0.0};
     std::thread renderer([&] { CGLSubtitleCtrl::refreshAll(title); });
     renderer.join();
     EXPECT_NEAR(box.getCenter().first, 0.5, 1e-9) << "nothing changed on the other thread";
@@ -194,4 +196,29 @@ TEST_F(SubtitleCtrl, ARefreshFromAnotherThreadIsPostedToTheMainThread) {
     late.join();
     resetManager();
     EXPECT_GE(MainQueue::runPending(), 1);
+}
+
+TEST_F(SubtitleCtrl, RefreshesFromAnotherThreadMeetControlsComingAndGoing) {
+    subtitles->frame = SubtitleFrame{0.1f, 0.2f, 0.3f, 0.4f, 0.0f};
+    std::atomic<bool> done{false};
+    std::thread renderer([&] {
+        for (int i = 0; i < 200; ++i) {
+            CGLSubtitleCtrl::refreshAll(title);
+        }
+        done.store(true);
+    });
+    // Controls of the main thread come and go while the refreshes arrive: a refresh finds only the
+    // controls that still exist when it runs.
+    while (!done.load()) {
+        CVideoTransformer passingBox;
+        auto passing = std::make_unique<CGLSubtitleCtrl>(mgr.get());
+        passing->setTarget(title, &passingBox);
+        MainQueue::runPending();
+        passing.reset();
+        MainQueue::runPending();
+    }
+    renderer.join();
+    MainQueue::runPending();
+    EXPECT_NEAR(box.getCenter().first, 0.25, 1e-6);
+    EXPECT_NEAR(box.getCenter().second, 0.4, 1e-6);
 }

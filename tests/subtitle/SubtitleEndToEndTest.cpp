@@ -9,6 +9,7 @@
 
 #include "app/CreateMediaFileResource.h"
 #include "gl/EglGLDevice.h"
+#include "gl/ISubtitleEntryPoints.h"
 #include "gl/ShaderCompiler.h"
 #include "resource/MediaFileResource.h"
 #include "resource/SubtitleFileResource.h"
@@ -248,6 +249,8 @@ TEST_F(SubtitleEndToEndTest, RenderThreadAndPropertyEditsDoNotOverlap) {
     std::unique_ptr<ISubDocumentProperty> document(SubtitleGetDocumentProperty(file.get()));
     std::unique_ptr<ISubDialogueProperty> line(document->getDialogProperty(0));
     std::unique_ptr<IMarkProperty> mark(SubtitleGetMarkProperty(title.get()));
+    // The preview's controls edit the title through the installed entry points meanwhile.
+    const std::shared_ptr<ISubtitleEntryPoints> preview = ISubtitleEntryPoints::installed();
     for (int i = 0; i < 300; ++i) {
         line->setText(i % 2 == 0 ? u"Even line" : u"Odd line, a little longer");
         line->setFillColor(0xFF000000u | static_cast<std::uint32_t>(i));
@@ -258,6 +261,20 @@ TEST_F(SubtitleEndToEndTest, RenderThreadAndPropertyEditsDoNotOverlap) {
         mark->setTextUtf8(i % 2 == 0 ? "Title" : "Another title");
         (void)mark->getTextSize();
         SubtitleSendRefresh(title.get());
+        const auto step = static_cast<float>(i % 10) * 0.01f;
+        preview->mouseEvent(title.get(), 0, 0.0f, 0.0f, 0, 1);
+        preview->setFrame(title.get(), SubtitleFrame{0.2f + step, 0.3f, 0.5f, 0.4f, step * 100.0f});
+        (void)preview->setZoomFrame(title.get(), SubtitleFrame{}, 0);
+        (void)preview->setZoomFrame(title.get(), SubtitleFrame{0.2f, 0.3f, 0.5f + step, 0.4f, 0.0f}, 1);
+        (void)preview->setZoomFrame(title.get(), SubtitleFrame{}, 2);
+        preview->mouseEvent(title.get(), 2, 0.5f, 0.5f, 0, 1);
+        preview->beginEditing(title.get());
+        preview->mouseEvent(title.get(), 0, 0.45f, 0.5f, 1, 1);
+        preview->insertText(title.get(), u"é\n");
+        preview->moveCursor(title.get(), i % 4);
+        preview->deleteText(title.get(), i % 2);
+        preview->endEditing(title.get());
+        (void)preview->getTitleFrame(title.get());
     }
     while (drawn.load() < 20) {
         std::this_thread::yield();

@@ -1,6 +1,6 @@
 // The renderer's view of the subtitle library: the entry points installed into the GL layer, given
-// a text source as the player builds one. The GL layer declares a frame record of its own, so this
-// unit names the library's entries without its headers.
+// a text source as the player builds one. This unit names the library's entries without its headers,
+// as the GL layer does.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST_F(SubtitleRendererEntryTest, InstalledEntryPointsDrawATextSource) {
     EXPECT_TRUE(entries->isEditable(&source));
     EXPECT_FALSE(entries->isEditable(&empty));
     EXPECT_FALSE(entries->isEditable(nullptr));
-    const PreviewTitleFrame frame = entries->getFrame(&source, 0);
+    const SubtitleFrame frame = entries->getFrame(&source, 0);
     EXPECT_NEAR(frame.x, 0.25, 1e-6);
     EXPECT_NEAR(frame.width, 0.5, 1e-6);
     EXPECT_EQ(entries->getFrame(&empty, 0).width, 0.0);
