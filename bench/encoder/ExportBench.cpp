@@ -13,7 +13,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +66,17 @@ constexpr double kConcatTarget = 1.15;
 
 // ---- programs
 
+// A "Key:   value kB" line of a /proc status file; -1 when missing.
+long StatusKb(const std::string& file, const char* key) {
+    std::ifstream status(file);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::atol(line.c_str() + std::strlen(key));
+        }
+    }
+    return -1;
+}
+
 struct ProgramRun {
     bool ok = false;
     double seconds = 0.0;
@@ -93,13 +103,20 @@ ProgramRun RunProgram(std::vector<std::string> args) {
     if (spawned != 0) {
         return run;
     }
+    // The child's own high-water mark, read while it runs: its rusage would also count this
+    // process's memory, which the child shares until it executes the program.
+    const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
     int status = 0;
-    struct rusage usage {};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (true) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            break;
+        }
+        run.peakKb = std::max(run.peakKb, StatusKb(statusFile, "VmHWM:"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.peakKb = usage.ru_maxrss;
     return run;
 }
 
@@ -365,16 +382,6 @@ struct ExportReports {
     }
 };
 
-long StatusKb(const char* key) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(key, 0) == 0) {
-            return std::atol(line.c_str() + std::strlen(key));
-        }
-    }
-    return -1;
-}
-
 // Lets the process's peak resident size start again from the current one.
 void ResetPeakMemory() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -426,7 +433,7 @@ int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
 
     ExportReports reports;
     ResetPeakMemory();
-    const long rssBeforeKb = StatusKb("VmRSS:");
+    const long rssBeforeKb = StatusKb("/proc/self/status", "VmRSS:");
     const auto begin = std::chrono::steady_clock::now();
     IEncoder* encoder = CreateEncoder();
     encoder->setFinishCallback(&ExportReports::onFinish, &reports);
@@ -450,7 +457,7 @@ int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     DeleteEncoder(encoder);
-    const long peakKb = StatusKb("VmHWM:");
+    const long peakKb = StatusKb("/proc/self/status", "VmHWM:");
     if (!reports.videoOk || !reports.audioOk) {
         std::fprintf(stderr, "the export failed: %s\n", reports.message.c_str());
         return 1;

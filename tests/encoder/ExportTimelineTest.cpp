@@ -26,7 +26,6 @@
 #include "encoder/IExportDecoder.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/CVideoFilterMgr.h"
-#include "gl/IVideoEffectHost.h"
 #include "gl/ShaderCompiler.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
@@ -35,6 +34,7 @@
 #include "player/TimelineDecoder.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
+#include "support/BareEffectHost.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
@@ -51,20 +51,8 @@ constexpr uint64_t kExportAudioMark = 0x4000;
 
 // Files the library's catalogue as the application does: one library resource per filter, whose
 // attribute maker asks the filter manager for a new item.
-class CatalogueHost : public IVideoEffectHost {
+class CatalogueHost : public BareEffectHost {
 public:
-    std::string language() override { return "en"; }
-    std::string pluginPath() override { return ""; }
-    std::string userPluginPath() override { return ""; }
-    bool userPluginsEnabled() override { return false; }
-    std::string bundlePath() override { return ""; }
-    std::string resourcePath() override { return ""; }
-    std::string picturesPath() override { return ""; }
-    std::string appDataPath() override { return ""; }
-    std::string projectFolder() override { return ""; }
-    void* universalEditor() override { return nullptr; }
-    void compileBuiltinPrograms() override {}
-    void startLutManager() override {}
     void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) override {
         auto resource = std::make_unique<VideoEffectResource>(entry.id, entry.name, entry.describe, entry.imagePath,
                                                               entry.typeName, entry.defaultDurationSec);
