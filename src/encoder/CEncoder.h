@@ -12,7 +12,7 @@ class IExportDecoder;
 
 class CEncoder : public IEncoder {
 public:
-    // Null decoder: the installed factory's.
+    // Null decoder: makeExportDecoder's (the timeline decoder unless a factory is installed).
     explicit CEncoder(std::unique_ptr<IExportDecoder> decoder = nullptr);
     ~CEncoder() override;
     CEncoder(const CEncoder&) = delete;

@@ -19,6 +19,7 @@ extern "C" {
 #include "encoder/IExportDecoder.h"
 #include "encoder/OutputMediaFile.h"
 #include "player/PlayerSource.h"
+#include "player/TimelineDecoder.h"
 #include "player/SourceMap.h"
 
 namespace {
@@ -42,8 +43,13 @@ void setExportDecoderFactory(ExportDecoderFactory factory) {
 }
 
 std::unique_ptr<IExportDecoder> makeExportDecoder() {
-    std::lock_guard<std::mutex> guard(gDecoderFactoryLock);
-    return gDecoderFactory != nullptr ? gDecoderFactory() : nullptr;
+    {
+        std::lock_guard<std::mutex> guard(gDecoderFactoryLock);
+        if (gDecoderFactory != nullptr) {
+            return gDecoderFactory();
+        }
+    }
+    return std::make_unique<ExportDecoderOf<TimelineDecoder>>(true, nullptr);
 }
 
 VideoFPS CEncoderPrivate::validFrameRate(VideoFPS requested, VideoFPS fallback) {

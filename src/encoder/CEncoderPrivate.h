@@ -33,7 +33,7 @@ class SourceMap;
 
 class CEncoderPrivate {
 public:
-    // Null decoder: the installed factory's. Null GIF converter: the ffmpeg tool's.
+    // Null decoder: makeExportDecoder's. Null GIF converter: the ffmpeg tool's.
     explicit CEncoderPrivate(std::unique_ptr<IExportDecoder> decoder = nullptr,
                              std::unique_ptr<CGifTransformer> gif = nullptr, const std::string& settingsFolder = {});
     ~CEncoderPrivate();
@@ -45,6 +45,7 @@ public:
     void setFinishCallback(IEncoder::FinishFn fn, void* user);
 
     CEncodeProfle& profile() { return profile_; }
+    IExportDecoder* decoder() { return decoder_.get(); }
     CVideoEncoder& videoFeed() { return *videoEncoder_; }
 
     // Hands over the maps of a conversion (ownership passes); they are taken up by the next start.

@@ -5,8 +5,8 @@
 //
 // The driver owns one for its whole life and drives it from its task thread only: set the
 // parameters, decode, then stop and wait before the next decode; clear when the maps change.
-// The playback engine's timeline decoder offers exactly these operations; the application installs
-// a factory of it with setExportDecoderFactory.
+// The playback engine's timeline decoder (export mode) offers exactly these operations and is the
+// decoder of every export unless another factory is installed.
 
 #include <cstdint>
 #include <memory>
@@ -32,14 +32,13 @@ public:
 
 using ExportDecoderFactory = std::unique_ptr<IExportDecoder> (*)();
 
-// Installed once at start-up, before any export is created. Without one an export cannot decode
-// and its set-up fails.
+// Replaces the decoder of the exports created afterwards (null: the timeline decoder again). Set
+// before any export is created.
 void setExportDecoderFactory(ExportDecoderFactory factory);
+// The installed factory's decoder, else ExportDecoderOf<TimelineDecoder>(true, nullptr).
 std::unique_ptr<IExportDecoder> makeExportDecoder();
 
-// Any decoder class with these operations (the timeline decoder) as an IExportDecoder:
-//   setExportDecoderFactory([] { return std::unique_ptr<IExportDecoder>(
-//       new ExportDecoderOf<TimelineDecoder>(true, nullptr)); });
+// Any decoder class with these operations (the timeline decoder) as an IExportDecoder.
 template <typename Decoder>
 class ExportDecoderOf : public IExportDecoder {
 public:

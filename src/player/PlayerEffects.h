@@ -1,9 +1,13 @@
 #pragma once
 // What the playback engine asks of the video-effect library and the subtitle library about the
 // attributes it holds: the effect items (transitions and video effects) and the title and subtitle
-// attributes. The libraries install their implementation once at start-up, before any player or
-// export exists; until then every effect reads as a plain effect (type 0) without a transition
-// type, and releasing falls back to deleting the attribute.
+// attributes. Without an installed implementation the video-effect library's items (made by the
+// filter manager) answer for themselves: their type, their first transition-type property, their
+// duration, their release through the manager; an effect from a library resource is the resource's
+// new attribute for its default duration. Any other attribute reads as a plain effect (type 0)
+// without a transition type and is released by deleting it. A library that needs other answers
+// (the subtitle library's titles) installs its implementation once at start-up, before any player
+// or export exists.
 
 #include "attr/ObjectAttribute.h"
 
@@ -42,9 +46,9 @@ public:
     virtual TitleFrameRecord titleFrame(ObjectAttribute* /*attribute*/) { return {}; }
 };
 
-// The installed implementation (never null: a plain fallback until one is installed).
+// The installed implementation (never null: the effect library's answers until one is installed).
 PlayerEffects& playerEffects();
 // The installed subtitle library's frame of a title attribute (zeros for another attribute).
 TitleFrameRecord PlayerTitleFrame(ObjectAttribute* attribute);
-// Installs `effects` (not owned; null restores the fallback). Call before any player exists.
+// Installs `effects` (not owned; null restores the effect library's answers). Call before any player exists.
 void setPlayerEffects(PlayerEffects* effects);

@@ -37,6 +37,9 @@ extern "C" {
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
+#include "ExportSupport.h"
+
+using namespace exporttest;
 
 namespace {
 
@@ -186,55 +189,6 @@ struct Maps {
     double audioLength = 0.0;
 };
 
-struct Finish {
-    bool videoOk;
-    std::string videoMessage;
-    bool audioOk;
-    std::string audioMessage;
-    bool operator==(const Finish& o) const {
-        return videoOk == o.videoOk && videoMessage == o.videoMessage && audioOk == o.audioOk &&
-               audioMessage == o.audioMessage;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Finish& f) {
-    return out << "(" << f.videoOk << ", \"" << f.videoMessage << "\", " << f.audioOk << ", \"" << f.audioMessage
-               << "\")";
-}
-
-struct Reports {
-    std::mutex mutex;
-    std::vector<Finish> finishes;
-    std::vector<double> progress;
-    int starts = 0;
-
-    static void onStart(void* user) {
-        auto* self = static_cast<Reports*>(user);
-        std::lock_guard<std::mutex> guard(self->mutex);
-        ++self->starts;
-    }
-    static void onProgress(void* user, double p, double, double) {
-        auto* self = static_cast<Reports*>(user);
-        std::lock_guard<std::mutex> guard(self->mutex);
-        self->progress.push_back(p);
-    }
-    static void onFinish(void* user, bool vOk, const std::string& vMsg, bool aOk, const std::string& aMsg) {
-        auto* self = static_cast<Reports*>(user);
-        std::lock_guard<std::mutex> guard(self->mutex);
-        self->finishes.push_back({vOk, vMsg, aOk, aMsg});
-    }
-    size_t finishCount() {
-        std::lock_guard<std::mutex> guard(mutex);
-        return finishes.size();
-    }
-    bool waitFinished(int seconds = 60) {
-        for (int i = 0; i < seconds * 100 && finishCount() == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return finishCount() > 0;
-    }
-};
-
 size_t threadCount() {
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
@@ -243,48 +197,8 @@ size_t threadCount() {
     return count;
 }
 
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.is_regular_file()) {
-            names.push_back(entry.path().filename().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string probe(const std::string& path) {
-    auto out = fwtest::RunCapture({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
-                                   "stream=codec_type,codec_name,pix_fmt,width,height,channels,sample_rate,"
-                                   "nb_read_frames:format=duration",
-                                   "-of", "default=nw=1", path});
-    return out ? *out : std::string("(ffprobe failed)");
-}
-
-double probedDuration(const std::string& text) {
-    const auto at = text.find("duration=");
-    return at == std::string::npos ? -1 : std::stod(text.substr(at + 9));
-}
-
-// The RGB colour in the middle of the frame shown at `seconds`.
 std::string colourAt(const std::string& path, double seconds) {
-    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
-                                   "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    if (!out || out->size() < static_cast<size_t>(kW * kH * 3)) {
-        return "(no frame)";
-    }
-    const size_t at = (static_cast<size_t>(kH / 2) * kW + kW / 2) * 3;
-    const int r = static_cast<uint8_t>((*out)[at]);
-    const int g = static_cast<uint8_t>((*out)[at + 1]);
-    const int b = static_cast<uint8_t>((*out)[at + 2]);
-    if (r > 180 && g < 80 && b < 80) {
-        return "red";
-    }
-    if (b > 180 && r < 80 && g < 80) {
-        return "blue";
-    }
-    return "other " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+    return exporttest::colourAt(path, seconds, kW, kH);
 }
 
 class ExportDriver : public ::testing::Test {
@@ -334,8 +248,6 @@ protected:
     std::unique_ptr<CEncoderPrivate> driver_;
 };
 
-const Finish kSuccess{true, "", true, ""};
-
 }  // namespace
 
 // Two clips back to back (red 1 s, blue 1 s) with 2 s of audio: one finish with success, the file
@@ -358,14 +270,9 @@ TEST_F(ExportDriver, VideoAndAudioExportToMp4) {
     EXPECT_EQ(log_->pixelFormat, -1) << "composited exports keep the decoded format";
     EXPECT_DOUBLE_EQ(log_->frameRate, 25.0);
     EXPECT_GT(log_->positions.load(), 0) << "the merge position reaches the decoder";
+    reports_->expectRisingToOne();
     std::lock_guard<std::mutex> guard(reports_->mutex);
     EXPECT_EQ(reports_->starts, 1);
-    ASSERT_GE(reports_->progress.size(), 2u);
-    EXPECT_DOUBLE_EQ(reports_->progress.back(), 1.0);
-    for (size_t i = 0; i + 1 < reports_->progress.size(); ++i) {
-        EXPECT_LE(reports_->progress[i], 0.99);
-        EXPECT_LE(reports_->progress[i], reports_->progress[i + 1]) << "progress never falls";
-    }
 }
 
 TEST_F(ExportDriver, AudioOnlyExports) {

@@ -94,6 +94,19 @@ inline bool MakeVideoWithAudio(const std::string& path, double seconds = 2.0,
                       path});
 }
 
+// `seconds` of one solid colour (an FFmpeg colour name) at `size` and 25 fps in H.264, tagged
+// BT.709, with a stereo tone of `toneHz` (AAC).
+inline bool MakeColourClipWithTone(const std::string& path, const std::string& colour, int toneHz,
+                                   double seconds = 3.0, const std::string& size = "320x240") {
+    const std::string duration = std::to_string(seconds);
+    return RunFfmpeg({"-f", "lavfi", "-i", "color=c=" + colour + ":size=" + size + ":rate=25:duration=" + duration,
+                      "-f", "lavfi", "-i",
+                      "sine=frequency=" + std::to_string(toneHz) + ":sample_rate=44100:duration=" + duration, "-ac",
+                      "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-color_primaries",
+                      "bt709", "-color_trc", "bt709", "-colorspace", "bt709", "-c:a", "aac", "-b:a", "64k",
+                      "-shortest", path});
+}
+
 // 2 s of 160x90 test picture, no audio.
 inline bool MakeVideoOnly(const std::string& path, double seconds = 2.0, const std::string& rate = "25") {
     return RunFfmpeg({"-f", "lavfi", "-i",

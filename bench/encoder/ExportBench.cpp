@@ -1,0 +1,528 @@
+// Export speed of a project: the application opens the project file (with the video-effect library
+// loaded, as at start-up), the export interface writes its timeline to MP4 (libx264 veryfast crf 23,
+// AAC 192 kbit/s 48 kHz) and the program reports wall time, frames per second and peak memory.
+// When the project is a case made by --make-case and the tools are installed, the peers run on the
+// same clips in the same run and their figures are printed beside ours: ffmpeg with xfade and
+// acrossfade, melt with a luma mix, and ffmpeg's concat without a transition (the floor).
+// Target: faster than ffmpeg-xfade and melt, within 1.15x of the plain concat.
+//
+//   bench_export --make-case DIR [--seconds S]   two S s (20) 1080p30 clips with tones and a project
+//                                                joining them with a 1 s dissolve; prints the peers'
+//                                                commands
+//   bench_export PROJECT [--no-peers] [--keep]   exports the project (and runs the peers)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CMacApplication.h"
+#include "app/CreateMediaFileResource.h"
+#include "app/NewProjectSettings.h"
+#include "app/ProjectInfo.h"
+#include "app/VideoEffectLoader.h"
+#include "encoder/CEncoder.h"
+#include "encoder/ExportSettings.h"
+#include "encoder/IEncoder.h"
+#include "encoder/IEncoderProfile.h"
+#include "model/MainTimeline.h"
+#include "model/MediaFileBlock.h"
+#include "model/TransitionBlock.h"
+#include "model/VideoTrack.h"
+#include "resource/MediaFileResource.h"
+#include "resource/ResourceLists.h"
+#include "support/SpawnCapture.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kRate = 30;
+constexpr const char* kDissolve = "basic_Fade";
+constexpr const char* kProjectName = "export-case";
+constexpr double kConcatTarget = 1.15;
+
+// ---- programs
+
+// A "Key:   value kB" line of a /proc status file; -1 when missing.
+long StatusKb(const std::string& file, const char* key) {
+    std::ifstream status(file);
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::atol(line.c_str() + std::strlen(key));
+        }
+    }
+    return -1;
+}
+
+struct ProgramRun {
+    bool ok = false;
+    double seconds = 0.0;
+    long peakKb = 0;
+};
+
+// Runs argv (no shell) with its output sent to /dev/null; the time and the child's peak memory.
+ProgramRun RunProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto begin = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun run;
+    if (spawned != 0) {
+        return run;
+    }
+    // The child's own high-water mark, read while it runs: its rusage would also count this
+    // process's memory, which the child shares until it executes the program.
+    const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+    int status = 0;
+    while (true) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR)) {
+            break;
+        }
+        run.peakKb = std::max(run.peakKb, StatusKb(statusFile, "VmHWM:"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+bool OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Quote(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& arg : args) {
+        const bool plain = arg.find_first_of(" \t;[]'\"$*?&|<>()") == std::string::npos && !arg.empty();
+        text += (text.empty() ? "" : " ") + (plain ? arg : "'" + arg + "'");
+    }
+    return text;
+}
+
+// ---- the case's files
+
+// The clips of a case, in its project folder.
+struct CaseFiles {
+    std::string first;
+    std::string second;
+};
+
+CaseFiles CaseIn(const std::string& projectFolder) { return {projectFolder + "/a.mp4", projectFolder + "/b.mp4"}; }
+
+bool MakeClip(const std::string& path, const std::string& source, int toneHz, double seconds) {
+    const std::string duration = std::to_string(seconds);
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    return RunProgram({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                       source + "=size=" + size + ":rate=" + std::to_string(kRate) + ":duration=" + duration, "-f",
+                       "lavfi", "-i",
+                       "sine=frequency=" + std::to_string(toneHz) + ":sample_rate=48000:duration=" + duration,
+                       "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
+                       "-c:a", "aac", "-b:a", "192k", "-shortest", path})
+        .ok;
+}
+
+// The peers' commands on the case's clips, each writing into `out`.
+struct Peer {
+    std::string name;
+    std::vector<std::string> args;
+    std::string output;
+};
+
+std::vector<Peer> PeersOf(const CaseFiles& files, const std::string& out, double clipSeconds) {
+    const std::vector<std::string> encode = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt",
+                                             "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000"};
+    const std::string offset = std::to_string(static_cast<int>(clipSeconds) - 1);
+    std::vector<Peer> peers;
+    Peer xfade{"ffmpeg xfade + acrossfade",
+               {"ffmpeg", "-nostdin", "-y", "-i", files.first, "-i", files.second, "-filter_complex",
+                "[0:v][1:v]xfade=transition=fade:duration=1:offset=" + offset +
+                    "[v];[0:a][1:a]acrossfade=d=1[a]",
+                "-map", "[v]", "-map", "[a]"},
+               out + "/xfade.mp4"};
+    xfade.args.insert(xfade.args.end(), encode.begin(), encode.end());
+    xfade.args.insert(xfade.args.end(), {"-fps_mode", "passthrough", xfade.output});
+    peers.push_back(xfade);
+
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    peers.push_back({"melt luma mix",
+                     {"melt", "-profile", "atsc_1080p_30", files.first, files.second, "-mix", std::to_string(kRate),
+                      "-mixer", "luma", "-mixer", "mix:-1", "-consumer", "avformat:" + out + "/melt.mp4",
+                      "vcodec=libx264", "preset=veryfast", "crf=23", "pix_fmt=yuv420p", "acodec=aac", "ab=192k",
+                      "ar=48000", "channels=2", "real_time=-" + std::to_string(threads)},
+                     out + "/melt.mp4"});
+
+    Peer concat{"ffmpeg concat (no transition)",
+                {"ffmpeg", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", out + "/concat.txt"},
+                out + "/concat.mp4"};
+    concat.args.insert(concat.args.end(), encode.begin(), encode.end());
+    concat.args.push_back(concat.output);
+    peers.push_back(concat);
+    return peers;
+}
+
+bool WriteConcatList(const CaseFiles& files, const std::string& out) {
+    std::ofstream list(out + "/concat.txt");
+    for (const std::string& clip : {files.first, files.second}) {
+        // The concat demuxer's own quoting: ' inside a quoted name becomes '\''.
+        std::string quoted;
+        for (char c : clip) {
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        list << "file '" << quoted << "'\n";
+    }
+    return static_cast<bool>(list);
+}
+
+// ---- the application
+
+std::atomic<bool> gLoadEnded{false};
+void OnProjectLoad(const LoadProcessMsg* msg, void*) {
+    if (msg->process == LP_LOAD_PROJECT_END) {
+        gLoadEnded = true;
+    }
+}
+
+// A scratch data folder and an install tree holding the staged libvidfx.
+struct Scratch {
+    std::string root;
+    Scratch() {
+        char pattern[] = "/tmp/fw_bench_export_XXXXXX";
+        if (mkdtemp(pattern) != nullptr) {
+            root = pattern;
+        }
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch) {
+    setenv("XDG_DATA_HOME", (scratch.root + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch.root + "/config").c_str(), 1);
+    const std::string prefix = scratch.root + "/prefix";
+    const std::string effects = prefix + "/lib/framewick/plugins/VideoEffect";
+    std::error_code ec;
+    fs::create_directories(effects, ec);
+    fs::create_directories(prefix + "/share/framewick", ec);
+    fs::copy_file(FW_VIDFX_LIBRARY, effects + "/libvidfx.so", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "cannot stage %s: %s\n", FW_VIDFX_LIBRARY, ec.message().c_str());
+        return nullptr;
+    }
+    CMacApplication::BridgeHooks hooks;
+    hooks.installPrefix = prefix;
+    PluginFamilies families;
+    families.videoEffects = std::make_unique<VideoEffectLoader>();
+    auto app = std::make_unique<CMacApplication>("FramewickBench", std::move(hooks), std::move(families));
+    if (!app->Init(true)) {
+        std::fprintf(stderr, "the application did not start\n");
+        return nullptr;
+    }
+    while (app->IsLoading()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    app->SetProjectLoadCallback(&OnProjectLoad, nullptr);
+    return app;
+}
+
+Resource* FindById(GraphicItem* folder, const std::string& id) {
+    for (int i = 0; folder != nullptr && i < folder->GetChildCount(); ++i) {
+        GraphicItem* child = folder->GetChild(i);
+        if (auto* resource = dynamic_cast<Resource*>(child); resource != nullptr && resource->GetUuid() == id) {
+            return resource;
+        }
+        if (Resource* found = FindById(child, id)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+int MakeCase(const std::string& folder, double seconds) {
+    Scratch scratch;
+    auto app = StartApplication(scratch);
+    if (!app) {
+        return 1;
+    }
+    Resource* dissolve = FindById(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), kDissolve);
+    if (dissolve == nullptr) {
+        std::fprintf(stderr, "the effect library offers no %s\n", kDissolve);
+        return 1;
+    }
+    NewProjectSettings settings;
+    settings.name = kProjectName;
+    settings.path = fs::absolute(folder).string();
+    settings.resolution = "{" + std::to_string(kWidth) + ", " + std::to_string(kHeight) + "}";
+    settings.framerate = std::to_string(kRate);
+    fs::create_directories(*settings.path);
+    if (!app->NewProject(settings)) {
+        std::fprintf(stderr, "no project in %s\n", settings.path->c_str());
+        return 1;
+    }
+    app->JoinProjectThreads();
+    const std::string projectFolder = app->GetProjectFolder();
+    const CaseFiles files = CaseIn(projectFolder);
+    std::printf("making two %.0f s %dx%d %d fps clips with tones in %s\n", seconds, kWidth, kHeight, kRate,
+                projectFolder.c_str());
+    if (!MakeClip(files.first, "testsrc2", 440, seconds) || !MakeClip(files.second, "testsrc", 660, seconds)) {
+        std::fprintf(stderr, "ffmpeg could not make the clips\n");
+        return 1;
+    }
+    MainTimeline* timeline = app->GetMainTimeline();
+    VideoTrack* main = timeline->GetMainVideoTrack();
+    std::vector<MediaFileBlock*> blocks;
+    double atMs = 0.0;
+    for (const std::string& path : {files.first, files.second}) {
+        MediaFileResource* resource = CreateMediaFileResource(app.get(), path.c_str(), nullptr);
+        if (resource == nullptr) {
+            std::fprintf(stderr, "cannot import %s\n", path.c_str());
+            return 1;
+        }
+        resource->SetRelativePath(projectFolder.c_str());
+        app->GetMediaMap()[resource->GetUuid()] = resource;
+        app->GetResourceLists(CApplication::LIST_VIDEO)->AddChild(resource);
+        auto* block = new MediaFileBlock(resource);
+        if (!block->InitAttribute() || !main->AddBlock(block, atMs)) {
+            std::fprintf(stderr, "cannot place %s\n", path.c_str());
+            return 1;
+        }
+        blocks.push_back(block);
+        atMs += seconds * 1000.0;
+    }
+    auto* transition = new TransitionBlock(dissolve);
+    if (!transition->InitAttribute()) {
+        std::fprintf(stderr, "no dissolve item\n");
+        delete transition;
+        return 1;
+    }
+    transition->SetStart(seconds * 1000.0 - 500.0);
+    transition->SetDuration(1000.0);
+    blocks[0]->SetOutTransition(transition);
+    blocks[1]->SetInTransition(transition);
+    main->AddTransition(transition);
+    timeline->ResetUndoHistory();
+    const std::string projectFile = app->GetCurrentProject()->projectFile;
+    if (!app->WriteProject(projectFile)) {
+        std::fprintf(stderr, "cannot write %s\n", projectFile.c_str());
+        return 1;
+    }
+    std::printf("project: %s\n", projectFile.c_str());
+    std::printf("export settings (set by the benchmark): MP4, libx264 preset veryfast crf 23, AAC 192 kbit/s "
+                "48 kHz stereo, %dx%d at %d fps\n",
+                kWidth, kHeight, kRate);
+    std::printf("peers on the same clips (OUT = an output folder; concat.txt lists a.mp4 and b.mp4):\n");
+    for (const Peer& peer : PeersOf(files, "OUT", seconds)) {
+        std::printf("  %s:\n    %s\n", peer.name.c_str(), Quote(peer.args).c_str());
+    }
+    return 0;
+}
+
+// ---- the export
+
+struct ExportReports {
+    std::mutex mutex;
+    bool finished = false;
+    bool videoOk = false;
+    bool audioOk = false;
+    std::string message;
+
+    static void onFinish(void* user, bool vOk, const std::string& vMsg, bool aOk, const std::string& aMsg) {
+        auto* self = static_cast<ExportReports*>(user);
+        std::lock_guard<std::mutex> guard(self->mutex);
+        self->finished = true;
+        self->videoOk = vOk;
+        self->audioOk = aOk;
+        self->message = vMsg + (aMsg.empty() ? "" : " / " + aMsg);
+    }
+    bool done() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return finished;
+    }
+};
+
+// Lets the process's peak resident size start again from the current one.
+void ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+int CountFrames(const std::string& path) {
+    const auto out = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
+                                         "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path});
+    return out && !out->empty() ? std::atoi(out->c_str()) : -1;
+}
+
+struct Figure {
+    std::string name;
+    double seconds = 0.0;
+    int frames = 0;
+    long peakKb = 0;
+};
+
+void PrintFigure(const Figure& figure) {
+    std::printf("%-34s %8.2f s  %7.1f frames/s  (%d frames)  peak %7.1f MiB\n", figure.name.c_str(),
+                figure.seconds, figure.seconds > 0 ? figure.frames / figure.seconds : 0.0, figure.frames,
+                figure.peakKb / 1024.0);
+}
+
+int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
+    Scratch scratch;
+    auto app = StartApplication(scratch);
+    if (!app) {
+        return 1;
+    }
+    const auto openBegin = std::chrono::steady_clock::now();
+    gLoadEnded = false;
+    if (!app->OpenProject(projectFile)) {
+        std::fprintf(stderr, "cannot open %s\n", projectFile.c_str());
+        return 1;
+    }
+    while (!gLoadEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    app->JoinProjectThreads();
+    if (!app->IsProjectLoadSucceeded()) {
+        std::fprintf(stderr, "the project did not load\n");
+        return 1;
+    }
+    const double openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - openBegin).count();
+    const std::string out = scratch.root + "/out";
+    fs::create_directories(out);
+
+    ExportReports reports;
+    ResetPeakMemory();
+    const long rssBeforeKb = StatusKb("/proc/self/status", "VmRSS:");
+    const auto begin = std::chrono::steady_clock::now();
+    IEncoder* encoder = CreateEncoder();
+    encoder->setFinishCallback(&ExportReports::onFinish, &reports);
+    const std::pair<int, int> rate{kRate, 1};
+    encoder->setTimeline(app->GetMainTimeline(), kWidth, kHeight, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
+    IEncoderProfile* profile = encoder->getProfile();
+    profile->setOutputFormat(EXPORT_FORMAT_MP4);
+    profile->setVideoCodec(VIDEO_CODEC_H264);
+    profile->setVideoEncoderName("libx264");
+    profile->setVideoOption("preset", "veryfast");
+    profile->setVideoOption("crf", "23");
+    profile->setAudioCodec(AUDIO_CODEC_AAC);
+    profile->setAudioBitrate(192000);
+    profile->setSampleRate(48000);
+    profile->setOutputDir(out);
+    profile->setOutputName("ours");
+    const double timelineSeconds = profile->duration();
+    encoder->start(0.0, -1.0);
+    while (!reports.done()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    DeleteEncoder(encoder);
+    const long peakKb = StatusKb("/proc/self/status", "VmHWM:");
+    if (!reports.videoOk || !reports.audioOk) {
+        std::fprintf(stderr, "the export failed: %s\n", reports.message.c_str());
+        return 1;
+    }
+    std::printf("project %s: %.1f s of timeline, opened in %.2f s\n", projectFile.c_str(), timelineSeconds,
+                openSeconds);
+    std::printf("settings: MP4, libx264 veryfast crf 23, AAC 192 kbit/s 48 kHz, %dx%d at %d fps; %u cores\n",
+                kWidth, kHeight, kRate, std::thread::hardware_concurrency());
+    const Figure ours{"ours (export interface)", seconds, CountFrames(out + "/ours.mp4"), peakKb};
+    PrintFigure(ours);
+    std::printf("%-34s %7.1f MiB resident before the export\n", "", rssBeforeKb / 1024.0);
+
+    const CaseFiles files = CaseIn(fs::path(projectFile).parent_path().string());
+    if (runPeers && fs::exists(files.first) && fs::exists(files.second) && WriteConcatList(files, out)) {
+        std::vector<Figure> peers;
+        for (const Peer& peer : PeersOf(files, out, timelineSeconds / 2.0)) {
+            if (!OnPath(peer.args.front())) {
+                std::printf("%-34s not installed\n", peer.name.c_str());
+                continue;
+            }
+            const ProgramRun run = RunProgram(peer.args);
+            if (!run.ok) {
+                std::printf("%-34s failed: %s\n", peer.name.c_str(), Quote(peer.args).c_str());
+                continue;
+            }
+            peers.push_back({peer.name, run.seconds, CountFrames(peer.output), run.peakKb});
+            PrintFigure(peers.back());
+        }
+        for (const Figure& peer : peers) {
+            const double ratio = peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0;
+            const bool floor = peer.name.rfind("ffmpeg concat", 0) == 0;
+            std::printf("ours / %-27s %.2fx  %s\n", peer.name.c_str(), ratio,
+                        floor ? (ratio <= kConcatTarget ? "within 1.15x" : "OVER 1.15x")
+                              : (ratio < 1.0 ? "faster" : "SLOWER"));
+        }
+    }
+    if (keep) {
+        const std::string kept = fs::path(projectFile).parent_path().string() + "/bench-out";
+        std::error_code ec;
+        fs::remove_all(kept, ec);
+        fs::rename(out, kept, ec);
+        std::printf("outputs kept in %s\n", kept.c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() >= 2 && args[0] == "--make-case") {
+        double seconds = 20.0;
+        if (args.size() >= 4 && args[2] == "--seconds") {
+            seconds = std::max(2.0, std::atof(args[3].c_str()));
+        }
+        return MakeCase(args[1], seconds);
+    }
+    if (args.empty() || args[0].rfind("--", 0) == 0) {
+        std::fprintf(stderr,
+                     "usage: %s --make-case DIR [--seconds S]\n"
+                     "       %s PROJECT [--no-peers] [--keep]\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    const bool peers = std::find(args.begin(), args.end(), "--no-peers") == args.end();
+    const bool keep = std::find(args.begin(), args.end(), "--keep") != args.end();
+    return ExportProject(args[0], peers, keep);
+}

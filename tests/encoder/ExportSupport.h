@@ -1,0 +1,168 @@
+#pragma once
+// What the export tests share: the finish and progress reports of a run, and readings of the written
+// file with ffprobe and ffmpeg (stream description, a frame's colour, the sound's level).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/SpawnCapture.h"
+
+namespace exporttest {
+
+struct Finish {
+    bool videoOk = false;
+    std::string videoMessage;
+    bool audioOk = false;
+    std::string audioMessage;
+    bool operator==(const Finish& o) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Finish& f) {
+    return out << "(" << f.videoOk << ", \"" << f.videoMessage << "\", " << f.audioOk << ", \"" << f.audioMessage
+               << "\")";
+}
+
+inline const Finish kSuccess{true, "", true, ""};
+
+// The callbacks of one run, copied as they come (they run on the export's threads).
+struct Reports {
+    std::mutex mutex;
+    std::vector<Finish> finishes;
+    std::vector<double> progress;
+    int starts = 0;
+
+    static void onStart(void* user) {
+        auto* self = static_cast<Reports*>(user);
+        std::lock_guard<std::mutex> guard(self->mutex);
+        ++self->starts;
+    }
+    static void onProgress(void* user, double p, double, double) {
+        auto* self = static_cast<Reports*>(user);
+        std::lock_guard<std::mutex> guard(self->mutex);
+        self->progress.push_back(p);
+    }
+    static void onFinish(void* user, bool vOk, const std::string& vMsg, bool aOk, const std::string& aMsg) {
+        auto* self = static_cast<Reports*>(user);
+        std::lock_guard<std::mutex> guard(self->mutex);
+        self->finishes.push_back({vOk, vMsg, aOk, aMsg});
+    }
+    size_t finishCount() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return finishes.size();
+    }
+    size_t progressCount() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return progress.size();
+    }
+    bool waitFinished(int seconds = 60) {
+        for (int i = 0; i < seconds * 100 && finishCount() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return finishCount() > 0;
+    }
+    bool waitProgress(int seconds = 60) {
+        for (int i = 0; i < seconds * 100 && progressCount() == 0 && finishCount() == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return progressCount() > 0;
+    }
+    // Every report before the last is at most 0.99 and none falls; the last is 1.
+    void expectRisingToOne() {
+        std::lock_guard<std::mutex> guard(mutex);
+        ASSERT_GE(progress.size(), 2u);
+        EXPECT_DOUBLE_EQ(progress.back(), 1.0);
+        for (size_t i = 0; i + 1 < progress.size(); ++i) {
+            EXPECT_LE(progress[i], 0.99);
+            EXPECT_LE(progress[i], progress[i + 1]) << "progress never falls";
+        }
+    }
+};
+
+inline std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (entry.is_regular_file()) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// ffprobe's description of the streams ("key=value" lines) and the duration, frames counted.
+inline std::string probe(const std::string& path) {
+    auto out = fwtest::RunCapture({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                   "stream=codec_type,codec_name,pix_fmt,width,height,channels,sample_rate,"
+                                   "nb_read_frames:format=duration",
+                                   "-of", "default=nw=1", path});
+    return out ? *out : std::string("(ffprobe failed)");
+}
+
+inline double probedDuration(const std::string& text) {
+    const auto at = text.find("duration=");
+    return at == std::string::npos ? -1 : std::stod(text.substr(at + 9));
+}
+
+struct Rgb {
+    int r = -1;
+    int g = -1;
+    int b = -1;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
+    return out << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+// The colour in the middle of the frame of a width x height video shown at `seconds`.
+inline Rgb rgbAt(const std::string& path, double seconds, int width, int height) {
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
+                                   "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    if (!out || out->size() < static_cast<size_t>(width) * height * 3) {
+        return {};
+    }
+    const size_t at = (static_cast<size_t>(height / 2) * width + width / 2) * 3;
+    return {static_cast<uint8_t>((*out)[at]), static_cast<uint8_t>((*out)[at + 1]),
+            static_cast<uint8_t>((*out)[at + 2])};
+}
+
+// "red", "blue" or "other r,g,b".
+inline std::string colourAt(const std::string& path, double seconds, int width, int height) {
+    const Rgb c = rgbAt(path, seconds, width, height);
+    if (c.r > 180 && c.g < 80 && c.b < 80) {
+        return "red";
+    }
+    if (c.b > 180 && c.r < 80 && c.g < 80) {
+        return "blue";
+    }
+    return "other " + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// The root mean square of the first audio stream, mixed to mono, on a 16-bit scale; -1 without one.
+inline double audioRms(const std::string& path) {
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-vn", "-ac", "1", "-f", "s16le", "-"});
+    if (!out || out->size() < 2) {
+        return -1.0;
+    }
+    const size_t count = out->size() / 2;
+    double sum = 0.0;
+    for (size_t i = 0; i < count; ++i) {
+        int16_t sample = 0;
+        std::memcpy(&sample, out->data() + i * 2, 2);
+        sum += static_cast<double>(sample) * sample;
+    }
+    return std::sqrt(sum / static_cast<double>(count));
+}
+
+}  // namespace exporttest
