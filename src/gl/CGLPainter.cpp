@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <epoxy/egl.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,10 @@ struct CGLPainter::ContextPrograms {
     // texel itself at twice the cost.
     GLuint linearSampler = 0;
     GLuint nearestSampler = 0;
+    // The context they were built in, and whether it is gone: then the names are not deleted (they may
+    // name another group's objects by now).
+    EGLContext context = EGL_NO_CONTEXT;
+    std::atomic<bool> contextGone{false};
 
     ContextPrograms();
     ~ContextPrograms();
@@ -131,13 +136,16 @@ GLuint makeSampler(GLint filter) {
 
 }  // namespace
 
-CGLPainter::ContextPrograms::ContextPrograms() {
+CGLPainter::ContextPrograms::ContextPrograms() : context(eglGetCurrentContext()) {
     compileProgramSet(painterProgramSources(), programs);
     linearSampler = makeSampler(GL_LINEAR);
     nearestSampler = makeSampler(GL_NEAREST);
 }
 
 CGLPainter::ContextPrograms::~ContextPrograms() {
+    if (contextGone.load() || eglGetCurrentContext() != context) {
+        return;
+    }
     for (GLuint program : programs) {
         if (program != 0) {
             glDeleteProgram(program);
@@ -178,6 +186,19 @@ std::shared_ptr<CGLPainter::ContextPrograms> CGLPainter::acquireContextPrograms(
         slot = programs;
     }
     return programs;
+}
+
+void CGLPainter::forgetContext(void* eglContext) {
+    ContextRegistry& contexts = registry();
+    std::lock_guard<std::mutex> guard(contexts.mutex);
+    auto found = contexts.byContext.find(static_cast<EGLContext>(eglContext));
+    if (found == contexts.byContext.end()) {
+        return;
+    }
+    if (const std::shared_ptr<ContextPrograms> programs = found->second.lock()) {
+        programs->contextGone.store(true);
+    }
+    contexts.byContext.erase(found);
 }
 
 CGLPainter::CGLPainter() : programs_(acquireContextPrograms()) {

@@ -69,6 +69,9 @@ public:
     // Builds `sources` in order into `ids`; stops at the first failure, leaving the rest 0.
     static bool compileProgramSet(const std::array<GLProgramSource, kPainterProgramCount>& sources,
                                   ProgramIds& ids);
+    // Called before an EGL context is destroyed: a later context that gets the same handle gets
+    // programs of its own (painters still alive keep theirs, which are then never deleted by name).
+    static void forgetContext(void* eglContext);
     // The program id of the calling thread's current context (0 when missing, or when no painter of
     // that context exists).
     static GLuint program(Program which);
