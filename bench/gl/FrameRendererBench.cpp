@@ -2,26 +2,34 @@
 // four opaque layers: every frame uploads each layer's picture, runs each layer through the clip
 // chain, blends it over the layers below and reads the previous frame back.
 //
+// The built-in filters' programs are compiled first, as the application does at start, so that every
+// layer also goes through its placement onto the canvas as it does in an export.
+//
 // The baseline, measured in the same run on the same layers: FFmpeg's overlay filter (libavfilter,
 // one thread) stacking the same YUV420P layers and converting the result to RGBA. The two take turns
-// frame by frame, so a busy machine slows them alike; the report gives the median frame of each.
+// frame by frame, so a busy machine slows them alike; the report gives the median frame of each, in
+// wall-clock time and in CPU time of the whole process (the software rasteriser draws on threads of
+// its own, which a loaded machine starves first: CPU time compares the work done).
 // Run headless:
 //   DISPLAY= LIBGL_ALWAYS_SOFTWARE=1 build/bench/stage/bin/bench_gl_frame_renderer [frames]
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "attr/AttributeRenderChain.h"
+#include "attr/CVideoAttribute.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/CGLDevice.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
+#include "vfilter/CVideoProperty.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -39,6 +47,13 @@ constexpr int kHeight = 1080;
 using Clock = std::chrono::steady_clock;
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time of the whole process (every thread), in milliseconds.
+double cpuMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 AVFrame* makeLayer(int seed) {
     AVFrame* frame = av_frame_alloc();
@@ -145,7 +160,13 @@ int main(int argc, char** argv) {
         }
     }
     compiler.makeCurrent();
-    std::printf("layers  renderer ms  renderer fps  ffmpeg overlay ms  ffmpeg fps\n");
+    {
+        CVideoAttribute programs(nullptr, -1);
+        for (CVideoProperty* filter : programs.getFilters()) {
+            filter->createProgram();
+        }
+    }
+    std::printf("layers  renderer ms  renderer fps  renderer cpu ms  ffmpeg overlay ms  ffmpeg fps  ffmpeg cpu ms\n");
     for (int layers : {1, 2, 4}) {
         OverlayGraph graph;
         if (!graph.build(layers)) {
@@ -167,7 +188,10 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
         std::vector<double> ours;
         std::vector<double> theirs;
+        std::vector<double> oursCpu;
+        std::vector<double> theirsCpu;
         for (int f = 0; f < frames + 1; ++f) {
+            const double cpuA = cpuMillis();
             const Clock::time_point a = Clock::now();
             for (FrameNode* node : root.children) {
                 node->getTexture()->upload(node);
@@ -176,16 +200,21 @@ int main(int argc, char** argv) {
             renderer.render(&root, kWidth, kHeight, {}, 1.0);
             renderer.getOutputTexture()->readPixels(pixels.data(), pixels.size());
             const Clock::time_point b = Clock::now();
+            const double cpuB = cpuMillis();
             graph.frame(pictures, f);
             const Clock::time_point c = Clock::now();
+            const double cpuC = cpuMillis();
             if (f > 0) {  // the first frame builds programs and textures
                 ours.push_back(millis(b - a));
                 theirs.push_back(millis(c - b));
+                oursCpu.push_back(cpuB - cpuA);
+                theirsCpu.push_back(cpuC - cpuB);
             }
         }
         const double m = median(ours);
         const double t = median(theirs);
-        std::printf("%6d  %11.2f  %12.1f  %17.2f  %10.1f\n", layers, m, 1000.0 / m, t, 1000.0 / t);
+        std::printf("%6d  %11.2f  %12.1f  %15.2f  %17.2f  %10.1f  %13.2f\n", layers, m, 1000.0 / m,
+                    median(oursCpu), t, 1000.0 / t, median(theirsCpu));
         for (auto& texture : textures) {
             texture->releaseGL();
         }

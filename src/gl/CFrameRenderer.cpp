@@ -276,6 +276,10 @@ void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
 VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, int width, int height) {
     VideoTexture* in = workC_.get();
     VideoTexture* out = workA_.get();
+    if (node->groupEffects.empty()) {
+        return in;
+    }
+    // The background that effects may ask for: what the target held before this node.
     mainFbo_->copyTexture(target, workB_.get());
     for (const EffectLayer& layer : node->groupEffects) {
         out->allocateRGBA(width, height);

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <epoxy/egl.h>
+
+#include <atomic>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -15,22 +19,68 @@
 #include "gl/color_util.h"
 #include "geometry/NormalizedRect.h"
 
+// One context's painter programs and samplers. Made with that context current, deleted when the last
+// painter of the context goes (with a context of the share group current, as painters are deleted).
+struct CGLPainter::ContextPrograms {
+    ProgramIds programs{};
+    std::mutex hdrMutex;
+    std::map<int, GLuint> hdrVariants;  // HdrVariant::key -> program (0 when it failed)
+    // Samplers for passes whose texture coordinates stay within the quad: there clamping to the edge
+    // reads exactly what mirroring reads, and is the software rasteriser's fast path. The nearest one
+    // serves a texture that maps texel for pixel onto the target, where linear filtering gives the
+    // texel itself at twice the cost.
+    GLuint linearSampler = 0;
+    GLuint nearestSampler = 0;
+    // The context they were built in, and whether it is gone: then the names are not deleted (they may
+    // name another group's objects by now).
+    EGLContext context = EGL_NO_CONTEXT;
+    std::atomic<bool> contextGone{false};
+
+    ContextPrograms();
+    ~ContextPrograms();
+    ContextPrograms(const ContextPrograms&) = delete;
+    ContextPrograms& operator=(const ContextPrograms&) = delete;
+    GLuint hdrProgram(const HdrVariant& variant);
+};
+
 namespace {
 
 const char* kPainterSource = "player/PlayerPrivate/VideoPlayer/Renderer/GLPainter/GLPainter";
 
-struct SharedResources {
+// The vertex data every painter draws from: written once, only read afterwards, so one copy serves every
+// context of the share group.
+struct SharedGeometry {
     std::mutex mutex;
     bool created = false;
-    CGLPainter::ProgramIds programs{};
     GLuint quadBuffer = 0;
     GLuint lineBuffer = 0;
-    std::map<int, GLuint> hdrVariants;  // HdrVariant::key -> program (0 when it failed)
 };
 
-SharedResources& shared() {
-    static SharedResources* resources = new SharedResources();  // kept for the life of the process
-    return *resources;
+SharedGeometry& sharedGeometry() {
+    static SharedGeometry* geometry = new SharedGeometry();  // kept for the life of the process
+    return *geometry;
+}
+
+// The painters' programs of each context, by the EGL context they were built in. Programs are objects
+// of the whole share group, and a program's uniforms are part of the program: painters of two contexts
+// drawing with one program at once (the preview and an export, on their own threads) would draw with
+// each other's uniforms. So every context gets programs of its own, kept while a painter of it lives.
+struct ContextRegistry {
+    std::mutex mutex;
+    std::map<EGLContext, std::weak_ptr<CGLPainter::ContextPrograms>> byContext;
+};
+
+ContextRegistry& registry() {
+    static ContextRegistry* contexts = new ContextRegistry();  // kept for the life of the process
+    return *contexts;
+}
+
+// The set of the calling thread's current context, null when none was built there.
+std::shared_ptr<CGLPainter::ContextPrograms> currentContextPrograms() {
+    ContextRegistry& contexts = registry();
+    std::lock_guard<std::mutex> guard(contexts.mutex);
+    auto found = contexts.byContext.find(eglGetCurrentContext());
+    return found != contexts.byContext.end() ? found->second.lock() : nullptr;
 }
 
 const float kQuad[16] = {-1, -1, -1, 1, 1, 1, 1, -1, 0, 0, 0, 1, 1, 1, 1, 0};
@@ -45,8 +95,10 @@ void bindTexture(int unit, GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
+// Unbinds the textures of units 0..count-1, and any sampler bound to them.
 void unbindTextures(int count) {
     for (int unit = count - 1; unit >= 0; --unit) {
+        glBindSampler(static_cast<GLuint>(unit), 0);
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -70,12 +122,90 @@ constexpr double kDegToRad = M_PI / 180.0;
 
 }  // namespace
 
-CGLPainter::CGLPainter() {
-    SharedResources& res = shared();
+namespace {
+
+GLuint makeSampler(GLint filter) {
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return sampler;
+}
+
+}  // namespace
+
+CGLPainter::ContextPrograms::ContextPrograms() : context(eglGetCurrentContext()) {
+    compileProgramSet(painterProgramSources(), programs);
+    linearSampler = makeSampler(GL_LINEAR);
+    nearestSampler = makeSampler(GL_NEAREST);
+}
+
+CGLPainter::ContextPrograms::~ContextPrograms() {
+    if (contextGone.load() || eglGetCurrentContext() != context) {
+        return;
+    }
+    for (GLuint program : programs) {
+        if (program != 0) {
+            glDeleteProgram(program);
+        }
+    }
+    for (const auto& [key, program] : hdrVariants) {
+        if (program != 0) {
+            glDeleteProgram(program);
+        }
+    }
+    for (GLuint sampler : {linearSampler, nearestSampler}) {
+        if (sampler != 0) {
+            glDeleteSamplers(1, &sampler);
+        }
+    }
+}
+
+GLuint CGLPainter::ContextPrograms::hdrProgram(const HdrVariant& variant) {
+    std::lock_guard<std::mutex> guard(hdrMutex);
+    auto found = hdrVariants.find(variant.key());
+    if (found != hdrVariants.end()) {
+        return found->second;
+    }
+    const GLuint prog = buildProgram(kPlainVertexShader, hdrFragmentSource(variant).c_str());
+    // A failed variant is remembered too: it is not compiled again for every frame.
+    hdrVariants.emplace(variant.key(), prog);
+    return prog;
+}
+
+std::shared_ptr<CGLPainter::ContextPrograms> CGLPainter::acquireContextPrograms() {
+    ContextRegistry& contexts = registry();
+    std::lock_guard<std::mutex> guard(contexts.mutex);
+    std::erase_if(contexts.byContext, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<ContextPrograms>& slot = contexts.byContext[eglGetCurrentContext()];
+    std::shared_ptr<ContextPrograms> programs = slot.lock();
+    if (!programs) {
+        programs = std::make_shared<ContextPrograms>();
+        slot = programs;
+    }
+    return programs;
+}
+
+void CGLPainter::forgetContext(void* eglContext) {
+    ContextRegistry& contexts = registry();
+    std::lock_guard<std::mutex> guard(contexts.mutex);
+    auto found = contexts.byContext.find(static_cast<EGLContext>(eglContext));
+    if (found == contexts.byContext.end()) {
+        return;
+    }
+    if (const std::shared_ptr<ContextPrograms> programs = found->second.lock()) {
+        programs->contextGone.store(true);
+    }
+    contexts.byContext.erase(found);
+}
+
+CGLPainter::CGLPainter() : programs_(acquireContextPrograms()) {
+    SharedGeometry& res = sharedGeometry();
     {
         std::lock_guard<std::mutex> guard(res.mutex);
         if (!res.created) {
-            compilePrograms();
             glGenBuffers(1, &res.lineBuffer);
             glBindBuffer(GL_ARRAY_BUFFER, res.lineBuffer);
             glBufferData(GL_ARRAY_BUFFER, sizeof(kLine), kLine, GL_STATIC_DRAW);
@@ -83,7 +213,7 @@ CGLPainter::CGLPainter() {
             glBindBuffer(GL_ARRAY_BUFFER, res.quadBuffer);
             glBufferData(GL_ARRAY_BUFFER, sizeof(kQuad), kQuad, GL_STATIC_DRAW);
             glBindBuffer(GL_ARRAY_BUFFER, 0);
-            res.created = true;  // also after a failure: there is no second attempt
+            res.created = true;
         }
     }
     glGenVertexArrays(1, &quadVao_);
@@ -187,12 +317,13 @@ bool CGLPainter::compileProgramSet(const std::array<GLProgramSource, kPainterPro
     return ids[kPainterProgramCount - 1] != 0;
 }
 
-bool CGLPainter::compilePrograms() {
-    return compileProgramSet(painterProgramSources(), shared().programs);
+GLuint CGLPainter::program(Program which) {
+    const std::shared_ptr<ContextPrograms> programs = currentContextPrograms();
+    return programs ? programs->programs[which] : 0;
 }
 
-GLuint CGLPainter::program(Program which) {
-    return shared().programs[which];
+GLuint CGLPainter::programOf(Program which) const {
+    return programs_->programs[which];
 }
 
 void CGLPainter::drawQuad() {
@@ -202,20 +333,33 @@ void CGLPainter::drawQuad() {
     glUseProgram(0);
 }
 
+void CGLPainter::bindQuadSource(int unit, GLuint texture) {
+    bindTexture(unit, texture);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint textureWidth = 0;
+    GLint textureHeight = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &textureWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureHeight);
+    const bool texelForPixel = textureWidth == viewport[2] && textureHeight == viewport[3];
+    glBindSampler(static_cast<GLuint>(unit),
+                  texelForPixel ? programs_->nearestSampler : programs_->linearSampler);
+}
+
 void CGLPainter::drawTexture(GLuint texture) {
     if (texture == 0) {
         return;
     }
-    GLuint prog = program(PROG_PASSTHROUGH);
+    GLuint prog = programOf(PROG_PASSTHROUGH);
     glUseProgram(prog);
     glUniform1i(uniform(prog, "TexSrc"), 0);
-    bindTexture(0, texture);
+    bindQuadSource(0, texture);
     drawQuad();
     unbindTextures(1);
 }
 
 void CGLPainter::fillColor(float r, float g, float b, float a) {
-    GLuint prog = program(PROG_COLOR);
+    GLuint prog = programOf(PROG_COLOR);
     if (prog == 0) {
         return;
     }
@@ -231,32 +375,34 @@ void CGLPainter::setConvMatrix(GLuint prog, const CColorParameter& colour) {
 }
 
 void CGLPainter::drawYuv420p(GLuint y, GLuint u, GLuint v, const CColorParameter& colour) {
-    GLuint prog = program(PROG_YUV420P);
+    GLuint prog = programOf(PROG_YUV420P);
     glUseProgram(prog);
     glUniform1i(uniform(prog, "TexSrc_Y"), 0);
     glUniform1i(uniform(prog, "TexSrc_U"), 1);
     glUniform1i(uniform(prog, "TexSrc_V"), 2);
     setConvMatrix(prog, colour);
-    bindTexture(0, y);
-    bindTexture(1, u);
-    bindTexture(2, v);
+    bindQuadSource(0, y);
+    bindQuadSource(1, u);
+    bindQuadSource(2, v);
     drawQuad();
     unbindTextures(3);
 }
 
 void CGLPainter::drawNv12(GLuint y, GLuint uv, const CColorParameter& colour) {
-    GLuint prog = program(PROG_NV12);
+    GLuint prog = programOf(PROG_NV12);
     glUseProgram(prog);
     glUniform1i(uniform(prog, "TexSrc_Y"), 0);
     glUniform1i(uniform(prog, "TexSrc_UV"), 1);
     setConvMatrix(prog, colour);
-    bindTexture(0, y);
-    bindTexture(1, uv);
+    bindQuadSource(0, y);
+    bindQuadSource(1, uv);
     drawQuad();
     unbindTextures(2);
 }
 
 void CGLPainter::drawYuv420p10(GLuint y, GLuint u, GLuint v, const CColorParameter& colour) {
+    // The 16-bit samples are split over two 8-bit channels: they keep the textures' own sampling, which
+    // filters them in full precision (a filter in 8-bit steps would round the high byte).
     useHdrProgram(colour, false);
     bindTexture(0, y);
     bindTexture(1, u);
@@ -266,7 +412,7 @@ void CGLPainter::drawYuv420p10(GLuint y, GLuint u, GLuint v, const CColorParamet
 }
 
 void CGLPainter::drawP010(GLuint y, GLuint uv, const CColorParameter& colour) {
-    useHdrProgram(colour, true);
+    useHdrProgram(colour, true);  // the textures' own sampling, as for drawYuv420p10
     bindTexture(0, y);
     bindTexture(1, uv);
     drawHdr(colour);
@@ -293,22 +439,14 @@ HdrVariant CGLPainter::hdrVariant(const CColorParameter& colour, bool p010) {
 }
 
 GLuint CGLPainter::hdrProgram(const HdrVariant& variant) {
-    SharedResources& res = shared();
-    std::lock_guard<std::mutex> guard(res.mutex);
-    auto found = res.hdrVariants.find(variant.key());
-    if (found != res.hdrVariants.end()) {
-        return found->second;
-    }
-    const GLuint prog = buildProgram(kPlainVertexShader, hdrFragmentSource(variant).c_str());
-    // A failed variant is remembered too: it is not compiled again for every frame.
-    res.hdrVariants.emplace(variant.key(), prog);
-    return prog;
+    const std::shared_ptr<ContextPrograms> programs = currentContextPrograms();
+    return programs ? programs->hdrProgram(variant) : 0;
 }
 
 void CGLPainter::useHdrProgram(const CColorParameter& colour, bool p010) {
-    GLuint prog = hdrProgram(hdrVariant(colour, p010));
+    GLuint prog = programs_->hdrProgram(hdrVariant(colour, p010));
     if (prog == 0) {
-        prog = program(PROG_HDR);  // the general program draws the same picture, more slowly
+        prog = programOf(PROG_HDR);  // the general program draws the same picture, more slowly
     }
     glUseProgram(prog);
     glUniform1i(uniform(prog, "isP010LE"), p010 ? 1 : 0);
@@ -320,7 +458,7 @@ void CGLPainter::useHdrProgram(const CColorParameter& colour, bool p010) {
 void CGLPainter::drawHdr(const CColorParameter& colour) {
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    const GLuint prog = current != 0 ? static_cast<GLuint>(current) : program(PROG_HDR);
+    const GLuint prog = current != 0 ? static_cast<GLuint>(current) : programOf(PROG_HDR);
     glUseProgram(prog);
     ColorSpaceParams params = getColorSpaceParams(colour);
     setMatrix(prog, "ConvMatrix", getYuvToRgbMatrix(params.matrix, params.range));
@@ -396,7 +534,7 @@ void CGLPainter::drawTransformed(GLuint texture, int& width, int& height, bool f
                                    0,
                                    0,
                                    1};
-    GLuint prog = program(PROG_TRANSFORMED);
+    GLuint prog = programOf(PROG_TRANSFORMED);
     glUseProgram(prog);
     setMatrix(prog, "projection", perspective(projAspect));
     setMatrix(prog, "view", cameraView());
@@ -408,13 +546,13 @@ void CGLPainter::drawTransformed(GLuint texture, int& width, int& height, bool f
 }
 
 void CGLPainter::blendTextures(GLuint src, GLuint tar, float strength) {
-    GLuint prog = program(PROG_BLEND);
+    GLuint prog = programOf(PROG_BLEND);
     glUseProgram(prog);
     glUniform1i(uniform(prog, "TexSrc"), 0);
     glUniform1i(uniform(prog, "TexTar"), 1);
     glUniform1f(uniform(prog, "strength"), strength);
-    bindTexture(0, src);
-    bindTexture(1, tar);
+    bindQuadSource(0, src);
+    bindQuadSource(1, tar);
     drawQuad();
     unbindTextures(2);
 }
@@ -475,7 +613,7 @@ void CGLPainter::drawRound(Program which, const char* colorUniform, double fadeP
     if (radius <= 0.0) {
         return;
     }
-    GLuint prog = program(which);
+    GLuint prog = programOf(which);
     glUseProgram(prog);
     setCameraUniforms(prog);
     const float s = static_cast<float>(2.0 * radius / static_cast<double>(height_));
@@ -493,7 +631,7 @@ void CGLPainter::drawLine(bool smooth, double x1, double y1, double x2, double y
     if (dx * dx + dy * dy <= 0.0) {
         return;  // no direction to draw along
     }
-    GLuint prog = program(PROG_SOLID);
+    GLuint prog = programOf(PROG_SOLID);
     glUseProgram(prog);
     setCameraUniforms(prog);
     glUniform4f(uniform(prog, "in_color"), r, g, b, a);
@@ -516,7 +654,7 @@ void CGLPainter::drawDashedLine(bool bold, double x1, double y1, double x2, doub
     if (dx * dx + dy * dy <= 0.0) {
         return;
     }
-    GLuint prog = program(PROG_DASHED);
+    GLuint prog = programOf(PROG_DASHED);
     glUseProgram(prog);
     setCameraUniforms(prog);
     glUniform4f(uniform(prog, "base_color"), baseR, baseG, baseB, baseA);
@@ -539,7 +677,7 @@ void CGLPainter::drawDashedLine(bool bold, double x1, double y1, double x2, doub
 
 void CGLPainter::drawCross(double x, double y, double arm, float r, float g, float b, float a,
                            float thickness) {
-    GLuint prog = program(PROG_SOLID);
+    GLuint prog = programOf(PROG_SOLID);
     glUseProgram(prog);
     setCameraUniforms(prog);
     glUniform4f(uniform(prog, "in_color"), r, g, b, a);
@@ -560,7 +698,7 @@ void CGLPainter::drawCross(double x, double y, double arm, float r, float g, flo
 void CGLPainter::drawRectOutline(const NormalizedRect& rect, float r, float g, float b, float a,
                                  float width) {
     if (width <= 1.0f + 1e-6f) {
-        GLuint prog = program(PROG_SOLID);
+        GLuint prog = programOf(PROG_SOLID);
         glUseProgram(prog);
         setRectMatrices(prog, rect);
         glUniform4f(uniform(prog, "in_color"), r, g, b, a);
@@ -581,7 +719,7 @@ void CGLPainter::drawRectOutline(const NormalizedRect& rect, float r, float g, f
         points[i][0] = clip.x / w / 2.0 + 0.5;
         points[i][1] = clip.y / w / 2.0 + 0.5;
     }
-    GLuint prog = program(PROG_SOLID);
+    GLuint prog = programOf(PROG_SOLID);
     glUseProgram(prog);
     setCameraUniforms(prog);
     glUniform4f(uniform(prog, "in_color"), r, g, b, a);
@@ -598,7 +736,7 @@ void CGLPainter::drawRectOutline(const NormalizedRect& rect, float r, float g, f
 }
 
 void CGLPainter::drawOutsideMask(const NormalizedRect& rect, float r, float g, float b, float a) {
-    GLuint prog = program(PROG_OUTSIDE_MASK);
+    GLuint prog = programOf(PROG_OUTSIDE_MASK);
     glUseProgram(prog);
     setRectMatrices(prog, rect);
     glUniform4f(uniform(prog, "in_color"), r, g, b, a);
@@ -606,7 +744,7 @@ void CGLPainter::drawOutsideMask(const NormalizedRect& rect, float r, float g, f
 }
 
 void CGLPainter::drawTinted(const NormalizedRect& rect, GLuint texture, float r, float g, float b) {
-    GLuint prog = program(PROG_TINTED);
+    GLuint prog = programOf(PROG_TINTED);
     glUseProgram(prog);
     setRectMatrices(prog, rect);
     glUniform1i(uniform(prog, "TexSrc"), 0);
@@ -664,7 +802,7 @@ void CGLPainter::drawEdgeBand(GLuint texture, bool outer, double x1, double y1, 
     const double h = static_cast<double>(height_);
     const double e = outer ? 1.6 / h : 0.0;
     const double angle = std::atan2(dy, dx);
-    GLuint prog = program(PROG_EDGE_BAND);
+    GLuint prog = programOf(PROG_EDGE_BAND);
     glUseProgram(prog);
     setCameraUniforms(prog);
     glm::mat4 model = glm::translate(glm::mat4(1.0f), worldPoint((x1 + x2) / 2.0, (y1 + y2) / 2.0));

@@ -1,7 +1,8 @@
 #pragma once
-// Base of everything that draws with OpenGL in the renderer. Owns the process-wide drawing programs
-// (compiled once by the first painter, in a context that every later drawing context shares with),
-// the full-viewport quad and the unit line, and the description of the target being drawn.
+// Base of everything that draws with OpenGL in the renderer. Draws with the drawing programs of its
+// context (built by the first painter of each context, kept while a painter of it lives: a program's
+// uniforms belong to the program, so two contexts drawing on two threads never share one), the
+// full-viewport quad and the unit line, and the description of the target being drawn.
 //
 // Every frame operation draws into the bound framebuffer and viewport and leaves program 0 and
 // vertex array 0 current. A painter has no lock: it lives on the thread that has its context current.
@@ -45,6 +46,8 @@ public:
         PROG_BLEND,
     };
     using ProgramIds = std::array<GLuint, kPainterProgramCount>;
+    // The programs and samplers of one context (defined in the implementation).
+    struct ContextPrograms;
 
     // The GL context must be current.
     CGLPainter();
@@ -63,12 +66,14 @@ public:
     static GLuint linkProgram(GLuint vertexShader, GLuint fragmentShader);
     // Compiles both stages and links them; 0 when any step failed, and no shader is left over then.
     static GLuint buildProgram(const char* vertexSource, const char* fragmentSource);
-    // Compiles the process-wide programs; true when the last one was built.
-    static bool compilePrograms();
     // Builds `sources` in order into `ids`; stops at the first failure, leaving the rest 0.
     static bool compileProgramSet(const std::array<GLProgramSource, kPainterProgramCount>& sources,
                                   ProgramIds& ids);
-    // The process-wide program id (0 when missing).
+    // Called before an EGL context is destroyed: a later context that gets the same handle gets
+    // programs of its own (painters still alive keep theirs, which are then never deleted by name).
+    static void forgetContext(void* eglContext);
+    // The program id of the calling thread's current context (0 when missing, or when no painter of
+    // that context exists).
     static GLuint program(Program which);
 
     void drawTexture(GLuint texture);
@@ -84,7 +89,8 @@ public:
     // quad.
     void drawHdr(const CColorParameter& colour);
     // The build of the HDR program that a frame of that colour description and layout needs, and its
-    // process-wide program (made on first use, 0 when it failed to build).
+    // program in the current context (made on first use, 0 when it failed to build or when no painter
+    // of that context exists).
     static HdrVariant hdrVariant(const CColorParameter& colour, bool p010);
     static GLuint hdrProgram(const HdrVariant& variant);
     // Draws the texture rotated by `angle` degrees (clockwise) and, with flip, mirrored top to bottom
@@ -142,6 +148,11 @@ protected:
     static std::array<float, 16> cameraView();
 
 private:
+    static std::shared_ptr<ContextPrograms> acquireContextPrograms();
+    // Binds a texture that a full-viewport quad samples within its edges, with the sampler that reads
+    // it fastest for the same picture: nearest when it maps texel for pixel onto the viewport.
+    void bindQuadSource(int unit, GLuint texture);
+    GLuint programOf(Program which) const;
     // Model matrix that places the unit geometry (x and y in [-1, 1]) along the segment p1-p2: its y
     // axis along the segment, x scaled to `halfWidthPx`, y lengthened by `extendPx` at each end.
     glm::mat4 segmentModel(double x1, double y1, double x2, double y2, double halfWidthPx,
@@ -158,6 +169,7 @@ private:
     void drawDigit(GLuint texture, int pictureWidth, int pictureHeight, double x, double y, float r, float g,
                    float b);
 
+    std::shared_ptr<ContextPrograms> programs_;
     std::unique_ptr<IPainterTextRenderer> assRenderer_;
     std::unique_ptr<IPainterTextRenderer> titleRenderer_;
     int width_ = 1920;

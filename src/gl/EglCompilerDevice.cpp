@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gl/CGLPainter.h"
 #include "platform/EglContext.h"
 
 EglCompilerDevice::EglCompilerDevice() : CGLDevice(nullptr) {
@@ -14,6 +15,9 @@ EglCompilerDevice::EglCompilerDevice() : CGLDevice(nullptr) {
 
 EglCompilerDevice::~EglCompilerDevice() {
     context = nullptr;
+    if (ownContext_) {
+        CGLPainter::forgetContext(ownContext_->handle());
+    }
     ownContext_.reset();
 }
 

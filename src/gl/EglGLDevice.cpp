@@ -8,6 +8,7 @@
 
 #include "base/CLog.h"
 #include "gl/GLDeviceFactory.h"
+#include "gl/CGLPainter.h"
 #include "platform/EglContext.h"
 #include "platform/EglWindowSurface.h"
 #include "platform/MainQueue.h"
@@ -48,6 +49,9 @@ EglGLDevice::~EglGLDevice() {
         context_->setSurface(EGL_NO_SURFACE);
     }
     surface_.reset();
+    if (context_) {
+        CGLPainter::forgetContext(context_->handle());
+    }
     context_.reset();
 }
 

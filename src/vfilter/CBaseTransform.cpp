@@ -245,7 +245,9 @@ bool CBaseTransform::render(CGLPainter* /*painter*/, int /*ctrlMask*/, FrameBuff
                             VideoTexture* destination, VideoTexture* source, VideoTexture* /*background*/,
                             VideoTexture* /*scratch*/, FrameNode* /*node*/, int /*canvasWidth*/,
                             int /*canvasHeight*/, int& width, int& height) {
-    if (!valid && ratio >= 1.0f) {
+    // At full size the chosen (linear) program draws every texel onto itself: the picture goes on as it
+    // is, without a pass over the whole frame. A forced kernel still draws its pass.
+    if (ratio >= 1.0f && (!valid || getScaleFunctionOverride() == 0)) {
         return false;
     }
     const auto lock = lockSharedPrograms();
