@@ -1,9 +1,10 @@
 #pragma once
 // What the playback engine asks of the video-effect library and the subtitle library about the
 // attributes it holds: the effect items (transitions and video effects) and the title and subtitle
-// attributes. The libraries install their implementation once at start-up, before any player or
-// export exists; until then every effect reads as a plain effect (type 0) without a transition
-// type, and releasing falls back to deleting the attribute.
+// attributes. Unless another implementation is installed, the items of the video-effect library
+// answer for themselves (IItemVideoEffect: type, transition-type property, duration), an effect
+// resource of the library makes its item, items go back to the filter manager, and anything else
+// reads as a plain attribute (type 0, no transition type) that releasing deletes.
 
 #include "attr/ObjectAttribute.h"
 
@@ -42,9 +43,9 @@ public:
     virtual TitleFrameRecord titleFrame(ObjectAttribute* /*attribute*/) { return {}; }
 };
 
-// The installed implementation (never null: a plain fallback until one is installed).
+// The installed implementation (never null: the video-effect library's answers until one is installed).
 PlayerEffects& playerEffects();
 // The installed subtitle library's frame of a title attribute (zeros for another attribute).
 TitleFrameRecord PlayerTitleFrame(ObjectAttribute* attribute);
-// Installs `effects` (not owned; null restores the fallback). Call before any player exists.
+// Installs `effects` (not owned; null restores the library's answers). Call before any player exists.
 void setPlayerEffects(PlayerEffects* effects);
