@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectHostSupport.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -16,7 +17,6 @@
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
 #include "gl/CVideoFilterMgr.h"
-#include "gl/IVideoEffectHost.h"
 #include "gl/GlTestSupport.h"
 #include "gl/ShaderCompiler.h"
 #include "model/AudioTrack.h"
@@ -599,26 +599,8 @@ TEST_F(DataTransformerTest, TransitionJoinsNeighboursAndConnectedEffectIsShared)
 
 namespace {
 
-class PlayerEffectHost : public IVideoEffectHost {
-public:
-    std::string language() override { return "en"; }
-    std::string pluginPath() override { return ""; }
-    std::string userPluginPath() override { return ""; }
-    bool userPluginsEnabled() override { return false; }
-    std::string bundlePath() override { return ""; }
-    std::string resourcePath() override { return ""; }
-    std::string picturesPath() override { return ""; }
-    std::string appDataPath() override { return ""; }
-    std::string projectFolder() override { return ""; }
-    void* universalEditor() override { return nullptr; }
-    void compileBuiltinPrograms() override {}
-    void startLutManager() override {}
-    void addCatalogueEntry(IVideoEffectFilter* /*filter*/, const VideoEffectCatalogueEntry& /*entry*/) override {}
-    double catalogueDuration(void* /*effectResource*/) override { return 1.0; }
-};
-
 void LoadPlayerEffects(const std::string& folder) {
-    static PlayerEffectHost host;  // the manager keeps using it
+    static BareEffectHost host;  // the manager keeps using it
     if (CVideoFilterMgr::instance().findFilter("basic_VideoOpacity") != nullptr) {
         return;
     }

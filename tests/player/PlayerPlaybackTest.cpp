@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/CreateMediaFileResource.h"
+#include "EffectHostSupport.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -28,7 +29,6 @@
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/CVideoFilterMgr.h"
-#include "gl/IVideoEffectHost.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/GlTestSupport.h"
@@ -59,20 +59,8 @@ bool MakeClip(const std::string& path, const std::string& video) {
 
 // The video-effect library loaded into the process-wide filter manager the way the application
 // loads it: every filter gets a catalogue entry that makes its items through the manager.
-class CatalogueHost : public IVideoEffectHost {
+class CatalogueHost : public BareEffectHost {
 public:
-    std::string language() override { return "en"; }
-    std::string pluginPath() override { return ""; }
-    std::string userPluginPath() override { return ""; }
-    bool userPluginsEnabled() override { return false; }
-    std::string bundlePath() override { return ""; }
-    std::string resourcePath() override { return ""; }
-    std::string picturesPath() override { return ""; }
-    std::string appDataPath() override { return ""; }
-    std::string projectFolder() override { return ""; }
-    void* universalEditor() override { return nullptr; }
-    void compileBuiltinPrograms() override {}
-    void startLutManager() override {}
     void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) override {
         auto resource = std::make_unique<VideoEffectResource>(entry.id, entry.name, entry.describe, entry.imagePath,
                                                               entry.typeName, entry.defaultDurationSec);
