@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EffectHostSupport.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -18,7 +19,6 @@
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
 #include "gl/CVideoFilterMgr.h"
-#include "gl/IVideoEffectHost.h"
 #include "gl/GlTestSupport.h"
 #include "gl/ShaderCompiler.h"
 #include "model/AudioTrack.h"

@@ -1,6 +1,7 @@
-// Playback end to end, headless: a timeline of two generated clips played by a real player (timeline
-// decoder, merge, display, silent audio sink) into an off-screen preview on EGL surfaceless, whose
-// frames are read back. The first clip is a grey ramp whose level encodes its frame number.
+// Playback end to end, headless: a timeline of two generated clips joined by the video-effect
+// library's dissolve, played by a real player (timeline decoder, transition layout, merge, display,
+// silent audio sink) into an off-screen preview on EGL surfaceless, whose frames are read back. The
+// first clip is a grey ramp whose level encodes its frame number; the second is solid blue.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,21 +19,29 @@
 #include <vector>
 
 #include "app/CreateMediaFileResource.h"
+#include "EffectHostSupport.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "effectapi/IVEProperty.h"
+#include "effectapi/IVideoEffectFilter.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
+#include "gl/CVideoFilterMgr.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/GlTestSupport.h"
 #include "gl/ShaderCompiler.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
+#include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "platform/MainQueue.h"
 #include "player/CPlayer.h"
+#include "player/PlayerEffects.h"
 #include "resource/MediaFileResource.h"
+#include "resource/VideoEffectResource.h"
 #include "support/MediaFixtures.h"
 
 namespace {
@@ -44,6 +55,42 @@ bool MakeClip(const std::string& path, const std::string& video) {
                               "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264",
                               "-preset", "ultrafast", "-qp", "0", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
                               "-shortest", path});
+}
+
+// The video-effect library loaded into the process-wide filter manager the way the application
+// loads it: every filter gets a catalogue entry that makes its items through the manager.
+class CatalogueHost : public BareEffectHost {
+public:
+    void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) override {
+        auto resource = std::make_unique<VideoEffectResource>(entry.id, entry.name, entry.describe, entry.imagePath,
+                                                              entry.typeName, entry.defaultDurationSec);
+        resource->SetAttributeMaker([](const std::string& effectId, double) -> ObjectAttribute* {
+            return CVideoFilterMgr::instance().createItemVideoEffect(effectId);
+        });
+        filter->setEffectRes(resource.get());
+        entries[entry.id] = std::move(resource);
+    }
+    double catalogueDuration(void* effectResource) override {
+        return static_cast<VideoEffectResource*>(effectResource)->GetDuration();
+    }
+
+    std::map<std::string, std::unique_ptr<VideoEffectResource>> entries;
+};
+
+// The library's catalogue entry of `effectId` (null when the library does not load or lacks it).
+VideoEffectResource* LibraryEntry(const std::string& folder, const std::string& effectId) {
+    static CatalogueHost host;  // the manager keeps its entries
+    if (host.entries.empty()) {
+        std::filesystem::create_directories(folder + "/VideoEffect");
+        std::filesystem::copy_file(FW_VIDFX_LIBRARY, folder + "/VideoEffect/libvidfx.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // Loading compiles the library's programs in the compile context.
+        ShaderCompiler::instance().makeCurrent();
+        CVideoFilterMgr::instance().loadPlugins(&host, folder + "/VideoEffect");
+        ShaderCompiler::instance().doneCurrent();
+    }
+    const auto found = host.entries.find(effectId);
+    return found != host.entries.end() ? found->second.get() : nullptr;
 }
 
 std::unique_ptr<CGLCtrlMgr> OffscreenView() {
@@ -118,6 +165,8 @@ protected:
         FW_GL_CONTEXT_OR_SKIP();
         ASSERT_TRUE(made);
         MainQueue::runPending();
+        dissolve = LibraryEntry(folder->Path(), "basic_Fade");
+        ASSERT_NE(dissolve, nullptr);
         timeline = std::make_unique<MainTimeline>(nullptr);
         timeline->InitDefaultTracks();
         for (const char* name : {"ramp.mp4", "blue.mp4"}) {
@@ -134,6 +183,15 @@ protected:
             ASSERT_TRUE(clips[i]->InitAttribute());
             ASSERT_TRUE(main->AddBlock(clips[i], i * 2000.0));
         }
+        // A 1 s dissolve centred on the cut at 2 s, of the library's default kind (overlap).
+        transition = new TransitionBlock(dissolve);
+        ASSERT_TRUE(transition->InitAttribute());
+        transition->SetStart(1500);
+        transition->SetDuration(1000);
+        clips[0]->SetOutTransition(transition);
+        clips[1]->SetInTransition(transition);
+        ASSERT_TRUE(main->AddTransition(transition));
+
         CPlayer::Parts parts;
         parts.ctrlMgr = OffscreenView();
         player = std::make_unique<CPlayer>(nullptr, timeline.get(), 0, std::move(parts));
@@ -150,18 +208,23 @@ protected:
         MainQueue::runPending();
     }
 
-    // Reads the ramp's levels at frames 0 and 40 (the view's colour conversion maps the grey
-    // linearly) so that ShownRampFrame can turn a level back into a frame number.
+    // Reads the ramp's levels at two frames of known number (the view's colour conversion maps the
+    // grey linearly) so that ShownRampFrame can turn a level back into a frame number. The times lie
+    // before the dissolve.
     void CalibrateRamp() {
+        const double times[2] = {0.0, 1.44};
         for (int i = 0; i < 2; ++i) {
-            const double t = i == 0 ? 0.0 : 1.6;
-            player->seek(nullptr, t);
-            ASSERT_TRUE(WaitShown(t));
+            player->seek(nullptr, times[i]);
+            ASSERT_TRUE(WaitShown(times[i]));
             const std::vector<int> rgb = CentrePixel();
             ASSERT_EQ(rgb.size(), 3u);
             rampLevel[i] = rgb[0];
         }
         ASSERT_GT(rampLevel[1] - rampLevel[0], 100);
+    }
+    // The level of ramp frame `frame`, from the calibration.
+    double RampLevel(int frame) const {
+        return rampLevel[0] + (rampLevel[1] - rampLevel[0]) * frame / static_cast<double>(kCalibrationFrame);
     }
 
     // The frame number that the shown ramp picture encodes (-1 when no picture).
@@ -170,7 +233,8 @@ protected:
         if (rgb.empty()) {
             return -1;
         }
-        return static_cast<int>(std::lround(40.0 * (rgb[0] - rampLevel[0]) / (rampLevel[1] - rampLevel[0])));
+        return static_cast<int>(
+            std::lround(kCalibrationFrame * (rgb[0] - rampLevel[0]) / static_cast<double>(rampLevel[1] - rampLevel[0])));
     }
     std::vector<int> CentrePixel() {
         uint8_t* data = nullptr;
@@ -185,6 +249,15 @@ protected:
         std::vector<int> rgb = {p[0], p[1], p[2]};
         std::free(data);
         return rgb;
+    }
+    // Seeks to `time` and reads the centre pixel once the view drew that time.
+    std::vector<int> PixelAt(double time) {
+        player->seek(nullptr, time);
+        if (!WaitShown(time)) {
+            ADD_FAILURE() << "nothing shown at " << time;
+            return {};
+        }
+        return CentrePixel();
     }
     // Waits until the view has drawn the tree of `time`.
     bool WaitShown(double time) {
@@ -211,11 +284,15 @@ protected:
         });
     }
 
+    // The calibration's second frame: 1.44 s into the forward ramp.
+    static constexpr int kCalibrationFrame = 36;
     static fwtest::TempFolder* folder;
     static bool made;
+    VideoEffectResource* dissolve = nullptr;
     std::unique_ptr<MainTimeline> timeline;
     std::vector<std::unique_ptr<MediaFileResource>> resources;
     MediaFileBlock* clips[2] = {nullptr, nullptr};
+    TransitionBlock* transition = nullptr;
     int rampLevel[2] = {0, 255};
     Reports reports;
     std::unique_ptr<CPlayer> player;
@@ -223,6 +300,35 @@ protected:
 
 fwtest::TempFolder* PlayerPlaybackTest::folder = nullptr;
 bool PlayerPlaybackTest::made = false;
+
+TEST_F(PlayerPlaybackTest, TheLibrarysDissolveIsATransitionOfTheOverlapKind) {
+    ObjectAttribute* item = transition->GetAttribute();
+    ASSERT_NE(dynamic_cast<IItemVideoEffect*>(item), nullptr);
+    EXPECT_EQ(playerEffects().effectType(item), PlayerEffects::kTransitionEffectType);
+    EXPECT_EQ(playerEffects().transitionType(item), PlayerEffects::kTransitionOverlap);
+    EXPECT_TRUE(playerEffects().isItemVideoEffect(item));
+    // A clip's attribute is no effect item.
+    EXPECT_EQ(playerEffects().effectType(clips[0]->GetAttribute()), 0);
+    EXPECT_EQ(playerEffects().transitionType(clips[0]->GetAttribute()), -1);
+    EXPECT_FALSE(playerEffects().isItemVideoEffect(clips[0]->GetAttribute()));
+
+    // The kind follows the item's property; an effect made from the entry lasts its duration.
+    auto* effect = static_cast<IItemVideoEffect*>(item);
+    for (IVEProperty* property : effect->getUniversalProperties()) {
+        if (property->getPropertyType() == VE_PROPERTY_TRANSI_TYPE) {
+            ASSERT_TRUE(property->setTranType(static_cast<TRANSI_TYPE>(2), nullptr));
+        }
+    }
+    EXPECT_EQ(playerEffects().transitionType(item), 2);
+    double length = -1;
+    ObjectAttribute* made = playerEffects().createFromResource(dissolve, &length);
+    ASSERT_NE(made, nullptr);
+    EXPECT_DOUBLE_EQ(length, dissolve->GetDuration());
+    EXPECT_EQ(playerEffects().effectType(made), PlayerEffects::kTransitionEffectType);
+    playerEffects().releaseItemVideoEffect(made);
+    EXPECT_EQ(playerEffects().createFromResource(resources[0].get(), &length), nullptr);
+    EXPECT_EQ(length, 0.0);
+}
 
 TEST_F(PlayerPlaybackTest, SeekAndStepsShowTheFramesOfTheirTimes) {
     player->setTimeline(timeline.get(), nullptr, true);
@@ -241,14 +347,50 @@ TEST_F(PlayerPlaybackTest, SeekAndStepsShowTheFramesOfTheirTimes) {
     ASSERT_TRUE(WaitReport(0.52));
     ASSERT_TRUE(WaitShown(0.52));
     EXPECT_EQ(ShownRampFrame(), 13);
+}
 
-    // Past the cut: the blue clip.
-    player->seek(nullptr, 3.0);
-    ASSERT_TRUE(WaitShown(3.0));
-    const std::vector<int> blue = CentrePixel();
+// The dissolve runs from 1.5 s to 2.5 s: the outgoing ramp plays to its last frame (49, at 1.96 s)
+// and holds it, the incoming blue holds its first frame until the cut; the two are mixed by the
+// transition's progress.
+TEST_F(PlayerPlaybackTest, TheDissolveBlendsTheRampIntoBlue) {
+    player->setTimeline(timeline.get(), nullptr, true);
+    CalibrateRamp();
+    const std::vector<int> blue = PixelAt(3.0);
     ASSERT_EQ(blue.size(), 3u);
     EXPECT_LT(blue[0], 40);
     EXPECT_GT(blue[2], 200);
+
+    // Before the dissolve: the ramp alone, grey (red, green and blue alike) at its own frame.
+    for (const double t : {1.2, 1.48}) {
+        SCOPED_TRACE(t);
+        const std::vector<int> rgb = PixelAt(t);
+        ASSERT_EQ(rgb.size(), 3u);
+        EXPECT_EQ(ShownRampFrame(), static_cast<int>(std::lround(t * 25)));
+        EXPECT_NEAR(rgb[2], rgb[0], 6);
+    }
+    // Halfway: half the held last ramp frame, half blue (4 levels for rounding and scaling).
+    const std::vector<int> half = PixelAt(2.0);
+    ASSERT_EQ(half.size(), 3u);
+    const double lastRamp = RampLevel(49);
+    EXPECT_NEAR(half[0], (lastRamp + blue[0]) / 2, 4);
+    EXPECT_NEAR(half[2], (lastRamp + blue[2]) / 2, 4);
+    // Blue rises and the ramp's red falls over the dissolve.
+    const std::vector<int> early = PixelAt(1.6);
+    const std::vector<int> late = PixelAt(2.4);
+    ASSERT_EQ(early.size(), 3u);
+    ASSERT_EQ(late.size(), 3u);
+    EXPECT_GT(early[0], half[0]);
+    EXPECT_GT(half[0], late[0]);
+    EXPECT_GT(late[0], blue[0] + 4);
+    // After it: blue alone.
+    for (const double t : {2.52, 3.5}) {
+        SCOPED_TRACE(t);
+        const std::vector<int> rgb = PixelAt(t);
+        ASSERT_EQ(rgb.size(), 3u);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(rgb[c], blue[c], 3) << c;
+        }
+    }
 }
 
 TEST_F(PlayerPlaybackTest, PlayingFromTheStartRunsToTheEnd) {
@@ -272,27 +414,24 @@ TEST_F(PlayerPlaybackTest, PlayingFromTheStartRunsToTheEnd) {
 }
 
 TEST_F(PlayerPlaybackTest, AReversedClipShowsItsFramesDescending) {
+    // Calibrated on the forward clip, then the clip is reversed and the timeline converted anew.
+    player->setTimeline(timeline.get(), nullptr, true);
+    CalibrateRamp();
     auto* media = dynamic_cast<CMediaAttribute*>(clips[0]->GetAttribute());
     ASSERT_NE(media, nullptr);
     auto* speed = dynamic_cast<CSpeedAttribute*>(media->getSpeedAttribute());
     ASSERT_TRUE(speed->setReversePlay(true, true));
     player->setTimeline(timeline.get(), nullptr, true);
     std::vector<int> frames;
-    // Levels of frames 0 and 40 of the forward clip: reversed, they lie at 1.96 s and 0.36 s.
-    for (int i = 0; i < 2; ++i) {
-        const double t = i == 0 ? 1.96 : 0.36;
-        player->seek(nullptr, t);
-        ASSERT_TRUE(WaitShown(t));
-        rampLevel[i] = CentrePixel().at(0);
-    }
     for (double t : {0.2, 0.8, 1.4}) {
-        reports.Clear();
         player->seek(nullptr, t);
         ASSERT_TRUE(WaitShown(t)) << t;
         frames.push_back(ShownRampFrame());
     }
     // Frame 49 - 25 t, give or take the one the reverse decoder starts its chunk with.
     EXPECT_NEAR(frames[0], 44, 1);
+    EXPECT_NEAR(frames[1], 29, 1);
+    EXPECT_NEAR(frames[2], 14, 1);
     EXPECT_GT(frames[0], frames[1]);
     EXPECT_GT(frames[1], frames[2]);
 }
