@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "EffectHostSupport.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/CreateMediaFileResource.h"
-#include "EffectHostSupport.h"
+#include "support/BareEffectHost.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
