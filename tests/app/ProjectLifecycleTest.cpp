@@ -381,6 +381,9 @@ TEST_F(ProjectTest, UnchangedRecentListIsNotRewrittenAtOpen) {
     };
     const std::string text = ReadAll(recent);
     const ino_t before = inode();
+    // A second name holds the file's inode, so a replacement can never be given the same number.
+    const std::string pin = recent + ".pin";
+    ASSERT_EQ(0, ::link(recent.c_str(), pin.c_str()));
 
     ASSERT_TRUE(Open(ProjectFile("R1")));
     ASSERT_TRUE(app->IsProjectLoadSucceeded());
@@ -396,6 +399,7 @@ TEST_F(ProjectTest, UnchangedRecentListIsNotRewrittenAtOpen) {
     ASSERT_EQ(2u, doc.Size());
     EXPECT_STREQ("R2", doc[0]["name"].GetString());
     EXPECT_STREQ("R1", doc[1]["name"].GetString());
+    ::unlink(pin.c_str());
 }
 
 TEST_F(ProjectTest, MissingOrDamagedProjectFilesFailCleanlyAndWriteNothing) {
