@@ -17,6 +17,9 @@ constexpr std::array<int, MVEffect::kLines> kDelays = {
     7573, 7307, 7177, 6907, 6779, 6521, 5981, 5563, 5297, 4903, 4759, 4489, 4391,
     4229, 4153, 3989, 3659, 3407, 3251, 2999, 2917, 2749, 2503, 2423, 2146, 2088};
 
+// Frames per pass of the chain before the output side runs over them.
+constexpr std::size_t kChunk = 256;
+
 // How far below the value read the ring is fetched ahead.
 constexpr std::uintptr_t kPrefetchBytes = 512;
 
@@ -114,6 +117,10 @@ void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std:
     const int running = setup.running;
     const int plain = setup.plain;
     std::array<double*, MVEffect::kLines> bases{};
+    // Per channel, the chain's value and the dry value of every frame of the current chunk.
+    std::array<std::array<long double, kChunk>, K> values;
+    std::array<std::array<double, kChunk>, K> dryValues;
+    std::size_t chunkStart = 0;
     // One frame. `plainStep` says that every running line steps to position - 1, so line i writes
     // bases[i][-2j] and reads the value one position below it (j: frames since the bases were set).
     auto processFrame = [&](std::size_t f, std::ptrdiff_t j, auto plainStep) {
@@ -180,46 +187,63 @@ void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std:
         }
         for (int k = 0; k < K; ++k) {
             Chain& ch = chains[static_cast<std::size_t>(k)];
-            long double s = scaled[static_cast<std::size_t>(k)];
+            const long double s = scaled[static_cast<std::size_t>(k)];
             ch.feedback = static_cast<double>(s * setup.q);
-            if constexpr (Output) {
-                s *= setup.outputGain;
-            }
-            s = std::asin(static_cast<double>(std::clamp(s, -1.0L, 1.0L)));
-            if constexpr (Mix) {
-                s = s * setup.wet + dry[static_cast<std::size_t>(k)] * (1.0 - setup.wet);
-            }
-            ch.dither = xorshift(ch.dither);
-            // ldexp by an exact power of two: the scaled draw lies between 6e-36 and 1.3e-26 (or is 0)
-            // and the exponent between -148 and 128, so the product stays a normal double.
-            s += static_cast<double>(static_cast<std::int32_t>(ch.dither)) * 5.9604646551747510e-36 *
-                 powerOfTwo(floatExponent(static_cast<float>(s)) + 62);
-            samples[f * setup.channels + ch.channel] = static_cast<float>(s);
+            values[static_cast<std::size_t>(k)][f - chunkStart] = s;
+            dryValues[static_cast<std::size_t>(k)][f - chunkStart] = dry[static_cast<std::size_t>(k)];
         }
     };
-    std::size_t f = 0;
-    while (f < frames) {
-        // How many frames every line steps plainly (position p in 1 .. d + 1 goes to p - 1), or 0 when
-        // a line wraps on this frame.
-        std::size_t run = frames - f;
-        for (int i = 0; i < running; ++i) {
-            const auto n = static_cast<std::size_t>(i);
-            const int p = positions[n];
-            run = (p < 1 || p - 1 > setup.delays[n]) ? 0 : std::min(run, static_cast<std::size_t>(p));
+    // The rest of a sample's arithmetic lies off the chain from sample to sample, and the arcsine's
+    // branches depend on the signal: it runs over a chunk after the chain so that its mispredicted
+    // branches do not hold up the lines.
+    auto finishChunk = [&](std::size_t count) {
+        for (int k = 0; k < K; ++k) {
+            Chain& ch = chains[static_cast<std::size_t>(k)];
+            for (std::size_t i = 0; i < count; ++i) {
+                long double s = values[static_cast<std::size_t>(k)][i];
+                if constexpr (Output) {
+                    s *= setup.outputGain;
+                }
+                s = std::asin(static_cast<double>(std::clamp(s, -1.0L, 1.0L)));
+                if constexpr (Mix) {
+                    s = s * setup.wet + dryValues[static_cast<std::size_t>(k)][i] * (1.0 - setup.wet);
+                }
+                ch.dither = xorshift(ch.dither);
+                // ldexp by an exact power of two: the scaled draw lies between 6e-36 and 1.3e-26 (or is
+                // 0) and the exponent between -148 and 128, so the product stays a normal double.
+                s += static_cast<double>(static_cast<std::int32_t>(ch.dither)) * 5.9604646551747510e-36 *
+                     powerOfTwo(floatExponent(static_cast<float>(s)) + 62);
+                samples[(chunkStart + i) * setup.channels + ch.channel] = static_cast<float>(s);
+            }
         }
-        if (run == 0) {
-            processFrame(f++, 0, std::false_type{});
-            continue;
+    };
+    for (; chunkStart < frames; chunkStart += kChunk) {
+        const std::size_t chunkEnd = std::min(frames, chunkStart + kChunk);
+        std::size_t f = chunkStart;
+        while (f < chunkEnd) {
+            // How many frames every line steps plainly (position p in 1 .. d + 1 goes to p - 1), or 0
+            // when a line wraps on this frame.
+            std::size_t run = chunkEnd - f;
+            for (int i = 0; i < running; ++i) {
+                const auto n = static_cast<std::size_t>(i);
+                const int p = positions[n];
+                run = (p < 1 || p - 1 > setup.delays[n]) ? 0 : std::min(run, static_cast<std::size_t>(p));
+            }
+            if (run == 0) {
+                processFrame(f++, 0, std::false_type{});
+                continue;
+            }
+            for (int i = 0; i < running; ++i) {
+                const auto n = static_cast<std::size_t>(i);
+                bases[n] = rings[n] + 2 * positions[n];
+                positions[n] -= static_cast<int>(run);
+            }
+            for (std::size_t j = 0; j < run; ++j) {
+                processFrame(f + j, static_cast<std::ptrdiff_t>(j), std::true_type{});
+            }
+            f += run;
         }
-        for (int i = 0; i < running; ++i) {
-            const auto n = static_cast<std::size_t>(i);
-            bases[n] = rings[n] + 2 * positions[n];
-            positions[n] -= static_cast<int>(run);
-        }
-        for (std::size_t j = 0; j < run; ++j) {
-            processFrame(f + j, static_cast<std::ptrdiff_t>(j), std::true_type{});
-        }
-        f += run;
+        finishChunk(chunkEnd - chunkStart);
     }
 }
 
