@@ -117,14 +117,14 @@ void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std:
     const int running = setup.running;
     const int plain = setup.plain;
     std::array<double*, MVEffect::kLines> bases{};
-    // Per channel, the chain's value and the dry value of every frame of the current chunk.
-    std::array<std::array<long double, kChunk>, K> values;
+    // Per channel, the arcsine's argument and the dry value of every frame of the current chunk.
+    std::array<std::array<double, kChunk>, K> arguments;
     std::array<std::array<double, kChunk>, K> dryValues;
     std::size_t chunkStart = 0;
     // One frame. `plainStep` says that every running line steps to position - 1, so line i writes
     // bases[i][-2j] and reads the value one position below it (j: frames since the bases were set).
     auto processFrame = [&](std::size_t f, std::ptrdiff_t j, auto plainStep) {
-        std::array<long double, K> scaled;
+        std::array<double, K> sines;
         std::array<double, K> dry;
         for (int k = 0; k < K; ++k) {
             Chain& ch = chains[static_cast<std::size_t>(k)];
@@ -137,7 +137,12 @@ void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std:
             }
             dry[static_cast<std::size_t>(k)] = v;
             // The saturation and its inverse in double precision; the line arithmetic in extended precision.
-            scaled[static_cast<std::size_t>(k)] = std::sin(v + ch.feedback);
+            sines[static_cast<std::size_t>(k)] = std::sin(v + ch.feedback);
+        }
+        // (Taken into extended precision after both sines: no extended value lives across a call.)
+        std::array<long double, K> scaled;
+        for (int k = 0; k < K; ++k) {
+            scaled[static_cast<std::size_t>(k)] = sines[static_cast<std::size_t>(k)];
         }
         // Line i: s = s - a[t] / 2; a[p] = s; s = s / 2 + a[t], for each channel of the pair.
         auto step = [&](std::size_t i) {
@@ -187,24 +192,23 @@ void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std:
         }
         for (int k = 0; k < K; ++k) {
             Chain& ch = chains[static_cast<std::size_t>(k)];
-            const long double s = scaled[static_cast<std::size_t>(k)];
+            long double s = scaled[static_cast<std::size_t>(k)];
             ch.feedback = static_cast<double>(s * setup.q);
-            values[static_cast<std::size_t>(k)][f - chunkStart] = s;
+            if constexpr (Output) {
+                s *= setup.outputGain;
+            }
+            arguments[static_cast<std::size_t>(k)][f - chunkStart] = static_cast<double>(std::clamp(s, -1.0L, 1.0L));
             dryValues[static_cast<std::size_t>(k)][f - chunkStart] = dry[static_cast<std::size_t>(k)];
         }
     };
-    // The rest of a sample's arithmetic lies off the chain from sample to sample, and the arcsine's
-    // branches depend on the signal: it runs over a chunk after the chain so that its mispredicted
-    // branches do not hold up the lines.
+    // The rest of a sample's arithmetic (from the arcsine on) lies off the chain from sample to sample,
+    // and the arcsine's branches depend on the signal: it runs over a chunk after the chain so that its
+    // mispredicted branches do not hold up the lines.
     auto finishChunk = [&](std::size_t count) {
         for (int k = 0; k < K; ++k) {
             Chain& ch = chains[static_cast<std::size_t>(k)];
             for (std::size_t i = 0; i < count; ++i) {
-                long double s = values[static_cast<std::size_t>(k)][i];
-                if constexpr (Output) {
-                    s *= setup.outputGain;
-                }
-                s = std::asin(static_cast<double>(std::clamp(s, -1.0L, 1.0L)));
+                long double s = std::asin(arguments[static_cast<std::size_t>(k)][i]);
                 if constexpr (Mix) {
                     s = s * setup.wet + dryValues[static_cast<std::size_t>(k)][i] * (1.0 - setup.wet);
                 }
