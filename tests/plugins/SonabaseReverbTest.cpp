@@ -159,6 +159,19 @@ TEST(NonlinearSpaceReverb, ImpulseComesAfterThePreDelayAndDecaysAcrossCalls) {
     EXPECT_GT(rms(tail, 1, 0, 4410), 1e-7) << "clear keeps the tail of the previous clip";
 }
 
+// How far an effect's output strays from a reference over several calls, and the reference's peak.
+struct Deviation {
+    double worst = 0;
+    double level = 0;
+    void add(const std::vector<float>& got, const std::vector<float>& expected) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            worst = std::max(worst, std::fabs(static_cast<double>(got[i]) - expected[i]));
+            level = std::max(level, std::fabs(static_cast<double>(expected[i])));
+        }
+    }
+};
+
 // The allpass chain sample by sample as its definition reads, one channel after the other, without
 // the residue and the dither (both far below the tolerance): the effect runs channel pairs side by
 // side with their rings interleaved, so this catches a channel reading its partner's ring, average or
@@ -247,8 +260,7 @@ TEST(MVEffect, EveryChannelFollowsThePlainPerSampleForm) {
         PlainAllpassChain plain(channels);
         std::mt19937 random(static_cast<unsigned>(channels));
         std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
-        double worst = 0;
-        double level = 0;
+        Deviation deviation;
         for (const Call& call : calls) {
             setFloats(effect, {call.parameters[0], call.parameters[1], call.parameters[2], call.parameters[3],
                                call.parameters[4]});
@@ -259,15 +271,10 @@ TEST(MVEffect, EveryChannelFollowsThePlainPerSampleForm) {
             }
             std::vector<float> expected = input;
             plain.filter(expected, effect, call.parameters[3], call.parameters[4]);
-            const std::vector<float> got = once(effect, input);
-            ASSERT_EQ(got.size(), expected.size());
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                worst = std::max(worst, std::fabs(static_cast<double>(got[i]) - expected[i]));
-                level = std::max(level, std::fabs(static_cast<double>(expected[i])));
-            }
+            deviation.add(once(effect, input), expected);
         }
-        EXPECT_LE(worst, 1e-5);
-        EXPECT_GT(level, 0.3);
+        EXPECT_LE(deviation.worst, 1e-5);
+        EXPECT_GT(deviation.level, 0.3);
     }
 }
 
@@ -410,8 +417,7 @@ TEST(NonlinearSpaceReverb, FollowsThePlainPerFrameForm) {
         PlainSpaceReverb plain;
         std::mt19937 random(5);
         std::uniform_real_distribution<float> noise(0.05f, 0.5f);
-        double worst = 0;
-        double level = 0;
+        Deviation deviation;
         for (const Call& call : calls) {
             const auto& v = call.parameters;
             setFloats(effect, {v[0], v[1], v[2], v[3], v[4], v[5]});
@@ -421,15 +427,10 @@ TEST(NonlinearSpaceReverb, FollowsThePlainPerFrameForm) {
             }
             std::vector<float> expected = input;
             plain.filter(expected, channels, effect, v[1], v[4], v[5]);
-            const std::vector<float> got = once(effect, input);
-            ASSERT_EQ(got.size(), expected.size());
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                worst = std::max(worst, std::fabs(static_cast<double>(got[i]) - expected[i]));
-                level = std::max(level, std::fabs(static_cast<double>(expected[i])));
-            }
+            deviation.add(once(effect, input), expected);
         }
-        EXPECT_LE(worst, 1e-5);
-        EXPECT_GT(level, 0.1);
+        EXPECT_LE(deviation.worst, 1e-5);
+        EXPECT_GT(deviation.level, 0.1);
     }
 }
 
