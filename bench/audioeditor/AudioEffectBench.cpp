@@ -6,14 +6,19 @@
 //   the basic effects beside their sox counterparts (gain, high-pass, low-pass, echo, both reverbs and
 //   pitch: target at least as fast), the equaliser beside eight sox equalizer bands, Sonapan beside
 //   ffmpeg's apulsator, Noise1 alone.
+// Each figure is given twice: from wall-clock time and from processor time (ours: this process's
+// time while the effect runs; the peer's: its user and system time), the latter being less disturbed
+// when other work shares the machine.
 // Run: build/<kind>/stage/bin/bench_audio_effects [plug-in folder]
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,12 +86,20 @@ bool writeWav(const std::string& path, const std::vector<float>& samples) {
     return static_cast<bool>(out);
 }
 
-// Seconds to run the effect over the audio in blocks, flush included; `produced` gets the frames out.
-double timeEffect(AudioEffect& effect, const std::vector<float>& input, size_t& produced) {
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Seconds to run the effect over the audio in blocks, flush included; `produced` gets the frames out,
+// `cpu` the processor seconds.
+double timeEffect(AudioEffect& effect, const std::vector<float>& input, size_t& produced, double& cpu) {
     effect.setAudioParameters(2, kRateHz);
     AudioSampleBuffer buffer;
     const size_t frames = input.size() / 2;
     produced = 0;
+    const double cpuBegin = processSeconds();
     const auto begin = std::chrono::steady_clock::now();
     for (size_t f = 0; f < frames; f += kBlockFrames) {
         const size_t n = std::min(kBlockFrames, frames - f);
@@ -99,6 +112,7 @@ double timeEffect(AudioEffect& effect, const std::vector<float>& input, size_t& 
     effect.flush(buffer);
     produced += buffer.size() / 8;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    cpu = processSeconds() - cpuBegin;
     return elapsed;
 }
 
@@ -168,9 +182,11 @@ int main(int argc, char** argv) {
          "ffmpeg apulsator"},
         {"noise1", "Noise1", {}, "(none)"},
     };
-    std::printf("%d s of %d Hz stereo, %zu-frame blocks; times real time (higher is faster)\n", kSeconds,
-                kRateHz, kBlockFrames);
-    std::printf("%-16s %10s %10s   %-16s %10s\n", "effect", "x realtime", "frames out", "peer", "x realtime");
+    std::printf("%d s of %d Hz stereo, %zu-frame blocks; times real time (higher is faster), from wall-clock and\n"
+                "processor time\n",
+                kSeconds, kRateHz, kBlockFrames);
+    std::printf("%-16s %10s %10s %10s   %-16s %10s %10s\n", "effect", "x rt wall", "x rt cpu", "frames out", "peer",
+                "x rt wall", "x rt cpu");
     int status = 0;
     for (const Row& row : rows) {
         auto it = infos.find(row.id);
@@ -181,17 +197,21 @@ int main(int argc, char** argv) {
         }
         std::unique_ptr<AudioEffect> effect(it->second->creatAudioEffect());
         size_t produced = 0;
-        const double ours = timeEffect(*effect, audio, produced);
-        const double peer = row.peer.empty() ? -1 : timeProgram(row.peer);
+        double ourCpu = 0;
+        const double ours = timeEffect(*effect, audio, produced, ourCpu);
+        double peerCpu = 0;
+        const double peer = row.peer.empty() ? -1 : timeProgram(row.peer, false, &peerCpu);
         char peerText[32] = "-";
+        char peerCpuText[32] = "-";
         if (!row.peer.empty()) {
             std::snprintf(peerText, sizeof peerText, "failed");
         }
         if (peer > 0) {
             std::snprintf(peerText, sizeof peerText, "%.1f", kSeconds / peer);
+            std::snprintf(peerCpuText, sizeof peerCpuText, "%.1f", kSeconds / std::max(peerCpu, 1e-6));
         }
-        std::printf("%-16s %10.1f %10zu   %-16s %10s\n", row.label, kSeconds / ours, produced, row.peerLabel,
-                    peerText);
+        std::printf("%-16s %10.1f %10.1f %10zu   %-16s %10s %10s\n", row.label, kSeconds / ours,
+                    kSeconds / std::max(ourCpu, 1e-6), produced, row.peerLabel, peerText, peerCpuText);
     }
     infos.clear();
     std::filesystem::remove_all(work);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,9 @@
 extern char** environ;
 
 // Wall-clock seconds of a program run from an argument vector, or -1 when it failed. With
-// `discardOutput` its standard output goes to /dev/null.
-inline double timeProgram(std::vector<std::string> args, bool discardOutput = false) {
+// `discardOutput` its standard output goes to /dev/null; `cpuSeconds`, when given, receives the
+// processor time (user and system) the program used, which a loaded machine disturbs less.
+inline double timeProgram(std::vector<std::string> args, bool discardOutput = false, double* cpuSeconds = nullptr) {
     std::vector<char*> argv;
     for (std::string& a : args) {
         argv.push_back(a.data());
@@ -33,8 +35,13 @@ inline double timeProgram(std::vector<std::string> args, bool discardOutput = fa
         return -1;
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return -1;
+    }
+    if (cpuSeconds != nullptr) {
+        *cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }

@@ -55,6 +55,39 @@ TEST(SonabaseResidue, CounterWrapsBeforeTheIncrementAndStaysTiny) {
     EXPECT_EQ(other.load(), 1u) << "a kept sample does not move the counter";
 }
 
+// The residue of a counter value comes from a table for the last four stages, and an effect may take
+// a whole call's steps at once: both must give what stepping one by one gives.
+TEST(SonabaseResidue, ReservedStepsAndTableMatchSteppingOneByOne) {
+    auto plainResidue = [](std::uint32_t c) {
+        std::uint32_t r = (c * c) % 170003u;
+        r = (r * r) % 17011u;
+        r = (r * r) % 1709u;
+        r = (r * r) % 173u;
+        r = (r * r) % 17u;
+        return static_cast<double>(r) * 1e-8 * 1e-8;
+    };
+    for (std::uint32_t c = 0; c <= 1700021u; c += 13u) {
+        ASSERT_EQ(sonabase::residueFor(c), plainResidue(c)) << c;
+    }
+    const std::pair<std::uint32_t, std::uint64_t> cases[] = {
+        {0, 0}, {0, 1}, {0, 5000}, {1700021, 1}, {1700000, 100}, {1699990, 1700021}, {5, 3400050}};
+    for (const auto& [start, count] : cases) {
+        sonabase::ResidueCounter stepped{start};
+        sonabase::ResidueCounter reserved{start};
+        EXPECT_EQ(sonabase::reserveResidueSteps(reserved, count), start);
+        std::uint32_t c = start;
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const double r = sonabase::residueStep(stepped);
+            c = c % 1700021u + 1u;
+            if (i % 997 == 0 || i + 1 == count) {
+                ASSERT_EQ(sonabase::residueCounterAfter(start, i + 1), c) << start << " + " << i + 1;
+                ASSERT_EQ(sonabase::residueFor(c), r);
+            }
+        }
+        EXPECT_EQ(reserved.load(), stepped.load()) << start << " + " << count;
+    }
+}
+
 // Every effect that keeps recursive state turns digital silence into something other than zeros.
 TEST(SonabaseResidue, SilenceNeverComesOutAsExactZeros) {
     const std::vector<std::function<AudioEffect*()>> makers = {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -156,6 +157,281 @@ TEST(NonlinearSpaceReverb, ImpulseComesAfterThePreDelayAndDecaysAcrossCalls) {
     effect.clear();
     const auto tail = once(effect, std::vector<float>(4410, 0.0f));
     EXPECT_GT(rms(tail, 1, 0, 4410), 1e-7) << "clear keeps the tail of the previous clip";
+}
+
+// How far an effect's output strays from a reference over several calls, and the reference's peak.
+struct Deviation {
+    double worst = 0;
+    double level = 0;
+    void add(const std::vector<float>& got, const std::vector<float>& expected) {
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            worst = std::max(worst, std::fabs(static_cast<double>(got[i]) - expected[i]));
+            level = std::max(level, std::fabs(static_cast<double>(expected[i])));
+        }
+    }
+};
+
+// The allpass chain sample by sample as its definition reads, one channel after the other, without
+// the residue and the dither (both far below the tolerance): the effect runs channel pairs side by
+// side with their rings interleaved, so this catches a channel reading its partner's ring, average or
+// feedback, and lines that start or stop running between calls losing their place.
+class PlainAllpassChain {
+public:
+    explicit PlainAllpassChain(int channels) : channels_(channels) {
+        for (auto& channel : lines_) {
+            for (std::size_t k = 0; k < channel.size(); ++k) {
+                channel[k].ring.assign(static_cast<std::size_t>(kDelays[k]) + 1, 0.0);
+            }
+        }
+    }
+
+    // Runs `samples` with the effect's current stage count, averaging count and feedback level.
+    void filter(std::vector<float>& samples, const MVEffect& settings, float output, float wet) {
+        const int stages = settings.stageCount();
+        const int damp = settings.dampCount();
+        const double q = settings.feedbackLevel();
+        const std::size_t frames = samples.size() / static_cast<std::size_t>(channels_);
+        for (int c = 0; c < channels_; ++c) {
+            for (std::size_t f = 0; f < frames; ++f) {
+                float& x = samples[f * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
+                const double dry = x;
+                long double s = std::sin(dry + feedback_[static_cast<std::size_t>(c)]);
+                for (int k = stages >= 1 ? std::max(1, 27 - stages) : 27; k <= 26 && stages >= 1; ++k) {
+                    Line& line = lines_[static_cast<std::size_t>(c)][static_cast<std::size_t>(k - 1)];
+                    const int d = kDelays[static_cast<std::size_t>(k - 1)];
+                    int t = line.position - 1;
+                    if (line.position <= 0 || t > d) {
+                        t = d;
+                    }
+                    s = s - 0.5L * line.ring[static_cast<std::size_t>(t)];
+                    line.ring[static_cast<std::size_t>(line.position)] = static_cast<double>(s);
+                    s = s * 0.5L;
+                    line.position = t;
+                    s = s + line.ring[static_cast<std::size_t>(t)];
+                    if (damp >= 28 - k) {
+                        const long double u = s;
+                        s = (s + line.average) * 0.5L;
+                        line.average = static_cast<double>(u);
+                    }
+                }
+                feedback_[static_cast<std::size_t>(c)] = static_cast<double>(s * q);
+                if (output != 1.0f) {
+                    s = s * output;
+                }
+                s = std::asin(static_cast<double>(std::clamp(s, -1.0L, 1.0L)));
+                if (wet != 1.0f) {
+                    s = s * wet + dry * (1.0 - wet);
+                }
+                x = static_cast<float>(s);
+            }
+        }
+    }
+
+private:
+    static constexpr std::array<int, 26> kDelays = {7573, 7307, 7177, 6907, 6779, 6521, 5981, 5563, 5297,
+                                                    4903, 4759, 4489, 4391, 4229, 4153, 3989, 3659, 3407,
+                                                    3251, 2999, 2917, 2749, 2503, 2423, 2146, 2088};
+    struct Line {
+        std::vector<double> ring;
+        int position = 1;
+        double average = 0;
+    };
+    int channels_;
+    std::array<std::array<Line, 26>, 8> lines_;
+    std::array<double, 8> feedback_{};
+};
+
+TEST(MVEffect, EveryChannelFollowsThePlainPerSampleForm) {
+    struct Call {
+        std::size_t frames;
+        std::vector<float> parameters;  // Depth, Bright, Regen, Output, Dry/Wet
+    };
+    // Lines join and leave between calls (Depth), averaging moves (Bright), the feedback, output gain
+    // and mix change; 5000 frames pass the wrap of the shorter lines.
+    const std::vector<Call> calls = {{3000, {0.5f, 0.5f, 0.5f, 1.0f, 1.0f}},  {1, {0.5f, 0.5f, 0.5f, 1.0f, 1.0f}},
+                                     {2100, {0.9f, 0.2f, 0.3f, 0.9f, 0.7f}},  {777, {0.2f, 1.0f, 0.7f, 1.0f, 1.0f}},
+                                     {5000, {1.0f, 0.0f, 0.5f, 1.0f, 0.4f}},  {1500, {0.0f, 0.5f, 0.05f, 1.0f, 1.0f}},
+                                     {2500, {0.5f, 0.5f, 0.5f, 0.6f, 1.0f}}};
+    for (const int channels : {1, 2, 3, 8}) {
+        SCOPED_TRACE(channels);
+        MVEffect effect;
+        ASSERT_TRUE(effect.setAudioParameters(static_cast<std::uint8_t>(channels), 44100));
+        PlainAllpassChain plain(channels);
+        std::mt19937 random(static_cast<unsigned>(channels));
+        std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
+        Deviation deviation;
+        for (const Call& call : calls) {
+            setFloats(effect, {call.parameters[0], call.parameters[1], call.parameters[2], call.parameters[3],
+                               call.parameters[4]});
+            std::vector<float> input(call.frames * static_cast<std::size_t>(channels));
+            for (std::size_t i = 0; i < input.size(); ++i) {
+                // Each channel its own signal; silence now and then.
+                input[i] = (i / 2000) % 3 == 2 ? 0.0f : noise(random) * (1.0f + 0.3f * static_cast<float>(i % 3));
+            }
+            std::vector<float> expected = input;
+            plain.filter(expected, effect, call.parameters[3], call.parameters[4]);
+            deviation.add(once(effect, input), expected);
+        }
+        EXPECT_LE(deviation.worst, 1e-5);
+        EXPECT_GT(deviation.level, 0.3);
+    }
+}
+
+// The space reverb frame by frame as its definition reads, without the residue (for non-tiny input)
+// and the dither: the effect runs its lines one after the other over chunks, with a fast path while
+// a line's taps sit side by side, so this catches a tap, a modulator or a line sum out of step, also
+// after a change of rate has parted the taps.
+class PlainSpaceReverb {
+public:
+    PlainSpaceReverb() {
+        for (std::size_t i = 0; i < kMaxima.size(); ++i) {
+            lines_[i].values.assign(static_cast<std::size_t>(kMaxima[i]) + 1, 0.0);
+            modulators_[i] = {0.0, 1.0 / kMaxima[i]};
+        }
+    }
+
+    void filter(std::vector<float>& samples, int channels, const NonlinearSpaceReverb& settings, float liveness,
+                float nonlin, float wet) {
+        const double scale = settings.scale();
+        pre_.delay = static_cast<int>(7573 * 0.222 * scale);
+        diffuserA_.delay = static_cast<int>(2346 * 0.203 * scale);
+        diffuserB_.delay = static_cast<int>(1332 * 0.203 * scale);
+        for (std::size_t i = 0; i < kMaxima.size(); ++i) {
+            lines_[i].delay = static_cast<int>(kMaxima[i] * 0.203 * scale);
+        }
+        const double level = energy_ * 0.001;
+        energy_ = 0;
+        const double n = 2.0 * nonlin - 1.0;
+        const double a = std::clamp(static_cast<double>(liveness) * liveness * 0.05 + level * n * n * n + 0.45, 0.4, 0.5);
+        const long double lp = settings.ladderCoefficient();
+        const double hp = settings.bassCoefficient();
+        const double dryLevel = 1.0 - wet;
+        for (std::size_t f = 0; f < samples.size() / static_cast<std::size_t>(channels); ++f) {
+            float& sample = samples[f * static_cast<std::size_t>(channels)];
+            const double dry = sample;
+            pre_.values[static_cast<std::size_t>(pre_.position)] = dry;
+            pre_.position = pre_.stepBack(pre_.position);
+            const double y = pre_.values[static_cast<std::size_t>(pre_.position)];
+            for (Modulator& m : modulators_) {
+                m.f += m.v * 0.145;
+                if (m.f > 1) {
+                    m.v = -std::fabs(m.v);
+                    m.f -= std::fabs(m.v) * 0.145;
+                }
+            }
+            for (Modulator& m : modulators_) {
+                if (m.f < 0) {
+                    m.v = std::fabs(m.v);
+                    m.f += std::fabs(m.v) * 0.145;
+                }
+            }
+            double t = 0;
+            auto diffuse = [y](Ring& ring, double& v, double& o) {
+                const int next = ring.stepBack(ring.position);
+                v = y - kGolden * ring.values[static_cast<std::size_t>(next)];
+                ring.values[static_cast<std::size_t>(ring.position)] = v;
+                ring.position = next;
+                o = ring.values[static_cast<std::size_t>(next)];
+            };
+            double vA, oA, vB, oB;
+            diffuse(diffuserA_, vA, oA);
+            diffuse(diffuserB_, vB, oB);
+            energy_ += std::fabs(oA) + std::fabs(oB);
+            const double b = (kGolden * vA + oA + kGolden * vB + oB) * 0.5 + kGolden * y;
+            for (std::size_t l = 0; l < lines_.size(); ++l) {
+                Ring& r = lines_[l];
+                auto& p = taps_[l];
+                const double fm = modulators_[l].f;
+                auto at = [&r](int position) -> double& { return r.values[static_cast<std::size_t>(position)]; };
+                at(p[2]) = b + ((1 - fm) * at(p[2]) + fm * at(p[0]) + at(p[1])) * a;
+                for (int& tap : p) {
+                    tap = r.stepBack(tap);
+                }
+                t += (std::fabs(at(p[1])) * 0.125 + 0.875) * ((1 - fm) * at(p[2]) + fm * at(p[0]));
+            }
+            double u = t * 0.125;
+            bass_ = hp * u + bass_ * (1 - hp);
+            u -= bass_;
+            u = (std::fabs(u) * 0.125 + 0.875) * u;
+            auto& z = ladder_[side_ ? 1 : 0];
+            long double in = u;
+            for (long double& stage : z) {
+                stage = lp * in + stage * (1 - lp);
+                in = stage;
+            }
+            shared_ = lp * z[4] + shared_ * (1 - lp);
+            const long double out = lp * z[4] + shared_ * (1 - lp);
+            energy_ += std::fabs(static_cast<double>((0.5 - a) * out));
+            sample = static_cast<float>(out * wet + dry * dryLevel);
+            side_ = !side_;
+        }
+    }
+
+private:
+    static constexpr std::array<int, 13> kMaxima = {7573, 7177, 6779, 5981, 5297, 4759, 4391,
+                                                    4153, 3659, 3251, 2917, 2503, 2146};
+    static constexpr double kGolden = 0.6180339887498949;
+    struct Ring {
+        std::vector<double> values;
+        int delay = 0;
+        int position = 1;
+        int stepBack(int p) const { return (p <= 0 || p - 1 > delay) ? delay : p - 1; }
+    };
+    struct Modulator {
+        double f;
+        double v;
+    };
+    Ring pre_{std::vector<double>(7574, 0.0)};
+    Ring diffuserA_{std::vector<double>(2347, 0.0)};
+    Ring diffuserB_{std::vector<double>(1333, 0.0)};
+    std::array<Ring, 13> lines_;
+    std::array<std::array<int, 3>, 13> taps_ = [] {
+        std::array<std::array<int, 3>, 13> taps{};
+        taps.fill({1, 2, 3});
+        return taps;
+    }();
+    std::array<Modulator, 13> modulators_{};
+    double bass_ = 0;
+    std::array<std::array<long double, 5>, 2> ladder_{};
+    long double shared_ = 0;
+    bool side_ = true;
+    double energy_ = 0;
+};
+
+TEST(NonlinearSpaceReverb, FollowsThePlainPerFrameForm) {
+    struct Call {
+        std::size_t frames;
+        std::vector<float> parameters;  // SampleRate, Livenes, Treble, Bass, Nonlin, Dry/Wet
+    };
+    // Rate changes shorten and lengthen the lines (their taps wrap apart); calls end inside chunks.
+    const std::vector<Call> calls = {{4000, {0.3f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}},
+                                     {1, {0.3f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}},
+                                     {3000, {0.0f, 0.9f, 0.2f, 0.8f, 1.0f, 0.6f}},
+                                     {2999, {0.6f, 0.1f, 0.9f, 0.1f, 0.0f, 1.0f}},
+                                     {5000, {0.3f, 0.5f, 0.5f, 0.5f, 0.8f, 0.3f}}};
+    for (const int channels : {1, 2}) {
+        SCOPED_TRACE(channels);
+        NonlinearSpaceReverb effect;
+        ASSERT_TRUE(effect.setAudioParameters(static_cast<std::uint8_t>(channels), 44100));
+        PlainSpaceReverb plain;
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> noise(0.05f, 0.5f);
+        Deviation deviation;
+        for (const Call& call : calls) {
+            const auto& v = call.parameters;
+            setFloats(effect, {v[0], v[1], v[2], v[3], v[4], v[5]});
+            std::vector<float> input(call.frames * static_cast<std::size_t>(channels));
+            for (std::size_t i = 0; i < input.size(); ++i) {
+                input[i] = (i % 2 == 0 ? 1.0f : -1.0f) * noise(random);  // never tiny: no residue
+            }
+            std::vector<float> expected = input;
+            plain.filter(expected, channels, effect, v[1], v[4], v[5]);
+            deviation.add(once(effect, input), expected);
+        }
+        EXPECT_LE(deviation.worst, 1e-5);
+        EXPECT_GT(deviation.level, 0.1);
+    }
 }
 
 // The recursive effects carry their state (line positions and their wrap, alternating filter states,

@@ -29,10 +29,15 @@ public:
     double feedbackLevel() const;
 
 private:
+    // Channels are kept in pairs (0 and 1, 2 and 3, ...): a line holds, per pair, the pair's two rings
+    // interleaved, value at position p of the pair's channel k at 2 * p + k, so that both channels
+    // of a pair step through one run of memory. All channels of a line step together, so the line
+    // has one position for all of them.
+    static constexpr int kPairs = 4;
     struct Line {
-        std::vector<double> ring;  // positions 0 .. delay
+        std::vector<double> rings;  // kPairs blocks of 2 * (delay + 1) values
         int position = 1;
-        double average = 0;
+        std::array<double, 2 * kPairs> average{};
     };
 
     float depth_ = 0.5f;
@@ -40,7 +45,7 @@ private:
     float regen_ = 0.5f;
     float output_ = 1.0f;
     float dryWet_ = 1.0f;
-    std::array<std::array<Line, kLines>, 8> lines_;
+    std::array<Line, kLines> lines_;
     std::array<double, 8> feedback_{};
     std::uint32_t dither_ = 17;
 };

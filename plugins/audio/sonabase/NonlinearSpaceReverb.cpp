@@ -138,20 +138,27 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
             int p0 = taps_[l][0];
             int p1 = taps_[l][1];
             int p2 = taps_[l][2];
+            // The modulator's cross-fade for every frame of the chunk. Its step, speed * 0.145, is taken
+            // once per change of direction (|speed| * 0.145 is the step's magnitude, rounding being
+            // symmetric).
+            std::array<double, kChunk> fade;
             double fraction = modulators_[l].fraction;
             double speed = modulators_[l].speed;
-            auto modulate = [&fraction, &speed] {
-                fraction += speed * 0.145;
+            double step = speed * 0.145;
+            for (std::size_t i = 0; i < count; ++i) {
+                fraction += step;
                 if (fraction > 1.0) {
                     speed = -std::fabs(speed);
-                    fraction -= std::fabs(speed) * 0.145;
+                    step = speed * 0.145;
+                    fraction -= std::fabs(step);
                 }
                 if (fraction < 0.0) {
                     speed = std::fabs(speed);
-                    fraction += std::fabs(speed) * 0.145;
+                    step = speed * 0.145;
+                    fraction += step;
                 }
-                return fraction;
-            };
+                fade[i] = fraction;
+            }
             std::size_t i = 0;
             while (i < count) {
                 // Frames in which every tap p lies in 1 .. delay + 1 and so steps to p - 1.
@@ -160,7 +167,7 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                     run = (p < 1 || p - 1 > delay) ? 0 : std::min(run, static_cast<std::size_t>(p));
                 }
                 if (run == 0) {
-                    const double f = modulate();
+                    const double f = fade[i];
                     r[p2] = lineInput[i] + ((1.0 - f) * r[p2] + f * r[p0] + r[p1]) * a;
                     p0 = stepBack(p0);
                     p1 = stepBack(p1);
@@ -169,16 +176,38 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                     ++i;
                     continue;
                 }
-                double* q0 = r + p0;
-                double* q1 = r + p1;
-                double* q2 = r + p2;
-                for (const std::size_t end = i + run; i < end; ++i) {
-                    const double f = modulate();
-                    *q2 = lineInput[i] + ((1.0 - f) * *q2 + f * *q0 + *q1) * a;
-                    --q0;
-                    --q1;
-                    --q2;
-                    lineSum[i] += (std::fabs(*q1) * 0.125 + 0.875) * ((1.0 - f) * *q2 + f * *q0);
+                if (p1 == p0 + 1 && p2 == p0 + 2) {
+                    // The taps side by side (as they start, and until a change of delay parts them): frame
+                    // k reads positions P - 1 .. P + 2 (P = p0 - k) and writes P + 2, which no later frame
+                    // of the run reads, so every frame reads values from before the run and the frames do
+                    // not depend on each other.
+                    double* base = r + p0;
+                    const double* input = lineInput.data() + i;
+                    const double* fades = fade.data() + i;
+                    double* sums = lineSum.data() + i;
+                    const auto frames = static_cast<std::ptrdiff_t>(run);
+                    for (std::ptrdiff_t k = 0; k < frames; ++k) {
+                        const double below = base[-k - 1];
+                        const double at0 = base[-k];
+                        const double at1 = base[-k + 1];
+                        const double at2 = base[-k + 2];
+                        const double f = fades[k];
+                        base[-k + 2] = input[k] + ((1.0 - f) * at2 + f * at0 + at1) * a;
+                        sums[k] += (std::fabs(at0) * 0.125 + 0.875) * ((1.0 - f) * at1 + f * below);
+                    }
+                    i += run;
+                } else {
+                    double* q0 = r + p0;
+                    double* q1 = r + p1;
+                    double* q2 = r + p2;
+                    for (const std::size_t end = i + run; i < end; ++i) {
+                        const double f = fade[i];
+                        *q2 = lineInput[i] + ((1.0 - f) * *q2 + f * *q0 + *q1) * a;
+                        --q0;
+                        --q1;
+                        --q2;
+                        lineSum[i] += (std::fabs(*q1) * 0.125 + 0.875) * ((1.0 - f) * *q2 + f * *q0);
+                    }
                 }
                 p0 -= static_cast<int>(run);
                 p1 -= static_cast<int>(run);

@@ -8,6 +8,27 @@
 
 namespace sonabase {
 
+namespace {
+
+// r -> (((r * r mod 17011)^2 mod 1709)^2 mod 173)^2 mod 17, each square wrapped to unsigned 32 bits
+// as in the residue's own steps.
+constexpr std::array<std::uint8_t, kResidueFirstModulus> makeResidueStages() {
+    std::array<std::uint8_t, kResidueFirstModulus> stages{};
+    for (std::uint32_t first = 0; first < kResidueFirstModulus; ++first) {
+        std::uint32_t r = (first * first) % 17011u;
+        r = (r * r) % 1709u;
+        r = (r * r) % 173u;
+        r = (r * r) % 17u;
+        stages[first] = static_cast<std::uint8_t>(r);
+    }
+    return stages;
+}
+
+}  // namespace
+
+// Built by the compiler: the effects that take a residue on every sample save four divisions each.
+constinit const std::array<std::uint8_t, kResidueFirstModulus> kResidueStages = makeResidueStages();
+
 float ditherNoiseShaped(long double y, long double& state) {
     // The scaled draw lies between 6e-36 and 1.3e-26 (or is 0) and the exponent between -148 and 128,
     // so the product with the power of two is a normal double, exactly what ldexp gives.

@@ -3,6 +3,7 @@
 // recursive filters, the noise-shaped float dither, the common form of setAudioParameters and the
 // range-checked reading of parameter lists.
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -21,17 +22,43 @@ constexpr int kMaxChannels = 8;
 // feeds noise, so relaxed ordering is enough).
 using ResidueCounter = std::atomic<std::uint32_t>;
 
+// The modulus of the residue counters: a step takes the counter c to c mod 1700021 + 1.
+constexpr std::uint32_t kResidueModulus = 1700021u;
+
+// The last four stages of the residue for every value of the first (0 .. 170002): the
+// residue for a counter c is kResidueStages[c * c mod 170003] * 1e-16.
+constexpr std::uint32_t kResidueFirstModulus = 170003u;
+extern const std::array<std::uint8_t, kResidueFirstModulus> kResidueStages;
+
+// The residue for a counter that has just become `c`: 0 to 1.6e-15.
+inline double residueFor(std::uint32_t c) {
+    return static_cast<double>(kResidueStages[(c * c) % kResidueFirstModulus]) * 1e-8 * 1e-8;
+}
+
+// The counter `count` steps after the value `c` (0 steps: c itself): after n >= 1 steps it holds
+// (c + n - 1) mod 1700021 + 1.
+inline std::uint32_t residueCounterAfter(std::uint32_t c, std::uint64_t count) {
+    if (count == 0) {
+        return c;
+    }
+    return static_cast<std::uint32_t>((static_cast<std::uint64_t>(c) + count - 1) % kResidueModulus) + 1u;
+}
+
 // One step of `counter`: the next residue, 0 to 1.6e-15. Inline: the recursive effects take one per
 // sample.
 inline double residueStep(ResidueCounter& counter) {
-    const std::uint32_t c = counter.load(std::memory_order_relaxed) % 1700021u + 1u;
+    const std::uint32_t c = counter.load(std::memory_order_relaxed) % kResidueModulus + 1u;
     counter.store(c, std::memory_order_relaxed);
-    std::uint32_t r = (c * c) % 170003u;
-    r = (r * r) % 17011u;
-    r = (r * r) % 1709u;
-    r = (r * r) % 173u;
-    r = (r * r) % 17u;
-    return static_cast<double>(r) * 1e-8 * 1e-8;
+    return residueFor(c);
+}
+
+// Takes `count` consecutive steps of `counter` at once (as if no other thread stepped it meanwhile)
+// and answers the value before the first of them.
+inline std::uint32_t reserveResidueSteps(ResidueCounter& counter, std::uint64_t count) {
+    std::uint32_t c = counter.load(std::memory_order_relaxed);
+    while (!counter.compare_exchange_weak(c, residueCounterAfter(c, count), std::memory_order_relaxed)) {
+    }
+    return c;
 }
 
 // The base-2 exponent of `x` as frexp gives it (x = m * 2^e, 0.5 <= |m| < 1; 0 for zero, infinity
