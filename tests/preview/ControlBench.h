@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -87,8 +88,8 @@ struct ControlBench : GlFixture {
     void rebuild(int width, int height, double scale = 1.0) {
         resetManager();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-        auto* device =
-            static_cast<EglGLDevice*>(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
+        auto* device = static_cast<EglGLDevice*>(
+            genGLDevice(ShaderCompiler::instance().getShareContext(), !onScreen, false));
         ViewFrameState frame;
         frame.width = width;
         frame.height = height;
@@ -114,13 +115,6 @@ struct ControlBench : GlFixture {
     // released first and made current again afterwards.
     void resetManager() {
         ShaderCompiler::instance().doneCurrent();
-        if (mgr && mgr->getDevice() != nullptr) {
-            // Draw passes left the device's context marked current (nested); release it for real so
-            // that the teardown's own makeCurrent takes effect.
-            for (int i = 0; i < 16; ++i) {
-                mgr->getDevice()->doneCurrent();
-            }
-        }
         mgr.reset();
         ShaderCompiler::instance().makeCurrent();
     }
@@ -158,8 +152,9 @@ struct ControlBench : GlFixture {
         return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
     }
 
-    // Shows a frame of the clips, bottom layer first, through the display hand-over.
-    void show(const std::vector<BlockResource*>& clips) {
+    // Shows a frame of the clips, bottom layer first, through the display hand-over; each clip's
+    // picture is of one colour (8-bit Y, U, V).
+    void show(const std::vector<BlockResource*>& clips, std::array<int, 3> yuv = {128, 128, 128}) {
         ASSERT_EQ(shown, nullptr) << "one frame per test";
         FrameNode* root = FrameNode::create(0.0);
         shown = root;
@@ -167,7 +162,7 @@ struct ControlBench : GlFixture {
         for (BlockResource* clip : clips) {
             FrameNode* leaf = FrameNode::create(0.0);
             leaf->frame = makeFrame(AV_PIX_FMT_YUV420P, 16, 16);
-            fillYuv8(leaf->frame, 128, 128, 128);
+            fillYuv8(leaf->frame, yuv[0], yuv[1], yuv[2]);
             leaf->videoAttribute = videoOf(clip);
             leaf->blockItem = clip;
             root->children.push_back(leaf);
@@ -191,6 +186,7 @@ struct ControlBench : GlFixture {
     MainTimeline timeline{nullptr};
     std::shared_ptr<RecordingSubtitles> subtitles = std::make_shared<RecordingSubtitles>();
     std::unique_ptr<CGLCtrlMgr> mgr;
+    bool onScreen = false;  // the manager's device draws into a window the test hands it
     FrameNode* shown = nullptr;
     std::vector<std::pair<BlockResource*, bool>> selections;
 };
