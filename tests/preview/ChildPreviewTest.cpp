@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 #include <vector>
 
 #include "ControlBench.h"
@@ -28,23 +26,6 @@ protected:
             child->setEnvMode(static_cast<int32_t>(i));
             post(*child, shown);
         }
-    }
-
-    // Hands `frame` to `manager` from a display thread and runs the main queue until it is shown.
-    void post(CGLCtrlMgr& manager, FrameNode* frame) {
-        ShaderCompiler::instance().doneCurrent();
-        std::atomic<bool> done{false};
-        std::thread display([&] {
-            manager.postFrame(frame, nullptr);
-            manager.waitFrameShown();
-            done.store(true);
-        });
-        while (!done.load()) {
-            MainQueue::runPending();
-            std::this_thread::yield();
-        }
-        display.join();
-        ShaderCompiler::instance().makeCurrent();
     }
 
     // Every preview, root first.

@@ -167,14 +167,19 @@ struct ControlBench : GlFixture {
             leaf->blockItem = clip;
             root->children.push_back(leaf);
         }
+        post(*mgr, root);
+    }
+
+    // Hands `frame` to `manager` from a display thread and runs the main queue until it is shown.
+    static void post(CGLCtrlMgr& manager, FrameNode* frame) {
         ShaderCompiler::instance().doneCurrent();
-        std::atomic<bool> shown{false};
+        std::atomic<bool> done{false};
         std::thread display([&] {
-            mgr->postFrame(root, nullptr);
-            mgr->waitFrameShown();
-            shown.store(true);
+            manager.postFrame(frame, nullptr);
+            manager.waitFrameShown();
+            done.store(true);
         });
-        while (!shown.load()) {
+        while (!done.load()) {
             MainQueue::runPending();
             std::this_thread::yield();
         }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,21 @@ void showFrame(CGLCtrlMgr& mgr, FrameNode* frame, FrameNode* next = nullptr) {
         std::this_thread::yield();
     }
     display.join();
+}
+
+// The centre pixel of the frame the preview shows, read back; nothing when it cannot be read.
+std::optional<Rgba> shownCentre(CGLCtrlMgr& mgr) {
+    uint8_t* data = nullptr;
+    int w = -1;
+    int h = -1;
+    int stride = 0;
+    mgr.readFrame(&data, &w, &h, &stride);
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    const Rgba c = pixelAt(std::vector<uint8_t>(data, data + static_cast<size_t>(stride) * h), w, w / 2, h / 2);
+    std::free(data);
+    return c;
 }
 
 TEST(PreviewManager, CompositionIsCappedAt1920x1080KeepingTheViewShape) {
@@ -129,14 +145,9 @@ TEST(PreviewManager, PostingNoFrameWithANextKeepsTheCurrentAndUploadsOnlyTheNext
     EXPECT_EQ(mgr->getCurrentFrame(), first.get());
     EXPECT_NE(next->getTexture(), nullptr);
     // The shown picture is still the first frame's (red).
-    uint8_t* data = nullptr;
-    int w = -1;
-    int h = -1;
-    int stride = 0;
-    mgr->readFrame(&data, &w, &h, &stride);
-    ASSERT_NE(data, nullptr);
-    const Rgba c = pixelAt(std::vector<uint8_t>(data, data + static_cast<size_t>(stride) * h), w, w / 2, h / 2);
-    std::free(data);
+    std::optional<Rgba> shown = shownCentre(*mgr);
+    ASSERT_TRUE(shown.has_value());
+    const Rgba c = *shown;
     EXPECT_GT(c.r, 200);
     EXPECT_LT(c.b, 60);
 }
@@ -253,14 +264,9 @@ TEST(PreviewManager, UpdatePassesWithAChildPreviewKeepTheRootsContextBoundAndThe
         frames.emplace_back(uniformFrame(c.y, c.u, c.v));
         showFrame(*mgr, frames.back().get());
         for (CGLCtrlMgr* preview : {mgr.get(), children[0]}) {
-            uint8_t* data = nullptr;
-            int w = -1;
-            int h = -1;
-            int stride = 0;
-            preview->readFrame(&data, &w, &h, &stride);
-            ASSERT_NE(data, nullptr);
-            const Rgba p = pixelAt(std::vector<uint8_t>(data, data + static_cast<size_t>(stride) * h), w, w / 2, h / 2);
-            std::free(data);
+            std::optional<Rgba> shown = shownCentre(*preview);
+            ASSERT_TRUE(shown.has_value());
+            const Rgba p = *shown;
             EXPECT_GT(c.red ? p.r : p.b, 200) << (preview == mgr.get() ? "root" : "child");
             EXPECT_LT(c.red ? p.b : p.r, 60) << (preview == mgr.get() ? "root" : "child");
         }

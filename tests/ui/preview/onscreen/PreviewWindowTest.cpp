@@ -125,22 +125,22 @@ protected:
 
     // Runs the main queue and Qt's events until the window's pixels satisfy `ready` (bounded: a loaded
     // machine may take seconds); answers the last pixels read.
-    std::unique_ptr<WindowPixels> waitForPixels(const std::function<bool(const WindowPixels&)>& ready) {
+    std::shared_ptr<WindowPixels> waitForPixels(const std::function<bool(const WindowPixels&)>& ready) {
         ShaderCompiler::instance().doneCurrent();
-        std::unique_ptr<WindowPixels> pixels;
+        std::shared_ptr<WindowPixels> pixels;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (true) {
             MainQueue::runPending();
             QCoreApplication::processEvents();
             XSync(x, False);
-            pixels = std::make_unique<WindowPixels>(x, static_cast<Window>(view->winId()), kW, kH);
+            pixels = std::make_shared<WindowPixels>(x, static_cast<Window>(view->winId()), kW, kH);
             if ((pixels->valid() && ready(*pixels)) || std::chrono::steady_clock::now() > deadline) {
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ShaderCompiler::instance().makeCurrent();
-        last = std::make_unique<WindowPixels>(x, static_cast<Window>(view->winId()), kW, kH);
+        last = pixels;
         return pixels;
     }
 
@@ -180,7 +180,7 @@ protected:
     CVideoCropper cropper{false, 25.0};  // outlives the manager that draws it
     std::unique_ptr<GLPreviewView> view;
     ::Display* x = nullptr;
-    std::unique_ptr<WindowPixels> last;  // the window when it was read last
+    std::shared_ptr<WindowPixels> last;  // the window when it was read last
 };
 
 }  // namespace
