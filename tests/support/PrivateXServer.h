@@ -88,6 +88,10 @@ private:
         if (number.empty()) {
             posix_spawn_file_actions_addclose(&actions, fds[0]);
         }
+        // The server never holds the test's own output: a test that dies must not keep its runner
+        // waiting for the end of that output.
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
