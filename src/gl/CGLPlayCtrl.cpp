@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "gl/CFrameRenderer.h"
 #include "gl/CGLDevice.h"
@@ -153,9 +154,14 @@ void CGLPlayCtrl::onDraw(unsigned int framebuffer) {
     if (renderer == nullptr || !enabled || device == nullptr) {
         return;
     }
-    if (selectionDirty) {
+    // The player's thread marks the selection stale (clearDisplay) while this draws.
+    bool reselect = false;
+    {
+        std::lock_guard<std::mutex> guard(displayMutex);
+        reselect = std::exchange(selectionDirty, false);
+    }
+    if (reselect) {
         refreshSelection();
-        selectionDirty = false;
     }
     device->prepare();
     device->makeCurrent();
@@ -224,6 +230,13 @@ void CGLPlayCtrl::readFrame(uint8_t** data, int* width, int* height, int* stride
         requestUpdate();
     }
     glFlush();
+    device->doneCurrent();
+}
+
+void CGLPlayCtrl::rebindAfterChildren() {
+    // The children's devices made their own contexts current on this thread: take the binding back
+    // without adding a level of nesting (the pass ends with one doneCurrent).
+    device->makeCurrent();
     device->doneCurrent();
 }
 
@@ -310,7 +323,10 @@ void CGLPlayCtrl::releaseTextures(const std::vector<VideoTexture*>& textures) {
 }
 
 void CGLPlayCtrl::requestFullRedraw() {
-    selectionDirty = true;
+    {
+        std::lock_guard<std::mutex> guard(displayMutex);
+        selectionDirty = true;
+    }
     if (device != nullptr) {
         device->requestUpdate(kRedrawOnly);
     }
@@ -407,7 +423,7 @@ void CGLPlayCtrl::onUpdate(void* target) {
                     play->renderFrame(nullptr);
                 }
             }
-            device->makeCurrent();
+            rebindAfterChildren();
             device->present();
         }
         if (enabled && !stopped && width >= 1 && height >= 1) {
@@ -432,7 +448,7 @@ void CGLPlayCtrl::onUpdate(void* target) {
                         play->renderFrame(currentFrame);
                     }
                 }
-                device->makeCurrent();
+                rebindAfterChildren();
             }
             pendingFrame = nullptr;
             prefetchFrame = nullptr;

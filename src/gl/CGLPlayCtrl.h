@@ -87,6 +87,8 @@ protected:
 
 private:
     bool deviceReady();
+    // Within the update pass, after children rendered: makes this device's context current again.
+    void rebindAfterChildren();
     // Forgets the three frames and wakes every waiter; displayMutex is held.
     void dropFramesLocked();
 
@@ -100,7 +102,7 @@ private:
     bool fullRedrawPending = false;
     std::unique_ptr<TexturePool> texturePool;
     std::unique_ptr<CFrameRenderer> renderer;
-    bool selectionDirty = false;
+    bool selectionDirty = false;  // guarded by displayMutex
     bool drawBackground = false;
     float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };

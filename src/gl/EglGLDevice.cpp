@@ -89,6 +89,21 @@ void EglGLDevice::requestUpdate(void* data) {
     });
 }
 
+void EglGLDevice::present() {
+    // The window has no refresh of its own: what was rendered reaches it through a display cycle.
+    if (offscreen_ || !surface_ || displayPosted_.exchange(true)) {
+        return;
+    }
+    std::weak_ptr<EglGLDevice*> weak = alive_;
+    MainQueue::post([weak] {
+        std::shared_ptr<EglGLDevice*> device = weak.lock();
+        if (device) {
+            (*device)->displayPosted_.store(false);
+            (*device)->displayCycle();
+        }
+    });
+}
+
 bool EglGLDevice::setNativeWindow(std::uintptr_t nativeWindow) {
     if (!context_) {
         return false;

@@ -54,6 +54,9 @@ public:
     double backingScaleFactor() override { return backingScale_.load(); }
     // Posts an update task to the main thread when an update callback is set.
     void requestUpdate(void* data) override;
+    // New content was rendered outside the window's draw cycle: on screen, with a window, posts one
+    // display cycle to the main thread (presents before it runs share it); nothing off screen.
+    void present() override;
     void beginTextInput() override { textInputActive_ = true; }
     void endTextInput() override { textInputActive_ = false; }
     bool isTextInputActive() override { return textInputActive_; }
@@ -95,5 +98,6 @@ private:
     std::atomic<double> backingScale_{1.0};
     bool textInputActive_ = false;
     std::mutex cycleLock_;                 // the draw cycle against emptying the callbacks
+    std::atomic<bool> displayPosted_{false};  // a display cycle waits on the main queue
     std::shared_ptr<EglGLDevice*> alive_;  // posted tasks hold a weak reference
 };

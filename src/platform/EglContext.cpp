@@ -51,7 +51,13 @@ void EglContext::setSurface(EGLSurface surface) {
 bool EglContext::makeCurrent() {
     lock_.lock();
     if (depth_ > 0) {
-        // Already current on this thread (the lock is ours); keep the binding.
+        // Already ours on this thread (the lock is held). Another context made current here in
+        // between (a child preview's device) took the thread's binding: take it back.
+        if (eglGetCurrentContext() != context_ &&
+            eglMakeCurrent(EglDisplay::instance().display(), surface_, surface_, context_) != EGL_TRUE) {
+            lock_.unlock();
+            return false;
+        }
         ++depth_;
         return true;
     }

@@ -1,6 +1,7 @@
 #include "preview/CGLCtrlMgr.h"
 
 #include "attr/CMediaAttribute.h"
+#include "attr/CVideoAttribute.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/CGLDevice.h"
@@ -120,10 +121,17 @@ bool CGLCtrlMgr::isTransformEnabled() const {
 }
 
 void CGLCtrlMgr::releaseAttribute(ObjectAttribute* attribute) {
-    BlockResource* selected = transformCtrl->getSelectedBlock();
-    if (selected != nullptr && selected->GetAttribute() == attribute) {
+    // The player calls this while the block is being destroyed, with the attribute that its frame
+    // nodes carry (a clip's video attribute): the block itself is never read here.
+    if (transformCtrl->selectionCarries(attribute)) {
         transformCtrl->selectBlock(nullptr);
         subtitleCtrl->setTarget(nullptr, nullptr);
+    }
+    // A crop window being edited goes with its clip.
+    auto* video = dynamic_cast<CVideoAttribute*>(attribute);
+    if (video != nullptr && cropCtrl->getCropper() != nullptr && cropCtrl->getCropper() == video->getCropper()) {
+        cropCtrl->setCropper(nullptr);
+        requestControlsUpdate();
     }
     for (CGLDeviceCtrl* child : children) {
         if (auto* mgr = dynamic_cast<CGLCtrlMgr*>(child)) {

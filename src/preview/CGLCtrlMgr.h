@@ -58,7 +58,9 @@ public:
     bool isTransformEnabled() const;
     void setTransformRectVisible(bool on) { setTransformEnabled(on); }
     bool isEditorVisible() const { return isTransformEnabled(); }
-    // Deselects the block carrying `attribute` (here and in the children): it is going away.
+    // `attribute` is going away (the block carrying it may be gone already): deselects the block
+    // that carried it (its own attribute, or its clip's video attribute) and lets go of a crop
+    // window of that video attribute, here and in the children.
     void releaseAttribute(ObjectAttribute* attribute);
     // The crop being edited on this preview; a non-null cropper reports the new aspect ratio.
     void setCropTarget(CVideoCropper* cropper);

@@ -24,8 +24,10 @@ CGLTransformCtrl::~CGLTransformCtrl() = default;
 void CGLTransformCtrl::selectBlock(BlockResource* block) {
     selectedBlock = block;
     transformer = nullptr;
+    blockAttribute = block != nullptr ? block->GetAttribute() : nullptr;
+    nodeAttribute = getSelectedAttribute();
     if (block != nullptr && ctrl != nullptr) {
-        ObjectAttribute* key = getSelectedAttribute();
+        ObjectAttribute* key = nodeAttribute;
         std::lock_guard lock(ctrl->getDisplayMutex());
         const std::vector<FrameNode*> nodes = getLeafNodes();
         for (auto it = nodes.rbegin(); key != nullptr && it != nodes.rend(); ++it) {
@@ -53,6 +55,11 @@ ObjectAttribute* CGLTransformCtrl::getSelectedAttribute() const {
         return media->getVideoAttribute();
     }
     return attribute;
+}
+
+bool CGLTransformCtrl::selectionCarries(const ObjectAttribute* attribute) const {
+    return selectedBlock != nullptr && attribute != nullptr &&
+           (attribute == blockAttribute || attribute == nodeAttribute);
 }
 
 void CGLTransformCtrl::beginEdit() {

@@ -23,6 +23,10 @@ public:
     // The attribute a frame node carries for the selected block: a media clip's video attribute,
     // otherwise the block's attribute; null without one.
     ObjectAttribute* getSelectedAttribute() const;
+    // Whether the selected block carried `attribute` when it was selected: its own attribute or the
+    // one its frame nodes carry (a media clip's video attribute). Reads only what the selection
+    // kept, never the block, so it may be asked while the block is being destroyed.
+    bool selectionCarries(const ObjectAttribute* attribute) const;
     // Opens the transformer's edit (saving its placement); closes it, reporting whether it changed.
     void beginEdit();
     void endEdit();
@@ -46,6 +50,8 @@ protected:
     void abandonDrag();
 
     BlockResource* selectedBlock = nullptr;   // not owned
+    ObjectAttribute* blockAttribute = nullptr;  // the selected block's attribute when it was selected
+    ObjectAttribute* nodeAttribute = nullptr;   // the attribute its frame nodes carry
     CVideoTransformer* transformer = nullptr;  // not owned
     DragArea pressedArea;
     double pressCentre[2] = {0.0, 0.0};

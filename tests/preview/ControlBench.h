@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -87,8 +88,8 @@ struct ControlBench : GlFixture {
     void rebuild(int width, int height, double scale = 1.0) {
         resetManager();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-        auto* device =
-            static_cast<EglGLDevice*>(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
+        auto* device = static_cast<EglGLDevice*>(
+            genGLDevice(ShaderCompiler::instance().getShareContext(), !onScreen, false));
         ViewFrameState frame;
         frame.width = width;
         frame.height = height;
@@ -116,13 +117,11 @@ struct ControlBench : GlFixture {
     // released first and made current again afterwards.
     void resetManager() {
         ShaderCompiler::instance().doneCurrent();
-        releaseDeviceContext();
         mgr.reset();
         ShaderCompiler::instance().makeCurrent();
     }
 
-    // Draw passes leave the device's context marked current (nested); releases it for real, so that
-    // the device's next makeCurrent takes effect.
+    // Lets go of the device's context on this thread should a pass have left it current.
     void releaseDeviceContext() {
         if (mgr && mgr->getDevice() != nullptr) {
             for (int i = 0; i < 16; ++i) {
@@ -164,13 +163,14 @@ struct ControlBench : GlFixture {
         return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
     }
 
-    // Shows a frame of the clips, bottom layer first, through the display hand-over.
-    void show(const std::vector<BlockResource*>& clips) {
+    // Shows a frame of the clips, bottom layer first, through the display hand-over; each clip's
+    // picture is of one colour (8-bit Y, U, V).
+    void show(const std::vector<BlockResource*>& clips, std::array<int, 3> yuv = {128, 128, 128}) {
         std::vector<FrameNode*> leaves;
         for (BlockResource* clip : clips) {
             FrameNode* leaf = FrameNode::create(0.0);
             leaf->frame = makeFrame(AV_PIX_FMT_YUV420P, 16, 16);
-            fillYuv8(leaf->frame, 128, 128, 128);
+            fillYuv8(leaf->frame, yuv[0], yuv[1], yuv[2]);
             leaf->videoAttribute = videoOf(clip);
             leaf->blockItem = clip;
             leaves.push_back(leaf);
@@ -185,14 +185,19 @@ struct ControlBench : GlFixture {
         shown = root;
         root->isGroup = true;
         root->children = leaves;
+        post(*mgr, root);
+    }
+
+    // Hands `frame` to `manager` from a display thread and runs the main queue until it is shown.
+    static void post(CGLCtrlMgr& manager, FrameNode* frame) {
         ShaderCompiler::instance().doneCurrent();
-        std::atomic<bool> shown{false};
+        std::atomic<bool> done{false};
         std::thread display([&] {
-            mgr->postFrame(root, nullptr);
-            mgr->waitFrameShown();
-            shown.store(true);
+            manager.postFrame(frame, nullptr);
+            manager.waitFrameShown();
+            done.store(true);
         });
-        while (!shown.load()) {
+        while (!done.load()) {
             MainQueue::runPending();
             std::this_thread::yield();
         }
@@ -205,6 +210,7 @@ struct ControlBench : GlFixture {
     std::shared_ptr<RecordingSubtitles> subtitles = std::make_shared<RecordingSubtitles>();
     bool recordSubtitles = true;  // false: the manager keeps the entry points the subtitle library installed
     std::unique_ptr<CGLCtrlMgr> mgr;
+    bool onScreen = false;  // the manager's device draws into a window the test hands it
     FrameNode* shown = nullptr;
     std::vector<std::pair<BlockResource*, bool>> selections;
 };

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -63,6 +65,21 @@ void showFrame(CGLCtrlMgr& mgr, FrameNode* frame, FrameNode* next = nullptr) {
         std::this_thread::yield();
     }
     display.join();
+}
+
+// The centre pixel of the frame the preview shows, read back; nothing when it cannot be read.
+std::optional<Rgba> shownCentre(CGLCtrlMgr& mgr) {
+    uint8_t* data = nullptr;
+    int w = -1;
+    int h = -1;
+    int stride = 0;
+    mgr.readFrame(&data, &w, &h, &stride);
+    if (data == nullptr) {
+        return std::nullopt;
+    }
+    const Rgba c = pixelAt(std::vector<uint8_t>(data, data + static_cast<size_t>(stride) * h), w, w / 2, h / 2);
+    std::free(data);
+    return c;
 }
 
 TEST(PreviewManager, CompositionIsCappedAt1920x1080KeepingTheViewShape) {
@@ -128,14 +145,9 @@ TEST(PreviewManager, PostingNoFrameWithANextKeepsTheCurrentAndUploadsOnlyTheNext
     EXPECT_EQ(mgr->getCurrentFrame(), first.get());
     EXPECT_NE(next->getTexture(), nullptr);
     // The shown picture is still the first frame's (red).
-    uint8_t* data = nullptr;
-    int w = -1;
-    int h = -1;
-    int stride = 0;
-    mgr->readFrame(&data, &w, &h, &stride);
-    ASSERT_NE(data, nullptr);
-    const Rgba c = pixelAt(std::vector<uint8_t>(data, data + static_cast<size_t>(stride) * h), w, w / 2, h / 2);
-    std::free(data);
+    std::optional<Rgba> shown = shownCentre(*mgr);
+    ASSERT_TRUE(shown.has_value());
+    const Rgba c = *shown;
     EXPECT_GT(c.r, 200);
     EXPECT_LT(c.b, 60);
 }
@@ -230,6 +242,101 @@ TEST(PreviewManager, AThousandFramesHandedOverNeverDeadlock) {
     }
     display.join();
     EXPECT_TRUE(mgr->isFrameShown());
+}
+
+TEST(PreviewManager, UpdatePassesWithAChildPreviewKeepTheRootsContextBoundAndThenFree) {
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager();
+    std::vector<CGLCtrlMgr*> children;
+    mgr->createChildren(1, children);
+    static_cast<EglGLDevice*>(children[0]->getDevice())->setFrame(ViewFrameState{0, 0, 32, 18});
+    struct Case {
+        const char* what;
+        int y, u, v;
+        bool red;
+    };
+    std::vector<std::unique_ptr<FrameNode>> frames;
+    // The child renders inside the root's pass, on its own context: the root's second pass must
+    // still composite on the root's context.
+    for (const Case& c : {Case{"red", 81, 90, 240, true}, Case{"blue", 41, 240, 110, false}}) {
+        SCOPED_TRACE(c.what);
+        frames.emplace_back(uniformFrame(c.y, c.u, c.v));
+        showFrame(*mgr, frames.back().get());
+        for (CGLCtrlMgr* preview : {mgr.get(), children[0]}) {
+            std::optional<Rgba> shown = shownCentre(*preview);
+            ASSERT_TRUE(shown.has_value());
+            const Rgba p = *shown;
+            EXPECT_GT(c.red ? p.r : p.b, 200) << (preview == mgr.get() ? "root" : "child");
+            EXPECT_LT(c.red ? p.b : p.r, 60) << (preview == mgr.get() ? "root" : "child");
+        }
+    }
+    MainQueue::runPending();
+    // Between passes the main thread holds nothing: another thread takes the root's context at once.
+    CGLDevice* device = mgr->getDevice();
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        device->makeCurrent();
+        taken.store(true);
+        device->doneCurrent();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!taken.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const bool inTime = taken.load();
+    for (int i = 0; !inTime && i < 16; ++i) {
+        device->doneCurrent();  // what a pass kept, so that the other thread can end
+    }
+    other.join();
+    EXPECT_TRUE(inTime) << "an update pass left the root's context held by the main thread";
+}
+
+TEST(PreviewManager, ThePlayersThreadClearsTheDisplayWhileTheViewDraws) {
+    // The player's task thread clears the display (a seek, new content) while the main thread runs
+    // update passes and draw cycles of the view (ThreadSanitizer).
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager(16, 16);
+    std::unique_ptr<FrameNode> frame(uniformFrame(81, 90, 240));
+    showFrame(*mgr, frame.get());
+    auto* device = static_cast<EglGLDevice*>(mgr->getDevice());
+    // The draw cycles' target, in the device's own context.
+    device->makeCurrent();
+    GLuint texture = 0;
+    GLuint target = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &target);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    device->doneCurrent();
+
+    std::atomic<bool> done{false};
+    std::thread player([&] {
+        for (int i = 0; i < 200; ++i) {
+            mgr->clearDisplay();
+            mgr->postFrame(frame.get(), nullptr);
+        }
+        done.store(true);
+    });
+    bool drawn = true;
+    for (int cycles = 0; !done.load() || cycles < 10; ++cycles) {
+        MainQueue::runPending();
+        drawn = device->displayCycleInto(target) && drawn;
+    }
+    player.join();
+    MainQueue::runPending();
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(mgr->getCurrentFrame(), frame.get()) << "the last post stands";
+    EXPECT_TRUE(mgr->isFrameShown());
+
+    device->makeCurrent();
+    glDeleteFramebuffers(1, &target);
+    glDeleteTextures(1, &texture);
+    device->doneCurrent();
 }
 
 }  // namespace

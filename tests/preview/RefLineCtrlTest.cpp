@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "ControlBench.h"
 #include "preview/CGLRefLineCtrl.h"
+#include "preview/CReflineCommand.h"
 
 namespace {
 
@@ -133,4 +136,29 @@ TEST_F(RefLineCtrl, UndoAfterThePreviewWasRebuiltReachesTheNewPreview) {
     resetManager();
     timeline.Undo();
     timeline.Redo();
+}
+
+TEST(RefLineHandles, OneHandlePerOwnerWhateverTheThreadsAskingForIt) {
+    // Previews of several timelines made and dropped on several threads at once: while anyone keeps
+    // an owner's handle, every thread gets that same handle; other owners get their own.
+    int owners[3] = {};
+    std::vector<std::shared_ptr<RefLineHandle>> kept(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kept.size(); ++t) {
+        threads.emplace_back([&, t] {
+            kept[t] = RefLineHandle::forOwner(&owners[0]);
+            for (int i = 0; i < 1000; ++i) {
+                std::shared_ptr<RefLineHandle> passing = RefLineHandle::forOwner(&owners[1 + i % 2]);
+                EXPECT_NE(passing, kept[t]);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::shared_ptr<RefLineHandle>& handle : kept) {
+        EXPECT_EQ(handle, kept[0]);
+    }
+    EXPECT_EQ(RefLineHandle::forOwner(&owners[0]), kept[0]);
+    EXPECT_NE(RefLineHandle::forOwner(nullptr), RefLineHandle::forOwner(nullptr)) << "no owner, no sharing";
 }
