@@ -34,10 +34,10 @@
 #include "player/TimelineDecoder.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
-#include "support/BareEffectHost.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
+#include "support/VideoEffectLibrary.h"
 
 using namespace exporttest;
 
@@ -49,40 +49,9 @@ constexpr const char* kDissolve = "basic_Fade";
 // The status bit with which the timeline's interface marks a track's sound for an audio-only export.
 constexpr uint64_t kExportAudioMark = 0x4000;
 
-// Files the library's catalogue as the application does: one library resource per filter, whose
-// attribute maker asks the filter manager for a new item.
-class CatalogueHost : public BareEffectHost {
-public:
-    void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) override {
-        auto resource = std::make_unique<VideoEffectResource>(entry.id, entry.name, entry.describe, entry.imagePath,
-                                                              entry.typeName, entry.defaultDurationSec);
-        resource->SetAttributeMaker([](const std::string& id, double) -> ObjectAttribute* {
-            return CVideoFilterMgr::instance().createItemVideoEffect(id);
-        });
-        filter->setEffectRes(resource.get());
-        resources[entry.id] = std::move(resource);
-    }
-    double catalogueDuration(void* effectResource) override {
-        return static_cast<VideoEffectResource*>(effectResource)->GetDuration();
-    }
-
-    std::map<std::string, std::unique_ptr<VideoEffectResource>> resources;
-};
-
-// The staged libvidfx, loaded once per process into the process-wide filter manager (which keeps
-// the host and the filters keep their resources).
+// The staged libvidfx's dissolve.
 VideoEffectResource* LoadDissolve(const std::string& folder) {
-    static CatalogueHost host;
-    if (host.resources.count(kDissolve) == 0) {
-        std::filesystem::create_directories(folder + "/VideoEffect");
-        std::filesystem::copy_file(FW_VIDFX_LIBRARY, folder + "/VideoEffect/libvidfx.so",
-                                   std::filesystem::copy_options::overwrite_existing);
-        ShaderCompiler::instance().makeCurrent();
-        CVideoFilterMgr::instance().loadPlugins(&host, folder + "/VideoEffect");
-        ShaderCompiler::instance().doneCurrent();
-    }
-    const auto found = host.resources.find(kDissolve);
-    return found != host.resources.end() ? found->second.get() : nullptr;
+    return fwtest::VideoEffectLibraryEntry(folder, kDissolve);
 }
 
 class ExportTimeline : public ::testing::Test {

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/CreateMediaFileResource.h"
-#include "support/BareEffectHost.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -43,6 +42,7 @@
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
 #include "support/MediaFixtures.h"
+#include "support/VideoEffectLibrary.h"
 
 namespace {
 
@@ -57,40 +57,9 @@ bool MakeClip(const std::string& path, const std::string& video) {
                               "-shortest", path});
 }
 
-// The video-effect library loaded into the process-wide filter manager the way the application
-// loads it: every filter gets a catalogue entry that makes its items through the manager.
-class CatalogueHost : public BareEffectHost {
-public:
-    void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) override {
-        auto resource = std::make_unique<VideoEffectResource>(entry.id, entry.name, entry.describe, entry.imagePath,
-                                                              entry.typeName, entry.defaultDurationSec);
-        resource->SetAttributeMaker([](const std::string& effectId, double) -> ObjectAttribute* {
-            return CVideoFilterMgr::instance().createItemVideoEffect(effectId);
-        });
-        filter->setEffectRes(resource.get());
-        entries[entry.id] = std::move(resource);
-    }
-    double catalogueDuration(void* effectResource) override {
-        return static_cast<VideoEffectResource*>(effectResource)->GetDuration();
-    }
-
-    std::map<std::string, std::unique_ptr<VideoEffectResource>> entries;
-};
-
 // The library's catalogue entry of `effectId` (null when the library does not load or lacks it).
 VideoEffectResource* LibraryEntry(const std::string& folder, const std::string& effectId) {
-    static CatalogueHost host;  // the manager keeps its entries
-    if (host.entries.empty()) {
-        std::filesystem::create_directories(folder + "/VideoEffect");
-        std::filesystem::copy_file(FW_VIDFX_LIBRARY, folder + "/VideoEffect/libvidfx.so",
-                                   std::filesystem::copy_options::overwrite_existing);
-        // Loading compiles the library's programs in the compile context.
-        ShaderCompiler::instance().makeCurrent();
-        CVideoFilterMgr::instance().loadPlugins(&host, folder + "/VideoEffect");
-        ShaderCompiler::instance().doneCurrent();
-    }
-    const auto found = host.entries.find(effectId);
-    return found != host.entries.end() ? found->second.get() : nullptr;
+    return fwtest::VideoEffectLibraryEntry(folder, effectId);
 }
 
 std::unique_ptr<CGLCtrlMgr> OffscreenView() {
