@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     fwtest::TempFolder folder;
     std::vector<std::string> files = {folder.File("a.mp4"), folder.File("b.mp4")};
     const std::string duration = std::to_string(seconds);
-    const char* pictures[] = {"testsrc2=size=1920x1080:rate=30:duration=", "mandelbrot=size=1920x1080:rate=30:end_pts="};
+    const char* pictures[] = {"testsrc2=size=1920x1080:rate=30:duration=", "smptehdbars=size=1920x1080:rate=30:duration="};
     for (size_t i = 0; i < files.size(); ++i) {
         if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", pictures[i] + duration, "-f", "lavfi", "-i",
                                 "sine=frequency=440:sample_rate=44100:duration=" + duration, "-t", duration, "-ac",
