@@ -42,8 +42,23 @@ public:
     virtual void releaseItemVideoEffect(ObjectAttribute* effect) = 0;
     // Releases a title or subtitle attribute's GL resources and the attribute itself.
     virtual void releaseSubtitle(ObjectAttribute* attribute) = 0;
-    // A title's frame {x, y, width, height, angle} in canvas units; zeros for anything else.
+    // A title's frame {x, y, width, height, angle}: the corner with the smaller x and y and the size,
+    // normalised to the canvas, and the angle in degrees; zeros for anything else.
     virtual TitleFrameRecord titleFrame(ObjectAttribute* /*attribute*/) { return {}; }
+};
+
+// The video-effect library's answers, which hold until another implementation is installed. A
+// library that answers for its own attributes (the subtitle library) derives from this one so that
+// the effect items keep their own answers.
+class LibraryPlayerEffects : public PlayerEffects {
+public:
+    int effectType(ObjectAttribute* effect) override;
+    int transitionType(ObjectAttribute* effect) override;
+    void setDuration(ObjectAttribute* effect, double seconds) override;
+    ObjectAttribute* createFromResource(Resource* resource, double* lengthSec) override;
+    bool isItemVideoEffect(ObjectAttribute* attribute) override;
+    void releaseItemVideoEffect(ObjectAttribute* effect) override;
+    void releaseSubtitle(ObjectAttribute* attribute) override { delete attribute; }
 };
 
 // The installed implementation (never null: the effect library's answers until one is installed).

@@ -46,6 +46,7 @@ void InstallSubtitleLibrary() {
     SubtitleResource::SetAttributeFactory(&makeResourceAttribute);
     SubtitleFileResource::SetAttributeFactory(&makeFileAttribute);
     InstallSubtitleGlEntryPoints();
+    InstallSubtitlePlayerEffects();
 }
 
 ObjectAttribute* CreateSubtitleAttribute(SubtitleResource* resource, const TextEffectConfig* config) {

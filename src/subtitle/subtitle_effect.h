@@ -21,8 +21,9 @@ class Resource;
 class SubtitleResource;
 class TextEffectConfig;
 
-// Installs the library's factories into the subtitle resources and its drawing entry points into
-// the renderer. Runs once at library start; calling it again does no harm.
+// Installs the library's factories into the subtitle resources, its drawing entry points into the
+// renderer and its answers about titles into the playback engine. Runs once at library start;
+// calling it again does no harm.
 void InstallSubtitleLibrary();
 
 // New, initialised attributes the caller owns; null when Init fails.
