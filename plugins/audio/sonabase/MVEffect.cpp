@@ -7,6 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "ReverbMath.h"
 #include "SonabaseCommon.h"
 #include "SonabasePanel.h"
 
@@ -84,7 +85,9 @@ inline std::uint32_t xorshift(std::uint32_t z) {
     return z;
 }
 
-// The two channels of a pair side by side, one operation for both.
+// The two channels of a pair side by side, one operation for both. The chain runs in double precision
+// (not in extended precision, which has no vector form): its values stay within about 1e-15 of the
+// extended ones, some eight orders below the float samples it puts out and their dither.
 using Pair = double __attribute__((vector_size(16)));
 using PairBits = std::int64_t __attribute__((vector_size(16)));
 
@@ -102,88 +105,15 @@ inline Pair splat(double x) {
     return Pair{x, x};
 }
 
-// The saturation and its inverse are polynomials rather than the C library's sin and asin: the sine
-// sits on the chain from sample to sample and the library's call, branches and table lookups were
-// half of its length; the arcsine runs over whole chunks, so it vectorises.
-//
-// sin x = x + x^3 g(x^2) on |x| <= pi/2, g near-minimax (Chebyshev fit, 8 terms) with an error of
-// 1.3e-18 on sin; evaluated in double the result stays within 4.5e-16 of the true sine (2 units of
-// the last place of 1), checked densely by the tests.
-constexpr std::array<double, 8> kSine = {-0.16666666666666666,    0.008333333333333316,   -0.00019841269841254974,
-                                         2.7557319219163234e-06,  -2.5052107616996182e-08, 1.6058977312464087e-10,
-                                         -7.643970296798572e-13,  2.7314447669863995e-15};
-// asin x = x + x^3 h(x^2) on |x| <= 1/2 (Chebyshev fit, 12 terms, error 3e-17); above 1/2 through
-// asin x = pi/2 - 2 asin(sqrt((1 - x) / 2)). In double within 1e-15 of the true arcsine on -1..1.
-constexpr std::array<double, 12> kArcsine = {0.1666666666666665,   0.07500000000020764,  0.044642857103423646,
-                                             0.03038194736709848,  0.02237204763174451,  0.017355259955786323,
-                                             0.013929652902326633, 0.011875494382636922, 0.0078029494773533175,
-                                             0.01603551434914882,  -0.010749050339697808, 0.028169218060881414};
-constexpr double kHalfPi = 1.5707963267948966;
-// pi in three parts for the reduction x - k pi: the first two carry 33 bits each, so that k times
-// them is exact for |k| < 2^20.
-constexpr double kPi1 = 3.1415926534682512;
-constexpr double kPi2 = 1.2154201012607932e-10;
-constexpr double kPi3 = 4.044532497591901e-21;
-constexpr double kInversePi = 0.3183098861837907;
-// Arguments up to this size are reduced here; larger ones (and infinities, NaN) go to the library.
-constexpr double kReducedRange = 1048576.0;
-
-// The sine on |x| <= pi/2 (a little beyond stays as accurate), Estrin's scheme for a short chain.
-template <typename T>
-inline T sineKernel(T x) {
-    const T z = x * x;
-    const T z2 = z * z;
-    const T z4 = z2 * z2;
-    const T p01 = kSine[0] + kSine[1] * z;
-    const T p23 = kSine[2] + kSine[3] * z;
-    const T p45 = kSine[4] + kSine[5] * z;
-    const T p67 = kSine[6] + kSine[7] * z;
-    const T g = (p01 + p23 * z2) + (p45 + p67 * z2) * z4;
-    return x + (x * z) * g;
-}
-
-double sineOutsideKernel(double x) {
-    if (!(std::fabs(x) <= kReducedRange)) {
-        return std::sin(x);
-    }
-    const double k = std::nearbyint(x * kInversePi);
-    const double r = ((x - k * kPi1) - k * kPi2) - k * kPi3;
-    const double s = sineKernel(r);
-    return (static_cast<std::int64_t>(k) & 1) != 0 ? -s : s;
-}
-
 // The sine of both lanes: the kernel when both lie within +-pi/2 (a loud input or a strong feedback
 // takes the reduction instead).
 inline Pair sinePair(Pair x) {
     const Pair magnitude = x < 0.0 ? -x : x;
-    const PairBits inside = magnitude <= kHalfPi;
+    const PairBits inside = magnitude <= kReverbHalfPi;
     if (inside[0] != 0 && inside[1] != 0) {
-        return sineKernel(x);
+        return reverbSineKernel(x);
     }
-    return Pair{sineOutsideKernel(x[0]), sineOutsideKernel(x[1])};
-}
-
-// asin of `count` values in place, each within -1..1.
-void arcsines(double* values, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const double x = values[i];
-        const double a = std::fabs(x);
-        const bool outer = a > 0.5;
-        // Both forms' inputs for every value (no branch, so the loop vectorises).
-        const double t = (1.0 - a) * 0.5;
-        const double root = std::sqrt(t);
-        const double z = outer ? t : a * a;
-        const double w = outer ? root : a;
-        const double z2 = z * z;
-        const double z4 = z2 * z2;
-        const double z8 = z4 * z4;
-        const double h = ((kArcsine[0] + kArcsine[1] * z) + (kArcsine[2] + kArcsine[3] * z) * z2) +
-                         ((kArcsine[4] + kArcsine[5] * z) + (kArcsine[6] + kArcsine[7] * z) * z2) * z4 +
-                         ((kArcsine[8] + kArcsine[9] * z) + (kArcsine[10] + kArcsine[11] * z) * z2) * z8;
-        const double p = w + (w * z) * h;
-        const double r = outer ? kHalfPi - 2.0 * p : p;
-        values[i] = std::copysign(r, x);
-    }
+    return Pair{reverbSine(x[0]), reverbSine(x[1])};
 }
 
 // What one call fixes for every channel: the running lines (from the first that runs), how many of
@@ -323,7 +253,7 @@ void runChains(std::array<Chain, 2>& chains, int lanes, const ChainSetup& setup,
     // The rest of a sample's arithmetic (from the arcsine on) lies off the chain from sample to sample:
     // it runs over a chunk after the chain.
     auto finishChunk = [&](std::size_t count) {
-        arcsines(reinterpret_cast<double*>(arguments.data()), 2 * count);
+        reverbArcsines(reinterpret_cast<double*>(arguments.data()), 2 * count);
         for (int k = 0; k < lanes; ++k) {
             Chain& ch = chains[static_cast<std::size_t>(k)];
             for (std::size_t i = 0; i < count; ++i) {
