@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -134,7 +135,9 @@ TEST(ReverbMath, SineStaysWithinTwoUnitsInTheLastPlace) {
     EXPECT_LE(worst, 0x1p-51) << "at " << worstAt;
     // The kernel alone, as the reverb runs it on both channels of a pair within +-pi/2.
     for (const double x : {0.0, 1e-300, -0.3, 1.0, -1.5, sonabase::kReverbHalfPi}) {
-        EXPECT_EQ(sonabase::reverbSineKernel(x), sonabase::reverbSine(x)) << x;
+        const sonabase::ReverbPair pair = sonabase::reverbSineKernel(sonabase::ReverbPair{x, -x});
+        EXPECT_EQ(pair[0], sonabase::reverbSine(x)) << x;
+        EXPECT_EQ(pair[1], sonabase::reverbSine(-x)) << x;
     }
     for (const double x : {1048577.0, -3.5e6, 1e300}) {
         EXPECT_EQ(sonabase::reverbSine(x), std::sin(x)) << x;
@@ -153,24 +156,28 @@ TEST(ReverbMath, ArcsineStaysWithinTwoUnitsInTheLastPlace) {
         x.push_back(edge);
         x.push_back(-edge);
     }
-    std::vector<double> y = x;
-    sonabase::reverbArcsines(y.data(), y.size());
     double worst = 0;
     double worstAt = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        const long double off = std::fabs(static_cast<long double>(y[i]) - std::asin(static_cast<long double>(x[i])));
-        if (off > worst) {
-            worst = static_cast<double>(off);
-            worstAt = x[i];
+    for (std::size_t i = 0; i + 1 < x.size(); i += 2) {
+        // The pair form (as the reverb runs it) and the scalar form agree value for value.
+        const sonabase::ReverbPair y = sonabase::reverbArcsineKernel(sonabase::ReverbPair{x[i], x[i + 1]});
+        for (std::size_t k = 0; k < 2; ++k) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(y[k]), std::bit_cast<std::uint64_t>(sonabase::reverbArcsineKernel(x[i + k])))
+                << x[i + k];
+            const long double off = std::fabs(static_cast<long double>(y[k]) - std::asin(static_cast<long double>(x[i + k])));
+            if (off > worst) {
+                worst = static_cast<double>(off);
+                worstAt = x[i + k];
+            }
         }
     }
     EXPECT_LE(worst, 0x1p-51) << "at " << worstAt;
-    double special[] = {1.0, -1.0, -0.0, NAN};
-    sonabase::reverbArcsines(special, 4);
-    EXPECT_EQ(special[0], M_PI / 2);
-    EXPECT_EQ(special[1], -M_PI / 2);
-    EXPECT_TRUE(special[2] == 0.0 && std::signbit(special[2]));
-    EXPECT_TRUE(std::isnan(special[3]));
+    const sonabase::ReverbPair ends = sonabase::reverbArcsineKernel(sonabase::ReverbPair{1.0, -1.0});
+    EXPECT_EQ(ends[0], M_PI / 2);
+    EXPECT_EQ(ends[1], -M_PI / 2);
+    const sonabase::ReverbPair odd = sonabase::reverbArcsineKernel(sonabase::ReverbPair{-0.0, NAN});
+    EXPECT_TRUE(odd[0] == 0.0 && std::signbit(odd[0]));
+    EXPECT_TRUE(std::isnan(odd[1]));
 }
 
 TEST(NonlinearSpaceReverb, DefaultsGiveTheDelaysAndCoefficients) {

@@ -88,8 +88,7 @@ inline std::uint32_t xorshift(std::uint32_t z) {
 // The two channels of a pair side by side, one operation for both. The chain runs in double precision
 // (not in extended precision, which has no vector form): its values stay within about 1e-15 of the
 // extended ones, some eight orders below the float samples it puts out and their dither.
-using Pair = double __attribute__((vector_size(16)));
-using PairBits = std::int64_t __attribute__((vector_size(16)));
+using Pair = ReverbPair;
 
 inline Pair loadPair(const double* p) {
     Pair v;
@@ -109,7 +108,7 @@ inline Pair splat(double x) {
 // takes the reduction instead).
 inline Pair sinePair(Pair x) {
     const Pair magnitude = x < 0.0 ? -x : x;
-    const PairBits inside = magnitude <= kReverbHalfPi;
+    const ReverbPairMask inside = magnitude <= kReverbHalfPi;
     if (inside[0] != 0 && inside[1] != 0) {
         return reverbSineKernel(x);
     }
@@ -131,12 +130,12 @@ struct ChainSetup {
     int plain = 0;
     std::array<int, MVEffect::kLines> delays{};
     // Per running line with e its halvings before it: 2^(e-1), 2^(e+1), 2^-e; for an averaging line
-    // also 2^(e+1) and 2^-(e+1) (the halvings before its averaging).
-    std::array<double, MVEffect::kLines> half{};
-    std::array<double, MVEffect::kLines> up{};
-    std::array<double, MVEffect::kLines> down{};
-    std::array<double, MVEffect::kLines> averageUp{};
-    std::array<double, MVEffect::kLines> averageDown{};
+    // also 2^(e+1) and 2^-(e+1) (the halvings before its averaging); in both lanes.
+    std::array<Pair, MVEffect::kLines> half{};
+    std::array<Pair, MVEffect::kLines> up{};
+    std::array<Pair, MVEffect::kLines> down{};
+    std::array<Pair, MVEffect::kLines> averageUp{};
+    std::array<Pair, MVEffect::kLines> averageDown{};
     // 2^-e after the last line, and the feedback level times it.
     double finalDown = 1.0;
     double feedbackScale = 0;
@@ -173,9 +172,8 @@ void runChains(std::array<Chain, 2>& chains, int lanes, const ChainSetup& setup,
         averages[i] = Pair{chains[0].averages[i], chains[1].averages[i]};
     }
     Pair feedback = {chains[0].feedback, chains[1].feedback};
-    // Per frame of the current chunk, both lanes' dry values and then the arcsine's arguments.
+    // Both lanes' dry values for every frame of the current chunk.
     std::array<Pair, kChunk> dryValues;
-    std::array<Pair, kChunk> arguments;
     std::size_t chunkStart = 0;
     // The dry values of a chunk (the input with its residue), off the chain.
     auto startChunk = [&](std::size_t count) {
@@ -248,26 +246,21 @@ void runChains(std::array<Chain, 2>& chains, int lanes, const ChainSetup& setup,
             s *= setup.outputGain;
         }
         s *= setup.finalDown;
-        arguments[i] = s < -1.0 ? splat(-1.0) : (s > 1.0 ? splat(1.0) : s);
-    };
-    // The rest of a sample's arithmetic (from the arcsine on) lies off the chain from sample to sample:
-    // it runs over a chunk after the chain.
-    auto finishChunk = [&](std::size_t count) {
-        reverbArcsines(reinterpret_cast<double*>(arguments.data()), 2 * count);
+        // From the arcsine on, a sample's arithmetic lies off the chain from sample to sample, and
+        // without a branch that the signal decides: it runs here, beside the next frame's chain.
+        Pair out = reverbArcsineKernel(s < -1.0 ? splat(-1.0) : (s > 1.0 ? splat(1.0) : s));
+        if constexpr (Mix) {
+            out = out * setup.wet + dryValues[i] * (1.0 - setup.wet);
+        }
         for (int k = 0; k < lanes; ++k) {
             Chain& ch = chains[static_cast<std::size_t>(k)];
-            for (std::size_t i = 0; i < count; ++i) {
-                double s = arguments[i][k];
-                if constexpr (Mix) {
-                    s = s * setup.wet + dryValues[i][k] * (1.0 - setup.wet);
-                }
-                ch.dither = xorshift(ch.dither);
-                // ldexp by an exact power of two: the scaled draw lies between 6e-36 and 1.3e-26 (or is
-                // 0) and the exponent between -148 and 128, so the product stays a normal double.
-                s += static_cast<double>(static_cast<std::int32_t>(ch.dither)) * 5.9604646551747510e-36 *
-                     powerOfTwo(floatExponent(static_cast<float>(s)) + 62);
-                samples[(chunkStart + i) * setup.channels + ch.channel] = static_cast<float>(s);
-            }
+            ch.dither = xorshift(ch.dither);
+            // ldexp by an exact power of two: the scaled draw lies between 6e-36 and 1.3e-26 (or is 0)
+            // and the exponent between -148 and 128, so the product stays a normal double.
+            const double value = out[k];
+            samples[f * setup.channels + ch.channel] = static_cast<float>(
+                value + static_cast<double>(static_cast<std::int32_t>(ch.dither)) * 5.9604646551747510e-36 *
+                            powerOfTwo(floatExponent(static_cast<float>(value)) + 62));
         }
     };
     for (; chunkStart < frames; chunkStart += kChunk) {
@@ -297,7 +290,6 @@ void runChains(std::array<Chain, 2>& chains, int lanes, const ChainSetup& setup,
             }
             f += run;
         }
-        finishChunk(chunkEnd - chunkStart);
     }
     for (int n = 0; n < running; ++n) {
         const auto i = static_cast<std::size_t>(n);
@@ -352,13 +344,13 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
     for (int i = 0; i < setup.running; ++i) {
         const auto n = static_cast<std::size_t>(i);
         setup.delays[n] = kDelays[static_cast<std::size_t>(firstLine - 1 + i)];
-        setup.half[n] = powerOfTwo(halvings - 1);
-        setup.up[n] = powerOfTwo(halvings + 1);
-        setup.down[n] = powerOfTwo(-halvings);
+        setup.half[n] = splat(powerOfTwo(halvings - 1));
+        setup.up[n] = splat(powerOfTwo(halvings + 1));
+        setup.down[n] = splat(powerOfTwo(-halvings));
         ++halvings;
         if (i >= setup.plain) {
-            setup.averageUp[n] = powerOfTwo(halvings);
-            setup.averageDown[n] = powerOfTwo(-halvings);
+            setup.averageUp[n] = splat(powerOfTwo(halvings));
+            setup.averageDown[n] = splat(powerOfTwo(-halvings));
             ++halvings;
         }
     }
