@@ -9,7 +9,9 @@
 // Each figure is given twice: from wall-clock time and from processor time (ours: this process's
 // time while the effect runs; the peer's: its user and system time), the latter being less disturbed
 // when other work shares the machine.
-// Run: build/<kind>/stage/bin/bench_audio_effects [plug-in folder]
+// Run: build/<kind>/stage/bin/bench_audio_effects [plug-in folder [effect id...]]
+// With effect ids ("MVEffect", "gain", ...) only those rows run; an empty folder argument keeps the
+// staged plug-ins.
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -119,7 +121,8 @@ double timeEffect(AudioEffect& effect, const std::vector<float>& input, size_t& 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string pluginDir = argc > 1 ? argv[1] : FW_AUDIO_BUNDLE_DIR;
+    const std::string pluginDir = argc > 1 && argv[1][0] != '\0' ? argv[1] : FW_AUDIO_BUNDLE_DIR;
+    const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
     const std::string work =
         std::filesystem::temp_directory_path() / ("fw-audio-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(work);
@@ -189,6 +192,9 @@ int main(int argc, char** argv) {
                 "x rt wall", "x rt cpu");
     int status = 0;
     for (const Row& row : rows) {
+        if (!chosen.empty() && std::find(chosen.begin(), chosen.end(), row.id) == chosen.end()) {
+            continue;
+        }
         auto it = infos.find(row.id);
         if (it == infos.end()) {
             std::printf("%-16s %10s\n", row.label, "not loaded");

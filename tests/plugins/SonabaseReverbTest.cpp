@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "sonabase/MVEffect.h"
 #include "sonabase/NonlinearSpaceReverb.h"
 #include "sonabase/OnePoleFilter.h"
+#include "sonabase/ReverbMath.h"
 
 namespace {
 
@@ -99,6 +101,85 @@ TEST(MVEffect, RefusesMoreThanEightChannelsAndWaitsForSetup) {
     EXPECT_EQ(once(effect, input), input);
 }
 
+// The allpass reverb's sine and arcsine against the extended-precision library functions: within two
+// units in the last place of the double result over their whole ranges (densely, at the seams of the
+// reduction and of the arcsine's two forms); the library's sine beyond 2^20 and for what is not a
+// number.
+TEST(ReverbMath, SineStaysWithinTwoUnitsInTheLastPlace) {
+    double worst = 0;
+    double worstAt = 0;
+    auto check = [&](double x) {
+        const long double off = std::fabs(static_cast<long double>(sonabase::reverbSine(x)) - std::sin(static_cast<long double>(x)));
+        if (off > worst) {
+            worst = static_cast<double>(off);
+            worstAt = x;
+        }
+    };
+    for (int i = -200000; i <= 200000; ++i) {
+        check(sonabase::kReverbHalfPi * i / 200000.0);
+    }
+    std::mt19937_64 random(3);
+    for (const double range : {4.0, 1000.0, 1048576.0}) {
+        std::uniform_real_distribution<double> d(-range, range);
+        for (int i = 0; i < 100000; ++i) {
+            check(d(random));
+        }
+    }
+    for (int k = 1; k < 20000; k += 7) {
+        // Multiples of pi (where the sine comes near zero) and of pi / 2, and their neighbours.
+        const double x = k * M_PI;
+        for (const double v : {x, -x, std::nextafter(x, 0.0), std::nextafter(x, 1e9), x / 2}) {
+            check(v);
+        }
+    }
+    EXPECT_LE(worst, 0x1p-51) << "at " << worstAt;
+    // The kernel alone, as the reverb runs it on both channels of a pair within +-pi/2.
+    for (const double x : {0.0, 1e-300, -0.3, 1.0, -1.5, sonabase::kReverbHalfPi}) {
+        const sonabase::ReverbPair pair = sonabase::reverbSineKernel(sonabase::ReverbPair{x, -x});
+        EXPECT_EQ(pair[0], sonabase::reverbSine(x)) << x;
+        EXPECT_EQ(pair[1], sonabase::reverbSine(-x)) << x;
+    }
+    for (const double x : {1048577.0, -3.5e6, 1e300}) {
+        EXPECT_EQ(sonabase::reverbSine(x), std::sin(x)) << x;
+    }
+    EXPECT_TRUE(std::isnan(sonabase::reverbSine(INFINITY)));
+    EXPECT_TRUE(std::isnan(sonabase::reverbSine(NAN)));
+}
+
+TEST(ReverbMath, ArcsineStaysWithinTwoUnitsInTheLastPlace) {
+    std::vector<double> x;
+    for (int i = -200000; i <= 200000; ++i) {
+        x.push_back(i / 200000.0);
+    }
+    for (const double edge : {0.5, std::nextafter(0.5, 0.0), std::nextafter(0.5, 1.0), 1.0, std::nextafter(1.0, 0.0),
+                              1e-300, 0x1p-1022}) {
+        x.push_back(edge);
+        x.push_back(-edge);
+    }
+    double worst = 0;
+    double worstAt = 0;
+    for (std::size_t i = 0; i + 1 < x.size(); i += 2) {
+        // The pair form (as the reverb runs it) and the scalar form agree value for value.
+        const sonabase::ReverbPair y = sonabase::reverbArcsineKernel(sonabase::ReverbPair{x[i], x[i + 1]});
+        for (std::size_t k = 0; k < 2; ++k) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(y[k]), std::bit_cast<std::uint64_t>(sonabase::reverbArcsineKernel(x[i + k])))
+                << x[i + k];
+            const long double off = std::fabs(static_cast<long double>(y[k]) - std::asin(static_cast<long double>(x[i + k])));
+            if (off > worst) {
+                worst = static_cast<double>(off);
+                worstAt = x[i + k];
+            }
+        }
+    }
+    EXPECT_LE(worst, 0x1p-51) << "at " << worstAt;
+    const sonabase::ReverbPair ends = sonabase::reverbArcsineKernel(sonabase::ReverbPair{1.0, -1.0});
+    EXPECT_EQ(ends[0], M_PI / 2);
+    EXPECT_EQ(ends[1], -M_PI / 2);
+    const sonabase::ReverbPair odd = sonabase::reverbArcsineKernel(sonabase::ReverbPair{-0.0, NAN});
+    EXPECT_TRUE(odd[0] == 0.0 && std::signbit(odd[0]));
+    EXPECT_TRUE(std::isnan(odd[1]));
+}
+
 TEST(NonlinearSpaceReverb, DefaultsGiveTheDelaysAndCoefficients) {
     NonlinearSpaceReverb effect;
     EXPECT_EQ(effect.scale(), 1.0);
@@ -160,14 +241,23 @@ TEST(NonlinearSpaceReverb, ImpulseComesAfterThePreDelayAndDecaysAcrossCalls) {
 }
 
 // How far an effect's output strays from a reference over several calls, and the reference's peak.
+// `units`: the most a sample strays, less `slack`, in units of the last place of the expected float.
 struct Deviation {
     double worst = 0;
     double level = 0;
+    double units = 0;
+    double slack = 0;
     void add(const std::vector<float>& got, const std::vector<float>& expected) {
         ASSERT_EQ(got.size(), expected.size());
         for (std::size_t i = 0; i < got.size(); ++i) {
-            worst = std::max(worst, std::fabs(static_cast<double>(got[i]) - expected[i]));
-            level = std::max(level, std::fabs(static_cast<double>(expected[i])));
+            const double off = std::fabs(static_cast<double>(got[i]) - expected[i]);
+            const float magnitude = std::fabs(expected[i]);
+            // (The dither takes an exact zero's exponent as 0: its draw there reaches 2^-24.)
+            const double unit =
+                magnitude == 0.0f ? 0x1p-24 : static_cast<double>(std::nextafter(magnitude, INFINITY) - magnitude);
+            worst = std::max(worst, off);
+            level = std::max(level, static_cast<double>(magnitude));
+            units = std::max(units, (off - slack) / unit);
         }
     }
 };
@@ -246,13 +336,15 @@ TEST(MVEffect, EveryChannelFollowsThePlainPerSampleForm) {
     struct Call {
         std::size_t frames;
         std::vector<float> parameters;  // Depth, Bright, Regen, Output, Dry/Wet
+        float level = 1.0f;             // of the input noise (up to 0.96 times this)
     };
     // Lines join and leave between calls (Depth), averaging moves (Bright), the feedback, output gain
     // and mix change; 5000 frames pass the wrap of the shorter lines.
     const std::vector<Call> calls = {{3000, {0.5f, 0.5f, 0.5f, 1.0f, 1.0f}},  {1, {0.5f, 0.5f, 0.5f, 1.0f, 1.0f}},
                                      {2100, {0.9f, 0.2f, 0.3f, 0.9f, 0.7f}},  {777, {0.2f, 1.0f, 0.7f, 1.0f, 1.0f}},
                                      {5000, {1.0f, 0.0f, 0.5f, 1.0f, 0.4f}},  {1500, {0.0f, 0.5f, 0.05f, 1.0f, 1.0f}},
-                                     {2500, {0.5f, 0.5f, 0.5f, 0.6f, 1.0f}}};
+                                     {2500, {0.5f, 0.5f, 0.5f, 0.6f, 1.0f}},  {3000, {0.6f, 0.3f, 1.0f, 1.0f, 1.0f}, 3.0f},
+                                     {2000, {0.5f, 0.5f, 0.8f, 1.0f, 0.8f}, 40.0f}};
     for (const int channels : {1, 2, 3, 8}) {
         SCOPED_TRACE(channels);
         MVEffect effect;
@@ -261,20 +353,26 @@ TEST(MVEffect, EveryChannelFollowsThePlainPerSampleForm) {
         std::mt19937 random(static_cast<unsigned>(channels));
         std::uniform_real_distribution<float> noise(-0.6f, 0.6f);
         Deviation deviation;
+        deviation.slack = 1e-13;
         for (const Call& call : calls) {
             setFloats(effect, {call.parameters[0], call.parameters[1], call.parameters[2], call.parameters[3],
                                call.parameters[4]});
             std::vector<float> input(call.frames * static_cast<std::size_t>(channels));
             for (std::size_t i = 0; i < input.size(); ++i) {
                 // Each channel its own signal; silence now and then.
-                input[i] = (i / 2000) % 3 == 2 ? 0.0f : noise(random) * (1.0f + 0.3f * static_cast<float>(i % 3));
+                input[i] = (i / 2000) % 3 == 2 ? 0.0f
+                                               : noise(random) * call.level * (1.0f + 0.3f * static_cast<float>(i % 3));
             }
             std::vector<float> expected = input;
             plain.filter(expected, effect, call.parameters[3], call.parameters[4]);
             deviation.add(once(effect, input), expected);
         }
-        EXPECT_LE(deviation.worst, 1e-5);
-        EXPECT_GT(deviation.level, 0.3);
+        // The effect dithers by up to one unit in the last place of each float (the reference does not),
+        // and the float roundings of both add up to one more; their double arithmetic (the effect's
+        // polynomial sine and arcsine, the reference's extended-precision lines) differs by about
+        // 1e-15, within the slack. A wrong coefficient or delay strays by orders of magnitude more.
+        EXPECT_LE(deviation.units, 3.0);
+        EXPECT_GT(deviation.level, 1.0);
     }
 }
 

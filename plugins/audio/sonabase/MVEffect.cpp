@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
+#include "ReverbMath.h"
 #include "SonabaseCommon.h"
 #include "SonabasePanel.h"
 
@@ -83,13 +85,60 @@ inline std::uint32_t xorshift(std::uint32_t z) {
     return z;
 }
 
+// The two channels of a pair side by side, one operation for both. The chain runs in double precision
+// (not in extended precision, which has no vector form): its values stay within about 1e-15 of the
+// extended ones, some eight orders below the float samples it puts out and their dither.
+using Pair = ReverbPair;
+
+inline Pair loadPair(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void storePair(double* p, Pair v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+inline Pair splat(double x) {
+    return Pair{x, x};
+}
+
+// The sine of both lanes: the kernel when both lie within +-pi/2 (a loud input or a strong feedback
+// takes the reduction instead).
+inline Pair sinePair(Pair x) {
+    const Pair magnitude = x < 0.0 ? -x : x;
+    const ReverbPairMask inside = magnitude <= kReverbHalfPi;
+    if (inside[0] != 0 && inside[1] != 0) {
+        return reverbSineKernel(x);
+    }
+    return Pair{reverbSine(x[0]), reverbSine(x[1])};
+}
+
 // What one call fixes for every channel: the running lines (from the first that runs), how many of
 // them run plain before the averaging ones, their delays and the level settings.
+//
+// Every step of a line halves the value s (and so does every averaging), so the chain keeps s scaled,
+// as sigma = s * 2^e with e the halvings so far: a line's
+//     s1 = s - a / 2;  a[p] = s1;  s = s1 / 2 + a
+// becomes sigma1 = sigma - 2^(e-1) a;  a[p] = sigma1 * 2^-e;  sigma = sigma1 + 2^(e+1) a, and an
+// averaging (s + m) / 2 becomes sigma + 2^e m. Scaling by a power of two is exact (no value here comes
+// near the ends of the exponent range), so each sum rounds exactly as the unscaled one, while the
+// chain from sample to sample loses its multiplications: one subtraction and one addition per line.
 struct ChainSetup {
     int running = 0;
     int plain = 0;
     std::array<int, MVEffect::kLines> delays{};
-    double q = 0;
+    // Per running line with e its halvings before it: 2^(e-1), 2^(e+1), 2^-e; for an averaging line
+    // also 2^(e+1) and 2^-(e+1) (the halvings before its averaging); in both lanes.
+    std::array<Pair, MVEffect::kLines> half{};
+    std::array<Pair, MVEffect::kLines> up{};
+    std::array<Pair, MVEffect::kLines> down{};
+    std::array<Pair, MVEffect::kLines> averageUp{};
+    std::array<Pair, MVEffect::kLines> averageDown{};
+    // 2^-e after the last line, and the feedback level times it.
+    double finalDown = 1.0;
+    double feedbackScale = 0;
     double outputGain = 1.0;
     double wet = 1.0;
     std::size_t channels = 1;
@@ -105,131 +154,125 @@ struct Chain {
     std::uint32_t dither = 0;
 };
 
-// Runs the frames of one channel pair (K = 2) or of one channel (K = 1, the first slot of its
-// pair's rings): every channel's arithmetic in its own order, as if the channels ran one after the
-// other (each with its own residue counter and dither sequence, started where the previous channel's
-// would end). The two channels' chains of dependent operations (sine, lines, feedback) are
-// independent, so the processor overlaps them. `rings` points at each running line's block of the
-// pair, `positions` holds the lines' positions.
-template <int K, bool Output, bool Mix>
-void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std::array<double*, MVEffect::kLines>& rings,
-               std::array<int, MVEffect::kLines>& positions, float* samples, std::size_t frames) {
+// Runs the frames of one channel pair (`lanes` 2) or of one channel (`lanes` 1: the first slot of its
+// pair's rings; the second lane runs on silence into the slot no channel owns): every channel's
+// arithmetic in its own order, as if the channels ran one after the other (each with its own residue
+// counter and dither sequence, started where the previous channel's would end). `rings` points at
+// each running line's block of the pair, `positions` holds the lines' positions.
+template <bool Output, bool Mix>
+void runChains(std::array<Chain, 2>& chains, int lanes, const ChainSetup& setup,
+               const std::array<double*, MVEffect::kLines>& rings, std::array<int, MVEffect::kLines>& positions,
+               float* samples, std::size_t frames) {
     const int running = setup.running;
     const int plain = setup.plain;
     std::array<double*, MVEffect::kLines> bases{};
-    // Per channel, the arcsine's argument and the dry value of every frame of the current chunk.
-    std::array<std::array<double, kChunk>, K> arguments;
-    std::array<std::array<double, kChunk>, K> dryValues;
+    std::array<Pair, MVEffect::kLines> averages{};
+    for (int n = 0; n < running; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        averages[i] = Pair{chains[0].averages[i], chains[1].averages[i]};
+    }
+    Pair feedback = {chains[0].feedback, chains[1].feedback};
+    // Both lanes' dry values for every frame of the current chunk.
+    std::array<Pair, kChunk> dryValues;
     std::size_t chunkStart = 0;
-    // One frame. `plainStep` says that every running line steps to position - 1, so line i writes
-    // bases[i][-2j] and reads the value one position below it (j: frames since the bases were set).
-    auto processFrame = [&](std::size_t f, std::ptrdiff_t j, auto plainStep) {
-        std::array<double, K> sines;
-        std::array<double, K> dry;
-        for (int k = 0; k < K; ++k) {
+    // The dry values of a chunk (the input with its residue), off the chain.
+    auto startChunk = [&](std::size_t count) {
+        for (int k = 0; k < lanes; ++k) {
             Chain& ch = chains[static_cast<std::size_t>(k)];
-            const float sample = samples[f * setup.channels + ch.channel];
-            ch.counter = ch.counter >= kResidueModulus ? 1u : ch.counter + 1u;
-            const double r = residueFor(ch.counter);
-            double v = sample + r;
-            if (v > -1.2e-38 && v < 1.2e-38) {
-                v -= r;
+            for (std::size_t i = 0; i < count; ++i) {
+                const float sample = samples[(chunkStart + i) * setup.channels + ch.channel];
+                ch.counter = ch.counter >= kResidueModulus ? 1u : ch.counter + 1u;
+                const double r = residueFor(ch.counter);
+                double v = sample + r;
+                if (v > -1.2e-38 && v < 1.2e-38) {
+                    v -= r;
+                }
+                dryValues[i][k] = v;
             }
-            dry[static_cast<std::size_t>(k)] = v;
-            // The saturation and its inverse in double precision; the line arithmetic in extended precision.
-            sines[static_cast<std::size_t>(k)] = std::sin(v + ch.feedback);
         }
-        // (Taken into extended precision after both sines: no extended value lives across a call.)
-        std::array<long double, K> scaled;
-        for (int k = 0; k < K; ++k) {
-            scaled[static_cast<std::size_t>(k)] = sines[static_cast<std::size_t>(k)];
+        if (lanes == 1) {
+            for (std::size_t i = 0; i < count; ++i) {
+                dryValues[i][1] = 0.0;
+            }
         }
-        // Line i: s = s - a[t] / 2; a[p] = s; s = s / 2 + a[t], for each channel of the pair.
-        auto step = [&](std::size_t i) {
+    };
+    // One frame. `plainStep` says that every running line steps to position - 1, so line n writes
+    // bases[n][-2j] and reads the value one position below it (j: frames since the bases were set).
+    auto processFrame = [&](std::size_t f, std::ptrdiff_t j, auto plainStep) {
+        const std::size_t i = f - chunkStart;
+        Pair sigma = sinePair(dryValues[i] + feedback);
+        // Line n on the scaled value (see ChainSetup).
+        auto step = [&](std::size_t n) {
             double* write;
             double* read;
             if constexpr (decltype(plainStep)::value) {
-                write = bases[i] - 2 * j;
+                write = bases[n] - 2 * j;
                 read = write - 2;
                 // The rings are read downwards, one pair of values per line and frame, from far beyond
                 // the first-level cache: fetch a few cache lines ahead (a hint only; past the ring's
                 // start it touches nothing).
                 __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(read) - kPrefetchBytes));
             } else {
-                const int p = positions[i];
+                const int p = positions[n];
                 int t = p - 1;
-                if (p <= 0 || t > setup.delays[i]) {
-                    t = setup.delays[i];
+                if (p <= 0 || t > setup.delays[n]) {
+                    t = setup.delays[n];
                 }
-                write = rings[i] + 2 * p;
-                read = rings[i] + 2 * t;
-                positions[i] = t;
+                write = rings[n] + 2 * p;
+                read = rings[n] + 2 * t;
+                positions[n] = t;
             }
-            for (int k = 0; k < K; ++k) {
-                long double& s = scaled[static_cast<std::size_t>(k)];
-                const long double at = read[k];
-                s -= 0.5L * at;
-                write[k] = static_cast<double>(s);
-                s *= 0.5L;
-                s += at;
-            }
+            const Pair at = loadPair(read);
+            const Pair lowered = sigma - at * setup.half[n];
+            storePair(write, lowered * setup.down[n]);
+            sigma = lowered + at * setup.up[n];
         };
 #pragma GCC unroll 2
-        for (int i = 0; i < plain; ++i) {
-            step(static_cast<std::size_t>(i));
+        for (int n = 0; n < plain; ++n) {
+            step(static_cast<std::size_t>(n));
         }
 #pragma GCC unroll 2
-        for (int i = plain; i < running; ++i) {
-            const auto n = static_cast<std::size_t>(i);
+        for (int l = plain; l < running; ++l) {
+            const auto n = static_cast<std::size_t>(l);
             step(n);
-            for (int k = 0; k < K; ++k) {
-                Chain& ch = chains[static_cast<std::size_t>(k)];
-                long double& s = scaled[static_cast<std::size_t>(k)];
-                const double m = ch.averages[n];
-                ch.averages[n] = static_cast<double>(s);
-                s = (s + m) * 0.5L;
-            }
+            const Pair m = averages[n];
+            averages[n] = sigma * setup.averageDown[n];
+            sigma += m * setup.averageUp[n];
         }
-        for (int k = 0; k < K; ++k) {
-            Chain& ch = chains[static_cast<std::size_t>(k)];
-            long double s = scaled[static_cast<std::size_t>(k)];
-            ch.feedback = static_cast<double>(s * setup.q);
-            if constexpr (Output) {
-                s *= setup.outputGain;
-            }
-            arguments[static_cast<std::size_t>(k)][f - chunkStart] = static_cast<double>(std::clamp(s, -1.0L, 1.0L));
-            dryValues[static_cast<std::size_t>(k)][f - chunkStart] = dry[static_cast<std::size_t>(k)];
+        // The feedback level is 0 or a power of two: s * q = sigma * (q * 2^-e) exactly.
+        feedback = sigma * setup.feedbackScale;
+        Pair s = sigma;
+        if constexpr (Output) {
+            s *= setup.outputGain;
         }
-    };
-    // The rest of a sample's arithmetic (from the arcsine on) lies off the chain from sample to sample,
-    // and the arcsine's branches depend on the signal: it runs over a chunk after the chain so that its
-    // mispredicted branches do not hold up the lines.
-    auto finishChunk = [&](std::size_t count) {
-        for (int k = 0; k < K; ++k) {
+        s *= setup.finalDown;
+        // From the arcsine on, a sample's arithmetic lies off the chain from sample to sample, and
+        // without a branch that the signal decides: it runs here, beside the next frame's chain.
+        Pair out = reverbArcsineKernel(s < -1.0 ? splat(-1.0) : (s > 1.0 ? splat(1.0) : s));
+        if constexpr (Mix) {
+            out = out * setup.wet + dryValues[i] * (1.0 - setup.wet);
+        }
+        for (int k = 0; k < lanes; ++k) {
             Chain& ch = chains[static_cast<std::size_t>(k)];
-            for (std::size_t i = 0; i < count; ++i) {
-                long double s = std::asin(arguments[static_cast<std::size_t>(k)][i]);
-                if constexpr (Mix) {
-                    s = s * setup.wet + dryValues[static_cast<std::size_t>(k)][i] * (1.0 - setup.wet);
-                }
-                ch.dither = xorshift(ch.dither);
-                // ldexp by an exact power of two: the scaled draw lies between 6e-36 and 1.3e-26 (or is
-                // 0) and the exponent between -148 and 128, so the product stays a normal double.
-                s += static_cast<double>(static_cast<std::int32_t>(ch.dither)) * 5.9604646551747510e-36 *
-                     powerOfTwo(floatExponent(static_cast<float>(s)) + 62);
-                samples[(chunkStart + i) * setup.channels + ch.channel] = static_cast<float>(s);
-            }
+            ch.dither = xorshift(ch.dither);
+            // ldexp by an exact power of two: the scaled draw lies between 6e-36 and 1.3e-26 (or is 0)
+            // and the exponent between -148 and 128, so the product stays a normal double.
+            const double value = out[k];
+            samples[f * setup.channels + ch.channel] = static_cast<float>(
+                value + static_cast<double>(static_cast<std::int32_t>(ch.dither)) * 5.9604646551747510e-36 *
+                            powerOfTwo(floatExponent(static_cast<float>(value)) + 62));
         }
     };
     for (; chunkStart < frames; chunkStart += kChunk) {
         const std::size_t chunkEnd = std::min(frames, chunkStart + kChunk);
+        startChunk(chunkEnd - chunkStart);
         std::size_t f = chunkStart;
         while (f < chunkEnd) {
             // How many frames every line steps plainly (position p in 1 .. d + 1 goes to p - 1), or 0
             // when a line wraps on this frame.
             std::size_t run = chunkEnd - f;
-            for (int i = 0; i < running; ++i) {
-                const auto n = static_cast<std::size_t>(i);
+            for (int l = 0; l < running; ++l) {
+                const auto n = static_cast<std::size_t>(l);
                 const int p = positions[n];
                 run = (p < 1 || p - 1 > setup.delays[n]) ? 0 : std::min(run, static_cast<std::size_t>(p));
             }
@@ -237,8 +280,8 @@ void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std:
                 processFrame(f++, 0, std::false_type{});
                 continue;
             }
-            for (int i = 0; i < running; ++i) {
-                const auto n = static_cast<std::size_t>(i);
+            for (int l = 0; l < running; ++l) {
+                const auto n = static_cast<std::size_t>(l);
                 bases[n] = rings[n] + 2 * positions[n];
                 positions[n] -= static_cast<int>(run);
             }
@@ -247,24 +290,30 @@ void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std:
             }
             f += run;
         }
-        finishChunk(chunkEnd - chunkStart);
     }
+    for (int n = 0; n < running; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        chains[0].averages[i] = averages[i][0];
+        chains[1].averages[i] = averages[i][1];
+    }
+    chains[0].feedback = feedback[0];
+    chains[1].feedback = feedback[1];
 }
 
 // runChains with the output gain and the dry/wet mix switched on only where they change the value.
-template <int K>
-void runChains(std::array<Chain, K>& chains, const ChainSetup& setup, const std::array<double*, MVEffect::kLines>& rings,
-               std::array<int, MVEffect::kLines>& positions, float* samples, std::size_t frames) {
+void runChains(std::array<Chain, 2>& chains, int lanes, const ChainSetup& setup,
+               const std::array<double*, MVEffect::kLines>& rings, std::array<int, MVEffect::kLines>& positions,
+               float* samples, std::size_t frames) {
     const bool output = setup.outputGain != 1.0;
     const bool mix = setup.wet != 1.0;
     if (output && mix) {
-        runChains<K, true, true>(chains, setup, rings, positions, samples, frames);
+        runChains<true, true>(chains, lanes, setup, rings, positions, samples, frames);
     } else if (output) {
-        runChains<K, true, false>(chains, setup, rings, positions, samples, frames);
+        runChains<true, false>(chains, lanes, setup, rings, positions, samples, frames);
     } else if (mix) {
-        runChains<K, false, true>(chains, setup, rings, positions, samples, frames);
+        runChains<false, true>(chains, lanes, setup, rings, positions, samples, frames);
     } else {
-        runChains<K, false, false>(chains, setup, rings, positions, samples, frames);
+        runChains<false, false>(chains, lanes, setup, rings, positions, samples, frames);
     }
 }
 
@@ -286,15 +335,27 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
     // Lines firstLine .. firstDamped - 1 run plain, firstDamped .. 26 also average.
     const int firstDamped = std::clamp(28 - damp, firstLine, kLines + 1);
     ChainSetup setup;
-    setup.q = feedbackLevel();
     setup.outputGain = output_;
     setup.wet = dryWet_;
     setup.channels = static_cast<std::size_t>(channels);
     setup.running = kLines + 1 - firstLine;
     setup.plain = firstDamped - firstLine;
+    int halvings = 0;
     for (int i = 0; i < setup.running; ++i) {
-        setup.delays[static_cast<std::size_t>(i)] = kDelays[static_cast<std::size_t>(firstLine - 1 + i)];
+        const auto n = static_cast<std::size_t>(i);
+        setup.delays[n] = kDelays[static_cast<std::size_t>(firstLine - 1 + i)];
+        setup.half[n] = splat(powerOfTwo(halvings - 1));
+        setup.up[n] = splat(powerOfTwo(halvings + 1));
+        setup.down[n] = splat(powerOfTwo(-halvings));
+        ++halvings;
+        if (i >= setup.plain) {
+            setup.averageUp[n] = splat(powerOfTwo(halvings));
+            setup.averageDown[n] = splat(powerOfTwo(-halvings));
+            ++halvings;
+        }
     }
+    setup.finalDown = powerOfTwo(-halvings);
+    setup.feedbackScale = feedbackLevel() * setup.finalDown;
 
     // Every sample of every channel takes one residue step, channel after channel: this call takes
     // channels * frames consecutive steps of the shared counter at once.
@@ -336,19 +397,16 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
                 lines_[k].rings.data() + static_cast<std::size_t>(c / 2) * 2 * (static_cast<std::size_t>(kDelays[k]) + 1);
         }
         positions = start;
+        std::array<Chain, 2> pair;
+        load(pair[0], c);
         if (c + 1 < channels) {
-            std::array<Chain, 2> pair;
-            load(pair[0], c);
             load(pair[1], c + 1);
-            runChains<2>(pair, setup, rings, positions, samples, frames);
-            store(pair[0]);
+            runChains(pair, 2, setup, rings, positions, samples, frames);
             store(pair[1]);
         } else {
-            std::array<Chain, 1> single;
-            load(single[0], c);
-            runChains<1>(single, setup, rings, positions, samples, frames);
-            store(single[0]);
+            runChains(pair, 1, setup, rings, positions, samples, frames);
         }
+        store(pair[0]);
     }
     for (int i = 0; i < setup.running; ++i) {
         lines_[static_cast<std::size_t>(firstLine - 1 + i)].position = positions[static_cast<std::size_t>(i)];
