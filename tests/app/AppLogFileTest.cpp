@@ -47,7 +47,7 @@ TEST_F(AppLogFileTest, KeepsEveryLineInOrderAndWritesWarningsThrough) {
     constexpr int kThreads = 4;
     constexpr int kLines = 2000;
     std::vector<std::thread> threads;
-    std::vector<bool> warningSeen(kThreads, false);
+    std::vector<int> warningSeen(kThreads, 0);  // one int each: no shared words between threads
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &warningSeen, this] {
             for (int i = 0; i < kLines; ++i) {
@@ -64,7 +64,7 @@ TEST_F(AppLogFileTest, KeepsEveryLineInOrderAndWritesWarningsThrough) {
         thread.join();
     }
     for (int t = 0; t < kThreads; ++t) {
-        EXPECT_TRUE(warningSeen[static_cast<size_t>(t)]) << "thread " << t;
+        EXPECT_EQ(1, warningSeen[static_cast<size_t>(t)]) << "thread " << t;
     }
     CLogLog1(LOG_DEBUG, "/src/x/last.cpp", 123, "%s", "the last line");
     CloseAppLogFile();
