@@ -24,6 +24,8 @@ public:
     // boxWidth x boxHeight, turned by rotationDeg (0, 90, 180 or 270). On failure the object has
     // no picture and the answer is false.
     bool MakeFromFrame(const AVFrame* frame, int boxWidth, int boxHeight, int rotationDeg);
+    // The picture as an FFmpeg frame (RGBA, packed rows), null without one.
+    const AVFrame* GetFrame() const { return result_; }
 
 private:
     void Release();

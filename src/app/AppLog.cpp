@@ -1,8 +1,14 @@
 #include "app/AppLog.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "app/MainThread.h"
@@ -12,13 +18,138 @@ namespace {
 
 struct LogState {
     std::mutex mutex;
-    std::FILE* file = nullptr;
     InAppLogFunc inAppLog;
 };
 
 LogState& State() {
     static LogState* state = new LogState();  // lives to the very end: threads may log at exit
     return *state;
+}
+
+class BufferedLogFile;
+BufferedLogFile& LogFile();
+
+// The log file. Callers only append their line to a buffer; the flusher thread writes the buffer
+// out a moment later, in one write per batch. A warning or worse is written through at once,
+// with every line before it, so what explains a failure is on disk before the caller goes on.
+// Each batch is taken out of the buffer while the write lock is held, so lines reach the file in
+// the order they were logged.
+class BufferedLogFile {
+public:
+    bool Open(const std::string& path) {
+        std::lock_guard<std::mutex> writeGuard(writeMutex_);
+        if (file_ != nullptr) {
+            return true;
+        }
+        file_ = OpenFile(path, "w");
+        if (file_ == nullptr) {
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> guard(bufferMutex_);
+            open_ = true;
+            stop_ = false;
+        }
+        flusher_ = std::thread(&BufferedLogFile::FlusherBody, this);
+        static const bool atExit = std::atexit([] { LogFile().Close(); }) == 0;
+        (void)atExit;
+        return true;
+    }
+
+    // Writes what is pending, stops the flusher and closes the file; later lines are dropped.
+    void Close() {
+        std::thread flusher;
+        {
+            std::lock_guard<std::mutex> writeGuard(writeMutex_);
+            std::lock_guard<std::mutex> guard(bufferMutex_);
+            open_ = false;
+            stop_ = true;
+            flusher = std::move(flusher_);
+        }
+        wake_.notify_all();
+        if (flusher.joinable()) {
+            flusher.join();
+        }
+        std::lock_guard<std::mutex> writeGuard(writeMutex_);
+        WritePendingLocked();
+        if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+    }
+
+    void Flush() {
+        std::lock_guard<std::mutex> writeGuard(writeMutex_);
+        WritePendingLocked();
+    }
+
+    bool IsOpen() {
+        std::lock_guard<std::mutex> guard(bufferMutex_);
+        return open_;
+    }
+
+    void Append(const std::string& line, bool urgent) {
+        bool wasEmpty = false;
+        bool full = false;
+        {
+            std::lock_guard<std::mutex> guard(bufferMutex_);
+            if (!open_) {
+                return;
+            }
+            wasEmpty = pending_.empty();
+            pending_ += line;
+            full = pending_.size() >= kBatchBytes;
+        }
+        if (urgent) {
+            Flush();
+        } else if (wasEmpty || full) {
+            wake_.notify_one();
+        }
+    }
+
+private:
+    static constexpr std::size_t kBatchBytes = 64 * 1024;
+    static constexpr std::chrono::milliseconds kBatchDelay{50};
+
+    void FlusherBody() {
+        std::unique_lock<std::mutex> lock(bufferMutex_);
+        while (!stop_) {
+            wake_.wait(lock, [this] { return stop_ || !pending_.empty(); });
+            // Give a burst of lines a moment to gather into one write.
+            wake_.wait_for(lock, kBatchDelay, [this] { return stop_ || pending_.size() >= kBatchBytes; });
+            lock.unlock();
+            Flush();
+            lock.lock();
+        }
+    }
+
+    // Called with writeMutex_ held.
+    void WritePendingLocked() {
+        {
+            std::lock_guard<std::mutex> guard(bufferMutex_);
+            batch_.swap(pending_);
+        }
+        if (file_ != nullptr && !batch_.empty()) {
+            std::fwrite(batch_.data(), 1, batch_.size(), file_);
+            std::fflush(file_);
+        }
+        batch_.clear();
+    }
+
+    std::mutex writeMutex_;  // taken before bufferMutex_ when both are held
+    std::FILE* file_ = nullptr;
+    std::string batch_;
+    std::thread flusher_;
+    std::mutex bufferMutex_;
+    std::condition_variable wake_;
+    std::string pending_;
+    bool open_ = false;
+    bool stop_ = false;
+};
+
+BufferedLogFile& LogFile() {
+    static BufferedLogFile* file = new BufferedLogFile();  // lives to the very end, as the state does
+    return *file;
 }
 
 struct LevelLook {
@@ -37,13 +168,32 @@ LevelLook LookOf(int level) {
     }
 }
 
+// "HH:MM:SS", formatted once per second and thread: a burst of lines shares it.
 std::string TimeNow() {
+    thread_local std::time_t formattedSecond = -1;
+    thread_local char text[16] = {0};
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16] = {0};
-    std::strftime(text, sizeof(text), "%H:%M:%S", &local);
+    if (now != formattedSecond) {
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::strftime(text, sizeof(text), "%H:%M:%S", &local);
+        formattedSecond = now;
+    }
     return text;
+}
+
+// The source file's last path component; __FILE__ never ends in a slash, so that case alone takes
+// the general path helper.
+std::string SourceFileName(const char* file) {
+    if (file == nullptr || *file == '\0') {
+        return std::string();
+    }
+    const std::size_t length = std::strlen(file);
+    if (file[length - 1] == '/') {
+        return GetLastPathComponent(file);
+    }
+    const char* slash = std::strrchr(file, '/');
+    return std::string(slash != nullptr ? slash + 1 : file);
 }
 
 void DeliverToInAppLog(const AppLogLine& line) {
@@ -64,37 +214,23 @@ void SetInAppLog(InAppLogFunc append) {
     State().inAppLog = std::move(append);
 }
 
-bool OpenAppLogFile(const std::string& path) {
-    std::lock_guard<std::mutex> guard(State().mutex);
-    if (State().file == nullptr) {
-        State().file = OpenFile(path, "w");
-    }
-    return State().file != nullptr;
-}
+bool OpenAppLogFile(const std::string& path) { return LogFile().Open(path); }
 
-void CloseAppLogFile() {
-    std::lock_guard<std::mutex> guard(State().mutex);
-    if (State().file != nullptr) {
-        std::fclose(State().file);
-        State().file = nullptr;
-    }
-}
+void CloseAppLogFile() { LogFile().Close(); }
 
-bool HasAppLogFile() {
-    std::lock_guard<std::mutex> guard(State().mutex);
-    return State().file != nullptr;
-}
+bool HasAppLogFile() { return LogFile().IsOpen(); }
+
+void FlushAppLogFile() { LogFile().Flush(); }
 
 void AppLogSink(LOGLEVEL level, const char* message, const char* file, int line) {
     const char* text = message != nullptr ? message : "";
-    const std::string fileName = file != nullptr && *file != '\0' ? GetLastPathComponent(file) : "";
     const int levelValue = static_cast<int>(level);
     if (levelValue >= LOG_DEBUG && levelValue <= LOG_FATAL) {
-        std::lock_guard<std::mutex> guard(State().mutex);
-        if (State().file != nullptr) {
-            std::fprintf(State().file, "%s[%3d]: %s\n", fileName.c_str(), line, text);
-            std::fflush(State().file);
-        }
+        char number[24] = {0};
+        std::snprintf(number, sizeof(number), "[%3d]: ", line);
+        std::string fileLine = SourceFileName(file);
+        fileLine.append(number).append(text).push_back('\n');
+        LogFile().Append(fileLine, levelValue >= LOG_WARN);
     }
     const LevelLook look = LookOf(levelValue);
     AppLogLine entry;

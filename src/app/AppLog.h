@@ -22,10 +22,15 @@ struct AppLogLine {
 using InAppLogFunc = std::function<void(const AppLogLine& line)>;
 void SetInAppLog(InAppLogFunc append);
 
-// Opens (truncating) the process's log file unless one is open already.
+// Opens (truncating) the process's log file unless one is open already. Lines are written by the
+// file's own flusher thread a moment after they were logged (in order, one write per batch);
+// a warning, an error or a fatal line is written through at once with everything before it.
+// Closing, and the normal end of the process, write whatever is still pending.
 bool OpenAppLogFile(const std::string& path);
 void CloseAppLogFile();
 bool HasAppLogFile();
+// Writes the pending lines now.
+void FlushAppLogFile();
 
 // The sink handed to the engine logger.
 void AppLogSink(LOGLEVEL level, const char* message, const char* file, int line);

@@ -39,10 +39,7 @@ bool WriteRecentFile(const std::vector<ProjectInfo>& list, const std::string& pa
     }
     // Opening the project that is already the latest entry leaves the list as it is on disk: a
     // byte-identical file is not replaced (and flushed) again.
-    if (ReadFileToString(path) == text) {
-        return true;
-    }
-    return AtomicWriteFile(path, text);
+    return AtomicWriteFileIfChanged(path, text);
 }
 
 // Keeps the file at `path` as path + ".bak" (a hard link, else a copy) before it is replaced.

@@ -24,6 +24,7 @@ extern "C" {
 #include "app/ExifReader.h"
 #include "app/FFmpegColorParameter.h"
 #include "app/FFmpegDecodeHelpers.h"
+#include "app/StreamThumbnailCache.h"
 #include "base/CLog.h"
 #include "platform/LocalMediaInput.h"
 #include "resource/CSubtitleTrack.h"
@@ -469,6 +470,51 @@ void FFmpegMediaInfo::MakeStreamThumbnail(AVStream* stream, CVideoTrack* track) 
     track->SetColorParameter(colour);
     colour->SetFromStream(stream);
     int rotation = track->GetRotate();
+    const int boxWidth = static_cast<int>(GetThumbnailWidth());
+    const int boxHeight = static_cast<int>(GetThumbnailHeight());
+
+    // A file probed before in this process (a project opened again) takes what its key frames gave.
+    StreamThumbnailKey key;
+    const bool cacheable = GetPath() != nullptr && StreamThumbnailFileIdentity(GetPath(), key);
+    if (cacheable) {
+        key.stream = stream->index;
+        key.codec = static_cast<int>(stream->codecpar->codec_id);
+        key.width = stream->codecpar->width;
+        key.height = stream->codecpar->height;
+        key.duration = stream->duration;
+        key.frames = stream->nb_frames;
+        key.boxWidth = boxWidth;
+        key.boxHeight = boxHeight;
+        key.rotation = rotation;
+        key.coverArt = track->IsCoverArt();
+        StreamThumbnailOutcome cached;
+        if (StreamThumbnailCache::Instance().Find(key, cached)) {
+            static_cast<CColorParameter&>(*colour) = cached.colour;
+            if (cached.framed) {
+                if (cached.rotation != rotation) {
+                    track->SetRotate(cached.rotation);
+                }
+                thumbnail_ = std::make_unique<AVFrameThumbnail>(cached.picture);
+            }
+            av_frame_free(&cached.picture);
+            return;
+        }
+    }
+    // Kept only when the file is still the one whose identity the key holds.
+    auto remember = [&](bool framed) {
+        StreamThumbnailKey now;
+        if (!cacheable || !StreamThumbnailFileIdentity(key.path, now) || now.device != key.device ||
+            now.inode != key.inode || now.size != key.size || now.modifiedNs != key.modifiedNs ||
+            now.changedNs != key.changedNs) {
+            return;
+        }
+        StreamThumbnailOutcome outcome;
+        outcome.colour = *colour;
+        outcome.framed = framed;
+        outcome.rotation = rotation;
+        StreamThumbnailCache::Instance().Store(key, outcome,
+                                               framed && thumbnail_ != nullptr ? thumbnail_->GetFrame() : nullptr);
+    };
 
     FramePtr chosen;
     if (track->IsCoverArt()) {
@@ -506,6 +552,7 @@ void FFmpegMediaInfo::MakeStreamThumbnail(AVStream* stream, CVideoTrack* track) 
         }
     }
     if (chosen == nullptr) {
+        remember(false);
         return;
     }
 
@@ -515,8 +562,8 @@ void FFmpegMediaInfo::MakeStreamThumbnail(AVStream* stream, CVideoTrack* track) 
         rotation = turned;
     }
     thumbnail_ = std::make_unique<AVFrameThumbnail>();
-    thumbnail_->MakeFromFrame(chosen.get(), static_cast<int>(GetThumbnailWidth()),
-                              static_cast<int>(GetThumbnailHeight()), rotation);
+    thumbnail_->MakeFromFrame(chosen.get(), boxWidth, boxHeight, rotation);
+    remember(true);
 }
 
 void FFmpegMediaInfo::DistributeBitrate() {

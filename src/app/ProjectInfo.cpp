@@ -173,7 +173,8 @@ bool ProjectInfo::SaveEnvironment() {
         return false;
     }
     int error = 0;
-    if (!AtomicWriteFile(folder + "/" + name + ".userdata", text, &error)) {
+    // Every save writes the environment; unchanged, the file is not replaced and flushed again.
+    if (!AtomicWriteFileIfChanged(folder + "/" + name + ".userdata", text, &error)) {
         FW_LOG(LOG_ERROR, "write environment file error (%d) !!", error);
         return false;
     }

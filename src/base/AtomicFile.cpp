@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/CLog.h"
+#include "base/FileUtil.h"
 
 namespace {
 
@@ -159,4 +160,18 @@ bool AtomicWriteFile(const std::string& path, std::string_view data, int* error)
         *error = ok ? 0 : file.LastError();
     }
     return ok;
+}
+
+bool AtomicWriteFileIfChanged(const std::string& path, std::string_view data, int* error) {
+    struct stat info = {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) == data.size()) {
+        std::string current;
+        if (ReadWholeFile(path, current) && current == data) {
+            if (error != nullptr) {
+                *error = 0;
+            }
+            return true;
+        }
+    }
+    return AtomicWriteFile(path, data, error);
 }

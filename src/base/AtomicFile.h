@@ -40,3 +40,7 @@ private:
 // Replaces the file at `path` with `data` through an AtomicFile; true only when the new content is in place.
 // `error`, when given, receives the errno of the failed call (0 on success).
 bool AtomicWriteFile(const std::string& path, std::string_view data, int* error = nullptr);
+
+// As AtomicWriteFile, except that a regular file that already holds exactly `data` is left as it
+// is (not replaced and flushed again); true when the content is in place either way.
+bool AtomicWriteFileIfChanged(const std::string& path, std::string_view data, int* error = nullptr);

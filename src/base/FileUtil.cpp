@@ -1,7 +1,11 @@
 #include "base/FileUtil.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -189,18 +193,46 @@ bool MoveFile(const std::string& source, const std::string& destination) {
     return FileManagerMoveItem(source, destination);
 }
 
+bool ReadWholeFile(const std::string& path, std::string& text) {
+    text.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    std::size_t expected = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        expected = static_cast<std::size_t>(info.st_size);
+    }
+    // One byte more than the length, so that the end is seen without growing the text.
+    text.resize(expected + 1);
+    std::size_t used = 0;
+    bool ok = true;
+    for (;;) {
+        if (used == text.size()) {
+            text.resize(text.size() + std::max<std::size_t>(text.size() / 2, 65536));
+        }
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        used += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(ok ? used : 0);
+    return ok;
+}
+
 std::string ReadFileToString(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return {};
-    }
     std::string text;
-    char chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        text.append(chunk, n);
-    }
-    std::fclose(file);
+    ReadWholeFile(path, text);
     return text;
 }
 

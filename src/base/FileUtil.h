@@ -33,6 +33,9 @@ bool FileManagerCopyItem(const std::string& source, const std::string& destinati
 bool MoveFile(const std::string& source, const std::string& destination);
 bool FileManagerMoveItem(const std::string& source, const std::string& destination);
 std::string ReadFileToString(const std::string& path);  // "" when the file cannot be read
+// Reads the whole file into `text` (sized from the file's length, so it is filled in place);
+// false, with `text` empty, when the file cannot be opened or a read fails.
+bool ReadWholeFile(const std::string& path, std::string& text);
 // Replaces the file's content (atomically: see AtomicFile.h); true only when all of it is in place.
 bool WriteStringToFile(const std::string& text, const std::string& path);
 std::FILE* OpenFile(const std::string& path, const std::string& mode);

@@ -1,12 +1,10 @@
 #include "base/JsonReader.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "base/FileUtil.h"
 
 namespace {
 
@@ -90,14 +88,11 @@ JsonReadResult ParseJson(std::string_view text, rapidjson::Document& doc, int ma
 }
 
 JsonReadResult ReadJsonFile(const std::string& path, rapidjson::Document& doc, int maxDepth) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
         doc.SetNull();
         return {false, "cannot read " + path};
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
     JsonReadResult result = ParseJson(text, doc, maxDepth);
     if (!result.ok) {
         result.error = path + ": " + result.error;

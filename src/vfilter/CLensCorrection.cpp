@@ -38,6 +38,14 @@ std::shared_ptr<const CameraTable>& tableSlot() {
     return table;
 }
 
+// The camera file the table in the slot was read from, empty while none was read. A missing or
+// unreadable file counts as read too: it is not looked for again for every new clip, only when
+// the file's path changes or the table is unloaded.
+std::string& tablePath() {
+    static std::string path;
+    return path;
+}
+
 std::shared_ptr<const CameraTable> table() {
     std::lock_guard<std::mutex> lock(tableMutex());
     return tableSlot();
@@ -199,16 +207,19 @@ std::string CLensCorrection::cameraFilePath(const std::string& bundlePath) {
 }
 
 void CLensCorrection::loadCameraTable() {
+    const std::string path = cameraFilePath(CVideoFilterMgr::instance().getBundlePath());
     std::lock_guard<std::mutex> lock(tableMutex());
-    if (!tableSlot()->cameras.empty()) {
+    if (tablePath() == path) {
         return;
     }
-    tableSlot() = readCameraFile(cameraFilePath(CVideoFilterMgr::instance().getBundlePath()));
+    tableSlot() = readCameraFile(path);
+    tablePath() = path;
 }
 
 void CLensCorrection::unloadCameraTable() {
     std::lock_guard<std::mutex> lock(tableMutex());
     tableSlot() = std::make_shared<CameraTable>();
+    tablePath().clear();
 }
 
 std::string CLensCorrection::translate(const std::string& id) {

@@ -77,7 +77,8 @@ public:
 
     // The camera file below an install prefix (backslashes become slashes, one trailing slash goes).
     static std::string cameraFilePath(const std::string& bundlePath);
-    // Loads the table from the video-filter manager's bundle path unless it is loaded already.
+    // Loads the table from the video-filter manager's bundle path unless that path's file was read
+    // already (a missing one included): the file is read once per path, not for every clip.
     static void loadCameraTable();
     // Forgets the loaded table, so that the next construction reads the file again.
     static void unloadCameraTable();

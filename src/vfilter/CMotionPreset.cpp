@@ -31,6 +31,14 @@ std::shared_ptr<const Catalogue>& catalogueSlot() {
     return catalogue;
 }
 
+// The preset folder the catalogue in the slot was read from, empty while none was read. A folder
+// whose catalogue is missing or empty counts as read too: every new clip asks, and the files are
+// not looked for again until the folder changes or the catalogue is unloaded.
+std::string& catalogueFolder() {
+    static std::string folder;
+    return folder;
+}
+
 std::shared_ptr<const Catalogue> catalogue() {
     std::lock_guard<std::mutex> lock(catalogueMutex());
     return catalogueSlot();
@@ -48,9 +56,8 @@ bool isSafeId(const std::string& id) {
            id.find("..") == std::string::npos;
 }
 
-std::string readPresetFile(const std::string& name) {
-    const std::string path =
-        CMotionPreset::presetFolder(CVideoFilterMgr::instance().getBundlePath()) + "/" + name + ".json";
+std::string readPresetFile(const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name + ".json";
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::string();
@@ -148,8 +155,8 @@ double presetAspect(int mode, int width, int height) {
     return cropModeRatio(mode);
 }
 
-void loadNodes(MotionPresetData& preset) {
-    const std::string text = readPresetFile(preset.id);
+void loadNodes(const std::string& folder, MotionPresetData& preset) {
+    const std::string text = readPresetFile(folder, preset.id);
     if (text.empty()) {
         FW_LOG(LOG_WARN, "motion preset %s: node file missing or empty", preset.id.c_str());
         return;
@@ -157,9 +164,9 @@ void loadNodes(MotionPresetData& preset) {
     CMotionPreset::parseNodes(text, preset);
 }
 
-std::shared_ptr<Catalogue> loadPresets() {
+std::shared_ptr<Catalogue> loadPresets(const std::string& folder) {
     auto loaded = std::make_shared<Catalogue>();
-    const std::string text = readPresetFile("preset");
+    const std::string text = readPresetFile(folder, "preset");
     if (text.empty()) {
         FW_LOG(LOG_WARN, "motion presets: the catalogue is missing or empty");
         return loaded;
@@ -211,7 +218,7 @@ std::shared_ptr<Catalogue> loadPresets() {
         loaded->push_back(std::move(preset));
     }
     for (MotionPresetData& preset : *loaded) {
-        loadNodes(preset);
+        loadNodes(folder, preset);
     }
     return loaded;
 }
@@ -295,16 +302,19 @@ bool CMotionPreset::parseNodes(const std::string& text, MotionPresetData& preset
 }
 
 void CMotionPreset::ensureLoaded() {
+    const std::string folder = presetFolder(CVideoFilterMgr::instance().getBundlePath());
     std::lock_guard<std::mutex> lock(catalogueMutex());
-    if (!catalogueSlot()->empty()) {
+    if (catalogueFolder() == folder) {
         return;
     }
-    catalogueSlot() = loadPresets();
+    catalogueSlot() = loadPresets(folder);
+    catalogueFolder() = folder;
 }
 
 void CMotionPreset::unload() {
     std::lock_guard<std::mutex> lock(catalogueMutex());
     catalogueSlot() = std::make_shared<Catalogue>();
+    catalogueFolder().clear();
 }
 
 std::vector<MotionPresetInfo> CMotionPreset::getPresets() const {

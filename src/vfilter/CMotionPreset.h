@@ -47,7 +47,8 @@ struct MotionPresetInfo {
 
 class CMotionPreset {
 public:
-    // Loads the catalogue when it is empty.
+    // Reads the catalogue of the manager's preset folder unless that folder's catalogue was read
+    // already (a missing one included): the files are read once per folder, not for every clip.
     static void ensureLoaded();
     // Forgets the catalogue, so that the next use reads the files again.
     static void unload();

@@ -6,6 +6,7 @@
 
 #include "app/CreateMediaFileResource.h"
 #include "app/FFmpegMediaInfo.h"
+#include "app/StreamThumbnailCache.h"
 #include "base/Md5.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
@@ -183,6 +184,78 @@ TEST_F(MediaFactoryTest, ContentLightLevelCarriedOnlyInTheVideoStream) {
     auto plain = Create(File("clip.mp4"));
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(0u, plain->GetBastVideoTrack()->GetColorParameter()->maxCLL);
+}
+
+std::vector<uint8_t> Pixels(const Thumbnail* thumbnail) {
+    if (thumbnail == nullptr || thumbnail->GetData() == nullptr) {
+        return {};
+    }
+    const size_t bytes = static_cast<size_t>(thumbnail->GetLineSize()) * static_cast<size_t>(thumbnail->GetHeight());
+    return std::vector<uint8_t>(thumbnail->GetData(), thumbnail->GetData() + bytes);
+}
+
+// A file probed again in the same process (a project reopened) takes its picture, rotation and
+// colour description from the first probe; a file that changed is probed anew.
+TEST_F(MediaFactoryTest, KeyFrameResultsAreReusedUntilTheFileChanges) {
+    StreamThumbnailCache& cache = StreamThumbnailCache::Instance();
+    cache.Clear();
+    const std::string path = File("cached.mp4");
+    std::filesystem::copy_file(File("clip.mp4"), path, std::filesystem::copy_options::overwrite_existing);
+    const std::string hdr = File("cached_hdr.mkv");
+    ASSERT_TRUE(fwtest::MakeHdr10Hevc(hdr, "1000,400"));
+
+    struct Probed {
+        std::vector<uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+        int rotation = 0;
+        uint32_t maxCll = 0;
+        int32_t transfer = 0;
+    };
+    auto probe = [](const std::string& file) {
+        Probed out;
+        auto resource = Create(file);
+        EXPECT_NE(nullptr, resource) << file;
+        if (resource == nullptr || resource->GetBastVideoTrack() == nullptr || resource->GetThumbnail() == nullptr) {
+            ADD_FAILURE() << file << ": no video track or thumbnail";
+            return out;
+        }
+        out.pixels = Pixels(resource->GetThumbnail());
+        out.width = resource->GetThumbnail()->GetWidth();
+        out.height = resource->GetThumbnail()->GetHeight();
+        out.rotation = resource->GetBastVideoTrack()->GetRotate();
+        out.maxCll = resource->GetBastVideoTrack()->GetColorParameter()->maxCLL;
+        out.transfer = resource->GetBastVideoTrack()->GetColorParameter()->transfer;
+        return out;
+    };
+    for (const std::string& file : {path, File("turned.mp4"), hdr}) {
+        SCOPED_TRACE(file);
+        const size_t hits = cache.Hits();
+        const Probed first = probe(file);
+        EXPECT_EQ(hits, cache.Hits());
+        const Probed again = probe(file);
+        EXPECT_EQ(hits + 1, cache.Hits());
+        ASSERT_FALSE(first.pixels.empty());
+        EXPECT_EQ(first.pixels, again.pixels);
+        EXPECT_EQ(first.width, again.width);
+        EXPECT_EQ(first.height, again.height);
+        EXPECT_EQ(first.rotation, again.rotation);
+        EXPECT_EQ(first.maxCll, again.maxCll);
+        EXPECT_EQ(first.transfer, again.transfer);
+    }
+    EXPECT_EQ(1000u, probe(hdr).maxCll);
+    EXPECT_TRUE(probe(File("turned.mp4")).rotation == 90 || probe(File("turned.mp4")).rotation == 270);
+
+    // Other content at the same path is a new file: decoded again, with its own picture.
+    const Probed before = probe(path);
+    const std::string other = File("other.mp4");
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(other, "red", 440, 1.0));
+    std::filesystem::rename(other, path);
+    const size_t hits = cache.Hits();
+    const Probed after = probe(path);
+    EXPECT_EQ(hits, cache.Hits());
+    EXPECT_NE(before.pixels, after.pixels);
+    cache.Clear();
 }
 
 TEST_F(MediaFactoryTest, SubtitleFileWrapsItsMediaFile) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -79,3 +80,42 @@ TEST(AtomicWrite, UnusableTargetsFail) {
 }
 
 }  // namespace
+
+namespace {
+
+ino_t InodeOf(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+}  // namespace
+
+// The same bytes leave the file alone (same inode: not replaced); anything else is written.
+TEST(AtomicWrite, IfChangedSkipsOnlyAByteIdenticalFile) {
+    ScratchDir dir;
+    const std::string path = dir / "list.json";
+    struct Case {
+        const char* name;
+        std::string data;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"missing file", "[1, 2]", true},
+        {"same bytes", "[1, 2]", false},
+        {"same length, other bytes", "[1, 3]", true},
+        {"longer", "[1, 3, 4]", true},
+        {"empty", "", true},
+        {"empty again", "", false},
+    };
+    for (const Case& c : cases) {
+        const ino_t before = InodeOf(path);
+        int error = -1;
+        EXPECT_TRUE(AtomicWriteFileIfChanged(path, c.data, &error)) << c.name;
+        EXPECT_EQ(0, error) << c.name;
+        EXPECT_EQ(c.data, ReadFileToString(path)) << c.name;
+        EXPECT_EQ(c.replaced, InodeOf(path) != before) << c.name;
+    }
+    // A folder in the way is no file to keep: the write is tried, and fails.
+    std::filesystem::create_directories(dir / "folder.json");
+    EXPECT_FALSE(AtomicWriteFileIfChanged(dir / "folder.json", ""));
+}

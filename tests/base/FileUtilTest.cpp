@@ -96,6 +96,32 @@ TEST(Files, ReadWriteRemove) {
     EXPECT_FALSE(RemoveFile(dir / "f.bin"));
 }
 
+// Whole files whatever their length says: empty, exactly one read buffer, larger ones, and files
+// whose length the file system does not know (/proc) or that cannot be read at all.
+TEST(Files, ReadWholeFileReadsEveryByteAndTellsFailures) {
+    ScratchDir dir;
+    std::string big(3 * 65536 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i * 131 % 251);
+    }
+    for (const std::string& content : {std::string(), std::string(65536, 'x'), big}) {
+        ASSERT_TRUE(WriteStringToFile(content, dir / "f.bin"));
+        std::string text = "stale";
+        EXPECT_TRUE(ReadWholeFile(dir / "f.bin", text));
+        EXPECT_EQ(text.size(), content.size());
+        EXPECT_TRUE(text == content);
+    }
+    std::string status;
+    EXPECT_TRUE(ReadWholeFile("/proc/self/status", status));
+    EXPECT_NE(status.find("Pid:"), std::string::npos);
+    std::string text = "stale";
+    EXPECT_FALSE(ReadWholeFile(dir / "missing.txt", text));
+    EXPECT_EQ(text, "");
+    text = "stale";
+    EXPECT_FALSE(ReadWholeFile(dir.path(), text));
+    EXPECT_EQ(text, "");
+}
+
 TEST(Files, CopyAndMoveRefuseExistingDestination) {
     ScratchDir dir;
     ASSERT_TRUE(WriteStringToFile("source", dir / "src.txt"));

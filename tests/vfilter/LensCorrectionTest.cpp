@@ -179,12 +179,26 @@ TEST_F(LensTable, SavedObjects) {
     EXPECT_EQ(h, CLensCorrection::kDefaultHDeg);
 }
 
-TEST_F(LensTable, AMissingFileLeavesTheTableEmptyAndIsReadAgainLater) {
-    usePrefix(prefix_ + "/nowhere");
+// A missing file leaves the table empty and is not looked for again by every new filter; another
+// path, or an unload, reads again.
+TEST_F(LensTable, AMissingFileIsRememberedUntilThePathChangesOrTheTableIsUnloaded) {
+    const std::string nowhere = prefix_ + "/nowhere";
+    usePrefix(nowhere);
     CLensCorrection lens;
     EXPECT_TRUE(lens.getCameraList().empty());
     lens.setCameraID("cam_a");
     EXPECT_EQ(lens.getCameraID(), "custom");
+    std::filesystem::create_directories(nowhere + "/share/framewick/Presets");
+    std::ofstream(nowhere + "/share/framewick/Presets/fisheye_cameras.json") << kFixtureTable;
+    CLensCorrection cached;
+    EXPECT_TRUE(cached.getCameraList().empty());
+    CLensCorrection::unloadCameraTable();
+    CLensCorrection reread;
+    EXPECT_EQ(reread.getCameraList().size(), 3u);
+
+    usePrefix(prefix_ + "/elsewhere");
+    CLensCorrection missing;
+    EXPECT_TRUE(missing.getCameraList().empty());
     CVideoFilterMgr::instance().setApplicationPaths(prefix_, "", "");
     CLensCorrection later;
     EXPECT_EQ(later.getCameraList().size(), 3u);

@@ -97,6 +97,32 @@ TEST_F(MotionPresets, CatalogueListsWellFormedEntriesWithLocalisedNames) {
     EXPECT_TRUE(presets_.getKeyFrameTimes("nobody", 0.0, 10.0, 25.0).empty());
 }
 
+// The catalogue of a folder is read once, a missing one included; another folder, or an unload,
+// reads again.
+TEST_F(MotionPresets, AFolderIsReadOnceUntilItChangesOrTheCatalogueIsUnloaded) {
+    const std::string empty = scratch_.path() + "/empty";
+    usePrefix(empty);
+    EXPECT_TRUE(presets_.getPresets().empty());
+    const std::string folder = empty + "/share/framewick/Presets/MotionPresets";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(prefix_ + "/share/framewick/Presets/MotionPresets/preset.json",
+                               folder + "/preset.json");
+    EXPECT_TRUE(presets_.getPresets().empty()) << "a missing catalogue is remembered";
+    CMotionPreset::unload();
+    EXPECT_EQ(presets_.getPresets().size(), 7u);
+
+    // The node files are read with the catalogue; one removed later is seen after an unload only.
+    usePrefix(prefix_);
+    CMotionPreset::ensureLoaded();
+    EXPECT_EQ(presets_.getKeyFrameTimes("alpha", 0.0, 10.0, 25.0), (std::vector<double>{0.0, 5.0}));
+    std::filesystem::remove(prefix_ + "/share/framewick/Presets/MotionPresets/alpha.json");
+    CMotionPreset::ensureLoaded();
+    EXPECT_EQ(presets_.getKeyFrameTimes("alpha", 0.0, 10.0, 25.0), (std::vector<double>{0.0, 5.0}));
+    CMotionPreset::unload();
+    CMotionPreset::ensureLoaded();
+    EXPECT_TRUE(presets_.getKeyFrameTimes("alpha", 0.0, 10.0, 25.0).empty());
+}
+
 TEST_F(MotionPresets, NodeFilesAreReadAsTheyStand) {
     CMotionPreset::ensureLoaded();
     // alpha: no totalDuration, so the preset spans the 10 s available; its nodes at 0 and 5 s.

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppLog.h"
+#include "base/CLog.h"
+#include "platform/MainQueue.h"
+#include "support/ScratchDir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The engine logger with the application's sink, as the application sets it up.
+class AppLogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CloseAppLogFile();
+        CLogSetLogFunc(&AppLogSink);
+        ASSERT_TRUE(CLogStart(LOG_DEBUG, 1024));
+        path = scratch / "backend_log.log";
+        ASSERT_TRUE(OpenAppLogFile(path));
+    }
+    void TearDown() override {
+        CloseAppLogFile();
+        CLogSetLogFunc(nullptr);
+        MainQueue::runPending();
+    }
+
+    ScratchDir scratch;
+    std::string path;
+};
+
+// Every thread's lines arrive complete and in order; a warning is on disk when its call returns,
+// with all that its thread logged before it.
+TEST_F(AppLogFileTest, KeepsEveryLineInOrderAndWritesWarningsThrough) {
+    constexpr int kThreads = 4;
+    constexpr int kLines = 2000;
+    std::vector<std::thread> threads;
+    std::vector<int> warningSeen(kThreads, 0);  // one int each: no shared words between threads
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &warningSeen, this] {
+            for (int i = 0; i < kLines; ++i) {
+                CLogLog1(LOG_DEBUG, "/src/x/worker.cpp", 7, "t%d line %d", t, i);
+            }
+            CLogLog1(LOG_WARN, "/src/x/worker.cpp", 9, "t%d warning", t);
+            const std::string now = ReadAll(path);
+            warningSeen[static_cast<size_t>(t)] =
+                now.find("worker.cpp[  9]: t" + std::to_string(t) + " warning\n") != std::string::npos &&
+                now.find("t" + std::to_string(t) + " line " + std::to_string(kLines - 1) + "\n") != std::string::npos;
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(1, warningSeen[static_cast<size_t>(t)]) << "thread " << t;
+    }
+    CLogLog1(LOG_DEBUG, "/src/x/last.cpp", 123, "%s", "the last line");
+    CloseAppLogFile();
+    CLogLog1(LOG_ERROR, "/src/x/late.cpp", 1, "%s", "after the close");
+
+    std::istringstream lines(ReadAll(path));
+    std::vector<int> next(kThreads, 0);
+    std::string line;
+    std::string lastLine;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        ++count;
+        lastLine = line;
+        int t = -1;
+        int i = -1;
+        if (std::sscanf(line.c_str(), "worker.cpp[  7]: t%d line %d", &t, &i) == 2) {
+            ASSERT_GE(t, 0);
+            ASSERT_LT(t, kThreads);
+            ASSERT_EQ(next[static_cast<size_t>(t)], i) << "thread " << t << " out of order";
+            ++next[static_cast<size_t>(t)];
+        }
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(kLines, next[static_cast<size_t>(t)]) << "thread " << t;
+    }
+    EXPECT_EQ(kThreads * (kLines + 1) + 1, count);
+    EXPECT_EQ("last.cpp[123]: the last line", lastLine);
+}
+
+// Debug lines reach the file by themselves, without a warning or a close to push them.
+TEST_F(AppLogFileTest, DebugLinesAreWrittenWithoutAnyFurtherCall) {
+    CLogLog1(LOG_DEBUG, "/src/x/quiet.cpp", 5, "%s", "only a debug line");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string text;
+    while (std::chrono::steady_clock::now() < deadline) {
+        text = ReadAll(path);
+        if (!text.empty()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ("quiet.cpp[  5]: only a debug line\n", text);
+
+    // A second open of the process's file keeps it; after a close a new one starts empty.
+    EXPECT_TRUE(OpenAppLogFile(scratch / "other.log"));
+    EXPECT_TRUE(HasAppLogFile());
+    CloseAppLogFile();
+    EXPECT_FALSE(HasAppLogFile());
+    ASSERT_TRUE(OpenAppLogFile(path));
+    FlushAppLogFile();
+    EXPECT_EQ("", ReadAll(path));
+}
+
+}  // namespace
