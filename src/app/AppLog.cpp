@@ -1,15 +1,20 @@
 #include "app/AppLog.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include "app/MainThread.h"
 #include "base/FileUtil.h"
@@ -45,6 +50,8 @@ public:
         if (file_ == nullptr) {
             return false;
         }
+        crashFd_.store(fileno(file_));
+        InstallCrashFlush();
         {
             std::lock_guard<std::mutex> guard(bufferMutex_);
             open_ = true;
@@ -73,9 +80,31 @@ public:
         std::lock_guard<std::mutex> writeGuard(writeMutex_);
         WritePendingLocked();
         if (file_ != nullptr) {
+            crashFd_.store(-1);
             std::fclose(file_);
             file_ = nullptr;
         }
+    }
+
+    // From a fatal signal's handler: the lines still waiting for the flusher go straight to the
+    // file, unless the crash came while the buffer was being changed.
+    void WriteOnCrash() {
+        const int fd = crashFd_.load();
+        if (fd < 0 || !bufferMutex_.try_lock()) {
+            return;
+        }
+        const char* data = pending_.data();
+        std::size_t left = pending_.size();
+        while (left > 0) {
+            const ssize_t written = ::write(fd, data, left);
+            if (written <= 0) {
+                break;
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        pending_.clear();
+        bufferMutex_.unlock();
     }
 
     void Flush() {
@@ -136,8 +165,11 @@ private:
         batch_.clear();
     }
 
+    static void InstallCrashFlush();
+
     std::mutex writeMutex_;  // taken before bufferMutex_ when both are held
     std::FILE* file_ = nullptr;
+    std::atomic<int> crashFd_{-1};
     std::string batch_;
     std::thread flusher_;
     std::mutex bufferMutex_;
@@ -150,6 +182,40 @@ private:
 BufferedLogFile& LogFile() {
     static BufferedLogFile* file = new BufferedLogFile();  // lives to the very end, as the state does
     return *file;
+}
+
+// A crash must not take the last lines with it, since they are the ones that tell what happened:
+// the fatal signals write what is still buffered, then go on to whoever handled them before (a
+// sanitizer's reporter, or the default action that ends the process).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+struct sigaction previousCrashActions[std::size(kCrashSignals)];
+
+void OnCrashSignal(int signo, siginfo_t* info, void* /*context*/) {
+    LogFile().WriteOnCrash();
+    for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+        if (kCrashSignals[i] == signo) {
+            sigaction(signo, &previousCrashActions[i], nullptr);
+        }
+    }
+    // A fault happens again when the handler returns, now to the previous handler; a signal that
+    // was sent is sent again (it waits until this handler returns).
+    if (info == nullptr || info->si_code <= 0) {
+        raise(signo);
+    }
+}
+
+void BufferedLogFile::InstallCrashFlush() {
+    static const bool installed = [] {
+        for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
+            struct sigaction action {};
+            action.sa_sigaction = &OnCrashSignal;
+            action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+            sigemptyset(&action.sa_mask);
+            sigaction(kCrashSignals[i], &action, &previousCrashActions[i]);
+        }
+        return true;
+    }();
+    (void)installed;
 }
 
 struct LevelLook {

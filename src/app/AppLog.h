@@ -25,7 +25,8 @@ void SetInAppLog(InAppLogFunc append);
 // Opens (truncating) the process's log file unless one is open already. Lines are written by the
 // file's own flusher thread a moment after they were logged (in order, one write per batch);
 // a warning, an error or a fatal line is written through at once with everything before it.
-// Closing, and the normal end of the process, write whatever is still pending.
+// Closing, the normal end of the process and a crash (a fatal signal) write whatever is still
+// pending.
 bool OpenAppLogFile(const std::string& path);
 void CloseAppLogFile();
 bool HasAppLogFile();

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/AppLog.h"
 #include "base/CLog.h"
 #include "platform/MainQueue.h"
@@ -116,6 +120,43 @@ TEST_F(AppLogFileTest, DebugLinesAreWrittenWithoutAnyFurtherCall) {
     ASSERT_TRUE(OpenAppLogFile(path));
     FlushAppLogFile();
     EXPECT_EQ("", ReadAll(path));
+}
+
+// A crash still leaves the lines logged just before it in the file (they would otherwise still
+// wait for the flusher), and the process then dies as it would have without the log: the handler
+// that was there before (the default action, or a sanitizer's report) still runs.
+TEST_F(AppLogFileTest, ACrashWritesTheBufferedLinesBeforeTheProcessDies) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool killedBySignal;  // the default action; a sanitizer reports a SIGSEGV and exits instead
+    };
+    const Case cases[] = {{"abort", SIGABRT, true}, {"illegal instruction", SIGILL, true}, {"segfault", SIGSEGV, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseAppLogFile();
+        ASSERT_TRUE(OpenAppLogFile(path));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // No flusher thread runs in the child: only the crash can write these lines.
+            CLogLog1(LOG_DEBUG, "/src/x/crash.cpp", 1, "%s", "before the crash");
+            CLogLog1(LOG_INFO, "/src/x/crash.cpp", 2, "%s", "the very last line");
+            if (c.signal == SIGABRT) {
+                std::abort();
+            }
+            raise(c.signal);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(child, waitpid(child, &status, 0));
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (c.killedBySignal) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(c.signal, WTERMSIG(status));
+        }
+        EXPECT_EQ("crash.cpp[  1]: before the crash\ncrash.cpp[  2]: the very last line\n", ReadAll(path));
+    }
 }
 
 }  // namespace
