@@ -40,6 +40,8 @@
 #include "app/ProjectInfo.h"
 #include "app/VideoEffectLoader.h"
 #include "encoder/CEncoder.h"
+#include "encoder/CEncoderPrivate.h"
+#include "encoder/CVideoEncoder.h"
 #include "encoder/ExportSettings.h"
 #include "encoder/IEncoder.h"
 #include "encoder/IEncoderProfile.h"
@@ -456,6 +458,7 @@ int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const CGLEncoder::FrameCounts counts = static_cast<CEncoder*>(encoder)->driver().videoFeed().frameCounts();
     DeleteEncoder(encoder);
     const long peakKb = StatusKb("/proc/self/status", "VmHWM:");
     if (!reports.videoOk || !reports.audioOk) {
@@ -469,6 +472,8 @@ int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
     const Figure ours{"ours (export interface)", seconds, CountFrames(out + "/ours.mp4"), peakKb};
     PrintFigure(ours);
     std::printf("%-34s %7.1f MiB resident before the export\n", "", rssBeforeKb / 1024.0);
+    std::printf("%-34s %lld frames composited on GL, %lld handed on as decoded\n", "",
+                static_cast<long long>(counts.composited), static_cast<long long>(counts.direct));
 
     const CaseFiles files = CaseIn(fs::path(projectFile).parent_path().string());
     if (runPeers && fs::exists(files.first) && fs::exists(files.second) && WriteConcatList(files, out)) {
