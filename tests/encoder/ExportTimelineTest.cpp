@@ -187,14 +187,6 @@ protected:
     ExportTimelineShortDissolve() { clipSeconds_ = 1.2; }
 };
 
-size_t ThreadCount() {
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
-    }
-    return count;
-}
-
 // One stream entry of ffprobe for the first video stream.
 std::string ProbeVideo(const std::string& path, const std::string& entries) {
     auto out = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
@@ -343,9 +335,9 @@ TEST_F(ExportTimelineSmall, StartFailuresReportOnceAndLeaveNothing) {
         if (c.format != EXPORT_FORMAT_MP4) {
             profile->setOutputFormat(c.format);
         }
-        const size_t threadsBefore = ThreadCount();
+        const size_t threadsBefore = threadCount();
         EXPECT_EQ(Run(), c.expected);
-        EXPECT_EQ(ThreadCount(), threadsBefore) << "no thread is left running";
+        EXPECT_EQ(threadCount(), threadsBefore) << "no thread is left running";
         EXPECT_EQ(filesIn(c.writable ? target : folder.path()),
                   c.writable ? std::vector<std::string>{} : std::vector<std::string>{"file"});
     }
