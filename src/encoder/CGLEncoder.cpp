@@ -83,6 +83,7 @@ void CGLEncoder::setCanvasSize(int width, int height) {
     std::lock_guard<std::mutex> guard(lock_);
     canvasWidth_ = width;
     canvasHeight_ = height;
+    judged_ = nullptr;
     if (renderer_ != nullptr) {
         renderer_->setCanvasSize(width, height);
     }
@@ -108,6 +109,7 @@ void CGLEncoder::setPassThrough(bool passThrough) {
 void CGLEncoder::setDirectFormat(int pixelFormat) {
     std::lock_guard<std::mutex> guard(lock_);
     directFormat_ = pixelFormat;
+    judged_ = nullptr;
 }
 
 CGLEncoder::FrameCounts CGLEncoder::frameCounts() {
@@ -147,6 +149,7 @@ void CGLEncoder::stop() {
     toRender_ = nullptr;
     pending_ = nullptr;
     toPrepare_ = nullptr;
+    judged_ = nullptr;
     signal_.notify_all();
 }
 
@@ -155,6 +158,7 @@ void CGLEncoder::reset() {
     stopped_ = false;
     failed_ = false;
     pending_ = nullptr;
+    judged_ = nullptr;
     counts_ = {};
 }
 
@@ -184,11 +188,15 @@ bool CGLEncoder::ensureDevice() {
     return !deviceFailed_;
 }
 
-const AVFrame* CGLEncoder::directOf(const FrameNode* tree) const {
+const AVFrame* CGLEncoder::directOf(const FrameNode* tree) {
     if (tree == nullptr || passThrough_ || directFormat_ < 0) {
         return nullptr;
     }
-    return encoder::directPicture(tree, canvasWidth_, canvasHeight_);
+    if (tree != judged_) {
+        judged_ = tree;
+        judgedPicture_ = encoder::directPicture(tree, canvasWidth_, canvasHeight_);
+    }
+    return judgedPicture_;
 }
 
 std::string CGLEncoder::step() {
@@ -197,6 +205,7 @@ std::string CGLEncoder::step() {
     AVFrame* produced[2] = {nullptr, nullptr};
     const AVFrame* direct = directOf(toRender_);
     const bool render = !passThrough_ && toRender_ != nullptr && direct == nullptr;
+    // Judged now, the tree keeps this judgement for its render in the next step.
     const bool prepare = !passThrough_ && toPrepare_ != nullptr && directOf(toPrepare_) == nullptr;
     // Pass-through and direct pictures need no compositing, no textures and no context.
     const bool needsGl = render || prepare || (!passThrough_ && pending_ != nullptr);

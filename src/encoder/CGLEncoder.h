@@ -78,8 +78,9 @@ private:
     // The tree as a frame to encode: read back from `texture`, or (no texture) its decoded frame or
     // black. Null with `error` set when it cannot be made.
     AVFrame* convert(FrameNode* tree, VideoTexture* texture, std::string* error);
-    // The picture `tree` shows unchanged, when it goes on without GL.
-    const AVFrame* directOf(const FrameNode* tree) const;
+    // The picture `tree` shows unchanged, when it goes on without GL. A tree is judged once, when it
+    // is prepared: its textures are uploaded or not by that judgement, whatever changes after.
+    const AVFrame* directOf(const FrameNode* tree);
     // An RGBA canvas frame whose memory comes from the read-back pool.
     AVFrame* readBackFrame(std::string* error);
 
@@ -101,6 +102,8 @@ private:
     float clear_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool passThrough_ = false;
     int directFormat_ = -1;
+    const FrameNode* judged_ = nullptr;  // the tree judged last, and its direct picture
+    const AVFrame* judgedPicture_ = nullptr;
     encoder::DirectFrameConverter direct_;
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;

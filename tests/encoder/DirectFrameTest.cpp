@@ -339,3 +339,49 @@ TEST_F(DirectFrame, DirectPicturesAreTheCompositesWithinRounding) {
         }
     }
 }
+
+// A tree keeps the judgement it was prepared with (its textures were uploaded by it or not), even
+// when what it shows changes before its render; a composited tree between two direct ones keeps the
+// order of the frames.
+TEST_F(DirectFrame, TreesKeepTheirJudgementAndTheirOrder) {
+    ScratchDir dir;
+    ExportLikeOutput out(dir, "order.yuv");
+    ASSERT_TRUE(out.ok);
+    CGLEncoder gl(nullptr);
+    gl.setCanvasSize(kW, kH);
+    gl.setDirectFormat(AV_PIX_FMT_YUV420P);
+    gl.setOutput(&out.file);
+    const int lumas[] = {41, 81, 145};
+    FrameNode* trees[3];
+    for (int i = 0; i < 3; ++i) {
+        AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+        fillYuv8(frame, lumas[i], 128, 128);
+        trees[i] = MediaNode(frame, 0.04 * i);
+    }
+    trees[1]->displayAspect = 4.0 / 3.0;  // stretched: composited
+    EXPECT_TRUE(gl.push(nullptr, trees[0]));
+    trees[0]->displayAspect = 4.0 / 3.0;  // too late: judged direct when prepared
+    EXPECT_TRUE(gl.push(trees[0], trees[1]));
+    EXPECT_TRUE(gl.push(trees[1], trees[2]));
+    EXPECT_TRUE(gl.push(trees[2], nullptr));
+    EXPECT_FALSE(gl.holdsTree());
+    const CGLEncoder::FrameCounts counts = gl.frameCounts();
+    EXPECT_EQ(counts.direct, 2);
+    EXPECT_EQ(counts.composited, 1);
+    gl.stop();
+    std::vector<VideoTexture*> textures;
+    for (FrameNode*& tree : trees) {
+        tree->collectTextures(textures);
+    }
+    gl.releaseTextures(textures);
+    for (FrameNode*& tree : trees) {
+        FrameNode::deleteNode(&tree);
+    }
+    const std::string bytes = out.finish();
+    ASSERT_EQ(bytes.size(), 3 * kFrameBytes);
+    for (int i = 0; i < 3; ++i) {
+        // Grey survives the round trip within rounding; the middle of each frame tells them apart.
+        const auto luma = static_cast<uint8_t>(bytes[kFrameBytes * static_cast<size_t>(i) + kLuma / 2 + kW / 2]);
+        EXPECT_NEAR(luma, lumas[i], 2) << "frame " << i;
+    }
+}
