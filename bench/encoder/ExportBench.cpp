@@ -40,6 +40,8 @@
 #include "app/ProjectInfo.h"
 #include "app/VideoEffectLoader.h"
 #include "encoder/CEncoder.h"
+#include "encoder/CEncoderPrivate.h"
+#include "encoder/CVideoEncoder.h"
 #include "encoder/ExportSettings.h"
 #include "encoder/IEncoder.h"
 #include "encoder/IEncoderProfile.h"
@@ -456,6 +458,12 @@ int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    CEncoderPrivate& driver = static_cast<CEncoder*>(encoder)->driver();
+    const CGLEncoder::FrameCounts counts = driver.videoFeed().frameCounts();
+    std::string options;
+    for (const auto& [key, value] : driver.videoOutput().options) {
+        options += " " + key + "=" + value;
+    }
     DeleteEncoder(encoder);
     const long peakKb = StatusKb("/proc/self/status", "VmHWM:");
     if (!reports.videoOk || !reports.audioOk) {
@@ -469,6 +477,9 @@ int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
     const Figure ours{"ours (export interface)", seconds, CountFrames(out + "/ours.mp4"), peakKb};
     PrintFigure(ours);
     std::printf("%-34s %7.1f MiB resident before the export\n", "", rssBeforeKb / 1024.0);
+    std::printf("%-34s %lld frames composited on GL, %lld handed on as decoded\n", "",
+                static_cast<long long>(counts.composited), static_cast<long long>(counts.direct));
+    std::printf("%-34s %s options:%s\n", "", driver.videoOutput().encoderName.c_str(), options.c_str());
 
     const CaseFiles files = CaseIn(fs::path(projectFile).parent_path().string());
     if (runPeers && fs::exists(files.first) && fs::exists(files.second) && WriteConcatList(files, out)) {

@@ -340,6 +340,11 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
     decoder_->decode(encodeVideo ? &videoLists_ : nullptr, encodeAudio ? &audioLists_ : nullptr, startSec, lengthSec);
     if (encodeVideo) {
         videoEncoder_->setPassThrough(preparedPassThrough_);
+        // Pictures that need no compositing go straight to the encoder's format, which the video
+        // filter then hands on unchanged.
+        const bool direct = !preparedPassThrough_ && videoInput_.pixelFormat != videoOutput_.pixelFormat &&
+                            videoInput_.width == videoOutput_.width && videoInput_.height == videoOutput_.height;
+        videoEncoder_->setDirectFormat(direct ? videoOutput_.pixelFormat : -1);
         videoEncoder_->setFrameRate(static_cast<double>(outputFrameRate_.num) / outputFrameRate_.den);
         videoEncoder_->setOutput(output_.get());
         videoEncoder_->prepare(preparedVideoMap_, startSec, std::min(startSec + lengthSec, preparedVideoDuration_),
@@ -427,6 +432,8 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
             }
         }
         videoOutput_.flip = !preparedPassThrough_;
+        // The compositor's RGBA is BT.709 (how it reads 8-bit YUV): it goes back with that matrix.
+        videoOutput_.bt709 = !preparedPassThrough_;
         videoInput_.width = width;
         videoInput_.height = height;
         videoInput_.aspect = encoder::Ratio{width, height};

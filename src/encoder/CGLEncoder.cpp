@@ -4,6 +4,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixfmt.h>
@@ -59,6 +60,8 @@ AVFrame* allocateFrame(int format, int width, int height, int align, std::string
 CGLEncoder::CGLEncoder(ErrorFn onError) : onError_(std::move(onError)) {}
 
 CGLEncoder::~CGLEncoder() {
+    // Frames still queued elsewhere keep their buffers; the pool goes when the last returns.
+    av_buffer_pool_uninit(&readBackPool_);
     if (device_ == nullptr) {
         return;
     }
@@ -80,6 +83,7 @@ void CGLEncoder::setCanvasSize(int width, int height) {
     std::lock_guard<std::mutex> guard(lock_);
     canvasWidth_ = width;
     canvasHeight_ = height;
+    judged_ = nullptr;
     if (renderer_ != nullptr) {
         renderer_->setCanvasSize(width, height);
     }
@@ -100,6 +104,17 @@ void CGLEncoder::setClearColour(float red, float green, float blue, float alpha)
 void CGLEncoder::setPassThrough(bool passThrough) {
     std::lock_guard<std::mutex> guard(lock_);
     passThrough_ = passThrough;
+}
+
+void CGLEncoder::setDirectFormat(int pixelFormat) {
+    std::lock_guard<std::mutex> guard(lock_);
+    directFormat_ = pixelFormat;
+    judged_ = nullptr;
+}
+
+CGLEncoder::FrameCounts CGLEncoder::frameCounts() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return counts_;
 }
 
 bool CGLEncoder::push(FrameNode* toRender, FrameNode* toPrepare) {
@@ -134,6 +149,7 @@ void CGLEncoder::stop() {
     toRender_ = nullptr;
     pending_ = nullptr;
     toPrepare_ = nullptr;
+    judged_ = nullptr;
     signal_.notify_all();
 }
 
@@ -142,6 +158,8 @@ void CGLEncoder::reset() {
     stopped_ = false;
     failed_ = false;
     pending_ = nullptr;
+    judged_ = nullptr;
+    counts_ = {};
 }
 
 void CGLEncoder::releaseTextures(const std::vector<VideoTexture*>& textures) {
@@ -170,11 +188,27 @@ bool CGLEncoder::ensureDevice() {
     return !deviceFailed_;
 }
 
+const AVFrame* CGLEncoder::directOf(const FrameNode* tree) {
+    if (tree == nullptr || passThrough_ || directFormat_ < 0) {
+        return nullptr;
+    }
+    if (tree != judged_) {
+        judged_ = tree;
+        judgedPicture_ = encoder::directPicture(tree, canvasWidth_, canvasHeight_);
+    }
+    return judgedPicture_;
+}
+
 std::string CGLEncoder::step() {
     std::string error;
-    AVFrame* produced = nullptr;
-    // Pass-through hands decoded frames on: no compositing, no textures, no context.
-    const bool needsGl = !passThrough_;
+    // At most the read-back of the tree composited before and a direct picture, in that order.
+    AVFrame* produced[2] = {nullptr, nullptr};
+    const AVFrame* direct = directOf(toRender_);
+    const bool render = !passThrough_ && toRender_ != nullptr && direct == nullptr;
+    // Judged now, the tree keeps this judgement for its render in the next step.
+    const bool prepare = !passThrough_ && toPrepare_ != nullptr && directOf(toPrepare_) == nullptr;
+    // Pass-through and direct pictures need no compositing, no textures and no context.
+    const bool needsGl = render || prepare || (!passThrough_ && pending_ != nullptr);
     if (needsGl && !ensureDevice()) {
         error = "No GL context for the export!";
     } else {
@@ -191,13 +225,15 @@ std::string CGLEncoder::step() {
         }
         if (passThrough_) {
             if (toRender_ != nullptr) {
-                produced = convert(toRender_, nullptr, &error);
+                produced[0] = convert(toRender_, nullptr, &error);
+                counts_.direct += produced[0] != nullptr ? 1 : 0;
             }
         } else {
             FrameNode* rendered = nullptr;
-            if (toRender_ != nullptr) {
+            if (render) {
                 if (renderer_->render(toRender_, canvasWidth_, canvasHeight_, {}, 1.0)) {
                     rendered = toRender_;
+                    ++counts_.composited;
                 } else {
                     // The output holds no new picture: this frame cannot be encoded.
                     error = "Rendering frame failed!";
@@ -207,12 +243,19 @@ std::string CGLEncoder::step() {
                 if (rendered == nullptr) {
                     renderer_->swapOutput();
                 }
-                produced = convert(pending_, renderer_->getOutputTexture(), &error);
+                produced[0] = convert(pending_, renderer_->getOutputTexture(), &error);
             }
             pending_ = rendered;
+            if (error.empty() && direct != nullptr) {
+                produced[1] = direct_.convert(direct, directFormat_, &error);
+                if (produced[1] != nullptr) {
+                    produced[1]->pts = microseconds(toRender_->time);
+                    ++counts_.direct;
+                }
+            }
         }
         if (needsGl) {
-            if (toPrepare_ != nullptr && error.empty()) {
+            if (prepare && error.empty()) {
                 pool_->prepareFrame(toPrepare_);
             }
             device_->doneCurrent();
@@ -220,23 +263,56 @@ std::string CGLEncoder::step() {
     }
     toRender_ = nullptr;
     toPrepare_ = nullptr;
-    if (produced != nullptr && (output_ == nullptr || !output_->addVideoFrame(produced))) {
-        av_frame_free(&produced);
-        error = kWriteFailed;
+    for (AVFrame*& frame : produced) {
+        if (frame == nullptr) {
+            continue;
+        }
+        if (!error.empty() || output_ == nullptr || !output_->addVideoFrame(frame)) {
+            av_frame_free(&frame);
+            if (error.empty()) {
+                error = kWriteFailed;
+            }
+        }
     }
     signal_.notify_all();
     return error;
 }
 
+AVFrame* CGLEncoder::readBackFrame(std::string* error) {
+    const int size = av_image_get_buffer_size(AV_PIX_FMT_RGBA, canvasWidth_, canvasHeight_, 1);
+    if (size <= 0) {
+        *error = "Reading frame back failed!";
+        return nullptr;
+    }
+    if (readBackPool_ == nullptr || readBackPoolSize_ != size) {
+        av_buffer_pool_uninit(&readBackPool_);
+        readBackPool_ = av_buffer_pool_init(static_cast<size_t>(size), nullptr);
+        readBackPoolSize_ = size;
+    }
+    AVFrame* frame = av_frame_alloc();
+    AVBufferRef* buffer = readBackPool_ != nullptr ? av_buffer_pool_get(readBackPool_) : nullptr;
+    if (frame == nullptr || buffer == nullptr) {
+        av_buffer_unref(&buffer);
+        av_frame_free(&frame);
+        *error = allocationError(AVERROR(ENOMEM));
+        return nullptr;
+    }
+    frame->buf[0] = buffer;
+    frame->format = AV_PIX_FMT_RGBA;
+    frame->width = canvasWidth_;
+    frame->height = canvasHeight_;
+    av_image_fill_arrays(frame->data, frame->linesize, buffer->data, AV_PIX_FMT_RGBA, canvasWidth_, canvasHeight_, 1);
+    return frame;
+}
+
 AVFrame* CGLEncoder::convert(FrameNode* tree, VideoTexture* texture, std::string* error) {
     AVFrame* frame = nullptr;
     if (texture != nullptr) {
-        frame = allocateFrame(AV_PIX_FMT_RGBA, canvasWidth_, canvasHeight_, 4, error);
+        frame = readBackFrame(error);
         if (frame == nullptr) {
             return nullptr;
         }
-        const int size = av_image_get_buffer_size(AV_PIX_FMT_RGBA, canvasWidth_, canvasHeight_, 4);
-        if (size <= 0 || !texture->readPixels(frame->data[0], static_cast<size_t>(size))) {
+        if (!texture->readPixels(frame->data[0], static_cast<size_t>(readBackPoolSize_))) {
             // Nothing was read back: the frame must not be encoded.
             av_frame_free(&frame);
             *error = "Reading frame back failed!";

@@ -2,19 +2,25 @@
 // The export's compositor: on an off-screen GL device of its own (sharing the compile context) it
 // composites one frame tree per step with the frame renderer, reads the picture of the tree
 // composited in the step before back into an RGBA frame and hands it to the output media file.
-// In pass-through mode the decoded frame of a tree is handed on unchanged instead.
+// In pass-through mode the decoded frame of a tree is handed on unchanged instead. With a direct
+// format set, a tree that shows one decoded picture unchanged (see DirectFrame.h) skips GL: its
+// picture goes on in that format, after the read-back of the composited tree before it.
 //
 // A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
 // a step in progress. The trees are never owned here; the video feed owns them.
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "encoder/DirectFrame.h"
+
 extern "C" {
+struct AVBufferPool;
 struct AVFrame;
 }
 
@@ -39,6 +45,16 @@ public:
     void setCanvasSize(int width, int height);
     void setClearColour(float red, float green, float blue, float alpha);
     void setPassThrough(bool passThrough);
+    // The pixel format direct pictures are handed on in; negative: every tree is composited.
+    void setDirectFormat(int pixelFormat);
+
+    // Frames handed on since the last reset: composited on GL, and handed on as decoded (direct
+    // pictures and pass-through frames).
+    struct FrameCounts {
+        int64_t composited = 0;
+        int64_t direct = 0;
+    };
+    FrameCounts frameCounts();
 
     // Unless stopped: composites `toRender`, reads back the tree composited in the previous step
     // (with nothing to render: the last composited tree) and uploads the textures of `toPrepare`.
@@ -62,6 +78,11 @@ private:
     // The tree as a frame to encode: read back from `texture`, or (no texture) its decoded frame or
     // black. Null with `error` set when it cannot be made.
     AVFrame* convert(FrameNode* tree, VideoTexture* texture, std::string* error);
+    // The picture `tree` shows unchanged, when it goes on without GL. A tree is judged once, when it
+    // is prepared: its textures are uploaded or not by that judgement, whatever changes after.
+    const AVFrame* directOf(const FrameNode* tree);
+    // An RGBA canvas frame whose memory comes from the read-back pool.
+    AVFrame* readBackFrame(std::string* error);
 
     FrameNode* toRender_ = nullptr;
     FrameNode* pending_ = nullptr;
@@ -80,4 +101,11 @@ private:
     ErrorFn onError_;
     float clear_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool passThrough_ = false;
+    int directFormat_ = -1;
+    const FrameNode* judged_ = nullptr;  // the tree judged last, and its direct picture
+    const AVFrame* judgedPicture_ = nullptr;
+    encoder::DirectFrameConverter direct_;
+    AVBufferPool* readBackPool_ = nullptr;
+    int readBackPoolSize_ = 0;
+    FrameCounts counts_;
 };

@@ -100,6 +100,10 @@ void CVideoEncoder::wait() {
 
 void CVideoEncoder::setPassThrough(bool passThrough) { gl_->setPassThrough(passThrough); }
 
+void CVideoEncoder::setDirectFormat(int pixelFormat) { gl_->setDirectFormat(pixelFormat); }
+
+CGLEncoder::FrameCounts CVideoEncoder::frameCounts() { return gl_->frameCounts(); }
+
 void CVideoEncoder::setFrameRate(double frameRate) { frameRate_ = frameRate; }
 
 void CVideoEncoder::setCanvasSize(int width, int height) { gl_->setCanvasSize(width, height); }

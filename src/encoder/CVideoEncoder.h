@@ -40,6 +40,9 @@ public:
     void wait() override;
 
     void setPassThrough(bool passThrough);
+    // See CGLEncoder::setDirectFormat.
+    void setDirectFormat(int pixelFormat);
+    CGLEncoder::FrameCounts frameCounts();
     void setFrameRate(double frameRate);
     void setCanvasSize(int width, int height);
     void setClearColour(float red, float green, float blue, float alpha);

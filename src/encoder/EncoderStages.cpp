@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/samplefmt.h>
 }
 
@@ -38,6 +39,8 @@ void MediaParameter::setOption(const char* key, const char* value) {
 }
 
 namespace {
+
+constexpr const char* kCodecTagOption = "tag";
 
 [[noreturn]] void fail(const std::string& message) { throw std::runtime_error(message); }
 
@@ -155,6 +158,14 @@ void Encoder::open(const MediaParameter* parameter, AVFormatContext* format) {
         }
         codec_->time_base = timeBase;
         stream_->time_base = timeBase;
+        if (video->bt709) {
+            codec_->colorspace = AVCOL_SPC_BT709;
+            codec_->color_range = AVCOL_RANGE_MPEG;
+            codec_->color_primaries = AVCOL_PRI_BT709;
+            codec_->color_trc = AVCOL_TRC_BT709;
+        }
+        // Frame and slice threads as the encoder sees fit; an option "threads" still overrides.
+        codec_->thread_count = 0;
     } else {
         fail("invalid parameters");
     }
@@ -163,6 +174,15 @@ void Encoder::open(const MediaParameter* parameter, AVFormatContext* format) {
     }
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : parameter->options) {
+        if (key == kCodecTagOption) {
+            // No codec option: the stream's four-character code, which the muxer writes.
+            if (value.size() == 4) {
+                codec_->codec_tag = MKTAG(value[0], value[1], value[2], value[3]);
+            } else {
+                FW_LOG(LOG_WARN, "a codec tag has four characters: \"%s\" is ignored", value.c_str());
+            }
+            continue;
+        }
         av_dict_set(&options, key.c_str(), value.c_str(), 0);
     }
     int result = avcodec_open2(codec_, codec, &options);
@@ -376,6 +396,13 @@ void Filter::freeGraph() {
 
 void Filter::init(const MediaParameter* /*input*/, const MediaParameter* /*output*/) { output_.reopen(); }
 
+bool Filter::passesUnchanged(const AVFrame* /*frame*/) const { return false; }
+
+bool VideoFilter::passesUnchanged(const AVFrame* frame) const {
+    return frame->format != inputFormat_ && frame->format == outputFormat_ && frame->width == outputWidth_ &&
+           frame->height == outputHeight_;
+}
+
 void Filter::run() {
     if (input_ == nullptr) {
         return;
@@ -385,7 +412,7 @@ void Filter::run() {
     while (!drained && !ended) {
         AVFrame* frame = input_->pop();
         ended = frame == nullptr;
-        if (graph_ == nullptr) {
+        if (graph_ == nullptr || (frame != nullptr && passesUnchanged(frame))) {
             if (frame != nullptr) {
                 output_.push(frame);
             }
@@ -463,6 +490,10 @@ void VideoFilter::init(const MediaParameter* input, const MediaParameter* output
     if (in == nullptr || out == nullptr) {
         fail(prefix + "invalid parameter");
     }
+    inputFormat_ = in->pixelFormat;
+    outputFormat_ = out->pixelFormat;
+    outputWidth_ = out->width;
+    outputHeight_ = out->height;
     if (in->width == out->width && in->height == out->height && in->pixelFormat == out->pixelFormat) {
         return;
     }
@@ -487,9 +518,14 @@ void VideoFilter::init(const MediaParameter* input, const MediaParameter* output
         if (av_opt_set_int_list(sink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) < 0) {
             fail(prefix + "Cannot set output pixel format");
         }
+        const auto* inFormat = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(in->pixelFormat));
+        const auto* outFormat = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(out->pixelFormat));
+        const bool toYuv = inFormat != nullptr && outFormat != nullptr && (inFormat->flags & AV_PIX_FMT_FLAG_RGB) != 0 &&
+                           (outFormat->flags & AV_PIX_FMT_FLAG_RGB) == 0;
+        const char* matrix = out->bt709 && toYuv ? ":out_color_matrix=bt709:out_range=tv" : "";
         char description[1024];
-        snprintf(description, sizeof description, out->flip ? "scale=%d:%d,vflip" : "scale=%d:%d", out->width,
-                 out->height);
+        snprintf(description, sizeof description, "scale=%d:%d%s%s", out->width, out->height, matrix,
+                 out->flip ? ",vflip" : "");
         linkGraph(graph_, source_, sink_, description, prefix);
         description_ = description;
     } catch (...) {

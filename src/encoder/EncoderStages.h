@@ -152,6 +152,9 @@ public:
     int32_t qmin = 5;
     int32_t qmax = 30;
     bool flip = false;
+    // The frames hold BT.709 limited-range YUV: RGB input is converted with that matrix and the
+    // stream is tagged so.
+    bool bt709 = false;
     int32_t bitRateMode = 0;  // 0 quality, 1 constant, 2 average
 };
 
@@ -229,6 +232,8 @@ public:
     FrameQueue& output() { return output_; }
     // True while the stage converts frames through a graph (false: frames pass unchanged).
     bool hasGraph() const { return graph_ != nullptr; }
+    // Whether a frame goes on without the graph (it is in the output's form already).
+    virtual bool passesUnchanged(const AVFrame* frame) const;
     // The graph description used by the last init, empty without a graph.
     const std::string& description() const { return description_; }
 
@@ -247,6 +252,15 @@ class VideoFilter : public Filter {
 public:
     explicit VideoFilter(size_t frameCapacity = 20) : Filter(frameCapacity) {}
     void init(const MediaParameter* input, const MediaParameter* output) override;
+    // A frame in the output's pixel format and size while the graph converts from another format:
+    // a picture that was never composited, which the graph (its flip) must not touch.
+    bool passesUnchanged(const AVFrame* frame) const override;
+
+private:
+    int32_t inputFormat_ = -1;
+    int32_t outputFormat_ = -1;
+    int32_t outputWidth_ = 0;
+    int32_t outputHeight_ = 0;
 };
 
 class AudioFilter : public Filter {

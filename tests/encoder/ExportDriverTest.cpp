@@ -189,14 +189,6 @@ struct Maps {
     double audioLength = 0.0;
 };
 
-size_t threadCount() {
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        ++count;
-    }
-    return count;
-}
-
 std::string colourAt(const std::string& path, double seconds) {
     return exporttest::colourAt(path, seconds, kW, kH);
 }

@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -18,10 +21,15 @@
 #include "GlTestSupport.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/AttributeRenderChain.h"
+#include "attr/CMediaAttribute.h"
+#include "attr/CVideoAttribute.h"
+#include "attr/ISpeedAttribute.h"
+#include "attr/IVideoAttribute.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVideoEffectFilter.h"
 #include "encoder/CEncoder.h"
 #include "encoder/CEncoderPrivate.h"
+#include "encoder/CVideoEncoder.h"
 #include "encoder/IEncoderProfile.h"
 #include "encoder/IExportDecoder.h"
 #include "gl/CFrameRenderer.h"
@@ -37,6 +45,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
+#include "support/SpawnCapture.h"
 #include "support/VideoEffectLibrary.h"
 
 using namespace exporttest;
@@ -60,8 +69,9 @@ protected:
         FW_GL_CONTEXT_OR_SKIP();
         // As the application's start does: every frame renderer runs the clips' attributes.
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red.mp4"), "red", 440));
-        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue.mp4"), "blue", 660));
+        const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
+        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red.mp4"), "red", 440, clipSeconds_, size));
+        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue.mp4"), "blue", 660, clipSeconds_, size));
         for (const char* name : {"red.mp4", "blue.mp4"}) {
             clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
             ASSERT_NE(clips_.back(), nullptr) << name;
@@ -82,31 +92,37 @@ protected:
         return block;
     }
 
-    // Red 0-3 s, blue 3-6 s, the library's dissolve over 2.5-3.5 s.
-    void BuildDissolve() {
+    // Red, then blue (each a clip's length), the library's 1 s dissolve over the junction; the
+    // blocks in order.
+    std::vector<MediaFileBlock*> BuildDissolve() {
         MediaFileBlock* first = AddClip(0, 0.0);
-        MediaFileBlock* second = AddClip(1, 3000.0);
+        MediaFileBlock* second = AddClip(1, clipSeconds_ * 1000.0);
         VideoEffectResource* dissolve = LoadDissolve(scratch_ / "plugins");
-        ASSERT_NE(dissolve, nullptr) << "libvidfx offers no " << kDissolve;
+        EXPECT_NE(dissolve, nullptr) << "libvidfx offers no " << kDissolve;
+        if (dissolve == nullptr) {
+            return {};
+        }
         auto* transition = new TransitionBlock(dissolve);
-        ASSERT_TRUE(transition->InitAttribute());
-        transition->SetStart(2500.0);
+        EXPECT_TRUE(transition->InitAttribute());
+        transition->SetStart(clipSeconds_ * 1000.0 - 500.0);
         transition->SetDuration(1000.0);
-        ASSERT_TRUE(first->SetOutTransition(transition));
-        ASSERT_TRUE(second->SetInTransition(transition));
-        ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddTransition(transition));
+        EXPECT_TRUE(first->SetOutTransition(transition));
+        EXPECT_TRUE(second->SetInTransition(transition));
+        EXPECT_TRUE(timeline_->GetMainVideoTrack()->AddTransition(transition));
+        return {first, second};
     }
 
-    // The program's encoder over the timeline, writing "<name>.<format's extension>" to out/.
-    IEncoderProfile* Prepare(const std::string& name, bool audioOnly) {
+    // The program's encoder over the timeline, writing "<name>.<format's extension>" to `folder`
+    // (out/ when empty).
+    IEncoderProfile* Prepare(const std::string& name, bool audioOnly, std::pair<int, int> rate = {25, 1},
+                             const std::string& folder = {}) {
         encoder_.reset(CreateEncoder());
         encoder_->setStartCallback(&Reports::onStart, &reports_);
         encoder_->setProgressCallback(&Reports::onProgress, &reports_);
         encoder_->setFinishCallback(&Reports::onFinish, &reports_);
-        const std::pair<int, int> rate{25, 1};
-        encoder_->setTimeline(timeline_.get(), kW, kH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, audioOnly);
+        encoder_->setTimeline(timeline_.get(), width_, height_, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, audioOnly);
         IEncoderProfile* profile = encoder_->getProfile();
-        profile->setOutputDir(out_);
+        profile->setOutputDir(folder.empty() ? out_ : folder);
         profile->setOutputName(name);
         return profile;
     }
@@ -119,6 +135,17 @@ protected:
         return reports_.finishes.empty() ? Finish{} : reports_.finishes[0];
     }
 
+    CEncoderPrivate& Driver() { return static_cast<CEncoder&>(*encoder_).driver(); }
+    void ClearReports() {
+        std::lock_guard<std::mutex> guard(reports_.mutex);
+        reports_.finishes.clear();
+        reports_.progress.clear();
+    }
+
+    // The clips made for each test.
+    int width_ = kW;
+    int height_ = kH;
+    double clipSeconds_ = 3.0;
     ScratchDir scratch_;
     // The stored profiles and option sets go to the user's config folder: a scratch one.
     ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
@@ -133,6 +160,39 @@ protected:
     };
     std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
 };
+
+// Tiny short clips for the driver's cases over the real decoder.
+class ExportTimelineSmall : public ExportTimeline {
+protected:
+    ExportTimelineSmall() {
+        width_ = 64;
+        height_ = 36;
+        clipSeconds_ = 0.4;
+    }
+    // One run of the encoder prepared last: its single finish.
+    Finish Run() {
+        ClearReports();
+        EXPECT_TRUE(encoder_->start(0.0, -1.0));
+        EXPECT_TRUE(reports_.waitFinished(120));
+        Driver().waitIdle();
+        std::lock_guard<std::mutex> guard(reports_.mutex);
+        EXPECT_EQ(reports_.finishes.size(), 1u);
+        return reports_.finishes.empty() ? Finish{} : reports_.finishes[0];
+    }
+};
+
+// Tiny clips long enough for the library's 1 s dissolve between them.
+class ExportTimelineShortDissolve : public ExportTimelineSmall {
+protected:
+    ExportTimelineShortDissolve() { clipSeconds_ = 1.2; }
+};
+
+// One stream entry of ffprobe for the first video stream.
+std::string ProbeVideo(const std::string& path, const std::string& entries) {
+    auto out = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                   "stream=" + entries, "-of", "default=nw=1", path});
+    return out ? *out : std::string("(ffprobe failed)");
+}
 
 }  // namespace
 
@@ -149,6 +209,10 @@ TEST_F(ExportTimeline, DissolveBetweenTwoClipsExportsToMp4) {
               nullptr);
     EXPECT_EQ(RunToEnd(), kSuccess);
     EXPECT_EQ(filesIn(out_), std::vector<std::string>{"dissolve.mp4"});
+    // The frames of one clip alone go to the encoder as decoded; the 25 of the dissolve are composited.
+    const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
+    EXPECT_EQ(counts.composited, 25);
+    EXPECT_EQ(counts.direct, 125);
 
     const std::string target = out_ + "/dissolve.mp4";
     const std::string probed = probe(target);
@@ -235,4 +299,200 @@ TEST_F(ExportTimeline, CancelMidExportLeavesNothingAndTheNextRunSucceeds) {
     EXPECT_EQ(RunToEnd(), kSuccess);
     EXPECT_EQ(filesIn(out_), std::vector<std::string>{"again.mp4"});
     EXPECT_NE(probe(out_ + "/again.mp4").find("nb_read_frames=150\n"), std::string::npos);
+}
+
+// Failures at the start over the real decoder and FFmpeg: each reports once, writes nothing and
+// leaves no thread behind.
+TEST_F(ExportTimelineSmall, StartFailuresReportOnceAndLeaveNothing) {
+    struct Case {
+        const char* name;
+        bool clips;
+        int format;
+        bool writable;
+        Finish expected;
+    };
+    const Case cases[] = {
+        {"empty timeline", false, EXPORT_FORMAT_MP4, true, {false, "None video.", false, "None audio."}},
+        {"format without extension", true, 5, true, {false, "Export initialization failed!", false, ""}},
+        {"unwritable folder", true, EXPORT_FORMAT_MP4, false, {false, "Export initialization failed!", false, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        encoder_.reset();
+        timeline_ = std::make_unique<MainTimeline>(nullptr);
+        timeline_->InitDefaultTracks();
+        if (c.clips) {
+            AddClip(0, 0.0);
+        }
+        ScratchDir folder;
+        std::string target = folder / "export";
+        if (!c.writable) {
+            // Below a regular file no folder can be made, whoever runs the test.
+            std::ofstream(folder / "file") << "x";
+            target = folder / "file/export";
+        }
+        IEncoderProfile* profile = Prepare("out", false, {25, 1}, target);
+        if (c.format != EXPORT_FORMAT_MP4) {
+            profile->setOutputFormat(c.format);
+        }
+        const size_t threadsBefore = threadCount();
+        EXPECT_EQ(Run(), c.expected);
+        EXPECT_EQ(threadCount(), threadsBefore) << "no thread is left running";
+        EXPECT_EQ(filesIn(c.writable ? target : folder.path()),
+                  c.writable ? std::vector<std::string>{} : std::vector<std::string>{"file"});
+    }
+}
+
+// Two starts in quick succession run one export.
+TEST_F(ExportTimelineSmall, TwoQuickStartsRunOneExport) {
+    AddClip(0, 0.0);
+    Prepare("once", false);
+    ClearReports();
+    EXPECT_TRUE(encoder_->start(0.0, -1.0));
+    encoder_->start(0.0, -1.0);
+    ASSERT_TRUE(reports_.waitFinished(120));
+    Driver().waitIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Driver().waitIdle();
+    std::lock_guard<std::mutex> guard(reports_.mutex);
+    EXPECT_EQ(reports_.finishes, std::vector<Finish>{kSuccess});
+    EXPECT_EQ(filesIn(out_), std::vector<std::string>{"once.mp4"});
+}
+
+// Rates the encoder cannot take, given for the project or set in the profile, become 25/1 in the
+// written file; a valid profile rate reaches it.
+TEST_F(ExportTimelineSmall, InvalidRatesBecome25) {
+    AddClip(0, 0.0);
+    struct Case {
+        const char* name;
+        std::pair<int, int> project;
+        bool setProfile;
+        VideoFPS profile;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"project 0-0", {0, 0}, false, {}, "r_frame_rate=25/1"},
+        {"project 30000-1", {30000, 1}, false, {}, "r_frame_rate=25/1"},
+        {"profile 0-0", {25, 1}, true, {0, 0}, "r_frame_rate=25/1"},
+        {"profile 30000-1001", {25, 1}, true, {30000, 1001}, "r_frame_rate=30000/1001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IEncoderProfile* profile = Prepare(c.name, false, c.project);
+        if (c.setProfile) {
+            VideoFPS rate = c.profile;
+            profile->setFrameRate(rate);
+        }
+        EXPECT_EQ(Run(), kSuccess);
+        const std::string probed = ProbeVideo(out_ + "/" + c.name + ".mp4", "r_frame_rate");
+        EXPECT_NE(probed.find(c.expected), std::string::npos) << probed;
+    }
+}
+
+// Avi gets the ten forced MPEG-4 options (the file is DivX-tagged MPEG-4); an option the user set
+// for the encoder overrides the forced one.
+TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
+    AddClip(0, 0.0);
+    for (const bool override : {false, true}) {
+        SCOPED_TRACE(override ? "a user option" : "forced options");
+        const std::string name = override ? "user" : "forced";
+        IEncoderProfile* profile = Prepare(name, false);
+        profile->setOutputFormat(EXPORT_FORMAT_AVI);
+        std::map<std::string, std::string> expected = {
+            {"mbd", "2"},  {"flags", "+mv4+aic"}, {"trellis", "2"}, {"cmp", "2"},     {"subcmp", "2"},
+            {"bf", "0"},   {"tag", "DIVX"},       {"qscale", "3"},  {"profile", "0"}, {"level", "3"},
+        };
+        if (override) {
+            // The first forced key the catalogue lets the user set for this encoder.
+            std::string key;
+            for (const char* candidate : {"bf", "mbd", "trellis", "cmp", "subcmp"}) {
+                profile->setVideoOption(candidate, "1");
+                if (profile->videoOption(candidate) == "1") {
+                    key = candidate;
+                    break;
+                }
+            }
+            ASSERT_FALSE(key.empty()) << "no forced key is settable";
+            expected[key] = "1";
+        }
+        EXPECT_EQ(Run(), kSuccess);
+        const auto& options = Driver().videoOutput().options;
+        for (const auto& [key, value] : expected) {
+            auto at = options.find(key);
+            ASSERT_NE(at, options.end()) << key;
+            EXPECT_EQ(at->second, value) << key;
+        }
+        const std::string probed = ProbeVideo(out_ + "/" + name + ".avi", "codec_name,codec_tag_string,has_b_frames");
+        EXPECT_NE(probed.find("codec_name=mpeg4"), std::string::npos) << probed;
+        EXPECT_NE(probed.find("codec_tag_string=DIVX"), std::string::npos) << probed;
+        if (expected["bf"] == "0") {
+            EXPECT_NE(probed.find("has_b_frames=0"), std::string::npos) << probed;
+        }
+    }
+}
+
+// Only a clip left as it is skips compositing. Over red and blue clips of 1.2 s joined by a 1 s
+// dissolve (60 frames, 25 in the dissolve): untouched, every frame outside the dissolve goes on as
+// decoded; a half-transparent track composites every frame; a first clip that is scaled or played
+// faster composites its own frames too, while the second clip's still go on as decoded.
+TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
+    auto video = [](MediaFileBlock* block) {
+        auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+        return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+    };
+    enum Expect { kAllButDissolve, kNone, kSecondClipOnly };
+    struct Case {
+        const char* name;
+        std::function<void(MediaFileBlock* first)> change;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {"as they are", [](MediaFileBlock*) {}, kAllButDissolve},
+        {"half-transparent track", [this](MediaFileBlock*) { timeline_->GetMainVideoTrack()->SetOpacity(50); },
+         kNone},
+        {"first clip scaled",
+         [&](MediaFileBlock* first) {
+             CVideoAttribute* attribute = video(first);
+             ASSERT_NE(attribute, nullptr);
+             attribute->initBaseInfo(false, width_, height_, {width_, height_}, 0);
+             attribute->setScale(nullptr, 0.5);
+         },
+         kSecondClipOnly},
+        {"first clip faster",
+         [](MediaFileBlock* first) {
+             auto* media = dynamic_cast<CMediaAttribute*>(first->GetAttribute());
+             ASSERT_NE(media, nullptr);
+             auto* speed = dynamic_cast<ISpeedAttribute*>(media->getSpeedAttribute());
+             ASSERT_NE(speed, nullptr);
+             ASSERT_TRUE(speed->setConstantSpeed(2.0));
+         },
+         kSecondClipOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        encoder_.reset();
+        timeline_ = std::make_unique<MainTimeline>(nullptr);
+        timeline_->InitDefaultTracks();
+        const std::vector<MediaFileBlock*> blocks = BuildDissolve();
+        ASSERT_EQ(blocks.size(), 2u);
+        c.change(blocks[0]);
+        Prepare(c.name, false);
+        EXPECT_EQ(Run(), kSuccess);
+        const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
+        switch (c.expect) {
+            case kAllButDissolve:
+                EXPECT_EQ(counts.composited, 25);
+                EXPECT_EQ(counts.direct, 35);
+                break;
+            case kNone:
+                EXPECT_EQ(counts.direct, 0);
+                EXPECT_GT(counts.composited, 25);
+                break;
+            case kSecondClipOnly:
+                EXPECT_GT(counts.direct, 10);
+                EXPECT_LT(counts.direct, 25);
+                EXPECT_GT(counts.composited, 25);
+                break;
+        }
+    }
 }

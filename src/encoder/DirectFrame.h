@@ -1,0 +1,41 @@
+#pragma once
+// Frames that the export need not composite: a tree that shows nothing but one decoded clip picture,
+// opaque, at the canvas size and untouched by the clip's filters, transform, crop, effects, speed
+// change or opacity, would come out of the compositor as that very picture. Such a frame goes to the
+// encoder as it was decoded (converted only when the encoder wants another pixel format), which
+// spares the upload, the GL passes, the RGBA read-back and the conversion back to YUV.
+//
+// The compositor reads 8-bit 4:2:0 pictures as BT.709 limited range whatever their tags; the export
+// encodes its RGBA frames with the same matrix, so both ways give the same picture within rounding.
+
+#include <string>
+
+extern "C" {
+struct AVFrame;
+struct SwsContext;
+}
+
+class FrameNode;
+
+namespace encoder {
+
+// The decoded picture `tree` shows unchanged on a canvasWidth x canvasHeight canvas, else null.
+const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
+
+// Turns direct pictures into frames for the encoder. One per feed; not thread safe.
+class DirectFrameConverter {
+public:
+    DirectFrameConverter() = default;
+    ~DirectFrameConverter();
+    DirectFrameConverter(const DirectFrameConverter&) = delete;
+    DirectFrameConverter& operator=(const DirectFrameConverter&) = delete;
+
+    // A new frame of `format` at the picture's size: a reference to the picture when it has that
+    // format already, otherwise converted. Null with the reason in `error` when it cannot be made.
+    AVFrame* convert(const AVFrame* picture, int format, std::string* error);
+
+private:
+    SwsContext* scaler_ = nullptr;
+};
+
+}  // namespace encoder

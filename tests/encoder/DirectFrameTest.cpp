@@ -1,0 +1,387 @@
+// Frames that skip compositing: which trees show a decoded picture unchanged (over the real clip
+// attribute and speed attribute), and that such a picture handed on directly is the picture the
+// compositor makes of it (real GL, the real output file with the export's RGBA-to-YUV filter, test
+// pictures from FFmpeg's test source).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "GlTestSupport.h"
+#include "attr/AttributeRenderChain.h"
+#include "attr/CSpeedAttribute.h"
+#include "attr/CVideoAttribute.h"
+#include "encoder/CGLEncoder.h"
+#include "encoder/DirectFrame.h"
+#include "encoder/OutputMediaFile.h"
+#include "frame/FrameNode.h"
+#include "gl/CFrameRenderer.h"
+#include "player/PlayerSource.h"
+#include "support/ScratchDir.h"
+#include "support/SpawnCapture.h"
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 36;
+constexpr size_t kLuma = static_cast<size_t>(kW) * kH;
+constexpr size_t kFrameBytes = kLuma * 3 / 2;
+
+// `count` frames of FFmpeg's colourful test source as raw BT.709 limited-range yuv420p.
+std::string TestPictures(int count) {
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                   "testsrc2=size=" + std::to_string(kW) + "x" + std::to_string(kH) + ":rate=25",
+                                   "-frames:v", std::to_string(count), "-vf",
+                                   "scale=out_color_matrix=bt709:out_range=tv", "-f", "rawvideo", "-pix_fmt",
+                                   "yuv420p", "-"});
+    return out ? *out : std::string();
+}
+
+AVFrame* FrameFromBytes(const std::string& bytes, size_t index) {
+    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    const char* at = bytes.data() + index * kFrameBytes;
+    const int widths[3] = {kW, kW / 2, kW / 2};
+    const int heights[3] = {kH, kH / 2, kH / 2};
+    for (int plane = 0; plane < 3; ++plane) {
+        for (int row = 0; row < heights[plane]; ++row) {
+            std::memcpy(frame->data[plane] + static_cast<ptrdiff_t>(row) * frame->linesize[plane], at, widths[plane]);
+            at += widths[plane];
+        }
+    }
+    return frame;
+}
+
+FrameNode* MediaNode(AVFrame* frame, double time = 0.0) {
+    FrameNode* node = FrameNode::create(time);
+    node->frame = frame;
+    return node;
+}
+
+// An output file as the export sets it up for RGBA composites (flipped and converted to BT.709
+// yuv420p by the video filter), writing raw frames.
+struct ExportLikeOutput {
+    ExportLikeOutput(const ScratchDir& dir, const char* name) : path(dir / name) {
+        output.encoderName = "rawvideo";
+        output.width = input.width = kW;
+        output.height = input.height = kH;
+        output.frameRate = input.frameRate = encoder::Ratio{25, 1};
+        output.timeBase = input.timeBase = encoder::Ratio{1, 25};
+        output.pixelFormat = AV_PIX_FMT_YUV420P;
+        output.flip = true;
+        output.bt709 = true;
+        input.pixelFormat = AV_PIX_FMT_RGBA;
+        std::string error;
+        ok = file.open(path, &error) && file.addStream(&output, &error) && file.addFilter(&input, &output, &error) &&
+             file.start(&error);
+        EXPECT_TRUE(ok) << error;
+    }
+    std::string finish() {
+        file.stop(false);
+        EXPECT_TRUE(file.close(true));
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string path;
+    encoder::VideoParameter input;
+    encoder::VideoParameter output;
+    OutputMediaFile file;
+    bool ok = false;
+};
+
+// Pushes the trees through a GL encoder (direct pictures allowed or not) into a fresh output.
+std::string Export(const ScratchDir& dir, const char* name, const std::vector<FrameNode*>& trees, bool direct,
+                   CGLEncoder::FrameCounts* counts) {
+    ExportLikeOutput out(dir, name);
+    if (!out.ok) {
+        return {};
+    }
+    std::vector<std::string> errors;
+    CGLEncoder gl([&errors](const std::string& message) { errors.push_back(message); });
+    gl.setCanvasSize(kW, kH);
+    gl.setDirectFormat(direct ? AV_PIX_FMT_YUV420P : -1);
+    gl.setOutput(&out.file);
+    FrameNode* previous = nullptr;
+    for (FrameNode* tree : trees) {
+        EXPECT_TRUE(gl.push(previous, tree));
+        previous = tree;
+    }
+    EXPECT_TRUE(gl.push(previous, nullptr));
+    EXPECT_TRUE(gl.push(nullptr, nullptr));
+    EXPECT_FALSE(gl.holdsTree());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    *counts = gl.frameCounts();
+    std::vector<VideoTexture*> textures;
+    for (FrameNode* tree : trees) {
+        tree->collectTextures(textures);
+    }
+    gl.releaseTextures(textures);
+    gl.stop();
+    return out.finish();
+}
+
+struct Difference {
+    double mean = 0.0;  // over the whole plane
+    int flatMax = 0;    // over the samples whose eight neighbours in `reference` equal them
+    int flatCount = 0;
+};
+
+// Compares a width x height plane starting at `from` in both.
+Difference Compare(const std::string& reference, const std::string& other, size_t from, int width, int height) {
+    auto at = [&](const std::string& bytes, int x, int y) {
+        return static_cast<int>(static_cast<uint8_t>(bytes[from + static_cast<size_t>(y) * width + x]));
+    };
+    Difference d;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int delta = std::abs(at(reference, x, y) - at(other, x, y));
+            d.mean += delta;
+            bool flat = x > 0 && y > 0 && x + 1 < width && y + 1 < height;
+            for (int dy = -1; flat && dy <= 1; ++dy) {
+                for (int dx = -1; flat && dx <= 1; ++dx) {
+                    flat = at(reference, x + dx, y + dy) == at(reference, x, y);
+                }
+            }
+            if (flat) {
+                d.flatMax = std::max(d.flatMax, delta);
+                ++d.flatCount;
+            }
+        }
+    }
+    d.mean /= static_cast<double>(width) * height;
+    return d;
+}
+
+class DirectFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FW_GL_CONTEXT_OR_SKIP();
+        CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+    }
+};
+
+}  // namespace
+
+// Which trees go on without GL: a lone opaque picture at the canvas size (alone, in a group of one,
+// under a clip attribute left as it is); anything that changes or adds to it keeps GL.
+TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
+    struct Case {
+        const char* name;
+        bool direct;
+        std::function<void(FrameNode*& tree, CVideoAttribute& attribute, CSpeedAttribute& speed)> change;
+    };
+    auto frameOf = [](int format, int width, int height) { return makeFrame(format, width, height); };
+    const Case cases[] = {
+        {"a plain picture", true, [](FrameNode*&, CVideoAttribute&, CSpeedAttribute&) {}},
+        {"nv12", true,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_NV12, kW, kH);
+         }},
+        {"in a group of one", true,
+         [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             FrameNode* group = FrameNode::create(0.0);
+             group->isGroup = true;
+             group->children.push_back(tree);
+             tree = group;
+         }},
+        {"the display aspect of the canvas", true,
+         [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->displayAspect = 16.0 / 9.0; }},
+        {"another size", false,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+         }},
+        {"RGBA", false,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_RGBA, kW, kH);
+         }},
+        {"full range", false,
+         [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->frame->color_range = AVCOL_RANGE_JPEG; }},
+        {"another display aspect", false,
+         [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->displayAspect = 4.0 / 3.0; }},
+        {"rotated by its stream", false,
+         [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->rotation = 90; }},
+        {"dropped", false, [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->skip = true; }},
+        {"a group of two", false,
+         [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             FrameNode* group = FrameNode::create(0.0);
+             group->isGroup = true;
+             group->children = {tree, MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH))};
+             tree = group;
+         }},
+        {"a clip effect", false,
+         [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->clipEffects.emplace_back(); }},
+        {"a group effect", false,
+         [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             FrameNode* group = FrameNode::create(0.0);
+             group->isGroup = true;
+             group->children.push_back(tree);
+             group->groupEffects.emplace_back();
+             tree = group;
+         }},
+        {"half opacity", false,
+         [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setBlendOpacity(nullptr, 0.5); }},
+        {"scaled", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setScale(nullptr, 0.5); }},
+        {"moved", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setPos(nullptr, 0.4, 0.5); }},
+        {"turned", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setAngle(nullptr, 10.0); }},
+        {"mirrored", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setHFlip(true, nullptr); }},
+        {"brightened", false,
+         [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setColorValue(3, nullptr, 20.0); }},
+        {"sharpened", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setSharpenEnable(true); }},
+        {"chroma keyed", false,
+         [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setChromaKeyEnable(true); }},
+        {"twice as fast", false,
+         [](FrameNode*&, CVideoAttribute&, CSpeedAttribute& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
+        {"played backwards", false,
+         [](FrameNode*&, CVideoAttribute&, CSpeedAttribute& s) { ASSERT_TRUE(s.setReversePlay(true, true)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The clip's attribute as the player sets it up for a canvas-sized stream on the main track.
+        CVideoAttribute attribute(nullptr, 0);
+        attribute.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+        attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+        auto* speed = new CSpeedAttribute(nullptr, false, 3.0, 25.0);
+        VideoSource source(nullptr, nullptr, nullptr, speed, &attribute);
+        FrameNode* picture = MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH));
+        picture->videoAttribute = &attribute;
+        picture->mediaSource = &source;
+        FrameNode* tree = picture;
+        c.change(tree, attribute, *speed);
+        const AVFrame* direct = encoder::directPicture(tree, kW, kH);
+        EXPECT_EQ(direct != nullptr, c.direct);
+        if (direct != nullptr) {
+            EXPECT_EQ(direct, picture->frame);
+        }
+        FrameNode::deleteNode(&tree);
+    }
+}
+
+// The converter hands a picture of the wanted format on as a reference and converts another one.
+TEST(DirectPicture, ConverterReferencesOrConverts) {
+    AVFrame* yuv = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    fillYuv8(yuv, 81, 90, 240);
+    encoder::DirectFrameConverter converter;
+    std::string error;
+    AVFrame* same = converter.convert(yuv, AV_PIX_FMT_YUV420P, &error);
+    ASSERT_NE(same, nullptr) << error;
+    EXPECT_EQ(same->data[0], yuv->data[0]) << "no copy of a picture already in the format";
+    AVFrame* nv12 = converter.convert(yuv, AV_PIX_FMT_NV12, &error);
+    ASSERT_NE(nv12, nullptr) << error;
+    EXPECT_EQ(nv12->format, AV_PIX_FMT_NV12);
+    EXPECT_EQ(nv12->data[0][kW + 1], 81);
+    EXPECT_EQ(nv12->data[1][2], 90);
+    EXPECT_EQ(nv12->data[1][3], 240);
+    av_frame_free(&same);
+    av_frame_free(&nv12);
+    av_frame_free(&yuv);
+}
+
+// Pictures of the colourful test source, once composited on GL (uploaded, converted to RGBA, read
+// back, flipped and converted to BT.709 YUV by the export's filter) and once handed on directly: the
+// direct frames are the source bytes, and the composites are the same picture within the rounding
+// of the round trip: inside areas of one colour no sample differs by more than 2 levels (a matrix
+// other than BT.709 on either side shifts saturated colours by far more); over the whole picture
+// the mean difference stays below 1 level for luma and 6.5 for chroma, which the compositor's
+// resampling of chroma at the pattern's hard edges accounts for.
+TEST_F(DirectFrame, DirectPicturesAreTheCompositesWithinRounding) {
+    constexpr int kCount = 4;
+    const std::string source = TestPictures(kCount);
+    ASSERT_EQ(source.size(), kFrameBytes * kCount);
+    ScratchDir dir;
+    auto run = [&](const char* name, bool direct, CGLEncoder::FrameCounts* counts) {
+        std::vector<FrameNode*> trees;
+        for (int i = 0; i < kCount; ++i) {
+            trees.push_back(MediaNode(FrameFromBytes(source, static_cast<size_t>(i)), 0.04 * i));
+        }
+        std::string bytes = Export(dir, name, trees, direct, counts);
+        for (FrameNode*& tree : trees) {
+            FrameNode::deleteNode(&tree);
+        }
+        return bytes;
+    };
+    CGLEncoder::FrameCounts directCounts;
+    CGLEncoder::FrameCounts compositedCounts;
+    const std::string direct = run("direct.yuv", true, &directCounts);
+    const std::string composited = run("composited.yuv", false, &compositedCounts);
+    EXPECT_EQ(directCounts.direct, kCount);
+    EXPECT_EQ(directCounts.composited, 0);
+    EXPECT_EQ(compositedCounts.direct, 0);
+    EXPECT_EQ(compositedCounts.composited, kCount);
+    ASSERT_EQ(direct.size(), source.size());
+    ASSERT_EQ(composited.size(), source.size());
+    EXPECT_TRUE(direct == source) << "direct pictures reach the encoder unchanged";
+    for (int i = 0; i < kCount; ++i) {
+        const size_t at = kFrameBytes * static_cast<size_t>(i);
+        const Difference planes[] = {Compare(direct, composited, at, kW, kH),
+                                     Compare(direct, composited, at + kLuma, kW / 2, kH / 2),
+                                     Compare(direct, composited, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+        for (int p = 0; p < 3; ++p) {
+            SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
+            EXPECT_LE(planes[p].flatMax, 2);
+            EXPECT_GT(planes[p].flatCount, p == 0 ? 200 : 50) << "the picture has areas of one colour";
+            EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
+        }
+    }
+}
+
+// A tree keeps the judgement it was prepared with (its textures were uploaded by it or not), even
+// when what it shows changes before its render; a composited tree between two direct ones keeps the
+// order of the frames.
+TEST_F(DirectFrame, TreesKeepTheirJudgementAndTheirOrder) {
+    ScratchDir dir;
+    ExportLikeOutput out(dir, "order.yuv");
+    ASSERT_TRUE(out.ok);
+    CGLEncoder gl(nullptr);
+    gl.setCanvasSize(kW, kH);
+    gl.setDirectFormat(AV_PIX_FMT_YUV420P);
+    gl.setOutput(&out.file);
+    const int lumas[] = {41, 81, 145};
+    FrameNode* trees[3];
+    for (int i = 0; i < 3; ++i) {
+        AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+        fillYuv8(frame, lumas[i], 128, 128);
+        trees[i] = MediaNode(frame, 0.04 * i);
+    }
+    trees[1]->displayAspect = 4.0 / 3.0;  // stretched: composited
+    EXPECT_TRUE(gl.push(nullptr, trees[0]));
+    trees[0]->displayAspect = 4.0 / 3.0;  // too late: judged direct when prepared
+    EXPECT_TRUE(gl.push(trees[0], trees[1]));
+    EXPECT_TRUE(gl.push(trees[1], trees[2]));
+    EXPECT_TRUE(gl.push(trees[2], nullptr));
+    EXPECT_FALSE(gl.holdsTree());
+    const CGLEncoder::FrameCounts counts = gl.frameCounts();
+    EXPECT_EQ(counts.direct, 2);
+    EXPECT_EQ(counts.composited, 1);
+    gl.stop();
+    std::vector<VideoTexture*> textures;
+    for (FrameNode*& tree : trees) {
+        tree->collectTextures(textures);
+    }
+    gl.releaseTextures(textures);
+    for (FrameNode*& tree : trees) {
+        FrameNode::deleteNode(&tree);
+    }
+    const std::string bytes = out.finish();
+    ASSERT_EQ(bytes.size(), 3 * kFrameBytes);
+    for (int i = 0; i < 3; ++i) {
+        // Grey survives the round trip within rounding; the middle of each frame tells them apart.
+        const auto luma = static_cast<uint8_t>(bytes[kFrameBytes * static_cast<size_t>(i) + kLuma / 2 + kW / 2]);
+        EXPECT_NEAR(luma, lumas[i], 2) << "frame " << i;
+    }
+}
