@@ -549,6 +549,10 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
     PendingTransition pending;
     if (timelineTrack->GetChildCount() > 0) {
         passThroughTrack(visual, textual, effectual);
+        // A see-through track shows its clips blended over black: they must be composited.
+        if (visual && mainTrack != nullptr && mainTrack->GetOpacity() < 100) {
+            passThrough.eligible = false;
+        }
     }
     const std::string device = hwDeviceName(hwDevice);
 

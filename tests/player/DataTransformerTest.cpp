@@ -290,11 +290,11 @@ TEST_F(DataTransformerTest, PassThroughVerdicts) {
     }
 }
 
-TEST_F(DataTransformerTest, ATitleTrackACropOrATransitionEndsPassThrough) {
+TEST_F(DataTransformerTest, ATitleTrackACropATransitionOrTrackOpacityEndsPassThrough) {
     // Kept by the fixture: the timeline's blocks outlive this body.
     auto* title = Keep(std::make_unique<FakeResource>("TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL));
     auto* wipe = Keep(std::make_unique<FakeResource>("WIPE", 0.4, "VideoTransiResource", 0x7a));
-    for (const char* name : {"title track", "crop", "transition"}) {
+    for (const char* name : {"title track", "crop", "transition", "see-through track"}) {
         SCOPED_TRACE(name);
         timeline = std::make_unique<MainTimeline>(nullptr);
         timeline->InitDefaultTracks();
@@ -308,6 +308,9 @@ TEST_F(DataTransformerTest, ATitleTrackACropOrATransitionEndsPassThrough) {
             cropper->setCropWidth(960, -1.0);
             cropper->stopCrop();
             ASSERT_TRUE(cropper->isValid());
+        } else if (std::string(name) == "see-through track") {
+            // A lone clip on a half-transparent main track must be composited over black.
+            Track<VideoTrack>()->SetOpacity(50);
         } else if (std::string(name) == "transition") {
             // Two abutting clips that would be eligible, joined by a transition.
             MediaFileBlock* next = Clip(Track<VideoTrack>(), Probed([](CVideoTrack&) {}), 1000);
