@@ -58,6 +58,8 @@ private:
     int nextDelay(FrameNode* tree);
     int presentFrame(FrameNode* tree, bool paced);
     void releaseNode(FrameNode* tree);
+    // Whether a paced tree comes so late behind the master clock that it is dropped.
+    bool isLate(FrameNode* tree);
     // Drops a tree without showing it; the delay to the next one.
     int dropFrame(FrameNode* tree);
     bool atRestLocked() const;
@@ -86,5 +88,6 @@ private:
     std::unique_ptr<CGLCtrlMgr> ctrlMgr;
     double scheduleTime = 0.0;
     double nextSlot = 0.0;
+    int lateDropsInRow = 0;  // display thread only
     void* mergeKey = nullptr;  // the merge's identity, the key of its merge tools
 };

@@ -34,6 +34,11 @@ void StreamDecoder::setVideoParameters(int32_t format, double rate) {
     converter.setPixelFormat(format);
 }
 
+void StreamDecoder::setPreviewBox(int width, int height) {
+    std::lock_guard<std::mutex> guard(lock);
+    converter.setPreviewBox(width, height);
+}
+
 void StreamDecoder::setAudioParameters(int64_t layout, int32_t rate, int32_t format) {
     std::lock_guard<std::mutex> guard(lock);
     channelLayout = layout;

@@ -43,6 +43,8 @@ public:
     StreamDecoder& operator=(const StreamDecoder&) = delete;
 
     void setVideoParameters(int32_t pixelFormat, double frameRate);
+    // The size the preview shows the next range's frames at (see FrameConverter::setPreviewBox).
+    void setPreviewBox(int width, int height);
     void setAudioParameters(int64_t channelLayout, int32_t sampleRate, int32_t sampleFormat);
     void waitIdle();
     bool isIdle();
