@@ -173,8 +173,10 @@ int CVideoPlayer::nextDelay(FrameNode* tree) {
 }
 
 bool CVideoPlayer::isLate(FrameNode* tree) {
-    // With the video as master the clock follows the display: nothing is ever late.
-    if (current == nullptr || lateDropsInRow >= kMaxLateDropsInRow || syncType() == SYNC_VIDEO) {
+    // With the video as master the clock follows the display, and while the play clock stands the
+    // display does not run in real time: then nothing is ever late.
+    if (current == nullptr || lateDropsInRow >= kMaxLateDropsInRow || syncType() == SYNC_VIDEO ||
+        clock.isPaused()) {
         return false;
     }
     return masterClock() - tree->time > 2.0 / frameRate + kLateBandSec;

@@ -1,6 +1,6 @@
 // Video display: seek frames and steps while paused, the end of a stream, frame dropping under a
-// display-rate limit and under sync type 2, the pacing against the master clock, and stopping a
-// display whose merge is blocked.
+// display-rate limit, under sync type 2 and for trees late behind a running master clock, the
+// pacing against the master clock, and stopping a display whose merge is blocked.
 
 #include <gtest/gtest.h>
 
@@ -167,6 +167,41 @@ TEST(VideoDisplayTest, SyncTypeTwoDropsTreesWhileTheLastIsUnshown) {
     // The seek tree and the one that completes it are drawn; the rest is dropped until the end,
     // which posts the last tree kept.
     EXPECT_EQ(display.ctrl->Drawn(), std::vector<double>({0.0, 0.04}));
+}
+
+TEST(VideoDisplayTest, TreesFarBehindARunningMasterClockAreDroppedAtMostFourInARow) {
+    struct Case {
+        const char* name;
+        SYNC_TYPE sync;
+        bool clockRuns;
+        std::vector<double> drawn;
+    };
+    const std::vector<double> every = {0.0, 0.04, 0.08, 0.12, 0.16, 0.2, 0.24, 0.28, 0.32, 0.36, 0.4};
+    const Case cases[] = {
+        // The seek tree and the one that completes it are drawn, then one of every five until the
+        // end posts the last tree kept.
+        {"audio master", SYNC_AUDIO, true, {0.0, 0.04, 0.24}},
+        {"ticker", SYNC_TICKER, true, {0.0, 0.04, 0.24}},
+        {"video master: never late", SYNC_VIDEO, true, every},
+        {"play clock standing: not in real time", SYNC_AUDIO, false, every},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<SourceMap> map(TitleMap(10.0));
+        Display display(c.sync);
+        if (c.clockRuns) {
+            display.clock.start();
+        }
+        display.player->start(map.get(), 0.0, 0.4, 0.4);
+        display.player->step(false);
+        display.player->play();
+        display.WaitFinished(1);
+        display.player->waitPaused();
+        const std::vector<double> drawn = display.ctrl->Drawn();
+        ASSERT_EQ(drawn.size(), c.drawn.size()) << c.name;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_NEAR(drawn[i], c.drawn[i], 1e-6) << c.name << " " << i;
+        }
+    }
 }
 
 TEST(VideoDisplayTest, StopReturnsWhileTheMergeIsBlocked) {
