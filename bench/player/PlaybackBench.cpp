@@ -168,6 +168,7 @@ struct RealTime {
     int shown = 0;
     int expected = 0;
     double seconds = 0;
+    double timeline = 0;
 };
 
 RealTime PlayInRealTime(Timeline& timeline) {
@@ -199,7 +200,8 @@ RealTime PlayInRealTime(Timeline& timeline) {
     RealTime result;
     result.seconds = SecondsSince(begin);
     result.shown = counter->posted.load() - before;
-    result.expected = static_cast<int>(player->getTotalTime(nullptr, nullptr) * player->getVideoFrameRate() + 0.5);
+    result.timeline = player->getTotalTime(nullptr, nullptr);
+    result.expected = static_cast<int>(result.timeline * player->getVideoFrameRate() + 0.5);
     player.reset();
     return result;
 }
@@ -238,7 +240,8 @@ int main(int argc, char** argv) {
     }
     std::printf("baseline ffmpeg -an -vf format=rgba -f null: %.1f frames/s\n", baseline);
     const RealTime real = PlayInRealTime(timeline);
-    std::printf("real time: %d of %d frames shown, %d dropped, in %.2f s (target: none dropped)\n", real.shown,
-                real.expected, std::max(0, real.expected - real.shown), real.seconds);
+    std::printf("real time: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline (target: none "
+                "dropped, on time)\n",
+                real.shown, real.expected, std::max(0, real.expected - real.shown), real.seconds, real.timeline);
     return 0;
 }

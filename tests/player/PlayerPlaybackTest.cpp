@@ -67,6 +67,16 @@ VideoEffectResource* LibraryEntry(const std::string& folder, const std::string& 
     return fwtest::VideoEffectLibraryEntry(folder, effectId);
 }
 
+// The first video track of a timeline with its default tracks.
+VideoTrack* MainVideoTrack(MainTimeline& timeline) {
+    for (int i = 0; i < timeline.GetChildCount(); ++i) {
+        if (auto* track = dynamic_cast<VideoTrack*>(timeline.GetChild(i))) {
+            return track;
+        }
+    }
+    return nullptr;
+}
+
 std::unique_ptr<CGLCtrlMgr> OffscreenView() {
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     auto* device = static_cast<EglGLDevice*>(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
@@ -195,10 +205,7 @@ protected:
             resources.emplace_back(CreateMediaFileResource(nullptr, folder->File(name).c_str(), nullptr));
             ASSERT_NE(resources.back(), nullptr);
         }
-        VideoTrack* main = nullptr;
-        for (int i = 0; i < timeline->GetChildCount() && main == nullptr; ++i) {
-            main = dynamic_cast<VideoTrack*>(timeline->GetChild(i));
-        }
+        VideoTrack* main = MainVideoTrack(*timeline);
         ASSERT_NE(main, nullptr);
         for (int i = 0; i < 2; ++i) {
             clips[i] = new MediaFileBlock(resources[i].get());
@@ -382,10 +389,7 @@ TEST_F(PlayerPlaybackTest, AClipDecodedAtTheViewsSizeLooksAsWhenTheRendererReduc
     ASSERT_NE(resource, nullptr);
     auto detail = std::make_unique<MainTimeline>(nullptr);
     detail->InitDefaultTracks();
-    VideoTrack* main = nullptr;
-    for (int i = 0; i < detail->GetChildCount() && main == nullptr; ++i) {
-        main = dynamic_cast<VideoTrack*>(detail->GetChild(i));
-    }
+    VideoTrack* main = MainVideoTrack(*detail);
     ASSERT_NE(main, nullptr);
     auto* block = new MediaFileBlock(resource.get());
     ASSERT_TRUE(block->InitAttribute());

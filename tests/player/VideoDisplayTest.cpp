@@ -50,6 +50,14 @@ struct Display {
         events.push_back(event);
         cond.notify_all();
     }
+    // Shows the seek tree of [0, end] and plays on to the end of the stream.
+    void PlayToEnd(SourceMap* map, double end) {
+        player->start(map, 0.0, end, end);
+        player->step(false);
+        player->play();
+        WaitFinished(1);
+        player->waitPaused();
+    }
     // Waits until `count` end-of-stream calls came and a seek was released.
     void WaitFinished(int count) {
         std::unique_lock<std::mutex> guard(mutex);
@@ -119,11 +127,7 @@ TEST(VideoDisplayTest, AnEmptyRangeStillReleasesTheSeek) {
 TEST(VideoDisplayTest, TheEndPostsTheLastTreeThenFinishesOnce) {
     std::unique_ptr<SourceMap> map(TitleMap(0.08));
     Display display;
-    display.player->start(map.get(), 0.0, 0.08, 0.08);
-    display.player->step(false);
-    display.player->play();
-    display.WaitFinished(1);
-    display.player->waitPaused();
+    display.PlayToEnd(map.get(), 0.08);
     std::vector<std::string> tail;
     {
         std::lock_guard<std::mutex> guard(display.mutex);
@@ -140,11 +144,7 @@ TEST(VideoDisplayTest, ADisplayRateLimitReleasesTwoOfThreeTreesUndrawn) {
     Display display;
     display.player->setFrameRate(30.0);
     display.player->setMaxDisplayRate(10.0);
-    display.player->start(map.get(), 0.0, 0.6, 0.6);
-    display.player->step(false);
-    display.player->play();
-    display.WaitFinished(1);
-    display.player->waitPaused();
+    display.PlayToEnd(map.get(), 0.6);
     // The seek tree and the one that completes it take no slot; from 0.1 on one tree in three is
     // shown (a posted tree is drawn when the next one is posted).
     const std::vector<double> drawn = display.ctrl->Drawn();
@@ -159,11 +159,7 @@ TEST(VideoDisplayTest, SyncTypeTwoDropsTreesWhileTheLastIsUnshown) {
     std::unique_ptr<SourceMap> map(TitleMap(10.0));
     Display display(SYNC_AUDIO_DROP);
     display.ctrl->shown.store(false);
-    display.player->start(map.get(), 0.0, 0.2, 0.2);
-    display.player->step(false);
-    display.player->play();
-    display.WaitFinished(1);
-    display.player->waitPaused();
+    display.PlayToEnd(map.get(), 0.2);
     // The seek tree and the one that completes it are drawn; the rest is dropped until the end,
     // which posts the last tree kept.
     EXPECT_EQ(display.ctrl->Drawn(), std::vector<double>({0.0, 0.04}));
@@ -191,11 +187,7 @@ TEST(VideoDisplayTest, TreesFarBehindARunningMasterClockAreDroppedAtMostFourInAR
         if (c.clockRuns) {
             display.clock.start();
         }
-        display.player->start(map.get(), 0.0, 0.4, 0.4);
-        display.player->step(false);
-        display.player->play();
-        display.WaitFinished(1);
-        display.player->waitPaused();
+        display.PlayToEnd(map.get(), 0.4);
         const std::vector<double> drawn = display.ctrl->Drawn();
         ASSERT_EQ(drawn.size(), c.drawn.size()) << c.name;
         for (size_t i = 0; i < drawn.size(); ++i) {
