@@ -1,6 +1,7 @@
 // Preview playback of a two-clip 1920x1080 30 fps timeline, headless (EGL surfaceless).
 // (1) Unpaced: frames per second through the preview path as fast as it goes: timeline decoder,
-//     video merge, upload and composite in the preview's update pass, read-back of every frame.
+//     video merge, upload and composite in the preview's update pass, read-back of every frame; once
+//     with a 1920x1080 view and once with the 640x360 view of the real-time run.
 //     Baseline in the same run: `ffmpeg -i clip -an -vf format=rgba -f null -` on the same files.
 // (2) Real time: a player plays the timeline from the start; frames shown and dropped against the
 //     30 fps the timeline asks for (target: no drops).
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/CreateMediaFileResource.h"
@@ -100,7 +102,7 @@ double FfmpegFramesPerSecond(const std::vector<std::string>& files, double frame
 }
 
 // Decode, merge, upload, composite and read back every frame, unpaced; frames per second.
-double PreviewPathFramesPerSecond(Timeline& timeline, int* framesOut) {
+double PreviewPathFramesPerSecond(Timeline& timeline, int viewWidth, int viewHeight, int* framesOut) {
     DataTransformer transformer(false);
     SourceMap videoMap;
     SourceMap audioMap;
@@ -122,10 +124,10 @@ double PreviewPathFramesPerSecond(Timeline& timeline, int* framesOut) {
     }
     std::unique_ptr<IPlayerDecoder> decoder = makeTimelinePlayerDecoder(&watcher);
     const double fps = static_cast<double>(rate.first) / rate.second;
-    decoder->setVideoParameters(-1, -1, -1, fps);
+    decoder->setVideoParameters(viewWidth, viewHeight, -1, fps);
     BlockingQueue<FrameNode> trees(7);
     VideoMerge merge([&](double t) { decoder->setVideoPosition(t); });
-    CountingView view(1920, 1080);
+    CountingView view(viewWidth, viewHeight);
     view.setCanvasSize(1920, 1080);
 
     const auto begin = Clock::now();
@@ -166,6 +168,7 @@ struct RealTime {
     int shown = 0;
     int expected = 0;
     double seconds = 0;
+    double timeline = 0;
 };
 
 RealTime PlayInRealTime(Timeline& timeline) {
@@ -197,7 +200,8 @@ RealTime PlayInRealTime(Timeline& timeline) {
     RealTime result;
     result.seconds = SecondsSince(begin);
     result.shown = counter->posted.load() - before;
-    result.expected = static_cast<int>(player->getTotalTime(nullptr, nullptr) * player->getVideoFrameRate() + 0.5);
+    result.timeline = player->getTotalTime(nullptr, nullptr);
+    result.expected = static_cast<int>(result.timeline * player->getVideoFrameRate() + 0.5);
     player.reset();
     return result;
 }
@@ -227,13 +231,17 @@ int main(int argc, char** argv) {
     Timeline timeline(files);
     const double frames = 2.0 * seconds * 30.0;
     const double baseline = FfmpegFramesPerSecond(files, frames);
-    int merged = 0;
-    const double preview = PreviewPathFramesPerSecond(timeline, &merged);
-    std::printf("unpaced preview path: %d frames, %.1f frames/s (decode, merge, upload, composite, read-back)\n", merged,
-                preview);
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
+        int merged = 0;
+        const double preview = PreviewPathFramesPerSecond(timeline, width, height, &merged);
+        std::printf("unpaced preview path, %dx%d view: %d frames, %.1f frames/s (decode, merge, upload, composite, "
+                    "read-back)\n",
+                    width, height, merged, preview);
+    }
     std::printf("baseline ffmpeg -an -vf format=rgba -f null: %.1f frames/s\n", baseline);
     const RealTime real = PlayInRealTime(timeline);
-    std::printf("real time: %d of %d frames shown, %d dropped, in %.2f s (target: none dropped)\n", real.shown,
-                real.expected, std::max(0, real.expected - real.shown), real.seconds);
+    std::printf("real time: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline (target: none "
+                "dropped, on time)\n",
+                real.shown, real.expected, std::max(0, real.expected - real.shown), real.seconds, real.timeline);
     return 0;
 }

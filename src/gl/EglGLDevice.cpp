@@ -68,6 +68,7 @@ void EglGLDevice::doneCurrent() {
 }
 
 void EglGLDevice::getSize(int* width, int* height) {
+    std::lock_guard<std::mutex> guard(frameLock_);
     if (width != nullptr) {
         *width = static_cast<int>(frameState_.width);
     }
@@ -126,7 +127,10 @@ bool EglGLDevice::setNativeWindow(std::uintptr_t nativeWindow) {
 }
 
 void EglGLDevice::setFrame(const ViewFrameState& frame) {
-    frameState_ = frame;
+    {
+        std::lock_guard<std::mutex> guard(frameLock_);
+        frameState_ = frame;
+    }
     onResize(static_cast<int>(frame.width), static_cast<int>(frame.height));
 }
 

@@ -94,7 +94,8 @@ private:
     std::unique_ptr<EglContext> context_;
     std::unique_ptr<EglWindowSurface> surface_;
     bool offscreen_ = false;
-    ViewFrameState frameState_;
+    ViewFrameState frameState_;  // set by the view's thread, read by players' threads
+    mutable std::mutex frameLock_;
     std::atomic<double> backingScale_{1.0};
     bool textInputActive_ = false;
     std::mutex cycleLock_;                 // the draw cycle against emptying the callbacks

@@ -1,11 +1,13 @@
 #include "player/CPlayerPrivate.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
 
 #include "attr/CSpeedAttribute.h"
 #include "base/CLog.h"
+#include "gl/CGLDevice.h"
 #include "preview/CGLCtrlMgr.h"
 #include "player/CAudioPlayer.h"
 #include "player/ClipAttributes.h"
@@ -545,7 +547,10 @@ void CPlayerPrivate::seekTask(double t, bool isFileTime, bool setSeekData, void*
     ticker->set(false, true, r);
     const double rate = static_cast<double>(current.rateNum) / current.rateDen;
     PLAYER_LOG("%p: playerprivate start decode", static_cast<void*>(this));
-    decoder->setVideoParameters(-1, -1, -1, rate);
+    int viewWidth = 0;
+    int viewHeight = 0;
+    previewSize(&viewWidth, &viewHeight);
+    decoder->setVideoParameters(viewWidth, viewHeight, -1, rate);
     decoder->decode(videoQueues, audioQueues, r, end - r);
     PLAYER_LOG("%p: playerprivate start merge", static_cast<void*>(this));
     if (videoPlays && videoPlayer) {
@@ -714,6 +719,17 @@ double CPlayerPrivate::clockFor(SYNC_TYPE type) const {
             return videoClock.load();
     }
     return 0.0;
+}
+
+void CPlayerPrivate::previewSize(int* width, int* height) const {
+    CGLCtrlMgr* view = videoPlayer ? videoPlayer->getCtrlMgr() : nullptr;
+    if (view == nullptr || view->getDevice() == nullptr) {
+        return;
+    }
+    view->getDevice()->getSize(width, height);
+    CGLPlayCtrl::renderSize(*width, *height);
+    *width = std::max(*width, 0);
+    *height = std::max(*height, 0);
 }
 
 SYNC_TYPE CPlayerPrivate::effectiveSyncType() const {

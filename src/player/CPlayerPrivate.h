@@ -105,6 +105,8 @@ public:
 
     // ---- hooks of the outputs (their threads) ----
     SYNC_TYPE effectiveSyncType() const;
+    // The size the preview view composites at; left as given without a view.
+    void previewSize(int* width, int* height) const;
     double masterClock() const;
     void onVideoTime(double time, bool paused);
     void onAudioTime(double time, bool paused);

@@ -16,6 +16,11 @@ namespace {
 
 constexpr size_t kDisplayQueueCapacity = 7;
 constexpr double kTol = 1e-6;
+// A tree is late when the master clock has passed its time by two frame periods and the pacing's
+// 50 ms dead band; a late tree is dropped, but never more than this many in a row, so that the
+// picture still moves when every tree comes late.
+constexpr double kLateBandSec = 0.05;
+constexpr int kMaxLateDropsInRow = 4;
 
 }  // namespace
 
@@ -167,6 +172,16 @@ int CVideoPlayer::nextDelay(FrameNode* tree) {
     return remaining < 0 ? 0 : static_cast<int>(remaining * 1000.0 + 0.5);
 }
 
+bool CVideoPlayer::isLate(FrameNode* tree) {
+    // With the video as master the clock follows the display, and while the play clock stands the
+    // display does not run in real time: then nothing is ever late.
+    if (current == nullptr || lateDropsInRow >= kMaxLateDropsInRow || syncType() == SYNC_VIDEO ||
+        clock.isPaused()) {
+        return false;
+    }
+    return masterClock() - tree->time > 2.0 / frameRate + kLateBandSec;
+}
+
 int CVideoPlayer::dropFrame(FrameNode* tree) {
     const int delay = nextDelay(tree);
     releaseNode(tree);
@@ -177,6 +192,10 @@ int CVideoPlayer::presentFrame(FrameNode* tree, bool paced) {
     if (syncType() == SYNC_AUDIO_DROP && paced && !firstPending && tree != nullptr && !ctrlMgr->isFrameShown()) {
         return dropFrame(tree);
     }
+    if (paced && !firstPending && tree != nullptr && isLate(tree)) {
+        ++lateDropsInRow;
+        return dropFrame(tree);
+    }
     if (maxDisplayRate > 0 && frameRate > maxDisplayRate && paced && tree != nullptr && !firstPending) {
         if (nextSlot - tree->time >= kTol) {
             return dropFrame(tree);
@@ -185,6 +204,7 @@ int CVideoPlayer::presentFrame(FrameNode* tree, bool paced) {
     }
     ctrlMgr->waitFrameShown();
     ctrlMgr->postFrame(current, tree);
+    lateDropsInRow = 0;
     if (current == nullptr) {
         firstPending = true;
         releaseNode(previous);

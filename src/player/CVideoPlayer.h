@@ -1,8 +1,10 @@
 #pragma once
 // The video output of a player: it owns the display queue, the video merge that fills it and the
 // preview's control manager, and runs a display thread that takes frame trees from the queue, paces
-// them against the play clock and the master clock, posts them to the play control, reports the
-// shown time, and signals the end of the stream and the first shown tree after a start.
+// them against the play clock and the master clock (while the play clock runs, a tree that comes
+// far behind the master clock is dropped instead of shown, unless the video is the master), posts
+// them to the play control, reports the shown time, and signals the end of the stream and the first
+// shown tree after a start.
 //
 // The owner's task thread calls every operation; `start` and `waitStopped` only while the display
 // is at rest (after stop/waitStopped or waitPaused).
@@ -58,6 +60,8 @@ private:
     int nextDelay(FrameNode* tree);
     int presentFrame(FrameNode* tree, bool paced);
     void releaseNode(FrameNode* tree);
+    // Whether a paced tree comes so late behind the master clock that it is dropped.
+    bool isLate(FrameNode* tree);
     // Drops a tree without showing it; the delay to the next one.
     int dropFrame(FrameNode* tree);
     bool atRestLocked() const;
@@ -86,5 +90,6 @@ private:
     std::unique_ptr<CGLCtrlMgr> ctrlMgr;
     double scheduleTime = 0.0;
     double nextSlot = 0.0;
+    int lateDropsInRow = 0;  // display thread only
     void* mergeKey = nullptr;  // the merge's identity, the key of its merge tools
 };

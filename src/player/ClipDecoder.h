@@ -17,6 +17,8 @@ public:
         forward.setVideoParameters(pixelFormat, frameRate);
         reverse.setVideoParameters(pixelFormat, frameRate);
     }
+    // Only forward decoding reduces frames for the preview.
+    void setPreviewBox(int width, int height) { forward.setPreviewBox(width, height); }
     void setAudioParameters(int64_t channelLayout, int32_t sampleRate, int32_t sampleFormat) {
         forward.setAudioParameters(channelLayout, sampleRate, sampleFormat);
         reverse.setAudioParameters(channelLayout, sampleRate, sampleFormat);

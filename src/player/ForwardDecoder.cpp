@@ -222,40 +222,37 @@ AVFrame* ForwardDecoder::readAndDecode(int& reseeks) {
     int eofSeeks = 0;
     int eagain = 0;
     bool drained = false;
+    // Video whose start was not reached seeks further back, at most kMaxReseeks times.
+    const std::function<EndOfFileSeek()> seekAtEndOfFile = [&] {
+        if (!isVideo || startReached) {
+            return EndOfFileSeek::None;
+        }
+        if (eofSeeks >= kMaxReseeks) {
+            return EndOfFileSeek::GiveUp;
+        }
+        ++eofSeeks;
+        seekRangeStart(startPts + start - 50 * eofSeeks * frameDuration);
+        return EndOfFileSeek::Seeked;
+    };
     AVFrame* frame = av_frame_alloc();
     while (frame != nullptr && queue->isActive()) {
         if (!receivePending) {
             bool sent = false;
             int readErrors = 0;
             while (!sent) {
-                const int read = av_read_frame(context, packet);
-                if (read == AVERROR_EOF) {
-                    if (isVideo && !startReached) {
-                        if (eofSeeks >= kMaxReseeks) {
-                            av_frame_free(&frame);
-                            return nullptr;
-                        }
-                        ++eofSeeks;
-                        seekRangeStart(startPts + start - 50 * eofSeeks * frameDuration);
-                        continue;
-                    }
-                    if (drained) {
-                        av_frame_free(&frame);
-                        return nullptr;
-                    }
-                    sendPacket(nullptr);
-                    drained = true;
-                    receivePending = true;
-                    break;
+                const PacketRead read = readPacket(context, readErrors, drained, seekAtEndOfFile);
+                if (read == PacketRead::End) {
+                    av_frame_free(&frame);
+                    return nullptr;
                 }
-                if (read < 0) {
-                    if (readFailureEnds(readErrors)) {
-                        av_frame_free(&frame);
-                        return nullptr;
-                    }
+                if (read == PacketRead::Retry) {
                     continue;
                 }
-                if (packet->stream_index != stream->index || (seeking && (packet->flags & AV_PKT_FLAG_KEY) == 0) ||
+                if (read == PacketRead::Drained) {
+                    break;
+                }
+                if (packet->stream_index != stream->index ||
+                    (seeking && (packet->flags & AV_PKT_FLAG_KEY) == 0) ||
                     (mp3 && !StartsWithMp3Header(packet))) {
                     av_packet_unref(packet);
                     continue;

@@ -13,6 +13,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -161,6 +163,9 @@ void FrameConverter::configureFilter(const AVFrame* frame) {
         }
         downscale = true;
     }
+    if (!downscale && !picture) {
+        downscale = fitPreviewBox(frame);
+    }
     const bool deinterlace = file != nullptr && file->deinterlace;
     if (filterFormat == frame->format && !downscale && !deinterlace) {
         return;
@@ -170,6 +175,36 @@ void FrameConverter::configureFilter(const AVFrame* frame) {
     std::string text = deinterlace ? "kerndeint=thresh=0:map=0:order=1:sharp=0:twoway=0," : "";
     text += scale;
     buildFilterGraph(text, frame->format, filterFormat);
+}
+
+void FrameConverter::setPreviewBox(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (width != previewWidth || height != previewHeight) {
+        previewWidth = width;
+        previewHeight = height;
+        resetFilter();
+    }
+}
+
+bool FrameConverter::fitPreviewBox(const AVFrame* frame) {
+    constexpr double kLargestReduction = 0.75;  // smaller savings are not worth a pass
+    const bool square = frame->sample_aspect_ratio.num == 0 || frame->sample_aspect_ratio.num == frame->sample_aspect_ratio.den;
+    if (mode != FORWARD || exporting || previewWidth <= 0 || previewHeight <= 0 || frame->width <= 1 ||
+        frame->height <= 1 || !square) {
+        return false;
+    }
+    const double ratio = std::min(static_cast<double>(previewWidth) / frame->width,
+                                  static_cast<double>(previewHeight) / frame->height);
+    if (ratio > kLargestReduction) {
+        return false;
+    }
+    // Rounded up to even sizes: the renderer never finds the picture smaller than it shows it, so it
+    // adds no pass of its own, and 4:2:0 chroma keeps whole samples.
+    const auto even = [](double size) { return std::max(2, 2 * static_cast<int>(std::ceil(size / 2.0 - 1e-9))); };
+    filterWidth = std::min(frame->width, even(frame->width * ratio));
+    filterHeight = std::min(frame->height, even(frame->height * ratio));
+    return true;
 }
 
 bool FrameConverter::buildFilterGraph(const std::string& text, int inputFormat, int outputFormat) {

@@ -40,6 +40,11 @@ public:
     // -1 keeps the decoded format (converted to RGBA only when the renderer cannot draw it).
     void setPixelFormat(int format) { pixelFormat = format; }
     void setAudioFormat(uint64_t layoutMask, int rate, int format);
+    // The size in pixels that the preview shows the next frames at (forward mode, not for export; 0 or
+    // less: none). A frame that would be shown at most 3/4 of its size is scaled down to that size
+    // here, once, instead of being converted and reduced at full size by the renderer. A change
+    // drops the graph.
+    void setPreviewBox(int width, int height);
     // Starts an audio run that may produce `budget` samples (forward mode).
     void beginAudioRun(int64_t budget);
 
@@ -69,6 +74,8 @@ public:
 
 private:
     bool rendererDraws(int format) const;
+    // Sets the output size for the preview box; true when the frame is reduced.
+    bool fitPreviewBox(const AVFrame* frame);
     void dropGraph();
 
     Mode mode;
@@ -90,6 +97,8 @@ private:
     std::string description;
 
     int pixelFormat = -1;
+    int previewWidth = 0;
+    int previewHeight = 0;
     uint64_t channelLayout = 0;
     int sampleRate = 44100;
     int sampleFormat = -1;

@@ -179,33 +179,30 @@ AVFrame* ReverseDecoder::getFrame() {
     int reseeks = 0;
     int eagain = 0;
     bool drained = false;
+    // Video that has sent no packet of the chunk yet seeks further back, then drains.
+    const std::function<EndOfFileSeek()> seekAtEndOfFile = [&] {
+        if (!isVideo || packetSent || eofSeeks >= kMaxReseeks) {
+            return EndOfFileSeek::None;
+        }
+        ++eofSeeks;
+        seekTo(std::max<int64_t>(0, chunkEnd - (50 + 10 * eofSeeks) * frameDuration) + start);
+        return EndOfFileSeek::Seeked;
+    };
     AVFrame* frame = av_frame_alloc();
     while (frame != nullptr && queue->isActive()) {
         if (!receivePending) {
             int readErrors = 0;
             while (true) {
-                const int read = av_read_frame(context, packet);
-                if (read == AVERROR_EOF) {
-                    if (isVideo && !packetSent && eofSeeks < kMaxReseeks) {
-                        ++eofSeeks;
-                        seekTo(std::max<int64_t>(0, chunkEnd - (50 + 10 * eofSeeks) * frameDuration) + start);
-                        continue;
-                    }
-                    if (drained) {
-                        av_frame_free(&frame);
-                        return nullptr;
-                    }
-                    sendPacket(nullptr);
-                    drained = true;
-                    receivePending = true;
-                    break;
+                const PacketRead read = readPacket(context, readErrors, drained, seekAtEndOfFile);
+                if (read == PacketRead::End) {
+                    av_frame_free(&frame);
+                    return nullptr;
                 }
-                if (read < 0) {
-                    if (readFailureEnds(readErrors)) {
-                        av_frame_free(&frame);
-                        return nullptr;
-                    }
+                if (read == PacketRead::Retry) {
                     continue;
+                }
+                if (read == PacketRead::Drained) {
+                    break;
                 }
                 if (packet->stream_index != stream->index) {
                     av_packet_unref(packet);

@@ -34,6 +34,11 @@ void StreamDecoder::setVideoParameters(int32_t format, double rate) {
     converter.setPixelFormat(format);
 }
 
+void StreamDecoder::setPreviewBox(int width, int height) {
+    std::lock_guard<std::mutex> guard(lock);
+    converter.setPreviewBox(width, height);
+}
+
 void StreamDecoder::setAudioParameters(int64_t layout, int32_t rate, int32_t format) {
     std::lock_guard<std::mutex> guard(lock);
     channelLayout = layout;
@@ -357,7 +362,34 @@ StreamDecoder::Received StreamDecoder::receiveNext(AVFrame*& frame, int& needsPa
 bool StreamDecoder::readFailureEnds(int& failures) const {
     constexpr int kMaxReadFailures = 1000;  // a demuxer that fails without advancing
     const AVFormatContext* context = input();
-    return (context != nullptr && context->pb != nullptr && context->pb->error != 0) || ++failures > kMaxReadFailures;
+    return (context != nullptr && context->pb != nullptr && context->pb->error != 0) ||
+           ++failures > kMaxReadFailures;
+}
+
+StreamDecoder::PacketRead StreamDecoder::readPacket(AVFormatContext* context, int& readErrors, bool& drained,
+                                                    const std::function<EndOfFileSeek()>& seekAtEndOfFile) {
+    const int read = av_read_frame(context, packet);
+    if (read == AVERROR_EOF) {
+        switch (seekAtEndOfFile()) {
+            case EndOfFileSeek::Seeked:
+                return PacketRead::Retry;
+            case EndOfFileSeek::GiveUp:
+                return PacketRead::End;
+            case EndOfFileSeek::None:
+                break;
+        }
+        if (drained) {
+            return PacketRead::End;
+        }
+        sendPacket(nullptr);
+        drained = true;
+        receivePending = true;
+        return PacketRead::Drained;
+    }
+    if (read < 0) {
+        return readFailureEnds(readErrors) ? PacketRead::End : PacketRead::Retry;
+    }
+    return PacketRead::Packet;
 }
 
 void StreamDecoder::closeInputAfterRun() {

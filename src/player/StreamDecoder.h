@@ -43,6 +43,8 @@ public:
     StreamDecoder& operator=(const StreamDecoder&) = delete;
 
     void setVideoParameters(int32_t pixelFormat, double frameRate);
+    // The size the preview shows the next range's frames at (see FrameConverter::setPreviewBox).
+    void setPreviewBox(int width, int height);
     void setAudioParameters(int64_t channelLayout, int32_t sampleRate, int32_t sampleFormat);
     void waitIdle();
     bool isIdle();
@@ -88,6 +90,15 @@ protected:
     Received receiveNext(AVFrame*& frame, int& needsPacketsInARow);
     // After a failed read other than the end of the file: true when reading cannot go on.
     bool readFailureEnds(int& failures) const;
+    // What a decoder does at the end of the file before draining: nothing, a re-seek that reading
+    // goes on from, or giving up the range.
+    enum class EndOfFileSeek { None, Seeked, GiveUp };
+    // One read of `packet`: a packet to look at, a retry (after a re-seek or a read error that reading
+    // survives), the drain packet sent at the end of the file (`drained` set, frames pending), or the
+    // end of reading (a second end of file, an unrecoverable error, or the re-seek gave up).
+    enum class PacketRead { Packet, Retry, Drained, End };
+    PacketRead readPacket(AVFormatContext* context, int& readErrors, bool& drained,
+                          const std::function<EndOfFileSeek()>& seekAtEndOfFile);
     void closeInputAfterRun();
     void noteSeek(int64_t relativeTicks);
 

@@ -41,7 +41,10 @@ public:
     TimelineDecoder& operator=(const TimelineDecoder&) = delete;
 
     // A frame rate that is not positive keeps the old one; a negative pixel format (AVPixelFormat)
-    // keeps the old one. Width and height do not affect decoding.
+    // keeps the old one. For a player, width and height are the size the preview composites at
+    // (negative keeps the old size, 0 none): frames that a clip shows much smaller than they are
+    // come from the clip decoders reduced to the size they are shown at. An export decodes at full
+    // size whatever it passes.
     void setVideoParameters(int32_t width, int32_t height, int32_t pixelFormat, double frameRate);
     // Stored as given (FFmpeg channel layout mask, rate, AVSampleFormat).
     void setAudioParameters(int64_t channelLayout, int32_t sampleRate, int32_t sampleFormat);
@@ -77,6 +80,8 @@ private:
 
     std::atomic<double> frameRate{25.0};
     std::atomic<int32_t> pixelFormat{-1};
+    std::atomic<int32_t> previewWidth{0};
+    std::atomic<int32_t> previewHeight{0};
     std::atomic<int64_t> channelLayout{-1};
     std::atomic<int32_t> sampleRate{44100};
     std::atomic<int32_t> sampleFormat{-1};

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +35,8 @@
 #include "gl/GLDeviceFactory.h"
 #include "gl/GlTestSupport.h"
 #include "gl/ShaderCompiler.h"
+#include "gl/TexturePool.h"
+#include "gl/VideoTexture.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/TransitionBlock.h"
@@ -60,6 +65,16 @@ bool MakeClip(const std::string& path, const std::string& video) {
 // The library's catalogue entry of `effectId` (null when the library does not load or lacks it).
 VideoEffectResource* LibraryEntry(const std::string& folder, const std::string& effectId) {
     return fwtest::VideoEffectLibraryEntry(folder, effectId);
+}
+
+// The first video track of a timeline with its default tracks.
+VideoTrack* MainVideoTrack(MainTimeline& timeline) {
+    for (int i = 0; i < timeline.GetChildCount(); ++i) {
+        if (auto* track = dynamic_cast<VideoTrack*>(timeline.GetChild(i))) {
+            return track;
+        }
+    }
+    return nullptr;
 }
 
 std::unique_ptr<CGLCtrlMgr> OffscreenView() {
@@ -115,6 +130,50 @@ bool PumpUntil(const std::function<bool()>& done) {
     return true;
 }
 
+// Frame `index` of `path` at full size as the decoder gives it (the clips are lossless), or null.
+AVFrame* FullSizeFrame(const std::string& path, int index, const std::string& scratch) {
+    if (!fwtest::RunFfmpeg({"-i", path, "-vf", "select=eq(n\\," + std::to_string(index) + ")", "-frames:v",
+                            "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", scratch})) {
+        return nullptr;
+    }
+    std::ifstream file(scratch, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() != 320u * 240u * 3u / 2u) {
+        return nullptr;
+    }
+    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, 320, 240);
+    const char* read = bytes.data();
+    for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane == 0 ? 320 : 160;
+        const int rows = plane == 0 ? 240 : 120;
+        for (int y = 0; y < rows; ++y, read += width) {
+            std::copy(read, read + width,
+                      reinterpret_cast<char*>(frame->data[plane] + y * frame->linesize[plane]));
+        }
+    }
+    return frame;
+}
+
+// `frame` composited by the preview's renderer into a kViewW x kViewH view of a 320x240 canvas.
+std::vector<uint8_t> RenderedAtViewSize(AVFrame* frame) {
+    ShaderCompiler::instance().makeCurrent();
+    std::vector<uint8_t> pixels;
+    {
+        TexturePool pool;
+        CFrameRenderer renderer(false, AttributeRenderChain::make());
+        renderer.setCanvasSize(320, 240);
+        FrameNode node;
+        node.frame = frame;
+        pool.prepareFrame(&node);
+        renderer.render(&node, kViewW, kViewH, {}, 1.0);
+        pixels = readTexture(renderer.getOutputTexture());
+        node.frame = nullptr;
+        node.setTexture(nullptr);
+    }
+    ShaderCompiler::instance().doneCurrent();
+    return pixels;
+}
+
 }  // namespace
 
 class PlayerPlaybackTest : public ::testing::Test {
@@ -123,7 +182,11 @@ protected:
         folder = new fwtest::TempFolder();
         made = MakeClip(folder->File("ramp.mp4"),
                         "nullsrc=size=320x240:rate=25:duration=2,format=gray,geq=lum='16+4*N'") &&
-               MakeClip(folder->File("blue.mp4"), "color=c=blue:size=320x240:rate=25:duration=2");
+               MakeClip(folder->File("blue.mp4"), "color=c=blue:size=320x240:rate=25:duration=2") &&
+               MakeClip(folder->File("detail.mp4"),
+                        "gradients=size=320x240:rate=25:duration=2:c0=0x204080:c1=0xe0c060:x0=0:y0=0:"
+                        "x1=319:y1=239:nb_colors=2:speed=0.00001,"
+                        "drawbox=x=80:y=60:w=160:h=120:color=red:t=fill");
     }
     static void TearDownTestSuite() {
         delete folder;
@@ -142,10 +205,7 @@ protected:
             resources.emplace_back(CreateMediaFileResource(nullptr, folder->File(name).c_str(), nullptr));
             ASSERT_NE(resources.back(), nullptr);
         }
-        VideoTrack* main = nullptr;
-        for (int i = 0; i < timeline->GetChildCount() && main == nullptr; ++i) {
-            main = dynamic_cast<VideoTrack*>(timeline->GetChild(i));
-        }
+        VideoTrack* main = MainVideoTrack(*timeline);
         ASSERT_NE(main, nullptr);
         for (int i = 0; i < 2; ++i) {
             clips[i] = new MediaFileBlock(resources[i].get());
@@ -316,6 +376,78 @@ TEST_F(PlayerPlaybackTest, SeekAndStepsShowTheFramesOfTheirTimes) {
     ASSERT_TRUE(WaitReport(0.52));
     ASSERT_TRUE(WaitShown(0.52));
     EXPECT_EQ(ShownRampFrame(), 13);
+}
+
+// The view is a fifth of the clip's size: the decoder hands the clip over at the view's size, and the
+// view shows what the renderer shows when it reduces the whole picture itself. The picture is a
+// gradient with a red box. The two reductions (FFmpeg's bicubic scaler and the renderer's own pass)
+// differ in their filters' widths, which shows next to sharp edges only: less than 3 levels on
+// average, at most 6 at any pixel three pixels or more away from the box's edges.
+TEST_F(PlayerPlaybackTest, AClipDecodedAtTheViewsSizeLooksAsWhenTheRendererReducesIt) {
+    auto resource = std::unique_ptr<MediaFileResource>(
+        CreateMediaFileResource(nullptr, folder->File("detail.mp4").c_str(), nullptr));
+    ASSERT_NE(resource, nullptr);
+    auto detail = std::make_unique<MainTimeline>(nullptr);
+    detail->InitDefaultTracks();
+    VideoTrack* main = MainVideoTrack(*detail);
+    ASSERT_NE(main, nullptr);
+    auto* block = new MediaFileBlock(resource.get());
+    ASSERT_TRUE(block->InitAttribute());
+    ASSERT_TRUE(main->AddBlock(block, 0.0));
+    CPlayer::Parts parts;
+    parts.ctrlMgr = OffscreenView();
+    auto view = std::make_unique<CPlayer>(nullptr, detail.get(), 0, std::move(parts));
+    view->setProperties(320, 240, -1, 1, 0, 0, 0);
+    view->setTimeline(detail.get(), nullptr, true);
+    view->seek(nullptr, 0.52);
+    CGLCtrlMgr* ctrl = view->ctrlMgr();
+    ASSERT_TRUE(PumpUntil([&] {
+                    std::lock_guard<std::mutex> guard(ctrl->getDisplayMutex());
+                    const FrameNode* frame = ctrl->getCurrentFrame();
+                    return frame != nullptr && std::fabs(frame->time - 0.52) < 1e-6 &&
+                           frame->frame != nullptr && frame->frame->width == kViewW;
+                }) &&
+                PumpUntil([&] { return ctrl->isFrameShown(); }));
+    uint8_t* data = nullptr;
+    int w = -1;
+    int h = -1;
+    int stride = 0;
+    ctrl->readFrame(&data, &w, &h, &stride);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(w, kViewW);
+    ASSERT_EQ(h, kViewH);
+    const std::vector<uint8_t> shown(data, data + static_cast<size_t>(w) * h * 4);
+    std::free(data);
+    view.reset();
+    detail.reset();
+
+    AVFrame* full = FullSizeFrame(folder->File("detail.mp4"), 13, folder->File("frame13.yuv"));
+    ASSERT_NE(full, nullptr);
+    const std::vector<uint8_t> reference = RenderedAtViewSize(full);
+    av_frame_free(&full);
+    ASSERT_EQ(reference.size(), shown.size());
+    // The red box covers [16, 48) x [12, 36) of the view: its edges are where the two filters' widths
+    // show; elsewhere the pictures agree.
+    const auto nearEdge = [](int x, int y) {
+        return std::abs(x - 16) < 3 || std::abs(x - 48) < 3 || std::abs(y - 12) < 3 || std::abs(y - 36) < 3;
+    };
+    double total = 0.0;
+    int largestAwayFromEdges = 0;
+    for (int y = 0; y < kViewH; ++y) {
+        for (int x = 0; x < kViewW; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const size_t i = (static_cast<size_t>(y) * kViewW + x) * 4 + c;
+                const int difference = std::abs(static_cast<int>(shown[i]) - static_cast<int>(reference[i]));
+                total += difference;
+                if (!nearEdge(x, y)) {
+                    largestAwayFromEdges = std::max(largestAwayFromEdges, difference);
+                }
+            }
+        }
+    }
+    const double mean = total / (kViewW * kViewH * 3);
+    EXPECT_LT(mean, 3.0);
+    EXPECT_LE(largestAwayFromEdges, 6);
 }
 
 // The dissolve runs from 1.5 s to 2.5 s: the outgoing ramp plays to its last frame (49, at 1.96 s)

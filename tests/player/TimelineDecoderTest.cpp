@@ -9,8 +9,12 @@
 #include "ClipDecodeSupport.h"
 #include "app/CMacApplication.h"
 #include "attr/CSpeedAttribute.h"
+#include "attr/CVideoAttribute.h"
 #include "player/TimelineDecoder.h"
 #include "resource/MediaFileResource.h"
+#include "vfilter/CBaseTransform.h"
+#include "vfilter/CLensCorrection.h"
+#include "vfilter/CVideoTransformer.h"
 
 namespace {
 
@@ -64,7 +68,6 @@ std::vector<Frame> Collect(FrameQueue& queue, double seconds, bool* timedOut = n
 
 class TimelineDecoderTest : public fwtest::ClipSuite {
 protected:
-
     // A video source at `start` on the timeline playing [fileStart, fileStart + length] of `path`.
     static VideoSource* Video(const std::string& path, double start, double fileStart, double length,
                               double total = 4.0, Resource* resource = nullptr, int32_t kind = FILE_KIND_VIDEO) {
@@ -267,6 +270,71 @@ TEST_F(TimelineDecoderTest, StopEndsEveryThreadMidRunAndTheNextRunReusesTheClipD
         EXPECT_EQ(own.clipDecodersCreated(), 2u);
         ASSERT_GE(frames.size(), 25u);
         EXPECT_EQ(frames.front().source, source);
+    }
+}
+
+TEST_F(TimelineDecoderTest, AClipShownMuchSmallerThanItIsComesReducedToItsShownSize) {
+    enum Attribute { kNone, kFitted, kQuarterTurn, kLens };
+    struct Case {
+        const char* name;
+        bool exportMode;
+        int viewWidth;
+        int viewHeight;
+        Attribute attribute;
+        int width;
+        int height;
+    };
+    // The 320x240 clip on a 1920x1080 canvas is placed fitted: 3/4 of the canvas wide, all of it high.
+    const Case cases[] = {
+        {"no attribute: fitted into the view", false, 64, 36, kNone, 48, 36},
+        {"a fitted clip", false, 64, 36, kFitted, 48, 36},
+        {"a quarter turn: 27x36 shown, 36x27 before the turn, rounded up to even", false, 64, 36,
+         kQuarterTurn, 36, 28},
+        {"lens correction needs the whole picture", false, 64, 36, kLens, 320, 240},
+        {"no view size", false, 0, 0, kFitted, 320, 240},
+        {"shown at 9/10 of its size", false, 384, 216, kFitted, 320, 240},
+        {"an export decodes at full size", true, 64, 36, kFitted, 320, 240},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVideoAttribute attribute(nullptr, 0);
+        const bool turned = c.attribute == kQuarterTurn;
+        attribute.getBaseTransform()->setBaseInfo(320, 240, turned ? 90 : 0, true);
+        attribute.getTransformer()->setBaseInfo(false, turned ? 240 : 320, turned ? 320 : 240, {1920, 1080},
+                                                true);
+        attribute.getLensCorrection()->setEnabled(c.attribute == kLens);
+        TimelineDecoder lanes(c.exportMode, nullptr);
+        lanes.setVideoParameters(c.viewWidth, c.viewHeight, -1, 25.0);
+        MediaList list;
+        std::vector<MediaList*> lists{&list};
+        list.frameQueue().setActive(true);
+        auto* source = new VideoSource(nullptr, nullptr, fwtest::Record(Clip(), FILE_KIND_VIDEO),
+                                       new CSpeedAttribute(nullptr, false, 4.0, 25.0),
+                                       c.attribute == kNone ? nullptr : &attribute);
+        source->setTimes(0.0, 4.0, 0.0, 0.3);
+        list.sources = {source};
+        lanes.decode(&lists, nullptr, 0.0, 0.3);
+        int pictures = 0;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!(list.frameQueue().isFinished() && list.frameQueue().size() == 0) &&
+               Clock::now() < deadline) {
+            AVFrame* frame = list.frameQueue().pop(false);
+            if (frame == nullptr) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            if (frame->format >= 0) {
+                ++pictures;
+                EXPECT_EQ(frame->width, c.width);
+                EXPECT_EQ(frame->height, c.height);
+                EXPECT_EQ(frame->format, AV_PIX_FMT_YUV420P);
+            }
+            av_frame_free(&frame);
+        }
+        lanes.wait();
+        EXPECT_GE(pictures, 5);
+        delete source;
+        list.sources.clear();
     }
 }
 

@@ -1,6 +1,6 @@
 // Video display: seek frames and steps while paused, the end of a stream, frame dropping under a
-// display-rate limit and under sync type 2, the pacing against the master clock, and stopping a
-// display whose merge is blocked.
+// display-rate limit, under sync type 2 and for trees late behind a running master clock, the
+// pacing against the master clock, and stopping a display whose merge is blocked.
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,14 @@ struct Display {
         std::lock_guard<std::mutex> guard(mutex);
         events.push_back(event);
         cond.notify_all();
+    }
+    // Shows the seek tree of [0, end] and plays on to the end of the stream.
+    void PlayToEnd(SourceMap* map, double end) {
+        player->start(map, 0.0, end, end);
+        player->step(false);
+        player->play();
+        WaitFinished(1);
+        player->waitPaused();
     }
     // Waits until `count` end-of-stream calls came and a seek was released.
     void WaitFinished(int count) {
@@ -119,11 +127,7 @@ TEST(VideoDisplayTest, AnEmptyRangeStillReleasesTheSeek) {
 TEST(VideoDisplayTest, TheEndPostsTheLastTreeThenFinishesOnce) {
     std::unique_ptr<SourceMap> map(TitleMap(0.08));
     Display display;
-    display.player->start(map.get(), 0.0, 0.08, 0.08);
-    display.player->step(false);
-    display.player->play();
-    display.WaitFinished(1);
-    display.player->waitPaused();
+    display.PlayToEnd(map.get(), 0.08);
     std::vector<std::string> tail;
     {
         std::lock_guard<std::mutex> guard(display.mutex);
@@ -140,11 +144,7 @@ TEST(VideoDisplayTest, ADisplayRateLimitReleasesTwoOfThreeTreesUndrawn) {
     Display display;
     display.player->setFrameRate(30.0);
     display.player->setMaxDisplayRate(10.0);
-    display.player->start(map.get(), 0.0, 0.6, 0.6);
-    display.player->step(false);
-    display.player->play();
-    display.WaitFinished(1);
-    display.player->waitPaused();
+    display.PlayToEnd(map.get(), 0.6);
     // The seek tree and the one that completes it take no slot; from 0.1 on one tree in three is
     // shown (a posted tree is drawn when the next one is posted).
     const std::vector<double> drawn = display.ctrl->Drawn();
@@ -159,14 +159,41 @@ TEST(VideoDisplayTest, SyncTypeTwoDropsTreesWhileTheLastIsUnshown) {
     std::unique_ptr<SourceMap> map(TitleMap(10.0));
     Display display(SYNC_AUDIO_DROP);
     display.ctrl->shown.store(false);
-    display.player->start(map.get(), 0.0, 0.2, 0.2);
-    display.player->step(false);
-    display.player->play();
-    display.WaitFinished(1);
-    display.player->waitPaused();
+    display.PlayToEnd(map.get(), 0.2);
     // The seek tree and the one that completes it are drawn; the rest is dropped until the end,
     // which posts the last tree kept.
     EXPECT_EQ(display.ctrl->Drawn(), std::vector<double>({0.0, 0.04}));
+}
+
+TEST(VideoDisplayTest, TreesFarBehindARunningMasterClockAreDroppedAtMostFourInARow) {
+    struct Case {
+        const char* name;
+        SYNC_TYPE sync;
+        bool clockRuns;
+        std::vector<double> drawn;
+    };
+    const std::vector<double> every = {0.0, 0.04, 0.08, 0.12, 0.16, 0.2, 0.24, 0.28, 0.32, 0.36, 0.4};
+    const Case cases[] = {
+        // The seek tree and the one that completes it are drawn, then one of every five until the
+        // end posts the last tree kept.
+        {"audio master", SYNC_AUDIO, true, {0.0, 0.04, 0.24}},
+        {"ticker", SYNC_TICKER, true, {0.0, 0.04, 0.24}},
+        {"video master: never late", SYNC_VIDEO, true, every},
+        {"play clock standing: not in real time", SYNC_AUDIO, false, every},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<SourceMap> map(TitleMap(10.0));
+        Display display(c.sync);
+        if (c.clockRuns) {
+            display.clock.start();
+        }
+        display.PlayToEnd(map.get(), 0.4);
+        const std::vector<double> drawn = display.ctrl->Drawn();
+        ASSERT_EQ(drawn.size(), c.drawn.size()) << c.name;
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_NEAR(drawn[i], c.drawn[i], 1e-6) << c.name << " " << i;
+        }
+    }
 }
 
 TEST(VideoDisplayTest, StopReturnsWhileTheMergeIsBlocked) {
