@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ReverbMath.h"
 #include "SonabaseCommon.h"
 #include "SonabasePanel.h"
 
@@ -15,6 +16,9 @@ constexpr std::array<int, NonlinearSpaceReverb::kLines> kMaxima = {7573, 7177, 6
 constexpr double kGolden = 0.6180339887498949;
 // Frames per pass of filter.
 constexpr std::size_t kChunk = 256;
+// The modulators run two to a vector.
+constexpr std::size_t kModulatorPairs = (NonlinearSpaceReverb::kLines + 1) / 2;
+constexpr std::size_t kModulatorLanes = 2 * kModulatorPairs;
 constexpr std::array<double, 7> kScales = {0.36281179138321995, 0.7256235827664399, 1.0,
                                            1.0884353741496597,  1.4512471655328798, 2.0,
                                            2.1768707482993195};
@@ -92,7 +96,7 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
     if (frames == 0) {
         return;
     }
-    const long double lp = ladderCoefficient();
+    const double lp = ladderCoefficient();
     const double hp = bassCoefficient();
     const double wet = dryWet_;
     const double dryLevel = 1.0 - dryWet_;
@@ -131,34 +135,58 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
             lineSum[i] = 0;
         }
 
+        // The modulators of all lines side by side, two lines to a vector (the last lane of the last
+        // pair runs a spare modulator nobody reads): thirteen independent chains of additions instead
+        // of one chain per line after the other. Each lane sees its line's operations in order: its
+        // step, speed * 0.145, has the magnitude |speed| * 0.145 either way (rounding is symmetric),
+        // and its sign is the speed's.
+        alignas(16) double fade[kModulatorLanes][kChunk];
+        {
+            ReverbPair fraction[kModulatorPairs];
+            ReverbPair step[kModulatorPairs];
+            for (std::size_t m = 0; m < kModulatorPairs; ++m) {
+                const Modulator& left = modulators_[2 * m];
+                const Modulator& right = 2 * m + 1 < static_cast<std::size_t>(kLines) ? modulators_[2 * m + 1] : left;
+                fraction[m] = ReverbPair{left.fraction, right.fraction};
+                step[m] = ReverbPair{left.speed * 0.145, right.speed * 0.145};
+            }
+            for (std::size_t i = 0; i < count; ++i) {
+                for (std::size_t m = 0; m < kModulatorPairs; ++m) {
+                    ReverbPair f = fraction[m] + step[m];
+                    const ReverbPairMask outside = (f > 1.0) | (f < 0.0);
+                    if (outside[0] != 0 || outside[1] != 0) [[unlikely]] {
+                        // A turn (at most once in a thousand frames).
+                        const ReverbPair size = reverbmath::magnitude(step[m]);
+                        const ReverbPairMask up = f > 1.0;
+                        step[m] = up ? -size : step[m];
+                        f = up ? f - size : f;
+                        const ReverbPairMask down = f < 0.0;
+                        step[m] = down ? size : step[m];
+                        f = down ? f + size : f;
+                    }
+                    fraction[m] = f;
+                    fade[2 * m][i] = f[0];
+                    fade[2 * m + 1][i] = f[1];
+                }
+            }
+            for (std::size_t l = 0; l < static_cast<std::size_t>(kLines); ++l) {
+                Modulator& m = modulators_[l];
+                m.fraction = fraction[l / 2][l % 2];
+                m.speed = std::copysign(std::fabs(m.speed), step[l / 2][l % 2]);
+            }
+        }
+
+        // Each line's ring is held back to front (position p at index maximum - p), so the taps, which
+        // step back, walk forward through memory.
         for (std::size_t l = 0; l < lines_.size(); ++l) {
             double* r = lines_[l].values.data();
             const int delay = lines_[l].delay;
+            const int top = lines_[l].maximum;
             auto stepBack = [delay](int p) { return (p <= 0 || p - 1 > delay) ? delay : p - 1; };
             int p0 = taps_[l][0];
             int p1 = taps_[l][1];
             int p2 = taps_[l][2];
-            // The modulator's cross-fade for every frame of the chunk. Its step, speed * 0.145, is taken
-            // once per change of direction (|speed| * 0.145 is the step's magnitude, rounding being
-            // symmetric).
-            std::array<double, kChunk> fade;
-            double fraction = modulators_[l].fraction;
-            double speed = modulators_[l].speed;
-            double step = speed * 0.145;
-            for (std::size_t i = 0; i < count; ++i) {
-                fraction += step;
-                if (fraction > 1.0) {
-                    speed = -std::fabs(speed);
-                    step = speed * 0.145;
-                    fraction -= std::fabs(step);
-                }
-                if (fraction < 0.0) {
-                    speed = std::fabs(speed);
-                    step = speed * 0.145;
-                    fraction += step;
-                }
-                fade[i] = fraction;
-            }
+            const double* lineFade = fade[l];
             std::size_t i = 0;
             while (i < count) {
                 // Frames in which every tap p lies in 1 .. delay + 1 and so steps to p - 1.
@@ -167,12 +195,13 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                     run = (p < 1 || p - 1 > delay) ? 0 : std::min(run, static_cast<std::size_t>(p));
                 }
                 if (run == 0) {
-                    const double f = fade[i];
-                    r[p2] = lineInput[i] + ((1.0 - f) * r[p2] + f * r[p0] + r[p1]) * a;
+                    const double f = lineFade[i];
+                    double& written = r[top - p2];
+                    written = lineInput[i] + ((1.0 - f) * written + f * r[top - p0] + r[top - p1]) * a;
                     p0 = stepBack(p0);
                     p1 = stepBack(p1);
                     p2 = stepBack(p2);
-                    lineSum[i] += (std::fabs(r[p1]) * 0.125 + 0.875) * ((1.0 - f) * r[p2] + f * r[p0]);
+                    lineSum[i] += (std::fabs(r[top - p1]) * 0.125 + 0.875) * ((1.0 - f) * r[top - p2] + f * r[top - p0]);
                     ++i;
                     continue;
                 }
@@ -181,31 +210,31 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                     // k reads positions P - 1 .. P + 2 (P = p0 - k) and writes P + 2, which no later frame
                     // of the run reads, so every frame reads values from before the run and the frames do
                     // not depend on each other.
-                    double* base = r + p0;
+                    double* base = r + (top - p0);
                     const double* input = lineInput.data() + i;
-                    const double* fades = fade.data() + i;
+                    const double* fades = lineFade + i;
                     double* sums = lineSum.data() + i;
                     const auto frames = static_cast<std::ptrdiff_t>(run);
                     for (std::ptrdiff_t k = 0; k < frames; ++k) {
-                        const double below = base[-k - 1];
-                        const double at0 = base[-k];
-                        const double at1 = base[-k + 1];
-                        const double at2 = base[-k + 2];
+                        const double below = base[k + 1];
+                        const double at0 = base[k];
+                        const double at1 = base[k - 1];
+                        const double at2 = base[k - 2];
                         const double f = fades[k];
-                        base[-k + 2] = input[k] + ((1.0 - f) * at2 + f * at0 + at1) * a;
+                        base[k - 2] = input[k] + ((1.0 - f) * at2 + f * at0 + at1) * a;
                         sums[k] += (std::fabs(at0) * 0.125 + 0.875) * ((1.0 - f) * at1 + f * below);
                     }
                     i += run;
                 } else {
-                    double* q0 = r + p0;
-                    double* q1 = r + p1;
-                    double* q2 = r + p2;
+                    double* q0 = r + (top - p0);
+                    double* q1 = r + (top - p1);
+                    double* q2 = r + (top - p2);
                     for (const std::size_t end = i + run; i < end; ++i) {
-                        const double f = fade[i];
+                        const double f = lineFade[i];
                         *q2 = lineInput[i] + ((1.0 - f) * *q2 + f * *q0 + *q1) * a;
-                        --q0;
-                        --q1;
-                        --q2;
+                        ++q0;
+                        ++q1;
+                        ++q2;
                         lineSum[i] += (std::fabs(*q1) * 0.125 + 0.875) * ((1.0 - f) * *q2 + f * *q0);
                     }
                 }
@@ -214,30 +243,69 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                 p2 -= static_cast<int>(run);
             }
             taps_[l] = {p0, p1, p2};
-            modulators_[l].fraction = fraction;
-            modulators_[l].speed = speed;
+        }
+
+        // The bass filter and the saturation frame by frame (a short chain), then the ladder: its two sets
+        // of states take turns, so the frames go in pairs with both sets in one vector (the frame whose
+        // turn it is in the first lane); only the shared last state runs through both frames of a pair.
+        std::array<double, kChunk> stageInput;
+        for (std::size_t i = 0; i < count; ++i) {
+            double u = lineSum[i] * 0.125;
+            bassState_ = hp * u + bassState_ * (1.0 - hp);
+            u -= bassState_;
+            stageInput[i] = (std::fabs(u) * 0.125 + 0.875) * u;
+        }
+        std::array<double, kChunk> lineOutput;
+        const double keep = 1.0 - lp;
+        const std::size_t pairs = count / 2;
+        if (pairs > 0) {
+            const std::array<double, 5>& mine = ladder_[side_ ? 1 : 0];
+            const std::array<double, 5>& next = ladder_[side_ ? 0 : 1];
+            std::array<ReverbPair, 5> z;
+            for (std::size_t k = 0; k < z.size(); ++k) {
+                z[k] = ReverbPair{mine[k], next[k]};
+            }
+            double shared = shared_;
+            for (std::size_t j = 0; j < pairs; ++j) {
+                ReverbPair in = ReverbPair{stageInput[2 * j], stageInput[2 * j + 1]};
+                for (ReverbPair& stage : z) {
+                    stage = lp * in + stage * keep;
+                    in = stage;
+                }
+                const ReverbPair last = lp * in;
+                shared = last[0] + shared * keep;
+                lineOutput[2 * j] = last[0] + shared * keep;
+                shared = last[1] + shared * keep;
+                lineOutput[2 * j + 1] = last[1] + shared * keep;
+            }
+            shared_ = shared;
+            // (An even number of turns: the frame after the pairs takes the same set as the first.)
+            std::array<double, 5>& mineOut = ladder_[side_ ? 1 : 0];
+            std::array<double, 5>& nextOut = ladder_[side_ ? 0 : 1];
+            for (std::size_t k = 0; k < z.size(); ++k) {
+                mineOut[k] = z[k][0];
+                nextOut[k] = z[k][1];
+            }
+        }
+        if (count % 2 != 0) {
+            std::array<double, 5>& z = ladder_[side_ ? 1 : 0];
+            double in = stageInput[count - 1];
+            for (double& stage : z) {
+                stage = lp * in + stage * keep;
+                in = stage;
+            }
+            const double last = lp * in;
+            shared_ = last + shared_ * keep;
+            lineOutput[count - 1] = last + shared_ * keep;
+            side_ = !side_;
         }
 
         for (std::size_t i = 0; i < count; ++i) {
             energy_ += diffuserEnergy[i];
-            double u = lineSum[i] * 0.125;
-            bassState_ = hp * u + bassState_ * (1.0 - hp);
-            u -= bassState_;
-            u = (std::fabs(u) * 0.125 + 0.875) * u;
-
-            std::array<long double, 5>& z = ladder_[side_ ? 1 : 0];
-            long double in = u;
-            for (long double& stage : z) {
-                stage = lp * in + stage * (1.0L - lp);
-                in = stage;
-            }
-            shared_ = lp * z[4] + shared_ * (1.0L - lp);
-            const long double out = lp * z[4] + shared_ * (1.0L - lp);
-            energy_ += std::fabs(static_cast<double>((0.5 - a) * out));
-
-            const long double mixed = out * wet + dryValues[i] * dryLevel;
+            const double out = lineOutput[i];
+            energy_ += std::fabs((0.5 - a) * out);
+            const double mixed = out * wet + dryValues[i] * dryLevel;
             samples[(first + i) * static_cast<std::size_t>(channels)] = ditherNoiseShaped(mixed, dither_);
-            side_ = !side_;
         }
     }
 }

@@ -67,8 +67,8 @@ private:
     std::array<std::array<int, 3>, kLines> taps_{};
     std::array<Modulator, kLines> modulators_{};
     double bassState_ = 0;
-    std::array<std::array<long double, 5>, 2> ladder_{};
-    long double shared_ = 0;
+    std::array<std::array<double, 5>, 2> ladder_{};
+    double shared_ = 0;
     bool side_ = true;
     double energy_ = 0;
     long double dither_ = 0;
