@@ -23,6 +23,18 @@ constexpr std::array<double, 7> kScales = {0.36281179138321995, 0.72562358276643
                                            1.0884353741496597,  1.4512471655328798, 2.0,
                                            2.1768707482993195};
 
+// Stores the two lanes of `v` at `first` and `second` (without a trip through memory for the second
+// lane, which the compiler takes for a subscript).
+inline void storeLanes(double* first, double* second, ReverbPair v) {
+#if defined(__SSE2__)
+    _mm_storel_pd(first, reinterpret_cast<__m128d>(v));
+    _mm_storeh_pd(second, reinterpret_cast<__m128d>(v));
+#else
+    *first = v[0];
+    *second = v[1];
+#endif
+}
+
 }  // namespace
 
 NonlinearSpaceReverb::NonlinearSpaceReverb() {
@@ -150,12 +162,28 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                 fraction[m] = ReverbPair{left.fraction, right.fraction};
                 step[m] = ReverbPair{left.speed * 0.145, right.speed * 0.145};
             }
-            for (std::size_t i = 0; i < count; ++i) {
+            // Mostly no modulator turns within a chunk: then the fractions only add their steps. (The
+            // test leaves room for the roundings of the additions, far below a step of at least 1.9e-5.)
+            bool turns = false;
+            const double span = static_cast<double>(count);
+            for (std::size_t m = 0; m < kModulatorPairs; ++m) {
+                const ReverbPair end = fraction[m] + span * step[m];
+                const ReverbPairMask out = (end > 1.0 - 1e-9) | (end < 1e-9);
+                turns = turns || out[0] != 0 || out[1] != 0;
+            }
+            if (!turns) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    for (std::size_t m = 0; m < kModulatorPairs; ++m) {
+                        fraction[m] += step[m];
+                        storeLanes(&fade[2 * m][i], &fade[2 * m + 1][i], fraction[m]);
+                    }
+                }
+            }
+            for (std::size_t i = 0; turns && i < count; ++i) {
                 for (std::size_t m = 0; m < kModulatorPairs; ++m) {
                     ReverbPair f = fraction[m] + step[m];
                     const ReverbPairMask outside = (f > 1.0) | (f < 0.0);
                     if (outside[0] != 0 || outside[1] != 0) [[unlikely]] {
-                        // A turn (at most once in a thousand frames).
                         const ReverbPair size = reverbmath::magnitude(step[m]);
                         const ReverbPairMask up = f > 1.0;
                         step[m] = up ? -size : step[m];
@@ -165,14 +193,19 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                         f = down ? f + size : f;
                     }
                     fraction[m] = f;
-                    fade[2 * m][i] = f[0];
-                    fade[2 * m + 1][i] = f[1];
+                    storeLanes(&fade[2 * m][i], &fade[2 * m + 1][i], f);
                 }
+            }
+            std::array<double, kModulatorLanes> fractions;
+            std::array<double, kModulatorLanes> steps;
+            for (std::size_t m = 0; m < kModulatorPairs; ++m) {
+                storeLanes(&fractions[2 * m], &fractions[2 * m + 1], fraction[m]);
+                storeLanes(&steps[2 * m], &steps[2 * m + 1], step[m]);
             }
             for (std::size_t l = 0; l < static_cast<std::size_t>(kLines); ++l) {
                 Modulator& m = modulators_[l];
-                m.fraction = fraction[l / 2][l % 2];
-                m.speed = std::copysign(std::fabs(m.speed), step[l / 2][l % 2]);
+                m.fraction = fractions[l];
+                m.speed = std::copysign(std::fabs(m.speed), steps[l]);
             }
         }
 
