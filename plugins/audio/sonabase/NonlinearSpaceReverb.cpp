@@ -96,6 +96,37 @@ double NonlinearSpaceReverb::bassCoefficient() const {
     return std::clamp((1.0 - b * b) * 0.09 / scale() + 0.001, 0.001, 1.0);
 }
 
+template <typename Make>
+void NonlinearSpaceReverb::passRing(Ring& ring, int& position, std::size_t count, double* out, Make make) {
+    double* values = ring.values.data();
+    std::size_t i = 0;
+    while (i < count) {
+        const int p = position;
+        if (p < 1 || p - 1 > ring.delay) {
+            const int next = ring.stepBack(p);
+            out[i] = values[next];
+            values[p] = make(i, out[i]);
+            position = next;
+            ++i;
+            continue;
+        }
+        // Frames stepping down by one: frame k reads position p - 1 - k and writes p - k, which no
+        // later frame of the run reads; so the run reads first and writes afterwards.
+        const auto run = static_cast<std::ptrdiff_t>(std::min(count - i, static_cast<std::size_t>(p)));
+        const double* from = values + (p - 1);
+        double* got = out + i;
+        for (std::ptrdiff_t k = 0; k < run; ++k) {
+            got[k] = from[-k];
+        }
+        double* to = values + p;
+        for (std::ptrdiff_t k = 0; k < run; ++k) {
+            to[-k] = make(i + static_cast<std::size_t>(k), got[k]);
+        }
+        position = p - static_cast<int>(run);
+        i += static_cast<std::size_t>(run);
+    }
+}
+
 void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
     static ResidueCounter noisesource{0};
     if (!valid || channels <= 0) {
@@ -125,25 +156,24 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
         std::array<double, kChunk> lineSum;
         for (std::size_t i = 0; i < count; ++i) {
             const float sample = samples[(first + i) * static_cast<std::size_t>(channels)];
-            const auto x = static_cast<double>(replaceTiny(sample, noisesource));
-            dryValues[i] = x;
-
-            preDelay_.values[static_cast<std::size_t>(prePosition_)] = x;
-            prePosition_ = preDelay_.stepBack(prePosition_);
-            const double y = preDelay_.values[static_cast<std::size_t>(prePosition_)];
-
-            auto diffuse = [y](Ring& ring, int& position, double& v, double& o) {
-                const int n = ring.stepBack(position);
-                v = y - kGolden * ring.values[static_cast<std::size_t>(n)];
-                ring.values[static_cast<std::size_t>(position)] = v;
-                position = n;
-                o = ring.values[static_cast<std::size_t>(n)];
-            };
-            double vA = 0, oA = 0, vB = 0, oB = 0;
-            diffuse(diffuserA_, positionA_, vA, oA);
-            diffuse(diffuserB_, positionB_, vB, oB);
-            diffuserEnergy[i] = std::fabs(oA) + std::fabs(oB);
-            lineInput[i] = (kGolden * vA + oA + kGolden * vB + oB) * 0.5 + kGolden * y;
+            dryValues[i] = static_cast<double>(replaceTiny(sample, noisesource));
+        }
+        // The pre-delay, then each diffuser, over the whole chunk.
+        std::array<double, kChunk> delayed;
+        std::array<double, kChunk> outA;
+        std::array<double, kChunk> intoA;
+        std::array<double, kChunk> outB;
+        std::array<double, kChunk> intoB;
+        passRing(preDelay_, prePosition_, count, delayed.data(), [&](std::size_t i, double) { return dryValues[i]; });
+        passRing(diffuserA_, positionA_, count, outA.data(), [&](std::size_t i, double o) {
+            return intoA[i] = delayed[i] - kGolden * o;
+        });
+        passRing(diffuserB_, positionB_, count, outB.data(), [&](std::size_t i, double o) {
+            return intoB[i] = delayed[i] - kGolden * o;
+        });
+        for (std::size_t i = 0; i < count; ++i) {
+            diffuserEnergy[i] = std::fabs(outA[i]) + std::fabs(outB[i]);
+            lineInput[i] = (kGolden * intoA[i] + outA[i] + kGolden * intoB[i] + outB[i]) * 0.5 + kGolden * delayed[i];
             lineSum[i] = 0;
         }
 

@@ -49,6 +49,11 @@ private:
     };
 
     void updateDelays();
+    // Runs `count` frames through a ring whose position steps back once a frame: each frame reads the
+    // value at its stepped-back position into `out` and then writes make(frame, that value) at its
+    // position.
+    template <typename Make>
+    static void passRing(Ring& ring, int& position, std::size_t count, double* out, Make make);
 
     float rate_ = 0.3f;
     float liveness_ = 0.5f;
