@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "ReverbMath.h"
 #include "SonabaseCommon.h"
@@ -363,13 +364,25 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
             side_ = !side_;
         }
 
+        // The dither as ditherNoiseShaped computes it, its draws taken first in frame order; its draw
+        // (a double) is the shaping state of the next frame.
+        std::array<int, kChunk> draws;
+        for (std::size_t i = 0; i < count; ++i) {
+            draws[i] = std::rand();
+        }
+        double shaping = dither_;
         for (std::size_t i = 0; i < count; ++i) {
             energy_ += diffuserEnergy[i];
             const double out = lineOutput[i];
             energy_ += std::fabs((0.5 - a) * out);
             const double mixed = out * wet + dryValues[i] * dryLevel;
-            samples[(first + i) * static_cast<std::size_t>(channels)] = ditherNoiseShaped(mixed, dither_);
+            const double d = static_cast<double>(draws[i]) / 1.6615349939574323e35 *
+                             powerOfTwo(floatExponent(static_cast<float>(mixed)) + 62);
+            samples[(first + i) * static_cast<std::size_t>(channels)] =
+                static_cast<float>(static_cast<long double>(mixed) + d - shaping);
+            shaping = d;
         }
+        dither_ = shaping;
     }
 }
 

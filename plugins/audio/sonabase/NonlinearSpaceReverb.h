@@ -76,5 +76,5 @@ private:
     double shared_ = 0;
     bool side_ = true;
     double energy_ = 0;
-    long double dither_ = 0;
+    double dither_ = 0;
 };
