@@ -145,10 +145,12 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
     const double wet = dryWet_;
     const double dryLevel = 1.0 - dryWet_;
     auto* samples = reinterpret_cast<float*>(buffer.data());
-    // The frames go in chunks through three passes: the input side frame by frame (pre-delay,
-    // diffusers), the thirteen lines one after the other over the whole chunk (each line with its own
-    // modulator, taps and ring, adding to the same per-frame sums in line order), then the output side
-    // frame by frame. Every value sees the same operations in the same order as frame by frame.
+    // The frames go in chunks through three passes: the input side (pre-delay, then each diffuser over
+    // the chunk), the thirteen lines one after the other over the whole chunk (each line with its own
+    // modulator, taps and ring, adding to the same per-frame sums in line order), then the output side.
+    // Every value sees the same operations in the same order as frame by frame, except that the ladder
+    // runs in double rather than extended precision (its output strays by about 1e-15 relative, far
+    // below the float samples written and their dither).
     for (std::size_t first = 0; first < frames; first += kChunk) {
         const std::size_t count = std::min(kChunk, frames - first);
         std::array<double, kChunk> dryValues;

@@ -65,6 +65,7 @@ private:
     Ring preDelay_{7573};
     Ring diffuserA_{2346};
     Ring diffuserB_{1332};
+    // (The recirculating lines hold position p at index maximum - p.)
     std::vector<Ring> lines_;
     int prePosition_ = 1;
     int positionA_ = 1;
