@@ -378,8 +378,9 @@ TEST(MVEffect, EveryChannelFollowsThePlainPerSampleForm) {
 
 // The space reverb frame by frame as its definition reads, without the residue (for non-tiny input)
 // and the dither: the effect runs its lines one after the other over chunks, with a fast path while
-// a line's taps sit side by side, so this catches a tap, a modulator or a line sum out of step, also
-// after a change of rate has parted the taps.
+// a line's taps sit side by side, its modulators side by side with a fast path for chunks without a
+// turn, and its ladder two frames at a time, so this catches a tap, a modulator, a ladder state or a
+// line sum out of step, also after a change of rate has parted the taps.
 class PlainSpaceReverb {
 public:
     PlainSpaceReverb() {
@@ -502,12 +503,14 @@ TEST(NonlinearSpaceReverb, FollowsThePlainPerFrameForm) {
         std::size_t frames;
         std::vector<float> parameters;  // SampleRate, Livenes, Treble, Bass, Nonlin, Dry/Wet
     };
-    // Rate changes shorten and lengthen the lines (their taps wrap apart); calls end inside chunks.
+    // Rate changes shorten and lengthen the lines (their taps wrap apart); calls end inside chunks; the
+    // last call takes every modulator past its turn.
     const std::vector<Call> calls = {{4000, {0.3f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}},
                                      {1, {0.3f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f}},
                                      {3000, {0.0f, 0.9f, 0.2f, 0.8f, 1.0f, 0.6f}},
                                      {2999, {0.6f, 0.1f, 0.9f, 0.1f, 0.0f, 1.0f}},
-                                     {5000, {0.3f, 0.5f, 0.5f, 0.5f, 0.8f, 0.3f}}};
+                                     {5000, {0.3f, 0.5f, 0.5f, 0.5f, 0.8f, 0.3f}},
+                                     {40000, {0.9f, 0.7f, 0.6f, 0.3f, 0.6f, 1.0f}}};
     for (const int channels : {1, 2}) {
         SCOPED_TRACE(channels);
         NonlinearSpaceReverb effect;
@@ -527,7 +530,12 @@ TEST(NonlinearSpaceReverb, FollowsThePlainPerFrameForm) {
             plain.filter(expected, channels, effect, v[1], v[4], v[5]);
             deviation.add(once(effect, input), expected);
         }
-        EXPECT_LE(deviation.worst, 1e-5);
+        // The effect's dither adds d - s, each below one float unit of its own sample, so below two units
+        // at the loudest level; the reference rounds once more (half a unit), and the effect's ladder in
+        // double precision strays from the extended one by about 1e-15. A modulator turning one frame
+        // late already strays by five units or more.
+        const auto loudest = static_cast<float>(deviation.level);
+        EXPECT_LE(deviation.worst, 3.0 * (std::nextafter(loudest, INFINITY) - loudest));
         EXPECT_GT(deviation.level, 0.1);
     }
 }

@@ -49,6 +49,11 @@ private:
     };
 
     void updateDelays();
+    // Runs `count` frames through a ring whose position steps back once a frame: each frame reads the
+    // value at its stepped-back position into `out` and then writes make(frame, that value) at its
+    // position.
+    template <typename Make>
+    static void passRing(Ring& ring, int& position, std::size_t count, double* out, Make make);
 
     float rate_ = 0.3f;
     float liveness_ = 0.5f;
@@ -60,6 +65,7 @@ private:
     Ring preDelay_{7573};
     Ring diffuserA_{2346};
     Ring diffuserB_{1332};
+    // (The recirculating lines hold position p at index maximum - p.)
     std::vector<Ring> lines_;
     int prePosition_ = 1;
     int positionA_ = 1;
@@ -67,9 +73,9 @@ private:
     std::array<std::array<int, 3>, kLines> taps_{};
     std::array<Modulator, kLines> modulators_{};
     double bassState_ = 0;
-    std::array<std::array<long double, 5>, 2> ladder_{};
-    long double shared_ = 0;
+    std::array<std::array<double, 5>, 2> ladder_{};
+    double shared_ = 0;
     bool side_ = true;
     double energy_ = 0;
-    long double dither_ = 0;
+    double dither_ = 0;
 };
