@@ -16,6 +16,7 @@ extern "C" {
 #include "effectapi/IVEProperty.h"
 #include "encoder/EncoderStages.h"
 #include "frame/FrameNode.h"
+#include "player/DataTransformer.h"
 #include "player/PlayerSource.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CVideoTransformer.h"
@@ -25,8 +26,6 @@ namespace encoder {
 namespace {
 
 constexpr double kExact = 1e-9;
-// The layer the timeline conversion puts on every video track for the track's opacity.
-constexpr const char* kTrackOpacityEffect = "basic_VideoOpacity";
 
 // Formats the compositor reads with the default BT.709 limited-range matrix and no tone mapping.
 bool isPlainYuv(const AVFrame* frame) {
@@ -59,7 +58,7 @@ bool attributeIsIdentity(const CVideoAttribute& attribute) {
 // A track's opacity layer at full opacity draws an opaque picture as it is; any other layer changes
 // or adds to it.
 bool isFullTrackOpacity(const EffectLayer& layer) {
-    if (layer.effect == nullptr || !layer.nodes.empty() || layer.effect->getEffectId() != kTrackOpacityEffect) {
+    if (layer.effect == nullptr || !layer.nodes.empty() || layer.effect->getEffectId() != DataTransformer::kTrackOpacityEffect) {
         return false;
     }
     const std::vector<IVEProperty*> properties = layer.effect->getUniversalProperties();

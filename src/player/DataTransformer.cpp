@@ -403,7 +403,7 @@ void DataTransformer::onTrackAttributeChanged(GraphicItem* item, void* /*data*/,
 }
 
 void DataTransformer::addOpacityEffect(MainTrackBase* track, SourceTrack* videoTrack) {
-    IItemVideoEffect* effect = CVideoFilterMgr::instance().createItemVideoEffect("basic_VideoOpacity");
+    IItemVideoEffect* effect = CVideoFilterMgr::instance().createItemVideoEffect(kTrackOpacityEffect);
     if (effect == nullptr) {
         if (!opacityWarned) {
             CLogLog1(LOG_WARN, __FILE__, __LINE__, "DataTransformer: no opacity effect, the tracks are drawn opaque");

@@ -46,6 +46,8 @@ std::string hwDeviceName(int32_t device);
 class DataTransformer {
 public:
     static constexpr int kHwNone = 5;
+    // The video effect that every converted video track carries for the track's opacity.
+    static constexpr const char* kTrackOpacityEffect = "basic_VideoOpacity";
 
     explicit DataTransformer(bool forEncoder);
     ~DataTransformer();
