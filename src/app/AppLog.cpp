@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <mutex>
@@ -248,18 +247,8 @@ std::string TimeNow() {
     return text;
 }
 
-// The source file's last path component; __FILE__ never ends in a slash, so that case alone takes
-// the general path helper.
 std::string SourceFileName(const char* file) {
-    if (file == nullptr || *file == '\0') {
-        return std::string();
-    }
-    const std::size_t length = std::strlen(file);
-    if (file[length - 1] == '/') {
-        return GetLastPathComponent(file);
-    }
-    const char* slash = std::strrchr(file, '/');
-    return std::string(slash != nullptr ? slash + 1 : file);
+    return file != nullptr && *file != '\0' ? GetLastPathComponent(file) : std::string();
 }
 
 void DeliverToInAppLog(const AppLogLine& line) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "base/AtomicFile.h"
@@ -74,12 +75,17 @@ std::string GetParentPathText(const std::string& path) {
 }
 
 std::string GetLastPathComponent(const std::string& path) {
-    const std::string s = StripTrailingSlashes(path);
+    // A view of the path without its trailing slashes: no copy but the answer (the log takes the
+    // source file's name of every line through here).
+    std::string_view s = path;
+    while (s.size() > 1 && s.back() == '/') {
+        s.remove_suffix(1);
+    }
     if (s == "/") {
         return "/";
     }
     const std::size_t slash = s.rfind('/');
-    return slash == std::string::npos ? s : s.substr(slash + 1);
+    return std::string(slash == std::string_view::npos ? s : s.substr(slash + 1));
 }
 
 std::string GetFileStem(const std::string& path) {
