@@ -503,9 +503,7 @@ void FFmpegMediaInfo::MakeStreamThumbnail(AVStream* stream, CVideoTrack* track) 
     // Kept only when the file is still the one whose identity the key holds.
     auto remember = [&](bool framed) {
         StreamThumbnailKey now;
-        if (!cacheable || !StreamThumbnailFileIdentity(key.path, now) || now.device != key.device ||
-            now.inode != key.inode || now.size != key.size || now.modifiedNs != key.modifiedNs ||
-            now.changedNs != key.changedNs) {
+        if (!cacheable || !StreamThumbnailFileIdentity(key.path, now) || !now.SameFileAs(key)) {
             return;
         }
         StreamThumbnailOutcome outcome;

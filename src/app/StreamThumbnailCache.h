@@ -39,6 +39,12 @@ struct StreamThumbnailKey {
     int rotation = 0;
     bool coverArt = false;
 
+    // Whether `other` names the same file in the same state (the file part of the key).
+    bool SameFileAs(const StreamThumbnailKey& other) const {
+        return std::tie(device, inode, size, modifiedNs, changedNs) ==
+               std::tie(other.device, other.inode, other.size, other.modifiedNs, other.changedNs);
+    }
+
     auto Tie() const {
         return std::tie(path, device, inode, size, modifiedNs, changedNs, stream, codec, width, height, duration,
                         frames, boxWidth, boxHeight, rotation, coverArt);
