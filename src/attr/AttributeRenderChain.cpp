@@ -39,11 +39,13 @@ void AttributeRenderChain::prepare(FrameNode* node, int canvasWidth, int canvasH
                                              {canvasWidth, canvasHeight}, true);
 }
 
-void AttributeRenderChain::render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) {
+VideoTexture* AttributeRenderChain::render(FrameNode* node, const ClipRenderTargets& targets, int& width,
+                                           int& height) {
     if (targets.source == nullptr) {
-        return;
+        return nullptr;
     }
-    attributeOf(node)->render(targets.painter, targets.ctrlMask, targets.fbo, targets.quadVao, targets.workA,
-                              targets.workB, targets.workC, targets.source, targets.target, node,
-                              targets.viewportWidth, targets.viewportHeight, width, height);
+    return attributeOf(node)->render(targets.painter, targets.ctrlMask, targets.fbo, targets.quadVao,
+                                     targets.workA, targets.workB, targets.workC, targets.source,
+                                     targets.target, node, targets.viewportWidth, targets.viewportHeight,
+                                     width, height);
 }

@@ -15,7 +15,7 @@ public:
     ~AttributeRenderChain() override;
 
     void prepare(FrameNode* node, int canvasWidth, int canvasHeight, int& width, int& height) override;
-    void render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) override;
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) override;
 
     // For CFrameRenderer::setChainFactory.
     static std::unique_ptr<IClipRenderChain> make();

@@ -325,10 +325,11 @@ void CVideoAttribute::onCropTargetSize(int width, int height) {
 
 // ---- rendering ----
 
-void CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo, unsigned int quadVao,
-                             VideoTexture* textureA, VideoTexture* scratch, VideoTexture* textureB,
-                             VideoTexture* source, VideoTexture* background, FrameNode* node, int canvasWidth,
-                             int canvasHeight, int& width, int& height) {
+VideoTexture* CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo,
+                                      unsigned int quadVao, VideoTexture* textureA, VideoTexture* scratch,
+                                      VideoTexture* textureB, VideoTexture* source, VideoTexture* background,
+                                      FrameNode* node, int canvasWidth, int canvasHeight, int& width,
+                                      int& height) {
     const int rotation = baseTransform_->getAngle();
     bool flip = false;
     VideoTexture* current = source;
@@ -385,10 +386,13 @@ void CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBufferObjec
         }
     }
 
-    if (current != textureB) {
-        textureB->allocateRGBA(width, height);
-        fbo->copyTexture(current, textureB);
+    if (current == textureA || current == textureB) {
+        return current;
     }
+    // No pass drew: the work texture gets a copy, so that what follows may draw over it.
+    textureB->allocateRGBA(width, height);
+    fbo->copyTexture(current, textureB);
+    return textureB;
 }
 
 void CVideoAttribute::applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free,

@@ -90,12 +90,12 @@ public:
     void onCropTargetSize(int width, int height);
 
     // Runs the chain over the node's uploaded frame `source` (see the class comment). textureA and
-    // textureB are the ping-pong work textures, scratch the filters' intermediate; on return textureB
-    // holds the frame and width and height its size.
-    void render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo, unsigned int quadVao,
-                VideoTexture* textureA, VideoTexture* scratch, VideoTexture* textureB, VideoTexture* source,
-                VideoTexture* background, FrameNode* node, int canvasWidth, int canvasHeight, int& width,
-                int& height);
+    // textureB are the ping-pong work textures, scratch the filters' intermediate. Returns the one of
+    // textureA and textureB that holds the frame (never the source); width and height hold its size.
+    VideoTexture* render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo, unsigned int quadVao,
+                         VideoTexture* textureA, VideoTexture* scratch, VideoTexture* textureB,
+                         VideoTexture* source, VideoTexture* background, FrameNode* node, int canvasWidth,
+                         int canvasHeight, int& width, int& height);
     // Draws the node's effect layers in order, each from `current` into `free`, then swaps the two.
     void applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free, VideoTexture* textureA,
                            VideoTexture* textureB, VideoTexture* background, FrameBufferObject* fbo,

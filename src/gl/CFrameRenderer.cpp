@@ -204,6 +204,8 @@ void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
     }
     int w = std::max(target->getWidth(), 1);
     int h = std::max(target->getHeight(), 1);
+    // The node's own picture, before its layers: the text's or the clip chain's.
+    VideoTexture* picture = workC_.get();
     if (node->textSource != nullptr) {
         workC_->allocateRGBA(w, h);
         float r = 0.0f;
@@ -261,9 +263,11 @@ void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
         targets.target = target;
         targets.viewportWidth = width();
         targets.viewportHeight = height();
-        chain_->render(node, targets, w, h);
+        if (VideoTexture* drawn = chain_->render(node, targets, w, h); drawn != nullptr) {
+            picture = drawn;
+        }
     }
-    VideoTexture* result = drawLayers(node, target, w, h);
+    VideoTexture* result = drawLayers(node, target, picture, w, h);
     if (result != target && result->getTexture() != 0 &&
         mainFbo_->bind(target, false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
         glEnable(GL_BLEND);
@@ -273,9 +277,10 @@ void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
     }
 }
 
-VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, int width, int height) {
-    VideoTexture* in = workC_.get();
-    VideoTexture* out = workA_.get();
+VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, VideoTexture* picture,
+                                         int width, int height) {
+    VideoTexture* in = picture;
+    VideoTexture* out = picture == workA_.get() ? workC_.get() : workA_.get();
     if (node->groupEffects.empty()) {
         return in;
     }

@@ -55,7 +55,8 @@ private:
     void renderPreview(int width, int height);
     void prepareTargets(FrameNode* node, VideoTexture* target);
     void drawNode(FrameNode* node, VideoTexture* target);
-    VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, int width, int height);
+    VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, VideoTexture* picture, int width,
+                             int height);
     // Allocates the texture at the viewport size, clears it to the stored colour, marks it filled.
     void prepareCanvas(VideoTexture* texture);
     bool startReadback();

@@ -15,7 +15,7 @@ struct ClipRenderTargets {
     unsigned int quadVao = 0;
     VideoTexture* workA = nullptr;
     VideoTexture* workB = nullptr;
-    VideoTexture* workC = nullptr;  // holds the clip's picture afterwards
+    VideoTexture* workC = nullptr;
     VideoTexture* source = nullptr;
     VideoTexture* target = nullptr;
     int viewportWidth = 0;
@@ -29,6 +29,8 @@ public:
     // hands it this frame's geometry. (width, height) come in as the picture's size and leave as the
     // size the chain processes (the display aspect applied).
     virtual void prepare(FrameNode* node, int canvasWidth, int canvasHeight, int& width, int& height) = 0;
-    // Runs the prepared attribute; the picture ends in targets.workC, its size in (width, height).
-    virtual void render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) = 0;
+    // Runs the prepared attribute. The picture ends in targets.workA or targets.workC, whichever is
+    // returned (null when there was nothing to draw), its size in (width, height).
+    virtual VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& width,
+                                 int& height) = 0;
 };

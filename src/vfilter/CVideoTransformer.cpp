@@ -633,6 +633,16 @@ bool CVideoTransformer::render(CGLPainter* painter, int ctrlMask, FrameBufferObj
         work.overlay = false;
     }
     work.updateMatrices(canvasWidth, canvasHeight, false);
+    // A picture of the canvas's size laid upright over the whole canvas maps texel for pixel: there
+    // nearest sampling reads what linear filtering reads, and the placed picture is the source itself.
+    constexpr double kExact = 1e-9;
+    const bool texelForPixel =
+        width == canvasWidth && height == canvasHeight && std::abs(work.sizeX - 1.0) < kExact &&
+        std::abs(work.sizeY - 1.0) < kExact && std::abs(work.centerPosX - 0.5) < kExact &&
+        std::abs(work.centerPosY - 0.5) < kExact && std::abs(std::remainder(work.angle, 360.0)) < kExact;
+    if (texelForPixel && index == CBaseTransform::Linear && isQuarterTurn(angle)) {
+        return false;  // nothing to draw: the source already is the placed picture
+    }
     {
         const auto lock = lockSharedPrograms();
         glUseProgram(program);
@@ -641,14 +651,6 @@ bool CVideoTransformer::render(CGLPainter* painter, int ctrlMask, FrameBufferObj
         setMatrixUniform(program, "model", work.model);
         glUniform2f(glGetUniformLocation(program, "iResolution"), static_cast<float>(width),
                     static_cast<float>(height));
-        // A picture of the canvas's size laid upright over the whole canvas maps texel for pixel: there
-        // nearest sampling reads what linear filtering reads, at about half the cost.
-        constexpr double kExact = 1e-9;
-        const bool texelForPixel = width == canvasWidth && height == canvasHeight &&
-                                   std::abs(work.sizeX - 1.0) < kExact && std::abs(work.sizeY - 1.0) < kExact &&
-                                   std::abs(work.centerPosX - 0.5) < kExact &&
-                                   std::abs(work.centerPosY - 0.5) < kExact &&
-                                   std::abs(std::remainder(work.angle, 360.0)) < kExact;
         if (!drawQuad(fbo, quadVao, program, canvasWidth, canvasHeight, source, destination,
                       index == CBaseTransform::Linear && !texelForPixel, false)) {
             return false;

@@ -173,6 +173,7 @@ protected:
         Picture picture;
         int width = 0;
         int height = 0;
+        VideoTexture* drawn = nullptr;  // the work texture that holds the picture
     };
 
     // Uploads a frame of `format` into the node's source texture and runs the attribute's chain.
@@ -184,9 +185,11 @@ protected:
         source_.texture->upload(&node_);
         int width = kW;
         int height = kH;
-        attribute.render(&painter(), ctrlMask, fbo.get(), quad(), a_.get(), scratch_.get(), b_.get(), source_.get(),
-                         background_.get(), &node_, canvasWidth, canvasHeight, width, height);
-        Result result{download(b_.get()), width, height};
+        VideoTexture* drawn = attribute.render(&painter(), ctrlMask, fbo.get(), quad(), a_.get(),
+                                               scratch_.get(), b_.get(), source_.get(), background_.get(),
+                                               &node_, canvasWidth, canvasHeight, width, height);
+        EXPECT_TRUE(drawn == a_.get() || drawn == b_.get());
+        Result result{download(drawn), width, height, drawn};
         av_frame_free(&node_.frame);
         node_.clipEffects.clear();
         return result;
@@ -292,8 +295,33 @@ TEST_F(VideoAttributeRender, EffectsPingPongFromTheCurrentPictureAndBlendsGetThe
     EXPECT_EQ(second.target, a_.texture->mainTexture());
     EXPECT_EQ(second.inputs,
               std::vector<uint32_t>({b_.texture->mainTexture(), background_.texture->mainTexture()}));
-    // The last effect's picture ends in textureB.
+    // The last effect's picture is the clip's: a canvas-sized picture needs no placing pass.
     EXPECT_NEAR(result.picture.at(10, 10).g, 191, 2);
+}
+
+TEST_F(VideoAttributeRender, OnlyAPictureThatMovesOrScalesIsDrawnAgainByThePlacement) {
+    struct Case {
+        const char* name;
+        int canvasWidth;
+        int canvasHeight;
+        bool placed;  // drawn again by the transformer, from textureA into textureB
+    };
+    for (const Case c : {Case{"canvas-sized", kW, kH, false}, Case{"scaled up", 2 * kW, 2 * kH, true},
+                         Case{"other aspect", kW + 8, kH, true}}) {
+        SCOPED_TRACE(c.name);
+        CVideoAttribute attribute(nullptr, 0);
+        const Result result =
+            render(attribute, AV_PIX_FMT_YUV420P, kCtrlMaskPixelFilters, {}, c.canvasWidth, c.canvasHeight);
+        EXPECT_EQ(result.drawn, c.placed ? b_.get() : a_.get());
+        EXPECT_EQ(result.width, c.canvasWidth);
+        EXPECT_EQ(result.height, c.canvasHeight);
+        ASSERT_EQ(result.picture.width, c.canvasWidth);
+        // Red above blue, as uploaded, whether placed or not.
+        const int x = c.canvasWidth / 2;
+        const Rgba upper = result.picture.at(x, c.canvasHeight / 4);
+        const Rgba lower = result.picture.at(x, 3 * c.canvasHeight / 4);
+        EXPECT_TRUE((isRed(upper) && isBlue(lower)) || (isBlue(upper) && isRed(lower)));
+    }
 }
 
 TEST_F(VideoAttributeRender, OneEffectOnAnRgbaFrameReadsTheSourceItself) {

@@ -75,9 +75,9 @@ private:
 class SizeRecordingChain : public IClipRenderChain {
 public:
     void prepare(FrameNode* node, int cw, int ch, int& w, int& h) override { real_.prepare(node, cw, ch, w, h); }
-    void render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
         sizes.emplace_back(w, h);
-        real_.render(node, targets, w, h);
+        return real_.render(node, targets, w, h);
     }
     std::vector<std::pair<int, int>> sizes;
 
