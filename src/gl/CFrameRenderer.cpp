@@ -182,7 +182,9 @@ void CFrameRenderer::prepareTargets(FrameNode* node, VideoTexture* target) {
         }
         VideoTexture* own = node->getTexture();
         const bool direct = node->groupEffects.empty() || own == nullptr;
-        if (own != nullptr) {
+        if (own != nullptr && own == target) {
+            own->setFilled();  // an effect's input: cleared just before
+        } else if (own != nullptr) {
             prepareCanvas(own);
         }
         VideoTexture* childTarget = direct ? target : own;
