@@ -130,6 +130,9 @@ struct Layout {
     std::vector<double> swsMs;
     double firstFrameMs = 0.0;
     ThreePlanes* threePlanes = nullptr;  // set: drawn the plain three-plane way
+    // Each layout uploads into textures of its own, as a clip's pooled texture does from frame to
+    // frame: re-specifying a texture in another format costs a software rasteriser a new store.
+    VideoTexture source{true};
 };
 
 double median(std::vector<double> values) {
@@ -142,9 +145,9 @@ double median(std::vector<double> values) {
 
 // One frame through the preview's path: upload through unpack buffers, convert into an RGBA target,
 // read the picture back into memory.
-void uploadConvertReadback(CGLPainter& painter, Layout& layout, VideoTexture& source, VideoTexture& target,
-                           FrameBufferObject& fbo) {
+void uploadConvertReadback(CGLPainter& painter, Layout& layout, VideoTexture& target, FrameBufferObject& fbo) {
     FrameNode& node = layout.node;
+    VideoTexture& source = layout.source;
     if (layout.threePlanes != nullptr) {
         ThreePlanes& planes = *layout.threePlanes;
         planes.upload(source, node.frame);
@@ -233,7 +236,6 @@ int main(int argc, char** argv) {
     compiler.makeCurrent();
     {
         CGLPainter painter;
-        VideoTexture source(true);
         VideoTexture target(false);
         target.allocateRGBA(kWidth, kHeight);
         FrameBufferObject fbo(&painter);
@@ -248,14 +250,14 @@ int main(int argc, char** argv) {
         }
         for (Layout* layout : layouts) {
             const auto begin = Clock::now();
-            uploadConvertReadback(painter, *layout, source, target, fbo);
+            uploadConvertReadback(painter, *layout, target, fbo);
             layout->firstFrameMs = millis(Clock::now() - begin);
         }
         for (int i = 0; i < frames; ++i) {
             for (size_t l = 0; l < layouts.size(); ++l) {
                 Layout& layout = *layouts[l];
                 auto begin = Clock::now();
-                uploadConvertReadback(painter, layout, source, target, fbo);
+                uploadConvertReadback(painter, layout, target, fbo);
                 layout.glMs.push_back(millis(Clock::now() - begin));
                 const AVFrame* in = layout.node.frame;
                 begin = Clock::now();
@@ -270,7 +272,9 @@ int main(int argc, char** argv) {
             sws_freeContext(sws);
         }
         av_frame_free(&rgba);
-        source.releaseGL();
+        for (Layout* layout : layouts) {
+            layout->source.releaseGL();
+        }
         target.releaseGL();
         planes.release();
     }
