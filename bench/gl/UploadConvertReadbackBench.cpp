@@ -1,7 +1,10 @@
 // Upload + YUV-to-RGB + read-back of 1920x1080 frames on an off-screen context, for the three layouts
 // that decoders deliver: YUV420P (software decoding), NV12 (hardware decoding) and P010 (10-bit and
 // HDR video, drawn without colour description and as PQ HDR10). The frames hold one picture, made
-// once as YUV420P and converted to the other layouts by swscale.
+// once as YUV420P and converted to the other layouts by swscale. YUV420P frames go the textures' way
+// (chroma interleaved at upload, drawn as NV12); "YUV420P 3pl" draws the same frames the plain way
+// for comparison: three single-channel textures, each filled through its own unpack buffer, and the
+// three-plane program.
 //
 // The baseline, measured in the same run on the same frames: swscale's conversion of each frame to
 // RGBA on one thread. The formats take turns frame by frame, so a busy machine slows them alike; the
@@ -25,6 +28,8 @@
 #include "gl/FrameBufferObject.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
+
+#include <epoxy/gl.h>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -91,12 +96,43 @@ AVFrame* convertTo(const AVFrame* source, int format) {
     return frame;
 }
 
+// Three single-channel textures and their unpack buffers.
+struct ThreePlanes {
+    GLuint textures[3] = {0, 0, 0};
+    GLuint buffers[3] = {0, 0, 0};
+
+    void upload(VideoTexture& helper, const AVFrame* frame) {
+        const int widths[3] = {frame->width, (frame->width + 1) / 2, (frame->width + 1) / 2};
+        const int heights[3] = {frame->height, (frame->height + 1) / 2, (frame->height + 1) / 2};
+        for (int p = 0; p < 3; ++p) {
+            if (textures[p] == 0) {
+                glGenTextures(1, &textures[p]);
+            }
+            glBindTexture(GL_TEXTURE_2D, textures[p]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, widths[p], heights[p], 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+            helper.uploadToPbo(buffers[p], frame->data[p], static_cast<size_t>(heights[p]) * frame->linesize[p]);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        for (int p = 0; p < 3; ++p) {
+            helper.uploadPlaneFromPbo(textures[p], buffers[p], widths[p], heights[p], frame->linesize[p], GL_RED);
+        }
+    }
+    void release() {
+        glDeleteTextures(3, textures);
+        glDeleteBuffers(3, buffers);
+    }
+};
+
 struct Layout {
     const char* name;
     FrameNode node;
     std::vector<double> glMs;
     std::vector<double> swsMs;
     double firstFrameMs = 0.0;
+    ThreePlanes* threePlanes = nullptr;  // set: drawn the plain three-plane way
+    // Each layout uploads into textures of its own, as a clip's pooled texture does from frame to
+    // frame: re-specifying a texture in another format costs a software rasteriser a new store.
+    VideoTexture source{true};
 };
 
 double median(std::vector<double> values) {
@@ -109,21 +145,23 @@ double median(std::vector<double> values) {
 
 // One frame through the preview's path: upload through unpack buffers, convert into an RGBA target,
 // read the picture back into memory.
-void uploadConvertReadback(CGLPainter& painter, FrameNode& node, VideoTexture& source, VideoTexture& target,
-                           FrameBufferObject& fbo) {
-    source.upload(&node);
-    source.finishPboUpload();
-    fbo.bind(&target, true, false, 0, 0, 0, 1);
-    switch (source.getLayout()) {
-        case VTT_YUV420P:
-            painter.drawYuv420p(source.yTexture(), source.uTexture(), source.vTexture(), node.colour);
-            break;
-        case VTT_NV12:
+void uploadConvertReadback(CGLPainter& painter, Layout& layout, VideoTexture& target, FrameBufferObject& fbo) {
+    FrameNode& node = layout.node;
+    VideoTexture& source = layout.source;
+    if (layout.threePlanes != nullptr) {
+        ThreePlanes& planes = *layout.threePlanes;
+        planes.upload(source, node.frame);
+        fbo.bind(&target, true, false, 0, 0, 0, 1);
+        painter.drawYuv420p(planes.textures[0], planes.textures[1], planes.textures[2], node.colour);
+    } else {
+        source.upload(&node);
+        source.finishPboUpload();
+        fbo.bind(&target, true, false, 0, 0, 0, 1);
+        if (source.getLayout() == VTT_NV12) {
             painter.drawNv12(source.yTexture(), source.uTexture(), node.colour);
-            break;
-        default:
+        } else {
             painter.drawP010(source.yTexture(), source.uTexture(), node.colour);
-            break;
+        }
     }
     uint8_t* bytes = nullptr;
     size_t length = 0;
@@ -171,11 +209,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no frame memory\n");
         return 1;
     }
+    ThreePlanes planes;
     Layout yuv{"YUV420P", {}, {}, {}};
+    Layout yuvPlanes{"YUV420P 3pl", {}, {}, {}, 0.0, &planes};
     Layout nv12{"NV12", {}, {}, {}};
     Layout p010{"P010", {}, {}, {}};
     Layout hdr10{"P010 PQ", {}, {}, {}};
     yuv.node.frame = av_frame_clone(picture);
+    yuvPlanes.node.frame = av_frame_clone(picture);
     nv12.node.frame = convertTo(picture, AV_PIX_FMT_NV12);
     p010.node.frame = convertTo(picture, AV_PIX_FMT_P010LE);
     hdr10.node.frame = av_frame_clone(p010.node.frame);
@@ -184,7 +225,7 @@ int main(int argc, char** argv) {
     hdr10.node.colour.transfer = 16;  // PQ
     hdr10.node.colour.maxCLL = 1000;
     av_frame_free(&picture);
-    const std::vector<Layout*> layouts = {&yuv, &nv12, &p010, &hdr10};
+    const std::vector<Layout*> layouts = {&yuv, &yuvPlanes, &nv12, &p010, &hdr10};
     for (const Layout* layout : layouts) {
         if (layout->node.frame == nullptr) {
             std::fprintf(stderr, "%s: no frame\n", layout->name);
@@ -195,7 +236,6 @@ int main(int argc, char** argv) {
     compiler.makeCurrent();
     {
         CGLPainter painter;
-        VideoTexture source(true);
         VideoTexture target(false);
         target.allocateRGBA(kWidth, kHeight);
         FrameBufferObject fbo(&painter);
@@ -210,14 +250,14 @@ int main(int argc, char** argv) {
         }
         for (Layout* layout : layouts) {
             const auto begin = Clock::now();
-            uploadConvertReadback(painter, layout->node, source, target, fbo);
+            uploadConvertReadback(painter, *layout, target, fbo);
             layout->firstFrameMs = millis(Clock::now() - begin);
         }
         for (int i = 0; i < frames; ++i) {
             for (size_t l = 0; l < layouts.size(); ++l) {
                 Layout& layout = *layouts[l];
                 auto begin = Clock::now();
-                uploadConvertReadback(painter, layout.node, source, target, fbo);
+                uploadConvertReadback(painter, layout, target, fbo);
                 layout.glMs.push_back(millis(Clock::now() - begin));
                 const AVFrame* in = layout.node.frame;
                 begin = Clock::now();
@@ -232,8 +272,11 @@ int main(int argc, char** argv) {
             sws_freeContext(sws);
         }
         av_frame_free(&rgba);
-        source.releaseGL();
+        for (Layout* layout : layouts) {
+            layout->source.releaseGL();
+        }
         target.releaseGL();
+        planes.release();
     }
     compiler.doneCurrent();
     return 0;

@@ -341,7 +341,7 @@ VideoTexture* CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBu
         textureA->allocateRGBA(width, height);
         if (fbo->bind(textureA, true, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
             if (yuv420p) {
-                painter->drawYuv420p(source->yTexture(), source->uTexture(), source->vTexture());
+                painter->drawNv12(source->yTexture(), source->uTexture());  // chroma interleaved at upload
             } else if (yuv420p10) {
                 painter->drawYuv420p10(source->yTexture(), source->uTexture(), source->vTexture(), node->colour);
             } else if (nv12) {

@@ -17,6 +17,21 @@ int half(int size) {
     return (size + 1) / 2;
 }
 
+// Writes `width` (U, V) pairs for each of `rows` rows into `out`, rows packed.
+void interleaveChroma(uint8_t* out, const uint8_t* u, int uLineSize, const uint8_t* v, int vLineSize, int width,
+                      int rows) {
+    const size_t outLine = static_cast<size_t>(width) * 2;
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* uRow = u + static_cast<ptrdiff_t>(y) * uLineSize;
+        const uint8_t* vRow = v + static_cast<ptrdiff_t>(y) * vLineSize;
+        uint8_t* pairs = out + static_cast<size_t>(y) * outLine;
+        for (int x = 0; x < width; ++x) {
+            pairs[2 * x] = uRow[x];
+            pairs[2 * x + 1] = vRow[x];
+        }
+    }
+}
+
 void deleteTexture(GLuint& name) {
     if (name != 0) {
         glDeleteTextures(1, &name);
@@ -98,6 +113,26 @@ void VideoTexture::uploadPlane(GLuint& texture, GLuint& buffer, GLenum format, i
     }
 }
 
+void VideoTexture::uploadChromaPairs(const uint8_t* u, int uLineSize, const uint8_t* v, int vLineSize,
+                                     int width, int height) {
+    const size_t length = static_cast<size_t>(width) * 2 * static_cast<size_t>(height);
+    chromaRowTexels_ = width;
+    if (usePbo_) {
+        specify(uTexture_, GL_RG, width, height, nullptr, width, 0.5f, 0.5f);
+        if (void* mapped = mapFreshUnpackBuffer(uBuffer_, length, true)) {
+            interleaveChroma(static_cast<uint8_t*>(mapped), u, uLineSize, v, vLineSize, width, height);
+            glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
+        }
+        glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+        return;
+    }
+    if (chromaPairs_.size() < length) {
+        chromaPairs_.resize(length);
+    }
+    interleaveChroma(chromaPairs_.data(), u, uLineSize, v, vLineSize, width, height);
+    specify(uTexture_, GL_RG, width, height, chromaPairs_.data(), width, 0.5f, 0.5f);
+}
+
 void VideoTexture::upload(FrameNode* node) {
     empty_ = false;
     AVFrame* frame = node != nullptr ? node->frame : nullptr;
@@ -119,9 +154,8 @@ void VideoTexture::upload(FrameNode* node) {
         case AV_PIX_FMT_YUV420P:
         case AV_PIX_FMT_YUVJ420P:
             uploadPlane(yTexture_, yBuffer_, GL_RED, w, h, d[0], line[0], 1, h);
-            uploadPlane(uTexture_, uBuffer_, GL_RED, cw, ch, d[1], line[1], 1, ch, 0.5f);
-            uploadPlane(vTexture_, vBuffer_, GL_RED, cw, ch, d[2], line[2], 1, ch, 0.5f);
-            layout_ = VTT_YUV420P;
+            uploadChromaPairs(d[1], line[1], d[2], line[2], cw, ch);
+            layout_ = VTT_NV12;
             break;
         case AV_PIX_FMT_RGB24:
             uploadPlane(mainTexture_, mainBuffer_, GL_RGB, w, h, d[0], line[0], 3, h);
@@ -130,6 +164,7 @@ void VideoTexture::upload(FrameNode* node) {
         case AV_PIX_FMT_NV12:
             uploadPlane(yTexture_, yBuffer_, GL_RED, w, h, d[0], line[0], 1, h);
             uploadPlane(uTexture_, uBuffer_, GL_RG, cw, ch, d[1], line[1], 2, ch, 0.5f, 0.5f);
+            chromaRowTexels_ = line[1] / 2;
             layout_ = VTT_NV12;
             break;
         case AV_PIX_FMT_RGBA:
@@ -161,24 +196,27 @@ void VideoTexture::upload(FrameNode* node) {
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
 }
 
-bool VideoTexture::uploadToPbo(GLuint& buffer, const uint8_t* bytes, size_t length) {
+void* VideoTexture::mapFreshUnpackBuffer(GLuint& buffer, size_t length, bool map) {
     if (buffer == 0) {
         glGenBuffers(1, &buffer);
     }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
     glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_STREAM_DRAW);
-    bool copied = false;
-    if (length > 0 && bytes != nullptr) {
-        void* mapped = glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(length),
-                                        GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-        if (mapped != nullptr) {
-            std::memcpy(mapped, bytes, length);
-            glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
-            copied = true;
-        }
+    if (!map || length == 0) {
+        return nullptr;
+    }
+    return glMapBufferRange(GL_PIXEL_UNPACK_BUFFER, 0, static_cast<GLsizeiptr>(length),
+                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+}
+
+bool VideoTexture::uploadToPbo(GLuint& buffer, const uint8_t* bytes, size_t length) {
+    void* mapped = mapFreshUnpackBuffer(buffer, length, bytes != nullptr);
+    if (mapped != nullptr) {
+        std::memcpy(mapped, bytes, length);
+        glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
     }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
-    return copied;
+    return mapped != nullptr;
 }
 
 void VideoTexture::uploadPlaneFromPbo(GLuint texture, GLuint buffer, int width, int height, int rowLength,
@@ -213,11 +251,6 @@ void VideoTexture::finishPboUpload() {
         case VTT_RGBA:
             uploadPlaneFromPbo(mainTexture_, mainBuffer_, w, h, lineSizes_[0] / 4, GL_RGBA);
             break;
-        case VTT_YUV420P:
-            uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0], GL_RED);
-            uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, lineSizes_[1], GL_RED);
-            uploadPlaneFromPbo(vTexture_, vBuffer_, cw, ch, lineSizes_[2], GL_RED);
-            break;
         case VTT_YUV420P10LE:
             uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0] / 2, GL_RG);
             uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, lineSizes_[1] / 2, GL_RG);
@@ -225,7 +258,7 @@ void VideoTexture::finishPboUpload() {
             break;
         case VTT_NV12:
             uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0], GL_RED);
-            uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, lineSizes_[1] / 2, GL_RG);
+            uploadPlaneFromPbo(uTexture_, uBuffer_, cw, ch, chromaRowTexels_, GL_RG);
             break;
         case VTT_P010LE:
             uploadPlaneFromPbo(yTexture_, yBuffer_, w, h, lineSizes_[0] / 2, GL_RG);
@@ -250,6 +283,7 @@ void VideoTexture::reset() {
         }
     }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
+    std::vector<uint8_t>().swap(chromaPairs_);
     readbackPending_ = false;
 }
 

@@ -3,20 +3,26 @@
 // frame, with the pixel-unpack buffers used to upload it and the pixel-pack buffer used to read it
 // back. Textures and buffers are created once and re-specified in place. A GL context must be current
 // for every operation except construction.
+//
+// Every 8-bit 4:2:0 picture is held as NV12: planar YUV420P / YUVJ420P frames have their two chroma
+// planes interleaved into the one two-channel chroma texture while they are copied for the upload
+// (into the unpack buffer, or into a scratch buffer kept for the next frame). A software rasteriser
+// converts that layout markedly faster than three single-channel textures, and linear filtering of
+// the two channels gives each exactly what filtering two separate planes gives.
 
 #include <epoxy/gl.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class FrameNode;
 
 enum VideoTextureType : int32_t {
     VTT_RGB = 0,
     VTT_RGBA = 1,
-    VTT_YUV420P = 2,      // three 8-bit planes
     VTT_YUV420P10LE = 3,  // three 16-bit planes
-    VTT_NV12 = 4,         // 8-bit luma, interleaved 8-bit chroma
+    VTT_NV12 = 4,         // 8-bit luma, interleaved 8-bit chroma (NV12, YUV420P and YUVJ420P frames)
     VTT_P010LE = 5,       // 16-bit luma, interleaved 16-bit chroma
 };
 
@@ -44,8 +50,8 @@ public:
     GLuint mainTexture() const { return mainTexture_; }
     GLuint yTexture() const { return yTexture_; }
     GLuint uTexture() const { return uTexture_; }  // the interleaved chroma for NV12 and P010
-    GLuint vTexture() const { return vTexture_; }
-    const int* lineSizes() const { return lineSizes_; }
+    GLuint vTexture() const { return vTexture_; }  // YUV420P10LE only
+    const int* lineSizes() const { return lineSizes_; }  // the last uploaded frame's
     FrameNode* sourceNode() const { return sourceNode_; }
     void forgetSourceNode() { sourceNode_ = nullptr; }
 
@@ -79,6 +85,14 @@ private:
     void uploadPlane(GLuint& texture, GLuint& buffer, GLenum format, int width, int height,
                      const uint8_t* data, int lineSize, int bytesPerTexel, int rows, float borderR = 0.0f,
                      float borderG = 0.0f);
+    // The U and V planes (width x height samples each) into the two-channel chroma texture, U in red
+    // and V in green, rows packed.
+    void uploadChromaPairs(const uint8_t* u, int uLineSize, const uint8_t* v, int vLineSize, int width,
+                           int height);
+    // Binds `buffer` (created when 0) as the pixel-unpack buffer with a fresh store of `length` bytes and,
+    // with `map`, maps it for writing; null when not mapped (nothing to map, or the map failed). The
+    // buffer stays bound.
+    void* mapFreshUnpackBuffer(GLuint& buffer, size_t length, bool map);
     void startPackRead();
 
     int width_ = 0;
@@ -96,6 +110,8 @@ private:
     GLuint uBuffer_ = 0;
     GLuint vBuffer_ = 0;
     int lineSizes_[3] = {0, 0, 0};
+    int chromaRowTexels_ = 0;            // row length of the NV12 layout's chroma in its unpack buffer
+    std::vector<uint8_t> chromaPairs_;   // interleaved chroma of a planar frame, without unpack buffers
     bool empty_ = true;
     bool readbackPending_ = false;
 };

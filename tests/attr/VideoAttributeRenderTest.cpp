@@ -28,6 +28,7 @@
 #include "vfilter/CVideoLUT.h"
 #include "vfilter/VfilterTestSupport.h"
 #include "support/LutFixtures.h"
+#include "support/MediaFixtures.h"
 #include "support/ScratchDir.h"
 
 extern "C" {
@@ -232,6 +233,21 @@ TEST_F(VideoAttributeRender, AnUntouchedRgbaFrameReachesTextureBUnchanged) {
     const Picture source = download(source_.get());
     EXPECT_EQ(result.picture.rgba, source.rgba);
     EXPECT_NE(b_.texture->mainTexture(), source_.texture->mainTexture());
+}
+
+TEST_F(VideoAttributeRender, APlanarFrameIsConvertedExactlyAsFromItsThreePlanes) {
+    // An untouched attribute hands the converted picture on unchanged; the conversion of a planar
+    // frame must give the very bytes of the three-plane program.
+    fwtest::TempFolder folder;
+    AVFrame* frame = testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder.Path());
+    ASSERT_NE(frame, nullptr) << "ffmpeg could not make the picture";
+    const std::vector<uint8_t> reference = drawThreePlanes(painter(), frame, CColorParameter());
+    ASSERT_EQ(reference.size(), static_cast<size_t>(kW * kH * 4));
+    CVideoAttribute attribute(nullptr, 0);
+    const Result result = render(attribute, AV_PIX_FMT_YUV420P, kCtrlMaskFull, {}, kW, kH, frame);
+    EXPECT_EQ(source_.texture->getLayout(), VTT_NV12);
+    ASSERT_EQ(result.picture.width, kW);
+    EXPECT_TRUE(result.picture.rgba == reference);
 }
 
 TEST_F(VideoAttributeRender, AQuarterTurnSwapsTheSize) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GlTestSupport.h"
+#include "support/MediaFixtures.h"
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/VideoTexture.h"
@@ -16,6 +17,7 @@
 
 extern "C" {
 #include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -23,22 +25,20 @@ namespace {
 constexpr int kW = 16;
 constexpr int kH = 8;
 
-// Uploads `frame` (taken over) and converts it into an RGBA picture of its size.
-std::vector<uint8_t> convert(CGLPainter& painter, AVFrame* frame, const CColorParameter& colour, bool pbo) {
+// Uploads `frame` (taken over) into `source` and converts it into an RGBA picture of its size.
+std::vector<uint8_t> convertIn(CGLPainter& painter, VideoTexture& source, AVFrame* frame,
+                               const CColorParameter& colour) {
     FrameNode node;
     node.frame = frame;
     node.colour = colour;
-    VideoTexture source(pbo);
     source.upload(&node);
     source.finishPboUpload();
+    source.forgetSourceNode();
     VideoTexture target(false);
     target.allocateRGBA(frame->width, frame->height);
     FrameBufferObject fbo(&painter);
     EXPECT_TRUE(fbo.bind(&target, true, false, 0, 0, 0, 1));
     switch (source.getLayout()) {
-        case VTT_YUV420P:
-            painter.drawYuv420p(source.yTexture(), source.uTexture(), source.vTexture(), colour);
-            break;
         case VTT_NV12:
             painter.drawNv12(source.yTexture(), source.uTexture(), colour);
             break;
@@ -54,9 +54,46 @@ std::vector<uint8_t> convert(CGLPainter& painter, AVFrame* frame, const CColorPa
     }
     fbo.unbind(true);
     std::vector<uint8_t> pixels = readTexture(&target);
-    source.releaseGL();
     target.releaseGL();
     return pixels;
+}
+
+// The same through a texture of its own.
+std::vector<uint8_t> convert(CGLPainter& painter, AVFrame* frame, const CColorParameter& colour, bool pbo) {
+    VideoTexture source(pbo);
+    std::vector<uint8_t> pixels = convertIn(painter, source, frame, colour);
+    source.releaseGL();
+    return pixels;
+}
+
+// The same picture as NV12, its chroma planes interleaved by swscale.
+AVFrame* swscaleNv12(const AVFrame* planar) {
+    AVFrame* nv12 = makeFrame(AV_PIX_FMT_NV12, planar->width, planar->height);
+    SwsContext* sws = sws_getContext(planar->width, planar->height, AV_PIX_FMT_YUV420P, planar->width,
+                                     planar->height, AV_PIX_FMT_NV12, SWS_POINT, nullptr, nullptr, nullptr);
+    if (nv12 == nullptr || sws == nullptr) {
+        sws_freeContext(sws);
+        av_frame_free(&nv12);
+        return nullptr;
+    }
+    sws_scale(sws, planar->data, planar->linesize, 0, planar->height, nv12->data, nv12->linesize);
+    sws_freeContext(sws);
+    return nv12;
+}
+
+// Where two pictures of that width first differ, for the failure message.
+std::string firstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width) {
+    if (a.size() != b.size()) {
+        return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            const size_t pixel = i / 4;
+            return "pixel " + std::to_string(pixel % width) + "," + std::to_string(pixel / width) + " channel " +
+                   std::to_string(i % 4) + ": " + std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+        }
+    }
+    return "none";
 }
 
 CColorParameter rangeOnly(int range) {
@@ -179,6 +216,72 @@ TEST_F(FrameConversion, OddSizesKeepTheLastChromaRowAndColumn) {
             EXPECT_GT(corner.r, corner.g + 80) << formatName(format) << (pbo ? " pbo" : "");
             EXPECT_LE(std::abs(other.r - other.g), 1) << formatName(format);
         }
+    }
+}
+
+// Planar 8-bit frames reach GL with their chroma planes interleaved into one two-channel texture and
+// are drawn as NV12: the picture must be, byte for byte, the one the three-plane program draws from
+// the planes as decoded, in limited and in full range, with and without unpack buffers, at even and
+// odd sizes. One texture takes every frame in turn, as a pooled texture does (an NV12 frame with
+// padded rows between planar ones, a smaller frame after a larger one).
+TEST_F(FrameConversion, PlanarFramesDrawExactlyAsTheirThreePlanes) {
+    fwtest::TempFolder folder;
+    struct Case {
+        const char* what;
+        int format;
+        int range;
+    };
+    const Case cases[] = {
+        {"YUV420P", AV_PIX_FMT_YUV420P, 1},
+        {"NV12 by swscale", AV_PIX_FMT_NV12, 1},
+        {"YUVJ420P", AV_PIX_FMT_YUVJ420P, 2},
+        {"YUV420P again", AV_PIX_FMT_YUV420P, 1},
+    };
+    for (bool pbo : {false, true}) {
+        VideoTexture source(pbo);
+        for (auto [w, h] : {std::pair{34, 18}, std::pair{33, 17}}) {
+            AVFrame* picture = testsrc2Frame(AV_PIX_FMT_YUV420P, w, h, folder.Path());
+            ASSERT_NE(picture, nullptr) << "ffmpeg could not make the picture";
+            // The fixture must tell the planes apart: U and V differ, and the chroma varies.
+            int uvDiffer = 0;
+            int uVaries = 0;
+            for (int y = 0; y < (h + 1) / 2; ++y) {
+                for (int x = 0; x < (w + 1) / 2; ++x) {
+                    const uint8_t u = picture->data[1][y * picture->linesize[1] + x];
+                    uvDiffer += u != picture->data[2][y * picture->linesize[2] + x];
+                    uVaries += u != picture->data[1][0];
+                }
+            }
+            ASSERT_GT(uvDiffer, 0);
+            ASSERT_GT(uVaries, 0);
+            std::vector<uint8_t> limitedReference;
+            for (const Case& c : cases) {
+                const std::string label = std::string(c.what) + " " + std::to_string(w) + "x" + std::to_string(h) +
+                                          (pbo ? " pbo" : " direct");
+                const CColorParameter colour = rangeOnly(c.range);
+                const std::vector<uint8_t> reference = drawThreePlanes(painter(), picture, colour);
+                ASSERT_EQ(reference.size(), static_cast<size_t>(w * h * 4)) << label;
+                if (c.range == 1) {
+                    limitedReference = reference;
+                } else {
+                    EXPECT_NE(reference, limitedReference) << label << ": the range must show";
+                }
+                AVFrame* frame = nullptr;
+                if (c.format == AV_PIX_FMT_NV12) {
+                    frame = swscaleNv12(picture);
+                } else {
+                    frame = av_frame_clone(picture);
+                    frame->format = c.format;
+                }
+                ASSERT_NE(frame, nullptr) << label;
+                const std::vector<uint8_t> pixels = convertIn(painter(), source, frame, colour);
+                EXPECT_EQ(source.getLayout(), VTT_NV12) << label;
+                EXPECT_TRUE(pixels == reference) << label << ": first difference at "
+                                                 << firstDifference(pixels, reference, w);
+            }
+            av_frame_free(&picture);
+        }
+        source.releaseGL();
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "support/RunTool.h"
 #include "gl/CGLDevice.h"
@@ -113,6 +115,72 @@ void fillYuv10(AVFrame* frame, int y, int u, int v) {
             }
         }
     }
+}
+
+AVFrame* testsrc2Frame(int format, int width, int height, const std::string& folder) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string path = folder + "/testsrc2-" + size + ".yuv";
+    // The source itself makes even sizes only: an odd picture is cut from the next even one, in RGB so
+    // that the cut keeps every column and row.
+    const std::string even = std::to_string(width + width % 2) + "x" + std::to_string(height + height % 2);
+    const std::string graph = "testsrc2=size=" + even + ":rate=1,format=rgb24,crop=" + std::to_string(width) +
+                              ":" + std::to_string(height) + ":0:0";
+    if (!fwtest::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", graph, "-frames:v", "1", "-pix_fmt",
+                          "yuv420p", "-f", "rawvideo", path})) {
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const int cw = (width + 1) / 2;
+    const int ch = (height + 1) / 2;
+    const int widths[3] = {width, cw, cw};
+    const int heights[3] = {height, ch, ch};
+    if (bytes.size() != static_cast<size_t>(width) * height + 2 * static_cast<size_t>(cw) * ch) {
+        return nullptr;
+    }
+    AVFrame* frame = makeFrame(format, width, height);
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    const uint8_t* at = bytes.data();
+    for (int p = 0; p < 3; ++p) {
+        for (int row = 0; row < heights[p]; ++row) {
+            std::memcpy(frame->data[p] + static_cast<ptrdiff_t>(row) * frame->linesize[p], at, widths[p]);
+            at += widths[p];
+        }
+    }
+    return frame;
+}
+
+std::vector<uint8_t> drawThreePlanes(CGLPainter& painter, const AVFrame* frame, const CColorParameter& colour) {
+    const int cw = (frame->width + 1) / 2;
+    const int ch = (frame->height + 1) / 2;
+    const int widths[3] = {frame->width, cw, cw};
+    const int heights[3] = {frame->height, ch, ch};
+    GLuint planes[3] = {0, 0, 0};
+    glGenTextures(3, planes);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (int p = 0; p < 3; ++p) {
+        glBindTexture(GL_TEXTURE_2D, planes[p]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, frame->linesize[p]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, widths[p], heights[p], 0, GL_RED, GL_UNSIGNED_BYTE, frame->data[p]);
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    VideoTexture target(false);
+    target.allocateRGBA(frame->width, frame->height);
+    std::vector<uint8_t> pixels;
+    FrameBufferObject fbo(&painter);
+    if (fbo.bind(&target, true, false, 0, 0, 0, 1)) {
+        painter.drawYuv420p(planes[0], planes[1], planes[2], colour);
+        fbo.unbind(true);
+        pixels = readTexture(&target);
+    }
+    target.releaseGL();
+    glDeleteTextures(3, planes);
+    return pixels;
 }
 
 std::vector<uint8_t> readTexture(VideoTexture* texture) {

@@ -16,6 +16,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+class CColorParameter;
 class CGLPainter;
 class VideoTexture;
 
@@ -66,6 +67,16 @@ AVFrame* makeFrame(int format, int width, int height);
 void fillYuv8(AVFrame* frame, int y, int u, int v);
 // Fills a 10-bit 4:2:0 frame (YUV420P10LE or P010LE) with constant 10-bit samples.
 void fillYuv10(AVFrame* frame, int y, int u, int v);
+
+// One picture of FFmpeg's testsrc2 source, width x height (odd sizes too), converted by ffmpeg to
+// YUV420P and stored in a frame of `format` (YUV420P or YUVJ420P, the same samples) with padded rows;
+// made in `folder`, null when ffmpeg fails.
+AVFrame* testsrc2Frame(int format, int width, int height, const std::string& folder);
+
+// Converts an 8-bit planar 4:2:0 frame with the painter's three-plane program, each plane in a
+// single-channel texture of its own, into an RGBA picture of the frame's size, read back as
+// readTexture does.
+std::vector<uint8_t> drawThreePlanes(CGLPainter& painter, const AVFrame* frame, const CColorParameter& colour);
 
 // Reads the texture's picture back (bottom row first) through a framebuffer.
 std::vector<uint8_t> readTexture(VideoTexture* texture);

@@ -206,13 +206,13 @@ TEST_F(Textures, ResetEmptiesAndUnknownFormatKeepsTheLayout) {
     node.frame = makeFrame(AV_PIX_FMT_YUV420P, 16, 8);
     fillYuv8(node.frame, 16, 128, 128);
     texture.upload(&node);
-    EXPECT_EQ(texture.getLayout(), VTT_YUV420P);
+    EXPECT_EQ(texture.getLayout(), VTT_NV12);
     EXPECT_EQ(texture.lineSizes()[0], node.frame->linesize[0]);
 
     FrameNode other;
     other.frame = makeFrame(AV_PIX_FMT_GRAY8, 4, 4);
     texture.upload(&other);
-    EXPECT_EQ(texture.getLayout(), VTT_YUV420P) << "an unlisted format converts nothing";
+    EXPECT_EQ(texture.getLayout(), VTT_NV12) << "an unlisted format converts nothing";
     EXPECT_EQ(texture.getWidth(), 4);
 
     FrameNode none;

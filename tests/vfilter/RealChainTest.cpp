@@ -67,7 +67,7 @@ TEST_F(RealChainGl, AnFfmpegClipIsPlacedAndBlendedOverTheLayersBelow) {
     planes.get()->upload(&decoded);
     picture.get()->allocateRGBA(kClipW, kClipH);
     ASSERT_TRUE(fbo->bind(picture.get(), true, false, 0, 0, 0, 1));
-    painter().drawYuv420p(planes.get()->yTexture(), planes.get()->uTexture(), planes.get()->vTexture());
+    painter().drawNv12(planes.get()->yTexture(), planes.get()->uTexture());
     fbo->unbind(true);
     const Rgba clipColour = download(picture.get()).at(kClipW / 2, kClipH / 2);
     EXPECT_NEAR(clipColour.r, 0xD0, 3);
