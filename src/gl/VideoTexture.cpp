@@ -293,7 +293,13 @@ void VideoTexture::startPackRead() {
         glGenBuffers(1, &mainBuffer_);
     }
     glBindBuffer(GL_PIXEL_PACK_BUFFER, mainBuffer_);
-    glBufferData(GL_PIXEL_PACK_BUFFER, size, nullptr, GL_STREAM_READ);
+    // The previous picture in the buffer has been read (mapped) by now: the storage is reused, since
+    // fresh storage for every frame costs a software rasteriser newly mapped, zeroed memory.
+    GLint64 storage = 0;
+    glGetBufferParameteri64v(GL_PIXEL_PACK_BUFFER, GL_BUFFER_SIZE, &storage);
+    if (storage != size) {
+        glBufferData(GL_PIXEL_PACK_BUFFER, size, nullptr, GL_STREAM_READ);
+    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_IMAGE_HEIGHT, height_);
     glPixelStorei(GL_PACK_ROW_LENGTH, width_);
