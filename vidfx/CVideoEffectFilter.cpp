@@ -231,10 +231,51 @@ void CVideoEffectFilter::handleEffect(uint32_t framebuffer, uint32_t vertexArray
         }
     }
 
+    // Texel for pixel, a pointwise program reads what linear filtering reads without filtering.
+    struct Unfiltered {
+        GLenum unit;
+        GLint minFilter;
+        GLint magFilter;
+    };
+    std::vector<Unfiltered> unfiltered;
+    if (pointwise_) {
+        // The source, the incoming frame and the pictures on units 0 to texIndex, then the background.
+        const size_t units = texIndex + 1 + ((type & kVideoEffectBackgroundBit) != 0 ? 1 : 0);
+        for (GLenum unit = 0; unit < static_cast<GLenum>(units); ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            GLint bound = 0;
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+            GLint textureWidth = 0;
+            GLint textureHeight = 0;
+            if (bound != 0) {
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &textureWidth);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &textureHeight);
+            }
+            if (bound == 0 || textureWidth != width || textureHeight != height) {
+                continue;
+            }
+            Unfiltered state{unit, 0, 0};
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &state.minFilter);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &state.magFilter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            unfiltered.push_back(state);
+        }
+    }
+
     glBindVertexArray(vertexArray);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
     glBindVertexArray(0);
     glUseProgram(0);
+    // Backwards: a texture on two units gets back what it had before the first.
+    for (auto state = unfiltered.rbegin(); state != unfiltered.rend(); ++state) {
+        glActiveTexture(GL_TEXTURE0 + state->unit);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, state->minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, state->magFilter);
+    }
+    if (!unfiltered.empty()) {
+        glActiveTexture(GL_TEXTURE0);
+    }
 }
 
 std::string CVideoEffectFilter::translate(const char* text) {

@@ -46,6 +46,11 @@ public:
                       double durationSec, IItemVideoEffect* item, int width, int height) override;
 
     void registerUniversalUI(void* ui) { universalUI = ui; }
+    // The program reads every picture only where it writes (at texuv itself). Pictures of the output's
+    // size are then read without filtering: the same texels, at a fraction of a software rasteriser's
+    // cost for linear filtering. Their own filtering is restored after the draw.
+    void setPointwise(bool pointwise) { pointwise_ = pointwise; }
+    bool isPointwise() const { return pointwise_; }
     void setDirectRenderProgram(GLuint programId) { directRenderProgram = programId; }
     int getAttachedFrameCount() const { return attachedFrameCount; }
     GLuint getProgram() const { return program; }
@@ -107,6 +112,7 @@ private:
     std::string rawId_;
     std::string imageStorage_;
     bool missingTexturesLogged_ = false;
+    bool pointwise_ = false;
 
     static std::unique_ptr<CTranslator> translator;
 };

@@ -399,3 +399,45 @@ TEST_F(TransitionDrawTest, GlitchMemoriesShiftsTheWholeFrame) {
         EXPECT_EQ(shifts.begin()->first, expectedShift[c]) << "channel " << c;
     }
 }
+
+// Effects that read their pictures only where they write skip filtering for pictures of the output's
+// size: over detailed frames sampled as render targets are (linear, mirrored repeat) they draw
+// exactly what they draw with filtering, and the textures keep their own filtering afterwards.
+TEST_F(TransitionDrawTest, PointwiseEffectsDrawTheSameUnfiltered) {
+    for (GLuint texture : {a_, b_}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::set<std::string> pointwise;
+    for (const auto& [id, filter] : catalogue()) {
+        if (!filter->isPointwise()) {
+            continue;
+        }
+        pointwise.insert(id);
+        SCOPED_TRACE(id);
+        for (double progress : {0.37, 0.81}) {
+            const Picture unfiltered = render(filter, {a_, b_}, progress);
+            filter->setPointwise(false);
+            const Picture filtered = render(filter, {a_, b_}, progress);
+            filter->setPointwise(true);
+            const Difference difference = largestDifference(unfiltered, filtered);
+            EXPECT_EQ(difference.value, 0.0f) << "at " << difference.x << "," << difference.y;
+        }
+        for (GLuint texture : {a_, b_}) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            GLint minFilter = 0;
+            GLint magFilter = 0;
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+            EXPECT_EQ(minFilter, GL_LINEAR);
+            EXPECT_EQ(magFilter, GL_LINEAR);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    // The dissolve and the track opacity of every export are among them.
+    EXPECT_TRUE(pointwise.count("Fade") == 1 && pointwise.count("VideoOpacity") == 1);
+}

@@ -153,7 +153,7 @@ void main() {
 }
 )";
 
-VideoOpacity::VideoOpacity() : CBlend("VideoOpacity", "", kShader, nullptr) {}
+VideoOpacity::VideoOpacity() : CBlend("VideoOpacity", "", kShader, nullptr) { setPointwise(true); }
 
 IItemVideoEffect* VideoOpacity::createItemVideoEffect() {
     auto* item = new CUniversalItemVideoEffect(this);

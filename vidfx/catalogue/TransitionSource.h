@@ -42,6 +42,11 @@
     const char* const Name::kShader = FW_TRANSITION_HEAD body FW_TRANSITION_MAIN; \
     Name::Name() : CTransition(#Name, "", kShader, nullptr) {}
 
+// A transition as above whose colour function reads both frames only at uv itself.
+#define FW_POINTWISE_TRANSITION(Name, body)                                     \
+    const char* const Name::kShader = FW_TRANSITION_HEAD body FW_TRANSITION_MAIN; \
+    Name::Name() : CTransition(#Name, "", kShader, nullptr) { setPointwise(true); }
+
 // A transition with a main of its own after the common frame.
 #define FW_TRANSITION_WITH_MAIN(Name, source)                \
     const char* const Name::kShader = FW_TRANSITION_HEAD source; \

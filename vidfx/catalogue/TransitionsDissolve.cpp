@@ -3,7 +3,7 @@
 #include "catalogue/TransitionSource.h"
 #include "catalogue/Transitions.h"
 
-FW_TRANSITION(Fade, R"(
+FW_POINTWISE_TRANSITION(Fade, R"(
 vec4 transition(vec2 uv) {
     return mix(getFromColor(uv), getToColor(uv), progress);
 }
@@ -20,10 +20,10 @@ vec4 transition(vec2 uv) {
     "               mix(vec4(color, 1.0), getToColor(uv), smoothstep(colorPhase, 1.0, progress)), progress);\n" \
     "}\n"
 
-FW_TRANSITION(FadeColor, FW_DIP_THROUGH("vec3(0.0)"))
-FW_TRANSITION(FadeColorWhite, FW_DIP_THROUGH("vec3(1.0)"))
+FW_POINTWISE_TRANSITION(FadeColor, FW_DIP_THROUGH("vec3(0.0)"))
+FW_POINTWISE_TRANSITION(FadeColorWhite, FW_DIP_THROUGH("vec3(1.0)"))
 
-FW_TRANSITION(Fadegrayscale, R"(
+FW_POINTWISE_TRANSITION(Fadegrayscale, R"(
 const float intensity = 0.3;
 vec4 grayscale(vec4 c) { return vec4(vec3(dot(c.rgb, vec3(0.2126, 0.7152, 0.0722))), 1.0); }
 vec4 transition(vec2 uv) {
@@ -34,7 +34,7 @@ vec4 transition(vec2 uv) {
 }
 )")
 
-FW_TRANSITION(ColourDistance, R"(
+FW_POINTWISE_TRANSITION(ColourDistance, R"(
 const float power = 5.0;
 vec4 transition(vec2 uv) {
     vec4 fc = getFromColor(uv);
