@@ -8,14 +8,17 @@
 #include <ctime>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include "app/MainThread.h"
+#include "base/CLog.h"
 #include "base/FileUtil.h"
 
 namespace {
@@ -59,7 +62,39 @@ public:
         flusher_ = std::thread(&BufferedLogFile::FlusherBody, this);
         static const bool atExit = std::atexit([] { LogFile().Close(); }) == 0;
         (void)atExit;
+        // A child forked while the flusher held a lock would wait for it forever at its first line.
+        static const bool atFork =
+            pthread_atfork([] { LogFile().BeforeFork(); }, [] { LogFile().AfterForkInParent(); },
+                           [] { LogFile().AfterForkInChild(); }) == 0;
+        (void)atFork;
         return true;
+    }
+
+    // Around a fork the forking thread holds the log's lock and both of the file's, in the order
+    // logging takes them, so that the child starts with none held.
+    void BeforeFork() {
+        CLog::Get().LockForFork();
+        writeMutex_.lock();
+        bufferMutex_.lock();
+    }
+    void AfterForkInParent() {
+        bufferMutex_.unlock();
+        writeMutex_.unlock();
+        CLog::Get().UnlockAfterFork();
+    }
+    // The child has no flusher thread: its lines wait for a warning, the crash flush or the close.
+    // The parent's pending lines stay the parent's to write. The copy of the parent's thread handle
+    // is set aside unused (it names no thread of the child), so that a close neither joins it nor a
+    // new open trips over it.
+    void AfterForkInChild() {
+        pending_.clear();
+        if (flusher_.joinable()) {
+            alignas(std::thread) static unsigned char parked[sizeof(std::thread)];
+            new (parked) std::thread(std::move(flusher_));  // never destroyed, never joined
+        }
+        bufferMutex_.unlock();
+        writeMutex_.unlock();
+        CLog::Get().UnlockAfterFork();
     }
 
     // Writes what is pending, stops the flusher and closes the file; later lines are dropped.

@@ -34,6 +34,10 @@ public:
         __attribute__((format(printf, 5, 0)));
     void Log1(LOGLEVEL level, const char* file, int line, const char* format, ...)
         __attribute__((format(printf, 5, 6)));
+    // Held by the forking thread across a fork (the log sink's own fork handler takes it before its
+    // locks), so that a child never starts with a line half-logged by a thread it does not have.
+    void LockForFork() { mutex_.lock(); }
+    void UnlockAfterFork() { mutex_.unlock(); }
 
     ~CLog();
     CLog(const CLog&) = delete;

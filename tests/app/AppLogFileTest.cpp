@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -157,6 +159,63 @@ TEST_F(AppLogFileTest, ACrashWritesTheBufferedLinesBeforeTheProcessDies) {
         }
         EXPECT_EQ("crash.cpp[  1]: before the crash\ncrash.cpp[  2]: the very last line\n", ReadAll(path));
     }
+}
+
+// A child forked while other threads log, and the flusher writes, logs on: it never waits for a
+// lock that only a thread of its parent could have released. Its warning reaches the file once,
+// and none of the parent's pending lines twice.
+TEST_F(AppLogFileTest, AChildForkedWhileOthersLogLogsOn) {
+    std::atomic<bool> stop{false};
+    std::thread busy([&stop] {
+        for (int i = 0; !stop; ++i) {
+            CLogLog1(LOG_DEBUG, "/src/x/busy.cpp", 1, "busy line %d", i);
+        }
+    });
+    constexpr int kChildren = 40;
+    int finished = 0;
+    for (int i = 0; i < kChildren; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CLogLog1(LOG_WARN, "/src/x/child.cpp", 1, "%s", "from a child");
+            _exit(0);
+        }
+        int status = 0;
+        pid_t done = 0;
+        for (int wait = 0; wait < 1000 && done == 0; ++wait) {
+            done = waitpid(child, &status, WNOHANG);
+            if (done == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        if (done == 0) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "child " << i << " hung at its first line";
+            break;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ++finished;
+    }
+    stop = true;
+    busy.join();
+    FlushAppLogFile();
+    const std::string text = ReadAll(path);
+    int warnings = 0;
+    for (size_t at = text.find("from a child"); at != std::string::npos; at = text.find("from a child", at + 1)) {
+        ++warnings;
+    }
+    EXPECT_EQ(finished, warnings);
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::string> busyLines;
+    while (std::getline(lines, line)) {
+        if (line.find("busy line") != std::string::npos) {
+            busyLines.push_back(line);
+        }
+    }
+    std::sort(busyLines.begin(), busyLines.end());
+    EXPECT_EQ(std::adjacent_find(busyLines.begin(), busyLines.end()), busyLines.end()) << "a line written twice";
 }
 
 }  // namespace
