@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "base/CLog.h"
+#include "base/FileUtil.h"
 #include "base/JsonMember.h"
 #include "base/JsonReader.h"
 #include "gl/CVideoFilterMgr.h"
@@ -57,14 +56,7 @@ bool isSafeId(const std::string& id) {
 }
 
 std::string readPresetFile(const std::string& folder, const std::string& name) {
-    const std::string path = folder + "/" + name + ".json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::string();
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFileToString(folder + "/" + name + ".json");
 }
 
 // A position or size member: 1 read, 0 absent or without both "value" and "type" (the default
