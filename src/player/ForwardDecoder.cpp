@@ -222,25 +222,26 @@ AVFrame* ForwardDecoder::readAndDecode(int& reseeks) {
     int eofSeeks = 0;
     int eagain = 0;
     bool drained = false;
-    // Video whose start was not reached seeks further back, at most kMaxReseeks times.
-    const std::function<EndOfFileSeek()> seekAtEndOfFile = [&] {
-        if (!isVideo || startReached) {
-            return EndOfFileSeek::None;
-        }
-        if (eofSeeks >= kMaxReseeks) {
-            return EndOfFileSeek::GiveUp;
-        }
-        ++eofSeeks;
-        seekRangeStart(startPts + start - 50 * eofSeeks * frameDuration);
-        return EndOfFileSeek::Seeked;
-    };
     AVFrame* frame = av_frame_alloc();
     while (frame != nullptr && queue->isActive()) {
         if (!receivePending) {
             bool sent = false;
             int readErrors = 0;
             while (!sent) {
-                const PacketRead read = readPacket(context, readErrors, drained, seekAtEndOfFile);
+                PacketRead read = readPacket(context, readErrors);
+                if (read == PacketRead::EndOfFile) {
+                    // Video whose start was not reached seeks further back, at most kMaxReseeks times.
+                    if (isVideo && !startReached) {
+                        if (eofSeeks >= kMaxReseeks) {
+                            av_frame_free(&frame);
+                            return nullptr;
+                        }
+                        ++eofSeeks;
+                        seekRangeStart(startPts + start - 50 * eofSeeks * frameDuration);
+                        continue;
+                    }
+                    read = drainAtEndOfFile(drained);
+                }
                 if (read == PacketRead::End) {
                     av_frame_free(&frame);
                     return nullptr;

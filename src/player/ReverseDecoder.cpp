@@ -179,21 +179,21 @@ AVFrame* ReverseDecoder::getFrame() {
     int reseeks = 0;
     int eagain = 0;
     bool drained = false;
-    // Video that has sent no packet of the chunk yet seeks further back, then drains.
-    const std::function<EndOfFileSeek()> seekAtEndOfFile = [&] {
-        if (!isVideo || packetSent || eofSeeks >= kMaxReseeks) {
-            return EndOfFileSeek::None;
-        }
-        ++eofSeeks;
-        seekTo(std::max<int64_t>(0, chunkEnd - (50 + 10 * eofSeeks) * frameDuration) + start);
-        return EndOfFileSeek::Seeked;
-    };
     AVFrame* frame = av_frame_alloc();
     while (frame != nullptr && queue->isActive()) {
         if (!receivePending) {
             int readErrors = 0;
             while (true) {
-                const PacketRead read = readPacket(context, readErrors, drained, seekAtEndOfFile);
+                PacketRead read = readPacket(context, readErrors);
+                if (read == PacketRead::EndOfFile) {
+                    // Video that has sent no packet of the chunk yet seeks further back, then drains.
+                    if (isVideo && !packetSent && eofSeeks < kMaxReseeks) {
+                        ++eofSeeks;
+                        seekTo(std::max<int64_t>(0, chunkEnd - (50 + 10 * eofSeeks) * frameDuration) + start);
+                        continue;
+                    }
+                    read = drainAtEndOfFile(drained);
+                }
                 if (read == PacketRead::End) {
                     av_frame_free(&frame);
                     return nullptr;

@@ -366,30 +366,25 @@ bool StreamDecoder::readFailureEnds(int& failures) const {
            ++failures > kMaxReadFailures;
 }
 
-StreamDecoder::PacketRead StreamDecoder::readPacket(AVFormatContext* context, int& readErrors, bool& drained,
-                                                    const std::function<EndOfFileSeek()>& seekAtEndOfFile) {
+StreamDecoder::PacketRead StreamDecoder::readPacket(AVFormatContext* context, int& readErrors) {
     const int read = av_read_frame(context, packet);
     if (read == AVERROR_EOF) {
-        switch (seekAtEndOfFile()) {
-            case EndOfFileSeek::Seeked:
-                return PacketRead::Retry;
-            case EndOfFileSeek::GiveUp:
-                return PacketRead::End;
-            case EndOfFileSeek::None:
-                break;
-        }
-        if (drained) {
-            return PacketRead::End;
-        }
-        sendPacket(nullptr);
-        drained = true;
-        receivePending = true;
-        return PacketRead::Drained;
+        return PacketRead::EndOfFile;
     }
     if (read < 0) {
         return readFailureEnds(readErrors) ? PacketRead::End : PacketRead::Retry;
     }
     return PacketRead::Packet;
+}
+
+StreamDecoder::PacketRead StreamDecoder::drainAtEndOfFile(bool& drained) {
+    if (drained) {
+        return PacketRead::End;
+    }
+    sendPacket(nullptr);
+    drained = true;
+    receivePending = true;
+    return PacketRead::Drained;
 }
 
 void StreamDecoder::closeInputAfterRun() {

@@ -90,15 +90,14 @@ protected:
     Received receiveNext(AVFrame*& frame, int& needsPacketsInARow);
     // After a failed read other than the end of the file: true when reading cannot go on.
     bool readFailureEnds(int& failures) const;
-    // What a decoder does at the end of the file before draining: nothing, a re-seek that reading
-    // goes on from, or giving up the range.
-    enum class EndOfFileSeek { None, Seeked, GiveUp };
-    // One read of `packet`: a packet to look at, a retry (after a re-seek or a read error that reading
-    // survives), the drain packet sent at the end of the file (`drained` set, frames pending), or the
-    // end of reading (a second end of file, an unrecoverable error, or the re-seek gave up).
-    enum class PacketRead { Packet, Retry, Drained, End };
-    PacketRead readPacket(AVFormatContext* context, int& readErrors, bool& drained,
-                          const std::function<EndOfFileSeek()>& seekAtEndOfFile);
+    // One read of `packet`: a packet to look at, a retry (after a read error that reading survives),
+    // the end of the file (the decoder may seek back, else drains), or the end of reading (an
+    // unrecoverable error). drainAtEndOfFile gives the drain's answer.
+    enum class PacketRead { Packet, Retry, EndOfFile, Drained, End };
+    PacketRead readPacket(AVFormatContext* context, int& readErrors);
+    // At the end of the file: the drain packet sent (`drained` set, frames pending), or the end of
+    // reading when the decoder was drained already.
+    PacketRead drainAtEndOfFile(bool& drained);
     void closeInputAfterRun();
     void noteSeek(int64_t relativeTicks);
 
