@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -24,6 +23,7 @@ extern "C" {
 #include "attr/AttributeRenderChain.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "base/FileUtil.h"
 #include "encoder/CGLEncoder.h"
 #include "encoder/DirectFrame.h"
 #include "encoder/OutputMediaFile.h"
@@ -91,8 +91,7 @@ struct ExportLikeOutput {
     std::string finish() {
         file.stop(false);
         EXPECT_TRUE(file.close(true));
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return ReadFileToString(path);
     }
 
     std::string path;

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -22,6 +21,7 @@ extern "C" {
 #include "../player/MergeSupport.h"
 #include "GlTestSupport.h"
 #include "attr/AttributeRenderChain.h"
+#include "base/FileUtil.h"
 #include "encoder/CGLEncoder.h"
 #include "encoder/CVideoEncoder.h"
 #include "encoder/OutputMediaFile.h"
@@ -75,8 +75,7 @@ public:
     std::string finish() {
         file.stop(false);
         EXPECT_TRUE(file.close(true));
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return ReadFileToString(path);
     }
 
     std::string path;
