@@ -1,0 +1,158 @@
+// The GUI-thread hops and the notification centre.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "bridge/MainThread.h"
+#include "bridge/NotificationCenter.h"
+#include "platform/MainQueue.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Spins the GUI thread's event loop until `done` or about five seconds passed.
+template <typename Pred>
+bool ProcessEventsUntil(Pred done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+class MainThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override { bridge::InstallMainThreadDispatcher(); }
+    void TearDown() override {
+        QCoreApplication::processEvents();
+        bridge::RemoveMainThreadDispatcher();
+    }
+};
+
+TEST_F(MainThreadTest, SyncHopRunsInlineOnTheGuiThread) {
+    ASSERT_TRUE(bridge::IsMainThread());
+    bool ran = false;
+    EXPECT_TRUE(bridge::DispatchSyncToMain([&] { ran = true; }));
+    EXPECT_TRUE(ran);  // before the call returned, without the event loop
+}
+
+TEST_F(MainThreadTest, SyncHopFromAWorkerWaitsForTheGuiThread) {
+    std::atomic<bool> returned{false};
+    std::atomic<bool> ranOnGui{false};
+    std::thread worker([&] {
+        EXPECT_FALSE(bridge::IsMainThread());
+        bridge::DispatchSyncToMain([&] {
+            ranOnGui = bridge::IsMainThread();
+            std::this_thread::sleep_for(50ms);
+        });
+        returned = true;
+    });
+    // The worker cannot return while the GUI thread has not turned its event loop.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(returned.load());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_TRUE(ranOnGui.load());
+}
+
+TEST_F(MainThreadTest, AsyncHopsAndEngineTasksKeepTheirOrder) {
+    std::vector<int> order;
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) {
+            if (i % 2 == 0) {
+                bridge::DispatchAsyncToMain([&order, i] { order.push_back(i); });
+            } else {
+                MainQueue::post([&order, i] { order.push_back(i); });
+            }
+        }
+    });
+    worker.join();
+    // An asynchronous hop never runs inline, not even on the GUI thread.
+    bool inline_ran = false;
+    bridge::DispatchAsyncToMain([&] { inline_ran = true; });
+    EXPECT_FALSE(inline_ran);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return order.size() == 200 && inline_ran; }));
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(order[i], i);
+    }
+}
+
+TEST_F(MainThreadTest, EngineTasksQueuedBeforeInstallRunFirst) {
+    bridge::RemoveMainThreadDispatcher();
+    std::vector<int> order;
+    MainQueue::post([&] { order.push_back(1); });
+    bridge::InstallMainThreadDispatcher();
+    MainQueue::post([&] { order.push_back(2); });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(MainThreadTest, NotificationsFilterByNameAndSenderAndFollowTheirContext) {
+    auto& center = bridge::NotificationCenter::defaultCenter();
+    QObject senderA;
+    QObject senderB;
+    auto context = std::make_unique<QObject>();
+    std::vector<QString> heard;
+    center.observe("AVAddRemove", context.get(),
+                   [&](QObject* from, const QVariantMap& info) {
+                       heard.push_back(from == &senderA ? "A:" + info.value("k").toString() : "other");
+                   },
+                   &senderA);
+    int anySender = 0;
+    center.observe("AVAddRemove", context.get(), [&](QObject*, const QVariantMap&) { ++anySender; });
+
+    center.post("AVAddRemove", &senderA, {{"k", "1"}});
+    center.post("AVAddRemove", &senderB);
+    center.post("AppSaveStatusChanged", &senderA);
+    EXPECT_EQ(heard, (std::vector<QString>{"A:1"}));
+    EXPECT_EQ(anySender, 2);
+
+    context.reset();
+    center.post("AVAddRemove", &senderA);
+    EXPECT_EQ(anySender, 2);
+}
+
+TEST_F(MainThreadTest, PostingFromAWorkerArrivesOnTheGuiThread) {
+    QObject context;
+    std::vector<std::pair<bool, QVariant>> heard;  // (on GUI thread, reason)
+    bridge::NotificationCenter::defaultCenter().observe(
+        "TimelineDataDidChanged", &context, [&](QObject*, const QVariantMap& info) {
+            heard.emplace_back(bridge::IsMainThread(), info.value("TimelineDataChangeReasonCodeKey"));
+        });
+    // On the GUI thread the post is delivered before the call returns.
+    bridge::PostNotificationOnMainThread("TimelineDataDidChanged", nullptr, {{"TimelineDataChangeReasonCodeKey", 1}});
+    ASSERT_EQ(heard.size(), 1u);
+    std::thread worker([] {
+        bridge::PostNotificationOnMainThread("TimelineDataDidChanged", nullptr,
+                                             {{"TimelineDataChangeReasonCodeKey", 2}});
+    });
+    worker.join();
+    EXPECT_EQ(heard.size(), 1u);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return heard.size() == 2; }));
+    EXPECT_TRUE(heard[1].first);
+    EXPECT_EQ(heard[1].second.toInt(), 2);
+}
+
+TEST_F(MainThreadTest, AQueuedPostForgetsASenderThatWentAway) {
+    QObject context;
+    std::vector<QObject*> senders;
+    bridge::NotificationCenter::defaultCenter().observe(
+        "AppSaveStatusChanged", &context, [&](QObject* from, const QVariantMap&) { senders.push_back(from); });
+    auto sender = std::make_unique<QObject>();
+    std::thread worker([&] { bridge::PostNotificationOnMainThread("AppSaveStatusChanged", sender.get()); });
+    worker.join();
+    sender.reset();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return senders.size() == 1; }));
+    EXPECT_EQ(senders[0], nullptr);
+}
+
+}  // namespace
