@@ -38,6 +38,7 @@
 #include "app/CreateMediaFileResource.h"
 #include "app/NewProjectSettings.h"
 #include "app/ProjectInfo.h"
+#include "app/ProjectJson.h"
 #include "app/VideoEffectLoader.h"
 #include "encoder/CEncoder.h"
 #include "encoder/CEncoderPrivate.h"
@@ -186,13 +187,22 @@ std::vector<Peer> PeersOf(const CaseFiles& files, const std::string& out, double
     xfade.args.insert(xfade.args.end(), {"-fps_mode", "passthrough", xfade.output});
     peers.push_back(xfade);
 
+    // melt renders with one thread or with one per processor; which is faster depends on the machine,
+    // so both run and the faster one is the figure to beat.
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    peers.push_back({"melt luma mix",
-                     {"melt", "-profile", "atsc_1080p_30", files.first, files.second, "-mix", std::to_string(kRate),
-                      "-mixer", "luma", "-mixer", "mix:-1", "-consumer", "avformat:" + out + "/melt.mp4",
-                      "vcodec=libx264", "preset=veryfast", "crf=23", "pix_fmt=yuv420p", "acodec=aac", "ab=192k",
-                      "ar=48000", "channels=2", "real_time=-" + std::to_string(threads)},
-                     out + "/melt.mp4"});
+    for (const unsigned melters : {threads, 1u}) {
+        const std::string name = "melt luma mix, real_time=-" + std::to_string(melters);
+        const std::string output = out + "/melt-" + std::to_string(melters) + ".mp4";
+        peers.push_back({name,
+                         {"melt", "-profile", "atsc_1080p_30", files.first, files.second, "-mix",
+                          std::to_string(kRate), "-mixer", "luma", "-mixer", "mix:-1", "-consumer",
+                          "avformat:" + output, "vcodec=libx264", "preset=veryfast", "crf=23", "pix_fmt=yuv420p",
+                          "acodec=aac", "ab=192k", "ar=48000", "channels=2", "real_time=-" + std::to_string(melters)},
+                         output});
+        if (threads == 1) {
+            break;
+        }
+    }
 
     Peer concat{"ffmpeg concat (no transition)",
                 {"ffmpeg", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", out + "/concat.txt"},
@@ -409,7 +419,22 @@ void PrintFigure(const Figure& figure) {
                 figure.peakKb / 1024.0);
 }
 
-int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
+// The project file of what the user named: a project folder N.mfw holds N.fwd, as the program opens
+// it; a file is taken as it is.
+std::string ProjectFileOf(const std::string& named) {
+    fs::path path(named);
+    if (!path.has_filename()) {
+        path = path.parent_path();  // "Demo.mfw/"
+    }
+    std::error_code ec;
+    if (fs::is_directory(path, ec) && path.extension() == std::string(".") + GetProjectBundleExtension()) {
+        return (path / (path.stem().string() + "." + GetProjectFileExtension())).string();
+    }
+    return named;
+}
+
+int ExportProject(const std::string& named, bool runPeers, bool keep) {
+    const std::string projectFile = ProjectFileOf(named);
     Scratch scratch;
     auto app = StartApplication(scratch);
     if (!app) {
@@ -497,7 +522,19 @@ int ExportProject(const std::string& projectFile, bool runPeers, bool keep) {
             peers.push_back({peer.name, run.seconds, CountFrames(peer.output), run.peakKb});
             PrintFigure(peers.back());
         }
+        const Figure* fastestMelt = nullptr;
         for (const Figure& peer : peers) {
+            if (peer.name.rfind("melt", 0) == 0 && (fastestMelt == nullptr || peer.seconds < fastestMelt->seconds)) {
+                fastestMelt = &peer;
+            }
+        }
+        if (fastestMelt != nullptr) {
+            std::printf("%-34s %s\n", "faster melt run:", fastestMelt->name.c_str());
+        }
+        for (const Figure& peer : peers) {
+            if (peer.name.rfind("melt", 0) == 0 && &peer != fastestMelt) {
+                continue;
+            }
             const double ratio = peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0;
             const bool floor = peer.name.rfind("ffmpeg concat", 0) == 0;
             std::printf("ours / %-27s %.2fx  %s\n", peer.name.c_str(), ratio,
@@ -529,7 +566,7 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr,
                      "usage: %s --make-case DIR [--seconds S]\n"
-                     "       %s PROJECT [--no-peers] [--keep]\n",
+                     "       %s PROJECT (the N.mfw folder or its N.fwd) [--no-peers] [--keep]\n",
                      argv[0], argv[0]);
         return 2;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "audioout/AudioApiChoice.h"
 #include "audioout/TimerThread.h"
 #include "base/CLog.h"
 
@@ -25,8 +26,12 @@ RtAudio* RtAudioWriter::rtAudio() {
         return nullptr;
     }
     if (audio == nullptr) {
+        const RtAudio::Api api = PreferredOutputApi();
+        if (api == RtAudio::UNSPECIFIED) {
+            return nullptr;
+        }
         try {
-            audio = std::make_unique<RtAudio>(RtAudio::UNSPECIFIED);
+            audio = std::make_unique<RtAudio>(api);
         } catch (const RtAudioError& error) {
             FW_LOG(LOG_WARN, "rtAudio create:%s", error.what());
             return nullptr;

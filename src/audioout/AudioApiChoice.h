@@ -1,0 +1,30 @@
+#pragma once
+// Which RtAudio interface the audio output opens.
+//
+// Left to itself RtAudio tries JACK first, and opening a JACK client on a machine where no JACK
+// server runs can block for good inside the JACK library. So the output names its interface: the
+// one the user asks for with FW_AUDIO_OUTPUT ("pulse", "alsa" or "jack"), else PulseAudio when a
+// PulseAudio (or PipeWire) server answers on its socket, else JACK when a JACK server is running,
+// else ALSA. Only interfaces this RtAudio was built with are chosen.
+
+#include <string>
+#include <vector>
+
+#include <rtaudio/RtAudio.h>
+
+struct AudioApiEnvironment {
+    std::string requested;                  // FW_AUDIO_OUTPUT, lower case; "" when unset
+    bool pulseServerRunning = false;        // a server socket exists for this user
+    bool jackServerRunning = false;         // a JACK server left its files for this user
+    std::vector<RtAudio::Api> compiled;     // RtAudio::getCompiledApi
+};
+
+// The interface to open, or RtAudio::UNSPECIFIED when none is compiled in (the caller then has no
+// device and uses its silent sink).
+RtAudio::Api ChooseOutputApi(const AudioApiEnvironment& environment);
+
+// Reads the environment of this process: variables, the user's runtime folder and /dev/shm.
+AudioApiEnvironment CurrentAudioApiEnvironment();
+
+// ChooseOutputApi(CurrentAudioApiEnvironment()).
+RtAudio::Api PreferredOutputApi();
