@@ -6,15 +6,10 @@
 
 #include "app/FFmpegMediaInfo.h"
 #include "app/HeicMediaInfo.h"
+#include "app/SubtitleMediaInfo.h"
 #include "base/CLog.h"
 #include "base/FileUtil.h"
-
-namespace {
-
-// Anything shorter that is not a picture is refused.
-constexpr double kMinimumDurationSec = 0.04;
-
-}  // namespace
+#include "resource/SubtitleFileResource.h"
 
 extern const MediaFileResourceFactoryFunc MediaFileResourceFactory = &CreateMediaFileResource;
 
@@ -49,12 +44,16 @@ MediaFileResource* CreateMediaFileResource(CApplication* application, const char
         return picture.release();
     }
 
+    if (HasSubtitleExtension(path) && SubtitleFileResource::GetCueReader() != nullptr) {
+        return CreateSubtitleMediaResource(application, path, uuid);
+    }
+
     auto resource = std::make_unique<FFmpegMediaInfo>(application, uuid);
     if (!resource->GetInfo(path)) {
         FW_LOG(LOG_WARN, "media file refused, it cannot be read: %s", path);
         return nullptr;
     }
-    if (!resource->IsImage() && !(resource->GetDuration() >= kMinimumDurationSec)) {
+    if (!resource->IsImage() && !(resource->GetDuration() >= kMinimumMediaDurationSec)) {
         FW_LOG(LOG_WARN, "media file refused, it lasts %f s: %s", resource->GetDuration(), path);
         return nullptr;
     }

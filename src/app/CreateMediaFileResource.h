@@ -8,8 +8,12 @@
 class CApplication;
 class MediaFileResource;
 
+// Anything shorter that is not a picture is refused.
+inline constexpr double kMinimumMediaDurationSec = 0.04;
+
 // A probed resource owned by the caller, or null (no extension, an excluded extension, an
-// unreadable file, or a non-picture shorter than 0.04 s). ".heic" files are read by the HEIC loader.
+// unreadable file, or a non-picture shorter than 0.04 s). ".heic" files are read by the HEIC loader;
+// subtitle files go to the subtitle reader first once it is installed (SubtitleMediaInfo.h).
 MediaFileResource* CreateMediaFileResource(CApplication* application, const char* path, const char* uuid);
 
 // Lower-case extensions, dot included, that are never opened as media.

@@ -262,7 +262,10 @@ bool AudioEditor::effectPreview(AudioEffect* effect) {
 
 void AudioEditor::loadAudio(BlockBase* block, double cutDuration, AudioCutType cutType) {
     if (jobRunning_) {
+        // The loaded audio stays; the request still ends with its result.
         FW_LOG(LOG_WARN, "audio-log:loadAudio refused while a job runs");
+        loadFailure_ = AudioLoadFailure::Busy;
+        loadResult_(false);
         return;
     }
     // A new load replaces the tracks that playback, an export and an analysis read; an earlier
@@ -276,7 +279,8 @@ void AudioEditor::loadAudio(BlockBase* block, double cutDuration, AudioCutType c
     clipBlock_ = block;
     loading_ = true;
     if (!loader_->load(block, sequence_.get(), cutDuration, cutType)) {
-        loading_ = false;
+        // Refused before a worker started: it ends here, as a failed load, with its reason.
+        onLoadEnded(false);
     }
 }
 
@@ -287,6 +291,7 @@ void AudioEditor::onLoadEnded(bool ok) {
     }
     loaded_ = ok;
     loading_ = false;
+    loadFailure_ = ok ? AudioLoadFailure::None : loader_->lastFailure();
     loadResult_(ok);
 }
 

@@ -128,8 +128,12 @@ public:
     void cancelAudioEffectApply();
 
     // ---- loading, export and equaliser ----
+    // Every call ends with exactly one load result: false, with getLoadFailure telling why, when the
+    // load fails, is cancelled or is refused (a refusal while a job runs keeps the loaded audio).
     void loadAudio(BlockBase* block, double cutDuration, AudioCutType cutType);
     void cancelLoadAudio();
+    // Why the last load failed (None after a success); read it in or after the load result.
+    AudioLoadFailure getLoadFailure() const { return loadFailure_.load(); }
     // 0 when the export started (or the media file was handed back), -1 for an empty folder.
     int applyExport(const std::string& folder, bool unedited);
     bool cancelExport();
@@ -203,6 +207,7 @@ private:
 
     std::atomic<bool> loaded_{false};
     std::atomic<bool> loading_{false};
+    std::atomic<AudioLoadFailure> loadFailure_{AudioLoadFailure::None};
     std::atomic<bool> jobRunning_{false};
     std::atomic<bool> analysing_{false};
     // The thread that runs the analysis-end handler while it runs (a request from it is refused).

@@ -159,6 +159,7 @@ private:
     double converted_ = 0.0;
     bool capReached_ = false;
     bool writeError_ = false;
+    AudioLoadFailure failure_ = AudioLoadFailure::Unreadable;  // reported when the load fails
 
     SpeedMode speedMode_ = SpeedMode::None;
     std::vector<std::unique_ptr<AudioSpeedRateInterpolate>> rateUnits_;
@@ -203,6 +204,14 @@ void LoadAudio::Job::run() {
         removeMadeFiles();
         sequence_.setTracks({});
     }
+    if (loaded) {
+        failure_ = AudioLoadFailure::None;
+    } else if (cancelled()) {
+        failure_ = AudioLoadFailure::Cancelled;
+    } else {
+        FW_LOG(LOG_WARN, "audio-log:load of %s failed: %s", path_.c_str(), AudioLoadFailureText(failure_));
+    }
+    owner_.failure_.store(failure_);
     if (owner_.resultCallback) {
         owner_.resultCallback(loaded);
     }
@@ -236,6 +245,7 @@ bool LoadAudio::Job::load(std::vector<std::unique_ptr<WavTrack>>& tracks) {
     seekToCut();
     passes_ = 1 + (reverse_ ? static_cast<int>(channels_) : 0);
     if (!openWriters()) {
+        failure_ = AudioLoadFailure::WriteFailed;
         return false;
     }
     setUpSpeed();
@@ -245,6 +255,9 @@ bool LoadAudio::Job::load(std::vector<std::unique_ptr<WavTrack>>& tracks) {
     }
     for (auto& writer : writers_) {
         writer->close();
+    }
+    if (writeError_) {
+        failure_ = AudioLoadFailure::WriteFailed;
     }
     if (cancelled() || writeError_) {
         return false;
@@ -269,6 +282,15 @@ bool LoadAudio::Job::load(std::vector<std::unique_ptr<WavTrack>>& tracks) {
 
 bool LoadAudio::Job::openDecoder() {
     if (!OpenAudioDecoder(path_, LOG_WARN, LOG_WARN, &format_, &codec_, &stream_)) {
+        if (format_ != nullptr && format_->nb_streams > 0) {
+            bool audio = false;
+            for (unsigned i = 0; i < format_->nb_streams; ++i) {
+                audio = audio || format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+            }
+            if (!audio) {
+                failure_ = AudioLoadFailure::NoAudioStream;
+            }
+        }
         return false;
     }
     AVStream* stream = format_->streams[stream_];
@@ -276,6 +298,7 @@ bool LoadAudio::Job::openDecoder() {
     if (count > kMaxChannels) {
         FW_LOG(LOG_ERROR, "audio-log:the audio of %s has %d channels; at most %d can be edited", path_.c_str(), count,
                kMaxChannels);
+        failure_ = AudioLoadFailure::TooManyChannels;
         return false;
     }
     if (codec_->ch_layout.order == AV_CHANNEL_ORDER_NATIVE) {
@@ -649,15 +672,45 @@ void LoadAudio::cancel() {
     }
 }
 
+const char* AudioLoadFailureText(AudioLoadFailure failure) {
+    switch (failure) {
+        case AudioLoadFailure::None:
+            return "none";
+        case AudioLoadFailure::NotAMediaClip:
+            return "not a media clip";
+        case AudioLoadFailure::NoAudioStream:
+            return "no audio stream";
+        case AudioLoadFailure::TooManyChannels:
+            return "too many channels";
+        case AudioLoadFailure::Unreadable:
+            return "unreadable";
+        case AudioLoadFailure::MissingFile:
+            return "missing file";
+        case AudioLoadFailure::NoCacheFolder:
+            return "no cache folder";
+        case AudioLoadFailure::WriteFailed:
+            return "cache file not written";
+        case AudioLoadFailure::Cancelled:
+            return "cancelled";
+        case AudioLoadFailure::Busy:
+            return "busy";
+    }
+    return "unknown";
+}
+
 bool LoadAudio::load(BlockBase* block, WavSequence* sequence, double value, AudioCutType cutType) {
     if (worker_.joinable() && worker_.get_id() == std::this_thread::get_id()) {
         FW_LOG(LOG_ERROR, "audio-log:LoadAudio::load called from its own report");
+        failure_.store(AudioLoadFailure::Busy);
         return false;
     }
     cancel();
     const ClipAttributes clip = findAttributes(block);
     if (sequence == nullptr || clip.media == nullptr || clip.speed == nullptr || clip.audio == nullptr) {
-        FW_LOG(LOG_ERROR, "audio-log:LoadAudio::load: not a media clip with speed and audio attributes");
+        const bool silent = clip.media != nullptr && clip.media->GetBastAudioTrack() == nullptr;
+        FW_LOG(LOG_ERROR, "audio-log:LoadAudio::load: %s", silent ? "the media file holds no audio stream"
+                                                                   : "not a media clip with speed and audio attributes");
+        failure_.store(silent ? AudioLoadFailure::NoAudioStream : AudioLoadFailure::NotAMediaClip);
         return false;
     }
     const std::string path = clip.media->GetPath();
@@ -665,12 +718,15 @@ bool LoadAudio::load(BlockBase* block, WavSequence* sequence, double value, Audi
     const std::string folder = sequence->getTempFolder();
     if (folder.empty() || !Directory::pathExists(folder)) {
         FW_LOG(LOG_WARN, "audio-log:cacheFilePath  fail: %s", folder.c_str());
+        failure_.store(AudioLoadFailure::NoCacheFolder);
         return false;
     }
     if (!FileExists(path)) {
         FW_LOG(LOG_WARN, "fileName  fail: %s", path.c_str());
+        failure_.store(AudioLoadFailure::MissingFile);
         return false;
     }
+    failure_.store(AudioLoadFailure::None);
     sequence->setTracks({});
     cancel_.store(false);
     worker_ = std::thread([this, sequence, clip, cutType, value] {

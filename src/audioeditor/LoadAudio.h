@@ -7,7 +7,8 @@
 //
 // One result report per load (false on any failure or cancellation, true on success), from the
 // worker thread; progress values from 0 to 1 that never fall. A failed or cancelled load leaves the
-// sequence without tracks. Sources of more than 8 channels are refused.
+// sequence without tracks. Sources of more than 8 channels are refused. Why the last load failed
+// can be asked (lastFailure) once it has reported, or once load has refused it.
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,22 @@ enum AudioCutType : int32_t {
     CutNone = 2,
 };
 
+// Why a load failed; None after a success.
+enum class AudioLoadFailure : int32_t {
+    None = 0,
+    NotAMediaClip,    // the block is no media clip with speed and audio attributes
+    NoAudioStream,    // the media file holds no audio
+    TooManyChannels,  // more channels than the editor keeps
+    Unreadable,       // the file cannot be opened or decoded, or gave no audio
+    MissingFile,      // the media file is not there
+    NoCacheFolder,    // the sequence's cache folder is missing
+    WriteFailed,      // a cache file could not be written
+    Cancelled,
+    Busy,             // refused while another operation of the editor runs
+};
+// A short English reason for logs and messages ("no audio stream", ...).
+const char* AudioLoadFailureText(AudioLoadFailure failure);
+
 class LoadAudio {
 public:
     static constexpr int kMaxChannels = 8;
@@ -43,6 +60,8 @@ public:
     // Asks the worker to stop and joins it; a running load then reports false. Called from a
     // report of the load itself it only asks.
     void cancel();
+    // Why the last load failed (None when it succeeded or none ended yet).
+    AudioLoadFailure lastFailure() const { return failure_.load(); }
 
     std::function<void(bool)> resultCallback;
     std::function<void(double)> progressCallback;
@@ -52,5 +71,6 @@ private:
 
     std::thread worker_;
     std::atomic<bool> cancel_{false};
+    std::atomic<AudioLoadFailure> failure_{AudioLoadFailure::None};
     GenerateWavThumb thumbWriter_;
 };

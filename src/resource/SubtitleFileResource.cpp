@@ -7,7 +7,16 @@
 
 namespace {
 std::atomic<SubtitleFileResource::AttributeFactory> g_attributeFactory{nullptr};
+std::atomic<SubtitleFileResource::CueReader> g_cueReader{nullptr};
 }  // namespace
+
+void SubtitleFileResource::SetCueReader(CueReader reader) {
+    g_cueReader.store(reader);
+}
+
+SubtitleFileResource::CueReader SubtitleFileResource::GetCueReader() {
+    return g_cueReader.load();
+}
 
 void SubtitleFileResource::SetAttributeFactory(AttributeFactory factory) {
     g_attributeFactory.store(factory);

@@ -33,6 +33,17 @@ public:
     static void SetAttributeFactory(AttributeFactory factory);
     static AttributeFactory GetAttributeFactory();
 
+    // What the subtitle reader makes of a file, read as a clip of it would read it: the cues it
+    // could read (those it cannot are dropped) and the latest end among them, in seconds.
+    struct CueSummary {
+        int cues = 0;
+        double endSec = 0.0;
+    };
+    // Installed by the subtitle library too; null while it is not linked in.
+    using CueReader = CueSummary (*)(const std::string& path);
+    static void SetCueReader(CueReader reader);
+    static CueReader GetCueReader();
+
     std::string GetPath() const;
     std::string GetRelativePath() const;
     void ResetPaht(const char* path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -152,18 +153,26 @@ bool AssAttributeImpl::initFromTemplate() {
     return true;
 }
 
+AssDocument AssAttributeImpl::readFile(const std::string& path) {
+    AssDocument document;
+    int status = -1;
+    const int type = readerTypeOf(path);
+    if (type < 0) {
+        return document;
+    }
+    std::string text = morvanta::ass::convert_file_to_utf8(path, &status);
+    if (status == 0 && !text.empty()) {
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        document = AssDocument::fromText(text, type);
+    }
+    return document;
+}
+
 bool AssAttributeImpl::initFromFile() {
     if (_path.empty()) {
         return false;
     }
-    AssDocument document;
-    int status = -1;
-    std::string text = morvanta::ass::convert_file_to_utf8(_path, &status);
-    const int type = readerTypeOf(_path);
-    if (status == 0 && !text.empty() && type >= 0) {
-        std::replace(text.begin(), text.end(), '\r', '\n');
-        document = AssDocument::fromText(text, type);
-    }
+    AssDocument document = readFile(_path);
     if (document) {
         document.setPlaySize(kPlaySize);
     }
@@ -174,11 +183,17 @@ bool AssAttributeImpl::initFromFile() {
     }
     _document = document;
     const double seconds = _resource->GetDuration();
-    const auto resourceMs = seconds > 0.0 ? static_cast<std::uint64_t>(seconds * 1000.0) : 0u;
+    const auto resourceMs = seconds > 0.0 && std::isfinite(seconds) ? static_cast<std::int64_t>(seconds * 1000.0) : 0;
     AssDialogue last = _document.lastDialogue();
-    const std::int64_t end = std::max<std::int64_t>(static_cast<std::int64_t>(resourceMs), last.End());
-    last.setEnd(end);
-    _end = static_cast<double>(end) / 1000.0;
+    if (resourceMs <= 0) {
+        // No length known for the file: the cues decide.
+        _end = static_cast<double>(std::max<std::int64_t>(0, last.End())) / 1000.0;
+        return true;
+    }
+    // The clip lasts as long as the library shows the file. The last cue reaches its end; cues
+    // beyond it stay in the document but are never drawn.
+    last.setEnd(std::max<std::int64_t>(resourceMs, last.End()));
+    _end = static_cast<double>(resourceMs) / 1000.0;
     return true;
 }
 

@@ -37,6 +37,10 @@ public:
     AssAttributeImpl& operator=(const AssAttributeImpl&) = delete;
     ~AssAttributeImpl() override;
 
+    // A subtitle file read as a clip reads it: decoded with character-set detection, carriage
+    // returns made line feeds, the reader chosen by the path's ending. Null when nothing was read.
+    static morvanta::ass::AssDocument readFile(const std::string& path);
+
     bool Init() override;
     double GetDuration() override;
     int Cut(double startDelta, double endDelta) override;

@@ -1,11 +1,14 @@
 #include "subtitle/subtitle_effect.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
 #include "base/CLog.h"
 #include "resource/SubtitleFileResource.h"
 #include "resource/SubtitleResource.h"
+#include "subtitle/AssAttributeImpl.h"
 #include "subtitle/SubtitleAttribute.h"
 #include "subtitle/SubtitleGlBridge.h"
 
@@ -37,6 +40,21 @@ ObjectAttribute* makeFileAttribute(SubtitleFileResource* resource, const std::st
     return CreateSubtitleFileAttribute(resource, path);
 }
 
+SubtitleFileResource::CueSummary readCues(const std::string& path) {
+    SubtitleFileResource::CueSummary summary;
+    const morvanta::ass::AssDocument document = AssAttributeImpl::readFile(path);
+    if (!document) {
+        return summary;
+    }
+    summary.cues = document.dialogueCount();
+    std::int64_t endMs = 0;
+    for (int i = 0; i < summary.cues; ++i) {
+        endMs = std::max<std::int64_t>(endMs, document.dialogue(i).End());
+    }
+    summary.endSec = static_cast<double>(endMs) / 1000.0;
+    return summary;
+}
+
 // Installed when the library is linked in (this unit is, as soon as anything calls an entry).
 [[maybe_unused]] const bool kInstalled = (InstallSubtitleLibrary(), true);
 
@@ -45,6 +63,7 @@ ObjectAttribute* makeFileAttribute(SubtitleFileResource* resource, const std::st
 void InstallSubtitleLibrary() {
     SubtitleResource::SetAttributeFactory(&makeResourceAttribute);
     SubtitleFileResource::SetAttributeFactory(&makeFileAttribute);
+    SubtitleFileResource::SetCueReader(&readCues);
     InstallSubtitleGlEntryPoints();
     InstallSubtitlePlayerEffects();
 }

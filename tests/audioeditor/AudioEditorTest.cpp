@@ -16,6 +16,8 @@
 #include "EditorSupport.h"
 #include "audioeditor/AudioEqualizer.h"
 #include "audioeditor/WavSequence.h"
+#include "model/MediaFileBlock.h"
+#include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 #include "support/SpawnCapture.h"
 
@@ -92,6 +94,46 @@ TEST_F(AudioEditorTest, FreshEditorAnswersForAnEmptyStoreAndIgnoresPlayback) {
     editor.undo();
     editor.redo();
     EXPECT_TRUE(recorder.events.empty());
+}
+
+TEST_F(AudioEditorTest, EveryRefusedOrFailedLoadEndsWithOneFailureAndItsReason) {
+    ASSERT_TRUE(fwtest::MakeVideoOnly(Media("silent.mp4"), 1.0));
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=1", "-ac",
+                                   "2", Media("gone.wav")}));
+    std::string ten = "0.1*sin(2*PI*200*t)";
+    for (int i = 1; i < 10; ++i) {
+        ten += "|0.1*sin(2*PI*" + std::to_string(200 + 50 * i) + "*t)";
+    }
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=" + ten + ":s=44100:d=1", "-c:a", "pcm_s16le",
+                                   Media("ten.wav")}));
+    struct Case {
+        std::string file;
+        bool remove;  // the file is deleted after it was probed
+        AudioLoadFailure reason;
+    };
+    for (const Case& c : {Case{"silent.mp4", false, AudioLoadFailure::NoAudioStream},
+                          Case{"gone.wav", true, AudioLoadFailure::MissingFile},
+                          Case{"ten.wav", false, AudioLoadFailure::TooManyChannels}}) {
+        SCOPED_TRACE(c.file);
+        std::unique_ptr<MediaFileResource> resource(MediaFileResourceFactory(nullptr, Media(c.file).c_str(), nullptr));
+        ASSERT_NE(nullptr, resource);
+        MediaFileBlock block(resource.get());
+        block.InitAttribute();
+        if (c.remove) {
+            std::filesystem::remove(Media(c.file));
+        }
+        ScratchDir dir;
+        Recorder recorder;
+        AudioEditor editor;
+        editor.updateTempFolderPath(dir.path());
+        recorder.attach(editor);
+        editor.loadAudio(&block, 0.0, CutNone);
+        ASSERT_TRUE(recorder.waitUntil([&] { return !recorder.loadResults.empty(); }));
+        editor.cancelLoadAudio();  // joins a worker, so a second report would have arrived by now
+        EXPECT_EQ(std::vector<bool>{false}, recorder.loadResults);
+        EXPECT_EQ(c.reason, editor.getLoadFailure()) << AudioLoadFailureText(editor.getLoadFailure());
+        EXPECT_EQ(0.0, editor.getDuration());
+    }
 }
 
 TEST_F(AudioEditorTest, EveryUndoStatusReachesItsCallbackOnceInOrder) {

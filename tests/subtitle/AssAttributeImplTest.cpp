@@ -176,7 +176,7 @@ TEST(AssAttributeTest, CarriageReturnsReadAsLineFeeds) {
     EXPECT_EQ(DialogueText(document, 0), "Hello world");
 }
 
-TEST(AssAttributeTest, TheLastDialogueLastsAsLongAsTheMedia) {
+TEST(AssAttributeTest, TheClipLastsAsLongAsTheMedia) {
     ScratchDir dir;
     ASSERT_TRUE(fwtest::WriteBytes(dir / "x.srt", kSrt));
     struct Case {
@@ -184,7 +184,8 @@ TEST(AssAttributeTest, TheLastDialogueLastsAsLongAsTheMedia) {
         std::int64_t lastEndMs;
         double endSec;
     };
-    for (const Case c : {Case{12.5, 12500, 12.5}, Case{8.0, 10000, 10.0}, Case{0.0, 10000, 10.0}}) {
+    // A cue past the media's end stays in the document; the clip still ends with the media.
+    for (const Case c : {Case{12.5, 12500, 12.5}, Case{8.0, 10000, 8.0}, Case{0.0, 10000, 10.0}}) {
         TimedFileResource resource(c.mediaSec);
         const auto attribute = FileAttribute(&resource, dir / "x.srt");
         EXPECT_EQ(attribute->document().lastDialogue().End(), c.lastEndMs) << c.mediaSec;
@@ -201,9 +202,28 @@ TEST(AssAttributeTest, ProbedSubtitleFileResource) {
     SubtitleFileResource resource(nullptr, media, nullptr);
     const auto attribute = FileAttribute(&resource, resource.GetPath());
     EXPECT_EQ(attribute->document().dialogueCount(), 2);
-    EXPECT_GE(attribute->endSec(), 10.0);
-    EXPECT_DOUBLE_EQ(attribute->endSec(), std::max(10.0, static_cast<double>(static_cast<std::uint64_t>(
-                                                              resource.GetDuration() * 1000.0)) / 1000.0));
+    EXPECT_DOUBLE_EQ(resource.GetDuration(), 10.0);
+    EXPECT_DOUBLE_EQ(attribute->endSec(), 10.0);
+}
+
+TEST(AssAttributeTest, ACueAtOneHundredHoursDoesNotStretchTheClipPastTheProbedLength) {
+    ScratchDir dir;
+    // The probe ends the file with its last cue that lasts: 3 s.
+    ASSERT_TRUE(fwtest::WriteBytes(dir / "late.srt",
+                                   "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n"
+                                   "2\n00:00:02,000 --> 00:00:03,000\nWorld\n\n"
+                                   "3\n99:59:59,999 --> 99:59:59,999\nLate\n"));
+    MediaFileResource* media = CreateMediaFileResource(nullptr, (dir / "late.srt").c_str(), nullptr);
+    ASSERT_NE(media, nullptr);
+    SubtitleFileResource resource(nullptr, media, nullptr);
+    EXPECT_DOUBLE_EQ(resource.GetDuration(), 3.0);
+    const auto attribute = FileAttribute(&resource, resource.GetPath());
+    const AssDocument document = attribute->document();
+    ASSERT_EQ(document.dialogueCount(), 3);
+    EXPECT_EQ(document.lastDialogue().Start(), 359999999);  // kept, never drawn
+    EXPECT_DOUBLE_EQ(attribute->startSec(), 0.0);
+    EXPECT_DOUBLE_EQ(attribute->endSec(), 3.0);
+    EXPECT_DOUBLE_EQ(attribute->GetDuration(), resource.GetDuration());
 }
 
 TEST(AssAttributeTest, PackageEntryTimesAndCuts) {

@@ -6,6 +6,7 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include "attr/lut/LutFileCheck.h"
 #include "attr/lut/LutShaderBuilder.h"
 #include "base/CLog.h"
 #include "gl/CGLDevice.h"
@@ -102,6 +103,12 @@ bool LutMgr::isConfigLoaded() const {
 
 bool LutMgr::addLutColorSpace(LutInfo& entry) {
     const std::string source = entry.getLutFilePath();
+    // A user's LUT file may have been changed since its import: look at it again before the reader.
+    std::string refusal;
+    if (entry.canBeDelete && !source.empty() && !lut_files::checkLutFile(source, refusal)) {
+        FW_LOG(LOG_WARN, "Lut file refused: %s (%s)", source.c_str(), refusal.c_str());
+        return false;
+    }
     std::lock_guard<std::mutex> lock(ocioMutex_);
     if (!ocio_->config || entry.name.empty()) {
         return false;

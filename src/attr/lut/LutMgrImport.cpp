@@ -6,6 +6,7 @@
 
 #include <OpenColorIO/OpenColorIO.h>
 
+#include "attr/lut/LutFileCheck.h"
 #include "attr/lut/LutFileNames.h"
 #include "attr/lut/LutMgr.h"
 #include "base/CLog.h"
@@ -112,6 +113,12 @@ std::string LutMgr::importLutFile(std::string& path, const std::string& group, b
     const std::string candidate = "Z-" + baseName(path);
     if ((extension != "cube" && extension != "3dl") || !std::filesystem::is_regular_file(path, error) ||
         !isSafeFileName(candidate)) {
+        return {};
+    }
+    // The reader sizes its tables from what the file declares: a hostile size is refused first.
+    std::string refusal;
+    if (!lut_files::checkLutFile(path, refusal)) {
+        FW_LOG(LOG_WARN, "Lut file refused: %s (%s)", path.c_str(), refusal.c_str());
         return {};
     }
     uint8_t digest[16] = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <fstream>
 #include <filesystem>
 #include <mutex>
 
@@ -188,4 +189,71 @@ TEST_F(LutTest, StopEndsAWaitingImportWithoutReports) {
     mgr->stop();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_FALSE(log.finished);
+}
+
+namespace {
+
+// A line of /proc/self/status in kB ("VmRSS:", "VmHWM:"); -1 when absent.
+long statusKb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(key.size()));
+        }
+    }
+    return -1;
+}
+
+// A ".cube" text: the header lines, then `lines` data lines of which the `bad`-th (from 0) holds
+// `badValue` as its red value.
+std::string cubeWith(const std::string& header, int lines, int bad = -1, const std::string& badValue = "") {
+    std::string text = header;
+    for (int i = 0; i < lines; ++i) {
+        text += (i == bad ? badValue : std::string("0.5")) + " 0.25 0.75\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(LutTest, HostileSizesAndValuesAreRefusedBeforeTheReaderSizesItsTables) {
+    mgr->loadConfig();
+    struct Case {
+        const char* file;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"big3d.cube", cubeWith("LUT_3D_SIZE 1290\n", 3)},
+        {"max3d.cube", cubeWith("LUT_3D_SIZE 2147483647\n", 3)},
+        {"short256.cube", cubeWith("TITLE \"short\"\nLUT_3D_SIZE 256\n", 3)},  // within bounds, data missing
+        {"big1d.cube", cubeWith("LUT_1D_SIZE 4000000\n", 3)},
+        {"both.cube", cubeWith("LUT_1D_SIZE 70000\nLUT_3D_SIZE 2\n", 70008)},
+        {"negative.cube", cubeWith("LUT_3D_SIZE -2\n", 8)},
+        {"nan.cube", cubeWith("LUT_3D_SIZE 2\n", 8, 5, "nan")},
+        {"inf.cube", cubeWith("LUT_3D_SIZE 2\n", 8, 0, "-inf")},
+        {"overflow.cube", cubeWith("LUT_3D_SIZE 2\n", 8, 7, "1e999")},
+        {"domain.cube", cubeWith("DOMAIN_MAX nan 1 1\nLUT_3D_SIZE 2\n", 8)},
+    };
+    ASSERT_EQ(0, [] {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";  // the peak resident size starts again from the current one
+        return reset ? 0 : 1;
+    }());
+    const long before = statusKb("VmRSS:");
+    ASSERT_GT(before, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = writeLut(c.file, c.text);
+        LogCapture log;
+        EXPECT_EQ(import(path, "G"), "");
+        EXPECT_TRUE(log.Has(LOG_WARN, "Lut file refused: " + path));
+    }
+    const long peakGrowthKb = statusKb("VmHWM:") - before;
+    EXPECT_LT(peakGrowthKb, 16 * 1024);
+    EXPECT_EQ(countFiles(env->lutFiles), 0);
+    EXPECT_EQ(mgr->getAllLutInfos().size(), 3u);  // the built-in LUTs only
+
+    // Sound files at the bounds still import.
+    EXPECT_EQ(import(writeLut("ok1d.cube", cubeWith("LUT_1D_SIZE 2\n", 2))), "Z-ok1d");
+    EXPECT_EQ(import(writeLut("ok.cube", cubeText(3, warmer, "fine"))), "Z-ok");
 }

@@ -1,0 +1,60 @@
+#include "app/SubtitleMediaInfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "app/CreateMediaFileResource.h"
+#include "app/FFmpegMediaInfo.h"
+#include "base/CLog.h"
+#include "base/FileUtil.h"
+#include "resource/CSubtitleTrack.h"
+#include "resource/SubtitleFileResource.h"
+
+bool SubtitleMediaInfo::ProbeFormat() {
+    const SubtitleFileResource::CueReader reader = SubtitleFileResource::GetCueReader();
+    if (reader == nullptr) {
+        return false;
+    }
+    const SubtitleFileResource::CueSummary summary = reader(GetPath());
+    if (summary.cues <= 0) {
+        return false;
+    }
+    auto track = std::make_unique<CSubtitleTrack>();
+    track->SetIndex(0);
+    track->SetDuration(summary.endSec);
+    Tracks().push_back(std::move(track));
+    return true;
+}
+
+bool HasSubtitleExtension(const std::string& path) {
+    std::string extension = GetFileExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".srt" || extension == ".ass" || extension == ".ssa" || extension == ".lrc";
+}
+
+MediaFileResource* CreateSubtitleMediaResource(CApplication* application, const char* path, const char* uuid) {
+    const SubtitleFileResource::CueReader reader = SubtitleFileResource::GetCueReader();
+    if (reader == nullptr) {
+        return nullptr;
+    }
+    const SubtitleFileResource::CueSummary summary = reader(path);
+    if (summary.cues <= 0) {
+        FW_LOG(LOG_WARN, "subtitle file refused, no cue in it can be read: %s", path);
+        return nullptr;
+    }
+    auto probed = std::make_unique<FFmpegMediaInfo>(application, uuid);
+    if (probed->GetInfo(path) && probed->GetMediaType() == MediaFileResource::MEDIA_SUBTITLE &&
+        probed->GetDuration() >= kMinimumMediaDurationSec) {
+        return probed.release();
+    }
+    probed.reset();
+    auto read = std::make_unique<SubtitleMediaInfo>(application, uuid);
+    if (!read->GetInfo(path) || !(read->GetDuration() >= kMinimumMediaDurationSec)) {
+        FW_LOG(LOG_WARN, "subtitle file refused, its cues last %f s: %s", summary.endSec, path);
+        return nullptr;
+    }
+    FW_LOG(LOG_INFO, "subtitle file read by the subtitle reader (%d cues): %s", summary.cues, path);
+    return read.release();
+}

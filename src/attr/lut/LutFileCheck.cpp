@@ -1,0 +1,105 @@
+#include "attr/lut/LutFileCheck.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <algorithm>
+#include <cctype>
+#include <sstream>
+
+#include "base/FileUtil.h"
+
+namespace lut_files {
+
+namespace {
+
+// A decimal size with nothing after it; -1 when the token is no such number.
+long parseSize(const std::string& token) {
+    if (token.empty() || token.size() > 12 || token.find_first_not_of("0123456789") != std::string::npos) {
+        return -1;
+    }
+    return std::strtol(token.c_str(), nullptr, 10);
+}
+
+// True when strtod reads the whole token (out-of-range values read as infinite).
+bool readsAsNumber(const std::string& token, double& value) {
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(token.c_str(), &end);
+    if (end == token.c_str() || *end != '\0') {
+        return false;
+    }
+    if (errno == ERANGE && std::fabs(value) > 1.0) {
+        value = HUGE_VAL;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool checkLutText(const std::string& text, const std::string& extension, std::string& reason) {
+    const bool cube = extension == "cube";
+    long size1d = 0;
+    long size3d = 0;
+    long dataLines = 0;
+    std::istringstream lines(text);
+    std::string line;
+    for (long number = 1; std::getline(lines, line); ++number) {
+        std::istringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword) || keyword[0] == '#' || keyword == "TITLE") {
+            continue;
+        }
+        if (cube && (keyword == "LUT_1D_SIZE" || keyword == "LUT_3D_SIZE")) {
+            std::string value;
+            words >> value;
+            const bool is3d = keyword == "LUT_3D_SIZE";
+            const long size = parseSize(value);
+            const long bound = is3d ? kMaxCubeSize3d : kMaxCubeSize1d;
+            if (size < 2 || size > bound) {
+                reason = keyword + " " + value + " is outside 2 to " + std::to_string(bound);
+                return false;
+            }
+            (is3d ? size3d : size1d) = size;
+            continue;
+        }
+        // A line whose first word is a number is a data line; on any line, a word that reads
+        // wholly as a number ("nan" and "inf" do) must be finite.
+        double value = 0.0;
+        const bool data = readsAsNumber(keyword, value);
+        std::istringstream tokens(line);
+        for (std::string token; tokens >> token;) {
+            if (readsAsNumber(token, value) && !std::isfinite(value)) {
+                reason = "line " + std::to_string(number) + " holds the value " + token;
+                return false;
+            }
+        }
+        if (data) {
+            ++dataLines;
+        }
+    }
+    if (cube && (size1d > 0 || size3d > 0)) {
+        const long expected = size1d + size3d * size3d * size3d;
+        if (dataLines != expected) {
+            reason = "the file declares " + std::to_string(expected) + " entries and holds " +
+                     std::to_string(dataLines);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool checkLutFile(const std::string& path, std::string& reason) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        reason = "the file cannot be read";
+        return false;
+    }
+    const size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return checkLutText(text, extension, reason);
+}
+
+}  // namespace lut_files
