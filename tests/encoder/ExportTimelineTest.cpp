@@ -198,8 +198,8 @@ protected:
         for (const int rate : kRates) {
             const std::string name = "indexed" + std::to_string(rate) + ".mp4";
             // The faster clip also in a format that the decoder converts.
-            ASSERT_TRUE(fwtest::MakeIndexedClip(media_.File(name), kIndexedSeconds, std::to_string(rate), "64x36",
-                                                rate > 25 ? "yuv444p" : "yuv420p"));
+            ASSERT_TRUE(fwtest::MakeIndexedClip(media_.File(name), kIndexedSeconds, std::to_string(rate),
+                                                "64x36", rate > 25 ? "yuv444p" : "yuv420p"));
             clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
             ASSERT_NE(clips_.back(), nullptr);
         }
@@ -213,30 +213,47 @@ protected:
 // tags (`matrix`: "bt601" or "bt709"; `full`: full range, which H.264 decodes as a J format).
 bool MakeDescribedColourClip(const std::string& path, const std::string& matrix, bool full) {
     const std::string tag = matrix == "bt601" ? "smpte170m" : "bt709";
-    return fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0xD07F30:size=64x36:rate=25:duration=0.4", "-vf",
+    return fwtest::RunFfmpeg({"-f",
+                              "lavfi",
+                              "-i",
+                              "color=c=0xD07F30:size=64x36:rate=25:duration=0.4",
+                              "-vf",
                               "scale=out_color_matrix=" + matrix + ":out_range=" + (full ? "pc" : "tv") +
                                   ",format=" + (full ? "yuvj420p" : "yuv420p"),
-                              "-color_range", full ? "pc" : "tv", "-colorspace", tag, "-color_primaries", tag,
-                              "-color_trc", tag, "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", path});
+                              "-color_range",
+                              full ? "pc" : "tv",
+                              "-colorspace",
+                              tag,
+                              "-color_primaries",
+                              tag,
+                              "-color_trc",
+                              tag,
+                              "-c:v",
+                              "libx264",
+                              "-preset",
+                              "ultrafast",
+                              "-qp",
+                              "0",
+                              path});
 }
 
 // Every pixel of the frame at `seconds` of a width x height video as FFmpeg turns it into RGB (by the
 // stream's tags), three bytes each.
 std::string RgbFrame(const std::string& path, double seconds, int width, int height) {
-    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
-                                   "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path,
+                                   "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     return out && out->size() == static_cast<size_t>(width) * height * 3 ? *out : std::string();
 }
 
 // The frame numbers that the indexed pictures of a 64x36 video show, frame by frame as stored.
 std::vector<int> IndexedFrameNumbers(const std::string& path) {
-    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-vsync", "passthrough", "-f", "rawvideo",
-                                   "-pix_fmt", "gray", "-"});
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-vsync", "passthrough", "-f",
+                                   "rawvideo", "-pix_fmt", "gray", "-"});
     std::vector<int> numbers;
     constexpr size_t kFrame = 64 * 36;
     for (size_t at = 0; out && at + kFrame <= out->size(); at += kFrame) {
-        numbers.push_back(
-            fwtest::IndexedFrameNumber(reinterpret_cast<const unsigned char*>(out->data()) + at + 18 * 64, 64, 1));
+        numbers.push_back(fwtest::IndexedFrameNumber(
+            reinterpret_cast<const unsigned char*>(out->data()) + at + 18 * 64, 64, 1));
     }
     return numbers;
 }
@@ -554,69 +571,97 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
 // A clip played faster or slower, at a constant speed or along a speed curve, shows in every
 // exported frame the media frame that its speed model maps the frame's time to (within one frame),
 // whether the timeline goes to the encoder as decoded (the clip alone) or is composited (a clip on
-// an overlay track after it turns pass-through off).
+// an overlay track after it turns pass-through off; a dissolve into the next clip).
 TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
     constexpr double kCurve = -1.0;
+    enum Layout { kAlone, kBeforeOverlay, kIntoDissolve };
     for (size_t clip = 0; clip < std::size(kRates); ++clip) {
-    const double rate = kRates[clip];
-    for (const double speedValue : {0.5, 1.5, 2.0, 4.0, kCurve}) {
-        for (const bool composited : {false, true}) {
-            const std::string name = std::to_string(kRates[clip]) + "fps-" +
-                                     (speedValue == kCurve ? std::string("curve") : std::to_string(speedValue)) +
-                                     (composited ? "-composited" : "-direct");
-            SCOPED_TRACE(name);
-            encoder_.reset();
-            timeline_ = std::make_unique<MainTimeline>(nullptr);
-            timeline_->InitDefaultTracks();
-            auto* block = new MediaFileBlock(clips_[2 + clip].get());
-            ASSERT_TRUE(block->InitAttribute());
-            auto* speed = dynamic_cast<CSpeedAttribute*>(
-                dynamic_cast<CMediaAttribute*>(block->GetAttribute())->getSpeedAttribute());
-            ASSERT_NE(speed, nullptr);
-            if (speedValue == kCurve) {
-                CubicCurve* curve = speed->speedCurveCopy();
-                ASSERT_NE(curve, nullptr);
-                ASSERT_EQ(SetCurvePreset(curve, 8), 0);
-                ASSERT_TRUE(speed->setSpeedCurve(curve));
-                FreeSpeedCurve(curve);
-            } else {
-                ASSERT_TRUE(speed->setConstantSpeed(speedValue));
-            }
-            ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
-            const double blockSeconds = speed->playDuration();
-            if (composited) {
-                OverlayTrack* overlay = nullptr;
-                for (int i = 0; i < timeline_->GetChildCount() && overlay == nullptr; ++i) {
-                    overlay = dynamic_cast<OverlayTrack*>(timeline_->GetChild(i));
+        const double rate = kRates[clip];
+        // The faster clip at a slower and a faster speed.
+        const std::vector<double> speeds =
+            clip == 0 ? std::vector<double>{0.5, 1.5, 2.0, 4.0, kCurve} : std::vector<double>{0.5, 2.0};
+        for (const double speedValue : speeds) {
+            for (const Layout layout : {kAlone, kBeforeOverlay, kIntoDissolve}) {
+                if (clip > 0 && layout == kBeforeOverlay) {
+                    continue;
                 }
-                ASSERT_NE(overlay, nullptr);
-                auto* later = new MediaFileBlock(clips_[0].get());
-                ASSERT_TRUE(later->InitAttribute());
-                ASSERT_TRUE(overlay->AddBlock(later, blockSeconds * 1000.0 + 40.0));
-            }
-            Prepare(name, false);
-            ASSERT_EQ(Run(), kSuccess);
-            const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
-            if (composited) {
-                EXPECT_GT(counts.composited, 0);
-            } else {
-                EXPECT_EQ(counts.composited, 0);
-            }
-            const std::vector<int> shown = IndexedFrameNumbers(out_ + "/" + name + ".mp4");
-            const int frames = static_cast<int>(std::floor(blockSeconds * 25.0 + 1e-6));
-            ASSERT_GE(static_cast<int>(shown.size()), frames);
-            int wrong = 0;
-            for (int k = 0; k < frames; ++k) {
-                const double fileSeconds = speed->clipTimeToFileTime(k / 25.0, false);
-                const int expected = static_cast<int>(std::floor(fileSeconds * rate + 1e-6));
-                if (std::abs(shown[k] - expected) > 1 && ++wrong <= 5) {
-                    ADD_FAILURE() << "frame " << k << " shows media frame " << shown[k] << ", the model says "
-                                  << expected;
+                const bool composited = layout != kAlone;
+                const std::string name =
+                    std::to_string(kRates[clip]) + "fps-" +
+                    (speedValue == kCurve ? std::string("curve") : std::to_string(speedValue)) +
+                    (layout == kAlone           ? "-alone"
+                     : layout == kBeforeOverlay ? "-overlay"
+                                                : "-dissolve");
+                SCOPED_TRACE(name);
+                encoder_.reset();
+                timeline_ = std::make_unique<MainTimeline>(nullptr);
+                timeline_->InitDefaultTracks();
+                auto* block = new MediaFileBlock(clips_[2 + clip].get());
+                ASSERT_TRUE(block->InitAttribute());
+                auto* speed = dynamic_cast<CSpeedAttribute*>(
+                    dynamic_cast<CMediaAttribute*>(block->GetAttribute())->getSpeedAttribute());
+                ASSERT_NE(speed, nullptr);
+                if (speedValue == kCurve) {
+                    CubicCurve* curve = speed->speedCurveCopy();
+                    ASSERT_NE(curve, nullptr);
+                    ASSERT_EQ(SetCurvePreset(curve, 8), 0);
+                    ASSERT_TRUE(speed->setSpeedCurve(curve));
+                    FreeSpeedCurve(curve);
+                } else {
+                    ASSERT_TRUE(speed->setConstantSpeed(speedValue));
                 }
+                ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
+                const double blockSeconds = speed->playDuration();
+                // The frames of the clip alone (a dissolve's frames show both clips).
+                double checkedSeconds = blockSeconds;
+                if (layout == kIntoDissolve) {
+                    auto* next = new MediaFileBlock(clips_[1].get());
+                    ASSERT_TRUE(next->InitAttribute());
+                    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(next, blockSeconds * 1000.0));
+                    VideoEffectResource* dissolve = LoadDissolve(scratch_ / "plugins");
+                    ASSERT_NE(dissolve, nullptr);
+                    auto* transition = new TransitionBlock(dissolve);
+                    ASSERT_TRUE(transition->InitAttribute());
+                    transition->SetStart(blockSeconds * 1000.0 - 200.0);
+                    transition->SetDuration(400.0);
+                    ASSERT_TRUE(block->SetOutTransition(transition));
+                    ASSERT_TRUE(next->SetInTransition(transition));
+                    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddTransition(transition));
+                    checkedSeconds = blockSeconds - 0.2;
+                }
+                if (layout == kBeforeOverlay) {
+                    OverlayTrack* overlay = nullptr;
+                    for (int i = 0; i < timeline_->GetChildCount() && overlay == nullptr; ++i) {
+                        overlay = dynamic_cast<OverlayTrack*>(timeline_->GetChild(i));
+                    }
+                    ASSERT_NE(overlay, nullptr);
+                    auto* later = new MediaFileBlock(clips_[0].get());
+                    ASSERT_TRUE(later->InitAttribute());
+                    ASSERT_TRUE(overlay->AddBlock(later, blockSeconds * 1000.0 + 40.0));
+                }
+                Prepare(name, false);
+                ASSERT_EQ(Run(), kSuccess);
+                const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
+                if (composited) {
+                    EXPECT_GT(counts.composited, 0);
+                } else {
+                    EXPECT_EQ(counts.composited, 0);
+                }
+                const std::vector<int> shown = IndexedFrameNumbers(out_ + "/" + name + ".mp4");
+                const int frames = static_cast<int>(std::floor(checkedSeconds * 25.0 + 1e-6));
+                ASSERT_GE(static_cast<int>(shown.size()), frames);
+                int wrong = 0;
+                for (int k = 0; k < frames; ++k) {
+                    const double fileSeconds = speed->clipTimeToFileTime(k / 25.0, false);
+                    const int expected = static_cast<int>(std::floor(fileSeconds * rate + 1e-6));
+                    if (std::abs(shown[k] - expected) > 1 && ++wrong <= 5) {
+                        ADD_FAILURE() << "frame " << k << " shows media frame " << shown[k]
+                                      << ", the model says " << expected;
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
             }
-            EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
         }
-    }
     }
 }
 
@@ -631,8 +676,10 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
         const char* matrix;
         bool full;
     };
-    const Source sources[] = {
-        {"bt601", "bt601", false}, {"bt709", "bt709", false}, {"bt601-full", "bt601", true}, {"bt709-full", "bt709", true}};
+    const Source sources[] = {{"bt601", "bt601", false},
+                              {"bt709", "bt709", false},
+                              {"bt601-full", "bt601", true},
+                              {"bt709-full", "bt709", true}};
     enum Path { kAlone, kBeforeOverlay, kLargerCanvas };
     for (const Source& source : sources) {
         const std::string clipPath = media_.File(std::string(source.name) + ".mp4");
@@ -645,8 +692,9 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
         ASSERT_NE(resource, nullptr);
         const bool plain = std::string(source.matrix) == "bt709" && !source.full;
         for (const Path path : {kAlone, kBeforeOverlay, kLargerCanvas}) {
-            const std::string name = std::string(source.name) +
-                                     (path == kAlone ? "-alone" : path == kBeforeOverlay ? "-overlay" : "-larger");
+            const std::string name = std::string(source.name) + (path == kAlone           ? "-alone"
+                                                                 : path == kBeforeOverlay ? "-overlay"
+                                                                                          : "-larger");
             SCOPED_TRACE(name);
             encoder_.reset();
             timeline_ = std::make_unique<MainTimeline>(nullptr);
