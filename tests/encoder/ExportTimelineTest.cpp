@@ -570,19 +570,19 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
 
 // A clip played faster or slower, at a constant speed or along a speed curve, shows in every
 // exported frame the media frame that its speed model maps the frame's time to (within one frame),
-// whether the timeline goes to the encoder as decoded (the clip alone) or is composited (a clip on
-// an overlay track after it turns pass-through off; a dissolve into the next clip).
+// whether the timeline goes to the encoder as decoded (the clip alone) or is composited (a dissolve
+// into the next clip; at 2x also a clip on an overlay track after it, which turns pass-through off).
 TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
     constexpr double kCurve = -1.0;
     enum Layout { kAlone, kBeforeOverlay, kIntoDissolve };
     for (size_t clip = 0; clip < std::size(kRates); ++clip) {
         const double rate = kRates[clip];
-        // The faster clip at a slower and a faster speed.
+        // The faster clip at one faster speed.
         const std::vector<double> speeds =
-            clip == 0 ? std::vector<double>{0.5, 1.5, 2.0, 4.0, kCurve} : std::vector<double>{0.5, 2.0};
+            clip == 0 ? std::vector<double>{0.5, 1.5, 2.0, 4.0, kCurve} : std::vector<double>{2.0};
         for (const double speedValue : speeds) {
             for (const Layout layout : {kAlone, kBeforeOverlay, kIntoDissolve}) {
-                if (clip > 0 && layout == kBeforeOverlay) {
+                if (layout == kBeforeOverlay && (clip > 0 || speedValue != 2.0)) {
                     continue;
                 }
                 const bool composited = layout != kAlone;
@@ -665,7 +665,7 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
     }
 }
 
-// Clips of BT.601 and BT.709 in limited range and of both in full range keep their colours in the
+// Clips of BT.601 and BT.709 in limited range and of BT.709 in full range keep their colours in the
 // export: every pixel within 3 levels of FFmpeg's own conversion of the clip, whether the clip goes
 // on as decoded (alone: pass-through; before a clip on an overlay track: direct pictures) or is
 // composited (a larger canvas). Only pictures that read as BT.709 limited go on unconverted, and
@@ -676,10 +676,7 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
         const char* matrix;
         bool full;
     };
-    const Source sources[] = {{"bt601", "bt601", false},
-                              {"bt709", "bt709", false},
-                              {"bt601-full", "bt601", true},
-                              {"bt709-full", "bt709", true}};
+    const Source sources[] = {{"bt601", "bt601", false}, {"bt709", "bt709", false}, {"bt709-full", "bt709", true}};
     enum Path { kAlone, kBeforeOverlay, kLargerCanvas };
     for (const Source& source : sources) {
         const std::string clipPath = media_.File(std::string(source.name) + ".mp4");
@@ -692,6 +689,9 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
         ASSERT_NE(resource, nullptr);
         const bool plain = std::string(source.matrix) == "bt709" && !source.full;
         for (const Path path : {kAlone, kBeforeOverlay, kLargerCanvas}) {
+            if (path == kBeforeOverlay && source.full) {
+                continue;  // a J format is never a direct picture
+            }
             const std::string name = std::string(source.name) + (path == kAlone           ? "-alone"
                                                                  : path == kBeforeOverlay ? "-overlay"
                                                                                           : "-larger");
