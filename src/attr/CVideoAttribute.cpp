@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include "base/CLog.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/VideoEffectTypes.h"
@@ -9,6 +13,7 @@
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/VideoTexture.h"
+#include "gl/color_util.h"
 #include "resource/CVideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "vfilter/CBaseTransform.h"
@@ -340,12 +345,12 @@ VideoTexture* CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBu
     if (yuv420p || yuv420p10 || nv12 || p010) {
         textureA->allocateRGBA(width, height);
         if (fbo->bind(textureA, true, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
-            if (yuv420p) {
-                painter->drawNv12(source->yTexture(), source->uTexture());  // chroma interleaved at upload
+            if (yuv420p || nv12) {
+                // 4:2:0 chroma is interleaved at upload; the stream's matrix and range apply.
+                painter->drawNv12(source->yTexture(), source->uTexture(),
+                                  eightBitColour(node->colour, node->frame->format));
             } else if (yuv420p10) {
                 painter->drawYuv420p10(source->yTexture(), source->uTexture(), source->vTexture(), node->colour);
-            } else if (nv12) {
-                painter->drawNv12(source->yTexture(), source->uTexture());
             } else {
                 painter->drawP010(source->yTexture(), source->uTexture(), node->colour);
             }

@@ -432,8 +432,9 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
             }
         }
         videoOutput_.flip = !preparedPassThrough_;
-        // The compositor's RGBA is BT.709 (how it reads 8-bit YUV): it goes back with that matrix.
-        videoOutput_.bt709 = !preparedPassThrough_;
+        // Every export is BT.709 in limited range: the compositor's RGBA goes back with that matrix, and
+        // pictures that go on as decoded (pass-through, direct) are only those that read so.
+        videoOutput_.bt709 = true;
         videoInput_.width = width;
         videoInput_.height = height;
         videoInput_.aspect = encoder::Ratio{width, height};

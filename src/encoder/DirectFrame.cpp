@@ -16,6 +16,7 @@ extern "C" {
 #include "effectapi/IVEProperty.h"
 #include "encoder/EncoderStages.h"
 #include "frame/FrameNode.h"
+#include "gl/color_util.h"
 #include "player/DataTransformer.h"
 #include "player/PlayerSource.h"
 #include "vfilter/CBaseTransform.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr double kExact = 1e-9;
 
-// Formats the compositor reads with the default BT.709 limited-range matrix and no tone mapping.
+// Formats the 8-bit programs read (with the stream's matrix and range) and no tone mapping.
 bool isPlainYuv(const AVFrame* frame) {
     const bool format = frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_NV12;
     return format && frame->color_range != AVCOL_RANGE_JPEG;
@@ -88,7 +89,9 @@ const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasH
         return nullptr;
     }
     const AVFrame* picture = node->frame;
-    if (!isPlainYuv(picture) || picture->width != canvasWidth || picture->height != canvasHeight) {
+    // A picture of another matrix or range is converted by the compositor.
+    if (!isPlainYuv(picture) || !readsAsBt709Limited(node->colour, picture->format) ||
+        picture->width != canvasWidth || picture->height != canvasHeight) {
         return nullptr;
     }
     if (node->displayAspect > 0.0 &&

@@ -5,8 +5,10 @@
 // encoder as it was decoded (converted only when the encoder wants another pixel format), which
 // spares the upload, the GL passes, the RGBA read-back and the conversion back to YUV.
 //
-// The compositor reads 8-bit 4:2:0 pictures as BT.709 limited range whatever their tags; the export
-// encodes its RGBA frames with the same matrix, so both ways give the same picture within rounding.
+// The export's video is BT.709 in limited range, and the compositor encodes its RGBA frames with that
+// matrix. Only pictures that read as BT.709 limited range (as undescribed streams do) go on
+// unconverted; the compositor reads the others with their stream's matrix and range, so both ways
+// give the same picture within rounding.
 
 #include <string>
 

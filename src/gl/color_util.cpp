@@ -4,6 +4,10 @@
 #include <cassert>
 #include <cmath>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 #include "frame/CColorParameter.h"
 
 namespace {
@@ -138,6 +142,27 @@ bool isOutside(const RawPrimaries& a, Xy p) {
 }
 
 }  // namespace
+
+CColorParameter eightBitColour(const CColorParameter& colour, int pixelFormat) {
+    CColorParameter read = colour;
+    switch (pixelFormat) {
+        case AV_PIX_FMT_YUVJ420P:
+        case AV_PIX_FMT_YUVJ422P:
+        case AV_PIX_FMT_YUVJ444P:
+        case AV_PIX_FMT_YUVJ440P:
+        case AV_PIX_FMT_YUVJ411P:
+            read.range = AVCOL_RANGE_JPEG;
+            break;
+        default:
+            break;
+    }
+    return read;
+}
+
+bool readsAsBt709Limited(const CColorParameter& colour, int pixelFormat) {
+    const ColorSpaceParams read = getColorSpaceParams(eightBitColour(colour, pixelFormat));
+    return read.matrix == MATRIX_BT709 && read.range == RANGE_LIMITED;
+}
 
 ColorSpaceParams getColorSpaceParams(const CColorParameter& colour) {
     ColorSpaceParams p;

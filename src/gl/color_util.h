@@ -1,10 +1,10 @@
 #pragma once
-// Colour functions of the HDR path: classification of a stream's colour description, the YUV to RGB
-// matrix, and gamut mapping between primaries. All matrices are single precision, column-major (GL).
+// Colour functions of the YUV programs: classification of a stream's colour description, the YUV to
+// RGB matrix, and (for the HDR path) gamut mapping between primaries. All matrices are single precision, column-major (GL).
 
 #include <array>
 
-class CColorParameter;
+#include "frame/CColorParameter.h"
 
 enum MatrixKind : int { MATRIX_BT601 = 1, MATRIX_BT709 = 2, MATRIX_BT2020 = 3 };
 enum ColorRange : int { RANGE_FULL = 1, RANGE_LIMITED = 2 };
@@ -60,6 +60,13 @@ struct ColorMapping {
 };
 
 ColorSpaceParams getColorSpaceParams(const CColorParameter& colour);
+// The description with which an 8-bit YUV picture of `pixelFormat` (an AVPixelFormat, -1 unknown)
+// from a stream described by `colour` is read: the stream's own, in full range for the J formats
+// whatever the tags say. An undescribed stream reads as BT.709 in limited range.
+CColorParameter eightBitColour(const CColorParameter& colour, int pixelFormat);
+// True when such a picture reads as BT.709 in limited range, the description the exports carry, so
+// that it may be written unconverted.
+bool readsAsBt709Limited(const CColorParameter& colour, int pixelFormat);
 // 4x4, column-major: maps (Y, Cb, Cr, 1) with normalised samples to (R, G, B, 1).
 std::array<float, 16> getYuvToRgbMatrix(MatrixKind kind, ColorRange range);
 ColorMapping getColorMappingMatrix(ColorPrimaries src, ColorPrimaries dst);

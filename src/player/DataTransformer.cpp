@@ -11,6 +11,7 @@
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
 #include "gl/CVideoFilterMgr.h"
+#include "gl/color_util.h"
 #include "model/AbleVideoTrackBlock.h"
 #include "model/AudioTrack.h"
 #include "model/ImageFileBlock.h"
@@ -353,8 +354,11 @@ void DataTransformer::passThroughBlock(GraphicItem* item) {
             stream->GetHeight() != 0 ? static_cast<double>(stream->GetWidth()) / stream->GetHeight() : -1.0;
         const CColorParameter* colour = stream->GetColorParameter();
         const bool hdr = colour != nullptr && (colour->transfer == 16 || colour->transfer == 18);
+        // The export is written as BT.709 in limited range: other pictures need the compositor's conversion.
+        const bool converted = colour != nullptr && !readsAsBt709Limited(*colour, -1);
         if (std::fabs(display - shape) >= kTimeTolerance || stream->GetRotate() != 0 ||
-            stream->GetWidth() != passThrough.canvasWidth || stream->GetHeight() != passThrough.canvasHeight || hdr) {
+            stream->GetWidth() != passThrough.canvasWidth || stream->GetHeight() != passThrough.canvasHeight || hdr ||
+            converted) {
             passThrough.eligible = false;
             return;
         }

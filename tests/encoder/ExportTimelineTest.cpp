@@ -22,6 +22,8 @@
 #include "app/CreateMediaFileResource.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
+#include "attr/CSpeedAttribute.h"
+#include "attr/CubicBezierUtil.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/ISpeedAttribute.h"
 #include "attr/IVideoAttribute.h"
@@ -37,6 +39,7 @@
 #include "gl/ShaderCompiler.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
+#include "model/OverlayTrack.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "player/TimelineDecoder.h"
@@ -186,6 +189,74 @@ class ExportTimelineShortDissolve : public ExportTimelineSmall {
 protected:
     ExportTimelineShortDissolve() { clipSeconds_ = 1.2; }
 };
+
+// Tiny clips beside a clip whose frames carry their own number.
+class ExportTimelineSpeed : public ExportTimelineSmall {
+protected:
+    void SetUp() override {
+        ExportTimelineSmall::SetUp();
+        for (const int rate : kRates) {
+            const std::string name = "indexed" + std::to_string(rate) + ".mp4";
+            // The faster clip also in a format that the decoder converts.
+            ASSERT_TRUE(fwtest::MakeIndexedClip(media_.File(name), kIndexedSeconds, std::to_string(rate),
+                                                "64x36", rate > 25 ? "yuv444p" : "yuv420p"));
+            clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
+            ASSERT_NE(clips_.back(), nullptr);
+        }
+    }
+    static constexpr double kIndexedSeconds = 2.0;
+    // The clips' frame rates: as fast as the output's, and more than twice as fast.
+    static constexpr int kRates[] = {25, 50};
+};
+
+// One flat colour, 64x36 at 25 fps for 0.4 s, losslessly in H.264 with the given matrix, range and
+// tags (`matrix`: "bt601" or "bt709"; `full`: full range, which H.264 decodes as a J format).
+bool MakeDescribedColourClip(const std::string& path, const std::string& matrix, bool full) {
+    const std::string tag = matrix == "bt601" ? "smpte170m" : "bt709";
+    return fwtest::RunFfmpeg({"-f",
+                              "lavfi",
+                              "-i",
+                              "color=c=0xD07F30:size=64x36:rate=25:duration=0.4",
+                              "-vf",
+                              "scale=out_color_matrix=" + matrix + ":out_range=" + (full ? "pc" : "tv") +
+                                  ",format=" + (full ? "yuvj420p" : "yuv420p"),
+                              "-color_range",
+                              full ? "pc" : "tv",
+                              "-colorspace",
+                              tag,
+                              "-color_primaries",
+                              tag,
+                              "-color_trc",
+                              tag,
+                              "-c:v",
+                              "libx264",
+                              "-preset",
+                              "ultrafast",
+                              "-qp",
+                              "0",
+                              path});
+}
+
+// Every pixel of the frame at `seconds` of a width x height video as FFmpeg turns it into RGB (by the
+// stream's tags), three bytes each.
+std::string RgbFrame(const std::string& path, double seconds, int width, int height) {
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path,
+                                   "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    return out && out->size() == static_cast<size_t>(width) * height * 3 ? *out : std::string();
+}
+
+// The frame numbers that the indexed pictures of a 64x36 video show, frame by frame as stored.
+std::vector<int> IndexedFrameNumbers(const std::string& path) {
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-vsync", "passthrough", "-f",
+                                   "rawvideo", "-pix_fmt", "gray", "-"});
+    std::vector<int> numbers;
+    constexpr size_t kFrame = 64 * 36;
+    for (size_t at = 0; out && at + kFrame <= out->size(); at += kFrame) {
+        numbers.push_back(fwtest::IndexedFrameNumber(
+            reinterpret_cast<const unsigned char*>(out->data()) + at + 18 * 64, 64, 1));
+    }
+    return numbers;
+}
 
 // One stream entry of ffprobe for the first video stream.
 std::string ProbeVideo(const std::string& path, const std::string& entries) {
@@ -493,6 +564,187 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
                 EXPECT_LT(counts.direct, 25);
                 EXPECT_GT(counts.composited, 25);
                 break;
+        }
+    }
+}
+
+// A clip played faster or slower, at a constant speed or along a speed curve, shows in every
+// exported frame the media frame that its speed model maps the frame's time to (within one frame),
+// whether the timeline goes to the encoder as decoded (the clip alone) or is composited (a dissolve
+// into the next clip; at 2x also a clip on an overlay track after it, which turns pass-through off).
+TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
+    constexpr double kCurve = -1.0;
+    enum Layout { kAlone, kBeforeOverlay, kIntoDissolve };
+    for (size_t clip = 0; clip < std::size(kRates); ++clip) {
+        const double rate = kRates[clip];
+        // The faster clip at one faster speed.
+        const std::vector<double> speeds =
+            clip == 0 ? std::vector<double>{0.5, 1.5, 2.0, 4.0, kCurve} : std::vector<double>{2.0};
+        for (const double speedValue : speeds) {
+            for (const Layout layout : {kAlone, kBeforeOverlay, kIntoDissolve}) {
+                if (layout == kBeforeOverlay && (clip > 0 || speedValue != 2.0)) {
+                    continue;
+                }
+                const bool composited = layout != kAlone;
+                const std::string name =
+                    std::to_string(kRates[clip]) + "fps-" +
+                    (speedValue == kCurve ? std::string("curve") : std::to_string(speedValue)) +
+                    (layout == kAlone           ? "-alone"
+                     : layout == kBeforeOverlay ? "-overlay"
+                                                : "-dissolve");
+                SCOPED_TRACE(name);
+                encoder_.reset();
+                timeline_ = std::make_unique<MainTimeline>(nullptr);
+                timeline_->InitDefaultTracks();
+                auto* block = new MediaFileBlock(clips_[2 + clip].get());
+                ASSERT_TRUE(block->InitAttribute());
+                auto* speed = dynamic_cast<CSpeedAttribute*>(
+                    dynamic_cast<CMediaAttribute*>(block->GetAttribute())->getSpeedAttribute());
+                ASSERT_NE(speed, nullptr);
+                if (speedValue == kCurve) {
+                    CubicCurve* curve = speed->speedCurveCopy();
+                    ASSERT_NE(curve, nullptr);
+                    ASSERT_EQ(SetCurvePreset(curve, 8), 0);
+                    ASSERT_TRUE(speed->setSpeedCurve(curve));
+                    FreeSpeedCurve(curve);
+                } else {
+                    ASSERT_TRUE(speed->setConstantSpeed(speedValue));
+                }
+                ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
+                const double blockSeconds = speed->playDuration();
+                // The frames of the clip alone (a dissolve's frames show both clips).
+                double checkedSeconds = blockSeconds;
+                if (layout == kIntoDissolve) {
+                    auto* next = new MediaFileBlock(clips_[1].get());
+                    ASSERT_TRUE(next->InitAttribute());
+                    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(next, blockSeconds * 1000.0));
+                    VideoEffectResource* dissolve = LoadDissolve(scratch_ / "plugins");
+                    ASSERT_NE(dissolve, nullptr);
+                    auto* transition = new TransitionBlock(dissolve);
+                    ASSERT_TRUE(transition->InitAttribute());
+                    transition->SetStart(blockSeconds * 1000.0 - 200.0);
+                    transition->SetDuration(400.0);
+                    ASSERT_TRUE(block->SetOutTransition(transition));
+                    ASSERT_TRUE(next->SetInTransition(transition));
+                    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddTransition(transition));
+                    checkedSeconds = blockSeconds - 0.2;
+                }
+                if (layout == kBeforeOverlay) {
+                    OverlayTrack* overlay = nullptr;
+                    for (int i = 0; i < timeline_->GetChildCount() && overlay == nullptr; ++i) {
+                        overlay = dynamic_cast<OverlayTrack*>(timeline_->GetChild(i));
+                    }
+                    ASSERT_NE(overlay, nullptr);
+                    auto* later = new MediaFileBlock(clips_[0].get());
+                    ASSERT_TRUE(later->InitAttribute());
+                    ASSERT_TRUE(overlay->AddBlock(later, blockSeconds * 1000.0 + 40.0));
+                }
+                Prepare(name, false);
+                ASSERT_EQ(Run(), kSuccess);
+                const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
+                if (composited) {
+                    EXPECT_GT(counts.composited, 0);
+                } else {
+                    EXPECT_EQ(counts.composited, 0);
+                }
+                const std::vector<int> shown = IndexedFrameNumbers(out_ + "/" + name + ".mp4");
+                const int frames = static_cast<int>(std::floor(checkedSeconds * 25.0 + 1e-6));
+                ASSERT_GE(static_cast<int>(shown.size()), frames);
+                int wrong = 0;
+                for (int k = 0; k < frames; ++k) {
+                    const double fileSeconds = speed->clipTimeToFileTime(k / 25.0, false);
+                    const int expected = static_cast<int>(std::floor(fileSeconds * rate + 1e-6));
+                    if (std::abs(shown[k] - expected) > 1 && ++wrong <= 5) {
+                        ADD_FAILURE() << "frame " << k << " shows media frame " << shown[k]
+                                      << ", the model says " << expected;
+                    }
+                }
+                EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
+            }
+        }
+    }
+}
+
+// Clips of BT.601 and BT.709 in limited range and of BT.709 in full range keep their colours in the
+// export: every pixel within 3 levels of FFmpeg's own conversion of the clip, whether the clip goes
+// on as decoded (alone: pass-through; before a clip on an overlay track: direct pictures) or is
+// composited (a larger canvas). Only pictures that read as BT.709 limited go on unconverted, and
+// every output is tagged BT.709 in limited range.
+TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
+    struct Source {
+        const char* name;
+        const char* matrix;
+        bool full;
+    };
+    const Source sources[] = {{"bt601", "bt601", false}, {"bt709", "bt709", false}, {"bt709-full", "bt709", true}};
+    enum Path { kAlone, kBeforeOverlay, kLargerCanvas };
+    for (const Source& source : sources) {
+        const std::string clipPath = media_.File(std::string(source.name) + ".mp4");
+        ASSERT_TRUE(MakeDescribedColourClip(clipPath, source.matrix, source.full)) << source.name;
+        const std::string expected = RgbFrame(clipPath, 0.0, 64, 36);
+        ASSERT_FALSE(expected.empty());
+        // Kept with the fixture's clips: they outlive the timelines.
+        clips_.emplace_back(CreateMediaFileResource(nullptr, clipPath.c_str(), nullptr));
+        MediaFileResource* resource = clips_.back().get();
+        ASSERT_NE(resource, nullptr);
+        const bool plain = std::string(source.matrix) == "bt709" && !source.full;
+        for (const Path path : {kAlone, kBeforeOverlay, kLargerCanvas}) {
+            if (path == kBeforeOverlay && source.full) {
+                continue;  // a J format is never a direct picture
+            }
+            const std::string name = std::string(source.name) + (path == kAlone           ? "-alone"
+                                                                 : path == kBeforeOverlay ? "-overlay"
+                                                                                          : "-larger");
+            SCOPED_TRACE(name);
+            encoder_.reset();
+            timeline_ = std::make_unique<MainTimeline>(nullptr);
+            timeline_->InitDefaultTracks();
+            auto* block = new MediaFileBlock(resource);
+            ASSERT_TRUE(block->InitAttribute());
+            ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
+            if (path == kBeforeOverlay) {
+                OverlayTrack* overlay = nullptr;
+                for (int i = 0; i < timeline_->GetChildCount() && overlay == nullptr; ++i) {
+                    overlay = dynamic_cast<OverlayTrack*>(timeline_->GetChild(i));
+                }
+                ASSERT_NE(overlay, nullptr);
+                auto* later = new MediaFileBlock(clips_[1].get());
+                ASSERT_TRUE(later->InitAttribute());
+                ASSERT_TRUE(overlay->AddBlock(later, 400.0));
+            }
+            width_ = path == kLargerCanvas ? 128 : 64;
+            height_ = path == kLargerCanvas ? 72 : 36;
+            Prepare(name, false);
+            ASSERT_EQ(Run(), kSuccess);
+            const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
+            if (plain && path != kLargerCanvas) {
+                EXPECT_GE(counts.direct, 10) << "a BT.709 limited-range picture goes on as decoded";
+            } else {
+                EXPECT_GE(counts.composited, 10);
+            }
+            const std::string target = out_ + "/" + name + ".mp4";
+            EXPECT_EQ(ProbeVideo(target, "color_range,color_space,color_transfer,color_primaries"),
+                      "color_range=tv\ncolor_space=bt709\ncolor_transfer=bt709\ncolor_primaries=bt709\n");
+            const std::string written = RgbFrame(target, 0.0, width_, height_);
+            ASSERT_FALSE(written.empty());
+            int off = 0;
+            for (int y = 0; y < height_; ++y) {
+                for (int x = 0; x < width_; ++x) {
+                    // The source pixel this output pixel shows (the larger canvas doubles it).
+                    const size_t from = (static_cast<size_t>(y * 36 / height_) * 64 + x * 64 / width_) * 3;
+                    const size_t at = (static_cast<size_t>(y) * width_ + x) * 3;
+                    for (int c = 0; c < 3; ++c) {
+                        const int difference = std::abs(static_cast<unsigned char>(written[at + c]) -
+                                                        static_cast<unsigned char>(expected[from + c]));
+                        if (difference > 3 && ++off <= 3) {
+                            ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": "
+                                          << int(static_cast<unsigned char>(written[at + c])) << " for "
+                                          << int(static_cast<unsigned char>(expected[from + c]));
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ(off, 0);
         }
     }
 }

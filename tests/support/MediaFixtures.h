@@ -123,6 +123,31 @@ inline bool MakeHdr10Hevc(const std::string& path, const std::string& maxCll) {
                       "smpte2084", "-colorspace", "bt2020nc", path});
 }
 
+// `seconds` of pictures whose frames carry their own number: eight vertical bands, band k white
+// when bit k of the frame number is set and black otherwise, lossless H.264 in `pixelFormat` without
+// sound.
+inline bool MakeIndexedClip(const std::string& path, double seconds, const std::string& rate = "25",
+                            const std::string& size = "64x36", const std::string& pixelFormat = "yuv420p") {
+    return RunFfmpeg({"-f", "lavfi", "-i",
+                      "nullsrc=size=" + size + ":rate=" + rate + ":duration=" + std::to_string(seconds) +
+                          ",format=gray,geq=lum='16+219*mod(floor(N/pow(2\\,floor(X*8/W)))\\,2)',format=" +
+                          pixelFormat,
+                      "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "25", path});
+}
+
+// The frame number that a row of a picture made by MakeIndexedClip codes: the first channel of the
+// pixel in the middle of each band (pixels `bytesPerPixel` apart), above the middle level or not.
+inline int IndexedFrameNumber(const unsigned char* row, int width, int bytesPerPixel) {
+    int number = 0;
+    for (int band = 0; band < 8; ++band) {
+        const int x = (2 * band + 1) * width / 16;
+        if (row[static_cast<size_t>(x) * static_cast<size_t>(bytesPerPixel)] > 128) {
+            number |= 1 << band;
+        }
+    }
+    return number;
+}
+
 // A 1 s stereo tone.
 inline bool MakeAudioOnly(const std::string& path, double seconds = 1.0) {
     return RunFfmpeg({"-f", "lavfi", "-i",

@@ -1,0 +1,183 @@
+// The preview's decoding of a timeline with a clip played faster or slower: the player's data
+// transformer, item watcher, timeline decoder (with the preview's parameters) and merge over a real
+// clip whose frames carry their own number.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "app/CreateMediaFileResource.h"
+#include "attr/CMediaAttribute.h"
+#include "attr/CSpeedAttribute.h"
+#include "attr/CubicBezierUtil.h"
+#include "frame/FrameNode.h"
+#include "model/MainTimeline.h"
+#include "model/MediaFileBlock.h"
+#include "model/OverlayTrack.h"
+#include "model/VideoTrack.h"
+#include "player/ItemWatcher.h"
+#include "player/MergeTools.h"
+#include "player/TimelineDecoder.h"
+#include "player/VideoMerge.h"
+#include "resource/MediaFileResource.h"
+#include "support/MediaFixtures.h"
+#include "support/PlayerConversion.h"
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 36;
+constexpr double kRate = 25.0;
+constexpr double kCurve = -1.0;
+
+// The frame number shown by a decoded indexed picture (the middle row), -1 for another layout.
+int ShownNumber(const AVFrame* frame) {
+    if (frame == nullptr || frame->width != kWidth || frame->height != kHeight) {
+        return -1;
+    }
+    const unsigned char* row = frame->data[0] + static_cast<size_t>(kHeight / 2) * frame->linesize[0];
+    switch (frame->format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_NV12:
+            return fwtest::IndexedFrameNumber(row, kWidth, 1);
+        case AV_PIX_FMT_RGBA:
+            return fwtest::IndexedFrameNumber(row, kWidth, 4);
+        default:
+            return -1;
+    }
+}
+
+class PreviewSpeedTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder = new fwtest::TempFolder();
+        made = fwtest::MakeIndexedClip(folder->File("indexed.mp4"), 2.0, "25", "64x36") &&
+               fwtest::MakeVideoOnly(folder->File("other.mp4"), 0.4);
+    }
+    static void TearDownTestSuite() {
+        delete folder;
+        folder = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(made);
+        for (const char* name : {"indexed.mp4", "other.mp4"}) {
+            resources.emplace_back(CreateMediaFileResource(nullptr, folder->File(name).c_str(), nullptr));
+            ASSERT_NE(resources.back(), nullptr);
+        }
+    }
+
+    // The frame number each output frame of the timeline's first `seconds` shows, as the preview
+    // decodes and merges them.
+    std::vector<int> PreviewNumbers(MainTimeline& timeline, double seconds) {
+        DataTransformer transformer(false);
+        fwtest::Conversion converted;
+        fwtest::Convert(transformer, converted, &timeline, nullptr, {kWidth, kHeight});
+        ItemWatcher watcher;
+        std::vector<ObjectAttribute*> attributes;
+        std::vector<MediaList*> video = converted.video.getSources(&attributes);
+        std::vector<MediaList*> audio = converted.audio.getSources(&attributes);
+        watcher.beginUpdate();
+        watcher.markInUse(video, audio, attributes);
+        EXPECT_TRUE(watcher.endUpdate());
+        TimelineDecoder decoder(false, &watcher);
+        for (MediaList* list : video) {
+            list->frameQueue().setActive(true);
+        }
+        // As the player asks: the view's size, the decoded format kept, the timeline's rate.
+        decoder.setVideoParameters(kWidth, kHeight, -1, kRate);
+        decoder.decode(&video, nullptr, 0.0, converted.videoDuration);
+        std::vector<int> numbers;
+        {
+            VideoMerge merge([&decoder](double t) { decoder.setVideoPosition(t); });
+            VideoMerge::FrameQueue trees(7);
+            trees.setActive(true);
+            const double last = seconds - 1.0 / kRate + 1e-9;
+            EXPECT_TRUE(merge.merge(&converted.video, &trees, 0.0, last, last, kRate));
+            while (FrameNode* tree = trees.pop(true)) {
+                numbers.push_back(ShownNumber(tree->firstFrame()));
+                FrameNode::deleteNode(&tree);
+            }
+            merge.waitFinished();
+            ReleaseMergeTools(&merge);
+        }
+        // As the player stops: the lanes' queues first, so that no decoder waits to push into them.
+        for (MediaList* list : video) {
+            list->frameQueue().setActive(false);
+        }
+        decoder.stop();
+        decoder.wait();
+        decoder.clear();
+        return numbers;
+    }
+
+    static fwtest::TempFolder* folder;
+    static bool made;
+    std::vector<std::unique_ptr<MediaFileResource>> resources;
+};
+
+fwtest::TempFolder* PreviewSpeedTest::folder = nullptr;
+bool PreviewSpeedTest::made = false;
+
+// At every speed, constant or along a curve, each previewed frame shows the media frame that the
+// clip's speed model maps its time to (within one frame), with the clip alone on the timeline and
+// with a clip on an overlay track after it (the timeline the export composites).
+TEST_F(PreviewSpeedTest, EveryFrameShowsTheMediaTimeOfItsSpeed) {
+    for (const double speedValue : {0.5, 1.5, 2.0, 4.0, kCurve}) {
+        for (const bool overlay : {false, true}) {
+            SCOPED_TRACE((speedValue == kCurve ? std::string("curve") : std::to_string(speedValue)) +
+                         (overlay ? " with an overlay" : " alone"));
+            MainTimeline timeline(nullptr);
+            timeline.InitDefaultTracks();
+            auto* block = new MediaFileBlock(resources[0].get());
+            ASSERT_TRUE(block->InitAttribute());
+            auto* speed = dynamic_cast<CSpeedAttribute*>(
+                dynamic_cast<CMediaAttribute*>(block->GetAttribute())->getSpeedAttribute());
+            ASSERT_NE(speed, nullptr);
+            if (speedValue == kCurve) {
+                CubicCurve* curve = speed->speedCurveCopy();
+                ASSERT_NE(curve, nullptr);
+                ASSERT_EQ(SetCurvePreset(curve, 8), 0);
+                ASSERT_TRUE(speed->setSpeedCurve(curve));
+                FreeSpeedCurve(curve);
+            } else {
+                ASSERT_TRUE(speed->setConstantSpeed(speedValue));
+            }
+            ASSERT_TRUE(timeline.GetMainVideoTrack()->AddBlock(block, 0.0));
+            const double blockSeconds = speed->playDuration();
+            if (overlay) {
+                OverlayTrack* track = nullptr;
+                for (int i = 0; i < timeline.GetChildCount() && track == nullptr; ++i) {
+                    track = dynamic_cast<OverlayTrack*>(timeline.GetChild(i));
+                }
+                ASSERT_NE(track, nullptr);
+                auto* later = new MediaFileBlock(resources[1].get());
+                ASSERT_TRUE(later->InitAttribute());
+                ASSERT_TRUE(track->AddBlock(later, blockSeconds * 1000.0 + 40.0));
+            }
+            const int frames = static_cast<int>(std::floor(blockSeconds * kRate + 1e-6));
+            const std::vector<int> shown = PreviewNumbers(timeline, frames / kRate);
+            ASSERT_EQ(static_cast<int>(shown.size()), frames);
+            int wrong = 0;
+            for (int k = 0; k < frames; ++k) {
+                const double fileSeconds = speed->clipTimeToFileTime(k / kRate, false);
+                const int expected = static_cast<int>(std::floor(fileSeconds * kRate + 1e-6));
+                if (std::abs(shown[k] - expected) > 1 && ++wrong <= 5) {
+                    ADD_FAILURE() << "frame " << k << " shows media frame " << shown[k] << ", the model says "
+                                  << expected;
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "of " << frames << " frames";
+        }
+    }
+}
+
+}  // namespace
