@@ -13,7 +13,9 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "bridge/MediaEncoderProfile.h"
