@@ -1,5 +1,5 @@
 // The main preview player in a real window: its view (a GLPreviewView over the player's on-screen
-// device) shown in a container on Qt's xcb platform on a private X server, a timeline of a
+// device) shown in a plain preview container on Qt's xcb platform on a private X server, a timeline of a
 // generated testsrc2 clip played through the player wrapper, and the window's pixels read back
 // through the X server about one second in.
 
@@ -17,6 +17,7 @@
 #include "BridgeMediaSupport.h"
 #include "bridge/MainThread.h"
 #include "bridge/MediaPlayerWrapper.h"
+#include "bridgeviews/MediaPlayerViewContianer.h"
 #include "gl/GlTestSupport.h"
 #include "platform/EglDisplay.h"
 #include "preview/GLPreviewView.h"
@@ -25,8 +26,9 @@
 
 namespace {
 
+// The private server's screen is 320 x 240: the window fits on it.
 constexpr int kW = 320;
-constexpr int kH = 180;
+constexpr int kH = 240;
 
 class WindowEnvironment : public ::testing::Environment {
 public:
@@ -57,41 +59,6 @@ private:
 [[maybe_unused]] ::testing::Environment* const kWindowEnvironment =
     ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
-// The least container: one preview view over the main device, filling the window.
-class WindowHost : public MediaPlayerViewHost {
-public:
-    explicit WindowHost(QWidget* window) : window_(window) {}
-    void setDelegate(MediaPlayerViewContianerProtocol* delegate) override { delegate_ = delegate; }
-    void setHandleMouseEvent(bool on) override { mouse_ = on; }
-    void holdDevices(EglGLDevice* main, EglGLDevice*) override {
-        view_ = new GLPreviewView(main, window_);  // owned by the window
-        view_->setGeometry(0, 0, kW, kH);
-        view_->setTrackMouseEvent(mouse_);
-    }
-    void releaseDevices() override {
-        delete view_;
-        view_ = nullptr;
-    }
-    void setAspectValue(double aspect) override { aspect_ = aspect; }
-    bool isSplitContainer() const override { return false; }
-    void setSecondAspectValue(double) override {}
-    void updateHoldView() override { ++updates_; }
-    double devicePixelRatio() const override { return window_->devicePixelRatioF(); }
-
-    GLPreviewView* view() const { return view_; }
-    MediaPlayerViewContianerProtocol* delegate() const { return delegate_; }
-    double aspect() const { return aspect_; }
-    int updates() const { return updates_; }
-
-private:
-    QWidget* window_;
-    GLPreviewView* view_ = nullptr;
-    MediaPlayerViewContianerProtocol* delegate_ = nullptr;
-    bool mouse_ = false;
-    double aspect_ = 0.0;
-    int updates_ = 0;
-};
-
 class TimeDelegate : public MediaPlayerDelegate {
 public:
     void onTimeChanged3(MediaPlayerWrapper*, double current, double) override { lastTime = current; }
@@ -121,32 +88,37 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     bridgetest::ClipTimeline clip;
     ASSERT_TRUE(clip.Build(folder.Path(), 2.0));
 
-    QWidget window;
+    MediaPlayerViewContianer window;
     window.resize(kW, kH);
-    WindowHost host(&window);
     TimeDelegate delegate;
-    auto player = MediaPlayerWrapper::initMainPlayer(&host, &delegate, PlayerEngineContext{}, clip.timeline.get());
-    ASSERT_NE(host.view(), nullptr);
-    EXPECT_EQ(host.delegate(), player.get()) << "the main player takes the container's relays";
-    EXPECT_GT(host.aspect(), 0.0);
-    EXPECT_GE(host.updates(), 1);
+    auto player = MediaPlayerWrapper::initMainPlayer(&window, &delegate, PlayerEngineContext{}, clip.timeline.get());
+    ASSERT_NE(window.holdView(), nullptr);
+    EXPECT_EQ(window.delegate(), player.get()) << "the main player takes the container's relays";
+    EXPECT_TRUE(window.handleMouseEvent());
+    EXPECT_NEAR(window.aspectValue(), 16.0 / 9.0, 1e-6) << "the canvas's shape";
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The picture fitted into the whole container: 320 x 180 at y 30.
+    EXPECT_EQ(window.holdView()->geometry(), QRect(0, 30, 320, 180));
     player->handlePlayerWindowBackingScaleFactorChange();
     player->setTimelineClip(clip.timeline.get(), nullptr);
     player->seek(0.0);
     ASSERT_TRUE(player->play());
     ASSERT_TRUE(bridgetest::ProcessEventsUntil([&] { return delegate.lastTime >= 1000.0; }, 20000));
 
-    // About one second in: the test picture's hues inside the view's rectangle.
+    // About one second in: the test picture's hues inside the view's rectangle, the container's
+    // colour around it.
     Display* x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
     XSync(x, False);
-    WindowPixels pixels(x, static_cast<Window>(host.view()->winId()), kW, kH);
+    WindowPixels pixels(x, static_cast<Window>(window.winId()), kW, kH);
     ASSERT_TRUE(pixels.valid());
+    for (const auto& [px, py] : {std::pair{160, 10}, std::pair{5, 230}, std::pair{315, 215}}) {
+        EXPECT_EQ(pixels.rgb(px, py), (std::array<int, 3>{0x1a, 0x1a, 0x1a})) << px << "," << py;
+    }
     int coloured = 0;
     std::array<int, 6> hues{};
-    for (int py = 0; py < kH; py += 4) {
+    for (int py = 30; py < 30 + 180; py += 4) {
         for (int px = 0; px < kW; px += 4) {
             const std::array<int, 3> rgb = pixels.rgb(px, py);
             const QColor c(rgb[0], rgb[1], rgb[2]);
@@ -163,7 +135,7 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     ASSERT_TRUE(bridgetest::ProcessEventsUntil([&] { return delegate.lastState == 2; }, 20000));
     player->stop();
     player->prepareRemove();
-    EXPECT_EQ(host.view(), nullptr);
+    EXPECT_EQ(window.holdView(), nullptr);
     player.reset();
     QCoreApplication::processEvents();
     bridge::RemoveMainThreadDispatcher();
