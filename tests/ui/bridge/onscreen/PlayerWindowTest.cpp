@@ -22,42 +22,13 @@
 #include "platform/EglDisplay.h"
 #include "preview/GLPreviewView.h"
 // Xlib's macros clash with names of ours and Qt's: included last.
-#include "support/PrivateXServer.h"
+#include "support/XWindowEnvironment.h"
 
 namespace {
 
 // The private server's screen is 320 x 240: the window fits on it.
 constexpr int kW = 320;
 constexpr int kH = 240;
-
-class WindowEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        server_ = std::make_unique<PrivateXServer>();
-        why_ = server_->start();
-        if (!why_.empty()) {
-            return;
-        }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "test_ui_bridge_onscreen";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override {
-        app_.reset();
-        server_.reset();
-    }
-    static const std::string& why() { return why_; }
-
-private:
-    std::unique_ptr<PrivateXServer> server_;
-    std::unique_ptr<QApplication> app_;
-    static inline std::string why_ = "the window environment did not run";
-};
-
-[[maybe_unused]] ::testing::Environment* const kWindowEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
 class TimeDelegate : public MediaPlayerDelegate {
 public:
