@@ -25,42 +25,12 @@
 #include "vfilter/CVideoCropper.h"
 #include "vfilter/CVideoProperty.h"
 // Xlib's macros (None, Status, ...) clash with names of ours and Qt's: included last.
-#include "support/PrivateXServer.h"
+#include "support/XWindowEnvironment.h"
 
 namespace {
 
 constexpr int kW = 160;
 constexpr int kH = 90;
-
-// The private X server and the application on it, made before any test touches GL.
-class WindowEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        server_ = std::make_unique<PrivateXServer>();
-        why_ = server_->start();
-        if (!why_.empty()) {
-            return;
-        }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "test_ui_preview_onscreen";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override {
-        app_.reset();
-        server_.reset();
-    }
-    static const std::string& why() { return why_; }
-
-private:
-    std::unique_ptr<PrivateXServer> server_;
-    std::unique_ptr<QApplication> app_;
-    static inline std::string why_ = "the window environment did not run";
-};
-
-[[maybe_unused]] ::testing::Environment* const kWindowEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
 struct Colour {
     int r, g, b;

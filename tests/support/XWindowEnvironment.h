@@ -1,0 +1,44 @@
+#pragma once
+// The environment of a real-window test executable: a private X server and a QApplication on Qt's
+// xcb platform, made once before any test touches GL (the EGL display of a process is chosen at
+// the first GL call) and gone at the end of the run. Tests check WindowEnvironment::why() first.
+// Includes Xlib (through PrivateXServer.h): include this header last.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "support/PrivateXServer.h"
+
+class WindowEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server_ = std::make_unique<PrivateXServer>();
+        why_ = server_->start();
+        if (!why_.empty()) {
+            return;
+        }
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        static int argc = 1;
+        static char name[] = "test_ui_onscreen";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override {
+        app_.reset();
+        server_.reset();
+    }
+    // Empty once the server and the application run; else why they do not.
+    static const std::string& why() { return why_; }
+
+private:
+    std::unique_ptr<PrivateXServer> server_;
+    std::unique_ptr<QApplication> app_;
+    static inline std::string why_ = "the window environment did not run";
+};
+
+[[maybe_unused]] inline ::testing::Environment* const kWindowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
