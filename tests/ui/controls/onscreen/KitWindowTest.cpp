@@ -17,6 +17,8 @@
 
 #include "controls/CNAlert.h"
 #include "controls/JTooltipController.h"
+#include "controls/LIconButton.h"
+#include "controls/LSegmentControl.h"
 #include "controls/TooltipCatalogue.h"
 // Xlib's macros clash with names of Qt's: included last.
 #include "support/PrivateXServer.h"
@@ -194,6 +196,46 @@ TEST_F(KitWindow, HoveringAControlOpensItsTooltipBubble) {
     JTooltipController::Instance().mouseInControlView(false);
     JTooltipController::Instance().hiddenTips();
     EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(KitWindow, SegmentControlSlidesItsBarAndTheIconButtonShowsItsBadge) {
+    QWidget window;
+    window.setGeometry(0, 0, kScreenW, kScreenH);
+    auto* segments = new LSegmentControl(&window);
+    segments->setGeometry(10, 10, 300, 40);
+    QPixmap image(20, 20);
+    image.fill(QColor(0, 200, 0));
+    auto* icon = new LIconButton(QRect(20, 100, 100, 60), QStringLiteral("Media"), 11, image, image, image, image, 0,
+                                 &window);
+    icon->updateBubble(7, std::nullopt);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(segments->buttons().size(), 4u);
+    int chosen = -1;
+    segments->selectBlock = [&chosen](int i, const QString&) { chosen = i; };
+    QTest::mouseClick(segments->buttons()[2], Qt::LeftButton);
+    EXPECT_EQ(chosen, 2);
+    QTest::qWait(300);
+    const int barY = 10 + 40 - 1 - 3;
+    const int barX = 10 + 2 * 75 + 37;
+    auto screen = screenWhen([&](const WindowPixels& p) { return Near(p.rgb(barX, barY), {255, 0, 0}, 40); });
+    EXPECT_TRUE(Near(screen->rgb(barX, barY), {255, 0, 0}, 40));      // the bar under segment 2
+    EXPECT_FALSE(Near(screen->rgb(10 + 37, barY), {255, 0, 0}, 40));  // not under segment 0
+    EXPECT_TRUE(Near(screen->rgb(10 + 2, 10 + 2), {0x29, 0x29, 0x29}, 4));  // the control
+    EXPECT_TRUE(Near(screen->rgb(10 + 150, 10 + 39), {0x1f, 0x1f, 0x1f}, 4));  // its bottom line
+    // The badge straddles the image's top-right corner.
+    ASSERT_TRUE(icon->lastBadge());
+    const QRectF badge = icon->lastBadge()->translated(20, 100);
+    const IconButtonLayout l = icon->lastLayout();
+    EXPECT_TRUE(Near(screen->rgb(static_cast<int>(l.image.center().x()) + 20, static_cast<int>(l.image.bottom()) + 98),
+                     {0, 200, 0}, 30));
+    int red = 0;
+    for (int y = static_cast<int>(badge.top()); y <= badge.bottom(); ++y) {
+        for (int x = static_cast<int>(badge.left()); x <= badge.right(); ++x) {
+            red += Near(screen->rgb(x, y), {0xEC, 0x2D, 0x29}, 10) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red * 4, static_cast<int>(badge.width() * badge.height()));
 }
 
 }  // namespace
