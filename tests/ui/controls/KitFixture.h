@@ -1,0 +1,59 @@
+#pragma once
+// What the kit's tests share: DejaVu Sans as the application font (stable metrics), user defaults in
+// a scratch file, and recording stand-ins for the browser and the application's link answers.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFont>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+
+#include "controls/AppInfo.h"
+#include "controls/WebLinks.h"
+#include "support/ScratchDir.h"
+
+class RecordingOpener : public UrlOpener {
+public:
+    bool openUrl(const QUrl& url) override {
+        if (!IsOpenableLink(url)) {
+            return false;
+        }
+        opened << url.toString(QUrl::FullyEncoded);
+        return true;
+    }
+    void revealFiles(const QStringList& paths) override { revealed << paths; }
+    QStringList opened;
+    QStringList revealed;
+};
+
+// Suffix "?s=<tag>"; redirects to https://r.test/go?fui=<tag>&ev=<event>&jump=<jump>.
+class FakeLinkDelegate : public AppLinkDelegate {
+public:
+    QString traceSuffix(const QString& tag) override { return QStringLiteral("?s=") + tag; }
+    QString phpRedirectLink(const QString& tag, const QString& jump, const QString& event) override {
+        return QStringLiteral("https://r.test/go?fui=%1&ev=%2&jump=%3")
+            .arg(tag, event, QString::fromLatin1(QUrl::toPercentEncoding(jump)));
+    }
+    bool showAdvanceToolTip() override { return tooltips; }
+    bool tooltips = true;
+};
+
+class KitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        SetUserDefaultsFile(QString::fromStdString(scratch / "defaults.ini"));
+        SetUrlOpener(&opener);
+        SetAppLinkDelegate(&links);
+    }
+    void TearDown() override {
+        SetUrlOpener(nullptr);
+        SetAppLinkDelegate(nullptr);
+        SetUserDefaultsFile(QString::fromStdString(scratch / "gone.ini"));
+    }
+    ScratchDir scratch;
+    RecordingOpener opener;
+    FakeLinkDelegate links;
+};
