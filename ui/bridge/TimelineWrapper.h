@@ -31,6 +31,7 @@ class IPlayer;
 class MainBlockArray;
 class MainTimeline;
 class VideoEditorAppWrapper;
+struct TimelineButtonListener;
 
 // A time range of the timeline in milliseconds.
 struct TLWRange {
@@ -117,8 +118,8 @@ public:
     void setAgent(TimelineWrapperAgent* agent) { agent_ = agent; }
     bool subEditorOpened() const { return subEditorOpened_.load(); }
     void setSubEditorOpened(bool opened) { subEditorOpened_.store(opened); }
-    bool batchingClip() const { return batchingClip_.load(); }
-    void setBatchingClip(bool batching) { batchingClip_.store(batching); }
+    bool batchingClip() const;
+    void setBatchingClip(bool batching);
     TimelineClipMirror* recentAddData() const { return recentAddData_.data(); }
     void setRecentAddData(TimelineClipMirror* clip) { recentAddData_ = clip; }
 
@@ -206,8 +207,9 @@ private:
 
     static void OnStructuralEvent(GraphicItem* item, void* data, int event, void* user);
     static void OnStatusEvent(GraphicItem* item, void* data, int event, void* user);
-    static void OnButtonStatus(int buttonId, uint32_t status, void* user, const struct TimelineButtonListener*);
+    static void OnButtonStatus(int buttonId, uint32_t status, void* user, const TimelineButtonListener*);
     static void OnButtonReset(void* user);
+    static void RelayButton(Relay* relay, int buttonId, bool enabled);
 
     void applyEvent(const StructuralEvent& event);
     void trackEvent(const StructuralEvent& event);
@@ -229,7 +231,6 @@ private:
     bool dragEnterSuccess_ = false;
     std::unique_ptr<MainBlockArray> mediaBlocks_;
     std::atomic<bool> subEditorOpened_{false};
-    std::atomic<bool> batchingClip_{false};
     QPointer<TimelineClipMirror> recentAddData_;
     double pointerCurrentTime_ = 0.0;
     double pointerPosition_ = 0.0;
