@@ -9,9 +9,11 @@
 // on the GUI thread while no engine thread edits the timeline.
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class BlockBase;
@@ -31,6 +33,14 @@ enum TimelineTrackKind : int {
     TRACK_KIND_VIDEO_EFFECT = 5,
 };
 int TrackKindOfTypeId(uint64_t typeId);
+// The five track classes: engine type id, kind, engine class name, display-name key.
+struct TrackClass {
+    uint64_t typeId;
+    int kind;
+    const char* className;
+    const char* nameKey;
+};
+std::span<const TrackClass> TrackClasses();
 // The engine class name of a kind ("VideoTrack", ...); empty for other values.
 const char* TrackClassNameOfKind(int kind);
 
@@ -61,6 +71,11 @@ public:
     virtual bool selectedState() const = 0;
     virtual double start() const = 0;
     virtual double end() const = 0;
+    // The path of the media file the clip shows; empty for clips without one.
+    virtual QString mediaFilePath() const = 0;
+    // Drops the clip's marker marks; setTagType marks a kind of marker at a clip time (ms).
+    virtual void cleanTags() = 0;
+    virtual void setTagType(int type, double timeMs) = 0;
 };
 
 class TimelineTrackMirror : public QObject {

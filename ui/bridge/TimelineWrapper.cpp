@@ -7,67 +7,12 @@
 #include "base/LanguageBundle.h"
 #include "bridge/MainThread.h"
 #include "bridge/NotificationCenter.h"
-#include "model/AudioTrack.h"
 #include "model/GraphicItemEventType.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
-#include "model/OverlayTrack.h"
-#include "model/SubtitleTrack.h"
 #include "model/TMBookmark.h"
 #include "model/TMResourceBookmark.h"
 #include "model/TrackBase.h"
-#include "model/VideoEffectTrack.h"
-#include "model/VideoTrack.h"
-
-namespace {
-
-TimelineMirrorFactory* g_factory = nullptr;
-
-bool IsBookmarkType(uint64_t typeId) {
-    return typeId == TMResourceBookmark::kTypeId || typeId == TMBookmark::kTypeId;
-}
-
-struct TrackClass {
-    uint64_t typeId;
-    int kind;
-    const char* className;
-    const char* nameKey;
-};
-constexpr TrackClass kTrackClasses[] = {
-    {VideoTrack::kTypeId, TRACK_KIND_VIDEO, "VideoTrack", "Video Track"},
-    {AudioTrack::kTypeId, TRACK_KIND_AUDIO, "AudioTrack", "Audio Track"},
-    {SubtitleTrack::kTypeId, TRACK_KIND_SUBTITLE, "SubtitleTrack", "Subtitle Track"},
-    {OverlayTrack::kTypeId, TRACK_KIND_OVERLAY, "OverlayTrack", "Overlay Track"},
-    {VideoEffectTrack::kTypeId, TRACK_KIND_VIDEO_EFFECT, "VideoEffectTrack", "Effect Track"},
-};
-
-}  // namespace
-
-int TrackKindOfTypeId(uint64_t typeId) {
-    for (const TrackClass& c : kTrackClasses) {
-        if (c.typeId == typeId) {
-            return c.kind;
-        }
-    }
-    return TRACK_KIND_NONE;
-}
-
-const char* TrackClassNameOfKind(int kind) {
-    for (const TrackClass& c : kTrackClasses) {
-        if (c.kind == kind) {
-            return c.className;
-        }
-    }
-    return "";
-}
-
-void SetTimelineMirrorFactory(TimelineMirrorFactory* factory) {
-    g_factory = factory;
-}
-
-TimelineMirrorFactory* GetTimelineMirrorFactory() {
-    return g_factory;
-}
 
 // The user data of the engine callbacks. Engine threads touch only this record, never the wrapper;
 // the wrapper pointer is read on the GUI thread. A record outlives its wrapper (kept until the
@@ -84,13 +29,17 @@ struct TimelineWrapper::StructuralEvent {
     bool tag = false;
     TrackMirrorInfo track;
     TagMirrorInfo bookmark;
-    // The timeline's tracks in children order with their stored indexes.
-    std::vector<std::pair<const GraphicItem*, int>> order;
+    // The timeline's tracks in children order.
+    std::vector<const GraphicItem*> order;
     double lengthMs = 0.0;
     bool visibleRangeGiven = false;  // the new track already has the timeline's visible range
 };
 
 namespace {
+
+bool IsBookmarkType(uint64_t typeId) {
+    return typeId == TMResourceBookmark::kTypeId || typeId == TMBookmark::kTypeId;
+}
 
 // Retired relays, kept for the rest of the process.
 std::mutex g_retiredLock;
@@ -99,23 +48,17 @@ std::vector<std::shared_ptr<void>>& Retired() {
     return *retired;
 }
 
-std::vector<std::pair<const GraphicItem*, int>> TrackOrder(const MainTimeline* timeline) {
-    std::vector<std::pair<const GraphicItem*, int>> order;
+std::vector<const GraphicItem*> TrackOrder(const MainTimeline* timeline) {
+    std::vector<const GraphicItem*> order;
     for (int i = 0; i < timeline->GetChildCount(); ++i) {
-        const GraphicItem* child = timeline->GetChild(i);
-        const auto* track = dynamic_cast<const TrackBase*>(child);
-        order.emplace_back(child, track != nullptr ? track->GetIndex() : i);
+        order.push_back(timeline->GetChild(i));
     }
     return order;
 }
 
-int PositionIn(const std::vector<std::pair<const GraphicItem*, int>>& order, const GraphicItem* item) {
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (order[i].first == item) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+int PositionIn(const std::vector<const GraphicItem*>& order, const GraphicItem* item) {
+    const auto it = std::find(order.begin(), order.end(), item);
+    return it == order.end() ? -1 : static_cast<int>(it - order.begin());
 }
 
 TrackMirrorInfo TrackInfo(const MainTimeline* timeline, GraphicItem* item) {
@@ -173,7 +116,7 @@ void TimelineWrapper::setupTimeline() {
         timeline_->AddEventWatcher(&TimelineWrapper::OnStructuralEvent, event, relay_.get());
     }
     timeline_->AddEventWatcher(&TimelineWrapper::OnStatusEvent, GIET_STATUS_CHANGE, relay_.get());
-    for (const TrackClass& c : kTrackClasses) {
+    for (const TrackClass& c : TrackClasses()) {
         timeline_->SetTypeName(c.typeId, LocalizedStringFromBundle(c.nameKey));
     }
     timeline_->AddButtonListener(relay_.get(), &TimelineWrapper::OnButtonStatus, &TimelineWrapper::OnButtonReset);
@@ -200,16 +143,16 @@ void TimelineWrapper::clearContents() {
 void TimelineWrapper::parseTimelineData() {
     tracks_.clear();
     tags_.clear();
-    if (timeline_ == nullptr || g_factory == nullptr) {
+    if (timeline_ == nullptr || GetTimelineMirrorFactory() == nullptr) {
         return;
     }
     for (int i = 0; i < timeline_->GetChildCount(); ++i) {
-        if (auto mirror = g_factory->trackWithCTrack(TrackInfo(timeline_, timeline_->GetChild(i)), this)) {
+        if (auto mirror = GetTimelineMirrorFactory()->trackWithCTrack(TrackInfo(timeline_, timeline_->GetChild(i)), this)) {
             tracks_.push_back(std::move(mirror));
         }
     }
     for (TMBookmark* bookmark : timeline_->GetBookmarks(std::string())) {
-        if (auto mirror = g_factory->tagWithCTag(TagInfo(bookmark), this)) {
+        if (auto mirror = GetTimelineMirrorFactory()->tagWithCTag(TagInfo(bookmark), this)) {
             tags_.push_back(std::move(mirror));
         }
     }
@@ -354,10 +297,10 @@ void TimelineWrapper::applyEvent(const StructuralEvent& event) {
 void TimelineWrapper::trackEvent(const StructuralEvent& event) {
     switch (event.event) {
     case GIET_CHILD_ADD: {
-        if (g_factory == nullptr || event.track.track == nullptr) {
+        if (GetTimelineMirrorFactory() == nullptr || event.track.track == nullptr) {
             return;
         }
-        std::shared_ptr<TimelineTrackMirror> mirror = g_factory->trackWithCTrack(event.track, this);
+        std::shared_ptr<TimelineTrackMirror> mirror = GetTimelineMirrorFactory()->trackWithCTrack(event.track, this);
         if (mirror == nullptr) {
             return;
         }
@@ -412,10 +355,10 @@ void TimelineWrapper::trackEvent(const StructuralEvent& event) {
 
 void TimelineWrapper::tagEvent(const StructuralEvent& event) {
     if (event.event == GIET_CHILD_ADD) {
-        if (g_factory == nullptr || event.bookmark.tag == nullptr) {
+        if (GetTimelineMirrorFactory() == nullptr || event.bookmark.tag == nullptr) {
             return;
         }
-        std::shared_ptr<TimelineBookmarkMirror> mirror = g_factory->tagWithCTag(event.bookmark, this);
+        std::shared_ptr<TimelineBookmarkMirror> mirror = GetTimelineMirrorFactory()->tagWithCTag(event.bookmark, this);
         if (mirror == nullptr) {
             return;
         }
@@ -444,7 +387,9 @@ void TimelineWrapper::orderTrack() {
     }
 }
 
-void TimelineWrapper::orderTrack(const std::vector<std::pair<const GraphicItem*, int>>& engineOrder) {
+// A track's engine index is its position among the timeline's children (the index the engine stores
+// equals it once the engine renumbered its tracks; the position holds also before that).
+void TimelineWrapper::orderTrack(const std::vector<const GraphicItem*>& engineOrder) {
     struct Move {
         uint64_t from;
         uint64_t to;
@@ -459,11 +404,10 @@ void TimelineWrapper::orderTrack(const std::vector<std::pair<const GraphicItem*,
         const auto copy = tracks_;
         for (size_t current = 0; current < copy.size(); ++current) {
             const auto& mirror = copy[current];
-            const int position = PositionIn(engineOrder, mirror->c_track());
-            if (position < 0) {
+            const int engineIndex = PositionIn(engineOrder, mirror->c_track());
+            if (engineIndex < 0) {
                 continue;
             }
-            const int engineIndex = engineOrder[static_cast<size_t>(position)].second;
             mirror->setIndex(engineIndex);
             const auto target = static_cast<size_t>(std::clamp<int>(engineIndex, 0, static_cast<int>(copy.size()) - 1));
             if (target != current) {

@@ -9,8 +9,10 @@
 // that raised it (kind, position, bookmark time, the track order) and travels to the GUI thread
 // asynchronously; the GUI side compares engine pointers only as identities.
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QVariantMap>
 
@@ -22,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "bridge/LibraryNode.h"
 #include "bridge/TimelineMirror.h"
 #include "edit/AttributeEditGuard.h"
 
@@ -55,15 +58,6 @@ public:
     virtual void timelineEndOrderTrack(TimelineWrapper*) {}
     // The timeline time (ms) of a position of the timeline view; none when the agent cannot tell.
     virtual std::optional<double> timelineTimeForPosition(TimelineWrapper*, double) { return std::nullopt; }
-};
-
-// One dragged library item, as the media library describes its node.
-struct LibraryDragItem {
-    enum Kind : int { OTHER = 0, FOLDER, IMAGE, VIDEO, AUDIO, SUBTITLE };
-    Kind kind = OTHER;
-    GraphicItem* resource = nullptr;    // the node's engine item
-    std::vector<GraphicItem*> medias;   // a folder's media items
-    bool mediaBase = true;              // a file node (its selection mark is cleared at the end)
 };
 
 class TimelineWrapper : public QObject {
@@ -152,8 +146,7 @@ public:
     static IPlayer* sharedMainPlayer();
     void reloadPlayerData();
     // False (nothing sent) for a size not above 0, or a rate not finite, at most 0 or from 1000 up.
-    bool adjustMainTimelinePlayerSize(double width, double height, double fps, double red, double green,
-                                      double blue);
+    bool adjustMainTimelinePlayerSize(const QSizeF& size, double fps, const QColor& color);
 
     // ---- edit commands ----
     void deleteClips();
@@ -171,13 +164,17 @@ public:
     void doPaste();
     void doPaste(TimelineTrackMirror* track, double timeMs);
     void deleteEmptyTrack();
+    // After the audio editor wrote `path` for the clip: binds the clip to it with the editor's
+    // marks (seconds); false when the file cannot be imported or the clip not rebound.
+    bool replaceAudioClip(TimelineClipMirror* clip, const QString& path, const std::vector<double>& marks);
+    void addText();
 
     // ---- drag and drop ----
-    bool dragResourceBegin(const std::vector<LibraryDragItem>& nodes);
+    bool dragResourceBegin(const LibraryNodeList& nodes);
     bool dragClipBegin(const std::vector<TimelineClipMirror*>& clips);
     bool dragUpdatePoistion(double position, double timeMs);
-    bool dragEnd(const std::vector<LibraryDragItem>& nodes);
-    bool dragExit(const std::vector<LibraryDragItem>& nodes);
+    bool dragEnd(const LibraryNodeList& nodes);
+    bool dragExit(const LibraryNodeList& nodes);
 
     // ---- tracks ----
     bool addTrack(int kind);
@@ -214,9 +211,8 @@ private:
     void applyEvent(const StructuralEvent& event);
     void trackEvent(const StructuralEvent& event);
     void tagEvent(const StructuralEvent& event);
-    void orderTrack(const std::vector<std::pair<const GraphicItem*, int>>& engineOrder);
+    void orderTrack(const std::vector<const GraphicItem*>& engineOrder);
     void postDataChanged(QObject* sender, int reason);
-    void endDrag(bool dropped);
 
     MainTimeline* timeline_ = nullptr;     // not owned
     VideoEditorAppWrapper* app_ = nullptr;  // not owned: it owns this wrapper
