@@ -194,9 +194,7 @@ TEST_F(TimelineProjectTest, LoadingOnTheLoadThreadNeverWaitsForTheGuiThread) {
         std::atomic<bool> done{false};
         std::thread loader([&] {
             timeline->Clear();
-            fprintf(stderr, "clear %lld\n", (long long)t0.elapsed());
             EXPECT_GE(timeline->Deserialization(stored), 0);
-            fprintf(stderr, "des %lld\n", (long long)t0.elapsed());
             done = true;
         });
         while (!done) {
@@ -204,7 +202,6 @@ TEST_F(TimelineProjectTest, LoadingOnTheLoadThreadNeverWaitsForTheGuiThread) {
         }
         loader.join();
         mirrorFollowsEngine();
-        fprintf(stderr, "all %lld\n", (long long)t0.elapsed());
     }
     // Every run cleared and rebuilt the mirror from the load thread's events.
     EXPECT_GE(agent.Lines("addTrack").size(), 100u * static_cast<size_t>(app->GetMainTimeline()->GetChildCount()));
