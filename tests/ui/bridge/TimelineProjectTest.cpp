@@ -15,6 +15,7 @@
 #include "bridge/LibraryNode.h"
 #include "bridge/TimelineWrapper.h"
 #include "model/MainTimeline.h"
+#include "model/TMResourceBookmark.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
@@ -140,6 +141,24 @@ TEST_F(TimelineProjectTest, DroppedLibraryClipBecomesOneClipOnTheMainTrack) {
     ASSERT_TRUE(wrapper->dragEnd({}));
     ASSERT_EQ(changes.entries.size(), 1u);
     EXPECT_EQ(changes.entries[0], std::make_pair(static_cast<QObject*>(nullptr), -1));
+
+    // The audio editor's result: a file that cannot be imported changes nothing; the clip's own
+    // file takes the marks (media time = clip time) and rebinds the clip.
+    auto* edited = static_cast<RecordingClip*>(clip);
+    edited->filePath = QString::fromStdString(clipPath);
+    edited->tags = {{1, 100.0}};
+    EXPECT_FALSE(wrapper->replaceAudioClip(clip, QString::fromStdString(work + "/missing.wav"), {0.5}));
+    EXPECT_EQ(edited->tags.size(), 1u);
+    NotificationLog properties(TimelineWrapper::kClipPropertyDidChanged);
+    ASSERT_TRUE(wrapper->replaceAudioClip(clip, QString::fromStdString(clipPath), {0.5, 1.25}));
+    EXPECT_EQ(edited->tags, (std::vector<std::pair<int, double>>{{1, 500.0}, {1, 1250.0}}));
+    const auto marks = clip->c_pointer()->GetBookmarks(std::string());
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks[0]->GetStartTime(), 500.0);
+    ASSERT_NE(dynamic_cast<TMResourceBookmark*>(marks[1]), nullptr);
+    EXPECT_EQ(dynamic_cast<TMResourceBookmark*>(marks[1])->GetFileTime(), 1250.0);
+    ASSERT_EQ(properties.entries.size(), 1u);
+    EXPECT_EQ(properties.entries[0].first, clip);
 }
 
 TEST_F(TimelineProjectTest, LoadingOnTheLoadThreadNeverWaitsForTheGuiThread) {
