@@ -29,6 +29,7 @@ class CConfigurations;
 class GraphicItem;
 class ImportPlacer;
 class ImportWorkerPool;
+class MainBlockArray;
 class MainTimeline;
 class MediaFileResource;
 class Resource;
@@ -194,6 +195,12 @@ public:
     bool CleanUpUnused(ResourceLists* lists, const Completion& completion, uint64_t index, uint64_t count);
     bool CleanUpSelected(ResourceLists* lists, const Completion& completion, uint64_t index, uint64_t count);
     void ClearNewlyAddedStatus(ResourceLists* lists);
+    // Blocks for dragging library items (CApplicationDragBlocks.cpp); the caller owns the array.
+    // The selected, not removed resources of list `index`, its sub-catalogues and folders (a
+    // selected folder gives all its resources that are not removed); null for an unknown list.
+    MainBlockArray* CreateSelectedBlockArray(int index) const;
+    // Every resource of the "Text" sub-catalogue of the text-effects list; null without one.
+    MainBlockArray* CreateTextBlockArray() const;
     std::vector<Resource*> GetTransitionList(bool selectedOnly);
 
     // ---- media import (CApplicationImport.cpp) ----

@@ -96,6 +96,7 @@ public:
     void SortChildren(const ChildComparator& less);
 
     void EnableSelectionTracking();
+    bool IsSelectionTracked() const { return trackSelection_; }
     std::vector<GraphicItem*> GetSelectedChildren() const { return selectedChildren_; }
     // Children for which the visitor answers false are deselected, removed and deleted.
     void TraverseChildren(const ChildVisitor& visitor);

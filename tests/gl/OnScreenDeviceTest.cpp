@@ -105,3 +105,18 @@ TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
 }
 
 #endif
+
+TEST(PrivateXServerScreen, TakesTheScreenSizeAskedFor) {
+    const std::pair<std::string, std::pair<int, int>> cases[] = {{"", {320, 240}}, {"1920x1080x24", {1920, 1080}}};
+    for (const auto& [screen, size] : cases) {
+        PrivateXServer server;
+        const std::string why = screen.empty() ? server.start() : server.start(screen);
+        ASSERT_TRUE(why.empty()) << why;
+        ::Display* x = XOpenDisplay(server.name().c_str());
+        ASSERT_NE(x, nullptr);
+        EXPECT_EQ(DisplayWidth(x, DefaultScreen(x)), size.first) << screen;
+        EXPECT_EQ(DisplayHeight(x, DefaultScreen(x)), size.second) << screen;
+        EXPECT_EQ(DefaultDepth(x, DefaultScreen(x)), 24) << screen;
+        XCloseDisplay(x);
+    }
+}

@@ -25,8 +25,10 @@ extern char** environ;
 // fail it tries display numbers of its own. On success DISPLAY names the new server.
 class PrivateXServer {
 public:
-    // Starts the server; on failure answers why (with what the server printed), else an empty text.
-    std::string start() {
+    // Starts the server with one screen of `screen` ("WxHxDepth"; UI window tests use
+    // "1920x1080x24"); on failure answers why (with what the server printed), else an empty text.
+    std::string start(const std::string& screen = "320x240x24") {
+        screen_ = screen;
         const std::string program = "/usr/bin/Xvfb";
         if (access(program.c_str(), X_OK) != 0) {
             return program + " is missing";
@@ -79,7 +81,11 @@ private:
         } else {
             argv.push_back(display.data());
         }
-        for (const char* arg : {"-screen", "0", "320x240x24", "-nolisten", "tcp"}) {
+        for (const char* arg : {"-screen", "0"}) {
+            argv.push_back(const_cast<char*>(arg));
+        }
+        argv.push_back(screen_.data());
+        for (const char* arg : {"-nolisten", "tcp"}) {
             argv.push_back(const_cast<char*>(arg));
         }
         argv.push_back(nullptr);
@@ -141,6 +147,7 @@ private:
     }
 
     pid_t pid_ = 0;
+    std::string screen_ = "320x240x24";
     std::string display_;
     std::string log_;
 };

@@ -1,0 +1,165 @@
+#pragma once
+// A real application wrapper over a scratch home, data and configuration folder and a scratch
+// install tree, with recording delegates, scripted alerts, a settable clock and a recording
+// library node factory.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AlertService.h"
+#include "app/CMacApplication.h"
+#include "bridge/AppConfWrapper.h"
+#include "bridge/MainThread.h"
+#include "bridge/VideoEditorAppWrapper.h"
+#include "support/ScratchDir.h"
+#include "ui/bridge/RecordingLibraryNodes.h"
+
+// Spins the GUI thread's event loop until `done` or `ms` passed.
+template <typename Pred>
+bool SpinUntil(Pred done, int ms = 10000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+struct RecordingAppDelegate : AppWrapperDelegate {
+    struct Progress {
+        double value;
+        QString message;
+    };
+    void appWrapperStartLoadPlugin(VideoEditorAppWrapper*) override { ++pluginStarts; }
+    void appWrapperLoadPluginProgress(VideoEditorAppWrapper*, double progress, const QString& message) override {
+        pluginProgress.push_back({progress, message});
+    }
+    void appWrapperFinishedLoadPlugin(VideoEditorAppWrapper*) override { ++pluginEnds; }
+    void appWrapperStartSaveProject(VideoEditorAppWrapper*) override { ++saveStarts; }
+    void appWrapperFinishedSaveProject(VideoEditorAppWrapper*, bool success, std::error_code error) override {
+        saveResults.push_back(success);
+        saveErrors.push_back(error);
+    }
+    int pluginStarts = 0;
+    int pluginEnds = 0;
+    std::vector<Progress> pluginProgress;
+    int saveStarts = 0;
+    std::vector<bool> saveResults;
+    std::vector<std::error_code> saveErrors;
+};
+
+struct RecordingLoadDelegate : AppWrapperLoadProjDelegate {
+    void appWrapperStartLoadProject(VideoEditorAppWrapper*) override { ++loadStarts; }
+    void appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double progress, const QString& message) override {
+        progressValues.push_back(progress);
+        progressMessages.push_back(message);
+    }
+    void appWrapperFinishedLoadProject(VideoEditorAppWrapper* wrapper, const QStringList& errors,
+                                       bool result) override {
+        finished.push_back(result);
+        finishedErrors.push_back(errors);
+        projectAtFinish.push_back(wrapper->hasProject());
+    }
+    void appWrapperFinishedArchiveProject(VideoEditorAppWrapper*, const QString& path, bool result) override {
+        archives.push_back({path, result});
+    }
+    void appWrapperWillClearProject(VideoEditorAppWrapper*) override { ++clears; }
+    std::optional<double> heightOfTimelineArea(VideoEditorAppWrapper*) override { return timelineHeight; }
+
+    int loadStarts = 0;
+    std::vector<double> progressValues;
+    std::vector<QString> progressMessages;
+    std::vector<bool> finished;
+    std::vector<QStringList> finishedErrors;
+    std::vector<bool> projectAtFinish;
+    std::vector<std::pair<QString, bool>> archives;
+    int clears = 0;
+    std::optional<double> timelineHeight;
+};
+
+// Answers each question with the next scripted answer (1000 when none is left) and keeps the texts.
+class ScriptedWrapperAlerts : public AlertService {
+public:
+    int RunModal(const std::string& text, const std::vector<std::string>& buttons) override {
+        texts.push_back(text);
+        buttonSets.push_back(buttons);
+        if (answers.empty()) {
+            return 1000;
+        }
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<int> answers;
+    std::vector<std::string> texts;
+    std::vector<std::vector<std::string>> buttonSets;
+};
+
+class AppWrapperFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bridge::InstallMainThreadDispatcher();
+        home = scratch / "home";
+        std::filesystem::create_directories(home);
+        std::filesystem::create_directories(scratch / "prefix/share/framewick");
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+        QSettings().clear();
+        SetLibraryNodeFactory(&factory);
+    }
+    void TearDown() override {
+        wrapper.reset();
+        QCoreApplication::processEvents();
+        SetLibraryNodeFactory(nullptr);
+        bridge::RemoveMainThreadDispatcher();
+    }
+
+    // Starts a wrapper and waits until its plug-in thread finished.
+    bool Start() {
+        VideoEditorAppWrapper::Options options;
+        options.name = "Framewick";
+        options.installPrefix = scratch / "prefix";
+        options.alerts = &alerts;
+        options.clock = [this] { return clockSeconds; };
+        options.endPauseMs = 0;
+        wrapper = VideoEditorAppWrapper::create(&appDelegate, std::move(options));
+        if (!wrapper) {
+            return false;
+        }
+        wrapper->setLoadProjDelegate(&loadDelegate);
+        return SpinUntil([this] { return appDelegate.pluginEnds > 0 && !wrapper->c_app()->IsLoading(); });
+    }
+
+    // Waits until the engine's project threads are idle and the GUI thread ran what they queued.
+    void Idle() {
+        CMacApplication* app = wrapper->c_app();
+        SpinUntil([app] { return !app->IsLoading() && !app->IsSaving() && !app->IsArchiving(); }, 60000);
+        app->JoinProjectThreads();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+
+    std::string BaseFolder() const { return home + "/Videos/Framewick"; }
+    std::string AppData() const { return scratch / "data/Morvanta/Framewick"; }
+
+    ScratchDir scratch;
+    std::string home;
+    RecordingAppDelegate appDelegate;
+    RecordingLoadDelegate loadDelegate;
+    ScriptedWrapperAlerts alerts;
+    RecordingNodeFactory factory;
+    double clockSeconds = 1000.0;
+    std::unique_ptr<VideoEditorAppWrapper> wrapper;
+};

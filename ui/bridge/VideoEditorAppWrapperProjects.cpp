@@ -1,0 +1,507 @@
+// The project commands of the application wrapper: new, open, save, save as, archive, close, the
+// question before a project is dropped, the autosave timer and quit.
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/AlertService.h"
+#include "app/CMacApplication.h"
+#include "app/NewProjectSettings.h"
+#include "app/ProjectJson.h"
+#include "base/AtomicFile.h"
+#include "model/MainTimeline.h"
+#include "bridge/AppConfWrapper.h"
+#include "bridge/MainThread.h"
+#include "bridge/VideoEditorAppWrapper.h"
+#include "util/DNLogger.h"
+#include "util/Localize.h"
+
+namespace {
+
+constexpr const char* kRecentDocumentsKey = "RecentDocumentFolders";
+constexpr int kRecentDocumentsLimit = 10;
+// The default track kinds' total height: more room than this gets every default track.
+constexpr double kDefaultTracksHeight = 380.0;
+
+QString Dotted(const char* extension) { return QStringLiteral(".") + QString::fromLatin1(extension); }
+
+// The canonical form of a path (symbolic links and "." / ".." resolved); the cleaned absolute
+// path when it does not exist.
+QString CanonicalPath(const QString& path) {
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
+}
+
+// True when `inner` is `outer` or lies below it, compared by whole path components.
+bool IsSameOrBelow(const QString& inner, const QString& outer) {
+    if (inner == outer) {
+        return true;
+    }
+    const QString prefix = outer.endsWith('/') ? outer : outer + '/';
+    return inner.startsWith(prefix);
+}
+
+std::string SettingText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QString) {
+        return value.toString().toStdString();
+    }
+    return QString::number(value.toDouble(), 'g', 17).toStdString();
+}
+
+QByteArray SettingsText(const QVariantMap& settings) {
+    QStringList parts;
+    for (auto it = settings.begin(); it != settings.end(); ++it) {
+        parts.push_back(it.key() + "=" + it.value().toString());
+    }
+    return parts.join(QStringLiteral(", ")).toUtf8();
+}
+
+}  // namespace
+
+// ---- new and open ----
+
+bool VideoEditorAppWrapper::newProject(const QVariantMap& settings) {
+    DNRoughLog("new project: %s", SettingsText(settings).constData());
+    if (!alertChangeProject()) {
+        return false;
+    }
+    int compact = 0;
+    if (loadProjDelegate_ != nullptr) {
+        if (const std::optional<double> height = loadProjDelegate_->heightOfTimelineArea(this)) {
+            compact = *height > kDefaultTracksHeight ? 0 : 1;
+        }
+    }
+    appHandle_->GetMainTimeline()->SetCompactTrackLayout(compact);
+
+    NewProjectSettings engineSettings;
+    if (settings.contains(QStringLiteral("name"))) {
+        engineSettings.name = settings.value(QStringLiteral("name")).toString().toStdString();
+    }
+    if (settings.contains(QStringLiteral("resolution"))) {
+        const QVariant resolution = settings.value(QStringLiteral("resolution"));
+        if (resolution.typeId() == QMetaType::QSize) {
+            const QSize size = resolution.toSize();
+            engineSettings.resolution = QStringLiteral("{%1, %2}").arg(size.width()).arg(size.height()).toStdString();
+        } else {
+            engineSettings.resolution = resolution.toString().toStdString();
+        }
+    }
+    if (settings.contains(QStringLiteral("color"))) {
+        const QColor color = settings.value(QStringLiteral("color")).value<QColor>();
+        engineSettings.color = NewProjectSettings::Color{color.redF(), color.greenF(), color.blueF()};
+    }
+    if (settings.contains(QStringLiteral("framerate"))) {
+        engineSettings.framerate = SettingText(settings.value(QStringLiteral("framerate")));
+    }
+    if (settings.contains(QStringLiteral("path"))) {
+        engineSettings.path = settings.value(QStringLiteral("path")).toString().toStdString();
+    }
+    const bool result = appHandle_->NewProject(engineSettings);
+    if (result) {
+        makeProjectSettings();
+        if (ProjectInfo* project = appHandle_->GetCurrentProject()) {
+            addToRecentMenu(QString::fromStdString(project->folder));
+        }
+        mediaNodesList_.clear();
+        finishProjectSetup();
+    }
+    DNRoughLog("did new project: %s", SettingsText(settings).constData());
+    return result;
+}
+
+void VideoEditorAppWrapper::makeProjectSettings() {
+    projSetting_ = ProjConfigWrapper::create(appHandle_->GetCurrentProject());
+}
+
+void VideoEditorAppWrapper::finishProjectSetup() {
+    parseResourceData();
+    setupTimelineWrapper();
+    watchLists();
+    if (bridge::IsMainThread()) {
+        startupTimerForAutoSave();
+    } else {
+        hopAsync([](VideoEditorAppWrapper* wrapper) { wrapper->startupTimerForAutoSave(); });
+    }
+}
+
+bool VideoEditorAppWrapper::openProject(const QString& givenPath) {
+    pauseMainPlayer();
+    if (givenPath.isEmpty() || !QFileInfo::exists(givenPath)) {
+        return false;
+    }
+    DNRoughLog("open Project: %s", givenPath.toUtf8().constData());
+    QString path = CanonicalPath(givenPath);
+    if (const ProjectInfo* open = appHandle_->GetCurrentProject()) {
+        if (IsSameOrBelow(CanonicalPath(QString::fromStdString(open->projectFile)), path)) {
+            return true;
+        }
+    }
+    // A project file outside a project folder is opened where it is: the user's folder is never
+    // moved or renamed.
+    if (!alertChangeProject()) {
+        return false;
+    }
+    if (path.endsWith(Dotted(GetProjectBundleExtension())) && QFileInfo(path).isDir()) {
+        const QString expected = path + "/" + QFileInfo(path).completeBaseName() + Dotted(GetProjectFileExtension());
+        QString found;
+        if (QFileInfo(expected).isFile()) {
+            found = expected;
+        } else {
+            std::error_code ec;
+            for (auto it = std::filesystem::recursive_directory_iterator(path.toStdString(), ec);
+                 !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                const std::string suffix = Dotted(GetProjectFileExtension()).toStdString();
+                if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                    found = QString::fromStdString(it->path().string());
+                    break;
+                }
+            }
+        }
+        if (found.isEmpty()) {
+            return false;
+        }
+        path = found;
+    }
+    if (!QFileInfo(path).isFile()) {
+        return false;
+    }
+    restoreBackupPending_ = restoreBackupIfAsked(path.toStdString());
+
+    addToRecentMenu(path);
+    clearWatcher();
+    mediaNodesList_.clear();
+    const bool result = appHandle_->OpenProject(path.toStdString());
+    if (!result) {
+        restoreBackupPending_ = false;
+    }
+    makeProjectSettings();
+    return result;
+}
+
+bool VideoEditorAppWrapper::restoreBackupIfAsked(const std::string& projectFile) {
+    const QString backup = QString::fromStdString(projectFile + ".autosave");
+    if (!QFileInfo::exists(backup)) {
+        return false;
+    }
+    const std::string question = LocalizedString(
+        QStringLiteral("The project didn't close correctly, do you want to restore the project from the backup "
+                       "project file?")).toStdString();
+    const std::vector<std::string> buttons = {LocalizedString(QStringLiteral("Restore")).toStdString(),
+                                              LocalizedString(QStringLiteral("Cancel")).toStdString()};
+    const int answer = options_.alerts != nullptr ? options_.alerts->RunModal(question, buttons) : 1000;
+    if (answer == 1000) {
+        // Restored once the project file has loaded; the backup goes after that.
+        return true;
+    }
+    QFile::remove(backup);
+    return false;
+}
+
+void VideoEditorAppWrapper::restorePendingBackup() {
+    restoreBackupPending_ = false;
+    const ProjectInfo* project = appHandle_->GetCurrentProject();
+    if (project == nullptr) {
+        return;
+    }
+    const std::string backup = project->projectFile + ".autosave";
+    if (appHandle_->GetAutosaveCandidate().empty()) {
+        // The backup is not newer than the project file: the project as saved stands.
+        QFile::remove(QString::fromStdString(backup));
+        return;
+    }
+    clearWatcher();
+    mediaNodesList_.clear();
+    if (timelineWrapper_ != nullptr) {
+        clearTimelineWrapper();
+    }
+    if (appHandle_->RestoreAutosave()) {
+        backupToDelete_ = QString::fromStdString(backup);
+    }
+    makeProjectSettings();
+}
+
+bool VideoEditorAppWrapper::openLaunchedProject() {
+    const QString path = projURLToOpen();
+    const bool result = openProject(path);
+    setProjURLToOpen(QString());
+    return result;
+}
+
+void VideoEditorAppWrapper::openProjectDidFinished() { finishProjectSetup(); }
+
+// ---- the question before a project is dropped ----
+
+bool VideoEditorAppWrapper::alertChangeProject() {
+    if (!hasProject() || !needSaveProject()) {
+        return true;
+    }
+    const std::string text =
+        (LocalizedString(QStringLiteral("Do you want to save the changes you made to this project?")) + "\n" +
+         LocalizedString(QStringLiteral("Your changes will be lost if you don't save them.")))
+            .toStdString();
+    const std::vector<std::string> buttons = {LocalizedString(QStringLiteral("Save")).toStdString(),
+                                              LocalizedString(QStringLiteral("Cancel")).toStdString(),
+                                              LocalizedString(QStringLiteral("Don't Save")).toStdString()};
+    const int answer = options_.alerts != nullptr ? options_.alerts->RunModal(text, buttons) : 1000;
+    switch (answer) {
+    case 1000: {
+        if (saveProject(true)) {
+            return true;
+        }
+        // The changes are not on disk: the user hears why and the project stays.
+        const std::error_code error = saveError();
+        if (options_.alerts != nullptr) {
+            const QString message = LocalizedString(QStringLiteral("The project could not be saved.")) + "\n" +
+                                    QString::fromStdString(error.message());
+            options_.alerts->RunModal(message.toStdString(), {LocalizedString(QStringLiteral("OK")).toStdString()});
+        }
+        return false;
+    }
+    case 1001:
+        // The distributed "StopWatchMe" notice has no listener on this platform.
+        return false;
+    case 1002:
+        setNeedSaveProject(false);
+        return true;
+    default:
+        return true;
+    }
+}
+
+// ---- recent documents ----
+
+void VideoEditorAppWrapper::addToRecentMenu(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString bundle = Dotted(GetProjectBundleExtension());
+    QString folder;
+    if (path.endsWith(bundle)) {
+        folder = path;
+    } else if (path.endsWith(Dotted(GetProjectFileExtension()))) {
+        const qsizetype at = path.indexOf(bundle);
+        if (at >= 0) {
+            folder = path.left(at + bundle.size());
+        }
+    }
+    if (folder.isEmpty()) {
+        return;
+    }
+    QSettings settings;
+    QStringList folders = settings.value(QLatin1String(kRecentDocumentsKey)).toStringList();
+    folders.removeAll(folder);
+    folders.prepend(folder);
+    while (folders.size() > kRecentDocumentsLimit) {
+        folders.removeLast();
+    }
+    settings.setValue(QLatin1String(kRecentDocumentsKey), folders);
+}
+
+QStringList VideoEditorAppWrapper::recentDocumentFolders() const {
+    return QSettings().value(QLatin1String(kRecentDocumentsKey)).toStringList();
+}
+
+// ---- save ----
+
+void VideoEditorAppWrapper::writeSnapshot() {
+    const ProjectInfo* project = appHandle_->GetCurrentProject();
+    if (!snapshotSource_ || project == nullptr || project->folder.empty()) {
+        return;
+    }
+    const QImage image = snapshotSource_();
+    if (image.isNull()) {
+        return;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        return;
+    }
+    int error = 0;
+    const std::string path = project->folder + "/" + project->name + ".png";
+    if (!AtomicWriteFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())), &error)) {
+        DNRoughLog("snapshot not written: %s (errno %d)", path.c_str(), error);
+    }
+}
+
+bool VideoEditorAppWrapper::saveProject(bool wait) {
+    if (!hasProject()) {
+        return false;
+    }
+    writeSnapshot();
+    std::shared_ptr<SaveWait> condition = wait ? std::make_shared<SaveWait>() : nullptr;
+    {
+        std::lock_guard<std::mutex> guard(atomicMutex_);
+        saveCondition_ = condition;
+        saveError_ = {};
+    }
+    auto dropCondition = [this] {
+        std::lock_guard<std::mutex> guard(atomicMutex_);
+        saveCondition_.reset();
+    };
+    if (!appHandle_->SaveProject()) {
+        dropCondition();
+        return false;
+    }
+    if (!condition) {
+        // The end (modified flag cleared, backup deleted) comes with the save's own end event.
+        return true;
+    }
+    {
+        // Until the save's real end: its end event or its error. The save thread reports one of
+        // them before it stops; one that stopped without either counts as failed.
+        std::unique_lock<std::mutex> lock(condition->mutex);
+        while (!condition->signalled) {
+            if (condition->condition.wait_for(lock, std::chrono::milliseconds(50),
+                                              [&condition] { return condition->signalled; })) {
+                break;
+            }
+            if (!appHandle_->IsSaving()) {
+                lock.unlock();
+                appHandle_->JoinProjectThreads();
+                lock.lock();
+                if (!condition->signalled) {
+                    setSaveError(std::make_error_code(std::errc::io_error));
+                    condition->signalled = true;
+                }
+            }
+        }
+    }
+    // Later saves report to the delegate again.
+    dropCondition();
+    if (saveError()) {
+        return false;
+    }
+    appHandle_->SetProjectModified(false);
+    if (const ProjectInfo* project = appHandle_->GetCurrentProject()) {
+        QFile::remove(QString::fromStdString(project->projectFile + ".autosave"));
+    }
+    return true;
+}
+
+bool VideoEditorAppWrapper::saveProjectAs(const QString& path) {
+    if (!appHandle_->SaveProjectAs(path.toStdString())) {
+        return false;
+    }
+    appHandle_->SetProjectModified(false);
+    return true;
+}
+
+void VideoEditorAppWrapper::archiveProject(const QString& folder) {
+    if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        return;
+    }
+    archivePath_ = folder;
+    appHandle_->ArchiveProject(folder.toStdString());
+}
+
+// ---- close ----
+
+void VideoEditorAppWrapper::closeProject() {
+    stopAutoSaveTimer();
+    appHandle_->CloseProject();
+}
+
+void VideoEditorAppWrapper::willClearProject() {
+    projSetting_.reset();
+    clearWatcher();
+    clearTimelineWrapper();
+    mediaNodesList_.clear();
+    if (loadProjDelegate_ != nullptr) {
+        loadProjDelegate_->appWrapperWillClearProject(this);
+    }
+}
+
+// ---- autosave ----
+
+void VideoEditorAppWrapper::startupTimerForAutoSave() {
+    stopAutoSaveTimer();
+    AppConfWrapper* settings = appSetting();
+    if (settings == nullptr ||
+        !settings->getConfigureValue(QStringLiteral("GeneralAutomaticallySaveProject"), AppConfWrapper::kBool).toBool()) {
+        return;
+    }
+    const double minutes =
+        settings->getConfigureValue(QStringLiteral("GeneralAutomaticallySaveProjectInterval"), AppConfWrapper::kNumber)
+            .toDouble();
+    double seconds = minutes * 60.0;
+    if (!(seconds >= 1.0)) {
+        seconds = 60.0;
+    } else if (seconds > 3600.0) {
+        seconds = 300.0;
+    }
+    DNRoughLog("Start auto save timer: %.f", seconds);
+    autoSaveTimer_ = new QTimer(this);
+    autoSaveTimer_->setInterval(static_cast<int>(seconds * 1000.0));
+    connect(autoSaveTimer_, &QTimer::timeout, this, &VideoEditorAppWrapper::autoSave);
+    autoSaveTimer_->start();
+}
+
+void VideoEditorAppWrapper::stopAutoSaveTimer() {
+    delete autoSaveTimer_;
+    autoSaveTimer_ = nullptr;
+}
+
+void VideoEditorAppWrapper::restartAutosaveTimer() {
+    stopAutoSaveTimer();
+    startupTimerForAutoSave();
+}
+
+int VideoEditorAppWrapper::autoSaveInterval() const { return autoSaveTimer_ != nullptr ? autoSaveTimer_->interval() : -1; }
+
+void VideoEditorAppWrapper::autoSave() {
+    const double current = now();
+    if (lastAutoSave_ && current - *lastAutoSave_ <= 1.0) {
+        return;
+    }
+    if (!appHandle_->IsProjectModified()) {
+        return;
+    }
+    DNRoughLog("Save project temporary");
+    appHandle_->AutoSave();
+    lastAutoSave_ = current;
+}
+
+// ---- quit ----
+
+void VideoEditorAppWrapper::terminate() {
+    storePlayHead();
+    QStringList favourites;
+    for (const LibraryNodeList* list : {&titleEffectList_, &videoTransitionList_, &videoEffectList_}) {
+        if (list->isEmpty()) {
+            continue;
+        }
+        if (auto group = std::dynamic_pointer_cast<ILibraryGroup>(list->front())) {
+            for (const auto& node : group->medias()) {
+                favourites.push_back(node->UUID());
+            }
+        }
+    }
+    if (AppConfWrapper* settings = appSetting()) {
+        settings->setConfigureValue(favourites, QStringLiteral("FavoriteResIDs"));
+    }
+    saveAppSetting();
+    if (hasProject()) {
+        DNRoughLog("close project");
+        closeProject();
+        DNRoughLog("close project done");
+    }
+}
+
+void VideoEditorAppWrapper::saveAppSetting() { appHandle_->SaveSettings(); }
+
+void VideoEditorAppWrapper::clearCacheFile() {
+    const QString temp = QString::fromStdString(appHandle_->GetTempPath());
+    if (!temp.isEmpty() && QFileInfo::exists(temp)) {
+        QDir(temp).removeRecursively();
+        QDir().mkpath(temp);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
