@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/CLog.h"
+#include "gl/SharedProgramLock.h"
 #include "text/GlStateGuards.h"
 #include "text/GlyphCache.h"
 #include "text/TextPrograms.h"
@@ -53,6 +54,9 @@ SsaRenderer* SsaRenderer::existing() {
 
 void SsaRenderer::rendering(RendererPriv** slot, const std::vector<SsaImage>& images, SizeF canvas, SizeF target,
                             SizeF render) {
+    // The text programs, and this renderer's textures, serve every context: they stay ours until the
+    // last image is drawn.
+    const auto programsLock = LockSharedPrograms();
     glte::GLDeleteQueue::instance().flush();
     glte::BlendStateGuard blendState;
     glEnable(GL_BLEND);
