@@ -69,11 +69,14 @@ void budgetHook(lua_State* L, lua_Debug* /*ar*/) { charge(L, kHookEvery); }
 // metatables are out of the scripts' reach.
 
 int setmetatableWithoutFinaliser(lua_State* L) {
-    lua_pushliteral(L, "__gc");
-    if (lua_type(L, 2) == LUA_TTABLE && lua_rawget(L, 2) != LUA_TNIL) {
-        return luaL_error(L, "setmetatable: scripts cannot set a __gc metamethod");
-    }
     lua_settop(L, 2);
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL) {
+            return luaL_error(L, "setmetatable: scripts cannot set a __gc metamethod");
+        }
+        lua_pop(L, 1);
+    }
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, 2, 1);
