@@ -92,6 +92,11 @@ void SsaRenderer::rendering(RendererPriv** slot, const std::vector<SsaImage>& im
         glte::setMatrices(program, matrices);
         drawImage(priv, image, target, render, place);
     }
+    if (!images.empty()) {
+        // The textures and the vertex buffer belong to the share group: another context may refill
+        // them as soon as the lock is released, so these draws must have read them by then.
+        glFinish();
+    }
 }
 
 void SsaRenderer::upload(int kind, const SsaImage& image) {
