@@ -59,7 +59,7 @@ AtomicFile::~AtomicFile() {
     Abort();
 }
 
-bool AtomicFile::Begin(const std::string& path) {
+bool AtomicFile::Begin(const std::string& path, std::string_view suffix) {
     Abort();
     path_ = path;
     failed_ = false;
@@ -71,9 +71,10 @@ bool AtomicFile::Begin(const std::string& path) {
     }
     const std::string folder = FolderOf(path);
     std::string pattern = (folder == "/" ? std::string() : folder) + "/." + name + ".XXXXXX";
+    pattern.append(suffix);
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
+    fd_ = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (fd_ < 0) {
         error_ = errno;
         FW_LOG(LOG_ERROR, "cannot create a temporary file for %s: %s", path.c_str(), std::strerror(errno));

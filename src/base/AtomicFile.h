@@ -16,8 +16,9 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside `path`. False when the folder cannot take it.
-    bool Begin(const std::string& path);
+    // Creates the temporary file beside `path`; its name ends in `suffix` (for a tool that picks the
+    // format from the name it writes). False when the folder cannot take it.
+    bool Begin(const std::string& path, std::string_view suffix = {});
     // Appends bytes to the temporary file. False on any write error (the write is then doomed).
     bool Write(std::string_view data);
     // Flushes, closes and renames the temporary file over the target. False leaves the target as it was.

@@ -10,6 +10,7 @@
 
 #include "audioeditor/Directory.h"
 #include "base/CLog.h"
+#include "base/FileUtil.h"
 
 namespace {
 
@@ -104,6 +105,12 @@ bool CGifTransformer::start(const std::string& input, const std::string& gifPath
     if (running_ || worker_.joinable()) {
         return false;
     }
+    // The tool writes beside the target and the result takes the target's name only once it is
+    // complete: a cancel or a failure leaves an earlier file there as it was.
+    if (!output_.Begin(outputPath, GetFileExtension(GetLastPathComponent(outputPath)))) {
+        FW_LOG(LOG_ERROR, "GIF export cannot start: no temporary file beside \"%s\"", outputPath.c_str());
+        return false;
+    }
     running_ = true;
     const double frames = duration * fps;
     totalFrames_ = frames >= 1.0 && frames < INT32_MAX ? static_cast<int32_t>(frames) : 0;
@@ -113,7 +120,7 @@ bool CGifTransformer::start(const std::string& input, const std::string& gifPath
     paletteArgs_ = {"-v", "warning", "-i", inputPath, "-vf", "fps=" + rate + "," + scale + ",palettegen",
                     "-y", palette};
     convertArgs_ = {"-i", inputPath, "-i", palette, "-lavfi",
-                    "fps=" + rate + "," + scale + " [x]; [x][1:v] paletteuse", "-y", outputPath};
+                    "fps=" + rate + "," + scale + " [x]; [x][1:v] paletteuse", "-y", output_.TempPath()};
     progress_ = 0.0;
     worker_ = std::thread([this] { convert(); });
     return true;
@@ -190,6 +197,13 @@ void CGifTransformer::convert() {
         }
     }
     removeWorkFolder();
+    if (!cancelled && failure.empty()) {
+        if (!output_.Commit()) {
+            failure = "the GIF could not take its name (error " + std::to_string(output_.LastError()) + ")";
+        }
+    } else {
+        output_.Abort();
+    }
     if (cancelled) {
         report(progress_, true, kCancelled);
     } else if (!failure.empty()) {

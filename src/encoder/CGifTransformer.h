@@ -6,7 +6,10 @@
 // Every successful start ends in exactly one final report (finished true), when a callback is set:
 // (1.0, true, "") for a GIF written; (progress, true, "cancelled") after stop; (progress, true, the
 // tool's last error line) when a pass fails. The palette and the intermediate video live in a
-// private folder (workFolder) that is removed when the conversion ends, whichever way.
+// private folder (workFolder) that is removed when the conversion ends, whichever way. The GIF is
+// written to a temporary file beside the target and renamed over it only when both passes
+// succeeded; otherwise the temporary file is removed and a file already at the target stays as it
+// was.
 //
 // Threads: start, stop and join on the owner's thread; the passes, progress and final report on
 // the worker. The owner calls stop and join before destroying the converter.
@@ -19,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/AtomicFile.h"
 #include "platform/ChildProcess.h"
 
 class CGifTransformer {
@@ -37,15 +41,17 @@ public:
     // "" when it cannot be made.
     std::string workFolder();
     // Starts both passes. The height is not used: the GIF keeps the input's aspect ratio. False,
-    // without a report, when there is no tool, no work folder, a conversion runs, or the width or
-    // rate is unusable. Not to be called again before join.
+    // without a report, when there is no tool, no work folder, a conversion runs, the width or rate
+    // is unusable, or the target's folder takes no temporary file. Not to be called again before
+    // join.
     bool start(const std::string& input, const std::string& gifPath, int width, int height, double fps,
                double duration);
     // Ends the conversion: the running pass is terminated, no further pass starts.
     void stop();
     void join();
 
-    // The command lines of the last start and the progress denominator.
+    // The command lines of the last start (the conversion writes to the temporary file) and the
+    // progress denominator.
     std::vector<std::string> paletteArguments() const;
     std::vector<std::string> convertArguments() const;
     int32_t totalFrameCount() const;
@@ -74,6 +80,8 @@ private:
     std::vector<std::string> convertArgs_;
     bool running_ = false;
     int32_t totalFrames_ = 0;
+    // Set up by start, then the worker's.
+    AtomicFile output_;
     // Worker only.
     std::string pending_;
     std::string lastError_;

@@ -26,7 +26,6 @@ GraphicItem::~GraphicItem() {
     }
     GraphicItem::Clear();
     {
-        std::lock_guard<std::recursive_mutex> itemGuard(itemLock_);
         std::lock_guard<std::mutex> activeGuard(activeLock_);
         activeWatchers_.clear();
     }
@@ -422,7 +421,7 @@ void GraphicItem::DetachConnect(ConnectInfoBase* link) {
 // ---- watchers ----
 
 void GraphicItem::AddEventWatcher(GraphicItemEventCallback callback, int eventId, void* user) {
-    auto watcher = std::make_unique<GraphicItemEventWatcher>(callback, eventId, user);
+    auto watcher = std::make_shared<GraphicItemEventWatcher>(callback, eventId, user);
     std::lock_guard<std::mutex> guard(pendingLock_);
     pendingWatchers_.push_back(std::move(watcher));
 }
@@ -446,7 +445,7 @@ void GraphicItem::RemoveEventWatchers(GraphicItemEventCallback callback, void* u
     if (callback == nullptr && user == nullptr) {
         return;
     }
-    const auto matches = [&](const std::unique_ptr<GraphicItemEventWatcher>& watcher) {
+    const auto matches = [&](const std::shared_ptr<GraphicItemEventWatcher>& watcher) {
         return (callback == nullptr || watcher->GetCallback() == callback) &&
                (user == nullptr || watcher->GetUser() == user);
     };
@@ -474,15 +473,14 @@ void GraphicItem::RemoveAllEventWatchers() {
 }
 
 void GraphicItem::NotifyEvent(void* data, int event) {
-    std::lock_guard<std::recursive_mutex> itemGuard(itemLock_);
-    std::vector<GraphicItemEventWatcher*> snapshot;
+    // Delivery holds no lock of the item: a callback may notify other items (a clip's parent change
+    // packs its track), and another thread may notify those items towards this one at the same
+    // time. The snapshot owns its watchers, so a sweep by a nested or concurrent notification never
+    // frees one that this delivery has still to visit.
+    std::vector<std::shared_ptr<GraphicItemEventWatcher>> snapshot;
     {
         std::lock_guard<std::mutex> activeGuard(activeLock_);
-        // Only the outermost notification deletes flagged watchers: an outer delivery on this
-        // thread may still hold pointers to them in its snapshot.
-        if (notifyDepth_ == 0) {
-            std::erase_if(activeWatchers_, [](const auto& watcher) { return watcher->IsRemoved(); });
-        }
+        std::erase_if(activeWatchers_, [](const auto& watcher) { return watcher->IsRemoved(); });
         std::lock_guard<std::mutex> pendingGuard(pendingLock_);
         for (auto& pending : pendingWatchers_) {
             const bool duplicate = std::any_of(activeWatchers_.begin(), activeWatchers_.end(),
@@ -492,16 +490,11 @@ void GraphicItem::NotifyEvent(void* data, int event) {
             }
         }
         pendingWatchers_.clear();
-        snapshot.reserve(activeWatchers_.size());
-        for (auto& watcher : activeWatchers_) {
-            snapshot.push_back(watcher.get());
-        }
+        snapshot = activeWatchers_;
     }
-    ++notifyDepth_;
-    for (GraphicItemEventWatcher* watcher : snapshot) {
+    for (const auto& watcher : snapshot) {
         watcher->Deliver(this, data, event);
     }
-    --notifyDepth_;
 }
 
 // ---- JSON ----

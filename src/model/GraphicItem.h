@@ -3,7 +3,9 @@
 // colours, an owning ordered list of children (last = front-most) and event watchers.
 //
 // A parent owns its children; deleting an item deletes its subtree and detaches it from its parent.
-// The tree carries no lock (it is edited on one thread); watcher lists and delivery are locked.
+// The tree carries no lock (it is edited on one thread). The watcher lists are locked; an event is
+// delivered on the thread that raised it, to a snapshot of the watchers taken under those locks,
+// with no lock of the item held while the callbacks run.
 
 #include <cstdint>
 #include <functional>
@@ -141,12 +143,12 @@ private:
     GraphicColor background_;
     GraphicColor foreground_;
 
-    std::vector<std::unique_ptr<GraphicItemEventWatcher>> activeWatchers_;
-    std::vector<std::unique_ptr<GraphicItemEventWatcher>> pendingWatchers_;
-    std::recursive_mutex itemLock_;
+    // Shared with the snapshots of deliveries under way, which keep a removed watcher alive until
+    // they are done with it.
+    std::vector<std::shared_ptr<GraphicItemEventWatcher>> activeWatchers_;
+    std::vector<std::shared_ptr<GraphicItemEventWatcher>> pendingWatchers_;
     std::mutex activeLock_;
     std::mutex pendingLock_;
-    int notifyDepth_ = 0;  // guarded by itemLock_
 
     GraphicItem* parent_ = nullptr;
     std::vector<GraphicItem*> selectedChildren_;

@@ -15,7 +15,6 @@ bool GraphicItemEventWatcher::Matches(GraphicItemEventCallback callback, int eve
 }
 
 void GraphicItemEventWatcher::Deliver(GraphicItem* item, void* data, int event) {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
     if (removed_.load() || callback_ == nullptr) {
         return;
     }

@@ -2,7 +2,6 @@
 // One registration on a GraphicItem: a plain callback, the event it wants (0 = all) and user data.
 
 #include <atomic>
-#include <mutex>
 
 class GraphicItem;
 
@@ -11,7 +10,7 @@ using GraphicItemEventCallback = void (*)(GraphicItem* item, void* data, int eve
 class GraphicItemEventWatcher {
 public:
     GraphicItemEventWatcher(GraphicItemEventCallback callback, int eventId, void* user);
-    // Copies callback, event id and user; the copy starts not removed, with its own lock.
+    // Copies callback, event id and user; the copy starts not removed.
     GraphicItemEventWatcher(const GraphicItemEventWatcher& other);
     GraphicItemEventWatcher& operator=(const GraphicItemEventWatcher&) = delete;
     virtual ~GraphicItemEventWatcher() = default;
@@ -26,7 +25,9 @@ public:
     void MarkRemoved() { removed_.store(true); }
     bool IsRemoved() const { return removed_.load(); }
 
-    // Calls the callback under the watcher's own lock when it is not removed and wants the event.
+    // Calls the callback when the watcher is not removed and wants the event. No lock is held
+    // around the call: two threads notifying the item may run the callback at the same time, and a
+    // removal on another thread does not wait for a call already under way.
     void Deliver(GraphicItem* item, void* data, int event);
 
 private:
@@ -34,5 +35,4 @@ private:
     int eventId_ = 0;
     void* user_ = nullptr;
     std::atomic<bool> removed_{false};
-    std::recursive_mutex lock_;
 };

@@ -1107,11 +1107,19 @@ const luaL_Reg kUtf16Methods[] = {{"size", u16_size}, {"geti", u16_geti},       
 
 // ---- openers ----
 
+// The metatable keeps the metamethods ("__gc", "__tostring"); the methods sit in a table of their
+// own behind "__index", and "__metatable" hides the metatable from getmetatable. A script thus
+// never reaches a metatable of the host's objects, and cannot give them a finaliser of its own.
 void newMetatable(lua_State* L, const char* name, const luaL_Reg* methods) {
     luaL_newmetatable(L, name);
-    lua_pushvalue(L, -1);
+    lua_newtable(L);
+    for (const luaL_Reg* entry = methods; entry->name != nullptr; ++entry) {
+        lua_pushcfunction(L, entry->func);
+        lua_setfield(L, std::strncmp(entry->name, "__", 2) == 0 ? -3 : -2, entry->name);
+    }
     lua_setfield(L, -2, "__index");
-    luaL_setfuncs(L, methods, 0);
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
     lua_pop(L, 1);
 }
 

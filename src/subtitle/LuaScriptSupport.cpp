@@ -6,9 +6,14 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
+#include <utility>
 
 namespace morvanta::ass {
 
@@ -40,15 +45,244 @@ LuaScriptSupport::Guard* guardOf(lua_State* L) {
     return static_cast<LuaScriptSupport::Guard*>(ud);
 }
 
-void budgetHook(lua_State* L, lua_Debug* /*ar*/) {
+// Counts `work` against the call's budget and checks its clock; raises when either is spent.
+void charge(lua_State* L, std::uint64_t work) {
     LuaScriptSupport::Guard* guard = guardOf(L);
-    guard->instructions += kHookEvery;
-    if (guard->instructions > guard->budget) {
+    if (work > guard->budget - std::min(guard->budget, guard->instructions)) {
+        guard->instructions = guard->budget;  // spent: every later check fails too
         luaL_error(L, "script stopped: instruction limit reached");
     }
+    guard->instructions += work;
     if (std::chrono::steady_clock::now() > guard->deadline) {
         luaL_error(L, "script stopped: time limit reached");
     }
+}
+
+void budgetHook(lua_State* L, lua_Debug* /*ar*/) { charge(L, kHookEvery); }
+
+// ---- finalisers
+//
+// Lua runs `__gc` metamethods with hooks off (and lua_close runs them after the limits are gone),
+// so a script finaliser could hold the rendering thread forever. Scripts get none: an object is
+// only ever finalised when its metatable holds `__gc` at the moment the metatable is set, and
+// `setmetatable` refuses such a table. The host's own objects keep their C finalisers: their
+// metatables are out of the scripts' reach.
+
+int setmetatableWithoutFinaliser(lua_State* L) {
+    lua_settop(L, 2);
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        if (lua_rawget(L, 2) != LUA_TNIL) {
+            return luaL_error(L, "setmetatable: scripts cannot set a __gc metamethod");
+        }
+        lua_pop(L, 1);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 2, 1);
+    return 1;
+}
+
+// ---- patterns
+//
+// A pattern match is one C call, so the instruction hook never sees its work. Before a match runs
+// its worst case is bounded from the pattern and the subject and counted against the budget; a
+// subject or pattern beyond the sizes below is refused outright.
+
+constexpr std::size_t kMaxPatternSubject = 1u << 20;
+constexpr std::size_t kMaxPattern = 1024;
+constexpr std::uint64_t kWorkCeiling = std::uint64_t(1) << 62;
+
+std::uint64_t saturatingMultiply(std::uint64_t a, std::uint64_t b) {
+    if (a != 0 && b > kWorkCeiling / a) {
+        return kWorkCeiling;
+    }
+    return std::min(a * b, kWorkCeiling);
+}
+
+bool classMatches(unsigned char c, char cl) {
+    bool result = false;
+    switch (std::tolower(static_cast<unsigned char>(cl))) {
+        case 'a': result = std::isalpha(c) != 0; break;
+        case 'c': result = std::iscntrl(c) != 0; break;
+        case 'd': result = std::isdigit(c) != 0; break;
+        case 'g': result = std::isgraph(c) != 0; break;
+        case 'l': result = std::islower(c) != 0; break;
+        case 'p': result = std::ispunct(c) != 0; break;
+        case 's': result = std::isspace(c) != 0; break;
+        case 'u': result = std::isupper(c) != 0; break;
+        case 'w': result = std::isalnum(c) != 0; break;
+        case 'x': result = std::isxdigit(c) != 0; break;
+        default: return static_cast<unsigned char>(cl) == c;
+    }
+    return std::isupper(static_cast<unsigned char>(cl)) != 0 ? !result : result;
+}
+
+// Which of the 256 byte values one pattern item [item, end) matches.
+std::array<bool, 256> itemSet(std::string_view item) {
+    std::array<bool, 256> set{};
+    if (item == ".") {
+        set.fill(true);
+    } else if (item.size() == 2 && item[0] == '%') {
+        for (int c = 0; c < 256; ++c) {
+            set[c] = classMatches(static_cast<unsigned char>(c), item[1]);
+        }
+    } else if (!item.empty() && item[0] == '[') {
+        // [set] or [^set]: ranges, %classes and single characters.
+        std::size_t i = 1;
+        const bool negate = i < item.size() && item[i] == '^';
+        i += negate ? 1 : 0;
+        const std::size_t close = item.size() - 1;
+        while (i < close) {
+            if (item[i] == '%' && i + 1 < close) {
+                for (int c = 0; c < 256; ++c) {
+                    set[c] = set[c] || classMatches(static_cast<unsigned char>(c), item[i + 1]);
+                }
+                i += 2;
+            } else if (i + 2 < close && item[i + 1] == '-') {
+                for (int c = static_cast<unsigned char>(item[i]); c <= static_cast<unsigned char>(item[i + 2]); ++c) {
+                    set[c] = true;
+                }
+                i += 3;
+            } else {
+                set[static_cast<unsigned char>(item[i])] = true;
+                ++i;
+            }
+        }
+        if (negate) {
+            for (bool& member : set) {
+                member = !member;
+            }
+        }
+    } else if (!item.empty()) {
+        set[static_cast<unsigned char>(item[0])] = true;
+    }
+    return set;
+}
+
+// The longest run of subject bytes in `set`.
+std::uint64_t longestRun(std::string_view subject, const std::array<bool, 256>& set) {
+    std::uint64_t longest = 0;
+    std::uint64_t run = 0;
+    for (const char c : subject) {
+        run = set[static_cast<unsigned char>(c)] ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// The end of the single-character class starting at `at` (a byte, ".", "%x" or "[set]"); npos when
+// the pattern ends inside it (the library then raises its own error).
+std::size_t classEnd(std::string_view pattern, std::size_t at) {
+    if (pattern[at] == '%') {
+        return at + 2 <= pattern.size() ? at + 2 : std::string_view::npos;
+    }
+    if (pattern[at] != '[') {
+        return at + 1;
+    }
+    std::size_t i = at + 1;
+    if (i < pattern.size() && pattern[i] == '^') {
+        ++i;
+    }
+    do {  // the first ']' is a member
+        if (i >= pattern.size()) {
+            return std::string_view::npos;
+        }
+        if (pattern[i] == '%') {
+            ++i;
+        }
+        ++i;
+    } while (i >= pattern.size() || pattern[i] != ']');
+    return i + 1;
+}
+
+// An upper bound of the steps one match attempt of `pattern` takes over `subject`: the product of
+// the alternatives each quantified item can try (2 for '?', one more than the longest run of bytes
+// it accepts for '*', '+' and '-'), times the subject's length for each balance or back-reference
+// item (each scans up to the whole subject).
+std::uint64_t attemptBound(std::string_view subject, std::string_view pattern) {
+    const std::uint64_t n = subject.size() + 1;
+    std::uint64_t bound = 1;
+    std::size_t at = 0;
+    if (!pattern.empty() && pattern[0] == '^') {
+        at = 1;
+    }
+    while (at < pattern.size()) {
+        const char c = pattern[at];
+        if (c == '(' || c == ')') {
+            ++at;
+            continue;
+        }
+        if (c == '%' && at + 1 < pattern.size()) {
+            const char next = pattern[at + 1];
+            if (next == 'b') {
+                bound = saturatingMultiply(bound, n);
+                at += 4;
+                continue;
+            }
+            if (next == 'f') {
+                at += 2;
+                at = at < pattern.size() ? classEnd(pattern, at) : std::string_view::npos;
+                if (at == std::string_view::npos) {
+                    break;
+                }
+                continue;
+            }
+            if (next >= '0' && next <= '9') {
+                bound = saturatingMultiply(bound, n);
+                at += 2;
+                continue;
+            }
+        }
+        const std::size_t end = classEnd(pattern, at);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        const char quantifier = end < pattern.size() ? pattern[end] : '\0';
+        if (quantifier == '?') {
+            bound = saturatingMultiply(bound, 2);
+        } else if (quantifier == '*' || quantifier == '+' || quantifier == '-') {
+            bound = saturatingMultiply(bound, longestRun(subject, itemSet(pattern.substr(at, end - at))) + 1);
+        }
+        at = (quantifier == '?' || quantifier == '*' || quantifier == '+' || quantifier == '-') ? end + 1 : end;
+    }
+    return std::min(bound + pattern.size(), kWorkCeiling);
+}
+
+bool hasSpecials(std::string_view pattern) { return pattern.find_first_of("^$*+?.([%-") != std::string_view::npos; }
+
+enum PatternFunction { kMatchOrGsub, kFind, kGmatch };
+
+// The pattern functions (find, match, gmatch, gsub) with their work counted first. Upvalue 1: the
+// library's function; upvalue 2: its PatternFunction (find's fourth argument asks for a plain
+// search; gmatch takes a leading '^' literally and tries every position).
+int countedPatternCall(lua_State* L) {
+    std::size_t subjectSize = 0;
+    std::size_t patternSize = 0;
+    const char* subject = luaL_checklstring(L, 1, &subjectSize);
+    const char* pattern = luaL_checklstring(L, 2, &patternSize);
+    if (subjectSize > kMaxPatternSubject) {
+        return luaL_error(L, "pattern subject too long (%d bytes at most)", static_cast<int>(kMaxPatternSubject));
+    }
+    if (patternSize > kMaxPattern) {
+        return luaL_error(L, "pattern too long (%d bytes at most)", static_cast<int>(kMaxPattern));
+    }
+    const std::string_view subjectText(subject, subjectSize);
+    const std::string_view patternText(pattern, patternSize);
+    const auto function = static_cast<PatternFunction>(lua_tointeger(L, lua_upvalueindex(2)));
+    const bool plain = function == kFind && lua_toboolean(L, 4) != 0;
+    std::uint64_t work = subjectSize + patternSize + 1;
+    if (!plain && hasSpecials(patternText)) {
+        const bool anchored = function != kGmatch && !patternText.empty() && patternText[0] == '^';
+        const std::uint64_t starts = anchored ? 1 : subjectSize + 1;
+        work = saturatingMultiply(starts, attemptBound(subjectText, patternText));
+    }
+    charge(L, work);
+    const int arguments = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, arguments, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 // `load` restricted to text chunks: (chunk, chunkname, mode ignored, env).
@@ -123,6 +357,20 @@ void LuaScriptSupport::openSandboxLibraries() {
     lua_getglobal(L, "load");
     lua_pushcclosure(L, &textOnlyLoad, 1);
     lua_setglobal(L, "load");
+    lua_getglobal(L, "setmetatable");
+    lua_pushcclosure(L, &setmetatableWithoutFinaliser, 1);
+    lua_setglobal(L, "setmetatable");
+    // The string table is also the strings' method table, so s:find(...) meets the same guard.
+    lua_getglobal(L, LUA_STRLIBNAME);
+    const std::pair<const char*, PatternFunction> patternFunctions[] = {
+        {"find", kFind}, {"match", kMatchOrGsub}, {"gmatch", kGmatch}, {"gsub", kMatchOrGsub}};
+    for (const auto& [name, function] : patternFunctions) {
+        lua_getfield(L, -1, name);
+        lua_pushinteger(L, function);
+        lua_pushcclosure(L, &countedPatternCall, 2);
+        lua_setfield(L, -2, name);
+    }
+    lua_pop(L, 1);
 }
 
 bool LuaScriptSupport::start(const std::string& script) {
@@ -215,7 +463,7 @@ void LuaScriptSupport::stop() {
     } else {
         lua_pop(L, 1);
     }
-    // Collecting the objects runs their __gc; the hook stays out of the way.
+    // Collecting the objects runs only the host's own C finalisers (scripts have none).
     lua_sethook(L, nullptr, 0, 0);
     lua_close(L);
     state_ = nullptr;

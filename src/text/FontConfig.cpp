@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "base/CLog.h"
@@ -190,8 +191,16 @@ std::string MakeFontConfigText(const std::vector<std::string>& fontDirs, const s
     return text;
 }
 
+void FinishFontConfigAtExit() {
+    // Registered once, when fontconfig is first started here: the handlers of anything made later
+    // (the subtitle renderers and their fontconfig state) run before it.
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(&FcFini); });
+}
+
 void SetupFontConfig(const std::string& templateDir, const std::string& cacheDir,
                      const std::vector<std::string>& fontDirs) {
+    FinishFontConfigAtExit();
     FontSetup& setup = Setup();
     setup.templateDir = templateDir;
     setup.cacheDir = cacheDir;
@@ -309,7 +318,11 @@ bool BuildFontCache(const std::vector<std::string>& dirs, bool reallyForce,
 }
 
 std::string FontFileForFamily(const char* family, bool bold, bool italic, float size) {
-    if (family == nullptr || !FcInit()) {
+    if (family == nullptr) {
+        return {};
+    }
+    FinishFontConfigAtExit();
+    if (!FcInit()) {
         return {};
     }
     std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(), &FcPatternDestroy);

@@ -18,6 +18,11 @@ const std::string& GeneratedFontConfig();
 // The configuration text for these folders and this cache folder.
 std::string MakeFontConfigText(const std::vector<std::string>& fontDirs, const std::string& cacheDir);
 
+// fontconfig keeps the configuration it loads, and memory of its own, for the life of the process;
+// once anything of the text engine has started it, its finaliser runs at exit, so that nothing it
+// took outlives the process's own objects. Called by every entry point that starts fontconfig.
+void FinishFontConfigAtExit();
+
 // The process-wide font folders; set at start-up, read afterwards.
 std::vector<std::string>& FontDirectories();
 void AddFontDirectory(const std::string& path, bool keep);

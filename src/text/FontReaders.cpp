@@ -16,6 +16,7 @@
 #include FT_TYPE1_TABLES_H
 
 #include "base/CLog.h"
+#include "text/FontConfig.h"
 #include "text/Utf8Append.h"
 
 namespace {
@@ -206,6 +207,7 @@ std::unique_ptr<LocalFontInfo> makeFontInfoFromPattern(FcPattern* pattern, const
 }
 
 LocalFontList queryFontconfigFonts(const std::vector<std::string>& directories, const FontFileFilter& skip) {
+    FinishFontConfigAtExit();
     LocalFontList fonts;
     FcFontSet* set = FcFontSetCreate();
     if (set == nullptr) {
@@ -246,7 +248,8 @@ LocalFontList queryFontconfigFonts(const std::vector<std::string>& directories, 
             fonts.push_back(std::move(font));
         }
     }
-    // fontconfig itself is left running: libass and the system font queries share it in-process.
+    // fontconfig itself is left running (libass and the system font queries share it in-process)
+    // until its finaliser at exit.
     FcFontSetDestroy(set);
     return fonts;
 }

@@ -6,6 +6,7 @@
 
 #include "base/CLog.h"
 #include "base/Check.h"
+#include "gl/SharedProgramLock.h"
 #include "text/GlStateGuards.h"
 #include "text/GlyphCache.h"
 #include "text/TextPrograms.h"
@@ -102,6 +103,8 @@ MarkRenderer::~MarkRenderer() {
 
 int MarkRenderer::rendering(RendererPriv** slot, TextView& view, int targetWidth, int targetHeight, int filter,
                             float zoom, float progress) {
+    // The text programs serve every context: their uniforms stay ours until the last draw.
+    const auto programsLock = LockSharedPrograms();
     glte::GLDeleteQueue::instance().flush();
     glte::BlendStateGuard blendState;
     glEnable(GL_BLEND);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/CLog.h"
+#include "gl/SharedProgramLock.h"
 #include "text/GlStateGuards.h"
 #include "text/GlyphCache.h"
 #include "text/TextPrograms.h"
@@ -53,6 +54,9 @@ SsaRenderer* SsaRenderer::existing() {
 
 void SsaRenderer::rendering(RendererPriv** slot, const std::vector<SsaImage>& images, SizeF canvas, SizeF target,
                             SizeF render) {
+    // The text programs, and this renderer's textures, serve every context: they stay ours until the
+    // last image is drawn.
+    const auto programsLock = LockSharedPrograms();
     glte::GLDeleteQueue::instance().flush();
     glte::BlendStateGuard blendState;
     glEnable(GL_BLEND);
@@ -87,6 +91,11 @@ void SsaRenderer::rendering(RendererPriv** slot, const std::vector<SsaImage>& im
             image.bytesPerPixel == 1 ? glte::imageProgram() : glte::textureProgram();
         glte::setMatrices(program, matrices);
         drawImage(priv, image, target, render, place);
+    }
+    if (!images.empty()) {
+        // The textures and the vertex buffer belong to the share group: another context may refill
+        // them as soon as the lock is released, so these draws must have read them by then.
+        glFinish();
     }
 }
 

@@ -5,6 +5,8 @@
 //
 // One renderer per process; its per-context state lives in a caller-owned renderer slot (one per
 // GL context and renderer kind), which the caller deletes with that context current.
+// Drawing holds the shared-program lock throughout: the renderer's textures and the text programs
+// serve every context, so the preview and an export draw their subtitles one after the other.
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 #include "text/SystemFonts.h"
 
+#include "text/FontConfig.h"
 #include "text/LocalFontInfo.h"
 #include "text/Utf8Append.h"
 
@@ -18,6 +19,7 @@ namespace {
 using PatternPtr = std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)>;
 
 PatternPtr matchPattern(const char* query) {
+    FinishFontConfigAtExit();
     PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>(query)), &FcPatternDestroy);
     if (!pattern) {
         return PatternPtr(nullptr, &FcPatternDestroy);
@@ -62,6 +64,7 @@ FontNameAndPath fontNameAndPath(const FcPattern* font) {
 }
 
 FontNameAndPath systemFontNamed(const std::string& name) {
+    FinishFontConfigAtExit();
     // Family names go into the pattern as a value, never parsed as pattern text.
     PatternPtr pattern(FcPatternCreate(), &FcPatternDestroy);
     if (pattern && !name.empty()) {

@@ -1,8 +1,9 @@
 #pragma once
 // The text engine's GL programs, built once per process on the first renderer that needs them
 // (initEngineOnce) through the engine's one compile path, then shared by every drawing context
-// (contexts share objects with the compile context). Also the matrices every program receives and
-// the output program of a title's in and out filters.
+// (contexts share objects with the compile context). Their uniforms are therefore shared too: a
+// pass holds LockSharedPrograms (gl/SharedProgramLock.h) from its first uniform to its last draw.
+// Also the matrices every program receives and the output program of a title's in and out filters.
 
 #include <epoxy/gl.h>
 

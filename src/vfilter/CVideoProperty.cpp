@@ -4,6 +4,7 @@
 
 #include "base/JsonMember.h"
 #include "gl/FrameBufferObject.h"
+#include "gl/SharedProgramLock.h"
 #include "gl/VideoTexture.h"
 #include "vfilter/PropertyJson.h"
 
@@ -76,10 +77,7 @@ int CVideoProperty::readEnvelope(const rapidjson::Value& value) {
     return CVideoProperty::readJson(*base);
 }
 
-std::unique_lock<std::mutex> CVideoProperty::lockSharedPrograms() {
-    static std::mutex mutex;
-    return std::unique_lock<std::mutex>(mutex);
-}
+std::unique_lock<std::mutex> CVideoProperty::lockSharedPrograms() { return LockSharedPrograms(); }
 
 void CVideoProperty::drawBoundQuad(GLuint quadVao) {
     glBindVertexArray(quadVao);

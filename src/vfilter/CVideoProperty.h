@@ -72,7 +72,8 @@ public:
 
     // Uniform values belong to the program object, which every context of the share group sees: a
     // pass holds this lock from setting its uniforms until its draw is issued, so that a preview and
-    // an export drawing at once never draw with each other's values.
+    // an export drawing at once never draw with each other's values (the one lock of
+    // gl/SharedProgramLock.h, which the text overlays hold too).
     static std::unique_lock<std::mutex> lockSharedPrograms();
     // The setters' and getters' optional "is the default" answer.
     static void reportDefault(bool* isDefault, bool value) {

@@ -25,8 +25,10 @@ extern "C" {
 #include "GlTestSupport.h"
 #include "attr/AttributeRenderChain.h"
 #include "app/CreateMediaFileResource.h"
+#include "base/FileUtil.h"
 #include "encoder/CEncoder.h"
 #include "encoder/CEncoderPrivate.h"
+#include "encoder/CGifTransformer.h"
 #include "encoder/IExportDecoder.h"
 #include "gl/CFrameRenderer.h"
 #include "model/MainTimeline.h"
@@ -363,6 +365,60 @@ TEST_F(ExportDriver, GifExportRunsTheSecondPassAndLeavesOnlyTheGif) {
     EXPECT_TRUE(std::any_of(reports_->progress.begin(), reports_->progress.end(),
                             [](double p) { return p > 0.0 && p <= 0.5; }))
         << "the video pass fills the first half";
+}
+
+// A cancel while the real tool writes the GIF: an earlier file under the target name survives byte
+// for byte and nothing else is left in the folder. The tool is Debian's ffmpeg, made to read the
+// intermediate video at its own rate in the GIF pass so that the cancel lands inside that pass.
+TEST_F(ExportDriver, CancelInTheGifPassKeepsAnEarlierFile) {
+    const std::string ffmpeg = CProcessGifTransformer::defaultToolPath();
+    ASSERT_FALSE(ffmpeg.empty());
+    ScratchDir tools;
+    const std::string slowTool = tools / "ffmpeg";
+    std::ofstream(slowTool) << "#!/bin/sh\ncase \"$*\" in *paletteuse*) exec '" << ffmpeg << "' -re \"$@\";; esac\nexec '"
+                            << ffmpeg << "' \"$@\"\n";
+    std::filesystem::permissions(slowTool, std::filesystem::perms::owner_all);
+    driver_ = std::make_unique<CEncoderPrivate>(std::make_unique<ScriptedDecoder>(log_),
+                                                std::make_unique<CProcessGifTransformer>(slowTool), settings_.path());
+    driver_->setStartCallback(&Reports::onStart, reports_);
+    driver_->setProgressCallback(&Reports::onProgress, reports_);
+    driver_->setFinishCallback(&Reports::onFinish, reports_);
+
+    const std::string earlier = "an earlier 22-byte GIF";
+    ASSERT_EQ(earlier.size(), 22u);
+    std::filesystem::create_directories(outFolder_);
+    std::ofstream(outFolder_ + "/out.gif", std::ios::binary) << earlier;
+
+    Maps maps({2.0, 2.0}, 0.0);
+    configure(maps, EXPORT_FORMAT_GIF, outFolder_);
+    maps.handTo(*driver_);
+    driver_->postStart(0.0, -1.0);
+    // The second half of the progress comes from the GIF pass's frame lines.
+    bool inGifPass = false;
+    for (int i = 0; i < 2000 && !inGifPass; ++i) {
+        {
+            std::lock_guard<std::mutex> guard(reports_->mutex);
+            inGifPass = std::any_of(reports_->progress.begin(), reports_->progress.end(),
+                                    [](double p) { return p > 0.5 && p < 1.0; }) &&
+                        reports_->finishes.empty();
+        }
+        if (!inGifPass) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_TRUE(inGifPass);
+    driver_->postStop(false);
+    ASSERT_TRUE(reports_->waitFinished());
+    driver_->waitIdle();
+    {
+        std::lock_guard<std::mutex> guard(reports_->mutex);
+        ASSERT_EQ(reports_->finishes.size(), 1u);
+        EXPECT_FALSE(reports_->finishes[0].videoOk);
+    }
+    std::string kept;
+    EXPECT_TRUE(ReadWholeFile(outFolder_ + "/out.gif", kept));
+    EXPECT_EQ(kept, earlier);
+    EXPECT_EQ(filesIn(outFolder_), std::vector<std::string>{"out.gif"});
 }
 
 // Two starts in quick succession run one export.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ExportSupport.h"
+#include "base/FileUtil.h"
 #include "encoder/CGifTransformer.h"
 #include "support/MediaFixtures.h"
 #include "support/ScratchDir.h"
@@ -125,7 +127,8 @@ private:
 
 TEST(GifTransformer, CommandLinesForTenSecondsAtFifteenFrames) {
     ScratchDir dir;
-    const std::string tool = MakeFakeTool(dir, "exit 0");
+    // Each pass writes a few bytes to the file its last argument names, as the tool would.
+    const std::string tool = MakeFakeTool(dir, "for last; do :; done\nprintf GIF89a > \"$last\"\nexit 0");
     Reports reports;  // outlives the converter
     CProcessGifTransformer gif(tool);
     gif.setCallback(reports.callback());
@@ -143,22 +146,35 @@ TEST(GifTransformer, CommandLinesForTenSecondsAtFifteenFrames) {
     const std::vector<std::string> palette = {
         "-v", "warning", "-i", work + "/intermediate.mp4", "-vf",
         "fps=15.000000,scale=480:-1:flags=lanczos,palettegen", "-y", work + "/GIFTempPallete.png"};
-    const std::vector<std::string> convert = {
-        "-i", work + "/intermediate.mp4", "-i", work + "/GIFTempPallete.png", "-lavfi",
-        "fps=15.000000,scale=480:-1:flags=lanczos [x]; [x][1:v] paletteuse", "-y", dir / "out.gif"};
     EXPECT_EQ(gif.paletteArguments(), palette);
-    EXPECT_EQ(gif.convertArguments(), convert);
+    // The conversion writes a hidden file beside the target that keeps the target's extension.
+    const std::vector<std::string> convert = gif.convertArguments();
+    ASSERT_EQ(convert.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(convert.begin(), convert.end() - 1),
+              (std::vector<std::string>{"-i", work + "/intermediate.mp4", "-i", work + "/GIFTempPallete.png",
+                                        "-lavfi", "fps=15.000000,scale=480:-1:flags=lanczos [x]; [x][1:v] paletteuse",
+                                        "-y"}));
+    const std::filesystem::path written(convert.back());
+    EXPECT_EQ(written.parent_path(), std::filesystem::path(dir.path()));
+    EXPECT_EQ(written.filename().string().rfind(".out.gif.", 0), 0u) << written;
+    EXPECT_EQ(written.extension(), ".gif");
     // The tool received exactly these vectors, eight arguments a pass.
     EXPECT_EQ(RecordedPasses(dir), (std::vector<std::vector<std::string>>{palette, convert}));
     ASSERT_EQ(FinalCount(seen), 1);
     EXPECT_DOUBLE_EQ(seen.back().progress, 1.0);
     EXPECT_EQ(seen.back().message, "");
     EXPECT_FALSE(std::filesystem::exists(work)) << "the private folder is removed";
+    // The finished GIF took the target's name; nothing else is left beside it.
+    EXPECT_EQ(ReadFileToString(dir / "out.gif"), "GIF89a");
+    EXPECT_EQ(exporttest::filesIn(dir.path()), (std::vector<std::string>{"argv.log", "fake-ffmpeg", "out.gif"}));
 }
 
 TEST(GifTransformer, FileNamesNeverBecomeOptionsOrCommands) {
     ScratchDir dir;
     const std::string tool = MakeFakeTool(dir, "exit 0");
+    // Relative names are taken from the working folder: make it the scratch folder.
+    const std::string before = Cwd();
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
     const std::string cwd = Cwd();
     for (const std::string name : {"a;touch b.gif", "-y.gif", "$(touch c).gif", "x\ny.gif"}) {
         SCOPED_TRACE(name);
@@ -171,16 +187,20 @@ TEST(GifTransformer, FileNamesNeverBecomeOptionsOrCommands) {
         gif.join();
         const auto passes = RecordedPasses(dir);
         ASSERT_EQ(passes.size(), 2u);
+        const std::string written = gif.convertArguments().back();
+        EXPECT_EQ(written.rfind(cwd + "/." + name + ".", 0), 0u) << "absolute, beside the target";
         // One argument each, made absolute (a line break in the name splits only the record).
         if (name.find('\n') == std::string::npos) {
             EXPECT_EQ(passes[0][3], cwd + "/" + name);
-            EXPECT_EQ(passes[1][7], cwd + "/" + name);
+            EXPECT_EQ(passes[1][7], written);
         }
-        EXPECT_EQ(gif.convertArguments().back(), cwd + "/" + name);
+        EXPECT_TRUE(std::filesystem::exists(cwd + "/" + name)) << "the result took the name";
+        EXPECT_FALSE(std::filesystem::exists(written));
     }
     EXPECT_FALSE(std::filesystem::exists(cwd + "/b.gif"));
     EXPECT_FALSE(std::filesystem::exists(cwd + "/b"));
     EXPECT_FALSE(std::filesystem::exists(cwd + "/c"));
+    ASSERT_EQ(::chdir(before.c_str()), 0);
 }
 
 TEST(GifTransformer, ProgressFromFrameLines) {
@@ -201,12 +221,13 @@ TEST(GifTransformer, ProgressFromFrameLines) {
         {"nothing expected", 0.0, {"frame=   10\r"}, {0.0}},
         {"unterminated last line", 10.0, {"frame=  75"}, {0.5}},
     };
+    ScratchDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         Reports reports;  // outlives the converter
         ScriptedGif gif({{c.output, 0}, {{}, 0}});
         gif.setCallback(reports.callback());
-        ASSERT_TRUE(gif.start("/in.mp4", "/out.gif", 480, 270, 15.0, c.seconds));
+        ASSERT_TRUE(gif.start("/in.mp4", dir / "out.gif", 480, 270, 15.0, c.seconds));
         const std::vector<Report> seen = reports.waitForEnd();
         gif.join();
         ASSERT_EQ(seen.size(), c.expected.size() + 1);
@@ -236,18 +257,23 @@ TEST(GifTransformer, FailuresReportTheLastErrorLine) {
         {"killed without a word", {{{}, -9}}, 1, "the ffmpeg tool ended with status -9"},
         {"tool cannot start", {}, 1, "the ffmpeg tool could not be started"},
     };
+    ScratchDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        std::ofstream(dir / "out.gif") << "an earlier file";
         Reports reports;  // outlives the converter
         ScriptedGif gif(c.passes);
         gif.setCallback(reports.callback());
-        ASSERT_TRUE(gif.start("/in.mp4", "/out.gif", 480, 270, 15.0, 10.0));
+        ASSERT_TRUE(gif.start("/in.mp4", dir / "out.gif", 480, 270, 15.0, 10.0));
         const std::vector<Report> seen = reports.waitForEnd();
         gif.join();
         EXPECT_EQ(gif.launches, c.launches);
         ASSERT_EQ(FinalCount(seen), 1);
         EXPECT_EQ(seen.back().message, c.message);
         EXPECT_LT(seen.back().progress, 1.0);
+        // A failed conversion leaves the earlier file as it was and no temporary file.
+        EXPECT_EQ(ReadFileToString(dir / "out.gif"), "an earlier file");
+        EXPECT_EQ(exporttest::filesIn(dir.path()), std::vector<std::string>{"out.gif"});
     }
 }
 
@@ -292,10 +318,11 @@ TEST(GifTransformer, StopInThePalettePassRunsNoSecondPass) {
 }
 
 TEST(GifTransformer, RefusesWhatCannotRun) {
+    ScratchDir dir;
     Reports reports;  // outlives the converter
     CProcessGifTransformer noTool("/nonexistent/ffmpeg");
     noTool.setCallback(reports.callback());
-    ASSERT_TRUE(noTool.start("/in.mp4", "/out.gif", 480, 270, 15.0, 1.0));
+    ASSERT_TRUE(noTool.start("/in.mp4", dir / "out.gif", 480, 270, 15.0, 1.0));
     const std::vector<Report> seen = reports.waitForEnd();
     noTool.join();
     ASSERT_EQ(FinalCount(seen), 1);
@@ -305,7 +332,9 @@ TEST(GifTransformer, RefusesWhatCannotRun) {
     EXPECT_FALSE(gif.start("/in.mp4", "/out.gif", 0, 270, 15.0, 1.0));
     EXPECT_FALSE(gif.start("/in.mp4", "/out.gif", 480, 270, 0.0, 1.0));
     EXPECT_FALSE(gif.start("", "/out.gif", 480, 270, 15.0, 1.0));
+    EXPECT_FALSE(gif.start("/in.mp4", dir / "missing/out.gif", 480, 270, 15.0, 1.0)) << "no temporary file there";
     EXPECT_EQ(gif.launches, 0);
+    EXPECT_TRUE(exporttest::filesIn(dir.path()).empty());
 }
 
 TEST(GifTransformer, DebiansFfmpegMakesTheGif) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -188,4 +193,73 @@ TEST(GraphicItemEvents, ConcurrentRegistrationAndDelivery) {
     const int before = calls.load();
     item.NotifyEvent(nullptr, GIET_MOVE);
     EXPECT_EQ(calls.load(), before);
+}
+
+namespace {
+
+// One of two items that pass each event on to the other once: an outer notification (no data)
+// notifies the partner with a mark, the marked one only counts.
+struct Crossing {
+    GraphicItem* partner = nullptr;
+    std::atomic<int> outer{0};
+    std::atomic<int> passedOn{0};
+};
+
+int gMark = 0;
+
+void PassOn(GraphicItem*, void* data, int event, void* user) {
+    auto* crossing = static_cast<Crossing*>(user);
+    if (data == &gMark) {
+        ++crossing->passedOn;
+        return;
+    }
+    ++crossing->outer;
+    crossing->partner->NotifyEvent(&gMark, event);
+}
+
+}  // namespace
+
+// Two threads notify two items whose watchers notify each other: each delivery runs with no lock of
+// its item held, so neither thread waits for the other and every event arrives.
+TEST(GraphicItemEvents, CrossingNotificationsOnTwoThreadsNeverDeadlock) {
+    constexpr int kRounds = 5000;
+    TestItem first;
+    TestItem second;
+    Crossing toSecond;
+    Crossing toFirst;
+    toSecond.partner = &second;
+    toFirst.partner = &first;
+    first.AddEventWatcher(PassOn, GIET_MOVE, &toSecond);
+    second.AddEventWatcher(PassOn, GIET_MOVE, &toFirst);
+    std::mutex mutex;
+    std::condition_variable finished;
+    int done = 0;
+    auto run = [&](GraphicItem* item) {
+        for (int i = 0; i < kRounds; ++i) {
+            item->NotifyEvent(nullptr, GIET_MOVE);
+        }
+        std::lock_guard<std::mutex> guard(mutex);
+        ++done;
+        finished.notify_all();
+    };
+    std::thread one(run, &first);
+    std::thread two(run, &second);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(60), [&] { return done == 2; })) {
+            // The threads hold each other's locks: nothing can end them, so the process ends here.
+            std::fprintf(stderr, "deadlock: the crossing notifications never finished\n");
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
+    one.join();
+    two.join();
+    // Each item's watcher saw its own thread's events and the partner's passed-on ones.
+    EXPECT_EQ(toSecond.outer.load(), kRounds);
+    EXPECT_EQ(toFirst.outer.load(), kRounds);
+    EXPECT_EQ(toSecond.passedOn.load(), kRounds);
+    EXPECT_EQ(toFirst.passedOn.load(), kRounds);
+    first.RemoveAllEventWatchers();
+    second.RemoveAllEventWatchers();
 }

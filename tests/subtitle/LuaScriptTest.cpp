@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" {
@@ -6,9 +9,12 @@ extern "C" {
 #include <lua.h>
 }
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "subtitle/AssExport.h"
@@ -106,6 +112,15 @@ TEST(LuaScriptSupport, SandboxOffersOnlySafeLibraries) {
         "load('return x', 'c', 't', {x = 3})() == 3",
         "string.format('%d', 3) == '3' and utf8.char(72) == 'H'",
         "table.concat({1, 2}, ',') == '1,2' and math.floor(2.5) == 2 and coroutine.wrap ~= nil",
+        // Patterns work as usual within their limits; oversized subjects and patterns are refused.
+        "select(3, ('key = value'):find('^(.-)%s*=%s*(.-)$')) == 'key'",
+        "('a  b   c'):gsub('%s+', ' ') == 'a b c' and ('[x]'):match('%b[]') == '[x]'",
+        "(function() local t = {} for w in ('one two'):gmatch('%a+') do t[#t + 1] = w end return #t == 2 end)()",
+        "('a.b%c'):find('%c', 1, true) == 4 and string.match('x=1', '(%w)=(%d)') == 'x'",
+        "not pcall(string.find, ('x'):rep((1 << 20) + 1), 'x') and not pcall(string.find, 'x', ('x'):rep(1025))",
+        // No finaliser for scripts; other metatables as usual; the host's metatables stay hidden.
+        "not pcall(setmetatable, {}, {__gc = true}) and getmetatable(setmetatable({}, {__index = {}})) ~= nil",
+        "getmetatable(dialog.new()) == false and dialog.new().__index == nil and dialog.new().__gc == nil",
     };
     for (const std::string& check : checks) {
         AssDocument doc = AssDocument::create(1, 1);
@@ -161,6 +176,105 @@ TEST(LuaScriptSupport, RunawayScriptsEndAtTheirLimits) {
     EXPECT_NE(timed.stderrText.find("time limit"), std::string::npos);
     // A loop at the top of the chunk ends too.
     EXPECT_FALSE(RunScript(AssDocument::create(1, 1), "while true do end").started);
+}
+
+// Scripts that would hold the thread forever if anything ran them without the limits: a finaliser
+// that loops when collected, the same left for closing the state, a host object's finaliser
+// replaced through its metatable, and a pattern whose backtracking never ends. Each runs with the
+// default limits in a child process that is killed at 20 s; it must come back well within them,
+// with the script stopped (or harmless) and the document's line drawn.
+TEST(LuaScriptSupport, HostileScriptsCannotHoldTheThread) {
+    const std::string loop = "function() while true do end end";
+    struct Case {
+        const char* what;
+        std::string execute;  // the body of execute(n)
+        bool executes;
+        const char* reason;  // in the error output when the script is stopped
+    };
+    const std::vector<Case> cases = {
+        {"finaliser when collected", "setmetatable({}, {__gc = " + loop + "}) collectgarbage() return true", false,
+         "__gc"},
+        {"finaliser at close", "kept = setmetatable({}, {__gc = " + loop + "}) return true", false, "__gc"},
+        {"host object's finaliser",
+         "local d = dialog.new()\n"
+         "for _, mt in ipairs({getmetatable(d), d.__index}) do\n"
+         "  if type(mt) == 'table' then mt.__gc = " + loop + " end\n"
+         "end\n"
+         "for i = 1, 3 do dialog.new() end collectgarbage() kept = dialog.new() return true",
+         true, ""},
+        {"catastrophic pattern", "return string.find(('a'):rep(40), ('a?'):rep(40) .. ('a'):rep(40)) ~= nil", false,
+         "instruction limit"},
+        {"caught and retried",
+         "while true do pcall(string.find, ('a'):rep(40), ('a?'):rep(40) .. ('a'):rep(40)) end", false,
+         "instruction limit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int output[2];
+        ASSERT_EQ(::pipe(output), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(output[0]);
+            ::dup2(output[1], 2);
+            AssDocument doc = AssDocument::create(320, 180);
+            doc.ensureDefaultStyle();
+            AssDialogue line = AssDialogue::create();
+            line.setTextUtf8("Still drawn");
+            line.setStart(0);
+            line.setEnd(5000);
+            doc.appendDialogue(line);
+            bool executed = false;
+            {
+                auto support = CreateScriptSupport(doc, std::string(kAccept) + "function execute(n) " + c.execute + " end",
+                                                   std::string(), ScriptLimits());
+                executed = support != nullptr && support->execute(1);
+            }
+            auto renderer = makeSimpleRenderData({320, 180}, document_format(doc), "");
+            bool has = false;
+            const bool drawn = !renderer->render(1000, has).empty() && has;
+            std::fprintf(stderr, "\nresult executed=%d drawn=%d dialogues=%d\n", executed ? 1 : 0, drawn ? 1 : 0,
+                         doc.dialogueCount());
+            std::fflush(stderr);
+            ::_exit(0);
+        }
+        ::close(output[1]);
+        ::fcntl(output[0], F_SETFL, O_NONBLOCK);
+        std::string text;
+        int status = 0;
+        bool ended = false;
+        while (!ended && std::chrono::steady_clock::now() - started < std::chrono::seconds(20)) {
+            char buffer[4096];
+            const ssize_t got = ::read(output[0], buffer, sizeof(buffer));
+            if (got > 0) {
+                text.append(buffer, static_cast<size_t>(got));
+                continue;
+            }
+            ended = ::waitpid(child, &status, WNOHANG) == child;
+            if (!ended) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        if (!ended) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+        for (ssize_t got = 1; got > 0;) {
+            char buffer[4096];
+            got = ::read(output[0], buffer, sizeof(buffer));
+            text.append(buffer, got > 0 ? static_cast<size_t>(got) : 0);
+        }
+        ::close(output[0]);
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_TRUE(ended) << "the script held the thread for 20 s\n" << text;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+        EXPECT_LT(took, ScriptLimits().wallClock) << "back within the limits";
+        EXPECT_NE(text.find(std::string("result executed=") + (c.executes ? "1" : "0") + " drawn=1 dialogues=1"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    }
 }
 
 // ---- bindings ----

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "app/UserFolders.h"
 #include "base/JsonReader.h"
 #include "gl/EglGLDevice.h"
 #include "gl/ShaderCompiler.h"
@@ -14,6 +15,7 @@
 #include "subtitle/MarkAttributeImpl.h"
 #include "support/ScratchDir.h"
 #include "text/GlyphCache.h"
+#include "text/FontConfig.h"
 #include "text/SsaRenderer.h"
 #include "text/TextGlTarget.h"
 
@@ -327,6 +329,28 @@ TEST_F(MarkAttributeGlTest, RendersTheTemplateAndMapsPreviewPoints) {
     title.setZoomFrame({}, 2, &sx, &sy);
     EXPECT_FLOAT_EQ(title.zoom(), 2.0f);
     EXPECT_TRUE(title.hitTest(0.1f, 0.5f));  // in the shown rectangle, outside the unzoomed box
+}
+
+// The start of the application: the system's fontconfig configuration with the font folders of the
+// system, the scan of those folders, then a title drawn with one of their fonts. Nothing fontconfig
+// took is left when the process ends (the leak check at exit sees it).
+TEST_F(MarkAttributeGlTest, SystemFontScanAndATitleLeaveNothingAtExit) {
+    ScratchDir dir;
+    const std::vector<std::string> folders = SystemFontFolders();
+    ASSERT_FALSE(folders.empty());
+    SetupFontConfig(dir / "fc_temp", dir / "fc_cache", folders);
+    ASSERT_TRUE(ScanFontDirectories(folders, nullptr));
+    const TextEffectConfig config = Config(5000, WriteTemplate(dir, TemplateText()));
+    MarkAttributeImpl title(nullptr, &config);
+    ASSERT_TRUE(title.Init());
+    fwtest::TextGlTarget target(64, 36);
+    EXPECT_EQ(title.render(&slot_, static_cast<int>(target.id()), 2000, {64, 36, 128, 72}), 0);
+    const auto pixels = target.read();
+    int ink = 0;
+    for (size_t i = 3; i < pixels.size(); i += 4) {
+        ink += pixels[i] > 0 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 5) << "the title is drawn with a font of the system folders";
 }
 
 TEST_F(MarkAttributeGlTest, DrawsOnThePlayerThreadWhileTheMainThreadEdits) {
