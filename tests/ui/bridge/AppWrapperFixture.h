@@ -133,6 +133,7 @@ protected:
         options.alerts = &alerts;
         options.clock = [this] { return clockSeconds; };
         options.endPauseMs = 0;
+        options.families = std::move(families);
         wrapper = VideoEditorAppWrapper::create(&appDelegate, std::move(options));
         if (!wrapper) {
             return false;
@@ -161,5 +162,6 @@ protected:
     ScriptedWrapperAlerts alerts;
     RecordingNodeFactory factory;
     double clockSeconds = 1000.0;
+    PluginFamilies families;  // handed to the next Start
     std::unique_ptr<VideoEditorAppWrapper> wrapper;
 };
