@@ -148,6 +148,10 @@ void TimelineBase::AddButtonListener(void* user, ButtonStatusCallback statusCall
     }
 }
 
+void TimelineBase::RemoveButtonListener(void* user) {
+    std::erase_if(buttonListeners_, [user](const TimelineButtonListener& l) { return l.user == user; });
+}
+
 void TimelineBase::SetTypeName(uint64_t typeId, const std::string& name) {
     displayNames_[typeId] = name;
 }

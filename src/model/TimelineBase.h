@@ -87,6 +87,8 @@ public:
     bool TestButtonStatus(int id, uint64_t bits) const;
     void AddButtonListener(void* user, ButtonStatusCallback statusCallback,
                            ButtonResetCallback resetCallback);
+    // Removes every listener registered with that user.
+    void RemoveButtonListener(void* user);
 
     void SetTypeName(uint64_t typeId, const std::string& name);
     // The display name stored for the item's type id, else the item's type name.

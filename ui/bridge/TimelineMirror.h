@@ -1,0 +1,120 @@
+#pragma once
+// The interface-side objects that mirror the engine timeline (tracks, timeline bookmarks, clips),
+// as the timeline wrapper sees them, and the factory through which the timeline views supply
+// them. The bridge knows only these interfaces; the timeline views register their factory at
+// start-up (tests register recording ones).
+//
+// A mirror is made on the GUI thread from what the engine thread read when the item appeared: the
+// engine pointer is an identity the mirror may compare, and it reads the engine item itself only
+// on the GUI thread while no engine thread edits the timeline.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class BlockBase;
+class GraphicItem;
+class TMBookmark;
+class TimelineWrapper;
+class TrackBase;
+
+// Track kinds as the interface counts them: 1 main video, 2 audio, 3 subtitle, 4 overlay,
+// 5 video effect; 0 for any other item.
+enum TimelineTrackKind : int {
+    TRACK_KIND_NONE = 0,
+    TRACK_KIND_VIDEO = 1,
+    TRACK_KIND_AUDIO = 2,
+    TRACK_KIND_SUBTITLE = 3,
+    TRACK_KIND_OVERLAY = 4,
+    TRACK_KIND_VIDEO_EFFECT = 5,
+};
+int TrackKindOfTypeId(uint64_t typeId);
+// The five track classes: engine type id, kind, engine class name, display-name key.
+struct TrackClass {
+    uint64_t typeId;
+    int kind;
+    const char* className;
+    const char* nameKey;
+};
+std::span<const TrackClass> TrackClasses();
+// The engine class name of a kind ("VideoTrack", ...); empty for other values.
+const char* TrackClassNameOfKind(int kind);
+
+// What an engine thread read about a track as it was added.
+struct TrackMirrorInfo {
+    TrackBase* track = nullptr;
+    uint64_t typeId = 0;
+    int kind = TRACK_KIND_NONE;
+    int index = -1;  // the track's position among the timeline's tracks
+};
+
+// What an engine thread read about a timeline bookmark as it was added.
+struct TagMirrorInfo {
+    TMBookmark* tag = nullptr;
+    uint64_t typeId = 0;
+    double timeMs = 0.0;
+};
+
+class TimelineTrackMirror;
+
+// One clip of a track mirror.
+class TimelineClipMirror : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual BlockBase* c_pointer() const = 0;
+    virtual TimelineTrackMirror* track() const = 0;
+    virtual bool selectedState() const = 0;
+    virtual double start() const = 0;
+    virtual double end() const = 0;
+    // The path of the media file the clip shows; empty for clips without one.
+    virtual QString mediaFilePath() const = 0;
+    // Drops the clip's marker marks; setTagType marks a kind of marker at a clip time (ms).
+    virtual void cleanTags() = 0;
+    virtual void setTagType(int type, double timeMs) = 0;
+};
+
+class TimelineTrackMirror : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual TrackBase* c_track() const = 0;
+    virtual int index() const = 0;
+    virtual void setIndex(int index) = 0;
+    virtual int type() const = 0;
+    virtual bool locked() const = 0;
+    virtual void setLocked(bool locked) = 0;
+    virtual bool removing() const = 0;
+    virtual void setRemoving(bool removing) = 0;
+    // Stops watching the engine track.
+    virtual void clearWatcher() = 0;
+    // The clips, in track order; owned by the track mirror.
+    virtual std::vector<TimelineClipMirror*> contents() const = 0;
+};
+
+class TimelineBookmarkMirror : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual TMBookmark* c_tag() const = 0;
+    virtual double time() const = 0;
+    virtual void clearWatcher() = 0;
+};
+
+class TimelineMirrorFactory {
+public:
+    virtual ~TimelineMirrorFactory() = default;
+    virtual std::shared_ptr<TimelineTrackMirror> trackWithCTrack(const TrackMirrorInfo& info,
+                                                                  TimelineWrapper* timeline) = 0;
+    virtual std::shared_ptr<TimelineBookmarkMirror> tagWithCTag(const TagMirrorInfo& info,
+                                                                 TimelineWrapper* parent) = 0;
+};
+
+// The process's factory (not owned; null until the timeline views register one). Without one the
+// wrapper keeps empty mirrors.
+void SetTimelineMirrorFactory(TimelineMirrorFactory* factory);
+TimelineMirrorFactory* GetTimelineMirrorFactory();

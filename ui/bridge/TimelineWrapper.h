@@ -1,0 +1,235 @@
+#pragma once
+// The one interface-side object over the engine's main timeline. It mirrors the tracks and the
+// timeline bookmarks as interface objects (made by the registered TimelineMirrorFactory), brings
+// the engine's structural events to the GUI thread, tells its agent and posts
+// "TimelineDataDidChanged"; it relays the enabled state of the timeline's buttons; and it offers
+// the editing operations the editor window and its timeline view call (GUI thread only).
+//
+// Engine threads never wait for the GUI thread here: a structural event is read on the thread
+// that raised it (kind, position, bookmark time, the track order) and travels to the GUI thread
+// asynchronously; the GUI side compares engine pointers only as identities.
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QVariantMap>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "bridge/LibraryNode.h"
+#include "bridge/TimelineMirror.h"
+#include "edit/AttributeEditGuard.h"
+
+class CApplication;
+class GraphicItem;
+class IPlayer;
+class MainBlockArray;
+class MainTimeline;
+class VideoEditorAppWrapper;
+struct TimelineButtonListener;
+
+// A time range of the timeline in milliseconds.
+struct TLWRange {
+    double location = 0.0;
+    double length = 0.0;
+    bool operator==(const TLWRange&) const = default;
+};
+
+// The editor's view controller: each message has an empty default, so an agent answers only those
+// it overrides.
+class TimelineWrapperAgent {
+public:
+    virtual ~TimelineWrapperAgent() = default;
+    virtual void timelineAddTrack(TimelineWrapper*, TimelineTrackMirror*) {}
+    virtual void timelineRemoveTrack(TimelineWrapper*, TimelineTrackMirror*) {}
+    virtual void timelineAddTag(TimelineWrapper*, TimelineBookmarkMirror*) {}
+    virtual void timelineRemoveTag(TimelineWrapper*, TimelineBookmarkMirror*) {}
+    virtual void timelineDurationDidChange(TimelineWrapper*, double) {}
+    virtual void timelineStartOrderTrack(TimelineWrapper*) {}
+    virtual void timelineMoveTrack(TimelineWrapper*, TimelineTrackMirror*, int64_t, int64_t) {}
+    virtual void timelineEndOrderTrack(TimelineWrapper*) {}
+    // The timeline time (ms) of a position of the timeline view; none when the agent cannot tell.
+    virtual std::optional<double> timelineTimeForPosition(TimelineWrapper*, double) { return std::nullopt; }
+};
+
+class TimelineWrapper : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double pointerPosition READ pointerPosition WRITE setPointerPosition NOTIFY pointerPositionChanged)
+
+public:
+    static constexpr const char* kTimelineDataDidChanged = "TimelineDataDidChanged";
+    static constexpr const char* kReasonCodeKey = "TimelineDataChangeReasonCodeKey";
+    static constexpr const char* kClipSelectStateDidChanged = "_MediaClipSelectStateDidChangedNotification";
+    static constexpr const char* kClipPropertyDidChanged = "_MediaClipPropertyDidChangedNotification";
+    static constexpr uint64_t kBatchRemoveBit = 0x200000000ULL;
+    static constexpr uint64_t kBatchInsertBit = 0x100000000ULL;
+    static constexpr int kRippleDeleteButton = -999;
+
+    // The timeline is not owned (the engine application owns it); the application wrapper is the
+    // one that made this wrapper. Connects to the engine at once (setupTimeline).
+    TimelineWrapper(MainTimeline* timeline, VideoEditorAppWrapper* app, QObject* parent = nullptr);
+    // Removes every watcher and the button listener from the engine timeline.
+    ~TimelineWrapper() override;
+    TimelineWrapper(const TimelineWrapper&) = delete;
+    TimelineWrapper& operator=(const TimelineWrapper&) = delete;
+
+    MainTimeline* c_timeline() const { return timeline_; }
+    VideoEditorAppWrapper* app() const { return app_; }
+    // The engine application that owns the timeline.
+    CApplication* c_app() const;
+
+    // ---- the mirror and the engine's events ----
+    void setupTimeline();
+    // Stops the mirrors' and this wrapper's structural watchers; the status watcher and the button
+    // listener stay.
+    void clearWatcher();
+    void clearContents();
+    // Rebuilds both mirrors from the engine (GUI thread, no engine thread editing).
+    void parseTimelineData();
+    bool belongToTrack(const GraphicItem* item) const;
+    bool belongToTag(const GraphicItem* item) const;
+    // Brings the track mirror into the engine's order.
+    void orderTrack();
+    void buttonEventChanged(int buttonId, uint64_t status);
+    void observeButtonState(std::function<void(int, bool)> watcher);
+
+    bool locked() const;
+    std::vector<std::shared_ptr<TimelineTrackMirror>> tracks() const { return tracks_; }
+    std::vector<std::shared_ptr<TimelineBookmarkMirror>> tags() const { return tags_; }
+    double duration() const;
+    double pointerCurrentTime() const { return pointerCurrentTime_; }
+    double pointerPosition() const { return pointerPosition_; }
+    TimelineWrapperAgent* agent() const { return agent_; }
+    // Not owned: the view controller clears it before it goes.
+    void setAgent(TimelineWrapperAgent* agent) { agent_ = agent; }
+    bool subEditorOpened() const { return subEditorOpened_.load(); }
+    void setSubEditorOpened(bool opened) { subEditorOpened_.store(opened); }
+    bool batchingClip() const;
+    void setBatchingClip(bool batching);
+    TimelineClipMirror* recentAddData() const { return recentAddData_.data(); }
+    void setRecentAddData(TimelineClipMirror* clip) { recentAddData_ = clip; }
+
+    // ---- bookmarks ----
+    bool canInsertTagAtTime(double timeMs) const;
+    void insertTagAtTime(double timeMs);
+    void insertTagToSelectedClips();
+    // Moves the bookmark as one undoable edit, under the same 40 ms rule as an insertion.
+    bool moveTag(TimelineBookmarkMirror* tag, double timeMs);
+    void deleteTag(TimelineBookmarkMirror* tag);
+
+    // ---- queries ----
+    std::vector<TimelineClipMirror*> selectedClipData() const;
+    TLWRange selectedRegion() const;
+    std::vector<std::shared_ptr<TimelineTrackMirror>> getUseableAudioTrack() const;
+    void toggleToolbarStatusRefresh();
+    bool haveEmptyTrack() const;
+    bool validateButton(int buttonId) const;
+    static bool canAnimate();
+
+    // ---- visible range and play-head ----
+    TLWRange visibleRegion() const;
+    void setVisibleRegion(TLWRange range, bool force);
+    void setPointerPosition(double position);
+
+    // ---- main preview player (the engine player of the main preview; not owned) ----
+    void setTimelinePlayer(IPlayer* player);
+    IPlayer* mainTimelinePlayer() const { return mainPlayer_; }
+    // The process-wide main preview player published by setTimelinePlayer.
+    static IPlayer* sharedMainPlayer();
+    void reloadPlayerData();
+    // False (nothing sent) for a size not above 0, or a rate not finite, at most 0 or from 1000 up.
+    bool adjustMainTimelinePlayerSize(const QSizeF& size, double fps, const QColor& color);
+
+    // ---- edit commands ----
+    void deleteClips();
+    void rippleDeleteClips();
+    void splitRes(bool all);
+    void detatchAudio();
+    void undo();
+    void redo();
+    bool canCopy() const;
+    bool canCut() const;
+    bool canPaste() const;
+    bool canPaste(TimelineTrackMirror* track, double timeMs) const;
+    void doCopy();
+    void doCut();
+    void doPaste();
+    void doPaste(TimelineTrackMirror* track, double timeMs);
+    void deleteEmptyTrack();
+    // After the audio editor wrote `path` for the clip: binds the clip to it with the editor's
+    // marks (seconds); false when the file cannot be imported or the clip not rebound.
+    bool replaceAudioClip(TimelineClipMirror* clip, const QString& path, const std::vector<double>& marks);
+    void addText();
+
+    // ---- drag and drop ----
+    bool dragResourceBegin(const LibraryNodeList& nodes);
+    bool dragClipBegin(const std::vector<TimelineClipMirror*>& clips);
+    bool dragUpdatePoistion(double position, double timeMs);
+    bool dragEnd(const LibraryNodeList& nodes);
+    bool dragExit(const LibraryNodeList& nodes);
+
+    // ---- tracks ----
+    bool addTrack(int kind);
+    // Removes this track together with the tracks already selected; no event loop runs inside.
+    void deleteTrack(TimelineTrackMirror* track);
+    void dragTrackStartAtIndex(int64_t row);
+    void dragTrackUpdate(double row);
+    void dragTrackEnd();
+    void dragTrackExit();
+    void setAllTrackLock(bool locked);
+    void selectTrack(const std::vector<TimelineTrackMirror*>& list);
+
+    // ---- attribute edit bracket ----
+    void clipAttributeWillChange(TimelineClipMirror* clip);
+    void clipAttributeDidChange(TimelineClipMirror* clip, bool confirm);
+
+    // The clock of canAnimate (tests move it).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    static void setClock(Clock clock);
+
+Q_SIGNALS:
+    void pointerPositionChanged(double position);
+
+private:
+    struct Relay;
+    struct StructuralEvent;
+
+    static void OnStructuralEvent(GraphicItem* item, void* data, int event, void* user);
+    static void OnStatusEvent(GraphicItem* item, void* data, int event, void* user);
+    static void OnButtonStatus(int buttonId, uint32_t status, void* user, const TimelineButtonListener*);
+    static void OnButtonReset(void* user);
+    static void RelayButton(Relay* relay, int buttonId, bool enabled);
+
+    void applyEvent(const StructuralEvent& event);
+    void trackEvent(const StructuralEvent& event);
+    void tagEvent(const StructuralEvent& event);
+    void orderTrack(const std::vector<const GraphicItem*>& engineOrder);
+    void postDataChanged(QObject* sender, int reason);
+
+    MainTimeline* timeline_ = nullptr;     // not owned
+    VideoEditorAppWrapper* app_ = nullptr;  // not owned: it owns this wrapper
+    std::shared_ptr<Relay> relay_;
+    std::optional<AttributeEditGuard> attributeCmd_;
+    IPlayer* mainPlayer_ = nullptr;
+    std::vector<std::shared_ptr<TimelineTrackMirror>> tracks_;
+    std::vector<std::shared_ptr<TimelineBookmarkMirror>> tags_;
+    QPointer<TimelineClipMirror> repositionClip_;
+    std::shared_ptr<TimelineTrackMirror> repositionTrack_;
+    bool lastDragMoveValue_ = false;
+    bool dragEnterSuccess_ = false;
+    std::unique_ptr<MainBlockArray> mediaBlocks_;
+    std::atomic<bool> subEditorOpened_{false};
+    QPointer<TimelineClipMirror> recentAddData_;
+    double pointerCurrentTime_ = 0.0;
+    double pointerPosition_ = 0.0;
+    TimelineWrapperAgent* agent_ = nullptr;
+    std::function<void(int, bool)> buttonStateWatcher_;
+};
