@@ -86,10 +86,13 @@ QList<QVariantMap> VideoEditorAppWrapper::shortCuts() {
                                  .toString(QKeySequence::NativeText);
         table.push_back({{QStringLiteral("name"), QString::fromLatin1(row[0])}, {QStringLiteral("shortcut"), keys}});
     }
+    // The modifier alone, without the "+" a key would follow.
+    QString modifier = QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText);
+    if (modifier.endsWith('+')) {
+        modifier.chop(1);
+    }
     table.push_back({{QStringLiteral("name"), QStringLiteral("Zoom in/out Timeline")},
-                     {QStringLiteral("shortcut"),
-                      QKeySequence(Qt::CTRL).toString(QKeySequence::NativeText) + " " +
-                          LocalizedString(QStringLiteral("Mouse Scroll"))}});
+                     {QStringLiteral("shortcut"), modifier + " " + LocalizedString(QStringLiteral("Mouse Scroll"))}});
     return table;
 }
 

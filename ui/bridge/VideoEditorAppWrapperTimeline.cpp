@@ -3,7 +3,6 @@
 #include "app/CMacApplication.h"
 #include "bridge/VideoEditorAppWrapper.h"
 
-#if __has_include("bridge/TimelineWrapper.h")
 #include "bridge/TimelineWrapper.h"
 #include "player/IPlayer.h"
 
@@ -50,13 +49,3 @@ void VideoEditorAppWrapper::storePlayHead() {
         projSetting_->setTimelinePlayPos(timelineWrapper_->pointerCurrentTime());
     }
 }
-#else
-// Until the timeline wrapper is part of this library there is none to make or drive.
-TimelineWrapper* VideoEditorAppWrapper::timeline() { return nullptr; }
-void VideoEditorAppWrapper::destroyTimelineWrapper() {}
-void VideoEditorAppWrapper::setupTimelineWrapper() {}
-void VideoEditorAppWrapper::clearTimelineWrapper() {}
-void VideoEditorAppWrapper::clearTimelineWatcher() {}
-void VideoEditorAppWrapper::pauseMainPlayer() {}
-void VideoEditorAppWrapper::storePlayHead() {}
-#endif

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/AlertService.h"
+#include "support/ScriptedAlerts.h"
 #include "app/CMacApplication.h"
 #include "bridge/AppConfWrapper.h"
 #include "bridge/MainThread.h"
@@ -87,24 +88,6 @@ struct RecordingLoadDelegate : AppWrapperLoadProjDelegate {
     std::optional<double> timelineHeight;
 };
 
-// Answers each question with the next scripted answer (1000 when none is left) and keeps the texts.
-class ScriptedWrapperAlerts : public AlertService {
-public:
-    int RunModal(const std::string& text, const std::vector<std::string>& buttons) override {
-        texts.push_back(text);
-        buttonSets.push_back(buttons);
-        if (answers.empty()) {
-            return 1000;
-        }
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    std::vector<int> answers;
-    std::vector<std::string> texts;
-    std::vector<std::vector<std::string>> buttonSets;
-};
-
 class AppWrapperFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -133,6 +116,7 @@ protected:
         options.alerts = &alerts;
         options.clock = [this] { return clockSeconds; };
         options.endPauseMs = 0;
+        options.families = std::move(families);
         wrapper = VideoEditorAppWrapper::create(&appDelegate, std::move(options));
         if (!wrapper) {
             return false;
@@ -158,8 +142,9 @@ protected:
     std::string home;
     RecordingAppDelegate appDelegate;
     RecordingLoadDelegate loadDelegate;
-    ScriptedWrapperAlerts alerts;
+    ScriptedAlerts alerts;
     RecordingNodeFactory factory;
     double clockSeconds = 1000.0;
+    PluginFamilies families;  // handed to the next Start
     std::unique_ptr<VideoEditorAppWrapper> wrapper;
 };
