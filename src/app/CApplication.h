@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -210,6 +211,8 @@ public:
         std::string path;
         std::string uuid;     // media map key; empty: the resource's own uuid
         uint64_t status = 0;  // restored in project-load mode
+        // Project-load mode: a resource made already (an offline one), placed like a probed file.
+        Resource* made = nullptr;
     };
     // The pending import.
     class LoadFileList : public std::vector<ResourceFileInfo> {
@@ -298,6 +301,7 @@ private:
         std::string path;
         std::string uuid;
         uint64_t status = 0;
+        Resource* made = nullptr;  // an offline resource for a missing file; owned by the queue
     };
     static void JoinWorker(std::thread& thread);
     // Joins the slot's previous thread, raises the flag (false when it was up) and starts `body`
@@ -310,7 +314,10 @@ private:
     void ArchiveThreadBody(std::string targetFolder);
     bool StartLoad(std::string text, bool restored);
     bool ReadProjectDocument(const rapidjson::Document& doc, bool restored);
-    void LoadResourceList(const rapidjson::Value& root, const char* listName, const std::string& storedFolder);
+    // Queues the entries of one list; `listed` holds the uuids queued so far (a repeated one is
+    // logged and left out).
+    void LoadResourceList(const rapidjson::Value& root, const char* listName, const std::string& storedFolder,
+                          std::set<std::string>& listed);
     // Makes the queued media; pictures, which no list holds yet, are handed back.
     void ImportProjectMedia(std::vector<Resource*>& pictures);
     void ClearModel();

@@ -3,6 +3,7 @@
 // import of one file.
 
 #include <chrono>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -268,6 +269,18 @@ void CApplication::LoadFileThread() {
 
 void CApplication::LoadResourceFiles(LoadProgressSlot::Function callback, void* user, bool projectMode) {
     const LoadProgressSlot slot{callback, user};
+    if (!projectMode) {
+        // One entry per file and import: a file given twice is taken once (a project's entries
+        // are told apart by their uuids, checked when its lists are read).
+        std::set<std::string> given;
+        std::erase_if(loadFileList_, [&given](const ResourceFileInfo& entry) {
+            if (given.insert(MediaFileResource::MakeResourceId(entry.path.c_str())).second) {
+                return false;
+            }
+            FW_LOG(LOG_INFO, "%s is given twice; it is imported once", entry.path.c_str());
+            return true;
+        });
+    }
     const auto total = static_cast<int32_t>(loadFileList_.size());
     if (total == 0) {
         return;
@@ -293,6 +306,10 @@ void CApplication::LoadResourceFiles(LoadProgressSlot::Function callback, void* 
         importPool_ = std::make_unique<ImportWorkerPool>(importFactory_);
         pool = importPool_.get();
         for (const ResourceFileInfo& entry : loadFileList_) {
+            if (entry.made != nullptr) {
+                pool->AddJob(std::make_unique<ImportJob>(this, entry.made, entry.status));
+                continue;
+            }
             const auto found = mediaMap_.find(MediaFileResource::MakeResourceId(entry.path.c_str()));
             if (found == mediaMap_.end()) {
                 pool->AddJob(std::make_unique<ImportJob>(this, entry.title, entry.path, entry.uuid, entry.status));

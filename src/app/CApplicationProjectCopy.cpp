@@ -321,7 +321,7 @@ void CApplication::ArchiveThreadBody(std::string targetFolder) {
         ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, targetFolder.c_str(), error});
     }
     const std::string snapshot = folder + "/" + project_->name + ".png";
-    if (FileExists(snapshot)) {
+    if (project_->HasLocalName() && FileExists(snapshot)) {
         CopyFileToPath(snapshot, targetFolder + "/" + stem + ".png");
     }
     if (FileExists(folder + "/EncoderProfile.json")) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -27,6 +28,20 @@ using rapidjson::Value;
 constexpr uint64_t kStatusSelected = 0x1;
 constexpr uint64_t kStatusHidden = 0x2;
 constexpr uint64_t kStatusNewlyAdded = 0x1000;
+
+// The media kind of the entries of a library list; 0 for the subtitle list.
+int32_t ListMediaKind(const char* name) {
+    if (std::strcmp(name, "videolist") == 0) {
+        return MediaFileResource::MEDIA_VIDEO;
+    }
+    if (std::strcmp(name, "audiolist") == 0) {
+        return MediaFileResource::MEDIA_AUDIO;
+    }
+    if (std::strcmp(name, "imagelist") == 0) {
+        return MediaFileResource::MEDIA_IMAGE;
+    }
+    return 0;
+}
 
 LoadSubProcess ListSubProcess(const char* name) {
     if (std::strcmp(name, "videolist") == 0) {
@@ -238,8 +253,9 @@ bool CApplication::ReadProjectDocument(const rapidjson::Document& doc, bool /*re
         storedFolder = GetParentPath(std::string(stored->GetString(), stored->GetStringLength()));
     }
     ReportProjectLoad({LP_LOAD_PROJECT, LSP_LOAD_FILE, 0, 0, nullptr, nullptr});
+    std::set<std::string> listed;
     for (const char* name : {"videolist", "audiolist", "imagelist", "subtitlelist"}) {
-        LoadResourceList(doc, name, storedFolder);
+        LoadResourceList(doc, name, storedFolder, listed);
     }
     std::vector<Resource*> pictures;
     ImportProjectMedia(pictures);
@@ -287,7 +303,7 @@ bool CApplication::ReadProjectDocument(const rapidjson::Document& doc, bool /*re
 }
 
 void CApplication::LoadResourceList(const rapidjson::Value& root, const char* listName,
-                                    const std::string& storedFolder) {
+                                    const std::string& storedFolder, std::set<std::string>& listed) {
     const Value* list = FindJsonMember(root, listName);
     if (list == nullptr) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Not find resource list");
@@ -324,14 +340,33 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
         if ((bits & kStatusHidden) != 0) {
             continue;
         }
+        const std::string id(uuid->GetString(), uuid->GetStringLength());
+        if (!listed.insert(id).second) {
+            // Blocks and links find one resource per uuid: the first entry is it.
+            FW_LOG(LOG_WARN, "the media entry %s is listed twice; the second one (%s) is left out", id.c_str(),
+                   path->GetString());
+            continue;
+        }
         const std::string resolved =
             ResolveProjectMediaPath(path->GetString(), project_->folder, storedFolder);
-        if (FileExists(resolved)) {
-            importQueue_.push_back({title->GetString(), resolved, uuid->GetString(),
-                                    bits & ~(kStatusSelected | kStatusNewlyAdded)});
-        } else {
+        ImportEntry queued{title->GetString(), resolved, id, bits & ~(kStatusSelected | kStatusNewlyAdded)};
+        if (!FileExists(resolved)) {
             ReportLoadFailed({LP_LOAD_PROJECT, subProcess, LPE_LOAD_FILE_ERROR, resolved.c_str()});
+            const int32_t kind = ListMediaKind(listName);
+            if (kind == 0) {
+                continue;
+            }
+            // The entry stays as an offline resource: its clips keep their places, and the
+            // project is written back as it was read. A later open finds the file again.
+            double duration = 0.0;
+            if (const Value* stored = FindJsonMember(entry, "duration"); stored != nullptr && stored->IsNumber()) {
+                duration = stored->GetDouble();
+            }
+            FW_LOG(LOG_WARN, "media file %s is missing: its clips stay offline", resolved.c_str());
+            queued.made = MediaFileResource::MakeOffline(this, id, queued.title, resolved, path->GetString(),
+                                                         duration, kind);
         }
+        importQueue_.push_back(std::move(queued));
     }
 }
 
@@ -342,11 +377,25 @@ void CApplication::ImportProjectMedia(std::vector<Resource*>& pictures) {
     files.clear();
     files.targetGroup = nullptr;
     files.folderName.clear();
+    std::vector<Resource*> made;
     for (ImportEntry& entry : importQueue_) {
-        files.push_back({std::move(entry.title), std::move(entry.path), std::move(entry.uuid), entry.status});
+        files.push_back({std::move(entry.title), std::move(entry.path), std::move(entry.uuid), entry.status, entry.made});
+        if (entry.made != nullptr) {
+            made.push_back(entry.made);
+        }
     }
     importQueue_.clear();
     LoadResourceFiles(projectLoadSlot_.function, projectLoadSlot_.user, true);
+    // An offline resource the walk did not place (it was cancelled) belongs to nobody.
+    std::set<Resource*> placed;
+    for (const auto& [key, resource] : mediaMap_) {
+        placed.insert(resource);
+    }
+    for (Resource* resource : made) {
+        if (placed.count(resource) == 0) {
+            delete resource;
+        }
+    }
 
     // Pictures enter no list in that mode; the image list's links take them afterwards.
     for (const auto& [key, resource] : mediaMap_) {

@@ -13,6 +13,21 @@ using rapidjson::Value;
 
 constexpr const char* kSaveTimeKeys[] = {"year", "month", "day", "hour", "minute", "second"};
 
+// The name becomes part of the file names next to the project file (N.userdata, N.png): one that
+// could lead elsewhere, or that no file can carry, is not a name.
+bool IsUsableName(const std::string& name) {
+    if (name.empty() || name.find("..") != std::string::npos) {
+        return false;
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ProjectInfo::ProjectInfo(const ProjectInfo& other)
@@ -116,7 +131,10 @@ int ProjectInfo::Deserialization(const rapidjson::Value& value) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project name");
         return -1;
     }
-    name.assign(nameValue->GetString(), nameValue->GetStringLength());
+    const std::string storedName(nameValue->GetString(), nameValue->GetStringLength());
+    if (IsUsableName(storedName)) {
+        name = storedName;
+    }
     const Value* fileValue = FindJsonMember(value, "projectfile");
     if (fileValue == nullptr || !fileValue->IsString()) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project file path");
@@ -126,6 +144,11 @@ int ProjectInfo::Deserialization(const rapidjson::Value& value) {
         projectFile.assign(fileValue->GetString(), fileValue->GetStringLength());
     }
     folder = GetParentPath(projectFile);
+    if (!IsUsableName(storedName)) {
+        // The project file's own stem, as a new project is named.
+        name = GetFileStem(projectFile);
+        FW_LOG(LOG_WARN, "the stored project name is not usable; the project is named %s", name.c_str());
+    }
 
     if (const Value* time = FindJsonMember(value, "savetime"); time != nullptr && time->IsObject()) {
         int32_t values[6] = {};
@@ -160,8 +183,12 @@ int ProjectInfo::Deserialization(const rapidjson::Value& value) {
     return 0;
 }
 
+bool ProjectInfo::HasLocalName() const {
+    return IsUsableName(name) || (!name.empty() && name == GetFileStem(projectFile));
+}
+
 bool ProjectInfo::SaveEnvironment() {
-    if (folder.empty() || !environment_) {
+    if (folder.empty() || !environment_ || !HasLocalName()) {
         return false;
     }
     rapidjson::Document doc;
@@ -182,7 +209,7 @@ bool ProjectInfo::SaveEnvironment() {
 }
 
 bool ProjectInfo::LoadEnvironment() {
-    if (folder.empty() || !environment_) {
+    if (folder.empty() || !environment_ || !HasLocalName()) {
         return false;
     }
     rapidjson::Document doc;

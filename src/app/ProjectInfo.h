@@ -36,6 +36,10 @@ public:
     // The short form: "name", "projectfile", "savetime".
     rapidjson::Value SerializeSummary(rapidjson::Document& doc) const;
 
+    // True when N names a file inside F: no separator, "..", NUL or control character in it, or it
+    // is the project file's own stem. A stored name that is not is replaced by that stem when read.
+    bool HasLocalName() const;
+
     // F/N + ".userdata"; false without folder or environment, or when it cannot be written.
     bool SaveEnvironment();
     // True when the file held a complete environment object.

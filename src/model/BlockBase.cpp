@@ -50,6 +50,30 @@ void BlockBase::AssignTimes(double startMs, double durationMs) {
     durationMs_ = durationMs;
 }
 
+void BlockBase::AssignStoredTimes(double startMs, double durationMs) {
+    const auto valid = [](double value) { return std::isfinite(value) && value >= 0.0; };
+    timesCorrected_ = timesCorrected_ || !valid(startMs) || !valid(durationMs);
+    AssignTimes(valid(startMs) ? startMs : 0.0, valid(durationMs) ? durationMs : 0.0);
+}
+
+void BlockBase::BoundStoredDuration(double longestMs) {
+    if (!std::isfinite(longestMs) || longestMs <= 0.0) {
+        return;
+    }
+    // The stored length is written from the same value, so only a real excess is a fault.
+    constexpr double kToleranceMs = 0.5;
+    if (durationMs_ <= 0.0 || durationMs_ > longestMs + kToleranceMs) {
+        durationMs_ = longestMs;
+        timesCorrected_ = true;
+    }
+}
+
+bool BlockBase::TakeTimesCorrected() {
+    const bool corrected = timesCorrected_;
+    timesCorrected_ = false;
+    return corrected;
+}
+
 void BlockBase::SetStart(double startMs) {
     const double start = std::max(0.0, startMs);
     if (Differs(startMs_, start)) {
@@ -424,7 +448,7 @@ int BlockBase::Deserialization(const rapidjson::Value& value) {
         FW_LOG(LOG_ERROR, "Deserialization tduration Error");
         return -3;
     }
-    AssignTimes(start->GetDouble(), duration->GetDouble());
+    AssignStoredTimes(start->GetDouble(), duration->GetDouble());
     const rapidjson::Value* list = FindJsonMember(value, "bookmarks");
     if (list == nullptr) {
         return 0;

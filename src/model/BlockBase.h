@@ -88,15 +88,25 @@ public:
     // Hands the journal of the current edit over to the command that makes it undoable, and clears it.
     BookmarkJournal TakeBookmarkJournal();
 
+    // True once after reading corrected stored times that could not stand (the flag is cleared).
+    bool TakeTimesCorrected();
+
 protected:
-    // Direct assignment for readers: no events, no clamping.
+    // Direct assignment: no events, no clamping.
     void AssignTimes(double startMs, double durationMs);
+    // For readers: a start or length that is not finite or is negative becomes 0; either change
+    // is remembered for TakeTimesCorrected.
+    void AssignStoredTimes(double startMs, double durationMs);
+    // A reader that knows the longest length its content allows: a length beyond it, or not above
+    // 0, becomes that length (remembered for TakeTimesCorrected).
+    void BoundStoredDuration(double longestMs);
 
 private:
     static void OnTitleChanged(GraphicItem* item, void* data, int event, void* user);
 
     double startMs_ = 0.0;
     double durationMs_ = 0.0;
+    bool timesCorrected_ = false;
     double visibleStartMs_ = 0.0;
     double visibleEndMs_ = 0.0;
     std::vector<TMBookmark*> bookmarks_;

@@ -8,6 +8,7 @@
 #include "base/JsonMember.h"
 #include "model/TMResourceBookmark.h"
 #include "model/TrackBase.h"
+#include "resource/MediaFileResource.h"
 #include "resource/Resource.h"
 
 namespace {
@@ -39,7 +40,8 @@ BlockResource::BlockResource(Resource* resource)
     }
 }
 
-BlockResource::BlockResource(const BlockResource& other) : BlockBase(other), resource_(other.resource_) {
+BlockResource::BlockResource(const BlockResource& other)
+    : BlockBase(other), resource_(other.resource_), storedAttribute_(other.storedAttribute_) {
     if (resource_ != nullptr) {
         resource_->AddReference(this);
     }
@@ -153,6 +155,9 @@ void BlockResource::ChangeResource(Resource* resource, ObjectAttribute* attribut
     attribute_ = attribute;
     InitAttribute();
     if (attribute_ != nullptr) {
+        storedAttribute_.reset();
+    }
+    if (attribute_ != nullptr) {
         SetDuration(attribute_->GetDuration() * 1000.0);
     }
     UpdateTrackLength();
@@ -184,6 +189,8 @@ rapidjson::Value BlockResource::Serialization(rapidjson::Document& doc) {
     }
     if (attribute_ != nullptr) {
         object.AddMember("attribute", attribute_->Serialization(doc), allocator);
+    } else if (storedAttribute_ != nullptr) {
+        object.AddMember("attribute", rapidjson::Value(*storedAttribute_, allocator), allocator);
     }
     return object;
 }
@@ -198,6 +205,18 @@ int BlockResource::Deserialization(const rapidjson::Value& value) {
                    GetTitle().c_str());
             return -1;
         }
+        if (attribute_ == nullptr) {
+            auto stored = std::make_shared<rapidjson::Document>();
+            stored->CopyFrom(*data, stored->GetAllocator());
+            storedAttribute_ = std::move(stored);
+        }
     }
-    return BlockBase::Deserialization(value) < 0 ? -1 : 0;
+    if (BlockBase::Deserialization(value) < 0) {
+        return -1;
+    }
+    // A media clip lasts what its media gives at its speed and cut, whatever length was stored.
+    if (attribute_ != nullptr && dynamic_cast<MediaFileResource*>(resource_) != nullptr) {
+        BoundStoredDuration(attribute_->GetDuration() * 1000.0);
+    }
+    return 0;
 }

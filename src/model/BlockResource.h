@@ -2,6 +2,10 @@
 // A block that shows a library resource and carries the per-block attribute the resource made.
 // The block owns the attribute unless the attribute is marked kept; it never owns the resource.
 
+#include <memory>
+
+#include <rapidjson/document.h>
+
 #include "model/BlockBase.h"
 
 class ObjectAttribute;
@@ -55,4 +59,7 @@ private:
 
     ObjectAttribute* attribute_ = nullptr;
     Resource* resource_ = nullptr;
+    // The stored "attribute" of a block whose resource gave none (its file is missing): written
+    // back unchanged, so nothing the project held is lost.
+    std::shared_ptr<const rapidjson::Document> storedAttribute_;
 };

@@ -289,6 +289,10 @@ GraphicItem* GraphicItem::CreateSubItem(const rapidjson::Value& /*element*/) {
     return nullptr;
 }
 
+bool GraphicItem::SkipsSubItem(const rapidjson::Value& /*element*/) const {
+    return false;
+}
+
 bool GraphicItem::SkipSubItemOnSave(const GraphicItem* /*child*/) {
     return false;
 }
@@ -577,6 +581,9 @@ int GraphicItem::Deserialization(const rapidjson::Value& value) {
     }
     for (const rapidjson::Value& element : subitems->GetArray()) {
         GraphicItem* child = CreateSubItem(element);
+        if (child == nullptr && SkipsSubItem(element)) {
+            continue;
+        }
         if (child == nullptr) {
             FW_LOG(LOG_ERROR, "Deserialization Error Expecte: Create subitem error");
             return -1;

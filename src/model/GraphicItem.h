@@ -56,6 +56,9 @@ public:
     virtual void ClearStatusFlag(uint64_t bits);
     // Classes whose children are persisted make the child for one "subitems" element.
     virtual GraphicItem* CreateSubItem(const rapidjson::Value& element);
+    // True when CreateSubItem made nothing for `element` and reading goes on without it (the
+    // reason is logged by CreateSubItem); otherwise such an element fails the reading.
+    virtual bool SkipsSubItem(const rapidjson::Value& element) const;
     virtual bool SkipSubItemOnSave(const GraphicItem* child);
 
     const std::string& GetUuid() const { return uuid_; }

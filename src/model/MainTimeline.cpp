@@ -479,24 +479,56 @@ int MainTimeline::Deserialization(const rapidjson::Value& value) {
     if (result < 0) {
         return result;
     }
+    constexpr double kStoredTimeToleranceMs = 0.5;
+    bool relayOut = false;
     for (int i = 0; i < GetChildCount(); ++i) {
         GraphicItem* track = GetChild(i);
         track->SetModifiedCallback(GetModifiedCallback(), application_);
+        auto* mainTrack = dynamic_cast<MainTrackBase*>(track);
+        const bool dropped = mainTrack != nullptr && mainTrack->TakeDroppedClips() > 0;
+        relayOut = relayOut || dropped;
+        // The main track is stored packed: a clip elsewhere has a start that cannot stand (after
+        // a dropped clip, the track is packed anyway).
+        auto* videoTrack = dropped ? nullptr : dynamic_cast<VideoTrack*>(track);
+        double packedMs = 0.0;
         for (int j = 0; j < track->GetChildCount(); ++j) {
             GraphicItem* block = track->GetChild(j);
+            auto* timed = dynamic_cast<BlockBase*>(block);
+            bool corrected = timed != nullptr && timed->TakeTimesCorrected();
+            if (videoTrack != nullptr && timed != nullptr) {
+                corrected = corrected || std::fabs(timed->GetStart() - packedMs) > kStoredTimeToleranceMs;
+                packedMs += timed->GetDuration();
+            }
+            if (corrected) {
+                FW_LOG(LOG_WARN, "the stored times of clip %s (%s) could not stand: they are corrected",
+                       block->GetTitle().c_str(), block->GetUuid().c_str());
+                relayOut = true;
+            }
             block->SetModifiedCallback(GetModifiedCallback(), application_);
             if (!block->GetUuid().empty()) {
                 uuidLookup_[block->GetUuid()] = block;
             }
         }
-        if (auto* videoTrack = dynamic_cast<VideoTrack*>(track)) {
-            for (TransitionBlock* transition : videoTrack->GetTransitions()) {
+        if (auto* main = dynamic_cast<VideoTrack*>(track)) {
+            for (TransitionBlock* transition : main->GetTransitions()) {
                 transition->SetModifiedCallback(GetModifiedCallback(), application_);
             }
         }
     }
     ReadConnects(*connect);
     uuidLookup_.clear();
+    if (relayOut) {
+        // Corrected or dropped clips: the main track closes up as after an edit, and the stored
+        // track and timeline lengths give way to what the clips now span.
+        for (int i = 0; i < GetChildCount(); ++i) {
+            if (auto* videoTrack = dynamic_cast<VideoTrack*>(GetChild(i))) {
+                videoTrack->PackBlocks();
+            }
+            if (auto* track = dynamic_cast<TrackBase*>(GetChild(i))) {
+                track->RecalcLength();
+            }
+        }
+    }
     return 0;
 }
 

@@ -102,7 +102,18 @@ GraphicItem* MainTrackBase::RemoveChildAt(int index) {
     return TrackBase::RemoveChildAt(index);
 }
 
+int MainTrackBase::TakeDroppedClips() {
+    const int dropped = droppedClips_;
+    droppedClips_ = 0;
+    return dropped;
+}
+
+bool MainTrackBase::SkipsSubItem(const rapidjson::Value& element) const {
+    return unresolvedElement_ == &element;
+}
+
 GraphicItem* MainTrackBase::CreateSubItem(const rapidjson::Value& element) {
+    unresolvedElement_ = nullptr;
     const rapidjson::Value* restype = FindJsonMember(element, "restype");
     const rapidjson::Value* resid = FindJsonMember(element, "resid");
     const rapidjson::Value* title = FindJsonMember(element, "title");
@@ -116,8 +127,10 @@ GraphicItem* MainTrackBase::CreateSubItem(const rapidjson::Value& element) {
         resource = GetResourceResolver()(restype->GetString(), resid->GetString(), GetResolverApplication());
     }
     if (resource == nullptr) {
-        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid file %s(%s)", title->GetString(),
+        FW_LOG(LOG_ERROR, "Deserialization Error. Invalid file %s(%s): the clip is dropped", title->GetString(),
                resid->GetString());
+        unresolvedElement_ = &element;
+        ++droppedClips_;
         return nullptr;
     }
     const rapidjson::Value* start = FindJsonMember(element, "tstart");

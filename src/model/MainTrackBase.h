@@ -18,7 +18,12 @@ public:
     GraphicItem* RemoveChildAt(int index) override;
     void InsertChild(int index, GraphicItem* item) override;
     // One clip of "subitems": found through the resource resolver, made through the creator registry.
+    // A clip whose resource resolves to nothing (a damaged entry) is dropped, logged by
+    // CreateSubItem; the rest of the track is read.
     GraphicItem* CreateSubItem(const rapidjson::Value& element) override;
+    bool SkipsSubItem(const rapidjson::Value& element) const override;
+    // The number of clips dropped by reading since the last call (the count is cleared).
+    int TakeDroppedClips();
     bool AddBlock(BlockBase* block, double startMs) override;
 
     uint32_t GetOpacity() const { return opacityPercent_; }
@@ -37,6 +42,8 @@ private:
     static void OnOwnEvent(GraphicItem* item, void* data, int event, void* user);
     void DecrementMediaCount();
 
+    const rapidjson::Value* unresolvedElement_ = nullptr;  // the last element CreateSubItem dropped
+    int droppedClips_ = 0;
     uint64_t mediaFileCount_ = 0;
     uint32_t opacityPercent_ = 100;
     bool mute_ = false;

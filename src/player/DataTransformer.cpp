@@ -246,8 +246,13 @@ void DataTransformer::transform(std::pair<int32_t, int32_t> canvas, GraphicItem*
             videoLength = offset + block->GetDurationSeconds();
         }
     } else if (timeline != nullptr) {
+        offlineClips = 0;
         convertTimeline(timeline, videoMap, audioMap, *frameRate, audioOnly);
         videoLength = videoMap->getFileDuration();
+        if (offlineClips > 0) {
+            CLogLog1(LOG_WARN, __FILE__, __LINE__, "DataTransformer: %d offline clips (their files are missing) show black and silence",
+                     offlineClips);
+        }
     } else {
         auto* resource = dynamic_cast<Resource*>(clip);
         if (resource != nullptr) {
@@ -308,6 +313,11 @@ void DataTransformer::passThroughBlock(GraphicItem* item) {
         return;
     }
     auto* block = static_cast<BlockResource*>(media != nullptr ? static_cast<BlockResource*>(media) : picture);
+    if (auto* resource = dynamic_cast<MediaFileResource*>(block->GetResource());
+        resource != nullptr && resource->IsOffline()) {
+        passThrough.eligible = false;  // black has to be drawn
+        return;
+    }
     if (block->GetDurationSeconds() < kTimeTolerance) {
         return;
     }
@@ -572,6 +582,20 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
             auto* block = media != nullptr ? static_cast<BlockResource*>(media) : static_cast<BlockResource*>(picture);
             auto* attribute = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
             auto* resource = dynamic_cast<MediaFileResource*>(block->GetResource());
+            if (resource != nullptr && resource->IsOffline()) {
+                // Its file is missing: an empty piece over its time shows black, and it plays silence.
+                ++offlineClips;
+                if (visual) {
+                    auto* empty = new VideoSource(nullptr, nullptr, nullptr, nullptr, nullptr);
+                    empty->setTimes(block->GetStartSeconds(), block->GetDurationSeconds(), 0.0,
+                                    block->GetDurationSeconds());
+                    videoTrack->addSource(empty);
+                    if (isMain) {
+                        attachTransitions(videoTrack, item, empty, pending);
+                    }
+                }
+                continue;
+            }
             if (attribute == nullptr || resource == nullptr) {
                 CLogLog1(LOG_ERROR, __FILE__, __LINE__, "DataTransformer: a media clip without media settings is left out");
                 continue;

@@ -66,6 +66,8 @@ public:
                    SourceMap* audioMap, double* videoDuration, double* audioDuration, double* startOffset,
                    FrameRatePair* frameRate, bool keepSpeed, bool audioOnly);
     bool isPassThrough() const { return passThrough.eligible; }
+    // Clips of the last timeline conversion whose media files are missing.
+    int getOfflineClipCount() const { return offlineClips; }
     const PassThroughInfo& getPassThrough() const { return passThrough; }
 
     // The owner gives up the maps of the last conversion: opacity edits stop reaching them.
@@ -141,4 +143,5 @@ private:
     std::map<VideoEffectBlock*, VEffectSource*> effectSources;
     PassThroughInfo passThrough;
     bool opacityWarned = false;  // one warning per conversion when the opacity effect is missing
+    int offlineClips = 0;        // offline media clips met by the last timeline conversion
 };

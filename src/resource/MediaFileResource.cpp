@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "attr/CMediaAttribute.h"
 #include "base/FileUtil.h"
@@ -48,6 +49,23 @@ std::string MediaFileResource::MakeResourceId(const char* path) {
     return MD5HexOfNSString(path != nullptr ? path : "");
 }
 
+MediaFileResource* MediaFileResource::MakeOffline(CApplication* application, const std::string& uuid,
+                                                  const std::string& title, const std::string& path,
+                                                  const std::string& storedPath, double durationSec,
+                                                  int32_t mediaType) {
+    auto* media = new MediaFileResource(application, uuid.c_str());
+    media->offline_ = true;
+    media->path_ = path;
+    media->relativePath_ = storedPath;
+    media->SetTitle(title);
+    media->mediaType_ = mediaType;
+    media->isImage_ = (mediaType & (MEDIA_VIDEO | MEDIA_AUDIO)) == 0 && (mediaType & MEDIA_IMAGE) != 0;
+    if (std::isfinite(durationSec) && durationSec >= 0.0) {
+        media->durationSec_ = durationSec;
+    }
+    return media;
+}
+
 rapidjson::Value MediaFileResource::Serialization(rapidjson::Document& doc) {
     rapidjson::Value object = Resource::Serialization(doc);
     object.AddMember("path", rapidjson::Value(GetRelativePath(), doc.GetAllocator()), doc.GetAllocator());
@@ -67,6 +85,9 @@ double MediaFileResource::GetDuration() {
 }
 
 ObjectAttribute* MediaFileResource::GetAttribute() {
+    if (offline_) {
+        return nullptr;
+    }
     int type = 0;
     CVideoTrack* video = nullptr;
     CAudioTrack* audio = nullptr;
@@ -162,6 +183,9 @@ void MediaFileResource::ResetPaht(const char* path) {
 }
 
 void MediaFileResource::SetRelativePath(const char* projectFolder) {
+    if (offline_) {
+        return;  // the stored path is written back as it was read
+    }
     const std::string folder = projectFolder != nullptr ? projectFolder : "";
     if (!folder.empty() && GetParentPath(path_) == folder) {
         relativePath_ = ::GetRelativePath(path_, folder);

@@ -84,6 +84,15 @@ public:
     // The resource id GetInfo gives the file at `path`.
     static std::string MakeResourceId(const char* path);
 
+    // A resource for a file that is missing at `path`: it keeps what the project stored for it
+    // (uuid, title, the stored path as its relative path, duration, the media kind of its list)
+    // so that the project is written back as it was read. It has no streams and gives clips no
+    // attribute: players leave its clips out, which shows black and plays silence.
+    static MediaFileResource* MakeOffline(CApplication* application, const std::string& uuid,
+                                          const std::string& title, const std::string& path,
+                                          const std::string& storedPath, double durationSec, int32_t mediaType);
+    bool IsOffline() const { return offline_; }
+
     // Process-wide duration of still pictures in milliseconds (5000 at start); values that are
     // not positive are ignored.
     static void SetDefaultImageDurationMs(int64_t durationMs);
@@ -112,6 +121,7 @@ private:
     double durationSec_ = 0.0;
     int64_t bitrate_ = 0;
     bool isImage_ = false;
+    bool offline_ = false;
     CApplication* application_ = nullptr;
 };
 

@@ -45,6 +45,7 @@
 #include "player/TimelineDecoder.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
+#include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
@@ -747,4 +748,30 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
             EXPECT_EQ(off, 0);
         }
     }
+}
+
+// A clip whose file went missing stays on the main track offline: the export still succeeds at
+// the timeline's full length, draws black over that clip and the right pictures around it, and
+// says in its log how many clips were offline.
+TEST_F(ExportTimelineSmall, OfflineClipExportsBlackAtItsTime) {
+    clips_.emplace_back(MediaFileResource::MakeOffline(nullptr, "OFFLINE", "gone", media_.File("gone.mp4"), "gone.mp4",
+                                                       clipSeconds_, MediaFileResource::MEDIA_VIDEO));
+    AddClip(0, 0.0);
+    auto* offline = new MediaFileBlock(clips_.back().get());
+    EXPECT_FALSE(offline->InitAttribute()) << "an offline clip has no media settings";
+    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(offline, clipSeconds_ * 1000.0));
+    AddClip(1, 2 * clipSeconds_ * 1000.0);
+    ASSERT_NEAR(timeline_->GetLength(), 3 * clipSeconds_ * 1000.0, 1.0);
+
+    LogCapture log;
+    Prepare("offline", false);
+    EXPECT_EQ(RunToEnd(), kSuccess);
+    EXPECT_TRUE(log.Has(LOG_WARN, "1 offline clips"));
+    const std::string target = out_ + "/offline.mp4";
+    const std::string probed = probe(target);
+    EXPECT_NEAR(probedDuration(probed), 3 * clipSeconds_, 0.1) << probed;
+    EXPECT_EQ(colourAt(target, clipSeconds_ * 0.5, width_, height_), "red");
+    const Rgb black = rgbAt(target, clipSeconds_ * 1.5, width_, height_);
+    EXPECT_LT(black.r + black.g + black.b, 60) << black;
+    EXPECT_EQ(colourAt(target, clipSeconds_ * 2.5, width_, height_), "blue");
 }

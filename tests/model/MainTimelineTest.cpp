@@ -2,6 +2,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -328,16 +329,37 @@ TEST_F(TimelineJsonTest, LinksWithUnknownItemsOrTwinsAreHandled) {
     EXPECT_EQ(clip->GetConnects("VIDEO_EFFECT_CONNECT")->size(), 1u);
 }
 
-TEST_F(TimelineJsonTest, MissingClipResourceFailsTheTrack) {
+// A clip whose stored resource id resolves to nothing (a damaged entry) is dropped with a log
+// line; the rest of its track is read, and the main track closes up over the gap.
+TEST_F(TimelineJsonTest, ClipOfAnUnknownResourceIsDroppedAndTheRestReads) {
     MainTimeline original(&library, &TestLibrary::Resolve);
     Build(original);
-    rapidjson::Document doc;
-    doc.Parse(Write(original).c_str());
-    doc["subitems"][4]["subitems"][0]["resid"].SetString("GONE");  // no longer in the library
-    LogCapture capture;
-    MainTimeline restored(&library, &TestLibrary::Resolve);
-    EXPECT_LT(restored.Deserialization(doc), 0);
-    EXPECT_TRUE(capture.Has(LOG_ERROR, "Deserialization Error. Invalid file"));
+    for (const int track : {4, 0}) {
+        SCOPED_TRACE(track);
+        rapidjson::Document doc;
+        doc.Parse(Write(original).c_str());
+        const int clips = static_cast<int>(doc["subitems"][track]["subitems"].Size());
+        doc["subitems"][track]["subitems"][0]["resid"].SetString("GONE");  // no longer in the library
+        LogCapture capture;
+        MainTimeline restored(&library, &TestLibrary::Resolve);
+        ASSERT_EQ(restored.Deserialization(doc), 0);
+        EXPECT_TRUE(capture.Has(LOG_ERROR, "Deserialization Error. Invalid file"));
+        GraphicItem* read = restored.GetChild(track);
+        ASSERT_EQ(read->GetChildCount(), clips - 1);
+        double end = 0.0;
+        for (int i = 0; i < read->GetChildCount(); ++i) {
+            auto* block = dynamic_cast<BlockBase*>(read->GetChild(i));
+            ASSERT_NE(block, nullptr);
+            if (track == 0) {
+                EXPECT_DOUBLE_EQ(block->GetStart(), end) << "the main track leaves no gap";
+            }
+            end = std::max(end, block->GetEnd());
+        }
+        EXPECT_DOUBLE_EQ(static_cast<TrackBase*>(read)->GetLength(), end);
+        for (int i = 0; i < restored.GetChildCount(); ++i) {
+            EXPECT_LE(static_cast<TrackBase*>(restored.GetChild(i))->GetLength(), restored.GetLength());
+        }
+    }
 }
 
 TEST(MainTimeline, ClearEmptiesEverything) {
