@@ -17,7 +17,7 @@
 #include <memory>
 #include <thread>
 
-#include "bridge/MainThread.h"
+#include "util/MainThread.h"
 #include "bridge/MediaPlayerWrapper.h"
 
 namespace {
@@ -83,7 +83,7 @@ double BareQueuedCalls(int count) {
 int main(int argc, char** argv) {
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     QGuiApplication app(argc, argv);
-    bridge::InstallMainThreadDispatcher();
+    InstallMainThreadDispatcher();
     CountingDelegate delegate;
     std::shared_ptr<MediaPlayerWrapper> player =
         MediaPlayerWrapper::initMainPlayer(nullptr, &delegate, PlayerEngineContext{}, nullptr);
@@ -99,6 +99,6 @@ int main(int argc, char** argv) {
     player->stop();
     player->prepareRemove();
     player.reset();
-    bridge::RemoveMainThreadDispatcher();
+    RemoveMainThreadDispatcher();
     return 0;
 }

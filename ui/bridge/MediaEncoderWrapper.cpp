@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "bridge/MainThread.h"
+#include "util/MainThread.h"
 #include "encoder/IEncoder.h"
 
 namespace {
@@ -101,10 +101,10 @@ void MediaEncoderWrapper::Post(void* user, std::function<void(MediaEncoderWrappe
         std::shared_ptr<MediaEncoderDelegate> delegate = self->delegate().lock();
         report(*self, delegate.get());
     };
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         run();
     } else {
-        bridge::DispatchAsyncToMain(std::move(run));
+        DispatchAsyncToMain(std::move(run));
     }
 }
 

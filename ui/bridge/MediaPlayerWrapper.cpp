@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "bridge/MainThread.h"
+#include "util/MainThread.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "player/IPlayer.h"
@@ -173,10 +173,10 @@ MediaPlayerWrapper::~MediaPlayerWrapper() {
 }
 
 void MediaPlayerWrapper::RunOnMain(std::function<void()> task) {
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         task();
     } else {
-        bridge::DispatchAsyncToMain(std::move(task));
+        DispatchAsyncToMain(std::move(task));
     }
 }
 
@@ -195,7 +195,7 @@ void MediaPlayerWrapper::EngineTime(void* user, void* seekRecord, double current
         return;
     }
     std::weak_ptr<MediaPlayerWrapper> owner = record->owner;
-    bridge::DispatchAsyncToMain([owner, record, current = current * 1000.0, total = total * 1000.0,
+    DispatchAsyncToMain([owner, record, current = current * 1000.0, total = total * 1000.0,
                                  fileCurrent = fileCurrent * 1000.0, fileTotal = fileTotal * 1000.0] {
         std::shared_ptr<MediaPlayerWrapper> self = owner.lock();
         // A live owner keeps its records; a stop while the report waited drops it.
@@ -243,7 +243,7 @@ void MediaPlayerWrapper::EngineProgress(void* user, bool finished, double progre
 void MediaPlayerWrapper::deviceAspectChangeCB(PlayerDevice* device, double aspect) {
     const bool attached = device != nullptr && device == attachedDevice_.get();
     std::weak_ptr<MediaPlayerWrapper> owner = weak_from_this();
-    bridge::DispatchAsyncToMain([owner, aspect, attached] {
+    DispatchAsyncToMain([owner, aspect, attached] {
         std::shared_ptr<MediaPlayerWrapper> self = owner.lock();
         if (self != nullptr && self->delegate_ != nullptr) {
             self->delegate_->onAspectChanged(self.get(), aspect, attached);

@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "base/LanguageBundle.h"
-#include "bridge/MainThread.h"
-#include "bridge/NotificationCenter.h"
+#include "util/MainThread.h"
+#include "util/NotificationCenter.h"
 #include "model/GraphicItemEventType.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
@@ -193,7 +193,7 @@ void TimelineWrapper::OnStructuralEvent(GraphicItem* item, void* data, int event
     } else if (event == GIET_LENGTH_CHANGE) {
         e.lengthMs = timeline->GetLength();
     }
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         if (TimelineWrapper* wrapper = relay->wrapper.data()) {
             wrapper->applyEvent(e);
         }
@@ -205,7 +205,7 @@ void TimelineWrapper::OnStructuralEvent(GraphicItem* item, void* data, int event
         e.track.track->UpdateVisibleRange(true, start, end);
         e.visibleRangeGiven = true;
     }
-    bridge::DispatchAsyncToMain([relay, e = std::move(e)] {
+    DispatchAsyncToMain([relay, e = std::move(e)] {
         if (TimelineWrapper* wrapper = relay->wrapper.data()) {
             wrapper->applyEvent(e);
         }
@@ -237,12 +237,12 @@ void TimelineWrapper::OnStatusEvent(GraphicItem* item, void*, int, void* user) {
             return;
         }
         wrapper->postDataChanged(wrapper->recentAddData(), 1);
-        bridge::PostNotificationOnMainThread(kClipSelectStateDidChanged, wrapper->recentAddData());
+        PostNotificationOnMainThread(kClipSelectStateDidChanged, wrapper->recentAddData());
     };
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         post();
     } else {
-        bridge::DispatchAsyncToMain(post);
+        DispatchAsyncToMain(post);
     }
 }
 
@@ -261,10 +261,10 @@ void TimelineWrapper::RelayButton(Relay* relay, int buttonId, bool enabled) {
             wrapper->buttonStateWatcher_(buttonId, enabled);
         }
     };
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         relayState();
     } else {
-        bridge::DispatchAsyncToMain(relayState);
+        DispatchAsyncToMain(relayState);
     }
 }
 
@@ -434,7 +434,7 @@ void TimelineWrapper::postDataChanged(QObject* sender, int reason) {
     if (reason != 0) {
         info.insert(kReasonCodeKey, QVariant::fromValue(static_cast<uint32_t>(reason)));
     }
-    bridge::NotificationCenter::defaultCenter().post(kTimelineDataDidChanged, sender, info);
+    NotificationCenter::defaultCenter().post(kTimelineDataDidChanged, sender, info);
 }
 
 // ---- state ----

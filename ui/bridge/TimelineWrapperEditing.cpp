@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "app/CApplication.h"
-#include "bridge/NotificationCenter.h"
+#include "util/NotificationCenter.h"
 #include "bridge/ProjConfigWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
@@ -389,7 +389,7 @@ bool TimelineWrapper::replaceAudioClip(TimelineClipMirror* clip, const QString& 
         return false;
     }
     reloadPlayerData();
-    bridge::PostNotificationOnMainThread(kClipPropertyDidChanged, clip);
+    PostNotificationOnMainThread(kClipPropertyDidChanged, clip);
     return true;
 }
 

@@ -13,8 +13,8 @@
 #include "app/CMacApplication.h"
 #include "app/ProjectInfo.h"
 #include "bridge/AppConfWrapper.h"
-#include "bridge/MainThread.h"
-#include "bridge/NotificationCenter.h"
+#include "util/MainThread.h"
+#include "util/NotificationCenter.h"
 #include "util/AppBundleName.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
@@ -69,7 +69,7 @@ bool VideoEditorAppWrapper::start() {
     CMacApplication::BridgeHooks hooks;
     QPointer<VideoEditorAppWrapper> self(this);
     hooks.postNotification = [self](const char* notification) {
-        bridge::PostNotificationOnMainThread(QString::fromUtf8(notification), self.data());
+        PostNotificationOnMainThread(QString::fromUtf8(notification), self.data());
     };
     hooks.willClearProject = [this] {
         if (!closing_.load()) {
@@ -221,7 +221,7 @@ void VideoEditorAppWrapper::updateDefaultDuration() {
 // ---- hops ----
 
 bool VideoEditorAppWrapper::hopSync(const std::function<void()>& handler) {
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         if (!closing_.load()) {
             handler();
         }
@@ -231,7 +231,7 @@ bool VideoEditorAppWrapper::hopSync(const std::function<void()>& handler) {
     hopsInFlight_.fetch_add(1);
     bool ran = false;
     if (!closing_.load()) {
-        ran = bridge::DispatchSyncToMain([this, &handler] {
+        ran = DispatchSyncToMain([this, &handler] {
             if (!closing_.load()) {
                 handler();
             }
@@ -243,7 +243,7 @@ bool VideoEditorAppWrapper::hopSync(const std::function<void()>& handler) {
 
 void VideoEditorAppWrapper::hopAsync(std::function<void(VideoEditorAppWrapper*)> handler) {
     QPointer<VideoEditorAppWrapper> guard(this);
-    bridge::DispatchAsyncToMain([guard, handler = std::move(handler)] {
+    DispatchAsyncToMain([guard, handler = std::move(handler)] {
         if (guard && !guard->closing_.load()) {
             handler(guard.data());
         }
@@ -303,7 +303,7 @@ void VideoEditorAppWrapper::ProjectSaveCallback(const SaveProcessMsg* msg, void*
         }
         return;
     }
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         self->projectSaveProcess(copy);
         return;
     }
@@ -324,7 +324,7 @@ void VideoEditorAppWrapper::SaveFailedCallback(const SaveErrorMsg* msg, void* us
         wait->condition.notify_all();
         return;
     }
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         self->projectSaveProcessFailed(copy);
         return;
     }

@@ -9,8 +9,8 @@
 #include "app/CMacApplication.h"
 #include "base/Md5.h"
 #include "bridge/AppConfWrapper.h"
-#include "bridge/MainThread.h"
-#include "bridge/NotificationCenter.h"
+#include "util/MainThread.h"
+#include "util/NotificationCenter.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "model/GraphicItemStatus.h"
 #include "resource/MediaFileResource.h"
@@ -65,7 +65,7 @@ void PostAddRemove(const std::shared_ptr<ILibraryNode>& node, unsigned reason,
     if (container) {
         info.insert(QStringLiteral("MediaItemParent"), QVariant::fromValue<QObject*>(container.get()));
     }
-    bridge::NotificationCenter::defaultCenter().post(QStringLiteral("AVAddRemove"), node.get(), info);
+    NotificationCenter::defaultCenter().post(QStringLiteral("AVAddRemove"), node.get(), info);
 }
 
 }  // namespace
@@ -266,7 +266,7 @@ void VideoEditorAppWrapper::OnListEvent(GraphicItem* list, void* data, int event
     if (self == nullptr || self->closing_.load() || (event != GIET_CHILD_ADD && event != GIET_CHILD_REMOVE)) {
         return;
     }
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         self->mediaListItemChanged(list, child, event);
         return;
     }
@@ -283,7 +283,7 @@ void VideoEditorAppWrapper::OnItemEvent(GraphicItem* item, void* data, int event
     if (self == nullptr || self->closing_.load() || item == nullptr) {
         return;
     }
-    const bool main = bridge::IsMainThread();
+    const bool main = IsGuiThread();
     auto run = [self, main](std::function<void(VideoEditorAppWrapper*)> task) {
         if (main) {
             task(self);
@@ -428,7 +428,7 @@ void VideoEditorAppWrapper::itemUsedStatusChanged(GraphicItem* item, bool inUse)
     for (const auto& node : container.group->contents()) {
         if (node->c_resource() == item) {
             node->setInUse(inUse);
-            bridge::PostNotificationOnMainThread(QStringLiteral("AppNotificationMediaItemUsedStatusChanged"),
+            PostNotificationOnMainThread(QStringLiteral("AppNotificationMediaItemUsedStatusChanged"),
                                                  node.get());
             return;
         }
@@ -480,7 +480,7 @@ namespace {
 CApplication::Completion SaveAfterRemoval(VideoEditorAppWrapper* wrapper) {
     QPointer<VideoEditorAppWrapper> guard(wrapper);
     return [guard] {
-        bridge::DispatchAsyncToMain([guard] {
+        DispatchAsyncToMain([guard] {
             if (guard) {
                 guard->saveProject(true);
             }

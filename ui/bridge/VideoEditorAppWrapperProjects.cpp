@@ -16,7 +16,7 @@
 #include "base/AtomicFile.h"
 #include "model/MainTimeline.h"
 #include "bridge/AppConfWrapper.h"
-#include "bridge/MainThread.h"
+#include "util/MainThread.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
@@ -122,7 +122,7 @@ void VideoEditorAppWrapper::finishProjectSetup() {
     parseResourceData();
     setupTimelineWrapper();
     watchLists();
-    if (bridge::IsMainThread()) {
+    if (IsGuiThread()) {
         startupTimerForAutoSave();
     } else {
         hopAsync([](VideoEditorAppWrapper* wrapper) { wrapper->startupTimerForAutoSave(); });

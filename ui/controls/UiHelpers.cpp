@@ -7,8 +7,6 @@
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
-#include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -144,41 +142,6 @@ QString NonNilString(const QString* text) {
 
 QString FormatDate(const QDateTime& date, const QString& pattern) {
     return QLocale().toString(date, pattern);
-}
-
-NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter* center = [] {
-        auto* c = new NotificationCenter;  // lives for the process, on the thread that made the application
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            c->moveToThread(app->thread());
-        }
-        return c;
-    }();
-    return *center;
-}
-
-void NotificationCenter::post(const QString& name, QObject* object, const QVariantMap& userInfo) {
-    Q_EMIT posted(name, object, userInfo);
-}
-
-void PostNotificationOnMainThread(const QString& name, QObject* object, const QVariantMap& userInfo) {
-    NotificationCenter& center = NotificationCenter::defaultCenter();
-    if (QThread::currentThread() == center.thread()) {
-        center.post(name, object, userInfo);
-        return;
-    }
-    QPointer<QObject> guarded(object);
-    const bool hadObject = object != nullptr;
-    QMetaObject::invokeMethod(
-        &center,
-        [name, guarded, hadObject, userInfo] {
-            QObject* target = guarded.data();
-            if (hadObject && target == nullptr) {
-                return;  // the object went while the post was queued
-            }
-            NotificationCenter::defaultCenter().post(name, target, userInfo);
-        },
-        Qt::QueuedConnection);
 }
 
 void RunCurrentRunLoopFor(double seconds) {

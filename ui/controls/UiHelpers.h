@@ -76,20 +76,6 @@ void PerformSelector(Target* target, Member member, Args&&... args) {
     }
 }
 
-// The interface's notification centre: observers connect to `posted` and filter by name. Lives on
-// the GUI thread.
-class NotificationCenter : public QObject {
-    Q_OBJECT
-public:
-    static NotificationCenter& defaultCenter();
-    void post(const QString& name, QObject* object, const QVariantMap& userInfo);
-Q_SIGNALS:
-    void posted(const QString& name, QObject* object, const QVariantMap& userInfo);
-};
-// Posts at once on the GUI thread; from any other thread queues the post there without waiting. The
-// object is held weakly while queued: a post whose object was deleted meanwhile is dropped.
-void PostNotificationOnMainThread(const QString& name, QObject* object, const QVariantMap& userInfo);
-
 // Serves the current thread's events and timers for that many seconds.
 void RunCurrentRunLoopFor(double seconds);
 

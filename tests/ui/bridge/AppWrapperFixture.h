@@ -20,7 +20,7 @@
 #include "support/ScriptedAlerts.h"
 #include "app/CMacApplication.h"
 #include "bridge/AppConfWrapper.h"
-#include "bridge/MainThread.h"
+#include "util/MainThread.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "support/ScratchDir.h"
 #include "ui/bridge/RecordingLibraryNodes.h"
@@ -91,7 +91,7 @@ struct RecordingLoadDelegate : AppWrapperLoadProjDelegate {
 class AppWrapperFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        bridge::InstallMainThreadDispatcher();
+        InstallMainThreadDispatcher();
         home = scratch / "home";
         std::filesystem::create_directories(home);
         std::filesystem::create_directories(scratch / "prefix/share/framewick");
@@ -105,7 +105,7 @@ protected:
         wrapper.reset();
         QCoreApplication::processEvents();
         SetLibraryNodeFactory(nullptr);
-        bridge::RemoveMainThreadDispatcher();
+        RemoveMainThreadDispatcher();
     }
 
     // Starts a wrapper and waits until its plug-in thread finished.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BridgeMediaSupport.h"
-#include "bridge/MainThread.h"
+#include "util/MainThread.h"
 #include "bridge/MediaEncoderNames.h"
 #include "bridge/MediaEncoderWrapper.h"
 #include "encoder/IEncoder.h"
@@ -35,13 +35,13 @@ public:
         QString audioMessage;
     };
     void encodingStart(MediaEncoderWrapper* encoder) override {
-        EXPECT_TRUE(bridge::IsMainThread());
+        EXPECT_TRUE(IsGuiThread());
         events.push_back("start");
         statuses.push_back(encoder->status());
         wrappers.push_back(encoder);
     }
     void encodingProcess(MediaEncoderWrapper* encoder, double p, double fps) override {
-        EXPECT_TRUE(bridge::IsMainThread());
+        EXPECT_TRUE(IsGuiThread());
         events.push_back("progress");
         progress.push_back(p);
         lastFps = fps;
@@ -49,7 +49,7 @@ public:
     }
     void encodingFinish(MediaEncoderWrapper* encoder, bool v, const QString& vmsg, bool a,
                         const QString& amsg) override {
-        EXPECT_TRUE(bridge::IsMainThread());
+        EXPECT_TRUE(IsGuiThread());
         events.push_back("finish");
         finishes.push_back({v, vmsg, a, amsg});
         statuses.push_back(encoder->status());
@@ -67,14 +67,14 @@ class ExportWrapperTest : public ::testing::Test {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
-        bridge::InstallMainThreadDispatcher();
+        InstallMainThreadDispatcher();
         timeline = std::make_unique<MainTimeline>(nullptr);
         timeline->InitDefaultTracks();
         delegate = std::make_shared<RecordingDelegate>();
     }
     void TearDown() override {
         QCoreApplication::processEvents();
-        bridge::RemoveMainThreadDispatcher();
+        RemoveMainThreadDispatcher();
     }
     MediaEncoderSource Source(MainTimeline* t) {
         MediaEncoderSource source;

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "AppWrapperFixture.h"
-#include "bridge/NotificationCenter.h"
+#include "util/NotificationCenter.h"
 #include "model/GraphicItemStatus.h"
 #include "resource/EffectResource.h"
 #include "resource/MediaFileResource.h"
@@ -54,8 +54,8 @@ class LibraryNodeModelTest : public AppWrapperFixture {
 protected:
     void SetUp() override {
         AppWrapperFixture::SetUp();
-        connection = QObject::connect(&bridge::NotificationCenter::defaultCenter(), &bridge::NotificationCenter::posted,
-                                      &bridge::NotificationCenter::defaultCenter(),
+        connection = QObject::connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted,
+                                      &NotificationCenter::defaultCenter(),
                                       [this](const QString& name, QObject* sender, const QVariantMap& info) {
                                           posted.push_back({name, sender, info.value("AVChangedReason").toUInt(),
                                                             info.value("MediaItemParent").value<QObject*>()});

@@ -17,7 +17,7 @@
 
 #include "BridgeMediaSupport.h"
 #include "bridge/DeferredUserDataPool.h"
-#include "bridge/MainThread.h"
+#include "util/MainThread.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GlTestSupport.h"
@@ -35,13 +35,13 @@ constexpr double kNoSeekReport = 779.0;
 class RecordingPlayerDelegate : public MediaPlayerDelegate {
 public:
     void onTimeChanged3(MediaPlayerWrapper*, double current, double total) override {
-        EXPECT_TRUE(bridge::IsMainThread());
+        EXPECT_TRUE(IsGuiThread());
         times.push_back(current);
         totals.push_back(total);
     }
     void onFileTimeChanged3(MediaPlayerWrapper*, double current, double) override { fileTimes.push_back(current); }
     void onStateChanged(MediaPlayerWrapper*, int state) override {
-        EXPECT_TRUE(bridge::IsMainThread());
+        EXPECT_TRUE(IsGuiThread());
         states.push_back(state);
         stateTimes.push_back(times.empty() ? -1.0 : times.back());
     }
@@ -56,7 +56,7 @@ public:
     }
     void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath& r, const QPainterPath& g,
                           const QPainterPath& b) override {
-        EXPECT_TRUE(bridge::IsMainThread());
+        EXPECT_TRUE(IsGuiThread());
         histograms.push_back({r, g, b});
     }
     void onFullScreenExited(MediaPlayerWrapper*) override {}
@@ -99,7 +99,7 @@ protected:
 
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
-        bridge::InstallMainThreadDispatcher();
+        InstallMainThreadDispatcher();
         ASSERT_TRUE(clip.Build(folder->Path(), 2.0));
     }
     void TearDown() override {
@@ -110,7 +110,7 @@ protected:
         }
         DeferredUserDataPool::instance().setClock(nullptr);
         QCoreApplication::processEvents();
-        bridge::RemoveMainThreadDispatcher();
+        RemoveMainThreadDispatcher();
     }
 
     // The main player over the clip's timeline, its view given a size as a shown view would.

@@ -6,7 +6,7 @@
 
 #include "AppWrapperFixture.h"
 #include "app/ProjectJson.h"
-#include "bridge/NotificationCenter.h"
+#include "util/NotificationCenter.h"
 #include "bridge/TimelineWrapper.h"
 #include "model/BlockBase.h"
 #include "model/MainTimeline.h"
@@ -41,7 +41,7 @@ TEST_F(ProjectMilestoneTest, CreateImportDropSaveAndReopen) {
                                    "-c:a", "aac", "-shortest", clip}));
     std::vector<QObject*> added;
     auto connection = QObject::connect(
-        &bridge::NotificationCenter::defaultCenter(), &bridge::NotificationCenter::posted, wrapper.get(),
+        &NotificationCenter::defaultCenter(), &NotificationCenter::posted, wrapper.get(),
         [&added](const QString& name, QObject* sender, const QVariantMap& info) {
             if (name == "AVAddRemove" && info.value("AVChangedReason").toUInt() == 1) {
                 added.push_back(sender);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "TimelineRecorders.h"
-#include "bridge/MainThread.h"
-#include "bridge/NotificationCenter.h"
+#include "util/MainThread.h"
+#include "util/NotificationCenter.h"
 #include "bridge/TimelineWrapper.h"
 #include "model/AudioTrack.h"
 #include "model/MainTimeline.h"
@@ -24,7 +24,7 @@ namespace {
 class TimelineMirrorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        bridge::InstallMainThreadDispatcher();
+        InstallMainThreadDispatcher();
         timeline.SetCompactTrackLayout(0);
         timeline.InitDefaultTracks();  // video, overlay, video effect, audio, subtitle
         wrapper = std::make_unique<TimelineWrapper>(&timeline, nullptr);
@@ -33,7 +33,7 @@ protected:
     void TearDown() override {
         wrapper.reset();
         QCoreApplication::processEvents();
-        bridge::RemoveMainThreadDispatcher();
+        RemoveMainThreadDispatcher();
     }
 
     // The mirror's engine tracks and indexes against the engine's children.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/NotificationCenter.h"
+#include "util/NotificationCenter.h"
 #include "bridge/TimelineMirror.h"
 #include "bridge/TimelineWrapper.h"
 #include "model/BlockBase.h"
@@ -161,7 +161,7 @@ bool SpinUntil(Pred done, int ms = 10000) {
 // Notifications of one name, as (sender, reason code or -1 without one).
 struct NotificationLog {
     explicit NotificationLog(const QString& name) {
-        bridge::NotificationCenter::defaultCenter().observe(
+        NotificationCenter::defaultCenter().observe(
             name, &context, [this](QObject* sender, const QVariantMap& info) {
                 const QVariant reason = info.value(TimelineWrapper::kReasonCodeKey);
                 entries.emplace_back(sender, reason.isValid() ? static_cast<int>(reason.toUInt()) : -1);

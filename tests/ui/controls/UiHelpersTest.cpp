@@ -3,11 +3,9 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include "controls/UiHelpers.h"
 #include "util/NSColorFromHex.h"
@@ -129,24 +127,6 @@ TEST(UiHelpers, FittedControlsPinTheirWidthPlusFiveForButtons) {
     EXPECT_FALSE(FindWidthConstraint(&loose).has_value());
     SetWidthConstraint(&field, 99);
     EXPECT_EQ(FindWidthConstraint(&field), 99);
-}
-
-TEST(UiHelpers, NotificationsFromOtherThreadsArriveOnTheGuiThread) {
-    QSignalSpy spy(&NotificationCenter::defaultCenter(), &NotificationCenter::posted);
-    PostNotificationOnMainThread(QStringLiteral("here"), nullptr, {});
-    ASSERT_EQ(spy.count(), 1);  // at once on the GUI thread
-    auto gone = std::make_unique<QObject>();
-    QObject* goneRaw = gone.get();
-    std::thread([goneRaw] {
-        PostNotificationOnMainThread(QStringLiteral("there"), nullptr, {{QStringLiteral("k"), 1}});
-        PostNotificationOnMainThread(QStringLiteral("stale"), goneRaw, {});
-    }).join();
-    gone.reset();
-    EXPECT_EQ(spy.count(), 1);  // queued, not yet delivered
-    RunCurrentRunLoopFor(0.05);
-    ASSERT_EQ(spy.count(), 2);  // the post whose object went is dropped
-    EXPECT_EQ(spy.at(1).at(0).toString(), QStringLiteral("there"));
-    EXPECT_EQ(spy.at(1).at(2).toMap().value(QStringLiteral("k")).toInt(), 1);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "BridgeMediaSupport.h"
-#include "bridge/MainThread.h"
+#include "util/MainThread.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridgeviews/MediaPlayerViewContianer.h"
 #include "gl/GlTestSupport.h"
@@ -54,7 +54,7 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     FW_GL_UNAVAILABLE_IF(EglDisplay::instance().platform() != EglDisplay::Platform::X11,
                          "no EGL display on the private X server (" + EglDisplay::instance().error() + ")");
     FW_GL_CONTEXT_OR_SKIP();
-    bridge::InstallMainThreadDispatcher();
+    InstallMainThreadDispatcher();
     fwtest::TempFolder folder;
     bridgetest::ClipTimeline clip;
     ASSERT_TRUE(clip.Build(folder.Path(), 2.0));
@@ -109,7 +109,7 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     EXPECT_EQ(window.holdView(), nullptr);
     player.reset();
     QCoreApplication::processEvents();
-    bridge::RemoveMainThreadDispatcher();
+    RemoveMainThreadDispatcher();
 }
 
 }  // namespace

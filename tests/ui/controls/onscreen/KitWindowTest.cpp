@@ -1,5 +1,5 @@
 // The kit's windows on a real X server: the screen's pixels at the widgets' rectangles after
-// synthetic input. The screen is 320 x 240, so wider windows are checked where they are on it.
+// synthetic input, on a full-HD screen of the test's own.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ class WindowEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         server_ = std::make_unique<PrivateXServer>();
-        why_ = server_->start();
+        why_ = server_->start("1920x1080x24");
         if (!why_.empty()) {
             return;
         }
@@ -55,8 +55,8 @@ private:
 [[maybe_unused]] ::testing::Environment* const kWindowEnvironment =
     ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
-constexpr int kScreenW = 320;
-constexpr int kScreenH = 240;
+constexpr int kScreenW = 1920;
+constexpr int kScreenH = 1080;
 
 struct Rgb {
     int r, g, b;
@@ -134,15 +134,19 @@ TEST_F(KitWindow, ThreeButtonAlertWithIconShowsItsTextAndButtonsAndAnswersReturn
         EXPECT_GE(firstDark, 104);
         EXPECT_LE(firstDark, 108);
         const int background = Luma(screen->rgb(100, third.center().y()));
-        // The third button's face differs from the panel just left of it and inside it.
-        int changed = 0;
-        for (int px = third.left() + 4; px < third.right() - 4; ++px) {
-            changed += std::abs(Luma(screen->rgb(px, third.top() + 2)) - background) > 8 ? 1 : 0;
-            changed += Luma(screen->rgb(px, third.center().y())) < 90 ? 1 : 0;  // its title
+        // Each button's face differs from the panel just left of it and inside it, and carries its
+        // title's dark pixels.
+        for (QPushButton* button : alert.buttons()) {
+            const QRect face = button->geometry();
+            int changed = 0;
+            for (int px = face.left() + 4; px < face.right() - 4; ++px) {
+                changed += std::abs(Luma(screen->rgb(px, face.top() + 2)) - background) > 8 ? 1 : 0;
+                changed += Luma(screen->rgb(px, face.center().y())) < 90 ? 1 : 0;  // its title
+            }
+            EXPECT_GT(changed, 10) << button->text().toStdString();
         }
-        EXPECT_GT(changed, 10);
         EXPECT_NEAR(Luma(screen->rgb(third.left() - 6, third.center().y())), background, 8);
-        // The second button ends where the first begins, off the right of this small screen.
+        // The second button ends where the first begins; the first ends at the panel's right margin.
         EXPECT_EQ(alert.buttons()[1]->geometry().right() + 1, alert.buttons()[0]->x());
         checked = true;
         QTest::keyClick(&alert, Qt::Key_Return);
@@ -202,7 +206,7 @@ TEST_F(KitWindow, SegmentControlSlidesItsBarAndTheIconButtonShowsItsBadge) {
     QWidget window;
     window.setGeometry(0, 0, kScreenW, kScreenH);
     auto* segments = new LSegmentControl(&window);
-    segments->setGeometry(10, 10, 300, 40);
+    segments->setGeometry(10, 10, 600, 40);
     QPixmap image(20, 20);
     image.fill(QColor(0, 200, 0));
     auto* icon = new LIconButton(QRect(20, 100, 100, 60), QStringLiteral("Media"), 11, image, image, image, image, 0,
@@ -216,11 +220,12 @@ TEST_F(KitWindow, SegmentControlSlidesItsBarAndTheIconButtonShowsItsBadge) {
     QTest::mouseClick(segments->buttons()[2], Qt::LeftButton);
     EXPECT_EQ(chosen, 2);
     QTest::qWait(300);
+    // At 600 pt the labels are 130 wide and start 40 in.
     const int barY = 10 + 40 - 1 - 3;
-    const int barX = 10 + 2 * 75 + 37;
+    const int barX = 10 + 40 + 2 * 130 + 65;
     auto screen = screenWhen([&](const WindowPixels& p) { return Near(p.rgb(barX, barY), {255, 0, 0}, 40); });
     EXPECT_TRUE(Near(screen->rgb(barX, barY), {255, 0, 0}, 40));      // the bar under segment 2
-    EXPECT_FALSE(Near(screen->rgb(10 + 37, barY), {255, 0, 0}, 40));  // not under segment 0
+    EXPECT_FALSE(Near(screen->rgb(10 + 40 + 65, barY), {255, 0, 0}, 40));  // not under segment 0
     EXPECT_TRUE(Near(screen->rgb(10 + 2, 10 + 2), {0x29, 0x29, 0x29}, 4));  // the control
     EXPECT_TRUE(Near(screen->rgb(10 + 150, 10 + 39), {0x1f, 0x1f, 0x1f}, 4));  // its bottom line
     // The badge straddles the image's top-right corner.

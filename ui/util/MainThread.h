@@ -8,8 +8,6 @@
 
 #include <functional>
 
-namespace bridge {
-
 // Routes MainQueue onto the GUI thread's event loop. Call on the GUI thread once the
 // QCoreApplication exists; tasks posted before then and still waiting in the engine's own queue
 // are handed over too.
@@ -18,7 +16,7 @@ void InstallMainThreadDispatcher();
 void RemoveMainThreadDispatcher();
 
 // True on the thread of the QCoreApplication.
-bool IsMainThread();
+bool IsGuiThread();
 
 // Queues `task` on the GUI thread; tasks keep their order. Never runs the task inline.
 void DispatchAsyncToMain(std::function<void()> task);
@@ -27,5 +25,3 @@ void DispatchAsyncToMain(std::function<void()> task);
 // worker thread waits for the GUI thread: never call it while holding a lock the GUI thread may
 // take. Returns false (task not run) when no application exists or it is shutting down.
 bool DispatchSyncToMain(const std::function<void()>& task);
-
-}  // namespace bridge

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/MainThread.h"
-#include "bridge/NotificationCenter.h"
+#include "util/MainThread.h"
+#include "util/NotificationCenter.h"
 #include "platform/MainQueue.h"
 
 namespace {
@@ -31,17 +31,17 @@ bool ProcessEventsUntil(Pred done) {
 
 class MainThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override { bridge::InstallMainThreadDispatcher(); }
+    void SetUp() override { InstallMainThreadDispatcher(); }
     void TearDown() override {
         QCoreApplication::processEvents();
-        bridge::RemoveMainThreadDispatcher();
+        RemoveMainThreadDispatcher();
     }
 };
 
 TEST_F(MainThreadTest, SyncHopRunsInlineOnTheGuiThread) {
-    ASSERT_TRUE(bridge::IsMainThread());
+    ASSERT_TRUE(IsGuiThread());
     bool ran = false;
-    EXPECT_TRUE(bridge::DispatchSyncToMain([&] { ran = true; }));
+    EXPECT_TRUE(DispatchSyncToMain([&] { ran = true; }));
     EXPECT_TRUE(ran);  // before the call returned, without the event loop
 }
 
@@ -49,9 +49,9 @@ TEST_F(MainThreadTest, SyncHopFromAWorkerWaitsForTheGuiThread) {
     std::atomic<bool> returned{false};
     std::atomic<bool> ranOnGui{false};
     std::thread worker([&] {
-        EXPECT_FALSE(bridge::IsMainThread());
-        bridge::DispatchSyncToMain([&] {
-            ranOnGui = bridge::IsMainThread();
+        EXPECT_FALSE(IsGuiThread());
+        DispatchSyncToMain([&] {
+            ranOnGui = IsGuiThread();
             std::this_thread::sleep_for(50ms);
         });
         returned = true;
@@ -69,7 +69,7 @@ TEST_F(MainThreadTest, AsyncHopsAndEngineTasksKeepTheirOrder) {
     std::thread worker([&] {
         for (int i = 0; i < 200; ++i) {
             if (i % 2 == 0) {
-                bridge::DispatchAsyncToMain([&order, i] { order.push_back(i); });
+                DispatchAsyncToMain([&order, i] { order.push_back(i); });
             } else {
                 MainQueue::post([&order, i] { order.push_back(i); });
             }
@@ -78,7 +78,7 @@ TEST_F(MainThreadTest, AsyncHopsAndEngineTasksKeepTheirOrder) {
     worker.join();
     // An asynchronous hop never runs inline, not even on the GUI thread.
     bool inline_ran = false;
-    bridge::DispatchAsyncToMain([&] { inline_ran = true; });
+    DispatchAsyncToMain([&] { inline_ran = true; });
     EXPECT_FALSE(inline_ran);
     ASSERT_TRUE(ProcessEventsUntil([&] { return order.size() == 200 && inline_ran; }));
     for (int i = 0; i < 200; ++i) {
@@ -87,17 +87,17 @@ TEST_F(MainThreadTest, AsyncHopsAndEngineTasksKeepTheirOrder) {
 }
 
 TEST_F(MainThreadTest, EngineTasksQueuedBeforeInstallRunFirst) {
-    bridge::RemoveMainThreadDispatcher();
+    RemoveMainThreadDispatcher();
     std::vector<int> order;
     MainQueue::post([&] { order.push_back(1); });
-    bridge::InstallMainThreadDispatcher();
+    InstallMainThreadDispatcher();
     MainQueue::post([&] { order.push_back(2); });
     ASSERT_TRUE(ProcessEventsUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
 TEST_F(MainThreadTest, NotificationsFilterByNameAndSenderAndFollowTheirContext) {
-    auto& center = bridge::NotificationCenter::defaultCenter();
+    auto& center = NotificationCenter::defaultCenter();
     QObject senderA;
     QObject senderB;
     auto context = std::make_unique<QObject>();
@@ -124,15 +124,15 @@ TEST_F(MainThreadTest, NotificationsFilterByNameAndSenderAndFollowTheirContext) 
 TEST_F(MainThreadTest, PostingFromAWorkerArrivesOnTheGuiThread) {
     QObject context;
     std::vector<std::pair<bool, QVariant>> heard;  // (on GUI thread, reason)
-    bridge::NotificationCenter::defaultCenter().observe(
+    NotificationCenter::defaultCenter().observe(
         "TimelineDataDidChanged", &context, [&](QObject*, const QVariantMap& info) {
-            heard.emplace_back(bridge::IsMainThread(), info.value("TimelineDataChangeReasonCodeKey"));
+            heard.emplace_back(IsGuiThread(), info.value("TimelineDataChangeReasonCodeKey"));
         });
     // On the GUI thread the post is delivered before the call returns.
-    bridge::PostNotificationOnMainThread("TimelineDataDidChanged", nullptr, {{"TimelineDataChangeReasonCodeKey", 1}});
+    PostNotificationOnMainThread("TimelineDataDidChanged", nullptr, {{"TimelineDataChangeReasonCodeKey", 1}});
     ASSERT_EQ(heard.size(), 1u);
     std::thread worker([] {
-        bridge::PostNotificationOnMainThread("TimelineDataDidChanged", nullptr,
+        PostNotificationOnMainThread("TimelineDataDidChanged", nullptr,
                                              {{"TimelineDataChangeReasonCodeKey", 2}});
     });
     worker.join();
@@ -142,17 +142,21 @@ TEST_F(MainThreadTest, PostingFromAWorkerArrivesOnTheGuiThread) {
     EXPECT_EQ(heard[1].second.toInt(), 2);
 }
 
-TEST_F(MainThreadTest, AQueuedPostForgetsASenderThatWentAway) {
+TEST_F(MainThreadTest, AQueuedPostAboutASenderThatWentAwayIsDropped) {
     QObject context;
     std::vector<QObject*> senders;
-    bridge::NotificationCenter::defaultCenter().observe(
+    NotificationCenter::defaultCenter().observe(
         "AppSaveStatusChanged", &context, [&](QObject* from, const QVariantMap&) { senders.push_back(from); });
     auto sender = std::make_unique<QObject>();
-    std::thread worker([&] { bridge::PostNotificationOnMainThread("AppSaveStatusChanged", sender.get()); });
+    std::thread worker([&] {
+        PostNotificationOnMainThread("AppSaveStatusChanged", sender.get());
+        PostNotificationOnMainThread("AppSaveStatusChanged", nullptr);
+    });
     worker.join();
     sender.reset();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return senders.size() == 1; }));
-    EXPECT_EQ(senders[0], nullptr);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !senders.empty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(senders, (std::vector<QObject*>{nullptr}));  // only the post without a sender
 }
 
 }  // namespace

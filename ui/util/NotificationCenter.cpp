@@ -1,8 +1,6 @@
-#include "bridge/NotificationCenter.h"
+#include "util/NotificationCenter.h"
 
-#include "bridge/MainThread.h"
-
-namespace bridge {
+#include "util/MainThread.h"
 
 NotificationCenter& NotificationCenter::defaultCenter() {
     // Lives for the process, independent of any one application object; made on the GUI thread,
@@ -35,14 +33,17 @@ QMetaObject::Connection NotificationCenter::observe(const QString& name, QObject
 }
 
 void PostNotificationOnMainThread(const QString& name, QObject* sender, const QVariantMap& userInfo) {
-    if (IsMainThread()) {
+    if (IsGuiThread()) {
         NotificationCenter::defaultCenter().post(name, sender, userInfo);
         return;
     }
+    // A post about an object that is gone by the time it arrives says nothing: it is dropped.
+    const bool hasSender = sender != nullptr;
     QPointer<QObject> guard(sender);
-    DispatchAsyncToMain([name, guard, userInfo] {
+    DispatchAsyncToMain([name, hasSender, guard, userInfo] {
+        if (hasSender && guard.isNull()) {
+            return;
+        }
         NotificationCenter::defaultCenter().post(name, guard.data(), userInfo);
     });
 }
-
-}  // namespace bridge

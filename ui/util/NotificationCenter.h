@@ -13,8 +13,6 @@
 
 #include <functional>
 
-namespace bridge {
-
 class NotificationCenter : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +35,6 @@ Q_SIGNALS:
 };
 
 // Posts on the default centre from any thread: at once on the GUI thread, otherwise queued to it.
-// A sender destroyed before the queued post runs is passed as null.
+// A queued post whose sender was destroyed before it runs is dropped.
 void PostNotificationOnMainThread(const QString& name, QObject* sender = nullptr,
                                   const QVariantMap& userInfo = {});
-
-}  // namespace bridge
