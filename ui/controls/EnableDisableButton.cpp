@@ -6,27 +6,18 @@
 EnableDisableButton::EnableDisableButton(QWidget* parent) : QAbstractButton(parent) {}
 
 void EnableDisableButton::setImage(const QPixmap& image) {
-    image_ = image;
+    images_.image = image;
     update();
 }
 
 void EnableDisableButton::setAlternateImage(const QPixmap& image) {
-    alternate_ = image;
+    images_.alternate = image;
     update();
-}
-
-void EnableDisableButton::awakeFromNib() {
-    images_.enableOnImage = alternate_;
-    images_.enableOffImage = image_;
-}
-
-QPixmap EnableDisableButton::currentImage() const {
-    return isDown() && !alternate_.isNull() ? alternate_ : image_;
 }
 
 void EnableDisableButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
-        images_.choose(isEnabled(), false, image_, alternate_);
+        images_.choose(isEnabled(), false);
         update();
     }
     QAbstractButton::changeEvent(event);
@@ -34,5 +25,5 @@ void EnableDisableButton::changeEvent(QEvent* event) {
 
 void EnableDisableButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    DrawCentredImage(p, rect(), currentImage());
+    images_.draw(p, rect(), isDown());
 }

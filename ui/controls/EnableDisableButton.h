@@ -12,15 +12,14 @@ class EnableDisableButton : public QAbstractButton {
 public:
     explicit EnableDisableButton(QWidget* parent = nullptr);
 
-    QPixmap image() const { return image_; }
+    QPixmap image() const { return images_.image; }
     void setImage(const QPixmap& image);
-    QPixmap alternateImage() const { return alternate_; }
+    QPixmap alternateImage() const { return images_.alternate; }
     void setAlternateImage(const QPixmap& image);
     // The enabled pair = the image and alternate image the button was given.
-    void awakeFromNib();
+    void awakeFromNib() { images_.awakeFromNib(); }
     EnableDisableImages& images() { return images_; }
-    // The image drawn now: the alternate one while pressed.
-    QPixmap currentImage() const;
+    QPixmap currentImage() const { return images_.current(isDown()); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -28,6 +27,4 @@ protected:
 
 private:
     EnableDisableImages images_;
-    QPixmap image_;
-    QPixmap alternate_;
 };

@@ -2,12 +2,17 @@
 
 #include <QPainter>
 
+void EnableDisableImages::awakeFromNib() {
+    enableOnImage = alternate;
+    enableOffImage = image;
+}
+
 bool EnableDisableImages::swaps(bool needAll) const {
     const bool disabledPair = !disableOnImage.isNull() && !disableOffImage.isNull();
     return disabledPair && (!needAll || (!enableOnImage.isNull() && !enableOffImage.isNull()));
 }
 
-void EnableDisableImages::choose(bool enabled, bool needAll, QPixmap& image, QPixmap& alternate) const {
+void EnableDisableImages::choose(bool enabled, bool needAll) {
     if (!swaps(needAll)) {
         return;
     }
@@ -15,11 +20,16 @@ void EnableDisableImages::choose(bool enabled, bool needAll, QPixmap& image, QPi
     image = enabled ? enableOffImage : disableOffImage;
 }
 
-void DrawCentredImage(QPainter& painter, const QRect& bounds, const QPixmap& image) {
-    if (image.isNull()) {
+QPixmap EnableDisableImages::current(bool down) const {
+    return down && !alternate.isNull() ? alternate : image;
+}
+
+void EnableDisableImages::draw(QPainter& painter, const QRect& bounds, bool down) const {
+    const QPixmap shown = current(down);
+    if (shown.isNull()) {
         return;
     }
-    QRect target(QPoint(0, 0), image.deviceIndependentSize().toSize());
+    QRect target(QPoint(0, 0), shown.deviceIndependentSize().toSize());
     target.moveCenter(bounds.center());
-    painter.drawPixmap(target, image);
+    painter.drawPixmap(target, shown);
 }

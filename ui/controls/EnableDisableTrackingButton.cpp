@@ -35,27 +35,18 @@ void EnableDisableTrackingButton::setTitle(const QString& title) {
 }
 
 void EnableDisableTrackingButton::setImage(const QPixmap& image) {
-    image_ = image;
+    images_.image = image;
     update();
 }
 
 void EnableDisableTrackingButton::setAlternateImage(const QPixmap& image) {
-    alternate_ = image;
+    images_.alternate = image;
     update();
-}
-
-void EnableDisableTrackingButton::awakeFromNib() {
-    images_.enableOnImage = alternate_;
-    images_.enableOffImage = image_;
-}
-
-QPixmap EnableDisableTrackingButton::currentImage() const {
-    return isDown() && !alternate_.isNull() ? alternate_ : image_;
 }
 
 void EnableDisableTrackingButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
-        images_.choose(isEnabled(), true, image_, alternate_);
+        images_.choose(isEnabled(), true);
         restyle(isEnabled() ? normalTitleColor() : disabledTitleColor());
     }
     TrackingButton::changeEvent(event);
@@ -87,5 +78,5 @@ void EnableDisableTrackingButton::handleMouseUp() {
 }
 
 void EnableDisableTrackingButton::handleBeforeDrawRect(QPainter& painter, const QRect&) {
-    DrawCentredImage(painter, rect(), currentImage());
+    images_.draw(painter, rect(), isDown());
 }

@@ -18,13 +18,13 @@ public:
 
     // Sets the title in the normal grey.
     void setTitle(const QString& title);
-    QPixmap image() const { return image_; }
+    QPixmap image() const { return images_.image; }
     void setImage(const QPixmap& image);
-    QPixmap alternateImage() const { return alternate_; }
+    QPixmap alternateImage() const { return images_.alternate; }
     void setAlternateImage(const QPixmap& image);
-    void awakeFromNib();
+    void awakeFromNib() { images_.awakeFromNib(); }
     EnableDisableImages& images() { return images_; }
-    QPixmap currentImage() const;
+    QPixmap currentImage() const { return images_.current(isDown()); }
 
 protected:
     unsigned trackingOptions() const override { return kTrackAlways; }
@@ -39,6 +39,4 @@ private:
     void restyle(const QColor& colour);
 
     EnableDisableImages images_;
-    QPixmap image_;
-    QPixmap alternate_;
 };

@@ -2,30 +2,26 @@
 
 #include <QMouseEvent>
 
-namespace {
-
-void TakeFocus(QWidget* view, QWidget* controller) {
-    if (controller != nullptr) {
-        controller->setFocus(Qt::MouseFocusReason);
+void LoseFocusTarget::takeFocus(QWidget* view) const {
+    if (controller_ != nullptr) {
+        controller_->setFocus(Qt::MouseFocusReason);
     } else if (QWidget* focused = view->window()->focusWidget()) {
         focused->clearFocus();
     }
 }
 
-}  // namespace
-
 LoseFocusView::LoseFocusView(QWidget* parent) : MorvantaView(parent) {}
 
 void LoseFocusView::mousePressEvent(QMouseEvent* event) {
     MorvantaView::mousePressEvent(event);
-    TakeFocus(this, controller_);
+    takeFocus(this);
 }
 
 LoseFocusColorView::LoseFocusColorView(QWidget* parent) : ColorView(parent) {}
 
 void LoseFocusColorView::mousePressEvent(QMouseEvent* event) {
     ColorView::mousePressEvent(event);
-    TakeFocus(this, controller_);
+    takeFocus(this);
 }
 
 void SetLoseFocusController(QWidget* view, QWidget* controller) {

@@ -6,34 +6,37 @@
 
 #include "controls/ColorView.h"
 
-class LoseFocusView : public MorvantaView {
-    Q_OBJECT
+// What both focus views hold: the controller whose view takes the focus.
+class LoseFocusTarget {
 public:
-    explicit LoseFocusView(QWidget* parent = nullptr);
-    // Not owned: the controller's view owns this view.
+    // Not owned: the controller's view owns the focus view.
     QWidget* currController() const { return controller_; }
     void setCurrController(QWidget* controller) { controller_ = controller; }
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    // After a press on `view`: the controller takes the focus, or the window's focus is cleared.
+    void takeFocus(QWidget* view) const;
 
 private:
     QPointer<QWidget> controller_;
 };
 
-class LoseFocusColorView : public ColorView {
+class LoseFocusView : public MorvantaView, public LoseFocusTarget {
     Q_OBJECT
 public:
-    explicit LoseFocusColorView(QWidget* parent = nullptr);
-    // Not owned: the controller's view owns this view.
-    QWidget* currController() const { return controller_; }
-    void setCurrController(QWidget* controller) { controller_ = controller; }
+    explicit LoseFocusView(QWidget* parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+};
 
-private:
-    QPointer<QWidget> controller_;
+class LoseFocusColorView : public ColorView, public LoseFocusTarget {
+    Q_OBJECT
+public:
+    explicit LoseFocusColorView(QWidget* parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // Sets the controller of a focus view; any other widget is left alone.

@@ -26,13 +26,15 @@ bool Same(const QPixmap& a, const QPixmap& b) {
     return a.cacheKey() == b.cacheKey();
 }
 
-void Enter(QWidget* w) {
-    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
-void Leave(QWidget* w) {
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
+// Pointer entry (true) or exit, delivered straight to the widget.
+void Cross(QWidget* w, bool enter) {
+    if (enter) {
+        QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(w, &e);
+    } else {
+        QEvent e(QEvent::Leave);
+        QCoreApplication::sendEvent(w, &e);
+    }
 }
 
 // A repeat timer driven by the test: advance() fires it at the times it would have fired.
@@ -63,6 +65,16 @@ private:
     std::chrono::milliseconds now_{0}, next_{0}, interval_{0};
     std::function<void()> fire_;
 };
+
+// A shown repeating button on a manual timer; returns the timer (owned by the button).
+ManualRepeatTimer* OnManualTimer(RepeatActionButton& b) {
+    b.resize(40, 30);
+    b.show();
+    auto owned = std::make_unique<ManualRepeatTimer>();
+    ManualRepeatTimer* timer = owned.get();
+    b.setRepeatTimer(std::move(owned));
+    return timer;
+}
 
 using ImageButtons = KitTest;
 
@@ -129,7 +141,7 @@ TEST_F(ImageButtons, MouseOverButtonDisablesToItsDisabledImageOnlyWhenSet) {
         }
         b.setEnabled(false);
         EXPECT_TRUE(Same(b.currentImage(), withDisabled ? disabled : normal)) << withDisabled;
-        Enter(&b);  // entering a disabled button changes no image
+        Cross(&b, true);  // entering a disabled button changes no image
         EXPECT_TRUE(Same(b.currentImage(), withDisabled ? disabled : normal)) << withDisabled;
         b.setEnabled(true);
         EXPECT_TRUE(Same(b.currentImage(), normal)) << withDisabled;
@@ -163,11 +175,7 @@ TEST_F(ImageButtons, RepeatButtonFiresFromOneSecondEveryFifthOfASecond) {
     for (const Case& c : {Case{500ms, true, 0}, Case{1450ms, true, 3}, Case{1000ms, true, 1},
                           Case{1199ms, false, 1}, Case{2000ms, true, 6}}) {
         RepeatActionButton b;
-        b.resize(40, 30);
-        b.show();
-        auto owned = std::make_unique<ManualRepeatTimer>();
-        ManualRepeatTimer* timer = owned.get();
-        b.setRepeatTimer(std::move(owned));
+        ManualRepeatTimer* timer = OnManualTimer(b);
         QSignalSpy clicks(&b, &QAbstractButton::clicked);
         EXPECT_FALSE(b.mouseUpFlag());
         QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
@@ -187,11 +195,7 @@ TEST_F(ImageButtons, RepeatButtonFiresFromOneSecondEveryFifthOfASecond) {
 TEST_F(ImageButtons, RepeatButtonStopsWhenDisabledOrHiddenMidPress) {
     for (bool hide : {false, true}) {
         RepeatActionButton b;
-        b.resize(40, 30);
-        b.show();
-        auto owned = std::make_unique<ManualRepeatTimer>();
-        ManualRepeatTimer* timer = owned.get();
-        b.setRepeatTimer(std::move(owned));
+        ManualRepeatTimer* timer = OnManualTimer(b);
         QSignalSpy clicks(&b, &QAbstractButton::clicked);
         QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
         if (hide) {
@@ -281,22 +285,22 @@ TEST_F(ImageButtons, EnableDisableTrackingTitleGreysFollowTheState) {
     b.setTitle(QStringLiteral("Export"));
     const QColor normal(178, 178, 178), disabled(76, 76, 76), hover(255, 255, 255), pressed(204, 204, 204);
     EXPECT_EQ(b.titleColor(), normal);
-    Enter(&b);
+    Cross(&b, true);
     EXPECT_EQ(b.titleColor(), hover);
     QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(b.titleColor(), pressed);
     QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(b.titleColor(), hover);
-    Leave(&b);
+    Cross(&b, false);
     EXPECT_EQ(b.titleColor(), normal);
 
     b.setEnabled(false);
     EXPECT_EQ(b.titleColor(), disabled);
-    Enter(&b);
+    Cross(&b, true);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), b.mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                       Qt::LeftButton, {});
     QCoreApplication::sendEvent(&b, &press);
-    Leave(&b);
+    Cross(&b, false);
     EXPECT_EQ(b.titleColor(), disabled);
     b.setEnabled(true);
     EXPECT_EQ(b.titleColor(), normal);
