@@ -1,0 +1,3 @@
+#include "controls/MorvantaView.h"
+
+MorvantaView::MorvantaView(QWidget* parent) : QWidget(parent) {}
