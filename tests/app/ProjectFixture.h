@@ -14,6 +14,7 @@
 
 #include <rapidjson/document.h>
 
+#include "support/ScriptedAlerts.h"
 #include "AppFakes.h"
 #include "app/AlertService.h"
 #include "app/NewProjectSettings.h"
@@ -70,24 +71,6 @@ public:
         return new FakePlayerInfo();
     }
     int created = 0;
-};
-
-// Answers every question with the next scripted answer (1000 when none is left) and keeps the texts.
-class ScriptedAlerts : public AlertService {
-public:
-    int RunModal(const std::string& text, const std::vector<std::string>& buttons) override {
-        texts.push_back(text);
-        buttonSets.push_back(buttons);
-        if (answers.empty()) {
-            return 1000;
-        }
-        const int answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    }
-    std::vector<int> answers;
-    std::vector<std::string> texts;
-    std::vector<std::vector<std::string>> buttonSets;
 };
 
 // Save events and save errors, copied as the receiver must.

@@ -45,6 +45,7 @@
 #include "player/TimelineDecoder.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
+#include "support/ClipSpeed.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
@@ -574,7 +575,7 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
 // whether the timeline goes to the encoder as decoded (the clip alone) or is composited (a dissolve
 // into the next clip; at 2x also a clip on an overlay track after it, which turns pass-through off).
 TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
-    constexpr double kCurve = -1.0;
+    constexpr double kCurve = kClipSpeedCurve;
     enum Layout { kAlone, kBeforeOverlay, kIntoDissolve };
     for (size_t clip = 0; clip < std::size(kRates); ++clip) {
         const double rate = kRates[clip];
@@ -599,18 +600,8 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
                 timeline_->InitDefaultTracks();
                 auto* block = new MediaFileBlock(clips_[2 + clip].get());
                 ASSERT_TRUE(block->InitAttribute());
-                auto* speed = dynamic_cast<CSpeedAttribute*>(
-                    dynamic_cast<CMediaAttribute*>(block->GetAttribute())->getSpeedAttribute());
+                CSpeedAttribute* speed = SetClipSpeed(block, speedValue);
                 ASSERT_NE(speed, nullptr);
-                if (speedValue == kCurve) {
-                    CubicCurve* curve = speed->speedCurveCopy();
-                    ASSERT_NE(curve, nullptr);
-                    ASSERT_EQ(SetCurvePreset(curve, 8), 0);
-                    ASSERT_TRUE(speed->setSpeedCurve(curve));
-                    FreeSpeedCurve(curve);
-                } else {
-                    ASSERT_TRUE(speed->setConstantSpeed(speedValue));
-                }
                 ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
                 const double blockSeconds = speed->playDuration();
                 // The frames of the clip alone (a dissolve's frames show both clips).

@@ -29,6 +29,7 @@ extern "C" {
 #include "player/TimelineDecoder.h"
 #include "player/VideoMerge.h"
 #include "resource/MediaFileResource.h"
+#include "support/ClipSpeed.h"
 #include "support/MediaFixtures.h"
 #include "support/PlayerConversion.h"
 
@@ -37,7 +38,7 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 36;
 constexpr double kRate = 25.0;
-constexpr double kCurve = -1.0;
+constexpr double kCurve = kClipSpeedCurve;
 
 // The frame number shown by a decoded indexed picture (the middle row), -1 for another layout.
 int ShownNumber(const AVFrame* frame) {
@@ -139,18 +140,8 @@ TEST_F(PreviewSpeedTest, EveryFrameShowsTheMediaTimeOfItsSpeed) {
             timeline.InitDefaultTracks();
             auto* block = new MediaFileBlock(resources[0].get());
             ASSERT_TRUE(block->InitAttribute());
-            auto* speed = dynamic_cast<CSpeedAttribute*>(
-                dynamic_cast<CMediaAttribute*>(block->GetAttribute())->getSpeedAttribute());
+            CSpeedAttribute* speed = SetClipSpeed(block, speedValue);
             ASSERT_NE(speed, nullptr);
-            if (speedValue == kCurve) {
-                CubicCurve* curve = speed->speedCurveCopy();
-                ASSERT_NE(curve, nullptr);
-                ASSERT_EQ(SetCurvePreset(curve, 8), 0);
-                ASSERT_TRUE(speed->setSpeedCurve(curve));
-                FreeSpeedCurve(curve);
-            } else {
-                ASSERT_TRUE(speed->setConstantSpeed(speedValue));
-            }
             ASSERT_TRUE(timeline.GetMainVideoTrack()->AddBlock(block, 0.0));
             const double blockSeconds = speed->playDuration();
             if (overlay) {

@@ -1,12 +1,13 @@
 #pragma once
-// The environment of a real-window test executable: a private X server and a QApplication on Qt's
-// xcb platform, made once before any test touches GL (the EGL display of a process is chosen at
+// The environment of a real-window test executable: a private full-HD X server and a QApplication on
+// Qt's xcb platform (DejaVu Sans as its font, for stable text metrics), made once before any test touches GL (the EGL display of a process is chosen at
 // the first GL call) and gone at the end of the run. Tests check WindowEnvironment::why() first.
 // Includes Xlib (through PrivateXServer.h): include this header last.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@ class WindowEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         server_ = std::make_unique<PrivateXServer>();
-        why_ = server_->start();
+        why_ = server_->start("1920x1080x24");
         if (!why_.empty()) {
             return;
         }
@@ -26,6 +27,7 @@ public:
         static char name[] = "test_ui_onscreen";
         static char* argv[] = {name, nullptr};
         app_ = std::make_unique<QApplication>(argc, argv);
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
     }
     void TearDown() override {
         app_.reset();

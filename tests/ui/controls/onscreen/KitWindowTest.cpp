@@ -21,39 +21,9 @@
 #include "controls/LSegmentControl.h"
 #include "controls/TooltipCatalogue.h"
 // Xlib's macros clash with names of Qt's: included last.
-#include "support/PrivateXServer.h"
+#include "support/XWindowEnvironment.h"
 
 namespace {
-
-class WindowEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        server_ = std::make_unique<PrivateXServer>();
-        why_ = server_->start("1920x1080x24");
-        if (!why_.empty()) {
-            return;
-        }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        static int argc = 1;
-        static char name[] = "test_ui_controls_onscreen";
-        static char* argv[] = {name, nullptr};
-        app_ = std::make_unique<QApplication>(argc, argv);
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
-    }
-    void TearDown() override {
-        app_.reset();
-        server_.reset();
-    }
-    static const std::string& why() { return why_; }
-
-private:
-    std::unique_ptr<PrivateXServer> server_;
-    std::unique_ptr<QApplication> app_;
-    static inline std::string why_ = "the window environment did not run";
-};
-
-[[maybe_unused]] ::testing::Environment* const kWindowEnvironment =
-    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
 
 constexpr int kScreenW = 1920;
 constexpr int kScreenH = 1080;
