@@ -13,6 +13,10 @@
 
 #include "platform/MainQueue.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
 
 // Tasks wait in a queue of our own, under our own lock; Qt only carries a bare wake-up event to the
@@ -30,10 +34,28 @@ TaskQueue& Queue() {
 
 const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// The wake-up event is made on the posting thread and read on the GUI thread; Qt's event queue
+// orders the two with a lock of its own that the thread checker cannot see, so the hand-over is
+// told to it here. Nothing happens in other builds.
+#if defined(__SANITIZE_THREAD__)
+int gWakeOrder = 0;
+#endif
+void ReleaseWakeEvent() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(&gWakeOrder);
+#endif
+}
+void AcquireWakeEvent() {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(&gWakeOrder);
+#endif
+}
+
 // Lives on the GUI thread; each wake-up runs the tasks waiting at that moment.
 class Waker : public QObject {
 public:
     bool event(QEvent* event) override {
+        AcquireWakeEvent();
         if (event->type() != kWakeEvent) {
             return QObject::event(event);
         }
@@ -79,7 +101,9 @@ void Enqueue(std::function<void()> task) {
         std::lock_guard<std::mutex> guard(Queue().mutex);
         Queue().tasks.push_back(std::move(task));
     }
-    QCoreApplication::postEvent(waker, new QEvent(kWakeEvent));
+    auto* wake = new QEvent(kWakeEvent);
+    ReleaseWakeEvent();
+    QCoreApplication::postEvent(waker, wake);
 }
 
 }  // namespace
