@@ -27,9 +27,10 @@ MainBlockTrimeCmd::MainBlockTrimeCmd(MainTimeline* timeline, BlockCanTrime* bloc
             }
         }
     }
-    if (auto* media = dynamic_cast<MediaFileBlock*>(block_)) {
-        if (media->GetAttribute() != nullptr) {
-            attributeClone_ = media->GetAttribute()->Clone();
+    // A trim may shorten a clip's fades to fit; the copy gives them back on undo.
+    if (dynamic_cast<MediaFileBlock*>(block_) != nullptr || dynamic_cast<ImageFileBlock*>(block_) != nullptr) {
+        if (block_->GetAttribute() != nullptr) {
+            attributeClone_ = block_->GetAttribute()->Clone();
         }
     }
 }
@@ -72,6 +73,36 @@ void MainBlockTrimeCmd::ShiftOutTransition(double deltaMs, bool flagMoving) {
     able->UpdateOutTransitionOffset();
 }
 
+void MainBlockTrimeCmd::SaveTrackTimes() {
+    savedTimes_.clear();
+    GraphicItem* parent = block_->GetParent();
+    if (parent == nullptr) {
+        return;
+    }
+    for (int i = 0; i < parent->GetChildCount(); ++i) {
+        if (auto* block = dynamic_cast<BlockBase*>(parent->GetChild(i))) {
+            savedTimes_.push_back({block, block->GetStart(), block->GetDuration()});
+        }
+    }
+}
+
+// Undoing by trimming back and re-packing the track lands each block within rounding of where it
+// was; the saved times are put back exactly so that an undone project reads as it did before.
+void MainBlockTrimeCmd::RestoreTrackTimes() {
+    GraphicItem* parent = block_->GetParent();
+    if (parent == nullptr) {
+        return;
+    }
+    for (const SavedTimes& saved : savedTimes_) {
+        for (int i = 0; i < parent->GetChildCount(); ++i) {
+            if (parent->GetChild(i) == saved.block) {
+                saved.block->RestoreSavedTimes(saved.startMs, saved.durationMs);
+                break;
+            }
+        }
+    }
+}
+
 bool MainBlockTrimeCmd::Execute(bool first) {
     if (block_ == nullptr || timeline_ == nullptr) {
         return false;
@@ -81,6 +112,7 @@ bool MainBlockTrimeCmd::Execute(bool first) {
         return false;
     }
     if (first) {
+        SaveTrackTimes();
         block_->SetStatusFlag(GIS_MOVING);
     }
     if (!block_->Trim(startDeltaMs_, endDeltaMs_)) {
@@ -125,7 +157,8 @@ bool MainBlockTrimeCmd::Unexecute() {
         return false;
     }
     auto* track = dynamic_cast<TrackBase*>(block_->GetParent());
-    if (attributeClone_ != nullptr) {
+    auto* media = dynamic_cast<MediaFileBlock*>(block_);
+    if (media != nullptr && attributeClone_ != nullptr) {
         // The out-transition goes back with the clip's end; the copy gives back the cut.
         ShiftOutTransition(startDeltaMs_ - endDeltaMs_, true);
         block_->CopyAttributeFrom(attributeClone_);
@@ -138,6 +171,14 @@ bool MainBlockTrimeCmd::Unexecute() {
         ShiftOutTransition(startDeltaMs_ - endDeltaMs_, true);
         block_->ClearStatusFlag(GIS_MOVING);
     }
+    if (track != nullptr) {
+        track->UpdateLength(block_);
+    }
+    if (media == nullptr && attributeClone_ != nullptr) {
+        // A picture goes back by trimming (its bookmarks follow the start); its fades come from the copy.
+        block_->CopyAttributeFrom(attributeClone_);
+    }
+    RestoreTrackTimes();
     if (track != nullptr) {
         track->UpdateLength(block_);
     }

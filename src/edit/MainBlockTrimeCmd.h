@@ -3,6 +3,8 @@
 // clip's end; a transition between two clips grows or shrinks at both ends alike. A trim outside
 // the block's trim limits is refused before anything changes.
 
+#include <vector>
+
 #include "base/CBaseCommand.h"
 #include "edit/VideoEffectConnectSwap.h"
 
@@ -12,7 +14,7 @@ class ObjectAttribute;
 
 class MainBlockTrimeCmd : public CBaseCommand {
 public:
-    // Deltas in ms, positive = later. A media clip's attribute is copied now for the undo.
+    // Deltas in ms, positive = later. A media or picture clip's attribute is copied now for the undo.
     MainBlockTrimeCmd(MainTimeline* timeline, BlockCanTrime* block, double startDeltaMs, double endDeltaMs);
     ~MainBlockTrimeCmd() override;
     MainBlockTrimeCmd(const MainBlockTrimeCmd&) = delete;
@@ -28,6 +30,14 @@ public:
 private:
     bool WithinLimits();
     void ShiftOutTransition(double deltaMs, bool flagMoving);
+    void SaveTrackTimes();
+    void RestoreTrackTimes();
+
+    struct SavedTimes {
+        BlockBase* block;
+        double startMs;
+        double durationMs;
+    };
 
     BlockCanTrime* block_ = nullptr;
     double startDeltaMs_ = 0.0;
@@ -35,4 +45,6 @@ private:
     ObjectAttribute* attributeClone_ = nullptr;
     MainTimeline* timeline_ = nullptr;
     VideoEffectConnectSwap connects_;
+    // The start and length of every block on the trimmed block's track before the first run.
+    std::vector<SavedTimes> savedTimes_;
 };

@@ -88,6 +88,10 @@ public:
     // Hands the journal of the current edit over to the command that makes it undoable, and clears it.
     BookmarkJournal TakeBookmarkJournal();
 
+    // For an undo: puts back a start and length saved before the edit when the block is back within
+    // rounding of them, so the undone block reads exactly as before. No events: nothing visibly moves.
+    void RestoreSavedTimes(double startMs, double durationMs);
+
 protected:
     // Direct assignment for readers: no events, no clamping.
     void AssignTimes(double startMs, double durationMs);
