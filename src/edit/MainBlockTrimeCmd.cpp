@@ -73,36 +73,6 @@ void MainBlockTrimeCmd::ShiftOutTransition(double deltaMs, bool flagMoving) {
     able->UpdateOutTransitionOffset();
 }
 
-void MainBlockTrimeCmd::SaveTrackTimes() {
-    savedTimes_.clear();
-    GraphicItem* parent = block_->GetParent();
-    if (parent == nullptr) {
-        return;
-    }
-    for (int i = 0; i < parent->GetChildCount(); ++i) {
-        if (auto* block = dynamic_cast<BlockBase*>(parent->GetChild(i))) {
-            savedTimes_.push_back({block, block->GetStart(), block->GetDuration()});
-        }
-    }
-}
-
-// Undoing by trimming back and re-packing the track lands each block within rounding of where it
-// was; the saved times are put back exactly so that an undone project reads as it did before.
-void MainBlockTrimeCmd::RestoreTrackTimes() {
-    GraphicItem* parent = block_->GetParent();
-    if (parent == nullptr) {
-        return;
-    }
-    for (const SavedTimes& saved : savedTimes_) {
-        for (int i = 0; i < parent->GetChildCount(); ++i) {
-            if (parent->GetChild(i) == saved.block) {
-                saved.block->RestoreSavedTimes(saved.startMs, saved.durationMs);
-                break;
-            }
-        }
-    }
-}
-
 bool MainBlockTrimeCmd::Execute(bool first) {
     if (block_ == nullptr || timeline_ == nullptr) {
         return false;
@@ -112,7 +82,7 @@ bool MainBlockTrimeCmd::Execute(bool first) {
         return false;
     }
     if (first) {
-        SaveTrackTimes();
+        timesBefore_.Save(block_->GetParent());
         block_->SetStatusFlag(GIS_MOVING);
     }
     if (!block_->Trim(startDeltaMs_, endDeltaMs_)) {
@@ -129,6 +99,11 @@ bool MainBlockTrimeCmd::Execute(bool first) {
     auto* track = dynamic_cast<TrackBase*>(block_->GetParent());
     if (track != nullptr) {
         track->UpdateLength(block_);
+    }
+    if (first) {
+        timesAfter_.Save(track);
+    } else {
+        timesAfter_.Restore(track);
     }
     if (first) {
         const uint64_t type = block_->GetTypeid();
@@ -178,10 +153,7 @@ bool MainBlockTrimeCmd::Unexecute() {
         // A picture goes back by trimming (its bookmarks follow the start); its fades come from the copy.
         block_->CopyAttributeFrom(attributeClone_);
     }
-    RestoreTrackTimes();
-    if (track != nullptr) {
-        track->UpdateLength(block_);
-    }
+    timesBefore_.Restore(track);
     connects_.Revert(timeline_);
     return true;
 }

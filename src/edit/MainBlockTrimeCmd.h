@@ -3,9 +3,8 @@
 // clip's end; a transition between two clips grows or shrinks at both ends alike. A trim outside
 // the block's trim limits is refused before anything changes.
 
-#include <vector>
-
 #include "base/CBaseCommand.h"
+#include "edit/SavedBlockTimes.h"
 #include "edit/VideoEffectConnectSwap.h"
 
 class BlockCanTrime;
@@ -30,14 +29,6 @@ public:
 private:
     bool WithinLimits();
     void ShiftOutTransition(double deltaMs, bool flagMoving);
-    void SaveTrackTimes();
-    void RestoreTrackTimes();
-
-    struct SavedTimes {
-        BlockBase* block;
-        double startMs;
-        double durationMs;
-    };
 
     BlockCanTrime* block_ = nullptr;
     double startDeltaMs_ = 0.0;
@@ -45,6 +36,7 @@ private:
     ObjectAttribute* attributeClone_ = nullptr;
     MainTimeline* timeline_ = nullptr;
     VideoEffectConnectSwap connects_;
-    // The start and length of every block on the trimmed block's track before the first run.
-    std::vector<SavedTimes> savedTimes_;
+    // The times of the blocks on the trimmed block's track before and after the first run.
+    SavedBlockTimes timesBefore_;
+    SavedBlockTimes timesAfter_;
 };
