@@ -5,8 +5,12 @@
 
 void SavedBlockTimes::Save(GraphicItem* track) {
     saved_.clear();
+    trackLengthMs_ = -1.0;
     if (track == nullptr) {
         return;
+    }
+    if (const auto* base = dynamic_cast<const TrackBase*>(track)) {
+        trackLengthMs_ = base->GetLength();
     }
     for (int i = 0; i < track->GetChildCount(); ++i) {
         if (auto* block = dynamic_cast<BlockBase*>(track->GetChild(i))) {
@@ -29,5 +33,8 @@ void SavedBlockTimes::Restore(GraphicItem* track) const {
     }
     if (auto* base = dynamic_cast<TrackBase*>(track)) {
         base->UpdateLength(nullptr);
+        if (trackLengthMs_ >= 0.0) {
+            base->RestoreSavedLength(trackLengthMs_);
+        }
     }
 }

@@ -12,7 +12,7 @@ class SavedBlockTimes {
 public:
     void Save(GraphicItem* track);
     // Puts back the saved times of the blocks still on `track` that are within rounding of them,
-    // then updates the track's length.
+    // then updates the track's length and puts back the saved one if it is within rounding of it.
     void Restore(GraphicItem* track) const;
     bool IsEmpty() const { return saved_.empty(); }
 
@@ -23,4 +23,5 @@ private:
         double durationMs;
     };
     std::vector<Times> saved_;
+    double trackLengthMs_ = -1.0;
 };

@@ -1,17 +1,22 @@
 // Undo gives back every value an edit changed and redo the edit's own, over a timeline of real
-// probed media whose clips carry long fades: trims that shorten a clip below its fades.
+// probed media whose clips carry long fades: trims that shorten a clip below its fades, and random
+// trims, moves, splits and speed changes.
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
+#include "attr/CSpeedAttribute.h"
 #include "attr/IVideoAttribute.h"
 #include "attr/audioproperty/IAudioAttribute.h"
+#include "edit/AttributeEditGuard.h"
 #include "model/BlockResource.h"
+#include "model/GraphicItemStatus.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
@@ -104,6 +109,16 @@ protected:
         ASSERT_TRUE(timeline_.DragDrop()) << resource->GetTitle();
     }
 
+    // Undoes the last edit and checks the project against `before`, then redoes it against `after`.
+    void ExpectUndoRedo(const std::string& before, const std::string& after) {
+        timeline_.GetCommandManager().Undo();
+        const std::string undone = JsonText(timeline_);
+        EXPECT_TRUE(undone == before) << FirstDifference(undone, before);
+        timeline_.GetCommandManager().Redo();
+        const std::string redone = JsonText(timeline_);
+        EXPECT_TRUE(redone == after) << FirstDifference(redone, after);
+    }
+
     fwtest::TempFolder folder_;
     TestLibrary library_;
     MainTimeline timeline_{&library_, &TestLibrary::Resolve};
@@ -150,6 +165,76 @@ TEST_F(RealMediaTimeline, TrimBelowTheFadesShortensThemAndUndoGivesThemBack) {
         // Back to the project before the trim for the next case.
         timeline_.GetCommandManager().Undo();
     }
+}
+
+TEST_F(RealMediaTimeline, RandomEditsUndoToTheProjectBeforeAndRedoToTheProjectAfter) {
+    std::mt19937 random(54);
+    const auto pick = [&random](const std::vector<BlockResource*>& clips) {
+        return clips[std::uniform_int_distribution<size_t>(0, clips.size() - 1)(random)];
+    };
+    const auto fraction = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    int edits = 0;
+    for (int step = 0; step < 40; ++step) {
+        const std::vector<BlockResource*> mainClips = ClipsOf(mainTrack_);
+        BlockResource* clip = pick(mainClips);
+        const double length = clip->GetDuration();
+        // What the edit works on is selected first: the selection is no part of the edit.
+        timeline_.UnselectAll();
+        (step % 5 == 2 ? ClipsOf(overlay_)[0] : clip)->SetStatusFlag(GIS_SELECTED);
+        const std::string before = JsonText(timeline_);
+        std::string what;
+        switch (step % 5) {
+            case 0:
+                what = "trim end";
+                timeline_.TrimeEnd(clip, -length * fraction(0.3, 0.8));
+                break;
+            case 1:
+                what = "trim start";
+                timeline_.TrimeStart(clip, length * fraction(0.3, 0.8));
+                break;
+            case 2: {
+                what = "move";
+                BlockResource* moved = ClipsOf(overlay_)[0];
+                std::vector<int> candidates;
+                ASSERT_TRUE(timeline_.Drag(candidates));
+                ASSERT_TRUE(timeline_.DragMove(moved, 1.5, moved->GetStart()));
+                ASSERT_TRUE(timeline_.DragMove(moved, 1.5, fraction(0.0, 6000.0)));
+                ASSERT_TRUE(timeline_.DragDrop());
+                break;
+            }
+            case 3:
+                what = "split";
+                timeline_.SetPointerPosition(clip->GetStart() + length * fraction(0.2, 0.8));
+                timeline_.Clip();
+                break;
+            default: {
+                what = "speed";
+                AttributeEditGuard guard = timeline_.BeginChangeAttribute(clip);
+                auto* attribute = dynamic_cast<CMediaAttribute*>(clip->GetAttribute());
+                auto* speed = attribute != nullptr ? dynamic_cast<CSpeedAttribute*>(attribute->getSpeedAttribute())
+                                                   : nullptr;
+                if (!guard.IsOpen() || speed == nullptr) {
+                    continue;  // a picture has no speed
+                }
+                speed->setConstantSpeed(step % 2 == 0 ? 2.5 : 0.6);
+                EXPECT_TRUE(guard.Commit());
+                break;
+            }
+        }
+        const std::string after = JsonText(timeline_);
+        if (after == before) {
+            continue;  // refused: nothing to undo
+        }
+        ++edits;
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+        ExpectUndoRedo(before, after);
+        if (HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GE(edits, 25);
 }
 
 }  // namespace
