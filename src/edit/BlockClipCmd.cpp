@@ -98,6 +98,9 @@ bool BlockClipCmd::Execute(bool first) {
             }
         }
         for (auto& record : splits_) {
+            record->timesBefore.Save(record->block->GetParent());
+        }
+        for (auto& record : splits_) {
             if (!PrepareSplit(*record)) {
                 DropPrepared();
                 return false;
@@ -136,6 +139,13 @@ bool BlockClipCmd::Execute(bool first) {
     }
     timeline_->ClearStatusFlag(GIS_BATCH_INSERT);
     timeline_->ClearStatusFlag(GIS_SELECT_ALL);
+    for (auto& record : splits_) {
+        if (first) {
+            record->timesAfter.Save(record->block->GetParent());
+        } else if (result) {
+            record->timesAfter.Restore(record->block->GetParent());
+        }
+    }
     if (first) {
         for (auto& record : splits_) {
             CollectStaleVideoEffectConnects(record->block, connects_.Removed());
@@ -176,6 +186,11 @@ bool BlockClipCmd::Unexecute() {
     }
     timeline_->ClearStatusFlag(GIS_BATCH_REMOVE);
     timeline_->ClearStatusFlag(GIS_SELECT_ALL);
+    if (result) {
+        for (auto& record : splits_) {
+            record->timesBefore.Restore(record->block->GetParent());
+        }
+    }
     connects_.Revert(timeline_);
     return result;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "edit/BookmarkCmd.h"
+#include "edit/SavedBlockTimes.h"
 #include "edit/VideoEffectConnectSwap.h"
 
 class BlockBase;
@@ -38,6 +39,9 @@ public:
         ObjectAttribute* attributeClone = nullptr;  // owned
         std::vector<TMBookmark*> movedBookmarks;
         bool ownsBookmarks = false;
+        // The times of the blocks on the split block's track before and after the first split.
+        SavedBlockTimes timesBefore;
+        SavedBlockTimes timesAfter;
     };
     const std::vector<std::unique_ptr<SplitRecord>>& GetSplits() const { return splits_; }
 

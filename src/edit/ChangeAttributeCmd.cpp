@@ -12,6 +12,9 @@ ChangeAttributeCmd::ChangeAttributeCmd(MainTimeline* timeline, BlockResource* bl
     if (block_ != nullptr && block_->GetAttribute() != nullptr) {
         oldClone_ = block_->GetAttribute()->Clone();
     }
+    if (block_ != nullptr) {
+        timesBefore_.Save(block_->GetParent());
+    }
 }
 
 ChangeAttributeCmd::~ChangeAttributeCmd() {
@@ -139,6 +142,11 @@ bool ChangeAttributeCmd::Execute(bool first) {
             }
         }
     }
+    if (first) {
+        timesAfter_.Save(block_->GetParent());
+    } else {
+        timesAfter_.Restore(block_->GetParent());
+    }
     connects_.Apply(timeline_);
     delete newClone_;
     newClone_ = nullptr;
@@ -156,6 +164,7 @@ bool ChangeAttributeCmd::Unexecute() {
     UpdateVisibleRange(true);
     bookmarks_.Revert(block_);
     PlaceTransitions(inBefore_, outBefore_);
+    timesBefore_.Restore(block_->GetParent());
     connects_.Revert(timeline_);
     ReplaceResourceBookmarks();
     delete oldClone_;

@@ -9,6 +9,7 @@
 
 #include "edit/BookmarkEdits.h"
 #include "edit/MainTimelineCommand.h"
+#include "edit/SavedBlockTimes.h"
 
 class BlockResource;
 class ObjectAttribute;
@@ -46,4 +47,7 @@ private:
     Range outBefore_{0.0, 0.0};
     Range inAfter_{0.0, 0.0};
     Range outAfter_{0.0, 0.0};
+    // The times of the blocks on the clip's track before the edit and after its first run.
+    SavedBlockTimes timesBefore_;
+    SavedBlockTimes timesAfter_;
 };

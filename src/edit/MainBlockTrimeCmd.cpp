@@ -27,9 +27,10 @@ MainBlockTrimeCmd::MainBlockTrimeCmd(MainTimeline* timeline, BlockCanTrime* bloc
             }
         }
     }
-    if (auto* media = dynamic_cast<MediaFileBlock*>(block_)) {
-        if (media->GetAttribute() != nullptr) {
-            attributeClone_ = media->GetAttribute()->Clone();
+    // A trim may shorten a clip's fades to fit; the copy gives them back on undo.
+    if (dynamic_cast<MediaFileBlock*>(block_) != nullptr || dynamic_cast<ImageFileBlock*>(block_) != nullptr) {
+        if (block_->GetAttribute() != nullptr) {
+            attributeClone_ = block_->GetAttribute()->Clone();
         }
     }
 }
@@ -81,6 +82,7 @@ bool MainBlockTrimeCmd::Execute(bool first) {
         return false;
     }
     if (first) {
+        timesBefore_.Save(block_->GetParent());
         block_->SetStatusFlag(GIS_MOVING);
     }
     if (!block_->Trim(startDeltaMs_, endDeltaMs_)) {
@@ -97,6 +99,11 @@ bool MainBlockTrimeCmd::Execute(bool first) {
     auto* track = dynamic_cast<TrackBase*>(block_->GetParent());
     if (track != nullptr) {
         track->UpdateLength(block_);
+    }
+    if (first) {
+        timesAfter_.Save(track);
+    } else {
+        timesAfter_.Restore(track);
     }
     if (first) {
         const uint64_t type = block_->GetTypeid();
@@ -125,7 +132,8 @@ bool MainBlockTrimeCmd::Unexecute() {
         return false;
     }
     auto* track = dynamic_cast<TrackBase*>(block_->GetParent());
-    if (attributeClone_ != nullptr) {
+    auto* media = dynamic_cast<MediaFileBlock*>(block_);
+    if (media != nullptr && attributeClone_ != nullptr) {
         // The out-transition goes back with the clip's end; the copy gives back the cut.
         ShiftOutTransition(startDeltaMs_ - endDeltaMs_, true);
         block_->CopyAttributeFrom(attributeClone_);
@@ -141,6 +149,11 @@ bool MainBlockTrimeCmd::Unexecute() {
     if (track != nullptr) {
         track->UpdateLength(block_);
     }
+    if (media == nullptr && attributeClone_ != nullptr) {
+        // A picture goes back by trimming (its bookmarks follow the start); its fades come from the copy.
+        block_->CopyAttributeFrom(attributeClone_);
+    }
+    timesBefore_.Restore(track);
     connects_.Revert(timeline_);
     return true;
 }

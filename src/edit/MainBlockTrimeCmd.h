@@ -4,6 +4,7 @@
 // the block's trim limits is refused before anything changes.
 
 #include "base/CBaseCommand.h"
+#include "edit/SavedBlockTimes.h"
 #include "edit/VideoEffectConnectSwap.h"
 
 class BlockCanTrime;
@@ -12,7 +13,7 @@ class ObjectAttribute;
 
 class MainBlockTrimeCmd : public CBaseCommand {
 public:
-    // Deltas in ms, positive = later. A media clip's attribute is copied now for the undo.
+    // Deltas in ms, positive = later. A media or picture clip's attribute is copied now for the undo.
     MainBlockTrimeCmd(MainTimeline* timeline, BlockCanTrime* block, double startDeltaMs, double endDeltaMs);
     ~MainBlockTrimeCmd() override;
     MainBlockTrimeCmd(const MainBlockTrimeCmd&) = delete;
@@ -35,4 +36,7 @@ private:
     ObjectAttribute* attributeClone_ = nullptr;
     MainTimeline* timeline_ = nullptr;
     VideoEffectConnectSwap connects_;
+    // The times of the blocks on the trimmed block's track before and after the first run.
+    SavedBlockTimes timesBefore_;
+    SavedBlockTimes timesAfter_;
 };

@@ -74,6 +74,12 @@ bool BlockBase::TakeTimesCorrected() {
     return corrected;
 }
 
+void BlockBase::RestoreSavedTimes(double startMs, double durationMs) {
+    if (!Differs(startMs_, startMs) && !Differs(durationMs_, durationMs)) {
+        AssignTimes(startMs, durationMs);
+    }
+}
+
 void BlockBase::SetStart(double startMs) {
     const double start = std::max(0.0, startMs);
     if (Differs(startMs_, start)) {

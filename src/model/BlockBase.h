@@ -91,6 +91,10 @@ public:
     // True once after reading corrected stored times that could not stand (the flag is cleared).
     bool TakeTimesCorrected();
 
+    // For an undo: puts back a start and length saved before the edit when the block is back within
+    // rounding of them, so the undone block reads exactly as before. No events: nothing visibly moves.
+    void RestoreSavedTimes(double startMs, double durationMs);
+
 protected:
     // Direct assignment: no events, no clamping.
     void AssignTimes(double startMs, double durationMs);

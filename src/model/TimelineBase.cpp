@@ -196,6 +196,7 @@ void TimelineBase::UpdateLength(double trackLengthMs) {
         }
     }
     if (std::fabs(longest - lengthMs_) <= 0.001) {
+        lengthMs_ = longest;  // within rounding: taken silently, so the length is the longest track's
         return;
     }
     lengthMs_ = longest;

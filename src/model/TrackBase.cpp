@@ -52,6 +52,13 @@ bool TrackBase::StoreLength(double lengthMs) {
     return true;
 }
 
+void TrackBase::RestoreSavedLength(double lengthMs) {
+    if (std::fabs(lengthMs - lengthMs_) <= kTimeEpsilonMs) {
+        lengthMs_ = lengthMs;
+        UpdateTimelineLength();
+    }
+}
+
 void TrackBase::UpdateTimelineLength() {
     if (TimelineBase* timeline = GetTimeline()) {
         timeline->UpdateLength(lengthMs_);

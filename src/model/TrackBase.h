@@ -44,6 +44,9 @@ public:
     double GetLength() const { return lengthMs_; }
     // 0 for a hidden track; the timeline's length follows in every case.
     void RecalcLength();
+    // For an undo: puts back a length saved before the edit when the track is back within rounding
+    // of it, so the undone track reads exactly as before. No events: nothing visibly changes.
+    void RestoreSavedLength(double lengthMs);
     bool IsLengthDirty() const { return lengthDirty_; }
     void SetLengthDirty(bool dirty) { lengthDirty_ = dirty; }
 
