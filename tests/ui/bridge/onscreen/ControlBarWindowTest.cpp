@@ -97,13 +97,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(WindowEnvironment::why().empty()) << WindowEnvironment::why();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        x = XOpenDisplay(nullptr);
+        display.reset(XOpenDisplay(nullptr));
+        x = display.get();
         ASSERT_NE(x, nullptr);
-    }
-    void TearDown() override {
-        if (x != nullptr) {
-            XCloseDisplay(x);
-        }
     }
     // Reads the screen under the bar until `ready` holds, or a few seconds pass.
     std::unique_ptr<BarShot> shotWhen(const QRect& frame, const std::function<bool(const BarShot&)>& ready) {
@@ -117,7 +113,8 @@ protected:
         EXPECT_TRUE(seen) << "the screen never showed what was expected at " << frame.x() << "," << frame.y();
         return shot;
     }
-    ::Display* x = nullptr;
+    std::unique_ptr<::Display, int (*)(::Display*)> display{nullptr, XCloseDisplay};
+    ::Display* x = nullptr;  // display's
 };
 
 TEST_F(ControlBarWindow, DarkRoundedBodyWithItsFiveControlsFadesAndComesBack) {
