@@ -61,8 +61,6 @@ DNBarControl::DNBarControl(const QRect& frame, QWidget* parent) : QWidget(parent
     setFocusPolicy(Qt::NoFocus);
 }
 
-
-
 void DNBarControl::nameControl(DNBarControl* control) {
     const QString title = control->accessibleTitle();
     control->setAccessibleName(title.isEmpty() ? QString() : LocalizedString(title));
@@ -119,8 +117,6 @@ void DNBarControl::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- DNControlPlayPause ----
 
-
-
 void DNControlPlayPause::setState(int state) {
     state_ = state;
     nameControl(this);
@@ -169,13 +165,9 @@ QPainterPath DoubleTriangle(bool pointRight, double w, double h) {
 
 }  // namespace
 
-
-
 QPainterPath DNControlForward::controlShape() const {
     return flipped(DoubleTriangle(true, width(), height()));
 }
-
-
 
 QPainterPath DNControlBackward::controlShape() const {
     return flipped(DoubleTriangle(false, width(), height()));
@@ -186,8 +178,6 @@ QPainterPath DNControlBackward::controlShape() const {
 DNControlSound::DNControlSound(QWidget* parent) : DNBarControlOf(QRect(), parent) {
     volume_ = 1;
 }
-
-
 
 QPainterPath DNControlSound::controlShape() const {
     const double h = height();
@@ -239,8 +229,6 @@ void DNControlSound::paintEvent(QPaintEvent* event) {
 
 // ---- DNControlPlayList ----
 
-
-
 QPainterPath DNControlPlayList::pointAndLine(const QRectF& rect) {
     QPainterPath path;
     path.addEllipse(QRectF(rect.x(), rect.y() + 0.5, 3, 3));
@@ -269,8 +257,6 @@ QPainterPath DNControlPlayList::controlShape() const {
 }
 
 // ---- DNControlAirPlay ----
-
-
 
 void DNControlAirPlay::setHighlight(bool highlight) {
     highlight_ = highlight;
