@@ -52,6 +52,11 @@ void DragEmitorView::setDragLineType(int32_t type) {
     update();
 }
 
+void DragEmitorView::setFrame(const QRect& frame) {
+    setGeometry(frame);
+    cache_.reset();
+}
+
 void DragEmitorView::setPixels(int32_t pixels) {
     pixels_ = pixels;
     cache_.reset();

@@ -17,7 +17,8 @@ class QDrag;
 
 class DragEmitorView : public QWidget {
 public:
-    // Runs a prepared drag (QDrag::exec in the program); tests put a recorder in its place.
+    // Runs a prepared drag (QDrag::exec in the program; Qt disposes of the drag when it ends); tests
+    // put a recorder in its place (the drag is a child of the view).
     using DragRunner = std::function<Qt::DropAction(QDrag* drag)>;
     using Action = std::function<void(DragEmitorView* sender)>;
 
@@ -50,6 +51,8 @@ public:
     void setDisplayPixelNumber(bool on) { displayPixelNumber_ = on; }
     bool flip() const { return flip_; }
     void setFlip(bool on) { flip_ = on; }
+    // Moves and sizes the ruler and drops the cache (even at the same size).
+    void setFrame(const QRect& frame);
     // The tick path and labels, built on demand when painting; null when dropped.
     const std::optional<RulerTicks>& cache() const { return cache_; }
     void setCache(std::optional<RulerTicks> cache) { cache_ = std::move(cache); }

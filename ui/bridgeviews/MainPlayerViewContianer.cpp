@@ -38,7 +38,7 @@ DragEmitorView* MakeRuler(QWidget* parent, const RulerStyle& style) {
     ruler->setRulerTextColor(NSColorFromHex(QString::fromLatin1(style.textColour)));
     ruler->setDragLineType(style.lineType);
     ruler->setDisplayPixelNumber(style.displayPixelNumber);
-    ruler->setGeometry(0, 0, 0, 0);
+    ruler->setFrame(QRect());
     ruler->show();
     return ruler;
 }
@@ -92,10 +92,10 @@ void MainPlayerViewContianer::onHoldViewFrameChanged(QWidget* view, const QRectF
         return;
     }
     const rulers::RulerFrames frames = rulers::PlaceAround(frame, margin());
-    left_->setGeometry(frames.left.toRect());
-    right_->setGeometry(frames.right.toRect());
-    top_->setGeometry(frames.top.toRect());
-    bottom_->setGeometry(frames.bottom.toRect());
+    left_->setFrame(frames.left.toRect());
+    right_->setFrame(frames.right.toRect());
+    top_->setFrame(frames.top.toRect());
+    bottom_->setFrame(frames.bottom.toRect());
     updateRulerUnitInfo();
 }
 
