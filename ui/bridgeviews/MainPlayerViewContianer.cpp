@@ -279,7 +279,7 @@ void MainPlayerViewContianer::becomeTopLevel() {
             }
         } else if (QLayout* layout = homeParent_->layout(); layout != nullptr && layout->indexOf(this) >= 0) {
             placeholder_ = new QWidget(homeParent_);
-            layout->replaceWidget(this, placeholder_);
+            delete layout->replaceWidget(this, placeholder_);  // the old item is ours to delete
             placeholder_->show();
         }
         setParent(nullptr, Qt::Window);
@@ -311,7 +311,7 @@ void MainPlayerViewContianer::returnToPlace() {
                 splitter->replaceWidget(index, this);
             }
         } else if (QLayout* layout = homeParent_->layout(); layout != nullptr) {
-            layout->replaceWidget(placeholder_, this);
+            delete layout->replaceWidget(placeholder_, this);
         }
         delete placeholder_;
     } else {
