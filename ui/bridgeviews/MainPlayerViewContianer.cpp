@@ -11,8 +11,10 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTimer>
+#include <QWindow>
 #include <array>
 
+#include "controls/DNControlButtons.h"
 #include "preview/GLPreviewView.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
@@ -53,7 +55,10 @@ MainPlayerViewContianer::MainPlayerViewContianer(QWidget* parent) : MediaPlayerV
 }
 
 MainPlayerViewContianer::~MainPlayerViewContianer() {
-    dropControlBar();
+    if (controlBar_ != nullptr) {
+        controlBar_->setControlDelegate(nullptr);
+        controlBar_->orderOut();
+    }
     delete placeholder_;
 }
 
@@ -377,6 +382,10 @@ void MainPlayerViewContianer::manageFullScreenState(bool entering) {
 
 void MainPlayerViewContianer::setFullScreenMax(double max, double min, double value, double frameRate) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
+    if (controlBar_ != nullptr) {
+        controlBar_->updateTime(value, min, max, frameRate);
+        return;
+    }
     minValue_ = min;
     maxValue_ = max;
     currValue_ = value;
@@ -385,17 +394,46 @@ void MainPlayerViewContianer::setFullScreenMax(double max, double min, double va
 
 void MainPlayerViewContianer::setFullScreenState(bool playing) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    isPlaying_ = playing;
+    if (controlBar_ != nullptr) {
+        controlBar_->playPause()->setState(playing ? 0 : 1);
+    } else {
+        isPlaying_ = playing;
+    }
     if (playing) {
         playingFlag_ = true;
     }
 }
 
-DNQTControlBar* MainPlayerViewContianer::controlBar() const { return controlBar_; }
+void MainPlayerViewContianer::createControlBar() {
+    std::lock_guard<std::recursive_mutex> hold(lock_);
+    controlBar_ = DNQTControlBar::QTControlBar();
+    controlBar_->playPause()->setState(isPlaying_ ? 0 : 1);
+    controlBar_->updateTime(currValue_, minValue_, maxValue_, framerate_);
+    // Above the full-screen window (the bar stays on top) and tied to it.
+    controlBar_->winId();
+    if (QWindow* bar = controlBar_->windowHandle(); bar != nullptr) {
+        bar->setTransientParent(windowHandle());
+    }
+    controlBar_->setControlDelegate(this);
+    controlBar_->makeKeyAndOrderFront();
+}
 
-void MainPlayerViewContianer::createControlBar() {}
-
-void MainPlayerViewContianer::dropControlBar() {}
+void MainPlayerViewContianer::dropControlBar() {
+    std::unique_ptr<DNQTControlBar> bar;
+    {
+        std::lock_guard<std::recursive_mutex> hold(lock_);
+        bar = std::move(controlBar_);
+    }
+    if (bar == nullptr) {
+        return;
+    }
+    bar->setControlDelegate(nullptr);
+    bar->orderOut();
+    // The bar may be calling in (its exit button): it goes once that call has returned, or with
+    // the container.
+    retiredBar_ = std::move(bar);
+    QTimer::singleShot(0, this, [this] { retiredBar_.reset(); });
+}
 
 void MainPlayerViewContianer::controlBarExitFullScreenClicked(DNQTControlBar* /*bar*/) { exitFullScreen(); }
 

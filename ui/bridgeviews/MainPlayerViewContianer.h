@@ -8,16 +8,17 @@
 #include <QRect>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 
+#include "bridgeviews/DNQTControlBar.h"
 #include "bridgeviews/DragEmitorView.h"
 #include "bridgeviews/MediaPlayerViewContianer.h"
 
-class DNQTControlBar;
 class QAction;
 class QMenu;
 
-class MainPlayerViewContianer : public MediaPlayerViewContianer {
+class MainPlayerViewContianer : public MediaPlayerViewContianer, public DNQTControlBarDelegate {
 public:
     // Shows the layer-order menu and returns the chosen action or null (QMenu::exec at the pointer
     // in the program; tests script the choice).
@@ -64,11 +65,11 @@ public:
     // playback started in full screen is remembered (isFullScreenPlayed).
     void setFullScreenState(bool playing);
 
-    // The control bar's relays to the player.
-    void controlBarExitFullScreenClicked(DNQTControlBar* bar);
-    void controlBarPlayStateDidChanged(DNQTControlBar* bar, int state);
-    void controlBarPositionDidChanged(DNQTControlBar* bar, double position, bool moreComing);
-    void controlBarPlayItemDidChanged(DNQTControlBar* bar, int item);
+    // DNQTControlBarDelegate: the control bar's relays to the player.
+    void controlBarExitFullScreenClicked(DNQTControlBar* bar) override;
+    void controlBarPlayStateDidChanged(DNQTControlBar* bar, int state) override;
+    void controlBarPositionDidChanged(DNQTControlBar* bar, double position, bool moreComing) override;
+    void controlBarPlayItemDidChanged(DNQTControlBar* bar, int item) override;
 
     bool isPlaying() const { return isPlaying_; }
     double minValue() const { return minValue_; }
@@ -80,7 +81,8 @@ public:
     DragEmitorView* right() const { return right_; }
     DragEmitorView* top() const { return top_; }
     DragEmitorView* bottom() const { return bottom_; }
-    DNQTControlBar* controlBar() const;
+    // The bar while in full screen (from just after entering), else null.
+    DNQTControlBar* controlBar() const { return controlBar_.get(); }
     bool rulerHiddenBeforeEnterFS() const { return rulerHiddenBeforeEnterFS_; }
     void setRulerHiddenBeforeEnterFS(bool hidden) { rulerHiddenBeforeEnterFS_ = hidden; }
     bool playingFlag() const { return playingFlag_; }
@@ -125,6 +127,7 @@ private:
     Qt::WindowFlags homeFlags_;
     Qt::FocusPolicy homeFocus_ = Qt::NoFocus;
     bool homeVisible_ = false;
-    // Owned: a top-level window of its own while in full screen, else null.
-    DNQTControlBar* controlBar_ = nullptr;
+    // A window of its own while in full screen, else null.
+    std::unique_ptr<DNQTControlBar> controlBar_;
+    std::unique_ptr<DNQTControlBar> retiredBar_;  // taken down, deleted after the current call
 };

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "bridge/MediaPlayerWrapper.h"
+#include "controls/DNControlButtons.h"
 #include "bridgeviews/MainPlayerCtrlView.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 
@@ -284,19 +286,58 @@ TEST(MainPlayerFullScreen, HiddenRulersStayHiddenAndADoubleClickLeaves) {
     EXPECT_EQ(relays.calls, (std::vector<std::string>{"exited", "exited"}));
 }
 
-TEST(MainPlayerFullScreen, TheBarsMessagesReachThePlayer) {
+TEST(MainPlayerFullScreen, TheBarComesWithTheRememberedStateRelaysAndGoesOnExit) {
     Rig rig;
-    rig.container.controlBarPlayStateDidChanged(nullptr, 1);
-    rig.container.controlBarPositionDidChanged(nullptr, 1200, true);
-    rig.container.controlBarPositionDidChanged(nullptr, 1300, false);
-    rig.container.controlBarPlayItemDidChanged(nullptr, 0);
-    rig.container.controlBarPlayItemDidChanged(nullptr, 1);
-    EXPECT_EQ(rig.relays.calls, (std::vector<std::string>{"play 1", "position 1200 more", "position 1300 last",
-                                                          "item 0", "item 1"}));
+    rig.container.setFullScreenMax(5400000, 0, 1500, 25);
+    rig.container.setFullScreenState(false);
     rig.container.enterFullScreen();
     ASSERT_TRUE(rig.container.isFullScreen());
-    rig.container.controlBarExitFullScreenClicked(nullptr);
+    EXPECT_EQ(rig.container.controlBar(), nullptr) << "made after the current event";
+    QCoreApplication::processEvents();
+    QPointer<DNQTControlBar> bar = rig.container.controlBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->controlDelegate(), &rig.container);
+    EXPECT_TRUE(bar->isMonitoring());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->playPause()->state(), 1) << "not playing";
+    EXPECT_EQ(bar->progressBar()->maxValue(), 5400000);
+    EXPECT_EQ(bar->progressBar()->doubleValue(), 1500);
+    EXPECT_EQ(bar->timeRight()->text(), "01:30:00.00");
+
+    // While the bar exists the updates go to it.
+    rig.container.setFullScreenState(true);
+    EXPECT_EQ(bar->playPause()->state(), 0);
+    EXPECT_TRUE(rig.container.isFullScreenPlayed());
+    EXPECT_FALSE(rig.container.isPlaying()) << "not remembered while the bar shows it";
+    rig.container.setFullScreenMax(5400000, 0, 60000, 25);
+    EXPECT_EQ(bar->progressBar()->doubleValue(), 60000);
+    EXPECT_EQ(rig.container.currValue(), 1500);
+
+    // The bar's buttons reach the player through the container.
+    bar->onPlayPauseClicked();
+    bar->onPlayingProgressChanged(1200, true);
+    bar->onPlayingProgressChanged(1300, false);
+    bar->onBackwardClicked();
+    bar->onForwardClicked();
+    EXPECT_EQ(rig.relays.calls, (std::vector<std::string>{"play 0", "position 1200 more", "position 1300 last",
+                                                          "item 0", "item 1"}));
+    // Its exit button leaves full screen; the bar is taken down at once and deleted after the click.
+    bar->onExitFullScreen();
     EXPECT_FALSE(rig.container.isFullScreen());
+    EXPECT_EQ(rig.container.controlBar(), nullptr);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->controlDelegate(), nullptr);
+    EXPECT_FALSE(bar->isMonitoring());
+    EXPECT_FALSE(bar->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar, nullptr);
+    EXPECT_EQ(rig.relays.calls.back(), "exited");
+
+    // Leaving before the bar was made: none comes.
+    rig.container.enterFullScreen();
+    rig.container.exitFullScreen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.container.controlBar(), nullptr);
 }
 
 class EditorTarget : public MediaPlayerDelegate {
