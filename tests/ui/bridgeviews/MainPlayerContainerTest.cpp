@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "bridge/MediaPlayerWrapper.h"
 #include "controls/DNControlButtons.h"
+#include "ui/bridge/QuietPlayerDelegate.h"
 #include "bridgeviews/MainPlayerCtrlView.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 
@@ -340,19 +340,9 @@ TEST(MainPlayerFullScreen, TheBarComesWithTheRememberedStateRelaysAndGoesOnExit)
     EXPECT_EQ(rig.container.controlBar(), nullptr);
 }
 
-class EditorTarget : public MediaPlayerDelegate {
+class EditorTarget : public QuietPlayerDelegate {
 public:
-    void onTimeChanged3(MediaPlayerWrapper*, double, double) override {}
-    void onStateChanged(MediaPlayerWrapper*, int) override {}
-    void onAspectChanged(MediaPlayerWrapper*, double, bool) override {}
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&, const QPainterPath&) override {}
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
     void hiddenGeomotryEditor() override { ++hidden; }
-    void showRefLines() override {}
     int hidden = 0;
 };
 

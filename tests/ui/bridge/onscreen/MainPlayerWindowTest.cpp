@@ -19,6 +19,7 @@
 #include <string>
 
 #include "BridgeMediaSupport.h"
+#include "QuietPlayerDelegate.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridgeviews/DNQTControlBar.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
@@ -40,17 +41,10 @@ constexpr int kSlack = 16;
 // The fit of 16:9 into 800 x 500 less margins of 22.
 const QRect kPicture(22, 37, 756, 425);
 
-class EditorDelegate : public MediaPlayerDelegate {
+class EditorDelegate : public QuietPlayerDelegate {
 public:
     explicit EditorDelegate(MainPlayerViewContianer* container) : container_(container) {}
     void onTimeChanged3(MediaPlayerWrapper*, double current, double) override { lastTime = current; }
-    void onStateChanged(MediaPlayerWrapper*, int) override {}
-    void onAspectChanged(MediaPlayerWrapper*, double, bool) override {}
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&,
-                          const QPainterPath&) override {}
     void onFullScreenExited(MediaPlayerWrapper*) override { ++exits; }
     // As the editor window does: a double click on the preview goes to full screen.
     void showGeomotryEditor() override {
@@ -58,8 +52,6 @@ public:
             container_->enterFullScreen();
         }
     }
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
     double lastTime = -1.0;
     int exits = 0;
 
