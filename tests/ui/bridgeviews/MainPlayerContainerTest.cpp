@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,15 @@ TEST(MainPlayerContainer, RulersHugTheFittedPictureWithTheirStyles) {
         EXPECT_EQ(s.ruler->displayPixelNumber(), s.numbers);
         EXPECT_TRUE(s.ruler->enableDrag());
     }
+
+    // An unusable aspect keeps the picture and the rulers where they are.
+    for (double bad : {0.0, -1.0, std::nan("")}) {
+        rig.container.setAspectValue(bad);
+        rig.container.updateHoldView();
+        EXPECT_EQ(rig.held->geometry(), QRect(22, 50, 356, 200)) << bad;
+        EXPECT_EQ(rig.container.top()->geometry(), QRect(22, 28, 356, 22)) << bad;
+    }
+    rig.container.setAspectValue(16.0 / 9.0);
 
     rig.container.setResolution(1920, 1080);
     EXPECT_EQ(rig.container.top()->pixels(), 1920);
