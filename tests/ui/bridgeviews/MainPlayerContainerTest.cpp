@@ -259,10 +259,10 @@ TEST(MainPlayerFullScreen, TheContainerCoversTheScreenAndGoesBackToItsLayoutSlot
 
 TEST(MainPlayerFullScreen, HiddenRulersStayHiddenAndADoubleClickLeaves) {
     QSplitter splitter;
-    auto* first = new QWidget;
-    splitter.addWidget(first);
     auto* container = new MainPlayerViewContianer;
     splitter.addWidget(container);
+    auto* second = new QWidget;
+    splitter.addWidget(second);
     auto* held = new QWidget(container);
     container->setHoldView(held);
     RecordingRelays relays;
@@ -277,7 +277,10 @@ TEST(MainPlayerFullScreen, HiddenRulersStayHiddenAndADoubleClickLeaves) {
     EXPECT_TRUE(container->rulerHiddenBeforeEnterFS());
     QTest::mouseDClick(container, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(container->isFullScreen()) << "a double click anywhere leaves";
-    EXPECT_EQ(splitter.indexOf(container), 1);
+    EXPECT_EQ(splitter.indexOf(container), 0) << "back in its slot";
+    EXPECT_EQ(splitter.count(), 2);
+    EXPECT_FALSE(container->isWindow());
+    EXPECT_TRUE(container->isVisible());
     EXPECT_TRUE(container->top()->isHidden());
     EXPECT_TRUE(container->left()->isHidden());
     EXPECT_EQ(container->margins().top, 0.0);
