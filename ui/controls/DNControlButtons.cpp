@@ -57,7 +57,6 @@ QImage ExitFullScreenImage(int size) {
 
 DNBarControl::DNBarControl(const QRect& frame, QWidget* parent) : QWidget(parent) {
     setGeometry(frame);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
 }
 

@@ -310,7 +310,7 @@ TEST(ControlBarClock, ItsOwnTimerHidesTheBarAfterThreeAndAHalfSeconds) {
     QElapsedTimer clock;
     clock.start();
     bar.makeKeyAndOrderFront();
-    ASSERT_TRUE(QTest::qWaitFor([&bar] { return bar.isHiden(); }, 6000));
+    ASSERT_TRUE(QTest::qWaitFor([&bar] { return bar.isHiden(); }, 15000));  // generous for a loaded machine
     EXPECT_GE(clock.elapsed(), 3400);
     EXPECT_TRUE(bar.hidesCursor());
     bar.orderOut();

@@ -25,7 +25,7 @@ std::vector<QPointF> Points(const QPainterPath& path) {
 
 // What the button paints, on transparent.
 QImage Rendered(QWidget& w) {
-    QImage image(w.size(), QImage::Format_ARGB32);
+    QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
