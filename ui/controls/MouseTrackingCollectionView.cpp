@@ -606,7 +606,7 @@ void MouseTrackingCollectionView::pressAt(QMouseEvent* event, int clickCount) {
     const QModelIndex index = indexAt(point);
     const size_t row = index.isValid() ? static_cast<size_t>(index.row()) : rows_.size();
     if (row < rows_.size() && rows_[row].kind != CVElementKind::Item) {
-        QListView::mousePressEvent(event);
+        // Headers and footers leave the selection alone.
         if (delegate_ != nullptr) {
             delegate_->supplementaryClicked(this, rows_[row].kind, rows_[row].path.section,
                                             QPointF(point) - QPointF(visualRect(index).topLeft()));
