@@ -61,6 +61,22 @@ void AppNodeOf<Interface>::setFavoriteGroup(const std::shared_ptr<ILibraryGroup>
 template class AppNodeOf<ILibraryNode>;
 template class AppNodeOf<ILibraryGroup>;
 
+namespace {
+
+// Sets or clears status bits of a resource (the item fires its status event).
+void SetResourceFlag(GraphicItem* item, uint64_t bits, bool on) {
+    if (item == nullptr) {
+        return;
+    }
+    if (on) {
+        item->SetStatusFlag(bits);
+    } else {
+        item->ClearStatusFlag(bits);
+    }
+}
+
+}  // namespace
+
 // ---- groups ----
 
 AppMediaGroup::AppMediaGroup(GraphicItem* list, const QString& name, const LibraryNodeList& contents)
@@ -183,16 +199,7 @@ bool AppMediaFolder::canRemove() const {
 
 bool AppMediaFolder::newcome() const { return resource_ != nullptr && resource_->HasStatusFlag(kNewcomeFlag); }
 
-void AppMediaFolder::setNewcome(bool newcome) {
-    if (resource_ == nullptr) {
-        return;
-    }
-    if (newcome) {
-        resource_->SetStatusFlag(kNewcomeFlag);
-    } else {
-        resource_->ClearStatusFlag(kNewcomeFlag);
-    }
-}
+void AppMediaFolder::setNewcome(bool newcome) { SetResourceFlag(resource_, kNewcomeFlag, newcome); }
 
 void AppMediaFolder::addContentsObject(const std::shared_ptr<ILibraryNode>& node) {
     AppMediaGroup::addContentsObject(node);
@@ -308,16 +315,7 @@ bool AppMediaBase::canRemove() const {
 
 bool AppMediaBase::newcome() const { return resource_ != nullptr && resource_->HasStatusFlag(kNewcomeFlag); }
 
-void AppMediaBase::setNewcome(bool newcome) {
-    if (resource_ == nullptr) {
-        return;
-    }
-    if (newcome) {
-        resource_->SetStatusFlag(kNewcomeFlag);
-    } else {
-        resource_->ClearStatusFlag(kNewcomeFlag);
-    }
-}
+void AppMediaBase::setNewcome(bool newcome) { SetResourceFlag(resource_, kNewcomeFlag, newcome); }
 
 QImage AppMediaBase::pictureFileThumb(const std::string& path) {
     if (!mediaThumb_.isNull()) {
@@ -327,11 +325,6 @@ QImage AppMediaBase::pictureFileThumb(const std::string& path) {
         mediaThumb_ = QImage(QString::fromStdString(path));
     }
     return mediaThumb_;
-}
-
-QString AppMediaNode::filePath() const {
-    MediaFileResource* file = mediaFile();
-    return file != nullptr ? QString::fromUtf8(file->GetPath()) : QString();
 }
 
 QSizeF AppMediaNode::resolution() const {
@@ -355,32 +348,22 @@ CAudioTrack* BestAudio(MediaFileResource* file) { return file != nullptr ? file-
 
 }  // namespace
 
-int AppMediaNode::channels() const {
+int AppMediaBase::audioChannels() const {
     CAudioTrack* track = BestAudio(mediaFile());
     return track != nullptr ? static_cast<int>(track->Channels().size()) : 0;
 }
 
-int64_t AppMediaNode::audioBitrate() const {
+int64_t AppMediaBase::audioTrackBitrate() const {
     CAudioTrack* track = BestAudio(mediaFile());
     return track != nullptr ? track->GetBitrate() : 0;
 }
 
-QString AppAudioNode::filePath() const {
+QString AppMediaBase::mediaFilePath() const {
     MediaFileResource* file = mediaFile();
     return file != nullptr ? QString::fromUtf8(file->GetPath()) : QString();
 }
 
 bool AppAudioNode::voiceMemo() const { return resource_ != nullptr && resource_->HasStatusFlag(kVoiceMemoFlag); }
-
-int AppAudioNode::channels() const {
-    CAudioTrack* track = BestAudio(mediaFile());
-    return track != nullptr ? static_cast<int>(track->Channels().size()) : 0;
-}
-
-int64_t AppAudioNode::audioBitrate() const {
-    CAudioTrack* track = BestAudio(mediaFile());
-    return track != nullptr ? track->GetBitrate() : 0;
-}
 
 QString AppSubtitleNode::filePath() const {
     auto* subtitle = dynamic_cast<SubtitleFileResource*>(resource_);

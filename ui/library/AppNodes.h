@@ -190,6 +190,10 @@ public:
     MediaFileResource* mediaFile() const;
 
 protected:
+    // Facts of the file's best audio track (0 without one) and its path (empty without a file).
+    int audioChannels() const;
+    int64_t audioTrackBitrate() const;
+    QString mediaFilePath() const;
     // Whether the thumbnail gets the length label.
     virtual bool stampsLength() const { return true; }
     // Loads the picture file at `path` once it is readable.
@@ -206,11 +210,11 @@ public:
     explicit AppMediaNode(Resource* resource, LibraryNodeClass nodeClass = LibraryNodeClass::Media)
         : AppMediaBase(nodeClass, resource) {}
     QString dragURI() const override { return QStringLiteral("com.morvanta.videoDragUTI"); }
-    QString filePath() const override;
+    QString filePath() const override { return mediaFilePath(); }
     QSizeF resolution() const;
     double framerate() const;
-    int channels() const;
-    int64_t audioBitrate() const;
+    int channels() const { return audioChannels(); }
+    int64_t audioBitrate() const { return audioTrackBitrate(); }
     bool canDrag() const { return false; }
 };
 
@@ -227,10 +231,10 @@ class AppAudioNode : public AppMediaBase {
 public:
     explicit AppAudioNode(Resource* resource) : AppMediaBase(LibraryNodeClass::Audio, resource) {}
     QString dragURI() const override { return QStringLiteral("com.morvanta.audioDragUTI"); }
-    QString filePath() const override;
+    QString filePath() const override { return mediaFilePath(); }
     bool voiceMemo() const override;
-    int channels() const;
-    int64_t audioBitrate() const;
+    int channels() const { return audioChannels(); }
+    int64_t audioBitrate() const { return audioTrackBitrate(); }
 };
 
 class AppSubtitleNode : public AppMediaBase {

@@ -109,6 +109,9 @@ VEResourceViewController::VEResourceViewController(int type, VideoEditorAppWrapp
 VEResourceViewController::~VEResourceViewController() { view_->setCollectionDelegate(nullptr); }
 
 LibraryNodeList VEResourceViewController::appMediaSource() const {
+    if (source_) {
+        return source_();
+    }
     if (app_ == nullptr) {
         return {};
     }

@@ -69,7 +69,9 @@ public:
     std::shared_ptr<ILibraryNode> baseMediaAtIndexPath(CVIndexPath path) const { return baseNodeAtIndexPath(path); }
     std::optional<CVIndexPath> indexPathOfBaseNode(const std::shared_ptr<ILibraryNode>& node) const;
     LibraryNodeList selectedMedias() const;
+    // The groups of the grid's type: the bridge's catalogue, unless the owner gave its own source.
     LibraryNodeList appMediaSource() const;
+    void setMediaSource(std::function<LibraryNodeList()> source) { source_ = std::move(source); }
     // The groups shown (top level), or empty while a folder is open.
     QList<std::shared_ptr<ILibraryGroup>> displayGroups() const { return displayGroups_; }
     std::shared_ptr<AppMediaFolder> displayFolder() const { return displayFolder_; }
@@ -132,6 +134,7 @@ private:
     NodesCommand deleteCommand_;
     NodesCommand infoCommand_;
     AddCommand addCommand_;
+    std::function<LibraryNodeList()> source_;
 };
 
 // A tile of the grid: a node's thumbnail and name, or the add tile of a media section.

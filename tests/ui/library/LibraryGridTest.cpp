@@ -14,6 +14,7 @@
 #include "resource/EffectResource.h"
 #include "resource/ResourceList.h"
 #include "resource/ResourceLists.h"
+#include "support/BodyFamily.h"
 #include "support/MediaFixtures.h"
 #include "ui/bridge/AppWrapperFixture.h"
 #include "util/NotificationCenter.h"
@@ -28,19 +29,6 @@ public:
     uint64_t GetTypeid() const override { return 0x7a; }
     double GetDuration() override { return 1.0; }
     ObjectAttribute* GetAttribute() override { return nullptr; }
-};
-
-class BodyFamily : public IVideoEffectLoader {
-public:
-    explicit BodyFamily(std::function<void(CApplication*)> body) : body_(std::move(body)) {}
-    bool Setup(CApplication* application) override {
-        body_(application);
-        return true;
-    }
-    void CheckOpenGL() override {}
-
-private:
-    std::function<void(CApplication*)> body_;
 };
 
 TEST(LibraryGridSizes, IconSizeSteps) {

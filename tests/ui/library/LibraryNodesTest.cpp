@@ -24,8 +24,10 @@
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceList.h"
 #include "resource/ResourceLists.h"
+#include "support/AudioEffectBundles.h"
 #include "support/MediaFixtures.h"
 #include "support/ScratchDir.h"
+#include "support/SolidThumbnail.h"
 #include "support/TestItems.h"
 #include "ui/bridge/AppWrapperFixture.h"
 #include "util/NotificationCenter.h"
@@ -35,26 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 // A media file resource with a settable title and length and, once "decoded", a thumbnail.
-class SolidThumbnail : public Thumbnail {
-public:
-    SolidThumbnail(int width, int height, QRgb colour) : width_(width), height_(height) {
-        pixels_.resize(static_cast<size_t>(width * height * 4));
-        for (size_t i = 0; i < pixels_.size(); i += 4) {
-            pixels_[i] = static_cast<uint8_t>(qRed(colour));
-            pixels_[i + 1] = static_cast<uint8_t>(qGreen(colour));
-            pixels_[i + 2] = static_cast<uint8_t>(qBlue(colour));
-            pixels_[i + 3] = 255;
-        }
-    }
-    int GetHeight() const override { return height_; }
-    int GetWidth() const override { return width_; }
-    int GetLineSize() const override { return width_ * 4; }
-    const uint8_t* GetData() const override { return pixels_.data(); }
-
-private:
-    int width_, height_;
-    std::vector<uint8_t> pixels_;
-};
 
 class TestMediaFile : public MediaFileResource {
 public:
@@ -410,26 +392,16 @@ TEST(LibraryThumbnails, FolderCoverDrawsUpToThreeTilesAndRedrawsByTheRule) {
 
 TEST(LibraryAudioEffects, NamesIconsAndPanelsOwningTheirEffect) {
     ScratchDir dir;
-    for (const char* name : {"Sonatempo", "Sonabase"}) {
-        fs::copy(std::string(FW_AUDIO_BUNDLE_DIR) + "/" + name + ".component",
-                 dir / (std::string(name) + ".component"), fs::copy_options::recursive);
-    }
-    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-        fs::permissions(entry.path(), fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
-    }
+    CopyAudioBundles(FW_AUDIO_BUNDLE_DIR, dir.path(), {"Sonatempo", "Sonabase"});
     AudioEffectManage host;
-    std::map<std::string, std::unique_ptr<AudioEffectResource>> resources;
-    host.setPluginPath(dir.path());
-    ASSERT_TRUE(host.moduleLoad(
-        [&](AudioEffectInfo* info, int, int, const char*) {
-            if (info != nullptr) {
-                auto resource = std::make_unique<AudioEffectResource>(info);
-                resources[resource->GetTitle()] = std::move(resource);
-            }
-        },
-        "en"));
+    std::map<std::string, std::unique_ptr<AudioEffectResource>> byId;
+    ASSERT_TRUE(LoadAudioEffectResources(host, dir.path(), byId));
+    std::map<std::string, AudioEffectResource*> resources;
+    for (const auto& [id, resource] : byId) {
+        resources[resource->GetTitle()] = resource.get();
+    }
     ASSERT_TRUE(resources.contains("Speed Change"));
-    AudioEffectResource* tempo = resources.at("Speed Change").get();
+    AudioEffectResource* tempo = resources.at("Speed Change");
     auto node = std::dynamic_pointer_cast<AppAudioEffectNode>(MakeLibraryLeaf(LibraryNodeClass::AudioEffect, tempo));
     ASSERT_TRUE(node);
     EXPECT_EQ(QStringLiteral("Speed Change"), node->name());
@@ -441,7 +413,7 @@ TEST(LibraryAudioEffects, NamesIconsAndPanelsOwningTheirEffect) {
     EXPECT_TRUE(node->iconOfState(-1).isNull());
     if (resources.contains("Noise")) {
         EXPECT_EQ(QStringLiteral("NoiseA"),
-                  MakeLibraryLeaf(LibraryNodeClass::AudioEffect, resources.at("Noise").get())->asLibraryNode()->name());
+                  MakeLibraryLeaf(LibraryNodeClass::AudioEffect, resources.at("Noise"))->asLibraryNode()->name());
     }
     FakeEffect noise("n");
     noise.SetTitle("Noise");
