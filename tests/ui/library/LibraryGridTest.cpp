@@ -12,6 +12,7 @@
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
 #include "resource/EffectResource.h"
+#include "resource/MediaFileResource.h"
 #include "resource/ResourceList.h"
 #include "resource/ResourceLists.h"
 #include "support/BodyFamily.h"
@@ -192,6 +193,8 @@ TEST_F(LibraryGrid, APictureFolderOpensInPlaceAndTheBackButtonLeavesIt) {
     EXPECT_EQ(2, view->numberOfItemsInSection(0));  // A1 and A2 match; no add tile
     EXPECT_EQ(folderNode->medias()[0]->c_resource() != nullptr, true);
     EXPECT_NE(nullptr, grid.baseNodeAtIndexPath({0, 0}));
+    EXPECT_EQ(grid.indexPathOfBaseNode(grid.baseNodeAtIndexPath({0, 1})), (CVIndexPath{0, 1}));
+    EXPECT_FALSE(grid.indexPathOfBaseNode(folderNode));
     const auto header = view->frameForSupplementary(CVElementKind::Header, 0);
     ASSERT_TRUE(header);
     EXPECT_DOUBLE_EQ(44, header->height());
@@ -210,6 +213,33 @@ TEST_F(LibraryGrid, APictureFolderOpensInPlaceAndTheBackButtonLeavesIt) {
     EXPECT_EQ(1, backs);
     EXPECT_EQ(4, view->numberOfSections());
     EXPECT_DOUBLE_EQ(36, view->frameForSupplementary(CVElementKind::Header, 0)->height());
+}
+
+// The engine does not import a truncated picture at all; a picture whose thumbnail cannot be
+// decoded keeps its tile with the placeholder.
+TEST(LibraryGridPlaceholder, APictureWithoutThumbnailKeepsThePlaceholderAndItsTile) {
+    class Undecodable : public MediaFileResource {
+    public:
+        Undecodable() : MediaFileResource(nullptr, "broken") { SetTitle("/m/broken.png"); }
+    } broken;
+    auto pictures = std::make_shared<AppMediaGroup>(
+        nullptr, QStringLiteral("Picture"),
+        LibraryNodeList{MakeLibraryLeaf(LibraryNodeClass::Image, &broken)->asLibraryNode()});
+    pictures->setTag(2);
+    VEResourceViewController grid(1, nullptr);
+    grid.setMediaSource([pictures] { return LibraryNodeList{pictures}; });
+    grid.resize(600, 400);
+    grid.show();
+    grid.updateSortType(0, QString(), true, true);
+    QApplication::processEvents();
+    MouseTrackingCollectionView* view = grid.collectionView();
+    ASSERT_EQ(1, view->numberOfSections());
+    ASSERT_EQ(2, view->numberOfItemsInSection(0));
+    EXPECT_TRUE(AppNode(grid.baseNodeAtIndexPath({0, 1}))->thumb().isNull());
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect tile = view->viewportRectForItem({0, 1});
+    EXPECT_EQ(QColor(0x3a, 0x3a, 0x3a), shot.pixelColor(ResourceGridItem::imageRect(QRectF(tile)).center().toPoint()));
+    EXPECT_EQ(QColor(0x3a, 0x3a, 0x3a), shot.pixelColor(ResourceGridItem::imageRect(QRectF(tile)).topLeft().toPoint() + QPoint(3, 3)));
 }
 
 TEST_F(LibraryGrid, TransitionsSelectOneAndTitlesShowOnlyGroups) {
