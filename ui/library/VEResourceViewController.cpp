@@ -24,8 +24,8 @@ QColor Hex(const char* text) { return NSColorFromHex(QString::fromLatin1(text));
 
 // ---- tiles ----
 
-ResourceGridItem::ResourceGridItem(std::shared_ptr<ILibraryNode> node, QString addTitle)
-    : node_(std::move(node)), addTitle_(std::move(addTitle)) {}
+ResourceGridItem::ResourceGridItem(std::shared_ptr<ILibraryNode> node, QString addTitle, LabelCache* labels)
+    : node_(std::move(node)), addTitle_(std::move(addTitle)), labels_(labels) {}
 
 QRectF ResourceGridItem::imageRect(const QRectF& frame) { return frame.adjusted(4, 4, -4, -22); }
 
@@ -63,8 +63,19 @@ void ResourceGridItem::paint(QPainter& painter, const QRectF& frame) {
     }
     painter.setPen(Hex("0xbdbdbd"));
     const QRectF label(frame.left() + 4, frame.bottom() - 20, frame.width() - 8, 18);
-    painter.drawText(label, Qt::AlignCenter,
-                     QFontMetricsF(font).elidedText(node_->name(), Qt::ElideMiddle, label.width()));
+    LabelCache own;
+    LabelCache& cache = labels_ != nullptr ? *labels_ : own;
+    auto it = cache.find(node_.get());
+    if (it == cache.end() || it->first != label.width()) {
+        const QFontMetricsF metrics(font);
+        QStaticText text(metrics.elidedText(node_->name(), Qt::ElideMiddle, label.width()));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font);
+        it = cache.insert(node_.get(), {label.width(), text});
+    }
+    const QSizeF size = it->second.size();
+    painter.drawStaticText(QPointF(label.center().x() - size.width() / 2, label.center().y() - size.height() / 2),
+                           it->second);
 }
 
 // ---- grid ----
@@ -137,6 +148,7 @@ void VEResourceViewController::updateSortType(int sortType, const QString& keywo
     mediaResource_ = appMediaSource();
     displayGroups_.clear();
     displayNodes_.clear();
+    labels_.clear();
     if (displayFolder_) {
         displayFolder_->filter(keywords_, sortType_, ascend_);
         displayNodes_ = displayFolder_->contents();
@@ -182,6 +194,7 @@ void VEResourceViewController::resetData() {
     displayGroups_.clear();
     displayNodes_.clear();
     mediaResource_.clear();
+    labels_.clear();
     view_->reloadData();
     lastSelected_.reset();
 }
@@ -294,7 +307,7 @@ std::unique_ptr<MouseTrackingCollectionViewItem> VEResourceViewController::itemF
     MouseTrackingCollectionView*, CVIndexPath path) {
     std::shared_ptr<ILibraryNode> node = baseNodeAtIndexPath(path);
     if (node) {
-        return std::make_unique<ResourceGridItem>(node, QString());
+        return std::make_unique<ResourceGridItem>(node, QString(), &labels_);
     }
     return std::make_unique<ResourceGridItem>(nullptr, addTitleOfGroup(groupOfSection(path.section)));
 }

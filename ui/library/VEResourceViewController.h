@@ -6,6 +6,8 @@
 //
 // Types: 1 media, 2 titles and text effects, 3 transitions, 4 video effects.
 
+#include <QHash>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +20,28 @@
 class AppMediaFolder;
 class AppMediaGroup;
 class VideoEditorAppWrapper;
+
+// A tile of the grid: a node's thumbnail and name, or the add tile of a media section.
+class ResourceGridItem : public MouseTrackingCollectionViewItem {
+    Q_OBJECT
+public:
+    // Laid-out names of the grid's nodes by width, kept while the grid shows them (items come and
+    // go as the grid scrolls; the names stay laid out).
+    using LabelCache = QHash<const ILibraryNode*, std::pair<double, QStaticText>>;
+
+    ResourceGridItem(std::shared_ptr<ILibraryNode> node, QString addTitle, LabelCache* labels = nullptr);
+    std::shared_ptr<ILibraryNode> representedNode() const { return node_; }
+    bool isAddTile() const { return !node_; }
+    QString addTitle() const { return addTitle_; }
+    void paint(QPainter& painter, const QRectF& frame) override;
+    // Where the thumbnail goes inside a tile.
+    static QRectF imageRect(const QRectF& frame);
+
+private:
+    std::shared_ptr<ILibraryNode> node_;
+    QString addTitle_;
+    LabelCache* labels_;
+};
 
 class VEResourceViewController : public QWidget, public MouseTrackingCollectionViewDelegate {
     Q_OBJECT
@@ -135,21 +159,6 @@ private:
     NodesCommand infoCommand_;
     AddCommand addCommand_;
     std::function<LibraryNodeList()> source_;
+    ResourceGridItem::LabelCache labels_;
 };
 
-// A tile of the grid: a node's thumbnail and name, or the add tile of a media section.
-class ResourceGridItem : public MouseTrackingCollectionViewItem {
-    Q_OBJECT
-public:
-    ResourceGridItem(std::shared_ptr<ILibraryNode> node, QString addTitle);
-    std::shared_ptr<ILibraryNode> representedNode() const { return node_; }
-    bool isAddTile() const { return !node_; }
-    QString addTitle() const { return addTitle_; }
-    void paint(QPainter& painter, const QRectF& frame) override;
-    // Where the thumbnail goes inside a tile.
-    static QRectF imageRect(const QRectF& frame);
-
-private:
-    std::shared_ptr<ILibraryNode> node_;
-    QString addTitle_;
-};
