@@ -17,6 +17,7 @@
 #include "audioeditor/AudioEffectManage.h"
 #include "audioeditor/AudioEffectResource.h"
 #include "base/CLog.h"
+#include "support/AudioEffectBundles.h"
 #include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;
@@ -224,15 +225,7 @@ TEST_F(AudioEffectHost, ResourcesWrapTheFactoriesAndMakeIndependentEffectsAndPan
     AudioEffectManage host;
     // Declared after the host: the resources, their infos and effects go before the libraries close.
     std::map<std::string, std::unique_ptr<AudioEffectResource>> resources;
-    host.setPluginPath(dir.path());
-    ASSERT_TRUE(host.moduleLoad(
-        [&](AudioEffectInfo* info, int, int, const char*) {
-            if (info != nullptr) {
-                auto resource = std::make_unique<AudioEffectResource>(info);
-                resources[resource->GetUuid()] = std::move(resource);
-            }
-        },
-        "en"));
+    ASSERT_TRUE(LoadAudioEffectResources(host, dir.path(), resources));
     ASSERT_EQ(resources.size(), 3u);
     AudioEffectResource& tempo = *resources.at("Sonatempo-id");
     EXPECT_EQ(tempo.GetTitle(), "Speed Change");

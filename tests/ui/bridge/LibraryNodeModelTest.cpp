@@ -13,6 +13,7 @@
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceList.h"
 #include "resource/ResourceLists.h"
+#include "support/BodyFamily.h"
 #include "support/MediaFixtures.h"
 
 namespace {
@@ -27,20 +28,6 @@ public:
     double GetDuration() override { return 1.0; }
     ObjectAttribute* GetAttribute() override { return nullptr; }
     void SetDefaultDuration(double) override {}
-};
-
-// Runs a body on the plug-in thread, as the video-effect family would.
-class BodyFamily : public IVideoEffectLoader {
-public:
-    explicit BodyFamily(std::function<void(CApplication*)> body) : body_(std::move(body)) {}
-    bool Setup(CApplication* application) override {
-        body_(application);
-        return true;
-    }
-    void CheckOpenGL() override {}
-
-private:
-    std::function<void(CApplication*)> body_;
 };
 
 struct Posted {

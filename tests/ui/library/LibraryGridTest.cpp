@@ -1,0 +1,280 @@
+// The library grid over the real engine behind the bridge: sections, add tiles, index paths,
+// item sizes, the one-section selection, collapsing and folders opened in place.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <filesystem>
+
+#include "library/AppNodeFactory.h"
+#include "library/AppNodes.h"
+#include "library/VEResourceViewController.h"
+#include "resource/EffectResource.h"
+#include "resource/MediaFileResource.h"
+#include "resource/ResourceList.h"
+#include "resource/ResourceLists.h"
+#include "support/BodyFamily.h"
+#include "support/MediaFixtures.h"
+#include "ui/bridge/AppWrapperFixture.h"
+#include "util/NotificationCenter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Transition : public EffectResource {
+public:
+    Transition(const std::string& uuid, const std::string& title) : EffectResource(uuid.c_str()) { SetTitle(title); }
+    uint64_t GetTypeid() const override { return 0x7a; }
+    double GetDuration() override { return 1.0; }
+    ObjectAttribute* GetAttribute() override { return nullptr; }
+};
+
+TEST(LibraryGridSizes, IconSizeSteps) {
+    VEResourceViewController grid(1, nullptr);
+    EXPECT_EQ(QSizeF(156, 112), grid.resourceItemSize());  // before any default
+    VEResourceViewController::setDefaultIconSize(QSizeF(120, 90));
+    const struct {
+        double value, stored;
+        QSizeF size;
+    } cases[] = {
+        {0, 0, {90, 67.5}},      {2.5, 2.5, {135, 101.25}}, {4, 4, {150, 112.5}},
+        {7, 4, {150, 112.5}},    {-1, 0, {90, 67.5}},       {1, 1, {120, 90}},
+    };
+    for (const auto& c : cases) {
+        grid.setIconSizeValue(c.value);
+        EXPECT_DOUBLE_EQ(c.stored, grid.iconSizeValue());
+        EXPECT_EQ(c.size, grid.resourceItemSize()) << c.value;
+    }
+    VEResourceViewController::setDefaultIconSize(QSizeF(156, 112));
+    EXPECT_EQ(0, grid.collectionView()->numberOfSections());  // no bridge: no source
+}
+
+class LibraryGrid : public AppWrapperFixture {
+protected:
+    void SetUp() override {
+        AppWrapperFixture::SetUp();
+        InstallLibraryNodeFactory();
+        folder = scratch / "media";
+        fs::create_directories(folder);
+    }
+    void StartProject() {
+        ASSERT_TRUE(Start());
+        fs::create_directories(scratch / "work");
+        ASSERT_TRUE(wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(scratch / "work")}}));
+        Idle();
+    }
+    void Import(const QStringList& paths) {
+        bool ended = false;
+        wrapper->loadMediaFiles(paths, nullptr, false, {}, {}, [&ended] { ended = true; });
+        ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
+        Idle();
+    }
+    QString Clip(const std::string& colour) {
+        const std::string path = folder + "/" + colour + ".mp4";
+        EXPECT_TRUE(fwtest::MakeColourClipWithTone(path, colour, 440, 1.0));
+        return QString::fromStdString(path);
+    }
+    QString Picture(const std::string& name) {
+        const std::string path = folder + "/" + name;
+        fs::create_directories(fs::path(path).parent_path());
+        EXPECT_TRUE(fwtest::MakePicture(path));
+        return QString::fromStdString(path);
+    }
+    void Show(VEResourceViewController& grid) {
+        grid.resize(900, 700);
+        grid.show();
+        QApplication::processEvents();
+    }
+    QPoint Centre(VEResourceViewController& grid, CVIndexPath path) {
+        return grid.collectionView()->viewportRectForItem(path).center();
+    }
+    std::string folder;
+};
+
+TEST_F(LibraryGrid, SectionsAddTilesIndexPathsAndSelection) {
+    StartProject();
+    VEResourceViewController grid(1, wrapper.get());
+    std::vector<std::pair<std::shared_ptr<ILibraryNode>, int>> picked;
+    grid.setSelectBlock([&picked](const std::shared_ptr<ILibraryNode>& node, int clicks) {
+        picked.emplace_back(node, clicks);
+    });
+    std::vector<int> added;
+    grid.setAddCommand([&added](const std::shared_ptr<ILibraryGroup>& group) { added.push_back(group->tag()); });
+    Show(grid);
+    grid.updateSortType(0, QString(), true, true);
+    MouseTrackingCollectionView* view = grid.collectionView();
+    EXPECT_EQ(0, view->numberOfSections());  // four empty groups
+
+    Import({Clip("red")});
+    ASSERT_EQ(4, view->numberOfSections()) << "the grid follows the import";
+    EXPECT_EQ(2, view->numberOfItemsInSection(0));
+    for (int s = 1; s < 4; ++s) {
+        EXPECT_EQ(1, view->numberOfItemsInSection(s)) << "add tile only";
+    }
+    Import({Clip("green")});
+    Import({Picture("one.png")});
+    grid.updateSortType(0, QStringLiteral("zzz"), true, true);
+    ASSERT_EQ(4, view->numberOfSections());
+    for (int s = 0; s < 4; ++s) {
+        EXPECT_EQ(1, view->numberOfItemsInSection(s));
+    }
+    grid.updateSortType(0, QString(), true, true);
+    QApplication::processEvents();
+
+    // Index paths: the add tile at item 0, nodes after it; and back.
+    const LibraryNodeList videos = wrapper->videoGroup()->contents();
+    ASSERT_EQ(2, videos.size());
+    EXPECT_EQ(nullptr, grid.baseNodeAtIndexPath({0, 0}));
+    EXPECT_EQ(videos[0], grid.baseNodeAtIndexPath({0, 1}));
+    EXPECT_EQ(videos[1], grid.baseMediaAtIndexPath({0, 2}));
+    EXPECT_EQ(nullptr, grid.baseNodeAtIndexPath({0, 3}));
+    EXPECT_EQ(wrapper->pictureGroup()->contents()[0], grid.baseNodeAtIndexPath({1, 1}));
+    EXPECT_EQ(nullptr, grid.baseNodeAtIndexPath({4, 1}));
+    EXPECT_EQ(grid.indexPathOfBaseNode(videos[1]), (CVIndexPath{0, 2}));
+    EXPECT_EQ(grid.indexPathOfBaseNode(wrapper->pictureGroup()->contents()[0]), (CVIndexPath{1, 1}));
+    EXPECT_FALSE(grid.indexPathOfBaseNode(wrapper->videoGroup()));
+    EXPECT_EQ(QStringLiteral(" Video (2)"), grid.headerTitle(0));
+    EXPECT_EQ(QStringLiteral("Add Picture"), VEResourceViewController::addTitleOfGroup(wrapper->pictureGroup()));
+
+    // The selection stays in one section.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(grid, {0, 1}));
+    ASSERT_EQ((std::set<CVIndexPath>{{0, 1}}), view->selectionIndexPaths());
+    ASSERT_FALSE(picked.empty());
+    EXPECT_EQ(videos[0], picked.back().first);
+    EXPECT_EQ(1, picked.back().second);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, Centre(grid, {1, 1}));
+    EXPECT_EQ((std::set<CVIndexPath>{{0, 1}}), view->selectionIndexPaths()) << "another section is refused";
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, Centre(grid, {0, 0}));
+    EXPECT_EQ((std::set<CVIndexPath>{{0, 1}}), view->selectionIndexPaths()) << "the add tile is never selected";
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ((std::set<CVIndexPath>{{0, 1}, {0, 2}}), view->selectionIndexPaths());
+    EXPECT_EQ((LibraryNodeList{videos[0], videos[1]}), grid.selectedMedias());
+    ASSERT_EQ(1u, added.size());  // the add tile's press asked to import into its group
+    EXPECT_EQ(1, added[0]);
+
+    // Collapsing reloads that section only; the header's button does it.
+    const int fullReloads = view->fullReloadCount();
+    const auto header = view->frameForSupplementary(CVElementKind::Header, 1);
+    ASSERT_TRUE(header);
+    const QPointF button = VEResourceViewController::collapseButtonRect(view->viewport()->width()).center() +
+                           header->topLeft() - QPointF(0, view->verticalScrollBar()->value());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.toPoint());
+    EXPECT_EQ(0, view->numberOfItemsInSection(1));
+    EXPECT_EQ(1, view->reloadedSectionCount());
+    EXPECT_EQ(fullReloads, view->fullReloadCount());
+    EXPECT_EQ((std::set<CVIndexPath>{{0, 1}, {0, 2}}), view->selectionIndexPaths());
+    grid.headerCollapseExpandAction(1);
+    EXPECT_EQ(2, view->numberOfItemsInSection(1));
+}
+
+TEST_F(LibraryGrid, APictureFolderOpensInPlaceAndTheBackButtonLeavesIt) {
+    StartProject();
+    Import({Picture("A/A1.png"), Picture("A/A2.png"), Picture("B/B3.png")});
+    VEResourceViewController grid(1, wrapper.get());
+    Show(grid);
+    grid.updateSortType(0, QString(), true, true);
+    QApplication::processEvents();
+    MouseTrackingCollectionView* view = grid.collectionView();
+    ASSERT_EQ(4, view->numberOfSections());
+    ASSERT_EQ(2, view->numberOfItemsInSection(1));
+    auto folderNode = std::dynamic_pointer_cast<AppMediaFolder>(grid.baseNodeAtIndexPath({1, 1}));
+    ASSERT_TRUE(folderNode);
+    EXPECT_FALSE(folderNode->thumb().isNull());  // its cover
+
+    grid.updateSortType(0, QStringLiteral("a"), true, true);  // the keyword stays when a folder opens
+    QApplication::processEvents();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, Centre(grid, {1, 1}));
+    ASSERT_EQ(folderNode, grid.displayFolder());
+    EXPECT_EQ(QStringLiteral("a"), grid.keywords());
+    EXPECT_EQ(1, view->numberOfSections());
+    EXPECT_EQ(2, view->numberOfItemsInSection(0));  // A1 and A2 match; no add tile
+    EXPECT_EQ(folderNode->medias()[0]->c_resource() != nullptr, true);
+    EXPECT_NE(nullptr, grid.baseNodeAtIndexPath({0, 0}));
+    EXPECT_EQ(grid.indexPathOfBaseNode(grid.baseNodeAtIndexPath({0, 1})), (CVIndexPath{0, 1}));
+    EXPECT_FALSE(grid.indexPathOfBaseNode(folderNode));
+    const auto header = view->frameForSupplementary(CVElementKind::Header, 0);
+    ASSERT_TRUE(header);
+    EXPECT_DOUBLE_EQ(44, header->height());
+
+    int backs = 0;
+    NotificationCenter::defaultCenter().observe(QStringLiteral("ResourceFolderBack2GroupNotification"), &grid,
+                                                [&backs](QObject* sender, const QVariantMap&) {
+                                                    EXPECT_EQ(nullptr, sender);
+                                                    ++backs;
+                                                });
+    QApplication::processEvents();
+    const QPoint back = (VEResourceViewController::backButtonRect().center() + header->topLeft()).toPoint();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, back);
+    EXPECT_EQ(nullptr, grid.displayFolder());
+    EXPECT_TRUE(grid.keywords().isEmpty());
+    EXPECT_EQ(1, backs);
+    EXPECT_EQ(4, view->numberOfSections());
+    EXPECT_DOUBLE_EQ(36, view->frameForSupplementary(CVElementKind::Header, 0)->height());
+}
+
+// The engine does not import a truncated picture at all; a picture whose thumbnail cannot be
+// decoded keeps its tile with the placeholder.
+TEST(LibraryGridPlaceholder, APictureWithoutThumbnailKeepsThePlaceholderAndItsTile) {
+    class Undecodable : public MediaFileResource {
+    public:
+        Undecodable() : MediaFileResource(nullptr, "broken") { SetTitle("/m/broken.png"); }
+    } broken;
+    auto pictures = std::make_shared<AppMediaGroup>(
+        nullptr, QStringLiteral("Picture"),
+        LibraryNodeList{MakeLibraryLeaf(LibraryNodeClass::Image, &broken)->asLibraryNode()});
+    pictures->setTag(2);
+    VEResourceViewController grid(1, nullptr);
+    grid.setMediaSource([pictures] { return LibraryNodeList{pictures}; });
+    grid.resize(600, 400);
+    grid.show();
+    grid.updateSortType(0, QString(), true, true);
+    QApplication::processEvents();
+    MouseTrackingCollectionView* view = grid.collectionView();
+    ASSERT_EQ(1, view->numberOfSections());
+    ASSERT_EQ(2, view->numberOfItemsInSection(0));
+    EXPECT_TRUE(AppNode(grid.baseNodeAtIndexPath({0, 1}))->thumb().isNull());
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect tile = view->viewportRectForItem({0, 1});
+    EXPECT_EQ(QColor(0x3a, 0x3a, 0x3a), shot.pixelColor(ResourceGridItem::imageRect(QRectF(tile)).center().toPoint()));
+    EXPECT_EQ(QColor(0x3a, 0x3a, 0x3a), shot.pixelColor(ResourceGridItem::imageRect(QRectF(tile)).topLeft().toPoint() + QPoint(3, 3)));
+}
+
+TEST_F(LibraryGrid, TransitionsSelectOneAndTitlesShowOnlyGroups) {
+    families.videoEffects = std::make_unique<BodyFamily>([](CApplication* app) {
+        auto addGroups = [](ResourceLists* list, const std::vector<std::string>& titles) {
+            for (const std::string& title : titles) {
+                auto* group = new ResourceList();
+                group->SetTitle(title);
+                group->AddChild(new Transition("fx-" + title + "1", title + " one"));
+                group->AddChild(new Transition("fx-" + title + "2", title + " two"));
+                list->AddChild(group);
+            }
+        };
+        addGroups(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), {"Wipe", "Slide"});
+        addGroups(app->GetResourceLists(CApplication::LIST_TEXT_EFFECTS), {"Title", "Text"});
+    });
+    ASSERT_TRUE(Start());
+    VEResourceViewController transitions(3, wrapper.get());
+    Show(transitions);
+    transitions.updateSortType(transitions.sortType(), QString(), transitions.ascend(), true);
+    QApplication::processEvents();
+    MouseTrackingCollectionView* view = transitions.collectionView();
+    ASSERT_EQ(3, view->numberOfSections());  // Favorite, Wipe, Slide
+    EXPECT_EQ(0, view->numberOfItemsInSection(0));
+    ASSERT_EQ(2, view->numberOfItemsInSection(1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(transitions, {1, 0}));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, Centre(transitions, {1, 1}));
+    EXPECT_EQ((std::set<CVIndexPath>{{1, 1}}), view->selectionIndexPaths());
+    EXPECT_EQ(QStringLiteral("com.morvanta.transitionDragUTI"), AppNode(transitions.selectedMedias()[0])->dragURI());
+
+    VEResourceViewController titles(2, wrapper.get());
+    Show(titles);
+    titles.updateSortType(titles.sortType(), QString(), titles.ascend(), true);
+    ASSERT_EQ(2, titles.collectionView()->numberOfSections());  // Favorite and Title; "Text" is no group
+    EXPECT_EQ(QStringLiteral(" Title (2)"), titles.headerTitle(1));
+}
+
+}  // namespace
