@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "controls/DNControlButtons.h"
-#include "ui/bridge/QuietPlayerDelegate.h"
+#include "support/QuietPlayerDelegate.h"
 #include "bridgeviews/MainPlayerCtrlView.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "BridgeMediaSupport.h"
-#include "QuietPlayerDelegate.h"
+#include "support/QuietPlayerDelegate.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridgeviews/DNQTControlBar.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
