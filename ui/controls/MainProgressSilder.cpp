@@ -51,10 +51,11 @@ bool ProgressSliderTrack::acceptsPoint(QPointF point) const {
     if (!filterEvent) {
         return true;
     }
-    // Measured from the bottom edge: the bar's far edge, everything below it is the slider's.
+    // Measured from the bottom edge: the bar's far edge; the bar and everything below it are the
+    // slider's.
     const double farEdge = barSize + (size.height() / 2.0 - barSize / 2);
     const double fromBottom = size.height() - point.y();
-    return fromBottom < farEdge || pointInKnob(point, knobCenter());
+    return fromBottom <= farEdge || pointInKnob(point, knobCenter());
 }
 
 QRegion ProgressSliderTrack::inputRegion() const {
@@ -295,7 +296,7 @@ void MainProgressSilder::mousePressEvent(QMouseEvent* event) {
 }
 
 void MainProgressSilder::mouseMoveEvent(QMouseEvent* event) {
-    if (!track_.mouseDown || !(event->buttons() & Qt::LeftButton)) {
+    if (!track_.mouseDown) {
         QWidget::mouseMoveEvent(event);
         return;
     }
