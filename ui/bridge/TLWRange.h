@@ -8,4 +8,6 @@ struct TLWRange {
     double length = 0.0;
     bool operator==(const TLWRange&) const = default;
 };
-inline TLWRange TLWMakeRange(double location, double length) { return {location, length}; }
+inline TLWRange TLWMakeRange(double location, double length) {
+    return {location, length};
+}

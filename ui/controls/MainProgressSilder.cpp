@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -61,7 +60,8 @@ bool ProgressSliderTrack::acceptsPoint(QPointF point) const {
 QRegion ProgressSliderTrack::inputRegion() const {
     const double farEdge = barSize + (size.height() / 2.0 - barSize / 2);
     const int top = static_cast<int>(std::ceil(size.height() - farEdge));
-    QRegion band(0, top, static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())) - top);
+    QRegion band(0, top, static_cast<int>(std::ceil(size.width())),
+                 static_cast<int>(std::ceil(size.height())) - top);
     const QRectF knob = knobRect();
     return band.united(QRegion(knob.toAlignedRect(), QRegion::Ellipse));
 }

@@ -14,7 +14,6 @@
 #include <QRegion>
 #include <QSizeF>
 #include <QWidget>
-
 #include <functional>
 #include <mutex>
 

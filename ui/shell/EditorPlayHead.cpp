@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
-
 #include <cmath>
 #include <cstdint>
 
@@ -116,7 +115,8 @@ void EditorPlayHead::lazySeekOperation(double t, double total) {
         label->setText(totalText);
     }
     if (QLabel* label = host_.timelineDurationLabel()) {
-        label->setText(LocalizedString(QStringLiteral("Duration:%@")).replace(QStringLiteral("%@"), totalText));
+        label->setText(
+            LocalizedString(QStringLiteral("Duration:%@")).replace(QStringLiteral("%@"), totalText));
     }
     if (MainProgressSilder* slider = host_.progressSlider()) {
         slider->setMinValue(0.0);

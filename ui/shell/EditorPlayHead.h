@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPoint>
-
 #include <functional>
 #include <memory>
 
@@ -85,7 +84,8 @@ public:
     static constexpr int kShiftCheckDelayMs = 500;
 
     // Registers itself with `area` (which seeks through it).
-    EditorPlayHead(EditorViewHost& host, EditorTimelineArea& area, EditorServices services = EditorServices::standard());
+    EditorPlayHead(EditorViewHost& host, EditorTimelineArea& area,
+                   EditorServices services = EditorServices::standard());
     ~EditorPlayHead();
     EditorPlayHead(const EditorPlayHead&) = delete;
     EditorPlayHead& operator=(const EditorPlayHead&) = delete;

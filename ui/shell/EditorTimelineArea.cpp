@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QMenu>
 #include <QWidget>
-
 #include <cmath>
 
 #include "bridge/TimelineWrapper.h"
@@ -73,9 +72,9 @@ void EditorTimelineArea::setupRulerView() {
 
 void EditorTimelineArea::setupTimelineTable() {
     EditorTimelineRuler* ruler = views_.ruler;
-    const double headerHeight =
-        ruler != nullptr ? ruler->ruleThickness() + ruler->reservedThicknessForMarkers()
-                         : kRuleThickness + kReservedThicknessForMarkers;
+    const double headerHeight = ruler != nullptr
+                                    ? ruler->ruleThickness() + ruler->reservedThicknessForMarkers()
+                                    : kRuleThickness + kReservedThicknessForMarkers;
     if (views_.table != nullptr) {
         views_.table->setUsesStaticContents(true);
     }
@@ -96,7 +95,8 @@ void EditorTimelineArea::setupTimelineTable() {
     }
     updateTimelineTrackIconPos();
     if (views_.headerColumn != nullptr) {
-        views_.headerColumn->connectDefaultNewTrackTarget([this](QWidget* sender) { rowManagerAction(sender); });
+        views_.headerColumn->connectDefaultNewTrackTarget(
+            [this](QWidget* sender) { rowManagerAction(sender); });
     }
 }
 
@@ -144,7 +144,8 @@ TLWRange EditorTimelineArea::timelineVisibleRegion() const {
         return {};
     }
     const QRectF visible = views_.scrollView->documentVisibleRect();
-    return {views_.ruler->msecFromPos(visible.x()), views_.ruler->msecFromPixels(kVisibleRegionFactor * visible.width())};
+    return {views_.ruler->msecFromPos(visible.x()),
+            views_.ruler->msecFromPixels(kVisibleRegionFactor * visible.width())};
 }
 
 void EditorTimelineArea::updateTimelineTrackIconPos() {
@@ -213,7 +214,8 @@ void EditorTimelineArea::fitTimelineToView() {
     }
     const TLWRange selected = timeline->selectedRegion();
     if (selected.length > kFitSelectionMinimumMs) {
-        ruler->fitSizeToTimeRange(static_cast<int64_t>(selected.location), static_cast<int64_t>(selected.length));
+        ruler->fitSizeToTimeRange(static_cast<int64_t>(selected.location),
+                                  static_cast<int64_t>(selected.length));
     } else {
         ruler->fitSizeToDuration(timeline->duration());
     }
@@ -235,7 +237,8 @@ void EditorTimelineArea::rowManagerAction(QWidget* sender) {
 
     // The menu runs its own event loop: the editor may be gone when it returns.
     std::weak_ptr<int> alive = alive_;
-    QAction* chosen = services_.chooseFromMenu(menu, sender, QPoint(0, sender != nullptr ? sender->height() : 0));
+    QAction* chosen =
+        services_.chooseFromMenu(menu, sender, QPoint(0, sender != nullptr ? sender->height() : 0));
     if (alive.expired() || chosen == nullptr || !chosen->isEnabled()) {
         return;
     }
@@ -248,23 +251,23 @@ void EditorTimelineArea::rowManagerMenuItemAction(int tag) {
         return;
     }
     switch (tag) {
-    case kNewAudioTrack:
-        timeline->addTrack(kAudioTrackKind);
-        break;
-    case kNewOverlayTrack:
-        timeline->addTrack(kOverlayTrackKind);
-        break;
-    case kNewVideoEffectTrack:
-        timeline->addTrack(kVideoEffectTrackKind);
-        break;
-    case kNewTextTrack:
-        timeline->addTrack(kTextTrackKind);
-        break;
-    case kDeleteEmptyTrack:
-        timeline->deleteEmptyTrack();
-        break;
-    default:
-        break;
+        case kNewAudioTrack:
+            timeline->addTrack(kAudioTrackKind);
+            break;
+        case kNewOverlayTrack:
+            timeline->addTrack(kOverlayTrackKind);
+            break;
+        case kNewVideoEffectTrack:
+            timeline->addTrack(kVideoEffectTrackKind);
+            break;
+        case kNewTextTrack:
+            timeline->addTrack(kTextTrackKind);
+            break;
+        case kDeleteEmptyTrack:
+            timeline->deleteEmptyTrack();
+            break;
+        default:
+            break;
     }
 }
 
@@ -287,7 +290,8 @@ void EditorTimelineArea::timelineRulerViewMoveTag(EditorTimelineRuler* ruler, Ti
 
 void EditorTimelineArea::timelineRulerViewEndMoveTag(EditorTimelineRuler*, TimelineBookmarkMirror*) {}
 
-void EditorTimelineArea::timelineRulerViewRightClickTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag) {
+void EditorTimelineArea::timelineRulerViewRightClickTag(EditorTimelineRuler* ruler,
+                                                        TimelineBookmarkMirror* tag) {
     if (tag == nullptr) {
         return;
     }
@@ -302,7 +306,8 @@ void EditorTimelineArea::timelineRulerViewRightClickTag(EditorTimelineRuler* rul
     QPointer<TimelineBookmarkMirror> marker(tag);
     std::weak_ptr<int> alive = alive_;
     QWidget* widget = ruler != nullptr ? ruler->widget() : nullptr;
-    QAction* chosen = services_.chooseFromMenu(menu, widget, widget != nullptr ? widget->mapFromGlobal(QCursor::pos()) : QPoint());
+    QAction* chosen = services_.chooseFromMenu(
+        menu, widget, widget != nullptr ? widget->mapFromGlobal(QCursor::pos()) : QPoint());
     if (alive.expired() || chosen == nullptr || marker.isNull()) {
         return;
     }
@@ -315,31 +320,31 @@ void EditorTimelineArea::showTimelineTagContextMenu(int item, TimelineBookmarkMi
         return;
     }
     switch (item) {
-    case kDeleteMarker:
-        if (tag != nullptr) {
-            timeline->deleteTag(tag);
-        }
-        break;
-    case kDeleteAllMarkers:
-        timeline->deleteTag(nullptr);
-        break;
-    case kGoToMarker:
-    case kPlayFromMarker: {
-        if (tag == nullptr || playHead_ == nullptr) {
+        case kDeleteMarker:
+            if (tag != nullptr) {
+                timeline->deleteTag(tag);
+            }
+            break;
+        case kDeleteAllMarkers:
+            timeline->deleteTag(nullptr);
+            break;
+        case kGoToMarker:
+        case kPlayFromMarker: {
+            if (tag == nullptr || playHead_ == nullptr) {
+                break;
+            }
+            const double time = tag->time();
+            if (item == kGoToMarker || time > timeline->duration()) {
+                playHead_->markerSeek(time, false);
+                playHead_->setMarkTime(time);
+            } else {
+                host_.setPlayStartPos(time);
+                host_.startPlayTimelineHelper(time, true);
+            }
             break;
         }
-        const double time = tag->time();
-        if (item == kGoToMarker || time > timeline->duration()) {
-            playHead_->markerSeek(time, false);
-            playHead_->setMarkTime(time);
-        } else {
-            host_.setPlayStartPos(time);
-            host_.startPlayTimelineHelper(time, true);
-        }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -367,7 +372,8 @@ void EditorTimelineArea::onTimelineDataDidChanged(const QVariantMap& userInfo) {
     host_.pausePlayback();
     const unsigned reason = userInfo.value(QString::fromLatin1(TimelineWrapper::kReasonCodeKey)).toUInt();
     TimelineWrapper* timeline = host_.timelineController();
-    if (reason == kReasonRevealAdded && timeline != nullptr && views_.table != nullptr && views_.ruler != nullptr) {
+    if (reason == kReasonRevealAdded && timeline != nullptr && views_.table != nullptr &&
+        views_.ruler != nullptr) {
         if (TimelineClipMirror* clip = timeline->recentAddData()) {
             const QRectF visible = views_.table->visibleRect();
             const QPointF point(views_.ruler->posFromMsec(clip->start()), visible.y());

@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <QVariantMap>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,7 +28,12 @@ public:
     static constexpr double kScaleStep = 2.0;
 
     // Marker menu items.
-    enum TagMenuItem : int { kPlayFromMarker = 1001, kDeleteMarker = 1002, kDeleteAllMarkers = 1003, kGoToMarker = 1004 };
+    enum TagMenuItem : int {
+        kPlayFromMarker = 1001,
+        kDeleteMarker = 1002,
+        kDeleteAllMarkers = 1003,
+        kGoToMarker = 1004
+    };
     // Track menu items.
     enum TrackMenuItem : int {
         kNewAudioTrack = 1001,
@@ -100,7 +104,8 @@ public:
     // EditorRulerTagDelegate.
     bool timelineRulerViewNewTagAtPos(EditorTimelineRuler* ruler, double pos) override;
     void timelineRulerViewStartMoveTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag) override;
-    void timelineRulerViewMoveTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag, double location) override;
+    void timelineRulerViewMoveTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag,
+                                  double location) override;
     void timelineRulerViewEndMoveTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag) override;
     void timelineRulerViewRightClickTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag) override;
 

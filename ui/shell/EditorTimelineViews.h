@@ -10,7 +10,6 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 
@@ -26,7 +25,8 @@ public:
     virtual ~EditorRulerTagDelegate() = default;
     virtual bool timelineRulerViewNewTagAtPos(EditorTimelineRuler* ruler, double pos) = 0;
     virtual void timelineRulerViewStartMoveTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag) = 0;
-    virtual void timelineRulerViewMoveTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag, double location) = 0;
+    virtual void timelineRulerViewMoveTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag,
+                                          double location) = 0;
     virtual void timelineRulerViewEndMoveTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag) = 0;
     virtual void timelineRulerViewRightClickTag(EditorTimelineRuler* ruler, TimelineBookmarkMirror* tag) = 0;
 };

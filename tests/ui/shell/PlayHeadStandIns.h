@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-
 #include <deque>
 #include <functional>
 #include <memory>
@@ -161,13 +160,16 @@ struct ScriptedServices {
     };
     EditorServices make() {
         EditorServices services;
-        services.schedule = [this](int ms, std::function<void()> task) { tasks.push_back({ms, std::move(task)}); };
+        services.schedule = [this](int ms, std::function<void()> task) {
+            tasks.push_back({ms, std::move(task)});
+        };
         services.chooseFromMenu = [this](QMenu& menu, QWidget* widget, const QPoint& pos) -> QAction* {
             menus.push_back({});
             for (QAction* action : menu.actions()) {
-                menus.back().push_back(action->isSeparator() ? std::string("-")
-                                                             : action->text().toStdString() +
-                                                                   (action->isEnabled() ? "" : " (disabled)"));
+                menus.back().push_back(action->isSeparator()
+                                           ? std::string("-")
+                                           : action->text().toStdString() +
+                                                 (action->isEnabled() ? "" : " (disabled)"));
             }
             menuPositions.push_back(pos);
             menuWidgets.push_back(widget);
@@ -280,7 +282,8 @@ public:
     void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
     void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
     void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&, const QPainterPath&) override {}
+    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&,
+                          const QPainterPath&) override {}
     void onFullScreenExited(MediaPlayerWrapper*) override {}
     void showGeomotryEditor() override {}
     void hiddenGeomotryEditor() override {}

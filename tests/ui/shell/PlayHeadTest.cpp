@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +22,8 @@ class PlayHead : public EditorFixture {
 protected:
     // The seek bar as the editor view wires it.
     void WireSlider() {
-        host.slider.setContinuesAction([this](double, bool more) { playHead->onSliderSeekAction(&host.slider, more); });
+        host.slider.setContinuesAction(
+            [this](double, bool more) { playHead->onSliderSeekAction(&host.slider, more); });
         host.slider.setGeometry(0, 0, 1011, 20);  // a track of 1000 points: x = 5 + ms / 2 for 2 s
         host.slider.show();
     }
@@ -109,11 +109,10 @@ TEST_F(PlayHead, ShiftHoldsTheMarkerAndItsReleaseMovesItOnlyAfterAMoveOfMoreThan
         bool moves;
     };
     const Case cases[] = {
-        {1000.0, 1001.0, false},  // 1 ms
-        {1000.0, 1001.5, true},   // more than 1 ms
-        {1000.0, 999.0, false},   // 1 ms back
-        {1000.0, 700.0, true},
-        {0.0, 700.0, false},      // a saved time of 0 never moves the marker
+        {1000.0, 1001.0, false},                       // 1 ms
+        {1000.0, 1001.5, true},                        // more than 1 ms
+        {1000.0, 999.0, false},                        // 1 ms back
+        {1000.0, 700.0, true},   {0.0, 700.0, false},  // a saved time of 0 never moves the marker
     };
     for (const Case& c : cases) {
         playHead->setMarkTime(c.start);
@@ -175,8 +174,8 @@ TEST_F(PlayHead, AnAddedTitleClipGetsTheEditingFrameAQuarterSecondLaterAnAudioCl
 
         QVariantMap reason;
         reason.insert(QString::fromLatin1(TimelineWrapper::kReasonCodeKey), 1u);
-        NotificationCenter::defaultCenter().post(QString::fromLatin1(TimelineWrapper::kTimelineDataDidChanged),
-                                                 &added, reason);
+        NotificationCenter::defaultCenter().post(
+            QString::fromLatin1(TimelineWrapper::kTimelineDataDidChanged), &added, reason);
         EXPECT_EQ(services.pending(), std::vector<int>{0});
         RunTasks(0);
         EXPECT_EQ(host.cursor, 0.0) << "the play-head goes to the added clip's start";

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,12 +33,12 @@ TEST(SeekBarTrack, GeometryFollowsTheValueClampedIntoTheRange) {
         double knobX;
     };
     const Case cases[] = {
-        {0, 2000, 0, 5},         // start
-        {0, 2000, 1000, 505},    // middle
-        {0, 2000, 2000, 1005},   // end
-        {0, 2000, 5000, 1005},   // beyond the end: clamped
-        {0, 2000, -10, 5},       // before the start
-        {0, 0.0001, 0.00005, 5}, // a range narrower than 0.0002 keeps the knob at the start
+        {0, 2000, 0, 5},          // start
+        {0, 2000, 1000, 505},     // middle
+        {0, 2000, 2000, 1005},    // end
+        {0, 2000, 5000, 1005},    // beyond the end: clamped
+        {0, 2000, -10, 5},        // before the start
+        {0, 0.0001, 0.00005, 5},  // a range narrower than 0.0002 keeps the knob at the start
     };
     for (const Case& c : cases) {
         ProgressSliderTrack track = Track(c.max, c.value);
@@ -98,7 +97,7 @@ TEST(SeekBarTrack, PressesOnAndBesideTheKnobAndDragsSendWhatChanged) {
 
 TEST(SeekBarTrack, WithFilterEventOnlyTheBarBandAndTheKnobTakePresses) {
     ProgressSliderTrack track = Track(2000, 1000);  // knob at (505, 10), bar from y 7 to 13
-    track.size = QSizeF(1011, 30);                   // bar from y 12 to 18, knob at (505, 15)
+    track.size = QSizeF(1011, 30);                  // bar from y 12 to 18, knob at (505, 15)
     struct Case {
         QPointF point;
         bool taken;
@@ -116,7 +115,8 @@ TEST(SeekBarTrack, WithFilterEventOnlyTheBarBandAndTheKnobTakePresses) {
         EXPECT_TRUE(track.acceptsPoint(c.point)) << "without filterEvent everything is taken";
         track.filterEvent = true;
         EXPECT_EQ(track.acceptsPoint(c.point), c.taken) << c.point.x() << "," << c.point.y();
-        EXPECT_EQ(track.inputRegion().contains(c.point.toPoint()), c.taken) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(track.inputRegion().contains(c.point.toPoint()), c.taken)
+            << c.point.x() << "," << c.point.y();
     }
 }
 

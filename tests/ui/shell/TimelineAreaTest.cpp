@@ -102,7 +102,8 @@ TEST_F(TimelineArea, TheScaleFollowsTheSliderAndTheZoomKeys) {
     area->increaseOrDecreaseScaleValue(true);
     area->increaseOrDecreaseScaleValue(false);
     area->increaseOrDecreaseScaleValue(false);
-    EXPECT_EQ(ruler.log, (std::vector<std::string>{"scale 140 more", "scale 150", "scale 152", "scale 150", "scale 148"}));
+    EXPECT_EQ(ruler.log, (std::vector<std::string>{"scale 140 more", "scale 150", "scale 152", "scale 150",
+                                                   "scale 148"}));
     EXPECT_EQ(host.scaleSlider, (std::vector<double>{100.0, 152.0, 150.0, 148.0}));
     EXPECT_EQ(table.log, (std::vector<std::string>{"startScale", "startScale", "startScale"}));
 }
@@ -156,8 +157,8 @@ TEST_F(TimelineArea, MarkerMenuPlaysGoesToAndDeletesMarkers) {
     services.choose = EditorTimelineArea::kPlayFromMarker;
     area->timelineRulerViewRightClickTag(&ruler, late);
     ASSERT_EQ(services.menus.size(), 1u);
-    EXPECT_EQ(services.menus[0], (std::vector<std::string>{"Play from Marker", "Go to Marker", "-", "Delete Marker",
-                                                           "Delete Markers in Timeline"}));
+    EXPECT_EQ(services.menus[0], (std::vector<std::string>{"Play from Marker", "Go to Marker", "-",
+                                                           "Delete Marker", "Delete Markers in Timeline"}));
     EXPECT_TRUE(host.played.empty());
     EXPECT_EQ(host.cursor, 180.0);
     EXPECT_EQ(PlayHeadTime(), 1800.0);
