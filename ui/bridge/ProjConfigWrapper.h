@@ -11,14 +11,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "encoder/ExportSettings.h"
+
 class MyEnvironmentInfo;
 class ProjectInfo;
 
-struct VideoFPS {
-    int32_t num = 0;
-    int32_t den = 0;
-    bool operator==(const VideoFPS&) const = default;
-};
 
 class ProjConfigWrapper {
 public:

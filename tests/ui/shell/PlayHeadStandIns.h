@@ -23,6 +23,7 @@
 #include "gl/GlTestSupport.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorTimelineArea.h"
+#include "support/QuietPlayerDelegate.h"
 #include "ui/bridge/BridgeMediaSupport.h"
 #include "ui/bridge/TimelineRecorders.h"
 #include "util/MainThread.h"
@@ -274,20 +275,9 @@ public:
 };
 
 // A player delegate that only keeps the player's reported times.
-class QuietPlayerDelegate : public MediaPlayerDelegate {
+class TimeRecordingDelegate : public QuietPlayerDelegate {
 public:
     void onTimeChanged3(MediaPlayerWrapper*, double current, double) override { times.push_back(current); }
-    void onStateChanged(MediaPlayerWrapper*, int) override {}
-    void onAspectChanged(MediaPlayerWrapper*, double, bool) override {}
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&,
-                          const QPainterPath&) override {}
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
     std::vector<double> times;
 };
 
@@ -385,7 +375,7 @@ protected:
     std::unique_ptr<TableScrollView> scroll;
     std::unique_ptr<EditorTimelineArea> area;
     std::unique_ptr<EditorPlayHead> playHead;
-    QuietPlayerDelegate playerDelegate;
+    TimeRecordingDelegate playerDelegate;
     std::shared_ptr<MediaPlayerWrapper> player;
     QObject observer;
     QMetaObject::Connection dataChanges;
