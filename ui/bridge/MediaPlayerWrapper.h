@@ -20,6 +20,7 @@
 #include "bridge/DeferredUserDataPool.h"
 #include "bridge/MediaPlayerViewHost.h"
 #include "bridge/PlayerDevice.h"
+#include "bridge/TLWRange.h"
 #include "encoder/ExportSettings.h"
 
 class BlockResource;
@@ -30,12 +31,6 @@ class MediaPlayerWrapper;
 class QColor;
 class Resource;
 
-// The range of a clip in its media file, ms.
-struct TLWRange {
-    double location = 0.0;
-    double length = 0.0;
-};
-inline TLWRange TLWMakeRange(double location, double length) { return {location, length}; }
 
 // Receives a preview player's reports; the first argument is always the wrapper. Calls arrive on
 // the GUI thread except onLongRunningMsg (the engine's thread). Methods with a body are optional.

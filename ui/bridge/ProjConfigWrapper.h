@@ -11,14 +11,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "encoder/ExportSettings.h"
+
 class MyEnvironmentInfo;
 class ProjectInfo;
 
-struct VideoFPS {
-    int32_t num = 0;
-    int32_t den = 0;
-    bool operator==(const VideoFPS&) const = default;
-};
+inline bool operator==(const VideoFPS& a, const VideoFPS& b) { return a.num == b.num && a.den == b.den; }
 
 class ProjConfigWrapper {
 public:

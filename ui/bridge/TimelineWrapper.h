@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "bridge/TLWRange.h"
 #include "bridge/LibraryNode.h"
 #include "bridge/TimelineMirror.h"
 #include "edit/AttributeEditGuard.h"
@@ -36,12 +37,6 @@ class MainTimeline;
 class VideoEditorAppWrapper;
 struct TimelineButtonListener;
 
-// A time range of the timeline in milliseconds.
-struct TLWRange {
-    double location = 0.0;
-    double length = 0.0;
-    bool operator==(const TLWRange&) const = default;
-};
 
 // The editor's view controller: each message has an empty default, so an agent answers only those
 // it overrides.
