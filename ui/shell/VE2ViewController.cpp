@@ -394,6 +394,9 @@ void VE2ViewController::setupSplitView() {
     topSplitView_->setSizes({library, std::max(0, w - library - inspector), inspector});
     const int top = static_cast<int>(0.6 * h);
     mainSplitView_->setSizes({top, std::max(0, h - top)});
+    // The library's width to unfold to, for the laid-out view.
+    lastResourcePartWidth_ = 0.3 * topSplitView_->width();
+    updateFoldButtons();
 }
 
 void VE2ViewController::firstActionAfterLaunch() {

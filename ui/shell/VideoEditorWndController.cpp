@@ -11,6 +11,7 @@
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
 #include <QToolButton>
@@ -129,7 +130,10 @@ VideoEditorWndController::~VideoEditorWndController() {
 }
 
 void VideoEditorWndController::windowDidLoad() {
-    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        fusion->setParent(this);  // a widget's own style is not owned by the widget
+        setStyle(fusion);
+    }
     setPalette(DarkPalette());
     setAutoFillBackground(true);
 
@@ -348,6 +352,7 @@ void VideoEditorWndController::joinBackgroundCheck() {
 void VideoEditorWndController::backgroundCheckDone(bool firstDay, std::shared_ptr<const UpdateReply> reply,
                                                    bool unread, const QString& serviceURL) {
     joinBackgroundCheck();
+    backgroundCheckFinished_ = true;
     updateNewsButtonState(unread);
     sortTitlebarButtons();
     if (firstDay) {

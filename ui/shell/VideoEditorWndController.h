@@ -77,6 +77,8 @@ public:
     // ---- update and news check ----
     void startBackgroundCheckTask();
     bool backgroundCheckStarted() const { return backgroundCheckTaskStart_; }
+    // The check's result reached the GUI thread.
+    bool backgroundCheckFinished() const { return backgroundCheckFinished_; }
     // Waits for the check thread (if any) to end.
     void joinBackgroundCheck();
     bool canPopupSubWindow() const;
@@ -141,8 +143,8 @@ private:
     QTimer* liveResizeTimer_ = nullptr;
 
     PopupQueue popups_;  // GUI thread only
-    int64_t popupEpochMs_ = 0;
     bool backgroundCheckTaskStart_ = false;
+    bool backgroundCheckFinished_ = false;
     std::thread checkThread_;
     int displayUpgradeWndTimes_ = 0;
     int displayNewsWndTimes_ = 0;
