@@ -387,6 +387,9 @@ void VE2ViewController::setupResourceView() {
 }
 
 void VE2ViewController::setupSplitView() {
+    if (isVisible() && width() > 300) {
+        splitViewReady_ = true;
+    }
     const int w = std::max(width(), 1);
     const int h = std::max(height(), 1);
     const int library = static_cast<int>(0.25 * w);
@@ -444,6 +447,10 @@ void VE2ViewController::teardown() {
 
 void VE2ViewController::resizeEvent(QResizeEvent* event) {
     LoseFocusView::resizeEvent(event);
+    // The first real size of the shown view sets the panes up (the window may show it late).
+    if (!splitViewReady_) {
+        setupSplitView();
+    }
 }
 
 void VE2ViewController::moveTopDivider(int index, int position) {
@@ -549,9 +556,23 @@ void VE2ViewController::performOperation(QWidget* button) {
 
 void VE2ViewController::onTimelineDataDidChanged(const QVariantMap& info) {
     Q_UNUSED(info);
-    if (timelineController_ != nullptr) {
-        timelineDurationDidChange(timelineController_, timelineController_->duration());
+    if (macState_ == 1 && currPlayer_) {
+        currPlayer_->pause();
+        macState_ = 2;
     }
+    // The player gets the changed timeline on the next turn.
+    QTimer::singleShot(0, this, [this] { resetPlayerTimeline(); });
+}
+
+void VE2ViewController::resetPlayerTimeline() {
+    if (!currPlayer_ || timelineController_ == nullptr) {
+        return;
+    }
+    currPlayer_->setTimelineClip(static_cast<GraphicItem*>(timelineController_->c_timeline()), nullptr);
+    const double duration = timelineController_->duration();
+    currPlayer_->seek(std::min(timelineController_->pointerCurrentTime(), std::max(0.0, duration)));
+    currPlayer_->stateRecovery();
+    timelineDurationDidChange(timelineController_, duration);
 }
 
 // ---- project loading ----
@@ -566,6 +587,7 @@ void VE2ViewController::appWrapperFinishedLoadProject(VideoEditorAppWrapper*, co
                                                       bool result) {
     DNRoughLog("project load finished: %s, %lld messages", result ? "ok" : "failed",
                static_cast<long long>(errors.size()));
+    resetPlayerTimeline();
     if (projectDidReload) {
         projectDidReload();
     }

@@ -162,6 +162,8 @@ private:
     void moveTopDivider(int index, int position);
     void updateFoldButtons();
     void onTimelineDataDidChanged(const QVariantMap& info);
+    // Gives the player the changed timeline and seeks it to the play-head (within the timeline).
+    void resetPlayerTimeline();
 
     VideoEditorAppWrapper* app_;           // not owned
     TimelineWrapper* timelineController_;  // owned by the application wrapper
@@ -174,6 +176,7 @@ private:
     double lastResourcePartWidth_ = 0.0;
     double lastPropertyPartWidth_ = 0.0;
     int centerOffset_ = 0;
+    bool splitViewReady_ = false;  // the panes were sized for a shown view
     double lastReportedTime_ = -1.0;
     QPointer<QWidget> curPropertyVC_;
 
