@@ -19,23 +19,13 @@
 
 #include "util/MainThread.h"
 #include "bridge/MediaPlayerWrapper.h"
+#include "support/QuietPlayerDelegate.h"
 
 namespace {
 
-class CountingDelegate : public MediaPlayerDelegate {
+class CountingDelegate : public QuietPlayerDelegate {
 public:
     void onTimeChanged3(MediaPlayerWrapper*, double, double) override { ++times; }
-    void onStateChanged(MediaPlayerWrapper*, int) override {}
-    void onAspectChanged(MediaPlayerWrapper*, double, bool) override {}
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&,
-                          const QPainterPath&) override {}
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
     long times = 0;
 };
 

@@ -63,6 +63,7 @@ inline constexpr int kExportLayoutStereo = 3;
 struct VideoFPS {
     int32_t num = 25;
     int32_t den = 1;
+    bool operator==(const VideoFPS&) const = default;
 };
 
 // The extension of an output format ("mp4", ...), empty for a value outside the table.

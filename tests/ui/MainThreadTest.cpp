@@ -86,6 +86,23 @@ TEST_F(MainThreadTest, AsyncHopsAndEngineTasksKeepTheirOrder) {
     }
 }
 
+// A task that waits in a nested event loop (a modal window, a waited save) must still see tasks
+// queued after it run, also from a worker while the queue was empty.
+TEST_F(MainThreadTest, TasksQueuedWhileATaskWaitsInANestedLoopStillRun) {
+    std::atomic<bool> second{false};
+    bool firstEnded = false;
+    DispatchAsyncToMain([&] {
+        std::thread([&] { DispatchAsyncToMain([&] { second = true; }); }).join();
+        firstEnded = ProcessEventsUntil([&] { return second.load(); });
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return firstEnded; }));
+    EXPECT_TRUE(second.load());
+    // And the wake-up after the nested drain still works for the next worker task.
+    std::atomic<bool> third{false};
+    std::thread([&] { DispatchAsyncToMain([&] { third = true; }); }).join();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return third.load(); }));
+}
+
 TEST_F(MainThreadTest, EngineTasksQueuedBeforeInstallRunFirst) {
     RemoveMainThreadDispatcher();
     std::vector<int> order;

@@ -16,7 +16,6 @@
 class MyEnvironmentInfo;
 class ProjectInfo;
 
-inline bool operator==(const VideoFPS& a, const VideoFPS& b) { return a.num == b.num && a.den == b.den; }
 
 class ProjConfigWrapper {
 public:

@@ -24,8 +24,8 @@
 #include <optional>
 #include <vector>
 
-#include "bridge/TLWRange.h"
 #include "bridge/LibraryNode.h"
+#include "bridge/TLWRange.h"
 #include "bridge/TimelineMirror.h"
 #include "edit/AttributeEditGuard.h"
 

@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QThread>
 
+#include <sys/eventfd.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -19,9 +23,9 @@
 
 namespace {
 
-// Tasks wait in a queue of our own, under our own lock; Qt only carries a bare wake-up event to the
-// GUI thread. So the hand-over of every task is ordered by a lock the thread checkers see, and no
-// object built on an engine thread is freed by Qt's event queue on the GUI thread.
+// Tasks wait in a queue of our own, under our own lock; the GUI thread is only woken. So the
+// hand-over of every task is ordered by a lock the thread checkers see, and no object built on an
+// engine thread is freed by Qt's event queue on the GUI thread.
 struct TaskQueue {
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
@@ -32,11 +36,50 @@ TaskQueue& Queue() {
     return *queue;
 }
 
-const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+// Runs the tasks waiting at that moment and those queued while they run.
+void DrainTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> guard(Queue().mutex);
+            if (Queue().tasks.empty()) {
+                break;
+            }
+            task = std::move(Queue().tasks.front());
+            Queue().tasks.pop_front();
+        }
+        task();
+    }
+}
 
-// The wake-up event is made on the posting thread and read on the GUI thread; Qt's event queue
-// orders the two with a lock of its own that the thread checker cannot see, so the hand-over is
-// told to it here. Nothing happens in other builds.
+// The usual wake-up: an event counter the GUI thread's event loop watches. A worker only writes
+// to the descriptor, so it touches nothing of Qt's (Qt's posted-event list is guarded by a lock
+// the thread checker cannot see). Made on the GUI thread, never closed: engine threads may still
+// post while the application goes away.
+std::atomic<int> gWakeFd{-1};
+QSocketNotifier* gWakeNotifier = nullptr;
+
+void OpenWakeChannel() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (fd < 0) {
+            return;  // the posted-event wake below serves instead
+        }
+        gWakeNotifier = new QSocketNotifier(fd, QSocketNotifier::Read);  // on the GUI thread
+        QObject::connect(gWakeNotifier, &QSocketNotifier::activated, gWakeNotifier, [fd] {
+            eventfd_t count = 0;
+            (void)eventfd_read(fd, &count);
+            DrainTasks();
+        });
+        gWakeFd.store(fd, std::memory_order_release);
+    });
+}
+
+// Before the channel exists (no dispatcher installed yet), a worker wakes the GUI thread with a
+// posted event instead. Qt's event queue orders the post and the delivery with its own lock, so
+// that hand-over is told to the thread checker here. Nothing happens in other builds.
+const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 #if defined(__SANITIZE_THREAD__)
 int gWakeOrder = 0;
 #endif
@@ -51,7 +94,6 @@ void AcquireWakeEvent() {
 #endif
 }
 
-// Lives on the GUI thread; each wake-up runs the tasks waiting at that moment.
 class Waker : public QObject {
 public:
     bool event(QEvent* event) override {
@@ -59,24 +101,12 @@ public:
         if (event->type() != kWakeEvent) {
             return QObject::event(event);
         }
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::lock_guard<std::mutex> guard(Queue().mutex);
-                if (Queue().tasks.empty()) {
-                    break;
-                }
-                task = std::move(Queue().tasks.front());
-                Queue().tasks.pop_front();
-            }
-            task();
-        }
+        DrainTasks();
         return true;
     }
 };
 
-// The waker, made on first use and moved to the application's thread. It is never deleted: engine
-// threads may still post while the application object goes away.
+// The posted-event waker, made on first use and moved to the application's thread; never deleted.
 QObject* CurrentWaker() {
     static std::mutex mutex;
     static QObject* waker = nullptr;
@@ -93,17 +123,33 @@ QObject* CurrentWaker() {
 }
 
 void Enqueue(std::function<void()> task) {
-    QObject* waker = CurrentWaker();
-    if (waker == nullptr) {
+    if (QCoreApplication::instance() == nullptr) {
         return;
     }
+    if (IsGuiThread()) {
+        OpenWakeChannel();
+    }
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> guard(Queue().mutex);
+        wasEmpty = Queue().tasks.empty();
         Queue().tasks.push_back(std::move(task));
     }
-    auto* wake = new QEvent(kWakeEvent);
-    ReleaseWakeEvent();
-    QCoreApplication::postEvent(waker, wake);
+    // A queue that held tasks already has a wake-up on its way, or a drain in progress that
+    // will reach this task.
+    if (!wasEmpty) {
+        return;
+    }
+    const int fd = gWakeFd.load(std::memory_order_acquire);
+    if (fd >= 0) {
+        (void)eventfd_write(fd, 1);
+        return;
+    }
+    if (QObject* waker = CurrentWaker()) {
+        auto* wake = new QEvent(kWakeEvent);
+        ReleaseWakeEvent();
+        QCoreApplication::postEvent(waker, wake);
+    }
 }
 
 }  // namespace
@@ -166,6 +212,7 @@ bool DispatchSyncToMain(const std::function<void()>& task) {
 }
 
 void InstallMainThreadDispatcher() {
+    OpenWakeChannel();
     MainQueue::setDispatcher([](MainQueue::Task task) { DispatchAsyncToMain(std::move(task)); });
     // Whatever the engine queued before the event loop existed runs first, on this thread.
     MainQueue::runPending();

@@ -17,6 +17,7 @@
 #include "BridgeMediaSupport.h"
 #include "util/MainThread.h"
 #include "bridge/MediaPlayerWrapper.h"
+#include "support/QuietPlayerDelegate.h"
 #include "bridgeviews/MediaPlayerViewContianer.h"
 #include "gl/GlTestSupport.h"
 #include "platform/EglDisplay.h"
@@ -30,20 +31,10 @@ namespace {
 constexpr int kW = 320;
 constexpr int kH = 240;
 
-class TimeDelegate : public MediaPlayerDelegate {
+class TimeDelegate : public QuietPlayerDelegate {
 public:
     void onTimeChanged3(MediaPlayerWrapper*, double current, double) override { lastTime = current; }
     void onStateChanged(MediaPlayerWrapper*, int state) override { lastState = state; }
-    void onAspectChanged(MediaPlayerWrapper*, double, bool) override {}
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&,
-                          const QPainterPath&) override {}
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
     double lastTime = -1.0;
     int lastState = -1;
 };
