@@ -18,6 +18,7 @@
 
 #include "base/CLog.h"
 #include "gl/EglGLDevice.h"
+#include "util/DragToken.h"
 
 namespace {
 
@@ -373,6 +374,7 @@ QMimeData* GLPreviewView::makeLineDragData(int32_t lineType, uint32_t lineColor)
     QByteArray payload(8, '\0');
     std::memcpy(payload.data(), &lineType, 4);
     std::memcpy(payload.data() + 4, &lineColor, 4);
+    payload.append(ProcessDragToken());
     auto* data = new QMimeData();
     data->setData(kLineDragFormat, payload);
     return data;
@@ -383,7 +385,9 @@ bool GLPreviewView::readLineDragData(const QMimeData* data, int32_t* lineType, u
         return false;
     }
     const QByteArray payload = data->data(kLineDragFormat);
-    if (payload.size() != 8) {
+    // Only drags started in this process: the same format from another program carries another
+    // token or none.
+    if (payload.size() != 8 + kDragTokenSize || !IsProcessDragToken(QByteArrayView(payload).sliced(8))) {
         return false;
     }
     int32_t type = 0;

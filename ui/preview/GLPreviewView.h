@@ -16,8 +16,9 @@ class QMimeData;
 
 class GLPreviewView : public QWidget {
 public:
-    // The MIME format of a line drag; its payload is 8 bytes: the line type (int32, 0 horizontal,
-    // 1 vertical, 2 both), then the line colour (uint32, 0xRRGGBB), in host order.
+    // The MIME format of a line drag; its payload is the line type (int32, 0 horizontal, 1 vertical,
+    // 2 both), the line colour (uint32, 0xRRGGBB), both in host order, then the process's drag token
+    // (ProcessDragToken).
     static constexpr const char* kLineDragFormat = "com.morvanta.playersplitline";
 
     // Input-method commands the view understands; others are ignored.
@@ -52,9 +53,10 @@ public:
     // the view's own mouse tracking otherwise.
     void resetTrackArea();
 
-    // A line drag's data for a drag source.
+    // A line drag's data for a drag source; it carries this process's drag token.
     static QMimeData* makeLineDragData(int32_t lineType, uint32_t lineColor);
-    // Reads a line drag's data; false when the format is missing or its payload is not valid.
+    // Reads a line drag's data; false when the format is missing, its payload is not valid or it was
+    // not started in this process (another token or none).
     static bool readLineDragData(const QMimeData* data, int32_t* lineType, uint32_t* lineColor);
 
     // An input-method command, as the text-input path delivers it.

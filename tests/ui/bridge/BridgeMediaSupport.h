@@ -45,11 +45,13 @@ inline bool MakeTestsrc2Clip(const std::string& path, double seconds) {
 class ClipTimeline {
 public:
     // False (with a failure recorded) when the clip cannot be made or placed.
-    bool Build(const std::string& folder, double seconds) {
+    // With `colour` (an ffmpeg colour), a 320x180 clip of that one colour with a tone instead.
+    bool Build(const std::string& folder, double seconds, const std::string& colour = "") {
         // As the application's start does: frame renderers run the clips' attributes.
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
         const std::string path = folder + "/clip" + std::to_string(static_cast<int>(seconds)) + ".mp4";
-        if (!MakeTestsrc2Clip(path, seconds)) {
+        if (!(colour.empty() ? MakeTestsrc2Clip(path, seconds)
+                             : fwtest::MakeColourClipWithTone(path, colour, 440, seconds, "320x180"))) {
             ADD_FAILURE() << "ffmpeg could not make " << path;
             return false;
         }
