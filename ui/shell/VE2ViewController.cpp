@@ -17,7 +17,7 @@
 
 #include "bridge/AppConfWrapper.h"
 #include "model/MainTimeline.h"
-#include "bridgeviews/MediaPlayerViewContianer.h"
+#include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/LSegmentControl.h"
 #include "controls/LoseFocusView.h"
 #include "controls/MouseOverButton.h"
@@ -224,7 +224,7 @@ QWidget* VE2ViewController::buildCentre() {
     connect(foldPropertyPartButton_, &QAbstractButton::clicked, this, [this] { displayPropertyPart(0); });
     connect(expandPropertyPartButton_, &QAbstractButton::clicked, this, [this] { displayPropertyPart(1); });
 
-    previewView_ = new MediaPlayerViewContianer(centre);
+    previewView_ = new MainPlayerViewContianer(centre);
     previewView_->setObjectName(QStringLiteral("previewView"));
     previewView_->setMinimumSize(160, 90);
     column->addWidget(previewView_, 1);
@@ -334,6 +334,8 @@ void VE2ViewController::viewDidLoad() {
     AttachLoseFocusView(this);
     setupTimelinePlayer();
     setupResourceView();
+    // The rulers count no pixels until a project gives its picture size.
+    previewView_->setResolution(0, 0);
     setupSplitView();
     lastResourcePartWidth_ = 0.3 * topSplitView_->width();
     updateDisplayResourceButtonConstraints(0);

@@ -19,7 +19,7 @@
 #include "shell/ShellServices.h"
 
 class LSegmentControl;
-class MediaPlayerViewContianer;
+class MainPlayerViewContianer;
 class MouseOverButton;
 class QLabel;
 class QLineEdit;
@@ -98,7 +98,7 @@ public:
     QWidget* resourceContainerView() const { return resourceContainerView_; }
     QWidget* settingContainer() const { return settingContainer_; }
     QWidget* centerControlPartContainerView() const { return centerControlPartContainerView_; }
-    MediaPlayerViewContianer* previewView() const { return previewView_; }
+    MainPlayerViewContianer* previewView() const { return previewView_; }
     QScrollArea* timelineTableScrollView() const { return timelineTableScrollView_; }
     LSegmentControl* resourceSegment() const { return resourceSegment_; }
     QLineEdit* searchField() const { return searchField_; }
@@ -187,7 +187,7 @@ private:
     QWidget* settingContainer_ = nullptr;
     QWidget* centerControlBar_ = nullptr;
     QWidget* centerControlPartContainerView_ = nullptr;
-    MediaPlayerViewContianer* previewView_ = nullptr;
+    MainPlayerViewContianer* previewView_ = nullptr;
     QScrollArea* timelineTableScrollView_ = nullptr;
     LSegmentControl* resourceSegment_ = nullptr;
     QLineEdit* searchField_ = nullptr;

@@ -9,7 +9,7 @@
 
 #include "ShellFixture.h"
 #include "bridge/TimelineWrapper.h"
-#include "bridgeviews/MediaPlayerViewContianer.h"
+#include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/LSegmentControl.h"
 #include "controls/MouseOverButton.h"
 #include "shell/VE2ViewController.h"

@@ -11,7 +11,7 @@
 
 #include "ShellFixture.h"
 #include "bridge/TimelineWrapper.h"
-#include "bridgeviews/MediaPlayerViewContianer.h"
+#include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/LSegmentControl.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
