@@ -118,6 +118,7 @@ public:
     void insertTagToSelectedClips();
     // Moves the bookmark as one undoable edit, under the same 40 ms rule as an insertion.
     bool moveTag(TimelineBookmarkMirror* tag, double timeMs);
+    // Removes the bookmark, or every timeline bookmark when `tag` is null.
     void deleteTag(TimelineBookmarkMirror* tag);
 
     // ---- queries ----

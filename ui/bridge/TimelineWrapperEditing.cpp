@@ -121,7 +121,14 @@ bool TimelineWrapper::moveTag(TimelineBookmarkMirror* tag, double timeMs) {
 }
 
 void TimelineWrapper::deleteTag(TimelineBookmarkMirror* tag) {
-    if (tag != nullptr && tag->c_tag() != nullptr) {
+    if (tag == nullptr) {
+        // Every timeline bookmark, as one undoable step.
+        if (!tags_.empty()) {
+            timeline_->RemoveBookmark(timeline_, nullptr);
+        }
+        return;
+    }
+    if (tag->c_tag() != nullptr) {
         timeline_->RemoveBookmark(timeline_, tag->c_tag());
     }
 }
