@@ -16,9 +16,11 @@
 #include <numeric>
 
 #include "bridge/AppConfWrapper.h"
+#include "bridge/ProjConfigWrapper.h"
 #include "model/MainTimeline.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/LSegmentControl.h"
+#include "controls/MainProgressSilder.h"
 #include "controls/LoseFocusView.h"
 #include "controls/MouseOverButton.h"
 #include "shell/EditorWindowRules.h"
@@ -126,14 +128,14 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     app_->setLoadProjDelegate(this);
     if (timelineController_ != nullptr) {
         timelineController_->setAgent(this);
-        // The timeline's play-head position follows this view's cursor location.
-        connect(this, &VE2ViewController::cursorLocationChanged, timelineController_,
-                &TimelineWrapper::setPointerPosition);
         timelineController_->observeButtonState([](int, bool) {
             // The toolbar's buttons follow the timeline's availability once the toolbar exists.
         });
     }
     buildViews();
+    fullScreenDisplay_.container = previewView_;
+    timelineArea_ = std::make_unique<EditorTimelineArea>(*this);
+    playHead_ = std::make_unique<EditorPlayHead>(*this, *timelineArea_);
     viewDidLoad();
 }
 
@@ -147,6 +149,8 @@ VE2ViewController::~VE2ViewController() {
     if (currPlayer_ || mainPlayer_) {
         teardown();
     }
+    playHead_.reset();
+    timelineArea_.reset();
 }
 
 void VE2ViewController::buildViews() {
@@ -232,8 +236,13 @@ QWidget* VE2ViewController::buildCentre() {
     // The seek bar and the time labels under the preview.
     progressSliderArea_ = Area(centre, QStringLiteral("progressSliderArea"));
     progressSliderArea_->setFixedHeight(18);
-    new QHBoxLayout(progressSliderArea_);
-    progressSliderArea_->layout()->setContentsMargins(0, 0, 0, 0);
+    auto* sliderRow = new QHBoxLayout(progressSliderArea_);
+    sliderRow->setContentsMargins(8, 0, 8, 0);
+    progressSlider_ = new MainProgressSilder(progressSliderArea_);
+    progressSlider_->setObjectName(QStringLiteral("opPorgressSlider"));
+    progressSlider_->setAccessibleName(QStringLiteral("Seek"));
+    progressSlider_->setMaxValue(0.0);
+    sliderRow->addWidget(progressSlider_);
     column->addWidget(progressSliderArea_);
     auto* times = new QHBoxLayout;
     times->setContentsMargins(8, 0, 8, 0);
@@ -266,22 +275,14 @@ QWidget* VE2ViewController::buildCentre() {
         buttons->addWidget(button);
     }
     connect(opStartPlayButton_, &QToolButton::clicked, this, [this] {
-        if (currPlayer_ && currPlayer_->play()) {
-            macState_ = 1;
+        if (macState_ != 1 && currPlayer_) {
+            startPlayTimelineHelper(progressSlider_->currValue(), currPlayer_->isTimelinePlayer());
         }
     });
-    connect(opPauseButton_, &QToolButton::clicked, this, [this] {
-        if (currPlayer_ && macState_ == 1) {
-            currPlayer_->pause();
-            macState_ = 2;
-        }
-    });
+    connect(opPauseButton_, &QToolButton::clicked, this, [this] { pausePlayback(); });
     connect(opRestartButton_, &QToolButton::clicked, this, [this] {
         if (currPlayer_) {
-            currPlayer_->seek(0.0);
-            if (currPlayer_->play()) {
-                macState_ = 1;
-            }
+            startPlayTimelineHelper(0.0, currPlayer_->isTimelinePlayer());
         }
     });
     connect(opPreFrameButton_, &QToolButton::clicked, this, [this] { handleAppMenuEvent(3); });
@@ -333,6 +334,8 @@ QWidget* VE2ViewController::buildTimelineArea() {
 void VE2ViewController::viewDidLoad() {
     AttachLoseFocusView(this);
     setupTimelinePlayer();
+    timelineArea_->setupRulerView();
+    timelineArea_->setupTimelineTable();
     setupResourceView();
     // The rulers count no pixels until a project gives its picture size.
     previewView_->setResolution(0, 0);
@@ -340,6 +343,8 @@ void VE2ViewController::viewDidLoad() {
     lastResourcePartWidth_ = 0.3 * topSplitView_->width();
     updateDisplayResourceButtonConstraints(0);
     updateDisplayPropertyButtonConstraints(0);
+    progressSlider_->setContinuesAction(
+        [this](double, bool continues) { playHead_->onSliderSeekAction(progressSlider_, continues); });
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.observe(QString::fromLatin1(TimelineWrapper::kTimelineDataDidChanged), this,
                    [this](QObject*, const QVariantMap& info) { onTimelineDataDidChanged(info); });
@@ -532,6 +537,8 @@ void VE2ViewController::setCursorLocation(double location) {
         return;
     }
     cursorLocation_ = location;
+    // The ruler marker, the pointer line and the timeline's play-head position follow.
+    timelineArea_->applyCursorLocation(location);
     Q_EMIT cursorLocationChanged(location);
 }
 
@@ -544,9 +551,9 @@ void VE2ViewController::handleAppMenuEvent(unsigned event) {
         return;
     }
     if (event == 3) {
-        currPlayer_->prevFrame();
+        playHead_->onPrevFrameOperation();
     } else if (event == 4) {
-        currPlayer_->nextFrame();
+        playHead_->onNextFrameOperation();
     }
 }
 
@@ -557,24 +564,14 @@ void VE2ViewController::performOperation(QWidget* button) {
 }
 
 void VE2ViewController::onTimelineDataDidChanged(const QVariantMap& info) {
-    Q_UNUSED(info);
-    if (macState_ == 1 && currPlayer_) {
-        currPlayer_->pause();
-        macState_ = 2;
-    }
-    // The player gets the changed timeline on the next turn.
-    QTimer::singleShot(0, this, [this] { resetPlayerTimeline(); });
+    timelineArea_->onTimelineDataDidChanged(info);
 }
 
 void VE2ViewController::resetPlayerTimeline() {
-    if (!currPlayer_ || timelineController_ == nullptr) {
-        return;
+    playHead_->datasourceChangeReset();
+    if (timelineController_ != nullptr) {
+        timelineDurationDidChange(timelineController_, timelineController_->duration());
     }
-    currPlayer_->setTimelineClip(static_cast<GraphicItem*>(timelineController_->c_timeline()), nullptr);
-    const double duration = timelineController_->duration();
-    currPlayer_->seek(std::min(timelineController_->pointerCurrentTime(), std::max(0.0, duration)));
-    currPlayer_->stateRecovery();
-    timelineDurationDidChange(timelineController_, duration);
 }
 
 // ---- project loading ----
@@ -597,11 +594,23 @@ void VE2ViewController::appWrapperFinishedLoadProject(VideoEditorAppWrapper*, co
 
 // ---- the player's reports ----
 
-void VE2ViewController::onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double) {
+void VE2ViewController::onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) {
     if (player != currPlayer_.get()) {
         return;
     }
     lastReportedTime_ = currentMs;
+    if (macState_ == 1) {
+        // Playing: the display and the play-head follow the player.
+        playHead_->lazySeekOperation(currentMs, totalMs);
+        EditorTimelineRuler* ruler = timelineArea_->ruler();
+        if (player->isTimelinePlayer() && (ruler == nullptr || !ruler->stillMarker())) {
+            playHead_->setMarkTime(currentMs);
+        }
+    } else if (progressSlider_->tag() == EditorPlayHead::kFrameStepSliderTag) {
+        // Paused: only the report that follows a frame step updates the display.
+        playHead_->lazySeekOperation(currentMs, totalMs);
+        progressSlider_->setTag(0);
+    }
 }
 
 void VE2ViewController::onStateChanged(MediaPlayerWrapper* player, int state) {
@@ -609,6 +618,7 @@ void VE2ViewController::onStateChanged(MediaPlayerWrapper* player, int state) {
         return;
     }
     macState_ = state == 0 ? 1 : 2;
+    previewView_->setFullScreenState(macState_ == 1);
 }
 
 void VE2ViewController::onAspectChanged(MediaPlayerWrapper*, double, bool) {}
@@ -626,3 +636,59 @@ void VE2ViewController::showRefLines() {
 }
 
 void VE2ViewController::timelineDurationDidChange(TimelineWrapper*, double) {}
+
+void VE2ViewController::timelineAddTag(TimelineWrapper*, TimelineBookmarkMirror* tag) {
+    timelineArea_->timelineAddTag(tag);
+}
+
+std::optional<double> VE2ViewController::timelineTimeForPosition(TimelineWrapper*, double position) {
+    return timelineArea_->timeForPosition(position);
+}
+
+// ---- the play-head's host ----
+
+EditorFullScreenDisplay* VE2ViewController::previewView() {
+    return &fullScreenDisplay_;
+}
+
+void VE2ViewController::FullScreenDisplay::setFullScreenMax(double max, double min, double value,
+                                                            double frameRate) {
+    if (container != nullptr) {
+        container->setFullScreenMax(max, min, value, frameRate);
+    }
+}
+
+double VE2ViewController::quickFrameRate() const {
+    if (ProjConfigWrapper* settings = app_->projSetting()) {
+        const double rate = settings->quickFrameRate();
+        if (rate > 0.0) {
+            return rate;
+        }
+    }
+    return 25.0;
+}
+
+void VE2ViewController::startPlayTimelineHelper(double ms, bool isTimelinePlayer) {
+    if (isTimelinePlayer && mainPlayer_ && currPlayer_ != mainPlayer_) {
+        // Back to the timeline from a clip or library item preview.
+        currPlayer_ = mainPlayer_;
+        resetPlayerTimeline();
+    }
+    if (!currPlayer_) {
+        return;
+    }
+    playStartPos_ = ms;
+    currPlayer_->seek(ms);
+    if (currPlayer_->play()) {
+        macState_ = 1;
+        previewView_->setFullScreenState(true);
+    }
+}
+
+void VE2ViewController::pausePlayback() {
+    if (macState_ == 1 && currPlayer_) {
+        currPlayer_->pause();
+        macState_ = 2;
+        previewView_->setFullScreenState(false);
+    }
+}

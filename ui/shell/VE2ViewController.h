@@ -16,10 +16,13 @@
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/LoseFocusView.h"
+#include "shell/EditorPlayHead.h"
+#include "shell/EditorTimelineArea.h"
 #include "shell/ShellServices.h"
 
 class LSegmentControl;
 class MainPlayerViewContianer;
+class MainProgressSilder;
 class MouseOverButton;
 class QLabel;
 class QLineEdit;
@@ -28,6 +31,7 @@ class QSplitter;
 class QToolButton;
 
 class VE2ViewController : public LoseFocusView,
+                          public EditorViewHost,
                           public AppWrapperLoadProjDelegate,
                           public MediaPlayerDelegate,
                           public TimelineWrapperAgent {
@@ -59,7 +63,7 @@ public:
     // Re-centres the centre toolbar for the view's width.
     void notifyWindowSizeChanged();
     // The view itself takes the keyboard focus (no text field keeps it after a toolbar click).
-    void letWindowLoseFirstResponse();
+    void letWindowLoseFirstResponse() override;
     // Initial divider positions of the split views from the view's size.
     void setupSplitView();
     // The editor's menu events (3 previous frame, 4 next frame; others are not handled here).
@@ -69,16 +73,17 @@ public:
 
     // ---- state ----
     VideoEditorAppWrapper* app() const { return app_; }
-    TimelineWrapper* timelineController() const { return timelineController_; }
-    MediaPlayerWrapper* currPlayer() const { return currPlayer_.get(); }
+    TimelineWrapper* timelineController() override { return timelineController_; }
+    MediaPlayerWrapper* currPlayer() override { return currPlayer_.get(); }
+    const MediaPlayerWrapper* currentPlayer() const { return currPlayer_.get(); }
     std::shared_ptr<MediaPlayerWrapper> currPlayerShared() const { return currPlayer_; }
     void setCurrPlayer(std::shared_ptr<MediaPlayerWrapper> player) { currPlayer_ = std::move(player); }
-    double cursorLocation() const { return cursorLocation_; }
-    void setCursorLocation(double location);
-    double playStartPos() const { return playStartPos_; }
-    void setPlayStartPos(double ms) { playStartPos_ = ms; }
-    int macState() const { return macState_; }
-    void setMacState(int state) { macState_ = state; }
+    double cursorLocation() const override { return cursorLocation_; }
+    void setCursorLocation(double location) override;
+    double playStartPos() const override { return playStartPos_; }
+    void setPlayStartPos(double ms) override { playStartPos_ = ms; }
+    int macState() const override { return macState_; }
+    void setMacState(int state) override { macState_ = state; }
     bool isPlaying() const { return macState_ == 1; }
     double lastResourcePartWidth() const { return lastResourcePartWidth_; }
     double lastPropertyPartWidth() const { return lastPropertyPartWidth_; }
@@ -98,7 +103,8 @@ public:
     QWidget* resourceContainerView() const { return resourceContainerView_; }
     QWidget* settingContainer() const { return settingContainer_; }
     QWidget* centerControlPartContainerView() const { return centerControlPartContainerView_; }
-    MainPlayerViewContianer* previewView() const { return previewView_; }
+    // The preview container (the play-head reaches its full-screen controls through previewView).
+    MainPlayerViewContianer* previewContainer() const { return previewView_; }
     QScrollArea* timelineTableScrollView() const { return timelineTableScrollView_; }
     LSegmentControl* resourceSegment() const { return resourceSegment_; }
     QLineEdit* searchField() const { return searchField_; }
@@ -112,9 +118,22 @@ public:
     QToolButton* opStartPlayButton() const { return opStartPlayButton_; }
     QToolButton* opPauseButton() const { return opPauseButton_; }
     QWidget* progressSliderArea() const { return progressSliderArea_; }
-    QLabel* playerTimeLabel() const { return playerTimeLabel_; }
-    QLabel* playerDurLabel() const { return playerDurLabel_; }
-    QLabel* timelineDurationLabel() const { return timelineDurationLabel_; }
+    EditorPlayHead* playHead() const { return playHead_.get(); }
+    EditorTimelineArea* timelineArea() const { return timelineArea_.get(); }
+
+    // ---- EditorViewHost ----
+    EditorFullScreenDisplay* previewView() override;
+    MainProgressSilder* progressSlider() override { return progressSlider_; }
+    QLabel* playerTimeLabel() override { return playerTimeLabel_; }
+    QLabel* playerDurLabel() override { return playerDurLabel_; }
+    QLabel* timelineDurationLabel() override { return timelineDurationLabel_; }
+    double quickFrameRate() const override;
+    // Plays from `ms`; `isTimelinePlayer`: the timeline (the preview goes back to it first).
+    void startPlayTimelineHelper(double ms, bool isTimelinePlayer) override;
+    void pausePlayback() override;
+    void callPlayCellEnd() override {}
+    void setScaleSliderValue(double percent) override { scaleSliderValue_ = percent; }
+    double scaleSliderValue() const { return scaleSliderValue_; }
 
     // ---- AppWrapperLoadProjDelegate ----
     void appWrapperStartLoadProject(VideoEditorAppWrapper* wrapper) override;
@@ -139,6 +158,8 @@ public:
 
     // ---- TimelineWrapperAgent ----
     void timelineDurationDidChange(TimelineWrapper* timeline, double duration) override;
+    void timelineAddTag(TimelineWrapper* timeline, TimelineBookmarkMirror* tag) override;
+    std::optional<double> timelineTimeForPosition(TimelineWrapper* timeline, double position) override;
 
     // The last time report of the current player, ms (-1 before any).
     double lastReportedTime() const { return lastReportedTime_; }
@@ -162,7 +183,7 @@ private:
     void moveTopDivider(int index, int position);
     void updateFoldButtons();
     void onTimelineDataDidChanged(const QVariantMap& info);
-    // Gives the player the changed timeline and seeks it to the play-head (within the timeline).
+    // Gives the player the changed timeline (the play-head's reset).
     void resetPlayerTimeline();
 
     VideoEditorAppWrapper* app_;           // not owned
@@ -176,6 +197,15 @@ private:
     double lastResourcePartWidth_ = 0.0;
     double lastPropertyPartWidth_ = 0.0;
     int centerOffset_ = 0;
+    double scaleSliderValue_ = 0.0;
+    // The full-screen controls of the preview as the play-head sees them.
+    struct FullScreenDisplay : EditorFullScreenDisplay {
+        MainPlayerViewContianer* container = nullptr;  // not owned
+        void setFullScreenMax(double max, double min, double value, double frameRate) override;
+    } fullScreenDisplay_;
+    // Made after the views; the play-head seeks through the timeline area.
+    std::unique_ptr<EditorTimelineArea> timelineArea_;
+    std::unique_ptr<EditorPlayHead> playHead_;
     bool splitViewReady_ = false;  // the panes were sized for a shown view
     double lastReportedTime_ = -1.0;
     QPointer<QWidget> curPropertyVC_;
@@ -206,6 +236,7 @@ private:
     QToolButton* opUndoButton_ = nullptr;
     QToolButton* opRedoButton_ = nullptr;
     QWidget* progressSliderArea_ = nullptr;
+    MainProgressSilder* progressSlider_ = nullptr;
     QLabel* playerTimeLabel_ = nullptr;
     QLabel* playerDurLabel_ = nullptr;
     QLabel* timelineDurationLabel_ = nullptr;

@@ -42,7 +42,7 @@ TEST_F(EditorViewTest, SetUpOwnsTheMainPlayerAndBindsTheCursor) {
     ASSERT_NE(view->currPlayer(), nullptr);
     EXPECT_TRUE(view->currPlayer()->isTimelinePlayer());
     EXPECT_EQ(timeline->mainTimelinePlayer(), view->currPlayer()->PlayerInst());
-    EXPECT_EQ(view->previewView()->delegate(), view->currPlayer()) << "the player drives the preview";
+    EXPECT_EQ(view->previewContainer()->delegate(), view->currPlayer()) << "the player drives the preview";
     EXPECT_EQ(view->macState(), 0);
     EXPECT_NEAR(view->lastResourcePartWidth(), 0.3 * view->topSplitView()->width(), 1.0);
 
@@ -57,7 +57,7 @@ TEST_F(EditorViewTest, SetUpOwnsTheMainPlayerAndBindsTheCursor) {
     EXPECT_EQ(timeline->agent(), nullptr);
     EXPECT_EQ(timeline->mainTimelinePlayer(), nullptr);
     EXPECT_FALSE(view->timelineTableScrollView()->isVisible());
-    EXPECT_EQ(view->previewView()->holdView(), nullptr) << "the player's view left the preview";
+    EXPECT_EQ(view->previewContainer()->holdView(), nullptr) << "the player's view left the preview";
 }
 
 TEST_F(EditorViewTest, CentreToolbarFollowsTheWidth) {

@@ -77,7 +77,7 @@ protected:
     std::string NewDemoProject() {
         const std::string work = scratch / "work";
         std::filesystem::create_directories(work);
-        if (!wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(work)}})) {
+        if (!wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(work)}, {"framerate", 25}})) {
             ADD_FAILURE() << "newProject failed";
         }
         Idle();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "bridge/TimelineWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/LSegmentControl.h"
+#include "controls/MainProgressSilder.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
 #include "shell/VE2ViewController.h"
@@ -120,13 +122,13 @@ TEST_F(MilestoneWindowTest, WindowStep) {
     }
     EXPECT_GE(red, bar.width() / 2) << "the red indicator at " << bar.x() << "," << bar.y() << " " << bar.width();
     // The preview: a black picture inside the container's band.
-    QWidget* picture = view->previewView()->holdView();
+    QWidget* picture = view->previewContainer()->holdView();
     ASSERT_NE(picture, nullptr) << "the main player's view sits in the preview";
     const QRect frame = InWindow(picture);
     ASSERT_GT(frame.width(), 100);
     EXPECT_TRUE(Near(pixels->rgb(frame.center().x(), frame.center().y()), 0, 0, 0, 4)) << "a black picture";
-    const QRect preview = InWindow(view->previewView());
-    const QColor band = view->previewView()->bgColor();
+    const QRect preview = InWindow(view->previewContainer());
+    const QColor band = view->previewContainer()->bgColor();
     if (frame.left() - preview.left() > 4) {
         EXPECT_TRUE(Near(pixels->rgb((preview.left() + frame.left()) / 2, frame.center().y()), band.red(),
                          band.green(), band.blue(), 3))
@@ -163,7 +165,7 @@ TEST_F(MilestoneWindowTest, PlayStep) {
     ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1000.0; }, 20000));
 
     // About one second in: the test picture's hues in the preview's picture.
-    QWidget* picture = view->previewView()->holdView();
+    QWidget* picture = view->previewContainer()->holdView();
     ASSERT_NE(picture, nullptr);
     std::unique_ptr<WindowPixels> pixels = Grab();
     ASSERT_TRUE(pixels->valid());
@@ -174,6 +176,38 @@ TEST_F(MilestoneWindowTest, PlayStep) {
     ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1960.0; }, 20000));
     EXPECT_NEAR(view->lastReportedTime(), 2000.0, 40.0);
     ASSERT_TRUE(SpinUntil([&] { return view->macState() == 2; }, 20000)) << "paused at the end";
+    QTest::qWait(200);
+
+    // A click at 25 % of the seek bar: 0.5 s, frame 12 at 25 fps; the picture changes.
+    const QRect pictureRect = InWindow(picture);
+    std::unique_ptr<WindowPixels> before = Grab();
+    MainProgressSilder* slider = view->progressSlider();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_NEAR(slider->maxValue(), 2000.0, 40.0);
+    const ProgressSliderTrack& track = slider->track();
+    const double range = slider->maxValue() - slider->minValue();
+    int x = 0;
+    for (int px = 0; px < slider->width(); ++px) {
+        if (std::abs(track.valueAt(px) - 0.25 * range) < std::abs(track.valueAt(x) - 0.25 * range)) {
+            x = px;
+        }
+    }
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, static_cast<int>(track.barY())));
+    EXPECT_TRUE(SpinUntil([&] { return view->playerTimeLabel()->text() == "00:00:00.12"; }, 5000))
+        << view->playerTimeLabel()->text().toStdString();
+    QTest::qWait(500);
+    std::unique_ptr<WindowPixels> after = Grab();
+    int changed = 0;
+    int total = 0;
+    for (int py = pictureRect.top(); py <= pictureRect.bottom(); py += 4) {
+        for (int px = pictureRect.left(); px <= pictureRect.right(); px += 4) {
+            const std::array<int, 3> a = before->rgb(px, py);
+            const std::array<int, 3> b = after->rgb(px, py);
+            ++total;
+            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changed, total / 100) << "the picture changed: " << changed << " of " << total;
 }
 
 }  // namespace
