@@ -61,7 +61,7 @@ bool NearGrey(const std::array<int, 3>& rgb) {
 class StagedProgram {
 public:
     // Starts the program with `env` added to this process's environment; false when it cannot.
-    bool Start(const std::vector<std::string>& env) {
+    bool Start(const std::vector<std::string>& env, std::vector<std::string> args = {}) {
         std::vector<std::string> all = env;
         for (char** e = environ; *e != nullptr; ++e) {
             all.emplace_back(*e);
@@ -72,12 +72,16 @@ public:
         }
         envp.push_back(nullptr);
         std::string program = FW_FRAMEWICK_PROGRAM;
-        char* argv[] = {program.data(), nullptr};
+        std::vector<char*> argv{program.data()};
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             pid_ = 0;
@@ -111,22 +115,27 @@ private:
     pid_t pid_ = 0;
 };
 
+// The program's environment: the private server, temporary home and XDG folders, silent audio.
+std::vector<std::string> ProgramEnvironment(const ScratchDir& scratch, const PrivateXServer& server) {
+    for (const char* folder : {"home", "data", "config", "cache", "runtime"}) {
+        std::filesystem::create_directories(scratch / folder);
+    }
+    std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
+    return {"DISPLAY=" + server.name(), "HOME=" + (scratch / "home"), "XDG_DATA_HOME=" + (scratch / "data"),
+            "XDG_CONFIG_HOME=" + (scratch / "config"), "XDG_CACHE_HOME=" + (scratch / "cache"),
+            "XDG_RUNTIME_DIR=" + (scratch / "runtime"), "FW_AUDIO_OUTPUT=null", "QT_QPA_PLATFORM=xcb",
+            "LIBGL_ALWAYS_SOFTWARE=1",
+            // The xcb platform's keymap reader strndup()s an unterminated buffer.
+            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"};
+}
+
 TEST(Program, ProgramOpensWindow) {
     ScratchDir scratch;
     PrivateXServer server;
     const std::string why = server.start("1920x1080x24");
     ASSERT_TRUE(why.empty()) << why;
-    for (const char* folder : {"home", "data", "config", "cache", "runtime"}) {
-        std::filesystem::create_directories(scratch / folder);
-    }
-    std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
     StagedProgram program;
-    ASSERT_TRUE(program.Start({"DISPLAY=" + server.name(), "HOME=" + (scratch / "home"),
-                               "XDG_DATA_HOME=" + (scratch / "data"), "XDG_CONFIG_HOME=" + (scratch / "config"),
-                               "XDG_CACHE_HOME=" + (scratch / "cache"), "XDG_RUNTIME_DIR=" + (scratch / "runtime"),
-                               "FW_AUDIO_OUTPUT=null", "QT_QPA_PLATFORM=xcb", "LIBGL_ALWAYS_SOFTWARE=1",
-                               // The xcb platform's keymap reader strndup()s an unterminated buffer.
-                               "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"}));
+    ASSERT_TRUE(program.Start(ProgramEnvironment(scratch, server)));
 
     std::unique_ptr<::Display, int (*)(::Display*)> connection(XOpenDisplay(server.name().c_str()), &XCloseDisplay);
     ::Display* x = connection.get();
@@ -192,6 +201,18 @@ TEST(Program, ProgramOpensWindow) {
     XFlush(x);
     const std::optional<int> status = program.Wait(10.0);
     ASSERT_TRUE(status.has_value()) << "still running 10 s after the close";
+    EXPECT_EQ(*status, 0);
+}
+
+TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
+    ScratchDir scratch;
+    PrivateXServer server;
+    const std::string why = server.start("1920x1080x24");
+    ASSERT_TRUE(why.empty()) << why;
+    StagedProgram program;
+    ASSERT_TRUE(program.Start(ProgramEnvironment(scratch, server), {"--exit-after-show"}));
+    const std::optional<int> status = program.Wait(30.0);
+    ASSERT_TRUE(status.has_value()) << "still running after 30 s";
     EXPECT_EQ(*status, 0);
 }
 
