@@ -112,6 +112,14 @@ QLabel* TimeLabel(QWidget* parent, const QString& name) {
     return label;
 }
 
+// A column without margins or spacing filling `widget`.
+QVBoxLayout* Column(QWidget* widget) {
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
 // A placeholder area in the window's own grey: the views of later pieces go here.
 QWidget* Area(QWidget* parent, const QString& name) {
     auto* area = new QWidget(parent);
@@ -154,9 +162,7 @@ VE2ViewController::~VE2ViewController() {
 }
 
 void VE2ViewController::buildViews() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    QVBoxLayout* layout = Column(this);
     mainSplitView_ = new QSplitter(Qt::Vertical, this);
     mainSplitView_->setObjectName(QStringLiteral("mainSplitView"));
     mainSplitView_->setHandleWidth(1);
@@ -179,9 +185,7 @@ void VE2ViewController::buildViews() {
 QWidget* VE2ViewController::buildLibraryPane() {
     resourceContainerView_ = Area(nullptr, QStringLiteral("resourceContainerView"));
     resourceContainerView_->setMinimumWidth(120);
-    auto* column = new QVBoxLayout(resourceContainerView_);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = Column(resourceContainerView_);
     resourceSegment_ = new LSegmentControl(resourceContainerView_);
     resourceSegment_->setObjectName(QStringLiteral("resourceSegment"));
     resourceSegment_->setFixedHeight(50);
@@ -201,9 +205,7 @@ QWidget* VE2ViewController::buildLibraryPane() {
 
 QWidget* VE2ViewController::buildCentre() {
     auto* centre = Area(nullptr, QStringLiteral("previewArea"));
-    auto* column = new QVBoxLayout(centre);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = Column(centre);
 
     // The fold buttons of both panes, each beside its gap.
     auto* foldRow = new QHBoxLayout;
@@ -294,9 +296,7 @@ QWidget* VE2ViewController::buildCentre() {
 
 QWidget* VE2ViewController::buildTimelineArea() {
     auto* area = Area(nullptr, QStringLiteral("timelineArea"));
-    auto* column = new QVBoxLayout(area);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = Column(area);
     auto* toolbar = new QHBoxLayout;
     toolbar->setContentsMargins(8, 2, 8, 2);
     opUndoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Undo")), QStringLiteral("opUndoButton"));

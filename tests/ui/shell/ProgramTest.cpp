@@ -129,13 +129,23 @@ std::vector<std::string> ProgramEnvironment(const ScratchDir& scratch, const Pri
             "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"};
 }
 
+// Starts a full-HD private server and the program on it with `args`; false (with the reason recorded)
+// when either does not start.
+bool StartOnPrivateServer(const ScratchDir& scratch, PrivateXServer& server, StagedProgram& program,
+                          std::vector<std::string> args) {
+    const std::string why = server.start("1920x1080x24");
+    if (!why.empty()) {
+        ADD_FAILURE() << why;
+        return false;
+    }
+    return program.Start(ProgramEnvironment(scratch, server), std::move(args));
+}
+
 TEST(Program, ProgramOpensWindow) {
     ScratchDir scratch;
     PrivateXServer server;
-    const std::string why = server.start("1920x1080x24");
-    ASSERT_TRUE(why.empty()) << why;
     StagedProgram program;
-    ASSERT_TRUE(program.Start(ProgramEnvironment(scratch, server)));
+    ASSERT_TRUE(StartOnPrivateServer(scratch, server, program, {}));
 
     std::unique_ptr<::Display, int (*)(::Display*)> connection(XOpenDisplay(server.name().c_str()), &XCloseDisplay);
     ::Display* x = connection.get();
@@ -207,10 +217,8 @@ TEST(Program, ProgramOpensWindow) {
 TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
     ScratchDir scratch;
     PrivateXServer server;
-    const std::string why = server.start("1920x1080x24");
-    ASSERT_TRUE(why.empty()) << why;
     StagedProgram program;
-    ASSERT_TRUE(program.Start(ProgramEnvironment(scratch, server), {"--exit-after-show"}));
+    ASSERT_TRUE(StartOnPrivateServer(scratch, server, program, {"--exit-after-show"}));
     const std::optional<int> status = program.Wait(30.0);
     ASSERT_TRUE(status.has_value()) << "still running after 30 s";
     EXPECT_EQ(*status, 0);
