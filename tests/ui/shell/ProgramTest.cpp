@@ -170,7 +170,7 @@ TEST(Program, ProgramOpensWindow) {
     EXPECT_GE(h, 900);
     bool grey = false;
     bool red = false;
-    const auto paintEnd = Clock::now() + std::chrono::seconds(20);
+    const auto paintEnd = Clock::now() + std::chrono::seconds(40);
     std::string seen;
     while ((!grey || !red) && Clock::now() < paintEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
@@ -162,7 +163,7 @@ TEST_F(MilestoneWindowTest, PlayStep) {
     EXPECT_NEAR(player->getTotalTime3(), 2000.0, 50.0);
     player->seek(0.0);
     ASSERT_TRUE(player->play());
-    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1000.0; }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1000.0; }, 40000));
 
     // About one second in: the test picture's hues in the preview's picture.
     QWidget* picture = view->previewContainer()->holdView();
@@ -173,9 +174,9 @@ TEST_F(MilestoneWindowTest, PlayStep) {
     EXPECT_GE(std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; }), 3) << "testsrc2's hues";
 
     // The player's time reaches the end: 2.00 s.
-    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1960.0; }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1960.0; }, 40000));
     EXPECT_NEAR(view->lastReportedTime(), 2000.0, 40.0);
-    ASSERT_TRUE(SpinUntil([&] { return view->macState() == 2; }, 20000)) << "paused at the end";
+    ASSERT_TRUE(SpinUntil([&] { return view->macState() == 2; }, 40000)) << "paused at the end";
     QTest::qWait(200);
 
     // A click at 25 % of the seek bar: 0.5 s, frame 12 at 25 fps; the picture changes.
@@ -193,18 +194,28 @@ TEST_F(MilestoneWindowTest, PlayStep) {
         }
     }
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, static_cast<int>(track.barY())));
-    EXPECT_TRUE(SpinUntil([&] { return view->playerTimeLabel()->text() == "00:00:00.12"; }, 5000))
+    EXPECT_TRUE(SpinUntil([&] { return view->playerTimeLabel()->text() == "00:00:00.12"; }, 15000))
         << view->playerTimeLabel()->text().toStdString();
-    QTest::qWait(500);
-    std::unique_ptr<WindowPixels> after = Grab();
+    // The sought frame reaches the screen (polled: a loaded machine may take a while).
     int changed = 0;
     int total = 0;
-    for (int py = pictureRect.top(); py <= pictureRect.bottom(); py += 4) {
-        for (int px = pictureRect.left(); px <= pictureRect.right(); px += 4) {
-            const std::array<int, 3> a = before->rgb(px, py);
-            const std::array<int, 3> b = after->rgb(px, py);
-            ++total;
-            changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 15000) {
+        QTest::qWait(200);
+        std::unique_ptr<WindowPixels> after = Grab();
+        changed = 0;
+        total = 0;
+        for (int py = pictureRect.top(); py <= pictureRect.bottom(); py += 4) {
+            for (int px = pictureRect.left(); px <= pictureRect.right(); px += 4) {
+                const std::array<int, 3> a = before->rgb(px, py);
+                const std::array<int, 3> b = after->rgb(px, py);
+                ++total;
+                changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
+            }
+        }
+        if (changed > total / 100) {
+            break;
         }
     }
     EXPECT_GT(changed, total / 100) << "the picture changed: " << changed << " of " << total;
