@@ -308,20 +308,21 @@ void MainPlayerViewContianer::returnToPlace() {
         setGeometry(homeGeometry_);
         return;
     }
-    setParent(homeParent_, homeFlags_);
-    if (placeholder_ != nullptr) {
-        if (auto* splitter = qobject_cast<QSplitter*>(homeParent_.data()); splitter != nullptr) {
-            const int index = splitter->indexOf(placeholder_);
-            if (index >= 0) {
-                splitter->replaceWidget(index, this);
-            }
-        } else if (QLayout* layout = homeParent_->layout(); layout != nullptr) {
-            delete layout->replaceWidget(placeholder_, this);
-        }
-        delete placeholder_;
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    auto* splitter = qobject_cast<QSplitter*>(homeParent_.data());
+    if (const int index = splitter != nullptr && placeholder_ != nullptr ? splitter->indexOf(placeholder_) : -1;
+        index >= 0) {
+        // The splitter takes the container back into the slot (and makes it its child).
+        splitter->replaceWidget(index, this);
     } else {
-        setGeometry(homeGeometry_);
+        setParent(homeParent_, homeFlags_);
+        if (QLayout* layout = homeParent_->layout(); placeholder_ != nullptr && layout != nullptr) {
+            delete layout->replaceWidget(placeholder_, this);
+        } else {
+            setGeometry(homeGeometry_);
+        }
     }
+    delete placeholder_;
     setVisible(homeVisible_);
 }
 

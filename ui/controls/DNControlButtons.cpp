@@ -57,16 +57,12 @@ QImage ExitFullScreenImage(int size) {
 
 DNBarControl::DNBarControl(const QRect& frame, QWidget* parent) : QWidget(parent) {
     setGeometry(frame);
-    setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
 }
 
-DNBarControl* DNBarControl::barControl(const QRect& frame, QWidget* parent) {
-    return make<DNBarControl>(frame, parent);
-}
-
-DNBarControl* DNBarControl::barControl(QWidget* parent) {
-    return barControl(QRect(QPoint(0, 0), kBarControlSize), parent);
+void DNBarControl::nameControl(DNBarControl* control) {
+    const QString title = control->accessibleTitle();
+    control->setAccessibleName(title.isEmpty() ? QString() : LocalizedString(title));
 }
 
 QPainterPath DNBarControl::controlShape() const {
@@ -120,22 +116,16 @@ void DNBarControl::mouseReleaseEvent(QMouseEvent* event) {
 
 // ---- DNControlPlayPause ----
 
-DNControlPlayPause* DNControlPlayPause::barControl(const QRect& frame, QWidget* parent) {
-    auto* control = make<DNControlPlayPause>(frame, parent);
-    control->setAccessibleName(LocalizedString(QStringLiteral("Pause")));
-    return control;
-}
-
-DNControlPlayPause* DNControlPlayPause::barControl(QWidget* parent) {
-    return barControl(QRect(QPoint(0, 0), kBarControlSize), parent);
-}
-
 void DNControlPlayPause::setState(int state) {
     state_ = state;
-    static const char* const kNames[] = {"Pause", "Play", "Stop"};
-    setAccessibleName(state >= 0 && state <= 2 ? LocalizedString(QString::fromLatin1(kNames[state])) : QString());
+    nameControl(this);
     Q_EMIT stateChanged(state);
     update();
+}
+
+QString DNControlPlayPause::accessibleTitle() const {
+    static const char* const kNames[] = {"Pause", "Play", "Stop"};
+    return state_ >= 0 && state_ <= 2 ? QString::fromLatin1(kNames[state_]) : QString();
 }
 
 QPainterPath DNControlPlayPause::controlShape() const {
@@ -174,28 +164,8 @@ QPainterPath DoubleTriangle(bool pointRight, double w, double h) {
 
 }  // namespace
 
-DNControlForward* DNControlForward::barControl(const QRect& frame, QWidget* parent) {
-    auto* control = make<DNControlForward>(frame, parent);
-    control->setAccessibleName(LocalizedString(QStringLiteral("Forward")));
-    return control;
-}
-
-DNControlForward* DNControlForward::barControl(QWidget* parent) {
-    return barControl(QRect(QPoint(0, 0), kBarControlSize), parent);
-}
-
 QPainterPath DNControlForward::controlShape() const {
     return flipped(DoubleTriangle(true, width(), height()));
-}
-
-DNControlBackward* DNControlBackward::barControl(const QRect& frame, QWidget* parent) {
-    auto* control = make<DNControlBackward>(frame, parent);
-    control->setAccessibleName(LocalizedString(QStringLiteral("Backward")));
-    return control;
-}
-
-DNControlBackward* DNControlBackward::barControl(QWidget* parent) {
-    return barControl(QRect(QPoint(0, 0), kBarControlSize), parent);
 }
 
 QPainterPath DNControlBackward::controlShape() const {
@@ -204,16 +174,8 @@ QPainterPath DNControlBackward::controlShape() const {
 
 // ---- DNControlSound ----
 
-DNControlSound* DNControlSound::barControl(const QRect& frame, QWidget* parent) {
-    auto* control = make<DNControlSound>(frame, parent);
-    control->setAccessibleName(LocalizedString(QStringLiteral("Volume")));
-    return control;
-}
-
-DNControlSound* DNControlSound::barControl(QWidget* parent) {
-    DNControlSound* control = barControl(QRect(QPoint(0, 0), kBarControlSize), parent);
-    control->setVolume(1);
-    return control;
+DNControlSound::DNControlSound(QWidget* parent) : DNBarControlOf(QRect(), parent) {
+    volume_ = 1;
 }
 
 QPainterPath DNControlSound::controlShape() const {
@@ -266,16 +228,6 @@ void DNControlSound::paintEvent(QPaintEvent* event) {
 
 // ---- DNControlPlayList ----
 
-DNControlPlayList* DNControlPlayList::barControl(const QRect& frame, QWidget* parent) {
-    auto* control = make<DNControlPlayList>(frame, parent);
-    control->setAccessibleName(LocalizedString(QStringLiteral("Play List")));
-    return control;
-}
-
-DNControlPlayList* DNControlPlayList::barControl(QWidget* parent) {
-    return barControl(QRect(QPoint(0, 0), kBarControlSize), parent);
-}
-
 QPainterPath DNControlPlayList::pointAndLine(const QRectF& rect) {
     QPainterPath path;
     path.addEllipse(QRectF(rect.x(), rect.y() + 0.5, 3, 3));
@@ -304,16 +256,6 @@ QPainterPath DNControlPlayList::controlShape() const {
 }
 
 // ---- DNControlAirPlay ----
-
-DNControlAirPlay* DNControlAirPlay::barControl(const QRect& frame, QWidget* parent) {
-    auto* control = make<DNControlAirPlay>(frame, parent);
-    control->setAccessibleName(LocalizedString(QStringLiteral("Exit Full Screen")));
-    return control;
-}
-
-DNControlAirPlay* DNControlAirPlay::barControl(QWidget* parent) {
-    return barControl(QRect(QPoint(0, 0), kBarControlSize), parent);
-}
 
 void DNControlAirPlay::setHighlight(bool highlight) {
     highlight_ = highlight;

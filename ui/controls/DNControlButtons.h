@@ -32,8 +32,10 @@ public:
     explicit DNBarControl(const QRect& frame, QWidget* parent = nullptr);
 
     static constexpr QSize kBarControlSize{25, 25};
-    static DNBarControl* barControl(const QRect& frame, QWidget* parent = nullptr);
-    static DNBarControl* barControl(QWidget* parent = nullptr);
+    static DNBarControl* barControl(const QRect& frame, QWidget* parent = nullptr) {
+        return made(new DNBarControl(frame, parent));
+    }
+    static DNBarControl* barControl(QWidget* parent = nullptr) { return barControl(QRect({0, 0}, kBarControlSize), parent); }
 
     // The icon in widget coordinates; empty in the base class (nothing is drawn).
     virtual QPainterPath controlShape() const;
@@ -54,10 +56,16 @@ Q_SIGNALS:
     void mouseDownChanged(bool down);
 
 protected:
+    // What assistive technology calls the control (through LocalizedString).
+    virtual QString accessibleTitle() const { return {}; }
+    // A control just made by a barControl maker, named; owned by its parent when it has one, else by
+    // the caller.
     template <class Control>
-    static Control* make(const QRect& frame, QWidget* parent) {
-        return new Control(frame, parent);  // owned by parent when there is one, else by the caller
+    static Control* made(Control* control) {
+        nameControl(control);
+        return control;
     }
+    static void nameControl(DNBarControl* control);
     // `path` built in the y-up frame, mapped into the widget's y-down frame.
     QPainterPath flipped(const QPainterPath& path) const;
     void paintEvent(QPaintEvent* event) override;
@@ -70,16 +78,26 @@ private:
     Action action_;
 };
 
+// Gives a control class its barControl makers: a new control of that class in a given frame, or at
+// the class's own size (kBarControlSize) at the origin.
+template <class Control>
+class DNBarControlOf : public DNBarControl {
+public:
+    using DNBarControl::DNBarControl;
+    static Control* barControl(const QRect& frame, QWidget* parent = nullptr) { return made(new Control(frame, parent)); }
+    static Control* barControl(QWidget* parent = nullptr) {
+        return barControl(QRect({0, 0}, Control::kBarControlSize), parent);
+    }
+};
+
 // Play/pause/stop: state 0 shows the pause bars, 1 the play triangle, 2 the stop square, any other
 // value nothing.
-class DNControlPlayPause : public DNBarControl {
+class DNControlPlayPause : public DNBarControlOf<DNControlPlayPause> {
     Q_OBJECT
     Q_PROPERTY(int state READ state WRITE setState NOTIFY stateChanged)
 public:
-    using DNBarControl::DNBarControl;
+    using DNBarControlOf::DNBarControlOf;
     static constexpr QSize kBarControlSize{25, 25};
-    static DNControlPlayPause* barControl(const QRect& frame, QWidget* parent = nullptr);
-    static DNControlPlayPause* barControl(QWidget* parent = nullptr);
 
     int state() const { return state_; }
     // Notifies (stateChanged) and repaints.
@@ -89,38 +107,43 @@ public:
 Q_SIGNALS:
     void stateChanged(int state);
 
+protected:
+    QString accessibleTitle() const override;
+
 private:
     int state_ = 0;
 };
 
 // Two right-pointing triangles overlapping by 3 points.
-class DNControlForward : public DNBarControl {
+class DNControlForward : public DNBarControlOf<DNControlForward> {
 public:
-    using DNBarControl::DNBarControl;
+    using DNBarControlOf::DNBarControlOf;
     static constexpr QSize kBarControlSize{36, 18};
-    static DNControlForward* barControl(const QRect& frame, QWidget* parent = nullptr);
-    static DNControlForward* barControl(QWidget* parent = nullptr);
     QPainterPath controlShape() const override;
+
+protected:
+    QString accessibleTitle() const override { return QStringLiteral("Forward"); }
 };
 
 // Two left-pointing triangles overlapping by 3 points.
-class DNControlBackward : public DNBarControl {
+class DNControlBackward : public DNBarControlOf<DNControlBackward> {
 public:
-    using DNBarControl::DNBarControl;
+    using DNBarControlOf::DNBarControlOf;
     static constexpr QSize kBarControlSize{36, 18};
-    static DNControlBackward* barControl(const QRect& frame, QWidget* parent = nullptr);
-    static DNControlBackward* barControl(QWidget* parent = nullptr);
     QPainterPath controlShape() const override;
+
+protected:
+    QString accessibleTitle() const override { return QStringLiteral("Backward"); }
 };
 
 // A loudspeaker (a box and a cone) with 0 to 3 volume arcs stroked beside it.
-class DNControlSound : public DNBarControl {
+class DNControlSound : public DNBarControlOf<DNControlSound> {
 public:
-    // barControl starts with one arc; a control made straight from a frame starts with none.
-    using DNBarControl::DNBarControl;
+    // From a frame (barControl included): no arc.
+    using DNBarControlOf::DNBarControlOf;
+    // Without a frame: one arc.
+    explicit DNControlSound(QWidget* parent = nullptr);
     static constexpr QSize kBarControlSize{18, 18};
-    static DNControlSound* barControl(const QRect& frame, QWidget* parent = nullptr);
-    static DNControlSound* barControl(QWidget* parent = nullptr);
 
     int volume() const { return volume_; }
     void setVolume(int volume) { volume_ = volume; }  // shown at the next repaint
@@ -129,6 +152,7 @@ public:
     QPainterPath volumeShape(int volume) const;
 
 protected:
+    QString accessibleTitle() const override { return QStringLiteral("Volume"); }
     void drawVolumeShape(QPainter& painter, int volume) const;
     void paintEvent(QPaintEvent* event) override;
 
@@ -137,25 +161,24 @@ private:
 };
 
 // Three rows of a dot and a bar, under an upward arrow.
-class DNControlPlayList : public DNBarControl {
+class DNControlPlayList : public DNBarControlOf<DNControlPlayList> {
 public:
-    using DNBarControl::DNBarControl;
+    using DNBarControlOf::DNBarControlOf;
     static constexpr QSize kBarControlSize{18, 20};
-    static DNControlPlayList* barControl(const QRect& frame, QWidget* parent = nullptr);
-    static DNControlPlayList* barControl(QWidget* parent = nullptr);
     QPainterPath controlShape() const override;
     // Parts of the icon, in the y-up frame: a dot and a bar in `rect`, and the arrow over `rect`.
     static QPainterPath pointAndLine(const QRectF& rect);
     static QPainterPath arrowInRect(const QRectF& rect);
+
+protected:
+    QString accessibleTitle() const override { return QStringLiteral("Play List"); }
 };
 
 // The "leave full screen" picture scaled into the bounds; no shape, no pressed colour.
-class DNControlAirPlay : public DNBarControl {
+class DNControlAirPlay : public DNBarControlOf<DNControlAirPlay> {
 public:
-    using DNBarControl::DNBarControl;
+    using DNBarControlOf::DNBarControlOf;
     static constexpr QSize kBarControlSize{25, 25};
-    static DNControlAirPlay* barControl(const QRect& frame, QWidget* parent = nullptr);
-    static DNControlAirPlay* barControl(QWidget* parent = nullptr);
 
     bool highlight() const { return highlight_; }
     void setHighlight(bool highlight);  // repaints; the drawing does not use it
@@ -164,6 +187,7 @@ public:
     void setExitImage(const QImage& image) { exitImage_ = image; }
 
 protected:
+    QString accessibleTitle() const override { return QStringLiteral("Exit Full Screen"); }
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -304,4 +304,17 @@ TEST_F(ControlBar, FadesTakeAQuarterSecondAndSetAtOnceWhenNotAnimated) {
     EXPECT_TRUE(faded());
 }
 
+TEST(ControlBarClock, ItsOwnTimerHidesTheBarAfterThreeAndAHalfSeconds) {
+    DNQTControlBar bar;
+    bar.setPointerLocator([] { return QPoint(-1000, -1000); });
+    QElapsedTimer clock;
+    clock.start();
+    bar.makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitFor([&bar] { return bar.isHiden(); }, 15000));  // generous for a loaded machine
+    EXPECT_GE(clock.elapsed(), 3400);
+    EXPECT_TRUE(bar.hidesCursor());
+    bar.orderOut();
+    EXPECT_EQ(nullptr, QGuiApplication::overrideCursor());
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,15 @@ TEST(MainPlayerContainer, RulersHugTheFittedPictureWithTheirStyles) {
         EXPECT_EQ(s.ruler->displayPixelNumber(), s.numbers);
         EXPECT_TRUE(s.ruler->enableDrag());
     }
+
+    // An unusable aspect keeps the picture and the rulers where they are.
+    for (double bad : {0.0, -1.0, std::nan("")}) {
+        rig.container.setAspectValue(bad);
+        rig.container.updateHoldView();
+        EXPECT_EQ(rig.held->geometry(), QRect(22, 50, 356, 200)) << bad;
+        EXPECT_EQ(rig.container.top()->geometry(), QRect(22, 28, 356, 22)) << bad;
+    }
+    rig.container.setAspectValue(16.0 / 9.0);
 
     rig.container.setResolution(1920, 1080);
     EXPECT_EQ(rig.container.top()->pixels(), 1920);
@@ -249,10 +259,10 @@ TEST(MainPlayerFullScreen, TheContainerCoversTheScreenAndGoesBackToItsLayoutSlot
 
 TEST(MainPlayerFullScreen, HiddenRulersStayHiddenAndADoubleClickLeaves) {
     QSplitter splitter;
-    auto* first = new QWidget;
-    splitter.addWidget(first);
     auto* container = new MainPlayerViewContianer;
     splitter.addWidget(container);
+    auto* second = new QWidget;
+    splitter.addWidget(second);
     auto* held = new QWidget(container);
     container->setHoldView(held);
     RecordingRelays relays;
@@ -267,7 +277,10 @@ TEST(MainPlayerFullScreen, HiddenRulersStayHiddenAndADoubleClickLeaves) {
     EXPECT_TRUE(container->rulerHiddenBeforeEnterFS());
     QTest::mouseDClick(container, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(container->isFullScreen()) << "a double click anywhere leaves";
-    EXPECT_EQ(splitter.indexOf(container), 1);
+    EXPECT_EQ(splitter.indexOf(container), 0) << "back in its slot";
+    EXPECT_EQ(splitter.count(), 2);
+    EXPECT_FALSE(container->isWindow());
+    EXPECT_TRUE(container->isVisible());
     EXPECT_TRUE(container->top()->isHidden());
     EXPECT_TRUE(container->left()->isHidden());
     EXPECT_EQ(container->margins().top, 0.0);

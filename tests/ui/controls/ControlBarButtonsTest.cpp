@@ -25,7 +25,7 @@ std::vector<QPointF> Points(const QPainterPath& path) {
 
 // What the button paints, on transparent.
 QImage Rendered(QWidget& w) {
-    QImage image(w.size(), QImage::Format_ARGB32);
+    QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
@@ -58,11 +58,14 @@ TEST(ControlBarButtons, EachClassHasItsOwnSize) {
     std::unique_ptr<DNBarControl> base(DNBarControl::barControl());
     EXPECT_TRUE(base->controlShape().isEmpty());
     EXPECT_EQ(0, Rendered(*base).pixelColor(12, 12).alpha());
-    // The sound control starts with one arc from barControl and with none from a bare frame.
+    // The sound control starts with no arc from a frame (barControl too) and with one without.
     std::unique_ptr<DNControlSound> sound(DNControlSound::barControl());
-    EXPECT_EQ(1, sound->volume());
-    DNControlSound bare(QRect(0, 0, 18, 18));
-    EXPECT_EQ(0, bare.volume());
+    EXPECT_EQ(0, sound->volume());
+    DNControlSound plain;
+    EXPECT_EQ(1, plain.volume());
+    // Each control is named for assistive technology.
+    EXPECT_EQ(QStringLiteral("Volume"), sound->accessibleName());
+    EXPECT_EQ(QStringLiteral("Forward"), placed->accessibleName());
 }
 
 TEST(ControlBarButtons, PlayPauseIconFollowsItsState) {
