@@ -32,6 +32,7 @@ void CGLDevice::setContextReleaseCallback(ContextReleaseCallback cb) {
 }
 
 void CGLDevice::setUpdateCallbacks(UpdateCallback update, DrawCallback draw) {
+    hasUpdate_.store(static_cast<bool>(update));
     update_ = std::move(update);
     draw_ = std::move(draw);
 }

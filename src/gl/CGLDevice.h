@@ -5,11 +5,12 @@
 //
 // A GL user calls prepare, makeCurrent, does its GL work, then doneCurrent.
 
+#include <atomic>
 #include <functional>
 #include <string>
 
-#include "gl/GLInputTypes.h"
 #include "geometry/DragArea.h"
+#include "gl/GLInputTypes.h"
 
 class CGLDevice {
 public:
@@ -54,7 +55,8 @@ public:
     void setResizeCallback(ResizeCallback cb);
 
     void* getContext() const { return context; }
-    bool hasUpdateCallback() const { return static_cast<bool>(update_); }
+    // Safe from any thread: the player's display thread asks before it posts an update.
+    bool hasUpdateCallback() const { return hasUpdate_.load(); }
 
     DragArea::MouseShape onMousePress(PairF pos, MouseButton button, int modifiers);
     DragArea::MouseShape onMouseMove(PairF pos, MouseButton button, int modifiers);
@@ -84,6 +86,8 @@ protected:
 private:
     ContextReleaseCallback contextRelease_;
     UpdateCallback update_;
+    // Whether update_ is set; update_ itself is read and written on the GUI thread only.
+    std::atomic<bool> hasUpdate_{false};
     DrawCallback draw_;
     MouseCallback mousePress_;
     MouseCallback mouseMove_;
