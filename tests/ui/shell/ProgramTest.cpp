@@ -1,0 +1,236 @@
+// The staged program out of process: without arguments it maps the main window on a private X
+// server and ends with 0 when the window is closed; --engine-demo runs without any display.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ScopedEnv.h"
+#include "support/ScratchDir.h"
+#include "support/SpawnCapture.h"
+// Xlib's macros clash with names of ours: included last.
+#include "support/PrivateXServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The top-level window named `title` on the display, or 0.
+Window FindWindow(::Display* x, const char* title) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    for (unsigned i = 0; i < count && found == 0; ++i) {
+        char* name = nullptr;
+        if (XFetchName(x, children[i], &name) != 0 && name != nullptr) {
+            XWindowAttributes attributes;
+            if (std::string(name) == title && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable) {
+                found = children[i];
+            }
+            XFree(name);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+bool NearGrey(const std::array<int, 3>& rgb) {
+    return std::abs(rgb[0] - 41) <= 2 && std::abs(rgb[1] - 41) <= 2 && std::abs(rgb[2] - 41) <= 2;
+}
+
+class StagedProgram {
+public:
+    // Starts the program with `env` added to this process's environment; false when it cannot.
+    bool Start(const std::vector<std::string>& env, std::vector<std::string> args = {}) {
+        std::vector<std::string> all = env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            all.emplace_back(*e);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : all) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::string program = FW_FRAMEWICK_PROGRAM;
+        std::vector<char*> argv{program.data()};
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            pid_ = 0;
+        }
+        return spawned == 0;
+    }
+    // The exit status once it ended within `seconds`; none otherwise.
+    std::optional<int> Wait(double seconds) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (Clock::now() > end) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return std::nullopt;
+    }
+    ~StagedProgram() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// The program's environment: the private server, temporary home and XDG folders, silent audio.
+std::vector<std::string> ProgramEnvironment(const ScratchDir& scratch, const PrivateXServer& server) {
+    for (const char* folder : {"home", "data", "config", "cache", "runtime"}) {
+        std::filesystem::create_directories(scratch / folder);
+    }
+    std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
+    return {"DISPLAY=" + server.name(), "HOME=" + (scratch / "home"), "XDG_DATA_HOME=" + (scratch / "data"),
+            "XDG_CONFIG_HOME=" + (scratch / "config"), "XDG_CACHE_HOME=" + (scratch / "cache"),
+            "XDG_RUNTIME_DIR=" + (scratch / "runtime"), "FW_AUDIO_OUTPUT=null", "QT_QPA_PLATFORM=xcb",
+            "LIBGL_ALWAYS_SOFTWARE=1",
+            // The xcb platform's keymap reader strndup()s an unterminated buffer.
+            "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1"};
+}
+
+// Starts a full-HD private server and the program on it with `args`; false (with the reason recorded)
+// when either does not start.
+bool StartOnPrivateServer(const ScratchDir& scratch, PrivateXServer& server, StagedProgram& program,
+                          std::vector<std::string> args) {
+    const std::string why = server.start("1920x1080x24");
+    if (!why.empty()) {
+        ADD_FAILURE() << why;
+        return false;
+    }
+    return program.Start(ProgramEnvironment(scratch, server), std::move(args));
+}
+
+TEST(Program, ProgramOpensWindow) {
+    ScratchDir scratch;
+    PrivateXServer server;
+    StagedProgram program;
+    ASSERT_TRUE(StartOnPrivateServer(scratch, server, program, {}));
+
+    std::unique_ptr<::Display, int (*)(::Display*)> connection(XOpenDisplay(server.name().c_str()), &XCloseDisplay);
+    ::Display* x = connection.get();
+    ASSERT_NE(x, nullptr);
+    Window window = 0;
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    while (window == 0 && Clock::now() < end) {
+        window = FindWindow(x, "Framewick");
+        if (window == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    ASSERT_NE(window, 0u) << "no window titled Framewick within 30 s";
+
+    // The window's pixels once it has painted: the grey at four inset points and the library
+    // control's red indicator near the top left.
+    XWindowAttributes attributes;
+    ASSERT_NE(XGetWindowAttributes(x, window, &attributes), 0);
+    const int w = attributes.width;
+    const int h = attributes.height;
+    EXPECT_GE(w, 1440);
+    EXPECT_GE(h, 900);
+    bool grey = false;
+    bool red = false;
+    const auto paintEnd = Clock::now() + std::chrono::seconds(40);
+    std::string seen;
+    while ((!grey || !red) && Clock::now() < paintEnd) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        XSync(x, False);
+        WindowPixels pixels(x, window, w, h);
+        if (!pixels.valid()) {
+            continue;
+        }
+        grey = true;
+        seen.clear();
+        for (const auto& [px, py] : {std::pair{12, 12}, std::pair{w - 60, 12}, std::pair{12, h - 12},
+                                     std::pair{w - 12, h - 12}}) {
+            const std::array<int, 3> rgb = pixels.rgb(px, py);
+            grey = grey && NearGrey(rgb);
+            seen += std::to_string(px) + "," + std::to_string(py) + "=" + std::to_string(rgb[0]) + "/" +
+                    std::to_string(rgb[1]) + "/" + std::to_string(rgb[2]) + " ";
+        }
+        red = false;
+        for (int py = 28; py < 28 + 60 && !red; ++py) {
+            for (int px = 0; px < w / 3 && !red; ++px) {
+                const std::array<int, 3> rgb = pixels.rgb(px, py);
+                red = rgb[0] > 230 && rgb[1] < 30 && rgb[2] < 30;
+            }
+        }
+    }
+    EXPECT_TRUE(grey) << seen;
+    EXPECT_TRUE(red) << "the library control's red indicator";
+
+    // The window manager's close: the program ends with 0.
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, window, False, NoEventMask, &close);
+    XFlush(x);
+    const std::optional<int> status = program.Wait(10.0);
+    ASSERT_TRUE(status.has_value()) << "still running 10 s after the close";
+    EXPECT_EQ(*status, 0);
+}
+
+TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
+    ScratchDir scratch;
+    PrivateXServer server;
+    StagedProgram program;
+    ASSERT_TRUE(StartOnPrivateServer(scratch, server, program, {"--exit-after-show"}));
+    const std::optional<int> status = program.Wait(30.0);
+    ASSERT_TRUE(status.has_value()) << "still running after 30 s";
+    EXPECT_EQ(*status, 0);
+}
+
+TEST(Program, EngineDemoRunsWithoutADisplay) {
+    ScopedEnv display("DISPLAY", nullptr);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    const std::optional<std::string> output = fwtest::RunCapture({FW_FRAMEWICK_PROGRAM, "--engine-demo"});
+    ASSERT_TRUE(output.has_value()) << "the demo did not exit with 0";
+    EXPECT_NE(output->find("round trip matches"), std::string::npos) << *output;
+    EXPECT_NE(output->find("timeline round trip matches"), std::string::npos) << *output;
+}
+
+}  // namespace

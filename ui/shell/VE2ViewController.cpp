@@ -1,0 +1,694 @@
+#include "shell/VE2ViewController.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
+
+#include "bridge/AppConfWrapper.h"
+#include "bridge/ProjConfigWrapper.h"
+#include "model/MainTimeline.h"
+#include "bridgeviews/MainPlayerViewContianer.h"
+#include "controls/LSegmentControl.h"
+#include "controls/MainProgressSilder.h"
+#include "controls/LoseFocusView.h"
+#include "controls/MouseOverButton.h"
+#include "shell/EditorWindowRules.h"
+#include "util/DNLogger.h"
+#include "util/Localize.h"
+#include "util/NotificationCenter.h"
+
+namespace {
+
+constexpr int kFoldGap = 24;
+
+// A bar that keeps one child centred, shifted by an offset.
+class CentringBar : public QWidget {
+public:
+    explicit CentringBar(QWidget* parent) : QWidget(parent) {}
+    void setCentred(QWidget* child) { child_ = child; }
+    void setOffset(int offset) {
+        offset_ = offset;
+        place();
+    }
+    void place() {
+        if (child_ == nullptr) {
+            return;
+        }
+        const QSize size = child_->sizeHint();
+        child_->setGeometry((width() - size.width()) / 2 + offset_, (height() - size.height()) / 2, size.width(),
+                            size.height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    QWidget* child_ = nullptr;  // a child of this bar
+    int offset_ = 0;
+};
+
+// A small triangle pointing left or right: the fold buttons' picture (there are no image files for
+// them yet).
+QPixmap Arrow(bool left, const QColor& color) {
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    if (left) {
+        path.moveTo(10, 3);
+        path.lineTo(4, 7);
+        path.lineTo(10, 11);
+    } else {
+        path.moveTo(4, 3);
+        path.lineTo(10, 7);
+        path.lineTo(4, 11);
+    }
+    path.closeSubpath();
+    painter.fillPath(path, color);
+    return pixmap;
+}
+
+MouseOverButton* FoldButton(QWidget* parent, bool left, const QString& name) {
+    auto* button = new MouseOverButton(parent);
+    button->setObjectName(name);
+    button->setAccessibleName(name);
+    button->setFixedSize(14, 14);
+    button->setImage(Arrow(left, QColor(0x80, 0x80, 0x80)));
+    button->setMouseoverImage(Arrow(left, QColor(0xeb, 0xeb, 0xeb)));
+    button->setAlternateImage(Arrow(left, QColor(0xff, 0xff, 0xff)));
+    return button;
+}
+
+QToolButton* ToolButton(QWidget* parent, const QString& title, const QString& name) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(title);
+    button->setToolTip(title);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QLabel* TimeLabel(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(QStringLiteral("00:00:00.00"), parent);
+    label->setObjectName(name);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xb0, 0xb0, 0xb0));
+    label->setPalette(palette);
+    return label;
+}
+
+// A column without margins or spacing filling `widget`.
+QVBoxLayout* Column(QWidget* widget) {
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+// A placeholder area in the window's own grey: the views of later pieces go here.
+QWidget* Area(QWidget* parent, const QString& name) {
+    auto* area = new QWidget(parent);
+    area->setObjectName(name);
+    return area;
+}
+
+}  // namespace
+
+VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services services, QWidget* parent)
+    : LoseFocusView(parent), app_(app), timelineController_(app->timeline()), services_(services) {
+    setObjectName(QStringLiteral("VE2ViewController"));
+    setFocusPolicy(Qt::ClickFocus);
+    app_->setLoadProjDelegate(this);
+    if (timelineController_ != nullptr) {
+        timelineController_->setAgent(this);
+        timelineController_->observeButtonState([](int, bool) {
+            // The toolbar's buttons follow the timeline's availability once the toolbar exists.
+        });
+    }
+    buildViews();
+    fullScreenDisplay_.container = previewView_;
+    timelineArea_ = std::make_unique<EditorTimelineArea>(*this);
+    playHead_ = std::make_unique<EditorPlayHead>(*this, *timelineArea_);
+    viewDidLoad();
+}
+
+VE2ViewController::~VE2ViewController() {
+    if (app_->loadProjDelegate() == this) {
+        app_->setLoadProjDelegate(nullptr);
+    }
+    if (timelineController_ != nullptr && timelineController_->agent() == this) {
+        timelineController_->setAgent(nullptr);
+    }
+    if (currPlayer_ || mainPlayer_) {
+        teardown();
+    }
+    playHead_.reset();
+    timelineArea_.reset();
+}
+
+void VE2ViewController::buildViews() {
+    QVBoxLayout* layout = Column(this);
+    mainSplitView_ = new QSplitter(Qt::Vertical, this);
+    mainSplitView_->setObjectName(QStringLiteral("mainSplitView"));
+    mainSplitView_->setHandleWidth(1);
+    layout->addWidget(mainSplitView_);
+
+    topSplitView_ = new QSplitter(Qt::Horizontal, mainSplitView_);
+    topSplitView_->setObjectName(QStringLiteral("topSplitView"));
+    topSplitView_->setHandleWidth(1);
+    topSplitView_->setChildrenCollapsible(true);
+    topSplitView_->addWidget(buildLibraryPane());
+    topSplitView_->addWidget(buildCentre());
+    settingContainer_ = Area(topSplitView_, QStringLiteral("settingContainer"));
+    topSplitView_->addWidget(settingContainer_);
+    topSplitView_->setStretchFactor(1, 1);
+    mainSplitView_->addWidget(topSplitView_);
+    mainSplitView_->addWidget(buildTimelineArea());
+    mainSplitView_->setStretchFactor(0, 1);
+}
+
+QWidget* VE2ViewController::buildLibraryPane() {
+    resourceContainerView_ = Area(nullptr, QStringLiteral("resourceContainerView"));
+    resourceContainerView_->setMinimumWidth(120);
+    QVBoxLayout* column = Column(resourceContainerView_);
+    resourceSegment_ = new LSegmentControl(resourceContainerView_);
+    resourceSegment_->setObjectName(QStringLiteral("resourceSegment"));
+    resourceSegment_->setFixedHeight(50);
+    column->addWidget(resourceSegment_);
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(8, 4, 8, 4);
+    searchField_ = new QLineEdit(resourceContainerView_);
+    searchField_->setObjectName(QStringLiteral("searchField"));
+    searchField_->setPlaceholderText(LocalizedString(QStringLiteral("Search")));
+    searchField_->setClearButtonEnabled(true);
+    tools->addStretch(1);
+    tools->addWidget(searchField_);
+    column->addLayout(tools);
+    column->addWidget(Area(resourceContainerView_, QStringLiteral("libraryArea")), 1);
+    return resourceContainerView_;
+}
+
+QWidget* VE2ViewController::buildCentre() {
+    auto* centre = Area(nullptr, QStringLiteral("previewArea"));
+    QVBoxLayout* column = Column(centre);
+
+    // The fold buttons of both panes, each beside its gap.
+    auto* foldRow = new QHBoxLayout;
+    foldRow->setContentsMargins(0, 2, 0, 2);
+    foldRow->setSpacing(0);
+    resourceFoldGapView_ = Area(centre, QStringLiteral("resourceFoldGapView"));
+    foldResourcePartButton_ = FoldButton(centre, true, QStringLiteral("foldResourcePartButton"));
+    expandResourcePartButton_ = FoldButton(centre, false, QStringLiteral("expandResourcePartButton"));
+    propertyFoldGapView_ = Area(centre, QStringLiteral("propertyFoldGapView"));
+    foldPropertyPartButton_ = FoldButton(centre, false, QStringLiteral("foldPropertyPartButton"));
+    expandPropertyPartButton_ = FoldButton(centre, true, QStringLiteral("expandPropertyPartButton"));
+    foldRow->addWidget(resourceFoldGapView_);
+    foldRow->addWidget(foldResourcePartButton_);
+    foldRow->addWidget(expandResourcePartButton_);
+    foldRow->addStretch(1);
+    foldRow->addWidget(foldPropertyPartButton_);
+    foldRow->addWidget(expandPropertyPartButton_);
+    foldRow->addWidget(propertyFoldGapView_);
+    column->addLayout(foldRow);
+    connect(foldResourcePartButton_, &QAbstractButton::clicked, this, [this] { displayResourcePart(0); });
+    connect(expandResourcePartButton_, &QAbstractButton::clicked, this, [this] { displayResourcePart(1); });
+    connect(foldPropertyPartButton_, &QAbstractButton::clicked, this, [this] { displayPropertyPart(0); });
+    connect(expandPropertyPartButton_, &QAbstractButton::clicked, this, [this] { displayPropertyPart(1); });
+
+    previewView_ = new MainPlayerViewContianer(centre);
+    previewView_->setObjectName(QStringLiteral("previewView"));
+    previewView_->setMinimumSize(160, 90);
+    column->addWidget(previewView_, 1);
+
+    // The seek bar and the time labels under the preview.
+    progressSliderArea_ = Area(centre, QStringLiteral("progressSliderArea"));
+    progressSliderArea_->setFixedHeight(18);
+    auto* sliderRow = new QHBoxLayout(progressSliderArea_);
+    sliderRow->setContentsMargins(8, 0, 8, 0);
+    progressSlider_ = new MainProgressSilder(progressSliderArea_);
+    progressSlider_->setObjectName(QStringLiteral("opPorgressSlider"));
+    progressSlider_->setAccessibleName(QStringLiteral("Seek"));
+    progressSlider_->setMaxValue(0.0);
+    sliderRow->addWidget(progressSlider_);
+    column->addWidget(progressSliderArea_);
+    auto* times = new QHBoxLayout;
+    times->setContentsMargins(8, 0, 8, 0);
+    playerTimeLabel_ = TimeLabel(centre, QStringLiteral("playerTimeLabel"));
+    playerDurLabel_ = TimeLabel(centre, QStringLiteral("playerDurLabel"));
+    times->addWidget(playerTimeLabel_);
+    times->addStretch(1);
+    times->addWidget(playerDurLabel_);
+    column->addLayout(times);
+
+    auto* bar = new CentringBar(centre);
+    bar->setObjectName(QStringLiteral("centerControlBar"));
+    bar->setFixedHeight(36);
+    centerControlBar_ = bar;
+    centerControlPartContainerView_ = Area(bar, QStringLiteral("centerControlPartContainerView"));
+    auto* buttons = new QHBoxLayout(centerControlPartContainerView_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    opRestartButton_ = ToolButton(centerControlPartContainerView_, LocalizedString(QStringLiteral("Restart")),
+                                  QStringLiteral("opRestartButton"));
+    opPreFrameButton_ = ToolButton(centerControlPartContainerView_, LocalizedString(QStringLiteral("Previous Frame")),
+                                   QStringLiteral("opPreFrameButton"));
+    opStartPlayButton_ = ToolButton(centerControlPartContainerView_, LocalizedString(QStringLiteral("Play")),
+                                    QStringLiteral("opStartPlayButton"));
+    opPauseButton_ = ToolButton(centerControlPartContainerView_, LocalizedString(QStringLiteral("Pause")),
+                                QStringLiteral("opPauseButton"));
+    opNextFrameButton_ = ToolButton(centerControlPartContainerView_, LocalizedString(QStringLiteral("Next Frame")),
+                                    QStringLiteral("opNextFrameButton"));
+    for (QToolButton* button :
+         {opRestartButton_, opPreFrameButton_, opStartPlayButton_, opPauseButton_, opNextFrameButton_}) {
+        buttons->addWidget(button);
+    }
+    connect(opStartPlayButton_, &QToolButton::clicked, this, [this] {
+        if (macState_ != 1 && currPlayer_) {
+            startPlayTimelineHelper(progressSlider_->currValue(), currPlayer_->isTimelinePlayer());
+        }
+    });
+    connect(opPauseButton_, &QToolButton::clicked, this, [this] { pausePlayback(); });
+    connect(opRestartButton_, &QToolButton::clicked, this, [this] {
+        if (currPlayer_) {
+            startPlayTimelineHelper(0.0, currPlayer_->isTimelinePlayer());
+        }
+    });
+    connect(opPreFrameButton_, &QToolButton::clicked, this, [this] { handleAppMenuEvent(3); });
+    connect(opNextFrameButton_, &QToolButton::clicked, this, [this] { handleAppMenuEvent(4); });
+    bar->setCentred(centerControlPartContainerView_);
+    column->addWidget(bar);
+    return centre;
+}
+
+QWidget* VE2ViewController::buildTimelineArea() {
+    auto* area = Area(nullptr, QStringLiteral("timelineArea"));
+    QVBoxLayout* column = Column(area);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(8, 2, 8, 2);
+    opUndoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Undo")), QStringLiteral("opUndoButton"));
+    opRedoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Redo")), QStringLiteral("opRedoButton"));
+    opAddTimelineTagButton_ = ToolButton(area, LocalizedString(QStringLiteral("Add Marker")),
+                                         QStringLiteral("opAddTimelineTagButton"));
+    connect(opUndoButton_, &QToolButton::clicked, this, [this] {
+        if (timelineController_ != nullptr) {
+            timelineController_->undo();
+        }
+    });
+    connect(opRedoButton_, &QToolButton::clicked, this, [this] {
+        if (timelineController_ != nullptr) {
+            timelineController_->redo();
+        }
+    });
+    connect(opAddTimelineTagButton_, &QToolButton::clicked, this,
+            [this] { performOperation(opAddTimelineTagButton_); });
+    toolbar->addWidget(opUndoButton_);
+    toolbar->addWidget(opRedoButton_);
+    toolbar->addWidget(opAddTimelineTagButton_);
+    toolbar->addStretch(1);
+    timelineDurationLabel_ = TimeLabel(area, QStringLiteral("timelineDurationLabel"));
+    toolbar->addWidget(timelineDurationLabel_);
+    column->addLayout(toolbar);
+    timelineTableScrollView_ = new QScrollArea(area);
+    timelineTableScrollView_->setObjectName(QStringLiteral("timelineTableScrollView"));
+    timelineTableScrollView_->setFrameShape(QFrame::NoFrame);
+    timelineTableScrollView_->setWidgetResizable(true);
+    timelineTableScrollView_->setWidget(Area(nullptr, QStringLiteral("timelineTable")));
+    column->addWidget(timelineTableScrollView_, 1);
+    return area;
+}
+
+void VE2ViewController::viewDidLoad() {
+    AttachLoseFocusView(this);
+    setupTimelinePlayer();
+    timelineArea_->setupRulerView();
+    timelineArea_->setupTimelineTable();
+    setupResourceView();
+    // The rulers count no pixels until a project gives its picture size.
+    previewView_->setResolution(0, 0);
+    setupSplitView();
+    lastResourcePartWidth_ = 0.3 * topSplitView_->width();
+    updateDisplayResourceButtonConstraints(0);
+    updateDisplayPropertyButtonConstraints(0);
+    progressSlider_->setContinuesAction(
+        [this](double, bool continues) { playHead_->onSliderSeekAction(progressSlider_, continues); });
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.observe(QString::fromLatin1(TimelineWrapper::kTimelineDataDidChanged), this,
+                   [this](QObject*, const QVariantMap& info) { onTimelineDataDidChanged(info); });
+    resourceSegment_->frameChangeBlock = [this](const QRect& frame) {
+        searchField_->setVisible(frame.width() >= 300);
+    };
+    center.observe(QStringLiteral("ClipViewPropertyPartViewCollapsedNotification"), this,
+                   [this](QObject*, const QVariantMap&) { collapsePropertyPartNotification(); });
+    firstActionAfterLaunch();
+    LocalizeButtonsInView(opUndoButton_->parentWidget(), true);
+    notifyWindowSizeChanged();
+    QTimer::singleShot(0, this, [this] {
+        if (currPlayer_) {
+            currPlayer_->checkNvadia();
+        }
+    });
+    updateFoldButtons();
+}
+
+void VE2ViewController::setupTimelinePlayer() {
+    if (timelineController_ == nullptr) {
+        return;
+    }
+    PlayerEngineContext context;
+    context.app = timelineController_->c_app();
+    if (AppConfWrapper* settings = app_->appSetting()) {
+        context.hardwareDecoding =
+            settings->getConfigureValue(QStringLiteral("EnableVideoDecodeAcceleration"), AppConfWrapper::kBool)
+                .toBool();
+        context.syncType = settings->playerSyncType();
+    }
+    mainPlayer_ = MediaPlayerWrapper::initMainPlayer(previewView_, this, context,
+                                                  static_cast<GraphicItem*>(timelineController_->c_timeline()));
+    if (!mainPlayer_) {
+        DNRoughLog("the main player could not be made");
+        return;
+    }
+    timelineController_->setTimelinePlayer(mainPlayer_->PlayerInst());
+    currPlayer_ = mainPlayer_;
+}
+
+void VE2ViewController::setupResourceView() {
+    resourceSegment_->selectBlock = [](int index, const QString&) {
+        // The library panes come with their own piece; the chosen index is kept by the control.
+        DNRoughLog("library section %d", index);
+    };
+}
+
+void VE2ViewController::setupSplitView() {
+    if (isVisible() && width() > 300) {
+        splitViewReady_ = true;
+    }
+    const int w = std::max(width(), 1);
+    const int h = std::max(height(), 1);
+    const int library = static_cast<int>(0.25 * w);
+    const int inspector = static_cast<int>(0.22 * w);
+    topSplitView_->setSizes({library, std::max(0, w - library - inspector), inspector});
+    const int top = static_cast<int>(0.6 * h);
+    mainSplitView_->setSizes({top, std::max(0, h - top)});
+    // The library's width to unfold to, for the laid-out view.
+    lastResourcePartWidth_ = 0.3 * topSplitView_->width();
+    updateFoldButtons();
+}
+
+void VE2ViewController::firstActionAfterLaunch() {
+    if (services_.updates != nullptr && services_.updates->forcedUpdatePending()) {
+        QTimer::singleShot(100, this, [this] {
+            if (services_.windows != nullptr) {
+                services_.windows->showForcedUpdateWindow();
+            }
+        });
+        return;
+    }
+    if (!app_->projURLToOpen().isEmpty()) {
+        QTimer::singleShot(100, this, [this] { app_->openLaunchedProject(); });
+    } else if (!app_->hasProject()) {
+        QTimer::singleShot(100, this, [this] {
+            if (services_.windows != nullptr) {
+                services_.windows->showNewProjectWindow();
+            }
+        });
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void VE2ViewController::teardown() {
+    if (timelineController_ != nullptr && timelineController_->agent() == this) {
+        timelineController_->setAgent(nullptr);
+    }
+    if (timelineController_ != nullptr && mainPlayer_ &&
+        timelineController_->mainTimelinePlayer() == mainPlayer_->PlayerInst()) {
+        timelineController_->setTimelinePlayer(nullptr);
+    }
+    for (std::shared_ptr<MediaPlayerWrapper>* player : {&currPlayer_, &mainPlayer_}) {
+        if (*player) {
+            (*player)->stop();
+            (*player)->prepareRemove();
+            if (currPlayer_ == mainPlayer_) {
+                // One player in both places: ended once.
+                currPlayer_.reset();
+            }
+            player->reset();
+        }
+    }
+    timelineTableScrollView_->hide();
+}
+
+void VE2ViewController::resizeEvent(QResizeEvent* event) {
+    LoseFocusView::resizeEvent(event);
+    // The first real size of the shown view sets the panes up (the window may show it late).
+    if (!splitViewReady_) {
+        setupSplitView();
+    }
+}
+
+void VE2ViewController::moveTopDivider(int index, int position) {
+    QList<int> sizes = topSplitView_->sizes();
+    if (sizes.size() != 3) {
+        return;
+    }
+    const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+    position = std::clamp(position, 0, total);
+    if (index == 0) {
+        const int leftTwo = sizes[0] + sizes[1];
+        sizes[0] = std::min(position, leftTwo);
+        sizes[1] = leftTwo - sizes[0];
+    } else {
+        const int rightTwo = sizes[1] + sizes[2];
+        sizes[2] = std::clamp(total - position, 0, rightTwo);
+        sizes[1] = rightTwo - sizes[2];
+    }
+    topSplitView_->setSizes(sizes);
+}
+
+void VE2ViewController::displayResourcePart(int flag) {
+    if (resourceSegment_->width() != 0 && resourceContainerView_->width() != 0 &&
+        topSplitView_->sizes().value(0) != 0) {
+        lastResourcePartWidth_ = resourceSegment_->width();
+    }
+    moveTopDivider(0, flag != 0 ? static_cast<int>(lastResourcePartWidth_) : 0);
+    updateDisplayResourceButtonConstraints(flag == 1 ? kFoldGap : 0);
+    updateFoldButtons();
+}
+
+void VE2ViewController::displayPropertyPart(int flag) {
+    const int splitWidth = topSplitView_->width();
+    if (curPropertyVC_ != nullptr && curPropertyVC_->width() != 0 && topSplitView_->sizes().value(2) != 0) {
+        lastPropertyPartWidth_ = curPropertyVC_->width();
+    } else if (flag == 1 && lastPropertyPartWidth_ == 0) {
+        lastPropertyPartWidth_ = 0.3 * splitWidth;
+    }
+    moveTopDivider(1, flag != 0 ? static_cast<int>(splitWidth - lastPropertyPartWidth_) : splitWidth);
+    updateDisplayPropertyButtonConstraints(flag == 1 ? kFoldGap : 0);
+    updateFoldButtons();
+}
+
+void VE2ViewController::updateDisplayResourceButtonConstraints(double width) {
+    resourceFoldGapView_->setFixedWidth(static_cast<int>(width));
+}
+
+void VE2ViewController::updateDisplayPropertyButtonConstraints(double width) {
+    propertyFoldGapView_->setFixedWidth(static_cast<int>(width));
+}
+
+void VE2ViewController::updateFoldButtons() {
+    const QList<int> sizes = topSplitView_->sizes();
+    const bool libraryOpen = sizes.value(0) > 0;
+    const bool inspectorOpen = sizes.value(2) > 0;
+    foldResourcePartButton_->setVisible(libraryOpen);
+    expandResourcePartButton_->setVisible(!libraryOpen);
+    foldPropertyPartButton_->setVisible(inspectorOpen);
+    expandPropertyPartButton_->setVisible(!inspectorOpen);
+}
+
+void VE2ViewController::collapsePropertyPartNotification() {
+    displayPropertyPart(0);
+}
+
+void VE2ViewController::notifyWindowSizeChanged() {
+    centerOffset_ = CenterToolbarOffset(width());
+    static_cast<CentringBar*>(centerControlBar_)->setOffset(centerOffset_);
+}
+
+void VE2ViewController::letWindowLoseFirstResponse() {
+    setFocus(Qt::OtherFocusReason);
+}
+
+void VE2ViewController::setCursorLocation(double location) {
+    if (location == cursorLocation_) {
+        return;
+    }
+    cursorLocation_ = location;
+    // The ruler marker, the pointer line and the timeline's play-head position follow.
+    timelineArea_->applyCursorLocation(location);
+    Q_EMIT cursorLocationChanged(location);
+}
+
+bool VE2ViewController::isPreviewEditorVisible() const {
+    return currPlayer_ && currPlayer_->isEditorVisible();
+}
+
+void VE2ViewController::handleAppMenuEvent(unsigned event) {
+    if (!currPlayer_) {
+        return;
+    }
+    if (event == 3) {
+        playHead_->onPrevFrameOperation();
+    } else if (event == 4) {
+        playHead_->onNextFrameOperation();
+    }
+}
+
+void VE2ViewController::performOperation(QWidget* button) {
+    if (button == opAddTimelineTagButton_ && timelineController_ != nullptr) {
+        timelineController_->insertTagAtTime(timelineController_->pointerCurrentTime());
+    }
+}
+
+void VE2ViewController::onTimelineDataDidChanged(const QVariantMap& info) {
+    timelineArea_->onTimelineDataDidChanged(info);
+}
+
+void VE2ViewController::resetPlayerTimeline() {
+    playHead_->datasourceChangeReset();
+    if (timelineController_ != nullptr) {
+        timelineDurationDidChange(timelineController_, timelineController_->duration());
+    }
+}
+
+// ---- project loading ----
+
+void VE2ViewController::appWrapperStartLoadProject(VideoEditorAppWrapper*) {
+    DNRoughLog("project load started");
+}
+
+void VE2ViewController::appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double, const QString&) {}
+
+void VE2ViewController::appWrapperFinishedLoadProject(VideoEditorAppWrapper*, const QStringList& errors,
+                                                      bool result) {
+    DNRoughLog("project load finished: %s, %lld messages", result ? "ok" : "failed",
+               static_cast<long long>(errors.size()));
+    resetPlayerTimeline();
+    if (projectDidReload) {
+        projectDidReload();
+    }
+}
+
+// ---- the player's reports ----
+
+void VE2ViewController::onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) {
+    if (player != currPlayer_.get()) {
+        return;
+    }
+    lastReportedTime_ = currentMs;
+    if (macState_ == 1) {
+        // Playing: the display and the play-head follow the player.
+        playHead_->lazySeekOperation(currentMs, totalMs);
+        EditorTimelineRuler* ruler = timelineArea_->ruler();
+        if (player->isTimelinePlayer() && (ruler == nullptr || !ruler->stillMarker())) {
+            playHead_->setMarkTime(currentMs);
+        }
+    } else if (progressSlider_->tag() == EditorPlayHead::kFrameStepSliderTag) {
+        // Paused: only the report that follows a frame step updates the display.
+        playHead_->lazySeekOperation(currentMs, totalMs);
+        progressSlider_->setTag(0);
+    }
+}
+
+void VE2ViewController::onStateChanged(MediaPlayerWrapper* player, int state) {
+    if (player != currPlayer_.get()) {
+        return;
+    }
+    macState_ = state == 0 ? 1 : 2;
+    previewView_->setFullScreenState(macState_ == 1);
+}
+
+void VE2ViewController::onAspectChanged(MediaPlayerWrapper*, double, bool) {}
+void VE2ViewController::onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) {}
+void VE2ViewController::onExportAvalibleChanged(MediaPlayerWrapper*) {}
+void VE2ViewController::onLongRunningMsg(MediaPlayerWrapper*, double, bool) {}
+void VE2ViewController::onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&,
+                                         const QPainterPath&) {}
+void VE2ViewController::onFullScreenExited(MediaPlayerWrapper*) {}
+
+void VE2ViewController::showRefLines() {
+    if (currPlayer_ && currPlayer_->isHiddenLines()) {
+        currPlayer_->showLines();
+    }
+}
+
+void VE2ViewController::timelineDurationDidChange(TimelineWrapper*, double) {}
+
+void VE2ViewController::timelineAddTag(TimelineWrapper*, TimelineBookmarkMirror* tag) {
+    timelineArea_->timelineAddTag(tag);
+}
+
+std::optional<double> VE2ViewController::timelineTimeForPosition(TimelineWrapper*, double position) {
+    return timelineArea_->timeForPosition(position);
+}
+
+// ---- the play-head's host ----
+
+EditorFullScreenDisplay* VE2ViewController::previewView() {
+    return &fullScreenDisplay_;
+}
+
+void VE2ViewController::FullScreenDisplay::setFullScreenMax(double max, double min, double value,
+                                                            double frameRate) {
+    if (container != nullptr) {
+        container->setFullScreenMax(max, min, value, frameRate);
+    }
+}
+
+double VE2ViewController::quickFrameRate() const {
+    if (ProjConfigWrapper* settings = app_->projSetting()) {
+        const double rate = settings->quickFrameRate();
+        if (rate > 0.0) {
+            return rate;
+        }
+    }
+    return 25.0;
+}
+
+void VE2ViewController::startPlayTimelineHelper(double ms, bool isTimelinePlayer) {
+    if (isTimelinePlayer && mainPlayer_ && currPlayer_ != mainPlayer_) {
+        // Back to the timeline from a clip or library item preview.
+        currPlayer_ = mainPlayer_;
+        resetPlayerTimeline();
+    }
+    if (!currPlayer_) {
+        return;
+    }
+    playStartPos_ = ms;
+    currPlayer_->seek(ms);
+    if (currPlayer_->play()) {
+        macState_ = 1;
+        previewView_->setFullScreenState(true);
+    }
+}
+
+void VE2ViewController::pausePlayback() {
+    if (macState_ == 1 && currPlayer_) {
+        currPlayer_->pause();
+        macState_ = 2;
+        previewView_->setFullScreenState(false);
+    }
+}

@@ -1,0 +1,243 @@
+#pragma once
+// The editor view that fills the main window: the library pane on the left, the preview in the
+// centre with its seek bar and time labels, the inspector pane on the right and the timeline below.
+// It owns the main preview player, folds and unfolds the side panes, keeps the centre toolbar
+// centred for the window's width and decides what opens first after launch. The library panes,
+// the inspector panels and the timeline views come from their own pieces; until they exist their
+// areas hold empty placeholders.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "bridge/MediaPlayerWrapper.h"
+#include "bridge/TimelineWrapper.h"
+#include "bridge/VideoEditorAppWrapper.h"
+#include "controls/LoseFocusView.h"
+#include "shell/EditorPlayHead.h"
+#include "shell/EditorTimelineArea.h"
+#include "shell/ShellServices.h"
+
+class LSegmentControl;
+class MainPlayerViewContianer;
+class MainProgressSilder;
+class MouseOverButton;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QSplitter;
+class QToolButton;
+
+class VE2ViewController : public LoseFocusView,
+                          public EditorViewHost,
+                          public AppWrapperLoadProjDelegate,
+                          public MediaPlayerDelegate,
+                          public TimelineWrapperAgent {
+    Q_OBJECT
+    Q_PROPERTY(double cursorLocation READ cursorLocation WRITE setCursorLocation NOTIFY cursorLocationChanged)
+
+public:
+    // What the view reaches besides the bridge; none is owned, all outlive the view.
+    struct Services {
+        UpdateService* updates = nullptr;  // the forced-update record; null: none pending
+        ShellWindows* windows = nullptr;   // the new-project and forced-update windows; null: none
+    };
+
+    // Builds the view and runs its set-up. `app` is not owned and outlives the view.
+    VE2ViewController(VideoEditorAppWrapper* app, Services services, QWidget* parent = nullptr);
+    ~VE2ViewController() override;
+
+    // Ends the player before the window goes: the timeline forgets its agent, the player stops,
+    // detaches and is let go, and the timeline area hides.
+    void teardown();
+
+    // Folds (0) or unfolds (1) the library and the inspector pane.
+    void displayResourcePart(int flag);
+    void displayPropertyPart(int flag);
+    // The width of the gap beside each pane's fold button.
+    void updateDisplayResourceButtonConstraints(double width);
+    void updateDisplayPropertyButtonConstraints(double width);
+    void collapsePropertyPartNotification();
+    // Re-centres the centre toolbar for the view's width.
+    void notifyWindowSizeChanged();
+    // The view itself takes the keyboard focus (no text field keeps it after a toolbar click).
+    void letWindowLoseFirstResponse() override;
+    // Initial divider positions of the split views from the view's size.
+    void setupSplitView();
+    // The editor's menu events (3 previous frame, 4 next frame; others are not handled here).
+    void handleAppMenuEvent(unsigned event);
+    // The toolbar button operations this view handles itself (adding a timeline marker).
+    void performOperation(QWidget* button);
+
+    // ---- state ----
+    VideoEditorAppWrapper* app() const { return app_; }
+    TimelineWrapper* timelineController() override { return timelineController_; }
+    MediaPlayerWrapper* currPlayer() override { return currPlayer_.get(); }
+    const MediaPlayerWrapper* currentPlayer() const { return currPlayer_.get(); }
+    std::shared_ptr<MediaPlayerWrapper> currPlayerShared() const { return currPlayer_; }
+    void setCurrPlayer(std::shared_ptr<MediaPlayerWrapper> player) { currPlayer_ = std::move(player); }
+    double cursorLocation() const override { return cursorLocation_; }
+    void setCursorLocation(double location) override;
+    double playStartPos() const override { return playStartPos_; }
+    void setPlayStartPos(double ms) override { playStartPos_ = ms; }
+    int macState() const override { return macState_; }
+    void setMacState(int state) override { macState_ = state; }
+    bool isPlaying() const { return macState_ == 1; }
+    double lastResourcePartWidth() const { return lastResourcePartWidth_; }
+    double lastPropertyPartWidth() const { return lastPropertyPartWidth_; }
+    // The inspector panel now shown (none until the inspector pieces exist); not owned.
+    QWidget* curPropertyVC() const { return curPropertyVC_; }
+    void setCurPropertyVC(QWidget* panel) { curPropertyVC_ = panel; }
+    // The preview's editing layer (text, transform) is visible.
+    bool isPreviewEditorVisible() const;
+    // The offset of the centre toolbar now applied.
+    int centerToolbarOffset() const { return centerOffset_; }
+    // Called when a project was created or finished loading (title, background check).
+    std::function<void()> projectDidReload;
+
+    // ---- outlets (children of this view) ----
+    QSplitter* mainSplitView() const { return mainSplitView_; }
+    QSplitter* topSplitView() const { return topSplitView_; }
+    QWidget* resourceContainerView() const { return resourceContainerView_; }
+    QWidget* settingContainer() const { return settingContainer_; }
+    QWidget* centerControlPartContainerView() const { return centerControlPartContainerView_; }
+    // The preview container (the play-head reaches its full-screen controls through previewView).
+    MainPlayerViewContianer* previewContainer() const { return previewView_; }
+    QScrollArea* timelineTableScrollView() const { return timelineTableScrollView_; }
+    LSegmentControl* resourceSegment() const { return resourceSegment_; }
+    QLineEdit* searchField() const { return searchField_; }
+    QWidget* resourceFoldGapView() const { return resourceFoldGapView_; }
+    QWidget* propertyFoldGapView() const { return propertyFoldGapView_; }
+    MouseOverButton* foldResourcePartButton() const { return foldResourcePartButton_; }
+    MouseOverButton* expandResourcePartButton() const { return expandResourcePartButton_; }
+    MouseOverButton* foldPropertyPartButton() const { return foldPropertyPartButton_; }
+    MouseOverButton* expandPropertyPartButton() const { return expandPropertyPartButton_; }
+    QToolButton* opAddTimelineTagButton() const { return opAddTimelineTagButton_; }
+    QToolButton* opStartPlayButton() const { return opStartPlayButton_; }
+    QToolButton* opPauseButton() const { return opPauseButton_; }
+    QWidget* progressSliderArea() const { return progressSliderArea_; }
+    EditorPlayHead* playHead() const { return playHead_.get(); }
+    EditorTimelineArea* timelineArea() const { return timelineArea_.get(); }
+
+    // ---- EditorViewHost ----
+    EditorFullScreenDisplay* previewView() override;
+    MainProgressSilder* progressSlider() override { return progressSlider_; }
+    QLabel* playerTimeLabel() override { return playerTimeLabel_; }
+    QLabel* playerDurLabel() override { return playerDurLabel_; }
+    QLabel* timelineDurationLabel() override { return timelineDurationLabel_; }
+    double quickFrameRate() const override;
+    // Plays from `ms`; `isTimelinePlayer`: the timeline (the preview goes back to it first).
+    void startPlayTimelineHelper(double ms, bool isTimelinePlayer) override;
+    void pausePlayback() override;
+    void callPlayCellEnd() override {}
+    void setScaleSliderValue(double percent) override { scaleSliderValue_ = percent; }
+    double scaleSliderValue() const { return scaleSliderValue_; }
+
+    // ---- AppWrapperLoadProjDelegate ----
+    void appWrapperStartLoadProject(VideoEditorAppWrapper* wrapper) override;
+    void appWrapperLoadProjectProgress(VideoEditorAppWrapper* wrapper, double progress,
+                                       const QString& message) override;
+    void appWrapperFinishedLoadProject(VideoEditorAppWrapper* wrapper, const QStringList& errors,
+                                       bool result) override;
+
+    // ---- MediaPlayerDelegate ----
+    void onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) override;
+    void onStateChanged(MediaPlayerWrapper* player, int state) override;
+    void onAspectChanged(MediaPlayerWrapper* player, double aspect, bool attached) override;
+    void onFileChoosed(MediaPlayerWrapper* player, BlockResource* block, bool menu) override;
+    void onExportAvalibleChanged(MediaPlayerWrapper* player) override;
+    void onLongRunningMsg(MediaPlayerWrapper* player, double progress, bool finish) override;
+    void onHistogramPaint(MediaPlayerWrapper* player, const QPainterPath& red, const QPainterPath& green,
+                          const QPainterPath& blue) override;
+    void onFullScreenExited(MediaPlayerWrapper* player) override;
+    void showGeomotryEditor() override {}
+    void hiddenGeomotryEditor() override {}
+    void showRefLines() override;
+
+    // ---- TimelineWrapperAgent ----
+    void timelineDurationDidChange(TimelineWrapper* timeline, double duration) override;
+    void timelineAddTag(TimelineWrapper* timeline, TimelineBookmarkMirror* tag) override;
+    std::optional<double> timelineTimeForPosition(TimelineWrapper* timeline, double position) override;
+
+    // The last time report of the current player, ms (-1 before any).
+    double lastReportedTime() const { return lastReportedTime_; }
+
+Q_SIGNALS:
+    void cursorLocationChanged(double location);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void viewDidLoad();
+    void buildViews();
+    QWidget* buildLibraryPane();
+    QWidget* buildCentre();
+    QWidget* buildTimelineArea();
+    void setupTimelinePlayer();
+    void setupResourceView();
+    void firstActionAfterLaunch();
+    void placeCenterToolbar();
+    void moveTopDivider(int index, int position);
+    void updateFoldButtons();
+    void onTimelineDataDidChanged(const QVariantMap& info);
+    // Gives the player the changed timeline (the play-head's reset).
+    void resetPlayerTimeline();
+
+    VideoEditorAppWrapper* app_;           // not owned
+    TimelineWrapper* timelineController_;  // owned by the application wrapper
+    Services services_;
+    std::shared_ptr<MediaPlayerWrapper> currPlayer_;
+    std::shared_ptr<MediaPlayerWrapper> mainPlayer_;
+    double cursorLocation_ = 0.0;
+    double playStartPos_ = 0.0;
+    int macState_ = 0;
+    double lastResourcePartWidth_ = 0.0;
+    double lastPropertyPartWidth_ = 0.0;
+    int centerOffset_ = 0;
+    double scaleSliderValue_ = 0.0;
+    // The full-screen controls of the preview as the play-head sees them.
+    struct FullScreenDisplay : EditorFullScreenDisplay {
+        MainPlayerViewContianer* container = nullptr;  // not owned
+        void setFullScreenMax(double max, double min, double value, double frameRate) override;
+    } fullScreenDisplay_;
+    // Made after the views; the play-head seeks through the timeline area.
+    std::unique_ptr<EditorTimelineArea> timelineArea_;
+    std::unique_ptr<EditorPlayHead> playHead_;
+    bool splitViewReady_ = false;  // the panes were sized for a shown view
+    double lastReportedTime_ = -1.0;
+    QPointer<QWidget> curPropertyVC_;
+
+    // Children of this view (owned through the widget tree).
+    QSplitter* mainSplitView_ = nullptr;
+    QSplitter* topSplitView_ = nullptr;
+    QWidget* resourceContainerView_ = nullptr;
+    QWidget* settingContainer_ = nullptr;
+    QWidget* centerControlBar_ = nullptr;
+    QWidget* centerControlPartContainerView_ = nullptr;
+    MainPlayerViewContianer* previewView_ = nullptr;
+    QScrollArea* timelineTableScrollView_ = nullptr;
+    LSegmentControl* resourceSegment_ = nullptr;
+    QLineEdit* searchField_ = nullptr;
+    QWidget* resourceFoldGapView_ = nullptr;
+    QWidget* propertyFoldGapView_ = nullptr;
+    MouseOverButton* foldResourcePartButton_ = nullptr;
+    MouseOverButton* expandResourcePartButton_ = nullptr;
+    MouseOverButton* foldPropertyPartButton_ = nullptr;
+    MouseOverButton* expandPropertyPartButton_ = nullptr;
+    QToolButton* opRestartButton_ = nullptr;
+    QToolButton* opStartPlayButton_ = nullptr;
+    QToolButton* opPauseButton_ = nullptr;
+    QToolButton* opPreFrameButton_ = nullptr;
+    QToolButton* opNextFrameButton_ = nullptr;
+    QToolButton* opAddTimelineTagButton_ = nullptr;
+    QToolButton* opUndoButton_ = nullptr;
+    QToolButton* opRedoButton_ = nullptr;
+    QWidget* progressSliderArea_ = nullptr;
+    MainProgressSilder* progressSlider_ = nullptr;
+    QLabel* playerTimeLabel_ = nullptr;
+    QLabel* playerDurLabel_ = nullptr;
+    QLabel* timelineDurationLabel_ = nullptr;
+};
