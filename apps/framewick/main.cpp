@@ -18,6 +18,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/AppInfo.h"
 #include "controls/CNAlert.h"
+#include "library/AppNodeFactory.h"
 #include "shell/VideoEditorWndController.h"
 #include "util/MainThread.h"
 #include "util/UiLanguage.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     SettleUILanguage(UserDefaults(), QLocale::system().name());
     RecordInstallDates();
     InstallMainThreadDispatcher();
+    InstallLibraryNodeFactory();  // before the bridge reads the catalogues
 
     CNAlertService alerts;
     LaunchDelegate delegate(arguments.exitAfterShow);
