@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QFont>
 #include <cstdlib>
 #include <memory>
@@ -44,3 +45,21 @@ private:
 
 [[maybe_unused]] inline ::testing::Environment* const kWindowEnvironment =
     ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
+
+// A real-window test with its own connection to the private X server, for reading the screen back.
+class XScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(WindowEnvironment::why().empty()) << "no X server: " << WindowEnvironment::why();
+        ASSERT_NE(qApp, nullptr) << "no application: the private X server did not start";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        x = XOpenDisplay(nullptr);
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override {
+        if (x != nullptr) {
+            XCloseDisplay(x);
+        }
+    }
+    ::Display* x = nullptr;
+};

@@ -41,18 +41,8 @@ int Luma(const std::array<int, 3>& c) {
     return (c[0] * 3 + c[1] * 6 + c[2]) / 10;
 }
 
-class KitWindow : public ::testing::Test {
+class KitWindow : public XScreenTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(WindowEnvironment::why().empty()) << "no X server: " << WindowEnvironment::why();
-        x = XOpenDisplay(nullptr);
-        ASSERT_NE(x, nullptr);
-    }
-    void TearDown() override {
-        if (x != nullptr) {
-            XCloseDisplay(x);
-        }
-    }
     // The whole screen once `ready` holds for it (bounded wait).
     std::unique_ptr<WindowPixels> screenWhen(const std::function<bool(const WindowPixels&)>& ready) {
         std::unique_ptr<WindowPixels> pixels;
@@ -67,7 +57,6 @@ protected:
         }
         return pixels;
     }
-    ::Display* x = nullptr;
 };
 
 TEST_F(KitWindow, ThreeButtonAlertWithIconShowsItsTextAndButtonsAndAnswersReturn) {

@@ -16,7 +16,7 @@
 
 #include "controls/MainProgressSilder.h"
 // Xlib's macros clash with names of Qt's: included last.
-#include "support/PrivateXServer.h"
+#include "support/XWindowEnvironment.h"
 
 namespace {
 
@@ -43,19 +43,8 @@ protected:
     }
 };
 
-class SeekBarWindow : public ::testing::Test {
+class SeekBarWindow : public XScreenTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(qApp, nullptr) << "no application: the private X server did not start";
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        x = XOpenDisplay(nullptr);
-        ASSERT_NE(x, nullptr);
-    }
-    void TearDown() override {
-        if (x != nullptr) {
-            XCloseDisplay(x);
-        }
-    }
     // Reads the screen's top-left corner until every (point, colour) holds, or a few seconds pass.
     std::unique_ptr<WindowPixels> shotWhen(const std::vector<std::pair<QPoint, QRgb>>& wants) {
         std::unique_ptr<WindowPixels> shot;
@@ -77,7 +66,6 @@ protected:
         EXPECT_TRUE(seen) << "the screen never showed the expected colours";
         return shot;
     }
-    ::Display* x = nullptr;
 };
 
 TEST_F(SeekBarWindow, BarElapsedPartAndKnobFollowAClickAndClicksAboveTheBarFallThrough) {

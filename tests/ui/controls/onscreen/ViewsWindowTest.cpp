@@ -17,7 +17,7 @@
 #include "controls/LoseFocusView.h"
 #include "controls/RepeatActionButton.h"
 // Xlib's macros clash with names of Qt's: included last.
-#include "support/PrivateXServer.h"
+#include "support/XWindowEnvironment.h"
 
 namespace {
 
@@ -26,19 +26,8 @@ bool Within(const std::array<int, 3>& c, int r, int g, int b, int tolerance) {
            std::abs(c[2] - b) <= tolerance;
 }
 
-class ViewsWindow : public ::testing::Test {
+class ViewsWindow : public XScreenTest {
 protected:
-    void SetUp() override {
-        ASSERT_NE(qApp, nullptr) << "no application: the private X server did not start";
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        x = XOpenDisplay(nullptr);
-        ASSERT_NE(x, nullptr);
-    }
-    void TearDown() override {
-        if (x != nullptr) {
-            XCloseDisplay(x);
-        }
-    }
     // Reads the screen's top-left corner until `pixel` (x, y) holds `want`, or a few seconds pass.
     std::unique_ptr<WindowPixels> shotWhen(int px, int py, std::array<int, 3> want) {
         std::unique_ptr<WindowPixels> shot;
@@ -52,7 +41,6 @@ protected:
         EXPECT_TRUE(seen) << "pixel " << px << "," << py << " never showed the expected colour";
         return shot;
     }
-    ::Display* x = nullptr;
 };
 
 TEST_F(ViewsWindow, ProgressHalfFilledGradientAndTheFocusBackground) {
