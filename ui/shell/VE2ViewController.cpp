@@ -384,6 +384,14 @@ void VE2ViewController::setupTimelinePlayer() {
     }
     timelineController_->setTimelinePlayer(mainPlayer_->PlayerInst());
     currPlayer_ = mainPlayer_;
+    // A save writes the preview's picture beside the project, while the preview shows the timeline.
+    app_->setSnapshotSource([player = std::weak_ptr<MediaPlayerWrapper>(mainPlayer_)] {
+        const std::shared_ptr<MediaPlayerWrapper> main = player.lock();
+        if (!main || !main->isTimelinePlayer()) {
+            return QImage();
+        }
+        return main->takeScreenshot(QSizeF(-1, -1));
+    });
 }
 
 void VE2ViewController::setupResourceView() {
@@ -431,6 +439,7 @@ void VE2ViewController::firstActionAfterLaunch() {
 }
 
 void VE2ViewController::teardown() {
+    app_->setSnapshotSource({});
     if (timelineController_ != nullptr && timelineController_->agent() == this) {
         timelineController_->setAgent(nullptr);
     }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 
 #include "ShellFixture.h"
 #include "bridge/TimelineWrapper.h"
+#include "app/ProjectInfo.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/LSegmentControl.h"
 #include "controls/MainProgressSilder.h"
@@ -73,19 +75,29 @@ protected:
     QRect InWindow(const QWidget* widget) const {
         return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
     }
-    // Saturated pixels of the rectangle by hue sextant.
-    static std::array<int, 6> Hues(const WindowPixels& pixels, const QRect& rect) {
+    // Saturated pixels of the rectangle by hue sextant; `colourAt` reads one pixel.
+    template <typename ColourAt>
+    static std::array<int, 6> Hues(const QRect& rect, ColourAt colourAt) {
         std::array<int, 6> hues{};
         for (int py = rect.top(); py <= rect.bottom(); py += 3) {
             for (int px = rect.left(); px <= rect.right(); px += 3) {
-                const std::array<int, 3> rgb = pixels.rgb(px, py);
-                const QColor c(rgb[0], rgb[1], rgb[2]);
+                const QColor c = colourAt(px, py);
                 if (c.saturation() > 100 && c.value() > 80) {
                     ++hues[static_cast<size_t>(std::clamp(c.hue() / 60, 0, 5))];
                 }
             }
         }
         return hues;
+    }
+    static std::array<int, 6> Hues(const WindowPixels& pixels, const QRect& rect) {
+        return Hues(rect, [&pixels](int px, int py) {
+            const std::array<int, 3> rgb = pixels.rgb(px, py);
+            return QColor(rgb[0], rgb[1], rgb[2]);
+        });
+    }
+    // How many hue sextants hold more than a few saturated pixels.
+    static long HueCount(const std::array<int, 6>& hues) {
+        return std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; });
     }
 
     std::unique_ptr<VideoEditorWndController> window;
@@ -171,7 +183,7 @@ TEST_F(MilestoneWindowTest, PlayStep) {
     std::unique_ptr<WindowPixels> pixels = Grab();
     ASSERT_TRUE(pixels->valid());
     const std::array<int, 6> hues = Hues(*pixels, InWindow(picture));
-    EXPECT_GE(std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; }), 3) << "testsrc2's hues";
+    EXPECT_GE(HueCount(hues), 3) << "testsrc2's hues";
 
     // The player's time reaches the end: 2.00 s.
     ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1960.0; }, 40000));
@@ -219,6 +231,15 @@ TEST_F(MilestoneWindowTest, PlayStep) {
         }
     }
     EXPECT_GT(changed, total / 100) << "the picture changed: " << changed << " of " << total;
+
+    // Saving writes the preview's picture beside the project: the test picture's hues.
+    ASSERT_TRUE(wrapper->saveProject(true));
+    const ProjectInfo* project = wrapper->c_app()->GetCurrentProject();
+    ASSERT_NE(project, nullptr);
+    const QImage snapshot(QString::fromStdString(project->folder + "/Demo.png"));
+    ASSERT_FALSE(snapshot.isNull()) << project->folder << "/Demo.png";
+    EXPECT_GE(HueCount(Hues(snapshot.rect(), [&snapshot](int px, int py) { return snapshot.pixelColor(px, py); })),
+              3);
 }
 
 }  // namespace
