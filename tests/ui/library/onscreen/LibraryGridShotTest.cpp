@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "controls/UiHelpers.h"
 #include "library/AppNodeFactory.h"
@@ -140,6 +141,21 @@ TEST_F(LibraryGridWindow, LibraryGridShot) {
     EXPECT_GT(text, 20) << "the header's title";
     EXPECT_TRUE(view->frameForSupplementary(CVElementKind::Header, 1));
     EXPECT_EQ(nullptr, grid.baseNodeAtIndexPath({1, 0}));
+
+    // A real click on the second clip's tile selects it: the selection frame shows on screen.
+    const QRect second = view->viewportRectForItem({0, 2});
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_EQ((std::set<CVIndexPath>{{0, 2}}), view->selectionIndexPaths());
+    const QPoint edge = second.translated(origin).topLeft() + QPoint(1, second.height() / 2);
+    const bool framed = QTest::qWaitFor(
+        [&] {
+            QApplication::processEvents();
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            const QRgb pixel = shot.pixel(edge);
+            return qBlue(pixel) > 200 && qRed(pixel) < 100;
+        },
+        5000);
+    EXPECT_TRUE(framed) << "no selection frame at the clicked tile's edge";
 }
 
 }  // namespace
