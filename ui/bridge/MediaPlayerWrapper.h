@@ -20,7 +20,7 @@
 #include "bridge/DeferredUserDataPool.h"
 #include "bridge/MediaPlayerViewHost.h"
 #include "bridge/PlayerDevice.h"
-#include "bridge/TLWRange.h"
+#include "util/TLWRange.h"
 #include "encoder/ExportSettings.h"
 
 class BlockResource;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "bridge/LibraryNode.h"
-#include "bridge/TLWRange.h"
+#include "util/TLWRange.h"
 #include "bridge/TimelineMirror.h"
 #include "edit/AttributeEditGuard.h"
 

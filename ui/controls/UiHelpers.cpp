@@ -124,10 +124,6 @@ bool LEqualRanges(LRange a, LRange b) {
     return a.location == b.location && a.length == b.length;
 }
 
-TLWRange TLWMakeRange(double location, double length) {
-    return {location, length};
-}
-
 double TLWMaxRange(TLWRange range) {
     return range.location + range.length;
 }

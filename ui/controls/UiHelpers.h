@@ -16,6 +16,8 @@
 #include <optional>
 #include <utility>
 
+#include "util/TLWRange.h"
+
 class QWidget;
 
 // Components above 1 count as 0..255, 0 and 1 as 0.0 and 1.0; alpha above 1.0 counts as 0..255.
@@ -51,15 +53,10 @@ struct LRange {
     double location = 0;
     double length = 0;
 };
-struct TLWRange {
-    double location = 0;
-    double length = 0;
-};
 LRange LMakeRange(double location, double length);
 // Both ends included; never true for a NaN.
 bool LLocationInRange(double t, LRange range);
 bool LEqualRanges(LRange a, LRange b);
-TLWRange TLWMakeRange(double location, double length);
 double TLWMaxRange(TLWRange range);
 
 QString StringOrEmpty(const QString* text);

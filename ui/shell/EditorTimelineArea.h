@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "bridge/TLWRange.h"
+#include "util/TLWRange.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorTimelineViews.h"
 
