@@ -101,11 +101,7 @@ void MediaEncoderWrapper::Post(void* user, std::function<void(MediaEncoderWrappe
         std::shared_ptr<MediaEncoderDelegate> delegate = self->delegate().lock();
         report(*self, delegate.get());
     };
-    if (IsGuiThread()) {
-        run();
-    } else {
-        DispatchAsyncToMain(std::move(run));
-    }
+    RunOnGuiThread(std::move(run));
 }
 
 void MediaEncoderWrapper::EngineStart(void* user) {

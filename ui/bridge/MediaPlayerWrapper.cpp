@@ -172,14 +172,6 @@ MediaPlayerWrapper::~MediaPlayerWrapper() {
     pool.purge(pool.now());
 }
 
-void MediaPlayerWrapper::RunOnMain(std::function<void()> task) {
-    if (IsGuiThread()) {
-        task();
-    } else {
-        DispatchAsyncToMain(std::move(task));
-    }
-}
-
 // ---------------------------------------------------------------------------------------------
 // Engine reports
 
@@ -215,7 +207,7 @@ void MediaPlayerWrapper::EngineState(void* user, int state) {
         return;
     }
     std::weak_ptr<MediaPlayerWrapper> owner = record->owner;
-    RunOnMain([owner, record, state] {
+    RunOnGuiThread([owner, record, state] {
         std::shared_ptr<MediaPlayerWrapper> self = owner.lock();
         if (self == nullptr || (record->stopped.load() & 1) != 0 || self->delegate_ == nullptr) {
             return;
@@ -275,7 +267,7 @@ void MediaPlayerWrapper::deviceHistPaintCB(PlayerDevice* /*device*/, ColorHistog
     }
     FreeHistogram(histogram);
     std::weak_ptr<MediaPlayerWrapper> owner = weak_from_this();
-    RunOnMain([owner, red, green, blue] {
+    RunOnGuiThread([owner, red, green, blue] {
         std::shared_ptr<MediaPlayerWrapper> self = owner.lock();
         if (self != nullptr && self->delegate_ != nullptr) {
             self->delegate_->onHistogramPaint(self.get(), red, green, blue);

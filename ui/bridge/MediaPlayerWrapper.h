@@ -223,8 +223,6 @@ private:
                                                     MediaPlayerDelegate* delegate, const PlayerEngineContext& context,
                                                     GraphicItem* timeline, std::shared_ptr<PlayerMediaObject> media);
     void construct(const Kind& kind, const PlayerEngineContext& context, GraphicItem* timeline);
-    // Runs `task` on the GUI thread, at once when already there.
-    static void RunOnMain(std::function<void()> task);
     double screenScale() const;
 
     PlayerCallbackUserData* stateUD_ = nullptr;  // owned; to the pool at destruction

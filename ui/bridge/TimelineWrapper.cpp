@@ -239,11 +239,7 @@ void TimelineWrapper::OnStatusEvent(GraphicItem* item, void*, int, void* user) {
         wrapper->postDataChanged(wrapper->recentAddData(), 1);
         PostNotificationOnMainThread(kClipSelectStateDidChanged, wrapper->recentAddData());
     };
-    if (IsGuiThread()) {
-        post();
-    } else {
-        DispatchAsyncToMain(post);
-    }
+    RunOnGuiThread(std::move(post));
 }
 
 void TimelineWrapper::OnButtonStatus(int buttonId, uint32_t status, void* user, const TimelineButtonListener*) {
@@ -261,11 +257,7 @@ void TimelineWrapper::RelayButton(Relay* relay, int buttonId, bool enabled) {
             wrapper->buttonStateWatcher_(buttonId, enabled);
         }
     };
-    if (IsGuiThread()) {
-        relayState();
-    } else {
-        DispatchAsyncToMain(relayState);
-    }
+    RunOnGuiThread(std::move(relayState));
 }
 
 void TimelineWrapper::buttonEventChanged(int buttonId, uint64_t status) {

@@ -165,6 +165,17 @@ void DispatchAsyncToMain(std::function<void()> task) {
     }
 }
 
+void RunOnGuiThread(std::function<void()> task) {
+    if (!task) {
+        return;
+    }
+    if (IsGuiThread()) {
+        task();
+    } else {
+        Enqueue(std::move(task));
+    }
+}
+
 bool DispatchSyncToMain(const std::function<void()>& task) {
     if (!task) {
         return true;

@@ -21,6 +21,9 @@ bool IsGuiThread();
 // Queues `task` on the GUI thread; tasks keep their order. Never runs the task inline.
 void DispatchAsyncToMain(std::function<void()> task);
 
+// Runs `task` at once on the GUI thread; from any other thread queues it as DispatchAsyncToMain does.
+void RunOnGuiThread(std::function<void()> task);
+
 // Runs `task` on the GUI thread and returns when it has run. On the GUI thread it runs inline. A
 // worker thread waits for the GUI thread: never call it while holding a lock the GUI thread may
 // take. Returns false (task not run) when no application exists or it is shutting down.
