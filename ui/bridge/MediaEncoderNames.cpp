@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "bridge/MediaEncoderProfile.h"
 #include "encoder/ExportSettings.h"
 
 namespace {
@@ -27,8 +28,7 @@ QString Entry(const std::array<const char*, N>& table, int index) {
 QString GetOutputFormatName(int index) { return Entry(kFormatNames, index); }
 
 QString GetOutputFileExtension(int index) {
-    const int format = index > 4 ? index + 95 : index;
-    return QString::fromStdString(GetFormatExtension(format));
+    return QString::fromStdString(GetFormatExtension(MediaEncoderProfile::ToEngineFormat(index)));
 }
 
 QString GetVideoCodecName(int index) { return Entry(kVideoCodecNames, index); }

@@ -297,9 +297,7 @@ void VideoEditorAppWrapper::ProjectSaveCallback(const SaveProcessMsg* msg, void*
     const SaveProcessMsg copy{msg->process, nullptr};
     if (std::shared_ptr<SaveWait> wait = self->saveCondition()) {
         if (copy.process == SP_END) {
-            std::lock_guard<std::mutex> guard(wait->mutex);
-            wait->signalled = true;
-            wait->condition.notify_all();
+            wait->signal();
         }
         return;
     }
@@ -319,9 +317,7 @@ void VideoEditorAppWrapper::SaveFailedCallback(const SaveErrorMsg* msg, void* us
     const SaveErrorMsg copy{msg->error, nullptr, msg->errorNumber};
     if (std::shared_ptr<SaveWait> wait = self->saveCondition()) {
         self->setSaveError(SaveErrorFrom(copy));
-        std::lock_guard<std::mutex> guard(wait->mutex);
-        wait->signalled = true;
-        wait->condition.notify_all();
+        wait->signal();
         return;
     }
     if (IsGuiThread()) {

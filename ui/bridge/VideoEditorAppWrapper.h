@@ -198,7 +198,8 @@ public:
     void watchLists();
     void clearWatcher();
     void mediaListItemChanged(GraphicItem* list, GraphicItem* item, int event);
-    void itemVisibleStatusChanged(GraphicItem* item);
+    // `hidden` as the engine thread read it when the status changed.
+    void itemVisibleStatusChanged(GraphicItem* parent, GraphicItem* item, bool hidden);
     void itemUsedStatusChanged(GraphicItem* item, bool inUse);
 
     // ---- handlers of the engine events (GUI thread) ----
@@ -226,6 +227,12 @@ private:
         std::mutex mutex;
         std::condition_variable condition;
         bool signalled = false;
+        // Ends the wait: the save thread reported its end.
+        void signal() {
+            std::lock_guard<std::mutex> guard(mutex);
+            signalled = true;
+            condition.notify_all();
+        }
     };
 
     VideoEditorAppWrapper(AppWrapperDelegate* delegate, Options options);

@@ -299,11 +299,7 @@ void VideoEditorAppWrapper::OnItemEvent(GraphicItem* item, void* data, int event
         }
         const bool hidden = item->HasStatusFlag(GIS_HIDDEN);
         run([parent, item, hidden](VideoEditorAppWrapper* wrapper) {
-            if (hidden) {
-                wrapper->removeNodeFor(parent, item);
-            } else if (wrapper->isLiveLibraryItem(item)) {
-                wrapper->addNodeFor(parent, item, false);
-            }
+            wrapper->itemVisibleStatusChanged(parent, item, hidden);
         });
         break;
     }
@@ -412,11 +408,11 @@ void VideoEditorAppWrapper::mediaListItemChanged(GraphicItem* list, GraphicItem*
     }
 }
 
-void VideoEditorAppWrapper::itemVisibleStatusChanged(GraphicItem* item) {
-    if (item->HasStatusFlag(GIS_HIDDEN)) {
-        removeNodeFor(item->GetParent(), item);
-    } else {
-        addNodeFor(item->GetParent(), item, false);
+void VideoEditorAppWrapper::itemVisibleStatusChanged(GraphicItem* parent, GraphicItem* item, bool hidden) {
+    if (hidden) {
+        removeNodeFor(parent, item);
+    } else if (isLiveLibraryItem(item)) {
+        addNodeFor(parent, item, false);
     }
 }
 
