@@ -12,12 +12,6 @@
 
 namespace {
 
-// Track kinds the new-track menu adds.
-constexpr int kAudioTrackKind = 2;
-constexpr int kTextTrackKind = 3;
-constexpr int kOverlayTrackKind = 4;
-constexpr int kVideoEffectTrackKind = 5;
-
 QAction* AddItem(QMenu& menu, const char* title, int tag) {
     QAction* action = menu.addAction(LocalizedString(QString::fromLatin1(title)));
     action->setData(tag);
@@ -252,16 +246,16 @@ void EditorTimelineArea::rowManagerMenuItemAction(int tag) {
     }
     switch (tag) {
         case kNewAudioTrack:
-            timeline->addTrack(kAudioTrackKind);
+            timeline->addTrack(TRACK_KIND_AUDIO);
             break;
         case kNewOverlayTrack:
-            timeline->addTrack(kOverlayTrackKind);
+            timeline->addTrack(TRACK_KIND_OVERLAY);
             break;
         case kNewVideoEffectTrack:
-            timeline->addTrack(kVideoEffectTrackKind);
+            timeline->addTrack(TRACK_KIND_VIDEO_EFFECT);
             break;
         case kNewTextTrack:
-            timeline->addTrack(kTextTrackKind);
+            timeline->addTrack(TRACK_KIND_SUBTITLE);
             break;
         case kDeleteEmptyTrack:
             timeline->deleteEmptyTrack();

@@ -321,11 +321,11 @@ QDateTime VideoEditorWndController::now() const {
 }
 
 void VideoEditorWndController::startBackgroundCheckTask() {
-    const QDateTime installed = InstallDate(false);
-    const double since = installed.isValid() ? static_cast<double>(installed.secsTo(now())) : 0.0;
     if (backgroundCheckTaskStart_) {
         return;
     }
+    const QDateTime installed = InstallDate(false);
+    const double since = installed.isValid() ? static_cast<double>(installed.secsTo(now())) : 0.0;
     backgroundCheckTaskStart_ = true;
     const bool firstDay = since < kQuietSeconds;
     const QString url = options_.serviceURL ? *options_.serviceURL : MessageServiceURL();
