@@ -51,6 +51,8 @@ class QtControlBarTimer : public ControlBarTimer {
 public:
     QtControlBarTimer() {
         timer_.setSingleShot(true);
+        // A coarse timer may fire up to 5 % early; the bar must not go before its time.
+        timer_.setTimerType(Qt::PreciseTimer);
         // The timer is the context: the connection ends with it.
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
             const std::function<void()> fn = fn_;  // the call may schedule the next one
