@@ -326,6 +326,7 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
         return;
     }
     const LoadSubProcess subProcess = ListSubProcess(listName);
+    const int32_t kind = ListMediaKind(listName);
     for (const Value& entry : entries->GetArray()) {
         const Value* path = FindJsonMember(entry, "path");
         const Value* uuid = FindJsonMember(entry, "uuid");
@@ -352,7 +353,6 @@ void CApplication::LoadResourceList(const rapidjson::Value& root, const char* li
         ImportEntry queued{title->GetString(), resolved, id, bits & ~(kStatusSelected | kStatusNewlyAdded)};
         if (!FileExists(resolved)) {
             ReportLoadFailed({LP_LOAD_PROJECT, subProcess, LPE_LOAD_FILE_ERROR, resolved.c_str()});
-            const int32_t kind = ListMediaKind(listName);
             if (kind == 0) {
                 continue;
             }
