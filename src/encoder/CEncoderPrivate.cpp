@@ -27,6 +27,7 @@ namespace {
 constexpr int kTaskStart = 0;
 constexpr int kTaskGif = 1;
 constexpr int kTaskStop = 2;
+constexpr int kTaskRunStop = 3;
 constexpr double kEpsilon = 1e-6;
 constexpr const char* kCancelled = "cancelled";
 
@@ -182,7 +183,7 @@ void CEncoderPrivate::clearTasks() { tasks_.clear(); }
 void CEncoderPrivate::appendTask(int type, std::function<void()> run) {
     {
         std::lock_guard<std::mutex> guard(taskLock_);
-        if (type != kTaskGif) {
+        if (type == kTaskStart || type == kTaskStop) {
             clearTasks();
         }
         tasks_.push_back(Task{type, std::move(run)});
@@ -196,6 +197,10 @@ void CEncoderPrivate::postStart(double startSec, double lengthSec) {
 
 void CEncoderPrivate::postStop(bool completed) {
     appendTask(kTaskStop, [this, completed] { stopTask(completed, false); });
+}
+
+void CEncoderPrivate::postRunStop(bool completed, std::uint64_t run) {
+    appendTask(kTaskRunStop, [this, completed, run] { stopTask(completed, false, run); });
 }
 
 void CEncoderPrivate::waitIdle() {
@@ -256,17 +261,24 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
     name = "recently";
     profile_.saveAudioOptionSet(name);
     FW_LOG(LOG_DEBUG, "encoder start task start");
+    IEncoder::StartFn startFn = nullptr;
+    void* startUser = nullptr;
     {
         std::lock_guard<std::mutex> guard(callbackLock_);
-        if (startFn_ != nullptr) {
-            startFn_(startUser_);
-        }
+        startFn = startFn_;
+        startUser = startUser_;
+    }
+    // Called without the lock, like the other reports: a running export's progress never waits
+    // for the caller's start handler.
+    if (startFn != nullptr) {
+        startFn(startUser);
     }
     stopTask(false, true);
     {
         std::lock_guard<std::mutex> guard(stateLock_);
         running_ = true;
         handedOver_ = false;
+        ++run_;
     }
     lastProgress_ = 0.0;
     bool resourcesChanged = false;
@@ -523,11 +535,11 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
     return true;
 }
 
-void CEncoderPrivate::stopTask(bool completed, bool reset) {
+void CEncoderPrivate::stopTask(bool completed, bool reset, std::uint64_t run) {
     {
         std::lock_guard<std::mutex> guard(stateLock_);
         if (!reset) {
-            if (!running_) {
+            if (!running_ || (run != 0 && run != run_)) {
                 return;
             }
             if (!completed) {
@@ -612,10 +624,10 @@ void CEncoderPrivate::stopTask(bool completed, bool reset) {
 
 // ---- GIF
 
-void CEncoderPrivate::gifHandOver() {
+void CEncoderPrivate::gifHandOver(std::uint64_t run) {
     {
         std::lock_guard<std::mutex> guard(stateLock_);
-        if (!running_ || handedOver_ || output_ == nullptr) {
+        if (!running_ || handedOver_ || output_ == nullptr || run != run_) {
             return;
         }
         handedOver_ = true;
@@ -630,14 +642,14 @@ void CEncoderPrivate::gifHandOver() {
             videoOk_ = false;
             videoMessage_ = "Writing the output file failed!";
         }
-        postStop(true);
+        postRunStop(true, run);
         return;
     }
     videoFinished_ = false;
-    gifTask();
+    gifTask(run);
 }
 
-void CEncoderPrivate::gifTask() {
+void CEncoderPrivate::gifTask(std::uint64_t run) {
     int width = 0;
     int height = 0;
     profile_.videoSize(&width, &height);
@@ -651,7 +663,7 @@ void CEncoderPrivate::gifTask() {
             videoOk_ = false;
             videoMessage_ = "GIF export failed!";
         }
-        postStop(true);
+        postRunStop(true, run);
     }
 }
 
@@ -661,6 +673,7 @@ void CEncoderPrivate::onGifEvent(double progress, bool finished, const std::stri
         reportProgress();
         return;
     }
+    std::uint64_t run = 0;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
         if (!running_) {
@@ -669,8 +682,9 @@ void CEncoderPrivate::onGifEvent(double progress, bool finished, const std::stri
         videoFinished_ = true;
         videoOk_ = message.empty();
         videoMessage_ = message;
+        run = run_;
     }
-    postStop(true);
+    postRunStop(true, run);
 }
 
 // ---- Feed reports
@@ -734,11 +748,13 @@ void CEncoderPrivate::reportProgress() {
 
 void CEncoderPrivate::onStreamFinished(bool video, bool ok, const std::string& message) {
     FW_LOG(LOG_INFO, video ? "video encode finsihed" : "audio encode finished");
+    std::uint64_t run = 0;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
         if (!running_) {
             return;  // a report of a stopped feed: the stop task reports
         }
+        run = run_;
         (video ? videoFinished_ : audioFinished_) = true;
         (video ? videoOk_ : audioOk_) = ok;
         (video ? videoMessage_ : audioMessage_) = message;
@@ -749,22 +765,22 @@ void CEncoderPrivate::onStreamFinished(bool video, bool ok, const std::string& m
         }
     }
     if (message.empty()) {
-        checkFinished();
+        checkFinished(run);
         return;
     }
     FW_LOG(LOG_WARN, video ? "Video Encode Error: %s" : "Audio Encode Error: %s", message.c_str());
-    postStop(false);
+    postRunStop(false, run);
 }
 
-void CEncoderPrivate::checkFinished() {
+void CEncoderPrivate::checkFinished(std::uint64_t run) {
     if (!videoFinished_.load() || !audioFinished_.load()) {
         return;
     }
     FW_LOG(LOG_INFO, "Encode finished!");
     if (profile_.outputFormat() != EXPORT_FORMAT_GIF) {
-        postStop(true);
+        postRunStop(true, run);
         return;
     }
     // The hand-over closes the output file: a task, so it never runs beside a stop task.
-    appendTask(kTaskGif, [this] { gifHandOver(); });
+    appendTask(kTaskGif, [this, run] { gifHandOver(run); });
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -67,21 +68,26 @@ public:
 
 private:
     struct Task {
-        int type = 0;  // 0 start, 1 GIF, 2 stop
+        int type = 0;  // 0 start, 1 GIF, 2 stop, 3 a run's own end
         std::function<void()> run;
     };
 
     void taskLoop();
     void clearTasks();
+    // A task of the user's (start, stop) replaces the queued ones; one a run posts for itself (its
+    // end, its GIF pass) joins the queue.
     void appendTask(int type, std::function<void()> run);
+    // The end of run `run`, posted by its own feeds: dropped when another run has begun since.
+    void postRunStop(bool completed, std::uint64_t run);
     bool refreshData(double* lengthSec);
     void startTask(double startSec, double lengthSec);
-    void stopTask(bool completed, bool reset);
+    // run 0: whatever runs; else only that run.
+    void stopTask(bool completed, bool reset, std::uint64_t run = 0);
     bool setupEncoding(bool video, bool audio);
-    void gifHandOver();
-    void gifTask();
+    void gifHandOver(std::uint64_t run);
+    void gifTask(std::uint64_t run);
     void reportProgress();
-    void checkFinished();
+    void checkFinished(std::uint64_t run);
     void finish(bool videoOk, const std::string& videoMessage, bool audioOk, const std::string& audioMessage);
     void setQueuesActive(bool active);
     void deleteMaps();
@@ -130,6 +136,9 @@ private:
     std::string videoMessage_;
     std::string audioMessage_;
     bool handedOver_ = false;
+    // Counts the starts, so a report of an earlier run (a queued end, a GIF pass) never ends a
+    // later one.
+    std::uint64_t run_ = 0;
     std::atomic<bool> videoFinished_{true};
     std::atomic<bool> audioFinished_{true};
 

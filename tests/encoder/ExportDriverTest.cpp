@@ -437,6 +437,49 @@ TEST_F(ExportDriver, TwoQuickStartsRunOneExport) {
     EXPECT_EQ(filesIn(outFolder_), std::vector<std::string>{"out.mp4"});
 }
 
+// A second start, made while the first export runs, whose handler is still busy when that export
+// reaches its end: the ended export's own end report is dropped, so the new export runs to its end
+// and reports once.
+TEST_F(ExportDriver, AStartAsTheRunEndsIsNotEndedByIt) {
+    struct Restart {
+        Reports* reports = nullptr;
+        CEncoderPrivate* driver = nullptr;
+        std::atomic<bool> restarted{false};
+        int starts = 0;
+        static void onStart(void* user) {
+            auto* self = static_cast<Restart*>(user);
+            Reports::onStart(self->reports);
+            if (++self->starts == 2) {
+                // Long enough for the first export (0.4 s) to reach its end meanwhile.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            }
+        }
+        static void onProgress(void* user, double p, double fps, double average) {
+            auto* self = static_cast<Restart*>(user);
+            Reports::onProgress(self->reports, p, fps, average);
+            // The first report comes from the running export's feed, before its end.
+            if (!self->restarted.exchange(true)) {
+                self->driver->postStart(0.0, -1.0);
+            }
+        }
+    } restart;
+    restart.reports = reports_;
+    restart.driver = driver_.get();
+    driver_->setStartCallback(&Restart::onStart, &restart);
+    driver_->setProgressCallback(&Restart::onProgress, &restart);
+    Maps maps({0.4}, 0.4);
+    configure(maps, EXPORT_FORMAT_MP4, outFolder_);
+    maps.handTo(*driver_);
+    driver_->postStart(0.0, -1.0);
+    ASSERT_TRUE(reports_->waitFinished());
+    driver_->waitIdle();
+    std::lock_guard<std::mutex> guard(reports_->mutex);
+    EXPECT_EQ(reports_->starts, 2);
+    ASSERT_EQ(reports_->finishes.size(), 1u);
+    EXPECT_EQ(reports_->finishes[0], kSuccess);
+    EXPECT_EQ(filesIn(outFolder_), std::vector<std::string>{"out.mp4"});
+}
+
 TEST(ExportDriverRates, InvalidRatesBecome25) {
     struct Case {
         VideoFPS requested, fallback, expected;

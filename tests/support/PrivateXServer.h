@@ -85,7 +85,9 @@ private:
             argv.push_back(const_cast<char*>(arg));
         }
         argv.push_back(screen_.data());
-        for (const char* arg : {"-nolisten", "tcp"}) {
+        // Without -noreset the server resets when its last client leaves, as the readiness probe
+        // below does, and a connection made during that reset is refused.
+        for (const char* arg : {"-noreset", "-nolisten", "tcp"}) {
             argv.push_back(const_cast<char*>(arg));
         }
         argv.push_back(nullptr);
