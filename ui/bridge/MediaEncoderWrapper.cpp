@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "bridge/ProjConfigWrapper.h"
+#include "bridge/TimelineWrapper.h"
+#include "bridge/VideoEditorAppWrapper.h"
 #include "util/MainThread.h"
+#include "model/MainTimeline.h"
 #include "encoder/IEncoder.h"
 
 namespace {
@@ -15,6 +19,17 @@ constexpr int kExportDecodeDevice = 4;
 
 MediaEncoderWrapper::MediaEncoderWrapper(std::weak_ptr<MediaEncoderDelegate> delegate)
     : delegate_(std::move(delegate)) {}
+
+MediaEncoderSource EncoderSourceOf(const TimelineWrapper& timeline) {
+    MediaEncoderSource source;
+    source.timeline = static_cast<GraphicItem*>(timeline.c_timeline());
+    const VideoEditorAppWrapper* app = timeline.app();
+    if (const ProjConfigWrapper* project = app != nullptr ? app->projSetting() : nullptr) {
+        source.background = project->backgroundColor();
+        source.frameRate = project->frameRate();
+    }
+    return source;
+}
 
 std::shared_ptr<MediaEncoderWrapper> MediaEncoderWrapper::create(std::weak_ptr<MediaEncoderDelegate> delegate,
                                                                  const MediaEncoderSource& source, QSizeF size,

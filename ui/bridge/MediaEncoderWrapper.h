@@ -17,12 +17,14 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "bridge/MediaEncoderProfile.h"
 #include "encoder/ExportSettings.h"
 
 class GraphicItem;
 class IEncoder;
+class TimelineWrapper;
 class MediaEncoderWrapper;
 
 // Receives the reports of an export, on the GUI thread.
@@ -44,6 +46,10 @@ struct MediaEncoderSource {
     VideoFPS frameRate{25, 1};
 };
 
+// The source of a bridge timeline: its engine timeline with its project's background colour and
+// frame rate (black and 25 fps without project settings).
+MediaEncoderSource EncoderSourceOf(const TimelineWrapper& timeline);
+
 class MediaEncoderWrapper : public std::enable_shared_from_this<MediaEncoderWrapper> {
 public:
     enum Status : unsigned { Ready = 0, StartAsked = 1, Encoding = 2, StopAsked = 3, Finished = 4 };
@@ -55,6 +61,15 @@ public:
     // An audio-only export (one file per track, each through refreshAudioTimeline).
     static std::shared_ptr<MediaEncoderWrapper> createForAudio(std::weak_ptr<MediaEncoderDelegate> delegate,
                                                                const MediaEncoderSource& source);
+    // The same over a bridge timeline (`EncoderSourceOf`).
+    static std::shared_ptr<MediaEncoderWrapper> create(std::weak_ptr<MediaEncoderDelegate> delegate,
+                                                       const TimelineWrapper& timeline, QSizeF size, bool hardware) {
+        return create(std::move(delegate), EncoderSourceOf(timeline), size, hardware);
+    }
+    static std::shared_ptr<MediaEncoderWrapper> createForAudio(std::weak_ptr<MediaEncoderDelegate> delegate,
+                                                               const TimelineWrapper& timeline) {
+        return createForAudio(std::move(delegate), EncoderSourceOf(timeline));
+    }
     ~MediaEncoderWrapper();
     MediaEncoderWrapper(const MediaEncoderWrapper&) = delete;
     MediaEncoderWrapper& operator=(const MediaEncoderWrapper&) = delete;
@@ -62,6 +77,7 @@ public:
     // Sets the encoder up again, audio only, over another timeline; status back to Ready. The
     // settings view stays valid.
     void refreshAudioTimeline(const MediaEncoderSource& source);
+    void refreshAudioTimeline(const TimelineWrapper& timeline) { refreshAudioTimeline(EncoderSourceOf(timeline)); }
     // Status StartAsked; encodes the whole timeline.
     void startEncoding();
     // Status StopAsked; the finish report follows.

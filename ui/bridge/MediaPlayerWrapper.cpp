@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <utility>
 
+#include "bridge/AppConfWrapper.h"
+#include "bridge/TimelineWrapper.h"
+#include "bridge/VideoEditorAppWrapper.h"
 #include "util/MainThread.h"
+#include "model/MainTimeline.h"
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "player/IPlayer.h"
@@ -90,6 +94,72 @@ std::shared_ptr<MediaPlayerWrapper> MediaPlayerWrapper::initSubtitlePlayer(Media
                                                                            GraphicItem* timeline,
                                                                            std::shared_ptr<PlayerMediaObject> media) {
     return Make({SubtitlePlayer, 1}, container, delegate, context, timeline, std::move(media));
+}
+
+PlayerEngineContext MediaPlayerWrapper::contextOf(VideoEditorAppWrapper* app, CApplication* engine) {
+    PlayerEngineContext context;
+    context.app = engine;
+    if (AppConfWrapper* settings = app != nullptr ? app->appSetting() : nullptr) {
+        context.hardwareDecoding =
+            settings->getConfigureValue(QStringLiteral("EnableVideoDecodeAcceleration"), AppConfWrapper::kBool)
+                .toBool();
+        context.syncType = settings->playerSyncType();
+    }
+    return context;
+}
+
+std::shared_ptr<MediaPlayerWrapper> MediaPlayerWrapper::initMainPlayer(MediaPlayerViewHost* container,
+                                                                       MediaPlayerDelegate* delegate,
+                                                                       VideoEditorAppWrapper& app) {
+    TimelineWrapper* timeline = app.timeline();
+    if (timeline == nullptr || timeline->c_timeline() == nullptr) {
+        return nullptr;
+    }
+    return initMainPlayer(container, delegate, contextOf(&app, timeline->c_app()),
+                          static_cast<GraphicItem*>(timeline->c_timeline()));
+}
+
+namespace {
+
+PlayerEngineContext ContextOfTimeline(TimelineWrapper& timeline) {
+    return MediaPlayerWrapper::contextOf(timeline.app(), timeline.c_app());
+}
+
+GraphicItem* EngineTimeline(TimelineWrapper& timeline) { return static_cast<GraphicItem*>(timeline.c_timeline()); }
+
+}  // namespace
+
+std::shared_ptr<MediaPlayerWrapper> MediaPlayerWrapper::initColorPlayer(MediaPlayerViewHost* container,
+                                                                        MediaPlayerDelegate* delegate,
+                                                                        TimelineWrapper& timeline,
+                                                                        std::shared_ptr<PlayerMediaObject> media) {
+    return initColorPlayer(container, delegate, ContextOfTimeline(timeline), EngineTimeline(timeline),
+                           std::move(media));
+}
+
+std::shared_ptr<MediaPlayerWrapper> MediaPlayerWrapper::initCropPlayer(MediaPlayerViewHost* container,
+                                                                       MediaPlayerDelegate* delegate,
+                                                                       TimelineWrapper& timeline,
+                                                                       std::shared_ptr<PlayerMediaObject> media,
+                                                                       bool dynamic) {
+    return initCropPlayer(container, delegate, ContextOfTimeline(timeline), EngineTimeline(timeline),
+                          std::move(media), dynamic);
+}
+
+std::shared_ptr<MediaPlayerWrapper> MediaPlayerWrapper::initSpeedPlayer(MediaPlayerViewHost* container,
+                                                                        MediaPlayerDelegate* delegate,
+                                                                        TimelineWrapper& timeline,
+                                                                        std::shared_ptr<PlayerMediaObject> media) {
+    return initSpeedPlayer(container, delegate, ContextOfTimeline(timeline), EngineTimeline(timeline),
+                           std::move(media));
+}
+
+std::shared_ptr<MediaPlayerWrapper> MediaPlayerWrapper::initSubtitlePlayer(MediaPlayerViewHost* container,
+                                                                           MediaPlayerDelegate* delegate,
+                                                                           TimelineWrapper& timeline,
+                                                                           std::shared_ptr<PlayerMediaObject> media) {
+    return initSubtitlePlayer(container, delegate, ContextOfTimeline(timeline), EngineTimeline(timeline),
+                              std::move(media));
 }
 
 void MediaPlayerWrapper::construct(const Kind& kind, const PlayerEngineContext& context, GraphicItem* timeline) {

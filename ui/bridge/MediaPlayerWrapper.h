@@ -30,6 +30,8 @@ class IPlayer;
 class MediaPlayerWrapper;
 class QColor;
 class Resource;
+class TimelineWrapper;
+class VideoEditorAppWrapper;
 
 
 // Receives a preview player's reports; the first argument is always the wrapper. Calls arrive on
@@ -107,6 +109,26 @@ public:
                                                                   const PlayerEngineContext& context,
                                                                   GraphicItem* timeline,
                                                                   std::shared_ptr<PlayerMediaObject> media);
+    // The same players made over the bridge's objects: the engine, hardware decoding and sync type
+    // come from the application's settings; the main player previews the application's timeline
+    // (none: no player), a sub-editor's player `timeline`.
+    static std::shared_ptr<MediaPlayerWrapper> initMainPlayer(MediaPlayerViewHost* container,
+                                                              MediaPlayerDelegate* delegate, VideoEditorAppWrapper& app);
+    static std::shared_ptr<MediaPlayerWrapper> initColorPlayer(MediaPlayerViewHost* container,
+                                                               MediaPlayerDelegate* delegate, TimelineWrapper& timeline,
+                                                               std::shared_ptr<PlayerMediaObject> media);
+    static std::shared_ptr<MediaPlayerWrapper> initCropPlayer(MediaPlayerViewHost* container,
+                                                              MediaPlayerDelegate* delegate, TimelineWrapper& timeline,
+                                                              std::shared_ptr<PlayerMediaObject> media, bool dynamic);
+    static std::shared_ptr<MediaPlayerWrapper> initSpeedPlayer(MediaPlayerViewHost* container,
+                                                               MediaPlayerDelegate* delegate, TimelineWrapper& timeline,
+                                                               std::shared_ptr<PlayerMediaObject> media);
+    static std::shared_ptr<MediaPlayerWrapper> initSubtitlePlayer(MediaPlayerViewHost* container,
+                                                                  MediaPlayerDelegate* delegate,
+                                                                  TimelineWrapper& timeline,
+                                                                  std::shared_ptr<PlayerMediaObject> media);
+    // The engine objects and settings of the application `app` (null: none) with engine `engine`.
+    static PlayerEngineContext contextOf(VideoEditorAppWrapper* app, CApplication* engine);
     // Hands the callback records to the deferred pool; does not stop or delete the engine player.
     ~MediaPlayerWrapper() override;
     MediaPlayerWrapper(const MediaPlayerWrapper&) = delete;

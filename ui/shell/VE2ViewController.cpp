@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "bridge/AppConfWrapper.h"
 #include "bridge/ProjConfigWrapper.h"
 #include "model/MainTimeline.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
@@ -368,16 +367,7 @@ void VE2ViewController::setupTimelinePlayer() {
     if (timelineController_ == nullptr) {
         return;
     }
-    PlayerEngineContext context;
-    context.app = timelineController_->c_app();
-    if (AppConfWrapper* settings = app_->appSetting()) {
-        context.hardwareDecoding =
-            settings->getConfigureValue(QStringLiteral("EnableVideoDecodeAcceleration"), AppConfWrapper::kBool)
-                .toBool();
-        context.syncType = settings->playerSyncType();
-    }
-    mainPlayer_ = MediaPlayerWrapper::initMainPlayer(previewView_, this, context,
-                                                  static_cast<GraphicItem*>(timelineController_->c_timeline()));
+    mainPlayer_ = MediaPlayerWrapper::initMainPlayer(previewView_, this, *app_);
     if (!mainPlayer_) {
         DNRoughLog("the main player could not be made");
         return;

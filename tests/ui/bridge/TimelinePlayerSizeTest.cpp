@@ -10,6 +10,8 @@
 #include <memory>
 
 #include "AppWrapperFixture.h"
+#include "bridge/AppConfWrapper.h"
+#include "bridge/MediaEncoderWrapper.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/ProjConfigWrapper.h"
 #include "bridge/TimelineWrapper.h"
@@ -40,9 +42,7 @@ protected:
         std::filesystem::create_directories(work);
         ASSERT_TRUE(wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(work)}}));
         Idle();
-        PlayerEngineContext context;
-        context.app = wrapper->c_app();
-        player = MediaPlayerWrapper::initMainPlayer(nullptr, &delegate, context, wrapper->c_app()->GetMainTimeline());
+        player = MediaPlayerWrapper::initMainPlayer(nullptr, &delegate, *wrapper);
         ASSERT_NE(player, nullptr);
         ASSERT_NE(wrapper->timeline(), nullptr);
         player->setTimelineClip(wrapper->c_app()->GetMainTimeline(), nullptr);
@@ -106,6 +106,36 @@ TEST_F(TimelinePlayerSizeTest, OneUndoPutsBackSizeRateAndColour) {
     EXPECT_EQ(size, Resolution());
     EXPECT_EQ(rate, Rate());
     EXPECT_EQ(colour, wrapper->projSetting()->backgroundColor());
+}
+
+// Players and exports made over the bridge's objects take the application's settings and the
+// project's colour and rate.
+TEST_F(TimelinePlayerSizeTest, BridgeObjectsGivePlayersAndExportsTheirSettings) {
+    FW_GL_CONTEXT_OR_SKIP();
+    OpenDemoWithMainPlayer();
+    EXPECT_TRUE(player->isTimelinePlayer());
+    AppConfWrapper* settings = wrapper->appSetting();
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        bool hardware;
+        double sync;
+        int syncType;
+    } cases[] = {{true, 0, 0}, {false, 1, 1}, {true, 7, 2}};
+    for (const auto& c : cases) {
+        settings->setConfigureValue(c.hardware, QStringLiteral("EnableVideoDecodeAcceleration"));
+        settings->setConfigureValue(c.sync, QStringLiteral("VideoEditorSyncSource"));
+        const PlayerEngineContext context = MediaPlayerWrapper::contextOf(wrapper.get(), wrapper->c_app());
+        EXPECT_EQ(context.app, wrapper->c_app());
+        EXPECT_EQ(context.hardwareDecoding, c.hardware);
+        EXPECT_EQ(context.syncType, c.syncType) << c.sync;
+    }
+    EXPECT_FALSE(MediaPlayerWrapper::contextOf(nullptr, nullptr).hardwareDecoding);
+
+    ASSERT_TRUE(wrapper->timeline()->adjustMainTimelinePlayerSize(QSizeF(640, 360), 29.97, QColor(0, 128, 255)));
+    const MediaEncoderSource source = EncoderSourceOf(*wrapper->timeline());
+    EXPECT_EQ(source.timeline, static_cast<GraphicItem*>(wrapper->c_app()->GetMainTimeline()));
+    EXPECT_EQ(source.background, QColor(0, 128, 255));
+    EXPECT_EQ(source.frameRate, (VideoFPS{2997, 100}));
 }
 
 TEST_F(TimelinePlayerSizeTest, WithoutAMainPlayerNothingIsSet) {
