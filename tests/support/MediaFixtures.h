@@ -57,6 +57,13 @@ inline bool WriteText(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
+// The milestone clip: 2 s of 320x180 testsrc2 at 25 fps in H.264 with a 440 Hz tone (AAC).
+inline bool MakeMilestoneClip(const std::string& path) {
+    return RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
+                      "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
+                      "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
+}
+
 // 2 s of 160x90 test picture at 25 fps (or `rate`, e.g. "30000/1001") in H.264 with a 440 Hz
 // stereo tone (AAC), audio tagged "eng".
 inline bool MakeVideoWithAudio(const std::string& path, double seconds = 2.0,

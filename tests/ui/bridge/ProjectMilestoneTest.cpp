@@ -36,9 +36,7 @@ TEST_F(ProjectMilestoneTest, CreateImportDropSaveAndReopen) {
     ASSERT_NE(nullptr, wrapper->timeline());
 
     const std::string clip = scratch / "clip.mp4";
-    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi",
-                                   "-i", "sine=frequency=440:duration=2", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-                                   "-c:a", "aac", "-shortest", clip}));
+    ASSERT_TRUE(fwtest::MakeMilestoneClip(clip));
     std::vector<QObject*> added;
     auto connection = QObject::connect(
         &NotificationCenter::defaultCenter(), &NotificationCenter::posted, wrapper.get(),

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "RecordingLibraryNodes.h"
+#include "TimelineProjectFixture.h"
 #include "TimelineRecorders.h"
-#include "app/ProjectFixture.h"
 #include "bridge/LibraryNode.h"
 #include "bridge/TimelineWrapper.h"
 #include "model/MainTimeline.h"
@@ -22,76 +23,12 @@
 
 namespace {
 
-// A library node over one engine item, as the media library would make it.
-class RecordingNode : public ILibraryNode {
-public:
-    RecordingNode(GraphicItem* item, LibraryNodeKind kind, LibraryNodeClass nodeClass)
-        : item_(item), kind_(kind), class_(nodeClass) {}
-    LibraryNodeKind kind() const override { return kind_; }
-    LibraryNodeClass nodeClass() const override { return class_; }
-    GraphicItem* c_resource() const override { return item_; }
-    QString name() const override { return QString::fromStdString(item_->GetTitle()); }
-    QString UUID() const override { return QString::fromStdString(item_->GetUuid()); }
-    void setInUse(bool) override {}
-    void setFavoriteGroup(const std::shared_ptr<ILibraryGroup>&) override {}
-    void setFavorite(bool) override {}
-
-private:
-    GraphicItem* item_;
-    LibraryNodeKind kind_;
-    LibraryNodeClass class_;
-};
-
-// A 2 s clip as the milestone asks for it: 320x180 at 25 fps with a sine tone.
-bool MakeMilestoneClip(const std::string& path) {
-    return fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
-                              "sine=frequency=440:sample_rate=44100:duration=2", "-c:v", "libx264", "-preset",
-                              "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
-}
-
-class TimelineProjectTest : public ProjectFixture {
-protected:
-    void SetUp() override {
-        ProjectFixture::SetUp();
-        StartProjects();
-    }
-    void TearDown() override {
-        wrapper.reset();
-        QCoreApplication::processEvents();
-        ProjectFixture::TearDown();
-    }
-
-    // Imports the file through the import thread and answers its library resource.
-    Resource* Import(const std::string& path) {
-        const auto ended = [this] {
-            const auto events = fileEvents.Events();
-            return std::any_of(events.begin(), events.end(),
-                               [](const SeenEvent& e) { return e.process == LP_LOAD_FILE_END; });
-        };
-        EXPECT_TRUE(app->LoadMediaFilesToGroup({path}, app->GetResourceLists(CApplication::LIST_VIDEO)));
-        EXPECT_TRUE(SpinUntil(ended, 30000));
-        Idle();
-        return app->FindMediaResource(MediaFileResource::MakeResourceId(path.c_str()));
-    }
-
-    std::vector<BlockBase*> MainTrackBlocks() {
-        std::vector<BlockBase*> blocks;
-        VideoTrack* track = app->GetMainTimeline()->GetMainVideoTrack();
-        for (int i = 0; track != nullptr && i < track->GetChildCount(); ++i) {
-            blocks.push_back(dynamic_cast<BlockBase*>(track->GetChild(i)));
-        }
-        return blocks;
-    }
-
-    RecordingMirrorFactory factory;
-    RecordingAgent agent;
-    std::unique_ptr<TimelineWrapper> wrapper;
-};
+class TimelineProjectTest : public TimelineProjectFixture {};
 
 TEST_F(TimelineProjectTest, DroppedLibraryClipBecomesOneClipOnTheMainTrack) {
     ASSERT_TRUE(NewProject("drop"));
     const std::string clipPath = work + "/clip.mp4";
-    ASSERT_TRUE(MakeMilestoneClip(clipPath));
+    ASSERT_TRUE(fwtest::MakeMilestoneClip(clipPath));
     Resource* resource = Import(clipPath);
     ASSERT_NE(resource, nullptr);
     app->SetProjectModified(false);
@@ -100,7 +37,8 @@ TEST_F(TimelineProjectTest, DroppedLibraryClipBecomesOneClipOnTheMainTrack) {
     RecordingClip recent(nullptr, nullptr);
     wrapper->setRecentAddData(&recent);
     const LibraryNodeList nodes{
-        std::make_shared<RecordingNode>(resource, LibraryNodeKind::MediaBase, LibraryNodeClass::Media)};
+        std::make_shared<RecordingNode>(LibraryNodeKind::MediaBase, LibraryNodeClass::Media, resource, "clip",
+                                        LibraryNodeList{})};
     resource->SetStatusFlag(0x1000);  // newly added
 
     // Leaving the timeline changes nothing.
@@ -162,30 +100,15 @@ TEST_F(TimelineProjectTest, DroppedLibraryClipBecomesOneClipOnTheMainTrack) {
 }
 
 TEST_F(TimelineProjectTest, LoadingOnTheLoadThreadNeverWaitsForTheGuiThread) {
-    ASSERT_TRUE(NewProject("fifty"));
-    const std::string clipPath = work + "/clip.mp4";
-    ASSERT_TRUE(fwtest::MakeVideoWithAudio(clipPath));
-    MediaFileResource* media = AddMedia(clipPath, CApplication::LIST_VIDEO);
-    ASSERT_NE(media, nullptr);
-    for (int i = 0; i < 50; ++i) {
-        ASSERT_TRUE(Drop(media, i % 2 == 0 ? 0 : 1, i * 2000.0)) << i;
+    rapidjson::Document stored;
+    MakeFiftyClipProject(stored);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_TRUE(app->SaveProject());
-    Idle();
     const std::string file = ProjectFile("fifty");
 
     wrapper = std::make_unique<TimelineWrapper>(app->GetMainTimeline(), nullptr);
     wrapper->setAgent(&agent);
-    MainTimeline* timeline = app->GetMainTimeline();
-    const auto mirrorFollowsEngine = [&] {
-        Idle();
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(SpinUntil([&] { return static_cast<int>(wrapper->tracks().size()) == timeline->GetChildCount(); }));
-        const auto tracks = wrapper->tracks();
-        for (size_t i = 0; i < tracks.size(); ++i) {
-            EXPECT_EQ(static_cast<GraphicItem*>(tracks[i]->c_track()), timeline->GetChild(static_cast<int>(i)));
-        }
-    };
     // The GUI thread keeps reading the mirror while another thread fills the timeline.
     int reads = 0;
     const auto readMirror = [&] {
@@ -202,25 +125,13 @@ TEST_F(TimelineProjectTest, LoadingOnTheLoadThreadNeverWaitsForTheGuiThread) {
     while (app->IsLoading()) {
         readMirror();
     }
-    mirrorFollowsEngine();
+    ExpectMirrorFollowsEngine();
 
     // Then the timeline step of that load again and again: the stored timeline read on a worker.
-    rapidjson::Document stored;
-    stored.Parse(TimelineJson().c_str());
-    ASSERT_TRUE(stored.IsObject());
     for (int run = 1; run < 100; ++run) {
         SCOPED_TRACE(run);
-        std::atomic<bool> done{false};
-        std::thread loader([&] {
-            timeline->Clear();
-            EXPECT_GE(timeline->Deserialization(stored), 0);
-            done = true;
-        });
-        while (!done) {
-            readMirror();
-        }
-        loader.join();
-        mirrorFollowsEngine();
+        ReloadOnWorker(stored, readMirror);
+        ExpectMirrorFollowsEngine();
     }
     // Every run cleared and rebuilt the mirror from the load thread's events.
     EXPECT_GE(agent.Lines("addTrack").size(), 100u * static_cast<size_t>(app->GetMainTimeline()->GetChildCount()));

@@ -155,8 +155,7 @@ TEST_F(MilestoneWindowTest, PlayStep) {
 
     // A generated 2 s clip, imported and put on the main track through the timeline wrapper.
     const std::string clip = scratch / "clip.mp4";
-    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-c:v",
-                                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    ASSERT_TRUE(fwtest::MakeMilestoneClip(clip));
     bool ended = false;
     wrapper->loadMediaFiles({QString::fromStdString(clip)}, nullptr, false, {}, {}, [&ended] { ended = true; });
     ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
