@@ -95,11 +95,15 @@ bool checkLutFile(const std::string& path, std::string& reason) {
         reason = "the file cannot be read";
         return false;
     }
+    return checkLutText(text, lowerExtension(path), reason);
+}
+
+std::string lowerExtension(const std::string& path) {
     const size_t dot = path.rfind('.');
     std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return checkLutText(text, extension, reason);
+    return extension;
 }
 
 }  // namespace lut_files

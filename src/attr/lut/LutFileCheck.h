@@ -16,5 +16,7 @@ inline constexpr long kMaxCubeSize1d = 65536;
 bool checkLutText(const std::string& text, const std::string& extension, std::string& reason);
 // The same for a file, by its extension (any case); an unreadable file is refused too.
 bool checkLutFile(const std::string& path, std::string& reason);
+// The text after the path's last ".", in lower case ("" without a dot).
+std::string lowerExtension(const std::string& path);
 
 }  // namespace lut_files

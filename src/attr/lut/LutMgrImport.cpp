@@ -27,14 +27,6 @@ std::string baseName(const std::string& path) {
     return path.substr(start, dot == std::string::npos || dot < start ? std::string::npos : dot - start);
 }
 
-std::string lowerExtension(const std::string& path) {
-    const size_t dot = path.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 }  // namespace
 
 bool LutMgr::computeFileMd5(const std::string& path, uint8_t digest[16]) {
@@ -109,22 +101,22 @@ std::string LutMgr::importLutFile(std::string& path, const std::string& group, b
     if (path.empty() || !isConfigLoaded() || !FileExists(path)) {
         return {};
     }
-    const std::string extension = lowerExtension(path);
+    const std::string extension = lut_files::lowerExtension(path);
     const std::string candidate = "Z-" + baseName(path);
     if ((extension != "cube" && extension != "3dl") || !std::filesystem::is_regular_file(path, error) ||
         !isSafeFileName(candidate)) {
         return {};
     }
     // The reader sizes its tables from what the file declares: a hostile size is refused first.
-    std::string refusal;
-    if (!lut_files::checkLutFile(path, refusal)) {
+    // The text is read once, for the check and for the content digest.
+    std::string text;
+    std::string refusal = ReadWholeFile(path, text) ? std::string() : "the file cannot be read";
+    if (!refusal.empty() || !lut_files::checkLutText(text, extension, refusal)) {
         FW_LOG(LOG_WARN, "Lut file refused: %s (%s)", path.c_str(), refusal.c_str());
         return {};
     }
     uint8_t digest[16] = {};
-    if (!computeFileMd5(path, digest)) {
-        return {};
-    }
+    ComputeMD5(text.data(), text.size(), digest);
     bin_->deleteRetired();  // the compile context is current
     const Md5 md5 = md5Words(digest);
     const LutInfo existing = findLutByMd5(md5);
