@@ -16,7 +16,8 @@ bool SubtitleMediaInfo::ProbeFormat() {
     if (reader == nullptr) {
         return false;
     }
-    const SubtitleFileResource::CueSummary summary = reader(GetPath());
+    const SubtitleFileResource::CueSummary summary = read_ ? *read_ : reader(GetPath());
+    read_.reset();
     if (summary.cues <= 0) {
         return false;
     }
@@ -50,7 +51,7 @@ MediaFileResource* CreateSubtitleMediaResource(CApplication* application, const 
         return probed.release();
     }
     probed.reset();
-    auto read = std::make_unique<SubtitleMediaInfo>(application, uuid);
+    auto read = std::make_unique<SubtitleMediaInfo>(application, uuid, summary);
     if (!read->GetInfo(path) || !(read->GetDuration() >= kMinimumMediaDurationSec)) {
         FW_LOG(LOG_WARN, "subtitle file refused, its cues last %f s: %s", summary.endSec, path);
         return nullptr;

@@ -3,17 +3,26 @@
 // time line can make it refuse the whole file): the subtitle reader, which drops only the cues it
 // cannot read, gives one subtitle stream lasting to the latest end among the cues it read.
 
+#include <optional>
 #include <string>
 
 #include "resource/MediaFileResource.h"
+#include "resource/SubtitleFileResource.h"
 
 class SubtitleMediaInfo : public MediaFileResource {
 public:
     SubtitleMediaInfo(CApplication* application, const char* uuid) : MediaFileResource(application, uuid) {}
+    // With what the subtitle reader already answered for the file: the first probe uses it instead
+    // of reading the file again.
+    SubtitleMediaInfo(CApplication* application, const char* uuid, SubtitleFileResource::CueSummary read)
+        : MediaFileResource(application, uuid), read_(read) {}
 
     std::string OpenWith() override { return "SUBTITLE"; }
     // False when the subtitle reader is not installed or reads no cue.
     bool ProbeFormat() override;
+
+private:
+    std::optional<SubtitleFileResource::CueSummary> read_;
 };
 
 // Whether the path names a subtitle file (".srt", ".ass", ".ssa", ".lrc", any case).
