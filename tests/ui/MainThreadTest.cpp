@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
@@ -13,21 +12,12 @@
 #include "util/MainThread.h"
 #include "util/NotificationCenter.h"
 #include "platform/MainQueue.h"
+#include "support/SpinEventLoop.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-// Spins the GUI thread's event loop until `done` or about five seconds passed.
-template <typename Pred>
-bool ProcessEventsUntil(Pred done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 class MainThreadTest : public ::testing::Test {
 protected:
@@ -59,7 +49,7 @@ TEST_F(MainThreadTest, SyncHopFromAWorkerWaitsForTheGuiThread) {
     // The worker cannot return while the GUI thread has not turned its event loop.
     std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(returned.load());
-    EXPECT_TRUE(ProcessEventsUntil([&] { return returned.load(); }));
+    EXPECT_TRUE(SpinUntil([&] { return returned.load(); }));
     worker.join();
     EXPECT_TRUE(ranOnGui.load());
 }
@@ -80,7 +70,7 @@ TEST_F(MainThreadTest, AsyncHopsAndEngineTasksKeepTheirOrder) {
     bool inline_ran = false;
     DispatchAsyncToMain([&] { inline_ran = true; });
     EXPECT_FALSE(inline_ran);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return order.size() == 200 && inline_ran; }));
+    ASSERT_TRUE(SpinUntil([&] { return order.size() == 200 && inline_ran; }));
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(order[i], i);
     }
@@ -93,14 +83,14 @@ TEST_F(MainThreadTest, TasksQueuedWhileATaskWaitsInANestedLoopStillRun) {
     bool firstEnded = false;
     DispatchAsyncToMain([&] {
         std::thread([&] { DispatchAsyncToMain([&] { second = true; }); }).join();
-        firstEnded = ProcessEventsUntil([&] { return second.load(); });
+        firstEnded = SpinUntil([&] { return second.load(); });
     });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return firstEnded; }));
+    ASSERT_TRUE(SpinUntil([&] { return firstEnded; }));
     EXPECT_TRUE(second.load());
     // And the wake-up after the nested drain still works for the next worker task.
     std::atomic<bool> third{false};
     std::thread([&] { DispatchAsyncToMain([&] { third = true; }); }).join();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return third.load(); }));
+    EXPECT_TRUE(SpinUntil([&] { return third.load(); }));
 }
 
 TEST_F(MainThreadTest, EngineTasksQueuedBeforeInstallRunFirst) {
@@ -109,7 +99,7 @@ TEST_F(MainThreadTest, EngineTasksQueuedBeforeInstallRunFirst) {
     MainQueue::post([&] { order.push_back(1); });
     InstallMainThreadDispatcher();
     MainQueue::post([&] { order.push_back(2); });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return order.size() == 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
@@ -154,7 +144,7 @@ TEST_F(MainThreadTest, PostingFromAWorkerArrivesOnTheGuiThread) {
     });
     worker.join();
     EXPECT_EQ(heard.size(), 1u);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return heard.size() == 2; }));
+    ASSERT_TRUE(SpinUntil([&] { return heard.size() == 2; }));
     EXPECT_TRUE(heard[1].first);
     EXPECT_EQ(heard[1].second.toInt(), 2);
 }
@@ -171,7 +161,7 @@ TEST_F(MainThreadTest, AQueuedPostAboutASenderThatWentAwayIsDropped) {
     });
     worker.join();
     sender.reset();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !senders.empty(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !senders.empty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(senders, (std::vector<QObject*>{nullptr}));  // only the post without a sender
 }

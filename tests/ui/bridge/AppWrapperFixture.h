@@ -23,18 +23,8 @@
 #include "util/MainThread.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "support/ScratchDir.h"
+#include "support/SpinEventLoop.h"
 #include "ui/bridge/RecordingLibraryNodes.h"
-
-// Spins the GUI thread's event loop until `done` or `ms` passed.
-template <typename Pred>
-bool SpinUntil(Pred done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
-}
 
 struct RecordingAppDelegate : AppWrapperDelegate {
     struct Progress {

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-
 #include <memory>
 #include <string>
 
@@ -18,18 +15,14 @@
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
+#include "support/SpinEventLoop.h"
 
 namespace bridgetest {
 
 // Spins the GUI thread's event loop until `done` holds or `ms` passed; the final answer of `done`.
 template <typename Pred>
 bool ProcessEventsUntil(Pred done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
+    return SpinUntil(done, ms);
 }
 
 // `seconds` of 320x240 testsrc2 at 25 fps in H.264 with a 440 Hz stereo tone (AAC).

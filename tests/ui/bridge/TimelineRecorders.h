@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SpinEventLoop.h"
 #include "util/NotificationCenter.h"
 #include "bridge/TimelineMirror.h"
 #include "bridge/TimelineWrapper.h"
@@ -146,17 +147,6 @@ public:
     bool answersTime = false;
     std::vector<std::string> log;
 };
-
-// Spins the GUI thread's event loop until `done` or about ten seconds passed.
-template <typename Pred>
-bool SpinUntil(Pred done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
 
 // Notifications of one name, as (sender, reason code or -1 without one).
 struct NotificationLog {
