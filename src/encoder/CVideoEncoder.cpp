@@ -2,15 +2,23 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "frame/FrameNode.h"
 #include "player/MergeTools.h"
+#include "player/PlayerSource.h"
 
 namespace {
 constexpr size_t kQueueCapacity = 7;
-// Below the merge's own tolerance: an end one step away stays off the grid point before it.
-constexpr double kStepTolerance = 1e-9;
+// The last time of the merge's frame grid (multiples of `step`) before `end` (an end within the
+// merge's tolerance of a grid point lies on it), at least `start`. An end between two grid points
+// keeps the frame of the point before it at that point's own time, so that it shows what lies there
+// and not the picture one step earlier again.
+double LastGridTimeBefore(double start, double end, double step) {
+    const double points = std::ceil((end - kTimeTolerance) / step) - 1.0;
+    return std::max(start, points * step);
+}
 }  // namespace
 
 CVideoEncoder::CVideoEncoder(PositionFn onMergePosition, ProgressFn onProgress, TimeFn onTime, FinishedFn onFinished)
@@ -47,11 +55,12 @@ CVideoEncoder::~CVideoEncoder() {
 void CVideoEncoder::setOutput(OutputMediaFile* output) { gl_->setOutput(output); }
 
 double CVideoEncoder::prepare(SourceMap* map, double start, double end, double length) {
-    // The merge makes a frame at its end times too; the range [start, end) holds the frames up to
-    // one step before its end, so that N seconds at R frames per second give N x R frames.
+    // The merge makes a frame at its end times too; the range [start, end) holds the frames of the
+    // grid points before its end, so that N seconds at R frames per second give N x R frames (a
+    // part of a frame at the end counting as one).
     const double step = 1.0 / frameRate_;
-    const double lastFrame = std::max(start, end - step + kStepTolerance);
-    const double lastEmpty = std::max(lastFrame, length - step + kStepTolerance);
+    const double lastFrame = LastGridTimeBefore(start, end, step);
+    const double lastEmpty = std::max(lastFrame, LastGridTimeBefore(start, length, step));
     queue_->setActive(true);
     merge_->merge(map, queue_.get(), start, lastFrame, lastEmpty, frameRate_);
     gl_->reset();

@@ -40,11 +40,15 @@
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
+#include "model/SubtitleTrack.h"
+#include "model/TitleBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "player/TimelineDecoder.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
+#include "subtitle/SubtitleEntryFixtures.h"
+#include "subtitle/subtitle_effect.h"
 #include "support/ClipSpeed.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
@@ -573,18 +577,25 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
 // A clip played faster or slower, at a constant speed or along a speed curve, shows in every
 // exported frame the media frame that its speed model maps the frame's time to (within one frame),
 // whether the timeline goes to the encoder as decoded (the clip alone) or is composited (a dissolve
-// into the next clip; at 2x also a clip on an overlay track after it, which turns pass-through off).
+// into the next clip; at 2x also a clip on an overlay track after it, which turns pass-through off;
+// at 2x and 4x a title over the clip's start). The last frame of a clip that ends the export counts
+// too, also when the clip's length is not a whole number of frames (4x: 12.5 frames).
 TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
     constexpr double kCurve = kClipSpeedCurve;
-    enum Layout { kAlone, kBeforeOverlay, kIntoDissolve };
+    enum Layout { kAlone, kBeforeOverlay, kIntoDissolve, kUnderTitle };
+    InstallSubtitleLibrary();
+    const auto titlePackage = fwtest::MakePackage(scratch_, fwtest::TitleSpec(400));
     for (size_t clip = 0; clip < std::size(kRates); ++clip) {
         const double rate = kRates[clip];
         // The faster clip at one faster speed.
         const std::vector<double> speeds =
             clip == 0 ? std::vector<double>{0.5, 1.5, 2.0, 4.0, kCurve} : std::vector<double>{2.0};
         for (const double speedValue : speeds) {
-            for (const Layout layout : {kAlone, kBeforeOverlay, kIntoDissolve}) {
+            for (const Layout layout : {kAlone, kBeforeOverlay, kIntoDissolve, kUnderTitle}) {
                 if (layout == kBeforeOverlay && (clip > 0 || speedValue != 2.0)) {
+                    continue;
+                }
+                if (layout == kUnderTitle && (clip > 0 || (speedValue != 2.0 && speedValue != 4.0))) {
                     continue;
                 }
                 const bool composited = layout != kAlone;
@@ -593,7 +604,8 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
                     (speedValue == kCurve ? std::string("curve") : std::to_string(speedValue)) +
                     (layout == kAlone           ? "-alone"
                      : layout == kBeforeOverlay ? "-overlay"
-                                                : "-dissolve");
+                     : layout == kIntoDissolve  ? "-dissolve"
+                                                : "-title");
                 SCOPED_TRACE(name);
                 encoder_.reset();
                 timeline_ = std::make_unique<MainTimeline>(nullptr);
@@ -631,6 +643,16 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
                     ASSERT_TRUE(later->InitAttribute());
                     ASSERT_TRUE(overlay->AddBlock(later, blockSeconds * 1000.0 + 40.0));
                 }
+                if (layout == kUnderTitle) {
+                    SubtitleTrack* titles = nullptr;
+                    for (int i = 0; i < timeline_->GetChildCount() && titles == nullptr; ++i) {
+                        titles = dynamic_cast<SubtitleTrack*>(timeline_->GetChild(i));
+                    }
+                    ASSERT_NE(titles, nullptr);
+                    auto* title = new TitleBlock(titlePackage.get());
+                    ASSERT_TRUE(title->InitAttribute());
+                    ASSERT_TRUE(titles->AddBlock(title, 0.0));
+                }
                 Prepare(name, false);
                 ASSERT_EQ(Run(), kSuccess);
                 const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
@@ -640,7 +662,8 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
                     EXPECT_EQ(counts.composited, 0);
                 }
                 const std::vector<int> shown = IndexedFrameNumbers(out_ + "/" + name + ".mp4");
-                const int frames = static_cast<int>(std::floor(checkedSeconds * 25.0 + 1e-6));
+                // Every output frame that starts within the checked time.
+                const int frames = static_cast<int>(std::ceil(checkedSeconds * 25.0 - 1e-6));
                 ASSERT_GE(static_cast<int>(shown.size()), frames);
                 int wrong = 0;
                 for (int k = 0; k < frames; ++k) {
