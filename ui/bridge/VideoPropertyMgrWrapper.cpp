@@ -642,28 +642,14 @@ void VideoPropertyMgrWrapper::setDeinterlace(bool deinterlace) {
 // ---- whole resets ----
 
 void VideoPropertyMgrWrapper::resetVideo() {
-    IVideoAttribute* video = c_videoAttribute();
-    if (video == nullptr) {
-        return;
-    }
-    video->resetTransform();
-    for (const int type : kBasicColourTypes) {
-        video->resetColorValue(type);
-    }
-    video->resetBlend();
-    video->resetChromaKey();
-    setFishEyeEnabled(false);
-    video->resetFishEye();
-    video->resetOverlayAnimation(true);
-    video->resetOverlayAnimation(false);
-    resetSpeed();
-    resetDenoise();
-    resetAutoLevel();
-    video->setDeinterlace(false);
-    updatePlayer(false);
+    resetVideoSettings(false);
 }
 
 void VideoPropertyMgrWrapper::resetVideoNAudio() {
+    resetVideoSettings(true);
+}
+
+void VideoPropertyMgrWrapper::resetVideoSettings(bool withAudio) {
     IVideoAttribute* video = c_videoAttribute();
     if (video == nullptr) {
         return;
@@ -672,10 +658,22 @@ void VideoPropertyMgrWrapper::resetVideoNAudio() {
     for (const int type : kBasicColourTypes) {
         video->resetColorValue(type);
     }
-    video->setBlendOpacity(nullptr, 1.0);
+    if (withAudio) {
+        // The blend mode, the chroma key and the fades stay.
+        video->setBlendOpacity(nullptr, 1.0);
+    } else {
+        video->resetBlend();
+        video->resetChromaKey();
+    }
     setFishEyeEnabled(false);
     video->resetFishEye();
-    resetAudio();
+    if (withAudio) {
+        resetAudio();  // the speed too
+    } else {
+        video->resetOverlayAnimation(true);
+        video->resetOverlayAnimation(false);
+        resetSpeed();
+    }
     resetDenoise();
     resetAutoLevel();
     video->setDeinterlace(false);

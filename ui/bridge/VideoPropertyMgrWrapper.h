@@ -150,4 +150,8 @@ protected:
     using AudioPropertyMgrWrapper::AudioPropertyMgrWrapper;
     friend class PropertyMgrBaseWrapper;
     bool init() override;
+
+private:
+    // Both whole resets; withAudio: resetVideoNAudio.
+    void resetVideoSettings(bool withAudio);
 };

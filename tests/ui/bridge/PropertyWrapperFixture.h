@@ -67,7 +67,7 @@ private:
     TimelineTrackMirror* track_;
 };
 
-// Media made once per run: "av30" 30 s of video with a tone, "v4" 4 s of video without audio,
+// Media made once per run: "av30" 30 s of video (5 frames a second) with a tone, "v4" 4 s of video without audio,
 // "a30" 30 s of a tone alone, "pic" a picture.
 inline std::string Media(const std::string& name) {
     static fwtest::TempFolder* folder = new fwtest::TempFolder();  // kept to the end of the run
@@ -79,7 +79,7 @@ inline std::string Media(const std::string& name) {
     std::string path;
     if (name == "av30") {
         path = folder->Path() + "/av30.mp4";
-        ok = fwtest::MakeVideoWithAudio(path, 30.0);
+        ok = fwtest::MakeVideoWithAudio(path, 30.0, "5");  // few frames: quick to make
     } else if (name == "v4") {
         path = folder->Path() + "/v4.mp4";
         ok = fwtest::MakeVideoOnly(path, 4.0);
