@@ -11,6 +11,8 @@
 #include "library/AppNodeFactory.h"
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
+#include "library/ResourceCollectionViewItem.h"
+#include "ui/library/LibraryTestSupport.h"
 #include "resource/EffectResource.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceList.h"
@@ -101,8 +103,7 @@ TEST_F(LibraryGrid, SectionsAddTilesIndexPathsAndSelection) {
     grid.setSelectBlock([&picked](const std::shared_ptr<ILibraryNode>& node, int clicks) {
         picked.emplace_back(node, clicks);
     });
-    std::vector<int> added;
-    grid.setAddCommand([&added](const std::shared_ptr<ILibraryGroup>& group) { added.push_back(group->tag()); });
+    ScriptedModalRunner dialogs;  // the add tile's press opens the import dialog, which is cancelled
     Show(grid);
     grid.updateSortType(0, QString(), true, true);
     MouseTrackingCollectionView* view = grid.collectionView();
@@ -152,8 +153,8 @@ TEST_F(LibraryGrid, SectionsAddTilesIndexPathsAndSelection) {
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ((std::set<CVIndexPath>{{0, 1}, {0, 2}}), view->selectionIndexPaths());
     EXPECT_EQ((LibraryNodeList{videos[0], videos[1]}), grid.selectedMedias());
-    ASSERT_EQ(1u, added.size());  // the add tile's press asked to import into its group
-    EXPECT_EQ(1, added[0]);
+    ASSERT_EQ(1u, dialogs.seen.size());  // the add tile's press opened the import dialog
+    EXPECT_EQ(QStringLiteral("QFileDialog"), dialogs.seen[0]);
 
     // Collapsing reloads that section only; the header's button does it.
     const int fullReloads = view->fullReloadCount();
@@ -216,8 +217,8 @@ TEST_F(LibraryGrid, APictureFolderOpensInPlaceAndTheBackButtonLeavesIt) {
 }
 
 // The engine does not import a truncated picture at all; a picture whose thumbnail cannot be
-// decoded keeps its tile with the placeholder.
-TEST(LibraryGridPlaceholder, APictureWithoutThumbnailKeepsThePlaceholderAndItsTile) {
+// decoded keeps its tile and shows the video icon on the image view's background.
+TEST(LibraryGridPlaceholder, APictureWithoutThumbnailShowsTheVideoIconOnItsTile) {
     class Undecodable : public MediaFileResource {
     public:
         Undecodable() : MediaFileResource(nullptr, "broken") { SetTitle("/m/broken.png"); }
@@ -237,9 +238,12 @@ TEST(LibraryGridPlaceholder, APictureWithoutThumbnailKeepsThePlaceholderAndItsTi
     ASSERT_EQ(2, view->numberOfItemsInSection(0));
     EXPECT_TRUE(AppNode(grid.baseNodeAtIndexPath({0, 1}))->thumb().isNull());
     const QImage shot = view->viewport()->grab().toImage();
-    const QRect tile = view->viewportRectForItem({0, 1});
-    EXPECT_EQ(QColor(0x3a, 0x3a, 0x3a), shot.pixelColor(ResourceGridItem::imageRect(QRectF(tile)).center().toPoint()));
-    EXPECT_EQ(QColor(0x3a, 0x3a, 0x3a), shot.pixelColor(ResourceGridItem::imageRect(QRectF(tile)).topLeft().toPoint() + QPoint(3, 3)));
+    const QRectF image = ResourceGridItem::imageRect(QRectF(view->viewportRectForItem({0, 1})));
+    EXPECT_EQ(QColor(0x2e, 0x2e, 0x2e), shot.pixelColor((image.topLeft() + QPointF(3, 3)).toPoint()));
+    // The icon's play mark, grey, in the middle.
+    const QColor centre = shot.pixelColor(image.center().toPoint());
+    EXPECT_NEAR(0x9a, centre.red(), 12);
+    EXPECT_NEAR(centre.red(), centre.blue(), 4);
 }
 
 TEST_F(LibraryGrid, TransitionsSelectOneAndTitlesShowOnlyGroups) {

@@ -146,13 +146,13 @@ TEST_F(LibraryGridWindow, LibraryGridShot) {
     const QRect second = view->viewportRectForItem({0, 2});
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
     EXPECT_EQ((std::set<CVIndexPath>{{0, 2}}), view->selectionIndexPaths());
-    const QPoint edge = second.translated(origin).topLeft() + QPoint(1, second.height() / 2);
+    const QRectF secondImage = ResourceGridItem::imageRect(QRectF(second.translated(origin)));
+    const QPoint edge(static_cast<int>(secondImage.left()), static_cast<int>(secondImage.center().y()));
     const bool framed = QTest::qWaitFor(
         [&] {
             QApplication::processEvents();
             shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            const QRgb pixel = shot.pixel(edge);
-            return qBlue(pixel) > 200 && qRed(pixel) < 100;
+            return Light(shot.pixel(edge));
         },
         5000);
     EXPECT_TRUE(framed) << "no selection frame at the clicked tile's edge";
