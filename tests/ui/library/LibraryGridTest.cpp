@@ -12,6 +12,7 @@
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
 #include "library/ResourceCollectionViewItem.h"
+#include "ui/library/LibraryGridFixture.h"
 #include "ui/library/LibraryTestSupport.h"
 #include "resource/EffectResource.h"
 #include "resource/MediaFileResource.h"
@@ -53,48 +54,6 @@ TEST(LibraryGridSizes, IconSizeSteps) {
     VEResourceViewController::setDefaultIconSize(QSizeF(156, 112));
     EXPECT_EQ(0, grid.collectionView()->numberOfSections());  // no bridge: no source
 }
-
-class LibraryGrid : public AppWrapperFixture {
-protected:
-    void SetUp() override {
-        AppWrapperFixture::SetUp();
-        InstallLibraryNodeFactory();
-        folder = scratch / "media";
-        fs::create_directories(folder);
-    }
-    void StartProject() {
-        ASSERT_TRUE(Start());
-        fs::create_directories(scratch / "work");
-        ASSERT_TRUE(wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(scratch / "work")}}));
-        Idle();
-    }
-    void Import(const QStringList& paths) {
-        bool ended = false;
-        wrapper->loadMediaFiles(paths, nullptr, false, {}, {}, [&ended] { ended = true; });
-        ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
-        Idle();
-    }
-    QString Clip(const std::string& colour) {
-        const std::string path = folder + "/" + colour + ".mp4";
-        EXPECT_TRUE(fwtest::MakeColourClipWithTone(path, colour, 440, 1.0));
-        return QString::fromStdString(path);
-    }
-    QString Picture(const std::string& name) {
-        const std::string path = folder + "/" + name;
-        fs::create_directories(fs::path(path).parent_path());
-        EXPECT_TRUE(fwtest::MakePicture(path));
-        return QString::fromStdString(path);
-    }
-    void Show(VEResourceViewController& grid) {
-        grid.resize(900, 700);
-        grid.show();
-        QApplication::processEvents();
-    }
-    QPoint Centre(VEResourceViewController& grid, CVIndexPath path) {
-        return grid.collectionView()->viewportRectForItem(path).center();
-    }
-    std::string folder;
-};
 
 TEST_F(LibraryGrid, SectionsAddTilesIndexPathsAndSelection) {
     StartProject();
