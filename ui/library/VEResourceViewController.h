@@ -227,6 +227,8 @@ private:
     std::shared_ptr<ILibraryNode> findShownNode(const QObject* object) const;
     bool pressItemButton(QPoint viewportPoint);
     void startDrag();
+    // Hides the folder-add icon of the item under the last drag position.
+    void clearDragHighlight();
     bool handleDragEvent(QEvent* event);
 
     int type_;

@@ -214,12 +214,7 @@ void VEResourceViewController::updateDraggingItemsForDrag(QPoint viewportPoint, 
     if (!fromSelf || data == nullptr || !HasAcceptedType(data)) {
         return;
     }
-    if (lastDragEntered_) {
-        if (ResourceCollectionViewItem* item = nodeItemAt(*lastDragEntered_)) {
-            item->displayFolderAddIcon(false);
-        }
-        lastDragEntered_.reset();
-    }
+    clearDragHighlight();
     if (const auto path = view_->indexPathForItemAt(viewportPoint)) {
         ResourceCollectionViewItem* item = nodeItemAt(*path);
         if (item != nullptr && item->representedNode() &&
@@ -273,12 +268,7 @@ bool VEResourceViewController::acceptDrop(const QMimeData* data, QPoint viewport
             }
             view_->reloadData();
         }
-        if (lastDragEntered_) {
-            if (ResourceCollectionViewItem* item = nodeItemAt(*lastDragEntered_)) {
-                item->displayFolderAddIcon(false);
-            }
-            lastDragEntered_.reset();
-        }
+        clearDragHighlight();
         return true;
     }
     if (!data->hasFormat(kUriList)) {
@@ -335,6 +325,17 @@ QStringList VEResourceViewController::traverseFolder(const QString& path, int /*
     return files;
 }
 
+void VEResourceViewController::clearDragHighlight() {
+    if (!lastDragEntered_) {
+        return;
+    }
+    if (ResourceCollectionViewItem* item = nodeItemAt(*lastDragEntered_)) {
+        item->displayFolderAddIcon(false);
+    }
+    lastDragEntered_.reset();
+    view_->viewport()->update();
+}
+
 // ---- mouse and drag events of the collection view ----
 
 bool VEResourceViewController::pressItemButton(QPoint viewportPoint) {
@@ -370,12 +371,8 @@ void VEResourceViewController::startDrag() {
     }
     QPointer<VEResourceViewController> self(this);
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
-    if (self && lastDragEntered_) {
-        if (ResourceCollectionViewItem* item = nodeItemAt(*lastDragEntered_)) {
-            item->displayFolderAddIcon(false);
-        }
-        lastDragEntered_.reset();
-        view_->viewport()->update();
+    if (self) {
+        clearDragHighlight();
     }
 }
 
@@ -397,13 +394,7 @@ bool VEResourceViewController::handleDragEvent(QEvent* event) {
         return true;
     }
     case QEvent::DragLeave:
-        if (lastDragEntered_) {
-            if (ResourceCollectionViewItem* item = nodeItemAt(*lastDragEntered_)) {
-                item->displayFolderAddIcon(false);
-            }
-            lastDragEntered_.reset();
-            view_->viewport()->update();
-        }
+        clearDragHighlight();
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);

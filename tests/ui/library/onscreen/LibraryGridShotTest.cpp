@@ -15,9 +15,8 @@
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
 #include "support/MediaFixtures.h"
-#include "ui/bridge/AppWrapperFixture.h"
-// Xlib's macros clash with names of Qt's: included last.
-#include "support/XWindowEnvironment.h"
+// Xlib's macros clash with names of Qt's: the window fixture comes last.
+#include "ui/library/onscreen/LibraryGridWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -25,21 +24,8 @@ namespace {
 
 bool Light(QRgb p) { return qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) > 150; }
 
-class LibraryGridWindow : public AppWrapperFixture {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(WindowEnvironment::why().empty()) << WindowEnvironment::why();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        AppWrapperFixture::SetUp();
-        InstallLibraryNodeFactory();
-    }
-};
-
 TEST_F(LibraryGridWindow, LibraryGridShot) {
-    ASSERT_TRUE(Start());
-    fs::create_directories(scratch / "work");
-    ASSERT_TRUE(wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(scratch / "work")}}));
-    Idle();
+    StartProject();
     const std::string media = scratch / "media";
     fs::create_directories(media);
     const std::map<std::string, QRgb> colours = {
@@ -47,17 +33,11 @@ TEST_F(LibraryGridWindow, LibraryGridShot) {
     for (const auto& [name, colour] : colours) {
         const std::string path = media + "/" + name + ".mp4";
         ASSERT_TRUE(fwtest::MakeColourClipWithTone(path, name, 440, 3.0));
-        bool ended = false;
-        wrapper->loadMediaFiles({QString::fromStdString(path)}, nullptr, false, {}, {}, [&ended] { ended = true; });
-        ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
-        Idle();
+        Import(path);
     }
     const std::string png = media + "/violet.png";
     ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x602080:size=320x240", "-frames:v", "1", png}));
-    bool ended = false;
-    wrapper->loadMediaFiles({QString::fromStdString(png)}, nullptr, false, {}, {}, [&ended] { ended = true; });
-    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
-    Idle();
+    Import(png);
 
     VEResourceViewController grid(1, wrapper.get());
     grid.setGeometry(0, 0, 900, 640);

@@ -22,39 +22,22 @@
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
 #include "support/MediaFixtures.h"
-#include "ui/bridge/AppWrapperFixture.h"
 #include "util/NotificationCenter.h"
-// Xlib's macros clash with names of Qt's: included last.
-#include "support/XWindowEnvironment.h"
+// Xlib's macros clash with names of Qt's: the window fixture comes last.
+#include "ui/library/onscreen/LibraryGridWindow.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class LibraryImportWindow : public AppWrapperFixture {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(WindowEnvironment::why().empty()) << WindowEnvironment::why();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        AppWrapperFixture::SetUp();
-        InstallLibraryNodeFactory();
-    }
-};
-
-TEST_F(LibraryImportWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
-    ASSERT_TRUE(Start());
-    fs::create_directories(scratch / "work");
-    ASSERT_TRUE(wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(scratch / "work")}}));
-    Idle();
+TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
+    StartProject();
     const std::string media = scratch / "media";
     fs::create_directories(media);
     // A picture first, so that the grid shows its sections and their add tiles.
     const std::string png = media + "/first.png";
     ASSERT_TRUE(fwtest::MakePicture(png));
-    bool ended = false;
-    wrapper->loadMediaFiles({QString::fromStdString(png)}, nullptr, false, {}, {}, [&ended] { ended = true; });
-    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
-    Idle();
+    Import(png);
     const std::map<std::string, QRgb> colours = {
         {"red", qRgb(255, 0, 0)}, {"lime", qRgb(0, 255, 0)}, {"blue", qRgb(0, 0, 255)}};
     for (const auto& [name, colour] : colours) {
