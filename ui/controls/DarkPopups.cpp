@@ -189,7 +189,6 @@ LCBBoxCell::LCBBoxCell(QWidget* parent) : QComboBox(parent) {
     QPalette transparent = editor->palette();
     transparent.setColor(QPalette::Base, Qt::transparent);
     editor->setPalette(transparent);
-    editor->installEventFilter(this);
     placeEditor();
 }
 
@@ -208,17 +207,17 @@ void LCBBoxCell::resizeEvent(QResizeEvent* event) {
     placeEditor();
 }
 
-bool LCBBoxCell::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit()) {
-        if (event->type() == QEvent::FocusIn) {
-            editing_ = true;
-            update();
-        } else if (event->type() == QEvent::FocusOut) {
-            editing_ = false;
-            update();
-        }
-    }
-    return QComboBox::eventFilter(watched, event);
+// The box hands its focus to the editor: while it has the focus the editor is active.
+void LCBBoxCell::focusInEvent(QFocusEvent* event) {
+    editing_ = true;
+    QComboBox::focusInEvent(event);
+    update();
+}
+
+void LCBBoxCell::focusOutEvent(QFocusEvent* event) {
+    editing_ = false;
+    QComboBox::focusOutEvent(event);
+    update();
 }
 
 void LCBBoxCell::paintEvent(QPaintEvent*) {
