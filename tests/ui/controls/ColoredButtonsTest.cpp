@@ -13,21 +13,6 @@
 
 namespace {
 
-QPixmap Filled(QColor c, int w = 10, int h = 10) {
-    QPixmap p(w, h);
-    p.fill(c);
-    return p;
-}
-
-void Enter(QWidget* w) {
-    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
-void Leave(QWidget* w) {
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 // The widget painted on a transparent image.
 QImage Render(QWidget& w) {
     QImage image(w.size(), QImage::Format_ARGB32_Premultiplied);
@@ -46,7 +31,7 @@ using Popups = KitTest;
 TEST_F(Popups, LPPUButtonArrowFollowsStateAndIgnoresPointerWhileDisabled) {
     LPPUButton b;
     b.resize(120, 24);
-    const QPixmap nor = Filled(Qt::gray), on = Filled(Qt::white), down = Filled(Qt::blue), dis = Filled(Qt::black);
+    const QPixmap nor = Filled(Qt::gray, 10, 10), on = Filled(Qt::white, 10, 10), down = Filled(Qt::blue, 10, 10), dis = Filled(Qt::black, 10, 10);
     b.setPullDownNorImage(nor);
     b.setPullDownOnImage(on);
     b.setPullDownDownImage(down);
@@ -363,7 +348,7 @@ TEST_F(ColourButtons, ColoredMouseOverButton2GrowsTheFontAndFallsBackWithoutHove
 
 TEST_F(ColourButtons, SwitchButtonSwapsImagesAndTitles) {
     MouseOverSwitchButton b;
-    const QPixmap onNor = Filled(Qt::red), onOver = Filled(Qt::green), offNor = Filled(Qt::blue);
+    const QPixmap onNor = Filled(Qt::red, 10, 10), onOver = Filled(Qt::green, 10, 10), offNor = Filled(Qt::blue, 10, 10);
     b.setImage(onNor);
     b.setMouseoverImage(onOver);
     b.setText(QStringLiteral("Hide"));
@@ -414,7 +399,7 @@ TEST_F(ColourButtons, BorderButtonsStrokeByState) {
 TEST_F(ColourButtons, MultiStateBackgroundTogglesOnReleaseInside) {
     MultiStateImageBGMouseOverButton b;
     b.resize(30, 30);
-    const QPixmap off = Filled(Qt::red), on = Filled(Qt::green), hover = Filled(Qt::blue);
+    const QPixmap off = Filled(Qt::red, 10, 10), on = Filled(Qt::green, 10, 10), hover = Filled(Qt::blue, 10, 10);
     b.setOffStateBG(off);
     b.setOnStateBG(on);
     b.setHoverBG(hover);

@@ -128,13 +128,8 @@ TEST_F(TrashRules, OnlyTheProjectFolderOrTheProjectFile) {
 
 class NewProjectWindowTest : public ShellFixture {
 protected:
-    void SetUp() override {
-        ShellFixture::SetUp();
-        SetUrlOpener(&opener);
-    }
     void releaseWindows() override {
         window.reset();
-        SetUrlOpener(nullptr);
     }
     std::unique_ptr<NewProjWndController> Make() {
         auto made = std::make_unique<NewProjWndController>(wrapper.get());
@@ -156,11 +151,7 @@ protected:
         return work + "/" + name + ".mfw";
     }
 
-    struct Opener : UrlOpener {
-        bool openUrl(const QUrl&) override { return false; }
-        void revealFiles(const QStringList& paths) override { revealed << paths; }
-        QStringList revealed;
-    } opener;
+    RevealRecorder opener;
     ScriptedModalRunner runner;
     StandInPanels panels;
     std::unique_ptr<NewProjWndController> window;

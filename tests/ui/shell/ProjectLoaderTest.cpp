@@ -68,13 +68,8 @@ private:
 
 class ProjectLoaderTest : public ShellFixture {
 protected:
-    void SetUp() override {
-        ShellFixture::SetUp();
-        SetUrlOpener(&opener);
-    }
     void releaseWindows() override {
         view.reset();
-        SetUrlOpener(nullptr);
     }
     bool Make() {
         if (!wrapper && !Start()) {
@@ -121,11 +116,7 @@ protected:
                 }};
     }
 
-    struct Opener : UrlOpener {
-        bool openUrl(const QUrl&) override { return false; }
-        void revealFiles(const QStringList& paths) override { revealed << paths; }
-        QStringList revealed;
-    } opener;
+    RevealRecorder opener;
     ScriptedModalRunner runner;
     StandInPanels panels;
     std::unique_ptr<VE2ViewController> view;

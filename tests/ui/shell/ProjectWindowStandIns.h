@@ -12,6 +12,7 @@
 
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
+#include "controls/WebLinks.h"
 #include "shell/ProjectFilePanels.h"
 
 // Answers each modal window with the next scripted step: a code, or an action run on the window
@@ -69,4 +70,14 @@ public:
     QString folder;
     QString lastStart;
     int projectAsks = 0;
+};
+
+// Keeps what the interface asked the file manager to show; opens no link. Installed while it lives.
+class RevealRecorder : public UrlOpener {
+public:
+    RevealRecorder() { SetUrlOpener(this); }
+    ~RevealRecorder() override { SetUrlOpener(nullptr); }
+    bool openUrl(const QUrl&) override { return false; }
+    void revealFiles(const QStringList& paths) override { revealed << paths; }
+    QStringList revealed;
 };
