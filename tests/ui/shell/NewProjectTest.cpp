@@ -3,6 +3,7 @@
 // and remove paths on real project folders.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -318,6 +319,13 @@ TEST_F(NewProjectWindowTest, CancelAsksOnlyWithoutAProjectAndOpenNeedsTheWrapper
     EXPECT_TRUE(runner.names.empty());
     EXPECT_EQ(window->newProj(), 0);
 
+    // The quit command is refused while the window is up; other commands are not.
+    QAction quit("Quit");
+    quit.setObjectName("MyTerminate:");
+    QAction other("Other");
+    EXPECT_FALSE(window->validateMenuItem(&quit));
+    EXPECT_TRUE(window->validateMenuItem(&other));
+
     // The open-existing notice ends a window with 2.
     window = Make();
     NotificationCenter::defaultCenter().post("AppWillOpenExistProject");
@@ -368,8 +376,17 @@ TEST_F(NewProjectWindowTest, RecentListPlaceholderTilesAndOpening) {
     EXPECT_EQ(tile->borderColor().alpha(), 0);
     EXPECT_FALSE(tile->removeButtonVisible());
 
-    // The folder button reveals the project folder; a double click opens the project.
+    // The remove button shows while the pointer is over the tile; its click asks after the press.
     const QRect frame = grid->viewportRectForItem({0, 1});
+    grid->judgeMousePointerPosition(frame.center());
+    ASSERT_TRUE(tile->removeButtonVisible());
+    runner.steps = {{1000, {}}};  // Cancel
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, VEProjectItem::RemoveButtonRect(frame).center().toPoint());
+    ASSERT_TRUE(SpinUntil([this] { return !runner.names.empty(); }, 2000));
+    EXPECT_EQ(runner.names.back(), "removeProjectQuestion");
+    EXPECT_EQ(window->projectDatasource().size(), 2u);
+
+    // The folder button reveals the project folder; a double click opens the project.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, VEProjectItem::FinderButtonRect(frame).center().toPoint());
     EXPECT_EQ(opener.revealed, QStringList{QString::fromStdString(first)});
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, frame.center());
