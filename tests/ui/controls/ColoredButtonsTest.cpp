@@ -235,6 +235,11 @@ TEST_F(ColourButtons, TitledColorBGMouseOverbuttonColoursPerState) {
     b.setOnTitleColor(Qt::yellow);
     b.setDownTitleColor(Qt::green);
     b.setDisTitleColor(Qt::gray);
+    // Hover is tracked while the application is active; the pointer starts outside.
+    b.show();
+    b.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
+    Leave(&b);
     b.awakeFromNib();
     QCoreApplication::processEvents();
     EXPECT_EQ(Applied(b), QColor(Qt::white)) << "recoloured on the next turn";
@@ -283,13 +288,12 @@ TEST_F(ColourButtons, MouseOverTitledColorBGShowsNormalColoursAfterAClick) {
     b.setDownColor(Qt::blue);
     b.setDownBorderColor(Qt::yellow);
     b.awakeFromNib();
-    QGuiApplication* app = qGuiApp;
-    ASSERT_NE(app, nullptr);
+    b.show();
+    b.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b));
     Enter(&b);
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
-        EXPECT_EQ(b.bgColor(), QColor(Qt::green));
-        EXPECT_EQ(b.borderColor(), QColor(Qt::white));
-    }
+    EXPECT_EQ(b.bgColor(), QColor(Qt::green));
+    EXPECT_EQ(b.borderColor(), QColor(Qt::white));
     QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(b.bgColor(), QColor(Qt::blue));
     EXPECT_EQ(b.borderColor(), QColor(Qt::yellow));
