@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "shell/EditorProjectLoader.h"
+#include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
 #include "util/DNLogger.h"
 
@@ -48,7 +50,9 @@ void LaunchDelegate::showWindow() {
     if (window_ || app_ == nullptr) {
         return;
     }
-    window_ = std::make_unique<VideoEditorWndController>(app_);
+    VideoEditorWndController::Options options;
+    options.windows = &windows_;
+    window_ = std::make_unique<VideoEditorWndController>(app_, options);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -81,4 +85,11 @@ void LaunchDelegate::reportShownWhenExposed(int attemptsLeft) {
         return;
     }
     QTimer::singleShot(100, this, [this, attemptsLeft] { reportShownWhenExposed(attemptsLeft - 1); });
+}
+
+void LaunchDelegate::ProgramWindows::showNewProjectWindow() {
+    VideoEditorWndController* window = owner_.window_.get();
+    if (window != nullptr && window->videoEditorView() != nullptr) {
+        window->videoEditorView()->projectLoader()->showNewProjWnd();
+    }
 }

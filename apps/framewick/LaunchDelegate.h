@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "bridge/VideoEditorAppWrapper.h"
+#include "shell/ShellServices.h"
 
 class VideoEditorWndController;
 
@@ -30,10 +31,22 @@ public:
     void appWrapperFinishedSaveProject(VideoEditorAppWrapper* wrapper, bool success, std::error_code error) override;
 
 private:
+    // The windows the main window opens: the new-project window is the editor view's; the others
+    // come with later pieces.
+    class ProgramWindows : public NullShellWindows {
+    public:
+        explicit ProgramWindows(LaunchDelegate& owner) : owner_(owner) {}
+        void showNewProjectWindow() override;
+
+    private:
+        LaunchDelegate& owner_;
+    };
+
     void showWindow();
     void reportShownWhenExposed(int attemptsLeft);
 
     bool exitAfterShow_;
     VideoEditorAppWrapper* app_ = nullptr;  // not owned
+    ProgramWindows windows_{*this};
     std::unique_ptr<VideoEditorWndController> window_;
 };

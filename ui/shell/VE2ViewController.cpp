@@ -144,9 +144,14 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     timelineArea_ = std::make_unique<EditorTimelineArea>(*this);
     playHead_ = std::make_unique<EditorPlayHead>(*this, *timelineArea_);
     viewDidLoad();
+
+    // Project opening, loading and archiving.
+    projectLoader_ = std::make_unique<EditorProjectLoader>(*this, app_);
+    projectLoader_->installResolutionButton(qobject_cast<QBoxLayout*>(centerControlPartContainerView_->layout()));
 }
 
 VE2ViewController::~VE2ViewController() {
+    projectLoader_.reset();
     if (app_->loadProjDelegate() == this) {
         app_->setLoadProjDelegate(nullptr);
     }
@@ -576,19 +581,35 @@ void VE2ViewController::resetPlayerTimeline() {
 // ---- project loading ----
 
 void VE2ViewController::appWrapperStartLoadProject(VideoEditorAppWrapper*) {
-    DNRoughLog("project load started");
+    projectLoader_->appWrapperStartLoadProject();
 }
 
-void VE2ViewController::appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double, const QString&) {}
+void VE2ViewController::appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double progress, const QString& message) {
+    projectLoader_->appWrapperLoadProjectProgress(progress, message);
+}
 
 void VE2ViewController::appWrapperFinishedLoadProject(VideoEditorAppWrapper*, const QStringList& errors,
                                                       bool result) {
     DNRoughLog("project load finished: %s, %lld messages", result ? "ok" : "failed",
                static_cast<long long>(errors.size()));
-    resetPlayerTimeline();
-    if (projectDidReload) {
-        projectDidReload();
-    }
+    projectLoader_->appWrapperFinishedLoadProject(errors, result);
+}
+
+void VE2ViewController::appWrapperStartArchiveProject(VideoEditorAppWrapper*) {
+    projectLoader_->appWrapperStartArchiveProject();
+}
+
+void VE2ViewController::appWrapperArchiveProgress(VideoEditorAppWrapper*, double progress, const QString& message) {
+    projectLoader_->appWrapperArchiveProgress(progress, message);
+}
+
+void VE2ViewController::appWrapperFinishedArchiveProject(VideoEditorAppWrapper*, const QString& filePath,
+                                                         bool result) {
+    projectLoader_->appWrapperFinishedArchiveProject(filePath, result);
+}
+
+void VE2ViewController::appWrapperWillClearProject(VideoEditorAppWrapper*) {
+    projectLoader_->appWrapperWillClearProject();
 }
 
 // ---- the player's reports ----

@@ -17,6 +17,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/LoseFocusView.h"
 #include "shell/EditorPlayHead.h"
+#include "shell/EditorProjectLoader.h"
 #include "shell/EditorTimelineArea.h"
 #include "shell/ShellServices.h"
 
@@ -141,6 +142,11 @@ public:
                                        const QString& message) override;
     void appWrapperFinishedLoadProject(VideoEditorAppWrapper* wrapper, const QStringList& errors,
                                        bool result) override;
+    void appWrapperStartArchiveProject(VideoEditorAppWrapper* wrapper) override;
+    void appWrapperArchiveProgress(VideoEditorAppWrapper* wrapper, double progress, const QString& message) override;
+    void appWrapperFinishedArchiveProject(VideoEditorAppWrapper* wrapper, const QString& filePath,
+                                          bool result) override;
+    void appWrapperWillClearProject(VideoEditorAppWrapper* wrapper) override;
 
     // ---- MediaPlayerDelegate ----
     void onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) override;
@@ -163,6 +169,9 @@ public:
 
     // The last time report of the current player, ms (-1 before any).
     double lastReportedTime() const { return lastReportedTime_; }
+
+    // ---- project opening, loading and archiving ----
+    EditorProjectLoader* projectLoader() const { return projectLoader_.get(); }
 
 Q_SIGNALS:
     void cursorLocationChanged(double location);
@@ -240,4 +249,7 @@ private:
     QLabel* playerTimeLabel_ = nullptr;
     QLabel* playerDurLabel_ = nullptr;
     QLabel* timelineDurationLabel_ = nullptr;
+
+    // Project opening, loading and archiving; made after the views, let go first.
+    std::unique_ptr<EditorProjectLoader> projectLoader_;
 };

@@ -12,21 +12,6 @@
 
 namespace {
 
-QPixmap Filled(QColor c, int w = 20, int h = 20) {
-    QPixmap p(w, h);
-    p.fill(c);
-    return p;
-}
-
-void Enter(QWidget* w) {
-    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-    QCoreApplication::sendEvent(w, &e);
-}
-void Leave(QWidget* w) {
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
-
 // Counts the hooks.
 class HookButton : public TrackingButton {
 public:

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEnterEvent>
+#include <QPixmap>
+#include <QWidget>
 #include <QFont>
 #include <QStringList>
 #include <QUrl>
@@ -13,6 +16,23 @@
 #include "controls/AppInfo.h"
 #include "controls/WebLinks.h"
 #include "support/ScratchDir.h"
+
+// A pixmap of one colour.
+inline QPixmap Filled(QColor c, int w = 20, int h = 20) {
+    QPixmap p(w, h);
+    p.fill(c);
+    return p;
+}
+
+// The pointer enters `w` at `at` (its own coordinates) / leaves it.
+inline void Enter(QWidget* w, QPointF at = QPointF(2, 2)) {
+    QEnterEvent e(at, at, w->mapToGlobal(at));
+    QCoreApplication::sendEvent(w, &e);
+}
+inline void Leave(QWidget* w) {
+    QEvent e(QEvent::Leave);
+    QCoreApplication::sendEvent(w, &e);
+}
 
 class RecordingOpener : public UrlOpener {
 public:

@@ -19,14 +19,6 @@ QVariantMap Record(const QString& title, const QString& content, const QString& 
     return r;
 }
 
-void Enter(QWidget* w) {
-    QEnterEvent e(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
-    QCoreApplication::sendEvent(w, &e);
-}
-void Leave(QWidget* w) {
-    QEvent e(QEvent::Leave);
-    QCoreApplication::sendEvent(w, &e);
-}
 
 class Tooltip : public KitTest {
 protected:
@@ -111,7 +103,7 @@ TEST_F(Tooltip, HidingFollowsThePointer) {
 
     // The periodic check, sped up.
     c.autoHiddenTimer()->setInterval(20);
-    Enter(view);
+    Enter(view, QPointF(5, 5));
     QTest::qWait(100);
     EXPECT_TRUE(view->isVisible());
     c.autoHiddenTimer()->setInterval(3000);
@@ -120,7 +112,7 @@ TEST_F(Tooltip, HidingFollowsThePointer) {
     QTest::qWait(600);
     EXPECT_TRUE(view->isVisible());  // the control holds the pointer
     c.mouseInControlView(false);
-    Enter(view);
+    Enter(view, QPointF(5, 5));
     Leave(view);
     QTest::qWait(200);
     EXPECT_TRUE(view->isVisible());

@@ -141,6 +141,19 @@ bool StartOnPrivateServer(const ScratchDir& scratch, PrivateXServer& server, Sta
     return program.Start(ProgramEnvironment(scratch, server), std::move(args));
 }
 
+// Waits up to `seconds` for a mapped top-level window named `title`; 0 when none came.
+Window WaitForWindow(::Display* x, const char* title, int seconds) {
+    Window window = 0;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    while (window == 0 && Clock::now() < end) {
+        window = FindWindow(x, title);
+        if (window == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return window;
+}
+
 TEST(Program, ProgramOpensWindow) {
     ScratchDir scratch;
     PrivateXServer server;
@@ -150,18 +163,14 @@ TEST(Program, ProgramOpensWindow) {
     std::unique_ptr<::Display, int (*)(::Display*)> connection(XOpenDisplay(server.name().c_str()), &XCloseDisplay);
     ::Display* x = connection.get();
     ASSERT_NE(x, nullptr);
-    Window window = 0;
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    while (window == 0 && Clock::now() < end) {
-        window = FindWindow(x, "Framewick");
-        if (window == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    const Window window = WaitForWindow(x, "Framewick", 30);
     ASSERT_NE(window, 0u) << "no window titled Framewick within 30 s";
+    // A fresh home has no project: the new-project window opens over the main window.
+    const Window newProject = WaitForWindow(x, "New Project", 30);
+    ASSERT_NE(newProject, 0u) << "no new-project window within 30 s";
 
-    // The window's pixels once it has painted: the grey at four inset points and the library
-    // control's red indicator near the top left.
+    // The main window's pixels where the centred new-project window leaves it uncovered: the grey
+    // at four inset points and the library control's red indicator near the top left.
     XWindowAttributes attributes;
     ASSERT_NE(XGetWindowAttributes(x, window, &attributes), 0);
     const int w = attributes.width;
@@ -170,13 +179,15 @@ TEST(Program, ProgramOpensWindow) {
     EXPECT_GE(h, 900);
     bool grey = false;
     bool red = false;
+    bool dialogGrey = false;
     const auto paintEnd = Clock::now() + std::chrono::seconds(40);
     std::string seen;
-    while ((!grey || !red) && Clock::now() < paintEnd) {
+    while ((!grey || !red || !dialogGrey) && Clock::now() < paintEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         XSync(x, False);
         WindowPixels pixels(x, window, w, h);
-        if (!pixels.valid()) {
+        XWindowAttributes dialog;
+        if (!pixels.valid() || XGetWindowAttributes(x, newProject, &dialog) == 0) {
             continue;
         }
         grey = true;
@@ -195,23 +206,19 @@ TEST(Program, ProgramOpensWindow) {
                 red = rgb[0] > 230 && rgb[1] < 30 && rgb[2] < 30;
             }
         }
+        // The new-project window's own 0x292929 inside its margins.
+        WindowPixels own(x, newProject, dialog.width, dialog.height);
+        dialogGrey = own.valid();
+        for (const auto& [px, py] : {std::pair{6, 6}, std::pair{dialog.width - 6, dialog.height - 6}}) {
+            dialogGrey = dialogGrey && own.valid() && NearGrey(own.rgb(px, py));
+        }
     }
     EXPECT_TRUE(grey) << seen;
     EXPECT_TRUE(red) << "the library control's red indicator";
-
-    // The window manager's close: the program ends with 0.
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    close.xclient.data.l[1] = CurrentTime;
-    XSendEvent(x, window, False, NoEventMask, &close);
-    XFlush(x);
-    const std::optional<int> status = program.Wait(10.0);
-    ASSERT_TRUE(status.has_value()) << "still running 10 s after the close";
-    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(dialogGrey) << "the new-project window's 0x292929";
+    // Without a project the program only ends through the new-project window's quit question (its
+    // answers are driven in the in-process window tests); it is still running here.
+    EXPECT_FALSE(program.Wait(0.2).has_value());
 }
 
 TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
