@@ -99,7 +99,7 @@ TEST_F(TimelineClipDataTest, CreationReadsTheBlock) {
     EXPECT_TRUE(clip->selectedState());
     EXPECT_TRUE(clip->recordedSelection());
     EXPECT_TRUE(clip->dateOnSelected().isValid());
-    EXPECT_EQ(clip->mediaFilePath(), QString::fromStdString(folder_->File("clip4.mp4")));
+    EXPECT_EQ(clip->mediaFilePath(), QString::fromStdString(MediaFile("clip4.mp4")));
 
     // Colours are read once: a change made elsewhere in the model does not reach them.
     block->SetBackgroundColor(GraphicColor(0, 255, 0, 255));

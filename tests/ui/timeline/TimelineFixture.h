@@ -9,8 +9,11 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -120,18 +123,26 @@ enum Row { kVideo = 0, kOverlay = 1, kEffect = 2, kAudio = 3, kSubtitle = 4 };
 
 class TimelineFixture : public ::testing::Test {
 protected:
+    // The generated media, kept across the suite's processes (each test runs in its own): made
+    // once under a private name and renamed into place, so concurrent runs never read half a file.
     static void SetUpTestSuite() {
-        folder_ = new fwtest::TempFolder();
+        std::filesystem::create_directories(MediaFolder());
         for (int seconds : {4, 6, 10}) {
-            const std::string path = folder_->Path() + "/clip" + std::to_string(seconds) + ".mp4";
-            ASSERT_TRUE(fwtest::MakeVideoOnly(path, seconds)) << path;
+            Ensure("clip" + std::to_string(seconds) + ".mp4",
+                   [seconds](const std::string& path) { return fwtest::MakeVideoOnly(path, seconds); });
         }
-        ASSERT_TRUE(fwtest::MakeVideoWithAudio(folder_->File("voice.mp4"), 2.0));
-        ASSERT_TRUE(fwtest::MakePicture(folder_->File("still.png")));
+        Ensure("voice.mp4", [](const std::string& path) { return fwtest::MakeVideoWithAudio(path, 2.0); });
+        Ensure("still.png", [](const std::string& path) { return fwtest::MakePicture(path); });
     }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
+    static std::string MediaFolder() { return std::string(FW_TEST_TMP_DIR) + "/timeline-media"; }
+    static std::string MediaFile(const std::string& name) { return MediaFolder() + "/" + name; }
+    static void Ensure(const std::string& name, const std::function<bool(const std::string&)>& make) {
+        if (std::filesystem::exists(MediaFile(name))) {
+            return;
+        }
+        const std::string part = MediaFolder() + "/part-" + std::to_string(getpid()) + "-" + name;
+        ASSERT_TRUE(make(part)) << name;
+        std::filesystem::rename(part, MediaFile(name));
     }
 
     void SetUp() override {
@@ -163,7 +174,7 @@ protected:
     // A probed resource of one of the generated files ("clip4.mp4", "still.png", ...).
     MediaFileResource* Media(const std::string& name) {
         MediaFileResource* resource =
-            CreateMediaFileResource(nullptr, (folder_->File(name)).c_str(), nullptr);
+            CreateMediaFileResource(nullptr, MediaFile(name).c_str(), nullptr);
         EXPECT_NE(resource, nullptr) << name;
         resources.emplace_back(resource);
         return resource;
@@ -187,7 +198,6 @@ protected:
         return effects.back().get();
     }
 
-    static inline fwtest::TempFolder* folder_ = nullptr;
     std::vector<std::unique_ptr<MediaFileResource>> resources;  // outlive the timeline
     std::vector<std::unique_ptr<FakeEffectResource>> effects;
     TimelineObjectFactory factory;
