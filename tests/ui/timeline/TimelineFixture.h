@@ -192,6 +192,12 @@ protected:
         return block;
     }
     TimelineClipData* ClipOf(int row, const BlockBase* block) const { return Track(row)->clipOfBlock(block); }
+    // Keeps a resource until the timeline is gone.
+    template <typename T>
+    T* Own(T* resource) {
+        owned.emplace_back(resource);
+        return resource;
+    }
     // An effect resource that outlives the timeline.
     FakeEffectResource* Effect(const char* uuid) {
         effects.push_back(std::make_unique<FakeEffectResource>(uuid));
@@ -200,6 +206,7 @@ protected:
 
     std::vector<std::unique_ptr<MediaFileResource>> resources;  // outlive the timeline
     std::vector<std::unique_ptr<FakeEffectResource>> effects;
+    std::vector<std::unique_ptr<Resource>> owned;
     TimelineObjectFactory factory;
     MainTimeline timeline{nullptr};
     std::unique_ptr<TimelineWrapper> wrapper;
