@@ -95,9 +95,11 @@ std::shared_ptr<ILibraryNode> FindNode(const LibraryNodeList& nodes, const Graph
         if (node == nullptr) {
             continue;
         }
-        if (auto group = std::dynamic_pointer_cast<ILibraryGroup>(node)) {
-            if (auto found = FindNode(group->medias(), resource)) {
-                return found;
+        if (node->kind() != LibraryNodeKind::MediaBase) {
+            if (auto group = std::dynamic_pointer_cast<ILibraryGroup>(node)) {
+                if (auto found = FindNode(group->medias(), resource)) {
+                    return found;
+                }
             }
             continue;
         }
