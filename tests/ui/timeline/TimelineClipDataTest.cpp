@@ -238,16 +238,9 @@ TEST_F(TimelineClipDataTest, AStillPictureEndsWithinTwoHours) {
 }
 
 TEST_F(TimelineClipDataTest, ATransitionBetweenTwoClipsKeepsHalfTheMinimumPerSide) {
-    FakeEffectResource& wipe = *Effect("wipe");
     BlockBase* a = Place(kVideo, "clip4.mp4", 0);
     BlockBase* b = Place(kVideo, "clip6.mp4", 0);
-    auto* transition = new TransitionBlock(&wipe);
-    transition->SetDuration(1000.0);
-    transition->SetStart(3500.0);
-    dynamic_cast<AbleVideoTrackBlock*>(a)->SetOutTransition(transition);
-    dynamic_cast<AbleVideoTrackBlock*>(b)->SetInTransition(transition);
-    auto* video = dynamic_cast<VideoTrack*>(ModelTrack(kVideo));
-    ASSERT_TRUE(video->AddTransition(transition));
+    TransitionBlock* transition = Join(a, b, 3500.0);
     TimelineClipData* clip = ClipOf(kVideo, transition);
     ASSERT_NE(clip, nullptr);
     EXPECT_STREQ(KindOf(clip), "TimelineTransClip");
@@ -341,15 +334,9 @@ TEST_F(TimelineClipDataTest, SwapWithTheNextClipIsOneUndoStep) {
 }
 
 TEST_F(TimelineClipDataTest, SwapSkipsTransitions) {
-    FakeEffectResource& wipe = *Effect("wipe");
     BlockBase* a = Place(kVideo, "clip4.mp4", 0);
     BlockBase* b = Place(kVideo, "clip6.mp4", 0);
-    auto* transition = new TransitionBlock(&wipe);
-    transition->SetDuration(1000.0);
-    transition->SetStart(3500.0);
-    dynamic_cast<AbleVideoTrackBlock*>(a)->SetOutTransition(transition);
-    dynamic_cast<AbleVideoTrackBlock*>(b)->SetInTransition(transition);
-    ASSERT_TRUE(dynamic_cast<VideoTrack*>(ModelTrack(kVideo))->AddTransition(transition));
+    Join(a, b, 3500.0);
     // The transition starts between the two clips but is no neighbour.
     EXPECT_FALSE(ClipOf(kVideo, a)->canSwapItem(TimelineClipData::kSwapPrevious));
     EXPECT_TRUE(ClipOf(kVideo, a)->canSwapItem(TimelineClipData::kSwapNext));

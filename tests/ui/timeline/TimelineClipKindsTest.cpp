@@ -57,20 +57,6 @@ protected:
         EXPECT_TRUE(ModelTrack(row)->AddBlock(block, startMs));
         return ClipOf(row, block);
     }
-    // Links a transition between two clips of the main track.
-    TransitionBlock* Join(BlockBase* from, BlockBase* to, double startMs) {
-        auto* transition = new TransitionBlock(Effect("wipe"));
-        transition->SetDuration(1000.0);
-        transition->SetStart(startMs);
-        if (from != nullptr) {
-            dynamic_cast<AbleVideoTrackBlock*>(from)->SetOutTransition(transition);
-        }
-        if (to != nullptr) {
-            dynamic_cast<AbleVideoTrackBlock*>(to)->SetInTransition(transition);
-        }
-        EXPECT_TRUE(dynamic_cast<VideoTrack*>(ModelTrack(kVideo))->AddTransition(transition));
-        return transition;
-    }
 };
 
 TEST_F(TimelineClipKindsTest, TextClipsReadTheirAttribute) {

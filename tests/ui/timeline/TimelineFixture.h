@@ -21,14 +21,17 @@
 
 #include "app/CreateMediaFileResource.h"
 #include "bridge/TimelineWrapper.h"
+#include "model/AbleVideoTrackBlock.h"
 #include "model/ImageFileBlock.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
+#include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 #include "support/ModelDoubles.h"
 #include "timeline/TimelineClipData.h"
+#include "ui/bridge/TimelineRecorders.h"  // SpinUntil
 #include "timeline/TimelineMediaClips.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "timeline/TimelineTrackWrapper.h"
@@ -36,17 +39,6 @@
 #include "util/NotificationCenter.h"
 
 namespace timelinetest {
-
-// Spins the GUI thread's event loop until `done` or `ms` passed.
-template <typename Pred>
-bool SpinUntil(Pred done, int ms = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return done();
-}
 
 // Lets queued deliveries run for a while (for checking that nothing arrives).
 inline void Drain(int ms = 100) {
@@ -197,6 +189,20 @@ protected:
     T* Own(T* resource) {
         owned.emplace_back(resource);
         return resource;
+    }
+    // A transition of the main track joining two of its clips (either may be null), at a start.
+    TransitionBlock* Join(BlockBase* from, BlockBase* to, double startMs) {
+        auto* transition = new TransitionBlock(Effect("wipe"));
+        transition->SetDuration(1000.0);
+        transition->SetStart(startMs);
+        if (from != nullptr) {
+            dynamic_cast<AbleVideoTrackBlock*>(from)->SetOutTransition(transition);
+        }
+        if (to != nullptr) {
+            dynamic_cast<AbleVideoTrackBlock*>(to)->SetInTransition(transition);
+        }
+        EXPECT_TRUE(dynamic_cast<VideoTrack*>(ModelTrack(kVideo))->AddTransition(transition));
+        return transition;
     }
     // An effect resource that outlives the timeline.
     FakeEffectResource* Effect(const char* uuid) {
