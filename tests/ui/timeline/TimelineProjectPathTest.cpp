@@ -77,6 +77,7 @@ TEST_F(TimelineProjectPathTest, DroppedClipBecomesClipDataAndEditsMarkTheProject
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(wrapper->saveProject(true)) << c.what;
+        Idle();  // the save thread has ended before the next one starts
         ASSERT_FALSE(wrapper->needSaveProject()) << c.what;
         c.edit();
         EXPECT_TRUE(wrapper->needSaveProject()) << c.what;
