@@ -20,6 +20,7 @@
 #include "controls/CNAlert.h"
 #include "library/AppNodeFactory.h"
 #include "shell/VideoEditorWndController.h"
+#include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
 #include "util/UiLanguage.h"
 #endif
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     RecordInstallDates();
     InstallMainThreadDispatcher();
     InstallLibraryNodeFactory();  // before the bridge reads the catalogues
+    InstallTimelineObjectFactory();  // before a project's timeline is mirrored
 
     CNAlertService alerts;
     LaunchDelegate delegate(arguments.exitAfterShow);
