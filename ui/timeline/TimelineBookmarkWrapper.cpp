@@ -5,7 +5,11 @@
 
 #include "model/GraphicColor.h"
 #include "model/TMBookmark.h"
+#include "model/MainTimeline.h"
 #include "model/TMResourceBookmark.h"
+#include "bridge/TimelineWrapper.h"
+#include "timeline/TimelineMediaClips.h"
+#include "timeline/TimelineObjectFactory.h"
 #include "util/NSColorFromHex.h"
 
 namespace {
@@ -73,4 +77,26 @@ double TimelineBookmarkWrapper::fileTime() const {
     }
     const auto* resource = dynamic_cast<const TMResourceBookmark*>(tag_);
     return resource != nullptr ? resource->GetFileTime() : 0.0;
+}
+
+void TimelineBookmarkWrapper::moveToTimeline() {
+    auto* clip = dynamic_cast<TimelineClipData*>(owner_.data());
+    const bool mediaClip = dynamic_cast<TimelineVideoClip*>(clip) != nullptr ||
+                           dynamic_cast<TimelineAudioClip*>(clip) != nullptr ||
+                           dynamic_cast<TimelineImageClip*>(clip) != nullptr;
+    if (!mediaClip || tag_ == nullptr) {
+        return;
+    }
+    TimelineWrapper* timeline = clip->timeline();
+    MainTimeline* model = timeline != nullptr ? timeline->c_timeline() : nullptr;
+    if (model == nullptr) {
+        return;
+    }
+    model->ElevateBookmark(tag_, clip->c_pointer(), model);
+}
+
+void InstallTimelineBookmarkMaker() {
+    TimelineObjectFactory::setTagMaker([](const TagMirrorInfo& info, TimelineWrapper* timeline) {
+        return std::static_pointer_cast<TimelineBookmarkMirror>(TimelineBookmarkWrapper::tagWithCTag(info.tag, timeline));
+    });
 }

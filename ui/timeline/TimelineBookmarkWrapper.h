@@ -64,3 +64,6 @@ private:
     QPointer<QObject> owner_;
     int type_ = 0;
 };
+
+// Makes the timeline's bookmark mirrors bookmark wrappers (at start-up, beside the mirror factory).
+void InstallTimelineBookmarkMaker();
