@@ -212,7 +212,7 @@ void LTimelineMainRulerCell::drawHashMarksAndLabelsInRect(QPainter& painter, con
                 continue;
             }
             const auto v = static_cast<float>((p - z) / spacing_.unitToRuler);
-            if (std::fabs(v - static_cast<float>(RulerRoundHalfUp(v))) > 0.1F) {
+            if (!ShouldLabelLocation(v)) {
                 continue;
             }
             const QString text = unit.formatForLocation(v, framerate_, true);

@@ -39,6 +39,8 @@ QImage FilledFlagImage(const QSizeF& size, const QColor& color, const QPainterPa
     return image;
 }
 
+bool ShouldLabelLocation(float v) { return std::fabs(v - static_cast<float>(RulerRoundHalfUp(v))) <= 0.1F; }
+
 RulerSpacing ComputeRulerSpacing(const GSRulerUnit& unit, double d, double* labelDistance) {
     RulerSpacing spacing;
     spacing.unitToRuler = static_cast<float>(d);
@@ -177,7 +179,7 @@ void LTimelineRulerCell::drawHashMarksAndLabelsInRect(QPainter& painter, const Q
                 continue;
             }
             const auto v = static_cast<float>((p - z) / spacing_.unitToRuler);
-            if (std::fabs(v - static_cast<float>(RulerRoundHalfUp(v))) > 0.1F) {
+            if (!ShouldLabelLocation(v)) {
                 continue;
             }
             const QString text = unit.formatForLocation(v, 0, true);

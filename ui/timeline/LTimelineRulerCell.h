@@ -39,6 +39,9 @@ struct RulerSpacing {
 // be at least minLabelDistance apart. `labelDistance` (may be null) receives that label distance.
 RulerSpacing ComputeRulerSpacing(const GSRulerUnit& unit, double d, double* labelDistance = nullptr);
 
+// Whether a label position at location `v` (units) gets its text: only within 0.1 of a whole unit.
+bool ShouldLabelLocation(float v);
+
 // One cursor area of a ruler.
 struct RulerCursorArea {
     QRectF rect;
