@@ -95,9 +95,11 @@ std::shared_ptr<ILibraryNode> FindNode(const LibraryNodeList& nodes, const Graph
         if (node == nullptr) {
             continue;
         }
-        if (auto group = std::dynamic_pointer_cast<ILibraryGroup>(node)) {
-            if (auto found = FindNode(group->medias(), resource)) {
-                return found;
+        if (node->kind() != LibraryNodeKind::MediaBase) {
+            if (auto group = std::dynamic_pointer_cast<ILibraryGroup>(node)) {
+                if (auto found = FindNode(group->medias(), resource)) {
+                    return found;
+                }
             }
             continue;
         }
@@ -372,21 +374,24 @@ TLWRange TimelineClipData::resizeRange(int edge, bool changeSpeed) const {
     return {0.0, 0.0};
 }
 
+std::vector<TimelineClipData*> TimelineClipData::swapNeighbours() const {
+    std::vector<TimelineClipData*> list;
+    if (TimelineTrackWrapper* wrapper = trackWrapper()) {
+        for (const auto& clip : wrapper->resClips()) {
+            if (dynamic_cast<TimelineTransClip*>(clip.get()) == nullptr) {
+                list.push_back(clip.get());
+            }
+        }
+    }
+    std::stable_sort(list.begin(), list.end(), [](TimelineClipData* a, TimelineClipData* b) { return a->start() < b->start(); });
+    return list;
+}
+
 bool TimelineClipData::canSwapItem(int direction) const {
     if (direction != kSwapPrevious && direction != kSwapNext) {
         return true;
     }
-    TimelineTrackWrapper* wrapper = trackWrapper();
-    if (wrapper == nullptr) {
-        return false;
-    }
-    std::vector<TimelineClipData*> list;
-    for (const auto& clip : wrapper->resClips()) {
-        if (dynamic_cast<TimelineTransClip*>(clip.get()) == nullptr) {
-            list.push_back(clip.get());
-        }
-    }
-    std::stable_sort(list.begin(), list.end(), [](TimelineClipData* a, TimelineClipData* b) { return a->start() < b->start(); });
+    const std::vector<TimelineClipData*> list = swapNeighbours();
     if (list.empty()) {
         return false;
     }
@@ -394,17 +399,10 @@ bool TimelineClipData::canSwapItem(int direction) const {
 }
 
 std::optional<std::pair<double, double>> TimelineClipData::swapDestinations(int direction) const {
-    TimelineTrackWrapper* wrapper = trackWrapper();
-    if (wrapper == nullptr || (direction != kSwapPrevious && direction != kSwapNext)) {
+    if (direction != kSwapPrevious && direction != kSwapNext) {
         return std::nullopt;
     }
-    std::vector<TimelineClipData*> list;
-    for (const auto& clip : wrapper->resClips()) {
-        if (dynamic_cast<TimelineTransClip*>(clip.get()) == nullptr) {
-            list.push_back(clip.get());
-        }
-    }
-    std::stable_sort(list.begin(), list.end(), [](TimelineClipData* a, TimelineClipData* b) { return a->start() < b->start(); });
+    const std::vector<TimelineClipData*> list = swapNeighbours();
     const auto it = std::find(list.begin(), list.end(), this);
     if (it == list.end()) {
         return std::nullopt;
@@ -438,20 +436,17 @@ void TimelineClipData::setName(const QString& name) {
 }
 
 void TimelineClipData::setColor(const QColor& color) {
-    color_ = color;
-    if (block_ != nullptr) {
-        block_->SetBackgroundColor(GraphicColorOf(color));
-    }
-    if (TimelineTrackAgent* agent = agent_.get()) {
-        agent->updateResColor(this);
-    }
-    markProjectModified();
+    storeColor(color_, color, &GraphicItem::SetBackgroundColor);
 }
 
 void TimelineClipData::setForeColor(const QColor& color) {
-    foreColor_ = color;
+    storeColor(foreColor_, color, &GraphicItem::SetForegroundColor);
+}
+
+void TimelineClipData::storeColor(QColor& kept, const QColor& color, void (GraphicItem::*store)(const GraphicColor&)) {
+    kept = color;
     if (block_ != nullptr) {
-        block_->SetForegroundColor(GraphicColorOf(color));
+        (block_->*store)(GraphicColorOf(color));
     }
     if (TimelineTrackAgent* agent = agent_.get()) {
         agent->updateResColor(this);
@@ -580,29 +575,24 @@ void TimelineClipData::swapItem(int direction) {
 }
 
 void TimelineClipData::bringToFront() {
-    if (MainTimeline* model = mainTimeline(); model != nullptr && block_ != nullptr) {
-        model->BringToFront(block_);
-    }
-    dataChanged();
+    arrange(&MainTimeline::BringToFront);
 }
 
 void TimelineClipData::bringForward() {
-    if (MainTimeline* model = mainTimeline(); model != nullptr && block_ != nullptr) {
-        model->BringForward(block_);
-    }
-    dataChanged();
+    arrange(&MainTimeline::BringForward);
 }
 
 void TimelineClipData::sendBackward() {
-    if (MainTimeline* model = mainTimeline(); model != nullptr && block_ != nullptr) {
-        model->SendBackward(block_);
-    }
-    dataChanged();
+    arrange(&MainTimeline::SendBackward);
 }
 
 void TimelineClipData::sendToBack() {
+    arrange(&MainTimeline::SendToBack);
+}
+
+void TimelineClipData::arrange(bool (MainTimeline::*order)(BlockBase*)) {
     if (MainTimeline* model = mainTimeline(); model != nullptr && block_ != nullptr) {
-        model->SendToBack(block_);
+        (model->*order)(block_);
     }
     dataChanged();
 }

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "bridge/LibraryNode.h"
 #include "bridge/TimelineMirror.h"
@@ -31,6 +32,7 @@
 #include "util/TLWRange.h"
 
 class BlockBase;
+class GraphicColor;
 class GraphicItem;
 class MainTimeline;
 class TimelineTrackWrapper;
@@ -202,6 +204,10 @@ public:
 private:
     static void OnBlockEvent(GraphicItem* item, void* data, int event, void* user);
     void statusChanged(const EventState& state);
+    void storeColor(QColor& kept, const QColor& color, void (GraphicItem::*store)(const GraphicColor&));
+    void arrange(bool (MainTimeline::*order)(BlockBase*));
+    // The track's clips without its transitions, by start.
+    std::vector<TimelineClipData*> swapNeighbours() const;
     static QColor ColorOf(uint32_t rgba);
 
     bool clipSelectStatus_ = false;

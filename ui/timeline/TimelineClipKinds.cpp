@@ -43,9 +43,20 @@ ObjectAttribute* SubtitlePropertyProtocol::SubtitleAttributeOf(const TimelineCli
     return resourceBlock != nullptr ? resourceBlock->GetAttribute() : nullptr;
 }
 
-namespace {
+void SubtitlePropertyProtocol::markContentsDirty() {
+    if (ObjectAttribute* attribute = subtitleAttribute()) {
+        SubtitleMarkContentsDirty(attribute);
+    }
+}
 
-QString ContentOf(ObjectAttribute* attribute) {
+void SubtitlePropertyProtocol::sendRefresh() {
+    if (ObjectAttribute* attribute = subtitleAttribute()) {
+        SubtitleSendRefresh(attribute);
+    }
+}
+
+QString SubtitlePropertyProtocol::currentContent() const {
+    ObjectAttribute* attribute = subtitleAttribute();
     if (attribute == nullptr) {
         return QString();
     }
@@ -53,8 +64,6 @@ QString ContentOf(ObjectAttribute* attribute) {
     text.remove(QLatin1Char('\n'));
     return text;
 }
-
-}  // namespace
 
 // ---- text clips ----
 
@@ -76,24 +85,8 @@ bool TimelineTextClip::isLocalFile() const {
 }
 
 bool TimelineTextClip::isMarkType() const {
-    ObjectAttribute* attribute = SubtitleAttributeOf(this);
+    ObjectAttribute* attribute = subtitleAttribute();
     return attribute != nullptr && SubtitleGetPropertyType(attribute) == 2;
-}
-
-void TimelineTextClip::markContentsDirty() {
-    if (ObjectAttribute* attribute = SubtitleAttributeOf(this)) {
-        SubtitleMarkContentsDirty(attribute);
-    }
-}
-
-void TimelineTextClip::sendRefresh() {
-    if (ObjectAttribute* attribute = SubtitleAttributeOf(this)) {
-        SubtitleSendRefresh(attribute);
-    }
-}
-
-QString TimelineTextClip::currentContent() const {
-    return ContentOf(SubtitleAttributeOf(this));
 }
 
 // ---- opener titles ----
@@ -106,22 +99,6 @@ QImage TimelineOpenerClip::thumb() {
         setResThumb(ImageOf(title));
     }
     return resThumb();
-}
-
-void TimelineOpenerClip::markContentsDirty() {
-    if (ObjectAttribute* attribute = SubtitleAttributeOf(this)) {
-        SubtitleMarkContentsDirty(attribute);
-    }
-}
-
-void TimelineOpenerClip::sendRefresh() {
-    if (ObjectAttribute* attribute = SubtitleAttributeOf(this)) {
-        SubtitleSendRefresh(attribute);
-    }
-}
-
-QString TimelineOpenerClip::currentContent() const {
-    return ContentOf(SubtitleAttributeOf(this));
 }
 
 bool TimelineOpenerClip::canSplitAtPos(double) const {

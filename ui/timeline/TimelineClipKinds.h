@@ -14,7 +14,8 @@
 
 class ObjectAttribute;
 
-// Text access of the text and title clips, for the text editors and inspector panels.
+// Text access of the text and title clips, for the text editors and inspector panels. The text
+// calls go to the clip's subtitle attribute; without one they do nothing.
 class SubtitlePropertyProtocol {
 public:
     virtual ~SubtitlePropertyProtocol() = default;
@@ -23,14 +24,15 @@ public:
     // The clip's attribute is a title (mark) attribute.
     virtual bool isMarkType() const = 0;
     // Its rendering is redone at the next frame.
-    virtual void markContentsDirty() = 0;
+    void markContentsDirty();
     // Its change callbacks run.
-    virtual void sendRefresh() = 0;
+    void sendRefresh();
     // The current text with the line breaks removed.
-    virtual QString currentContent() const = 0;
+    QString currentContent() const;
 
 protected:
-    // The subtitle attribute of a text or title block, or null.
+    // The block's subtitle attribute, or null.
+    virtual ObjectAttribute* subtitleAttribute() const = 0;
     static ObjectAttribute* SubtitleAttributeOf(const TimelineClipData* clip);
 };
 
@@ -42,9 +44,9 @@ public:
     QImage thumb() override;
     bool isLocalFile() const override;
     bool isMarkType() const override;
-    void markContentsDirty() override;
-    void sendRefresh() override;
-    QString currentContent() const override;
+
+protected:
+    ObjectAttribute* subtitleAttribute() const override { return SubtitleAttributeOf(this); }
 };
 
 // An opener title: never split, no marks, no strip.
@@ -55,12 +57,12 @@ public:
     QImage thumb() override;
     bool isLocalFile() const override { return false; }
     bool isMarkType() const override { return false; }
-    void markContentsDirty() override;
-    void sendRefresh() override;
-    QString currentContent() const override;
     bool canSplitAtPos(double timeMs) const;
     void splitAtPos(double timeMs);
     void seekThumbnail(double timeMs, int eventFlag);
+
+protected:
+    ObjectAttribute* subtitleAttribute() const override { return SubtitleAttributeOf(this); }
 };
 
 // A transition between two clips of the main video track.
