@@ -23,7 +23,7 @@ std::shared_ptr<TimelineTrackMirror> TimelineObjectFactory::trackWithCTrack(cons
 
 std::shared_ptr<TimelineBookmarkMirror> TimelineObjectFactory::tagWithCTag(const TagMirrorInfo& info,
                                                                           TimelineWrapper* parent) {
-    return TagMaker() ? TagMaker()(info, parent) : nullptr;
+    return info.tag != nullptr && TagMaker() ? TagMaker()(info, parent) : nullptr;
 }
 
 void TimelineObjectFactory::setTagMaker(TimelineTagMaker maker) {

@@ -15,7 +15,7 @@ class TimelineObjectFactory : public TimelineMirrorFactory {
 public:
     // A track wrapper for a track of a known class; null (logged) otherwise.
     std::shared_ptr<TimelineTrackMirror> trackWithCTrack(const TrackMirrorInfo& info, TimelineWrapper* timeline) override;
-    // Through the tag maker; null while none is registered.
+    // Through the tag maker; null without a bookmark or while no maker is registered.
     std::shared_ptr<TimelineBookmarkMirror> tagWithCTag(const TagMirrorInfo& info, TimelineWrapper* parent) override;
 
     static void setTagMaker(TimelineTagMaker maker);

@@ -15,6 +15,7 @@
 #include "model/MainTrackBase.h"
 #include "model/OverlayTrack.h"
 #include "support/LogCapture.h"
+#include "timeline/TimelineBookmarkWrapper.h"
 
 namespace timelinetest {
 namespace {
@@ -63,6 +64,17 @@ TEST_F(TimelineTrackWrapperTest, TypesHeightsAndNames) {
     EXPECT_EQ(factory.trackWithCTrack({&odd, odd.GetTypeid(), 0, -1}, wrapper.get()), nullptr);
     EXPECT_TRUE(log.Has(LOG_ERROR, "no track type"));
     EXPECT_EQ(CocoaTypeFromTrackID(OverlayTrack::kTypeId), 4);
+}
+
+TEST_F(TimelineTrackWrapperTest, TimelineBookmarksBecomeBookmarkWrappers) {
+    InstallTimelineBookmarkMaker();
+    ASSERT_TRUE(timeline.AddBookmark(&timeline, 1500.0));
+    ASSERT_EQ(wrapper->tags().size(), 1u);
+    auto* tag = dynamic_cast<TimelineBookmarkWrapper*>(wrapper->tags()[0].get());
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->time(), 1500.0);
+    EXPECT_EQ(tag->owner(), wrapper.get());
+    EXPECT_EQ(factory.tagWithCTag({}, wrapper.get()), nullptr);
 }
 
 TEST_F(TimelineTrackWrapperTest, AddingAndRemovingBlocksTellTheCellAndPost) {
