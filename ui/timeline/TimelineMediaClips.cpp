@@ -35,8 +35,10 @@ void TimelineAVClip::requestThumbnails(double realTimeMs) {
 }
 
 void TimelineAVClip::clearWatcher() {
+    const bool watching = !cleared();
     TimelineClipData::clearWatcher();
-    if (TimelineThumbnailQueue* queue = GetTimelineThumbnailQueue()) {
+    TimelineThumbnailQueue* queue = GetTimelineThumbnailQueue();
+    if (watching && queue != nullptr) {
         queue->removeTask(this);
     }
 }

@@ -173,6 +173,7 @@ TEST_F(TimelineTrackWrapperTest, MovingABlockBetweenTracksMovesItsClip) {
     ASSERT_EQ(target->resClips().size(), 1u);
     EXPECT_STREQ(target->resClips()[0]->metaObject()->className(), "TimelineVideoOverlayClip");
     EXPECT_EQ(thumbnails.added, (std::vector<std::string>{"clip4 -1"}));
+    EXPECT_EQ(thumbnails.removed, (std::vector<std::string>{"clip4"}));  // the old clip's requests
 
     // The moved clip keeps hearing its block; the old one does not.
     std::thread([block] { block->SetStart(500.0); }).join();
