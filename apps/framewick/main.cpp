@@ -20,6 +20,8 @@
 #include "controls/CNAlert.h"
 #include "library/AppNodeFactory.h"
 #include "shell/VideoEditorWndController.h"
+#include "timeline/TimelineBookmarkWrapper.h"
+#include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
 #include "util/UiLanguage.h"
 #endif
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
     RecordInstallDates();
     InstallMainThreadDispatcher();
     InstallLibraryNodeFactory();  // before the bridge reads the catalogues
+    InstallTimelineObjectFactory();  // before a project's timeline is mirrored
+    InstallTimelineBookmarkMaker();  // its bookmark mirrors are the ruler's bookmark wrappers
 
     CNAlertService alerts;
     LaunchDelegate delegate(arguments.exitAfterShow);

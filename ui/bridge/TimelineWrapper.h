@@ -129,6 +129,8 @@ public:
     bool haveEmptyTrack() const;
     bool validateButton(int buttonId) const;
     static bool canAnimate();
+    // Records now as the animation moment (undo, redo, clip swaps and ripple deletes record it).
+    static void markAnimationMoment();
 
     // ---- visible range and play-head ----
     TLWRange visibleRegion() const;

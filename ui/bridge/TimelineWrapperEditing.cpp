@@ -202,6 +202,10 @@ bool TimelineWrapper::canAnimate() {
     return g_lastUndoRedo.has_value() && Now() - *g_lastUndoRedo < std::chrono::seconds(1);
 }
 
+void TimelineWrapper::markAnimationMoment() {
+    g_lastUndoRedo = Now();
+}
+
 // ---- visible range and play-head ----
 
 TLWRange TimelineWrapper::visibleRegion() const {

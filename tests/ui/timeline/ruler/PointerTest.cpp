@@ -1,0 +1,205 @@
+// The play-head pointer over a shown scroll area: its play-head, bookmark lines, boxes, snap lines
+// with their labels, hover line, zoom text and drag images, painted into images and probed.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+
+#include <memory>
+
+#include "RulerSupport.h"
+#include "timeline/LTimelinePointer.h"
+
+using namespace rulertest;
+
+namespace {
+
+struct Owner : LTimelinePointerDelegate {
+    double timelinePointerViewPositionForTime(LTimelinePointer*, double ms) override { return ms / 10.0; }
+    bool timelineProjectOpened(LTimelinePointer*) override { return opened; }
+    void timelinePointerViewMouseMove(LTimelinePointer*) override { ++moves; }
+    bool opened = true;
+    int moves = 0;
+};
+
+class PointerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        area.setFrameShape(QFrame::NoFrame);
+        area.resize(400, 200);
+        document = new QWidget();  // owned by the scroll area
+        document->resize(2000, 200);
+        area.setWidget(document);
+        pointer = new LTimelinePointer(document);  // owned by the document
+        pointer->setGeometry(document->rect());
+        pointer->setScrollView(&area);
+        pointer->setDelegate(&owner);
+        pointer->setMouseProbe([this] { return mouse; }, [this] { return leftDown; });
+        area.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+        mouse = area.mapToGlobal(QPoint(10, 10));
+    }
+    QImage Paint() {
+        QImage image(pointer->size(), QImage::Format_RGB32);
+        image.fill(Qt::black);
+        pointer->render(&image);
+        return image;
+    }
+    // Whether column x carries a line of `colour` at mid height.
+    bool LineAt(const QImage& image, int x, const QColor& colour) { return Near(image.pixelColor(x, 100), colour, 40); }
+
+    QScrollArea area;
+    QWidget* document = nullptr;
+    LTimelinePointer* pointer = nullptr;
+    Owner owner;
+    QPoint mouse;
+    bool leftDown = false;
+};
+
+TEST_F(PointerTest, PlayHeadIgnoresTinyMovesAndBookmarksDrawInTheirColours) {
+    pointer->setPointerLocation(100);
+    pointer->setPointerLocation(100.05);
+    EXPECT_EQ(pointer->pointerLocation(), 100);
+    pointer->setPointerLocation(100.2);
+    EXPECT_EQ(pointer->pointerLocation(), 100.2);
+    const QColor red = LTimelineRulerTag::systemRedColor();
+    pointer->setPointerLocation(120);
+    QImage image = Paint();
+    EXPECT_TRUE(LineAt(image, 120, red));
+    EXPECT_FALSE(LineAt(image, 100, red));
+    pointer->setOriginOffset(5);
+    EXPECT_TRUE(LineAt(Paint(), 125, red));
+    pointer->setOriginOffset(0);
+
+    auto plain = std::make_shared<LTimelineRulerTag>();
+    plain->setTime(2000);  // 200 pt, as the owner answers
+    auto selected = std::make_shared<LTimelineRulerTag>();
+    selected->setTime(3000);
+    selected->setSelected(true);
+    pointer->addTimelineMarker(plain);
+    pointer->addTimelineMarker(selected);
+    image = Paint();
+    EXPECT_TRUE(LineAt(image, 200, LTimelineRulerTag::systemGrayColor()));
+    EXPECT_TRUE(LineAt(image, 300, QColor(224, 142, 52)));
+    pointer->removeTimelineMarker(plain.get());
+    EXPECT_FALSE(LineAt(Paint(), 200, LTimelineRulerTag::systemGrayColor()));
+    pointer->clearAllTimelineMarker();
+    EXPECT_TRUE(pointer->markerLines().empty());
+}
+
+TEST_F(PointerTest, HoverLineOnlyAwayFromThePlayHeadAndWhenNothingElseShows) {
+    pointer->setPointerLocation(100);
+    const auto white = QColor(Qt::white);
+    pointer->mouseEnteredAt(QPointF(101, 50));  // 1.5 pt from the play-head
+    EXPECT_FALSE(LineAt(Paint(), 101, white));
+    pointer->mouseMovedTo(QPointF(102.5, 50));  // 3 pt
+    EXPECT_EQ(owner.moves, 1);
+    EXPECT_TRUE(LineAt(Paint(), 103, white));
+
+    pointer->setSelectBox(QRectF(300, 20, 50, 50));  // a box shows: no hover line
+    QImage image = Paint();
+    EXPECT_FALSE(LineAt(image, 103, white));
+    EXPECT_TRUE(Near(image.pixelColor(320, 200 - 40), QColor(117 / 2, 189 / 2, 199 / 2), 12));  // box fill, y up
+    pointer->setSelectBox(QRectF());
+
+    leftDown = true;  // a drag: none
+    EXPECT_FALSE(LineAt(Paint(), 103, white));
+    leftDown = false;
+    mouse = area.mapToGlobal(QPoint(500, 10));  // outside the scroll view: none
+    EXPECT_FALSE(LineAt(Paint(), 103, white));
+    mouse = area.mapToGlobal(QPoint(10, 10));
+    owner.opened = false;  // no project: none
+    EXPECT_FALSE(LineAt(Paint(), 103, white));
+    owner.opened = true;
+    pointer->mouseExited();
+    EXPECT_FALSE(LineAt(Paint(), 103, white));
+}
+
+TEST_F(PointerTest, SnapLinesAndLabels) {
+    using Snap = LTimelinePointer::SnapLine;
+    // Two lines 20 pt apart with a 40 pt label: the first label stands left of its line.
+    const std::vector<Snap> two = {{100, QStringLiteral("00:01"), false}, {120, QStringLiteral("00:02"), true}};
+    EXPECT_EQ(LTimelinePointer::SnapLabelBox(two, 0, QSizeF(40, 12), 200), QRectF(58, 184, 44, 16));
+    EXPECT_EQ(LTimelinePointer::SnapLabelBox(two, 1, QSizeF(40, 12), 200), QRectF(122, 184, 44, 16));
+    const std::vector<Snap> three = {two[0], two[1], {300, std::nullopt, false}};
+    EXPECT_EQ(LTimelinePointer::SnapLabelBox(three, 0, QSizeF(40, 12), 200).x(), 102);
+    EXPECT_EQ(LTimelinePointer::SnapLabelBox(two, 0, QSizeF(15, 12), 200).x(), 102);
+
+    pointer->setPointerLocation(0);
+    pointer->displaySnapLineBegin({{150, QStringLiteral("00:00:01.00"), false}, {250, std::nullopt, true},
+                                   {1000, QStringLiteral("far"), false}});  // beyond the visible 400 pt
+    QImage image = Paint();
+    EXPECT_TRUE(LineAt(image, 150, Qt::white));
+    EXPECT_TRUE(LineAt(image, 250, Qt::green));
+    EXPECT_FALSE(LineAt(image, 1000, Qt::white));
+    EXPECT_EQ(Count(image, QRect(990, 0, 60, 40), Qt::white, 120), 0);  // nor its label
+    EXPECT_GT(Count(image, QRect(152, 0, 80, 20), Qt::white, 120), 0);  // the label at the top, right of 150
+    pointer->displaySnapLineEnd();
+    EXPECT_FALSE(LineAt(Paint(), 150, Qt::white));
+}
+
+TEST_F(PointerTest, ZoomTextHidesAfterTheFirstCallsDelay) {
+    QElapsedTimer clock;
+    clock.start();
+    pointer->display(true, QStringLiteral("200%"));
+    QTest::qWait(1000);
+    pointer->display(true, QStringLiteral("400%"));
+    EXPECT_TRUE(pointer->displayScale());
+    const QImage image = Paint();  // a light box in the middle of the visible part
+    EXPECT_GT(Count(image, QRect(150, 80, 100, 40), QColor(204, 204, 204), 30), 100);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !pointer->displayScale(); }, 3000));
+    EXPECT_GE(clock.elapsed(), LTimelinePointer::kScaleStringMs - 50);
+    EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST_F(PointerTest, TrimBoxOutlinesProgressAndDragImages) {
+    pointer->resizeStartInRect(QRectF(300, 10, 60, 80));
+    QImage image = Paint();
+    EXPECT_TRUE(Near(image.pixelColor(330, 200 - 50), QColor(70, 113, 119), 14));  // fill at 0.6 over black
+    pointer->resizeEnd();
+    EXPECT_TRUE(pointer->resizeRect().isEmpty());
+
+    QPainterPath outline;
+    outline.addRect(50, 20, 80, 60);
+    pointer->displayBezierPaths(std::vector<QPainterPath>{outline});
+    image = Paint();
+    EXPECT_GT(Count(image, QRect(49, 200 - 81, 3, 62), QColor(100, 100, 100), 60), 10);  // dashed border
+    pointer->displayBezierPaths(std::nullopt);
+    EXPECT_EQ(Count(Paint(), QRect(49, 200 - 81, 3, 62), QColor(100, 100, 100), 60), 0);
+
+    pointer->displayPlayProgress(200.7, true);
+    EXPECT_TRUE(LineAt(Paint(), 200, Qt::green));
+    pointer->displayPlayProgress(200.7, false);
+    EXPECT_FALSE(LineAt(Paint(), 200, Qt::green));
+
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    pointer->draggedImagesStart({{picture, QRectF(10, 10, 30, 20), 1}, {picture, QRectF(60, 10, 30, 20), 2},
+                                 {picture, QRectF(110, 10, 30, 20), 3}});
+    EXPECT_EQ(pointer->draggedImageCount(), 3);
+    pointer->draggedImagesUpdate({{2, QRectF(70, 30, 30, 20)}});
+    const auto labels = pointer->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[1]->geometry(), QRect(70, 200 - 30 - 20, 30, 20));
+    pointer->draggedImagesEnd(std::vector<int>{1});
+    EXPECT_EQ(pointer->draggedImageCount(), 2);
+    pointer->draggedImagesEnd(std::nullopt);
+    EXPECT_EQ(pointer->draggedImageCount(), 0);
+    EXPECT_TRUE(pointer->findChildren<QLabel*>().isEmpty());
+}
+
+TEST_F(PointerTest, TheViewportsMouseFeedsTheHoverPoint) {
+    pointer->setTrackedViewport(area.viewport());
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), area.viewport()->mapToGlobal(QPointF(40, 30)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(area.viewport(), &move);
+    EXPECT_EQ(owner.moves, 1);
+    pointer->mouseEnteredAt(QPointF(40, 170));
+    EXPECT_TRUE(pointer->mouseInside());
+    EXPECT_TRUE(pointer->testAttribute(Qt::WA_TransparentForMouseEvents));  // presses reach the table
+}
+
+}  // namespace

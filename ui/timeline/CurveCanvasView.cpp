@@ -1,0 +1,5 @@
+#include "timeline/CurveCanvasView.h"
+
+CurveCanvasView::CurveCanvasView(QWidget* parent) : QWidget(parent) {}
+
+CurveCanvasView::~CurveCanvasView() = default;

@@ -1,0 +1,85 @@
+#pragma once
+// The ruler cell every ruler of the program shows (the speed, motion and audio editors' cells derive
+// from it). Over the base cell it knows the project's frame rate, snaps label spacing to whole
+// seconds and to multiples of five seconds and labels in frames; it draws the timeline's dark style
+// (a two-tone separator, a shaded rule band, ticks hanging from the band's top, two label colours, a
+// red rounded handle with a line through the band, previous and next buttons beside the handle);
+// it shows coloured ranges registered by any object as one-point lines on the separator; its flags
+// are small downward triangles centred on their times, hit-tested topmost first.
+
+#include <QColor>
+
+#include <optional>
+#include <vector>
+
+#include "timeline/LTimelineRulerCell.h"
+
+// A horizontal range of the ruler in document x points.
+struct LRange {
+    double location = 0.0;
+    double length = 0.0;
+};
+
+// The frame rate a ruler uses for a project's rate: below 5, 25; otherwise rounded up to a multiple
+// of 5.
+long NormalizedRulerFramerate(long framesPerSecond);
+// A label step of `n` frames at `framerate`: steps of at least half a second become whole seconds,
+// steps of five seconds or more multiples of five seconds; shorter ones stay (none).
+std::optional<double> SnappedLabelStep(double n, long framerate);
+
+class LTimelineMainRulerCell : public LTimelineRulerCell {
+public:
+    explicit LTimelineMainRulerCell(LTimelineRulerView* rulerView);
+    ~LTimelineMainRulerCell() override;
+
+    long framerate() const override { return framerate_; }
+    // Normalises the rate; when it changes, keeps the same stretch of time in view.
+    void changeRulerFramerate(long framesPerSecond);
+
+    // Coloured ranges, keyed by any object of the caller's.
+    void addNewRange(LRange range, const QColor& color, const void* key);
+    void updateRange(LRange range, const void* key);
+    void updateRange(LRange range, const QColor& color, const void* key);
+    void removeColorForObject(const void* key);
+    void clearAllColor();
+    struct ColorRange {
+        const void* key;
+        QColor color;
+        LRange range;
+    };
+    const std::vector<ColorRange>& colorRanges() const { return colorRanges_; }
+
+    double markSize() const override { return 6.0; }
+    double labelMarkSize() const override { return 19.0; }
+    QSizeF sizeofRulerMarker() const override { return {30.0, 16.0}; }
+    QSizeF sizeofFlagMarker() const override { return {20.0, 14.0}; }
+    virtual QSizeF sizeofRulerButton() const { return {16.0, 15.0}; }
+    QColor timeLabelColor() const override;
+    QColor timeStickColor() const override;
+    // The colour of frame labels ("12f").
+    static QColor frameLabelColor();
+    QImage rulerMarkerImageForState(bool pressed) const override;
+    QImage flagMarkerImageWithColor(const QColor& color) const override;
+    void drawScalableRegion(QPainter& painter, const QRectF& rect) override;
+    void drawFlags(QPainter& painter, const QRectF& rect, const GSRulerUnit& unit) override;
+    void drawMarker(QPainter& painter, const QRectF& rect, const GSRulerUnit& unit) override;
+    void drawHashMarksAndLabelsInRect(QPainter& painter, const QRectF& rect, const GSRulerUnit& unit) override;
+    void verifyCachedValuesWithUnit(const GSRulerUnit& unit) override;
+    std::shared_ptr<LTimelineRulerTag> tagAtPoistion(const QPointF& point) const override;
+    QRectF markerFrame() const override;
+    QRectF previousButtonFrame() const override;
+    QRectF nextButtonFrame() const override;
+    std::vector<RulerCursorArea> resetCursorRectsForView(const LTimelineRulerView& view) const override;
+
+    // Where the play-head's time text goes in a ruler of `rulerWidth`: centred on `centre`, kept
+    // inside the ruler.
+    static double ClampedTextX(double centre, double textWidth, double rulerWidth);
+
+protected:
+    // The flag's rect on the ruler for a tag at `time` (ms).
+    QRectF flagRect(double time, const QSizeF& size) const;
+
+private:
+    long framerate_ = 25;
+    std::vector<ColorRange> colorRanges_;
+};

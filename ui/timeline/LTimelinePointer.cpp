@@ -1,0 +1,393 @@
+#include "timeline/LTimelinePointer.h"
+
+#include <QAbstractScrollArea>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "timeline/LTimelineRulerTag.h"
+
+namespace {
+
+QFont MonospacedDigits() {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(10);
+    return font;
+}
+
+}  // namespace
+
+LTimelinePointer::LTimelinePointer(QWidget* parent)
+    : QWidget(parent),
+      pointerColor_(LTimelineRulerTag::systemRedColor()),
+      boxColor_(117, 189, 199, 128),
+      boxBorderColor_(Qt::white),
+      resizeFillColor_(117, 189, 199, 153),
+      resizeBorderColor_(Qt::white),
+      globalMousePosition_([] { return QCursor::pos(); }),
+      leftButtonDown_([] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+LTimelinePointer::~LTimelinePointer() {
+    if (trackedViewport_ != nullptr) {
+        trackedViewport_->removeEventFilter(this);
+    }
+}
+
+void LTimelinePointer::setScrollView(QAbstractScrollArea* scrollView) { scrollView_ = scrollView; }
+
+void LTimelinePointer::setTrackedViewport(QWidget* viewport) {
+    if (trackedViewport_ != nullptr) {
+        trackedViewport_->removeEventFilter(this);
+    }
+    trackedViewport_ = viewport;
+    if (viewport != nullptr) {
+        viewport->setMouseTracking(true);
+        viewport->installEventFilter(this);
+    }
+}
+
+void LTimelinePointer::setMouseProbe(std::function<QPoint()> globalPosition, std::function<bool()> leftButtonDown) {
+    globalMousePosition_ = std::move(globalPosition);
+    leftButtonDown_ = std::move(leftButtonDown);
+}
+
+QRectF LTimelinePointer::toWidget(const QRectF& r) const {
+    return {r.x(), height() - r.y() - r.height(), r.width(), r.height()};
+}
+
+QPointF LTimelinePointer::toWidget(const QPointF& p) const { return {p.x(), height() - p.y()}; }
+
+void LTimelinePointer::updateStrip(double x, double width) {
+    update(QRectF(x - width / 2.0, 0.0, width, height()).toAlignedRect());
+}
+
+void LTimelinePointer::setPointerLocation(double location) {
+    if (std::fabs(location - pointerLocation_) <= 0.1) {
+        return;
+    }
+    updateStrip(pointerLocation_ + originOffset_, 10.0);
+    pointerLocation_ = location;
+    updateStrip(pointerLocation_ + originOffset_, 10.0);
+}
+
+void LTimelinePointer::setPointerColor(const QColor& color) {
+    pointerColor_ = color;
+    update();
+}
+
+void LTimelinePointer::addTimelineMarker(std::shared_ptr<LTimelineRulerTag> tag) {
+    if (tag != nullptr) {
+        markerLines_.push_back(std::move(tag));
+    }
+    update();
+}
+
+void LTimelinePointer::removeTimelineMarker(const LTimelineRulerTag* tag) {
+    std::erase_if(markerLines_, [tag](const auto& line) { return line.get() == tag; });
+    update();
+}
+
+void LTimelinePointer::clearAllTimelineMarker() {
+    markerLines_.clear();
+    update();
+}
+
+void LTimelinePointer::setSelectBox(const QRectF& box) {
+    if (box.isEmpty() || selectBox_.isEmpty()) {
+        update();
+    } else {
+        update(toWidget(box.united(selectBox_).adjusted(-20, -20, 20, 20)).toAlignedRect());
+    }
+    selectBox_ = box;
+}
+
+void LTimelinePointer::setResizeRect(const QRectF& box) {
+    if (box.isEmpty()) {
+        update();
+    } else {
+        const QRectF both = resizeRect_.isEmpty() ? box : box.united(resizeRect_);
+        update(toWidget(both.adjusted(-20, -20, 20, 20)).toAlignedRect());
+    }
+    resizeRect_ = box;
+}
+
+void LTimelinePointer::displaySnapLineBegin(std::vector<SnapLine> positions) {
+    displayAlign_ = true;
+    alignPositions_ = std::move(positions);
+    update();
+}
+
+void LTimelinePointer::displaySnapLineUpdate(std::vector<SnapLine> positions) {
+    alignPositions_ = std::move(positions);
+    update();
+}
+
+void LTimelinePointer::displaySnapLineEnd() {
+    displayAlign_ = false;
+    update();
+}
+
+void LTimelinePointer::displayBezierPaths(std::optional<std::vector<QPainterPath>> paths) {
+    bezierPaths_ = std::move(paths);
+    update();
+}
+
+void LTimelinePointer::display(bool show, const QString& scaleString) {
+    displayScale_ = show;
+    scaleString_ = scaleString;
+    update();
+    QTimer::singleShot(kScaleStringMs, this, [this] { disappearScaleString(); });
+}
+
+void LTimelinePointer::disappearScaleString() {
+    displayScale_ = false;
+    update();
+}
+
+void LTimelinePointer::displayPlayProgress(double x, bool show) {
+    const double floored = std::floor(x);
+    displayProgress_ = show;
+    if (floored != playProgress_) {
+        playProgress_ = floored;
+        update();
+    }
+}
+
+void LTimelinePointer::draggedImagesStart(const std::vector<DraggedImage>& images) {
+    for (const DraggedImage& each : images) {
+        auto* label = new QLabel(this);  // owned by this view
+        label->setFrameShape(QFrame::NoFrame);
+        label->setScaledContents(true);
+        label->setPixmap(QPixmap::fromImage(each.image));
+        label->setGeometry(toWidget(each.frame).toRect());
+        label->setProperty("dragTag", each.tag);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->show();
+        draggedImages_.push_back(label);
+    }
+}
+
+void LTimelinePointer::draggedImagesUpdate(const std::vector<DraggedFrame>& frames) {
+    for (const DraggedFrame& each : frames) {
+        for (QLabel* label : draggedImages_) {
+            if (label->property("dragTag").toInt() == each.tag) {
+                label->setGeometry(toWidget(each.frame).toRect());
+            }
+        }
+    }
+}
+
+void LTimelinePointer::draggedImagesEnd(const std::optional<std::vector<int>>& tags) {
+    std::erase_if(draggedImages_, [&](QLabel* label) {
+        const bool gone = !tags.has_value() ||
+                          std::find(tags->begin(), tags->end(), label->property("dragTag").toInt()) != tags->end();
+        if (gone) {
+            delete label;
+        }
+        return gone;
+    });
+}
+
+int LTimelinePointer::draggedImageCount() const { return static_cast<int>(draggedImages_.size()); }
+
+void LTimelinePointer::mouseEnteredAt(const QPointF& point) {
+    mouseInside_ = true;
+    mousePoint_ = point;
+    update();
+}
+
+void LTimelinePointer::mouseMovedTo(const QPointF& point) {
+    mousePoint_ = point;
+    if (delegate_ != nullptr) {
+        delegate_->timelinePointerViewMouseMove(this);
+    }
+    update();
+}
+
+void LTimelinePointer::mouseExited() {
+    mouseInside_ = false;
+    update();
+}
+
+bool LTimelinePointer::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trackedViewport_ && trackedViewport_ != nullptr) {
+        const auto local = [this](QPointF viewportPoint) {
+            const QPointF p = mapFromGlobal(trackedViewport_->mapToGlobal(viewportPoint));
+            return QPointF(p.x(), height() - p.y());
+        };
+        switch (event->type()) {
+            case QEvent::Enter:
+                mouseEnteredAt(local(static_cast<QEnterEvent*>(event)->position()));
+                break;
+            case QEvent::MouseMove:
+                mouseMovedTo(local(static_cast<QMouseEvent*>(event)->position()));
+                break;
+            case QEvent::Leave:
+                mouseExited();
+                break;
+            default:
+                break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QRectF LTimelinePointer::SnapLabelBox(const std::vector<SnapLine>& positions, size_t index, const QSizeF& textSize,
+                                      double viewHeight) {
+    const double p = positions[index].position;
+    double left = p + 2.0;
+    if (positions.size() == 2 && index == 0 && textSize.width() > positions[1].position - p) {
+        left = p - 2.0 - textSize.width();
+    }
+    return {left, viewHeight - textSize.height() - 4.0, textSize.width() + 4.0, textSize.height() + 4.0};
+}
+
+QRectF LTimelinePointer::visibleRect() const {
+    if (scrollView_ == nullptr) {
+        return rect();
+    }
+    const QWidget* viewport = scrollView_->viewport();
+    const QRect inView(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    return QRectF(inView.intersected(rect()));
+}
+
+void LTimelinePointer::drawTimelineTips(QPainter& /*painter*/, const QRectF& /*rect*/) {}
+
+void LTimelinePointer::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const double H = height();
+    const QRectF dirty = event->rect();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+
+    // 1. Bookmark lines.
+    for (const auto& tag : markerLines_) {
+        const double position = delegate_ != nullptr ? delegate_->timelinePointerViewPositionForTime(this, tag->time()) : 0.0;
+        const double x = position + originOffset_;
+        painter.setPen(QPen(tag->drawColor(), 1.0));
+        painter.drawLine(QPointF(x, 0), QPointF(x, H));
+    }
+
+    // 2. The selection box, or else the trim box.
+    bool shown = false;
+    if (!selectBox_.isEmpty()) {
+        const QRectF box = toWidget(selectBox_);
+        painter.fillRect(box, boxColor_);
+        painter.setPen(QPen(boxBorderColor_, 1.0));
+        painter.drawRect(box);
+        shown = true;
+    } else if (!resizeRect_.isEmpty()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(toWidget(resizeRect_), 3.0, 3.0);
+        painter.strokePath(rounded, QPen(resizeBorderColor_, 1.0));
+        painter.fillPath(rounded, resizeFillColor_);
+        painter.restore();
+        shown = true;
+    }
+
+    // 3. Snap lines.
+    if (displayAlign_) {
+        const QRectF visible = visibleRect();
+        const QFont font = MonospacedDigits();
+        const QFontMetricsF metrics(font);
+        painter.setFont(font);
+        for (size_t i = 0; i < alignPositions_.size(); ++i) {
+            const SnapLine& line = alignPositions_[i];
+            const double p = line.position;
+            if (p < visible.left() || p > visible.right()) {
+                continue;
+            }
+            painter.setPen(QPen(line.highlight ? QColor(Qt::green) : QColor(Qt::white), 1.0));
+            painter.drawLine(QPointF(p, 0), QPointF(p, H));
+            if (line.time.has_value()) {
+                const QSizeF size(metrics.horizontalAdvance(*line.time), metrics.height());
+                const QRectF box = toWidget(SnapLabelBox(alignPositions_, i, size, H));
+                painter.setPen(Qt::white);
+                painter.drawText(box, Qt::AlignCenter, *line.time);
+            }
+        }
+        shown = true;
+    }
+
+    // 4. The zoom text.
+    if (displayScale_) {
+        QFont font(QStringLiteral("Helvetica"));
+        font.setPixelSize(40);
+        const QFontMetricsF metrics(font);
+        const QRectF visible = visibleRect();
+        const QSizeF size(metrics.horizontalAdvance(scaleString_), metrics.height());
+        const QRectF box(visible.x() + (visible.width() - size.width()) / 2.0, (visible.height() - size.height()) / 2.0,
+                         size.width(), size.height());
+        const QRectF widgetBox = toWidget(box);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath rounded;
+        rounded.addRoundedRect(widgetBox, 5.0, 5.0);
+        painter.fillPath(rounded, QColor::fromRgbF(1.0F, 1.0F, 1.0F, 0.8F));
+        painter.setFont(font);
+        painter.setPen(QColor(Qt::darkGray));
+        painter.drawText(widgetBox, Qt::AlignCenter, scaleString_);
+        painter.restore();
+        shown = true;
+    }
+
+    // 5. The hover line, only when nothing else goes on.
+    if (!shown && delegate_ != nullptr && delegate_->timelineProjectOpened(this) && mouseInside_) {
+        const QWidget* frameOwner = scrollView_ != nullptr ? static_cast<QWidget*>(scrollView_.data()) : this;
+        const QRect frame(frameOwner->mapToGlobal(QPoint(0, 0)), frameOwner->size());
+        if (frame.contains(globalMousePosition_()) && !leftButtonDown_()) {
+            const double x = mousePoint_.x() + 0.5;
+            if (std::fabs(pointerLocation_ + originOffset_ - x) > 2.0) {
+                painter.setPen(QPen(Qt::white, 1.0));
+                painter.drawLine(QPointF(x, dirty.top()), QPointF(x, dirty.bottom() + 1.0));
+            }
+        }
+    }
+
+    // 6. The progress line.
+    if (playProgress_ != 0.0 && displayProgress_) {
+        painter.setPen(QPen(Qt::green, 1.0));
+        painter.drawLine(QPointF(playProgress_ + 0.5, H), QPointF(playProgress_ + 0.5, 0));
+    }
+
+    // 7. Outlines of dragged clips.
+    if (bezierPaths_.has_value()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen dashed(QColor::fromRgbF(0.7F, 0.7F, 0.7F, 0.75F), 1.0);
+        dashed.setDashPattern({3.0, 3.0});
+        dashed.setDashOffset(0.0);
+        for (const QPainterPath& path : *bezierPaths_) {
+            const QPainterPath flipped = QTransform(1, 0, 0, -1, 0, H).map(path);
+            painter.fillPath(flipped, QColor::fromRgbF(0.2F, 0.2F, 0.2F, 0.1F));
+            painter.strokePath(flipped, dashed);
+        }
+        painter.restore();
+    }
+
+    // 8. The play-head.
+    const double x = pointerLocation_ + originOffset_ + 0.5;
+    painter.setPen(QPen(pointerColor_, 1.0));
+    painter.drawLine(QPointF(x, H), QPointF(x, 0));
+
+    // 9. The hint over an empty timeline.
+    if (delegate_ != nullptr && delegate_->shouldDrawTimelineTipsPointerView(this)) {
+        drawTimelineTips(painter, dirty);
+    }
+}
