@@ -8,13 +8,18 @@
 // engine pointer is an identity the mirror may compare, and it reads the engine item itself only
 // on the GUI thread while no engine thread edits the timeline.
 
+#include <QColor>
+#include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
+
+#include "util/TLWRange.h"
 
 class BlockBase;
 class GraphicItem;
@@ -61,6 +66,25 @@ struct TagMirrorInfo {
 
 class TimelineTrackMirror;
 
+// The exact kind of a clip as the timeline views make it (its own class, not a family): the
+// property wrappers choose by it.
+enum TimelineClipKind : int {
+    CLIP_KIND_NONE = 0,
+    CLIP_KIND_TEMP = 1,           // the dragged block array
+    CLIP_KIND_AUDIO = 2,          // a media file on an audio track
+    CLIP_KIND_VIDEO = 3,          // a media file on the main video track
+    CLIP_KIND_IMAGE = 4,          // a still picture on any track
+    CLIP_KIND_FREEZE_FRAME = 5,   // a freeze-frame picture (a kind of picture clip)
+    CLIP_KIND_VIDEO_OVERLAY = 6,  // a media file on an overlay track
+    CLIP_KIND_TEXT = 7,           // a text effect or a subtitle file
+    CLIP_KIND_OPENER = 8,         // a title
+    CLIP_KIND_TRANS = 9,          // a transition
+    CLIP_KIND_VIDEO_EFFECT = 10,  // a video effect
+};
+// The kind the timeline views give a block on a track of `trackKind` (TimelineTrackKind); the
+// freeze-frame kind is never derived from a block.
+int ClipKindOfBlock(const BlockBase* block, int trackKind);
+
 // One clip of a track mirror.
 class TimelineClipMirror : public QObject {
     Q_OBJECT
@@ -76,6 +100,33 @@ public:
     // Drops the clip's marker marks; setTagType marks a kind of marker at a clip time (ms).
     virtual void cleanTags() = 0;
     virtual void setTagType(int type, double timeMs) = 0;
+
+    // ---- what the clip property wrappers read and write (GUI thread). The bodies here read the
+    // engine block; a clip class overrides what it keeps itself. ----
+    // ClipKindOfBlock of the block on this clip's track.
+    virtual int clipKind() const;
+    // Of a text clip: a marker text, and a text read from a local subtitle file.
+    virtual bool isMarkType() const { return false; }
+    virtual bool isLocalFile() const { return false; }
+    double duration() const { return end() - start(); }
+    // The block's title.
+    virtual QString name() const;
+    virtual void setName(const QString& name);
+    // The clip's colour (the block's background colour) and foreground colour.
+    virtual QColor color() const;
+    virtual void setColor(const QColor& color);
+    virtual QColor foreColor() const;
+    virtual void setForeColor(const QColor& color);
+    // The clip's thumbnail; null until the timeline views made one.
+    virtual QImage thumb() const { return {}; }
+    // The interval (ms) in which an edge may be dragged: edge 1 the start, 2 the end; with
+    // changeSpeed a block that can change its speed stretches instead of trimming. {0, 0} for a
+    // block that cannot be trimmed and for any other edge.
+    virtual TLWRange resizeRange(int edge, bool changeSpeed) const;
+    // Asks the clip's cell view to lay the clip out again (nothing without a view).
+    virtual void updateResClipFrame() {}
+    // Posts "TimelineDataDidChanged" with this clip as sender and no user info.
+    void dataChanged();
 };
 
 class TimelineTrackMirror : public QObject {
@@ -94,6 +145,12 @@ public:
     virtual void clearWatcher() = 0;
     // The clips, in track order; owned by the track mirror.
     virtual std::vector<TimelineClipMirror*> contents() const = 0;
+    // The timeline wrapper that made this mirror (set by it; null once it is gone).
+    TimelineWrapper* timeline() const;
+    void setTimeline(TimelineWrapper* timeline);
+
+private:
+    QPointer<QObject> timeline_;
 };
 
 class TimelineBookmarkMirror : public QObject {

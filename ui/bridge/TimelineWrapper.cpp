@@ -148,6 +148,7 @@ void TimelineWrapper::parseTimelineData() {
     }
     for (int i = 0; i < timeline_->GetChildCount(); ++i) {
         if (auto mirror = GetTimelineMirrorFactory()->trackWithCTrack(TrackInfo(timeline_, timeline_->GetChild(i)), this)) {
+            mirror->setTimeline(this);
             tracks_.push_back(std::move(mirror));
         }
     }
@@ -296,6 +297,7 @@ void TimelineWrapper::trackEvent(const StructuralEvent& event) {
         if (mirror == nullptr) {
             return;
         }
+        mirror->setTimeline(this);
         const auto at = static_cast<size_t>(std::clamp<int>(event.track.index, 0, static_cast<int>(tracks_.size())));
         tracks_.insert(tracks_.begin() + static_cast<std::ptrdiff_t>(at), mirror);
         for (const auto& track : tracks_) {
