@@ -136,11 +136,22 @@ void EditorGuides::setup() {
         button->setTarget([this](DragEmitorView*) { onAddLineButtonStartDrag(); });
     }
     // The rulers count the project's pixels once a project's timeline is there.
+    // A new project (its settings object is new) brings its states along.
     NotificationCenter::defaultCenter().observe(QStringLiteral("TimelineDataDidChanged"), &view_,
-                                                [this](QObject*, const QVariantMap&) { updatePreviewRuler(); });
-    displayLineButton_->setChecked(getShowLineState() != 0);
-    lineLockButton_->setChecked(getLineLockState() != 0);
-    displayRulerButton_->setChecked(getRulerDisplayState() != 0);
+                                                [this](QObject*, const QVariantMap&) {
+                                                    if (view_.app()->projSetting() != appliedSettings_) {
+                                                        projectDidLoad();
+                                                    } else {
+                                                        updatePreviewRuler();
+                                                    }
+                                                });
+    if (view_.app()->hasProject()) {
+        projectDidLoad();
+    } else {
+        displayLineButton_->setChecked(getShowLineState() != 0);
+        lineLockButton_->setChecked(getLineLockState() != 0);
+        displayRulerButton_->setChecked(getRulerDisplayState() != 0);
+    }
 }
 
 void EditorGuides::setLineColor(int index) {
@@ -218,6 +229,7 @@ void EditorGuides::updatePreviewRuler() {
 }
 
 void EditorGuides::projectDidLoad() {
+    appliedSettings_ = view_.app()->projSetting();
     displayLineButton_->setChecked(getShowLineState() != 0);
     lineLockButton_->setChecked(getLineLockState() != 0);
     const int rulers = getRulerDisplayState();

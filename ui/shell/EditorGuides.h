@@ -74,6 +74,7 @@ public:
 private:
     VE2ViewController& view_;
     QSize rulerPixels_;
+    const void* appliedSettings_ = nullptr;  // the project settings the states were taken from
     // Children of the view.
     QToolButton* displayRulerButton_ = nullptr;
     QToolButton* displayLineButton_ = nullptr;
