@@ -441,8 +441,8 @@ void EditorToolbar::undoOrRedo(bool redo) {
     }
     // The pointer is drawn again where it is, and the shown inspector panel reloads everything.
     view_.timelineArea()->applyCursorLocation(view_.cursorLocation());
-    if (QWidget* panel = view_.curPropertyVC()) {
-        QMetaObject::invokeMethod(panel, "reloadProperty", Qt::DirectConnection, Q_ARG(int, -1));
+    if (auto* panel = dynamic_cast<EditorPropertyPanel*>(view_.curPropertyVC())) {
+        panel->reloadProperty(-1);
     }
 }
 

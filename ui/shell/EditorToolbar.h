@@ -36,6 +36,14 @@ public:
     virtual void setMoveSeekVideo(bool on) = 0;
 };
 
+// An inspector panel as the toolbar reaches it after an undo or redo.
+class EditorPropertyPanel {
+public:
+    virtual ~EditorPropertyPanel() = default;
+    // Reloads the shown properties; -1 all of them.
+    virtual void reloadProperty(int which) = 0;
+};
+
 class EditorToolbar {
 public:
     // What a sender makes the editor do.

@@ -243,10 +243,10 @@ QWidget* VE2ViewController::buildCentre() {
     foldRow->addWidget(expandPropertyPartButton_);
     foldRow->addWidget(propertyFoldGapView_);
     column->addLayout(foldRow);
-    connect(foldResourcePartButton_, &QAbstractButton::clicked, this, [this] { displayResourcePart(0); });
-    connect(expandResourcePartButton_, &QAbstractButton::clicked, this, [this] { displayResourcePart(1); });
-    connect(foldPropertyPartButton_, &QAbstractButton::clicked, this, [this] { displayPropertyPart(0); });
-    connect(expandPropertyPartButton_, &QAbstractButton::clicked, this, [this] { displayPropertyPart(1); });
+    for (MouseOverButton* button : {foldResourcePartButton_, expandResourcePartButton_, foldPropertyPartButton_,
+                                    expandPropertyPartButton_}) {
+        connect(button, &QAbstractButton::clicked, this, [this, button] { performOperation(button); });
+    }
 
     previewView_ = new MainPlayerViewContianer(centre);
     previewView_->setObjectName(QStringLiteral("previewView"));

@@ -13,10 +13,17 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "bridge/TimelineMirror.h"
 #include "bridge/TimelineWrapper.h"
+#include "model/BlockBase.h"
+#include "model/GraphicItemStatus.h"
+#include "model/TrackBase.h"
 #include "controls/MenuRunner.h"
 #include "controls/ModalRunner.h"
 #include "library/AppNodeFactory.h"
+#include "model/MainTimeline.h"
+#include "model/VideoTrack.h"
+#include "support/MediaFixtures.h"
 #include "shell/EditorLaunchers.h"
 #include "shell/EditorToolbar.h"
 #include "shell/EditorWindows.h"
@@ -211,6 +218,57 @@ public:
     std::vector<std::string> log;
 };
 
+// The timeline views' mirrors in their simplest form: a track over its engine track (no clips of its
+// own) and a clip over an engine block.
+class StandInClip : public TimelineClipMirror {
+public:
+    explicit StandInClip(BlockBase* block) : block_(block) {}
+    BlockBase* c_pointer() const override { return block_; }
+    TimelineTrackMirror* track() const override { return nullptr; }
+    bool selectedState() const override { return block_->HasStatusFlag(GIS_SELECTED); }
+    double start() const override { return block_->GetStart(); }
+    double end() const override { return block_->GetEnd(); }
+    QString mediaFilePath() const override { return {}; }
+    void cleanTags() override {}
+    void setTagType(int, double) override {}
+
+private:
+    BlockBase* block_;
+};
+
+class StandInTrack : public TimelineTrackMirror {
+public:
+    explicit StandInTrack(const TrackMirrorInfo& info) : info_(info), index_(info.index) {}
+    TrackBase* c_track() const override { return info_.track; }
+    int index() const override { return index_; }
+    void setIndex(int index) override { index_ = index; }
+    int type() const override { return info_.kind; }
+    bool locked() const override { return locked_; }
+    void setLocked(bool locked) override { locked_ = locked; }
+    bool removing() const override { return removing_; }
+    void setRemoving(bool removing) override { removing_ = removing; }
+    void clearWatcher() override {}
+    std::vector<TimelineClipMirror*> contents() const override { return {}; }
+
+private:
+    TrackMirrorInfo info_;
+    int index_;
+    bool locked_ = false;
+    bool removing_ = false;
+};
+
+class StandInMirrors : public TimelineMirrorFactory {
+public:
+    StandInMirrors() { SetTimelineMirrorFactory(this); }
+    ~StandInMirrors() override { SetTimelineMirrorFactory(nullptr); }
+    std::shared_ptr<TimelineTrackMirror> trackWithCTrack(const TrackMirrorInfo& info, TimelineWrapper*) override {
+        return std::make_shared<StandInTrack>(info);
+    }
+    std::shared_ptr<TimelineBookmarkMirror> tagWithCTag(const TagMirrorInfo&, TimelineWrapper*) override {
+        return nullptr;
+    }
+};
+
 class EditorOpsFixture : public ShellFixture {
 protected:
     void SetUp() override {
@@ -233,6 +291,34 @@ protected:
         view->launchers()->setWindows(&editorWindows);
         return QTest::qWaitForWindowExposed(view.get());
     }
+    // A generated clip of `seconds` imported and put on the main track at 0 through the timeline
+    // wrapper; its block, or null.
+    BlockBase* PutClip(double seconds = 1.0) {
+        const std::string clip = scratch / ("clip" + std::to_string(++clips) + ".mp4");
+        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i",
+                                "testsrc2=size=160x90:rate=25:duration=" + std::to_string(seconds), "-c:v", "libx264",
+                                "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip})) {
+            return nullptr;
+        }
+        bool ended = false;
+        wrapper->loadMediaFiles({QString::fromStdString(clip)}, nullptr, false, {}, {}, [&ended] { ended = true; });
+        if (!SpinUntil([&] { return ended; }, 60000)) {
+            return nullptr;
+        }
+        Idle();
+        const std::shared_ptr<ILibraryNode> node = wrapper->searchMediaNode(QString::fromStdString(clip));
+        TimelineWrapper* timeline = wrapper->timeline();
+        if (!node || !timeline->dragResourceBegin({node}) || !timeline->dragUpdatePoistion(0.5, 0) ||
+            !timeline->dragEnd({node})) {
+            return nullptr;
+        }
+        Idle();
+        VideoTrack* track = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
+        return track->GetChildCount() > 0 ? dynamic_cast<BlockBase*>(track->GetChild(track->GetChildCount() - 1))
+                                          : nullptr;
+    }
+
     std::unique_ptr<VE2ViewController> view;
     StandInEditorWindows editorWindows;
+    int clips = 0;
 };

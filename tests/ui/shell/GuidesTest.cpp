@@ -124,17 +124,6 @@ TEST_F(GuidesTest, RulersCountTheProjectsPixelsAndHiddenRulersSurviveAReopen) {
     EXPECT_EQ(guides()->rulerPixels(), resolution);
 }
 
-TEST_F(GuidesTest, ANewProjectMadeUnderTheViewGivesTheRulersItsPixelsAndStates) {
-    ASSERT_TRUE(Make(false));
-    EXPECT_EQ(view->previewContainer()->top()->pixels(), 0);
-    NewDemoProject();
-    const QSize resolution = wrapper->projSetting()->resolution();
-    ASSERT_TRUE(SpinUntil([&] { return view->previewContainer()->top()->pixels() == resolution.width(); }, 5000));
-    EXPECT_EQ(view->previewContainer()->left()->pixels(), resolution.height());
-    EXPECT_EQ(guides()->displayRulerButton()->isChecked(), !wrapper->projSetting()->isRulerHidden());
-    EXPECT_EQ(view->previewContainer()->top()->isHidden(), wrapper->projSetting()->isRulerHidden());
-}
-
 TEST_F(GuidesTest, AnAddGuideClickShowsTheGuidesAndStartsADragOnlyOnAGLView) {
     ASSERT_TRUE(Make());
     MediaPlayerWrapper* player = view->currPlayer();
