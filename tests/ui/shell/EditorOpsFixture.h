@@ -222,9 +222,9 @@ public:
 // own) and a clip over an engine block.
 class StandInClip : public TimelineClipMirror {
 public:
-    explicit StandInClip(BlockBase* block) : block_(block) {}
+    explicit StandInClip(BlockBase* block, TimelineTrackMirror* track = nullptr) : block_(block), track_(track) {}
     BlockBase* c_pointer() const override { return block_; }
-    TimelineTrackMirror* track() const override { return nullptr; }
+    TimelineTrackMirror* track() const override { return track_; }
     bool selectedState() const override { return block_->HasStatusFlag(GIS_SELECTED); }
     double start() const override { return block_->GetStart(); }
     double end() const override { return block_->GetEnd(); }
@@ -234,6 +234,7 @@ public:
 
 private:
     BlockBase* block_;
+    TimelineTrackMirror* track_;
 };
 
 class StandInTrack : public TimelineTrackMirror {
@@ -316,6 +317,16 @@ protected:
         VideoTrack* track = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
         return track->GetChildCount() > 0 ? dynamic_cast<BlockBase*>(track->GetChild(track->GetChildCount() - 1))
                                           : nullptr;
+    }
+
+    // The mirror of the engine track `track` (with the stand-in mirrors installed), or null.
+    TimelineTrackMirror* MirrorOf(const GraphicItem* track) {
+        for (const auto& mirror : wrapper->timeline()->tracks()) {
+            if (static_cast<const GraphicItem*>(mirror->c_track()) == track) {
+                return mirror.get();
+            }
+        }
+        return nullptr;
     }
 
     std::unique_ptr<VE2ViewController> view;
