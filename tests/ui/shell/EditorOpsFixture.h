@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 
@@ -113,9 +115,20 @@ public:
     std::vector<std::string> log;
 };
 
-// The constant-speed dialog: a plain dialog whose speed the test's modal answer sets.
+// The constant-speed dialog: a dialog with OK and Cancel whose speed the test sets.
 class StandInSpeedDialog : public ConstantSpeedDialog {
 public:
+    StandInSpeedDialog() {
+        auto* row = new QHBoxLayout(&dialog_);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog_);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog_);
+        ok->setObjectName(QStringLiteral("ok"));
+        row->addWidget(cancel);
+        row->addWidget(ok);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog_, &QDialog::reject);
+        QObject::connect(ok, &QPushButton::clicked, &dialog_, &QDialog::accept);
+    }
     QDialog& dialog() override { return dialog_; }
     double speedValue() const override { return speed; }
     double speed = 0.0;
