@@ -108,6 +108,11 @@ void EditorToolbar::buildPreviewButtons(QWidget* parent, QHBoxLayout* row) {
 }
 
 void EditorToolbar::setup() {
+    // Nothing is chosen yet: the preview's editing frame starts hidden (the window's arrow keys
+    // step frames only while it is).
+    if (MediaPlayerWrapper* player = view_.currPlayer()) {
+        player->disableEditor();
+    }
     opMoveTimeButton_->setChecked(false);
     opMoveTimeButton_->setCheckable(true);
     configure2StateMouseOverButtons(opMoveTimeButton_);

@@ -395,6 +395,20 @@ TEST_F(ToolbarTest, TheVolumePopUpShowsAndSetsThePlayerVolume) {
     EXPECT_TRUE(wrapper->needSaveProject());
 }
 
+TEST_F(ToolbarTest, ThePreviewsEditingFrameStartsHiddenSoTheArrowKeysStepFrames) {
+    ASSERT_TRUE(Make());
+    // The window ignores Left and Right while the editing frame is visible; nothing is chosen at
+    // start, so it is hidden.
+    EXPECT_FALSE(view->isPreviewEditorVisible());
+    // The frame button shows and hides it.
+    QAbstractButton* frame = toolbar()->opFrameButton();
+    frame->setEnabled(true);
+    frame->click();
+    EXPECT_TRUE(view->isPreviewEditorVisible());
+    frame->click();
+    EXPECT_FALSE(view->isPreviewEditorVisible());
+}
+
 TEST_F(ToolbarTest, TooltipsAreTheLocalisedKeys) {
     ASSERT_TRUE(Make());
     EditorGuides* guides = view->guides();
@@ -411,3 +425,4 @@ TEST_F(ToolbarTest, TooltipsAreTheLocalisedKeys) {
 }
 
 }  // namespace
+
