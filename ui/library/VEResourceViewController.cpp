@@ -10,6 +10,9 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/UiHelpers.h"
 #include "library/AppNodes.h"
+#include "library/ResourceAddIconItem.h"
+#include "library/ResourceCollectionViewItem.h"
+#include "library/ResourceHeaderView.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 #include "util/NotificationCenter.h"
@@ -21,62 +24,6 @@ QSizeF gDefaultIconSize(156, 112);
 QColor Hex(const char* text) { return NSColorFromHex(QString::fromLatin1(text)); }
 
 }  // namespace
-
-// ---- tiles ----
-
-ResourceGridItem::ResourceGridItem(std::shared_ptr<ILibraryNode> node, QString addTitle, LabelCache* labels)
-    : node_(std::move(node)), addTitle_(std::move(addTitle)), labels_(labels) {}
-
-QRectF ResourceGridItem::imageRect(const QRectF& frame) { return frame.adjusted(4, 4, -4, -22); }
-
-void ResourceGridItem::paint(QPainter& painter, const QRectF& frame) {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    QFont font = painter.font();
-    font.setPixelSize(11);
-    painter.setFont(font);
-    if (isAddTile()) {
-        painter.fillRect(frame, isEntered() ? Hex("0x2f2f2f") : Hex("0x242424"));
-        QPen dash(Hex("0x5a5a5a"), 1, Qt::DashLine);
-        painter.setPen(dash);
-        painter.drawRect(frame.adjusted(0.5, 0.5, -1.5, -1.5));
-        const QRectF image = imageRect(frame);
-        const QPointF c = image.center();
-        painter.fillRect(QRectF(c.x() - 12, c.y() - 1.5, 24, 3), Hex("0x9a9a9a"));
-        painter.fillRect(QRectF(c.x() - 1.5, c.y() - 12, 3, 24), Hex("0x9a9a9a"));
-        painter.setPen(Hex("0x9a9a9a"));
-        painter.drawText(QRectF(frame.left(), frame.bottom() - 20, frame.width(), 18), Qt::AlignCenter, addTitle_);
-        return;
-    }
-    painter.fillRect(frame, isSelected() ? Hex("0x3d3d3d") : (isEntered() ? Hex("0x303030") : Hex("0x262626")));
-    const QRectF image = imageRect(frame);
-    AppNodeBase* node = AppNode(node_.get());
-    const QImage thumb = node != nullptr ? node->thumb() : QImage();
-    if (thumb.isNull()) {
-        painter.fillRect(image, Hex("0x3a3a3a"));  // placeholder until a picture exists
-    } else {
-        painter.fillRect(image, Qt::black);
-        painter.drawImage(AspectFitRect(QSizeF(thumb.size()), image), thumb);
-    }
-    if (isSelected()) {
-        painter.setPen(QPen(Hex("0x2ea6ff"), 2));
-        painter.drawRect(frame.adjusted(1, 1, -1, -1));
-    }
-    painter.setPen(Hex("0xbdbdbd"));
-    const QRectF label(frame.left() + 4, frame.bottom() - 20, frame.width() - 8, 18);
-    LabelCache own;
-    LabelCache& cache = labels_ != nullptr ? *labels_ : own;
-    auto it = cache.find(node_.get());
-    if (it == cache.end() || it->first != label.width()) {
-        const QFontMetricsF metrics(font);
-        QStaticText text(metrics.elidedText(node_->name(), Qt::ElideMiddle, label.width()));
-        text.setTextFormat(Qt::PlainText);
-        text.prepare(QTransform(), font);
-        it = cache.insert(node_.get(), {label.width(), text});
-    }
-    const QSizeF size = it->second.size();
-    painter.drawStaticText(QPointF(label.center().x() - size.width() / 2, label.center().y() - size.height() / 2),
-                           it->second);
-}
 
 // ---- grid ----
 
@@ -111,13 +58,32 @@ VEResourceViewController::VEResourceViewController(int type, VideoEditorAppWrapp
     view_->setCollectionViewLayout(std::move(flow));
     view_->setAllowsMultipleSelection(type != 3);
     view_->setCollectionDelegate(this);
+    view_->setMouseTracking(true);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    view_->viewport()->setAcceptDrops(true);
+    view_->setAcceptDrops(true);
+    // A post from another thread reaches the handler queued on this grid's (the GUI) thread.
     NotificationCenter::defaultCenter().observe(QStringLiteral("AVAddRemove"), this,
-                                                [this](QObject*, const QVariantMap&) {
-                                                    updateSortType(sortType_, keywords_, ascend_, false);
+                                                [this](QObject* sender, const QVariantMap& info) {
+                                                    onAddOrRemoveVideoNotification(sender, info);
                                                 });
+    if (type_ == 1) {
+        NotificationCenter::defaultCenter().observe(QStringLiteral("AppNotificationMediaItemUsedStatusChanged"), this,
+                                                    [this](QObject* sender, const QVariantMap&) {
+                                                        onItemUsedStatusChangedNotification(sender);
+                                                    });
+    }
 }
 
-VEResourceViewController::~VEResourceViewController() { view_->setCollectionDelegate(nullptr); }
+VEResourceViewController::~VEResourceViewController() {
+    view_->viewport()->removeEventFilter(this);
+    view_->removeEventFilter(this);
+    view_->setCollectionDelegate(nullptr);
+    if (fileLoadWindowController_) {
+        delete fileLoadWindowController_.data();
+    }
+}
 
 LibraryNodeList VEResourceViewController::appMediaSource() const {
     if (source_) {
@@ -167,6 +133,8 @@ void VEResourceViewController::updateSortType(int sortType, const QString& keywo
     } else {
         view_->reloadWithoutLossSelection();
     }
+    showOrHidePlaceholderView();
+    Q_EMIT refiltered();
 }
 
 void VEResourceViewController::setIconSizeValue(double value) {
@@ -266,11 +234,9 @@ QString VEResourceViewController::headerTitle(int section) const {
     if (displayFolder_) {
         return displayFolder_->name();
     }
-    std::shared_ptr<ILibraryGroup> group = groupOfSection(section);
-    if (!group) {
-        return {};
-    }
-    return QStringLiteral(" %1 (%2)").arg(LocalizedString(group->name())).arg(group->medias().size());
+    ResourceHeaderView header;
+    header.setupHeaderViewWithGroup(groupOfSection(section));
+    return header.title();
 }
 
 // ---- data source ----
@@ -307,9 +273,21 @@ std::unique_ptr<MouseTrackingCollectionViewItem> VEResourceViewController::itemF
     MouseTrackingCollectionView*, CVIndexPath path) {
     std::shared_ptr<ILibraryNode> node = baseNodeAtIndexPath(path);
     if (node) {
-        return std::make_unique<ResourceGridItem>(node, QString(), &labels_);
+        auto item = std::make_unique<ResourceCollectionViewItem>(&labels_);
+        item->removeButton().tag = 1;
+        item->infoButton().tag = 2;
+        item->prepareForReuse();
+        item->setRepresentedObject(node);
+        item->setSelected(view_->selectionIndexPaths().contains(path));
+        item->viewDidAppear();
+        return item;
     }
-    return std::make_unique<ResourceGridItem>(nullptr, addTitleOfGroup(groupOfSection(path.section)));
+    auto tile = std::make_unique<ResourceAddIconItem>();
+    const QSizeF size = resourceItemSize();
+    tile->updateAddButtonTitle(addTitleOfGroup(groupOfSection(path.section)));
+    tile->updateAddButtonIconOffset(size.height() < 100 ? 0 : ResourceAddIconItem::kIconOffsetRatio * size.height());
+    tile->viewBoundsChanged(size);
+    return tile;
 }
 
 std::optional<QMarginsF> VEResourceViewController::insetForSection(MouseTrackingCollectionView*, int) {
@@ -329,9 +307,13 @@ double VEResourceViewController::footerHeight(MouseTrackingCollectionView* view,
     return section + 1 < numberOfSections(view) ? 1 : 0;
 }
 
-QRectF VEResourceViewController::collapseButtonRect(double width) { return QRectF(width - 34, 8, 20, 20); }
+QRectF VEResourceViewController::collapseButtonRect(double width) {
+    return ResourceHeaderView::collapseIconRect(QRectF(0, 0, width, kHeaderHeight));
+}
 
-QRectF VEResourceViewController::backButtonRect() { return QRectF(10, 10, 24, 24); }
+QRectF VEResourceViewController::backButtonRect() {
+    return ResourceFolderHeaderView().backButtonRect(QRectF(0, 0, 400, kFolderHeaderHeight));
+}
 
 void VEResourceViewController::paintSupplementary(MouseTrackingCollectionView*, QPainter& painter,
                                                   CVElementKind kind, int section, const QRectF& frame) {
@@ -339,47 +321,19 @@ void VEResourceViewController::paintSupplementary(MouseTrackingCollectionView*, 
         painter.fillRect(frame, Hex("0x191818"));
         return;
     }
-    painter.fillRect(frame, Hex("0x1e1e1e"));
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Hex("0xd0d0d0"));
     if (displayFolder_) {
-        const QRectF back = backButtonRect().translated(frame.topLeft());
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath arrow;
-        arrow.moveTo(back.center() + QPointF(4, -7));
-        arrow.lineTo(back.center() + QPointF(-4, 0));
-        arrow.lineTo(back.center() + QPointF(4, 7));
-        painter.setPen(QPen(Hex("0xd0d0d0"), 2));
-        painter.drawPath(arrow);
-        painter.drawText(QRectF(back.right() + 8, frame.top(), frame.width() / 2, frame.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, displayFolder_->name());
-        painter.setPen(Hex("0x8a8a8a"));
-        painter.drawText(QRectF(frame.left(), frame.top(), frame.width() - 24, frame.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1").arg(displayFolder_->medias().size()));
+        ResourceFolderHeaderView header;
+        header.updateGroupName(displayFolder_->name());
+        header.setCount(QString::number(displayFolder_->medias().size()));
+        header.paint(painter, frame);
         return;
     }
-    painter.drawText(QRectF(frame.left() + 12, frame.top(), frame.width() - 60, frame.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, headerTitle(section));
-    // The collapse button: a triangle down when expanded, right when folded.
+    ResourceHeaderView header;
+    header.setSectionIndex(section);
+    header.setupHeaderViewWithGroup(groupOfSection(section));
     auto* group = dynamic_cast<AppMediaGroup*>(groupOfSection(section).get());
-    const QRectF button = collapseButtonRect(frame.width()).translated(frame.topLeft());
-    QPainterPath triangle;
-    const QPointF c = button.center();
-    if (group != nullptr && group->collapsed()) {
-        triangle.moveTo(c + QPointF(-3, -5));
-        triangle.lineTo(c + QPointF(4, 0));
-        triangle.lineTo(c + QPointF(-3, 5));
-    } else {
-        triangle.moveTo(c + QPointF(-5, -3));
-        triangle.lineTo(c + QPointF(5, -3));
-        triangle.lineTo(c + QPointF(0, 4));
-    }
-    triangle.closeSubpath();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(triangle, Hex("0xa0a0a0"));
+    header.setCollapsed(group != nullptr && group->collapsed());
+    header.paint(painter, frame);
 }
 
 void VEResourceViewController::supplementaryClicked(MouseTrackingCollectionView*, CVElementKind kind, int section,
@@ -393,9 +347,8 @@ void VEResourceViewController::supplementaryClicked(MouseTrackingCollectionView*
         }
         return;
     }
-    if (collapseButtonRect(view_->viewport()->width()).contains(point)) {
-        headerCollapseExpandAction(section);
-    }
+    // The collapse button spans the header: its title and its image.
+    headerCollapseExpandAction(section);
 }
 
 // ---- selection ----
@@ -446,20 +399,18 @@ void VEResourceViewController::itemPressed(MouseTrackingCollectionView* view, Mo
     if (view != view_ || tile == nullptr) {
         return;
     }
-    if (tile->isAddTile()) {
+    if (auto* add = qobject_cast<ResourceAddIconItem*>(tile)) {
         if (button == Qt::LeftButton && clickCount == 1) {
-            collectionViewItemClickButton(tile, 3);
+            add->onAddMediaFile();
         }
         return;
     }
     std::shared_ptr<ILibraryNode> node = tile->representedNode();
+    if (!node) {
+        return;
+    }
     if (button == Qt::RightButton) {
-        if (!view_->selectionIndexPaths().contains(tile->indexPath())) {
-            selectOnly(tile->indexPath());
-        }
-        if (selectBlock_) {
-            selectBlock_(node, 1);
-        }
+        rightMouseDownItem(tile);
         return;
     }
     if (clickCount == 2 && node->kind() == LibraryNodeKind::Folder) {
@@ -478,29 +429,19 @@ void VEResourceViewController::collectionViewItemClickButton(MouseTrackingCollec
     if (tile == nullptr) {
         return;
     }
+    const CVIndexPath path = tile->indexPath();
     switch (tag) {
-    case 1: {
-        selectOnly(tile->indexPath());
-        const LibraryNodeList nodes = selectedMedias();
-        if (deleteBlock_) {
-            deleteBlock_(nodes);
-        }
-        if (deleteCommand_) {
-            deleteCommand_(nodes);
-        }
+    case 1:
+        selectOnly(path);
+        deleteSelection();
         updateSortType(sortType_, keywords_, ascend_, true);
         break;
-    }
     case 2:
-        selectOnly(tile->indexPath());
-        if (infoCommand_) {
-            infoCommand_(selectedMedias());
-        }
+        selectOnly(path);
+        mediaInfo();
         break;
     case 3:
-        if (addCommand_) {
-            addCommand_(groupOfSection(tile->indexPath().section));
-        }
+        addNewMedias(false);
         break;
     default:
         break;

@@ -1,60 +1,62 @@
 #pragma once
 // One library grid: the nodes of one resource type in a sectioned collection view, one section per
-// group with a collapsible header. The media grid puts an add tile at the head of each section and
-// opens folders in place. The grid sorts and filters by keyword, keeps a selection that never spans
-// two sections, and reports clicks and deletions to its owner through two callbacks.
+// group with a collapsible header. The media grid puts an add tile at the head of each section,
+// opens folders in place, shows a placeholder while the library is empty, imports files (add
+// tiles, the placeholder, the open dialog, dropped files) with a progress sheet and accepts its own
+// items dropped on a folder. Every grid sorts and filters by keyword, keeps a selection that never
+// spans two sections, offers a context menu of commands, follows the library's change
+// notifications, lets its items be dragged out, and reports clicks and deletions to its owner
+// through two callbacks.
 //
 // Types: 1 media, 2 titles and text effects, 3 transitions, 4 video effects.
+//
+// Drag data: each dragged node is written under its drag type (a MIME format named as the type,
+// e.g. "com.morvanta.videoDragUTI") as JSON {"token": hex, "items": [[section, item, uuid], ...]};
+// the token is this process's drag token. A receiver maps the data back to nodes with
+// draggedNodes(), which refuses data without the token and entries whose node changed.
 
-#include <QHash>
-#include <QStaticText>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "bridge/LibraryNode.h"
+#include "controls/LFileLoadWindowController.h"
 #include "controls/MouseTrackingCollectionView.h"
+#include "controls/StateTextField.h"
+#include "library/ResourceGridItem.h"
 
 class AppMediaFolder;
 class AppMediaGroup;
+class QAction;
+class QMenu;
+class QMimeData;
+class ResourceCollectionViewItem;
+class VEResourcePlaceHolderViewController;
 class VideoEditorAppWrapper;
 
-// A tile of the grid: a node's thumbnail and name, or the add tile of a media section.
-class ResourceGridItem : public MouseTrackingCollectionViewItem {
-    Q_OBJECT
-public:
-    // Laid-out names of the grid's nodes by width, kept while the grid shows them (items come and
-    // go as the grid scrolls; the names stay laid out).
-    using LabelCache = QHash<const ILibraryNode*, std::pair<double, QStaticText>>;
-
-    ResourceGridItem(std::shared_ptr<ILibraryNode> node, QString addTitle, LabelCache* labels = nullptr);
-    std::shared_ptr<ILibraryNode> representedNode() const { return node_; }
-    bool isAddTile() const { return !node_; }
-    QString addTitle() const { return addTitle_; }
-    void paint(QPainter& painter, const QRectF& frame) override;
-    // Where the thumbnail goes inside a tile.
-    static QRectF imageRect(const QRectF& frame);
-
-private:
-    std::shared_ptr<ILibraryNode> node_;
-    QString addTitle_;
-    LabelCache* labels_;
-};
-
-class VEResourceViewController : public QWidget, public MouseTrackingCollectionViewDelegate {
+class VEResourceViewController : public QWidget,
+                                 public MouseTrackingCollectionViewDelegate,
+                                 public ResourceGridItemDelegate {
     Q_OBJECT
 public:
     using SelectBlock = std::function<void(const std::shared_ptr<ILibraryNode>& node, int clickCount)>;
     using DeleteBlock = std::function<void(const LibraryNodeList& nodes)>;
-    // Hooks of the grid's commands (delete, media information, import into a group); the grid's
-    // owner fills them in. The delete hook gets the nodes after the delete block saw them.
-    using NodesCommand = std::function<void(const LibraryNodeList& nodes)>;
-    using AddCommand = std::function<void(const std::shared_ptr<ILibraryGroup>& group)>;
+    // Shows a context menu at a global position and returns when it has closed (the program runs
+    // QMenu::exec; tests pick an action).
+    using MenuPresenter = std::function<void(QMenu& menu, QPoint globalPos)>;
 
     static constexpr double kHeaderHeight = 36;
     static constexpr double kFolderHeaderHeight = 44;
+    // The folder walk stops after this many files.
+    static constexpr int kMaxFolderFiles = 10000;
+    // The user-info key of "AddMediaResourceDidFinish" that holds the imported nodes.
+    static constexpr const char* kAddedMediasKey = "AddedMedias";
 
     VEResourceViewController(int type, VideoEditorAppWrapper* app, QWidget* parent = nullptr);
     ~VEResourceViewController() override;
@@ -84,9 +86,7 @@ public:
     void resetData();
     void setSelectBlock(SelectBlock block) { selectBlock_ = std::move(block); }
     void setDeleteBlock(DeleteBlock block) { deleteBlock_ = std::move(block); }
-    void setDeleteCommand(NodesCommand command) { deleteCommand_ = std::move(command); }
-    void setInfoCommand(NodesCommand command) { infoCommand_ = std::move(command); }
-    void setAddCommand(AddCommand command) { addCommand_ = std::move(command); }
+    void setMenuPresenter(MenuPresenter presenter) { menuPresenter_ = std::move(presenter); }
 
     // Index paths and nodes; the add tile maps to null.
     std::shared_ptr<ILibraryNode> baseNodeAtIndexPath(CVIndexPath path) const;
@@ -101,7 +101,7 @@ public:
     std::shared_ptr<AppMediaFolder> displayFolder() const { return displayFolder_; }
     std::optional<CVIndexPath> lastSelectedIndexPath() const { return lastSelected_; }
     static QString addTitleOfGroup(const std::shared_ptr<ILibraryGroup>& group);
-    // The title a section header shows: " <group> (<files>)".
+    // The title a section header shows: " <group> (<files shown>)".
     QString headerTitle(int section) const;
 
     // Opens a folder of the media grid in place.
@@ -111,10 +111,83 @@ public:
     // A section header's collapse button.
     void headerCollapseExpandAction(int section);
     // An item's button: 1 remove, 2 information, 3 add (the add tile).
-    void collectionViewItemClickButton(MouseTrackingCollectionViewItem* item, int tag);
-    // The collapse button's rectangle inside a header of `width`.
+    void collectionViewItemClickButton(MouseTrackingCollectionViewItem* item, int tag) override;
+    // The collapse image's rectangle inside a header of `width`, and the folder header's back button.
     static QRectF collapseButtonRect(double width);
     static QRectF backButtonRect();
+
+    // ---- refresh: library changes, in-use changes, the placeholder, new media ----
+    // "AVAddRemove": reason 1 adds the node to the import's new media and clears the keyword; a
+    // folder parent becomes the open folder while one is open; then the grid re-filters. Always
+    // handled on the GUI thread.
+    void onAddOrRemoveVideoNotification(QObject* sender, const QVariantMap& userInfo);
+    void onItemUsedStatusChangedNotification(QObject* sender);
+    void collectionViewBoundsChanged();
+    void showOrHidePlaceholderView();
+    void displayResourcePlaceHolderView();
+    void removePlaceHolderView();
+    VEResourcePlaceHolderViewController* placeHolderVC() const { return placeHolderVC_; }
+    bool isPlaceholderShown() const;
+    // Clears the keyword, re-filters, expands the groups holding the import's new media and
+    // scrolls them to the vertical centre.
+    void scrollToNewMedia();
+    const LibraryNodeList& latestAddMedias() const { return latestAddMedias_; }
+
+    // ---- commands (on the current selection) ----
+    // The context menu for a node; each action's data is its command ("openGroup:", "delete:", ...).
+    std::unique_ptr<QMenu> properMenuForSpecificItem(const std::shared_ptr<ILibraryNode>& node);
+    bool validateMenuItem(const QAction* item) const;
+    // Runs a command by its name; unknown names do nothing.
+    void performCommand(const QString& command);
+    void openGroup();
+    void ungroup();
+    void groupFromItemSelection();
+    void renameGroup();
+    // "Delete": refused as a whole, with an alert, when anything selected is in use.
+    void deleteSelection();
+    void play();
+    void mediaInfo();
+    void showInFinder();
+    void addToFavorite();
+    // The field editing an item's name, while one is open.
+    StateTextField* nameEditor() const { return editor_; }
+
+    // ---- import ----
+    void addNewMedias();
+    // The open dialog: files (several) or one folder, whose files are all imported.
+    void addNewMedias(bool onlyFolder);
+    void loadMediaFromPathOrURL(const QStringList& paths, bool recAudio = false);
+    void loadMediaFromPathOrURL(const QList<QUrl>& urls, bool recAudio = false);
+    // The lower-case extensions the library imports.
+    static QStringList supportedFormats();
+    void displayFileLoadWindow();
+    // "progress" (0 to 1) and "message".
+    void updateFileLoadProgress(const QVariantMap& progress);
+    void hideFileLoadWindow();
+    LFileLoadWindowController* fileLoadWindowController() const { return fileLoadWindowController_; }
+    // The imported nodes of an "AddMediaResourceDidFinish" notification.
+    static LibraryNodeList AddedMediasOf(const QVariantMap& userInfo);
+
+    // ---- drag and drop ----
+    static const QStringList& acceptedDragTypes();
+    bool canDragItemsAtIndexPaths(const std::vector<CVIndexPath>& paths) const;
+    // The drag data of the items, by drag type; null when none has a drag type.
+    std::unique_ptr<QMimeData> writeItemsAtIndexPaths(const std::vector<CVIndexPath>& paths) const;
+    // The dimmed picture that follows the pointer; null when no item has a node.
+    QImage draggingImageForItemsAtIndexPaths(const std::vector<CVIndexPath>& paths) const;
+    // Keeps the folder-add icon on the folder under an internal drag (viewport point).
+    void updateDraggingItemsForDrag(QPoint viewportPoint, const QMimeData* data, bool fromSelf);
+    std::optional<CVIndexPath> lastDragEnteredIndexPath() const { return lastDragEntered_; }
+    Qt::DropAction validateDrop(const QMimeData* data, Qt::DropActions sourceActions) const;
+    bool acceptDrop(const QMimeData* data, QPoint viewportPoint, bool fromSelf);
+    // Every file below a folder (hidden files too), without following links to directories;
+    // stops at kMaxFolderFiles files.
+    static QStringList traverseFolder(const QString& path, int level);
+    // The nodes a library drag carries under `type` (every type when empty), as the source grid
+    // shows them now; entries whose node changed are skipped. Empty for data of another program.
+    static LibraryNodeList draggedNodes(const QMimeData* data, const QString& type = {});
+    // Whether the data comes from this grid (carries this process's token and names this grid).
+    bool isOwnDragData(const QMimeData* data) const;
 
     // ---- the collection view's data source and delegate ----
     int numberOfSections(MouseTrackingCollectionView* view) override;
@@ -137,14 +210,32 @@ public:
     void itemPressed(MouseTrackingCollectionView* view, MouseTrackingCollectionViewItem* item, int clickCount,
                      Qt::MouseButton button) override;
 
+Q_SIGNALS:
+    // After every re-filter (on the GUI thread).
+    void refiltered();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     std::shared_ptr<ILibraryGroup> groupOfSection(int section) const;
     void selectOnly(CVIndexPath path);
+    void rightMouseDownItem(ResourceGridItem* item);
+    std::vector<CVIndexPath> orderedSelection() const;
+    ResourceCollectionViewItem* nodeItemAt(CVIndexPath path);
+    void endNameEditing(CVIndexPath path);
+    std::shared_ptr<ILibraryNode> findShownNode(const QObject* object) const;
+    bool pressItemButton(QPoint viewportPoint);
+    void startDrag();
+    // Hides the folder-add icon of the item under the last drag position.
+    void clearDragHighlight();
+    bool handleDragEvent(QEvent* event);
 
     int type_;
     VideoEditorAppWrapper* app_;
     MouseTrackingCollectionView* view_;
     std::optional<CVIndexPath> lastSelected_;
+    std::optional<CVIndexPath> lastDragEntered_;
     LibraryNodeList mediaResource_;
     std::shared_ptr<AppMediaFolder> displayFolder_;
     QList<std::shared_ptr<ILibraryGroup>> displayGroups_;
@@ -155,10 +246,12 @@ private:
     QString keywords_;
     SelectBlock selectBlock_;
     DeleteBlock deleteBlock_;
-    NodesCommand deleteCommand_;
-    NodesCommand infoCommand_;
-    AddCommand addCommand_;
+    MenuPresenter menuPresenter_;
     std::function<LibraryNodeList()> source_;
     ResourceGridItem::LabelCache labels_;
+    VEResourcePlaceHolderViewController* placeHolderVC_ = nullptr;  // owned by the collection view
+    QPointer<LFileLoadWindowController> fileLoadWindowController_;  // owned by its window
+    LibraryNodeList latestAddMedias_;
+    QPointer<StateTextField> editor_;  // owned by the viewport while editing
+    std::optional<QPoint> dragPress_;
 };
-

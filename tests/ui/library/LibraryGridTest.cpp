@@ -11,6 +11,9 @@
 #include "library/AppNodeFactory.h"
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
+#include "library/ResourceCollectionViewItem.h"
+#include "ui/library/LibraryGridFixture.h"
+#include "ui/library/LibraryTestSupport.h"
 #include "resource/EffectResource.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceList.h"
@@ -52,48 +55,6 @@ TEST(LibraryGridSizes, IconSizeSteps) {
     EXPECT_EQ(0, grid.collectionView()->numberOfSections());  // no bridge: no source
 }
 
-class LibraryGrid : public AppWrapperFixture {
-protected:
-    void SetUp() override {
-        AppWrapperFixture::SetUp();
-        InstallLibraryNodeFactory();
-        folder = scratch / "media";
-        fs::create_directories(folder);
-    }
-    void StartProject() {
-        ASSERT_TRUE(Start());
-        fs::create_directories(scratch / "work");
-        ASSERT_TRUE(wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(scratch / "work")}}));
-        Idle();
-    }
-    void Import(const QStringList& paths) {
-        bool ended = false;
-        wrapper->loadMediaFiles(paths, nullptr, false, {}, {}, [&ended] { ended = true; });
-        ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
-        Idle();
-    }
-    QString Clip(const std::string& colour) {
-        const std::string path = folder + "/" + colour + ".mp4";
-        EXPECT_TRUE(fwtest::MakeColourClipWithTone(path, colour, 440, 1.0));
-        return QString::fromStdString(path);
-    }
-    QString Picture(const std::string& name) {
-        const std::string path = folder + "/" + name;
-        fs::create_directories(fs::path(path).parent_path());
-        EXPECT_TRUE(fwtest::MakePicture(path));
-        return QString::fromStdString(path);
-    }
-    void Show(VEResourceViewController& grid) {
-        grid.resize(900, 700);
-        grid.show();
-        QApplication::processEvents();
-    }
-    QPoint Centre(VEResourceViewController& grid, CVIndexPath path) {
-        return grid.collectionView()->viewportRectForItem(path).center();
-    }
-    std::string folder;
-};
-
 TEST_F(LibraryGrid, SectionsAddTilesIndexPathsAndSelection) {
     StartProject();
     VEResourceViewController grid(1, wrapper.get());
@@ -101,8 +62,7 @@ TEST_F(LibraryGrid, SectionsAddTilesIndexPathsAndSelection) {
     grid.setSelectBlock([&picked](const std::shared_ptr<ILibraryNode>& node, int clicks) {
         picked.emplace_back(node, clicks);
     });
-    std::vector<int> added;
-    grid.setAddCommand([&added](const std::shared_ptr<ILibraryGroup>& group) { added.push_back(group->tag()); });
+    ScriptedModalRunner dialogs;  // the add tile's press opens the import dialog, which is cancelled
     Show(grid);
     grid.updateSortType(0, QString(), true, true);
     MouseTrackingCollectionView* view = grid.collectionView();
@@ -152,8 +112,8 @@ TEST_F(LibraryGrid, SectionsAddTilesIndexPathsAndSelection) {
     QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ((std::set<CVIndexPath>{{0, 1}, {0, 2}}), view->selectionIndexPaths());
     EXPECT_EQ((LibraryNodeList{videos[0], videos[1]}), grid.selectedMedias());
-    ASSERT_EQ(1u, added.size());  // the add tile's press asked to import into its group
-    EXPECT_EQ(1, added[0]);
+    ASSERT_EQ(1u, dialogs.seen.size());  // the add tile's press opened the import dialog
+    EXPECT_EQ(QStringLiteral("QFileDialog"), dialogs.seen[0]);
 
     // Collapsing reloads that section only; the header's button does it.
     const int fullReloads = view->fullReloadCount();
@@ -216,8 +176,8 @@ TEST_F(LibraryGrid, APictureFolderOpensInPlaceAndTheBackButtonLeavesIt) {
 }
 
 // The engine does not import a truncated picture at all; a picture whose thumbnail cannot be
-// decoded keeps its tile with the placeholder.
-TEST(LibraryGridPlaceholder, APictureWithoutThumbnailKeepsThePlaceholderAndItsTile) {
+// decoded keeps its tile and shows the video icon on the image view's background.
+TEST(LibraryGridPlaceholder, APictureWithoutThumbnailShowsTheVideoIconOnItsTile) {
     class Undecodable : public MediaFileResource {
     public:
         Undecodable() : MediaFileResource(nullptr, "broken") { SetTitle("/m/broken.png"); }
@@ -237,9 +197,12 @@ TEST(LibraryGridPlaceholder, APictureWithoutThumbnailKeepsThePlaceholderAndItsTi
     ASSERT_EQ(2, view->numberOfItemsInSection(0));
     EXPECT_TRUE(AppNode(grid.baseNodeAtIndexPath({0, 1}))->thumb().isNull());
     const QImage shot = view->viewport()->grab().toImage();
-    const QRect tile = view->viewportRectForItem({0, 1});
-    EXPECT_EQ(QColor(0x3a, 0x3a, 0x3a), shot.pixelColor(ResourceGridItem::imageRect(QRectF(tile)).center().toPoint()));
-    EXPECT_EQ(QColor(0x3a, 0x3a, 0x3a), shot.pixelColor(ResourceGridItem::imageRect(QRectF(tile)).topLeft().toPoint() + QPoint(3, 3)));
+    const QRectF image = ResourceGridItem::imageRect(QRectF(view->viewportRectForItem({0, 1})));
+    EXPECT_EQ(QColor(0x2e, 0x2e, 0x2e), shot.pixelColor((image.topLeft() + QPointF(3, 3)).toPoint()));
+    // The icon's play mark, grey, in the middle.
+    const QColor centre = shot.pixelColor(image.center().toPoint());
+    EXPECT_NEAR(0x9a, centre.red(), 12);
+    EXPECT_NEAR(centre.red(), centre.blue(), 4);
 }
 
 TEST_F(LibraryGrid, TransitionsSelectOneAndTitlesShowOnlyGroups) {

@@ -29,33 +29,13 @@
 #include "support/ScratchDir.h"
 #include "support/SolidThumbnail.h"
 #include "support/TestItems.h"
+#include "ui/library/LibraryDoubles.h"
 #include "ui/bridge/AppWrapperFixture.h"
 #include "util/NotificationCenter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A media file resource with a settable title and length and, once "decoded", a thumbnail.
-
-class TestMediaFile : public MediaFileResource {
-public:
-    TestMediaFile(const std::string& uuid, const std::string& title, double seconds)
-        : MediaFileResource(nullptr, uuid.c_str()) {
-        SetTitle(title);
-        SetDuration(seconds);
-    }
-    Thumbnail* GetThumbnail() override { return thumbnail.get(); }
-    std::unique_ptr<Thumbnail> thumbnail;
-};
-
-class FakeEffect : public EffectResource {
-public:
-    explicit FakeEffect(const std::string& title) : EffectResource(("fx-" + title).c_str()) { SetTitle(title); }
-    uint64_t GetTypeid() const override { return 0xef; }
-    double GetDuration() override { return 0.0; }
-    ObjectAttribute* GetAttribute() override { return nullptr; }
-};
 
 // Whether a pixel is mostly of one primary (shadows may darken it).
 bool Mostly(QRgb pixel, char primary) {
@@ -71,13 +51,6 @@ bool Mostly(QRgb pixel, char primary) {
         return false;
     }
 }
-
-class TestResourceBlock : public BlockResource {
-public:
-    explicit TestResourceBlock(Resource* resource) : BlockResource(resource) {}
-    BlockResource* Clone() const override { return nullptr; }
-    uint64_t GetTypeid() const override { return 0xb1; }
-};
 
 std::shared_ptr<AppMediaBase> Leaf(LibraryNodeClass nodeClass, Resource* resource) {
     return MakeLibraryLeaf(nodeClass, resource);

@@ -15,9 +15,8 @@
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
 #include "support/MediaFixtures.h"
-#include "ui/bridge/AppWrapperFixture.h"
-// Xlib's macros clash with names of Qt's: included last.
-#include "support/XWindowEnvironment.h"
+// Xlib's macros clash with names of Qt's: the window fixture comes last.
+#include "ui/library/onscreen/LibraryGridWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -25,21 +24,8 @@ namespace {
 
 bool Light(QRgb p) { return qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) > 150; }
 
-class LibraryGridWindow : public AppWrapperFixture {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(WindowEnvironment::why().empty()) << WindowEnvironment::why();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        AppWrapperFixture::SetUp();
-        InstallLibraryNodeFactory();
-    }
-};
-
 TEST_F(LibraryGridWindow, LibraryGridShot) {
-    ASSERT_TRUE(Start());
-    fs::create_directories(scratch / "work");
-    ASSERT_TRUE(wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(scratch / "work")}}));
-    Idle();
+    StartProject();
     const std::string media = scratch / "media";
     fs::create_directories(media);
     const std::map<std::string, QRgb> colours = {
@@ -47,17 +33,11 @@ TEST_F(LibraryGridWindow, LibraryGridShot) {
     for (const auto& [name, colour] : colours) {
         const std::string path = media + "/" + name + ".mp4";
         ASSERT_TRUE(fwtest::MakeColourClipWithTone(path, name, 440, 3.0));
-        bool ended = false;
-        wrapper->loadMediaFiles({QString::fromStdString(path)}, nullptr, false, {}, {}, [&ended] { ended = true; });
-        ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
-        Idle();
+        Import(path);
     }
     const std::string png = media + "/violet.png";
     ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x602080:size=320x240", "-frames:v", "1", png}));
-    bool ended = false;
-    wrapper->loadMediaFiles({QString::fromStdString(png)}, nullptr, false, {}, {}, [&ended] { ended = true; });
-    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
-    Idle();
+    Import(png);
 
     VEResourceViewController grid(1, wrapper.get());
     grid.setGeometry(0, 0, 900, 640);
@@ -146,13 +126,13 @@ TEST_F(LibraryGridWindow, LibraryGridShot) {
     const QRect second = view->viewportRectForItem({0, 2});
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
     EXPECT_EQ((std::set<CVIndexPath>{{0, 2}}), view->selectionIndexPaths());
-    const QPoint edge = second.translated(origin).topLeft() + QPoint(1, second.height() / 2);
+    const QRectF secondImage = ResourceGridItem::imageRect(QRectF(second.translated(origin)));
+    const QPoint edge(static_cast<int>(secondImage.left()), static_cast<int>(secondImage.center().y()));
     const bool framed = QTest::qWaitFor(
         [&] {
             QApplication::processEvents();
             shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            const QRgb pixel = shot.pixel(edge);
-            return qBlue(pixel) > 200 && qRed(pixel) < 100;
+            return Light(shot.pixel(edge));
         },
         5000);
     EXPECT_TRUE(framed) << "no selection frame at the clicked tile's edge";

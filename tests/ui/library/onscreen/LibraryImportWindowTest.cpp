@@ -1,0 +1,148 @@
+// Importing through the media grid in a real window on a private X server with the real bridge:
+// the Video add tile's open dialog (Qt's own dialog, typed into), the progress sheet, the three
+// clips shown with their thumbnails and scrolled into view, the bridge's message about the
+// truncated fourth, the end announcement, and a screen grab at the three new tiles.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <map>
+
+#include "controls/LFileLoadWindowController.h"
+#include "library/AppNodeFactory.h"
+#include "library/AppNodes.h"
+#include "library/VEResourceViewController.h"
+#include "support/MediaFixtures.h"
+#include "util/NotificationCenter.h"
+// Xlib's macros clash with names of Qt's: the window fixture comes last.
+#include "ui/library/onscreen/LibraryGridWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
+    StartProject();
+    const std::string media = scratch / "media";
+    fs::create_directories(media);
+    // A picture first, so that the grid shows its sections and their add tiles.
+    const std::string png = media + "/first.png";
+    ASSERT_TRUE(fwtest::MakePicture(png));
+    Import(png);
+    const std::map<std::string, QRgb> colours = {
+        {"red", qRgb(255, 0, 0)}, {"lime", qRgb(0, 255, 0)}, {"blue", qRgb(0, 0, 255)}};
+    for (const auto& [name, colour] : colours) {
+        ASSERT_TRUE(fwtest::MakeColourClipWithTone(media + "/" + name + ".mp4", name, 440, 2.0));
+    }
+    // The fourth: the first 1500 bytes of a good clip.
+    fs::copy_file(media + "/red.mp4", media + "/trunc.mp4");
+    fs::resize_file(media + "/trunc.mp4", 1500);
+
+    VEResourceViewController grid(1, wrapper.get());
+    grid.setGeometry(0, 0, 900, 640);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.updateSortType(grid.sortType(), QString(), grid.ascend(), true);
+    MouseTrackingCollectionView* view = grid.collectionView();
+    ASSERT_EQ(4, view->numberOfSections());
+    EXPECT_FALSE(grid.isPlaceholderShown());
+
+    // The dialog is driven like a person would: the folder, the typed names, Return.
+    // Once the dialog lists the folder, the names are typed and its accept button pressed.
+    bool typed = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (typed || panel == nullptr || !panel->isVisible()) {
+            return;
+        }
+        if (panel->directory().absolutePath() != QString::fromStdString(media)) {
+            panel->setDirectory(QString::fromStdString(media));
+            return;
+        }
+        auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+        if (list == nullptr || list->model() == nullptr || list->model()->rowCount(list->rootIndex()) < 5) {
+            return;  // still reading the folder
+        }
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = panel->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (name == nullptr || buttons == nullptr) {
+            return;
+        }
+        typed = true;
+        QTest::keyClicks(name, QStringLiteral("\"red.mp4\" \"lime.mp4\" \"blue.mp4\" \"trunc.mp4\""));
+        QPushButton* accept = buttons->button(QDialogButtonBox::Open);
+        ASSERT_NE(nullptr, accept);
+        ASSERT_TRUE(accept->isEnabled());
+        QTest::mouseClick(accept, Qt::LeftButton);
+    });
+    driver.start(20);
+    bool sheetSeen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        LFileLoadWindowController* sheet = grid.fileLoadWindowController();
+        sheetSeen = sheetSeen || (sheet != nullptr && sheet->isVisible());
+    });
+    watch.start(5);
+    LibraryNodeList announced;
+    bool finished = false;
+    NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &grid,
+                                                [&](QObject*, const QVariantMap& info) {
+                                                    announced = VEResourceViewController::AddedMediasOf(info);
+                                                    finished = true;
+                                                });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewportRectForItem({0, 0}).center());
+    ASSERT_TRUE(typed) << "the open dialog never showed";
+    ASSERT_TRUE(SpinUntil([&] { return finished; }, 90000));
+    EXPECT_TRUE(sheetSeen) << "no progress sheet";
+    ASSERT_EQ(3, announced.size());
+    EXPECT_FALSE(wrapper->errorMessages().filter(QStringLiteral("trunc.mp4")).isEmpty())
+        << wrapper->errorMessages().join(QLatin1Char('|')).toStdString();
+
+    // The three tiles are in view, with thumbnails, each in its clip's colour on screen.
+    const QRect visible = view->viewport()->rect();
+    for (const auto& node : announced) {
+        const auto path = grid.indexPathOfBaseNode(node);
+        ASSERT_TRUE(path) << node->name().toStdString();
+        EXPECT_TRUE(visible.intersects(view->viewportRectForItem(*path))) << node->name().toStdString();
+    }
+    ASSERT_TRUE(SpinUntil([&] {
+        return std::all_of(announced.begin(), announced.end(), [](const auto& n) { return !AppNode(n)->thumb().isNull(); });
+    }, 20000));
+    view->viewport()->update();
+    QImage shot;
+    const QPoint origin = view->viewport()->mapToGlobal(QPoint(0, 0));
+    auto colourAt = [&](const std::shared_ptr<ILibraryNode>& node) {
+        const QRect tile = view->viewportRectForItem(*grid.indexPathOfBaseNode(node)).translated(origin);
+        return QColor(shot.pixel(tile.center()));
+    };
+    auto matches = [&](const std::shared_ptr<ILibraryNode>& node) {
+        const QRgb want = colours.at(fs::path(node->name().toStdString()).stem().string());
+        const QColor got = colourAt(node);
+        return std::abs(got.red() - qRed(want)) < 50 && std::abs(got.green() - qGreen(want)) < 50 &&
+               std::abs(got.blue() - qBlue(want)) < 50;
+    };
+    const bool painted = QTest::qWaitFor(
+        [&] {
+            QApplication::processEvents();
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            return !shot.isNull() && std::all_of(announced.begin(), announced.end(), matches);
+        },
+        8000);
+    shot.save(QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/LibraryImportWindow.png"));
+    for (const auto& node : announced) {
+        EXPECT_TRUE(matches(node)) << node->name().toStdString() << " shows " << colourAt(node).name().toStdString();
+    }
+    EXPECT_TRUE(painted);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The library grid's import: the open dialog, the hand-over to the bridge, the progress sheet and
+// the announcement at the end.
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+
+#include "bridge/VideoEditorAppWrapper.h"
+#include "controls/LFileLoadWindowController.h"
+#include "controls/ModalRunner.h"
+#include "library/AppNodes.h"
+#include "library/VEResourceViewController.h"
+#include "util/Localize.h"
+#include "util/NotificationCenter.h"
+
+QStringList VEResourceViewController::supportedFormats() {
+    return {"asf",   "avc",  "avi",  "h264", "wmv",  "wmp",  "wm",   "rm",   "rmvb",  "ram",  "ra",   "rpm",
+            "rt",    "dat",  "m1v",  "m2v",  "m2t",  "m2ts", "m2p",  "tpr",  "tp",    "pss",  "pva",  "mpg",
+            "mpeg",  "m4k",  "mod",  "avs",  "mpe",  "ts",   "m4b",  "m4p",  "m4v",   "mp4",  "mpeg2", "mpg4",
+            "mpeg4", "3gp",  "3gpp", "3gp2", "3g2",  "ogm",  "mov",  "qt",   "flv",   "f4v",  "hlv",  "vob",
+            "amv",   "evo",  "bik",  "divx", "div",  "mkv",  "mts",  "mtv",  "pmp",   "webm", "vp6",  "vp8",
+            "swf",   "vpx",  "xvid", "dv",   "tivo", "mxf",  "tod",  "dav",  "wtv",   "mmv",  "mp3",  "m4a",
+            "flac",  "aiff", "ape",  "wma",  "acc",  "aac",  "ogg",  "wav",  "alac",  "wv",   "ass",  "ssa",
+            "srt",   "lrc",  "jpg",  "png",  "tiff", "jpeg", "gif",  "heic"};
+}
+
+void VEResourceViewController::addNewMedias() { addNewMedias(false); }
+
+void VEResourceViewController::addNewMedias(bool onlyFolder) {
+    QFileDialog panel(window());
+    panel.setObjectName(QStringLiteral("LibraryOpenPanel"));
+    panel.setOption(QFileDialog::DontUseNativeDialog, true);
+    panel.setAcceptMode(QFileDialog::AcceptOpen);
+    panel.setLabelText(QFileDialog::Accept, LocalizedString(QStringLiteral("Select")));
+    if (onlyFolder) {
+        panel.setFileMode(QFileDialog::Directory);
+        panel.setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+        panel.setFileMode(QFileDialog::ExistingFiles);
+        QStringList patterns;
+        for (const QString& extension : supportedFormats()) {
+            patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
+        }
+        panel.setNameFilter(LocalizedString(QStringLiteral("Media Files")) + QStringLiteral(" (") +
+                            patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
+    }
+    QPointer<VEResourceViewController> self(this);
+    if (CurrentModalRunner().runModal(panel) != QDialog::Accepted || !self) {
+        return;
+    }
+    const QStringList chosen = panel.selectedFiles();
+    QStringList list = chosen;
+    if (chosen.size() == 1 && QFileInfo(chosen.front()).isDir()) {
+        list = traverseFolder(chosen.front(), 1);
+    }
+    // After the dialog has gone.
+    QTimer::singleShot(100, this, [this, list] { loadMediaFromPathOrURL(list); });
+}
+
+void VEResourceViewController::loadMediaFromPathOrURL(const QList<QUrl>& urls, bool recAudio) {
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        paths << (url.isLocalFile() ? url.toLocalFile() : url.path());
+    }
+    loadMediaFromPathOrURL(paths, recAudio);
+}
+
+void VEResourceViewController::loadMediaFromPathOrURL(const QStringList& paths, bool recAudio) {
+    if (app_ == nullptr || paths.isEmpty()) {
+        return;
+    }
+    QPointer<VEResourceViewController> self(this);
+    ILibraryNode* destination = displayFolder_ ? static_cast<ILibraryGroup*>(displayFolder_.get()) : nullptr;
+    app_->loadMediaFiles(
+        paths, destination, recAudio,
+        [self] {
+            if (self) {
+                self->latestAddMedias_.clear();
+                self->displayFileLoadWindow();
+            }
+        },
+        [self](const QString& message, double progress) {
+            if (self) {
+                self->updateFileLoadProgress({{QStringLiteral("progress"), progress},
+                                              {QStringLiteral("message"), message.isNull() ? QString("") : message}});
+            }
+        },
+        [self] {
+            if (!self) {
+                return;
+            }
+            self->hideFileLoadWindow();
+            self->scrollToNewMedia();
+            QVariantMap info;
+            info.insert(QStringLiteral("AVChangedReason"), 1);
+            info.insert(QString::fromLatin1(kAddedMediasKey), QVariant::fromValue(self->latestAddMedias_));
+            NotificationCenter::defaultCenter().post(QStringLiteral("AddMediaResourceDidFinish"), self.data(), info);
+        });
+}
+
+LibraryNodeList VEResourceViewController::AddedMediasOf(const QVariantMap& userInfo) {
+    return userInfo.value(QString::fromLatin1(kAddedMediasKey)).value<LibraryNodeList>();
+}
+
+void VEResourceViewController::displayFileLoadWindow() {
+    if (fileLoadWindowController_) {
+        return;
+    }
+    auto* sheet = new LFileLoadWindowController(window());
+    fileLoadWindowController_ = sheet;
+    QPointer<VEResourceViewController> self(this);
+    sheet->beginSheet(window(), [self, sheet] {
+        if (self && self->fileLoadWindowController_ == sheet) {
+            self->fileLoadWindowController_.clear();
+        }
+        sheet->deleteLater();
+    });
+}
+
+void VEResourceViewController::updateFileLoadProgress(const QVariantMap& progress) {
+    if (!fileLoadWindowController_) {
+        return;
+    }
+    const double value = progress.value(QStringLiteral("progress")).toDouble();
+    fileLoadWindowController_->setIndicatorValue(value);
+    fileLoadWindowController_->loadingProgressField()->setText(QString::asprintf("%.f%%", value * 100));
+    fileLoadWindowController_->loadingFileNameField()->setText(progress.value(QStringLiteral("message")).toString());
+}
+
+void VEResourceViewController::hideFileLoadWindow() {
+    if (fileLoadWindowController_) {
+        fileLoadWindowController_->endSheet();
+    }
+}
