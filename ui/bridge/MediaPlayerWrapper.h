@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "bridge/DeferredUserDataPool.h"
 #include "bridge/MediaPlayerViewHost.h"
@@ -164,6 +165,9 @@ public:
     void prepareRemove();
 
     IPlayer* PlayerInst() const { return player_; }
+    // Puts `player` in the place of the engine player and returns the one it replaces (a test
+    // interposes a forwarding player this way and hands the original back before prepareRemove).
+    IPlayer* exchangePlayerInst(IPlayer* player) { return std::exchange(player_, player); }
     std::shared_ptr<PlayerMediaObject> getMediaObject() const { return mediaObject_; }
     int32_t playerType() const { return playerMode_; }
     bool isTimelinePlayer() const { return playerMode_ == TimelineMode; }

@@ -5,9 +5,11 @@
 #include "attr/ObjectAttribute.h"
 #include "base/CLog.h"
 #include "base/CommandManager.h"
+#include "bridge/AudioPropertyMgrWrapper.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/TimelineMirror.h"
 #include "bridge/TimelineWrapper.h"
+#include "bridge/VideoPropertyMgrWrapper.h"
 #include "edit/AttributeCmd.h"
 #include "model/BlockResource.h"
 #include "model/MainTimeline.h"
@@ -18,7 +20,48 @@ namespace {
 
 constexpr double kTwoHoursMs = 7200000.0;
 
+PropertyWrapperMaker g_external[3];
+
+std::shared_ptr<PropertyMgrBaseWrapper> MakeExternal(ExternalPropertyWrapper which,
+                                                     std::shared_ptr<MediaPlayerWrapper> player,
+                                                     TimelineClipMirror* clip) {
+    const PropertyWrapperMaker& maker = g_external[static_cast<int>(which)];
+    return maker ? maker(std::move(player), clip) : nullptr;
+}
+
 }  // namespace
+
+void SetExternalPropertyWrapperMaker(ExternalPropertyWrapper which, PropertyWrapperMaker maker) {
+    const int index = static_cast<int>(which);
+    if (index >= 0 && index < 3) {
+        g_external[index] = std::move(maker);
+    }
+}
+
+std::shared_ptr<PropertyMgrBaseWrapper> PropertyMgrBaseWrapper::propertyMgrWithPlayer(
+    std::shared_ptr<MediaPlayerWrapper> player, TimelineClipMirror* clip) {
+    if (clip == nullptr) {
+        return nullptr;
+    }
+    switch (clip->clipKind()) {
+        case CLIP_KIND_TEXT:
+            return MakeExternal(clip->isMarkType() ? ExternalPropertyWrapper::Mark : ExternalPropertyWrapper::SubtitleDoc,
+                                std::move(player), clip);
+        case CLIP_KIND_OPENER:
+            return MakeExternal(ExternalPropertyWrapper::SubtitleDoc, std::move(player), clip);
+        case CLIP_KIND_VIDEO:
+        case CLIP_KIND_VIDEO_OVERLAY:
+        case CLIP_KIND_IMAGE:
+            return VideoPropertyMgrWrapper::create(std::move(player), clip);
+        case CLIP_KIND_AUDIO:
+            return AudioPropertyMgrWrapper::create(std::move(player), clip);
+        case CLIP_KIND_TRANS:
+        case CLIP_KIND_VIDEO_EFFECT:
+            return MakeExternal(ExternalPropertyWrapper::Effect, std::move(player), clip);
+        default:
+            return nullptr;
+    }
+}
 
 PropertyMgrBaseWrapper::PropertyMgrBaseWrapper(std::shared_ptr<MediaPlayerWrapper> player, TimelineClipMirror* clip)
     : mediaPlayer_(std::move(player)), clipData_(clip) {}

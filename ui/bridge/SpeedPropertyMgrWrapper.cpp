@@ -66,20 +66,23 @@ bool SpeedPropertyMgrWrapper::setConstantSpeed(double speed) {
         return false;
     }
     // The attribute applies the speed before it answers whether the clip stays long enough; a
-    // refused speed is taken back from a copy made before.
-    std::unique_ptr<ObjectAttribute> before(attribute->Clone());
+    // refused speed is taken back by restoring the curve as it was (which the clip's block follows).
+    CubicCurve* before = attribute->speedCurveCopy();
     const double oldPlay = attribute->playDuration();
     const double oldRatio = attribute->speedRatio(true);
     const bool accepted = attribute->setConstantSpeed(speed);
     const bool changed = attribute->playDuration() != oldPlay || attribute->speedRatio(true) != oldRatio;
+    if (changed && !accepted && before != nullptr) {
+        attribute->setSpeedCurve(before);
+    }
+    if (before != nullptr) {
+        attribute->releaseSpeedCurve(before);
+    }
     if (!changed) {
         // The same speed again: nothing to refuse.
         return true;
     }
     if (!accepted) {
-        if (before != nullptr) {
-            attribute->CopyFrom(before.get());
-        }
         return false;
     }
     if (TimelineClipMirror* clip = clipData()) {
