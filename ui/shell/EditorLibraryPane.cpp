@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include "bridge/MediaPlayerWrapper.h"
@@ -77,7 +78,6 @@ void EditorLibraryPane::setupResourceView(QWidget* container) {
         panes_[i] = pane;
     }
     panes_[0]->setDeleteBlock([this](const LibraryNodeList& nodes) { handleResourceObjectDelete(nodes); });
-    panes_[0]->setDeleteCommand([this](const LibraryNodeList& nodes) { deleteMedias(nodes); });
     stack->setCurrentWidget(panes_[0]);
     current_ = panes_[0];
     currentIndex_ = 0;
@@ -121,6 +121,10 @@ void EditorLibraryPane::resetResourceFilterKeywords() {
 }
 
 void EditorLibraryPane::handleResourceObjectDelete(const LibraryNodeList& nodes) {
+    // The grid deletes the items once this returns; the project is saved after that.
+    if (!nodes.isEmpty()) {
+        QTimer::singleShot(0, &view_, [this] { saveAfterRemoval(); });
+    }
     MediaPlayerWrapper* player = view_.currPlayer();
     if (player == nullptr) {
         return;
@@ -139,14 +143,6 @@ void EditorLibraryPane::handleResourceObjectDelete(const LibraryNodeList& nodes)
             return;
         }
     }
-}
-
-void EditorLibraryPane::deleteMedias(const LibraryNodeList& nodes) {
-    if (nodes.isEmpty()) {
-        return;
-    }
-    view_.app()->deleteMedias(nodes);
-    saveAfterRemoval();
 }
 
 void EditorLibraryPane::saveAfterRemoval() {
@@ -300,13 +296,9 @@ std::unique_ptr<QMenu> EditorLibraryPane::removeButtonMenu() {
     QObject::connect(unused, &QAction::triggered, &view_, [this] { removeMenuItemAction(); });
     QAction* selected = menu->addAction(LocalizedString(QStringLiteral("Remove Selected Resource")));
     QPointer<VEResourceViewController> pane = current_;
-    QObject::connect(selected, &QAction::triggered, &view_, [this, pane] {
+    QObject::connect(selected, &QAction::triggered, &view_, [pane] {
         if (pane != nullptr) {
-            const LibraryNodeList nodes = pane->selectedMedias();
-            if (!nodes.isEmpty()) {
-                handleResourceObjectDelete(nodes);
-                deleteMedias(nodes);
-            }
+            pane->deleteSelection();
         }
     });
     return menu;

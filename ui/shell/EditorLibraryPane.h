@@ -58,6 +58,8 @@ public:
 
     void switchResourceContainerToIndex(int index);
     void resetResourceFilterKeywords();
+    // Items of the media grid are about to be deleted: their playback stops, and the project is
+    // saved (waiting) once they are gone; a failed save is shown.
     void handleResourceObjectDelete(const LibraryNodeList& nodes);
     // The end of an import ("AddMediaResourceDidFinish"): `sender` the grid (or the item), `info`
     // the grid's user information with the imported items.
@@ -76,8 +78,6 @@ public:
     void removeMenuItemAction();
     void displayAddResourceOptions(QWidget* sender);
     void addResourceMenuItemAction(const QAction* item);
-    // Deletes library items of the media grid and saves, waiting; a failed save is shown.
-    void deleteMedias(const LibraryNodeList& nodes);
 
     // A finished import drops its item on the timeline at the play start (a voice-over recording).
     bool autoAddRecordFile() const { return autoAddRecordFile_; }

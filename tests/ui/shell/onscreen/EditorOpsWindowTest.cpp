@@ -1,9 +1,11 @@
 // The editor view's operations in the main window on a private X server, with input through
 // QTest: the constant-speed dialog opened on a clip and cancelled, and a guide line added in the
-// third colour and read back from the screen.
+// third colour and read back from the screen; the import step: media added through the add menu
+// and the open dialog show as a tile with its thumbnail.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,7 +15,10 @@
 #include "bridge/SpeedPropertyMgrWrapper.h"
 #include "bridgeviews/DragEmitorView.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
+#include "controls/MouseOverButton.h"
+#include "library/VEResourceViewController.h"
 #include "shell/EditorGuides.h"
+#include "shell/EditorLibraryPane.h"
 #include "shell/EditorLaunchers.h"
 #include "shell/VideoEditorWndController.h"
 #include "util/NotificationCenter.h"
@@ -157,6 +162,69 @@ TEST_F(EditorOpsWindowTest, TheConstantSpeedDialogCancelledAndAGuideInTheThirdCo
         elsewhere += rgb[0] > 200 && rgb[1] > 40 && rgb[1] < 120 && rgb[2] > 200 ? 1 : 0;
     }
     EXPECT_LT(elsewhere, frame.height() / 4);
+}
+
+TEST_F(EditorOpsWindowTest, ImportStepAddMediasGivesOneItemWhoseTileShowsItsThumbnail) {
+    ASSERT_TRUE(OpenWithDemo());
+    VE2ViewController* view = window->videoEditorView();
+    const std::string clip = scratch / "import.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-c:v", "libx264",
+                                   "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    EditorLibraryPane* pane = view->libraryPane();
+    QWidget* area = pane->mResourceVC();
+    const QRect areaRect = InWindow(area);
+    ASSERT_GT(areaRect.width(), 100);
+    const auto hues = [&](const WindowPixels& pixels) {
+        int saturated = 0;
+        std::array<int, 6> sextants{};
+        for (int py = areaRect.top(); py <= areaRect.bottom(); py += 2) {
+            for (int px = areaRect.left(); px <= areaRect.right(); px += 2) {
+                const std::array<int, 3> rgb = pixels.rgb(px, py);
+                const QColor c(rgb[0], rgb[1], rgb[2]);
+                if (c.saturation() > 100 && c.value() > 80) {
+                    ++saturated;
+                    ++sextants[static_cast<size_t>(std::clamp(c.hue() / 60, 0, 5))];
+                }
+            }
+        }
+        return std::count_if(sextants.begin(), sextants.end(), [](int n) { return n > 10; });
+    };
+    std::unique_ptr<WindowPixels> before = Grab();
+    ASSERT_TRUE(before->valid());
+    EXPECT_LT(hues(*before), 3) << "the placeholder has no picture";
+
+    // "Add Medias..." from the add menu; the open dialog answers with the clip.
+    ScriptedMenus menus;
+    menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, EditorLibraryPane::kAddMedias); };
+    ScriptedModals modals;
+    modals.answer = [&clip](QDialog& dialog) {
+        auto* panel = qobject_cast<QFileDialog*>(&dialog);
+        if (panel == nullptr) {
+            return static_cast<int>(QDialog::Rejected);
+        }
+        panel->selectFile(QString::fromStdString(clip));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    bool announced = false;
+    NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), view,
+                                                [&announced](QObject*, const QVariantMap&) { announced = true; });
+    QTest::mouseClick(pane->addSourceButton(), Qt::LeftButton);
+    ASSERT_EQ(menus.shown.size(), 1u);
+    ASSERT_EQ(modals.names.size(), 1u);
+    ASSERT_TRUE(SpinUntil([&] { return announced; }, 60000));
+    Idle();
+    ASSERT_EQ(wrapper->videoGroup()->contents().size(), 1);
+    EXPECT_NE(wrapper->searchMediaNode(QString::fromStdString(clip)), nullptr);
+
+    // The tile shows the clip's picture (testsrc2's hues), once its thumbnail is made.
+    int seen = 0;
+    for (int attempt = 0; attempt < 60 && seen < 3; ++attempt) {
+        QTest::qWait(200);
+        std::unique_ptr<WindowPixels> after = Grab();
+        ASSERT_TRUE(after->valid());
+        seen = static_cast<int>(hues(*after));
+    }
+    EXPECT_GE(seen, 3) << "the tile's thumbnail in the library area";
 }
 
 }  // namespace
