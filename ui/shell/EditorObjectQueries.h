@@ -1,5 +1,5 @@
 #pragma once
-// What the editor view asks of objects that come from other pieces (timeline clips, library
+// What the editor view asks of objects that come from other modules (timeline clips, library
 // items) without knowing their classes: a named property or a no-argument invokable method.
 
 #include <QObject>

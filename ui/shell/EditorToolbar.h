@@ -22,7 +22,7 @@ class QWidget;
 class VE2ViewController;
 
 // The timeline table's editing switches as the toolbar uses them (the table view comes with the
-// timeline's own piece).
+// timeline's own views).
 class EditorTableSwitches {
 public:
     virtual ~EditorTableSwitches() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // The windows the editor view starts and waits for: the sub-editors (crop, motion, colour, speed
 // curve), the constant-speed dialog, the audio editor, the voice-over recorder and the video and
-// audio export windows. Each comes from its own piece; the editor view reaches them through this
+// audio export windows. Each comes from its own module; the editor view reaches them through this
 // factory, and a missing factory (or a factory that answers null) opens nothing.
 
 #include <QByteArray>

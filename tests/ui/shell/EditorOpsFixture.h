@@ -1,7 +1,7 @@
 #pragma once
 // The editor view over a real application wrapper with a project "Demo", and the stand-ins its
 // operations meet: menus and modal windows answered by the test, the timeline table's switches and
-// the windows of later pieces, each recording what it was asked.
+// the windows built elsewhere, each recording what it was asked.
 
 #include <QAction>
 #include <QDialog>

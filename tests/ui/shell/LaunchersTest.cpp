@@ -1,5 +1,5 @@
 // The editor view's window launchers over a real application wrapper and real clips, with the
-// windows of later pieces as recording stand-ins: the constant-speed dialog's undo step, the export
+// windows built elsewhere as recording stand-ins: the constant-speed dialog's undo step, the export
 // settings, a voice-over recording moved into the project and dropped where recording started, and
 // which clip a sub-editor works on.
 #include <gtest/gtest.h>

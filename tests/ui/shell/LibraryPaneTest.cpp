@@ -227,6 +227,27 @@ TEST_F(LibraryPaneTest, RemoveUnusedResourceRemovesAndSaves) {
     EXPECT_EQ(wrapper->searchMediaNode(QString::fromStdString(clip)), nullptr);
     EXPECT_FALSE(wrapper->needSaveProject()) << "saved, waiting for the save's end";
     EXPECT_TRUE(modals.names.empty()) << "no failure to show";
+
+    // A selected item removed: gone, and saved once the grid has removed it.
+    const std::string selected = scratch / "selected.wav";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", selected}));
+    ended = false;
+    wrapper->loadMediaFiles({QString::fromStdString(selected)}, nullptr, false, {}, {}, [&ended] { ended = true; });
+    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
+    Idle();
+    const std::shared_ptr<ILibraryNode> node = wrapper->searchMediaNode(QString::fromStdString(selected));
+    ASSERT_NE(node, nullptr);
+    VEResourceViewController* grid = pane()->mResourceVC();
+    grid->updateSortType(grid->sortType(), QString(), grid->ascend(), true);
+    const std::optional<CVIndexPath> path = grid->indexPathOfBaseNode(node);
+    ASSERT_TRUE(path.has_value());
+    grid->collectionView()->setSelectionIndexPaths({*path});
+    wrapper->setNeedSaveProject(true);
+    menus.answer = [](QMenu& menu) { ScriptedMenus::Item(menu, QStringLiteral("Remove Selected Resource"))->trigger(); };
+    QTest::mouseClick(pane()->removeButton(), Qt::LeftButton);
+    EXPECT_EQ(wrapper->searchMediaNode(QString::fromStdString(selected)), nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !wrapper->needSaveProject(); }, 20000)) << "saved after the deletion";
+    EXPECT_TRUE(modals.names.empty());
 }
 
 }  // namespace
