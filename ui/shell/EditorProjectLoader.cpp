@@ -21,6 +21,7 @@
 #include "shell/NewProjWndController.h"
 #include "shell/ProjectFilePanels.h"
 #include "shell/ProjectLoadSheet.h"
+#include "shell/EditorGuides.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
 #include "util/DNLogger.h"
@@ -132,9 +133,6 @@ void EditorProjectLoader::showNewProjWnd() {
     switch (window.newProj()) {
         case 1:
             reloadTimelineDataAndUI();
-            if (resolutionButton_ != nullptr && app_->projSetting() != nullptr) {
-                resolutionButton_->setText(videoSizeTagOfSize(app_->projSetting()->resolution()));
-            }
             startBackgroundCheck();
             break;
         case 0:
@@ -355,9 +353,7 @@ void EditorProjectLoader::reloadTimelineDataAndUI() {
             Call(panes_.changeRulerFramerate, *fps);
         }
     }
-    if (resolutionButton_ != nullptr) {
-        resolutionButton_->setText(settings != nullptr ? videoSizeTagOfSize(resolution) : QString());
-    }
+    refreshResolutionButton();
     TimelineWrapper* timeline = view_.timelineController();
     if (timeline != nullptr) {
         timeline->setVisibleRegion(view_.timelineArea()->timelineVisibleRegion(), true);
@@ -386,7 +382,15 @@ void EditorProjectLoader::reloadTimelineDataAndUI() {
 
 void EditorProjectLoader::updatePreviewWithResolution(QSize size) {
     if (size.width() > 0 && size.height() > 0) {
-        view_.previewContainer()->setResolution(size.width(), size.height());
+        // Through the guides, which keep the rulers' pixel size.
+        view_.guides()->setPreviewRulerPixels(size.width(), size.height());
+    }
+}
+
+void EditorProjectLoader::refreshResolutionButton() {
+    if (resolutionButton_ != nullptr) {
+        const ProjConfigWrapper* settings = app_->projSetting();
+        resolutionButton_->setText(settings != nullptr ? videoSizeTagOfSize(settings->resolution()) : QString());
     }
 }
 

@@ -89,6 +89,8 @@ public:
     // Puts the project-resolution button into `layout` (the preview's toolbar row).
     void installResolutionButton(QBoxLayout* layout);
     QToolButton* veResolutionPickButton() const { return resolutionButton_; }
+    // The resolution button shows the open project's size tag ("" without a project).
+    void refreshResolutionButton();
     ProjectLoadSheet* loadingProjWC() const { return sheet_.get(); }
 
     // ---- commands ----

@@ -22,6 +22,11 @@
 #include "controls/MainProgressSilder.h"
 #include "controls/LoseFocusView.h"
 #include "controls/MouseOverButton.h"
+#include "bridge/TimelineMirror.h"
+#include "shell/EditorGuides.h"
+#include "shell/EditorLaunchers.h"
+#include "shell/EditorLibraryPane.h"
+#include "shell/EditorToolbar.h"
 #include "shell/EditorWindowRules.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
@@ -133,10 +138,16 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     setObjectName(QStringLiteral("VE2ViewController"));
     setFocusPolicy(Qt::ClickFocus);
     app_->setLoadProjDelegate(this);
+    libraryPane_ = std::make_unique<EditorLibraryPane>(*this);
+    guides_ = std::make_unique<EditorGuides>(*this);
+    toolbar_ = std::make_unique<EditorToolbar>(*this);
+    launchers_ = std::make_unique<EditorLaunchers>(*this);
     if (timelineController_ != nullptr) {
         timelineController_->setAgent(this);
-        timelineController_->observeButtonState([](int, bool) {
-            // The toolbar's buttons follow the timeline's availability once the toolbar exists.
+        timelineController_->observeButtonState([view = QPointer<VE2ViewController>(this)](int type, bool state) {
+            if (view != nullptr) {
+                view->toolbar_->updateTimelineButton(type, state);
+            }
         });
     }
     buildViews();
@@ -148,9 +159,17 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     // Project opening, loading and archiving.
     projectLoader_ = std::make_unique<EditorProjectLoader>(*this, app_);
     projectLoader_->installResolutionButton(qobject_cast<QBoxLayout*>(centerControlPartContainerView_->layout()));
+    // What a loaded project sets in the panes built so far.
+    projectLoader_->panes().loadSavedProjectUIRelated = [this] { guides_->projectDidLoad(); };
+    toolbar_->refreshResolutionButton = [this] { projectLoader_->refreshResolutionButton(); };
 }
 
 VE2ViewController::~VE2ViewController() {
+    // The helpers go before the widgets: no notification reaches them from now on.
+    QObject::disconnect(&NotificationCenter::defaultCenter(), nullptr, this, nullptr);
+    if (timelineController_ != nullptr) {
+        timelineController_->observeButtonState({});
+    }
     projectLoader_.reset();
     if (app_->loadProjDelegate() == this) {
         app_->setLoadProjDelegate(nullptr);
@@ -200,10 +219,12 @@ QWidget* VE2ViewController::buildLibraryPane() {
     searchField_->setObjectName(QStringLiteral("searchField"));
     searchField_->setPlaceholderText(LocalizedString(QStringLiteral("Search")));
     searchField_->setClearButtonEnabled(true);
+    libraryPane_->buildButtons(resourceContainerView_, tools);
     tools->addStretch(1);
     tools->addWidget(searchField_);
     column->addLayout(tools);
-    column->addWidget(Area(resourceContainerView_, QStringLiteral("libraryArea")), 1);
+    libraryArea_ = Area(resourceContainerView_, QStringLiteral("libraryArea"));
+    column->addWidget(libraryArea_, 1);
     return resourceContainerView_;
 }
 
@@ -229,15 +250,23 @@ QWidget* VE2ViewController::buildCentre() {
     foldRow->addWidget(expandPropertyPartButton_);
     foldRow->addWidget(propertyFoldGapView_);
     column->addLayout(foldRow);
-    connect(foldResourcePartButton_, &QAbstractButton::clicked, this, [this] { displayResourcePart(0); });
-    connect(expandResourcePartButton_, &QAbstractButton::clicked, this, [this] { displayResourcePart(1); });
-    connect(foldPropertyPartButton_, &QAbstractButton::clicked, this, [this] { displayPropertyPart(0); });
-    connect(expandPropertyPartButton_, &QAbstractButton::clicked, this, [this] { displayPropertyPart(1); });
+    for (MouseOverButton* button : {foldResourcePartButton_, expandResourcePartButton_, foldPropertyPartButton_,
+                                    expandPropertyPartButton_}) {
+        connect(button, &QAbstractButton::clicked, this, [this, button] { performOperation(button); });
+    }
 
     previewView_ = new MainPlayerViewContianer(centre);
     previewView_->setObjectName(QStringLiteral("previewView"));
     previewView_->setMinimumSize(160, 90);
     column->addWidget(previewView_, 1);
+    // The guide lines' and the preview's own buttons under the picture.
+    auto* previewTools = new QHBoxLayout;
+    previewTools->setContentsMargins(8, 0, 8, 0);
+    previewTools->setSpacing(2);
+    guides_->buildButtons(centre, previewTools);
+    previewTools->addStretch(1);
+    toolbar_->buildPreviewButtons(centre, previewTools);
+    column->addLayout(previewTools);
 
     // The seek bar and the time labels under the preview.
     progressSliderArea_ = Area(centre, QStringLiteral("progressSliderArea"));
@@ -280,17 +309,9 @@ QWidget* VE2ViewController::buildCentre() {
          {opRestartButton_, opPreFrameButton_, opStartPlayButton_, opPauseButton_, opNextFrameButton_}) {
         buttons->addWidget(button);
     }
-    connect(opStartPlayButton_, &QToolButton::clicked, this, [this] {
-        if (macState_ != 1 && currPlayer_) {
-            startPlayTimelineHelper(progressSlider_->currValue(), currPlayer_->isTimelinePlayer());
-        }
-    });
-    connect(opPauseButton_, &QToolButton::clicked, this, [this] { pausePlayback(); });
-    connect(opRestartButton_, &QToolButton::clicked, this, [this] {
-        if (currPlayer_) {
-            startPlayTimelineHelper(0.0, currPlayer_->isTimelinePlayer());
-        }
-    });
+    for (QToolButton* button : {opStartPlayButton_, opPauseButton_, opRestartButton_}) {
+        connect(button, &QToolButton::clicked, this, [this, button] { performOperation(button); });
+    }
     connect(opPreFrameButton_, &QToolButton::clicked, this, [this] { handleAppMenuEvent(3); });
     connect(opNextFrameButton_, &QToolButton::clicked, this, [this] { handleAppMenuEvent(4); });
     bar->setCentred(centerControlPartContainerView_);
@@ -307,22 +328,13 @@ QWidget* VE2ViewController::buildTimelineArea() {
     opRedoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Redo")), QStringLiteral("opRedoButton"));
     opAddTimelineTagButton_ = ToolButton(area, LocalizedString(QStringLiteral("Add Marker")),
                                          QStringLiteral("opAddTimelineTagButton"));
-    connect(opUndoButton_, &QToolButton::clicked, this, [this] {
-        if (timelineController_ != nullptr) {
-            timelineController_->undo();
-        }
-    });
-    connect(opRedoButton_, &QToolButton::clicked, this, [this] {
-        if (timelineController_ != nullptr) {
-            timelineController_->redo();
-        }
-    });
-    connect(opAddTimelineTagButton_, &QToolButton::clicked, this,
-            [this] { performOperation(opAddTimelineTagButton_); });
+    for (QToolButton* button : {opUndoButton_, opRedoButton_, opAddTimelineTagButton_}) {
+        connect(button, &QToolButton::clicked, this, [this, button] { performOperation(button); });
+    }
     toolbar->addWidget(opUndoButton_);
     toolbar->addWidget(opRedoButton_);
     toolbar->addWidget(opAddTimelineTagButton_);
-    toolbar->addStretch(1);
+    toolbar_->buildTimelineButtons(area, toolbar);
     timelineDurationLabel_ = TimeLabel(area, QStringLiteral("timelineDurationLabel"));
     toolbar->addWidget(timelineDurationLabel_);
     column->addLayout(toolbar);
@@ -341,10 +353,10 @@ void VE2ViewController::viewDidLoad() {
     timelineArea_->setupRulerView();
     timelineArea_->setupTimelineTable();
     setupResourceView();
-    // The rulers count no pixels until a project gives its picture size.
-    previewView_->setResolution(0, 0);
     setupSplitView();
     lastResourcePartWidth_ = 0.3 * topSplitView_->width();
+    // The first guide colour; the rulers count no pixels until a project gives its picture size.
+    guides_->setup();
     updateDisplayResourceButtonConstraints(0);
     updateDisplayPropertyButtonConstraints(0);
     progressSlider_->setContinuesAction(
@@ -355,6 +367,8 @@ void VE2ViewController::viewDidLoad() {
     resourceSegment_->frameChangeBlock = [this](const QRect& frame) {
         searchField_->setVisible(frame.width() >= 300);
     };
+    toolbar_->setup();
+    launchers_->observeRequests();
     center.observe(QStringLiteral("ClipViewPropertyPartViewCollapsedNotification"), this,
                    [this](QObject*, const QVariantMap&) { collapsePropertyPartNotification(); });
     firstActionAfterLaunch();
@@ -390,9 +404,9 @@ void VE2ViewController::setupTimelinePlayer() {
 }
 
 void VE2ViewController::setupResourceView() {
-    resourceSegment_->selectBlock = [](int index, const QString&) {
-        // The library panes come with their own piece; the chosen index is kept by the control.
-        DNRoughLog("library section %d", index);
+    libraryPane_->setupResourceView(libraryArea_);
+    libraryPane_->onUserClickResourceObject = [this](const std::shared_ptr<ILibraryNode>& node) {
+        setUserSelectedObject(node.get());
     };
 }
 
@@ -558,13 +572,21 @@ void VE2ViewController::handleAppMenuEvent(unsigned event) {
         playHead_->onPrevFrameOperation();
     } else if (event == 4) {
         playHead_->onNextFrameOperation();
+    } else {
+        toolbar_->handleAppMenuEvent(event);
     }
 }
 
 void VE2ViewController::performOperation(QWidget* button) {
-    if (button == opAddTimelineTagButton_ && timelineController_ != nullptr) {
-        timelineController_->insertTagAtTime(timelineController_->pointerCurrentTime());
-    }
+    toolbar_->performOperation(button);
+}
+
+TimelineClipMirror* VE2ViewController::userSelectedMedia() const {
+    return qobject_cast<TimelineClipMirror*>(userSelectedMedia_.data());
+}
+
+void VE2ViewController::setUserSelectedMedia(TimelineClipMirror* clip) {
+    userSelectedMedia_ = clip;
 }
 
 void VE2ViewController::onTimelineDataDidChanged(const QVariantMap& info) {

@@ -21,6 +21,10 @@
 #include "shell/EditorTimelineArea.h"
 #include "shell/ShellServices.h"
 
+class EditorGuides;
+class EditorLaunchers;
+class EditorLibraryPane;
+class EditorToolbar;
 class LSegmentControl;
 class MainPlayerViewContianer;
 class MainProgressSilder;
@@ -30,6 +34,7 @@ class QLineEdit;
 class QScrollArea;
 class QSplitter;
 class QToolButton;
+class TimelineClipMirror;
 
 class VE2ViewController : public LoseFocusView,
                           public EditorViewHost,
@@ -69,7 +74,7 @@ public:
     void setupSplitView();
     // The editor's menu events (3 previous frame, 4 next frame; others are not handled here).
     void handleAppMenuEvent(unsigned event);
-    // The toolbar button operations this view handles itself (adding a timeline marker).
+    // The action of every toolbar button, slider and the search field (the toolbar's dispatcher).
     void performOperation(QWidget* button);
 
     // ---- state ----
@@ -116,11 +121,27 @@ public:
     MouseOverButton* foldPropertyPartButton() const { return foldPropertyPartButton_; }
     MouseOverButton* expandPropertyPartButton() const { return expandPropertyPartButton_; }
     QToolButton* opAddTimelineTagButton() const { return opAddTimelineTagButton_; }
+    QToolButton* opRestartButton() const { return opRestartButton_; }
+    QToolButton* opPreFrameButton() const { return opPreFrameButton_; }
+    QToolButton* opNextFrameButton() const { return opNextFrameButton_; }
+    QToolButton* opUndoButton() const { return opUndoButton_; }
+    QToolButton* opRedoButton() const { return opRedoButton_; }
     QToolButton* opStartPlayButton() const { return opStartPlayButton_; }
     QToolButton* opPauseButton() const { return opPauseButton_; }
     QWidget* progressSliderArea() const { return progressSliderArea_; }
     EditorPlayHead* playHead() const { return playHead_.get(); }
     EditorTimelineArea* timelineArea() const { return timelineArea_.get(); }
+    // The library pane, the guides, the toolbar and the window launchers.
+    EditorLibraryPane* libraryPane() const { return libraryPane_.get(); }
+    EditorGuides* guides() const { return guides_.get(); }
+    EditorToolbar* toolbar() const { return toolbar_.get(); }
+    EditorLaunchers* launchers() const { return launchers_.get(); }
+    // The clip or library item last clicked, and the selected timeline clip when it is an audio or
+    // video clip (not owned).
+    QObject* userSelectedObject() const { return userSelectedObject_; }
+    void setUserSelectedObject(QObject* object) { userSelectedObject_ = object; }
+    TimelineClipMirror* userSelectedMedia() const;
+    void setUserSelectedMedia(TimelineClipMirror* clip);
 
     // ---- EditorViewHost ----
     EditorFullScreenDisplay* previewView() override;
@@ -215,6 +236,12 @@ private:
     // Made after the views; the play-head seeks through the timeline area.
     std::unique_ptr<EditorTimelineArea> timelineArea_;
     std::unique_ptr<EditorPlayHead> playHead_;
+    std::unique_ptr<EditorLibraryPane> libraryPane_;
+    std::unique_ptr<EditorGuides> guides_;
+    std::unique_ptr<EditorToolbar> toolbar_;
+    std::unique_ptr<EditorLaunchers> launchers_;
+    QPointer<QObject> userSelectedObject_;
+    QPointer<QObject> userSelectedMedia_;
     bool splitViewReady_ = false;  // the panes were sized for a shown view
     double lastReportedTime_ = -1.0;
     QPointer<QWidget> curPropertyVC_;
@@ -224,6 +251,7 @@ private:
     QSplitter* topSplitView_ = nullptr;
     QWidget* resourceContainerView_ = nullptr;
     QWidget* settingContainer_ = nullptr;
+    QWidget* libraryArea_ = nullptr;  // where the library grids go
     QWidget* centerControlBar_ = nullptr;
     QWidget* centerControlPartContainerView_ = nullptr;
     MainPlayerViewContianer* previewView_ = nullptr;

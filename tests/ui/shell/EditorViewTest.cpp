@@ -132,9 +132,13 @@ TEST_F(EditorViewTest, SearchFieldHidesBelowA300PointSegmentControl) {
 
 TEST_F(EditorViewTest, FirstActionAfterLaunch) {
     ASSERT_TRUE(Start());
-    // Without a project: the new-project window, 0.1 s later.
-    ASSERT_TRUE(Make());
+    // Without a project: the new-project window, 0.1 s later (not while the view is made; showing
+    // the view may take longer than that).
+    view = std::make_unique<VE2ViewController>(wrapper.get(), VE2ViewController::Services{&updates, &windows});
     EXPECT_EQ(windows.newProject, 0) << "not at once";
+    view.reset();
+    windows.newProject = 0;
+    ASSERT_TRUE(Make());
     ASSERT_TRUE(SpinUntil([this] { return windows.newProject == 1; }, 2000));
     view.reset();
 

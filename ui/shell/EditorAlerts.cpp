@@ -1,0 +1,17 @@
+#include "shell/EditorAlerts.h"
+
+#include "controls/CNAlert.h"
+#include "controls/ModalRunner.h"
+#include "util/Localize.h"
+
+void ShowEditorAlert(QWidget* parent, const QString& message, const QString& informative) {
+    CNAlert alert(parent);
+    alert.setObjectName(QStringLiteral("EditorAlert"));
+    alert.setProperty("messageText", message);
+    alert.setMessageText(message);
+    if (!informative.isEmpty()) {
+        alert.setInformativeText(informative);
+    }
+    alert.addButtonWithTitle(LocalizedString(QStringLiteral("OK")));
+    CurrentModalRunner().runModal(alert);
+}
