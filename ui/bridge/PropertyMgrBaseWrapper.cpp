@@ -169,6 +169,7 @@ void PropertyMgrBaseWrapper::applyAttributeChanged(bool changed, bool comfirm) {
             if (TimelineWrapper* tl = timeline(); tl != nullptr && clip != nullptr) {
                 tl->clipAttributeWillChange(clip);
                 timelineEditOpen_ = true;
+                editTimeline_ = tl;
             }
             return;
         }
@@ -180,10 +181,11 @@ void PropertyMgrBaseWrapper::applyAttributeChanged(bool changed, bool comfirm) {
     }
     FW_LOG(LOG_DEBUG, "applyAttributeChanged:YES confirm:%s", comfirm ? "YES" : "NO");
     if (subCommandManager_ == nullptr) {
-        if (TimelineWrapper* tl = timeline(); tl != nullptr) {
+        if (TimelineWrapper* tl = editTimeline_.data()) {
             tl->clipAttributeDidChange(clip, comfirm);
         }
         timelineEditOpen_ = false;
+        editTimeline_.clear();
     } else if (attributeCmd_ != nullptr) {
         subCommandManager_->Call(attributeCmd_.release());
     }
@@ -245,6 +247,7 @@ void PropertyMgrBaseWrapper::beginEditPropertyInSubEditor(QObject* editor) {
         notifySubEditor(CMS_REDO_EMPTY);
     }
     TimelineWrapper* tl = timeline();
+    editTimeline_ = tl;
     if (tl != nullptr) {
         tl->setSubEditorOpened(true);
         if (TimelineClipMirror* clip = clipData_.data()) {
@@ -257,7 +260,8 @@ void PropertyMgrBaseWrapper::endEditPropertyInSubEditor(QObject* /*editor*/, boo
     if (subCommandManager_ == nullptr) {
         return;
     }
-    TimelineWrapper* tl = timeline();
+    TimelineWrapper* tl = editTimeline_.data();
+    editTimeline_.clear();
     TimelineClipMirror* clip = clipData_.data();
     if (tl != nullptr) {
         tl->clipAttributeDidChange(clip, confirmAllChanges);

@@ -41,7 +41,8 @@ ResourceCollectionViewItem* VEResourceViewController::nodeItemAt(CVIndexPath pat
 }
 
 std::unique_ptr<QMenu> VEResourceViewController::properMenuForSpecificItem(const std::shared_ptr<ILibraryNode>& node) {
-    auto menu = std::make_unique<QMenu>(this);
+    // No parent: the caller owns the menu, even when the grid goes while it is open.
+    auto menu = std::make_unique<QMenu>();
     menu->setTitle(QString());
     if (!node) {
         return menu;
@@ -214,11 +215,19 @@ void VEResourceViewController::renameGroup() {
         field->setEditing(false);
         field->hide();
         field->deleteLater();
+        const QString before = node->name();
         const auto at = indexPathOfBaseNode(node);
         if (ResourceCollectionViewItem* shown = at ? nodeItemAt(*at) : nullptr) {
             shown->controlTextDidEndEditing(text);
         } else if (auto folder = std::dynamic_pointer_cast<AppMediaFolder>(AppNode(node))) {
             folder->rename(text);
+        }
+        if (node->name() != before) {
+            // The tile's laid-out name is stale, and the project has a change to save.
+            labels_.remove(node.get());
+            if (app_ != nullptr) {
+                app_->setNeedSaveProject(true);
+            }
         }
         view_->viewport()->update();
     });

@@ -120,8 +120,9 @@ void EditorLaunchers::startupVideoConstantSpeedSetter(const std::shared_ptr<Spee
     const double speed = dialog->speedValue();
     if (speed > 0) {
         wrapper->applyAttributeChanged(false);
-        wrapper->setConstantSpeed(speed);
-        wrapper->applyAttributeChanged(true);
+        // A refused speed (the clip would be too short) records no step.
+        const bool accepted = wrapper->setConstantSpeed(speed);
+        wrapper->applyAttributeChanged(true, accepted);
     }
 }
 

@@ -93,8 +93,10 @@ void EditorProjectLoader::newProject(bool open, const QUrl& url) {
         return;
     }
     if (url.isValid() && !url.isEmpty()) {
-        app_->openProject(url.toLocalFile());
-        NotificationCenter::defaultCenter().post(QStringLiteral("AppWillOpenExistProject"));
+        // Only an open that started closes a shown new-project window (the bridge reports a refusal).
+        if (url.isLocalFile() && app_->openProject(url.toLocalFile())) {
+            NotificationCenter::defaultCenter().post(QStringLiteral("AppWillOpenExistProject"));
+        }
         return;
     }
     const QString path = CurrentProjectFilePanels().chooseProject(mainWindow());

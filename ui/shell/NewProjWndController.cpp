@@ -636,13 +636,19 @@ void NewProjWndController::removeProject(const std::shared_ptr<RCTProject>& proj
     if (answer != 1001 && answer != 1002) {
         return;
     }
+    // The files go first: a project that could not be moved to the trash stays on the list.
+    if (answer == 1002 && target && !QFile::moveToTrash(*target)) {
+        DNRoughLog("not moved to the trash: %s", target->toUtf8().constData());
+        CNAlert failed(this);
+        failed.setObjectName(QStringLiteral("trashFailedAlert"));
+        failed.setMessageText(LocalizedString(QStringLiteral("The project could not be moved to the Trash.")));
+        failed.setInformativeText(*target);
+        failed.addButtonWithTitle(LocalizedString(QStringLiteral("OK")));
+        runModalAlert(failed);
+        return;
+    }
     app_->deleteRCTProject(*project);
     projectDatasource_ = processDatasource();
-    if (answer == 1002 && target) {
-        if (!QFile::moveToTrash(*target)) {
-            DNRoughLog("not moved to the trash: %s", target->toUtf8().constData());
-        }
-    }
     recentlyProjectCollectionView_->reloadData();
     loadAllImage();
     updateCountLabel();

@@ -8,8 +8,30 @@
 
 #include "util/Localize.h"
 
+namespace {
+
+// Escape and the close button act as OK once the messages show; while the project loads they do
+// nothing (the load runs on and its end closes the sheet).
+class SheetDialog : public QDialog {
+public:
+    std::function<void()> onReject;
+    void reject() override {
+        if (onReject) {
+            onReject();
+        }
+    }
+};
+
+}  // namespace
+
 SimpleLoadSheet::SimpleLoadSheet() {
-    dialog_ = new QDialog;
+    auto* dialog = new SheetDialog;
+    dialog->onReject = [this] {
+        if (ok_->isVisible()) {
+            end(pendingCode_);
+        }
+    };
+    dialog_ = dialog;
     dialog_->setObjectName(QStringLiteral("LFileLoadWindowController"));
     dialog_->resize(420, 160);
     auto* column = new QVBoxLayout(dialog_);

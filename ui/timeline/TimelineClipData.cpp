@@ -250,12 +250,18 @@ QString TimelineClipData::name() const {
     return last.isEmpty() ? title : last;
 }
 
-void TimelineClipData::setResThumb(const QImage& image, const QString& imageName) {
+void TimelineClipData::setResThumb(const QImage& image, const QString& imageName) const {
     resThumb_ = image;
     resThumbName_ = imageName;
 }
 
-QImage TimelineClipData::thumb() {
+void TimelineClipData::updateResClipFrame() {
+    if (TimelineTrackAgent* cell = agent()) {
+        cell->updateResClipFrame(this);
+    }
+}
+
+QImage TimelineClipData::thumb() const {
     if (!resThumb_.isNull() || !resThumbName_.isEmpty()) {
         return resThumb_;
     }
@@ -330,48 +336,6 @@ bool TimelineClipData::canSendBackward() const {
 
 bool TimelineClipData::canSendToBack() const {
     return canSendBackward();
-}
-
-TLWRange TimelineClipData::resizeRange(int edge, bool changeSpeed) const {
-    auto* trimmable = dynamic_cast<BlockCanTrime*>(block_);
-    if (trimmable == nullptr) {
-        return {0.0, 0.0};
-    }
-    const double m = MainTimeline::GetAllowedMinDuration(block_);
-    const double start = block_->GetStart();
-    const double end = block_->GetEnd();
-    const double duration = block_->GetDuration();
-    if (changeSpeed && trimmable->CanAdjustSpeed()) {
-        if (edge == kEdgeStart) {
-            return {0.0, end - m};
-        }
-        return {start + m, kMaxClipMs - m};
-    }
-    // A transition keeps room for the minimum length: half of it per side between two clips.
-    double transitionShare = 0.0;
-    if (auto* transition = dynamic_cast<TransitionBlock*>(block_)) {
-        const bool bothSides = transition->GetFromBlock() != nullptr && transition->GetToBlock() != nullptr;
-        transitionShare = bothSides ? m / 2.0 : m;
-    }
-    double lo = 0.0;
-    double hi = 0.0;
-    if (edge == kEdgeEnd) {
-        trimmable->GetEndTrimLimits(lo, hi);
-        if (hi > kMaxClipMs) {
-            hi = kMaxClipMs - duration;
-        }
-        lo += transitionShare;
-        return {end + lo, hi - lo};
-    }
-    if (edge == kEdgeStart) {
-        trimmable->GetStartTrimLimits(lo, hi);
-        if (lo < -kMaxClipMs) {
-            lo = -start;
-        }
-        hi -= transitionShare;
-        return {start + lo, hi - lo};
-    }
-    return {0.0, 0.0};
 }
 
 std::vector<TimelineClipData*> TimelineClipData::swapNeighbours() const {
@@ -613,7 +577,7 @@ void TimelineClipData::OnBlockEvent(GraphicItem* item, void* data, int event, vo
     state.status = item->GetStatus();
     state.timelineBatch = relay->timeline != nullptr && relay->timeline->HasStatusFlag(kTimelineBatchBits);
     // The gate runs on the GUI thread, where the timeline wrapper lives.
-    clip->runOnMain([item, data, event, state](TimelineClipData* self) {
+    runOnMain(std::move(clip), [item, data, event, state](TimelineClipData* self) {
         TimelineWrapper* wrapper = self->timeline();
         if (wrapper != nullptr && wrapper->subEditorOpened()) {
             return;
@@ -686,8 +650,17 @@ void TimelineClipData::runOnMain(std::function<void(TimelineClipData*)> task) {
         }
         return;
     }
-    std::shared_ptr<TimelineClipData> self = shared_from_this();
-    DispatchAsyncToMain([self = std::move(self), task = std::move(task)] {
+    runOnMain(shared_from_this(), std::move(task));
+}
+
+void TimelineClipData::runOnMain(std::shared_ptr<TimelineClipData> clip, std::function<void(TimelineClipData*)> task) {
+    if (IsGuiThread()) {
+        if (!clip->cleared_) {
+            task(clip.get());
+        }
+        return;
+    }
+    DispatchAsyncToMain([self = std::move(clip), task = std::move(task)] {
         if (!self->cleared_) {
             task(self.get());
         }

@@ -92,17 +92,18 @@ public:
     // ---- queries ----
     double duration() const;
     // The last path component of the block's title; null for an empty title.
-    QString name() const;
+    QString name() const override;
     QString description() const { return name(); }
-    QColor color() const { return color_; }
-    QColor foreColor() const { return foreColor_; }
+    QColor color() const override { return color_; }
+    QColor foreColor() const override { return foreColor_; }
     QRectF displayFrame() const { return displayFrame_; }
     // The thumbnail, made on first use by the kind.
-    virtual QImage thumb();
+    QImage thumb() const override;
     QImage resThumb() const { return resThumb_; }
     // The name of the program image the thumbnail was taken from; empty for a made picture.
     QString resThumbName() const { return resThumbName_; }
-    void setResThumb(const QImage& image, const QString& imageName = QString());
+    // Fills the thumbnail cache (also from the kinds' `thumb`).
+    void setResThumb(const QImage& image, const QString& imageName = QString()) const;
     // The library node of the block's resource, or null.
     std::shared_ptr<ILibraryNode> mediaNode() const;
     // The model is dragging the block.
@@ -125,15 +126,16 @@ public:
     bool canBringForward() const;
     bool canSendBackward() const;
     bool canSendToBack() const;
-    // Where an edge may be dragged: {location, length} in ms; {0, 0} without a trimmable block.
-    TLWRange resizeRange(int edge, bool changeSpeed) const;
+    // resizeRange: the mirror's (where an edge may be dragged, from the engine block).
 
     // ---- edits ----
     // A null string changes nothing. Marks the project modified.
-    void setName(const QString& name);
+    void setName(const QString& name) override;
     // Store the colour on the block as 8-bit components and mark the project modified.
-    void setColor(const QColor& color);
-    void setForeColor(const QColor& color);
+    void setColor(const QColor& color) override;
+    void setForeColor(const QColor& color) override;
+    // The row cell redraws the clip's frame.
+    void updateResClipFrame() override;
     void setSelectedState(bool selected);
     void setDisplayFrame(const QRectF& frame);
     void setPlayProgress(double progress);
@@ -190,6 +192,9 @@ protected:
     // Runs `task` with the clip on the GUI thread: at once there, else queued with a strong
     // reference; dropped when the clip has been cleared meanwhile.
     void runOnMain(std::function<void(TimelineClipData*)> task);
+    // The same for a clip handed over by a worker: the queued task holds the only reference from
+    // then on, so the clip is never destroyed off the GUI thread.
+    static void runOnMain(std::shared_ptr<TimelineClipData> clip, std::function<void(TimelineClipData*)> task);
     // Sends a message to the agent on the GUI thread (as runOnMain).
     void sendToAgentOnMain(void (TimelineTrackAgent::*message)(TimelineClipData*));
     // Posts the property notification through the main-thread posting function; reason 0: none.
@@ -219,8 +224,8 @@ private:
     double playProgress_ = 0.0;
     quint64 playState_ = 0;
     BlockBase* block_ = nullptr;  // not owned
-    QImage resThumb_;
-    QString resThumbName_;
+    mutable QImage resThumb_;
+    mutable QString resThumbName_;
     QRectF displayFrame_;
     Relay* relay_ = nullptr;  // process lifetime
     bool cleared_ = false;

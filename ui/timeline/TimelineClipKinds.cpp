@@ -67,7 +67,7 @@ QString SubtitlePropertyProtocol::currentContent() const {
 
 // ---- text clips ----
 
-QImage TimelineTextClip::thumb() {
+QImage TimelineTextClip::thumb() const {
     if (!resThumb().isNull() || !resThumbName().isEmpty()) {
         return resThumb();
     }
@@ -91,7 +91,7 @@ bool TimelineTextClip::isMarkType() const {
 
 // ---- opener titles ----
 
-QImage TimelineOpenerClip::thumb() {
+QImage TimelineOpenerClip::thumb() const {
     if (!resThumb().isNull()) {
         return resThumb();
     }
@@ -111,7 +111,7 @@ void TimelineOpenerClip::seekThumbnail(double, int) {}
 
 // ---- transitions ----
 
-QImage TimelineTransClip::thumb() {
+QImage TimelineTransClip::thumb() const {
     if (!resThumb().isNull()) {
         return resThumb();
     }
@@ -171,7 +171,7 @@ void TimelineVideoEffectClip::OnScopeEvent(GraphicItem*, void*, int, void* user)
     if (clip == nullptr) {
         return;
     }
-    RunOnGuiThread([clip] {
+    RunOnGuiThread([clip = std::move(clip)] {
         QTimer::singleShot(kScopeDelayMs, [clip] {
             QVariantMap info;
             info.insert(kPropertyReasonKey, QVariant::fromValue(kReasonEffectScope));
@@ -180,7 +180,7 @@ void TimelineVideoEffectClip::OnScopeEvent(GraphicItem*, void*, int, void* user)
     });
 }
 
-QImage TimelineVideoEffectClip::thumb() {
+QImage TimelineVideoEffectClip::thumb() const {
     if (!resThumb().isNull()) {
         return resThumb();
     }

@@ -41,7 +41,7 @@ class TimelineTextClip : public TimelineClipData, public SubtitlePropertyProtoco
     Q_OBJECT
 public:
     TimelineTextClip() = default;
-    QImage thumb() override;
+    QImage thumb() const override;
     bool isLocalFile() const override;
     bool isMarkType() const override;
 
@@ -54,7 +54,7 @@ class TimelineOpenerClip : public TimelineClipData, public SubtitlePropertyProto
     Q_OBJECT
 public:
     TimelineOpenerClip() = default;
-    QImage thumb() override;
+    QImage thumb() const override;
     bool isLocalFile() const override { return false; }
     bool isMarkType() const override { return false; }
     bool canSplitAtPos(double timeMs) const;
@@ -70,7 +70,7 @@ class TimelineTransClip : public TimelineClipData {
     Q_OBJECT
 public:
     TimelineTransClip() = default;
-    QImage thumb() override;
+    QImage thumb() const override;
     // The clips of the track the transition joins, under "left" (from) and "right" (to), as far as
     // the track holds them; none when the transition is linked to nothing.
     std::optional<QHash<QString, TimelineClipData*>> affectedClips() const;
@@ -85,7 +85,7 @@ class TimelineVideoEffectClip : public TimelineClipData {
 public:
     static constexpr int kScopeDelayMs = 30;
     TimelineVideoEffectClip() = default;
-    QImage thumb() override;
+    QImage thumb() const override;
     void clearWatcher() override;
     // Removes the scope watchers of every effect clip of the block.
     static void dropScopeWatchers(BlockBase* block);

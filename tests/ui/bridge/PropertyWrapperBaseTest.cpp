@@ -304,20 +304,29 @@ TEST_F(PropertyWrapperBase, CancelledTransactionRestoresTheClipAndPostsNothing) 
 TEST_F(PropertyWrapperBase, DroppedWrapperCancelsWhatItLeftOpen) {
     PropertyClip* clip = Place("av30", kOverlayRow, 0.0);
     for (const bool inTransaction : {false, true}) {
-        auto w = VideoPropertyMgrWrapper::create(player, clip);
-        ASSERT_NE(w, nullptr);
-        if (inTransaction) {
-            w->beginEditPropertyInSubEditor(nullptr);
+        // The wrapper goes with the edit open; or first the clip's mirror goes (the row was
+        // rebuilt), then the wrapper.
+        for (const bool mirrorGoesFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "transaction " << inTransaction << ", mirror gone " << mirrorGoesFirst);
+            PropertyClip* edited = mirrorGoesFirst ? Mirror(clip->c_pointer(), kOverlayRow) : clip;
+            auto w = VideoPropertyMgrWrapper::create(player, edited);
+            ASSERT_NE(w, nullptr);
+            if (inTransaction) {
+                w->beginEditPropertyInSubEditor(nullptr);
+            }
+            w->applyAttributeChanged(false);
+            w->setBlendOpacity(0.3);
+            if (mirrorGoesFirst) {
+                clips.pop_back();
+            }
+            w.reset();
+            EXPECT_FALSE(wrapper->subEditorOpened());
+            ASSERT_TRUE(timeline->TryLock()) << "the timeline stays editable";
+            timeline->Unlock();
+            EXPECT_FALSE(CanUndo());
+            auto again = VideoPropertyMgrWrapper::create(player, clip);
+            EXPECT_DOUBLE_EQ(Opacity(again), 1.0);
         }
-        w->applyAttributeChanged(false);
-        w->setBlendOpacity(0.3);
-        w.reset();
-        EXPECT_FALSE(wrapper->subEditorOpened()) << inTransaction;
-        ASSERT_TRUE(timeline->TryLock()) << "the timeline stays editable; transaction " << inTransaction;
-        timeline->Unlock();
-        EXPECT_FALSE(CanUndo()) << inTransaction;
-        auto again = VideoPropertyMgrWrapper::create(player, clip);
-        EXPECT_DOUBLE_EQ(Opacity(again), 1.0) << inTransaction;
     }
 }
 
