@@ -32,7 +32,7 @@ public:
 
 private:
     // The windows the main window opens: the new-project window is the editor view's; the others
-    // come with later pieces.
+    // are not built yet.
     class ProgramWindows : public NullShellWindows {
     public:
         explicit ProgramWindows(LaunchDelegate& owner) : owner_(owner) {}

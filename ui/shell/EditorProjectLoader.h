@@ -26,7 +26,7 @@ class QBoxLayout;
 class VE2ViewController;
 class VideoEditorAppWrapper;
 
-// The project-resolution picker (its window comes with a later piece).
+// The project-resolution picker (a window of its own; none is installed yet).
 class ResolutionPicker {
 public:
     struct Input {
@@ -46,8 +46,8 @@ public:
     virtual Choice pick(QWidget* sender, const Input& input) = 0;
 };
 
-// What a project change asks of the editor's panes that other pieces own (toolbar states, library,
-// inspector, ruler units, track table). Each call does nothing until the pane's piece fills it.
+// What a project change asks of the editor's other panes (toolbar states, library, inspector, ruler
+// units, track table). Each call does nothing until the pane that answers it is connected.
 struct EditorProjectPanes {
     // Toolbar and guide buttons from the project (lock, move-time, scale, ruler and guide states).
     std::function<void()> loadSavedProjectUIRelated;

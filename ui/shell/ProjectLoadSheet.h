@@ -1,7 +1,7 @@
 #pragma once
 // The progress sheet of a project load or archive run: a bar from 0 to 1, a percentage, the file
-// being read, and at the end the problems met, which the user confirms. The full sheet comes with
-// the load-window piece; SimpleLoadSheet is a plain one that does the same with standard widgets.
+// being read, and at the end the problems met, which the user confirms. SimpleLoadSheet does this
+// with standard widgets until the program's own load window replaces it.
 
 #include <QDialog>
 #include <QPointer>

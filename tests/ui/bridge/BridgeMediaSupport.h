@@ -1,6 +1,6 @@
 #pragma once
 // What the player and export tests of the bridge share: a real engine timeline over a generated clip
-// (testsrc2 with a tone, made by ffmpeg), and waiting on the GUI thread's event loop.
+// (testsrc2 with a tone, made by ffmpeg), and waiting on the GUI thread's event loop (SpinUntil).
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,6 @@
 
 namespace bridgetest {
 
-// Spins the GUI thread's event loop until `done` holds or `ms` passed; the final answer of `done`.
-template <typename Pred>
-bool ProcessEventsUntil(Pred done, int ms = 10000) {
-    return SpinUntil(done, ms);
-}
 
 // `seconds` of 320x240 testsrc2 at 25 fps in H.264 with a 440 Hz stereo tone (AAC).
 inline bool MakeTestsrc2Clip(const std::string& path, double seconds) {

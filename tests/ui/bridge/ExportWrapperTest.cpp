@@ -23,7 +23,6 @@
 
 namespace {
 
-using bridgetest::ProcessEventsUntil;
 
 // Everything the wrapper told its delegate, with the wrapper's status at each call.
 class RecordingDelegate : public MediaEncoderDelegate {
@@ -166,7 +165,7 @@ TEST_F(ExportWrapperTest, ReportsFromAnEngineThreadKeepTheirOrderAndSetTheStatus
     });
     engine.join();
     EXPECT_TRUE(delegate->events.empty()) << "nothing reaches the delegate off the GUI thread";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !delegate->finishes.empty(); }));
+    ASSERT_TRUE(SpinUntil([&] { return !delegate->finishes.empty(); }));
     const std::vector<std::string> expected = {"start",    "progress", "progress", "progress",
                                                "progress", "progress", "finish"};
     EXPECT_EQ(delegate->events, expected);
@@ -199,7 +198,7 @@ TEST_F(ExportWrapperTest, AQueuedReportKeepsTheWrapperAliveAndAGoneDelegateGetsN
     std::thread([user] { MediaEncoderWrapper::EngineStart(user); }).join();
     wrapper.reset();
     EXPECT_FALSE(watch.expired()) << "the queued report holds the wrapper";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return watch.expired(); }));
+    ASSERT_TRUE(SpinUntil([&] { return watch.expired(); }));
     EXPECT_EQ(delegate->events, (std::vector<std::string>{"start"}));
 
     // A delegate released before its report runs receives nothing; the status still changes.
@@ -209,7 +208,7 @@ TEST_F(ExportWrapperTest, AQueuedReportKeepsTheWrapperAliveAndAGoneDelegateGetsN
     std::weak_ptr<RecordingDelegate> gone = delegate;
     delegate.reset();
     EXPECT_TRUE(gone.expired());
-    ASSERT_TRUE(ProcessEventsUntil([&] { return second->status() == MediaEncoderWrapper::Finished; }));
+    ASSERT_TRUE(SpinUntil([&] { return second->status() == MediaEncoderWrapper::Finished; }));
 }
 
 class RealExportTest : public ExportWrapperTest {
@@ -242,7 +241,7 @@ TEST_F(RealExportTest, ATwoSecondTimelineExportsAnMp4OfTwoSeconds) {
     auto wrapper = Prepare(clip, "Demo");
     wrapper->startEncoding();
     EXPECT_EQ(wrapper->status(), MediaEncoderWrapper::StartAsked);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !delegate->finishes.empty(); }, 120000));
+    ASSERT_TRUE(SpinUntil([&] { return !delegate->finishes.empty(); }, 120000));
     EXPECT_EQ(wrapper->status(), MediaEncoderWrapper::Finished);
     ASSERT_FALSE(delegate->events.empty());
     EXPECT_EQ(delegate->events.front(), "start");
@@ -269,10 +268,10 @@ TEST_F(RealExportTest, AStopDuringALongExportFinishesWithoutAFile) {
     ASSERT_TRUE(clip.Build(folder.Path(), 20.0));
     auto wrapper = Prepare(clip, "Long");
     wrapper->startEncoding();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !delegate->progress.empty(); }, 60000));
+    ASSERT_TRUE(SpinUntil([&] { return !delegate->progress.empty(); }, 60000));
     wrapper->stopEncoding();
     EXPECT_EQ(wrapper->status(), MediaEncoderWrapper::StopAsked);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !delegate->finishes.empty(); }, 60000));
+    ASSERT_TRUE(SpinUntil([&] { return !delegate->finishes.empty(); }, 60000));
     EXPECT_EQ(wrapper->status(), MediaEncoderWrapper::Finished);
     EXPECT_EQ(delegate->events.back(), "finish");
     EXPECT_FALSE(std::filesystem::exists(out / "Long.mp4"));

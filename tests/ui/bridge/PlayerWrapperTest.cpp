@@ -25,7 +25,6 @@
 
 namespace {
 
-using bridgetest::ProcessEventsUntil;
 
 // Marker times (seconds) of fed reports, far beyond anything the real player reports.
 constexpr double kFirstSeekReport = 777.0;
@@ -158,7 +157,7 @@ TEST_F(PlayerWrapperTest, PlaysTheTimelineToItsEndAndShowsItsPicture) {
     EXPECT_NEAR(player->getTotalTime3(), 2000.0, 50.0);
     player->seek(0.0);
     ASSERT_TRUE(player->play());
-    ASSERT_TRUE(ProcessEventsUntil(
+    ASSERT_TRUE(SpinUntil(
         [&] { return std::find(delegate.states.begin(), delegate.states.end(), 2) != delegate.states.end(); }, 20000));
     ASSERT_FALSE(delegate.states.empty());
     EXPECT_EQ(delegate.states.front(), 0) << "playing first";
@@ -209,7 +208,7 @@ TEST_F(PlayerWrapperTest, ReportsOfASupersededSeekAreDroppedInTimelineModeOnly) 
     FeedTime(first, kFirstSeekReport);
     FeedTime(second, kSecondSeekReport);
     FeedTime(nullptr, kNoSeekReport);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return delegate.sawTime(kNoSeekReport * 1000.0); }));
+    ASSERT_TRUE(SpinUntil([&] { return delegate.sawTime(kNoSeekReport * 1000.0); }));
     Drain();
     EXPECT_FALSE(delegate.sawTime(kFirstSeekReport * 1000.0));
     EXPECT_TRUE(delegate.sawTime(kSecondSeekReport * 1000.0));
@@ -222,7 +221,7 @@ TEST_F(PlayerWrapperTest, ReportsOfASupersededSeekAreDroppedInTimelineModeOnly) 
     EXPECT_EQ(second->time, 0.0);
     player->seek(100.0);
     FeedTime(second, kFirstSeekReport);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return delegate.sawTime(kFirstSeekReport * 1000.0); }));
+    ASSERT_TRUE(SpinUntil([&] { return delegate.sawTime(kFirstSeekReport * 1000.0); }));
 }
 
 TEST_F(PlayerWrapperTest, NoReportReachesTheDelegateAfterStopAlsoNoneQueuedBefore) {
@@ -266,7 +265,7 @@ TEST_F(PlayerWrapperTest, HistogramPathsAreBuiltAndTheArraysFreed) {
     PlayerDevice* device = player->mainDevice();
     std::thread([device, h = make(2, 1.0f)] { device->sendHistPaintMsg(h); }).join();
     EXPECT_TRUE(delegate.histograms.empty()) << "delivered on the GUI thread";
-    ASSERT_TRUE(ProcessEventsUntil([&] { return delegate.histograms.size() == 1; }));
+    ASSERT_TRUE(SpinUntil([&] { return delegate.histograms.size() == 1; }));
     // Five bins, on the GUI thread (delivered at once): bins 1 to 3 drawn as vertical lines of
     // value x 94.
     player->deviceHistPaintCB(device, make(5, 0.5f));

@@ -283,6 +283,21 @@ public:
     }
 };
 
+// Start times (ms) of every block on every track of the main timeline.
+inline std::vector<double> BlockStarts(VideoEditorAppWrapper& app) {
+    std::vector<double> starts;
+    MainTimeline* timeline = app.timeline()->c_timeline();
+    for (int t = 0; t < timeline->GetChildCount(); ++t) {
+        GraphicItem* track = timeline->GetChild(t);
+        for (int b = 0; b < track->GetChildCount(); ++b) {
+            if (const auto* block = dynamic_cast<const BlockBase*>(track->GetChild(b))) {
+                starts.push_back(block->GetStart());
+            }
+        }
+    }
+    return starts;
+}
+
 class EditorOpsFixture : public ShellFixture {
 protected:
     void SetUp() override {

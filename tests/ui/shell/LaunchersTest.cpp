@@ -20,20 +20,6 @@
 
 namespace {
 
-std::vector<double> BlockStarts(VideoEditorAppWrapper& app) {
-    std::vector<double> starts;
-    MainTimeline* timeline = app.timeline()->c_timeline();
-    for (int t = 0; t < timeline->GetChildCount(); ++t) {
-        GraphicItem* track = timeline->GetChild(t);
-        for (int b = 0; b < track->GetChildCount(); ++b) {
-            if (const auto* block = dynamic_cast<const BlockBase*>(track->GetChild(b))) {
-                starts.push_back(block->GetStart());
-            }
-        }
-    }
-    return starts;
-}
-
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();

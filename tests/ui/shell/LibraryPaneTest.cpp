@@ -20,21 +20,6 @@
 
 namespace {
 
-// Start times (ms) of every block on every track of the main timeline.
-std::vector<double> BlockStarts(VideoEditorAppWrapper& app) {
-    std::vector<double> starts;
-    MainTimeline* timeline = app.timeline()->c_timeline();
-    for (int t = 0; t < timeline->GetChildCount(); ++t) {
-        GraphicItem* track = timeline->GetChild(t);
-        for (int b = 0; b < track->GetChildCount(); ++b) {
-            if (const auto* block = dynamic_cast<const BlockBase*>(track->GetChild(b))) {
-                starts.push_back(block->GetStart());
-            }
-        }
-    }
-    return starts;
-}
-
 class LibraryPaneTest : public EditorOpsFixture {
 protected:
     EditorLibraryPane* pane() { return view->libraryPane(); }

@@ -117,7 +117,7 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     player->setTimelineClip(clip.timeline.get(), nullptr);
     player->seek(0.0);
     ASSERT_TRUE(player->play());
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil([&] { return delegate.lastTime >= 400.0; }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return delegate.lastTime >= 400.0; }, 20000));
     player->pause();
 
     Display* x = XOpenDisplay(nullptr);
@@ -127,7 +127,7 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
         pixels = Grab(x, &window);
         return pixels->valid() && Near(pixels->rgb(kPicture.center().x(), kPicture.center().y()), kClip, kSlack);
     };
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil(centreShowsClip, 10000))
+    ASSERT_TRUE(SpinUntil(centreShowsClip, 10000))
         << "centre " << pixels->rgb(400, 250)[0] << "," << pixels->rgb(400, 250)[1] << "," << pixels->rgb(400, 250)[2];
 
     // The clip's colour over the whole fitted rectangle.
@@ -176,7 +176,7 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     QTest::mouseDClick(container->holdView(), Qt::LeftButton, {}, QPoint(100, 100));
     ASSERT_TRUE(container->isFullScreen());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil(
+    ASSERT_TRUE(SpinUntil(
         [&] { return container->controlBar() != nullptr && container->geometry() == screen; }, 5000));
     DNQTControlBar* bar = container->controlBar();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
@@ -186,7 +186,7 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
         return pixels->valid() && Near(pixels->rgb(10, 10), kClip, kSlack) &&
                Near(pixels->rgb(screen.width() - 10, screen.height() / 2), kClip, kSlack);
     };
-    EXPECT_TRUE(bridgetest::ProcessEventsUntil(fullShowsClip, 10000)) << "the picture to the screen's edges";
+    EXPECT_TRUE(SpinUntil(fullShowsClip, 10000)) << "the picture to the screen's edges";
 
     // The bar's window: its dark body and its five controls, each with light marks in its place.
     const std::unique_ptr<WindowPixels> barPixels = Grab(x, bar);
@@ -216,11 +216,11 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     QTest::keyClick(container, Qt::Key_Escape);
     EXPECT_FALSE(container->isFullScreen());
     EXPECT_EQ(container->controlBar(), nullptr);
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil(
+    ASSERT_TRUE(SpinUntil(
         [&] { return container->geometry() == QRect(0, 0, kW, kH) && delegate.exits == 1; }, 5000));
     EXPECT_EQ(layout->indexOf(container), 0);
     EXPECT_EQ(container->holdView()->geometry(), kPicture);
-    EXPECT_TRUE(bridgetest::ProcessEventsUntil(centreShowsClip, 10000)) << "the picture back in the window";
+    EXPECT_TRUE(SpinUntil(centreShowsClip, 10000)) << "the picture back in the window";
     EXPECT_EQ(pixels->rgb(5, 5), Grey(0x1B));
     EXPECT_EQ(FullTicks(*pixels, top, true, Grey(0x49)), 10);
     XCloseDisplay(x);

@@ -66,7 +66,7 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     player->setTimelineClip(clip.timeline.get(), nullptr);
     player->seek(0.0);
     ASSERT_TRUE(player->play());
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil([&] { return delegate.lastTime >= 1000.0; }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return delegate.lastTime >= 1000.0; }, 20000));
 
     // About one second in: the test picture's hues inside the view's rectangle, the container's
     // colour around it.
@@ -94,7 +94,7 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     EXPECT_GT(coloured, 300) << "saturated pixels of the test picture in the window";
     EXPECT_GE(std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; }), 3) << "several hues";
 
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil([&] { return delegate.lastState == 2; }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return delegate.lastState == 2; }, 20000));
     player->stop();
     player->prepareRemove();
     EXPECT_EQ(window.holdView(), nullptr);

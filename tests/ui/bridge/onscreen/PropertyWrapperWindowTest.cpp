@@ -163,7 +163,7 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     player->setTimelineClip(clip.timeline.get(), nullptr);
     player->seek(0.0);
     ASSERT_TRUE(player->play());
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil([&] { return delegate.lastTime >= 400.0; }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return delegate.lastTime >= 400.0; }, 20000));
     player->pause();
 
     Display* x = XOpenDisplay(nullptr);
@@ -172,14 +172,14 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     // Below the test picture's diagonal band and its squares the bars stand alone.
     constexpr int kCleanRow = 195;
     std::unique_ptr<WindowPixels> first;
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil(
+    ASSERT_TRUE(SpinUntil(
         [&] {
             first = Grab(x, &window);
             return first->valid() && BarsAlong(*first, false, kCleanRow) == upright;
         },
         10000))
         << "the six bars across the picture: " << ::testing::PrintToString(BarsAlong(*first, false, kCleanRow));
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil([&] { return Differences(*first, *Grab(x, &window)) == 0; }, 5000))
+    ASSERT_TRUE(SpinUntil([&] { return Differences(*first, *Grab(x, &window)) == 0; }, 5000))
         << "the paused picture stands still";
 
     auto w = VideoPropertyMgrWrapper::create(player, &clipData);
@@ -189,7 +189,7 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     w->setAngle(90.0);
     std::unique_ptr<WindowPixels> turned;
     Orientation turnedWay;
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil(
+    ASSERT_TRUE(SpinUntil(
         [&] {
             turned = Grab(x, &window);
             turnedWay = BarsDownColumns(*turned);
@@ -217,7 +217,7 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     w->hflip();
     w->setAngle(90.0);  // the flip itself leaves the refresh to its caller
     Orientation mirroredWay;
-    ASSERT_TRUE(bridgetest::ProcessEventsUntil(
+    ASSERT_TRUE(SpinUntil(
         [&] {
             mirroredWay = BarsDownColumns(*Grab(x, &window));
             return turnedWay.forward >= 5 ? mirroredWay.reverse >= 5 && mirroredWay.forward == 0
@@ -231,7 +231,7 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     // The reset gives back the first picture.
     w->resetVideoNAudio();
     int off = -1;
-    EXPECT_TRUE(bridgetest::ProcessEventsUntil(
+    EXPECT_TRUE(SpinUntil(
         [&] {
             off = Differences(*first, *Grab(x, &window));
             return off == 0;

@@ -22,58 +22,19 @@
 #include "shell/EditorLaunchers.h"
 #include "shell/VideoEditorWndController.h"
 #include "util/NotificationCenter.h"
-// Xlib's macros clash with names of ours and Qt's: included last.
-#include "support/XWindowEnvironment.h"
+#include "MainWindowScreen.h"
 
 namespace {
 
-class EditorOpsWindowTest : public EditorOpsFixture {
+class EditorOpsWindowTest : public MainWindowScreen<EditorOpsFixture> {
 protected:
-    void SetUp() override {
-        if (!WindowEnvironment::why().empty()) {
-            GTEST_FAIL() << "no X server could be started (" << WindowEnvironment::why() << ")";
-        }
-        EditorOpsFixture::SetUp();
-    }
-    void releaseWindows() override {
-        window.reset();
-        EditorOpsFixture::releaseWindows();
-    }
     bool OpenWithDemo() {
-        if (!Start()) {
+        if (!MainWindowScreen::OpenWithDemo()) {
             return false;
         }
-        VideoEditorWndController::Options options;
-        options.updates = &updates;
-        options.windows = &windows;
-        options.terminate = [] {};
-        options.popupTimer = false;
-        window = std::make_unique<VideoEditorWndController>(wrapper.get(), options);
-        NewDemoProject();
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get())) {
-            return false;
-        }
-        QTest::qWait(300);
         window->videoEditorView()->launchers()->setWindows(&editorWindows);
         return true;
     }
-    std::unique_ptr<WindowPixels> Grab() {
-        QCoreApplication::processEvents();
-        XSync(display(), False);
-        return std::make_unique<WindowPixels>(display(), static_cast<Window>(window->winId()), window->width(),
-                                              window->height());
-    }
-    ::Display* display() {
-        if (x_ == nullptr) {
-            x_.reset(XOpenDisplay(nullptr));
-        }
-        return x_.get();
-    }
-    QRect InWindow(const QWidget* widget) const { return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size()); }
-
-    std::unique_ptr<VideoEditorWndController> window;
-    std::unique_ptr<::Display, int (*)(::Display*)> x_{nullptr, &XCloseDisplay};
 };
 
 TEST_F(EditorOpsWindowTest, TheConstantSpeedDialogCancelledAndAGuideInTheThirdColour) {

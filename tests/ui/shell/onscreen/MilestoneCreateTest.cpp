@@ -20,8 +20,7 @@
 #include "shell/NewProjWndController.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
-// Xlib's macros clash with names of ours and Qt's: included last.
-#include "support/XWindowEnvironment.h"
+#include "MainWindowScreen.h"
 
 namespace {
 
@@ -36,24 +35,12 @@ struct LoaderWindows : StandInWindows {
     VideoEditorWndController* window = nullptr;
 };
 
-class MilestoneCreateTest : public ShellFixture {
+class MilestoneCreateTest : public MainWindowScreen<ShellFixture> {
 protected:
-    void SetUp() override {
-        if (!WindowEnvironment::why().empty()) {
-            GTEST_FAIL() << "no X server could be started (" << WindowEnvironment::why() << ")";
-        }
-        ShellFixture::SetUp();
-    }
     void releaseWindows() override {
         loaderWindows.window = nullptr;
-        window.reset();
+        MainWindowScreen::releaseWindows();
         x_.reset();
-    }
-    ::Display* display() {
-        if (x_ == nullptr) {
-            x_.reset(XOpenDisplay(nullptr));
-        }
-        return x_.get();
     }
     // Light (text) pixels in `rect` of the grab.
     static int LightPixels(const WindowPixels& pixels, const QRect& rect) {
@@ -70,8 +57,6 @@ protected:
     LoaderWindows loaderWindows;
     ScriptedModalRunner runner;
     StandInPanels panels;
-    std::unique_ptr<VideoEditorWndController> window;
-    std::unique_ptr<::Display, int (*)(::Display*)> x_{nullptr, &XCloseDisplay};
 };
 
 bool Near(const std::array<int, 3>& rgb, int r, int g, int b, int tolerance = 2) {

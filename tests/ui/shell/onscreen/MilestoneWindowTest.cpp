@@ -24,57 +24,12 @@
 #include "shell/VideoEditorWndController.h"
 #include "support/MediaFixtures.h"
 #include "util/NotificationCenter.h"
-// Xlib's macros clash with names of ours and Qt's: included last.
-#include "support/XWindowEnvironment.h"
+#include "MainWindowScreen.h"
 
 namespace {
 
-class MilestoneWindowTest : public ShellFixture {
+class MilestoneWindowTest : public MainWindowScreen<ShellFixture> {
 protected:
-    void SetUp() override {
-        if (!WindowEnvironment::why().empty()) {
-            GTEST_FAIL() << "no X server could be started (" << WindowEnvironment::why() << ")";
-        }
-        ShellFixture::SetUp();
-    }
-    void releaseWindows() override { window.reset(); }
-
-    bool OpenWithDemo() {
-        if (!Start()) {
-            return false;
-        }
-        VideoEditorWndController::Options options;
-        options.updates = &updates;
-        options.windows = &windows;
-        options.terminate = [] {};
-        options.popupTimer = false;
-        window = std::make_unique<VideoEditorWndController>(wrapper.get(), options);
-        NewDemoProject();
-        window->updateWindowTitle();
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get())) {
-            return false;
-        }
-        // The split views get their sizes on the next turns.
-        QTest::qWait(300);
-        return true;
-    }
-    // The window's pixels now.
-    std::unique_ptr<WindowPixels> Grab() {
-        QCoreApplication::processEvents();
-        XSync(display(), False);
-        return std::make_unique<WindowPixels>(display(), static_cast<Window>(window->winId()), window->width(),
-                                              window->height());
-    }
-    ::Display* display() {
-        if (x_ == nullptr) {
-            x_.reset(XOpenDisplay(nullptr));
-        }
-        return x_.get();
-    }
-    QRect InWindow(const QWidget* widget) const {
-        return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
-    }
     // Saturated pixels of the rectangle by hue sextant; `colourAt` reads one pixel.
     template <typename ColourAt>
     static std::array<int, 6> Hues(const QRect& rect, ColourAt colourAt) {
@@ -100,8 +55,6 @@ protected:
         return std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; });
     }
 
-    std::unique_ptr<VideoEditorWndController> window;
-    std::unique_ptr<::Display, int (*)(::Display*)> x_{nullptr, &XCloseDisplay};
 };
 
 bool Near(const std::array<int, 3>& rgb, int r, int g, int b, int tolerance = 2) {
