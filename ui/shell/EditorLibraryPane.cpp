@@ -91,6 +91,24 @@ void EditorLibraryPane::setupResourceView(QWidget* container) {
     QObject::connect(view_.searchField(), &QLineEdit::textChanged, &view_, [this] { textFieldOperation(); });
 }
 
+void EditorLibraryPane::clearForProjectChange() {
+    for (VEResourceViewController* grid : panes_) {
+        if (grid != nullptr) {
+            grid->resetData();
+        }
+    }
+}
+
+void EditorLibraryPane::showTopOfMedia() {
+    for (VEResourceViewController* grid : panes_) {
+        if (grid != nullptr) {
+            grid->resetDisplayFolder();
+            grid->updateSortType(grid->sortType(), grid->keywords(), grid->ascend(), true);
+        }
+    }
+    switchResourceContainerToIndex(0);
+}
+
 void EditorLibraryPane::switchResourceContainerToIndex(int index) {
     if (index < 0 || index >= static_cast<int>(panes_.size()) || panes_[0] == nullptr) {
         return;

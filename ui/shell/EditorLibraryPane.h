@@ -57,6 +57,11 @@ public:
     std::function<void()> stopRefreshPlaybackAction;
 
     void switchResourceContainerToIndex(int index);
+    // The project goes: every grid forgets its items (their engine resources go with the project).
+    void clearForProjectChange();
+    // A project was loaded: every grid shows its top level again, filled from the new project, and
+    // the media grid is chosen.
+    void showTopOfMedia();
     void resetResourceFilterKeywords();
     // Items of the media grid are about to be deleted: their playback stops, and the project is
     // saved (waiting) once they are gone; a failed save is shown.

@@ -160,7 +160,10 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     projectLoader_ = std::make_unique<EditorProjectLoader>(*this, app_);
     projectLoader_->installResolutionButton(qobject_cast<QBoxLayout*>(centerControlPartContainerView_->layout()));
     // What a loaded project sets in the panes built so far.
-    projectLoader_->panes().loadSavedProjectUIRelated = [this] { guides_->projectDidLoad(); };
+    EditorProjectPanes& panes = projectLoader_->panes();
+    panes.loadSavedProjectUIRelated = [this] { guides_->projectDidLoad(); };
+    panes.clearLibrary = [this] { libraryPane_->clearForProjectChange(); };
+    panes.resetLibrary = [this] { libraryPane_->showTopOfMedia(); };
     toolbar_->refreshResolutionButton = [this] { projectLoader_->refreshResolutionButton(); };
 }
 

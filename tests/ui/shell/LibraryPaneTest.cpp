@@ -189,6 +189,38 @@ TEST_F(LibraryPaneTest, ARecordingImportLandsOnTheTimelineAtThePlayStart) {
     EXPECT_EQ(BlockStarts(*wrapper).size(), 1u);
 }
 
+TEST_F(LibraryPaneTest, AClosedProjectLeavesNoItemInTheGridsAndALoadedOneShowsItsOwn) {
+    ASSERT_TRUE(Make());
+    const std::string clip = scratch / "closed.wav";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=1", clip}));
+    bool ended = false;
+    wrapper->loadMediaFiles({QString::fromStdString(clip)}, nullptr, false, {}, {}, [&ended] { ended = true; });
+    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
+    Idle();
+    std::shared_ptr<ILibraryNode> node = wrapper->searchMediaNode(QString::fromStdString(clip));
+    ASSERT_NE(node, nullptr);
+    VEResourceViewController* grid = pane()->mResourceVC();
+    grid->updateSortType(grid->sortType(), QString(), grid->ascend(), true);
+    ASSERT_TRUE(grid->indexPathOfBaseNode(node).has_value());
+    pane()->switchResourceContainerToIndex(2);
+
+    wrapper->closeProject();
+    Idle();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid->indexPathOfBaseNode(node).has_value()) << "the closed project's item is gone";
+    EXPECT_TRUE(grid->displayGroups().isEmpty());
+    node.reset();
+
+    // A new project, then the editor's refresh after a load: the media grid is chosen again and
+    // shows that project's library (its groups, without the closed project's item).
+    NewDemoProject();
+    Idle();
+    view->projectLoader()->reloadTimelineDataAndUI();
+    EXPECT_EQ(pane()->currentResourceVC(), grid);
+    EXPECT_FALSE(grid->displayGroups().isEmpty());
+    EXPECT_EQ(wrapper->searchMediaNode(QString::fromStdString(clip)), nullptr);
+}
+
 TEST_F(LibraryPaneTest, RemoveUnusedResourceRemovesAndSaves) {
     ASSERT_TRUE(Make());
     const std::string clip = scratch / "unused.wav";
