@@ -59,10 +59,17 @@ TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
     // The dialog is driven like a person would: the folder, the typed names, Return.
     // Once the dialog lists the folder, the names are typed and its accept button pressed.
     bool typed = false;
+    int clicks = 0;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
+        // The name field's completer may pop up while the names are typed; a popup takes the next
+        // click outside it (to close itself), so it is closed first.
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
         auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (typed || panel == nullptr || !panel->isVisible()) {
+        if (panel == nullptr || !panel->isVisible()) {
             return;
         }
         if (panel->directory().absolutePath() != QString::fromStdString(media)) {
@@ -75,14 +82,21 @@ TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
         }
         auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* buttons = panel->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        if (name == nullptr || buttons == nullptr) {
+        QPushButton* accept = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (name == nullptr || accept == nullptr) {
             return;
         }
-        typed = true;
-        QTest::keyClicks(name, QStringLiteral("\"red.mp4\" \"lime.mp4\" \"blue.mp4\" \"trunc.mp4\""));
-        QPushButton* accept = buttons->button(QDialogButtonBox::Open);
-        ASSERT_NE(nullptr, accept);
-        ASSERT_TRUE(accept->isEnabled());
+        if (!typed) {
+            typed = true;
+            QTest::keyClicks(name, QStringLiteral("\"red.mp4\" \"lime.mp4\" \"blue.mp4\" \"trunc.mp4\""));
+            return;  // the click on the next turn, after any completer popup is closed
+        }
+        // Still open: click again, as a person would; after many tries give up rather than hang.
+        if (++clicks > 100) {
+            ADD_FAILURE() << "the open dialog does not accept the typed names: " << name->text().toStdString();
+            panel->reject();
+            return;
+        }
         QTest::mouseClick(accept, Qt::LeftButton);
     });
     driver.start(20);

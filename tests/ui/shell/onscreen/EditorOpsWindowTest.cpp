@@ -54,14 +54,26 @@ TEST_F(EditorOpsWindowTest, TheConstantSpeedDialogCancelledAndAGuideInTheThirdCo
     ASSERT_NE(speed, nullptr);
     bool shown = false;
     std::function<void()> cancelWhenShown;
+    int clicks = 0;
     cancelWhenShown = [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || !modal->isVisible()) {
-            QTimer::singleShot(50, window.get(), cancelWhenShown);
+            if (!shown) {
+                QTimer::singleShot(50, window.get(), cancelWhenShown);
+            }
             return;
         }
         shown = true;
+        // Clicked again while it stays open; after many tries closed, so the test fails, not hangs.
+        if (++clicks > 100) {
+            ADD_FAILURE() << "the dialog does not close on Cancel";
+            modal->close();
+            return;
+        }
         QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+        if (modal->isVisible()) {
+            QTimer::singleShot(50, window.get(), cancelWhenShown);
+        }
     };
     QTimer::singleShot(50, window.get(), cancelWhenShown);
     QVariantMap info;
