@@ -396,12 +396,6 @@ void EditorProjectLoader::refreshResolutionButton() {
     }
 }
 
-void EditorProjectLoader::updatePreviewRuler() {
-    if (ProjConfigWrapper* settings = app_->projSetting()) {
-        updatePreviewWithResolution(settings->resolution());
-    }
-}
-
 int EditorProjectLoader::findPresetResolution(QSize size) {
     const QList<QVariantMap> presets = VideoEditorAppWrapper::buildinResolutions(1);
     for (qsizetype i = 0; i < presets.size(); ++i) {

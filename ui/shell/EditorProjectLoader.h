@@ -114,7 +114,6 @@ public:
     void reloadTimelineDataAndUI();
     void loadSavedProjectUIRelated();
     void updatePreviewWithResolution(QSize size);
-    void updatePreviewRuler();
 
     // The label of a resolution: the editor preset's tag, else the height.
     static QString videoSizeTagOfSize(QSize size);
