@@ -76,9 +76,11 @@ void PropertyMgrBaseWrapper::closeOpenEdits() {
         endEditPropertyInSubEditor(nullptr, false);
     } else if (timelineEditOpen_) {
         FW_LOG(LOG_WARN, "property wrapper released inside an edit bracket: cancelled");
+        bracketDepth_ = 1;
         applyAttributeChanged(true, false);
     }
     attributeCmd_.reset();
+    bracketDepth_ = 0;
 }
 
 BlockResource* PropertyMgrBaseWrapper::block() const {
@@ -163,6 +165,18 @@ void PropertyMgrBaseWrapper::updatePlayer(bool full) {
 
 void PropertyMgrBaseWrapper::applyAttributeChanged(bool changed, bool comfirm) {
     TimelineClipMirror* clip = clipData_.data();
+    // A bracket inside an open one (a setter that brackets itself, called by a caller that
+    // already did) belongs to the outer one: only the outermost NO and YES count.
+    if (!changed && bracketDepth_++ > 0) {
+        return;
+    }
+    if (changed && bracketDepth_ > 1) {
+        --bracketDepth_;
+        return;
+    }
+    if (changed) {
+        bracketDepth_ = 0;
+    }
     if (!changed) {
         FW_LOG(LOG_DEBUG, "applyAttributeChanged:NO");
         if (subCommandManager_ == nullptr) {
@@ -193,6 +207,13 @@ void PropertyMgrBaseWrapper::applyAttributeChanged(bool changed, bool comfirm) {
 }
 
 void PropertyMgrBaseWrapper::changeAttribute(const std::function<void()>& change) {
+    if (bracketDepth_ > 0) {
+        // Inside an open bracket: part of its step.
+        if (change) {
+            change();
+        }
+        return;
+    }
     if (subCommandManager_ != nullptr) {
         BlockResource* b = block();
         auto command = b != nullptr ? std::make_unique<AttributeCmd>(b) : nullptr;
@@ -234,8 +255,10 @@ void PropertyMgrBaseWrapper::beginEditPropertyInSubEditor(QObject* editor) {
         // One transaction at a time: a second opening closes the first as cancelled.
         endEditPropertyInSubEditor(nullptr, false);
     } else if (timelineEditOpen_) {
+        bracketDepth_ = 1;
         applyAttributeChanged(true, false);
     }
+    bracketDepth_ = 0;
     subCommandManager_ = std::make_unique<CommandManager>();
     CommandManagerListener* listener = NewCommandManagerListener();
     listener->callback = &OnSubStatus;
@@ -263,10 +286,18 @@ void PropertyMgrBaseWrapper::endEditPropertyInSubEditor(QObject* /*editor*/, boo
     TimelineWrapper* tl = editTimeline_.data();
     editTimeline_.clear();
     TimelineClipMirror* clip = clipData_.data();
+    attributeCmd_.reset();
+    bracketDepth_ = 0;
+    if (!confirmAllChanges) {
+        // The transaction's own steps are taken back first: the timeline's snapshot is missing
+        // when its edit lock was busy as the transaction began.
+        while (subCommandManager_->CanUndo()) {
+            subCommandManager_->Undo();  // pops a step even when it fails
+        }
+    }
     if (tl != nullptr) {
         tl->clipAttributeDidChange(clip, confirmAllChanges);
     }
-    attributeCmd_.reset();
     subCommandManager_.reset();
     subPropertyEditor_.clear();
     if (tl != nullptr) {

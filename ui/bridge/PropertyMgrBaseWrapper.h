@@ -182,6 +182,7 @@ private:
     QPointer<QObject> subPropertyEditor_;
     // Set between a NO and its YES outside a transaction: the timeline holds the pending edit.
     bool timelineEditOpen_ = false;
+    int bracketDepth_ = 0;  // open NOs of the edit bracket, nested ones included
     // The timeline whose edit is open (bracket or transaction): closed through it even when the clip
     // has gone meanwhile, so its edit lock is never left held.
     QPointer<TimelineWrapper> editTimeline_;

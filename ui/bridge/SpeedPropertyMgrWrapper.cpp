@@ -133,10 +133,18 @@ bool SpeedPropertyMgrWrapper::enableAudioTone() const {
 
 void SpeedPropertyMgrWrapper::changeAudioTone(bool tone, CurveEditorWrapper* curveEditor) {
     ISpeedAttribute* speed = c_speedAttribute();
-    if (speed == nullptr || curveEditor == nullptr) {
+    if (speed == nullptr || curveEditor == nullptr || speed->isAudioSpeedRate() == tone) {
         return;
     }
-    curveEditor->undoManager()->Call(new ChangeAudioToneCommand(speed, tone));
+    std::weak_ptr<PropertyMgrBaseWrapper> weak = weak_from_this();
+    curveEditor->undoManager()->Call(new ChangeAudioToneCommand(speed, tone, [weak] {
+        if (auto self = weak.lock()) {
+            self->updatePlayer(false);
+            if (TimelineClipMirror* clip = self->clipData()) {
+                clip->dataChanged();
+            }
+        }
+    }));
 }
 
 void SpeedPropertyMgrWrapper::resetSpeed() {

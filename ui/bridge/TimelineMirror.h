@@ -143,6 +143,9 @@ public:
     virtual void setRemoving(bool removing) = 0;
     // Stops watching the engine track.
     virtual void clearWatcher() = 0;
+    // The model track was removed on another thread, which dropped its watchers there; it may be
+    // freed before the GUI thread hears of it, so nothing may touch it any more.
+    virtual void releaseTrack() {}
     // The clips, in track order; owned by the track mirror.
     virtual std::vector<TimelineClipMirror*> contents() const = 0;
     // The timeline wrapper that made this mirror (set by it; null once it is gone).
@@ -169,6 +172,12 @@ public:
                                                                   TimelineWrapper* timeline) = 0;
     virtual std::shared_ptr<TimelineBookmarkMirror> tagWithCTag(const TagMirrorInfo& info,
                                                                  TimelineWrapper* parent) = 0;
+    // Called on the thread that removes a track from the timeline, while the track is alive, when
+    // that is not the GUI thread: drops the watchers the mirrors registered on the track and
+    // everything below it, since the track may be freed before the GUI thread hears of it.
+    virtual void releaseRemovedTrack(GraphicItem* track) { (void)track; }
+    // On the GUI thread once such a removal was handled there (with or without a mirror).
+    virtual void removedTrackApplied(const GraphicItem* track) { (void)track; }
 };
 
 // The process's factory (not owned; null until the timeline views register one). Without one the

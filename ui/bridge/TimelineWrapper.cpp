@@ -33,6 +33,7 @@ struct TimelineWrapper::StructuralEvent {
     std::vector<const GraphicItem*> order;
     double lengthMs = 0.0;
     bool visibleRangeGiven = false;  // the new track already has the timeline's visible range
+    bool released = false;           // a removed track whose watchers were dropped where it fired
 };
 
 namespace {
@@ -200,6 +201,15 @@ void TimelineWrapper::OnStructuralEvent(GraphicItem* item, void* data, int event
         }
         return;
     }
+    // A track removed off the GUI thread may be freed before the GUI thread hears of it: its
+    // watchers go here, while it is alive. Nothing virtual is asked of it (a track deleted while
+    // still on the timeline fires this from its own destructor); a bookmark has none of them.
+    if (event == GIET_CHILD_REMOVE && child != nullptr) {
+        if (TimelineMirrorFactory* factory = GetTimelineMirrorFactory()) {
+            factory->releaseRemovedTrack(child);
+            e.released = true;
+        }
+    }
     // Off the GUI thread the new track takes the visible range here, where the model may be read.
     if (event == GIET_CHILD_ADD && !e.tag && e.track.track != nullptr) {
         const auto [start, end] = timeline->GetVisibleRange();
@@ -209,6 +219,9 @@ void TimelineWrapper::OnStructuralEvent(GraphicItem* item, void* data, int event
     DispatchAsyncToMain([relay, e = std::move(e)] {
         if (TimelineWrapper* wrapper = relay->wrapper.data()) {
             wrapper->applyEvent(e);
+        }
+        if (e.released && GetTimelineMirrorFactory() != nullptr) {
+            GetTimelineMirrorFactory()->removedTrackApplied(e.item);
         }
     });
 }
@@ -324,6 +337,9 @@ void TimelineWrapper::trackEvent(const StructuralEvent& event) {
         }
         std::shared_ptr<TimelineTrackMirror> mirror = *it;
         mirror->setRemoving(true);
+        if (event.released) {
+            mirror->releaseTrack();
+        }
         mirror->clearWatcher();
         if (agent_ != nullptr) {
             agent_->timelineRemoveTrack(this, mirror.get());

@@ -91,14 +91,24 @@ void ArrowStepper::mouseDown(QMouseEvent* event) {
 }
 
 void ArrowStepper::mouseUp(QMouseEvent* event) {
+    endPress(event->position());
+}
+
+void ArrowStepper::endPress(const QPointF& at) {
     repeat_.stop();
     if (direction_ == 0) {
         return;
     }
     direction_ = 0;
     cell_->highlight(false, QRectF(rect()), this);
-    cell_->stopTracking(pressPoint_, event->position(), this, true);
+    cell_->stopTracking(pressPoint_, at, this, true);
     update();
+}
+
+void ArrowStepper::hideEvent(QHideEvent* event) {
+    // A hidden (or disabled) stepper gets no release: its press ends here.
+    endPress(pressPoint_);
+    QWidget::hideEvent(event);
 }
 
 void ArrowStepper::paintEvent(QPaintEvent* /*event*/) {
@@ -109,6 +119,9 @@ void ArrowStepper::paintEvent(QPaintEvent* /*event*/) {
 
 void ArrowStepper::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            endPress(pressPoint_);
+        }
         cell_->setEnabled(isEnabled());
         update();
     }

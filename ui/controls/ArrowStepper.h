@@ -67,9 +67,12 @@ protected:
     // one step at once and repeated steps while held.
     virtual void mouseDown(QMouseEvent* event);
     virtual void mouseUp(QMouseEvent* event);
+    // Ends a press (release, hiding or disabling): the repeat stops and the cell un-highlights.
+    virtual void endPress(const QPointF& at);
 
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

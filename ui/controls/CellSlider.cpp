@@ -94,6 +94,10 @@ void CellSlider::mouseDragged(QMouseEvent* event) {
 }
 
 void CellSlider::mouseUp(QMouseEvent* /*event*/) {
+    endTracking();
+}
+
+void CellSlider::endTracking() {
     if (!tracking_) {
         return;
     }
@@ -110,8 +114,17 @@ void CellSlider::paintEvent(QPaintEvent* /*event*/) {
     cell_->drawWithFrame(painter, QRectF(rect()));
 }
 
+void CellSlider::hideEvent(QHideEvent* event) {
+    // A hidden (or disabled) slider gets no release: the drag ends here, as a release would end it.
+    endTracking();
+    QWidget::hideEvent(event);
+}
+
 void CellSlider::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            endTracking();
+        }
         cell_->setEnabled(isEnabled());
         update();
     }

@@ -60,9 +60,13 @@ protected:
     virtual void mouseDown(QMouseEvent* event);
     virtual void mouseDragged(QMouseEvent* event);
     virtual void mouseUp(QMouseEvent* event);
+    // Ends a drag (release, hiding or disabling): un-highlights and sends a non-continuous
+    // slider's action.
+    virtual void endTracking();
 
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -73,8 +73,8 @@ void ExtStepSlider::mouseDown(QMouseEvent* event) {
     StepSlider::mouseDown(event);
 }
 
-void ExtStepSlider::mouseUp(QMouseEvent* event) {
-    StepSlider::mouseUp(event);
+void ExtStepSlider::endTracking() {
+    StepSlider::endTracking();
     if (pressing_) {
         pressing_ = false;
         notifier_.fire(this, 2);

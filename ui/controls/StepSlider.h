@@ -46,7 +46,7 @@ public:
 
 protected:
     void mouseDown(QMouseEvent* event) override;
-    void mouseUp(QMouseEvent* event) override;
+    void endTracking() override;
 
 private:
     PressNotifier notifier_;

@@ -42,8 +42,8 @@ void ExtStepper::mouseDown(QMouseEvent* event) {
     ArrowStepper::mouseDown(event);
 }
 
-void ExtStepper::mouseUp(QMouseEvent* event) {
-    ArrowStepper::mouseUp(event);
+void ExtStepper::endPress(const QPointF& at) {
+    ArrowStepper::endPress(at);
     if (pressing_) {
         pressing_ = false;
         notifier_.fire(this, 2);

@@ -38,7 +38,7 @@ public:
 
 protected:
     void mouseDown(QMouseEvent* event) override;
-    void mouseUp(QMouseEvent* event) override;
+    void endPress(const QPointF& at) override;
 
 private:
     PressNotifier notifier_;

@@ -47,14 +47,12 @@ class VEResourceViewController : public QWidget,
 public:
     using SelectBlock = std::function<void(const std::shared_ptr<ILibraryNode>& node, int clickCount)>;
     using DeleteBlock = std::function<void(const LibraryNodeList& nodes)>;
-    // Shows a context menu at a global position and returns when it has closed (the program runs
-    // QMenu::exec; tests pick an action).
-    using MenuPresenter = std::function<void(QMenu& menu, QPoint globalPos)>;
 
     static constexpr double kHeaderHeight = 36;
     static constexpr double kFolderHeaderHeight = 44;
     // The folder walk stops after this many files.
     static constexpr int kMaxFolderFiles = 10000;
+    static constexpr int kMaxFolderEntries = 200000;
     // The user-info key of "AddMediaResourceDidFinish" that holds the imported nodes.
     static constexpr const char* kAddedMediasKey = "AddedMedias";
 
@@ -86,7 +84,6 @@ public:
     void resetData();
     void setSelectBlock(SelectBlock block) { selectBlock_ = std::move(block); }
     void setDeleteBlock(DeleteBlock block) { deleteBlock_ = std::move(block); }
-    void setMenuPresenter(MenuPresenter presenter) { menuPresenter_ = std::move(presenter); }
 
     // Index paths and nodes; the add tile maps to null.
     std::shared_ptr<ILibraryNode> baseNodeAtIndexPath(CVIndexPath path) const;
@@ -157,9 +154,10 @@ public:
     // The open dialog: files (several) or one folder, whose files are all imported.
     void addNewMedias(bool onlyFolder);
     void loadMediaFromPathOrURL(const QStringList& paths, bool recAudio = false);
-    void loadMediaFromPathOrURL(const QList<QUrl>& urls, bool recAudio = false);
     // The lower-case extensions the library imports.
     static QStringList supportedFormats();
+    // The paths whose extension the library imports, in their order.
+    static QStringList supportedPaths(const QStringList& paths);
     void displayFileLoadWindow();
     // "progress" (0 to 1) and "message".
     void updateFileLoadProgress(const QVariantMap& progress);
@@ -181,7 +179,7 @@ public:
     Qt::DropAction validateDrop(const QMimeData* data, Qt::DropActions sourceActions) const;
     bool acceptDrop(const QMimeData* data, QPoint viewportPoint, bool fromSelf);
     // Every file below a folder (hidden files too), without following links to directories;
-    // stops at kMaxFolderFiles files.
+    // stops at kMaxFolderFiles files or after kMaxFolderEntries entries of any kind.
     static QStringList traverseFolder(const QString& path, int level);
     // The nodes a library drag carries under `type` (every type when empty), as the source grid
     // shows them now; entries whose node changed are skipped. Empty for data of another program.
@@ -246,7 +244,6 @@ private:
     QString keywords_;
     SelectBlock selectBlock_;
     DeleteBlock deleteBlock_;
-    MenuPresenter menuPresenter_;
     std::function<LibraryNodeList()> source_;
     ResourceGridItem::LabelCache labels_;
     VEResourcePlaceHolderViewController* placeHolderVC_ = nullptr;  // owned by the collection view

@@ -6,6 +6,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "bridgeviews/MediaInfoWndController.h"
 #include "controls/CNAlert.h"
+#include "controls/MenuRunner.h"
 #include "controls/ModalRunner.h"
 #include "controls/StateTextField.h"
 #include "controls/WebLinks.h"
@@ -134,11 +135,7 @@ void VEResourceViewController::rightMouseDownItem(ResourceGridItem* item) {
     }
     QPointer<VEResourceViewController> self(this);
     std::unique_ptr<QMenu> menu = properMenuForSpecificItem(node);
-    if (menuPresenter_) {
-        menuPresenter_(*menu, QCursor::pos());
-    } else {
-        menu->exec(QCursor::pos());
-    }
+    CurrentMenuRunner().popUp(*menu, this, mapFromGlobal(QCursor::pos()));
     if (self && selectBlock_) {
         selectBlock_(node, 1);
     }

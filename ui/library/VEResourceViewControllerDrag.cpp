@@ -256,8 +256,9 @@ bool VEResourceViewController::acceptDrop(const QMimeData* data, QPoint viewport
                 }
                 LibraryNodeList joined;
                 for (const auto& node : firstType.isEmpty() ? LibraryNodeList() : draggedNodes(data, firstType)) {
-                    if (node->kind() == LibraryNodeKind::Folder) {
-                        joined += std::dynamic_pointer_cast<ILibraryGroup>(node)->medias();
+                    if (const auto group = std::dynamic_pointer_cast<ILibraryGroup>(node);
+                        node->kind() == LibraryNodeKind::Folder && group != nullptr) {
+                        joined += group->medias();
                     } else if (IsKindOf(node, first)) {
                         joined.push_back(node);
                     }
@@ -290,18 +291,19 @@ bool VEResourceViewController::acceptDrop(const QMimeData* data, QPoint viewport
             found << path;
         }
     }
-    QStringList paths = found;
-    if (found.size() >= 2) {
-        const QStringList formats = supportedFormats();
-        paths.clear();
-        for (const QString& path : found) {
-            if (formats.contains(QFileInfo(path).suffix().toLower())) {
-                paths << path;
-            }
+    loadMediaFromPathOrURL(found.size() >= 2 ? supportedPaths(found) : found);
+    return true;
+}
+
+QStringList VEResourceViewController::supportedPaths(const QStringList& paths) {
+    const QStringList formats = supportedFormats();
+    QStringList kept;
+    for (const QString& path : paths) {
+        if (formats.contains(QFileInfo(path).suffix().toLower())) {
+            kept << path;
         }
     }
-    loadMediaFromPathOrURL(paths);
-    return true;
+    return kept;
 }
 
 QStringList VEResourceViewController::traverseFolder(const QString& path, int /*level*/) {
@@ -311,7 +313,12 @@ QStringList VEResourceViewController::traverseFolder(const QString& path, int /*
     const fs::path root(path.toStdString());
     // Links to directories are listed but not entered, so a link loop ends.
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
+    int entries = 0;
     for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        if (++entries > kMaxFolderEntries) {
+            DNRoughLog("folder import stopped after %d entries: %s", kMaxFolderEntries, path.toUtf8().constData());
+            break;
+        }
         std::error_code statError;
         if (it->is_directory(statError)) {
             continue;

@@ -51,18 +51,10 @@ void VEResourceViewController::addNewMedias(bool onlyFolder) {
     const QStringList chosen = panel.selectedFiles();
     QStringList list = chosen;
     if (chosen.size() == 1 && QFileInfo(chosen.front()).isDir()) {
-        list = traverseFolder(chosen.front(), 1);
+        list = supportedPaths(traverseFolder(chosen.front(), 1));
     }
     // After the dialog has gone.
     QTimer::singleShot(100, this, [this, list] { loadMediaFromPathOrURL(list); });
-}
-
-void VEResourceViewController::loadMediaFromPathOrURL(const QList<QUrl>& urls, bool recAudio) {
-    QStringList paths;
-    for (const QUrl& url : urls) {
-        paths << (url.isLocalFile() ? url.toLocalFile() : url.path());
-    }
-    loadMediaFromPathOrURL(paths, recAudio);
 }
 
 void VEResourceViewController::loadMediaFromPathOrURL(const QStringList& paths, bool recAudio) {

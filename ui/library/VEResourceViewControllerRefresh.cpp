@@ -26,8 +26,9 @@ std::shared_ptr<ILibraryNode> FindIn(const LibraryNodeList& nodes, const QObject
                 if (child.get() == object) {
                     return child;
                 }
-                if (child->kind() == LibraryNodeKind::Folder) {
-                    if (auto found = FindIn(std::dynamic_pointer_cast<ILibraryGroup>(child)->medias(), object)) {
+                const auto folder = std::dynamic_pointer_cast<ILibraryGroup>(child);
+                if (child->kind() == LibraryNodeKind::Folder && folder != nullptr) {
+                    if (auto found = FindIn(folder->medias(), object)) {
                         return found;
                     }
                 }

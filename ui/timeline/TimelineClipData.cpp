@@ -5,8 +5,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <unordered_map>
 
 #include "app/CApplication.h"
 #include "base/CLog.h"
@@ -45,6 +47,9 @@
 struct TimelineClipData::Relay {
     std::weak_ptr<TimelineClipData> clip;
     const MainTimeline* timeline = nullptr;
+    // Set on the thread that removed the block from its track: the block may be freed from then on,
+    // before the GUI thread hears of the removal.
+    std::atomic<bool> blockGone{false};
 };
 
 namespace {
@@ -53,6 +58,11 @@ constexpr uint64_t kDraggingBit = 0x10;
 constexpr uint64_t kTimelineBatchBits = GIS_BATCH_INSERT | GIS_BATCH_REMOVE;
 
 std::mutex g_relayLock;
+// The relays of the clips still watching each block (under g_relayLock).
+std::unordered_multimap<const GraphicItem*, TimelineClipData::Relay*>& RelaysByBlock() {
+    static auto* relays = new std::unordered_multimap<const GraphicItem*, TimelineClipData::Relay*>();
+    return *relays;
+}
 std::vector<std::unique_ptr<TimelineClipData::Relay>>& Relays() {
     static auto* relays = new std::vector<std::unique_ptr<TimelineClipData::Relay>>();
     return *relays;
@@ -165,6 +175,7 @@ void TimelineClipData::initWithCPointer(BlockBase* block, TimelineTrackWrapper* 
     relay_ = relay.get();
     {
         std::lock_guard<std::mutex> guard(g_relayLock);
+        RelaysByBlock().emplace(block, relay.get());
         Relays().push_back(std::move(relay));
     }
     color_ = ColorOf(block->GetBackgroundColor().GetValue());
@@ -216,36 +227,42 @@ void TimelineClipData::markProjectModified() const {
 // ---- queries ----
 
 bool TimelineClipData::selectedState() const {
-    return block_ != nullptr && !blockReleased_ && block_->HasStatusFlag(GIS_SELECTED);
+    const BlockBase* block = liveBlock();
+    return block != nullptr && block->HasStatusFlag(GIS_SELECTED);
 }
 
 bool TimelineClipData::previewMode() const {
-    return block_ != nullptr && !blockReleased_ && block_->HasStatusFlag(kDraggingBit);
+    const BlockBase* block = liveBlock();
+    return block != nullptr && block->HasStatusFlag(kDraggingBit);
 }
 
 double TimelineClipData::start() const {
-    return block_ != nullptr && !blockReleased_ ? block_->GetStart() : 0.0;
+    const BlockBase* block = liveBlock();
+    return block != nullptr ? block->GetStart() : 0.0;
 }
 
 double TimelineClipData::end() const {
-    return block_ != nullptr && !blockReleased_ ? block_->GetEnd() : 0.0;
+    const BlockBase* block = liveBlock();
+    return block != nullptr ? block->GetEnd() : 0.0;
 }
 
 double TimelineClipData::duration() const {
-    return block_ != nullptr && !blockReleased_ ? block_->GetDuration() : 0.0;
+    const BlockBase* block = liveBlock();
+    return block != nullptr ? block->GetDuration() : 0.0;
 }
 
 QString TimelineClipData::mediaFilePath() const {
-    auto* resourceBlock = dynamic_cast<BlockResource*>(block_);
+    auto* resourceBlock = dynamic_cast<BlockResource*>(liveBlock());
     auto* media = resourceBlock != nullptr ? dynamic_cast<MediaFileResource*>(resourceBlock->GetResource()) : nullptr;
     return media != nullptr ? QString::fromUtf8(media->GetPath()) : QString();
 }
 
 QString TimelineClipData::name() const {
-    if (block_ == nullptr || block_->GetTitle().empty()) {
+    const BlockBase* block = liveBlock();
+    if (block == nullptr || block->GetTitle().empty()) {
         return QString();
     }
-    const QString title = QString::fromUtf8(block_->GetTitle());
+    const QString title = QString::fromUtf8(block->GetTitle());
     QString last = QFileInfo(QDir::cleanPath(title)).fileName();
     return last.isEmpty() ? title : last;
 }
@@ -265,7 +282,7 @@ QImage TimelineClipData::thumb() const {
     if (!resThumb_.isNull() || !resThumbName_.isEmpty()) {
         return resThumb_;
     }
-    auto* resourceBlock = dynamic_cast<BlockResource*>(block_);
+    auto* resourceBlock = dynamic_cast<BlockResource*>(liveBlock());
     auto* media = resourceBlock != nullptr ? dynamic_cast<MediaFileResource*>(resourceBlock->GetResource()) : nullptr;
     if (media == nullptr) {
         return QImage();
@@ -284,7 +301,7 @@ QImage TimelineClipData::thumb() const {
 }
 
 std::shared_ptr<ILibraryNode> TimelineClipData::mediaNode() const {
-    auto* resourceBlock = dynamic_cast<BlockResource*>(block_);
+    auto* resourceBlock = dynamic_cast<BlockResource*>(liveBlock());
     GraphicItem* resource = resourceBlock != nullptr ? resourceBlock->GetResource() : nullptr;
     TimelineWrapper* wrapper = timeline();
     if (resource == nullptr || wrapper == nullptr || wrapper->app() == nullptr) {
@@ -305,14 +322,15 @@ std::shared_ptr<ILibraryNode> TimelineClipData::mediaNode() const {
 }
 
 int64_t TimelineClipData::allowedMinDuration() const {
-    if (block_ == nullptr) {
+    BlockBase* block = liveBlock();
+    if (block == nullptr) {
         return 0;
     }
-    return static_cast<int64_t>(MainTimeline::GetAllowedMinDuration(block_));
+    return static_cast<int64_t>(MainTimeline::GetAllowedMinDuration(block));
 }
 
 bool TimelineClipData::canDrag() const {
-    auto* resourceBlock = dynamic_cast<BlockResource*>(block_);
+    auto* resourceBlock = dynamic_cast<BlockResource*>(liveBlock());
     ObjectAttribute* attribute = resourceBlock != nullptr ? resourceBlock->GetAttribute() : nullptr;
     return attribute != nullptr && attribute->CanDrag();
 }
@@ -323,7 +341,8 @@ bool TimelineClipData::canPaste(double) const {
 }
 
 bool TimelineClipData::canBringToFront() const {
-    return block_ != nullptr && block_->CanBringForward();
+    const BlockBase* block = liveBlock();
+    return block != nullptr && block->CanBringForward();
 }
 
 bool TimelineClipData::canBringForward() const {
@@ -331,7 +350,8 @@ bool TimelineClipData::canBringForward() const {
 }
 
 bool TimelineClipData::canSendBackward() const {
-    return block_ != nullptr && block_->CanSendBackward();
+    const BlockBase* block = liveBlock();
+    return block != nullptr && block->CanSendBackward();
 }
 
 bool TimelineClipData::canSendToBack() const {
@@ -389,10 +409,11 @@ std::optional<std::pair<double, double>> TimelineClipData::swapDestinations(int 
 // ---- edits ----
 
 void TimelineClipData::setName(const QString& name) {
-    if (name.isNull() || block_ == nullptr) {
+    BlockBase* block = liveBlock();
+    if (name.isNull() || block == nullptr) {
         return;
     }
-    block_->SetTitle(name.toStdString());
+    block->SetTitle(name.toStdString());
     if (TimelineTrackAgent* agent = agent_.get()) {
         agent->updateResClip(this);
     }
@@ -409,8 +430,8 @@ void TimelineClipData::setForeColor(const QColor& color) {
 
 void TimelineClipData::storeColor(QColor& kept, const QColor& color, void (GraphicItem::*store)(const GraphicColor&)) {
     kept = color;
-    if (block_ != nullptr) {
-        (block_->*store)(GraphicColorOf(color));
+    if (BlockBase* block = liveBlock()) {
+        (block->*store)(GraphicColorOf(color));
     }
     if (TimelineTrackAgent* agent = agent_.get()) {
         agent->updateResColor(this);
@@ -419,23 +440,24 @@ void TimelineClipData::storeColor(QColor& kept, const QColor& color, void (Graph
 }
 
 void TimelineClipData::setSelectedState(bool selected) {
-    if (block_ == nullptr) {
+    BlockBase* block = liveBlock();
+    if (block == nullptr) {
         return;
     }
     if (selected) {
-        if (!block_->HasStatusFlag(GIS_SELECTED)) {
-            block_->SetStatusFlag(GIS_SELECTED);
+        if (!block->HasStatusFlag(GIS_SELECTED)) {
+            block->SetStatusFlag(GIS_SELECTED);
         }
         dateOnSelected_ = QDateTime::currentDateTime();
-    } else if (block_->HasStatusFlag(GIS_SELECTED)) {
-        block_->ClearStatusFlag(GIS_SELECTED);
+    } else if (block->HasStatusFlag(GIS_SELECTED)) {
+        block->ClearStatusFlag(GIS_SELECTED);
     }
 }
 
 void TimelineClipData::setDisplayFrame(const QRectF& frame) {
     displayFrame_ = frame;
-    if (block_ != nullptr) {
-        block_->SetDisplayRect(frame.x(), frame.y(), frame.width(), frame.height());
+    if (BlockBase* block = liveBlock()) {
+        block->SetDisplayRect(frame.x(), frame.y(), frame.width(), frame.height());
     }
 }
 
@@ -454,7 +476,8 @@ void TimelineClipData::setPlayState(quint64 state) {
 }
 
 void TimelineClipData::resize(int edge, double deltaMs) {
-    auto* trimmable = dynamic_cast<BlockCanTrime*>(block_);
+    BlockBase* block = liveBlock();
+    auto* trimmable = dynamic_cast<BlockCanTrime*>(block);
     MainTimeline* model = mainTimeline();
     if (trimmable == nullptr) {
         return;
@@ -466,26 +489,27 @@ void TimelineClipData::resize(int edge, double deltaMs) {
         trimmable->GetEndTrimLimits(lo, hi);
         const double delta = std::max(std::min(deltaMs, hi), lo);
         if (model != nullptr) {
-            model->TrimeEnd(block_, delta);
+            model->TrimeEnd(block, delta);
         }
     } else if (edge == kEdgeStart) {
         trimmable->GetStartTrimLimits(lo, hi);
         const double delta = std::max(std::min(deltaMs, hi), lo);
         if (model != nullptr) {
-            model->TrimeStart(block_, delta);
+            model->TrimeStart(block, delta);
         }
     }
     dataChanged();
 }
 
 void TimelineClipData::resize(int edge, double deltaMs, bool changeSpeed) {
-    auto* resourceBlock = dynamic_cast<BlockResource*>(block_);
+    BlockBase* block = liveBlock();
+    auto* resourceBlock = dynamic_cast<BlockResource*>(block);
     MainTimeline* model = mainTimeline();
     if (changeSpeed && resourceBlock != nullptr && resourceBlock->CanAdjustSpeed()) {
         const double startDelta = edge == kEdgeStart ? deltaMs : 0.0;
         const double endDelta = edge == kEdgeEnd ? deltaMs : 0.0;
         if (model != nullptr) {
-            model->SetPlayDuration(block_, startDelta, endDelta);
+            model->SetPlayDuration(block, startDelta, endDelta);
         }
     } else {
         resize(edge, deltaMs);
@@ -501,8 +525,9 @@ void TimelineClipData::deleteRes() {
 
 void TimelineClipData::rippleDeleteRes() {
     TimelineWrapper::markAnimationMoment();
-    if (MainTimeline* model = mainTimeline(); model != nullptr && block_ != nullptr) {
-        model->RippleDelete(block_);
+    BlockBase* block = liveBlock();
+    if (MainTimeline* model = mainTimeline(); model != nullptr && block != nullptr) {
+        model->RippleDelete(block);
     }
 }
 
@@ -555,8 +580,9 @@ void TimelineClipData::sendToBack() {
 }
 
 void TimelineClipData::arrange(bool (MainTimeline::*order)(BlockBase*)) {
-    if (MainTimeline* model = mainTimeline(); model != nullptr && block_ != nullptr) {
-        (model->*order)(block_);
+    BlockBase* block = liveBlock();
+    if (MainTimeline* model = mainTimeline(); model != nullptr && block != nullptr) {
+        (model->*order)(block);
     }
     dataChanged();
 }
@@ -578,6 +604,10 @@ void TimelineClipData::OnBlockEvent(GraphicItem* item, void* data, int event, vo
     state.timelineBatch = relay->timeline != nullptr && relay->timeline->HasStatusFlag(kTimelineBatchBits);
     // The gate runs on the GUI thread, where the timeline wrapper lives.
     runOnMain(std::move(clip), [item, data, event, state](TimelineClipData* self) {
+        // The block may have left its track (and been freed) since the event fired.
+        if (!self->blockAlive()) {
+            return;
+        }
         TimelineWrapper* wrapper = self->timeline();
         if (wrapper != nullptr && wrapper->subEditorOpened()) {
             return;
@@ -684,8 +714,11 @@ void TimelineClipData::postPropertyChanged(unsigned reason) {
 }
 
 void TimelineClipData::clearWatcher() {
-    if (!cleared_ && block_ != nullptr && !blockReleased_) {
-        block_->RemoveEventWatchers(&TimelineClipData::OnBlockEvent, relay_);
+    if (!cleared_) {
+        if (BlockBase* block = liveBlock()) {
+            block->RemoveEventWatchers(&TimelineClipData::OnBlockEvent, relay_);
+        }
+        forgetRelay(relay_);
     }
     cleared_ = true;
 }
@@ -694,10 +727,42 @@ void TimelineClipData::releaseBlock() {
     blockReleased_ = true;
 }
 
-void TimelineClipData::dropBlockWatchers(BlockBase* block) {
+bool TimelineClipData::blockAlive() const {
+    return block_ != nullptr && !blockReleased_ && (relay_ == nullptr || !relay_->blockGone.load());
+}
+
+void TimelineClipData::forgetRelay(Relay* relay) {
+    if (relay == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(g_relayLock);
+    auto& byBlock = RelaysByBlock();
+    for (auto it = byBlock.begin(); it != byBlock.end(); ++it) {
+        if (it->second == relay) {
+            byBlock.erase(it);
+            return;
+        }
+    }
+}
+
+void TimelineClipData::dropBlockWatchers(GraphicItem* block) {
     if (block == nullptr) {
         return;
     }
+    {
+        // From here on the clips of this block read nothing of it: the GUI thread may still be
+        // drawing them while the block is freed.
+        std::lock_guard<std::mutex> guard(g_relayLock);
+        auto& byBlock = RelaysByBlock();
+        const auto [first, last] = byBlock.equal_range(block);
+        for (auto it = first; it != last; ++it) {
+            it->second->blockGone.store(true);
+        }
+        byBlock.erase(first, last);
+    }
     block->RemoveEventWatchers(&TimelineClipData::OnBlockEvent, nullptr);
-    TimelineVideoEffectClip::dropScopeWatchers(block);
+    // Inside the block's own destructor this finds no block: its scope watchers go with it.
+    if (auto* effect = dynamic_cast<BlockBase*>(block)) {
+        TimelineVideoEffectClip::dropScopeWatchers(effect);
+    }
 }

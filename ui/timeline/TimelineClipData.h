@@ -168,12 +168,14 @@ public:
     bool cleared() const { return cleared_; }
     // The block left its track and may be freed: nothing touches it any more.
     void releaseBlock();
-    // The block is still the clip's to touch (not released by its track).
-    bool blockAlive() const { return block_ != nullptr && !blockReleased_; }
+    // The block is still the clip's to touch: not released by its track, and not removed from it
+    // on another thread (which may free it before the GUI thread hears of the removal).
+    bool blockAlive() const;
 
     // Removes every watcher a clip of any kind registers on the block (any clip), on the thread
-    // that edits the model.
-    static void dropBlockWatchers(BlockBase* block);
+    // that edits the model; the clips of the block read nothing of it from then on. Asks nothing
+    // virtual of the block, which may be inside its destructor.
+    static void dropBlockWatchers(GraphicItem* block);
 
 Q_SIGNALS:
     void playProgressChanged(double progress);
@@ -214,6 +216,9 @@ private:
     // The track's clips without its transitions, by start.
     std::vector<TimelineClipData*> swapNeighbours() const;
     static QColor ColorOf(uint32_t rgba);
+    // The block while it is alive (see blockAlive), else null.
+    BlockBase* liveBlock() const { return blockAlive() ? block_ : nullptr; }
+    static void forgetRelay(Relay* relay);
 
     bool clipSelectStatus_ = false;
     TimelineAgentRef agent_;

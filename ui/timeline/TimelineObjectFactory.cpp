@@ -26,6 +26,14 @@ std::shared_ptr<TimelineBookmarkMirror> TimelineObjectFactory::tagWithCTag(const
     return info.tag != nullptr && TagMaker() ? TagMaker()(info, parent) : nullptr;
 }
 
+void TimelineObjectFactory::releaseRemovedTrack(GraphicItem* track) {
+    TimelineTrackWrapper::ReleaseRemovedTrack(track);
+}
+
+void TimelineObjectFactory::removedTrackApplied(const GraphicItem* track) {
+    TimelineTrackWrapper::RemovedTrackApplied(track);
+}
+
 void TimelineObjectFactory::setTagMaker(TimelineTagMaker maker) {
     TagMaker() = std::move(maker);
 }

@@ -17,6 +17,8 @@ public:
     std::shared_ptr<TimelineTrackMirror> trackWithCTrack(const TrackMirrorInfo& info, TimelineWrapper* timeline) override;
     // Through the tag maker; null without a bookmark or while no maker is registered.
     std::shared_ptr<TimelineBookmarkMirror> tagWithCTag(const TagMirrorInfo& info, TimelineWrapper* parent) override;
+    void releaseRemovedTrack(GraphicItem* track) override;
+    void removedTrackApplied(const GraphicItem* track) override;
 
     static void setTagMaker(TimelineTagMaker maker);
 };

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 
 #include "base/CLog.h"
 #include "bridge/TimelineWrapper.h"
@@ -53,7 +54,26 @@ struct TimelineTrackEvents {
         std::atomic<int> queued{0};  // events on their way to the GUI thread
         std::mutex lock;
         std::map<const GraphicItem*, int> pendingRemovals;  // under `lock`
+        // The class of every block on a watched track, read while it was alive: a block's removal
+        // may fire from its own destructor, where its class can no longer be asked. Under `lock`.
+        std::unordered_map<const GraphicItem*, uint64_t> blockTypes;
     };
+
+    static void NoteBlockType(Relay* relay, const GraphicItem* block, uint64_t typeId) {
+        std::lock_guard<std::mutex> guard(relay->lock);
+        relay->blockTypes[block] = typeId;
+    }
+    // The class noted for the block, forgotten now; 0 when none was noted.
+    static uint64_t TakeBlockType(Relay* relay, const GraphicItem* block) {
+        std::lock_guard<std::mutex> guard(relay->lock);
+        const auto it = relay->blockTypes.find(block);
+        if (it == relay->blockTypes.end()) {
+            return 0;
+        }
+        const uint64_t typeId = it->second;
+        relay->blockTypes.erase(it);
+        return typeId;
+    }
 
     static Relay* RelayOf(TimelineWrapper* timeline) {
         static auto* relays = new std::map<TimelineWrapper*, Relay*>();
@@ -79,13 +99,21 @@ struct TimelineTrackEvents {
         switch (event) {
         case GIET_PARENT_CHANGE:
             r.newParent = item->GetParent();
+            r.dataTypeId = item->GetTypeid();  // read here, where the block is alive
             break;
         case GIET_CHILD_ADD:
-        case GIET_CHILD_REMOVE:
             if (r.data == nullptr) {
                 return;
             }
             r.dataTypeId = r.data->GetTypeid();
+            NoteBlockType(relay, r.data, r.dataTypeId);
+            break;
+        case GIET_CHILD_REMOVE:
+            if (r.data == nullptr) {
+                return;
+            }
+            // Nothing virtual is asked of the block: this may run inside its destructor.
+            r.dataTypeId = TakeBlockType(relay, r.data);
             break;
         case GIET_MOVE:
         case GIET_STATUS_CHANGE:
@@ -106,10 +134,8 @@ struct TimelineTrackEvents {
                 std::lock_guard<std::mutex> guard(relay->lock);
                 ++relay->pendingRemovals[r.data];
             }
-            if (auto* block = dynamic_cast<BlockBase*>(r.data)) {
-                TimelineClipData::dropBlockWatchers(block);
-                block->RemoveEventWatchers(&TimelineTrackEvents::OnEvent, relay);
-            }
+            TimelineClipData::dropBlockWatchers(r.data);
+            r.data->RemoveEventWatchers(&TimelineTrackEvents::OnEvent, relay);
             r.released = true;
         }
         ++relay->queued;
@@ -128,6 +154,55 @@ struct TimelineTrackEvents {
     static bool RemovalPending(Relay* relay, const GraphicItem* block) {
         std::lock_guard<std::mutex> guard(relay->lock);
         return relay->pendingRemovals.count(block) != 0;
+    }
+
+    // Tracks removed on another thread whose removal has not reached the GUI thread yet: they and
+    // their blocks may be freed already.
+    static std::mutex& ReleasedLock() {
+        static auto* lock = new std::mutex();
+        return *lock;
+    }
+    static std::map<const GraphicItem*, int>& ReleasedTracks() {
+        static auto* tracks = new std::map<const GraphicItem*, int>();
+        return *tracks;
+    }
+    static bool TrackReleased(const GraphicItem* track) {
+        std::lock_guard<std::mutex> guard(ReleasedLock());
+        return track != nullptr && ReleasedTracks().count(track) != 0;
+    }
+    static void ForgetReleased(const GraphicItem* track) {
+        std::lock_guard<std::mutex> guard(ReleasedLock());
+        auto it = ReleasedTracks().find(track);
+        if (it != ReleasedTracks().end() && --it->second <= 0) {
+            ReleasedTracks().erase(it);
+        }
+    }
+
+    // On the thread that removed the track, while it is alive: no watcher of ours stays on it or
+    // on anything below it.
+    static void ReleaseTrack(GraphicItem* track) {
+        {
+            std::lock_guard<std::mutex> guard(ReleasedLock());
+            ++ReleasedTracks()[track];
+        }
+        track->RemoveEventWatchers(&TimelineTrackEvents::OnEvent, nullptr);
+        DropWatchersBelow(track);
+        if (auto* video = dynamic_cast<VideoTrack*>(track)) {
+            for (TransitionBlock* transition : video->GetTransitions()) {
+                TimelineClipData::dropBlockWatchers(transition);
+            }
+        }
+    }
+    static void DropWatchersBelow(GraphicItem* item) {
+        for (int i = 0; i < item->GetChildCount(); ++i) {
+            GraphicItem* child = item->GetChild(i);
+            if (child == nullptr) {
+                continue;
+            }
+            child->RemoveEventWatchers(&TimelineTrackEvents::OnEvent, nullptr);
+            TimelineClipData::dropBlockWatchers(child);
+            DropWatchersBelow(child);
+        }
     }
 
     static TimelineTrackWrapper* WrapperOf(TimelineWrapper* timeline, const GraphicItem* track) {
@@ -149,6 +224,11 @@ struct TimelineTrackEvents {
             return;
         }
         if (r.event != GIET_PARENT_CHANGE) {
+            // An event that was on its way when its track was removed elsewhere: the track and
+            // the blocks it names may be gone.
+            if (TrackReleased(r.item)) {
+                return;
+            }
             if (TimelineTrackWrapper* wrapper = WrapperOf(timeline, r.item)) {
                 std::shared_ptr<TimelineTrackWrapper> hold = wrapper->shared_from_this();
                 wrapper->handle(r);
@@ -156,18 +236,31 @@ struct TimelineTrackEvents {
             return;
         }
         auto* block = r.item;
+        // A block removed (or whose new track was removed) since it moved may be freed: its clip
+        // leaves the old track without touching it, and no clip is made on the new one.
+        const bool gone = RemovalPending(relay, block) || TrackReleased(r.newParent);
         TimelineTrackWrapper* from = WrapperOf(timeline, r.data);
-        TimelineTrackWrapper* to = WrapperOf(timeline, r.newParent);
+        TimelineTrackWrapper* to = gone ? nullptr : WrapperOf(timeline, r.newParent);
+        TimelineTrackWrapper::Routed moved;
+        moved.data = block;
+        moved.dataTypeId = r.dataTypeId;
+        moved.timelineBatch = r.timelineBatch;
         if (from == nullptr) {
             FW_LOG(LOG_WARN, "block %p moved from track %p, which has no wrapper", static_cast<void*>(block),
                    static_cast<void*>(r.data));
         } else {
-            from->trackElementStateChanged(block, GIET_CHILD_REMOVE);
+            moved.event = GIET_CHILD_REMOVE;
+            moved.item = from->track_;
+            moved.released = gone;
+            from->handle(moved);
         }
         if (to == nullptr) {
             return;
         }
-        to->trackElementStateChanged(block, GIET_CHILD_ADD);
+        moved.event = GIET_CHILD_ADD;
+        moved.item = to->track_;
+        moved.released = false;
+        to->handle(moved);
         for (const auto& clip : to->resClips()) {
             if (clip->c_pointer() != block) {
                 continue;
@@ -249,6 +342,7 @@ void TimelineTrackWrapper::parseTrackData() {
 }
 
 void TimelineTrackWrapper::watchBlock(GraphicItem* block) {
+    TimelineTrackEvents::NoteBlockType(static_cast<TimelineTrackEvents::Relay*>(relay_), block, block->GetTypeid());
     block->AddEventWatcher(&TimelineTrackEvents::OnEvent, GIET_PARENT_CHANGE, relay_);
 }
 
@@ -384,7 +478,34 @@ void TimelineTrackWrapper::removeBlock(GraphicItem* block, uint64_t typeId, bool
     }
 }
 
+void TimelineTrackWrapper::ReleaseRemovedTrack(GraphicItem* track) {
+    if (track != nullptr) {
+        TimelineTrackEvents::ReleaseTrack(track);
+    }
+}
+
+void TimelineTrackWrapper::releaseTrack() {
+    if (trackReleased_) {
+        return;
+    }
+    trackReleased_ = true;
+    for (const auto& clip : resClips_) {
+        clip->releaseBlock();
+    }
+}
+
+void TimelineTrackWrapper::RemovedTrackApplied(const GraphicItem* track) {
+    TimelineTrackEvents::ForgetReleased(track);
+}
+
 void TimelineTrackWrapper::clearWatcher() {
+    if (trackReleased_) {
+        // Its watchers were dropped where it was removed; the track may be freed.
+        for (const auto& clip : resClips_) {
+            clip->clearWatcher();
+        }
+        return;
+    }
     for (const auto& clip : resClips_) {
         if (clip->blockAlive()) {
             unwatchBlock(clip->c_pointer());

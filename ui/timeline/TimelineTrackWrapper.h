@@ -63,6 +63,15 @@ public:
     void setRemoving(bool removing) override { removing_ = removing; }
     // Drops every watcher the wrapper and its clips registered.
     void clearWatcher() override;
+    // The track was removed on another thread, which dropped the watchers: nothing touches the
+    // track or its blocks any more.
+    void releaseTrack() override;
+    // On the thread that removes `track` from the timeline, while it is alive: drops the watchers
+    // of the wrappers and clips on it and on everything below it.
+    static void ReleaseRemovedTrack(GraphicItem* track);
+    // On the GUI thread once that removal was handled: events of a track at that address are
+    // heard again.
+    static void RemovedTrackApplied(const GraphicItem* track);
     std::vector<TimelineClipMirror*> contents() const override;
 
     // ---- properties ----
@@ -122,6 +131,7 @@ private:
     QString name_;
     int index_ = -1;
     bool removing_ = false;
+    bool trackReleased_ = false;
     TimelineAgentRef agent_;
     std::vector<std::shared_ptr<TimelineClipData>> resClips_;
 };

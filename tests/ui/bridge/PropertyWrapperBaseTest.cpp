@@ -301,6 +301,60 @@ TEST_F(PropertyWrapperBase, CancelledTransactionRestoresTheClipAndPostsNothing) 
     timeline->Unlock();
 }
 
+TEST_F(PropertyWrapperBase, CancelledTransactionRestoresTheClipWhenTheTimelineWasBusy) {
+    PropertyClip* clip = Place("av30", kOverlayRow, 0.0);
+    auto w = VideoPropertyMgrWrapper::create(player, clip);
+    ASSERT_NE(w, nullptr);
+    // Another edit holds the timeline's lock as the transaction begins: no snapshot is taken.
+    ASSERT_TRUE(timeline->TryLock());
+    w->beginEditPropertyInSubEditor(nullptr);
+    timeline->Unlock();
+    for (double opacity : {0.7, 0.2}) {
+        w->applyAttributeChanged(false);
+        w->setBlendOpacity(opacity);
+        w->applyAttributeChanged(true);
+    }
+    w->endEditPropertyInSubEditor(nullptr, false);
+    EXPECT_DOUBLE_EQ(Opacity(w), 1.0);
+    EXPECT_FALSE(CanUndo());
+    EXPECT_EQ(propertyChanged, 0);
+}
+
+TEST_F(PropertyWrapperBase, ABracketInsideAnOpenOneJoinsItsStep) {
+    PropertyClip* clip = Place("av30", kOverlayRow, 0.0);
+    auto w = VideoPropertyMgrWrapper::create(player, clip);
+    ASSERT_NE(w, nullptr);
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "cancelled");
+        timeline->GetCommandManager().Clear();
+        w->applyAttributeChanged(false);
+        w->setBlendOpacity(0.5);
+        // A setter that brackets itself, called inside the caller's bracket.
+        w->applyAttributeChanged(false);
+        w->setBlendMode(2);
+        w->applyAttributeChanged(true);
+        w->changeAttribute([&] { w->setBlendOpacity(0.4); });
+        EXPECT_DOUBLE_EQ(Opacity(w), 0.4) << "the inner brackets left the outer change alone";
+        EXPECT_FALSE(CanUndo()) << "nothing recorded before the outer bracket closes";
+        w->applyAttributeChanged(true, confirm);
+        if (!confirm) {
+            EXPECT_DOUBLE_EQ(Opacity(w), 1.0);
+            EXPECT_EQ(w->blendMode(), 0);
+            EXPECT_FALSE(CanUndo());
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(Opacity(w), 0.4);
+        EXPECT_EQ(w->blendMode(), 2);
+        ASSERT_TRUE(CanUndo());
+        wrapper->undo();
+        EXPECT_DOUBLE_EQ(Opacity(w), 1.0);
+        EXPECT_EQ(w->blendMode(), 0);
+        EXPECT_FALSE(CanUndo()) << "one step for the whole bracket";
+    }
+    ASSERT_TRUE(timeline->TryLock());
+    timeline->Unlock();
+}
+
 TEST_F(PropertyWrapperBase, DroppedWrapperCancelsWhatItLeftOpen) {
     PropertyClip* clip = Place("av30", kOverlayRow, 0.0);
     for (const bool inTransaction : {false, true}) {

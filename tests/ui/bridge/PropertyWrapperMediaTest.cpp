@@ -133,15 +133,25 @@ TEST_F(MediaWrappers, AudioToneIsAStepOfTheCurveEditor) {
     std::vector<int> statuses;
     editor->setUndoRedoObserver([&statuses](int status) { statuses.push_back(status); });
     const bool before = w->enableAudioTone();
+    // Asking for the flag it already has records nothing.
+    w->changeAudioTone(before, editor.get());
+    EXPECT_FALSE(editor->haveChanges());
+    EXPECT_TRUE(statuses.empty());
+
+    // Each change, its undo and its redo reach the clip's views.
+    const int posts = dataChanged;
     w->changeAudioTone(!before, editor.get());
     EXPECT_EQ(w->enableAudioTone(), !before);
     EXPECT_TRUE(editor->haveChanges());
     EXPECT_FALSE(statuses.empty());
+    EXPECT_EQ(dataChanged, posts + 1);
     editor->undo();
     EXPECT_EQ(w->enableAudioTone(), before);
     EXPECT_FALSE(editor->haveChanges());
+    EXPECT_EQ(dataChanged, posts + 2);
     editor->redo();
     EXPECT_EQ(w->enableAudioTone(), !before);
+    EXPECT_EQ(dataChanged, posts + 3);
 }
 
 TEST_F(MediaWrappers, CurveEditorRecordsAWholeDragAsOneStep) {

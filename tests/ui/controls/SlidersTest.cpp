@@ -199,6 +199,33 @@ TEST(StepSlider, ExtStepSliderBracketsTheDragAndWithoutAHandlerActsAsAPlainSlide
     EXPECT_EQ(heard.back(), "phase 2");
 }
 
+TEST(StepSlider, ADragEndsAsAReleaseWouldWhenTheSliderIsDisabledOrHidden) {
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        std::vector<std::string> heard;
+        ExtStepSlider slider;
+        slider.resize(200, 26);
+        slider.setMaxValue(100);
+        slider.setContinuous(false);
+        slider.setAction([&heard](CellSlider* s) { heard.push_back("value " + std::to_string(std::lround(s->doubleValue()))); });
+        slider.setPressHandler([&heard](QWidget*, uint32_t event) { heard.push_back("phase " + std::to_string(event)); });
+        slider.show();
+        Mouse(slider, QEvent::MouseButtonPress, {10, 10});
+        Mouse(slider, QEvent::MouseMove, {100, 10});
+        if (hide) {
+            slider.hide();
+        } else {
+            slider.setEnabled(false);
+        }
+        // No release comes: the bracket closes all the same, once.
+        EXPECT_EQ(heard, (std::vector<std::string>{"phase 1", "value 50", "phase 2"}));
+        slider.setEnabled(true);
+        slider.show();
+        slider.hide();
+        EXPECT_EQ(heard.size(), 3u);
+    }
+}
+
 TEST(StepSlider, AnImageKnobMissingOneImageDrawsTheRing) {
     for (int missing = -1; missing < 3; ++missing) {
         StepSlider slider;

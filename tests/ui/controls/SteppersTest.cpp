@@ -81,6 +81,26 @@ TEST(Steppers, HoldingAPressRepeats) {
     EXPECT_EQ(stepper.doubleValue(), released) << "no step after the release";
 }
 
+TEST(Steppers, APressEndsWhenTheStepperIsDisabledOrHidden) {
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        ArrowStepper stepper;
+        stepper.resize(15, 22);
+        stepper.setMaxValue(100);
+        stepper.show();
+        Mouse(stepper, QEvent::MouseButtonPress, {7, 3});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return stepper.doubleValue() >= 2; }, 3000));
+        if (hide) {
+            stepper.hide();
+        } else {
+            stepper.setEnabled(false);
+        }
+        const double stopped = stepper.doubleValue();
+        QTest::qWait(600);
+        EXPECT_EQ(stepper.doubleValue(), stopped) << "no release comes, yet the repeat stopped";
+    }
+}
+
 TEST(Steppers, TheCellLightsThePressedTriangleUntilTheRelease) {
     ExtStepper stepper;
     stepper.resize(16, 24);

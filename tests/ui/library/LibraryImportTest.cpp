@@ -145,6 +145,34 @@ TEST_F(LibraryImport, ImportIntoAnOpenFolderGoesToThatFolder) {
     EXPECT_EQ(0, wrapper->pictureGroup()->medias().size() - 1) << "nothing at the top level besides the folder";
 }
 
+TEST_F(LibraryImport, AFolderChosenInTheOpenDialogImportsOnlyItsMedia) {
+    StartProject();
+    VEResourceViewController grid(1, wrapper.get());
+    Show(grid);
+    grid.updateSortType(grid.sortType(), QString(), grid.ascend(), true);
+    const fs::path root = fs::path(folder) / "chosen";
+    fs::create_directories(root);
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone((root / "video.mp4").string(), "red", 440, 1.0));
+    std::ofstream(root / "notes.txt") << "notes";
+    ScriptedModalRunner dialogs;
+    dialogs.script = [&root](QDialog& dialog) {
+        auto* panel = qobject_cast<QFileDialog*>(&dialog);
+        if (panel == nullptr) {
+            return int(QDialog::Rejected);
+        }
+        panel->setDirectory(QString::fromStdString(root.parent_path().string()));
+        panel->selectFile(QStringLiteral("chosen"));
+        return int(QDialog::Accepted);
+    };
+    int imports = 0;
+    NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &grid,
+                                                [&imports](QObject*, const QVariantMap&) { ++imports; });
+    grid.addNewMedias(true);
+    ASSERT_TRUE(SpinUntil([&] { return imports == 1; }, 60000));
+    EXPECT_EQ(1, FileCount(wrapper->videoGroup()));
+    EXPECT_TRUE(wrapper->errorMessages().filter(QStringLiteral("notes.txt")).isEmpty()) << "filtered out";
+}
+
 TEST_F(LibraryImport, FileManagerDropsImportFolderTreesAndPassOneFileOnUnfiltered) {
     StartProject();
     VEResourceViewController grid(1, wrapper.get());

@@ -13,6 +13,7 @@
 #include "model/GraphicItemStatus.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTrackBase.h"
+#include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
 #include "support/LogCapture.h"
 #include "timeline/TimelineBookmarkWrapper.h"
@@ -187,6 +188,102 @@ TEST_F(TimelineTrackWrapperTest, MovingABlockBetweenTracksMovesItsClip) {
     wrapper->clearContents();
     block->MoveTo(overlay, -1);
     EXPECT_TRUE(log.Has(LOG_WARN, "has no wrapper"));
+}
+
+// Model edits on a worker that free what they remove before the GUI thread hears of them: the
+// queued events must not read the freed blocks or tracks (AddressSanitizer checks the reads).
+TEST_F(TimelineTrackWrapperTest, EventsQueuedBeforeAWorkerFreesABlockDoNotReadIt) {
+    auto* second = new OverlayTrack();
+    timeline.AddChild(second);
+    timeline.RenumberTracks();
+    TimelineTrackWrapper* target = nullptr;
+    for (const auto& mirror : wrapper->tracks()) {
+        if (mirror->c_track() == second) {
+            target = static_cast<TimelineTrackWrapper*>(mirror.get());
+        }
+    }
+    ASSERT_NE(target, nullptr);
+    RecordingCell targetCell;
+    target->setAgent(&targetCell);
+
+    // Moved to another track, then removed there and freed.
+    BlockBase* moved = Place(kOverlay, "clip4.mp4", 0);
+    // Moved on its track (a frame message is queued), then removed and freed.
+    BlockBase* shifted = Place(kOverlay, "clip6.mp4", 8000);
+    Cell(kOverlay).log.clear();
+    Posted changes(TimelineWrapper::kTimelineDataDidChanged, TimelineWrapper::kReasonCodeKey);
+    std::thread([moved, shifted, second, this] {
+        moved->MoveTo(second, -1);
+        delete second->RemoveChild(moved);
+        shifted->SetStart(9000.0);
+        delete ModelTrack(kOverlay)->RemoveChild(shifted);
+    }).join();
+    ASSERT_TRUE(SpinUntil([&] { return changes.entries.size() >= 2; }));
+    Drain(50);
+    EXPECT_TRUE(Track(kOverlay)->resClips().empty());
+    EXPECT_TRUE(target->resClips().empty());
+    // Both clips left their row without a frame message, and without reading their freed blocks
+    // (which leaves them nameless).
+    EXPECT_EQ(Cell(kOverlay).log, (std::vector<std::string>{"remove ", "remove "}));
+    EXPECT_TRUE(targetCell.log.empty());
+}
+
+TEST_F(TimelineTrackWrapperTest, ATrackRemovedAndFreedOnAWorkerLeavesWithoutBeingRead) {
+    auto* extra = new OverlayTrack();
+    timeline.AddChild(extra);
+    timeline.RenumberTracks();
+    const size_t before = wrapper->tracks().size();
+    const auto wrapperOf = [this](const TrackBase* track) -> TimelineTrackWrapper* {
+        for (const auto& mirror : wrapper->tracks()) {
+            if (mirror->c_track() == track) {
+                return static_cast<TimelineTrackWrapper*>(mirror.get());
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(wrapperOf(extra), nullptr);
+    auto* block = new MediaFileBlock(Media("clip4.mp4"));
+    block->InitAttribute();
+    ASSERT_TRUE(extra->AddBlock(block, 0));
+    ASSERT_EQ(wrapperOf(extra)->resClips().size(), 1u);
+
+    std::thread([this, extra, block] {
+        block->SetStart(700.0);              // a clip event on its way
+        extra->SetStatusFlag(GIS_HIGHLIGHT);  // a track event on its way
+        delete timeline.RemoveChild(extra);
+    }).join();
+    ASSERT_TRUE(SpinUntil([&] { return wrapper->tracks().size() == before - 1; }));
+    Drain(50);
+
+    // Deleted while still on the timeline: its clips go from inside its destructor.
+    auto* doomed = new OverlayTrack();
+    timeline.AddChild(doomed);
+    auto* inside = new MediaFileBlock(Media("clip4.mp4"));
+    inside->InitAttribute();
+    ASSERT_TRUE(doomed->AddBlock(inside, 0));
+    ASSERT_EQ(wrapperOf(doomed)->resClips().size(), 1u);
+    std::thread([doomed, inside] {
+        inside->SetStart(300.0);
+        delete doomed;
+    }).join();
+    ASSERT_TRUE(SpinUntil([&] { return wrapper->tracks().size() == before - 1; }));
+    Drain(50);
+
+    // A track made afterwards (perhaps at the same address) is heard as usual.
+    OverlayTrack* again = nullptr;
+    std::thread([this, &again] {
+        again = new OverlayTrack();
+        timeline.AddChild(again);
+    }).join();
+    ASSERT_TRUE(SpinUntil([&] { return wrapper->tracks().size() == before; }));
+    TimelineTrackWrapper* last = wrapperOf(again);
+    ASSERT_NE(last, nullptr);
+    RecordingCell lastCell;
+    last->setAgent(&lastCell);
+    auto* later = new MediaFileBlock(Media("clip6.mp4"));
+    later->InitAttribute();
+    ASSERT_TRUE(again->AddBlock(later, 0));
+    EXPECT_EQ(lastCell.log, (std::vector<std::string>{"add clip6"}));
 }
 
 TEST_F(TimelineTrackWrapperTest, RippleDeleteOfAGapClosesItAtItsMiddle) {
