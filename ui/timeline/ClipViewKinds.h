@@ -35,8 +35,37 @@ struct ClipMarker {
     double time = 0.0;
     QObject* object = nullptr;
 };
-// The clip data's markers, in order.
+
+// The marker and split operations of media clips as the picture kinds use them. The media clip
+// data provides them; the process installs its access once (SetClipMarkerAccess). Without one a
+// clip has no markers and refuses every marker and split command.
+class ClipMarkerAccess {
+public:
+    virtual ~ClipMarkerAccess() = default;
+    // The clip's markers, in order.
+    virtual std::vector<ClipMarker> markers(const TimelineClipData* clip) const = 0;
+    virtual bool canSplitAtPos(const TimelineClipData* clip, double timeMs) const = 0;
+    virtual void splitAtPos(TimelineClipData* clip, double timeMs) = 0;
+    // inTimeline: the marker goes to the timeline, else to the clip.
+    virtual bool canAddTagAtTime(const TimelineClipData* clip, double timeMs, bool inTimeline) const = 0;
+    virtual void addTagAtTime(TimelineClipData* clip, double timeMs, bool inTimeline) = 0;
+    virtual bool canSplitFromTag(const TimelineClipData* clip, QObject* marker) const = 0;
+    virtual void splitFromTag(TimelineClipData* clip, QObject* marker) = 0;
+    // Turns a clip marker into a timeline marker.
+    virtual void transformToTimeline(TimelineClipData* clip, QObject* marker) = 0;
+    // Removes one marker, or every marker of the clip when `marker` is null.
+    virtual void deleteTag(TimelineClipData* clip, QObject* marker) = 0;
+};
+// Not owned; null: none.
+void SetClipMarkerAccess(ClipMarkerAccess* access);
+ClipMarkerAccess* GetClipMarkerAccess();
+// The clip data's markers, in order (none without an access).
 std::vector<ClipMarker> ClipMarkersOf(const TimelineClipData* clip);
+
+// The timeline's small clip icons by name ("clip_effect_icon", "clip_video_icon",
+// "clip_text_icon", "clip_audio_icon": 13 x 8; "VETransitionLeftIcon", "VETransitionRightIcon":
+// 12 x 12), drawn once per process. A null image for other names.
+QImage TimelineClipIconNamed(const QString& name);
 
 // A clip view with a tab above its body: the top 10 points hold a 15-point tab (17 for hits) at
 // lapOffset with the kind's icon; the rest of the top strip is neither drawn nor hit.

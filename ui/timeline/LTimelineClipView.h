@@ -267,6 +267,8 @@ protected:
     // Where the progress line stands after a change of frame or progress.
     void placeProgressView();
     bool movingFlag() const { return moving_; }
+    // Replaces the cursor zones (bounds coordinates, y down); kinds that refuse trims clear them.
+    void setCursorRects(std::vector<QRectF> rects) { cursorRects_ = std::move(rects); }
 
 private:
     TimelineCellRateIndicator* progressView_ = nullptr;

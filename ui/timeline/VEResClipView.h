@@ -77,6 +77,8 @@ public:
     void playProgressChanged(double progress);
 
 protected:
+    // setup = false leaves the clip view's colours and progress line unmade (the drag preview).
+    VEResClipView(TimelineClipData* clip, QWidget* parent, bool setup);
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
