@@ -26,6 +26,7 @@
 namespace {
 
 ClipMarkerAccess* gMarkerAccess = nullptr;
+AppConfWrapper* gDetachedSettings = nullptr;
 
 QColor Grey64() {
     return QColor::fromRgb(64, 64, 64);
@@ -210,6 +211,10 @@ QImage DrawIcon(const QString& name) {
 
 }  // namespace
 
+void SetDetachedClipSettings(AppConfWrapper* settings) {
+    gDetachedSettings = settings;
+}
+
 void SetClipMarkerAccess(ClipMarkerAccess* access) {
     gMarkerAccess = access;
 }
@@ -237,7 +242,7 @@ QImage TimelineClipIconNamed(const QString& name) {
 bool ClipSnapshotsShown(const TimelineClipData* clip) {
     TimelineWrapper* timeline = clip != nullptr ? clip->timeline() : nullptr;
     VideoEditorAppWrapper* app = timeline != nullptr ? timeline->app() : nullptr;
-    AppConfWrapper* settings = app != nullptr ? app->appSetting() : nullptr;
+    AppConfWrapper* settings = app != nullptr ? app->appSetting() : gDetachedSettings;
     if (settings == nullptr) {
         return true;
     }

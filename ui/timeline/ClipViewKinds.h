@@ -28,6 +28,10 @@ class TimelineTempClip;
 // Whether clips show their pictures ("VideoTrackSnapShot" of the application settings, read from
 // the clip's timeline); true when there is no timeline to ask.
 bool ClipSnapshotsShown(const TimelineClipData* clip);
+// The settings read for clips whose timeline has no application (a timeline made on its own);
+// not owned, null: none.
+class AppConfWrapper;
+void SetDetachedClipSettings(AppConfWrapper* settings);
 
 // The markers of a clip as the views draw them: time from the clip's start (ms) and the object
 // the marker menu carries. Media clips have markers; other clips none.

@@ -35,7 +35,7 @@ class QPainter;
 class TimelineClipData;
 
 // A snap point of the timeline: x in the track table (points) and its time (ms).
-struct TimelineSnapPoint {
+struct ClipSnapPoint {
     double position = 0.0;
     double time = 0.0;
 };
@@ -165,7 +165,7 @@ public:
     // The model clips the view stands for (a kind returns its one clip data).
     virtual std::vector<TimelineClipData*> representedMedias() const { return {}; }
     // Snap points for the table's snapping; none in the base.
-    virtual std::vector<TimelineSnapPoint> refPoints() const { return {}; }
+    virtual std::vector<ClipSnapPoint> refPoints() const { return {}; }
 
     // ---- hit testing ----
     // The edge a click (row cell document coordinates, y down) starts a trim on: 0 none, 1 left,
