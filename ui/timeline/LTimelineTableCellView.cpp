@@ -28,7 +28,15 @@
 
 namespace {
 
-constexpr const char* kAnimationProperty = "fwFrameAnimation";
+constexpr const char* kAnimationName = "fwFrameAnimation";
+
+// Stops a view's frame animation (it deletes itself afterwards).
+void StopAnimation(LTimelineClipView* view, QPropertyAnimation* animation) {
+    (void)view;
+    if (animation != nullptr) {
+        animation->stop();
+    }
+}
 
 bool Contains(const std::vector<LTimelineClipView*>& views, const LTimelineClipView* view) {
     return std::find(views.begin(), views.end(), view) != views.end();
@@ -322,9 +330,7 @@ void LTimelineTableCellView::deleteSliceCells(const std::vector<LTimelineClipVie
             Remove(overlayCells_, view);
         }
         stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
-        if (QPropertyAnimation* animation = frameAnimation(view)) {
-            animation->stop();
-        }
+        StopAnimation(view, frameAnimation(view));
         view->hide();
         // Later: the view may be the one whose menu command removed its clip.
         view->deleteLater();
@@ -339,9 +345,7 @@ void LTimelineTableCellView::wipeStaleData() {
     std::vector<LTimelineClipView*> all = clipCells_;
     all.insert(all.end(), overlayCells_.begin(), overlayCells_.end());
     for (LTimelineClipView* view : all) {
-        if (QPropertyAnimation* animation = frameAnimation(view)) {
-            animation->stop();
-        }
+        StopAnimation(view, frameAnimation(view));
         view->hide();
         view->deleteLater();
     }
@@ -372,8 +376,12 @@ QPropertyAnimation* LTimelineTableCellView::frameAnimation(const LTimelineClipVi
     if (view == nullptr) {
         return nullptr;
     }
-    auto* animation = view->property(kAnimationProperty).value<QObject*>();
-    return qobject_cast<QPropertyAnimation*>(animation);
+    for (auto* animation : view->findChildren<QPropertyAnimation*>(QString::fromLatin1(kAnimationName), Qt::FindDirectChildrenOnly)) {
+        if (animation->state() == QAbstractAnimation::Running) {
+            return animation;
+        }
+    }
+    return nullptr;
 }
 
 void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
@@ -389,20 +397,15 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
         const bool animated = shouldAnimate(animate) && visible.contains(target) && (visible.contains(current) || wasEmpty);
         QPropertyAnimation* running = frameAnimation(view);
         if (animated) {
-            if (running != nullptr) {
-                running->stop();
-            }
+            StopAnimation(view, running);
             auto* animation = new QPropertyAnimation(view, "frame", view);
             animation->setDuration(kAnimationMs);
             animation->setStartValue(current);
             animation->setEndValue(target);
-            view->setProperty(kAnimationProperty, QVariant::fromValue(static_cast<QObject*>(animation)));
-            connect(animation, &QObject::destroyed, view, [view]() { view->setProperty(kAnimationProperty, QVariant()); });
+            animation->setObjectName(QString::fromLatin1(kAnimationName));
             animation->start(QAbstractAnimation::DeleteWhenStopped);
         } else {
-            if (running != nullptr) {
-                running->stop();
-            }
+            StopAnimation(view, running);
             if (current != target) {
                 view->setFrame(target);
             }

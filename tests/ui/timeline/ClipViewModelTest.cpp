@@ -95,6 +95,7 @@ protected:
     AppConfWrapper& Settings() {
         if (!settings) {
             config = std::make_unique<CJsonConfigurations>();
+            config->Load(MediaFolder() + "/views-settings-" + std::to_string(getpid()) + ".json");
             settings = std::make_unique<AppConfWrapper>(config.get(), QString::fromStdString(MediaFolder() + "/views-base"));
             SetDetachedClipSettings(settings.get());
         }
@@ -349,8 +350,8 @@ TEST_F(ClipViewModelTest, OpenersRefuseTrimsAndTheDragPreviewStaysWithinTwoVisib
     // A 10-minute clip dragged over a 500-point table: at most 1000 points of the ruler.
     auto* group = new MainBlockArray();
     ASSERT_TRUE(group->AddChild(Media("still.png")));
-    dynamic_cast<BlockBase*>(group->GetChild(0))->SetDuration(600000.0);
     ASSERT_TRUE(ModelTrack(kOverlay)->AddChild(group));
+    group->SetDuration(600000.0);
     auto* temp = dynamic_cast<TimelineTempClip*>(ClipOf(kOverlay, group));
     ASSERT_NE(temp, nullptr);
     VEPreviewClip* preview = VEPreviewClip::slicePreview(temp, 500);
