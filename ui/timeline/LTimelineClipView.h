@@ -28,17 +28,14 @@
 #include <memory>
 #include <vector>
 
+#include "timeline/TimelineSnapPoint.h"
+
 class LTimelineTableCellView;
 class QAction;
 class QMenu;
 class QPainter;
 class TimelineClipData;
 
-// A snap point of the timeline: x in the track table (points) and its time (ms).
-struct ClipSnapPoint {
-    double position = 0.0;
-    double time = 0.0;
-};
 
 // The clip menus' tags: one vocabulary for every clip view and the row cells' gap menu.
 namespace ClipMenuTag {
@@ -165,7 +162,7 @@ public:
     // The model clips the view stands for (a kind returns its one clip data).
     virtual std::vector<TimelineClipData*> representedMedias() const { return {}; }
     // Snap points for the table's snapping; none in the base.
-    virtual std::vector<ClipSnapPoint> refPoints() const { return {}; }
+    virtual std::vector<TimelineSnapPoint> refPoints() const { return {}; }
 
     // ---- hit testing ----
     // The edge a click (row cell document coordinates, y down) starts a trim on: 0 none, 1 left,

@@ -80,7 +80,7 @@ QDateTime VEResClipView::dateWhenSelected() const {
     return resClip_ ? resClip_->dateOnSelected() : QDateTime();
 }
 
-std::vector<ClipSnapPoint> VEResClipView::refPoints() const {
+std::vector<TimelineSnapPoint> VEResClipView::refPoints() const {
     if (!resClip_) {
         return {};
     }

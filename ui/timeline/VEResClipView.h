@@ -49,7 +49,7 @@ public:
     // Moving while trimmed or dragged, or while the model drags the clip in.
     bool moving() const override;
     QDateTime dateWhenSelected() const override;
-    std::vector<ClipSnapPoint> refPoints() const override;
+    std::vector<TimelineSnapPoint> refPoints() const override;
     QColor backgroundColor() const override;
 
     // Sets the clip data's selection, then the view's.
