@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <limits>
+#include <memory>
 
 #include "bridge/AppConfWrapper.h"
 #include "bridge/TimelineWrapper.h"
@@ -20,12 +22,101 @@
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/TimelineClipData.h"
+#include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineClipKinds.h"
+#include "timeline/TimelineMediaClips.h"
 #include "util/Localize.h"
 
 namespace {
 
-ClipMarkerAccess* gMarkerAccess = nullptr;
+// The media clip data's marker and split operations, where the media clip data has them.
+template <class AV>
+concept MediaMarkerApi = requires(AV& clip, const AV& constClip, TimelineBookmarkWrapper* tag, double t, bool b) {
+    { constClip.tags() } -> std::convertible_to<std::vector<std::shared_ptr<TimelineBookmarkWrapper>>>;
+    { constClip.canSplitAtPos(t) } -> std::convertible_to<bool>;
+    clip.splitAtPos(t);
+    { constClip.canAddTagAtTime(t, b) } -> std::convertible_to<bool>;
+    clip.addTagAtTime(t, b);
+    { constClip.canSplitFromTag(tag) } -> std::convertible_to<bool>;
+    clip.splitFromTag(tag);
+    clip.transformToTimeline(tag);
+    clip.deleteTag(tag);
+};
+
+template <class AV>
+class MediaMarkerAccess : public ClipMarkerAccess {
+public:
+    std::vector<ClipMarker> markers(const TimelineClipData* clip) const override {
+        std::vector<ClipMarker> out;
+        if (const AV* av = Of(clip)) {
+            for (const auto& tag : av->tags()) {
+                if (tag) {
+                    out.push_back({tag->time(), tag.get()});
+                }
+            }
+        }
+        return out;
+    }
+    bool canSplitAtPos(const TimelineClipData* clip, double t) const override {
+        const AV* av = Of(clip);
+        return av != nullptr && av->canSplitAtPos(t);
+    }
+    void splitAtPos(TimelineClipData* clip, double t) override {
+        if (AV* av = Of(clip)) {
+            av->splitAtPos(t);
+        }
+    }
+    bool canAddTagAtTime(const TimelineClipData* clip, double t, bool inTimeline) const override {
+        const AV* av = Of(clip);
+        return av != nullptr && av->canAddTagAtTime(t, inTimeline);
+    }
+    void addTagAtTime(TimelineClipData* clip, double t, bool inTimeline) override {
+        if (AV* av = Of(clip)) {
+            av->addTagAtTime(t, inTimeline);
+        }
+    }
+    bool canSplitFromTag(const TimelineClipData* clip, QObject* marker) const override {
+        const AV* av = Of(clip);
+        auto* tag = qobject_cast<TimelineBookmarkWrapper*>(marker);
+        return av != nullptr && tag != nullptr && av->canSplitFromTag(tag);
+    }
+    void splitFromTag(TimelineClipData* clip, QObject* marker) override {
+        AV* av = Of(clip);
+        if (auto* tag = qobject_cast<TimelineBookmarkWrapper*>(marker); av != nullptr && tag != nullptr) {
+            av->splitFromTag(tag);
+        }
+    }
+    void transformToTimeline(TimelineClipData* clip, QObject* marker) override {
+        AV* av = Of(clip);
+        if (auto* tag = qobject_cast<TimelineBookmarkWrapper*>(marker); av != nullptr && tag != nullptr) {
+            av->transformToTimeline(tag);
+        }
+    }
+    void deleteTag(TimelineClipData* clip, QObject* marker) override {
+        AV* av = Of(clip);
+        auto* tag = qobject_cast<TimelineBookmarkWrapper*>(marker);
+        // Null deletes every marker of the clip; an object that is no marker deletes nothing.
+        if (av != nullptr && (marker == nullptr || tag != nullptr)) {
+            av->deleteTag(tag);
+        }
+    }
+
+private:
+    static AV* Of(const TimelineClipData* clip) { return qobject_cast<AV*>(const_cast<TimelineClipData*>(clip)); }
+};
+
+// The process's default access: over the media clip data when it offers the operations.
+template <class AV>
+ClipMarkerAccess* DefaultMarkerAccess() {
+    if constexpr (MediaMarkerApi<AV>) {
+        static MediaMarkerAccess<AV> access;
+        return &access;
+    } else {
+        return nullptr;
+    }
+}
+
+ClipMarkerAccess* gMarkerAccess = DefaultMarkerAccess<TimelineAVClip>();
 AppConfWrapper* gDetachedSettings = nullptr;
 
 QColor Grey64() {
@@ -216,7 +307,7 @@ void SetDetachedClipSettings(AppConfWrapper* settings) {
 }
 
 void SetClipMarkerAccess(ClipMarkerAccess* access) {
-    gMarkerAccess = access;
+    gMarkerAccess = access != nullptr ? access : DefaultMarkerAccess<TimelineAVClip>();
 }
 
 ClipMarkerAccess* GetClipMarkerAccess() {

@@ -40,9 +40,9 @@ struct ClipMarker {
     QObject* object = nullptr;
 };
 
-// The marker and split operations of media clips as the picture kinds use them. The media clip
-// data provides them; the process installs its access once (SetClipMarkerAccess). Without one a
-// clip has no markers and refuses every marker and split command.
+// The marker and split operations of media clips as the picture kinds use them. By default they
+// go to the media clip data (when it offers them); another access can be installed (tests). Without
+// one a clip has no markers and refuses every marker and split command.
 class ClipMarkerAccess {
 public:
     virtual ~ClipMarkerAccess() = default;
@@ -60,7 +60,7 @@ public:
     // Removes one marker, or every marker of the clip when `marker` is null.
     virtual void deleteTag(TimelineClipData* clip, QObject* marker) = 0;
 };
-// Not owned; null: none.
+// Not owned; null: the default again.
 void SetClipMarkerAccess(ClipMarkerAccess* access);
 ClipMarkerAccess* GetClipMarkerAccess();
 // The clip data's markers, in order (none without an access).

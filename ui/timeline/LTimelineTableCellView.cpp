@@ -61,7 +61,7 @@ void TimelineBlankView::paintEvent(QPaintEvent* event) {
     (void)event;
     QPainter painter(this);
     // Drawn over the blank's whole frame; the widget may show only part of it.
-    const double offset = property("fwBlankOffset").toDouble();
+    const double offset = realisedOffset_;
     const QRectF box = QRectF(-offset, 0.0, frame_.width(), height()).adjusted(1.0, 1.0, -1.0, -1.0);
     QPen pen(QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f), 1.0);
     pen.setDashPattern({3.0, 3.0});
@@ -73,7 +73,7 @@ void TimelineBlankView::paintEvent(QPaintEvent* event) {
 void TimelineBlankView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         event->accept();
-        const QPointF loc(event->position().x() + property("fwBlankOffset").toDouble(), event->position().y());
+        const QPointF loc(event->position().x() + realisedOffset_, event->position().y());
         contextMenuPopupLoc_ = loc;
         Q_EMIT contextMenuRequested(loc);
         return;
@@ -230,12 +230,12 @@ void LTimelineTableCellView::placeBlank(const QRectF& frame) {
     const double to = std::min(frame.x() + frame.width(), visible.x() + 2.0 * visible.width());
     if (!(to > from) || frame.height() <= 0.0) {
         blankView_->setGeometry(0, 0, 0, 0);
-        blankView_->setProperty("fwBlankOffset", 0.0);
+        blankView_->setRealisedOffset(0.0);
         return;
     }
     const double wx0 = std::floor(from - scrollX_);
     const double wx1 = std::ceil(to - scrollX_);
-    blankView_->setProperty("fwBlankOffset", wx0 + scrollX_ - frame.x());
+    blankView_->setRealisedOffset(wx0 + scrollX_ - frame.x());
     blankView_->setGeometry(static_cast<int>(wx0), static_cast<int>(frame.y()), static_cast<int>(wx1 - wx0),
                             static_cast<int>(std::lround(frame.height())));
     blankView_->update();
@@ -543,7 +543,7 @@ double LTimelineTableCellView::blankClickX() const {
 void LTimelineTableCellView::showBlankMenu(QPointF loc) {
     blankView_->setContextMenuPopupLoc(loc);
     menuWillOpen(blankMenu_.get());
-    const QPoint at(static_cast<int>(std::lround(loc.x() - blankView_->property("fwBlankOffset").toDouble())),
+    const QPoint at(static_cast<int>(std::lround(loc.x() - blankView_->realisedOffset())),
                     static_cast<int>(std::lround(loc.y())));
     CurrentMenuRunner().popUp(*blankMenu_, blankView_, at);
 }

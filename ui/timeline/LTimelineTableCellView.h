@@ -74,6 +74,10 @@ public:
     // The blank's frame in the row's document coordinates.
     QRectF frame() const { return frame_; }
     void setFrame(const QRectF& frame) { frame_ = frame; }
+    // The blank x (from its left edge) where the widget's left edge lies: the widget shows only the
+    // part of the blank the row realises.
+    double realisedOffset() const { return realisedOffset_; }
+    void setRealisedOffset(double offset) { realisedOffset_ = offset; }
     // The menu shown on a right click (owned by the cell).
     void setMenu(QMenu* menu) { menu_ = menu; }
     QMenu* menu() const { return menu_; }
@@ -89,6 +93,7 @@ protected:
 private:
     QPointF contextMenuPopupLoc_;
     QRectF frame_;
+    double realisedOffset_ = 0.0;
     QMenu* menu_ = nullptr;
 };
 
