@@ -1,0 +1,809 @@
+#include "timeline/LTimelineTableCellView.h"
+
+#include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+#include "bridge/TimelineWrapper.h"
+#include "controls/MenuRunner.h"
+#include "timeline/ClipViewGeometry.h"
+#include "timeline/ClipViewKinds.h"
+#include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineRulerView.h"
+#include "timeline/TimelineClipData.h"
+#include "timeline/TimelineClipKinds.h"
+#include "timeline/TimelineMediaClips.h"
+#include "timeline/TimelineTrackWrapper.h"
+#include "timeline/VETextClip.h"
+#include "timeline/VETransitionClip.h"
+
+namespace {
+
+constexpr const char* kAnimationName = "fwFrameAnimation";
+
+// Stops a view's frame animation (it deletes itself afterwards).
+void StopAnimation(LTimelineClipView* view, QPropertyAnimation* animation) {
+    (void)view;
+    if (animation != nullptr) {
+        animation->stop();
+    }
+}
+
+bool Contains(const std::vector<LTimelineClipView*>& views, const LTimelineClipView* view) {
+    return std::find(views.begin(), views.end(), view) != views.end();
+}
+
+bool Remove(std::vector<LTimelineClipView*>& views, const LTimelineClipView* view) {
+    auto it = std::find(views.begin(), views.end(), view);
+    if (it == views.end()) {
+        return false;
+    }
+    views.erase(it);
+    return true;
+}
+
+}  // namespace
+
+// ---- the blank ----
+
+TimelineBlankView::TimelineBlankView(QWidget* parent) : QWidget(parent) {}
+
+void TimelineBlankView::paintEvent(QPaintEvent* event) {
+    (void)event;
+    QPainter painter(this);
+    // Drawn over the blank's whole frame; the widget may show only part of it.
+    const double offset = realisedOffset_;
+    const QRectF box = QRectF(-offset, 0.0, frame_.width(), height()).adjusted(1.0, 1.0, -1.0, -1.0);
+    QPen pen(QColor::fromRgbF(0.8f, 0.8f, 0.8f, 1.0f), 1.0);
+    pen.setDashPattern({3.0, 3.0});
+    painter.setPen(pen);
+    painter.setBrush(QColor::fromRgbF(0.2f, 0.2f, 0.2f, 0.1f));
+    painter.drawRect(box);
+}
+
+void TimelineBlankView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        const QPointF loc(event->position().x() + realisedOffset_, event->position().y());
+        contextMenuPopupLoc_ = loc;
+        Q_EMIT contextMenuRequested(loc);
+        return;
+    }
+    event->ignore();
+}
+
+// ---- the cell ----
+
+LTimelineTableCellView::LTimelineTableCellView(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    using namespace ClipMenuTag;
+    blankMenu_ = ClipMenu::Build({kPlayTimeline, kSeparator, kPaste, kAddMarkerInTimeline, kSeparator, kRippleDelete});
+    connect(blankMenu_.get(), &QMenu::triggered, this, [this](QAction* item) {
+        if (item->isEnabled()) {
+            blankContextMenuClicked(item);
+        }
+    });
+    blankView_ = new TimelineBlankView(this);
+    blankView_->setMenu(blankMenu_.get());
+    blankView_->setGeometry(0, 0, 0, 0);
+    connect(blankView_, &TimelineBlankView::contextMenuRequested, this, &LTimelineTableCellView::showBlankMenu);
+}
+
+LTimelineTableCellView::~LTimelineTableCellView() {
+    if (track_ && track_->agent() == this) {
+        track_->setAgent(nullptr);
+    }
+}
+
+TimelineTrackWrapper* LTimelineTableCellView::objectValue() const {
+    return track_.data();
+}
+
+void LTimelineTableCellView::setObjectValue(TimelineTrackWrapper* track) {
+    track_ = track;
+    if (track != nullptr) {
+        track->setAgent(this);
+        setAlphaValue(track->visibled() ? 1.0 : 0.1);
+    } else {
+        setAlphaValue(1.0);
+    }
+}
+
+void LTimelineTableCellView::setAlphaValue(double alpha) {
+    alphaValue_ = alpha;
+    if (alpha >= 1.0) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (effect == nullptr) {
+        effect = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setOpacity(alpha);
+}
+
+TimelineCellTable* LTimelineTableCellView::tableView() const {
+    if (table_ != nullptr) {
+        return table_;
+    }
+    return delegate_ != nullptr ? delegate_->timelineTableView(const_cast<LTimelineTableCellView*>(this)) : nullptr;
+}
+
+LTimelineRulerView* LTimelineTableCellView::rulerView() const {
+    if (TimelineCellTable* table = tableView()) {
+        if (LTimelineRulerView* ruler = table->tableRulerView()) {
+            return ruler;
+        }
+    }
+    return delegate_ != nullptr ? delegate_->timelineTableViewRuler(const_cast<LTimelineTableCellView*>(this)) : nullptr;
+}
+
+double LTimelineTableCellView::rulerConversionFactor() const {
+    LTimelineRulerView* ruler = rulerView();
+    return ruler != nullptr ? ruler->unitConversionFactor() : 0.0;
+}
+
+double LTimelineTableCellView::rulerOriginOffset() const {
+    LTimelineRulerView* ruler = rulerView();
+    return ruler != nullptr ? ruler->originOffset() : 0.0;
+}
+
+double LTimelineTableCellView::rulerMarkerLocation() const {
+    LTimelineRulerView* ruler = rulerView();
+    return ruler != nullptr ? ruler->markerLocation() : 0.0;
+}
+
+double LTimelineTableCellView::rulerMarkerTime() const {
+    LTimelineRulerView* ruler = rulerView();
+    return ruler != nullptr ? ruler->msecFromPos(ruler->markerLocation()) : 0.0;
+}
+
+int LTimelineTableCellView::rowNumber() const {
+    TimelineCellTable* table = tableView();
+    return table != nullptr ? table->rowOfCell(this) : -1;
+}
+
+int64_t LTimelineTableCellView::maxTime() const {
+    double right = 0.0;
+    for (LTimelineClipView* view : clipCells_) {
+        double edge = 0.0;
+        if (auto* res = qobject_cast<VEResClipView*>(view)) {
+            const QRectF f = res->resClip() != nullptr ? res->displayFrame() : QRectF();
+            edge = f.x() + f.width();
+        } else {
+            edge = view->frame().x() + view->frame().width();
+        }
+        right = std::max(right, edge);
+    }
+    return static_cast<int64_t>(right);
+}
+
+bool LTimelineTableCellView::trackLocked() const {
+    return track_ && track_->locked();
+}
+
+bool LTimelineTableCellView::trackHidden() const {
+    return track_ && !track_->visibled();
+}
+
+// ---- document geometry ----
+
+void LTimelineTableCellView::setVisibleDocumentRect(double scrollX, double viewportWidth) {
+    scrollX_ = scrollX;
+    viewportWidth_ = viewportWidth;
+    realiseClipViews();
+    update();
+}
+
+QRectF LTimelineTableCellView::visibleRect() const {
+    const double w = viewportWidth_ < 0.0 ? width() : viewportWidth_;
+    return {scrollX_, 0.0, w, static_cast<double>(height())};
+}
+
+void LTimelineTableCellView::realiseClipViews() {
+    const QRectF visible = visibleRect();
+    const double left = visible.x() - visible.width();
+    const double right = visible.x() + 2.0 * visible.width();
+    for (const auto* list : {&clipCells_, &overlayCells_}) {
+        for (LTimelineClipView* view : *list) {
+            view->realise(left, right, scrollX_);
+        }
+    }
+    placeBlank(blankView_->frame());
+}
+
+void LTimelineTableCellView::placeBlank(const QRectF& frame) {
+    blankView_->setFrame(frame);
+    const QRectF visible = visibleRect();
+    const double from = std::max(frame.x(), visible.x() - visible.width());
+    const double to = std::min(frame.x() + frame.width(), visible.x() + 2.0 * visible.width());
+    if (!(to > from) || frame.height() <= 0.0) {
+        blankView_->setGeometry(0, 0, 0, 0);
+        blankView_->setRealisedOffset(0.0);
+        return;
+    }
+    const double wx0 = std::floor(from - scrollX_);
+    const double wx1 = std::ceil(to - scrollX_);
+    blankView_->setRealisedOffset(wx0 + scrollX_ - frame.x());
+    blankView_->setGeometry(static_cast<int>(wx0), static_cast<int>(frame.y()), static_cast<int>(wx1 - wx0),
+                            static_cast<int>(std::lround(frame.height())));
+    blankView_->update();
+}
+
+// ---- clip views ----
+
+void LTimelineTableCellView::addSubview(LTimelineClipView* view) {
+    if (view == nullptr) {
+        return;
+    }
+    if (view->parentWidget() != this) {
+        view->setParent(this);
+    }
+    stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
+    stacking_.emplace_back(view);
+    sortSubviews();
+    view->show();
+}
+
+void LTimelineTableCellView::sortSubviews() {
+    stacking_.erase(std::remove_if(stacking_.begin(), stacking_.end(), [](const QPointer<LTimelineClipView>& v) { return v.isNull(); }),
+                    stacking_.end());
+    std::stable_partition(stacking_.begin(), stacking_.end(),
+                          [](const QPointer<LTimelineClipView>& v) { return qobject_cast<VETransitionClip*>(v.data()) == nullptr; });
+    blankView_->lower();
+    for (const auto& view : stacking_) {
+        view->raise();
+    }
+}
+
+std::vector<LTimelineClipView*> LTimelineTableCellView::subviewOrder() const {
+    std::vector<LTimelineClipView*> order;
+    for (const auto& view : stacking_) {
+        if (view) {
+            order.push_back(view.data());
+        }
+    }
+    return order;
+}
+
+void LTimelineTableCellView::raiseSubview(LTimelineClipView* view) {
+    auto it = std::find(stacking_.begin(), stacking_.end(), view);
+    if (it == stacking_.end()) {
+        return;
+    }
+    stacking_.erase(it);
+    stacking_.emplace_back(view);
+    sortSubviews();
+}
+
+LTimelineClipView* LTimelineTableCellView::clipViewForClip(const TimelineClipData* clip) const {
+    for (const auto* list : {&clipCells_, &overlayCells_}) {
+        for (LTimelineClipView* view : *list) {
+            const auto medias = view->representedMedias();
+            if (!medias.empty() && medias.back() == clip) {
+                return view;
+            }
+        }
+    }
+    return nullptr;
+}
+
+LTimelineClipView* LTimelineTableCellView::clipViewAtPoint(QPointF documentPoint) const {
+    const auto order = subviewOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        LTimelineClipView* view = *it;
+        if ((Contains(clipCells_, view) || Contains(overlayCells_, view)) && view->mouseInRect(documentPoint, view->frame())) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+void LTimelineTableCellView::addSliceCells(const std::vector<LTimelineClipView*>& views, bool animated) {
+    for (LTimelineClipView* view : views) {
+        if (view == nullptr || Contains(clipCells_, view)) {
+            continue;
+        }
+        clipCells_.push_back(view);
+        addSubview(view);
+    }
+    layoutSubViews(animated, true);
+}
+
+void LTimelineTableCellView::deleteSliceCells(const std::vector<LTimelineClipView*>& views) {
+    for (LTimelineClipView* view : views) {
+        if (view == nullptr) {
+            continue;
+        }
+        if (!Remove(clipCells_, view)) {
+            Remove(overlayCells_, view);
+        }
+        stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
+        StopAnimation(view, frameAnimation(view));
+        view->hide();
+        // Later: the view may be the one whose menu command removed its clip.
+        view->deleteLater();
+    }
+    if (TimelineCellTable* table = tableView()) {
+        const std::vector<LTimelineClipView*> selected = table->selectedClips();
+        table->deselectClipsExcept(selected.empty() ? nullptr : &selected);
+    }
+}
+
+void LTimelineTableCellView::wipeStaleData() {
+    std::vector<LTimelineClipView*> all = clipCells_;
+    all.insert(all.end(), overlayCells_.begin(), overlayCells_.end());
+    for (LTimelineClipView* view : all) {
+        StopAnimation(view, frameAnimation(view));
+        view->hide();
+        view->deleteLater();
+    }
+    clipCells_.clear();
+    overlayCells_.clear();
+    stacking_.clear();
+}
+
+void LTimelineTableCellView::prepareForReuse() {
+    wipeStaleData();
+    clearBlank();
+}
+
+// ---- layout ----
+
+QRectF LTimelineTableCellView::targetFrameForClipView(const LTimelineClipView* view) const {
+    LTimelineRulerView* ruler = rulerView();
+    const double x0 = ruler != nullptr ? ruler->posFromMsec(view->startTime()) : 0.0;
+    const double x1 = ruler != nullptr ? ruler->posFromMsec(view->endTime()) : 0.0;
+    return clipgeo::TargetFrame(x0, x1, view->frame().y(), height());
+}
+
+bool LTimelineTableCellView::shouldAnimate(bool animate) const {
+    return animate || TimelineWrapper::canAnimate();
+}
+
+QPropertyAnimation* LTimelineTableCellView::frameAnimation(const LTimelineClipView* view) const {
+    if (view == nullptr) {
+        return nullptr;
+    }
+    for (auto* animation : view->findChildren<QPropertyAnimation*>(QString::fromLatin1(kAnimationName), Qt::FindDirectChildrenOnly)) {
+        if (animation->state() == QAbstractAnimation::Running) {
+            return animation;
+        }
+    }
+    return nullptr;
+}
+
+void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
+    const QRectF visible = visibleRect();
+    for (size_t i = 0; i < clipCells_.size(); ++i) {
+        LTimelineClipView* view = clipCells_[i];
+        const QRectF target = targetFrameForClipView(view);
+        const bool wasEmpty = view->frame().isEmpty();
+        if (wasEmpty) {
+            view->setFrame(clipgeo::SliverOf(target));
+        }
+        const QRectF current = view->frame();
+        const bool animated = shouldAnimate(animate) && visible.contains(target) && (visible.contains(current) || wasEmpty);
+        QPropertyAnimation* running = frameAnimation(view);
+        if (animated) {
+            StopAnimation(view, running);
+            auto* animation = new QPropertyAnimation(view, "frame", view);
+            animation->setDuration(kAnimationMs);
+            animation->setStartValue(current);
+            animation->setEndValue(target);
+            animation->setObjectName(QString::fromLatin1(kAnimationName));
+            animation->start(QAbstractAnimation::DeleteWhenStopped);
+        } else {
+            StopAnimation(view, running);
+            if (current != target) {
+                view->setFrame(target);
+            }
+        }
+        view->setDisplayFrame(target);
+        if (auto* lap = qobject_cast<VELapClip*>(view)) {
+            lap->updateLapOffset(0.0);
+            for (size_t j = 0; j < i; ++j) {
+                auto* before = qobject_cast<VELapClip*>(clipCells_[j]);
+                if (before != nullptr && std::fabs(before->startTime() - view->startTime()) < 10.0) {
+                    lap->updateLapOffset(before->currentOffset() + clipgeo::kLapHitTab);
+                }
+            }
+        }
+    }
+    if (blankShown()) {
+        if (blankLeftRef_ != nullptr && !Contains(clipCells_, blankLeftRef_)) {
+            clearBlank();
+        } else if (blankRightRef_ != nullptr && Contains(clipCells_, blankRightRef_)) {
+            const std::optional<QRectF> left = blankLeftRef_ != nullptr ? std::optional<QRectF>(blankLeftRef_->frame()) : std::nullopt;
+            placeBlank(clipgeo::BlankFrame(left, blankRightRef_->frame(), rulerOriginOffset(), height()));
+        } else {
+            clearBlank();
+        }
+    }
+    if (updateScrollerFrame) {
+        if (TimelineCellTable* table = tableView()) {
+            table->resetTimelineScrollRect();
+        }
+    }
+}
+
+// ---- selection ----
+
+void LTimelineTableCellView::selectSlices(const std::vector<LTimelineClipView*>& views, bool extending) {
+    if (!trackLocked() && !trackHidden()) {
+        for (LTimelineClipView* view : views) {
+            if ((Contains(clipCells_, view) || Contains(overlayCells_, view)) && !view->selected()) {
+                view->changeSelectedState(true);
+            }
+        }
+    }
+    if (!extending) {
+        deselectAllExcept(views);
+    }
+}
+
+void LTimelineTableCellView::deselectAllExcept(const std::vector<LTimelineClipView*>& views) {
+    for (const auto* list : {&overlayCells_, &clipCells_}) {
+        for (LTimelineClipView* view : *list) {
+            if (view->selected() && !Contains(views, view)) {
+                view->changeSelectedState(false);
+            }
+        }
+    }
+}
+
+void LTimelineTableCellView::deselectSlices(const std::vector<LTimelineClipView*>& views) {
+    for (LTimelineClipView* view : views) {
+        if ((Contains(clipCells_, view) || Contains(overlayCells_, view)) && view->selected()) {
+            view->changeSelectedState(false);
+        }
+    }
+}
+
+std::optional<std::vector<LTimelineClipView*>> LTimelineTableCellView::boxSelectSlicesInRect(const QRectF& rect) {
+    if (trackLocked() || trackHidden()) {
+        return std::nullopt;
+    }
+    std::vector<LTimelineClipView*> inside;
+    for (const auto* list : {&overlayCells_, &clipCells_}) {
+        for (LTimelineClipView* view : *list) {
+            if (view->frame().intersects(rect)) {
+                if (!view->selected()) {
+                    view->changeSelectedState(true);
+                }
+                inside.push_back(view);
+            } else if (view->selected()) {
+                view->changeSelectedState(false);
+            }
+        }
+    }
+    return inside;
+}
+
+void LTimelineTableCellView::doSelectAll() {
+    if (trackLocked() || trackHidden()) {
+        return;
+    }
+    if (TimelineCellTable* table = tableView()) {
+        table->selectClips(clipCells_, true);
+    }
+}
+
+// ---- the blank ----
+
+bool LTimelineTableCellView::blankShown() const {
+    return !blankView_->isHidden();
+}
+
+bool LTimelineTableCellView::testAndDisplayBlank(double x) {
+    blankLeftRef_ = nullptr;
+    blankRightRef_ = nullptr;
+    if (trackLocked() || trackHidden()) {
+        return false;
+    }
+    std::vector<QRectF> frames;
+    frames.reserve(clipCells_.size());
+    for (LTimelineClipView* view : clipCells_) {
+        frames.push_back(view->frame());
+    }
+    const clipgeo::BlankRefs refs = clipgeo::FindBlank(frames, x, rulerOriginOffset());
+    if (!refs.right) {
+        return false;
+    }
+    blankRightRef_ = clipCells_[*refs.right];
+    blankLeftRef_ = refs.left ? clipCells_[*refs.left] : nullptr;
+    const std::optional<QRectF> left = blankLeftRef_ != nullptr ? std::optional<QRectF>(blankLeftRef_->frame()) : std::nullopt;
+    placeBlank(clipgeo::BlankFrame(left, blankRightRef_->frame(), rulerOriginOffset(), height()));
+    blankView_->show();
+    return true;
+}
+
+void LTimelineTableCellView::clearBlank() {
+    blankLeftRef_ = nullptr;
+    blankRightRef_ = nullptr;
+    placeBlank(QRectF());
+    blankView_->hide();
+}
+
+double LTimelineTableCellView::blankClickX() const {
+    return blankView_->frame().x() + blankView_->contextMenuPopupLoc().x();
+}
+
+void LTimelineTableCellView::showBlankMenu(QPointF loc) {
+    blankView_->setContextMenuPopupLoc(loc);
+    menuWillOpen(blankMenu_.get());
+    const QPoint at(static_cast<int>(std::lround(loc.x() - blankView_->realisedOffset())),
+                    static_cast<int>(std::lround(loc.y())));
+    CurrentMenuRunner().popUp(*blankMenu_, blankView_, at);
+}
+
+void LTimelineTableCellView::menuWillOpen(QMenu* menu) {
+    if (menu == nullptr) {
+        return;
+    }
+    LTimelineRulerView* ruler = rulerView();
+    const double t = ruler != nullptr ? ruler->msecFromPos(blankClickX()) : 0.0;
+    TimelineWrapper* timeline = track_ ? track_->timeline() : nullptr;
+    ClipMenu::Enable(*menu, ClipMenuTag::kPaste, timeline != nullptr && timeline->canPaste(track_.data(), t));
+}
+
+void LTimelineTableCellView::blankContextMenuClicked(QAction* item) {
+    const double x = blankClickX();
+    LTimelineRulerView* ruler = rulerView();
+    const double t = ruler != nullptr ? ruler->msecFromPos(x) : 0.0;
+    TimelineWrapper* timeline = track_ ? track_->timeline() : nullptr;
+    switch (ClipMenu::TagOf(item)) {
+    case ClipMenuTag::kPlayTimeline:
+        if (TimelineCellTable* table = tableView()) {
+            table->timelineTableViewPlay(x);
+        }
+        break;
+    case ClipMenuTag::kPaste:
+        if (timeline != nullptr) {
+            timeline->doPaste(track_.data(), t);
+        }
+        break;
+    case ClipMenuTag::kAddMarkerInTimeline:
+        if (timeline != nullptr) {
+            timeline->insertTagAtTime(t);
+        }
+        break;
+    case ClipMenuTag::kRippleDelete: {
+        auto endOf = [](LTimelineClipView* view) {
+            const auto medias = view->representedMedias();
+            return medias.empty() ? view->endTime() : medias.back()->end();
+        };
+        auto startOf = [](LTimelineClipView* view) {
+            const auto medias = view->representedMedias();
+            return medias.empty() ? view->startTime() : medias.back()->start();
+        };
+        const double s = blankLeftRef_ != nullptr ? endOf(blankLeftRef_) : 0.0;
+        if (blankRightRef_ != nullptr && delegate_ != nullptr) {
+            const double r = startOf(blankRightRef_);
+            delegate_->timelineCellViewRemoveSpace(this, TLWMakeRange(s, r - s));
+        }
+        clearBlank();
+        break;
+    }
+    default: break;
+    }
+}
+
+// ---- live changes ----
+
+void LTimelineTableCellView::cellWillStartLiveZoom() {
+    for (LTimelineClipView* view : clipCells_) {
+        view->viewWillStartLiveZoom();
+    }
+}
+
+void LTimelineTableCellView::cellDidEndLiveZoom() {
+    for (LTimelineClipView* view : clipCells_) {
+        view->viewWillEndLiveZoom();
+    }
+}
+
+void LTimelineTableCellView::cellWillStartLiveChangeVisibleRect() {
+    for (LTimelineClipView* view : clipCells_) {
+        view->superViewVisibleRectWillStartLiveChange();
+    }
+}
+
+void LTimelineTableCellView::cellDidEndChangeVisibleRect() {
+    for (LTimelineClipView* view : clipCells_) {
+        view->superViewVisibleRectDidEndLiveChange();
+    }
+}
+
+void LTimelineTableCellView::cellDidLiveChangeVisibleRect() {
+    if (clipCells_.empty() || trackLocked()) {
+        update();
+    }
+}
+
+// ---- mouse ----
+
+void LTimelineTableCellView::setMouseHandler(std::unique_ptr<RowCellMouseHandler> handler) {
+    mouseHandler_ = std::move(handler);
+}
+
+void LTimelineTableCellView::mousePressEvent(QMouseEvent* event) {
+    if (mouseHandler_ && mouseHandler_->mousePress(event)) {
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    // Without a handler (no table): a click selects the clip under it or shows the blank.
+    const QPointF p = documentPoint(event->position());
+    clearBlank();
+    LTimelineClipView* view = clipViewAtPoint(p);
+    if (view == nullptr) {
+        testAndDisplayBlank(p.x());
+        selectSlices({}, false);
+    } else {
+        const bool extending = (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0;
+        if (TimelineCellTable* table = tableView()) {
+            table->selectClips({view}, extending);
+        } else {
+            selectSlices({view}, extending);
+        }
+        raiseSubview(view);
+    }
+    event->accept();
+}
+
+void LTimelineTableCellView::mouseMoveEvent(QMouseEvent* event) {
+    if (mouseHandler_ && mouseHandler_->mouseMove(event)) {
+        return;
+    }
+    event->ignore();
+}
+
+void LTimelineTableCellView::mouseReleaseEvent(QMouseEvent* event) {
+    if (mouseHandler_ && mouseHandler_->mouseRelease(event)) {
+        return;
+    }
+    event->ignore();
+}
+
+void LTimelineTableCellView::keyPressEvent(QKeyEvent* event) {
+    if (mouseHandler_ && mouseHandler_->keyPress(event)) {
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- kinds' hooks and agent messages ----
+
+LTimelineClipView* LTimelineTableCellView::createClipView(TimelineClipData* clip) {
+    const int trackType = track_ ? track_->type() : 0;
+    const bool overlay = trackType == 4;
+    if (qobject_cast<TimelineTransClip*>(clip) != nullptr) {
+        return new VETransitionClip(clip);
+    }
+    if (qobject_cast<TimelineTextClip*>(clip) != nullptr) {
+        return new VETextClip(clip);
+    }
+    if (qobject_cast<TimelineOpenerClip*>(clip) != nullptr) {
+        return overlay ? static_cast<LTimelineClipView*>(new VEOpenerOverlayClip(clip)) : new VEOpenerClip(clip);
+    }
+    if (qobject_cast<TimelineVideoEffectClip*>(clip) != nullptr) {
+        return new VEVEffectClip(clip);
+    }
+    if (qobject_cast<TimelineFreezeFrameClip*>(clip) != nullptr) {
+        return overlay ? static_cast<LTimelineClipView*>(new VEFreezeOverlayClip(clip)) : new VEFreezeVideoClip(clip);
+    }
+    if (qobject_cast<TimelineImageClip*>(clip) != nullptr) {
+        return overlay ? static_cast<LTimelineClipView*>(new VEImageOverlayClip(clip)) : new VEImageClip(clip);
+    }
+    return nullptr;
+}
+
+void LTimelineTableCellView::createClipsView() {
+    if (!track_) {
+        return;
+    }
+    std::vector<LTimelineClipView*> views;
+    for (const auto& clip : track_->resClips()) {
+        if (clipViewForClip(clip.get()) != nullptr) {
+            continue;
+        }
+        if (LTimelineClipView* view = createClipView(clip.get())) {
+            views.push_back(view);
+        }
+    }
+    addSliceCells(views, false);
+}
+
+void LTimelineTableCellView::statusDidChange(TimelineTrackWrapper* track) {
+    update();
+    for (LTimelineClipView* view : clipCells_) {
+        view->update();
+    }
+    if (delegate_ != nullptr) {
+        delegate_->timelineCellViewAttributeChanged(this);
+    }
+    TimelineTrackWrapper* shown = track != nullptr ? track : track_.data();
+    setAlphaValue(shown == nullptr || shown->visibled() ? 1.0 : 0.1);
+}
+
+void LTimelineTableCellView::addResClip(TimelineClipData* clip) {
+    if (clip == nullptr || clipViewForClip(clip) != nullptr) {
+        return;
+    }
+    if (LTimelineClipView* view = createClipView(clip)) {
+        addSliceCells({view}, true);
+    }
+}
+
+void LTimelineTableCellView::removeResClip(TimelineClipData* clip) {
+    if (LTimelineClipView* view = clipViewForClip(clip)) {
+        deleteSliceCells({view});
+    }
+}
+
+void LTimelineTableCellView::updateResClip(TimelineClipData* clip) {
+    if (LTimelineClipView* view = clipViewForClip(clip)) {
+        view->resetCursorRects();
+        view->update();
+    }
+}
+
+void LTimelineTableCellView::updateResClipFrame(TimelineClipData* clip) {
+    (void)clip;
+    layoutSubViews(false, true);
+}
+
+void LTimelineTableCellView::updateResColor(TimelineClipData* clip) {
+    if (LTimelineClipView* view = clipViewForClip(clip)) {
+        view->update();
+    }
+}
+
+// ---- drawing ----
+
+void LTimelineTableCellView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.translate(-scrollX_, 0.0);
+    drawRect(painter, QRectF(event->rect()).translated(scrollX_, 0.0));
+}
+
+void LTimelineTableCellView::drawRect(QPainter& painter, const QRectF& dirty) {
+    if (!trackLocked()) {
+        return;
+    }
+    const clipgeo::FlipY flip{static_cast<double>(height())};
+    QPainterPath path;
+    const QRectF dirtyUp(dirty.x(), 0.0, dirty.width(), height());
+    const QRectF boundsUp(0.0, 0.0, width(), height());
+    for (const QLineF& line : clipgeo::CellHatchLines(dirtyUp, boundsUp, rulerOriginOffset())) {
+        const QLineF down = flip.line(line);
+        path.moveTo(down.p1());
+        path.lineTo(down.p2());
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipRect(dirty);
+    painter.setPen(QPen(palette().color(QPalette::PlaceholderText), 1.0));
+    painter.drawPath(path);
+    painter.restore();
+}
+
+void LTimelineTableCellView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutSubViews(false, false);
+    realiseClipViews();
+}
