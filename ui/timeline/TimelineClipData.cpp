@@ -700,4 +700,5 @@ void TimelineClipData::dropBlockWatchers(BlockBase* block) {
     }
     block->RemoveEventWatchers(&TimelineClipData::OnBlockEvent, nullptr);
     TimelineVideoEffectClip::dropScopeWatchers(block);
+    TimelineAVClip::dropTagWatchers(block);
 }
