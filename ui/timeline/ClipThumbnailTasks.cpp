@@ -117,6 +117,11 @@ TimelineScreenShot::~TimelineScreenShot() {
     tokens_.clear();
 }
 
+std::shared_ptr<ClipThumbToken> TimelineScreenShot::tokenOf(const TimelineClipData* clip) {
+    auto* media = dynamic_cast<const TimelineAVClip*>(clip);
+    return media != nullptr ? media->thumbToken_ : nullptr;
+}
+
 size_t TimelineScreenShot::tokenCount() const {
     std::lock_guard<std::mutex> guard(tokensLock_);
     return tokens_.size();

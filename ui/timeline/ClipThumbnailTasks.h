@@ -88,6 +88,8 @@ public:
     static void screenshotFinishCallback(const std::shared_ptr<ClipThumbToken>& token, const void* record,
                                          int32_t status);
 
+    // The clip's current token (null before its first request); its requests' user data.
+    static std::shared_ptr<ClipThumbToken> tokenOf(const TimelineClipData* clip);
     // The tokens handed out so far (for tests and diagnostics).
     size_t tokenCount() const;
 
