@@ -428,6 +428,9 @@ void TimelineAVClip::applyTagEvent(TMBookmark* bookmark, int event) {
         }
         return;
     }
+    if (std::any_of(clipTags_.begin(), clipTags_.end(), [bookmark](const auto& tag) { return tag->c_tag() == bookmark; })) {
+        return;  // already listed (read by parseTag after the event was sent)
+    }
     std::shared_ptr<TimelineBookmarkWrapper> tag = TimelineBookmarkWrapper::tagWithCTag(bookmark, this);
     clipTags_.push_back(tag);
     if (TimelineTrackAgent* cell = agent()) {
