@@ -294,6 +294,32 @@ TEST_F(MediaThumbnailTasksTest, NothingReachesAClipAfterItsTaskWasRemoved) {
     EXPECT_FALSE(clip->waveForm().has_value());
 }
 
+TEST_F(MediaThumbnailTasksTest, AClipDestroyedWithoutStoppingCancelsItsTask) {
+    BlockBase* block = Place(kOverlay, "clip4.mp4", 0);
+    // A second clip of the block that its track does not own, destroyed without clearWatcher.
+    std::shared_ptr<TimelineClipData> clip = TimelineClipData::clipDataWithCPointer(block, Track(kOverlay));
+    ASSERT_NE(clip, nullptr);
+    clip->setDisplayFrame(QRectF(0, 0, 100, kClipHeight));
+    timeline.UpdateVisibleRange(true, 0.0, 60000.0);
+    Tasks()->addTask(clip.get(), -1.0);
+    std::shared_ptr<ClipThumbToken> token = TimelineScreenShot::tokenOf(clip.get());
+    ASSERT_NE(token, nullptr);
+    const DecodedFrame frame = Record(4, 4, 12, 48, 0);
+    std::atomic<bool> stop{false};
+    std::thread worker([&] {
+        while (!stop) {
+            TimelineScreenShot::screenshotFinishCallback(token, &frame, 1);
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    clip.reset();
+    EXPECT_TRUE(token->revoked);
+    Drain(20);
+    stop = true;
+    worker.join();
+    Drain(20);
+}
+
 TEST_F(MediaThumbnailTasksTest, ClipsDestroyedWhileAWorkerDeliversStayClean) {
     MediaFileResource* resource = Media("clip4.mp4");
     ASSERT_NE(resource, nullptr);
