@@ -26,14 +26,20 @@ struct AudioWaveData;
 struct ClipThumbToken;
 struct DecodedFrame;
 
-// One result of the thumbnail tasks: one picture of a clip's strip with its timeline time and the
-// span of clip time it covers, or one waveform as a path. A value: copies share the image and path.
+// One result of the thumbnail tasks: one picture of a clip's strip with its time and the span of
+// clip time it covers, or one waveform as a path. A value: copies share the image and path.
+//
+// Times count from the clip's start (the block's own time), so a view draws a picture at
+// x = time / (ms per point) inside the clip and a waveform's column k at x = time / (ms per point) + k;
+// a moved clip keeps its strip.
 struct ClipScreenShot {
-    double time = 0.0;      // timeline time of the picture (ms); for a waveform its start
+    double time = 0.0;      // the picture's slot (its left edge), ms from the clip's start (it may be
+                            // negative for a head-trimmed clip); for a waveform the first column's time
     double fileTime = 0.0;  // media-file time of the picture (s); 0 for a waveform
     double duration = 0.0;  // span of clip time the picture covers (ms); for a waveform end - start
-    QImage videoImage;      // the picture; null for a waveform or an undecodable record
-    QPainterPath waveBezierPath;  // the waveform (x = display column, y down from 0 to the height)
+    QImage videoImage;      // the picture (RGB888); null for a waveform or an undecodable record
+    QPainterPath waveBezierPath;  // the waveform: x = display column from 0, y from 0 down to the
+                                  // display height it was made for, middle line at half of it
 
     // A picture from a decoded record (packed RGB24 with its line size), copied; no image when the
     // record has no pixels, a size below 1, a line size below 3 x width or fewer bytes than its rows.
