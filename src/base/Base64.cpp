@@ -50,6 +50,41 @@ std::string Base64Encode(const void* data, size_t length) {
     return text;
 }
 
+std::vector<uint8_t> Base64Decode(const char* text, std::uint64_t length) {
+    std::vector<uint8_t> out;
+    if (text == nullptr) {
+        return out;
+    }
+    out.reserve(static_cast<size_t>(length / 4 * 3 + 2));
+    uint32_t group = 0;
+    int count = 0;
+    for (std::uint64_t i = 0; i < length; ++i) {
+        const int digit = Base64Digit(text[i]);
+        if (digit < 0) {
+            break;  // "=" and every character outside the alphabet end the data
+        }
+        group = (group << 6) | static_cast<uint32_t>(digit);
+        if (++count == 4) {
+            out.push_back(static_cast<uint8_t>(group >> 16));
+            out.push_back(static_cast<uint8_t>(group >> 8));
+            out.push_back(static_cast<uint8_t>(group));
+            group = 0;
+            count = 0;
+        }
+    }
+    if (count == 2) {
+        out.push_back(static_cast<uint8_t>(group >> 4));
+    } else if (count == 3) {
+        out.push_back(static_cast<uint8_t>(group >> 10));
+        out.push_back(static_cast<uint8_t>(group >> 2));
+    }
+    return out;
+}
+
+std::vector<uint8_t> Base64DecodeString(const std::string& text) {
+    return Base64Decode(text.data(), text.size());
+}
+
 bool Base64DecodeString(const std::string& text, std::vector<uint8_t>& out) {
     out.clear();
     if (text.size() % 4 != 0) {

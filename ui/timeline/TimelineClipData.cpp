@@ -761,8 +761,10 @@ void TimelineClipData::dropBlockWatchers(GraphicItem* block) {
         byBlock.erase(first, last);
     }
     block->RemoveEventWatchers(&TimelineClipData::OnBlockEvent, nullptr);
-    // Inside the block's own destructor this finds no block: its scope watchers go with it.
-    if (auto* effect = dynamic_cast<BlockBase*>(block)) {
-        TimelineVideoEffectClip::dropScopeWatchers(effect);
+    // Inside the block's own destructor this finds no block: its scope and marker watchers go
+    // with it.
+    if (auto* base = dynamic_cast<BlockBase*>(block)) {
+        TimelineVideoEffectClip::dropScopeWatchers(base);
+        TimelineAVClip::dropTagWatchers(base);
     }
 }
