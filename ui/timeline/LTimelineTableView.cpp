@@ -108,9 +108,12 @@ LTimelineTableView::LTimelineTableView(QWidget* parent)
 
 LTimelineTableView::~LTimelineTableView() {
     endLiveZoomCall_.reset();
+    // The row cells (and the trackings they own) go while the table is still whole.
     for (Row& row : rows_) {
         row.wrapper.reset();
+        delete row.widget.data();
     }
+    rows_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
