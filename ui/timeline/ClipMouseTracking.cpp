@@ -36,12 +36,12 @@ void ClipMouseTracking::detach() {
 // ---------------------------------------------------------------------------------------------
 // Snapping
 
-std::optional<TimelineSnapPoint> ClipMouseTracking::testPositionAutoAlign(
-    double x, const std::optional<std::vector<TimelineSnapPoint>>& points) {
+std::optional<TableSnapPoint> ClipMouseTracking::testPositionAutoAlign(
+    double x, const std::optional<std::vector<TableSnapPoint>>& points) {
     if (!points.has_value()) {
         return std::nullopt;
     }
-    for (const TimelineSnapPoint& point : *points) {
+    for (const TableSnapPoint& point : *points) {
         if (std::fabs(point.position - x) < kSnapDistance) {
             return point;
         }
@@ -49,8 +49,8 @@ std::optional<TimelineSnapPoint> ClipMouseTracking::testPositionAutoAlign(
     return std::nullopt;
 }
 
-std::optional<TimelineSnapPoint> ClipMouseTracking::testFrameAutoAlign(
-    QRectF& frame, int direction, const std::optional<std::vector<TimelineSnapPoint>>& points) {
+std::optional<TableSnapPoint> ClipMouseTracking::testFrameAutoAlign(
+    QRectF& frame, int direction, const std::optional<std::vector<TableSnapPoint>>& points) {
     const double x = frame.x();
     const double w = frame.width();
     if (direction == 2) {

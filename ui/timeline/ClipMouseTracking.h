@@ -59,12 +59,12 @@ public:
     bool keyPress(QKeyEvent* event);
 
     // The first snap point within 7 points of x, in list order; none without points.
-    static std::optional<TimelineSnapPoint> testPositionAutoAlign(double x,
-                                                                  const std::optional<std::vector<TimelineSnapPoint>>& points);
+    static std::optional<TableSnapPoint> testPositionAutoAlign(double x,
+                                                                  const std::optional<std::vector<TableSnapPoint>>& points);
     // Snaps a frame (direction 2: its right edge, 1: its left edge with the right edge kept, other:
     // the whole frame by its left, else its right edge); answers the point that applied.
-    static std::optional<TimelineSnapPoint> testFrameAutoAlign(QRectF& frame, int direction,
-                                                               const std::optional<std::vector<TimelineSnapPoint>>& points);
+    static std::optional<TableSnapPoint> testFrameAutoAlign(QRectF& frame, int direction,
+                                                               const std::optional<std::vector<TableSnapPoint>>& points);
 
     Phase phase() const { return phase_; }
     const ResizeFrameInfo& resizeStartFrame() const { return resizeStart_; }

@@ -130,7 +130,7 @@ LTimelineTableView::Row LTimelineTableView::makeRow(int index) {
     row.widget = widget;
     row.cell = dynamic_cast<TimelineTableRowCell*>(widget);
     if (row.cell == nullptr) {
-        row.wrapper = MakeTimelineTableRowCell(widget);
+        row.wrapper = MakeTimelineTableRowCell(this, widget);
         row.cell = row.wrapper.get();
     }
     if (row.cell != nullptr) {
@@ -370,6 +370,9 @@ void LTimelineTableView::layoutRows() {
     for (Row& row : rows_) {
         if (row.widget != nullptr) {
             row.widget->setGeometry(0, static_cast<int>(std::lround(y)), width, static_cast<int>(std::lround(row.height)));
+            if (row.cell != nullptr) {
+                row.cell->setVisibleDocumentRect(horizontalOffset(), width);
+            }
         }
         y += row.height;
     }
@@ -594,11 +597,11 @@ QImage LTimelineTableView::rowImageAtIndex(int row) {
 // ---------------------------------------------------------------------------------------------
 // Snap points
 
-std::optional<std::vector<TimelineSnapPoint>> LTimelineTableView::timestampsOfTableView() const {
+std::optional<std::vector<TableSnapPoint>> LTimelineTableView::timestampsOfTableView() const {
     if (!enableMagnetic_) {
         return std::nullopt;
     }
-    std::vector<TimelineSnapPoint> points;
+    std::vector<TableSnapPoint> points;
     const double origin = ruler_->originOffset();
     const double marker = ruler_->markerLocation();
     // The play-head: its position and the time at that position.
@@ -626,11 +629,11 @@ std::optional<std::vector<TimelineSnapPoint>> LTimelineTableView::timestampsOfTa
     return points;
 }
 
-std::optional<std::vector<TimelineSnapPoint>> LTimelineTableView::rulerSnapPoints() const {
+std::optional<std::vector<TableSnapPoint>> LTimelineTableView::rulerSnapPoints() const {
     if (!enableMagnetic_) {
         return std::nullopt;
     }
-    std::vector<TimelineSnapPoint> points;
+    std::vector<TableSnapPoint> points;
     points.push_back({ruler_->originOffset(), 0.0});
     for (const auto& flag : ruler_->rulerCell()->allFlagMarkerPosition()) {
         points.push_back({flag.position, flag.time});

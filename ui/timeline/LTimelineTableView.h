@@ -35,9 +35,10 @@ class QMenu;
 class QMimeData;
 struct TimelineTableContent;
 
+class LTimelineTableView;
 // Wraps a row cell widget that does not implement TimelineTableRowCell itself (the program's row
-// cells); null for a widget it does not know.
-std::unique_ptr<TimelineTableRowCell> MakeTimelineTableRowCell(QWidget* cell);
+// cells, which then reach the table through the wrapper); null for a widget it does not know.
+std::unique_ptr<TimelineTableRowCell> MakeTimelineTableRowCell(LTimelineTableView* table, QWidget* cell);
 
 // A call made once after a delay, cancelled by the next start (the real one is a single-shot
 // timer; tests put in one they fire themselves).
@@ -145,8 +146,8 @@ public:
     QImage rowImageAtIndex(int row);
 
     // ---- snap points ----
-    std::optional<std::vector<TimelineSnapPoint>> timestampsOfTableView() const;
-    std::optional<std::vector<TimelineSnapPoint>> rulerSnapPoints() const;
+    std::optional<std::vector<TableSnapPoint>> timestampsOfTableView() const;
+    std::optional<std::vector<TableSnapPoint>> rulerSnapPoints() const;
     // The timecode label of a time at the ruler's frame rate.
     QString timeLabel(double ms) const;
 
@@ -172,7 +173,7 @@ public:
     struct DropTarget {
         double rowPosition = -1.0;
         double time = 0.0;
-        std::optional<TimelineSnapPoint> snap;
+        std::optional<TableSnapPoint> snap;
         bool showLine = false;
     };
     DropTarget dropTargetAt(const QPointF& point, const LibraryNodeList& nodes) const;

@@ -101,6 +101,8 @@ public:
     virtual void timelineTableViewAddMarker(LTimelineTableView* table, double position) { (void)table, (void)position; }
     // Play the timeline from document x.
     virtual void timelineTableViewPlay(LTimelineTableView* table, double position) { (void)table, (void)position; }
+    // Play the selection (from a clip's menu; the position is not used).
+    virtual void timelineTableViewPlayFile(LTimelineTableView* table, double position) { (void)table, (void)position; }
     virtual void timelineTableViewUndo(LTimelineTableView* table) = 0;
     virtual void timelineTableViewRedo(LTimelineTableView* table) = 0;
     virtual void timelineTableViewCopy(LTimelineTableView* table) = 0;

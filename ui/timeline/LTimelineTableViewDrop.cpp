@@ -66,7 +66,7 @@ LTimelineTableView::DropTarget LTimelineTableView::dropTargetAt(const QPointF& p
     const double durationMs = node != nullptr ? static_cast<double>(node->duration()) * 1000.0 : 0.0;
     const double x1 = x0 + ruler_->pixelsFromMsec(durationMs);
     const QRectF V = visibleRect();
-    for (const TimelineSnapPoint& s : *points) {
+    for (const TableSnapPoint& s : *points) {
         if (s.position < V.x() || s.position > V.x() + V.width()) {
             continue;  // points outside the visible area never attract
         }

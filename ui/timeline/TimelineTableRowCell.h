@@ -29,10 +29,10 @@ class QWidget;
 class TimelineClipData;
 
 // A place things snap to: x in the table's document coordinates and its time (ms).
-struct TimelineSnapPoint {
+struct TableSnapPoint {
     double position = 0.0;
     double time = 0.0;
-    bool operator==(const TimelineSnapPoint&) const = default;
+    bool operator==(const TableSnapPoint&) const = default;
 };
 
 using TimelineClipViews = std::vector<QWidget*>;
@@ -53,7 +53,7 @@ public:
     virtual bool clipMoving(const QWidget* clip) const = 0;
     virtual void setClipMoving(QWidget* clip, bool moving) = 0;
     // One snap point at each edge of the clip.
-    virtual std::vector<TimelineSnapPoint> clipRefPoints(const QWidget* clip) const = 0;
+    virtual std::vector<TableSnapPoint> clipRefPoints(const QWidget* clip) const = 0;
     virtual QDateTime clipDateWhenSelected(const QWidget* clip) const = 0;
     // The clip data objects the view shows, the clip's own last (empty without clip data).
     virtual std::vector<TimelineClipData*> clipRepresentedMedias(const QWidget* clip) const = 0;
@@ -91,6 +91,8 @@ public:
     virtual void cellWillStartLiveZoom() = 0;
     virtual void cellDidEndLiveZoom() = 0;
     virtual void layoutSubViews(bool animate, bool updateScrollerFrame) = 0;
+    // The part of the document in view: from scrollX, as wide as the viewport.
+    virtual void setVisibleDocumentRect(double scrollX, double viewportWidth) { (void)scrollX, (void)viewportWidth; }
     // The right end (points) of the row's content.
     virtual int64_t maxTime() const = 0;
 

@@ -110,7 +110,7 @@ public:
         Clip(clip)->moving = moving;
         note(std::string("moving ") + Clip(clip)->name + (moving ? " 1" : " 0"));
     }
-    std::vector<TimelineSnapPoint> clipRefPoints(const QWidget* clip) const override {
+    std::vector<TableSnapPoint> clipRefPoints(const QWidget* clip) const override {
         const QRectF f = clipFrame(clip);
         return {{f.x(), Clip(clip)->start}, {f.right(), Clip(clip)->end}};
     }

@@ -225,7 +225,7 @@ TEST(TableSnapPoints, PlayHeadFlagsOriginThenClipEdgesAndNoneWithSnappingOff) {
 
     auto points = rig.table->timestampsOfTableView();
     ASSERT_TRUE(points.has_value());
-    const std::vector<TimelineSnapPoint> expected = {
+    const std::vector<TableSnapPoint> expected = {
         {50, 800}, {rig.X(2000), 2000}, {10, 0}, {rig.X(4000), 4000}, {rig.X(5000), 5000}, {rig.X(8000), 8000}, {rig.X(9000), 9000}};
     EXPECT_EQ(*points, expected);
     // The play-head's time is the time at its position.
@@ -235,7 +235,7 @@ TEST(TableSnapPoints, PlayHeadFlagsOriginThenClipEdgesAndNoneWithSnappingOff) {
     ruler->setMarkerLocation(5);
     points = rig.table->timestampsOfTableView();
     EXPECT_EQ(points->size(), expected.size() - 1);
-    EXPECT_NE((*points)[2], (TimelineSnapPoint{10, 0}));
+    EXPECT_NE((*points)[2], (TableSnapPoint{10, 0}));
 
     // The ruler's marker snaps to the origin, flags and clip edges (overlay views even moving).
     const auto forRuler = rig.table->rulerViewAutoSnapLocations(ruler);
