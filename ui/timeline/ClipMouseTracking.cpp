@@ -293,10 +293,11 @@ void ClipMouseTracking::click(QPointF point) {
     phase_ = Phase::Idle;
     detach();
     QWidget* clip = clip_;
+    // A Ctrl-click only changed the selection.
     if (!command_) {
         table_->deselectClipsExcept(TimelineClipViews{clip});
+        cell_->reportClickSlice(clip, table_->rulerView()->uniformPos(point.x()));
     }
-    cell_->reportClickSlice(clip, table_->rulerView()->uniformPos(point.x()));
 }
 
 void ClipMouseTracking::finish(bool confirm) {
@@ -313,6 +314,20 @@ void ClipMouseTracking::finish(bool confirm) {
     Q_EMIT table_->didEndLiveScroll();
 }
 
+void ClipMouseTracking::showSnapLines(bool begin, std::vector<LTimelinePointer::SnapLine> lines) {
+    lastSnapLines_ = lines;
+    if (begin) {
+        table_->pointerView()->displaySnapLineBegin(std::move(lines));
+    } else {
+        table_->pointerView()->displaySnapLineUpdate(std::move(lines));
+    }
+}
+
+void ClipMouseTracking::endSnapLines() {
+    lastSnapLines_.clear();
+    table_->pointerView()->displaySnapLineEnd();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Trimming
 
@@ -325,8 +340,7 @@ void ClipMouseTracking::resizeSliceStart(QWidget* clip, int direction, QPointF p
     LTimelinePointer* pointer = table_->pointerView();
     pointer->resizeStartInRect(table_->pointerRectFromTable(TablePointRect(frame)));
     const double edge = direction == 1 ? frame.x() : frame.right();
-    pointer->displaySnapLineBegin(
-        {LTimelinePointer::SnapLine{edge, table_->timeLabel(table_->rulerView()->msecFromPos(edge)), false}});
+    showSnapLines(true, {LTimelinePointer::SnapLine{edge, table_->timeLabel(table_->rulerView()->msecFromPos(edge)), false}});
 }
 
 QRectF ClipMouseTracking::TablePointRect(const QRectF& cellRect) const {
@@ -384,7 +398,7 @@ void ClipMouseTracking::resizeSliceUpdate(QWidget* clip, int direction, QSizeF t
     LTimelinePointer* pointer = table_->pointerView();
     pointer->resizeUpdate(r);
     const double labelTime = snap.has_value() ? snap->time : ruler->msecFromPos(labelPosition);
-    pointer->displaySnapLineUpdate({LTimelinePointer::SnapLine{labelPosition, table_->timeLabel(labelTime), snap.has_value()}});
+    showSnapLines(false, {LTimelinePointer::SnapLine{labelPosition, table_->timeLabel(labelTime), snap.has_value()}});
 }
 
 void ClipMouseTracking::resizeSliceEnd(QWidget* clip, int direction, bool confirm) {
@@ -398,7 +412,7 @@ void ClipMouseTracking::resizeSliceEnd(QWidget* clip, int direction, bool confir
     }
     LTimelinePointer* pointer = table_->pointerView();
     pointer->resizeEnd();
-    pointer->displaySnapLineEnd();
+    endSnapLines();
     if (clip != nullptr) {
         cell_->setClipMoving(clip, false);
     }
@@ -443,7 +457,7 @@ void ClipMouseTracking::dragSlicesStart(QWidget* clip) {
     moveStartFrames_ = std::move(entries);
     LTimelinePointer* pointer = table_->pointerView();
     pointer->displayBezierPaths(std::move(outlines));
-    pointer->displaySnapLineBegin({});
+    showSnapLines(true, {});
 }
 
 void ClipMouseTracking::dragSlicesUpdate(QWidget* clip, QSizeF total) {
@@ -509,7 +523,7 @@ void ClipMouseTracking::dragSlicesUpdate(QWidget* clip, QSizeF total) {
     } else if (snapTime > -0.00001) {
         lines.push_back({snapPos, table_->timeLabel(snapTime), true});
     }
-    table_->pointerView()->displaySnapLineUpdate(std::move(lines));
+    showSnapLines(false, std::move(lines));
 }
 
 void ClipMouseTracking::dragSlicesEnd(QWidget* clip, bool confirm) {
@@ -524,7 +538,7 @@ void ClipMouseTracking::dragSlicesEnd(QWidget* clip, bool confirm) {
     }
     LTimelinePointer* pointer = table_->pointerView();
     pointer->displayBezierPaths(std::nullopt);
-    pointer->displaySnapLineEnd();
+    endSnapLines();
     if (LTimelineTableViewDelegate* delegate = table_->delegate()) {
         delegate->timelineTableViewSelectionChanged(table_, table_->selectedClips());
     }

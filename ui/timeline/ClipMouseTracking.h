@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "timeline/LTimelinePointer.h"
 #include "timeline/TimelineTableRowCell.h"
 
 class LTimelineTableView;
@@ -70,6 +71,8 @@ public:
     const ResizeFrameInfo& resizeStartFrame() const { return resizeStart_; }
     const ResizeFrameInfo& resizeUpdateFrame() const { return resizeUpdate_; }
     const std::optional<std::vector<MoveEntry>>& moveStartFrames() const { return moveStartFrames_; }
+    // The snap lines last handed to the pointer overlay (none once they were switched off).
+    const std::vector<LTimelinePointer::SnapLine>& lastSnapLines() const { return lastSnapLines_; }
 
     // The steps (public for the kinds and for tests); points in the cell (document x).
     void resizeSliceStart(QWidget* clip, int direction, QPointF point);
@@ -88,6 +91,8 @@ private:
     void detach();
     // A rectangle in this cell as table coordinates.
     QRectF TablePointRect(const QRectF& cellRect) const;
+    void showSnapLines(bool begin, std::vector<LTimelinePointer::SnapLine> lines);
+    void endSnapLines();
 
     QPointer<LTimelineTableView> table_;
     TimelineTableRowCell* cell_;  // not owned: the cell owns this tracking
@@ -103,4 +108,5 @@ private:
     ResizeFrameInfo resizeStart_;
     ResizeFrameInfo resizeUpdate_;
     std::optional<std::vector<MoveEntry>> moveStartFrames_;
+    std::vector<LTimelinePointer::SnapLine> lastSnapLines_;
 };
