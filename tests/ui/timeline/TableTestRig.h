@@ -396,14 +396,16 @@ private:
 // A shown table of `rows` rows of 60 points with test row cells, a ruler in frames at 25 fps and
 // `pointsPerFrame`, and a deferred call the test fires.
 struct TableRig {
-    explicit TableRig(int rows = 3, double pointsPerFrame = 2.0, QSize size = QSize(800, 400)) : delegate(&log) {
+    using CellFactory = std::function<TestRowCell*(LTimelineTableView*, Log*, int)>;
+    explicit TableRig(int rows = 3, double pointsPerFrame = 2.0, QSize size = QSize(800, 400), CellFactory factory = {})
+        : delegate(&log) {
         delegate.heights.assign(static_cast<size_t>(rows), 60.0);
         for (int i = 0; i < rows; ++i) {
             delegate.content.trackHeights.push_back(60.0);
         }
         delegate.content.durationMs = 60000.0;
-        delegate.makeCell = [this](LTimelineTableView* t, int row) {
-            auto* cell = new TestRowCell(t, &log, "row" + std::to_string(row));
+        delegate.makeCell = [this, factory](LTimelineTableView* t, int row) {
+            TestRowCell* cell = factory ? factory(t, &log, row) : new TestRowCell(t, &log, "row" + std::to_string(row));
             cells.push_back(cell);
             return cell;
         };
