@@ -199,6 +199,11 @@ double LTimelineRulerView::documentWidth() const {
     if (scrollView_ == nullptr) {
         return width();
     }
+    if (LTimelineRulerClient* c = client()) {
+        if (const std::optional<double> kept = c->rulerViewDocumentWidth(const_cast<LTimelineRulerView*>(this))) {
+            return *kept;
+        }
+    }
     if (const QWidget* document = scrollView_->widget()) {
         return document->width();
     }

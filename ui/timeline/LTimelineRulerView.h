@@ -53,6 +53,9 @@ public:
     virtual void rulerViewEndScale(LTimelineRulerView* ruler) = 0;
     // Snap targets (document x), or none when the client offers none.
     virtual std::optional<std::vector<double>> rulerViewAutoSnapLocations(LTimelineRulerView*) { return std::nullopt; }
+    // The document's width when the client keeps it itself (a scroll area without a document
+    // widget); none: the scroll area's widget decides.
+    virtual std::optional<double> rulerViewDocumentWidth(LTimelineRulerView*) { return std::nullopt; }
 };
 
 class LTimelineRulerView : public QWidget {
