@@ -80,13 +80,14 @@ void StrokeWave(QPainter& painter, const ClipWave& wave, double volume, double m
     }
 }
 
-void DrawMarkers(QPainter& painter, const std::vector<double>& markerPx, MarkerFlagPainter flag, double top,
-                 double height, double width) {
+// Flags of `width` and `height` standing on the view's bottom edge (view height h).
+void DrawMarkers(QPainter& painter, const std::vector<double>& markerPx, MarkerFlagPainter flag, double height,
+                 double width, double h) {
     if (flag == nullptr) {
         return;
     }
     for (double x : markerPx) {
-        flag(painter, QRectF(x - kMarkerLead, top, width, height));
+        flag(painter, QRectF(x - kMarkerLead, 0.0, width, height), h);
     }
 }
 
@@ -102,19 +103,19 @@ QImage PaintedBand(bool muted) {
 }
 
 QImage PaintedIcon(bool audio) {
-    QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QImage image(13, 8, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(220, 220, 220));
     if (audio) {
-        painter.drawEllipse(QRectF(1, 6, 4, 3.5));
-        painter.drawRect(QRectF(4, 1, 1.2, 7));
-        painter.drawRect(QRectF(4, 1, 4.5, 1.5));
+        painter.drawEllipse(QRectF(3, 4.5, 4, 3.5));
+        painter.drawRect(QRectF(6, 0, 1.2, 6.5));
+        painter.drawRect(QRectF(6, 0, 4.5, 1.5));
     } else {
-        painter.drawRoundedRect(QRectF(0.5, 2, 6.5, 6), 1, 1);
-        painter.drawPolygon(QPolygonF({QPointF(7.5, 5), QPointF(9.5, 3), QPointF(9.5, 7)}));
+        painter.drawRoundedRect(QRectF(1, 1, 8, 6), 1, 1);
+        painter.drawPolygon(QPolygonF({QPointF(9.5, 4), QPointF(12.5, 1.5), QPointF(12.5, 6.5)}));
     }
     return image;
 }
@@ -243,7 +244,7 @@ void PaintVideoContent(QPainter& painter, const VideoClipScene& s) {
         PaintCompactTile(painter, QRectF(2, 1, h, h - 2), s.thumb, s.name, h);
     }
     painter.setOpacity(1.0);
-    DrawMarkers(painter, s.markerPx, s.markerFlag, 0, h, kMarkerWidth);
+    DrawMarkers(painter, s.markerPx, s.markerFlag, h, kMarkerWidth, h);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor::fromRgbF(0.3F, 0.3F, 0.3F, 1.0F), 1.0));
     painter.drawLine(QPointF(w - 0.5, 0), QPointF(w - 0.5, h));
@@ -266,7 +267,7 @@ void PaintOverlayContent(QPainter& painter, const OverlayClipScene& s) {
         const double hc = s.contentFrame.height();
         PaintCompactTile(painter, QRectF(2, h - 1 - (hc - 2), hc, hc - 2), s.thumb, s.name, h);
     }
-    DrawMarkers(painter, s.markerPx, s.markerFlag, kTabBand, h - kTabBand, kMarkerWidth);
+    DrawMarkers(painter, s.markerPx, s.markerFlag, h - kTabBand, kMarkerWidth, h);
     painter.restore();
 }
 
@@ -305,7 +306,7 @@ void PaintAudioContent(QPainter& painter, const AudioClipScene& s) {
     } else {
         PaintCompactTile(painter, QRectF(2, 11, h - 10, h - 12), s.thumb, s.name, h);
     }
-    DrawMarkers(painter, s.markerPx, s.markerFlag, kTabBand, body, kMarkerWidth);
+    DrawMarkers(painter, s.markerPx, s.markerFlag, body, kMarkerWidth, h);
     painter.restore();
 }
 
@@ -354,7 +355,7 @@ void PaintThumbStrip(QPainter& painter, const ThumbStripScene& s) {
             DrawTextAbove(painter, s.title, font, ClipNameColor(), 0, kTitleBand - 2);
         }
     }
-    DrawMarkers(painter, s.markerPx, s.markerFlag, 0, h, thumbstrip::kMarkerWidth);
+    DrawMarkers(painter, s.markerPx, s.markerFlag, h, thumbstrip::kMarkerWidth, h);
     painter.restore();
 }
 

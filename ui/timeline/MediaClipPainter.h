@@ -38,8 +38,9 @@ struct ClipPicture {
     QImage image;
 };
 
-// Draws one marker flag into a top-down rectangle (the clip view base's flag painter).
-using MarkerFlagPainter = void (*)(QPainter& painter, const QRectF& rect);
+// Draws one marker flag into a rectangle given bottom-up in a view of height flipHeight (the clip
+// view base's flag painter).
+using MarkerFlagPainter = void (*)(QPainter& painter, const QRectF& rectUp, double flipHeight);
 
 namespace mediaclip {
 

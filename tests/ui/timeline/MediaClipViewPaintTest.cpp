@@ -57,8 +57,8 @@ QImage Canvas(int w = kW, int h = kH) {
 }
 
 // A test flag: a solid yellow rectangle, so a marker's place can be probed.
-void YellowFlag(QPainter& painter, const QRectF& rect) {
-    painter.fillRect(rect, Qt::yellow);
+void YellowFlag(QPainter& painter, const QRectF& rectUp, double flipHeight) {
+    painter.fillRect(ToWidget(rectUp, flipHeight), Qt::yellow);
 }
 
 // A square wave between y 2 and 32 (the band's own numbers), 100 points wide.

@@ -23,8 +23,8 @@ bool Near(const QColor& c, const QColor& want, int tolerance = 6) {
            std::abs(c.blue() - want.blue()) <= tolerance;
 }
 
-void YellowFlag(QPainter& painter, const QRectF& rect) {
-    painter.fillRect(rect, Qt::yellow);
+void YellowFlag(QPainter& painter, const QRectF& rectUp, double flipHeight) {
+    painter.fillRect(ToWidget(rectUp, flipHeight), Qt::yellow);
 }
 
 ThumbStripScene Strip() {
