@@ -57,9 +57,10 @@ QPen DashedGreyPen() {
     return pen;
 }
 
-// Strokes a wave through its plan; the painter's transform is the widget's.
+// Strokes a wave through its plan into the band whose top edge is at bandTop; the path's y runs
+// down from 0 at that edge. The painter's transform is the widget's.
 void StrokeWave(QPainter& painter, const ClipWave& wave, double volume, double middle, double dirtyX, double dirtyWidth,
-                double height, const QColor& colour) {
+                double bandTop, const QColor& colour) {
     WaveformInput in;
     in.pathBounds = wave.path.isEmpty() ? QRectF() : wave.path.boundingRect();
     in.startPx = wave.startPx;
@@ -70,7 +71,7 @@ void StrokeWave(QPainter& painter, const ClipWave& wave, double volume, double m
     in.dirtyX = dirtyX;
     in.dirtyWidth = dirtyWidth;
     const WaveformPlan plan = PlanWaveform(in);
-    painter.setWorldTransform(plan.transform * BottomUpToWidget(height) * painter.worldTransform());
+    painter.setWorldTransform(plan.transform * QTransform::fromTranslate(0.0, bandTop) * painter.worldTransform());
     painter.setPen(WavePen(colour));
     painter.setBrush(Qt::NoBrush);
     if (plan.flatLine) {
@@ -213,7 +214,7 @@ void PaintVideoStrip(QPainter& painter, const VideoClipScene& s) {
         if (!s.selected) {
             colour.setAlphaF(0.75F);
         }
-        StrokeWave(painter, *s.wave, s.volume, kBandMiddle, s.dirtyX, s.dirtyWidth, h, colour);
+        StrokeWave(painter, *s.wave, s.volume, kBandMiddle, s.dirtyX, s.dirtyWidth, h - kAudioBand, colour);
         painter.restore();
     }
 }
@@ -293,7 +294,7 @@ void PaintAudioContent(QPainter& painter, const AudioClipScene& s) {
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing, false);
             painter.setClipRect(QRectF(s.dirtyX, kTabBand, s.dirtyWidth, body), Qt::IntersectClip);
-            StrokeWave(painter, *s.wave, s.volume, body / 2.0, s.dirtyX, s.dirtyWidth, h,
+            StrokeWave(painter, *s.wave, s.volume, body / 2.0, s.dirtyX, s.dirtyWidth, kTabBand,
                        muted ? MutedWaveColor() : AudioWaveColor());
             painter.restore();
             if (!muted && !s.selected) {
@@ -342,7 +343,7 @@ void PaintThumbStrip(QPainter& painter, const ThumbStripScene& s) {
             painter.drawLine(QPointF(s.dirtyX, h - 17), QPointF(s.dirtyX + s.dirtyWidth, h - 17));
         } else if ((status == 0 || status == 2) && s.wave) {
             painter.save();
-            StrokeWave(painter, *s.wave, 1.0, kBandMiddle, s.dirtyX, s.dirtyWidth, h,
+            StrokeWave(painter, *s.wave, 1.0, kBandMiddle, s.dirtyX, s.dirtyWidth, h - kWaveBand,
                        status == 2 ? MutedWaveColor() : StripWaveColor());
             painter.restore();
         }

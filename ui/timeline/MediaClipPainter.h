@@ -22,7 +22,8 @@
 
 class QPainter;
 
-// A delivered waveform: the path and the clip time it starts at and covers (ms).
+// A delivered waveform: the path (x in display columns, y running down from 0 at the top of its
+// band) and the clip time it starts at and covers (ms).
 struct ClipWave {
     QPainterPath path;
     double timeMs = 0.0;

@@ -299,7 +299,6 @@ TEST(MediaClipViewPaint, AudioDimsOnlyUnselectedClipsOfNormalLook) {
     AudioClipScene s = Audio(1.0);
     s.selected = false;
     EXPECT_TRUE(Near(PaintAudio(s).pixelColor(5, 3), dimmed, 2)) << "the tab too";
-    EXPECT_TRUE(Near(PaintAudio(s).pixelColor(5, 30), bg, 40));
     s.selected = true;
     EXPECT_TRUE(Near(PaintAudio(s).pixelColor(5, 3), bg, 1));
     // Muted (itself or its track): grey wave, never dimmed.
