@@ -104,7 +104,7 @@ const std::vector<MenuEntry>& MarkerMenu() {
     return menu;
 }
 
-const std::vector<MenuEntry>& ClipMenu(ClipMenuKind kind) {
+const std::vector<MenuEntry>& ClipMenuEntries(ClipMenuKind kind) {
     static const std::vector<MenuEntry> video{
         {kTagPlayClip, "Play Clip"},
         {kTagPlayTimeline, "Play Timeline"},

@@ -143,7 +143,7 @@ enum class ClipMenuKind { Video, Overlay, Audio };
 // The menu of a right click on a marker (the same on every media clip).
 const std::vector<MenuEntry>& MarkerMenu();
 // The menu of a right click elsewhere on the clip.
-const std::vector<MenuEntry>& ClipMenu(ClipMenuKind kind);
+const std::vector<MenuEntry>& ClipMenuEntries(ClipMenuKind kind);
 
 // What the clip answers when its menu opens (t: the row cell's play-head time).
 struct ClipMenuState {

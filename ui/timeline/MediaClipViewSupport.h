@@ -17,10 +17,9 @@
 
 #include "timeline/MediaClipGeometry.h"
 #include "timeline/MediaClipPainter.h"
+#include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineMediaClips.h"
 #include "timeline/VEResClipView.h"
-
-class TimelineBookmarkWrapper;
 
 namespace mediaclipview {
 

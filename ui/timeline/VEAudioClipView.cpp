@@ -67,7 +67,7 @@ std::unique_ptr<QMenu> VEAudioClip::menuForEvent(QPointF boundsPoint) {
     if (TimelineBookmarkWrapper* marker = tagAtPoint(boundsPoint)) {
         return BuildMenu(MarkerMenu(), marker);
     }
-    return BuildMenu(ClipMenu(ClipMenuKind::Audio), nullptr);
+    return BuildMenu(ClipMenuEntries(ClipMenuKind::Audio), nullptr);
 }
 
 void VEAudioClip::menuWillOpen(QMenu* menu) {

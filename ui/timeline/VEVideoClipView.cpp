@@ -107,7 +107,7 @@ std::unique_ptr<QMenu> VEVideoClip::menuForEvent(QPointF boundsPoint) {
     if (TimelineBookmarkWrapper* marker = tagAtPoint(boundsPoint)) {
         return BuildMenu(MarkerMenu(), marker);
     }
-    return BuildMenu(ClipMenu(ClipMenuKind::Video), nullptr);
+    return BuildMenu(ClipMenuEntries(ClipMenuKind::Video), nullptr);
 }
 
 void VEVideoClip::menuWillOpen(QMenu* menu) {

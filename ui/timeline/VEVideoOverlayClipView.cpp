@@ -64,7 +64,7 @@ std::unique_ptr<QMenu> VEVideoOverlayClip::menuForEvent(QPointF boundsPoint) {
     if (TimelineBookmarkWrapper* marker = tagAtPoint(boundsPoint)) {
         return BuildMenu(MarkerMenu(), marker);
     }
-    return BuildMenu(ClipMenu(ClipMenuKind::Overlay), nullptr);
+    return BuildMenu(ClipMenuEntries(ClipMenuKind::Overlay), nullptr);
 }
 
 void VEVideoOverlayClip::menuWillOpen(QMenu* menu) {

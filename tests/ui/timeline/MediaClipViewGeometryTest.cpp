@@ -127,15 +127,15 @@ std::vector<int> Tags(const std::vector<MenuEntry>& menu) {
 
 TEST(MediaClipViewGeometry, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(Tags(MarkerMenu()), (std::vector<int>{1010, 1008, 0, 1012, 1013}));
-    EXPECT_EQ(Tags(ClipMenu(ClipMenuKind::Video)),
+    EXPECT_EQ(Tags(ClipMenuEntries(ClipMenuKind::Video)),
               (std::vector<int>{1001, 1000, 0, 2003, 2004, 0, 1007, 1011, 1014, 0, 2002, 2000, 2001, 0, 1002, 1003, 1004, 1006}));
-    EXPECT_EQ(Tags(ClipMenu(ClipMenuKind::Overlay)),
+    EXPECT_EQ(Tags(ClipMenuEntries(ClipMenuKind::Overlay)),
               (std::vector<int>{1001, 1000, 0, 1015, 1017, 1018, 1016, 0, 1007, 1011, 1014, 0, 1002, 1003, 1004, 1006, 1005}));
-    EXPECT_EQ(Tags(ClipMenu(ClipMenuKind::Audio)),
+    EXPECT_EQ(Tags(ClipMenuEntries(ClipMenuKind::Audio)),
               (std::vector<int>{1001, 1000, 0, 1007, 1011, 1014, 0, 2000, 0, 1002, 1003, 1004, 1006, 1005, 0, 2001}));
-    EXPECT_STREQ(ClipMenu(ClipMenuKind::Video)[10].key, "Mute");
-    EXPECT_STREQ(ClipMenu(ClipMenuKind::Audio)[15].key, "Audio Editor");
-    EXPECT_STREQ(ClipMenu(ClipMenuKind::Overlay)[16].key, "Ripple Delete");
+    EXPECT_STREQ(ClipMenuEntries(ClipMenuKind::Video)[10].key, "Mute");
+    EXPECT_STREQ(ClipMenuEntries(ClipMenuKind::Audio)[15].key, "Audio Editor");
+    EXPECT_STREQ(ClipMenuEntries(ClipMenuKind::Overlay)[16].key, "Ripple Delete");
 }
 
 TEST(MediaClipViewGeometry, EnablingFollowsTheClipsAnswers) {
@@ -166,7 +166,7 @@ TEST(MediaClipViewGeometry, EnablingFollowsTheClipsAnswers) {
         ClipMenuState state;
         state.*(c.query) = true;
         std::set<int> inMenu{1008};
-        for (const MenuEntry& e : ClipMenu(c.kind)) {
+        for (const MenuEntry& e : ClipMenuEntries(c.kind)) {
             inMenu.insert(e.tag);
         }
         for (int tag : gated) {
