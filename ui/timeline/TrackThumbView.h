@@ -22,7 +22,6 @@
 class LTimelineRulerView;
 
 class TrackThumbView : public QWidget, public ScreenshotUpdateDelegate {
-    Q_OBJECT
 public:
     explicit TrackThumbView(QWidget* parent = nullptr);
 

@@ -12,7 +12,6 @@
 #include "timeline/ClipViewKinds.h"
 
 class VEAudioClip : public VELapClip {
-    Q_OBJECT
 public:
     explicit VEAudioClip(TimelineClipData* clip, QWidget* parent = nullptr);
 

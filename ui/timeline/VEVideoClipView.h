@@ -11,7 +11,6 @@
 #ifdef FW_MEDIA_CLIP_VIEWS
 
 class VEVideoClip : public VEResClipView {
-    Q_OBJECT
 public:
     explicit VEVideoClip(TimelineClipData* clip, QWidget* parent = nullptr);
 

@@ -11,7 +11,6 @@
 #include "timeline/ClipViewKinds.h"
 
 class VEVideoOverlayClip : public VELapClip {
-    Q_OBJECT
 public:
     explicit VEVideoOverlayClip(TimelineClipData* clip, QWidget* parent = nullptr);
 
