@@ -20,10 +20,16 @@ QColor Hex(const char* text) {
 }
 
 // The system font at a size in points (one point is one unit of the views).
-QFont SystemFont(double size) {
+QFont MakeSystemFont(int size) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(static_cast<int>(size));
+    font.setPixelSize(size);
     return font;
+}
+
+const QFont& SystemFont(int size) {
+    static const QFont twelve = MakeSystemFont(12);
+    static const QFont thirteen = MakeSystemFont(13);
+    return size == 12 ? twelve : thirteen;
 }
 
 // Draws text whose box's bottom-left corner is at (x, bottom) top-down.
@@ -121,6 +127,16 @@ QImage PaintedIcon(bool audio) {
     return image;
 }
 
+// The waveform band's picture across a band 34 points high, repeated sideways (never scaled).
+void FillBand(QPainter& painter, const QRectF& band, bool trackMuted) {
+    static const QBrush normal(AudioBandImage(false));
+    static const QBrush muted(AudioBandImage(true));
+    painter.save();
+    painter.setBrushOrigin(QPointF(0.0, band.top()));
+    painter.fillRect(band, trackMuted ? muted : normal);
+    painter.restore();
+}
+
 QImage Named(const char* name, QImage fallback) {
     const QPixmap named = NamedImage(QString::fromLatin1(name));
     return named.isNull() ? fallback : named.toImage();
@@ -188,11 +204,11 @@ namespace {
 void PaintVideoStrip(QPainter& painter, const VideoClipScene& s) {
     const double h = s.size.height();
     const QRectF band(s.dirtyX, h - kAudioBand, s.dirtyWidth, kAudioBand);
-    painter.drawImage(band, AudioBandImage(s.trackMuted));
+    FillBand(painter, band, s.trackMuted);
     painter.fillRect(QRectF(s.dirtyX, kNameBar, s.dirtyWidth, h - kNameBar - kAudioBand), Qt::black);
 
     if (!s.name.isEmpty()) {
-        const QFont font = SystemFont(12);
+        const QFont& font = SystemFont(12);
         if (QFontMetricsF(font).horizontalAdvance(s.name) > s.visibleX) {
             DrawTextAbove(painter, s.name, font, ClipNameColor(), 2, kNameBar - 1);
         }
@@ -336,7 +352,7 @@ void PaintThumbStrip(QPainter& painter, const ThumbStripScene& s) {
             painter.drawImage(QPointF(p.x, h - kWaveBand - p.image.height()), p.image);
         }
         // The waveform band.
-        painter.drawImage(QRectF(s.dirtyX, h - kWaveBand, s.dirtyWidth, kWaveBand), AudioBandImage(s.trackMuted));
+        FillBand(painter, QRectF(s.dirtyX, h - kWaveBand, s.dirtyWidth, kWaveBand), s.trackMuted);
         const int status = s.trackMuted ? 2 : s.audioStatus;
         if (status == 1 || status == 3) {
             painter.setPen(DashedGreyPen());
@@ -351,7 +367,7 @@ void PaintThumbStrip(QPainter& painter, const ThumbStripScene& s) {
     // The title band.
     painter.fillRect(QRectF(s.dirtyX, 0, s.dirtyWidth, kTitleBand), StripTitleBandColor());
     if (!s.title.isEmpty()) {
-        const QFont font = SystemFont(12);
+        const QFont& font = SystemFont(12);
         if (TitleDrawn(QFontMetricsF(font).horizontalAdvance(s.title), s.visibleX)) {
             DrawTextAbove(painter, s.title, font, ClipNameColor(), 0, kTitleBand - 2);
         }
