@@ -212,6 +212,20 @@ TEST_F(MediaClipViewTest, VideoViewPaintsItsStripAndEmptiesItAtTheEndOfALiveZoom
     }
     EXPECT_GT(stroke, 100);
 
+    // A clip 2 points wide draws nothing at all.
+    const QRectF wide = view->frame();
+    view->setFrame(QRectF(wide.x(), 0, 2, 118));
+    const QImage narrow = view->renderBounds(view->bounds());
+    bool uniform = true;
+    for (int y = 0; y < narrow.height(); ++y) {
+        for (int x = 0; x < narrow.width(); ++x) {
+            uniform = uniform && narrow.pixel(x, y) == narrow.pixel(0, 0);
+        }
+    }
+    EXPECT_TRUE(uniform);
+    EXPECT_NE(narrow.pixelColor(1, 50), VideoBackgroundColor(true));
+    view->setFrame(wide);
+
     // Dragged: only its outline, no strip.
     view->setMoving(true);
     const QImage dragged = view->renderBounds(view->bounds());

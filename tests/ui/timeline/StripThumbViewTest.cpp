@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPointingDevice>
 #include <QWheelEvent>
 
 #include "TimelineFixture.h"
@@ -95,6 +96,20 @@ TEST_F(StripThumbViewTest, SnapPointsClipAtTheEndAndZoomOnlyWithCtrl) {
     EXPECT_NEAR(ruler.scalePercent(), before + 1.5, 0.05);
     Wheel(strip, Qt::ControlModifier, QPoint(0, -120));
     EXPECT_NEAR(ruler.scalePercent(), before, 0.05);
+
+    // A pinch: began takes the percent, each change steps one by the sign of its delta.
+    auto pinch = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(10, 10), QPointF(10, 10),
+                                  QPointF(10, 10), value, QPointF());
+        QCoreApplication::sendEvent(&strip, &event);
+    };
+    pinch(Qt::BeginNativeGesture, 0);
+    pinch(Qt::ZoomNativeGesture, 0.05);
+    pinch(Qt::ZoomNativeGesture, 0.05);
+    EXPECT_NEAR(ruler.scalePercent(), before + 2, 0.05);
+    pinch(Qt::ZoomNativeGesture, -0.01);
+    pinch(Qt::EndNativeGesture, 0);
+    EXPECT_NEAR(ruler.scalePercent(), before + 1, 0.05);
 }
 
 TEST_F(StripThumbViewTest, PointerOverlayFollowsTheRulerAndTheStrip) {
