@@ -1,0 +1,94 @@
+#include "timeline/VEAudioClipView.h"
+
+#ifdef FW_MEDIA_CLIP_VIEWS
+
+#include <QPainter>
+
+#include "util/NotificationCenter.h"
+
+using namespace mediaclip;
+using namespace mediaclipview;
+
+VEAudioClip::VEAudioClip(TimelineClipData* clip, QWidget* parent) : VELapClip(clip, parent) {}
+
+TimelineAVClip* VEAudioClip::audioClip() const {
+    return qobject_cast<TimelineAVClip*>(resClip());
+}
+
+QImage VEAudioClip::lapIcon() const {
+    return ClipTabIcon(true);
+}
+
+QColor VEAudioClip::backgroundColor() const {
+    return AudioBackgroundColor(ClipSnapshotsShown(resClip()));
+}
+
+QColor VEAudioClip::normalBorderColor() const {
+    return AudioBorderColor();
+}
+
+std::vector<TimelineSnapPoint> VEAudioClip::refPoints() const {
+    return SnapPointsOf(*this, audioClip());
+}
+
+AudioClipScene VEAudioClip::scene(const QRectF& dirty) const {
+    AudioClipScene s;
+    TimelineAVClip* clip = audioClip();
+    s.size = frame().size();
+    s.dirtyX = dirty.x();
+    s.dirtyWidth = dirty.width();
+    s.thumbnails = ClipSnapshotsShown(clip);
+    s.selected = selected();
+    s.trackMuted = TrackMuted(clip);
+    s.audioStatus = clip != nullptr ? static_cast<int>(clip->audioStatus()) : 3;
+    s.volume = clip != nullptr ? clip->volume() : 1.0;
+    s.name = DisplayName(clip);
+    if (s.thumbnails) {
+        s.wave = WaveOf(*this, clip);
+        s.outline = borderPathDown(1.0);
+    } else if (clip != nullptr) {
+        s.thumb = clip->thumb();
+    }
+    s.markerPx = DrawnMarkerPx(*this, clip);
+    s.markerFlag = &DrawMarkerFlag;
+    return s;
+}
+
+void VEAudioClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) {
+    (void)liveZoom;
+    PaintAudioContent(painter, scene(dirty));
+}
+
+TimelineBookmarkWrapper* VEAudioClip::tagAtPoint(QPointF boundsPoint) const {
+    return MarkerAtPoint(*this, audioClip(), boundsPoint, kTabBand);
+}
+
+std::unique_ptr<QMenu> VEAudioClip::menuForEvent(QPointF boundsPoint) {
+    if (TimelineBookmarkWrapper* marker = tagAtPoint(boundsPoint)) {
+        return BuildMenu(MarkerMenu(), marker);
+    }
+    return BuildMenu(ClipMenuEntries(ClipMenuKind::Audio), nullptr);
+}
+
+void VEAudioClip::menuWillOpen(QMenu* menu) {
+    ValidateMenu(*this, menu, ClipMenuKind::Audio, MenuStateOf(audioClip(), PlayheadTime(*this), menu));
+}
+
+void VEAudioClip::contextMenuClicked(QAction* item) {
+    TimelineAVClip* clip = audioClip();
+    if (clip == nullptr || RunMarkerItem(clip, item, PlayheadTime(*this), true)) {
+        return;
+    }
+    switch (ClipMenu::TagOf(item)) {
+    case kTagAudioMute:
+        clip->setMute(!clip->mute());
+        return;
+    case kTagAudioEditor:
+        NotificationCenter::defaultCenter().post(QString::fromLatin1(kOpenAudioEditorNotification), clip);
+        return;
+    default:
+        VELapClip::contextMenuClicked(item);
+    }
+}
+
+#endif
