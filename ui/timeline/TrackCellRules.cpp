@@ -93,10 +93,6 @@ QColor RulerRangeColor(const QColor& clipColor) {
     return clipColor.isValid() ? clipColor : QColor(Qt::yellow);
 }
 
-QString RulerRangeKey(const void* view) {
-    return QString::asprintf("%p", view);
-}
-
 QStringList TrackCellDragTypes(TrackCellKind cell) {
     switch (cell) {
     case TrackCellKind::Media:

@@ -62,8 +62,6 @@ inline constexpr int kSeekInsertFreezeFrameTag = 7000;
 
 // A main-track ruler range's colour: the clip's colour, yellow when it has none.
 QColor RulerRangeColor(const QColor& clipColor);
-// The key of a view's ruler range: names the view while it exists.
-QString RulerRangeKey(const void* view);
 
 // The drop types each cell accepts from the media library.
 QStringList TrackCellDragTypes(TrackCellKind cell);

@@ -127,13 +127,9 @@ TEST(TrackCellRules, SeekStaysInTheClipAndOffersTheMenuOnlyStrictlyInside) {
     EXPECT_EQ(SeekTimeText(-1500), QStringLiteral("-00:00:01.500"));
 }
 
-TEST(TrackCellRules, RangeColoursKeysAndDropTypes) {
+TEST(TrackCellRules, RangeColoursAndDropTypes) {
     EXPECT_EQ(RulerRangeColor(QColor()), QColor(Qt::yellow));
     EXPECT_EQ(RulerRangeColor(QColor(1, 2, 3)), QColor(1, 2, 3));
-    int a = 0;
-    int b = 0;
-    EXPECT_NE(RulerRangeKey(&a), RulerRangeKey(&b));
-    EXPECT_EQ(RulerRangeKey(&a), RulerRangeKey(&a));
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Audio),
               (QStringList{"com.morvanta.audioDragUTI", "com.morvanta.videoDragUTI"}));
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Text), QStringList{"com.morvanta.textTitleDragUTI"});
