@@ -1,6 +1,3 @@
-// Built once the row cell base is part of the tree.
-#if __has_include("timeline/LTimelineTableCellView.h")
-
 #include "timeline/TrackCellSupport.h"
 
 #include <QMenu>
@@ -195,5 +192,3 @@ void ClipSeekTracker::onSeekEndEvent(LTimelineTableCellView* cell, int tag) {
         break;
     }
 }
-
-#endif

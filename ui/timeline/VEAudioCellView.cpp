@@ -1,6 +1,3 @@
-// Built once the row cell base is part of the tree.
-#if __has_include("timeline/LTimelineTableCellView.h")
-
 #include "timeline/VEAudioCellView.h"
 
 #include "timeline/LTimelineClipView.h"
@@ -110,5 +107,3 @@ void VEAudioCellView::resClipUpdateTag(TimelineClipData* clip, TimelineBookmarkM
     (void)tag;
     redrawViewsOf(clip);
 }
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the row cell base is part of the tree.
-#if __has_include("timeline/LTimelineTableCellView.h")
-
 #include "timeline/VEMediaCellView.h"
 
 #include <QPropertyAnimation>
@@ -348,5 +345,3 @@ void VEMediaCellView::dragSlicesEnd(const std::vector<LTimelineClipView*>& views
         view->update();
     }
 }
-
-#endif

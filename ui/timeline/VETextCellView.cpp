@@ -1,6 +1,3 @@
-// Built once the row cell base is part of the tree.
-#if __has_include("timeline/LTimelineTableCellView.h")
-
 #include "timeline/VETextCellView.h"
 
 #include "library/VEResourceViewController.h"
@@ -100,5 +97,3 @@ void VETextCellView::updateResClip(TimelineClipData* clip) {
     (void)clip;
     layoutSubViews(false, false);
 }
-
-#endif

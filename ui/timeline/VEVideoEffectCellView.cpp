@@ -1,6 +1,3 @@
-// Built once the row cell base is part of the tree.
-#if __has_include("timeline/LTimelineTableCellView.h")
-
 #include "timeline/VEVideoEffectCellView.h"
 
 #include "timeline/LTimelineClipView.h"
@@ -88,5 +85,3 @@ void VEVideoEffectCellView::updateResClipFrame(TimelineClipData* clip) {
     (void)clip;
     layoutSubViews(false, true);
 }
-
-#endif

@@ -1,6 +1,3 @@
-// Built once the row cell base is part of the tree.
-#if __has_include("timeline/LTimelineTableCellView.h")
-
 #include "timeline/VEVideoOverlayCellView.h"
 
 #include "timeline/LTimelineClipView.h"
@@ -141,5 +138,3 @@ void VEVideoOverlayCellView::seekSliceEnd(LTimelineClipView* view, QPointF point
 void VEVideoOverlayCellView::onSeekEndEvent(int tag) {
     seek_->onSeekEndEvent(this, tag);
 }
-
-#endif
