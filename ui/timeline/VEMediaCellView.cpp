@@ -30,9 +30,12 @@ VEMediaCellView::VEMediaCellView(QWidget* parent)
     : LTimelineTableCellView(parent), seek_(std::make_unique<ClipSeekTracker>()) {}
 
 VEMediaCellView::~VEMediaCellView() {
-    if (LTimelineMainRulerCell* cell = mainRulerCell()) {
-        for (const LTimelineClipView* view : clipCells()) {
-            cell->removeColorForObject(view);
+    // Not through the table: it may be going already.
+    if (rangeRuler_) {
+        if (auto* cell = dynamic_cast<LTimelineMainRulerCell*>(rangeRuler_->rulerCell())) {
+            for (const LTimelineClipView* view : clipCells()) {
+                cell->removeColorForObject(view);
+            }
         }
     }
 }
@@ -43,7 +46,11 @@ QStringList VEMediaCellView::allowedDragingTypes() const {
 
 LTimelineMainRulerCell* VEMediaCellView::mainRulerCell() const {
     LTimelineRulerView* ruler = rulerView();
-    return ruler != nullptr ? dynamic_cast<LTimelineMainRulerCell*>(ruler->rulerCell()) : nullptr;
+    auto* cell = ruler != nullptr ? dynamic_cast<LTimelineMainRulerCell*>(ruler->rulerCell()) : nullptr;
+    if (cell != nullptr) {
+        rangeRuler_ = ruler;
+    }
+    return cell;
 }
 
 LTimelineClipView* VEMediaCellView::createClipView(TimelineClipData* clip) {

@@ -6,6 +6,7 @@
 // table's seek mode is on) with its "Add Marker in Clip" menu. GUI thread only.
 
 #include <QHash>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -15,6 +16,7 @@
 
 class ClipSeekTracker;
 class LTimelineMainRulerCell;
+class LTimelineRulerView;
 
 class VEMediaCellView : public LTimelineTableCellView {
     Q_OBJECT
@@ -69,4 +71,6 @@ private:
     std::unique_ptr<ClipSeekTracker> seek_;
     std::function<bool()> moveSeekVideo_;
     QHash<const LTimelineClipView*, QRectF> dragMediaFrame_;
+    // The ruler that holds this row's ranges (its ranges go with the row).
+    mutable QPointer<LTimelineRulerView> rangeRuler_;
 };

@@ -69,6 +69,17 @@ protected:
         table.pointer = new LTimelinePointer(&window);
         table.pointer->setGeometry(0, 50, 1200, 350);
     }
+    void TearDown() override {
+        // The views go before their clips, the loose clips before their blocks, all before the
+        // timeline.
+        qDeleteAll(window.findChildren<LTimelineTableCellView*>(Qt::FindDirectChildrenOnly));
+        for (const auto& clip : clips) {
+            clip->clearWatcher();
+        }
+        clips.clear();
+        loose.clear();
+        TimelineFixture::TearDown();
+    }
     template <typename Cell>
     Cell* MakeCell(int row, int height) {
         auto* cell = new Cell(&window);
@@ -88,8 +99,9 @@ protected:
         return clips.back().get();
     }
 
-    QWidget window;
+    // The table outlives the window and so the cells in it.
     CellTable table;
+    QWidget window;
     std::vector<std::unique_ptr<BlockBase>> loose;
     std::vector<std::shared_ptr<TimelineClipData>> clips;
 };
