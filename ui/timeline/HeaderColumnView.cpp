@@ -10,9 +10,9 @@
 
 #include <algorithm>
 
-#include "controls/LSegmentControl.h"
 #include "controls/MouseOverButton.h"
 #include "timeline/HeaderColumnChangeDelegate.h"
+#include "timeline/HeaderIcons.h"
 #include "timeline/VEHeaderItemBaseViewController.h"
 
 Q_LOGGING_CATEGORY(lcHeaderColumn, "fw.timeline.headers", QtInfoMsg)
@@ -228,9 +228,9 @@ void HeaderColumnView::rearrangeSubViews() {
         if (!defaultNewTrackButton_) {
             defaultNewTrackButton_ = new MouseOverButton(contentView_);
             defaultNewTrackButton_->setObjectName(QStringLiteral("defaultNewTrackButton"));
-            defaultNewTrackButton_->setImage(NamedImage(QStringLiteral("VETrackAddNor")));
-            defaultNewTrackButton_->setAlternateImage(NamedImage(QStringLiteral("VETrackAddDown")));
-            defaultNewTrackButton_->setMouseoverImage(NamedImage(QStringLiteral("VETrackAddOn")));
+            defaultNewTrackButton_->setImage(HeaderIcon(QStringLiteral("VETrackAddNor")));
+            defaultNewTrackButton_->setAlternateImage(HeaderIcon(QStringLiteral("VETrackAddDown")));
+            defaultNewTrackButton_->setMouseoverImage(HeaderIcon(QStringLiteral("VETrackAddOn")));
             connect(defaultNewTrackButton_, &QAbstractButton::clicked, this,
                     [this] { insertNewTrackMethod(defaultNewTrackButton_); });
         }

@@ -10,19 +10,19 @@
 #include "controls/CellSlider.h"
 #include "controls/ColorBGButtons.h"
 #include "controls/ColorView.h"
-#include "controls/LSegmentControl.h"
 #include "controls/MorvantaView.h"
 #include "controls/MouseOverButton.h"
 #include "controls/SliderCell.h"
 #include "controls/Stepper.h"
 #include "controls/TitleColorButtons.h"
+#include "timeline/HeaderIcons.h"
 #include "timeline/HeaderItemLayout.h"
 #include "util/Localize.h"
 
 namespace {
 
 QPixmap Image(const char* name) {
-    return NamedImage(QString::fromLatin1(name));
+    return HeaderIcon(QString::fromLatin1(name));
 }
 
 // The header's own view: lays its controls out again whenever its size changes.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "controls/ColorView.h"
+#include "controls/TitleColorButtons.h"
 #include "support/SpinEventLoop.h"
 #include "timeline/HeaderColumnChangeDelegate.h"
 #include "timeline/HeaderColumnView.h"
@@ -104,6 +105,17 @@ TEST_F(HeaderColumnShot, HeadersShowAtTheirRowsInTheirColoursAndAClickHighlights
         EXPECT_LE(Distance(probe(shot, i), QColor(0x1e, 0x1e, 0x1e)), 2) << i;
         // The icon column.
         EXPECT_LE(Distance(shot.pixelColor(OnScreen(view, QPoint(2, 3))), QColor(0x1a, 0x1a, 0x1a)), 2) << i;
+    }
+    // The buttons show their glyphs: light strokes inside the lock button of every header.
+    for (int64_t i = 0; i < 3; ++i) {
+        QWidget* lock = column->headerItemAtIndex(i)->trackLockButton();
+        int ink = 0;
+        for (int y = 0; y < lock->height(); ++y) {
+            for (int x = 0; x < lock->width(); ++x) {
+                ink += Distance(shot.pixelColor(OnScreen(lock, QPoint(x, y))), QColor(0x1e, 0x1e, 0x1e)) > 60;
+            }
+        }
+        EXPECT_GT(ink, 6) << i;
     }
     // The main header is 118 points high: the next header's colour starts there, the window's
     // blue below the last one.
