@@ -53,11 +53,7 @@
 #include "timeline/TimelineMediaClips.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "timeline/TimelineTrackWrapper.h"
-#include "timeline/VEAudioCellView.h"
-#include "timeline/VEMediaCellView.h"
-#include "timeline/VETextCellView.h"
-#include "timeline/VEVideoEffectCellView.h"
-#include "timeline/VEVideoOverlayCellView.h"
+#include "timeline/TrackCellSupport.h"
 #include "util/MainThread.h"
 
 namespace {
@@ -65,8 +61,6 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kRulerHeight = 50;
-// Rows: main video, overlay, effect, audio, titles.
-constexpr int kRowHeights[] = {118, 79, 61, 61, 61};
 
 struct Stats {
     double median = 0;
@@ -303,19 +297,19 @@ int main(int argc, char** argv) {
         table.ruler = ruler;
         std::vector<LTimelineTableCellView*> cells;
         int y = kRulerHeight;
-        for (size_t row = 0; row < wrapper.tracks().size() && row < 5; ++row) {
-            LTimelineTableCellView* cell = nullptr;
-            switch (row) {
-            case 0: cell = new VEMediaCellView(&window); break;
-            case 1: cell = new VEVideoOverlayCellView(&window); break;
-            case 2: cell = new VEVideoEffectCellView(&window); break;
-            case 3: cell = new VEAudioCellView(&window); break;
-            default: cell = new VETextCellView(&window); break;
+        std::vector<double> rowHeights;
+        for (const auto& track : wrapper.tracks()) {
+            auto* trackWrapper = static_cast<TimelineTrackWrapper*>(track.get());
+            LTimelineTableCellView* cell = MakeTrackRowCell(trackWrapper->type(), &window);
+            if (cell == nullptr) {
+                continue;
             }
-            cell->setGeometry(0, y, kWidth, kRowHeights[row]);
-            y += kRowHeights[row];
+            const int height = static_cast<int>(trackWrapper->height());
+            cell->setGeometry(0, y, kWidth, height);
+            y += height;
+            rowHeights.push_back(height);
             cell->setTableView(&table);
-            cell->setObjectValue(static_cast<TimelineTrackWrapper*>(wrapper.tracks()[row].get()));
+            cell->setObjectValue(trackWrapper);
             cells.push_back(cell);
         }
         auto* pointer = new LTimelinePointer(&window);
@@ -390,7 +384,7 @@ int main(int argc, char** argv) {
                 label->setBrush(Qt::white);
                 label->setPos(view->frame().x() + 4, rowY + 4);
             }
-            rowY += kRowHeights[row];
+            rowY += rowHeights[row];
         }
         auto* playhead = scene.addLine(0, 0, 0, rowY, QPen(Qt::red));
         QGraphicsView view(&scene);

@@ -93,6 +93,28 @@ QColor RulerRangeColor(const QColor& clipColor) {
     return clipColor.isValid() ? clipColor : QColor(Qt::yellow);
 }
 
+std::optional<TrackCellKind> TrackCellKindForType(int trackType) {
+    switch (trackType) {
+    case 1: return TrackCellKind::Media;
+    case 2: return TrackCellKind::Audio;
+    case 3: return TrackCellKind::Text;
+    case 4: return TrackCellKind::Overlay;
+    case 5: return TrackCellKind::Effect;
+    default: return std::nullopt;
+    }
+}
+
+QString TrackCellIdentifier(TrackCellKind cell) {
+    switch (cell) {
+    case TrackCellKind::Media: return QStringLiteral("MediaCell");
+    case TrackCellKind::Audio: return QStringLiteral("AudioCell");
+    case TrackCellKind::Text: return QStringLiteral("TextCell");
+    case TrackCellKind::Overlay: return QStringLiteral("VideoOverlayCell");
+    case TrackCellKind::Effect: return QStringLiteral("VideoEffectCell");
+    }
+    return {};
+}
+
 QStringList TrackCellDragTypes(TrackCellKind cell) {
     switch (cell) {
     case TrackCellKind::Media:

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class TimelineClipData;
@@ -62,6 +63,13 @@ inline constexpr int kSeekInsertFreezeFrameTag = 7000;
 
 // A main-track ruler range's colour: the clip's colour, yellow when it has none.
 QColor RulerRangeColor(const QColor& clipColor);
+
+// The cell of a track type (1 main video, 2 audio, 3 text, 4 overlay, 5 video effect); none for
+// other types.
+std::optional<TrackCellKind> TrackCellKindForType(int trackType);
+// The table's row identifier of a cell ("MediaCell", "AudioCell", "TextCell", "VideoOverlayCell",
+// "VideoEffectCell").
+QString TrackCellIdentifier(TrackCellKind cell);
 
 // The drop types each cell accepts from the media library.
 QStringList TrackCellDragTypes(TrackCellKind cell);

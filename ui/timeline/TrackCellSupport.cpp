@@ -10,7 +10,12 @@
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/TimelineClipKinds.h"
 #include "timeline/TimelineMediaClips.h"
+#include "timeline/VEAudioCellView.h"
 #include "timeline/VEAudioClipView.h"
+#include "timeline/VEMediaCellView.h"
+#include "timeline/VETextCellView.h"
+#include "timeline/VEVideoEffectCellView.h"
+#include "timeline/VEVideoOverlayCellView.h"
 #include "timeline/VETextClip.h"
 #include "timeline/VETransitionClip.h"
 #include "timeline/VEVideoClipView.h"
@@ -106,6 +111,23 @@ void RedrawRow(LTimelineTableCellView* cell) {
 }
 
 }  // namespace trackcells
+
+LTimelineTableCellView* MakeTrackRowCell(int trackType, QWidget* parent) {
+    const std::optional<TrackCellKind> kind = TrackCellKindForType(trackType);
+    if (!kind) {
+        return nullptr;
+    }
+    LTimelineTableCellView* cell = nullptr;
+    switch (*kind) {
+    case TrackCellKind::Media: cell = new VEMediaCellView(parent); break;
+    case TrackCellKind::Audio: cell = new VEAudioCellView(parent); break;
+    case TrackCellKind::Text: cell = new VETextCellView(parent); break;
+    case TrackCellKind::Overlay: cell = new VEVideoOverlayCellView(parent); break;
+    case TrackCellKind::Effect: cell = new VEVideoEffectCellView(parent); break;
+    }
+    cell->setObjectName(TrackCellIdentifier(*kind));
+    return cell;
+}
 
 namespace {
 

@@ -20,6 +20,7 @@ class LTimelinePointer;
 class LTimelineTableCellView;
 class QAction;
 class QMenu;
+class QWidget;
 class TimelineClipData;
 
 namespace trackcells {
@@ -42,6 +43,14 @@ double VisibleWidth(const LTimelineTableCellView* cell);
 void AnnounceIfSelected(LTimelineTableCellView* cell, LTimelineClipView* view);
 // Redraws the cell and the row it lies in.
 void RedrawRow(LTimelineTableCellView* cell);
+
+}  // namespace trackcells
+
+// A new row cell for a track type (the main video, audio, text, overlay or video-effect cell); null
+// for other types.
+LTimelineTableCellView* MakeTrackRowCell(int trackType, QWidget* parent = nullptr);
+
+namespace trackcells {
 
 }  // namespace trackcells
 

@@ -127,7 +127,7 @@ TEST(TrackCellRules, SeekStaysInTheClipAndOffersTheMenuOnlyStrictlyInside) {
     EXPECT_EQ(SeekTimeText(-1500), QStringLiteral("-00:00:01.500"));
 }
 
-TEST(TrackCellRules, RangeColoursAndDropTypes) {
+TEST(TrackCellRules, RangeColoursIdentifiersAndDropTypes) {
     EXPECT_EQ(RulerRangeColor(QColor()), QColor(Qt::yellow));
     EXPECT_EQ(RulerRangeColor(QColor(1, 2, 3)), QColor(1, 2, 3));
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Audio),
@@ -135,6 +135,14 @@ TEST(TrackCellRules, RangeColoursAndDropTypes) {
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Text), QStringList{"com.morvanta.textTitleDragUTI"});
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Effect), QStringList{"com.morvanta.videoEffectDragUTI"});
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Media).size(), 3);
+    const std::pair<int, const char*> identifiers[] = {
+        {1, "MediaCell"}, {2, "AudioCell"}, {3, "TextCell"}, {4, "VideoOverlayCell"}, {5, "VideoEffectCell"}};
+    for (const auto& [type, identifier] : identifiers) {
+        ASSERT_TRUE(TrackCellKindForType(type).has_value()) << type;
+        EXPECT_EQ(TrackCellIdentifier(*TrackCellKindForType(type)), QString::fromLatin1(identifier));
+    }
+    EXPECT_FALSE(TrackCellKindForType(0).has_value());
+    EXPECT_FALSE(TrackCellKindForType(8).has_value());
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Overlay),
               (QStringList{"com.morvanta.videoDragUTI", "com.morvanta.imageDragUTI"}));
 }
