@@ -16,7 +16,7 @@
 namespace {
 
 bool IsPreview(const LTimelineClipView* view) {
-    return qobject_cast<const VEPreviewClip*>(view) != nullptr;
+    return dynamic_cast<const VEPreviewClip*>(view) != nullptr;
 }
 
 // A dragged view's tag on the play-head overlay.
@@ -278,7 +278,7 @@ void VEMediaCellView::resClipUpdateTag(TimelineClipData* clip, TimelineBookmarkM
 
 int VEMediaCellView::dragTypeForClipView(LTimelineClipView* view) {
     const bool seekMode = moveSeekVideo_ && moveSeekVideo_();
-    return seekMode && qobject_cast<VEVideoClip*>(view) != nullptr ? 1 : 2;
+    return seekMode && dynamic_cast<VEVideoClip*>(view) != nullptr ? 1 : 2;
 }
 
 void VEMediaCellView::seekSliceStart(LTimelineClipView* view, QPointF point) {

@@ -119,7 +119,7 @@ void VEVideoOverlayCellView::resClipUpdateTag(TimelineClipData* clip, TimelineBo
 
 int VEVideoOverlayCellView::dragTypeForClipView(LTimelineClipView* view) {
     const bool seekMode = moveSeekVideo_ && moveSeekVideo_();
-    return seekMode && qobject_cast<VEVideoOverlayClip*>(view) != nullptr ? 1 : 2;
+    return seekMode && dynamic_cast<VEVideoOverlayClip*>(view) != nullptr ? 1 : 2;
 }
 
 void VEVideoOverlayCellView::seekSliceStart(LTimelineClipView* view, QPointF point) {

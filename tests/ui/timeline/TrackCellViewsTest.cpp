@@ -8,6 +8,7 @@
 #include <QMenu>
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "TimelineFixture.h"
@@ -26,6 +27,7 @@
 #include "timeline/VEVideoClipView.h"
 #include "timeline/VEVideoEffectCellView.h"
 #include "timeline/VEVideoOverlayCellView.h"
+#include "timeline/VEVideoOverlayClipView.h"
 
 namespace timelinetest {
 namespace {
@@ -136,11 +138,11 @@ TEST_F(TrackCellViewsTest, MainTrackBuildsItsViewsTransitionsAndRulerRanges) {
     cell->createClipsView();
     ASSERT_EQ(cell->clipCells().size(), 2u);
     for (LTimelineClipView* view : cell->clipCells()) {
-        EXPECT_STREQ(view->metaObject()->className(), "VEVideoClip");
+        EXPECT_TRUE(typeid(*view) == typeid(VEVideoClip)) << typeid(*view).name();
     }
     ASSERT_EQ(cell->overlayCells().size(), 1u);
     LTimelineClipView* transition = cell->overlayCells().front();
-    EXPECT_STREQ(transition->metaObject()->className(), "VETransitionClip");
+    EXPECT_TRUE(typeid(*transition) == typeid(VETransitionClip)) << typeid(*transition).name();
     // 1000 ms at 0.05 points a millisecond on a 118-point row.
     const QRectF frame = transition->frame();
     EXPECT_DOUBLE_EQ(frame.width(), 50);
@@ -161,7 +163,7 @@ TEST_F(TrackCellViewsTest, MainTrackBuildsItsViewsTransitionsAndRulerRanges) {
     const int resets = table.scrollResets;
     cell->addResClip(&temp);
     ASSERT_EQ(cell->clipCells().size(), 3u);
-    EXPECT_NE(qobject_cast<VEPreviewClip*>(cell->clipCells().back()), nullptr);
+    EXPECT_NE(dynamic_cast<VEPreviewClip*>(cell->clipCells().back()), nullptr);
     EXPECT_EQ(RulerCell()->colorRanges().size(), 2u);
     const int afterAdd = table.scrollResets;
     EXPECT_GT(afterAdd, resets);
@@ -211,11 +213,12 @@ TEST_F(TrackCellViewsTest, OverlayRowSkipsTempClipsWhenBuiltAndPreviewsThemWhenA
     auto* cell = MakeCell<VEVideoOverlayCellView>(kOverlay, 79);
     cell->createClipsView();
     ASSERT_EQ(cell->clipCells().size(), 1u);
-    EXPECT_STREQ(cell->clipCells().front()->metaObject()->className(), "VEVideoOverlayClip");
+    LTimelineClipView* overlay = cell->clipCells().front();
+    EXPECT_TRUE(typeid(*overlay) == typeid(VEVideoOverlayClip)) << typeid(*overlay).name();
     TimelineTempClip temp;
     EXPECT_EQ(cell->createClipView(&temp), nullptr);
     cell->addResClip(&temp);
-    EXPECT_NE(qobject_cast<VEPreviewClip*>(cell->clipCells().back()), nullptr);
+    EXPECT_NE(dynamic_cast<VEPreviewClip*>(cell->clipCells().back()), nullptr);
     // A clip without a view on the row changes nothing.
     TimelineTempClip other;
     cell->removeResClip(&other);
