@@ -20,6 +20,8 @@
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/TimelineClipKinds.h"
 #include "timeline/TrackCellSupport.h"
+#include "timeline/VETextCellView.h"
+#include "timeline/VETextClip.h"
 #include "timeline/VEAudioCellView.h"
 #include "timeline/VEAudioClipView.h"
 #include "timeline/VEMediaCellView.h"
@@ -57,6 +59,40 @@ struct MenuLog : MenuRunner {
     MenuRunner* previous = nullptr;
     std::vector<std::pair<QString, int>> items;
 };
+
+// A text clip view of a fixed start, without clip data.
+class TimedText : public VETextClip {
+public:
+    TimedText(double start, int id) : VETextClip(nullptr), start_(start), id_(id) {}
+    double startTime() const override { return start_; }
+    double endTime() const override { return start_ + 1000; }
+    int id() const { return id_; }
+
+private:
+    double start_;
+    int id_;
+};
+
+std::vector<int> Ids(const std::vector<LTimelineClipView*>& views) {
+    std::vector<int> ids;
+    for (const LTimelineClipView* view : views) {
+        ids.push_back(static_cast<const TimedText*>(view)->id());
+    }
+    return ids;
+}
+
+TEST(TrackCellOrder, TextClipsStandInStartOrderAndAnEqualStartGoesFirst) {
+    VETextCellView cell;
+    cell.resize(800, 61);
+    // Starting at 5 s, 1 s and 3 s, added in this order.
+    cell.addSliceCells({new TimedText(5000, 5)}, false);
+    cell.addSliceCells({new TimedText(1000, 1)}, false);
+    cell.addSliceCells({new TimedText(3000, 3)}, false);
+    EXPECT_EQ(Ids(cell.clipCells()), (std::vector<int>{1, 3, 5}));
+    cell.addSliceCells({new TimedText(3000, 33)}, false);
+    EXPECT_EQ(Ids(cell.clipCells()), (std::vector<int>{1, 33, 3, 5}));
+    EXPECT_EQ(cell.allowedDragingTypes(), QStringList{QStringLiteral("com.morvanta.textTitleDragUTI")});
+}
 
 class TrackCellViewsTest : public TimelineFixture {
 protected:
