@@ -34,7 +34,8 @@ HeaderColumnView::HeaderColumnView(QWidget* parent) : MorvantaView(parent) {
     contentView_ = new QWidget(this);
     contentView_->setObjectName(QStringLiteral("headerColumnContent"));
     contentView_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    setFocusPolicy(Qt::ClickFocus);
+    // Clicks leave the keyboard with the table; a header drag grabs it for Escape while it runs.
+    setFocusPolicy(Qt::NoFocus);
 }
 
 HeaderColumnView::~HeaderColumnView() {

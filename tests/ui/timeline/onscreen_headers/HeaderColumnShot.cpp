@@ -156,7 +156,10 @@ TEST_F(HeaderColumnShot, DraggingTheSelectedHeaderShowsItsImageWithinTheScrollVi
     // Nothing of the image above the scroll view.
     EXPECT_LE(Distance(shot.pixelColor(OnScreen(&window, QPoint(350, 30))), QColor(0, 0, 96)), 2);
 
-    QTest::keyClick(column, Qt::Key_Escape);
+    // The drag holds the keyboard: Escape reaches the column without it having the focus.
+    EXPECT_EQ(QWidget::keyboardGrabber(), column);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
+    EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
     QTest::mouseRelease(column, Qt::LeftButton, {}, QPoint(start.x(), -200));
     EXPECT_EQ(log.calls.back(), "exit");
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "end"), 0);
