@@ -18,6 +18,7 @@
 #include "support/SpinEventLoop.h"
 #include "timeline/HeaderColumnChangeDelegate.h"
 #include "timeline/HeaderColumnView.h"
+#include "timeline/HeaderIcons.h"
 #include "timeline/VEHeaderItemBaseViewController.h"
 // Xlib's macros clash with names of Qt's: included last.
 #include "support/XWindowEnvironment.h"
@@ -164,6 +165,29 @@ TEST_F(HeaderColumnShot, DraggingTheSelectedHeaderShowsItsImageWithinTheScrollVi
     EXPECT_EQ(log.calls.back(), "exit");
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "end"), 0);
     ASSERT_TRUE(SpinUntil([&] { return Distance(Shot().pixelColor(rowPart), QColor(0x80, 0x80, 0x80)) > 20; }, 5000));
+}
+
+TEST_F(HeaderColumnShot, LockButtonClickedOnScreenCallsItsActionAndShowsTheClosedPadlock) {
+    VEHeaderItemBaseViewController* header = column->headerItemAtIndex(1);
+    std::vector<VEHeaderItemBaseViewController*> locked;
+    header->connectLockAction([&locked](VEHeaderItemBaseViewController* h) { locked.push_back(h); });
+    QWidget* lock = header->trackLockButton();
+    const auto region = [&] {
+        const QPoint at = OnScreen(lock, QPoint(0, 0));
+        return Shot().copy(QRect(at, lock->size()));
+    };
+    ASSERT_TRUE(SpinUntil([&] { return !region().isNull(); }, 2000));
+    const QImage open = region();
+    QTest::mouseClick(lock, Qt::LeftButton, {}, QPoint(lock->width() / 2, lock->height() / 2));
+    ASSERT_EQ(locked, (std::vector<VEHeaderItemBaseViewController*>{header}));
+    EXPECT_EQ(header->trackLockButton()->state(), 1);
+    EXPECT_FALSE(header->trackDeleteButton()->isEnabled());
+    // The glyph on screen changes (hover aside: the pointer is moved off first).
+    QTest::mouseMove(&window, QPoint(650, 480));
+    ASSERT_TRUE(SpinUntil([&] { return region() != open; }, 5000));
+    const QImage shown = header->trackLockButton()->currentImage().toImage();
+    EXPECT_TRUE(shown == HeaderIcon(QStringLiteral("VETimelineHeaderLockOn")).toImage() ||
+                shown == HeaderIcon(QStringLiteral("VETimelineHeaderLockOnHover")).toImage());
 }
 
 }  // namespace
