@@ -83,6 +83,10 @@ bool IsTempClip(const TimelineClipData* clip) {
     return clip != nullptr && clip->metaObject() == &TimelineTempClip::staticMetaObject;
 }
 
+bool ShowsClip(const LTimelineTableCellView* cell, const TimelineClipData* clip) {
+    return clip != nullptr && (!ViewsOf(cell->clipCells(), clip).empty() || !ViewsOf(cell->overlayCells(), clip).empty());
+}
+
 LTimelinePointer* PointerOf(const LTimelineTableCellView* cell) {
     TimelineCellTable* table = cell->tableView();
     return table != nullptr ? table->pointerView() : nullptr;

@@ -35,6 +35,8 @@ std::vector<LTimelineClipView*> ViewsOf(const std::vector<LTimelineClipView*>& v
 // Inserts the view into start-ordered views: before the first that starts at the same time or later.
 void InsertByStart(std::vector<LTimelineClipView*>& views, LTimelineClipView* view);
 bool IsTempClip(const TimelineClipData* clip);
+// The row has a clip or transition view of the clip.
+bool ShowsClip(const LTimelineTableCellView* cell, const TimelineClipData* clip);
 // The table's play-head overlay, or null.
 LTimelinePointer* PointerOf(const LTimelineTableCellView* cell);
 // The width of the table's visible part (for a preview).

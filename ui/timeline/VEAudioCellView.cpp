@@ -42,6 +42,10 @@ void VEAudioCellView::addSliceCells(const std::vector<LTimelineClipView*>& views
 }
 
 void VEAudioCellView::addResClip(TimelineClipData* clip) {
+    // A clip the row already shows (built from the track while its addition was on its way).
+    if (trackcells::ShowsClip(this, clip)) {
+        return;
+    }
     const ClipViewKind kind = ClipViewKindFor(TrackCellKind::Audio, clip, true);
     LTimelineClipView* view = trackcells::MakeClipView(kind, clip, trackcells::VisibleWidth(this));
     if (view == nullptr) {

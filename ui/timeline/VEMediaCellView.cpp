@@ -160,6 +160,10 @@ void VEMediaCellView::endDraggedImages() {
 }
 
 void VEMediaCellView::addResClip(TimelineClipData* clip) {
+    // A clip the row already shows (built from the track while its addition was on its way).
+    if (trackcells::ShowsClip(this, clip)) {
+        return;
+    }
     endDraggedImages();
     const ClipViewKind kind = ClipViewKindFor(TrackCellKind::Media, clip, true);
     if (kind == ClipViewKind::Transition) {

@@ -59,6 +59,10 @@ void VETextCellView::addSliceCells(const std::vector<LTimelineClipView*>& views,
 }
 
 void VETextCellView::addResClip(TimelineClipData* clip) {
+    // A clip the row already shows (built from the track while its addition was on its way).
+    if (trackcells::ShowsClip(this, clip)) {
+        return;
+    }
     const ClipViewKind kind = ClipViewKindFor(TrackCellKind::Text, clip, true);
     LTimelineClipView* view = trackcells::MakeClipView(kind, clip, trackcells::VisibleWidth(this));
     if (view == nullptr) {

@@ -44,6 +44,10 @@ void VEVideoEffectCellView::addSliceCells(const std::vector<LTimelineClipView*>&
 }
 
 void VEVideoEffectCellView::addResClip(TimelineClipData* clip) {
+    // A clip the row already shows (built from the track while its addition was on its way).
+    if (trackcells::ShowsClip(this, clip)) {
+        return;
+    }
     const ClipViewKind kind = ClipViewKindFor(TrackCellKind::Effect, clip, true);
     LTimelineClipView* view = trackcells::MakeClipView(kind, clip, trackcells::VisibleWidth(this));
     if (view == nullptr) {

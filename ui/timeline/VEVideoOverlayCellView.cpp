@@ -49,6 +49,10 @@ void VEVideoOverlayCellView::addSliceCells(const std::vector<LTimelineClipView*>
 }
 
 void VEVideoOverlayCellView::addResClip(TimelineClipData* clip) {
+    // A clip the row already shows (built from the track while its addition was on its way).
+    if (trackcells::ShowsClip(this, clip)) {
+        return;
+    }
     const ClipViewKind kind = ClipViewKindFor(TrackCellKind::Overlay, clip, true);
     LTimelineClipView* view = trackcells::MakeClipView(kind, clip, trackcells::VisibleWidth(this));
     if (view == nullptr) {

@@ -127,6 +127,15 @@ protected:
         cell->setObjectValue(Track(row));
         return cell;
     }
+    // Waits until the track's wrapper holds `count` clips (they arrive on the GUI thread).
+    bool TrackHolds(int row, size_t count) {
+        QElapsedTimer timer;
+        timer.start();
+        while (Track(row)->resClips().size() < count && timer.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return Track(row)->resClips().size() >= count;
+    }
     LTimelineMainRulerCell* RulerCell() { return dynamic_cast<LTimelineMainRulerCell*>(table.ruler->rulerCell()); }
     // A clip of a block that lies on no track, starting at a time.
     TimelineClipData* Loose(BlockResource* block, int row, double startMs) {
@@ -170,9 +179,13 @@ TEST_F(TrackCellViewsTest, MainTrackBuildsItsViewsTransitionsAndRulerRanges) {
     BlockBase* a = Place(kVideo, "clip4.mp4", 0);
     BlockBase* b = Place(kVideo, "clip6.mp4", 4000);
     Join(a, b, 3500);
+    ASSERT_TRUE(TrackHolds(kVideo, 3));  // two clips and the transition
     auto* cell = MakeCell<VEMediaCellView>(kVideo, 118);
     cell->createClipsView();
     ASSERT_EQ(cell->clipCells().size(), 2u);
+    // An addition that arrives after the row was built from the track adds nothing.
+    cell->addResClip(ClipOf(kVideo, a));
+    EXPECT_EQ(cell->clipCells().size(), 2u);
     for (LTimelineClipView* view : cell->clipCells()) {
         EXPECT_TRUE(typeid(*view) == typeid(VEVideoClip)) << typeid(*view).name();
     }
@@ -215,7 +228,8 @@ TEST_F(TrackCellViewsTest, MainTrackBuildsItsViewsTransitionsAndRulerRanges) {
 }
 
 TEST_F(TrackCellViewsTest, SeekEndingOnTheClipEdgeOffersNoMenuAndInsideOffersTheMarker) {
-    BlockBase* a = Place(kVideo, "clip4.mp4", 0);
+    Place(kVideo, "clip4.mp4", 0);
+    ASSERT_TRUE(TrackHolds(kVideo, 1));
     auto* cell = MakeCell<VEMediaCellView>(kVideo, 118);
     bool seekMode = true;
     cell->setMoveSeekVideoSource([&seekMode] { return seekMode; });
@@ -241,11 +255,11 @@ TEST_F(TrackCellViewsTest, SeekEndingOnTheClipEdgeOffersNoMenuAndInsideOffersThe
     EXPECT_EQ(menus.items[0].second, 5000);
     EXPECT_EQ(cell->seek().seekEndXPos(), f.x() + 40);
     EXPECT_EQ(cell->seek().seekedCell(), view);
-    (void)a;
 }
 
 TEST_F(TrackCellViewsTest, OverlayRowSkipsTempClipsWhenBuiltAndPreviewsThemWhenAdded) {
     Place(kOverlay, "clip4.mp4", 0);
+    ASSERT_TRUE(TrackHolds(kOverlay, 1));
     auto* cell = MakeCell<VEVideoOverlayCellView>(kOverlay, 79);
     cell->createClipsView();
     ASSERT_EQ(cell->clipCells().size(), 1u);
