@@ -1,0 +1,358 @@
+#include "timeline/VEMediaCellView.h"
+
+#include <QPropertyAnimation>
+
+#include "timeline/ClipViewKinds.h"
+#include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineMainRulerCell.h"
+#include "timeline/LTimelinePointer.h"
+#include "timeline/LTimelineRulerView.h"
+#include "timeline/TimelineClipData.h"
+#include "timeline/TimelineClipKinds.h"
+#include "timeline/TimelineTrackWrapper.h"
+#include "timeline/TrackCellSupport.h"
+#include "timeline/VEVideoClipView.h"
+
+namespace {
+
+bool IsPreview(const LTimelineClipView* view) {
+    return dynamic_cast<const VEPreviewClip*>(view) != nullptr;
+}
+
+// A dragged view's tag on the play-head overlay.
+int DragTag(const LTimelineClipView* view) {
+    return static_cast<int>(qHash(reinterpret_cast<quintptr>(view)));
+}
+
+}  // namespace
+
+VEMediaCellView::VEMediaCellView(QWidget* parent)
+    : LTimelineTableCellView(parent), seek_(std::make_unique<ClipSeekTracker>()) {}
+
+VEMediaCellView::~VEMediaCellView() {
+    // Not through the table: it may be going already.
+    if (rangeRuler_) {
+        if (auto* cell = dynamic_cast<LTimelineMainRulerCell*>(rangeRuler_->rulerCell())) {
+            for (const LTimelineClipView* view : clipCells()) {
+                cell->removeColorForObject(view);
+            }
+        }
+    }
+}
+
+QStringList VEMediaCellView::allowedDragingTypes() const {
+    return TrackCellDragTypes(TrackCellKind::Media);
+}
+
+LTimelineMainRulerCell* VEMediaCellView::mainRulerCell() const {
+    LTimelineRulerView* ruler = rulerView();
+    auto* cell = ruler != nullptr ? dynamic_cast<LTimelineMainRulerCell*>(ruler->rulerCell()) : nullptr;
+    if (cell != nullptr) {
+        rangeRuler_ = ruler;
+    }
+    return cell;
+}
+
+LTimelineClipView* VEMediaCellView::createClipView(TimelineClipData* clip) {
+    return trackcells::MakeClipView(ClipViewKindFor(TrackCellKind::Media, clip, false), clip, 0);
+}
+
+void VEMediaCellView::createClipsView() {
+    std::vector<LTimelineClipView*> clips;
+    std::vector<LTimelineClipView*> transitions;
+    if (TimelineTrackWrapper* track = objectValue()) {
+        for (const auto& clip : track->resClips()) {
+            if (clipViewForClip(clip.get()) != nullptr) {
+                continue;
+            }
+            const ClipViewKind kind = ClipViewKindFor(TrackCellKind::Media, clip.get(), false);
+            if (LTimelineClipView* view = trackcells::MakeClipView(kind, clip.get(), 0)) {
+                (kind == ClipViewKind::Transition ? transitions : clips).push_back(view);
+            }
+        }
+    }
+    addSliceCells(clips, false);
+    addTransitionCells(transitions, false);
+}
+
+void VEMediaCellView::addSliceCells(const std::vector<LTimelineClipView*>& views, bool animated) {
+    if (views.empty()) {
+        return;
+    }
+    LTimelineMainRulerCell* ruler = mainRulerCell();
+    std::vector<LTimelineClipView*>& cells = mutableClipCells();
+    for (LTimelineClipView* view : views) {
+        if (view == nullptr || std::find(cells.begin(), cells.end(), view) != cells.end()) {
+            continue;
+        }
+        const QRectF f = view->frame();
+        if (ruler != nullptr && !IsPreview(view)) {
+            const TimelineClipData* clip = trackcells::ClipOf(view);
+            ruler->addNewRange(LRange{f.x(), f.width()}, RulerRangeColor(clip ? clip->color() : QColor()), view);
+        }
+        view->setFrame(QRectF(f.x(), f.y(), f.width(), height()));
+        addSubview(view);
+        cells.push_back(view);
+    }
+    layoutSubViews(animated, true);
+}
+
+void VEMediaCellView::addTransitionCells(const std::vector<LTimelineClipView*>& views, bool animated) {
+    if (views.empty()) {
+        return;
+    }
+    std::vector<LTimelineClipView*>& overlays = mutableOverlayCells();
+    for (LTimelineClipView* view : views) {
+        if (view == nullptr || std::find(overlays.begin(), overlays.end(), view) != overlays.end()) {
+            continue;
+        }
+        addSubview(view);
+        overlays.push_back(view);
+    }
+    layoutSubViews(animated, false);
+}
+
+void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
+    LTimelineTableCellView::layoutSubViews(animate, false);
+    if (LTimelineMainRulerCell* ruler = mainRulerCell()) {
+        for (const LTimelineClipView* view : clipCells()) {
+            if (!IsPreview(view)) {
+                const QRectF f = targetFrameForClipView(view);
+                ruler->updateRange(LRange{f.x(), f.width()}, view);
+            }
+        }
+    }
+    LTimelineRulerView* ruler = rulerView();
+    for (LTimelineClipView* view : overlayCells()) {
+        const double x = ruler != nullptr ? ruler->posFromMsec(view->startTime()) : 0.0;
+        const double right = ruler != nullptr ? ruler->posFromMsec(view->endTime()) : 0.0;
+        const QRectF target = TransitionViewFrame(x, right, height());
+        QPropertyAnimation* running = frameAnimation(view);
+        if (running != nullptr) {
+            running->stop();
+        }
+        if (shouldAnimate(animate)) {
+            if (view->frame().isEmpty()) {
+                view->setFrame(TransitionGrowStartFrame(target));
+            }
+            auto* slide = new QPropertyAnimation(view, "frame", view);
+            slide->setDuration(kAnimationMs);
+            slide->setStartValue(view->frame());
+            slide->setEndValue(target);
+            slide->start(QAbstractAnimation::DeleteWhenStopped);
+        } else if (view->frame() != target) {
+            view->setFrame(target);
+        }
+        view->setDisplayFrame(target);
+        view->update();
+    }
+    if (updateScrollerFrame) {
+        if (TimelineCellTable* table = tableView()) {
+            table->resetTimelineScrollRect();
+        }
+    }
+}
+
+void VEMediaCellView::endDraggedImages() {
+    if (LTimelinePointer* pointer = trackcells::PointerOf(this)) {
+        pointer->draggedImagesEnd(std::nullopt);
+    }
+}
+
+void VEMediaCellView::addResClip(TimelineClipData* clip) {
+    // A clip the row already shows (built from the track while its addition was on its way).
+    if (trackcells::ShowsClip(this, clip)) {
+        return;
+    }
+    endDraggedImages();
+    const ClipViewKind kind = ClipViewKindFor(TrackCellKind::Media, clip, true);
+    if (kind == ClipViewKind::Transition) {
+        addTransition(clip);
+        return;
+    }
+    LTimelineClipView* view = trackcells::MakeClipView(kind, clip, trackcells::VisibleWidth(this));
+    if (view == nullptr) {
+        return;
+    }
+    addSliceCells({view}, false);
+    trackcells::AnnounceIfSelected(this, view);
+    if (QWidget* row = parentWidget()) {
+        row->update();
+    }
+}
+
+void VEMediaCellView::addTransition(TimelineClipData* clip) {
+    LTimelineClipView* view = trackcells::MakeClipView(ClipViewKind::Transition, clip, 0);
+    if (view == nullptr) {
+        return;
+    }
+    addTransitionCells({view}, false);
+    trackcells::AnnounceIfSelected(this, view);
+}
+
+void VEMediaCellView::removeResClip(TimelineClipData* clip) {
+    endDraggedImages();
+    const bool temp = trackcells::IsTempClip(clip);
+    const std::vector<LTimelineClipView*> views = trackcells::ViewsOf(clipCells(), clip);
+    if (LTimelineMainRulerCell* ruler = mainRulerCell()) {
+        for (const LTimelineClipView* view : views) {
+            ruler->removeColorForObject(view);
+        }
+    }
+    if (!views.empty()) {
+        deleteSliceCells(views);
+        layoutSubViews(true, !temp);
+    }
+    if (qobject_cast<TimelineTransClip*>(clip) != nullptr) {
+        removeTransition(clip);
+    }
+    if (!temp) {
+        if (LTimelinePointer* pointer = trackcells::PointerOf(this)) {
+            pointer->displaySnapLineEnd();
+        }
+    }
+    trackcells::RedrawRow(this);
+}
+
+void VEMediaCellView::removeTransition(TimelineClipData* clip) {
+    const std::vector<LTimelineClipView*> views = trackcells::ViewsOf(overlayCells(), clip);
+    if (views.empty()) {
+        return;
+    }
+    for (LTimelineClipView* view : views) {
+        view->hide();
+    }
+    deleteSliceCells(views);
+    layoutSubViews(true, false);
+}
+
+void VEMediaCellView::redrawViewsOf(TimelineClipData* clip, bool firstOnly, bool transitionsToo) {
+    std::vector<LTimelineClipView*> views = trackcells::ViewsOf(clipCells(), clip);
+    if (transitionsToo) {
+        for (LTimelineClipView* view : trackcells::ViewsOf(overlayCells(), clip)) {
+            views.push_back(view);
+        }
+    }
+    for (LTimelineClipView* view : views) {
+        view->update();
+        if (firstOnly) {
+            return;
+        }
+    }
+}
+
+void VEMediaCellView::updateResClip(TimelineClipData* clip) {
+    redrawViewsOf(clip, false, true);
+}
+
+void VEMediaCellView::updateResClipFrame(TimelineClipData* clip) {
+    (void)clip;
+    layoutSubViews(false, true);
+}
+
+void VEMediaCellView::updateResThumb(TimelineClipData* clip) {
+    redrawViewsOf(clip, false, false);
+}
+
+void VEMediaCellView::updateResColor(TimelineClipData* clip) {
+    const std::vector<LTimelineClipView*> views = trackcells::ViewsOf(clipCells(), clip);
+    if (!views.empty()) {
+        if (LTimelineMainRulerCell* ruler = mainRulerCell()) {
+            const QRectF f = views.front()->frame();
+            ruler->updateRange(LRange{f.x(), f.width()}, RulerRangeColor(clip->color()), views.front());
+        }
+    }
+    updateResThumb(clip);
+}
+
+void VEMediaCellView::resClipAddTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) {
+    (void)tag;
+    redrawViewsOf(clip, true, false);
+}
+
+void VEMediaCellView::resClipRemoveTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) {
+    (void)tag;
+    redrawViewsOf(clip, true, false);
+}
+
+void VEMediaCellView::resClipUpdateTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) {
+    (void)tag;
+    redrawViewsOf(clip, true, false);
+}
+
+int VEMediaCellView::dragTypeForClipView(LTimelineClipView* view) {
+    const bool seekMode = moveSeekVideo_ && moveSeekVideo_();
+    return seekMode && dynamic_cast<VEVideoClip*>(view) != nullptr ? 1 : 2;
+}
+
+void VEMediaCellView::seekSliceStart(LTimelineClipView* view, QPointF point) {
+    seek_->start(this, view, point);
+}
+
+void VEMediaCellView::seekSliceUpdate(LTimelineClipView* view, QSizeF totalDelta, QSizeF curDelta) {
+    (void)curDelta;
+    seek_->update(this, view, totalDelta);
+}
+
+void VEMediaCellView::seekSliceEnd(LTimelineClipView* view, QPointF point, bool confirm) {
+    seek_->end(this, view, point, confirm);
+}
+
+void VEMediaCellView::onSeekEndEvent(int tag) {
+    seek_->onSeekEndEvent(this, tag);
+}
+
+namespace {
+
+// A view's frame (row document coordinates) on the play-head overlay, whose y grows upwards.
+QRectF OnPointer(const LTimelineTableCellView* cell, const LTimelinePointer* pointer, const QRectF& frame) {
+    const QPointF topLeft = pointer->mapFrom(cell, cell->widgetPoint(frame.topLeft()).toPoint());
+    return QRectF(topLeft.x(), pointer->height() - topLeft.y() - frame.height(), frame.width(), frame.height());
+}
+
+}  // namespace
+
+void VEMediaCellView::dragSlicesStart(const std::vector<LTimelineClipView*>& views, LTimelineClipView* clicked,
+                                      QPointF point) {
+    (void)clicked, (void)point;
+    LTimelinePointer* pointer = trackcells::PointerOf(this);
+    if (pointer == nullptr) {
+        return;
+    }
+    std::vector<LTimelinePointer::DraggedImage> images;
+    for (LTimelineClipView* view : views) {
+        const QRectF frame = OnPointer(this, pointer, view->frame());
+        dragMediaFrame_.insert(view, frame);
+        images.push_back({view->draggedThumbnail().image, frame, DragTag(view)});
+    }
+    pointer->draggedImagesStart(images);
+}
+
+void VEMediaCellView::dragSlicesUpdate(const std::vector<LTimelineClipView*>& views, LTimelineClipView* clicked,
+                                       QSizeF totalDelta) {
+    (void)clicked;
+    LTimelinePointer* pointer = trackcells::PointerOf(this);
+    if (pointer == nullptr) {
+        return;
+    }
+    std::vector<LTimelinePointer::DraggedFrame> frames;
+    for (const LTimelineClipView* view : views) {
+        frames.push_back({DragTag(view), dragMediaFrame_.value(view).translated(totalDelta.width(), 0)});
+    }
+    pointer->draggedImagesUpdate(frames);
+}
+
+void VEMediaCellView::dragSlicesEnd(const std::vector<LTimelineClipView*>& views, LTimelineClipView* clicked,
+                                    QPointF point, bool confirm) {
+    (void)clicked, (void)point, (void)confirm;
+    if (LTimelinePointer* pointer = trackcells::PointerOf(this)) {
+        std::vector<int> tags;
+        for (const LTimelineClipView* view : views) {
+            tags.push_back(DragTag(view));
+        }
+        pointer->draggedImagesEnd(tags);
+    }
+    for (LTimelineClipView* view : overlayCells()) {
+        view->update();
+    }
+}
