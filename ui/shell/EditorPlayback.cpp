@@ -320,8 +320,10 @@ QString EditorPlayback::playerSnapshotClicked() {
 }
 
 void EditorPlayback::showRefLines() {
-    if (EditorGuides* guides = view_.guides()) {
-        guides->showRefLines();
+    // The guides' button follows the player (EditorGuides::showRefLines).
+    MediaPlayerWrapper* p = player();
+    if (p != nullptr && p->isHiddenLines()) {
+        p->showLines();
     }
 }
 
@@ -367,7 +369,13 @@ void EditorPlayback::onStateChanged(MediaPlayerWrapper* reporter, int state) {
             break;
         case 2:
             if (isTimelinePlayer()) {
-                view_.playHead()->manualSeekToSliderTime();
+                // The player may report its end from inside one of its own calls (a new timeline
+                // set on it): the seek waits for the next pass of the event loop.
+                schedule(0, [this] {
+                    if (isTimelinePlayer()) {
+                        view_.playHead()->manualSeekToSliderTime();
+                    }
+                });
             }
             view_.setMacState(3);
             break;

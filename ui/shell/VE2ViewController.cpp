@@ -191,6 +191,11 @@ VE2ViewController::~VE2ViewController() {
     }
     projectLoader_.reset();
     coordinator_.reset();
+    // The shown property panel belongs to its registry, not to the pane.
+    if (QWidget* panel = curPropertyVC_) {
+        panel->hide();
+        panel->setParent(nullptr);
+    }
     if (app_->loadProjDelegate() == this) {
         app_->setLoadProjDelegate(nullptr);
     }
@@ -233,8 +238,8 @@ void VE2ViewController::buildViews() {
     mainSplitView_->setStretchFactor(0, 1);
     mainSplitView_->setChildrenCollapsible(false);
     for (QSplitter* split : {topSplitView_, mainSplitView_}) {
-        connect(split, &QSplitter::splitterMoved, this, [this, split] {
-            enforceDragLimits(split);
+        connect(split, &QSplitter::splitterMoved, this, [this, split](int, int index) {
+            enforceDragLimits(split, index);
             updateSplitLimits();
         });
     }
@@ -294,13 +299,17 @@ QWidget* VE2ViewController::buildCentre() {
     previewView_->setMinimumSize(160, 90);
     column->addWidget(previewView_, 1);
     // The guide lines' and the preview's own buttons under the picture.
-    auto* previewTools = new QHBoxLayout;
+    // Like the timeline's toolbar, the preview's button row does not hold the pane's width up.
+    auto* previewToolsRow = new QWidget(centre);
+    previewToolsRow->setObjectName(QStringLiteral("previewTools"));
+    previewToolsRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* previewTools = new QHBoxLayout(previewToolsRow);
     previewTools->setContentsMargins(8, 0, 8, 0);
     previewTools->setSpacing(2);
     guides_->buildButtons(centre, previewTools);
     previewTools->addStretch(1);
     toolbar_->buildPreviewButtons(centre, previewTools);
-    column->addLayout(previewTools);
+    column->addWidget(previewToolsRow);
 
     // The seek bar and the time labels under the preview.
     progressSliderArea_ = Area(centre, QStringLiteral("progressSliderArea"));
@@ -356,7 +365,11 @@ QWidget* VE2ViewController::buildCentre() {
 QWidget* VE2ViewController::buildTimelineArea() {
     auto* area = Area(nullptr, QStringLiteral("timelineArea"));
     QVBoxLayout* column = Column(area);
-    auto* toolbar = new QHBoxLayout;
+    // The toolbar row does not hold the window's width up: on a narrow window its far end is cut.
+    auto* toolbarRow = new QWidget(area);
+    toolbarRow->setObjectName(QStringLiteral("timelineToolbar"));
+    toolbarRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* toolbar = new QHBoxLayout(toolbarRow);
     toolbar->setContentsMargins(8, 2, 8, 2);
     opUndoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Undo")), QStringLiteral("opUndoButton"));
     opRedoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Redo")), QStringLiteral("opRedoButton"));
@@ -371,7 +384,7 @@ QWidget* VE2ViewController::buildTimelineArea() {
     toolbar_->buildTimelineButtons(area, toolbar);
     timelineDurationLabel_ = TimeLabel(area, QStringLiteral("timelineDurationLabel"));
     toolbar->addWidget(timelineDurationLabel_);
-    column->addLayout(toolbar);
+    column->addWidget(toolbarRow);
     timelineTableScrollView_ = new QScrollArea(area);
     timelineTableScrollView_->setObjectName(QStringLiteral("timelineTableScrollView"));
     timelineTableScrollView_->setFrameShape(QFrame::NoFrame);
@@ -493,6 +506,7 @@ void VE2ViewController::applyPanePositions(const PanePositions& positions) {
 
 void VE2ViewController::updateSplitLimits() {
     const QList<int> top = topSplitView_->sizes();
+    lastTopSizes_ = top;
     if (top.size() == 3) {
         // The widest the side panes may be; how narrow they may be is kept by enforceDragLimits
         // (minimum sizes would hold the whole window back).
@@ -504,7 +518,7 @@ void VE2ViewController::updateSplitLimits() {
     updateFoldButtons();
 }
 
-void VE2ViewController::enforceDragLimits(QSplitter* split) {
+void VE2ViewController::enforceDragLimits(QSplitter* split, int handleIndex) {
     QList<int> sizes = split->sizes();
     const int handle = split->handleWidth();
     if (split == mainSplitView_ && sizes.size() == 2) {
@@ -520,24 +534,29 @@ void VE2ViewController::enforceDragLimits(QSplitter* split) {
         return;
     }
     const int total = sizes[0] + sizes[1] + sizes[2];
-    // Divider 0: the library pane; below half its minimum it collapses.
+    const int splitWidth = total + 2 * handle;
+    // A divider moves only its two neighbours: the pane beyond keeps its width.
     int left = sizes[0];
-    if (left > 0) {
-        const int lastX = sizes[0] + sizes[1] + 2 * handle;
-        const auto [low, high] = EditorPaneLayout::TopDividerLimits(0, width(), split->width(), 0, lastX);
-        left = left < low / 2 ? 0 : std::clamp(left, static_cast<int>(low), std::max(static_cast<int>(low), static_cast<int>(high)));
-    }
-    // Divider 1: the property pane, likewise.
     int right = sizes[2];
-    if (right > 0) {
-        const int position = left + handle + sizes[0] + sizes[1] - left;  // x of divider 1
-        const auto [low, high] = EditorPaneLayout::TopDividerLimits(1, width(), split->width(), left, 0);
-        if (right < EditorPaneLayout::kPropertyMin / 2) {
-            right = 0;
-        } else {
-            const int clamped = std::clamp(position, static_cast<int>(std::ceil(low)),
-                                           std::max(static_cast<int>(std::ceil(low)), static_cast<int>(high)));
-            right = std::max(0, total + 2 * handle - clamped - handle);
+    if (handleIndex == 1) {
+        right = lastTopSizes_.size() == 3 ? lastTopSizes_[2] : sizes[2];
+        if (left > 0) {
+            const double lastX = splitWidth - right;
+            const auto [low, high] = EditorPaneLayout::TopDividerLimits(0, width(), splitWidth, 0, lastX);
+            left = left < low / 2 ? 0 : std::clamp(left, static_cast<int>(low), std::max(static_cast<int>(low), static_cast<int>(high)));
+        }
+    } else if (handleIndex == 2) {
+        left = lastTopSizes_.size() == 3 ? lastTopSizes_[0] : sizes[0];
+        if (right > 0) {
+            if (right < EditorPaneLayout::kPropertyMin / 2) {
+                right = 0;
+            } else {
+                const int divider = splitWidth - right - handle;
+                const auto [low, high] = EditorPaneLayout::TopDividerLimits(1, width(), splitWidth, left, 0);
+                const int clamped = std::clamp(divider, static_cast<int>(std::ceil(low)),
+                                               std::max(static_cast<int>(std::ceil(low)), static_cast<int>(high)));
+                right = std::max(0, splitWidth - clamped - handle);
+            }
         }
     }
     const int middle = std::max(0, total - left - right);

@@ -87,7 +87,7 @@ public:
     void updateSplitLimits();
     // A divider dragged beyond its limits goes back to the nearest one; a side pane dragged below
     // half its minimum collapses.
-    void enforceDragLimits(QSplitter* split);
+    void enforceDragLimits(QSplitter* split, int handleIndex);
     // The track area's height: the timeline pane's minus its toolbar and ruler.
     double heightOfTimelineArea() const;
     // After full screen the seek bar sits under the preview again.
@@ -281,7 +281,8 @@ private:
     std::string screenPresetPath_ = EditorPaneLayout::DefaultPresetPath();
     QPointer<QObject> userSelectedObject_;
     QPointer<QObject> userSelectedMedia_;
-    bool splitViewReady_ = false;  // the panes were sized for a shown view
+    bool splitViewReady_ = false;
+    QList<int> lastTopSizes_;  // the upper panes' widths after the last drag or layout  // the panes were sized for a shown view
     double lastReportedTime_ = -1.0;
     QPointer<QWidget> curPropertyVC_;
 

@@ -3,6 +3,7 @@
 // wrappers, clip data, bookmark wrappers), a project "Demo" with generated clips, scripted timers
 // for the editor's delayed work, scripted alerts and a recording file opener.
 
+#include <QLabel>
 #include <QStringList>
 
 #include <deque>

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <fstream>
 
@@ -133,6 +134,9 @@ protected:
         if (!QTest::qWaitForWindowExposed(window.get())) {
             return false;
         }
+        // The preset key is the window's frame: the frame gets the asked size.
+        const QSize frame = window->frameGeometry().size();
+        window->resize(2 * width - frame.width(), 2 * height - frame.height());
         QCoreApplication::processEvents();
         view->setupSplitView();
         return true;
@@ -159,12 +163,13 @@ protected:
 
 TEST_F(EditorPaneLayoutView, APresetForTheWindowSizeAppliesItsFractions) {
     ASSERT_TRUE(Make(1440, 900, R"({"1440x900": {"r1": 0.2, "r2": 0.6, "r3": 0.45}})"));
-    ASSERT_EQ(view->width(), 1440);
+    ASSERT_EQ(window->frameGeometry().size(), QSize(1440, 900));
+    const int width = view->width();
     EXPECT_NEAR(view->mainSplitView()->sizes()[0], 0.45 * view->height(), 1.0);
-    EXPECT_NEAR(view->topSplitView()->sizes()[0], 0.2 * 1440, 1.0);
+    EXPECT_NEAR(view->topSplitView()->sizes()[0], 0.2 * width, 1.0);
     EXPECT_NEAR(view->topSplitView()->sizes()[0] + view->topSplitView()->sizes()[1] +
                     view->topSplitView()->handleWidth(),
-                0.6 * 1440, 2.0);
+                0.6 * width, 2.0);
     EXPECT_EQ(view->mainSplitView()->objectName(), QStringLiteral("MainSplitView"));
     EXPECT_EQ(view->topSplitView()->objectName(), QStringLiteral("UpSplitView"));
 }
@@ -177,7 +182,8 @@ TEST_F(EditorPaneLayoutView, WithoutAnEntryTheLayoutIsComputed) {
         const PanePositions expected = EditorPaneLayout::Computed(view->width(), view->height());
         EXPECT_NEAR(view->mainSplitView()->sizes()[0], expected.mainDivider, 1.0) << text;
         EXPECT_NEAR(view->topSplitView()->sizes()[0], expected.topDivider0, 1.0) << text;
-        EXPECT_EQ(view->mainSplitView()->sizes()[0], 300) << "700 high: the timeline keeps 400";
+        EXPECT_LT(view->height(), 800);
+        EXPECT_EQ(view->mainSplitView()->sizes()[0], view->height() - 400) << "the timeline keeps 400";
         EXPECT_EQ(view->heightOfTimelineArea(), view->mainSplitView()->widget(1)->height() - 100);
         releaseWindows();
     }
@@ -194,7 +200,8 @@ TEST_F(EditorPaneLayoutView, DragsStopAtTheLimitsAndOnlySidePanesCollapse) {
     EXPECT_EQ(top->sizes()[0], 180);
     DragHandle(top, 1, 1200, 0);
     EXPECT_LE(top->sizes()[0], 1000);
-    EXPECT_GE(top->sizes()[1], 400);
+    EXPECT_GE(top->sizes()[1], 400 - 2 * top->handleWidth()) << "the handles count in the 400";
+    EXPECT_GE(top->sizes()[2], 480 - top->handleWidth()) << "the property pane stays";
     // Below half its minimum the library collapses; its strip is then 24 wide.
     DragHandle(top, 1, -(top->sizes()[0] - 60), 0);
     EXPECT_EQ(top->sizes()[0], 0);
@@ -203,12 +210,12 @@ TEST_F(EditorPaneLayoutView, DragsStopAtTheLimitsAndOnlySidePanesCollapse) {
     EXPECT_GE(top->sizes()[0], 180);
     EXPECT_EQ(view->resourceFoldGapView()->width(), 0);
 
-    // The property pane stays 480 .. 750 and the preview at least 400.
-    DragHandle(top, 2, 400, 0);
-    EXPECT_GE(top->sizes()[2], 480);
+    // The property pane stays 480 .. 750 and the preview 400 (less the handle) at least.
+    DragHandle(top, 2, 150, 0);
+    EXPECT_EQ(top->sizes()[2], 480 - top->handleWidth());
     DragHandle(top, 2, -900, 0);
     EXPECT_LE(top->sizes()[2], 750);
-    EXPECT_GE(top->sizes()[1], 400);
+    EXPECT_GE(top->sizes()[1], 400 - top->handleWidth());
     // Pushed far right it collapses, with its strip.
     DragHandle(top, 2, top->sizes()[2] - 100, 0);
     EXPECT_EQ(top->sizes()[2], 0);

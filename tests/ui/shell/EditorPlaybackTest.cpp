@@ -29,6 +29,11 @@ protected:
         QCoreApplication::processEvents();
         return block != nullptr && Timeline()->duration() > 0.0;
     }
+    // The preview drew a frame of the timeline at `ms`.
+    bool Drawn(double ms) {
+        Playback()->seekToTime(ms);
+        return SpinUntil([this] { return !view->currPlayer()->takeScreenshot(QSizeF(-1, -1)).isNull(); }, 15000);
+    }
     EditorPlayback* Playback() const { return view->playback(); }
     BlockBase* block = nullptr;
 };
@@ -173,7 +178,14 @@ TEST_F(EditorPlaybackTest, TheEndLeavesFullScreenAndSeeksToTheSlider) {
     Playback()->onStateChanged(player, 2);
     EXPECT_EQ(view->macState(), 3);
     EXPECT_FALSE(preview->isFullScreen());
+    EXPECT_EQ(timers.pending(), std::vector<int>{0}) << "the seek waits for the next pass of the event loop";
+    timers.runAll();
     EXPECT_EQ(LastSeek(), 1500.0) << "the timeline player goes to the slider's time";
+    // Told after the current event, the seek bar is under the preview again.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->progressSliderArea()->isVisible());
+    EXPECT_EQ(view->progressSliderArea()->parentWidget(), preview->parentWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->parentWidget() != nullptr && !preview->isWindow(); }, 2000));
     // A pause report while not playing changes nothing.
     Playback()->onStateChanged(player, 1);
     EXPECT_EQ(view->macState(), 3);
@@ -216,8 +228,8 @@ TEST_F(EditorPlaybackTest, TheVolumeSliderSetsThePlayerAndMarksTheProject) {
 
 TEST_F(EditorPlaybackTest, SnapshotsGetTheirOwnNamesAndAFailureIsShown) {
     ASSERT_TRUE(Ready());
-    Playback()->seekToTime(1000.0);
-    const QString folder = QString::fromStdString(scratch / "shots/deeper");
+    ASSERT_TRUE(Drawn(1000.0));
+    QString folder = QString::fromStdString(scratch / "shots/deeper");
     Playback()->snapshotFolder = [&folder] { return folder; };
     Playback()->clock = [] { return QDateTime(QDate(2026, 12, 17), QTime(13, 5, 9)); };
     const QString first = Playback()->playerSnapshotClicked();
@@ -245,6 +257,7 @@ TEST_F(EditorPlaybackTest, SnapshotsGetTheirOwnNamesAndAFailureIsShown) {
 
 TEST_F(EditorPlaybackTest, ASuccessfulSnapshotIsRevealedWhenTheSettingAsks) {
     ASSERT_TRUE(Ready());
+    ASSERT_TRUE(Drawn(500.0));
     wrapper->appSetting()->setConfigureValue(true, QStringLiteral("GeneralOpenOutputFolder"));
     Playback()->snapshotFolder = [this] { return QString::fromStdString(scratch / "shots"); };
     const QString path = Playback()->playerSnapshotClicked();
