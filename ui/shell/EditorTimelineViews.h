@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 
+class QWheelEvent;
 class QWidget;
 class TimelineBookmarkMirror;
 
@@ -69,6 +70,10 @@ public:
     virtual void clearAllColor() = 0;
     virtual void clearFlagMarker() = 0;
     virtual void addNewFlagMarker(TimelineBookmarkMirror* tag) = 0;
+    virtual void removeFlagMarker(TimelineBookmarkMirror* tag) { (void)tag; }
+    // The marker position now shown.
+    virtual double markerLocation() const { return 0.0; }
+    virtual void redraw() {}
 
     // The widget menus pop up over (may be null).
     virtual QWidget* widget() = 0;
@@ -98,6 +103,8 @@ public:
     virtual void setFrame(const QRectF& frame) = 0;
     virtual void clearAllTimelineMarker() = 0;
     virtual void addTimelineMarker(TimelineBookmarkMirror* tag) = 0;
+    virtual void removeTimelineMarker(TimelineBookmarkMirror* tag) { (void)tag; }
+    virtual void redraw() {}
 };
 
 // The track table.
@@ -136,6 +143,8 @@ public:
     virtual QRectF documentVisibleRect() const = 0;
     // The clip view's top content inset (0 when it has none).
     virtual double topContentInset() const = 0;
+    // Scrolls as a wheel event over the tracks would.
+    virtual void scrollWheel(QWheelEvent* event) { (void)event; }
 };
 
 // The set the editor works with; each member may be null.

@@ -30,6 +30,8 @@
 #include "shell/EditorLibraryImport.h"
 #include "shell/EditorLibraryPane.h"
 #include "shell/EditorObjectQueries.h"
+#include "shell/EditorPlayback.h"
+#include "shell/EditorSelection.h"
 #include "shell/VE2ViewController.h"
 #include "util/Localize.h"
 
@@ -222,16 +224,12 @@ void EditorToolbar::run(Op op, QWidget* sender) {
         case Op::None:
             return;
         case Op::StartPlayTimeline:
-            if (view_.macState() != 1 && player != nullptr) {
-                view_.startPlayTimelineHelper(view_.progressSlider()->currValue(), player->isTimelinePlayer());
-            }
+            view_.playback()->startPlayTimeline();
             view_.letWindowLoseFirstResponse();
             return;
         case Op::RestartPlayback:
             view_.setPlayStartPos(0);
-            if (player != nullptr) {
-                view_.startPlayTimelineHelper(0.0, player->isTimelinePlayer());
-            }
+            view_.playback()->restartPlayback();
             view_.letWindowLoseFirstResponse();
             return;
         case Op::PausePlayback:
@@ -403,6 +401,8 @@ void EditorToolbar::run(Op op, QWidget* sender) {
         case Op::Snapshot:
             if (playerSnapshotClicked) {
                 playerSnapshotClicked();
+            } else {
+                view_.playback()->playerSnapshotClicked();
             }
             return;
         case Op::Filter:
@@ -412,13 +412,7 @@ void EditorToolbar::run(Op op, QWidget* sender) {
             return;
         case Op::FrameEditor:
             // Shows or hides the layout rectangle of the selected clip.
-            if (player != nullptr) {
-                if (player->isEditorVisible()) {
-                    player->disableEditor();
-                } else {
-                    player->enableTransEditor();
-                }
-            }
+            view_.selection()->showFrameEditor();
             return;
         case Op::ExportVideo:
             launchers->exportVideo();
@@ -558,10 +552,7 @@ std::unique_ptr<QMenu> EditorToolbar::volumeMenu() {
 }
 
 void EditorToolbar::playerVolumeChanged(const CellSlider* slider) {
-    if (MediaPlayerWrapper* player = view_.currPlayer()) {
-        player->setVolume(slider->doubleValue());
-        view_.app()->setNeedSaveProject(true);
-    }
+    view_.playback()->playerVolumeChanged(slider->doubleValue());
 }
 
 void EditorToolbar::handleAppMenuEvent(unsigned event) {

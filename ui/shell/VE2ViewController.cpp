@@ -22,10 +22,15 @@
 #include "controls/MainProgressSilder.h"
 #include "controls/LoseFocusView.h"
 #include "controls/MouseOverButton.h"
+#include "library/VEResourceViewController.h"
 #include "bridge/TimelineMirror.h"
 #include "shell/EditorGuides.h"
 #include "shell/EditorLaunchers.h"
 #include "shell/EditorLibraryPane.h"
+#include "shell/EditorPlayback.h"
+#include "shell/EditorSelection.h"
+#include "shell/EditorTimelineCoordinator.h"
+#include "shell/EditorTrackHeaders.h"
 #include "shell/EditorToolbar.h"
 #include "shell/EditorWindowRules.h"
 #include "util/DNLogger.h"
@@ -142,6 +147,17 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     guides_ = std::make_unique<EditorGuides>(*this);
     toolbar_ = std::make_unique<EditorToolbar>(*this);
     launchers_ = std::make_unique<EditorLaunchers>(*this);
+    playback_ = std::make_unique<EditorPlayback>(*this);
+    selection_ = std::make_unique<EditorSelection>(*this);
+    trackHeaders_ = std::make_unique<EditorTrackHeaders>([this] { return timelineController_; });
+    trackHeaders_->reannounceSelection = [this] {
+        // Without the table: the remaining selection is announced again, its panel rebuilt.
+        const std::vector<TimelineClipMirror*> selected =
+            timelineController_ != nullptr ? timelineController_->selectedClipData() : std::vector<TimelineClipMirror*>{};
+        setUserSelectedObject(nullptr);
+        selection_->onUserClickObject(selected.empty() ? nullptr : selected.back());
+    };
+    coordinator_ = std::make_unique<EditorTimelineCoordinator>(*this);
     if (timelineController_ != nullptr) {
         timelineController_->setAgent(this);
         timelineController_->observeButtonState([view = QPointer<VE2ViewController>(this)](int type, bool state) {
@@ -174,6 +190,12 @@ VE2ViewController::~VE2ViewController() {
         timelineController_->observeButtonState({});
     }
     projectLoader_.reset();
+    coordinator_.reset();
+    // The shown property panel belongs to its registry, not to the pane.
+    if (QWidget* panel = curPropertyVC_) {
+        panel->hide();
+        panel->setParent(nullptr);
+    }
     if (app_->loadProjDelegate() == this) {
         app_->setLoadProjDelegate(nullptr);
     }
@@ -190,27 +212,41 @@ VE2ViewController::~VE2ViewController() {
 void VE2ViewController::buildViews() {
     QVBoxLayout* layout = Column(this);
     mainSplitView_ = new QSplitter(Qt::Vertical, this);
-    mainSplitView_->setObjectName(QStringLiteral("mainSplitView"));
+    mainSplitView_->setObjectName(QStringLiteral("MainSplitView"));
     mainSplitView_->setHandleWidth(1);
     layout->addWidget(mainSplitView_);
 
     topSplitView_ = new QSplitter(Qt::Horizontal, mainSplitView_);
-    topSplitView_->setObjectName(QStringLiteral("topSplitView"));
+    topSplitView_->setObjectName(QStringLiteral("UpSplitView"));
     topSplitView_->setHandleWidth(1);
     topSplitView_->setChildrenCollapsible(true);
     topSplitView_->addWidget(buildLibraryPane());
     topSplitView_->addWidget(buildCentre());
     settingContainer_ = Area(topSplitView_, QStringLiteral("settingContainer"));
+    Column(settingContainer_);
     topSplitView_->addWidget(settingContainer_);
     topSplitView_->setStretchFactor(1, 1);
+    // The side panes' narrowest widths are kept by enforceDragLimits, not by their contents.
+    topSplitView_->widget(0)->setMinimumWidth(1);
+    settingContainer_->setMinimumWidth(1);
+    // Only the side panes collapse.
+    for (int pane = 0; pane < topSplitView_->count(); ++pane) {
+        topSplitView_->setCollapsible(pane, EditorPaneLayout::CanCollapse(true, pane, topSplitView_->count()));
+    }
     mainSplitView_->addWidget(topSplitView_);
     mainSplitView_->addWidget(buildTimelineArea());
     mainSplitView_->setStretchFactor(0, 1);
+    mainSplitView_->setChildrenCollapsible(false);
+    for (QSplitter* split : {topSplitView_, mainSplitView_}) {
+        connect(split, &QSplitter::splitterMoved, this, [this, split](int, int index) {
+            enforceDragLimits(split, index);
+            updateSplitLimits();
+        });
+    }
 }
 
 QWidget* VE2ViewController::buildLibraryPane() {
     resourceContainerView_ = Area(nullptr, QStringLiteral("resourceContainerView"));
-    resourceContainerView_->setMinimumWidth(120);
     QVBoxLayout* column = Column(resourceContainerView_);
     resourceSegment_ = new LSegmentControl(resourceContainerView_);
     resourceSegment_->setObjectName(QStringLiteral("resourceSegment"));
@@ -263,13 +299,17 @@ QWidget* VE2ViewController::buildCentre() {
     previewView_->setMinimumSize(160, 90);
     column->addWidget(previewView_, 1);
     // The guide lines' and the preview's own buttons under the picture.
-    auto* previewTools = new QHBoxLayout;
+    // Like the timeline's toolbar, the preview's button row does not hold the pane's width up.
+    auto* previewToolsRow = new QWidget(centre);
+    previewToolsRow->setObjectName(QStringLiteral("previewTools"));
+    previewToolsRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* previewTools = new QHBoxLayout(previewToolsRow);
     previewTools->setContentsMargins(8, 0, 8, 0);
     previewTools->setSpacing(2);
     guides_->buildButtons(centre, previewTools);
     previewTools->addStretch(1);
     toolbar_->buildPreviewButtons(centre, previewTools);
-    column->addLayout(previewTools);
+    column->addWidget(previewToolsRow);
 
     // The seek bar and the time labels under the preview.
     progressSliderArea_ = Area(centre, QStringLiteral("progressSliderArea"));
@@ -325,7 +365,11 @@ QWidget* VE2ViewController::buildCentre() {
 QWidget* VE2ViewController::buildTimelineArea() {
     auto* area = Area(nullptr, QStringLiteral("timelineArea"));
     QVBoxLayout* column = Column(area);
-    auto* toolbar = new QHBoxLayout;
+    // The toolbar row does not hold the window's width up: on a narrow window its far end is cut.
+    auto* toolbarRow = new QWidget(area);
+    toolbarRow->setObjectName(QStringLiteral("timelineToolbar"));
+    toolbarRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    auto* toolbar = new QHBoxLayout(toolbarRow);
     toolbar->setContentsMargins(8, 2, 8, 2);
     opUndoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Undo")), QStringLiteral("opUndoButton"));
     opRedoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Redo")), QStringLiteral("opRedoButton"));
@@ -340,7 +384,7 @@ QWidget* VE2ViewController::buildTimelineArea() {
     toolbar_->buildTimelineButtons(area, toolbar);
     timelineDurationLabel_ = TimeLabel(area, QStringLiteral("timelineDurationLabel"));
     toolbar->addWidget(timelineDurationLabel_);
-    column->addLayout(toolbar);
+    column->addWidget(toolbarRow);
     timelineTableScrollView_ = new QScrollArea(area);
     timelineTableScrollView_->setObjectName(QStringLiteral("timelineTableScrollView"));
     timelineTableScrollView_->setFrameShape(QFrame::NoFrame);
@@ -409,7 +453,10 @@ void VE2ViewController::setupTimelinePlayer() {
 void VE2ViewController::setupResourceView() {
     libraryPane_->setupResourceView(libraryArea_);
     libraryPane_->onUserClickResourceObject = [this](const std::shared_ptr<ILibraryNode>& node) {
-        setUserSelectedObject(node.get());
+        selection_->onUserClickResourceObject(node.get());
+    };
+    libraryPane_->onUserDoubleClickObject = [this](const std::shared_ptr<ILibraryNode>& node) {
+        selection_->onUserDoubleClickObject(node.get());
     };
 }
 
@@ -417,16 +464,126 @@ void VE2ViewController::setupSplitView() {
     if (isVisible() && width() > 300) {
         splitViewReady_ = true;
     }
-    const int w = std::max(width(), 1);
-    const int h = std::max(height(), 1);
-    const int library = static_cast<int>(0.25 * w);
-    const int inspector = static_cast<int>(0.22 * w);
-    topSplitView_->setSizes({library, std::max(0, w - library - inspector), inspector});
-    const int top = static_cast<int>(0.6 * h);
-    mainSplitView_->setSizes({top, std::max(0, h - top)});
+    if (window() == this || !isVisible() || !usingScreenPreset()) {
+        applyPanePositions(EditorPaneLayout::Computed(width(), height()));
+        DNRoughLog("computed pane layout for %dx%d", width(), height());
+    }
     // The library's width to unfold to, for the laid-out view.
     lastResourcePartWidth_ = 0.3 * topSplitView_->width();
+    updateSplitLimits();
     updateFoldButtons();
+}
+
+bool VE2ViewController::usingScreenPreset() {
+    const QWidget* frame = window();
+    if (frame == nullptr || frame == this) {
+        return false;
+    }
+    const QRect geometry = frame->frameGeometry();
+    DNRoughLog("window size: {{%d, %d}, {%d, %d}}", geometry.x(), geometry.y(), geometry.width(), geometry.height());
+    const QString key = EditorPaneLayout::PresetKey(geometry.width(), geometry.height());
+    const std::optional<ScreenPreset> preset = EditorPaneLayout::ReadPreset(screenPresetPath_, key);
+    if (!preset) {
+        return false;
+    }
+    DNRoughLog("using preset: %s {r1 %g, r2 %g, r3 %g}", key.toUtf8().constData(), preset->r1, preset->r2, preset->r3);
+    applyPanePositions(EditorPaneLayout::FromPreset(*preset, width(), height()));
+    return true;
+}
+
+void VE2ViewController::applyPanePositions(const PanePositions& positions) {
+    const int h = std::max(height(), 1);
+    const int top = static_cast<int>(std::lround(std::clamp(positions.mainDivider, 0.0, static_cast<double>(h))));
+    mainSplitView_->setSizes({top, std::max(0, h - top - mainSplitView_->handleWidth())});
+    const int w = std::max(width(), 1);
+    const int left = static_cast<int>(std::lround(std::clamp(positions.topDivider0, 0.0, static_cast<double>(w))));
+    const int second = static_cast<int>(std::lround(std::clamp(positions.topDivider1, static_cast<double>(left), static_cast<double>(w))));
+    topSplitView_->setSizes({left, second - left, std::max(0, w - second)});
+    if (positions.iconSize) {
+        VEResourceViewController::setDefaultIconSize(QSizeF(*positions.iconSize));
+    }
+}
+
+void VE2ViewController::updateSplitLimits() {
+    const QList<int> top = topSplitView_->sizes();
+    lastTopSizes_ = top;
+    if (top.size() == 3) {
+        // The widest the side panes may be; how narrow they may be is kept by enforceDragLimits
+        // (minimum sizes would hold the whole window back).
+        topSplitView_->widget(0)->setMaximumWidth(static_cast<int>(EditorPaneLayout::kLibraryMax));
+        topSplitView_->widget(2)->setMaximumWidth(static_cast<int>(EditorPaneLayout::kPropertyMax));
+        updateDisplayResourceButtonConstraints(top[0] == 0 ? EditorPaneLayout::kFoldStripWidth : 0.0);
+        updateDisplayPropertyButtonConstraints(top[2] == 0 ? EditorPaneLayout::kFoldStripWidth : 0.0);
+    }
+    updateFoldButtons();
+}
+
+void VE2ViewController::enforceDragLimits(QSplitter* split, int handleIndex) {
+    QList<int> sizes = split->sizes();
+    const int handle = split->handleWidth();
+    if (split == mainSplitView_ && sizes.size() == 2) {
+        const int span = sizes[0] + sizes[1];
+        const auto [low, high] = EditorPaneLayout::MainDividerLimits(split->height());
+        const int position = std::clamp(sizes[0], static_cast<int>(std::ceil(low)), static_cast<int>(std::floor(high)));
+        if (position != sizes[0]) {
+            split->setSizes({position, span - position});
+        }
+        return;
+    }
+    if (split != topSplitView_ || sizes.size() != 3) {
+        return;
+    }
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    const int splitWidth = total + 2 * handle;
+    // A divider moves only its two neighbours: the pane beyond keeps its width.
+    int left = sizes[0];
+    int right = sizes[2];
+    if (handleIndex == 1) {
+        right = lastTopSizes_.size() == 3 ? lastTopSizes_[2] : sizes[2];
+        if (left > 0) {
+            const double lastX = splitWidth - right;
+            const auto [low, high] = EditorPaneLayout::TopDividerLimits(0, width(), splitWidth, 0, lastX);
+            left = left < low / 2 ? 0 : std::clamp(left, static_cast<int>(low), std::max(static_cast<int>(low), static_cast<int>(high)));
+        }
+    } else if (handleIndex == 2) {
+        left = lastTopSizes_.size() == 3 ? lastTopSizes_[0] : sizes[0];
+        if (right > 0) {
+            if (right < EditorPaneLayout::kPropertyMin / 2) {
+                right = 0;
+            } else {
+                const int divider = splitWidth - right - handle;
+                const auto [low, high] = EditorPaneLayout::TopDividerLimits(1, width(), splitWidth, left, 0);
+                const int clamped = std::clamp(divider, static_cast<int>(std::ceil(low)),
+                                               std::max(static_cast<int>(std::ceil(low)), static_cast<int>(high)));
+                right = std::max(0, splitWidth - clamped - handle);
+            }
+        }
+    }
+    const int middle = std::max(0, total - left - right);
+    if (left != sizes[0] || right != sizes[2]) {
+        split->setSizes({left, middle, right});
+    }
+}
+
+double VE2ViewController::heightOfTimelineArea() const {
+    return EditorPaneLayout::TimelineAreaHeight(mainSplitView_->widget(1)->height());
+}
+
+void VE2ViewController::restorePreviewLayout() {
+    // The seek bar goes back under the preview, above it in the stacking order.
+    QWidget* centre = previewView_->parentWidget();
+    if (centre == nullptr) {
+        return;
+    }
+    auto* column = qobject_cast<QVBoxLayout*>(centre->layout());
+    if (progressSliderArea_->parentWidget() != centre) {
+        progressSliderArea_->setParent(centre);
+    }
+    if (column != nullptr && column->indexOf(progressSliderArea_) < 0) {
+        column->insertWidget(column->indexOf(previewView_) + 2, progressSliderArea_);
+    }
+    progressSliderArea_->show();
+    progressSliderArea_->raise();
 }
 
 void VE2ViewController::firstActionAfterLaunch() {
@@ -596,13 +753,6 @@ void VE2ViewController::onTimelineDataDidChanged(const QVariantMap& info) {
     timelineArea_->onTimelineDataDidChanged(info);
 }
 
-void VE2ViewController::resetPlayerTimeline() {
-    playHead_->datasourceChangeReset();
-    if (timelineController_ != nullptr) {
-        timelineDurationDidChange(timelineController_, timelineController_->duration());
-    }
-}
-
 // ---- project loading ----
 
 void VE2ViewController::appWrapperStartLoadProject(VideoEditorAppWrapper*) {
@@ -640,50 +790,98 @@ void VE2ViewController::appWrapperWillClearProject(VideoEditorAppWrapper*) {
 // ---- the player's reports ----
 
 void VE2ViewController::onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) {
-    if (player != currPlayer_.get()) {
-        return;
+    if (player == currPlayer_.get()) {
+        lastReportedTime_ = currentMs;
     }
-    lastReportedTime_ = currentMs;
-    if (macState_ == 1) {
-        // Playing: the display and the play-head follow the player.
-        playHead_->lazySeekOperation(currentMs, totalMs);
-        EditorTimelineRuler* ruler = timelineArea_->ruler();
-        if (player->isTimelinePlayer() && (ruler == nullptr || !ruler->stillMarker())) {
-            playHead_->setMarkTime(currentMs);
-        }
-    } else if (progressSlider_->tag() == EditorPlayHead::kFrameStepSliderTag) {
-        // Paused: only the report that follows a frame step updates the display.
-        playHead_->lazySeekOperation(currentMs, totalMs);
-        progressSlider_->setTag(0);
-    }
+    playback_->onTimeChanged3(player, currentMs, totalMs);
 }
 
 void VE2ViewController::onStateChanged(MediaPlayerWrapper* player, int state) {
-    if (player != currPlayer_.get()) {
-        return;
-    }
-    macState_ = state == 0 ? 1 : 2;
-    previewView_->setFullScreenState(macState_ == 1);
+    playback_->onStateChanged(player, state);
 }
 
-void VE2ViewController::onAspectChanged(MediaPlayerWrapper*, double, bool) {}
-void VE2ViewController::onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) {}
-void VE2ViewController::onExportAvalibleChanged(MediaPlayerWrapper*) {}
+void VE2ViewController::onAspectChanged(MediaPlayerWrapper*, double, bool) {
+    playback_->onAspectChanged();
+}
+
+void VE2ViewController::onFileChoosed(MediaPlayerWrapper*, BlockResource* block, bool menu) {
+    selection_->onFileChoosed(block, menu);
+}
+
+void VE2ViewController::onExportAvalibleChanged(MediaPlayerWrapper* player) {
+    playback_->onExportAvalibleChanged(player);
+}
+
 void VE2ViewController::onLongRunningMsg(MediaPlayerWrapper*, double, bool) {}
 void VE2ViewController::onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&,
                                          const QPainterPath&) {}
-void VE2ViewController::onFullScreenExited(MediaPlayerWrapper*) {}
 
-void VE2ViewController::showRefLines() {
-    if (currPlayer_ && currPlayer_->isHiddenLines()) {
-        currPlayer_->showLines();
-    }
+void VE2ViewController::onFullScreenExited(MediaPlayerWrapper*) {
+    playback_->onFullScreenExited();
 }
 
-void VE2ViewController::timelineDurationDidChange(TimelineWrapper*, double) {}
+void VE2ViewController::showGeomotryEditor() {
+    selection_->showGeomotryEditor();
+}
+
+void VE2ViewController::hiddenGeomotryEditor() {
+    selection_->hiddenGeomotryEditor();
+}
+
+bool VE2ViewController::fsStartState() {
+    return playback_->fsStartState();
+}
+
+void VE2ViewController::fsPlayStateChange(int) {
+    playback_->fsPlayStateChange();
+}
+
+void VE2ViewController::fsProgressChange(double progress, bool more) {
+    playback_->fsProgressChange(progress, more);
+}
+
+void VE2ViewController::fsPlayItemChange(int item) {
+    playback_->fsPlayItemChange(item);
+}
+
+void VE2ViewController::callPlayCellEnd() {
+    playback_->callPlayCellEnd();
+}
+
+void VE2ViewController::showRefLines() {
+    playback_->showRefLines();
+}
+
+void VE2ViewController::timelineDurationDidChange(TimelineWrapper*, double duration) {
+    coordinator_->durationDidChange(duration);
+}
 
 void VE2ViewController::timelineAddTag(TimelineWrapper*, TimelineBookmarkMirror* tag) {
-    timelineArea_->timelineAddTag(tag);
+    coordinator_->addTag(tag);
+}
+
+void VE2ViewController::timelineRemoveTag(TimelineWrapper*, TimelineBookmarkMirror* tag) {
+    coordinator_->removeTag(tag);
+}
+
+void VE2ViewController::timelineAddTrack(TimelineWrapper*, TimelineTrackMirror* track) {
+    coordinator_->addTrack(track);
+}
+
+void VE2ViewController::timelineRemoveTrack(TimelineWrapper*, TimelineTrackMirror* track) {
+    coordinator_->removeTrack(track);
+}
+
+void VE2ViewController::timelineStartOrderTrack(TimelineWrapper*) {
+    coordinator_->startOrderTrack();
+}
+
+void VE2ViewController::timelineMoveTrack(TimelineWrapper*, TimelineTrackMirror*, int64_t from, int64_t to) {
+    coordinator_->moveTrack(static_cast<int>(from), static_cast<int>(to));
+}
+
+void VE2ViewController::timelineEndOrderTrack(TimelineWrapper*) {
+    coordinator_->endOrderTrack();
 }
 
 std::optional<double> VE2ViewController::timelineTimeForPosition(TimelineWrapper*, double position) {
@@ -714,26 +912,9 @@ double VE2ViewController::quickFrameRate() const {
 }
 
 void VE2ViewController::startPlayTimelineHelper(double ms, bool isTimelinePlayer) {
-    if (isTimelinePlayer && mainPlayer_ && currPlayer_ != mainPlayer_) {
-        // Back to the timeline from a clip or library item preview.
-        currPlayer_ = mainPlayer_;
-        resetPlayerTimeline();
-    }
-    if (!currPlayer_) {
-        return;
-    }
-    playStartPos_ = ms;
-    currPlayer_->seek(ms);
-    if (currPlayer_->play()) {
-        macState_ = 1;
-        previewView_->setFullScreenState(true);
-    }
+    playback_->startPlayTimelineHelper(ms, isTimelinePlayer);
 }
 
 void VE2ViewController::pausePlayback() {
-    if (macState_ == 1 && currPlayer_) {
-        currPlayer_->pause();
-        macState_ = 2;
-        previewView_->setFullScreenState(false);
-    }
+    playback_->pausePlayback();
 }

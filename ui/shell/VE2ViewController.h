@@ -11,11 +11,13 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/LoseFocusView.h"
+#include "shell/EditorPaneLayout.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/EditorTimelineArea.h"
@@ -24,6 +26,10 @@
 class EditorGuides;
 class EditorLaunchers;
 class EditorLibraryPane;
+class EditorPlayback;
+class EditorSelection;
+class EditorTimelineCoordinator;
+class EditorTrackHeaders;
 class EditorToolbar;
 class LSegmentControl;
 class MainPlayerViewContianer;
@@ -70,8 +76,22 @@ public:
     void notifyWindowSizeChanged();
     // The view itself takes the keyboard focus (no text field keeps it after a toolbar click).
     void letWindowLoseFirstResponse() override;
-    // Initial divider positions of the split views from the view's size.
+    // Initial divider positions of the split views: the window size's preset, else computed from
+    // the view's size.
     void setupSplitView();
+    // Applies the preset for the window's size; false when there is none (or no window).
+    bool usingScreenPreset();
+    // The preset file (the shipped one unless set).
+    void setScreenPresetPath(std::string path) { screenPresetPath_ = std::move(path); }
+    // The side panes' largest widths and the fold strips beside collapsed side panes.
+    void updateSplitLimits();
+    // A divider dragged beyond its limits goes back to the nearest one; a side pane dragged below
+    // half its minimum collapses.
+    void enforceDragLimits(QSplitter* split, int handleIndex);
+    // The track area's height: the timeline pane's minus its toolbar and ruler.
+    double heightOfTimelineArea() const;
+    // After full screen the seek bar sits under the preview again.
+    void restorePreviewLayout();
     // The editor's menu events (3 previous frame, 4 next frame; others are not handled here).
     void handleAppMenuEvent(unsigned event);
     // The action of every toolbar button, slider and the search field (the toolbar's dispatcher).
@@ -91,6 +111,11 @@ public:
     int macState() const override { return macState_; }
     void setMacState(int state) override { macState_ = state; }
     bool isPlaying() const { return macState_ == 1; }
+    // Playback, selection, track headers and the timeline's delegate roles.
+    EditorPlayback* playback() const { return playback_.get(); }
+    EditorSelection* selection() const { return selection_.get(); }
+    EditorTrackHeaders* trackHeaders() const { return trackHeaders_.get(); }
+    EditorTimelineCoordinator* coordinator() const { return coordinator_.get(); }
     double lastResourcePartWidth() const { return lastResourcePartWidth_; }
     double lastPropertyPartWidth() const { return lastPropertyPartWidth_; }
     // The inspector panel now shown (none until the inspector pieces exist); not owned.
@@ -153,7 +178,7 @@ public:
     // Plays from `ms`; `isTimelinePlayer`: the timeline (the preview goes back to it first).
     void startPlayTimelineHelper(double ms, bool isTimelinePlayer) override;
     void pausePlayback() override;
-    void callPlayCellEnd() override {}
+    void callPlayCellEnd() override;
     void setScaleSliderValue(double percent) override { scaleSliderValue_ = percent; }
     double scaleSliderValue() const { return scaleSliderValue_; }
 
@@ -179,13 +204,23 @@ public:
     void onHistogramPaint(MediaPlayerWrapper* player, const QPainterPath& red, const QPainterPath& green,
                           const QPainterPath& blue) override;
     void onFullScreenExited(MediaPlayerWrapper* player) override;
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
+    void showGeomotryEditor() override;
+    void hiddenGeomotryEditor() override;
     void showRefLines() override;
+    bool fsStartState() override;
+    void fsPlayStateChange(int state) override;
+    void fsProgressChange(double progress, bool more) override;
+    void fsPlayItemChange(int item) override;
 
     // ---- TimelineWrapperAgent ----
     void timelineDurationDidChange(TimelineWrapper* timeline, double duration) override;
     void timelineAddTag(TimelineWrapper* timeline, TimelineBookmarkMirror* tag) override;
+    void timelineRemoveTag(TimelineWrapper* timeline, TimelineBookmarkMirror* tag) override;
+    void timelineAddTrack(TimelineWrapper* timeline, TimelineTrackMirror* track) override;
+    void timelineRemoveTrack(TimelineWrapper* timeline, TimelineTrackMirror* track) override;
+    void timelineStartOrderTrack(TimelineWrapper* timeline) override;
+    void timelineMoveTrack(TimelineWrapper* timeline, TimelineTrackMirror* track, int64_t from, int64_t to) override;
+    void timelineEndOrderTrack(TimelineWrapper* timeline) override;
     std::optional<double> timelineTimeForPosition(TimelineWrapper* timeline, double position) override;
 
     // The last time report of the current player, ms (-1 before any).
@@ -211,10 +246,9 @@ private:
     void firstActionAfterLaunch();
     void placeCenterToolbar();
     void moveTopDivider(int index, int position);
+    void applyPanePositions(const PanePositions& positions);
     void updateFoldButtons();
     void onTimelineDataDidChanged(const QVariantMap& info);
-    // Gives the player the changed timeline (the play-head's reset).
-    void resetPlayerTimeline();
 
     VideoEditorAppWrapper* app_;           // not owned
     TimelineWrapper* timelineController_;  // owned by the application wrapper
@@ -240,9 +274,15 @@ private:
     std::unique_ptr<EditorGuides> guides_;
     std::unique_ptr<EditorToolbar> toolbar_;
     std::unique_ptr<EditorLaunchers> launchers_;
+    std::unique_ptr<EditorPlayback> playback_;
+    std::unique_ptr<EditorSelection> selection_;
+    std::unique_ptr<EditorTrackHeaders> trackHeaders_;
+    std::unique_ptr<EditorTimelineCoordinator> coordinator_;
+    std::string screenPresetPath_ = EditorPaneLayout::DefaultPresetPath();
     QPointer<QObject> userSelectedObject_;
     QPointer<QObject> userSelectedMedia_;
-    bool splitViewReady_ = false;  // the panes were sized for a shown view
+    bool splitViewReady_ = false;
+    QList<int> lastTopSizes_;  // the upper panes' widths after the last drag or layout  // the panes were sized for a shown view
     double lastReportedTime_ = -1.0;
     QPointer<QWidget> curPropertyVC_;
 

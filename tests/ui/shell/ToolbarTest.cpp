@@ -400,11 +400,12 @@ TEST_F(ToolbarTest, ThePreviewsEditingFrameStartsHiddenSoTheArrowKeysStepFrames)
     // The window ignores Left and Right while the editing frame is visible; nothing is chosen at
     // start, so it is hidden.
     EXPECT_FALSE(view->isPreviewEditorVisible());
-    // The frame button shows and hides it.
+    // The frame button shows it only over a selected clip (EditorSelectionTest), and hides it.
     QAbstractButton* frame = toolbar()->opFrameButton();
     frame->setEnabled(true);
     frame->click();
-    EXPECT_TRUE(view->isPreviewEditorVisible());
+    EXPECT_FALSE(view->isPreviewEditorVisible()) << "nothing is selected";
+    view->currPlayer()->enableTransEditor();
     frame->click();
     EXPECT_FALSE(view->isPreviewEditorVisible());
 }
