@@ -30,6 +30,8 @@
 #include "shell/EditorPlayback.h"
 #include "shell/EditorSelection.h"
 #include "shell/EditorTimelineCoordinator.h"
+#include "shell/EditorTimelineWidgets.h"
+#include "timeline/LTimelineTableView.h"
 #include "shell/EditorTrackHeaders.h"
 #include "shell/EditorToolbar.h"
 #include "shell/EditorWindowRules.h"
@@ -169,6 +171,14 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     buildViews();
     fullScreenDisplay_.container = previewView_;
     timelineArea_ = std::make_unique<EditorTimelineArea>(*this);
+    timelineArea_->setTimelineViews(timelineWidgets_->views());
+    coordinator_->setRows(timelineWidgets_.get());
+    trackHeaders_->reloadHeaders = [this] {
+        for (int row = 0; row < coordinator_->numberOfRows(); ++row) {
+            timelineWidgets_->refreshHeader(row);
+        }
+    };
+    timelineWidgets_->attach();
     playHead_ = std::make_unique<EditorPlayHead>(*this, *timelineArea_);
     viewDidLoad();
 
@@ -190,6 +200,12 @@ VE2ViewController::~VE2ViewController() {
         timelineController_->observeButtonState({});
     }
     projectLoader_.reset();
+    // The timeline widgets' adapters go first; the widgets themselves go with the widget tree.
+    if (timelineArea_) {
+        timelineArea_->setTimelineViews({});
+    }
+    coordinator_->setRows(nullptr);
+    timelineWidgets_.reset();
     coordinator_.reset();
     // The shown property panel belongs to its registry, not to the pane.
     if (QWidget* panel = curPropertyVC_) {
@@ -385,12 +401,10 @@ QWidget* VE2ViewController::buildTimelineArea() {
     timelineDurationLabel_ = TimeLabel(area, QStringLiteral("timelineDurationLabel"));
     toolbar->addWidget(timelineDurationLabel_);
     column->addWidget(toolbarRow);
-    timelineTableScrollView_ = new QScrollArea(area);
-    timelineTableScrollView_->setObjectName(QStringLiteral("timelineTableScrollView"));
-    timelineTableScrollView_->setFrameShape(QFrame::NoFrame);
-    timelineTableScrollView_->setWidgetResizable(true);
-    timelineTableScrollView_->setWidget(Area(nullptr, QStringLiteral("timelineTable")));
-    column->addWidget(timelineTableScrollView_, 1);
+    // The track table (ruler on top, play-head over the rows) with the track headers beside it.
+    timelineWidgets_ = std::make_unique<EditorTimelineWidgets>(*this, area);
+    timelineTableScrollView_ = timelineWidgets_->table();
+    column->addWidget(timelineWidgets_->pane(), 1);
     return area;
 }
 

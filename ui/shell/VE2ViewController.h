@@ -29,6 +29,7 @@ class EditorLibraryPane;
 class EditorPlayback;
 class EditorSelection;
 class EditorTimelineCoordinator;
+class EditorTimelineWidgets;
 class EditorTrackHeaders;
 class EditorToolbar;
 class LSegmentControl;
@@ -116,6 +117,8 @@ public:
     EditorSelection* selection() const { return selection_.get(); }
     EditorTrackHeaders* trackHeaders() const { return trackHeaders_.get(); }
     EditorTimelineCoordinator* coordinator() const { return coordinator_.get(); }
+    // The timeline pane's widgets: the track table with its ruler and pointer, the header column.
+    EditorTimelineWidgets* timelineWidgets() const { return timelineWidgets_.get(); }
     double lastResourcePartWidth() const { return lastResourcePartWidth_; }
     double lastPropertyPartWidth() const { return lastPropertyPartWidth_; }
     // The inspector panel now shown (none until the inspector pieces exist); not owned.
@@ -278,6 +281,7 @@ private:
     std::unique_ptr<EditorSelection> selection_;
     std::unique_ptr<EditorTrackHeaders> trackHeaders_;
     std::unique_ptr<EditorTimelineCoordinator> coordinator_;
+    std::unique_ptr<EditorTimelineWidgets> timelineWidgets_;
     std::string screenPresetPath_ = EditorPaneLayout::DefaultPresetPath();
     QPointer<QObject> userSelectedObject_;
     QPointer<QObject> userSelectedMedia_;

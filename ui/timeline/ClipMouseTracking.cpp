@@ -458,12 +458,35 @@ void ClipMouseTracking::dragSlicesStart(QWidget* clip) {
     LTimelinePointer* pointer = table_->pointerView();
     pointer->displayBezierPaths(std::move(outlines));
     showSnapLines(true, {});
+    movedViews_.clear();
+    bool clickedMoves = false;
+    for (QWidget* view : table_->selectedClips().value_or(TimelineClipViews())) {
+        if (table_->rowCellOfClip(view) == cell_) {
+            movedViews_.emplace_back(view);
+            clickedMoves = clickedMoves || view == clip;
+        }
+    }
+    if (!clickedMoves) {
+        movedViews_.insert(movedViews_.begin(), QPointer<QWidget>(clip));
+    }
+    cell_->dragImagesStart(movedViews(), clip, pressPoint_);
+}
+
+TimelineClipViews ClipMouseTracking::movedViews() const {
+    TimelineClipViews views;
+    for (const QPointer<QWidget>& view : movedViews_) {
+        if (view != nullptr) {
+            views.push_back(view.data());
+        }
+    }
+    return views;
 }
 
 void ClipMouseTracking::dragSlicesUpdate(QWidget* clip, QSizeF total) {
     if (!moveStartFrames_.has_value() || moveStartFrames_->empty()) {
         return;
     }
+    cell_->dragImagesUpdate(movedViews(), clip, total);
     const std::vector<MoveEntry>& entries = *moveStartFrames_;
     LTimelineRulerView* ruler = table_->rulerView();
     const auto points = table_->timestampsOfTableView();
@@ -531,6 +554,8 @@ void ClipMouseTracking::dragSlicesEnd(QWidget* clip, bool confirm) {
         cell_->setClipMoving(clip, false);
     }
     moveStartFrames_.reset();
+    cell_->dragImagesEnd(movedViews(), clip, lastPoint_, confirm);
+    movedViews_.clear();
     if (confirm) {
         cell_->reportDragClipEnd(clip);
     } else {

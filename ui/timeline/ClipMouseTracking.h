@@ -108,5 +108,8 @@ private:
     ResizeFrameInfo resizeStart_;
     ResizeFrameInfo resizeUpdate_;
     std::optional<std::vector<MoveEntry>> moveStartFrames_;
+    // The views of this cell that move (their cell may show images of them while they move).
+    std::vector<QPointer<QWidget>> movedViews_;
+    TimelineClipViews movedViews() const;
     std::vector<LTimelinePointer::SnapLine> lastSnapLines_;
 };

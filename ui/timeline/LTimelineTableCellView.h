@@ -169,7 +169,7 @@ public:
     void prepareForReuse();
 
     // ---- layout ----
-    void layoutSubViews(bool animate, bool updateScrollerFrame);
+    virtual void layoutSubViews(bool animate, bool updateScrollerFrame);
     // The frame a view of clipCells is laid out to (document coordinates).
     virtual QRectF targetFrameForClipView(const LTimelineClipView* view) const;
     // Whether frame changes animate now (the timeline's animation window or asked by the caller).

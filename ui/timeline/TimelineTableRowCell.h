@@ -109,6 +109,16 @@ public:
     virtual void seekSliceStart(QWidget* clip, QPointF point) { (void)clip, (void)point; }
     virtual void seekSliceUpdate(QWidget* clip, QSizeF total, QSizeF current) { (void)clip, (void)total, (void)current; }
     virtual void seekSliceEnd(QWidget* clip, QPointF point, bool confirm) { (void)clip, (void)point, (void)confirm; }
+    // Moving clips: the cell's own images of the dragged views (the main media cell's).
+    virtual void dragImagesStart(const TimelineClipViews& clips, QWidget* clicked, QPointF point) {
+        (void)clips, (void)clicked, (void)point;
+    }
+    virtual void dragImagesUpdate(const TimelineClipViews& clips, QWidget* clicked, QSizeF total) {
+        (void)clips, (void)clicked, (void)total;
+    }
+    virtual void dragImagesEnd(const TimelineClipViews& clips, QWidget* clicked, QPointF point, bool confirm) {
+        (void)clips, (void)clicked, (void)point, (void)confirm;
+    }
     // Reports to the cell's delegate (the main editor view); x already snapped to the ruler grid.
     virtual void reportClickSlice(QWidget* clip, double x) = 0;
     virtual void reportDoubleClickSlice(QWidget* clip, double x) = 0;

@@ -16,6 +16,7 @@
 #include "timeline/TimelineClipData.h"
 #include "timeline/TimelineTableCellViewDelegate.h"
 #include "timeline/TimelineTrackWrapper.h"
+#include "timeline/VEMediaCellView.h"
 
 namespace {
 
@@ -241,7 +242,23 @@ public:
         return cell_ != nullptr && View(clip) != nullptr ? cell_->dragTypeForClipView(View(clip)) : 0;
     }
     bool isMainMediaCell() const override {
-        return cell_ != nullptr && cell_->objectValue() != nullptr && cell_->objectValue()->type() == 1;
+        return qobject_cast<VEMediaCellView*>(cell_.data()) != nullptr ||
+               (cell_ != nullptr && cell_->objectValue() != nullptr && cell_->objectValue()->type() == 1);
+    }
+    void dragImagesStart(const TimelineClipViews& clips, QWidget* clicked, QPointF point) override {
+        if (auto* media = qobject_cast<VEMediaCellView*>(cell_.data())) {
+            media->dragSlicesStart(Views(clips), View(clicked), point);
+        }
+    }
+    void dragImagesUpdate(const TimelineClipViews& clips, QWidget* clicked, QSizeF total) override {
+        if (auto* media = qobject_cast<VEMediaCellView*>(cell_.data())) {
+            media->dragSlicesUpdate(Views(clips), View(clicked), total);
+        }
+    }
+    void dragImagesEnd(const TimelineClipViews& clips, QWidget* clicked, QPointF point, bool confirm) override {
+        if (auto* media = qobject_cast<VEMediaCellView*>(cell_.data())) {
+            media->dragSlicesEnd(Views(clips), View(clicked), point, confirm);
+        }
     }
     void seekSliceStart(QWidget* clip, QPointF point) override {
         if (cell_ != nullptr && View(clip) != nullptr) {

@@ -33,7 +33,7 @@ public:
     void addSliceCells(const std::vector<LTimelineClipView*>& views, bool animated) override;
     void addTransitionCells(const std::vector<LTimelineClipView*>& views, bool animated);
     // The base layout, then the ruler ranges and the transition frames.
-    void layoutSubViews(bool animate, bool updateScrollerFrame);
+    void layoutSubViews(bool animate, bool updateScrollerFrame) override;
 
     void addResClip(TimelineClipData* clip) override;
     void removeResClip(TimelineClipData* clip) override;

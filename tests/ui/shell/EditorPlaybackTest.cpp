@@ -49,7 +49,8 @@ TEST_F(EditorPlaybackTest, ThePlayButtonNearAndPastTheEnd) {
     Playback()->startPlayTimeline();
     EXPECT_EQ(view->macState(), 1);
     EXPECT_EQ(LastSeek(), 500.0);
-    EXPECT_EQ(Timeline()->pointerCurrentTime(), 500.0) << "the play-head went to the play start";
+    // The play-head's time passes through the ruler, which places it on a frame (40 ms at 25 fps).
+    EXPECT_NEAR(Timeline()->pointerCurrentTime(), 500.0, 40.0) << "the play-head went to the play start";
     EXPECT_EQ(view->progressSlider()->currValue(), 500.0);
 
     // Playing: play jumps back to the play start and goes on.

@@ -192,10 +192,14 @@ TEST(Program, ProgramOpensWindow) {
         }
         grey = true;
         seen.clear();
+        // The window's grey in three corners; the bottom right one lies on the track table's 0x212121.
         for (const auto& [px, py] : {std::pair{12, 12}, std::pair{w - 60, 12}, std::pair{12, h - 12},
                                      std::pair{w - 12, h - 12}}) {
             const std::array<int, 3> rgb = pixels.rgb(px, py);
-            grey = grey && NearGrey(rgb);
+            const bool table = px == w - 12 && py == h - 12;
+            grey = grey && (table ? std::abs(rgb[0] - 0x21) <= 2 && std::abs(rgb[1] - 0x21) <= 2 &&
+                                        std::abs(rgb[2] - 0x21) <= 2
+                                  : NearGrey(rgb));
             seen += std::to_string(px) + "," + std::to_string(py) + "=" + std::to_string(rgb[0]) + "/" +
                     std::to_string(rgb[1]) + "/" + std::to_string(rgb[2]) + " ";
         }

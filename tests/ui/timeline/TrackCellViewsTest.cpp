@@ -1,7 +1,5 @@
 // The row cells of the tracks over a real timeline: the views each cell makes, start order,
 // the main track's transitions and ruler ranges, the drop preview, seeking inside a clip.
-// Built once the row cell base is part of the tree.
-#if __has_include("timeline/LTimelineTableCellView.h")
 
 #include <gtest/gtest.h>
 
@@ -280,4 +278,3 @@ TEST_F(TrackCellViewsTest, OverlayRowSkipsTempClipsWhenBuiltAndPreviewsThemWhenA
 }  // namespace
 }  // namespace timelinetest
 
-#endif
