@@ -583,6 +583,10 @@ double VE2ViewController::heightOfTimelineArea() const {
     return EditorPaneLayout::TimelineAreaHeight(mainSplitView_->widget(1)->height());
 }
 
+std::optional<double> VE2ViewController::heightOfTimelineArea(VideoEditorAppWrapper*) {
+    return heightOfTimelineArea();
+}
+
 void VE2ViewController::restorePreviewLayout() {
     // The seek bar goes back under the preview, above it in the stacking order.
     QWidget* centre = previewView_->parentWidget();

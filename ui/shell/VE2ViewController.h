@@ -196,6 +196,8 @@ public:
     void appWrapperFinishedArchiveProject(VideoEditorAppWrapper* wrapper, const QString& filePath,
                                           bool result) override;
     void appWrapperWillClearProject(VideoEditorAppWrapper* wrapper) override;
+    // A new project's default track heights are compared with it.
+    std::optional<double> heightOfTimelineArea(VideoEditorAppWrapper* wrapper) override;
 
     // ---- MediaPlayerDelegate ----
     void onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) override;

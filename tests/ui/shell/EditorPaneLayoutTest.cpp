@@ -185,6 +185,7 @@ TEST_F(EditorPaneLayoutView, WithoutAnEntryTheLayoutIsComputed) {
         EXPECT_LT(view->height(), 800);
         EXPECT_EQ(view->mainSplitView()->sizes()[0], view->height() - 400) << "the timeline keeps 400";
         EXPECT_EQ(view->heightOfTimelineArea(), view->mainSplitView()->widget(1)->height() - 100);
+        EXPECT_EQ(view->heightOfTimelineArea(wrapper.get()), view->heightOfTimelineArea()) << "what the bridge asks";
         releaseWindows();
     }
 }

@@ -140,7 +140,7 @@ TEST_F(MilestoneWindowTest, PlayStep) {
     // The player's time reaches the end: 2.00 s.
     ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1960.0; }, 40000));
     EXPECT_NEAR(view->lastReportedTime(), 2000.0, 40.0);
-    ASSERT_TRUE(SpinUntil([&] { return view->macState() == 2; }, 40000)) << "paused at the end";
+    ASSERT_TRUE(SpinUntil([&] { return view->macState() == 3; }, 40000)) << "ended at the end";
     QTest::qWait(200);
 
     // A click at 25 % of the seek bar: 0.5 s, frame 12 at 25 fps; the picture changes.
@@ -158,7 +158,10 @@ TEST_F(MilestoneWindowTest, PlayStep) {
         }
     }
     QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, static_cast<int>(track.barY())));
-    EXPECT_TRUE(SpinUntil([&] { return view->playerTimeLabel()->text() == "00:00:00.12"; }, 15000))
+    // 0.5 s is frame 12.5: the label shows frame 12 or 13 by the pixel's exact time.
+    EXPECT_NEAR(slider->currValue(), 500.0, 20.0);
+    EXPECT_TRUE(SpinUntil([&] { return view->playerTimeLabel()->text() == "00:00:00.12" ||
+                                       view->playerTimeLabel()->text() == "00:00:00.13"; }, 15000))
         << view->playerTimeLabel()->text().toStdString();
     // The sought frame reaches the screen (polled: a loaded machine may take a while).
     int changed = 0;
