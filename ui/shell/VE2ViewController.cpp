@@ -172,12 +172,6 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     fullScreenDisplay_.container = previewView_;
     timelineArea_ = std::make_unique<EditorTimelineArea>(*this);
     timelineArea_->setTimelineViews(timelineWidgets_->views());
-    coordinator_->setRows(timelineWidgets_.get());
-    trackHeaders_->reloadHeaders = [this] {
-        for (int row = 0; row < coordinator_->numberOfRows(); ++row) {
-            timelineWidgets_->refreshHeader(row);
-        }
-    };
     timelineWidgets_->attach();
     playHead_ = std::make_unique<EditorPlayHead>(*this, *timelineArea_);
     viewDidLoad();
@@ -204,7 +198,6 @@ VE2ViewController::~VE2ViewController() {
     if (timelineArea_) {
         timelineArea_->setTimelineViews({});
     }
-    coordinator_->setRows(nullptr);
     timelineWidgets_.reset();
     coordinator_.reset();
     // The shown property panel belongs to its registry, not to the pane.
