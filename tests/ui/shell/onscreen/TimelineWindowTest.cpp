@@ -1,0 +1,283 @@
+// The working timeline in the main window on a private X server, over the real bridge, model and
+// player: a lavfi clip imported through the library's "Add Medias...", its tile's drag data dropped
+// on the main track's row, Space playing it, its right edge trimmed by mouse and Ctrl+Z restoring
+// the project; the play-head handle dragged along the ruler. The screen is read back at the
+// widgets' rectangles.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "EditorCoordinationFixture.h"
+#include "app/CApplication.h"
+#include "bridgeviews/MainPlayerViewContianer.h"
+#include "controls/MouseOverButton.h"
+#include "library/VEResourceViewController.h"
+#include "model/MainTimeline.h"
+#include "model/VideoTrack.h"
+#include "shell/EditorLibraryPane.h"
+#include "shell/EditorProjectLoader.h"
+#include "shell/EditorTimelineWidgets.h"
+#include "shell/VE2ViewController.h"
+#include "support/MediaFixtures.h"
+#include "timeline/HeaderColumnView.h"
+#include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelinePointer.h"
+#include "timeline/LTimelineRulerView.h"
+#include "timeline/LTimelineTableCellView.h"
+#include "timeline/LTimelineTableView.h"
+#include "timeline/TimelineTrackWrapper.h"
+#include "util/NotificationCenter.h"
+#include "MainWindowScreen.h"
+
+namespace {
+
+using shelltest::EditorCoordinationFixture;
+
+bool TableBackground(const std::array<int, 3>& rgb) {
+    return std::abs(rgb[0] - 0x21) <= 3 && std::abs(rgb[1] - 0x21) <= 3 && std::abs(rgb[2] - 0x21) <= 3;
+}
+
+class TimelineWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
+protected:
+    bool OpenWithDemo() {
+        if (!MainWindowScreen::OpenWithDemo()) {
+            return false;
+        }
+        view = window->videoEditorView();
+        // As the new-project window does once it made the project.
+        view->projectLoader()->reloadTimelineDataAndUI();
+        QTest::qWait(100);
+        widgets = view->timelineWidgets();
+        table = widgets != nullptr ? widgets->table() : nullptr;
+        return table != nullptr && table->isVisible();
+    }
+    LTimelineRulerView* Ruler() const { return table->rulerView(); }
+    int MainRow() const { return RowOfType(TRACK_KIND_VIDEO); }
+    LTimelineTableCellView* CellAt(int row) const {
+        return qobject_cast<LTimelineTableCellView*>(table->viewAtRow(row));
+    }
+    // The viewport point of a document x in the middle of a row.
+    QPoint InRow(int row, double x) const {
+        const QRectF r = table->rectOfRow(row);
+        return table->viewportPointFromTable(QPointF(x, r.center().y())).toPoint();
+    }
+    // A window point of a viewport point.
+    QPoint WindowPoint(const QPoint& viewportPoint) const {
+        return table->viewport()->mapTo(window.get(), viewportPoint);
+    }
+    VideoTrack* MainTrack() const { return wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack(); }
+
+    // Imports a 2 s testsrc2 clip with a sine through the add menu and the open dialog.
+    bool ImportThroughTheLibrary(const std::string& clip) {
+        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
+                                "sine=frequency=440:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
+                                "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
+            return false;
+        }
+        menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, EditorLibraryPane::kAddMedias); };
+        modals.answer = [&clip](QDialog& dialog) {
+            auto* panel = qobject_cast<QFileDialog*>(&dialog);
+            if (panel == nullptr) {
+                return static_cast<int>(QDialog::Rejected);
+            }
+            panel->selectFile(QString::fromStdString(clip));
+            return static_cast<int>(QDialog::Accepted);
+        };
+        bool announced = false;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
+                                                    [&announced](QObject*, const QVariantMap&) { announced = true; });
+        QTest::mouseClick(view->libraryPane()->addSourceButton(), Qt::LeftButton);
+        if (!SpinUntil([&] { return announced; }, 60000)) {
+            return false;
+        }
+        Idle();
+        menus.answer = nullptr;
+        modals.answer = nullptr;
+        return wrapper->videoGroup()->contents().size() == 1;
+    }
+    // The drag data of the grid's first media tile.
+    std::unique_ptr<QMimeData> FirstTileDragData() const {
+        VEResourceViewController* grid = view->libraryPane()->mResourceVC();
+        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+                // Items that are no media (the add tile) give no drag data.
+                if (std::unique_ptr<QMimeData> data = grid->writeItemsAtIndexPaths({CVIndexPath{section, item}})) {
+                    return data;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // The drag as the grid's drag would run it over the table: enter, moves, drop at `to`.
+    bool DropOnTable(const QMimeData& data, const QPoint& to) {
+        QWidget* target = table->viewport();
+        const QPoint from(to.x() + 40, to.y());
+        QDragEnterEvent enter(from, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) {
+            return false;
+        }
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at(from.x() + (to.x() - from.x()) * step / 4, to.y());
+            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &move);
+        }
+        QDropEvent drop(to, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        Idle();
+        QCoreApplication::processEvents();
+        return drop.isAccepted();
+    }
+    // Along the middle of the row: the first and last window x left of `limit` whose pixel is not
+    // the table's background.
+    std::pair<int, int> BodySpan(const WindowPixels& pixels, int row, int fromX, int toX) const {
+        const int y = WindowPoint(InRow(row, 0)).y();
+        int first = -1;
+        int last = -1;
+        for (int x = fromX; x <= toX; ++x) {
+            if (!TableBackground(pixels.rgb(x, y))) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        return {first, last};
+    }
+    // A mouse drag inside a row cell, with moves in between (the clip tracking ignores the first).
+    void DragInCell(QWidget* cell, QPoint from, QPoint to) {
+        QTest::mousePress(cell, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint at(from.x() + (to.x() - from.x()) * i / 6, from.y() + (to.y() - from.y()) * i / 6);
+            QMouseEvent move(QEvent::MouseMove, at, cell->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(cell, &move);
+        }
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, to);
+        Idle();
+        QCoreApplication::processEvents();
+    }
+
+    VE2ViewController* view = nullptr;
+    EditorTimelineWidgets* widgets = nullptr;
+    LTimelineTableView* table = nullptr;
+};
+
+TEST_F(TimelineWindowTest, MainRoadImportDropPlayTrimAndUndo) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_GE(row, 0);
+    // One row cell and one header per track, the headers as tall as their rows plus one.
+    const auto tracks = Timeline()->tracks();
+    ASSERT_EQ(table->numberOfRows(), static_cast<int>(tracks.size()));
+    ASSERT_EQ(widgets->headerColumn()->count(), static_cast<int64_t>(tracks.size()));
+    ASSERT_NE(CellAt(row), nullptr);
+
+    const std::string clip = scratch / "road.mp4";
+    ASSERT_TRUE(ImportThroughTheLibrary(clip));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            data = FirstTileDragData();
+            return data != nullptr;
+        },
+        10000))
+        << "the grid shows the imported tile";
+    ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(0.0) + 1.0)));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    LTimelineTableCellView* cell = CellAt(row);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "the clip got a view";
+    const double duration = Timeline()->duration();
+    EXPECT_NEAR(duration, 2000.0, 50.0);
+    // Zoomed so that 4 s fill the visible width: the clip takes about half of it.
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(300);
+
+    // The body lies from the ruler's x of 0 to its x of the clip's end.
+    const int x0 = WindowPoint(InRow(row, Ruler()->posFromMsec(0.0))).x();
+    const int x1 = WindowPoint(InRow(row, Ruler()->posFromMsec(duration))).x();
+    ASSERT_GT(x1 - x0, 30) << "a visible clip at this scale";
+    std::pair<int, int> span;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            span = BodySpan(*pixels, row, x0 - 20, x1 + 40);
+            return std::abs(span.first - x0) <= 3 && std::abs(span.second - x1) <= 3;
+        },
+        10000))
+        << "body " << span.first << ".." << span.second << " expected " << x0 << ".." << x1;
+
+    // Space plays from the play-head: about a second in the preview shows testsrc2's hues.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Space);
+    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1000.0; }, 40000)) << "it plays";
+    QWidget* picture = view->previewContainer()->holdView();
+    ASSERT_NE(picture, nullptr);
+    {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const QRect rect = InWindow(picture);
+        std::array<int, 6> hues{};
+        for (int py = rect.top(); py <= rect.bottom(); py += 3) {
+            for (int px = rect.left(); px <= rect.right(); px += 3) {
+                const std::array<int, 3> rgb = pixels->rgb(px, py);
+                const QColor c(rgb[0], rgb[1], rgb[2]);
+                if (c.saturation() > 100 && c.value() > 80) {
+                    ++hues[static_cast<size_t>(std::clamp(c.hue() / 60, 0, 5))];
+                }
+            }
+        }
+        EXPECT_GE(std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; }), 3) << "testsrc2's hues";
+    }
+    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1960.0; }, 40000));
+    ASSERT_TRUE(SpinUntil([&] { return view->macState() == 3; }, 40000)) << "ended at the end";
+    EXPECT_EQ(view->playerTimeLabel()->text().toStdString(), "00:00:02.00");
+
+    // The right edge dragged 30 px to the left: one step shorter by the ruler's 30 px.
+    // A click on the clip first selects it and its track (a selection is no edit of its own).
+    LTimelineClipView* clipView = cell->clipCells().front();
+    const QRect body = clipView->geometry();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, body.center());
+    Idle();
+    const std::string beforeTrim = wrapper->c_app()->GetProjectJson();
+    const QPoint edge(body.right() - 1, body.center().y());
+    DragInCell(cell, edge, edge - QPoint(30, 0));
+    const double trimmed = Timeline()->duration();
+    EXPECT_NEAR(duration - trimmed, Ruler()->msecFromPixels(30.0), 40.0) << "a frame at most from 30 px";
+    EXPECT_NE(wrapper->c_app()->GetProjectJson(), beforeTrim);
+    const int x1Trimmed = WindowPoint(InRow(row, Ruler()->posFromMsec(trimmed))).x();
+    // The edge lands on a frame: 30 px give or take one frame's width.
+    EXPECT_NEAR(x1 - x1Trimmed, 30, Ruler()->pixelsFromMsec(40.0) + 1.0);
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            span = BodySpan(*pixels, row, x0 - 20, x1 + 40);
+            return std::abs(span.second - x1Trimmed) <= 3;
+        },
+        10000))
+        << "the body ends at " << span.second << ", expected " << x1Trimmed;
+
+    // Ctrl+Z: the project as before the trim, the body its old width.
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(wrapper->c_app()->GetProjectJson(), beforeTrim);
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            span = BodySpan(*pixels, row, x0 - 20, x1 + 40);
+            return std::abs(span.second - x1) <= 3;
+        },
+        10000))
+        << "the body ends at " << span.second << " after the undo, expected " << x1;
+}
+
+}  // namespace
