@@ -280,4 +280,57 @@ TEST_F(TimelineWindowTest, MainRoadImportDropPlayTrimAndUndo) {
         << "the body ends at " << span.second << " after the undo, expected " << x1;
 }
 
+
+TEST_F(TimelineWindowTest, PlayHeadHandleDraggedAlongTheRulerSeeksThePlayer) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_GE(row, 0);
+    ASSERT_NE(PutClip(2.0), nullptr);
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(300);
+    LTimelineRulerView* ruler = Ruler();
+    const double scroll = ruler->visibleRect().x();
+    const QPointF handle = ruler->rulerCell()->markerFrame().center() - QPointF(scroll, 0.0);
+    const QPoint from = handle.toPoint();
+    const QPoint to(from.x() + 150, from.y());
+    QTest::mousePress(ruler, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 5; ++i) {
+        const QPoint at(from.x() + 30 * i, from.y());
+        QMouseEvent move(QEvent::MouseMove, at, ruler->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(ruler, &move);
+    }
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, to);
+    Idle();
+    // The player, the marker and the pointer line at the ruler's time of the new x (a frame apart
+    // at most: the marker keeps to frames).
+    const double documentX = to.x() + scroll;
+    const double expected = ruler->msecFromPos(documentX);
+    ASSERT_GT(expected, 200.0);
+    EXPECT_NEAR(ruler->markerLocation(), documentX, ruler->pixelsFromMsec(40.0) + 1.0);
+    EXPECT_NEAR(view->cursorLocation(), ruler->markerLocation(), 0.5);
+    const auto seek = [this] {
+        const MediaPlayerWrapper* player = view->currentPlayer();
+        return player != nullptr && player->seekRecord() != nullptr ? player->seekRecord()->time : -1.0;
+    };
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(seek() - expected) <= 40.0; }, 10000))
+        << "seek " << seek() << " expected " << expected;
+    EXPECT_NEAR(Timeline()->pointerCurrentTime(), expected, 40.0);
+    // The red play-head line over the rows at the marker's x.
+    const int lineX = WindowPoint(InRow(row, ruler->markerLocation())).x();
+    const int lineY = WindowPoint(InRow(row, 0)).y();
+    bool red = false;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            red = false;
+            for (int x = lineX - 2; x <= lineX + 2 && !red; ++x) {
+                const std::array<int, 3> rgb = pixels->rgb(x, lineY);
+                red = rgb[0] > 180 && rgb[1] < 90 && rgb[2] < 90;
+            }
+            return red;
+        },
+        5000))
+        << "no red line at " << lineX;
+}
+
 }  // namespace
