@@ -70,10 +70,11 @@ TEST_F(MilestoneWindowTest, WindowStep) {
     ASSERT_TRUE(pixels->valid());
     const int w = window->width();
     const int h = window->height();
-    for (const auto& [px, py] : {std::pair{12, 12}, std::pair{w - 60, 12}, std::pair{12, h - 12},
-                                 std::pair{w - 12, h - 12}}) {
+    for (const auto& [px, py] : {std::pair{12, 12}, std::pair{w - 60, 12}, std::pair{12, h - 12}}) {
         EXPECT_TRUE(Near(pixels->rgb(px, py), 41, 41, 41)) << "the 0.161 grey at " << px << "," << py;
     }
+    // The bottom right corner lies on the track table's 0x212121.
+    EXPECT_TRUE(Near(pixels->rgb(w - 12, h - 12), 0x21, 0x21, 0x21)) << "the track table at the bottom right";
     // The library control's red indicator under the chosen section.
     QWidget* indicator = view->resourceSegment()->highlightedColorView();
     ASSERT_NE(indicator, nullptr);
