@@ -26,6 +26,7 @@
 #include "model/VideoTrack.h"
 #include "shell/EditorLibraryPane.h"
 #include "shell/EditorProjectLoader.h"
+#include "shell/EditorTimelineCoordinator.h"
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/VE2ViewController.h"
 #include "support/MediaFixtures.h"
@@ -35,6 +36,7 @@
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/LTimelineTableView.h"
+#include "timeline/VEHeaderItemBaseViewController.h"
 #include "timeline/TimelineTrackWrapper.h"
 #include "util/NotificationCenter.h"
 #include "MainWindowScreen.h"
@@ -331,6 +333,31 @@ TEST_F(TimelineWindowTest, PlayHeadHandleDraggedAlongTheRulerSeeksThePlayer) {
         },
         5000))
         << "no red line at " << lineX;
+}
+
+
+TEST_F(TimelineWindowTest, EachRowHasItsCellAndAHeaderLevelWithIt) {
+    ASSERT_TRUE(OpenWithDemo());
+    const auto tracks = Timeline()->tracks();
+    ASSERT_GE(tracks.size(), 3u);
+    HeaderColumnView* column = widgets->headerColumn();
+    ASSERT_EQ(column->count(), static_cast<int64_t>(tracks.size()));
+    for (int row = 0; row < static_cast<int>(tracks.size()); ++row) {
+        SCOPED_TRACE(row);
+        LTimelineTableCellView* cell = CellAt(row);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->objectValue(), Track(row));
+        EXPECT_EQ(cell->objectName(), EditorTimelineCoordinator::CellIdentifier(tracks[static_cast<size_t>(row)]->type()));
+        VEHeaderItemBaseViewController* header = column->headerItemAtIndex(row);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->headerType(), tracks[static_cast<size_t>(row)]->type());
+        // A rebuilt header is one point taller than its row and starts where the row starts.
+        const QRectF rowRect = table->rectOfRow(row);
+        EXPECT_NEAR(header->view()->height(), rowRect.height() + 1.0, 1.0);
+        const int headerY = header->view()->mapTo(window.get(), QPoint(0, 0)).y();
+        const int rowY = table->viewport()->mapTo(window.get(), table->viewportPointFromTable(rowRect.topLeft()).toPoint()).y();
+        EXPECT_NEAR(headerY, rowY, 2);
+    }
 }
 
 }  // namespace
