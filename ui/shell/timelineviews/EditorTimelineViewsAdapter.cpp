@@ -39,6 +39,8 @@ EditorTimelineViewsAdapter::EditorTimelineViewsAdapter(VE2ViewController& view, 
     };
     view_.trackHeaders()->reannounceSelection = [this] {
         if (table_ != nullptr) {
+            // Announced anew: the selected clip's panel is built again, not only reloaded.
+            view_.setUserSelectedObject(nullptr);
             table_->deselectClipsExcept(table_->selectedClips(), true);
         }
     };
