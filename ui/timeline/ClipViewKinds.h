@@ -21,6 +21,7 @@
 
 #include "timeline/VEResClipView.h"
 
+class AppConfWrapper;
 class LTimelineRulerView;
 class TimelineBookmarkWrapper;
 class TimelineTempClip;
@@ -30,7 +31,6 @@ class TimelineTempClip;
 bool ClipSnapshotsShown(const TimelineClipData* clip);
 // The settings read for clips whose timeline has no application (a timeline made on its own);
 // not owned, null: none.
-class AppConfWrapper;
 void SetDetachedClipSettings(AppConfWrapper* settings);
 
 // The markers of a clip as the views draw them: time from the clip's start (ms) and the object

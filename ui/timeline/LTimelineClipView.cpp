@@ -260,7 +260,10 @@ void LTimelineClipView::realise(double left, double right, double scrollX) {
     const double to = std::min(frame_.x() + frame_.width(), right);
     if (!(to > from) || frame_.height() <= 0.0) {
         realisedOffset_ = 0.0;
-        hide();
+        if (!isHidden()) {
+            hide();
+            hiddenOutOfRange_ = true;
+        }
         return;
     }
     const double wx0 = std::floor(from - scrollX);
@@ -270,7 +273,11 @@ void LTimelineClipView::realise(double left, double right, double scrollX) {
     realisedOffset_ = wx0 + scrollX - frame_.x();
     setGeometry(static_cast<int>(wx0), y, static_cast<int>(wx1 - wx0), h);
     placeProgressView();
-    show();
+    // Shown again only when it was hidden for lying out of range (a view hidden otherwise stays so).
+    if (hiddenOutOfRange_) {
+        hiddenOutOfRange_ = false;
+        show();
+    }
 }
 
 QPointF LTimelineClipView::boundsPointFromWidget(QPointF widgetPoint) const {

@@ -127,7 +127,8 @@ public:
     // The frame the row cell assigned last, handed on to the clip data by resource views.
     virtual void setDisplayFrame(const QRectF& frame) { (void)frame; }
     // Places the widget over the frame's part within [left, right) of the row's document x, with
-    // the row's scroll offset; hides it when none of the frame is there. The row cell calls it.
+    // the row's scroll offset; hides it while none of the frame is there (and shows it again when
+    // it comes back in range). The row cell calls it.
     void realise(double left, double right, double scrollX);
     // The bounds x of the widget's left edge (0 when the whole clip is realised).
     double realisedOffset() const { return realisedOffset_; }
@@ -282,6 +283,7 @@ private:
     uint64_t liveChangeMask_ = 0;
     QRectF frame_;
     double realisedOffset_ = 0.0;
+    bool hiddenOutOfRange_ = false;
     double progressX_ = 0.0;
     std::vector<QRectF> cursorRects_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -130,6 +132,31 @@ TEST(ClipViewBaseTest, ResizeCursorsFrom15PointsAndNoneWhileMoving) {
     EXPECT_EQ(clip.clickPointCanResize(QPointF(101, 20)), 1);
     EXPECT_EQ(clip.clickPointCanResize(QPointF(114, 20)), 2);
     EXPECT_EQ(clip.clickPointCanResize(QPointF(107, 20)), 0);
+}
+
+TEST(ClipViewBaseTest, HoveringAnEdgeShowsTheResizeCursor) {
+    LTimelineTableCellView cell;
+    cell.resize(600, 40);
+    cell.show();
+    auto* clip = new RecordingClip;
+    cell.mutableClipCells().push_back(clip);
+    cell.addSubview(clip);
+    clip->setFrame(QRectF(100, 0, 60, 40));
+    auto hover = [clip](int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 20), clip->mapToGlobal(QPointF(x, 20)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(clip, &move);
+    };
+    ASSERT_EQ(clip->cursorRects().size(), 2U);
+    hover(2);
+    EXPECT_EQ(clip->cursor().shape(), Qt::SizeHorCursor);
+    hover(30);
+    EXPECT_EQ(clip->cursor().shape(), Qt::ArrowCursor);
+    hover(57);
+    EXPECT_EQ(clip->cursor().shape(), Qt::SizeHorCursor);
+    clip->setMoving(true);
+    hover(58);
+    EXPECT_EQ(clip->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(ClipViewBaseTest, CommonItemsAreEnabledByTheAnswersAndDispatchedByTag) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 #include <filesystem>
@@ -204,6 +205,42 @@ TEST_F(ClipViewModelTest, ResourceViewsFollowPlayStateAndAnswerTheMenuFromTheirC
     EXPECT_FALSE(ClipOf(kOverlay, low)->canBringToFront());
     timeline.Undo();
     EXPECT_TRUE(ClipOf(kOverlay, low)->canBringToFront());
+}
+
+TEST_F(ClipViewModelTest, DeletingAClipFromItsMenuRemovesItsViewAndRippleDeleteClosesTheGap) {
+    BlockBase* a = Place(kOverlay, "still.png", 0);
+    BlockBase* b = Place(kOverlay, "still.png", 20000);
+    LTimelineTableCellView* cell = CellOf(kOverlay, 50);
+    ASSERT_EQ(cell->clipCells().size(), 2U);
+    QPointer<LTimelineClipView> first = cell->clipViewForClip(ClipOf(kOverlay, a));
+    ASSERT_TRUE(first);
+    cell->selectSlices({first.data()}, false);
+
+    ScriptedClipMenus menus;
+    menus.choose = ClipMenuTag::kDelete;
+    first->showContextMenu(QPointF(40, 30));
+    // The model removed the block; the row dropped the view (deleted once the menu is gone).
+    ASSERT_EQ(cell->clipCells().size(), 1U);
+    EXPECT_EQ(ClipOf(kOverlay, a), nullptr);
+    EXPECT_TRUE(first->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    // Ripple delete from the first clip's menu: the later clip moves left into the gap.
+    timeline.Undo();
+    ASSERT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 2U; }));
+    LTimelineClipView* second = cell->clipViewForClip(ClipOf(kOverlay, b));
+    ASSERT_NE(second, nullptr);
+    const double before = ClipOf(kOverlay, b)->start();
+    menus.choose = ClipMenuTag::kRippleDelete;
+    cell->clipViewForClip(ClipOf(kOverlay, a))->showContextMenu(QPointF(40, 30));
+    EXPECT_EQ(ClipOf(kOverlay, a), nullptr);
+    EXPECT_LT(ClipOf(kOverlay, b)->start(), before);
+    // The row follows the model: a ripple edit animates the remaining view to where its clip
+    // now starts.
+    const double target = ruler->posFromMsec(ClipOf(kOverlay, b)->start());
+    EXPECT_NE(cell->frameAnimation(second), nullptr);
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(second->frame().x() - target) < 1.0; }));
 }
 
 TEST_F(ClipViewModelTest, BackgroundsByKind) {
