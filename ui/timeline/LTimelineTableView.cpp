@@ -4,6 +4,7 @@
 #include "timeline/LTimelineTableView.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -80,6 +81,15 @@ LTimelineTableView::LTimelineTableView(QWidget* parent)
     pointer_->setScrollView(this);
     pointer_->setTrackedViewport(viewport());
     pointer_->raise();
+
+    // While a drag holds the pointer near an edge the table keeps scrolling.
+    autoscrollTimer_ = new QTimer(this);
+    autoscrollTimer_->setInterval(50);
+    connect(autoscrollTimer_, &QTimer::timeout, this, [this] {
+        if (!(QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)) || !autoscrollStep(autoscrollPoint_)) {
+            stopAutoscroll();
+        }
+    });
 
     const auto add = [this](Action action, const QString& text, QKeySequence::StandardKey key,
                             void (LTimelineTableView::*slot)()) {
@@ -321,7 +331,7 @@ void LTimelineTableView::scrollPoint(const QPointF& point) {
     verticalScrollBar()->setValue(static_cast<int>(std::lround(point.y())));
 }
 
-void LTimelineTableView::autoscroll(const QPointF& viewportPoint) {
+bool LTimelineTableView::autoscrollStep(const QPointF& viewportPoint) {
     constexpr double kEdge = 20.0;
     const double w = viewport()->width();
     const double h = viewport()->height();
@@ -343,7 +353,23 @@ void LTimelineTableView::autoscroll(const QPointF& viewportPoint) {
     if (dy != 0) {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
     }
+    return dx != 0 || dy != 0;
 }
+
+void LTimelineTableView::autoscroll(const QPointF& viewportPoint) {
+    autoscrollPoint_ = viewportPoint;
+    if (!autoscrollStep(viewportPoint)) {
+        stopAutoscroll();
+        return;
+    }
+    if (!autoscrollTimer_->isActive()) {
+        autoscrollTimer_->start();
+    }
+}
+
+void LTimelineTableView::stopAutoscroll() { autoscrollTimer_->stop(); }
+
+bool LTimelineTableView::autoscrolling() const { return autoscrollTimer_->isActive(); }
 
 void LTimelineTableView::updateScrollBars() {
     const double vw = viewport()->width();
@@ -390,8 +416,17 @@ void LTimelineTableView::placeOverlays() {
 }
 
 void LTimelineTableView::resizeEvent(QResizeEvent* event) {
+    if (delegate_ != nullptr) {
+        delegate_->timelineTableViewFrameWillChange(this);
+    }
+    willChangeVisibleRect();
     QScrollArea::resizeEvent(event);
     layoutRows();
+    resetTimelineScrollRect();
+    if (delegate_ != nullptr) {
+        delegate_->timelineTableViewFrameDidChange(this);
+    }
+    didEndChangeVisibleRect();
 }
 
 void LTimelineTableView::scrollContentsBy(int dx, int dy) {
@@ -733,6 +768,7 @@ void LTimelineTableView::tableMouseRelease(const QPointF& q) {
     }
     const Press press = press_;
     press_ = {};
+    stopAutoscroll();
     pointer_->setSelectBox(QRectF());
     if (press.band) {
         if (delegate_ != nullptr) {

@@ -289,3 +289,28 @@ TEST(TableSelection, NoneIsNilAndSelectAllReportsInRowOrder) {
     EXPECT_EQ(rig.table->rowImageAtIndex(1).size(), QSize(rig.table->viewport()->width(), 60));
     EXPECT_TRUE(rig.table->rowImageAtIndex(7).isNull());
 }
+
+TEST(TableRubberBand, ABandNearTheRightEdgeScrollsUntilReleased) {
+    TableRig rig;
+    QWidget* viewport = rig.table->viewport();
+    const int width = viewport->width();
+    Press(viewport, QPoint(width - 300, 250));
+    for (int i = 1; i <= 4; ++i) {
+        Move(viewport, QPoint(width - 300 + 40 * i, 250));
+    }
+    EXPECT_EQ(rig.table->horizontalOffset(), 0);
+    Move(viewport, QPoint(width - 5, 250));  // the fifth, 5 pt from the edge: 15 pt of scroll
+    EXPECT_EQ(rig.table->horizontalOffset(), 15);
+    EXPECT_TRUE(rig.table->autoscrolling());
+    Move(viewport, QPoint(width - 100, 250));  // away from the edge: no more
+    EXPECT_EQ(rig.table->horizontalOffset(), 15);
+    EXPECT_FALSE(rig.table->autoscrolling());
+    Move(viewport, QPoint(width - 1, 250));
+    EXPECT_TRUE(rig.table->autoscrolling());
+    Release(viewport, QPoint(width - 1, 250));
+    EXPECT_FALSE(rig.table->autoscrolling());
+    // The rows and the overlay follow the scroll: the row cells stay over the viewport and the
+    // overlay's x stays the document's.
+    EXPECT_EQ(rig.Cell(0)->geometry().x(), 0);
+    EXPECT_EQ(rig.table->pointerView()->x(), -static_cast<int>(rig.table->horizontalOffset()));
+}
