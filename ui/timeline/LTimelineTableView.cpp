@@ -430,14 +430,9 @@ void LTimelineTableView::resizeEvent(QResizeEvent* event) {
 }
 
 void LTimelineTableView::scrollContentsBy(int dx, int dy) {
-    (void)dy;
+    (void)dx, (void)dy;
+    // The rows follow: each is told the part of the document now in view.
     layoutRows();
-    if (dx != 0) {
-        for (TimelineTableRowCell* cell : existingCells()) {
-            cell->layoutSubViews(false, false);
-            cell->cellDidLiveChangeVisibleRect();
-        }
-    }
     viewport()->update();
 }
 

@@ -225,6 +225,7 @@ public:
             c->setGeometry(QRectF(f.x() - offset, 0.0, f.width(), height()).toRect());
         }
     }
+    void setVisibleDocumentRect(double, double) override { layoutSubViews(false, false); }
     int64_t maxTime() const override {
         double m = 0.0;
         for (const TestClip* c : clips_) {
