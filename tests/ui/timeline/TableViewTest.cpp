@@ -1,5 +1,7 @@
 // The track table on its own: rubber band and blank, locked timeline, keys, wheel zoom, snap
 // points, content size and selection, over test row cells and a recording delegate.
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -313,4 +315,23 @@ TEST(TableRubberBand, ABandNearTheRightEdgeScrollsUntilReleased) {
     // overlay's x stays the document's.
     EXPECT_EQ(rig.Cell(0)->geometry().x(), 0);
     EXPECT_EQ(rig.table->pointerView()->x(), -static_cast<int>(rig.table->horizontalOffset()));
+}
+
+TEST(TableZoom, MagnifyGestureStepsOneByOneAndEndsTheZoom) {
+    TableRig rig;
+    LTimelineRulerView* ruler = rig.table->rulerView();
+    const double start = ruler->scalePercent();
+    const auto gesture = [&rig](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(50, 50), QPointF(50, 50),
+                              QPointF(50, 50), value, QPointF(), 1);
+        QApplication::sendEvent(rig.table->viewport(), &e);
+    };
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, 0.2);
+    gesture(Qt::ZoomNativeGesture, 0.3);
+    gesture(Qt::ZoomNativeGesture, -0.1);
+    EXPECT_NEAR(ruler->scalePercent(), start + 1, 0.01);
+    EXPECT_FALSE(rig.Has("scale end"));
+    gesture(Qt::EndNativeGesture, 0);
+    EXPECT_EQ(rig.Count("scale end"), 1u);
 }
