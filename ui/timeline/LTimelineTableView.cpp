@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -24,6 +25,7 @@
 #include "timeline/LTimelinePointer.h"
 #include "timeline/LTimelineTableViewDelegate.h"
 #include "util/Localize.h"
+#include "util/NSColorFromHex.h"
 
 namespace {
 
@@ -67,7 +69,7 @@ LTimelineTableView::LTimelineTableView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, QColor(0x21, 0x21, 0x21));
+    palette.setColor(QPalette::Window, QColor(0x1a, 0x1a, 0x1a));
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
 
@@ -413,6 +415,31 @@ void LTimelineTableView::placeOverlays() {
     pointer_->raise();
     const QRect margin = viewport()->geometry();
     ruler_->setGeometry(margin.x(), margin.y() - ruler_->sizeHint().height(), margin.width(), ruler_->sizeHint().height());
+}
+
+void LTimelineTableView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRectF dirty = event->rect();
+    const double offset = verticalOffset();
+    for (int i = 0; i < numberOfRows(); ++i) {
+        if (viewAtRow(i) == nullptr) {
+            continue;
+        }
+        const QRectF r = rectOfRow(i);
+        const QRectF row(dirty.x(), r.y() - offset, dirty.width(), r.height());
+        if (!row.intersects(dirty)) {
+            continue;
+        }
+        if (i == selectedRow_) {
+            painter.fillRect(row, NSColorFromHex(QStringLiteral("0x212121")));
+        }
+        TimelineTableRowCell* cell = rowCellAtRow(i);
+        if (cell != nullptr && !cell->clipCells().empty()) {
+            painter.setPen(QPen(QColor::fromRgbF(0.2F, 0.2F, 0.2F, 1.0F), 1.0));
+            painter.drawLine(QPointF(row.left(), row.top() + 0.5), QPointF(row.right(), row.top() + 0.5));
+            painter.drawLine(QPointF(row.left(), row.bottom() - 0.5), QPointF(row.right(), row.bottom() - 0.5));
+        }
+    }
 }
 
 void LTimelineTableView::resizeEvent(QResizeEvent* event) {

@@ -335,3 +335,17 @@ TEST(TableZoom, MagnifyGestureStepsOneByOneAndEndsTheZoom) {
     gesture(Qt::EndNativeGesture, 0);
     EXPECT_EQ(rig.Count("scale end"), 1u);
 }
+
+TEST(TableRows, SelectedRowFillAndEdgeLinesOfRowsWithClips) {
+    TableRig rig;
+    rig.Cell(1)->addClip("b", 8000, 9000);  // away from the probed columns
+    rig.table->selectRowIndexes(2, false);
+    const QImage image = rig.table->viewport()->grab().toImage();
+    const auto grey = [&image](int x, int y) { return QColor(image.pixel(x, y)); };
+    EXPECT_EQ(grey(100, 150), QColor(0x21, 0x21, 0x21));   // the selected row
+    EXPECT_EQ(grey(100, 30), QColor(0x1a, 0x1a, 0x1a));    // an empty, unselected row
+    EXPECT_EQ(grey(100, 60), QColor(51, 51, 51));           // row 1 has clips: its top line
+    EXPECT_EQ(grey(100, 119), QColor(51, 51, 51));          // and its bottom line
+    EXPECT_EQ(grey(100, 90), QColor(0x1a, 0x1a, 0x1a));
+    EXPECT_EQ(grey(100, 0), QColor(0x1a, 0x1a, 0x1a));      // row 0 has none
+}
