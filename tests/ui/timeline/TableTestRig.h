@@ -311,7 +311,8 @@ inline std::string Names(const std::optional<TimelineClipViews>& clips) {
     }
     std::string s = "[";
     for (QWidget* c : *clips) {
-        s += (s.size() > 1 ? "," : "") + TestRowCell::Clip(c)->name;
+        const auto* clip = dynamic_cast<const TestClip*>(c);  // other views (the program's) are named "view"
+        s += (s.size() > 1 ? "," : "") + (clip != nullptr ? clip->name : std::string("view"));
     }
     return s + "]";
 }
