@@ -14,6 +14,24 @@ using namespace timelinetest;
 
 namespace {
 
+// Records what the row cells tell their delegate about moves and clicks.
+class CellLog : public TimelineTableCellViewDelegate {
+public:
+    void timelineCellViewClickSlice(LTimelineTableCellView*, LTimelineClipView* clip, double position) override {
+        lines.push_back(std::string("click ") + (clip != nullptr ? "view" : "none") + " at " + Num(position));
+    }
+    void timelineCellViewDragClipBegin(LTimelineTableCellView*, const std::vector<TimelineClipData*>& clips) override {
+        lines.push_back("begin " + std::to_string(clips.size()));
+    }
+    void timelineCellViewDragClipUpdate(LTimelineTableCellView*, double position, double destTimeMs) override {
+        lines.push_back("update " + Num(position) + " " + Num(destTimeMs));
+    }
+    void timelineCellViewDragClipEnd(LTimelineTableCellView*, const std::vector<TimelineClipData*>& clips) override {
+        lines.push_back("end " + std::to_string(clips.size()));
+    }
+    std::vector<std::string> lines;
+};
+
 class TableOverProgramCells : public TimelineFixture {
 protected:
     void SetUp() override {
@@ -30,6 +48,7 @@ protected:
         delegate.makeCell = [this](LTimelineTableView*, int row) {
             auto* cell = new LTimelineTableCellView();
             cell->setObjectValue(Track(row));
+            cell->setDelegate(&cellLog);
             cells.push_back(cell);
             return cell;
         };
@@ -59,6 +78,7 @@ protected:
     QPoint InOverlay(double x) const { return QPoint(static_cast<int>(std::lround(x - table->horizontalOffset())), 30); }
 
     Log log;
+    CellLog cellLog;
     RecordingDelegate delegate{&log};
     QWidget window;
     LTimelineTableView* table = nullptr;
@@ -100,6 +120,26 @@ TEST_F(TableOverProgramCells, RightEdgeTrimThroughTheCellsMouseHandler) {
     EXPECT_TRUE(table->pointerView()->resizeRect().isEmpty());
     timeline.Undo();
     EXPECT_NEAR(clip->duration(), duration, 1e-6);
+}
+
+TEST_F(TableOverProgramCells, MoveReportsToTheCellsDelegateAndAClickAtTheGrid) {
+    const double middle = std::round(view->frame().center().x());
+    Press(overlay, InOverlay(middle));
+    Release(overlay, InOverlay(middle + 1));
+    ASSERT_FALSE(cellLog.lines.empty());
+    EXPECT_EQ(cellLog.lines.back(), "click view at " + Num(table->rulerView()->uniformPos(middle + 1)));
+    cellLog.lines.clear();
+    Press(overlay, InOverlay(middle));
+    for (int i = 1; i <= 8; ++i) {
+        Move(overlay, InOverlay(middle + 10 * i));
+    }
+    Release(overlay, InOverlay(middle + 80));
+    ASSERT_GE(cellLog.lines.size(), 3u);
+    EXPECT_EQ(cellLog.lines.front(), "begin 1");
+    // The 8th movement: 80 pt later, the clip's centre in the middle of its own row.
+    EXPECT_EQ(cellLog.lines[1], "update " + Num(kOverlay + 0.5) + " " + Num(1000 + 1600));
+    EXPECT_EQ(cellLog.lines.back(), "end 1");
+    EXPECT_FALSE(view->moving());
 }
 
 #endif
