@@ -137,7 +137,7 @@ TEST_F(TableOverProgramCells, MoveReportsToTheCellsDelegateAndAClickAtTheGrid) {
     ASSERT_GE(cellLog.lines.size(), 3u);
     EXPECT_EQ(cellLog.lines.front(), "begin 1");
     // The 8th movement: 80 pt later, the clip's centre in the middle of its own row.
-    EXPECT_EQ(cellLog.lines[1], "update " + Num(kOverlay + 0.5) + " " + Num(1000 + 1600));
+    EXPECT_EQ(cellLog.lines[1], "update " + Num(static_cast<int>(kOverlay) + 0.5) + " " + Num(1000 + 1600));
     EXPECT_EQ(cellLog.lines.back(), "end 1");
     EXPECT_FALSE(view->moving());
 }
