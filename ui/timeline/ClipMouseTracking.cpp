@@ -292,6 +292,7 @@ void ClipMouseTracking::cancelByEscape() {
 void ClipMouseTracking::click(QPointF point) {
     phase_ = Phase::Idle;
     detach();
+    table_->stopAutoscroll();
     QWidget* clip = clip_;
     // A Ctrl-click only changed the selection.
     if (!command_) {
@@ -303,6 +304,7 @@ void ClipMouseTracking::click(QPointF point) {
 void ClipMouseTracking::finish(bool confirm) {
     phase_ = Phase::Idle;
     detach();
+    table_->stopAutoscroll();
     QWidget* clip = clip_;
     if (direction_ != 0) {
         resizeSliceEnd(clip, direction_, confirm);

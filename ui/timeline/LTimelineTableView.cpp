@@ -4,8 +4,10 @@
 #include "timeline/LTimelineTableView.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -23,6 +25,7 @@
 #include "timeline/LTimelinePointer.h"
 #include "timeline/LTimelineTableViewDelegate.h"
 #include "util/Localize.h"
+#include "util/NSColorFromHex.h"
 
 namespace {
 
@@ -66,7 +69,7 @@ LTimelineTableView::LTimelineTableView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette palette = viewport()->palette();
-    palette.setColor(QPalette::Window, QColor(0x21, 0x21, 0x21));
+    palette.setColor(QPalette::Window, QColor(0x1a, 0x1a, 0x1a));
     viewport()->setPalette(palette);
     viewport()->setAutoFillBackground(true);
 
@@ -80,6 +83,15 @@ LTimelineTableView::LTimelineTableView(QWidget* parent)
     pointer_->setScrollView(this);
     pointer_->setTrackedViewport(viewport());
     pointer_->raise();
+
+    // While a drag holds the pointer near an edge the table keeps scrolling.
+    autoscrollTimer_ = new QTimer(this);
+    autoscrollTimer_->setInterval(50);
+    connect(autoscrollTimer_, &QTimer::timeout, this, [this] {
+        if (!(QGuiApplication::mouseButtons() & (Qt::LeftButton | Qt::RightButton)) || !autoscrollStep(autoscrollPoint_)) {
+            stopAutoscroll();
+        }
+    });
 
     const auto add = [this](Action action, const QString& text, QKeySequence::StandardKey key,
                             void (LTimelineTableView::*slot)()) {
@@ -321,7 +333,7 @@ void LTimelineTableView::scrollPoint(const QPointF& point) {
     verticalScrollBar()->setValue(static_cast<int>(std::lround(point.y())));
 }
 
-void LTimelineTableView::autoscroll(const QPointF& viewportPoint) {
+bool LTimelineTableView::autoscrollStep(const QPointF& viewportPoint) {
     constexpr double kEdge = 20.0;
     const double w = viewport()->width();
     const double h = viewport()->height();
@@ -343,7 +355,23 @@ void LTimelineTableView::autoscroll(const QPointF& viewportPoint) {
     if (dy != 0) {
         verticalScrollBar()->setValue(verticalScrollBar()->value() + dy);
     }
+    return dx != 0 || dy != 0;
 }
+
+void LTimelineTableView::autoscroll(const QPointF& viewportPoint) {
+    autoscrollPoint_ = viewportPoint;
+    if (!autoscrollStep(viewportPoint)) {
+        stopAutoscroll();
+        return;
+    }
+    if (!autoscrollTimer_->isActive()) {
+        autoscrollTimer_->start();
+    }
+}
+
+void LTimelineTableView::stopAutoscroll() { autoscrollTimer_->stop(); }
+
+bool LTimelineTableView::autoscrolling() const { return autoscrollTimer_->isActive(); }
 
 void LTimelineTableView::updateScrollBars() {
     const double vw = viewport()->width();
@@ -389,20 +417,49 @@ void LTimelineTableView::placeOverlays() {
     ruler_->setGeometry(margin.x(), margin.y() - ruler_->sizeHint().height(), margin.width(), ruler_->sizeHint().height());
 }
 
+void LTimelineTableView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const QRectF dirty = event->rect();
+    const double offset = verticalOffset();
+    for (int i = 0; i < numberOfRows(); ++i) {
+        if (viewAtRow(i) == nullptr) {
+            continue;
+        }
+        const QRectF r = rectOfRow(i);
+        const QRectF row(dirty.x(), r.y() - offset, dirty.width(), r.height());
+        if (!row.intersects(dirty)) {
+            continue;
+        }
+        if (i == selectedRow_) {
+            painter.fillRect(row, NSColorFromHex(QStringLiteral("0x212121")));
+        }
+        TimelineTableRowCell* cell = rowCellAtRow(i);
+        if (cell != nullptr && !cell->clipCells().empty()) {
+            painter.setPen(QPen(QColor::fromRgbF(0.2F, 0.2F, 0.2F, 1.0F), 1.0));
+            painter.drawLine(QPointF(row.left(), row.top() + 0.5), QPointF(row.right(), row.top() + 0.5));
+            painter.drawLine(QPointF(row.left(), row.bottom() - 0.5), QPointF(row.right(), row.bottom() - 0.5));
+        }
+    }
+}
+
 void LTimelineTableView::resizeEvent(QResizeEvent* event) {
+    if (delegate_ != nullptr) {
+        delegate_->timelineTableViewFrameWillChange(this);
+    }
+    willChangeVisibleRect();
     QScrollArea::resizeEvent(event);
     layoutRows();
+    resetTimelineScrollRect();
+    if (delegate_ != nullptr) {
+        delegate_->timelineTableViewFrameDidChange(this);
+    }
+    didEndChangeVisibleRect();
 }
 
 void LTimelineTableView::scrollContentsBy(int dx, int dy) {
-    (void)dy;
+    (void)dx, (void)dy;
+    // The rows follow: each is told the part of the document now in view.
     layoutRows();
-    if (dx != 0) {
-        for (TimelineTableRowCell* cell : existingCells()) {
-            cell->layoutSubViews(false, false);
-            cell->cellDidLiveChangeVisibleRect();
-        }
-    }
     viewport()->update();
 }
 
@@ -733,6 +790,7 @@ void LTimelineTableView::tableMouseRelease(const QPointF& q) {
     }
     const Press press = press_;
     press_ = {};
+    stopAutoscroll();
     pointer_->setSelectBox(QRectF());
     if (press.band) {
         if (delegate_ != nullptr) {

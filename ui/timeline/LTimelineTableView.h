@@ -32,6 +32,7 @@ class ClipMouseTracking;
 class LTimelinePointer;
 class LTimelineTableViewDelegate;
 class QMenu;
+class QTimer;
 class QMimeData;
 struct TimelineTableContent;
 
@@ -114,8 +115,13 @@ public:
     QRectF pointerRectFromTable(const QRectF& rect) const;
     // Scrolls so that `point` is the visible rect's origin.
     void scrollPoint(const QPointF& point);
-    // Scrolls while `viewportPoint` is near an edge of the viewport (the drags' autoscroll).
+    // Scrolls while `viewportPoint` is near an edge of the viewport (the drags' autoscroll): once
+    // now, then on every tick of a timer until the pointer leaves the edge or the drag ends.
     void autoscroll(const QPointF& viewportPoint);
+    void stopAutoscroll();
+    bool autoscrolling() const;
+    // One step of the autoscroll; false when the point is not near an edge.
+    bool autoscrollStep(const QPointF& viewportPoint);
     // Visible-rectangle notifications of live scrolling and resizing.
     void willChangeVisibleRect();
     void didLiveChangeVisibleRect();
@@ -218,6 +224,8 @@ Q_SIGNALS:
 protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // Under the row cells: the selected row's fill and, for rows with clips, their edge lines.
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -275,6 +283,8 @@ private:
     double wheelPercent_ = 0.0;
     double magnifyPercent_ = 0.0;
     std::unique_ptr<TimelineDeferredCall> endLiveZoomCall_;
+    QTimer* autoscrollTimer_ = nullptr;
+    QPointF autoscrollPoint_;
     std::vector<std::pair<Action, QAction*>> actions_;
     QPointer<QMimeData> dragData_;  // the running drag's data (owned by the drag)
 };

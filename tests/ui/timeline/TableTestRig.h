@@ -225,6 +225,7 @@ public:
             c->setGeometry(QRectF(f.x() - offset, 0.0, f.width(), height()).toRect());
         }
     }
+    void setVisibleDocumentRect(double, double) override { layoutSubViews(false, false); }
     int64_t maxTime() const override {
         double m = 0.0;
         for (const TestClip* c : clips_) {
@@ -310,7 +311,8 @@ inline std::string Names(const std::optional<TimelineClipViews>& clips) {
     }
     std::string s = "[";
     for (QWidget* c : *clips) {
-        s += (s.size() > 1 ? "," : "") + TestRowCell::Clip(c)->name;
+        const auto* clip = dynamic_cast<const TestClip*>(c);  // other views (the program's) are named "view"
+        s += (s.size() > 1 ? "," : "") + (clip != nullptr ? clip->name : std::string("view"));
     }
     return s + "]";
 }

@@ -1,5 +1,7 @@
 // The track table on its own: rubber band and blank, locked timeline, keys, wheel zoom, snap
 // points, content size and selection, over test row cells and a recording delegate.
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -288,4 +290,62 @@ TEST(TableSelection, NoneIsNilAndSelectAllReportsInRowOrder) {
     EXPECT_EQ(rig.table->timelineClipViewForObj(rig.Cell(0)->clipBlock(a)), a);
     EXPECT_EQ(rig.table->rowImageAtIndex(1).size(), QSize(rig.table->viewport()->width(), 60));
     EXPECT_TRUE(rig.table->rowImageAtIndex(7).isNull());
+}
+
+TEST(TableRubberBand, ABandNearTheRightEdgeScrollsUntilReleased) {
+    TableRig rig;
+    QWidget* viewport = rig.table->viewport();
+    const int width = viewport->width();
+    Press(viewport, QPoint(width - 300, 250));
+    for (int i = 1; i <= 4; ++i) {
+        Move(viewport, QPoint(width - 300 + 40 * i, 250));
+    }
+    EXPECT_EQ(rig.table->horizontalOffset(), 0);
+    Move(viewport, QPoint(width - 5, 250));  // the fifth, 5 pt from the edge: 15 pt of scroll
+    EXPECT_EQ(rig.table->horizontalOffset(), 15);
+    EXPECT_TRUE(rig.table->autoscrolling());
+    Move(viewport, QPoint(width - 100, 250));  // away from the edge: no more
+    EXPECT_EQ(rig.table->horizontalOffset(), 15);
+    EXPECT_FALSE(rig.table->autoscrolling());
+    Move(viewport, QPoint(width - 1, 250));
+    EXPECT_TRUE(rig.table->autoscrolling());
+    Release(viewport, QPoint(width - 1, 250));
+    EXPECT_FALSE(rig.table->autoscrolling());
+    // The rows and the overlay follow the scroll: the row cells stay over the viewport and the
+    // overlay's x stays the document's.
+    EXPECT_EQ(rig.Cell(0)->geometry().x(), 0);
+    EXPECT_EQ(rig.table->pointerView()->x(), -static_cast<int>(rig.table->horizontalOffset()));
+}
+
+TEST(TableZoom, MagnifyGestureStepsOneByOneAndEndsTheZoom) {
+    TableRig rig;
+    LTimelineRulerView* ruler = rig.table->rulerView();
+    const double start = ruler->scalePercent();
+    const auto gesture = [&rig](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent e(type, QPointingDevice::primaryPointingDevice(), 2, QPointF(50, 50), QPointF(50, 50),
+                              QPointF(50, 50), value, QPointF(), 1);
+        QApplication::sendEvent(rig.table->viewport(), &e);
+    };
+    gesture(Qt::BeginNativeGesture, 0);
+    gesture(Qt::ZoomNativeGesture, 0.2);
+    gesture(Qt::ZoomNativeGesture, 0.3);
+    gesture(Qt::ZoomNativeGesture, -0.1);
+    EXPECT_NEAR(ruler->scalePercent(), start + 1, 0.01);
+    EXPECT_FALSE(rig.Has("scale end"));
+    gesture(Qt::EndNativeGesture, 0);
+    EXPECT_EQ(rig.Count("scale end"), 1u);
+}
+
+TEST(TableRows, SelectedRowFillAndEdgeLinesOfRowsWithClips) {
+    TableRig rig;
+    rig.Cell(1)->addClip("b", 8000, 9000);  // away from the probed columns
+    rig.table->selectRowIndexes(2, false);
+    const QImage image = rig.table->viewport()->grab().toImage();
+    const auto grey = [&image](int x, int y) { return QColor(image.pixel(x, y)); };
+    EXPECT_EQ(grey(100, 150), QColor(0x21, 0x21, 0x21));   // the selected row
+    EXPECT_EQ(grey(100, 30), QColor(0x1a, 0x1a, 0x1a));    // an empty, unselected row
+    EXPECT_EQ(grey(100, 60), QColor(51, 51, 51));           // row 1 has clips: its top line
+    EXPECT_EQ(grey(100, 119), QColor(51, 51, 51));          // and its bottom line
+    EXPECT_EQ(grey(100, 90), QColor(0x1a, 0x1a, 0x1a));
+    EXPECT_EQ(grey(100, 0), QColor(0x1a, 0x1a, 0x1a));      // row 0 has none
 }
