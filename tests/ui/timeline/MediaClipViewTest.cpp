@@ -237,6 +237,19 @@ TEST_F(MediaClipViewTest, VideoViewPaintsItsStripAndEmptiesItAtTheEndOfALiveZoom
     view->viewWillStartLiveZoom();
     view->viewWillEndLiveZoom();
     EXPECT_TRUE(clip->screenshots().empty());
+    // Ended through the clip view base (as the row cell does): the next drawing empties it.
+    clip->addScreenshot({shot}, false);
+    LTimelineClipView* base = view;
+    base->viewWillStartLiveZoom();
+    view->renderBounds(view->bounds());  // drawn while zooming
+    EXPECT_FALSE(clip->screenshots().empty());
+    base->viewWillEndLiveZoom();
+    view->renderBounds(view->bounds());
+    EXPECT_TRUE(clip->screenshots().empty());
+    // Drawn again without a zoom: kept.
+    clip->addScreenshot({shot}, false);
+    view->renderBounds(view->bounds());
+    EXPECT_FALSE(clip->screenshots().empty());
 }
 
 TEST_F(MediaClipViewTest, OverlayViewMenuAndTabBand) {
