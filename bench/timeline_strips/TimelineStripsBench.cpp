@@ -54,6 +54,14 @@ private:
     LTimelineRulerView* ruler_;
 };
 
+// Takes thumbnail requests and decodes nothing: the strips and waveforms are given up front, so
+// no decoding competes with the painting.
+class NoThumbnails : public TimelineThumbnailQueue {
+public:
+    void addTask(TimelineClipData*, double) override {}
+    void removeTask(TimelineClipData*) override {}
+};
+
 struct Stats {
     double median;
     double p95;
@@ -106,6 +114,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    NoThumbnails noThumbnails;
+    SetTimelineThumbnailQueue(&noThumbnails);
     std::vector<std::unique_ptr<MediaFileResource>> resources;  // outlive the timeline
     TimelineObjectFactory factory;
     SetTimelineMirrorFactory(&factory);
@@ -286,5 +296,6 @@ int main(int argc, char** argv) {
     wrapper.reset();
     QCoreApplication::processEvents();
     SetTimelineMirrorFactory(nullptr);
+    SetTimelineThumbnailQueue(nullptr);
     return 0;
 }

@@ -144,15 +144,39 @@ QImage Named(const char* name, QImage fallback) {
 
 }  // namespace
 
-QColor VideoWaveColor() { return Hex("0x73b9ff"); }
-QColor AudioWaveColor() { return Hex("0x5D9DDD"); }
-QColor StripWaveColor() { return Hex("0x4781BC"); }
-QColor MutedWaveColor() { return Hex("0x595959"); }
-QColor ClipNameColor() { return Hex("0x4b5873"); }
-QColor AudioBandFill() { return Hex("0x1a1a1a"); }
+QColor VideoWaveColor() {
+    static const QColor c = Hex("0x73b9ff");
+    return c;
+}
+QColor AudioWaveColor() {
+    static const QColor c = Hex("0x5D9DDD");
+    return c;
+}
+QColor StripWaveColor() {
+    static const QColor c = Hex("0x4781BC");
+    return c;
+}
+QColor MutedWaveColor() {
+    static const QColor c = Hex("0x595959");
+    return c;
+}
+QColor ClipNameColor() {
+    static const QColor c = Hex("0x4b5873");
+    return c;
+}
+QColor AudioBandFill() {
+    static const QColor c = Hex("0x1a1a1a");
+    return c;
+}
 QColor DashedLineGrey() { return QColor(128, 128, 128); }
-QColor StripFrameBandColor() { return Hex("0x1A1A1A"); }
-QColor StripTitleBandColor() { return Hex("0x1E2536"); }
+QColor StripFrameBandColor() {
+    static const QColor c = Hex("0x1A1A1A");
+    return c;
+}
+QColor StripTitleBandColor() {
+    static const QColor c = Hex("0x1E2536");
+    return c;
+}
 
 QColor PointerSelectedFlagColor() {
     QColor c = Hex("0x00FF59");
@@ -291,11 +315,13 @@ void PaintOverlayContent(QPainter& painter, const OverlayClipScene& s) {
 // ---- audio ----
 
 QColor AudioBackgroundColor(bool thumbnails) {
-    return thumbnails ? Hex("0x1F2433") : QColor(64, 64, 64);
+    static const QColor on = Hex("0x1F2433");
+    return thumbnails ? on : QColor(64, 64, 64);
 }
 
 QColor AudioBorderColor() {
-    return Hex("0x191D2A");
+    static const QColor c = Hex("0x191D2A");
+    return c;
 }
 
 void PaintAudioContent(QPainter& painter, const AudioClipScene& s) {

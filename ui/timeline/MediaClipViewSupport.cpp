@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 #include "timeline/LTimelineRulerView.h"
@@ -126,8 +127,14 @@ std::vector<ClipPicture> VisiblePictures(const LTimelineClipView& view, const Ti
     const double from = std::max(0.0, MsecFromPixels(view, visible.x()));
     const double length = std::max(0.0, MsecFromPixels(view, visible.width()));
     const PixelsFromMsec pixels = PixelsOf(view);
-    for (const ClipScreenShot& shot : clip->screenshotForRange(TLWMakeRange(std::floor(from), std::floor(length)))) {
-        if (!shot.videoImage.isNull()) {
+    // The slots whose span [floor(time), +floor(duration)) overlaps the visible range, as
+    // screenshotForRange picks them, read in place.
+    const double lo = std::floor(from);
+    const double hi = lo + std::floor(length);
+    for (const ClipScreenShot& shot : clip->screenshots()) {
+        const double start = std::floor(shot.time);
+        const double stop = start + std::floor(shot.duration);
+        if (std::min(stop, hi) - std::max(start, lo) > 0.0 && !shot.videoImage.isNull()) {
             pictures.push_back({pixels(shot.time), shot.videoImage});
         }
     }

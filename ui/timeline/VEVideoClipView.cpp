@@ -34,8 +34,20 @@ void VEVideoClip::setDisplayFrame(const QRectF& frame) {
 
 void VEVideoClip::viewWillEndLiveZoom() {
     LTimelineClipView::viewWillEndLiveZoom();
+    drawnDuringLiveZoom_ = false;
     if (TimelineVideoClip* clip = videoClip()) {
         clip->cleanScreenshotCache();
+    }
+}
+
+void VEVideoClip::dropStripAfterLiveZoom() {
+    if ((liveChangeMask() & kLiveResizeOrZoom) != 0) {
+        drawnDuringLiveZoom_ = true;
+    } else if (drawnDuringLiveZoom_) {
+        drawnDuringLiveZoom_ = false;
+        if (TimelineVideoClip* clip = videoClip()) {
+            clip->cleanScreenshotCache();
+        }
     }
 }
 
@@ -52,6 +64,7 @@ std::vector<TimelineSnapPoint> VEVideoClip::refPoints() const {
 }
 
 void VEVideoClip::drawRect(QPainter& painter, const QRectF& dirty) {
+    dropStripAfterLiveZoom();
     if (frame().width() <= 2.0) {
         return;
     }

@@ -39,6 +39,12 @@ public:
     std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
     void menuWillOpen(QMenu* menu) override;
     void contextMenuClicked(QAction* item) override;
+
+private:
+    // A live zoom ended through the base class (which does not tell the kinds): the first drawing
+    // after one empties the strip, as viewWillEndLiveZoom does.
+    void dropStripAfterLiveZoom();
+    bool drawnDuringLiveZoom_ = false;
 };
 using VEVideoClipView = VEVideoClip;
 

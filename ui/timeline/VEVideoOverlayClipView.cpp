@@ -27,8 +27,20 @@ std::vector<TimelineSnapPoint> VEVideoOverlayClip::refPoints() const {
 
 void VEVideoOverlayClip::viewWillEndLiveZoom() {
     LTimelineClipView::viewWillEndLiveZoom();
+    drawnDuringLiveZoom_ = false;
     if (TimelineVideoClip* clip = videoClip()) {
         clip->cleanScreenshotCache();
+    }
+}
+
+void VEVideoOverlayClip::dropStripAfterLiveZoom() {
+    if ((liveChangeMask() & kLiveResizeOrZoom) != 0) {
+        drawnDuringLiveZoom_ = true;
+    } else if (drawnDuringLiveZoom_) {
+        drawnDuringLiveZoom_ = false;
+        if (TimelineVideoClip* clip = videoClip()) {
+            clip->cleanScreenshotCache();
+        }
     }
 }
 
@@ -53,6 +65,7 @@ OverlayClipScene VEVideoOverlayClip::scene(const QRectF& dirty) const {
 
 void VEVideoOverlayClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) {
     (void)liveZoom;
+    dropStripAfterLiveZoom();
     PaintOverlayContent(painter, scene(dirty));
 }
 

@@ -18,7 +18,7 @@ public:
     QImage lapIcon() const override;
     QColor normalBorderColor() const override;
     std::vector<TimelineSnapPoint> refPoints() const override;
-    // Ends a live zoom and empties the strip.
+    // Ends a live zoom and empties the strip, so that it is requested again at the new scale.
     void viewWillEndLiveZoom();
 
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
@@ -29,6 +29,12 @@ public:
     std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
     void menuWillOpen(QMenu* menu) override;
     void contextMenuClicked(QAction* item) override;
+
+private:
+    // A live zoom ended through the base class (which does not tell the kinds): the first drawing
+    // after one empties the strip, as viewWillEndLiveZoom does.
+    void dropStripAfterLiveZoom();
+    bool drawnDuringLiveZoom_ = false;
 };
 using VEVideoOverlayClipView = VEVideoOverlayClip;
 

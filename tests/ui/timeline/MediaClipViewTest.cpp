@@ -14,6 +14,8 @@
 #include <QPainter>
 
 #include "TimelineFixture.h"
+#include "base/CJsonConfigurations.h"
+#include "bridge/AppConfWrapper.h"
 #include "timeline/LTimelineMainRulerCell.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
@@ -70,8 +72,21 @@ protected:
     }
     void TearDown() override {
         cell.setDelegate(nullptr);
+        SetDetachedClipSettings(nullptr);
         TimelineFixture::TearDown();
     }
+    // Application settings of the test's own for the clips of this timeline (it has no application).
+    AppConfWrapper& Settings() {
+        if (!settings) {
+            config = std::make_unique<CJsonConfigurations>();
+            config->Load(MediaFolder() + "/strips-settings-" + std::to_string(getpid()) + ".json");
+            settings = std::make_unique<AppConfWrapper>(config.get(), QString::fromStdString(MediaFolder() + "/strips-base"));
+            SetDetachedClipSettings(settings.get());
+        }
+        return *settings;
+    }
+    std::unique_ptr<CJsonConfigurations> config;
+    std::unique_ptr<AppConfWrapper> settings;
     // A view of the clip placed in the row cell at its time.
     template <class View>
     View* Show(TimelineClipData* clip, double height) {
@@ -237,6 +252,64 @@ TEST_F(MediaClipViewTest, VideoViewPaintsItsStripAndEmptiesItAtTheEndOfALiveZoom
     view->viewWillStartLiveZoom();
     view->viewWillEndLiveZoom();
     EXPECT_TRUE(clip->screenshots().empty());
+    // Ended through the clip view base (as the row cell does): the next drawing empties it.
+    clip->addScreenshot({shot}, false);
+    LTimelineClipView* base = view;
+    base->viewWillStartLiveZoom();
+    view->renderBounds(view->bounds());  // drawn while zooming
+    EXPECT_FALSE(clip->screenshots().empty());
+    base->viewWillEndLiveZoom();
+    view->renderBounds(view->bounds());
+    EXPECT_TRUE(clip->screenshots().empty());
+    // Drawn again without a zoom: kept.
+    clip->addScreenshot({shot}, false);
+    view->renderBounds(view->bounds());
+    EXPECT_FALSE(clip->screenshots().empty());
+}
+
+TEST_F(MediaClipViewTest, SettingOffShowsTheCompactTileAtTheNextRedraw) {
+    BlockBase* video = Place(kVideo, "voice.mp4", 0);
+    auto* clip = qobject_cast<TimelineVideoClip*>(ClipOf(kVideo, video));
+    ASSERT_NE(clip, nullptr);
+    VEVideoClip* view = Show<VEVideoClip>(clip, 118);
+    BlockBase* sound = Place(kAudio, "voice.mp4", 0);
+    auto* audio = qobject_cast<TimelineAVClip*>(ClipOf(kAudio, sound));
+    ASSERT_NE(audio, nullptr);
+    VEAudioClip* audioView = Show<VEAudioClip>(audio, 61);
+    ClipScreenShot wave;
+    wave.duration = 2000;
+    wave.waveBezierPath.moveTo(0, 25.5);
+    for (int x = 0; x < 200; x += 2) {
+        wave.waveBezierPath.lineTo(x, 5);
+        wave.waveBezierPath.lineTo(x + 1, 46);
+    }
+    audio->setWaveForm(wave);
+    audioView->changeSelectedState(true);
+    auto strokes = [](const QImage& image) {
+        int n = 0;
+        for (int y = 10; y < image.height(); ++y) {
+            for (int x = 2; x < 190; ++x) {
+                n += Near(image.pixelColor(x, y), AudioWaveColor(), 3) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+
+    Settings().setConfigureValue(true, QStringLiteral("VideoTrackSnapShot"));
+    EXPECT_TRUE(Near(view->renderBounds(view->bounds()).pixelColor(190, 4), QColor(30, 37, 54)));
+    EXPECT_EQ(view->backgroundColor(), QColor(30, 37, 54));
+    EXPECT_GT(strokes(audioView->renderBounds(audioView->bounds())), 100);
+
+    Settings().setConfigureValue(false, QStringLiteral("VideoTrackSnapShot"));
+    const QImage tile = view->renderBounds(view->bounds());
+    EXPECT_TRUE(Near(tile.pixelColor(190, 4), QColor(64, 64, 64)));
+    EXPECT_TRUE(Near(tile.pixelColor(190, 118 - 5), QColor(64, 64, 64))) << "no audio band";
+    EXPECT_TRUE(Near(tile.pixelColor(4, 60), Qt::black)) << "the picture box";
+    // The audio clip shows its thumbnail box instead of the waveform.
+    const QImage box = audioView->renderBounds(audioView->bounds());
+    EXPECT_EQ(strokes(box), 0);
+    // The box (2, 11, 51, 49) is black above its fitted 16:9 picture.
+    EXPECT_TRUE(Near(box.pixelColor(27, 14), Qt::black));
 }
 
 TEST_F(MediaClipViewTest, OverlayViewMenuAndTabBand) {
