@@ -52,10 +52,6 @@ void RedrawRow(LTimelineTableCellView* cell);
 // for other types.
 LTimelineTableCellView* MakeTrackRowCell(int trackType, QWidget* parent = nullptr);
 
-namespace trackcells {
-
-}  // namespace trackcells
-
 // Seeking inside a video clip by dragging: the clip shows the frame under the pointer, the
 // play-head overlay a snap line with its time; a drag that ends strictly inside the clip offers
 // "Add Marker in Clip" there.

@@ -27,7 +27,8 @@ int DragTag(const LTimelineClipView* view) {
 }  // namespace
 
 VEMediaCellView::VEMediaCellView(QWidget* parent)
-    : LTimelineTableCellView(parent), seek_(std::make_unique<ClipSeekTracker>()) {}
+    : SeekableTrackRowCellView(RowStyle{.kind = TrackCellKind::Media, .tagRedraw = TagRedraw::FirstView},
+                               parent) {}
 
 VEMediaCellView::~VEMediaCellView() {
     // Not through the table: it may be going already.
@@ -40,10 +41,6 @@ VEMediaCellView::~VEMediaCellView() {
     }
 }
 
-QStringList VEMediaCellView::allowedDragingTypes() const {
-    return TrackCellDragTypes(TrackCellKind::Media);
-}
-
 LTimelineMainRulerCell* VEMediaCellView::mainRulerCell() const {
     LTimelineRulerView* ruler = rulerView();
     auto* cell = ruler != nullptr ? dynamic_cast<LTimelineMainRulerCell*>(ruler->rulerCell()) : nullptr;
@@ -51,10 +48,6 @@ LTimelineMainRulerCell* VEMediaCellView::mainRulerCell() const {
         rangeRuler_ = ruler;
     }
     return cell;
-}
-
-LTimelineClipView* VEMediaCellView::createClipView(TimelineClipData* clip) {
-    return trackcells::MakeClipView(ClipViewKindFor(TrackCellKind::Media, clip, false), clip, 0);
 }
 
 void VEMediaCellView::createClipsView() {
@@ -170,15 +163,7 @@ void VEMediaCellView::addResClip(TimelineClipData* clip) {
         addTransition(clip);
         return;
     }
-    LTimelineClipView* view = trackcells::MakeClipView(kind, clip, trackcells::VisibleWidth(this));
-    if (view == nullptr) {
-        return;
-    }
-    addSliceCells({view}, false);
-    trackcells::AnnounceIfSelected(this, view);
-    if (QWidget* row = parentWidget()) {
-        row->update();
-    }
+    addClipViewOfKind(kind, clip);
 }
 
 void VEMediaCellView::addTransition(TimelineClipData* clip) {
@@ -226,32 +211,13 @@ void VEMediaCellView::removeTransition(TimelineClipData* clip) {
     layoutSubViews(true, false);
 }
 
-void VEMediaCellView::redrawViewsOf(TimelineClipData* clip, bool firstOnly, bool transitionsToo) {
-    std::vector<LTimelineClipView*> views = trackcells::ViewsOf(clipCells(), clip);
-    if (transitionsToo) {
-        for (LTimelineClipView* view : trackcells::ViewsOf(overlayCells(), clip)) {
-            views.push_back(view);
-        }
-    }
-    for (LTimelineClipView* view : views) {
-        view->update();
-        if (firstOnly) {
-            return;
-        }
-    }
-}
-
-void VEMediaCellView::updateResClip(TimelineClipData* clip) {
-    redrawViewsOf(clip, false, true);
-}
-
 void VEMediaCellView::updateResClipFrame(TimelineClipData* clip) {
     (void)clip;
     layoutSubViews(false, true);
 }
 
 void VEMediaCellView::updateResThumb(TimelineClipData* clip) {
-    redrawViewsOf(clip, false, false);
+    redrawViewsOf(clip);
 }
 
 void VEMediaCellView::updateResColor(TimelineClipData* clip) {
@@ -265,41 +231,8 @@ void VEMediaCellView::updateResColor(TimelineClipData* clip) {
     updateResThumb(clip);
 }
 
-void VEMediaCellView::resClipAddTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) {
-    (void)tag;
-    redrawViewsOf(clip, true, false);
-}
-
-void VEMediaCellView::resClipRemoveTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) {
-    (void)tag;
-    redrawViewsOf(clip, true, false);
-}
-
-void VEMediaCellView::resClipUpdateTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) {
-    (void)tag;
-    redrawViewsOf(clip, true, false);
-}
-
-int VEMediaCellView::dragTypeForClipView(LTimelineClipView* view) {
-    const bool seekMode = moveSeekVideo_ && moveSeekVideo_();
-    return seekMode && dynamic_cast<VEVideoClip*>(view) != nullptr ? 1 : 2;
-}
-
-void VEMediaCellView::seekSliceStart(LTimelineClipView* view, QPointF point) {
-    seek_->start(this, view, point);
-}
-
-void VEMediaCellView::seekSliceUpdate(LTimelineClipView* view, QSizeF totalDelta, QSizeF curDelta) {
-    (void)curDelta;
-    seek_->update(this, view, totalDelta);
-}
-
-void VEMediaCellView::seekSliceEnd(LTimelineClipView* view, QPointF point, bool confirm) {
-    seek_->end(this, view, point, confirm);
-}
-
-void VEMediaCellView::onSeekEndEvent(int tag) {
-    seek_->onSeekEndEvent(this, tag);
+bool VEMediaCellView::isSeekableView(const LTimelineClipView* view) const {
+    return dynamic_cast<const VEVideoClip*>(view) != nullptr;
 }
 
 namespace {
@@ -307,13 +240,14 @@ namespace {
 // A view's frame (row document coordinates) on the play-head overlay, whose y grows upwards.
 QRectF OnPointer(const LTimelineTableCellView* cell, const LTimelinePointer* pointer, const QRectF& frame) {
     const QPointF topLeft = pointer->mapFrom(cell, cell->widgetPoint(frame.topLeft()).toPoint());
-    return QRectF(topLeft.x(), pointer->height() - topLeft.y() - frame.height(), frame.width(), frame.height());
+    return QRectF(topLeft.x(), pointer->height() - topLeft.y() - frame.height(), frame.width(),
+                  frame.height());
 }
 
 }  // namespace
 
-void VEMediaCellView::dragSlicesStart(const std::vector<LTimelineClipView*>& views, LTimelineClipView* clicked,
-                                      QPointF point) {
+void VEMediaCellView::dragSlicesStart(const std::vector<LTimelineClipView*>& views,
+                                      LTimelineClipView* clicked, QPointF point) {
     (void)clicked, (void)point;
     LTimelinePointer* pointer = trackcells::PointerOf(this);
     if (pointer == nullptr) {
@@ -328,8 +262,8 @@ void VEMediaCellView::dragSlicesStart(const std::vector<LTimelineClipView*>& vie
     pointer->draggedImagesStart(images);
 }
 
-void VEMediaCellView::dragSlicesUpdate(const std::vector<LTimelineClipView*>& views, LTimelineClipView* clicked,
-                                       QSizeF totalDelta) {
+void VEMediaCellView::dragSlicesUpdate(const std::vector<LTimelineClipView*>& views,
+                                       LTimelineClipView* clicked, QSizeF totalDelta) {
     (void)clicked;
     LTimelinePointer* pointer = trackcells::PointerOf(this);
     if (pointer == nullptr) {

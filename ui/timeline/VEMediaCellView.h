@@ -9,26 +9,18 @@
 #include <QPointer>
 #include <QRectF>
 
-#include <functional>
-#include <memory>
+#include "timeline/TrackRowCellView.h"
 
-#include "timeline/LTimelineTableCellView.h"
-
-class ClipSeekTracker;
 class LTimelineMainRulerCell;
 class LTimelineRulerView;
 
-class VEMediaCellView : public LTimelineTableCellView {
+class VEMediaCellView : public SeekableTrackRowCellView {
     Q_OBJECT
 public:
     explicit VEMediaCellView(QWidget* parent = nullptr);
     ~VEMediaCellView() override;
 
-    // Answers whether the table's "move seeks inside video clips" mode is on (none: off).
-    void setMoveSeekVideoSource(std::function<bool()> source) { moveSeekVideo_ = std::move(source); }
-
-    QStringList allowedDragingTypes() const override;
-    LTimelineClipView* createClipView(TimelineClipData* clip) override;
+    // The clip views and the transition views of the track's clips.
     void createClipsView() override;
     void addSliceCells(const std::vector<LTimelineClipView*>& views, bool animated) override;
     void addTransitionCells(const std::vector<LTimelineClipView*>& views, bool animated);
@@ -39,20 +31,9 @@ public:
     void removeResClip(TimelineClipData* clip) override;
     void addTransition(TimelineClipData* clip);
     void removeTransition(TimelineClipData* clip);
-    void updateResClip(TimelineClipData* clip) override;
     void updateResClipFrame(TimelineClipData* clip) override;
     void updateResThumb(TimelineClipData* clip) override;
     void updateResColor(TimelineClipData* clip) override;
-    void resClipAddTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) override;
-    void resClipRemoveTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) override;
-    void resClipUpdateTag(TimelineClipData* clip, TimelineBookmarkMirror* tag) override;
-
-    int dragTypeForClipView(LTimelineClipView* view) override;
-    void seekSliceStart(LTimelineClipView* view, QPointF point) override;
-    void seekSliceUpdate(LTimelineClipView* view, QSizeF totalDelta, QSizeF curDelta) override;
-    void seekSliceEnd(LTimelineClipView* view, QPointF point, bool confirm) override;
-    void onSeekEndEvent(int tag);
-    const ClipSeekTracker& seek() const { return *seek_; }
 
     // Moving clips: images of the dragged views follow on the play-head overlay; the end redraws
     // the transitions.
@@ -63,13 +44,14 @@ public:
     // The frames the dragged views had at the drag's start (play-head overlay coordinates).
     const QHash<const LTimelineClipView*, QRectF>& dragMediaFrame() const { return dragMediaFrame_; }
 
+protected:
+    // Video clips.
+    bool isSeekableView(const LTimelineClipView* view) const override;
+
 private:
     LTimelineMainRulerCell* mainRulerCell() const;
-    void redrawViewsOf(TimelineClipData* clip, bool firstOnly, bool transitionsToo);
     void endDraggedImages();
 
-    std::unique_ptr<ClipSeekTracker> seek_;
-    std::function<bool()> moveSeekVideo_;
     QHash<const LTimelineClipView*, QRectF> dragMediaFrame_;
     // The ruler that holds this row's ranges (its ranges go with the row).
     mutable QPointer<LTimelineRulerView> rangeRuler_;
