@@ -964,10 +964,15 @@ int64_t NewExportWndController::getBitrate() const {
 }
 
 void NewExportWndController::updateBitrateIfNeed() {
+    MediaEncoderProfile* p = profile();
+    if (bitrateChanged_ && !InitBehavior_) {
+        // The profile derives a new rate from quality, codec and frame rate: the typed one stays.
+        p->setOutputBiterate(static_cast<int>(LeadingInteger(ui_.bitrateInputField->text()) * 1000));
+        return;
+    }
     if (bitrateChanged_ || InitBehavior_) {
         return;
     }
-    MediaEncoderProfile* p = profile();
     const int64_t b = getBitrate();
     ui_.bitrateInputField->setText(QString::number(b / 1000));
     p->setOutputBiterate(static_cast<int>(b));
@@ -1248,7 +1253,9 @@ void NewExportWndController::startEncoding() {
     p->setOutputDir(QString::fromStdString(AbsoluteFolder(ui_.outputFolderField->text()).string()));
     p->setOutputName(ui_.outputFilenameField->text().trimmed());
     const int codec = ui_.videoCodecList->currentData().toInt();
-    p->setHardwareAccel((codec == 0 || codec == 1) && ui_.hardwareStateButton->isChecked() ? 1 : 0);
+    // A box the profile disabled (no hardware encoder) does not ask for one.
+    const bool hardware = ui_.hardwareStateButton->isEnabled() && ui_.hardwareStateButton->isChecked();
+    p->setHardwareAccel((codec == 0 || codec == 1) && hardware ? 1 : 0);
     startConvertDate_ = QDateTime::currentDateTimeUtc();
     if (exportWillStartBlock_) {
         exportWillStartBlock_();
