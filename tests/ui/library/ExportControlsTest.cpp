@@ -1,0 +1,98 @@
+// The export windows' own controls on offscreen widgets: the option box that swallows clicks, the
+// check box's title colours and the progress bar's drawing and redraw strips.
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "library/ExportControls.h"
+
+namespace {
+
+TEST(ExportControls, ABoxIgnoringEventsLetsNoClickThrough) {
+    ExportBox box;
+    box.resize(200, 100);
+    auto* layout = new QVBoxLayout(&box);
+    auto* button = new QPushButton(QStringLiteral("Inside"), &box);
+    layout->addWidget(button);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    const QPoint centre = button->geometry().center();
+    box.setIgnoreEvent(true);
+    QTest::mouseClick(box.childAt(centre), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_NE(box.childAt(centre), button) << "the cover lies over the controls";
+    // A control added while frozen stays below the cover.
+    auto* later = new QPushButton(QStringLiteral("Later"), &box);
+    later->setGeometry(0, 0, 50, 20);
+    later->show();
+    EXPECT_NE(box.childAt(QPoint(10, 10)), later);
+    box.setIgnoreEvent(false);
+    QTest::mouseClick(box.childAt(centre), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(ExportControls, CheckBoxTitleColoursFollowStateAndEnabled) {
+    ExpCheckButton box(QStringLiteral("Title"));
+    EXPECT_EQ(box.titleColor(), QColor(0xDD, 0xDD, 0xDD));
+    box.setChecked(true);
+    EXPECT_EQ(box.titleColor(), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(box.palette().color(QPalette::Active, QPalette::WindowText), QColor(0xFF, 0xFF, 0xFF));
+    box.setOnColorStr(QStringLiteral("0x112233"));
+    EXPECT_EQ(box.titleColor(), QColor(0x11, 0x22, 0x33));
+    box.setEnabled(false);
+    EXPECT_EQ(box.titleColor(), QColor(Qt::darkGray));
+    box.setChecked(false);
+    EXPECT_EQ(box.titleColor(), QColor(Qt::darkGray));
+    EXPECT_EQ(box.palette().color(QPalette::Disabled, QPalette::WindowText), QColor(Qt::darkGray));
+}
+
+TEST(ExportControls, ProgressBarDrawsItsFractionAndRedrawsOnlyTheChangedStrip) {
+    ExpProgressBar bar;
+    bar.resize(200, 10);
+    bar.setMinValue(0);
+    bar.setMaxValue(100);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.takeInvalidatedStrips();
+
+    bar.setCurrentValue(10.0);
+    bar.setCurrentValue(20.0);
+    std::vector<QRect> strips = bar.takeInvalidatedStrips();
+    ASSERT_EQ(strips.size(), 2u);
+    EXPECT_EQ(strips[0], QRect(-1, 0, 22, 10));
+    EXPECT_EQ(strips[1], QRect(19, 0, 22, 10));
+    bar.setCurrentValue(20.00001);
+    bar.setCurrentValue(20.0);
+    EXPECT_TRUE(bar.takeInvalidatedStrips().empty());
+    EXPECT_DOUBLE_EQ(bar.currValue(), 20.0);
+
+    QImage image = bar.grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(10, 5)), QColor(0x16, 0x68, 0xE5));
+    EXPECT_EQ(QColor(image.pixel(39, 5)), QColor(0x16, 0x68, 0xE5));
+    EXPECT_EQ(QColor(image.pixel(41, 5)), QColor(0x1F, 0x1F, 0x1F));
+    EXPECT_EQ(QColor(image.pixel(199, 5)), QColor(0x1F, 0x1F, 0x1F));
+
+    // Above the maximum the bar is full, below the minimum empty.
+    bar.setCurrentValue(250.0);
+    EXPECT_DOUBLE_EQ(bar.currValue(), 100.0);
+    EXPECT_EQ(bar.filledWidth(), 200);
+    bar.setCurrentValue(-3.0);
+    EXPECT_DOUBLE_EQ(bar.currValue(), 0.0);
+    EXPECT_EQ(bar.filledWidth(), 0);
+    // A range off zero fills by the value above the minimum; an empty range draws nothing.
+    bar.setMinValue(50);
+    bar.setMaxValue(150);
+    bar.setCurrValue(100);
+    EXPECT_EQ(bar.filledWidth(), 100);
+    bar.setMaxValue(50);
+    EXPECT_EQ(bar.filledWidth(), 0);
+    image = bar.grab().toImage();
+    EXPECT_EQ(QColor(image.pixel(1, 5)), QColor(0x1F, 0x1F, 0x1F));
+}
+
+}  // namespace
