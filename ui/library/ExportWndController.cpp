@@ -178,7 +178,7 @@ MediaEncoderProfile* NewExportWndController::profile() const {
     return encoder_ != nullptr && encoder_->EncoderInst() != nullptr ? encoder_->getProfile() : nullptr;
 }
 
-bool NewExportWndController::isExportable() {
+bool NewExportWndController::isExportable() const {
     MediaEncoderProfile* p = profile();
     return p != nullptr && (p->hasVideoStream() || p->hasAudioStream()) && !p->supportedVideoFormat().empty();
 }

@@ -122,7 +122,7 @@ public:
     void setupWithExportSize(QSizeF size);
     void setPlayerFPS(VideoFPS fps) { playerFPS_ = fps; }
     void setUserConfig(const QByteArray& data) { profileData_ = data; }
-    bool isExportable();
+    bool isExportable() const;
     void setExpType(int kind) { expType_ = kind; }
     void setExportWillStartBlock(std::function<void()> block) { exportWillStartBlock_ = std::move(block); }
     // The page about hardware encoding that the link button opens.

@@ -19,6 +19,7 @@
 
 #include "ExportWindowFixture.h"
 #include "bridge/MediaEncoderNames.h"
+#include "encoder/IEncoderProfile.h"
 #include "library/ExportArithmetic.h"
 #include "library/ExportControls.h"
 #include "library/ExportWndController.h"
@@ -283,6 +284,42 @@ TEST_F(ExportWindowTest, OptionControlsWriteTheProfile) {
     EXPECT_FALSE(p->isChanged());
     EXPECT_FALSE(ui().resetButton->isVisibleTo(window.get()));
     EXPECT_EQ(ui().qualityPresetList->currentText(), "3");
+}
+
+TEST_F(ExportWindowTest, AStoredProfileQualityOfZeroShowsThreeAndIsCorrected) {
+    StartProject();
+    PutClip(2.0);
+    Open();
+    // The engine keeps the last settings of a format as its "recently" profile; one stored with
+    // quality 0 (a damaged or foreign file) is what the window meets on its next opening.
+    std::string name = "recently";
+    ASSERT_TRUE(window->profile()->profile()->saveProfile(name));
+    window.reset();
+    std::string stored;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.path())) {
+        if (entry.path().filename() == "EncoderProfile.json") {
+            stored = entry.path().string();
+        }
+    }
+    ASSERT_FALSE(stored.empty());
+    std::ifstream in(stored);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const size_t at = text.find("\"quality\"");
+    ASSERT_NE(at, std::string::npos) << text;
+    const size_t digit = text.find_first_of("0123456789", at);
+    text[digit] = '0';
+    std::ofstream(stored, std::ios::trunc) << text;
+
+    window = std::make_unique<Window>(timeline());
+    window->setupWithExportSize(QSizeF(320, 240));
+    window->profile()->setOutputFmtForce(0);
+    ASSERT_EQ(window->profile()->getOutputQuality(), 0) << "the stored quality reaches the profile";
+    window->setExpType(Window::kOrdinary);
+    window->loadWindow();
+    EXPECT_EQ(ui().qualityPresetList->currentText(), "3");
+    EXPECT_TRUE(ui().qualityBetterButton->isChecked());
+    EXPECT_EQ(window->profile()->getOutputQuality(), 3);
 }
 
 TEST_F(ExportWindowTest, NamesFoldersSpaceAndReplacingAreCheckedBeforeAStart) {
