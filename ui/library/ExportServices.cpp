@@ -4,10 +4,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 #include "audioout/RtAudioWriter.h"
 #include "controls/CNAlert.h"
@@ -72,11 +74,17 @@ private:
             samples[2 * i + 1] = s;
         }
         self->position_.store(at);
+        self->played_.fetch_add(frames);
         return 0;
     }
 
     std::vector<float> samples_;
     std::atomic<size_t> position_{0};
+
+public:
+    std::atomic<unsigned long long> played_{0};
+
+private:
     std::unique_ptr<RtAudioWriter> writer_;
     bool playing_ = false;
 };
@@ -84,6 +92,8 @@ private:
 ExportServices* g_services = nullptr;
 
 }  // namespace
+
+unsigned long long FinishSoundFramesPlayed() { return FinishChime::shared().played_.load(); }
 
 int ExportServices::runModal(CNAlert& alert) { return alert.runModal(); }
 

@@ -31,6 +31,9 @@ public:
     virtual void openGuideLink(const QString& link);
 };
 
+// Frames of the finish sound handed to the audio output so far (the silent sink's included).
+unsigned long long FinishSoundFramesPlayed();
+
 // The services in use (the desktop's by default). Not owned; null restores the default.
 ExportServices& CurrentExportServices();
 void SetExportServices(ExportServices* services);

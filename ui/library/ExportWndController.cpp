@@ -317,7 +317,14 @@ void NewExportWndController::buildWindow() {
     qualityRow->addStretch(1);
     video->addLayout(qualityRow, row++, 1);
     ui_.highQualityEngine = new ExpCheckButton(QString::fromUtf8("High quality engine (Lossless mode)"), ui_.videoOptionBox);
-    video->addWidget(ui_.highQualityEngine, row++, 1);
+    auto* engineRow = new QHBoxLayout();
+    engineRow->setSpacing(4);
+    engineRow->addWidget(ui_.highQualityEngine);
+    ui_.highQualityEngineNote = new QLabel(ui_.videoOptionBox);
+    ui_.highQualityEngineNote->hide();
+    engineRow->addWidget(ui_.highQualityEngineNote);
+    engineRow->addStretch(1);
+    video->addLayout(engineRow, row++, 1);
     video->addWidget(label("Encoder:", ui_.videoOptionBox), row, 0);
     ui_.videoCodecList = combo(ui_.videoOptionBox);
     video->addWidget(ui_.videoCodecList, row++, 1);
@@ -474,6 +481,18 @@ void NewExportWndController::windowDidLoad() {
     onHighQualityEngineAction();
     setUserdata(profileData_);
     LocalizeControlsInView(this, true);
+    // The engine check box's "(Lossless mode)" is set in a smaller type beside its title.
+    const QString lossless = L("(Lossless mode)");
+    QString engineTitle = ui_.highQualityEngine->text();
+    if (!lossless.isEmpty() && engineTitle.contains(lossless)) {
+        engineTitle.remove(lossless);
+        ui_.highQualityEngine->setText(engineTitle.trimmed());
+        QFont smaller = ui_.highQualityEngineNote->font();
+        smaller.setPointSize(11);
+        ui_.highQualityEngineNote->setFont(smaller);
+        ui_.highQualityEngineNote->setText(lossless);
+        ui_.highQualityEngineNote->show();
+    }
     ui_.hardwareStateButton->setChecked(settingBool("EnableVideoEncodeAcceleration"));
     InitBehavior_ = false;
 }

@@ -77,6 +77,7 @@ public:
         QRadioButton* qualityNormalButton = nullptr;
         QComboBox* qualityPresetList = nullptr;
         ExpCheckButton* highQualityEngine = nullptr;
+        QLabel* highQualityEngineNote = nullptr;  // the "(Lossless mode)" part in a smaller type
         QComboBox* videoCodecList = nullptr;
         QComboBox* videoFPSList = nullptr;
         QRadioButton* bitrateVButton = nullptr;

@@ -1,5 +1,6 @@
 // The export windows' own controls on offscreen widgets: the option box that swallows clicks, the
-// check box's title colours and the progress bar's drawing and redraw strips.
+// check box's title colours and the progress bar's drawing and redraw strips; and where the default
+// export services send reveals, shutdowns, links and the finish sound.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "controls/SystemSession.h"
+#include "controls/WebLinks.h"
 #include "library/ExportControls.h"
+#include "library/ExportServices.h"
+#include "support/SpinEventLoop.h"
 
 namespace {
 
@@ -93,6 +98,51 @@ TEST(ExportControls, ProgressBarDrawsItsFractionAndRedrawsOnlyTheChangedStrip) {
     EXPECT_EQ(bar.filledWidth(), 0);
     image = bar.grab().toImage();
     EXPECT_EQ(QColor(image.pixel(1, 5)), QColor(0x1F, 0x1F, 0x1F));
+}
+
+}  // namespace
+
+namespace {
+
+struct RecordingOpener : UrlOpener {
+    bool openUrl(const QUrl& url) override {
+        opened.push_back(url.toString());
+        return true;
+    }
+    void revealFiles(const QStringList& paths) override { revealed = paths; }
+    std::vector<QString> opened;
+    QStringList revealed;
+};
+
+struct RecordingSession : SystemSession {
+    int logOut() override { return 1; }
+    int restart() override { return 1; }
+    int shutDown() override { return ++shutdowns, 0; }
+    int shutdowns = 0;
+};
+
+// The default services reach the process's opener and session (which tests replace) and play the
+// finish sound through the audio output (the silent sink here).
+TEST(ExportServicesDefault, RevealShutdownLinkAndSoundGoThroughTheProcessServices) {
+    RecordingOpener opener;
+    RecordingSession session;
+    SetUrlOpener(&opener);
+    SetSystemSession(&session);
+    ExportServices& services = CurrentExportServices();
+    services.revealFiles({QStringLiteral("/tmp/a.mp4")});
+    EXPECT_EQ(opener.revealed, QStringList{QStringLiteral("/tmp/a.mp4")});
+    EXPECT_EQ(services.shutDown(), 0);
+    EXPECT_EQ(session.shutdowns, 1);
+    services.openGuideLink(QStringLiteral("https://example.org/guide"));
+    EXPECT_EQ(opener.opened, (std::vector<QString>{"https://example.org/guide"}));
+    SetUrlOpener(nullptr);
+    SetSystemSession(nullptr);
+
+    const unsigned long long before = FinishSoundFramesPlayed();
+    services.playFinishSound();
+    EXPECT_TRUE(SpinUntil([&] { return FinishSoundFramesPlayed() >= before + 4410; }, 3000));
+    // Let the output close before the next test.
+    SpinUntil([] { return false; }, 1000);
 }
 
 }  // namespace

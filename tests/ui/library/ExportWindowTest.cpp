@@ -195,6 +195,10 @@ TEST_F(ExportWindowTest, OptionControlsWriteTheProfile) {
     Open();
     MediaEncoderProfile* p = window->profile();
 
+    EXPECT_EQ(ui().highQualityEngine->text(), "High quality engine");
+    EXPECT_EQ(ui().highQualityEngineNote->text(), "(Lossless mode)");
+    EXPECT_EQ(ui().highQualityEngineNote->font().pointSize(), 11);
+
     // The lossless engine lights VBR and freezes the rate and quality controls.
     ui().highQualityEngine->click();
     EXPECT_TRUE(p->isHighQualityEngine());
