@@ -416,17 +416,19 @@ void ExportAudioWndController::onStartExportAction() {
         alertMessage(L("The file name is not valid."));
         return;
     }
+    // The folder is made with its missing parents; an empty field names no folder.
     const fs::path dir = AbsoluteFolder(folder);
     std::error_code ec;
-    if (folder.isEmpty() || !fs::is_directory(dir, ec)) {
-        ec.clear();
-        const bool made = !folder.isEmpty() && fs::create_directories(dir, ec) && !ec;
-        if (!made && !fs::is_directory(dir, ec)) {
-            auto* sheet = new CNAlert(this);
-            sheet->setMessageText(L("The output folder does not exist."));
-            CurrentExportServices().beginSheet(sheet, this);
-            return;
-        }
+    bool folderReady = !folder.trimmed().isEmpty() && fs::is_directory(dir, ec);
+    if (!folderReady && !folder.trimmed().isEmpty()) {
+        fs::create_directories(dir, ec);
+        folderReady = fs::is_directory(dir, ec);
+    }
+    if (!folderReady) {
+        auto* sheet = new CNAlert(this);
+        sheet->setMessageText(L("The output folder does not exist."));
+        CurrentExportServices().beginSheet(sheet, this);
+        return;
     }
     const std::optional<fs::path> file = OutputPathIn(folder, name, FileExt());
     if (!file) {

@@ -376,6 +376,10 @@ TEST_F(ExportWindowTest, NamesFoldersSpaceAndReplacingAreCheckedBeforeAStart) {
     ui().startButton->click();
     EXPECT_EQ(services.sheets, (std::vector<QString>{"The output folder does not exist."}));
     EXPECT_TRUE(services.messages.empty());
+    ui().outputFolderField->setText("  ");
+    ui().startButton->click();
+    EXPECT_EQ(services.sheets.size(), 2u) << "an empty folder field names no folder";
+    EXPECT_TRUE(services.messages.empty());
 
     // An existing file asks to replace it; Cancel starts nothing.
     ui().outputFolderField->setText(QString::fromStdString(out));
