@@ -118,9 +118,14 @@ TEST_F(ExportWindowTest, FormatsFollowThePurposeAndTheStoredConfiguration) {
     EXPECT_FALSE(window->neesShowFPS());
     window.reset();
 
-    // A video export after an audio one: MP4 again with its audio off.
+    // A video export after an audio one: MP4 again with its audio off. Choosing an audio format
+    // then switches the audio on before its box is set, so the box is usable.
     Open(Window::kVideoOnly);
     EXPECT_EQ(window->GetFileFormat(), 0);
+    ChooseFormat(5);
+    EXPECT_TRUE(window->profile()->isUsingAudio());
+    EXPECT_TRUE(ui().audioCodecList->isEnabled());
+    EXPECT_TRUE(ui().audioSamplerateList->isEnabled());
     window.reset();
 
     // Configurations that name no list item, or are damaged, change nothing.
