@@ -39,3 +39,34 @@ void RunAudioExportWindow(TimelineWrapper* timeline, ExportAudioWndController::T
     ExportAudioWndController window(timeline, std::move(tracks), parent);
     window.showWindow();
 }
+
+void ExportEditorWindows::runSubEditor(TimelineWrapper* timeline, TimelineClipMirror* clip, int kind,
+                                       QWidget* mainWindow) {
+    if (others_ != nullptr) {
+        others_->runSubEditor(timeline, clip, kind, mainWindow);
+    }
+}
+
+std::unique_ptr<ConstantSpeedDialog> ExportEditorWindows::makeConstantSpeedDialog(double speed, double duration,
+                                                                                  int minDuration, double frameRate) {
+    return others_ != nullptr ? others_->makeConstantSpeedDialog(speed, duration, minDuration, frameRate) : nullptr;
+}
+
+std::unique_ptr<AudioEditorWindow> ExportEditorWindows::makeAudioEditor(TimelineClipMirror* clip, TLWRange range) {
+    return others_ != nullptr ? others_->makeAudioEditor(clip, range) : nullptr;
+}
+
+std::unique_ptr<AudioRecorderWindow> ExportEditorWindows::makeAudioRecorder() {
+    return others_ != nullptr ? others_->makeAudioRecorder() : nullptr;
+}
+
+std::unique_ptr<ExportWindow> ExportEditorWindows::makeExportWindow(TimelineWrapper* timeline) {
+    return MakeExportWindow(timeline, mainWindow_);
+}
+
+void ExportEditorWindows::runAudioExport(TimelineWrapper* timeline) {
+    if (timeline == nullptr) {
+        return;
+    }
+    RunAudioExportWindow(timeline, tracks_ ? tracks_(timeline) : ExportAudioWndController::TrackSource(), mainWindow_);
+}

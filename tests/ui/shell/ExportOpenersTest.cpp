@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QTableWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -36,11 +38,16 @@ struct RecordingServices : ExportServices {
     QStringList revealed;
 };
 
-// The stand-in factory, with the real export window.
-struct ExportingWindows : StandInEditorWindows {
-    std::unique_ptr<ExportWindow> makeExportWindow(TimelineWrapper* timeline) override {
-        return MakeExportWindow(timeline);
-    }
+// A track of the test's own making for the audio export window.
+struct ListedTrack : AudioExportTrack {
+    int type() const override { return 2; }
+    QString name() const override { return QStringLiteral("Music"); }
+    bool visibled() const override { return true; }
+    bool mute() const override { return false; }
+    int opacity() const override { return 100; }
+    double duration() const override { return 1500.0; }
+    bool isExportAudio() const override { return true; }
+    void setExportAudio(bool) override {}
 };
 
 class ExportOpenersTest : public EditorOpsFixture {};
@@ -52,7 +59,8 @@ TEST_F(ExportOpenersTest, ExportVideoRunsTheRealWindowAndStoresTheFormatWithTheP
     wrapper->appSetting()->setConfigureValue(QString::fromStdString(out), QStringLiteral("ProjectOutputPath"));
     wrapper->appSetting()->setConfigureValue(0, QStringLiteral("EnableVideoEncodeAcceleration"));
     wrapper->appSetting()->setConfigureValue(1, QStringLiteral("GeneralOpenOutputFolder"));
-    ExportingWindows windows;
+    // The export windows are the real ones; the others stay the stand-ins.
+    ExportEditorWindows windows({}, &editorWindows, view.get());
     view->launchers()->setWindows(&windows);
     RecordingServices services;
     ScriptedModals modals;
@@ -84,6 +92,43 @@ TEST_F(ExportOpenersTest, ExportVideoRunsTheRealWindowAndStoresTheFormatWithTheP
         {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "default=nw=1:nk=1", file});
     ASSERT_TRUE(codecs.has_value());
     EXPECT_EQ(codecs->substr(0, 5), "h264\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ExportOpenersTest, ExportAudioRunsTheAudioWindowOverTheGivenTracksAndOtherWindowsGoToTheirFactory) {
+    ASSERT_TRUE(Make());
+    auto track = std::make_shared<ListedTrack>();
+    TimelineWrapper* asked = nullptr;
+    ExportEditorWindows windows(
+        [&](TimelineWrapper* timeline) {
+            asked = timeline;
+            return [track] { return std::vector<std::shared_ptr<AudioExportTrack>>{track}; };
+        },
+        &editorWindows, view.get());
+    view->launchers()->setWindows(&windows);
+    ScriptedModals modals;
+    int rows = -1;
+    QString length;
+    modals.answer = [&](QDialog& dialog) {
+        if (auto* audio = qobject_cast<ExportAudioWndController*>(&dialog)) {
+            rows = audio->trackTableView()->rowCount();
+            length = audio->durationLabel()->text();
+        }
+        return static_cast<int>(QDialog::Rejected);
+    };
+    view->launchers()->exportAudio();
+    EXPECT_EQ(asked, wrapper->timeline());
+    EXPECT_EQ(modals.names, (std::vector<std::string>{"ExportAudioWndController"}));
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(length, "Audio Time: 00:00:01.500");
+    // The other windows come from the modules' factory.
+    EXPECT_EQ(windows.makeAudioRecorder() != nullptr, editorWindows.makeAudioRecorder() != nullptr);
+    ExportEditorWindows alone({});
+    EXPECT_EQ(alone.makeAudioRecorder(), nullptr);
+    EXPECT_EQ(alone.makeExportWindow(nullptr), nullptr);
 }
 
 }  // namespace
