@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -150,6 +151,47 @@ TEST_F(AudioExportWindowTest, ProgressNeverShowsAHundredWhileRunning) {
     EXPECT_EQ(window->startButton()->text(), "Start");
     EXPECT_EQ(services.messages.size(), 1u);
     EXPECT_TRUE(window->outputFileURLs().isEmpty());
+}
+
+TEST_F(AudioExportWindowTest, AFinishDuringTheStopQuestionRecordsTheFileAndClosingStopsWithoutOne) {
+    StartProject();
+    auto music = std::make_shared<ScriptedTrack>(2, QStringLiteral("Music"), 1000.0);
+    music->flag = true;
+    Open([&] { return std::vector<std::shared_ptr<AudioExportTrack>>{music}; });
+    window->encoder()->getProfile()->setOutputDir(QString::fromStdString(out));
+    window->encoder()->getProfile()->setOutputName(QStringLiteral("Proj"));
+    Feed([](void* user) { MediaEncoderWrapper::EngineStart(user); });
+    // The engine ends while the user is asked whether to stop: the question is answered No, the
+    // file is recorded and the window stays.
+    int answered = 0;
+    services.hooks.push_back([&](CNAlert& alert) {
+        EXPECT_EQ(window->stopAlert(), &alert);
+        Feed([](void* user) { MediaEncoderWrapper::EngineFinish(user, true, "", true, ""); });
+        EXPECT_TRUE(SpinUntil([&] { return alert.code() != 0; }, 5000));
+        answered = alert.code();
+        return alert.code();
+    });
+    window->startButton()->click();
+    EXPECT_EQ(answered, 1001);
+    ASSERT_TRUE(SpinUntil([&] { return !window->outputFileURLs().isEmpty(); }, 2000));
+    EXPECT_EQ(window->outputFileURLs(), QStringList{QString::fromStdString(out + "/Proj.mp3")});
+    EXPECT_EQ(window->stopReason(), ExportAudioWndController::kNone);
+    EXPECT_EQ(window->result(), 0);
+
+    // Closing during an export asks, stops, and the window goes at the finish without a new file.
+    Feed([](void* user) { MediaEncoderWrapper::EngineStart(user); });
+    services.answers = {1000};
+    window->reject();
+    EXPECT_EQ(window->stopReason(), ExportAudioWndController::kStoppedByClosing);
+    EXPECT_FALSE(window->startButton()->isEnabled());
+    window->reject();  // asks nothing while the stop is under way
+    Feed([](void* user) { MediaEncoderWrapper::EngineFinish(user, false, "Stopped", false, ""); });
+    EXPECT_EQ(window->result(), static_cast<int>(QDialog::Rejected));
+    EXPECT_EQ(window->outputFileURLs().size(), 1);
+    EXPECT_EQ(std::count(services.messages.begin(), services.messages.end(),
+                         QString("Are you sure you want to stop the exporting progress?")),
+              2);
+    EXPECT_EQ(services.messages.size(), 2u) << "no error alert";
 }
 
 TEST_F(AudioExportWindowTest, TwoTickedTracksBecomeOneMp3AsLongAsTheLongerTrack) {
