@@ -3,10 +3,14 @@
 // the folder chooser, the sound at the end of an export, showing the written files and shutting the
 // computer down. The windows use the process's services; tests install their own.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class CNAlert;
 class QWidget;
@@ -30,6 +34,18 @@ public:
     // The guide page on hardware encoding in the user's browser.
     virtual void openGuideLink(const QString& link);
 };
+
+// A 16-bit PCM WAV file's sound: interleaved samples in [-1, 1].
+struct PcmSound {
+    uint32_t sampleRate = 0;
+    uint16_t channels = 0;
+    std::vector<float> samples;
+};
+// Reads a RIFF/WAVE file of 16-bit PCM (1 or 2 channels), skipping other chunks; none for anything
+// else or a damaged file.
+std::optional<PcmSound> ReadPcmWav(const QByteArray& bytes);
+// The finish sound bundled with the program.
+QByteArray FinishSoundWav();
 
 // Frames of the finish sound handed to the audio output so far (the silent sink's included).
 unsigned long long FinishSoundFramesPlayed();

@@ -146,3 +146,59 @@ TEST(ExportServicesDefault, RevealShutdownLinkAndSoundGoThroughTheProcessService
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExportServicesDefault, TheBundledFinishSoundIsReadAndDamagedWavesAreRefused) {
+    const QByteArray wav = FinishSoundWav();
+    const std::optional<PcmSound> sound = ReadPcmWav(wav);
+    ASSERT_TRUE(sound.has_value());
+    EXPECT_EQ(sound->sampleRate, 44100u);
+    EXPECT_EQ(sound->channels, 1);
+    EXPECT_EQ(sound->samples.size(), 26460u);
+    float peak = 0.0f;
+    for (float s : sound->samples) {
+        peak = std::max(peak, std::abs(s));
+    }
+    EXPECT_GT(peak, 0.2f);
+    EXPECT_LE(peak, 1.0f);
+
+    // A minimal stereo file, then damaged forms of it.
+    auto le = [](QByteArray& out, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+        }
+    };
+    QByteArray good("RIFF");
+    le(good, 44, 4);
+    good.append("WAVEfmt ");
+    le(good, 16, 4);
+    le(good, 1, 2);       // PCM
+    le(good, 2, 2);       // stereo
+    le(good, 44100, 4);
+    le(good, 44100 * 4, 4);
+    le(good, 4, 2);
+    le(good, 16, 2);      // bits
+    good.append("data");
+    le(good, 8, 4);
+    for (uint32_t sample : {0x4000u, 0xc000u, 0x7fffu, 0x8000u}) {
+        le(good, sample, 2);
+    }
+    ASSERT_EQ(good.size(), 52);
+    const std::optional<PcmSound> stereo = ReadPcmWav(good);
+    ASSERT_TRUE(stereo.has_value());
+    EXPECT_EQ(stereo->channels, 2);
+    EXPECT_EQ(stereo->samples, (std::vector<float>{0.5f, -0.5f, 32767.0f / 32768.0f, -1.0f}));
+    QByteArray eightBit = good;
+    eightBit[34] = 8;
+    QByteArray pastEnd = good;
+    pastEnd[40] = 0x7f;
+    QByteArray noFormat = good;
+    noFormat.replace(12, 4, "junk");
+    for (const QByteArray& bad : {QByteArray(), QByteArray("RIFF"), good.left(30), eightBit, pastEnd, noFormat,
+                                  QByteArray(64, '\xff')}) {
+        EXPECT_FALSE(ReadPcmWav(bad).has_value()) << bad.toHex().toStdString();
+    }
+}
+
+}  // namespace
