@@ -1,0 +1,574 @@
+#include "library/AudioExportWndController.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "base/TimeText.h"
+#include "bridge/AppConfWrapper.h"
+#include "bridge/MediaEncoderNames.h"
+#include "bridge/TimelineWrapper.h"
+#include "bridge/VideoEditorAppWrapper.h"
+#include "controls/CNAlert.h"
+#include "controls/ModalRunner.h"
+#include "library/ExportArithmetic.h"
+#include "library/ExportControls.h"
+#include "library/ExportServices.h"
+#include "util/Localize.h"
+#include "util/NSColorFromHex.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kNameMaxChars = 100;
+constexpr int kRowHeight = 50;
+
+QString L(const char* key) { return LocalizedString(QString::fromUtf8(key)); }
+
+QPixmap TrackIcon(bool video) {
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(NSColorFromHex(QStringLiteral("0xA9A9A9")));
+    if (video) {
+        painter.drawRoundedRect(QRectF(2, 5, 16, 10), 2, 2);
+    } else {
+        for (int i = 0; i < 5; ++i) {
+            const double h = 4 + (i % 3) * 4;
+            painter.drawRect(QRectF(2 + i * 3.5, 10 - h / 2, 2, h));
+        }
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+class ExportAudioWndController::Relay : public MediaEncoderDelegate {
+public:
+    explicit Relay(ExportAudioWndController* window) : window(window) {}
+    void encodingStart(MediaEncoderWrapper* encoder) override {
+        if (window != nullptr) {
+            window->encodingStart(encoder);
+        }
+    }
+    void encodingProcess(MediaEncoderWrapper* encoder, double progress, double fps) override {
+        if (window != nullptr) {
+            window->encodingProcess(encoder, progress, fps);
+        }
+    }
+    void encodingFinish(MediaEncoderWrapper* encoder, bool v, const QString& vmsg, bool a, const QString& amsg) override {
+        if (window != nullptr) {
+            window->encodingFinish(encoder, v, vmsg, a, amsg);
+        }
+    }
+    QPointer<ExportAudioWndController> window;
+};
+
+// ---- AudioTrackCellView ----
+
+AudioTrackCellView::AudioTrackCellView(QWidget* parent) : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 0, 10, 0);
+    checkButton = new QCheckBox(this);
+    imageView = new QLabel(this);
+    textField = new QLabel(this);
+    volumeLabel = new QLabel(this);
+    row->addWidget(checkButton);
+    row->addWidget(imageView);
+    row->addWidget(textField, 1);
+    row->addWidget(volumeLabel);
+}
+
+void AudioTrackCellView::applyTick(bool ticked) {
+    QPalette p = textField->palette();
+    p.setColor(QPalette::WindowText, NSColorFromHex(ticked ? QStringLiteral("0xCCCCCC") : QStringLiteral("0x808080")));
+    textField->setPalette(p);
+    volumeLabel->setPalette(p);
+    cbackgroundColor = ticked ? NSColorFromHex(QStringLiteral("0x2B2B2B")) : QColor();
+    update();
+}
+
+void AudioTrackCellView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (cbackgroundColor.isValid()) {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), cbackgroundColor);
+    }
+}
+
+// ---- the window ----
+
+ExportAudioWndController::ExportAudioWndController(TimelineWrapper* timeline, TrackSource tracks, QWidget* parent)
+    : QDialog(parent), timeline_(timeline), trackSource_(std::move(tracks)) {
+    setObjectName(QStringLiteral("ExportAudioWndController"));
+    relay_ = std::make_shared<Relay>(this);
+}
+
+ExportAudioWndController::~ExportAudioWndController() {
+    relay_->window = nullptr;
+    safeReleaseEncoder(false);
+}
+
+QString ExportAudioWndController::FileExt() { return GetOutputFileExtension(5); }
+
+bool ExportAudioWndController::settingBool(const char* key) const {
+    AppConfWrapper* conf = timeline_ != nullptr && timeline_->app() != nullptr ? timeline_->app()->appSetting() : nullptr;
+    return conf != nullptr && conf->getConfigureValue(QString::fromUtf8(key), AppConfWrapper::kBool).toBool();
+}
+
+bool ExportAudioWndController::isNeedOpenFile() const { return settingBool("GeneralOpenOutputFolder"); }
+
+void ExportAudioWndController::buildWindow() {
+    setWindowTitle(L("Export Audio"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("0x292929")));
+    pal.setColor(QPalette::WindowText, NSColorFromHex(QStringLiteral("0xD9D9D9")));
+    pal.setColor(QPalette::Base, NSColorFromHex(QStringLiteral("0x1F1F1F")));
+    pal.setColor(QPalette::Text, NSColorFromHex(QStringLiteral("0xD9D9D9")));
+    pal.setColor(QPalette::Button, NSColorFromHex(QStringLiteral("0x3A3A3A")));
+    pal.setColor(QPalette::ButtonText, NSColorFromHex(QStringLiteral("0xD9D9D9")));
+    setPalette(pal);
+
+    auto* root = new QVBoxLayout(this);
+    messageLabel_ = new QLabel(this);
+    messageLabel_->setWordWrap(true);
+    root->addWidget(messageLabel_);
+    trackTableView_ = new QTableWidget(this);
+    trackTableView_->setObjectName(QStringLiteral("trackTableView"));
+    trackTableView_->setColumnCount(1);
+    trackTableView_->horizontalHeader()->hide();
+    trackTableView_->verticalHeader()->hide();
+    trackTableView_->horizontalHeader()->setStretchLastSection(true);
+    trackTableView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    trackTableView_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    trackTableView_->setSelectionMode(QAbstractItemView::NoSelection);
+    trackTableView_->setFocusPolicy(Qt::NoFocus);
+    trackTableView_->setShowGrid(false);
+    trackTableView_->setMinimumHeight(220);
+    root->addWidget(trackTableView_, 1);
+    auto* nameRow = new QHBoxLayout();
+    nameRow->addWidget(new QLabel(QStringLiteral("Name:"), this));
+    outputFilenameField_ = new QLineEdit(this);
+    outputFilenameField_->setObjectName(QStringLiteral("outputFilenameField"));
+    nameRow->addWidget(outputFilenameField_, 1);
+    root->addLayout(nameRow);
+    auto* folderRow = new QHBoxLayout();
+    folderRow->addWidget(new QLabel(QStringLiteral("Save to:"), this));
+    outputFolderField_ = new QLineEdit(this);
+    outputFolderField_->setObjectName(QStringLiteral("outputFolderField"));
+    folderRow->addWidget(outputFolderField_, 1);
+    outputFolderButton_ = new QPushButton(QStringLiteral("..."), this);
+    folderRow->addWidget(outputFolderButton_);
+    root->addLayout(folderRow);
+    durationLabel_ = new QLabel(this);
+    root->addWidget(durationLabel_);
+    auto* runRow = new QHBoxLayout();
+    progressBar_ = new ExpProgressBar(this);
+    progressBar_->setFixedHeight(8);
+    startButton_ = new QPushButton(QStringLiteral("Start"), this);
+    startButton_->setObjectName(QStringLiteral("startButton"));
+    startButton_->setProperty("tag", 0);
+    startButton_->setAutoDefault(false);
+    startButton_->setMinimumWidth(110);
+    runRow->addWidget(progressBar_, 1);
+    runRow->addWidget(startButton_);
+    root->addLayout(runRow);
+    resize(560, 520);
+
+    connect(startButton_, &QPushButton::clicked, this, [this] { onStartExportAction(); });
+    connect(outputFolderButton_, &QPushButton::clicked, this, [this] { onBrowseSaveFolderAction(); });
+}
+
+void ExportAudioWndController::loadWindow() {
+    if (loaded_) {
+        return;
+    }
+    loaded_ = true;
+    buildWindow();
+    windowDidLoad();
+}
+
+void ExportAudioWndController::windowDidLoad() {
+    LocalizeControlsInView(this, true);
+    messageLabel_->setText(
+        L("Select any track, and click the Start button to extract the audio file in MP3 format. You can convert the "
+          "extracted MP3 file to a text file using any tool you like."));
+    trackList_ = trackSource_ ? trackSource_() : std::vector<std::shared_ptr<AudioExportTrack>>();
+    if (timeline_ != nullptr) {
+        encoder_ = MediaEncoderWrapper::createForAudio(relay_, *timeline_);
+        encoder_->getProfile();
+    }
+    progressBar_->setMinValue(0.0);
+    progressBar_->setMaxValue(100.0);
+    progressBar_->setCurrValue(0.0);
+    outputFileURLs_.clear();
+    setupOutputFolder();
+    setupOutputFilename();
+    updateSelectionState();
+    loadTable();
+}
+
+void ExportAudioWndController::setupOutputFolder() {
+    AppConfWrapper* conf = timeline_ != nullptr && timeline_->app() != nullptr ? timeline_->app()->appSetting() : nullptr;
+    outputFolderField_->setText(
+        conf != nullptr ? conf->getConfigureValue(QStringLiteral("ProjectOutputPath"), AppConfWrapper::kString).toString()
+                        : QString());
+}
+
+void ExportAudioWndController::setupOutputFilename() {
+    const QString project = timeline_ != nullptr && timeline_->app() != nullptr ? timeline_->app()->projectName() : QString();
+    outputFilenameField_->setText(ProposeOutputName(project, outputFolderField_->text(), FileExt(),
+                                                    [](const fs::path& path) {
+                                                        std::error_code ec;
+                                                        return fs::exists(path, ec);
+                                                    }));
+}
+
+void ExportAudioWndController::loadTable() {
+    trackTableView_->setRowCount(static_cast<int>(trackList_.size()));
+    for (size_t i = 0; i < trackList_.size(); ++i) {
+        const AudioExportTrack& track = *trackList_[i];
+        auto* cell = new AudioTrackCellView();
+        cell->rowNumber = static_cast<int>(i);
+        const bool video = track.type() == 1;
+        cell->imageView->setPixmap(TrackIcon(video));
+        const bool offered = video ? track.visibled() : !track.mute();
+        cell->checkButton->setVisible(offered);
+        cell->checkButton->setChecked(track.isExportAudio());
+        cell->textField->setText(LocalizedString(track.name()));
+        cell->applyTick(track.isExportAudio());
+        cell->volumeLabel->setText(L("Volume: %ld%%").replace(QStringLiteral("%ld%%"),
+                                                                QStringLiteral("%1%").arg(track.opacity())));
+        QPointer<ExportAudioWndController> self(this);
+        QPointer<AudioTrackCellView> weakCell(cell);
+        connect(cell->checkButton, &QCheckBox::clicked, this, [self, weakCell] {
+            QTimer::singleShot(0, [self, weakCell] {
+                if (self != nullptr && weakCell != nullptr) {
+                    self->tableViewCellChangeState(weakCell);
+                }
+            });
+        });
+        trackTableView_->setCellWidget(static_cast<int>(i), 0, cell);
+        trackTableView_->setRowHeight(static_cast<int>(i), kRowHeight);
+    }
+}
+
+AudioTrackCellView* ExportAudioWndController::cellAt(int row) const {
+    return qobject_cast<AudioTrackCellView*>(trackTableView_->cellWidget(row, 0));
+}
+
+void ExportAudioWndController::tableViewCellChangeState(AudioTrackCellView* cell) {
+    if (cell == nullptr || cell->rowNumber < 0 || cell->rowNumber >= static_cast<int>(trackList_.size())) {
+        return;
+    }
+    const bool ticked = cell->checkButton->isChecked();
+    trackList_[static_cast<size_t>(cell->rowNumber)]->setExportAudio(ticked);
+    cell->applyTick(ticked);
+    updateSelectionState();
+}
+
+bool ExportAudioWndController::haveSelection() const {
+    for (size_t i = 0; i < trackList_.size(); ++i) {
+        const AudioExportTrack& track = *trackList_[i];
+        const bool offered = track.type() == 1 ? track.visibled() : !track.mute();
+        if (offered && track.isExportAudio()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ExportAudioWndController::updateSelectionState() {
+    double length = 0.0;
+    for (const auto& track : trackList_) {
+        const bool offered = track->type() == 1 ? track->visibled() : !track->mute();
+        if (offered && track->isExportAudio()) {
+            length = std::max(length, track->duration());
+        }
+    }
+    startButton_->setEnabled(haveSelection());
+    durationLabel_->setText(L("Audio Time: %@").replace(
+        QStringLiteral("%@"), QString::fromStdString(MsToTimeString(static_cast<int64_t>(std::trunc(length))))));
+}
+
+void ExportAudioWndController::onBrowseSaveFolderAction() {
+    QPointer<ExportAudioWndController> self(this);
+    CurrentExportServices().chooseFolder(this, outputFolderField_->text(), [self](const QString& path) {
+        if (self == nullptr || path.isEmpty()) {
+            return;
+        }
+        self->outputFolderField_->setText(path);
+        AppConfWrapper* conf = self->timeline_ != nullptr && self->timeline_->app() != nullptr
+                                   ? self->timeline_->app()->appSetting()
+                                   : nullptr;
+        if (conf != nullptr) {
+            conf->setConfigureValue(path, QStringLiteral("ProjectOutputPath"));
+        }
+    });
+}
+
+// ---- alerts ----
+
+void ExportAudioWndController::alertMessage(const QString& message) {
+    CNAlert alert(this);
+    alert.setMessageText(message);
+    alert.addButtonWithTitle(L("OK"));
+    CurrentExportServices().runModal(alert);
+}
+
+bool ExportAudioWndController::alertBeforeStop() {
+    auto* alert = new CNAlert(this);
+    alert->setMessageText(L("Are you sure you want to stop the exporting progress?"));
+    alert->setInformativeText(L("The encoding task is currently in progress will not be completed."));
+    alert->addButtonWithTitle(L("Yes"));
+    alert->addButtonWithTitle(L("No"));
+    stopAlert_ = alert;
+    const int answer = CurrentExportServices().runModal(*alert);
+    stopAlert_ = nullptr;
+    alert->deleteLater();
+    return answer == 1000;
+}
+
+bool ExportAudioWndController::alertBeforeReplace() {
+    CNAlert alert(this);
+    alert.setMessageText(
+        L("The file name you specified already exists in the output location. Do you want to replace it?"));
+    alert.addButtonWithTitle(L("Replace"));
+    alert.addButtonWithTitle(L("Cancel"));
+    return CurrentExportServices().runModal(alert) == 1000;
+}
+
+void ExportAudioWndController::alertWhenError(const QString& videoMessage, const QString& audioMessage) {
+    QString info = L("An error occurred in the export file.\nError info:");
+    if (!videoMessage.isEmpty()) {
+        info += LocalizedString(videoMessage);
+    }
+    if (!audioMessage.isEmpty()) {
+        info += LocalizedString(audioMessage);
+    }
+    if (videoMessage.isEmpty() && audioMessage.isEmpty()) {
+        info += L("Export failed.");
+    }
+    CNAlert alert(this);
+    alert.setMessageText(L("Export Error?"));
+    alert.setInformativeText(info);
+    alert.addButtonWithTitle(L("OK"));
+    CurrentExportServices().runModal(alert);
+}
+
+// ---- the run ----
+
+void ExportAudioWndController::onStartExportAction() {
+    if (timeline_ == nullptr || encoder_ == nullptr) {
+        return;
+    }
+    if (!haveSelection()) {
+        alertMessage(L("No track to export!"));
+        return;
+    }
+    if (QWidget* focus = focusWidget()) {
+        focus->clearFocus();
+    }
+    const int tag = startButton_->property("tag").toInt();
+    if (tag == 1) {
+        if (alertBeforeStop()) {
+            stopReason_ = kStoppedByButton;
+            encoder_->stopEncoding();
+            startButton_->setEnabled(false);
+        }
+        return;
+    }
+    if (tag != 0) {
+        return;
+    }
+    const QString name = outputFilenameField_->text().trimmed();
+    const QString folder = outputFolderField_->text();
+    const OutputNameCheck check = CheckOutputName(name, FileExt(), kNameMaxChars);
+    if (check == OutputNameCheck::Empty) {
+        return;
+    }
+    if (check == OutputNameCheck::TooLong) {
+        alertMessage(L("The file name you specified too long, please make file name shorter"));
+        return;
+    }
+    if (check == OutputNameCheck::Invalid) {
+        alertMessage(L("The file name is not valid."));
+        return;
+    }
+    // The folder is made with its missing parents; an empty field names no folder.
+    const fs::path dir = AbsoluteFolder(folder);
+    std::error_code ec;
+    bool folderReady = !folder.trimmed().isEmpty() && fs::is_directory(dir, ec);
+    if (!folderReady && !folder.trimmed().isEmpty()) {
+        fs::create_directories(dir, ec);
+        folderReady = fs::is_directory(dir, ec);
+    }
+    if (!folderReady) {
+        auto* sheet = new CNAlert(this);
+        sheet->setMessageText(L("The output folder does not exist."));
+        CurrentExportServices().beginSheet(sheet, this);
+        return;
+    }
+    const std::optional<fs::path> file = OutputPathIn(folder, name, FileExt());
+    if (!file) {
+        alertMessage(L("The file name is not valid."));
+        return;
+    }
+    if (fs::exists(*file, ec) && !alertBeforeReplace()) {
+        return;
+    }
+    startEncoding();
+    startButton_->setEnabled(false);
+}
+
+void ExportAudioWndController::startEncoding() {
+    stopReason_ = kNone;
+    encoder_->refreshAudioTimeline(*timeline_);
+    MediaEncoderProfile* p = encoder_->getProfile();
+    p->setOutputDir(QString::fromStdString(AbsoluteFolder(outputFolderField_->text()).string()));
+    p->setOutputName(outputFilenameField_->text().trimmed());
+    p->setOutputACodec(1);
+    p->setOutputFmt(5);
+    p->setHardwareAccel(0);
+    encoder_->startEncoding();
+}
+
+void ExportAudioWndController::encodingStart(MediaEncoderWrapper* encoder) {
+    startButton_->setEnabled(true);
+    startButton_->setText(L("Stop"));
+    startButton_->setProperty("tag", 1);
+    encodingProcess(encoder, 0.0, 0.0);
+}
+
+void ExportAudioWndController::encodingProcess(MediaEncoderWrapper* /*encoder*/, double progress, double /*fps*/) {
+    progressBar_->setCurrentValue(AudioExportBarValue(progress));
+}
+
+void ExportAudioWndController::encodingFinish(MediaEncoderWrapper* /*encoder*/, bool videoOk,
+                                              const QString& videoMessage, bool audioOk, const QString& audioMessage) {
+    startButton_->setEnabled(true);
+    startButton_->setText(L("Start"));
+    startButton_->setProperty("tag", 0);
+    progressBar_->setCurrentValue(0.0);
+    if (settingBool("GeneralPlayNotificationSound")) {
+        CurrentExportServices().playFinishSound();
+    }
+    const ExportOutcome outcome =
+        JudgeExportFinish(stopReason_ != kNone, videoOk, videoMessage, audioOk, audioMessage);
+    const bool failed = outcome == ExportOutcome::Failure;
+    if (stopAlert_ != nullptr) {
+        QPointer<ExportAudioWndController> self(this);
+        QTimer::singleShot(0, this, [self, videoMessage, audioMessage, failed] {
+            if (self != nullptr) {
+                self->encoderFinishedWithStopAlert(videoMessage, audioMessage, failed);
+            }
+        });
+    } else {
+        encoderFinishedWithoutStopAlert(videoMessage, audioMessage, failed, true);
+    }
+}
+
+void ExportAudioWndController::encoderFinishedWithStopAlert(const QString& videoMessage, const QString& audioMessage,
+                                                            bool failed) {
+    CNAlertSelectCancelButton(stopAlert_);
+    encoderFinishedWithoutStopAlert(videoMessage, audioMessage, failed, false);
+}
+
+void ExportAudioWndController::encoderFinishedWithoutStopAlert(const QString& videoMessage,
+                                                               const QString& audioMessage, bool failed, bool close) {
+    if (failed) {
+        alertWhenError(videoMessage, audioMessage);
+        return;
+    }
+    if (stopReason_ == kNone) {
+        if (encoder_ != nullptr && encoder_->EncoderInst() != nullptr) {
+            MediaEncoderProfile* p = encoder_->getProfile();
+            if (const std::optional<fs::path> file = OutputPathIn(p->getOutputDir(), p->getOutputName(), FileExt())) {
+                outputFileURLs_.append(QString::fromStdString(file->string()));
+            }
+        }
+        if (close) {
+            closing_ = true;
+            done(QDialog::Accepted);
+        }
+    } else if (stopReason_ == kStoppedByClosing) {
+        // Stopped by closing: nothing was written; the window goes.
+        closing_ = true;
+        done(QDialog::Rejected);
+    }
+}
+
+// ---- closing ----
+
+bool ExportAudioWndController::windowShouldClose() {
+    const unsigned status = encoder_ != nullptr ? encoder_->status() : MediaEncoderWrapper::Ready;
+    if (status == MediaEncoderWrapper::Ready || status == MediaEncoderWrapper::Finished) {
+        return true;
+    }
+    if (status == MediaEncoderWrapper::Encoding && alertBeforeStop()) {
+        stopReason_ = kStoppedByClosing;
+        startButton_->setEnabled(false);
+        encoder_->stopEncoding();
+    }
+    return false;
+}
+
+void ExportAudioWndController::reject() {
+    if (closing_ || windowShouldClose()) {
+        QDialog::reject();
+    }
+}
+
+void ExportAudioWndController::closeEvent(QCloseEvent* event) {
+    if (closing_ || windowShouldClose()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+void ExportAudioWndController::safeReleaseEncoder(bool serveEvents) {
+    if (encoder_ == nullptr) {
+        return;
+    }
+    encoder_->cppRelease();
+    if (serveEvents) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    }
+    encoder_.reset();
+}
+
+void ExportAudioWndController::showWindow() {
+    loadWindow();
+    closing_ = false;
+    CurrentModalRunner().runModal(*this);
+    safeReleaseEncoder(true);
+    if (stopReason_ == kNone && isNeedOpenFile() && !outputFileURLs_.isEmpty()) {
+        CurrentExportServices().revealFiles(outputFileURLs_);
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The export windows' arithmetic without widgets: the size estimate and byte texts, the free space
+// of the output volume, the proposed output name, the checks of a typed name and the output path,
+// the progress texts, the progress bar's fraction and the strip a bar change redraws, the user
+// configuration and how a finished export is judged.
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+// "1.50 KB" (bytes / 1000) up to 1000000 bytes, "40.00 MB" up to 1000000000, "2.50 GB" above.
+QString FormatByteSize(int64_t bytes);
+
+// What the size estimate reads from the export settings.
+struct ExportSizeInputs {
+    int64_t videoBitrate = 0;  // bit/s, 0 when the video stream is off
+    bool audioInUse = false;
+    // The audio list's kind: true for bit rates (kbit/s values), false for a quality or a
+    // compression level.
+    bool audioListsBitrates = true;
+    int audioValue = 0;  // the selected item's number
+    int quality = 3;     // 1 to 5
+    double durationSeconds = 0.0;
+};
+// The audio part of the estimate in bit/s: n kbit/s for a bit rate, else trunc((n + 40) / 50 × 160)
+// kbit/s (single precision, as a level or quality is weighed).
+int64_t EstimatedAudioBitrate(bool listsBitrates, int value);
+// trunc((v + a) × d × (q / 5 × 0.4 + 0.8) / 8) bytes.
+int64_t EstimateExportSize(const ExportSizeInputs& inputs);
+
+// The free bytes of the volume holding `folder` (the home folder when `folder` does not exist);
+// none when it cannot be read.
+std::optional<int64_t> FreeSpaceOf(const QString& folder);
+// Free space below 500000000 bytes is shown as a warning.
+inline bool FreeSpaceIsLow(int64_t bytes) { return bytes <= 499999999; }
+
+// The name offered for an export of `project` into `folder`: the project name trimmed; while
+// "<folder>/<name>.<ext>" exists, "<name> 1", "<name> 2", ... up to "<name> 99999" (taken as it is).
+QString ProposeOutputName(const QString& project, const QString& folder, const QString& extension,
+                          const std::function<bool(const std::filesystem::path&)>& exists);
+
+// A typed output name, already trimmed.
+enum class OutputNameCheck { Ok, Empty, TooLong, Invalid };
+// Empty; longer than `maxChars` UTF-16 units or, with the extension, than 255 UTF-8 bytes (too
+// long); containing "/" or NUL, or being "." or ".." (invalid).
+OutputNameCheck CheckOutputName(const QString& name, const QString& extension, int maxChars);
+// The absolute output file "<folder>/<name>.<ext>"; none unless it lies directly in the folder.
+std::optional<std::filesystem::path> OutputPathIn(const QString& folder, const QString& name,
+                                                  const QString& extension);
+// The folder as an absolute, normal path (what the engine is told to write into).
+std::filesystem::path AbsoluteFolder(const QString& folder);
+
+// The progress display of a fraction 0 to 1 after `elapsedSeconds`: the bar's percent, kept in
+// [0.0001, 99.9999] while running, and the remaining milliseconds.
+struct ExportProgressShown {
+    double percent = 0.0001;
+    int64_t remainingMs = 0;
+};
+ExportProgressShown ExportProgressDisplay(double progress, double elapsedSeconds);
+// The audio window's bar: round(progress × 100), at most 99.
+int AudioExportBarValue(double progress);
+
+// The progress bar: the filled fraction (value − min) / (max − min) within [0, 1]; 0 when max ≤ min.
+double BarFraction(double value, double minValue, double maxValue);
+// The strip to redraw when the bar's value goes from `from` to `to` on a bar `width` wide: from
+// one point left of the smaller edge to one right of the larger; nothing when the change is below
+// 0.00002.
+struct BarStrip {
+    bool redraw = false;
+    int x = 0;
+    int width = 0;
+    double value = 0.0;  // the value to store (limited to the range)
+};
+BarStrip BarStripFor(double from, double to, double minValue, double maxValue, int width);
+
+// The export window's user configuration, the JSON object {"outputFmt": n}. Reading takes only an
+// integer 0 to 10; anything else gives none.
+std::optional<int> ReadExportUserConfig(const QByteArray& data);
+QByteArray WriteExportUserConfig(int format);
+
+// How an export that reported its end went.
+enum class ExportOutcome { Success, Failure, Stopped };
+// A stop asked before the end is a stop whatever the engine said; otherwise a stream reported
+// failed or any message is a failure.
+ExportOutcome JudgeExportFinish(bool stopRequested, bool videoOk, const QString& videoMessage, bool audioOk,
+                                const QString& audioMessage);
