@@ -37,6 +37,7 @@
 #include "shell/AppSetting.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/NewProjWndController.h"
+#include "shell/ProjectHandOver.h"
 #include "shell/ShellWindowRegistry.h"
 #include "shell/SplashWindow.h"
 #include "shell/VE2ViewController.h"
@@ -52,6 +53,10 @@ class AppDelegate::Windows : public NullShellWindows {
 public:
     explicit Windows(AppDelegate& owner) : owner_(owner) {}
     void showNewProjectWindow() override {
+        if (owner_.options_.showNewProjectWindow) {
+            owner_.options_.showNewProjectWindow();
+            return;
+        }
         VideoEditorWndController* window = owner_.videoEditorController();
         if (window != nullptr && window->videoEditorView() != nullptr) {
             window->videoEditorView()->projectLoader()->showNewProjWnd();
@@ -326,10 +331,10 @@ bool AppDelegate::canTakeHandOver() const {
 
 bool AppDelegate::openFile(const QString& path) {
     DNRoughLog("directly open project %s", path.toUtf8().constData());
-    if (!canTakeHandOver()) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!IsHandOverProjectPath(absolute) || !canTakeHandOver()) {
         return false;
     }
-    const QString absolute = QFileInfo(path).absoluteFilePath();
     if (videoEditorController_ && videoEditorController_->videoEditorView() != nullptr) {
         videoEditorController_->videoEditorView()->projectLoader()->newProject(true, QUrl::fromLocalFile(absolute));
     } else if (VideoEditorAppWrapper* wrapper = appWrapper()) {

@@ -75,6 +75,8 @@ public:
         std::function<QDateTime()> now;
         bool popupTimer = true;
         std::optional<QRect> windowScreenArea;
+        // Shows the new-project window; empty: the editor view's.
+        std::function<void()> showNewProjectWindow;
         // Ends the program with 0 once the main window is on screen.
         bool exitAfterShow = false;
         // The version this run is (empty: the configured short version).

@@ -75,17 +75,16 @@ bool HandOverServer::listen(const QString& folder) {
         return false;
     }
     const QString path = HandOverSocketPath(folder);
-    if (server_->listen(path)) {
-        return true;
+    // A socket already there is another run's when it answers, else left by a run that is gone.
+    if (QFileInfo::exists(path)) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(500)) {
+            probe.abort();
+            return false;
+        }
+        QLocalServer::removeServer(path);
     }
-    // A socket file is there: when a run answers on it, it is that run's; otherwise it is stale.
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(500)) {
-        probe.abort();
-        return false;
-    }
-    QLocalServer::removeServer(path);
     return server_->listen(path);
 }
 

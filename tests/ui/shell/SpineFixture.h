@@ -22,7 +22,8 @@
 // A plug-in family that reports `steps` counted items (the dialogue presets' slot; loads nothing).
 class CountingPresets : public IDialoguePresets {
 public:
-    explicit CountingPresets(int steps) : steps_(steps) {}
+    CountingPresets(int steps, std::function<void(int step)> afterStep)
+        : steps_(steps), afterStep_(std::move(afterStep)) {}
     int LoadDialoguePresets(const std::string& folder, const Progress& progress) override {
         if (folder.find("/sub_styles") == std::string::npos || done_) {
             return 0;
@@ -32,12 +33,16 @@ public:
             if (!progress(i, steps_, ("preset " + std::to_string(i)).c_str())) {
                 break;
             }
+            if (afterStep_) {
+                afterStep_(i);  // the GUI thread has handled the report
+            }
         }
         return 0;
     }
 
 private:
     int steps_;
+    std::function<void(int)> afterStep_;
     bool done_ = false;
 };
 
@@ -127,7 +132,7 @@ protected:
             wrapperOptions.clock = [this] { return clockSeconds; };
             wrapperOptions.endPauseMs = 0;
             if (presetSteps > 0) {
-                wrapperOptions.families.dialoguePresets = std::make_unique<CountingPresets>(presetSteps);
+                wrapperOptions.families.dialoguePresets = std::make_unique<CountingPresets>(presetSteps, afterPresetStep);
             }
             return VideoEditorAppWrapper::create(owner, std::move(wrapperOptions));
         };
@@ -153,6 +158,7 @@ protected:
         options.popupTimer = false;
         options.windowScreenArea = QRect(0, 0, 1920, 1080);
         options.version = version;
+        options.showNewProjectWindow = [this] { ++newProjectWindows; };
         return options;
     }
 
@@ -194,7 +200,9 @@ protected:
     QRect visible = QRect(100, 50, 1600, 1000);
     int blocked = 0;
     int wrapperAttempts = 0;
-    int presetSteps = 0;  // counted plug-in steps the engine reports while loading
+    int presetSteps = 0;
+    int newProjectWindows = 0;
+    std::function<void(int)> afterPresetStep;  // on the plug-in thread, after each counted report  // counted plug-in steps the engine reports while loading
     bool failWrapper = false;
     QString panelAnswer;
     std::vector<SavePanelRequest> panels;

@@ -6,6 +6,9 @@
 #include <QLabel>
 #include <QSettings>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "SpineFixture.h"
 #include "base/LanguageBundle.h"
 #include "shell/AppSetting.h"
@@ -134,29 +137,51 @@ TEST_F(SpineLaunchTest, FirstRunPageOncePerVersion) {
 
 TEST_F(SpineLaunchTest, SplashWhileLoadingThenTheMainWindow) {
     presetSteps = 4;
-    std::vector<QString> percentages;
-    int seenOnTheSplash = 0;
+    // The plug-in thread stops after the first counted report until the test has looked.
+    std::mutex mutex;
+    std::condition_variable condition;
+    int reported = 0;
+    bool looked = false;
+    afterPresetStep = [&](int step) {
+        std::unique_lock<std::mutex> lock(mutex);
+        reported = step;
+        if (step == 1) {
+            condition.wait_for(lock, std::chrono::seconds(20), [&looked] { return looked; });
+        }
+    };
     ASSERT_TRUE(Launch());
     SplashWindow* splash = delegate->splashWindow();
     ASSERT_NE(splash, nullptr);
-    // Each counted report shows on the splash while it is up.
-    ASSERT_TRUE(SpinUntil(
-        [&] {
-            const QString text = splash->progressFiled()->text();
-            if (!text.isEmpty() && (percentages.empty() || percentages.back() != text)) {
-                percentages.push_back(text);
-                seenOnTheSplash += splash->isVisible() ? 1 : 0;
-            }
-            return delegate->videoEditorController() != nullptr;
-        },
-        30000));
-    EXPECT_FALSE(percentages.empty());
-    EXPECT_EQ(splash->progressFiled()->text(), "100 %");
-    EXPECT_GE(seenOnTheSplash, 1) << "a percentage shown while the splash is up";
-    for (const QString& text : percentages) {
-        EXPECT_TRUE(text.endsWith(" %")) << text.toStdString();
+    ASSERT_TRUE(SpinUntil([&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reported >= 1;
+    }, 30000));
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->isAnimating());
+    EXPECT_EQ(splash->geometry(), QRect(720, 282, 480, 300));
+    EXPECT_EQ(splash->progressFiled()->text(), "25 %");
+    EXPECT_NE(splash->loadingMessageFiled()->text().indexOf("preset 1"), -1);
+    // The grab shows the percentage's light text inside its label on the dark splash.
+    const QImage grab = splash->grab().toImage();
+    const QRect label = splash->progressFiled()->geometry();
+    int light = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+        for (int x = label.left(); x <= label.right(); ++x) {
+            const QColor pixel = grab.pixelColor(x, y);
+            light += pixel.red() > 180 && pixel.green() > 180 && pixel.blue() > 180 ? 1 : 0;
+        }
     }
-    EXPECT_EQ(splash->geometry().center(), QRect(720, 282, 480, 300).center());
+    EXPECT_GT(light, 10) << "the percentage's pixels";
+    const QColor corner = grab.pixelColor(label.left() - 2, label.top());
+    EXPECT_LT(corner.red(), 60) << "the splash's dark ground";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        looked = true;
+    }
+    condition.notify_all();
+
+    ASSERT_TRUE(SpinUntil([this] { return delegate->videoEditorController() != nullptr; }, 30000));
+    EXPECT_EQ(splash->progressFiled()->text(), "100 %");
     EXPECT_FALSE(splash->isVisible()) << "the splash gives way";
     EXPECT_FALSE(splash->isAnimating());
     EXPECT_EQ(blocked, 100);
@@ -166,6 +191,8 @@ TEST_F(SpineLaunchTest, SplashWhileLoadingThenTheMainWindow) {
     ASSERT_NE(delegate->menuAction("onNewProject"), nullptr);
     delegate->validateMenuItems();
     EXPECT_TRUE(delegate->menuAction("onNewProject")->isEnabled());
+    ASSERT_TRUE(SpinUntil([this] { return newProjectWindows == 1; }))
+        << "the editor view offers the new-project window without a project";
 }
 
 struct StandInFirstRunView : FirstRunHardwareView {
