@@ -29,7 +29,9 @@ bool IsPrivateFolder(const QString& path) {
 }  // namespace
 
 QString HandOverFolder(const QString& runtimeDir, const QString& tempDir) {
-    if (!runtimeDir.isEmpty() && QDir::isAbsolutePath(runtimeDir) && IsPrivateFolder(runtimeDir)) {
+    // A local socket's path has room for about a hundred bytes.
+    const bool fits = QFile::encodeName(HandOverSocketPath(runtimeDir)).size() < 100;
+    if (!runtimeDir.isEmpty() && fits && QDir::isAbsolutePath(runtimeDir) && IsPrivateFolder(runtimeDir)) {
         return QDir::cleanPath(runtimeDir);
     }
     if (tempDir.isEmpty()) {

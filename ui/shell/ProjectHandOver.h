@@ -13,7 +13,7 @@ class QLocalServer;
 class QLocalSocket;
 
 // The folder of the socket: `runtimeDir` when it is an existing folder of this user with mode 0700
-// (no group or other access, not a symbolic link); otherwise "framewick-<uid>" in `tempDir`, made with
+// (no group or other access, not a symbolic link) short enough for a socket path; otherwise "framewick-<uid>" in `tempDir`, made with
 // mode 0700 when missing and accepted only when it then passes the same checks. Empty when neither
 // passes (no hand-over then).
 QString HandOverFolder(const QString& runtimeDir, const QString& tempDir);

@@ -68,7 +68,7 @@ SplashWindow::SplashWindow(QWidget* parent)
       progress_(new QLabel(this)),
       spin_(new QVariantAnimation(this)) {
     setObjectName(QStringLiteral("SplashWindow"));
-    setWindowTitle(QStringLiteral("Framewick"));
+    setWindowTitle(QStringLiteral("Framewick Loading"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(480, 300);
     slogan_->setObjectName(QStringLiteral("sloganLabel"));
@@ -151,7 +151,7 @@ void SplashWindow::paintEvent(QPaintEvent*) {
 
 HardwareCheckWindow::HardwareCheckWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("hardwareCheckWnd"));
-    setWindowTitle(QStringLiteral("Framewick"));
+    setWindowTitle(QStringLiteral("Framewick Hardware Check"));
     new QVBoxLayout(this);
     layout()->setContentsMargins(0, 0, 0, 0);
 }

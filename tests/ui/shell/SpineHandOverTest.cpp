@@ -50,6 +50,11 @@ TEST(SpineHandOver, ThePrivateFolder) {
         EXPECT_EQ(HandOverFolder(QString::fromStdString(given), QString::fromStdString(temp)), fallback) << given;
     }
     EXPECT_EQ(ModeOf(fallback.toStdString()), 0700u);
+    // Too long for a socket's path: the fallback too.
+    const std::string deep = runtime + "/" + std::string(100, 'd');
+    std::filesystem::create_directories(deep);
+    chmod(deep.c_str(), 0700);
+    EXPECT_EQ(HandOverFolder(QString::fromStdString(deep), QString::fromStdString(temp)), fallback);
     // A fallback that someone opened up is refused rather than used.
     chmod(fallback.toLocal8Bit().constData(), 0777);
     EXPECT_EQ(HandOverFolder(QString(), QString::fromStdString(temp)), QString());
