@@ -36,6 +36,7 @@
 #include "player/IPlayer.h"
 #include "shell/AppSetting.h"
 #include "shell/EditorProjectLoader.h"
+#include "shell/FileLoadSheet.h"
 #include "shell/NewProjWndController.h"
 #include "shell/ProjectHandOver.h"
 #include "shell/ShellWindowRegistry.h"
@@ -228,6 +229,10 @@ void AppDelegate::appWrapperFinishedLoadPlugin(VideoEditorAppWrapper* wrapper) {
     options.terminate = [this] { willTerminate(); };
     options.save = [this] { onSaveProject(); };
     videoEditorController_ = std::make_unique<VideoEditorWndController>(wrapper, options);
+    if (VE2ViewController* view = videoEditorController_->videoEditorView()) {
+        // Project opening and archiving report in the kit's file-loading window.
+        view->projectLoader()->setSheetFactory([] { return std::make_unique<FileLoadSheet>(); });
+    }
     buildMainMenu();
     const ShellWindowRegistry& windows = registry();
     const bool detected = !windows.makeFirstRunView || !windows.hardwareDetected || windows.hardwareDetected();
