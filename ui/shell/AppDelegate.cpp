@@ -37,6 +37,7 @@
 #include "shell/AppSetting.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/FileLoadSheet.h"
+#include "shell/VEResolutionPickWindowController.h"
 #include "shell/NewProjWndController.h"
 #include "shell/ProjectHandOver.h"
 #include "shell/ShellWindowRegistry.h"
@@ -75,7 +76,12 @@ private:
     AppDelegate& owner_;
 };
 
-AppDelegate::AppDelegate(Options options) : options_(std::move(options)), windows_(std::make_unique<Windows>(*this)) {
+AppDelegate::AppDelegate(Options options)
+    : options_(std::move(options)),
+      windows_(std::make_unique<Windows>(*this)),
+      resolutionPicker_(std::make_unique<ResolutionPickerWindow>([this](QWidget* parent, const QColor& start) {
+          return registry().pickColor ? registry().pickColor(parent, start) : std::optional<QColor>();
+      })) {
     setObjectName(QStringLiteral("AppDelegate"));
     if (options_.timers == nullptr) {
         ownTimers_ = std::make_unique<QtShellTimers>();
@@ -232,6 +238,7 @@ void AppDelegate::appWrapperFinishedLoadPlugin(VideoEditorAppWrapper* wrapper) {
     if (VE2ViewController* view = videoEditorController_->videoEditorView()) {
         // Project opening and archiving report in the kit's file-loading window.
         view->projectLoader()->setSheetFactory([] { return std::make_unique<FileLoadSheet>(); });
+        view->projectLoader()->setResolutionPicker(resolutionPicker_.get());
     }
     buildMainMenu();
     const ShellWindowRegistry& windows = registry();

@@ -31,6 +31,7 @@ class AlertService;
 class HardwareCheckWindow;
 class LTipWindowController;
 class QAction;
+class ResolutionPicker;
 class ShellWindowRegistry;
 class FirstRunHardwareView;
 class SplashWindow;
@@ -189,6 +190,7 @@ private:
     Options options_;
     std::unique_ptr<QtShellTimers> ownTimers_;
     std::unique_ptr<Windows> windows_;
+    std::unique_ptr<ResolutionPicker> resolutionPicker_;
     std::unique_ptr<VideoEditorAppWrapper> appWrapper_;
     std::unique_ptr<SplashWindow> splash_;
     std::unique_ptr<HardwareCheckWindow> hardwareCheckWnd_;
