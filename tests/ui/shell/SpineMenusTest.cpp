@@ -17,6 +17,7 @@
 #include "shell/AppMenus.h"
 #include "shell/Relaunch.h"
 #include "shell/VE2ViewController.h"
+#include "shell/VEResolutionPickWindowController.h"
 
 namespace {
 
@@ -154,6 +155,20 @@ TEST_F(SpineMenusTest, EverythingWaitsForSheetsModalWindowsAndTheEditor) {
     modal.hide();
     ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }));
     EXPECT_TRUE(EnabledStates()[QStringLiteral("onAppFeedbackAction")]);
+}
+
+TEST_F(SpineMenusTest, QuitWaitsForTheResolutionPicker) {
+    LaunchReady();
+    EXPECT_TRUE(delegate->validateMenuItem(delegate->menuAction("MyTerminate")));
+    VEResolutionPickWindowController picker(ResolutionPicker::Input{QSize(1920, 1080), Qt::black, 30},
+                                            delegate->videoEditorController());
+    picker.setWindowModality(Qt::ApplicationModal);
+    picker.open();
+    ASSERT_TRUE(SpinUntil([&picker] { return QApplication::activeModalWidget() == &picker; }));
+    EXPECT_FALSE(delegate->validateMenuItem(delegate->menuAction("MyTerminate")));
+    picker.canceSave();
+    ASSERT_TRUE(SpinUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(delegate->validateMenuItem(delegate->menuAction("MyTerminate")));
 }
 
 TEST_F(SpineMenusTest, TaggedItemsOnAnEmptyTimelineAndWhileTyping) {
