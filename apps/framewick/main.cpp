@@ -1,8 +1,13 @@
-// The Framewick program. Without arguments it opens the main editor window; a project folder or file
-// given as the argument is opened once the window is up. `--engine-demo` runs the terminal demo of
-// the engine instead (no display needed); `--exit-after-show` ends the program with 0 as soon as the
-// window is on screen.
+// The Framewick program. Without arguments it shows the splash while the engine loads its plug-ins,
+// then the main editor window and the new-project window. A project folder (".mfw") or project file
+// (".fwd") given as the argument is opened once the editor is up; when Framewick already runs, the
+// path is handed to that run instead and this one ends (0 when it was taken, 1 with the reason when
+// not). `--engine-demo` runs the terminal demo of the engine (no display needed);
+// `--exit-after-show` ends the program with 0 as soon as the main window is on screen;
+// `--relaunch-after PID OPTION...` waits until PID has ended and starts Framewick again with the
+// options (the language change's restart).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,18 +15,26 @@
 #include "EngineDemo.h"
 
 #ifdef FW_WITH_WINDOW
-#include <QApplication>
-#include <QLocale>
-#include <QStyleFactory>
+#include <openssl/ssl.h>
 
-#include "LaunchDelegate.h"
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include "base/LanguageBundle.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/AppInfo.h"
 #include "controls/CNAlert.h"
 #include "library/AppNodeFactory.h"
+#include "shell/AppDelegate.h"
+#include "shell/ProjectHandOver.h"
+#include "shell/Relaunch.h"
 #include "shell/VideoEditorWndController.h"
 #include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineObjectFactory.h"
+#include "util/DNLogger.h"
 #include "util/MainThread.h"
 #include "util/UiLanguage.h"
 #endif
@@ -32,6 +45,8 @@ struct Arguments {
     bool engineDemo = false;
     bool exitAfterShow = false;
     bool help = false;
+    bool relaunch = false;
+    long relaunchPid = 0;
     std::string project;
     std::string unknown;
 };
@@ -46,6 +61,16 @@ Arguments ReadArguments(int argc, char** argv) {
             arguments.exitAfterShow = true;
         } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             arguments.help = true;
+        } else if (std::strcmp(arg, "--relaunch-after") == 0) {
+            char* end = nullptr;
+            const long pid = i + 1 < argc ? std::strtol(argv[i + 1], &end, 10) : 0;
+            if (i + 1 >= argc || end == argv[i + 1] || *end != '\0' || pid <= 0) {
+                arguments.unknown = "--relaunch-after without a process number";
+            } else {
+                arguments.relaunch = true;
+                arguments.relaunchPid = pid;
+                ++i;
+            }
         } else if (arg[0] == '-') {
             // Qt's own options (-platform, ...) are left to QApplication.
             if (std::strncmp(arg, "--", 2) == 0) {
@@ -66,7 +91,8 @@ int main(int argc, char** argv) {
         if (!arguments.unknown.empty()) {
             std::fprintf(stderr, "framewick: unknown option %s\n", arguments.unknown.c_str());
         }
-        std::printf("usage: framewick [--exit-after-show] [project]\n       framewick --engine-demo\n");
+        std::printf("usage: framewick [--exit-after-show] [project.mfw | project.fwd]\n"
+                    "       framewick --engine-demo\n");
         return arguments.help ? 0 : 2;
     }
     if (arguments.engineDemo) {
@@ -76,37 +102,86 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "framewick: built without the interface; see --engine-demo\n");
     return 2;
 #else
+    OPENSSL_init_ssl(0, nullptr);
+    QStringList given;
+    for (int i = 1; i < argc; ++i) {
+        given << QString::fromLocal8Bit(argv[i]);
+    }
+
+    if (arguments.relaunch) {
+        // Only this program's own executable is started again, never a path from the arguments.
+        QCoreApplication helper(argc, argv);
+        return RunRelaunchHelper(QCoreApplication::applicationFilePath(),
+                                 static_cast<pid_t>(arguments.relaunchPid), given);
+    }
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Framewick"));
     QApplication::setOrganizationName(QStringLiteral("Morvanta"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(VideoEditorWndController::DarkPalette());
-    SettleUILanguage(UserDefaults(), QLocale::system().name());
-    RecordInstallDates();
+
+    // A project for a Framewick that already runs goes to it.
+    const QString handOverFolder = HandOverFolder();
+    QString project;
+    if (!arguments.project.empty()) {
+        project = QFileInfo(QString::fromLocal8Bit(arguments.project.c_str())).absoluteFilePath();
+        const HandOverResult sent = SendHandOver(handOverFolder, project);
+        if (sent.connected) {
+            if (sent.accepted) {
+                return 0;
+            }
+            std::fprintf(stderr, "framewick: %s: %s\n", arguments.project.c_str(), sent.reason.toUtf8().constData());
+            return 1;
+        }
+    }
+
+    SettleUILanguage(UserDefaults(), SystemPreferredLanguage());
+    InstallTranslateCallbacks();
     InstallMainThreadDispatcher();
     InstallLibraryNodeFactory();  // before the bridge reads the catalogues
     InstallTimelineObjectFactory();  // before a project's timeline is mirrored
     InstallTimelineBookmarkMaker();  // its bookmark mirrors are the ruler's bookmark wrappers
 
     CNAlertService alerts;
-    LaunchDelegate delegate(arguments.exitAfterShow);
-    VideoEditorAppWrapper::Options options;
-    options.name = QStringLiteral("Framewick");
-    options.alerts = &alerts;
-    std::unique_ptr<VideoEditorAppWrapper> app = VideoEditorAppWrapper::create(&delegate, std::move(options));
-    if (!app) {
-        std::fprintf(stderr, "framewick: the engine could not start\n");
-        RemoveMainThreadDispatcher();
-        return 1;
+    int status = 0;
+    {
+        AppDelegate::Options options;
+        options.alerts = &alerts;
+        options.exitAfterShow = arguments.exitAfterShow;
+        options.relaunchOptions = RelaunchOptions(given);
+        options.makeWrapper = [&alerts](AppWrapperDelegate* delegate) {
+            VideoEditorAppWrapper::Options wrapperOptions;
+            wrapperOptions.name = QStringLiteral("Framewick");
+            wrapperOptions.alerts = &alerts;
+            return VideoEditorAppWrapper::create(delegate, std::move(wrapperOptions));
+        };
+        AppDelegate delegate(std::move(options));
+
+        HandOverServer server([&delegate](const QString& path) {
+            if (!delegate.canTakeHandOver()) {
+                return false;
+            }
+            // The second run hears the answer at once; the open (and any question it asks) follows.
+            QTimer::singleShot(0, &delegate, [&delegate, path] { delegate.openFile(path); });
+            return true;
+        });
+        if (!server.listen(handOverFolder)) {
+            DNRoughLog("no hand-over socket in %s", handOverFolder.toUtf8().constData());
+        }
+
+        if (!delegate.applicationDidFinishLaunching()) {
+            delegate.closeWindows();
+            RemoveMainThreadDispatcher();
+            return 1;
+        }
+        if (!project.isEmpty() && !delegate.openFile(project)) {
+            std::fprintf(stderr, "framewick: %s is not a project folder (.mfw) or project file (.fwd)\n",
+                         arguments.project.c_str());
+        }
+        status = QApplication::exec();
+        delegate.closeWindows();
     }
-    delegate.setApp(app.get());
-    if (!arguments.project.empty()) {
-        app->setProjURLToOpen(QString::fromLocal8Bit(arguments.project.c_str()));
-    }
-    const int status = QApplication::exec();
-    delegate.closeWindow();
-    app.reset();
     RemoveMainThreadDispatcher();
     return status;
 #endif

@@ -1,50 +1,90 @@
 #include "controls/LFileLoadWindowController.h"
 
 #include <QLabel>
-#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
+#include "controls/ModalRunner.h"
 #include "util/Localize.h"
 
 LFileLoadWindowController::LFileLoadWindowController(QWidget* parent)
     : QDialog(parent),
-      indicator_(new QProgressBar(this)),
-      progressField_(new QLabel(this)),
-      fileNameField_(new QLabel(this)) {
+      indicator_(nullptr),
+      progressField_(nullptr),
+      fileNameField_(nullptr),
+      normalMessageView_(new QWidget(this)),
+      errorMessageView_(new QWidget(this)),
+      textView_(nullptr),
+      okButton_(nullptr) {
     setObjectName(QStringLiteral("LFileLoadWindowController"));
     setWindowTitle(QString());
-    auto* title = new QLabel(LocalizedString(QStringLiteral("Loading media files...")), this);
-    indicator_->setRange(0, kIndicatorSteps);
-    indicator_->setTextVisible(false);
+    normalMessageView_->setObjectName(QStringLiteral("normalMessageView"));
+    auto* title = new QLabel(LocalizedString(QStringLiteral("Loading media files...")), normalMessageView_);
+    indicator_ = new ColorfulProgress(normalMessageView_);
     indicator_->setObjectName(QStringLiteral("loadProgressIndicator"));
+    // One point higher than its slot, centred on it.
+    indicator_->setFixedHeight(8 + 1);
+    progressField_ = new QLabel(normalMessageView_);
     progressField_->setObjectName(QStringLiteral("loadingProgressField"));
     progressField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fileNameField_ = new QLabel(normalMessageView_);
     fileNameField_->setObjectName(QStringLiteral("loadingFileNameField"));
     fileNameField_->setTextFormat(Qt::PlainText);
     fileNameField_->setMinimumWidth(320);
+    auto* normal = new QVBoxLayout(normalMessageView_);
+    normal->setContentsMargins(20, 16, 20, 16);
+    normal->addWidget(title);
+    normal->addWidget(indicator_);
+    normal->addWidget(progressField_);
+    normal->addWidget(fileNameField_);
+
+    errorMessageView_->setObjectName(QStringLiteral("errorMessageView"));
+    errorMessageView_->resize(460, 260);
+    textView_ = new QTextEdit(errorMessageView_);
+    textView_->setObjectName(QStringLiteral("textView"));
+    textView_->setReadOnly(true);
+    textView_->setAcceptRichText(false);
+    okButton_ = new QPushButton(LocalizedString(QStringLiteral("OK")), errorMessageView_);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    connect(okButton_, &QPushButton::clicked, this, &LFileLoadWindowController::onOKClicked);
+    auto* error = new QVBoxLayout(errorMessageView_);
+    error->setContentsMargins(20, 16, 20, 16);
+    error->addWidget(textView_, 1);
+    error->addWidget(okButton_, 0, Qt::AlignRight);
+    errorMessageView_->hide();
+
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 16, 20, 16);
-    layout->addWidget(title);
-    layout->addWidget(indicator_);
-    layout->addWidget(progressField_);
-    layout->addWidget(fileNameField_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(normalMessageView_);
+    LocalizeTextFieldsInView(normalMessageView_, true);
+    LocalizeTextFieldsInView(errorMessageView_, true);
+    LocalizeButton(okButton_);
 }
 
 double LFileLoadWindowController::indicatorValue() const {
-    return static_cast<double>(indicator_->value()) / kIndicatorSteps;
+    return indicator_->doubleValue();
 }
 
 void LFileLoadWindowController::setIndicatorValue(double value) {
-    const double clamped = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
-    indicator_->setValue(static_cast<int>(std::lround(clamped * kIndicatorSteps)));
+    indicator_->setDoubleValue(value);
 }
 
 void LFileLoadWindowController::beginSheet(QWidget* window, std::function<void()> ended) {
+    beginSheetWithCode(window, [ended = std::move(ended)](int) {
+        if (ended) {
+            ended();
+        }
+    });
+}
+
+void LFileLoadWindowController::beginSheetWithCode(QWidget* window, std::function<void(int)> ended) {
     ended_ = std::move(ended);
     shown_ = true;
+    parentWindow_ = window;
     if (window != nullptr && parentWidget() != window) {
         setParent(window, windowFlags() | Qt::Sheet);
     }
@@ -53,12 +93,60 @@ void LFileLoadWindowController::beginSheet(QWidget* window, std::function<void()
 }
 
 void LFileLoadWindowController::endSheet() {
+    endSheet(response_);
+}
+
+void LFileLoadWindowController::endSheet(int code) {
     if (!shown_) {
         return;
     }
     shown_ = false;
     hide();
     if (auto ended = std::move(ended_)) {
-        ended();
+        ended(code);
+    }
+}
+
+int LFileLoadWindowController::showWindow() {
+    setWindowModality(Qt::ApplicationModal);
+    return CurrentModalRunner().runModal(*this);
+}
+
+QRect LFileLoadWindowController::MessagePanelFrame(const QRect& window, const QSize& panel) {
+    const int dx = (window.width() - panel.width()) / 2;
+    const int dy = (window.height() - panel.height()) / 2;
+    return QRect(window.x() + dx, window.y() + dy, panel.width(), panel.height());
+}
+
+void LFileLoadWindowController::showMessageAndWait(const QStringList& messages, int response) {
+    response_ = response;
+    layout()->removeWidget(normalMessageView_);
+    normalMessageView_->hide();
+    const QSize panel = errorMessageView_->size();
+    setGeometry(MessagePanelFrame(geometry(), panel));
+    setFixedSize(panel);
+    layout()->addWidget(errorMessageView_);
+    errorMessageView_->show();
+    // Plain text: a message is never read as markup.
+    QFont font = textView_->font();
+    font.setPointSize(13);
+    textView_->setFont(font);
+    QPalette palette = textView_->palette();
+    palette.setColor(QPalette::Text, QColor(0xff, 0x3b, 0x30));
+    textView_->setPalette(palette);
+    textView_->setPlainText(messages.join(QLatin1Char('\n')));
+    okButton_->setDefault(true);
+    okButton_->setFocus();
+}
+
+void LFileLoadWindowController::onOKClicked() {
+    endSheet(response_);
+}
+
+void LFileLoadWindowController::reject() {
+    // Escape and the close button act as OK once the messages show; while the file operation runs
+    // they do nothing (its end closes the sheet).
+    if (errorMessageView_->isVisible()) {
+        onOKClicked();
     }
 }

@@ -1,5 +1,7 @@
-// The staged program out of process: without arguments it maps the main window on a private X
-// server and ends with 0 when the window is closed; --engine-demo runs without any display.
+// The staged program out of process: without arguments it maps the main window (with its menu bar)
+// on a private X server and ends with 0 when the window is closed; with a project it opens it, a
+// second run hands its project to the first, and Ctrl+Q quits a saved project without a question;
+// --engine-demo runs without any display.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -11,12 +13,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ShellFixture.h"
+#include "support/RunTool.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
@@ -192,8 +198,9 @@ TEST(Program, ProgramOpensWindow) {
         }
         grey = true;
         seen.clear();
-        // The window's grey in three corners; the bottom right one lies on the track table's 0x212121.
-        for (const auto& [px, py] : {std::pair{12, 12}, std::pair{w - 60, 12}, std::pair{12, h - 12},
+        // The menu bar's middle (no titles there), its right end and the bottom corners; the bottom
+        // right one lies on the track table's 0x212121.
+        for (const auto& [px, py] : {std::pair{w / 2, 12}, std::pair{w - 60, 12}, std::pair{12, h - 12},
                                      std::pair{w - 12, h - 12}}) {
             const std::array<int, 3> rgb = pixels.rgb(px, py);
             const bool table = px == w - 12 && py == h - 12;
@@ -204,7 +211,7 @@ TEST(Program, ProgramOpensWindow) {
                     std::to_string(rgb[1]) + "/" + std::to_string(rgb[2]) + " ";
         }
         red = false;
-        for (int py = 28; py < 28 + 60 && !red; ++py) {
+        for (int py = 28; py < 28 + 100 && !red; ++py) {
             for (int px = 0; px < w / 3 && !red; ++px) {
                 const std::array<int, 3> rgb = pixels.rgb(px, py);
                 red = rgb[0] > 230 && rgb[1] < 30 && rgb[2] < 30;
@@ -218,6 +225,18 @@ TEST(Program, ProgramOpensWindow) {
         }
     }
     EXPECT_TRUE(grey) << seen;
+    {
+        // The menu bar's first title in light text at the top left.
+        WindowPixels pixels(x, window, w, h);
+        int light = 0;
+        for (int py = 2; py < 22 && pixels.valid(); ++py) {
+            for (int px = 2; px < 90; ++px) {
+                const std::array<int, 3> rgb = pixels.rgb(px, py);
+                light += rgb[0] > 180 && rgb[1] > 180 && rgb[2] > 180 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(light, 10) << "the application menu's title";
+    }
     EXPECT_TRUE(red) << "the library control's red indicator";
     EXPECT_TRUE(dialogGrey) << "the new-project window's 0x292929";
     // Without a project the program only ends through the new-project window's quit question (its
@@ -232,6 +251,111 @@ TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
     ASSERT_TRUE(StartOnPrivateServer(scratch, server, program, {"--exit-after-show"}));
     const std::optional<int> status = program.Wait(30.0);
     ASSERT_TRUE(status.has_value()) << "still running after 30 s";
+    EXPECT_EQ(*status, 0);
+    // The start-up's steps in the program's log, in order.
+    std::ifstream file(scratch / "data/Morvanta/Framewick/Framewick.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t launched = log.find("App did finish launch");
+    const size_t shown = log.find("display editor main window");
+    const size_t mapped = log.find("main window shown");
+    ASSERT_NE(launched, std::string::npos) << log;
+    ASSERT_NE(shown, std::string::npos) << log;
+    ASSERT_NE(mapped, std::string::npos) << log;
+    EXPECT_LT(launched, shown);
+    EXPECT_LT(shown, mapped);
+}
+
+std::string ReadLog(const ScratchDir& scratch) {
+    std::ifstream file(scratch / "data/Morvanta/Framewick/Framewick.log");
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Projects "Demo" and "Other" made by an engine of this process in the scratch folder.
+class ProgramProjects : public ShellFixture {
+protected:
+    void MakeProjects() {
+        ASSERT_TRUE(Start());
+        const std::string work = scratch / "work";
+        std::filesystem::create_directories(work);
+        for (const char* name : {"Demo", "Other"}) {
+            ASSERT_TRUE(wrapper->newProject({{"name", name}, {"path", QString::fromStdString(work)}, {"framerate", 25}}));
+            Idle();
+            wrapper->closeProject();
+            Idle();
+        }
+        wrapper.reset();
+        demo = work + "/Demo.mfw";
+        other = work + "/Other.mfw";
+    }
+    std::string demo;
+    std::string other;
+};
+
+// A runtime folder of this test alone with a path short enough for a local socket.
+class ShortRuntimeFolder {
+public:
+    ShortRuntimeFolder() {
+        char name[] = "/tmp/fw-run-XXXXXX";
+        if (mkdtemp(name) != nullptr) {
+            path_ = name;
+        }
+    }
+    ~ShortRuntimeFolder() {
+        if (!path_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path_, ignored);
+        }
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+TEST_F(ProgramProjects, ASecondRunHandsItsProjectOverAndCtrlQQuits) {
+    MakeProjects();
+    const ScratchDir& run = scratch;
+    ShortRuntimeFolder runtime;
+    ASSERT_FALSE(runtime.path().empty());
+    PrivateXServer server;
+    ASSERT_EQ(server.start("1920x1080x24"), "");
+    std::vector<std::string> env = ProgramEnvironment(run, server);
+    env.insert(env.begin(), "XDG_RUNTIME_DIR=" + runtime.path());  // the first entry counts
+    StagedProgram first;
+    ASSERT_TRUE(first.Start(env, {demo}));
+    std::unique_ptr<::Display, int (*)(::Display*)> connection(XOpenDisplay(server.name().c_str()), &XCloseDisplay);
+    ::Display* x = connection.get();
+    ASSERT_NE(x, nullptr);
+    const Window window = WaitForWindow(x, "Demo.mfw", 60);
+    ASSERT_NE(window, 0u) << "the project given on the command line did not open; the log:\n" << ReadLog(run);
+
+    // A second run with another project: handed over, the first switches to it; the second ends with 0.
+    StagedProgram second;
+    ASSERT_TRUE(second.Start(env, {other}));
+    const std::optional<int> handed = second.Wait(30.0);
+    ASSERT_TRUE(handed.has_value());
+    EXPECT_EQ(*handed, 0);
+    EXPECT_NE(WaitForWindow(x, "Other.mfw", 60), 0u) << "the running program did not switch";
+
+    // A text file is refused: 1.
+    std::ofstream(run / "notes.txt") << "x";
+    StagedProgram third;
+    ASSERT_TRUE(third.Start(env, {run / "notes.txt"}));
+    const std::optional<int> refused = third.Wait(30.0);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, 1);
+
+    // Ctrl+Q with the saved project: no question, 0.
+    const Window current = WaitForWindow(x, "Other.mfw", 10);
+    ASSERT_NE(current, 0u);
+    const std::string id = std::to_string(current);
+    std::optional<int> status;
+    for (int attempt = 0; attempt < 10 && !status; ++attempt) {
+        fwtest::RunTool({"xdotool", "windowfocus", "--sync", id});
+        fwtest::RunTool({"xdotool", "key", "--clearmodifiers", "ctrl+q"});
+        status = first.Wait(3.0);
+    }
+    ASSERT_TRUE(status.has_value()) << "Ctrl+Q did not end the program";
     EXPECT_EQ(*status, 0);
 }
 

@@ -1,0 +1,6 @@
+#include "shell/ShellWindowRegistry.h"
+
+ShellWindowRegistry& CurrentShellWindowRegistry() {
+    static ShellWindowRegistry registry;
+    return registry;
+}
