@@ -1,3 +1,4 @@
+#include "shell/ExportWindowOpeners.h"
 #include "shell/VE2ViewController.h"
 
 #include <QHBoxLayout>
@@ -31,6 +32,7 @@
 #include "shell/EditorSelection.h"
 #include "shell/EditorTimelineCoordinator.h"
 #include "shell/EditorTimelineWidgets.h"
+#include "timeline/TimelineTrackWrapper.h"
 #include "timeline/LTimelineTableView.h"
 #include "shell/EditorTrackHeaders.h"
 #include "shell/EditorToolbar.h"
@@ -149,6 +151,17 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     guides_ = std::make_unique<EditorGuides>(*this);
     toolbar_ = std::make_unique<EditorToolbar>(*this);
     launchers_ = std::make_unique<EditorLaunchers>(*this);
+    // The export windows open through the editor's window factory; the sub-editors' windows are
+    // not part of the program yet.
+    exportWindows_ = std::make_unique<ExportEditorWindows>(
+        [](TimelineWrapper* timeline) -> ExportAudioWndController::TrackSource {
+            return [timeline] {
+                return timeline != nullptr ? AudioExportTracksOf<TimelineTrackWrapper>(*timeline)
+                                           : std::vector<std::shared_ptr<AudioExportTrack>>{};
+            };
+        },
+        nullptr, this);
+    launchers_->setWindows(exportWindows_.get());
     playback_ = std::make_unique<EditorPlayback>(*this);
     selection_ = std::make_unique<EditorSelection>(*this);
     trackHeaders_ = std::make_unique<EditorTrackHeaders>([this] { return timelineController_; });

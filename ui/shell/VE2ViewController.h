@@ -24,6 +24,7 @@
 #include "shell/ShellServices.h"
 
 class EditorGuides;
+class ExportEditorWindows;
 class EditorLaunchers;
 class EditorLibraryPane;
 class EditorPlayback;
@@ -279,6 +280,7 @@ private:
     std::unique_ptr<EditorGuides> guides_;
     std::unique_ptr<EditorToolbar> toolbar_;
     std::unique_ptr<EditorLaunchers> launchers_;
+    std::unique_ptr<ExportEditorWindows> exportWindows_;
     std::unique_ptr<EditorPlayback> playback_;
     std::unique_ptr<EditorSelection> selection_;
     std::unique_ptr<EditorTrackHeaders> trackHeaders_;

@@ -146,7 +146,7 @@ public:
     void viewWillStartLiveResize() { liveChangeMask_ = kLiveResizeOrZoom; }
     void viewDidEndLiveResize();
     void viewWillStartLiveZoom() { liveChangeMask_ = kLiveResizeOrZoom; }
-    void viewWillEndLiveZoom();
+    virtual void viewWillEndLiveZoom();
     uint64_t liveChangeMask() const { return liveChangeMask_; }
     void setLiveChangeMask(uint64_t mask) { liveChangeMask_ = mask; }
 

@@ -1,6 +1,5 @@
 #include "timeline/MediaClipViewSupport.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <QFileInfo>
 
@@ -246,4 +245,3 @@ bool RunMarkerItem(TimelineAVClip* clip, QAction* item, double t, bool markAudio
 
 }  // namespace mediaclipview
 
-#endif

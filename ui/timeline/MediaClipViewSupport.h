@@ -6,8 +6,6 @@
 //
 // These views compile with the clip view base and the media clip data; until both are in the tree
 // the file is empty.
-#if __has_include("timeline/VEResClipView.h") && __has_include("timeline/ClipThumbnailTasks.h")
-#define FW_MEDIA_CLIP_VIEWS 1
 
 #include <QMenu>
 #include <QRectF>
@@ -66,4 +64,3 @@ bool RunMarkerItem(TimelineAVClip* clip, QAction* item, double t, bool markAudio
 
 }  // namespace mediaclipview
 
-#endif

@@ -3,7 +3,6 @@
 // through TimelineCellTable, and the cell hands its mouse and key events to the clip tracking.
 #include "timeline/LTimelineTableView.h"
 
-#if __has_include("timeline/LTimelineTableCellView.h") && __has_include("timeline/LTimelineClipView.h")
 
 #include <QPointer>
 
@@ -332,13 +331,3 @@ std::unique_ptr<TimelineTableRowCell> MakeTimelineTableRowCell(LTimelineTableVie
     }
     return std::make_unique<CellAdapter>(table, rowCell);
 }
-
-#else
-
-// Built without the program's row cells: only widgets that are row cells themselves take part.
-std::unique_ptr<TimelineTableRowCell> MakeTimelineTableRowCell(LTimelineTableView* table, QWidget* cell) {
-    (void)table, (void)cell;
-    return nullptr;
-}
-
-#endif

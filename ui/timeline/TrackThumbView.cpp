@@ -1,6 +1,5 @@
 #include "timeline/TrackThumbView.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
@@ -185,4 +184,3 @@ bool TrackThumbView::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-#endif

@@ -9,7 +9,6 @@
 
 #include "timeline/MediaClipViewSupport.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <QPointer>
 #include <QWidget>
@@ -62,4 +61,3 @@ private:
     TLWRange validRange_{0.0, 0.0};
 };
 
-#endif

@@ -1,6 +1,5 @@
 #include "timeline/VEAudioClipView.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <QPainter>
 
@@ -91,4 +90,3 @@ void VEAudioClip::contextMenuClicked(QAction* item) {
     }
 }
 
-#endif

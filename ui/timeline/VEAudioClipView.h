@@ -7,7 +7,6 @@
 
 #include "timeline/MediaClipViewSupport.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include "timeline/ClipViewKinds.h"
 
@@ -32,4 +31,3 @@ public:
 };
 using VEAudioClipView = VEAudioClip;
 
-#endif

@@ -1,6 +1,5 @@
 #include "timeline/VEVideoClipView.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <QPainter>
 
@@ -154,4 +153,3 @@ void VEVideoClip::contextMenuClicked(QAction* item) {
     }
 }
 
-#endif

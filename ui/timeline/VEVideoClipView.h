@@ -8,7 +8,6 @@
 
 #include "timeline/MediaClipViewSupport.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 class VEVideoClip : public VEResClipView {
 public:
@@ -22,7 +21,7 @@ public:
     void setFrame(const QRectF& frame) override;
     void setDisplayFrame(const QRectF& frame) override;
     // Ends a live zoom and empties the strip, so that it is requested again at the new scale.
-    void viewWillEndLiveZoom();
+    void viewWillEndLiveZoom() override;
 
     QColor backgroundColor() const override;
     QColor normalBorderColor() const override;
@@ -41,11 +40,10 @@ public:
     void contextMenuClicked(QAction* item) override;
 
 private:
-    // A live zoom ended through the base class (which does not tell the kinds): the first drawing
-    // after one empties the strip, as viewWillEndLiveZoom does.
+    // A live zoom that ended without the row cell telling the view (a view outside a row cell):
+    // the first drawing after one empties the strip, as viewWillEndLiveZoom does.
     void dropStripAfterLiveZoom();
     bool drawnDuringLiveZoom_ = false;
 };
 using VEVideoClipView = VEVideoClip;
 
-#endif

@@ -1,6 +1,5 @@
 #include "timeline/VEVideoOverlayClipView.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <QPainter>
 
@@ -91,4 +90,3 @@ void VEVideoOverlayClip::contextMenuClicked(QAction* item) {
     VELapClip::contextMenuClicked(item);
 }
 
-#endif

@@ -6,7 +6,6 @@
 
 #include "timeline/MediaClipViewSupport.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include "timeline/ClipViewKinds.h"
 
@@ -19,7 +18,7 @@ public:
     QColor normalBorderColor() const override;
     std::vector<TimelineSnapPoint> refPoints() const override;
     // Ends a live zoom and empties the strip, so that it is requested again at the new scale.
-    void viewWillEndLiveZoom();
+    void viewWillEndLiveZoom() override;
 
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
     mediaclip::OverlayClipScene scene(const QRectF& dirty) const;
@@ -31,11 +30,10 @@ public:
     void contextMenuClicked(QAction* item) override;
 
 private:
-    // A live zoom ended through the base class (which does not tell the kinds): the first drawing
-    // after one empties the strip, as viewWillEndLiveZoom does.
+    // A live zoom that ended without the row cell telling the view (a view outside a row cell):
+    // the first drawing after one empties the strip, as viewWillEndLiveZoom does.
     void dropStripAfterLiveZoom();
     bool drawnDuringLiveZoom_ = false;
 };
 using VEVideoOverlayClipView = VEVideoOverlayClip;
 
-#endif

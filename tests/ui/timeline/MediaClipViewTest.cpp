@@ -5,7 +5,6 @@
 
 #include "timeline/MediaClipViewSupport.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <gtest/gtest.h>
 
@@ -407,4 +406,3 @@ TEST_F(MediaClipViewTest, AudioViewDimsUnselectedAndDrawsItsWave) {
 
 }  // namespace
 
-#endif

@@ -4,7 +4,6 @@
 
 #include "timeline/MediaClipViewSupport.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <gtest/gtest.h>
 
@@ -151,4 +150,3 @@ TEST_F(StripThumbViewTest, PointerOverlayFollowsTheRulerAndTheStrip) {
 
 }  // namespace
 
-#endif

@@ -2,7 +2,6 @@
 // the cells reach the table through their adapter, clip views take part in selection and snapping,
 // and a trim by mouse goes through the cell's mouse handler into the model. Built where the row
 // cell is part of the program.
-#if __has_include("timeline/LTimelineTableCellView.h")
 
 #include "TableTestRig.h"
 #include "TimelineFixture.h"
@@ -142,4 +141,3 @@ TEST_F(TableOverProgramCells, MoveReportsToTheCellsDelegateAndAClickAtTheGrid) {
     EXPECT_FALSE(view->moving());
 }
 
-#endif

@@ -6,7 +6,6 @@
 
 #include "timeline/MediaClipViewSupport.h"
 
-#ifdef FW_MEDIA_CLIP_VIEWS
 
 #include <gtest/gtest.h>
 
@@ -238,4 +237,3 @@ TEST_F(MediaClipViewShot, ClipOfADeletedFileDrawsItsBodyAndNameWithoutPictures) 
 
 }  // namespace
 
-#endif
