@@ -14,6 +14,7 @@
 #include "shell/EditorTimelineViewAdapters.h"
 #include "shell/VE2ViewController.h"
 #include "shell/timelineviews/EditorTimelineViewsAdapter.h"
+#include "timeline/ClipThumbnailTasks.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelinePointer.h"
 #include "timeline/LTimelineTableCellView.h"
@@ -134,6 +135,10 @@ EditorTimelineWidgets::EditorTimelineWidgets(VE2ViewController& view, QWidget* p
 
     const auto timeline = [&view] { return view.timelineController(); };
     ruler_ = std::make_unique<EditorRulerAdapter>(table_->rulerView(), timeline);
+    // The clips' thumbnail requests measure their slots on this ruler.
+    if (TimelineWrapper* wrapper = view.timelineController()) {
+        TimelineScreenShot::of(wrapper)->setRuler(table_->rulerView());
+    }
     pointer_ = std::make_unique<EditorPointerAdapter>(table_->pointerView(), timeline);
     tableAdapter_ = std::make_unique<TableAdapter>(*this);
     columnAdapter_ = std::make_unique<ColumnAdapter>(*this);

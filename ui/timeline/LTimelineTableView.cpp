@@ -443,16 +443,13 @@ void LTimelineTableView::paintEvent(QPaintEvent* event) {
 }
 
 void LTimelineTableView::resizeEvent(QResizeEvent* event) {
-    if (delegate_ != nullptr) {
-        delegate_->timelineTableViewFrameWillChange(this);
-    }
+    // The rows follow every resize. The delegate's frame messages belong to a user's live resize
+    // of the window, which has no counterpart here: a resize of a table not yet laid out in its
+    // window would hand the timeline a visible region of that passing size.
     willChangeVisibleRect();
     QScrollArea::resizeEvent(event);
     layoutRows();
     resetTimelineScrollRect();
-    if (delegate_ != nullptr) {
-        delegate_->timelineTableViewFrameDidChange(this);
-    }
     didEndChangeVisibleRect();
 }
 

@@ -204,9 +204,10 @@ TEST(Program, ProgramOpensWindow) {
                                      std::pair{w - 12, h - 12}}) {
             const std::array<int, 3> rgb = pixels.rgb(px, py);
             const bool table = px == w - 12 && py == h - 12;
-            grey = grey && (table ? std::abs(rgb[0] - 0x21) <= 2 && std::abs(rgb[1] - 0x21) <= 2 &&
-                                        std::abs(rgb[2] - 0x21) <= 2
-                                  : NearGrey(rgb));
+            // The table's dark grey: 0x1a, or 0x21 on a selected row.
+            const bool tableGrey = std::abs(rgb[0] - rgb[1]) <= 2 && std::abs(rgb[1] - rgb[2]) <= 2 &&
+                                   rgb[0] >= 0x18 && rgb[0] <= 0x23;
+            grey = grey && (table ? tableGrey : NearGrey(rgb));
             seen += std::to_string(px) + "," + std::to_string(py) + "=" + std::to_string(rgb[0]) + "/" +
                     std::to_string(rgb[1]) + "/" + std::to_string(rgb[2]) + " ";
         }

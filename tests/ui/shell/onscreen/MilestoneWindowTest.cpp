@@ -73,8 +73,9 @@ TEST_F(MilestoneWindowTest, WindowStep) {
     for (const auto& [px, py] : {std::pair{12, 12}, std::pair{w - 60, 12}, std::pair{12, h - 12}}) {
         EXPECT_TRUE(Near(pixels->rgb(px, py), 41, 41, 41)) << "the 0.161 grey at " << px << "," << py;
     }
-    // The bottom right corner lies on the track table's 0x212121.
-    EXPECT_TRUE(Near(pixels->rgb(w - 12, h - 12), 0x21, 0x21, 0x21)) << "the track table at the bottom right";
+    // The bottom right corner lies on the track table's dark grey (0x1a, 0x21 on a selected row).
+    const std::array<int, 3> table = pixels->rgb(w - 12, h - 12);
+    EXPECT_TRUE(Near(table, 0x1a, 0x1a, 0x1a) || Near(table, 0x21, 0x21, 0x21)) << "the track table at the bottom right";
     // The library control's red indicator under the chosen section.
     QWidget* indicator = view->resourceSegment()->highlightedColorView();
     ASSERT_NE(indicator, nullptr);

@@ -45,8 +45,10 @@ namespace {
 
 using shelltest::EditorCoordinationFixture;
 
+// The table's own dark greys: a row's 0x1a and the selected row's 0x21.
 bool TableBackground(const std::array<int, 3>& rgb) {
-    return std::abs(rgb[0] - 0x21) <= 3 && std::abs(rgb[1] - 0x21) <= 3 && std::abs(rgb[2] - 0x21) <= 3;
+    const bool grey = std::abs(rgb[0] - rgb[1]) <= 2 && std::abs(rgb[1] - rgb[2]) <= 2;
+    return grey && rgb[0] >= 0x17 && rgb[0] <= 0x24;
 }
 
 class TimelineWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
