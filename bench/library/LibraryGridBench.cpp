@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/FrameTimes.h"
 #include "controls/UiHelpers.h"
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
@@ -39,18 +40,8 @@ private:
     SolidThumbnail thumbnail_;
 };
 
-struct Stats {
-    double median;
-    double p95;
-};
-
-Stats Summarise(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&ms](double q) {
-        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size() - 1) + 0.5))];
-    };
-    return {at(0.5), at(0.95)};
-}
+using Stats = fwbench::FrameStats;
+using fwbench::Summarise;
 
 }  // namespace
 

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FrameTimes.h"
 #include "app/CreateMediaFileResource.h"
 #include "bridge/TimelineWrapper.h"
 #include "model/AbleVideoTrackBlock.h"
@@ -62,22 +63,8 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kRulerHeight = 50;
 
-struct Stats {
-    double median = 0;
-    double p95 = 0;
-    double max = 0;
-};
-
-Stats Summarise(std::vector<double> ms) {
-    if (ms.empty()) {
-        return {};
-    }
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&ms](double q) {
-        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size() - 1) + 0.5))];
-    };
-    return {at(0.5), at(0.95), ms.back()};
-}
+using Stats = fwbench::FrameStats;
+using fwbench::Summarise;
 
 void Print(const char* what, const Stats& timeline, const Stats& baseline, double target) {
     std::printf("%-10s timeline median %6.2f  p95 %6.2f  max %6.2f | QGraphicsView median %6.2f  p95 %6.2f  max %6.2f"

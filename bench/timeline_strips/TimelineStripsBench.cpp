@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/FrameTimes.h"
 #include "app/CreateMediaFileResource.h"
 #include "bridge/TimelineWrapper.h"
 #include "model/MainTimeline.h"
@@ -62,18 +63,8 @@ public:
     void removeTask(TimelineClipData*) override {}
 };
 
-struct Stats {
-    double median;
-    double p95;
-};
-
-Stats Summarise(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    const auto at = [&ms](double q) {
-        return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size() - 1) + 0.5))];
-    };
-    return {at(0.5), at(0.95)};
-}
+using Stats = fwbench::FrameStats;
+using fwbench::Summarise;
 
 // A delivered waveform: one bar per column between two levels around the middle of `height`.
 QPainterPath WavePath(int columns, double height) {
