@@ -207,6 +207,13 @@ void CVideoFilterMgr::init(IVideoEffectHost* host) {
     }
     setLanguage(host->language());
     setApplicationPaths(host->bundlePath(), host->resourcePath(), host->appDataPath());
+    {
+        // Known before the plug-ins load, so that players made meanwhile find their pictures.
+        std::lock_guard lock(mutex_);
+        if (playerResourcePath_.empty()) {
+            playerResourcePath_ = host->resourcePath() + "/PlayerRC";
+        }
+    }
 
     ShaderCompiler& compiler = ShaderCompiler::instance();
     compiler.makeCurrent();
@@ -220,12 +227,6 @@ void CVideoFilterMgr::init(IVideoEffectHost* host) {
             loadPlugins(host, user + "/VideoEffect", true);
         } else {
             FW_LOG(LOG_WARN, "user video effect plugins are turned off");
-        }
-    }
-    {
-        std::lock_guard lock(mutex_);
-        if (playerResourcePath_.empty()) {
-            playerResourcePath_ = host->resourcePath() + "/PlayerRC";
         }
     }
     loadDigitImages(host->resourcePath() + "/numbers");

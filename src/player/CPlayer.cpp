@@ -282,6 +282,8 @@ CPlayer::Converted CPlayer::convert(GraphicItem* root, GraphicItem* item, bool w
     priv->getCanvasSize(&width, &height);
     double video = 0.0;
     double audio = 0.0;
+    // A player made while the effect library was still starting learns its picture folder now.
+    transformer->setResourcePath(CVideoFilterMgr::instance().getPlayerResourcePath());
     transformer->transform({width, height}, root, item, content.video, content.audio, &video, &audio,
                            &content.offset, &content.rate, withSpeed, false);
     videoDuration = video;

@@ -191,7 +191,19 @@ void DataTransformer::closePlaceholders() {
 }
 
 void DataTransformer::setResourcePath(const std::string& folder) {
+    if (folder == resourceFolder) {
+        return;
+    }
     closePlaceholders();
+    resourceFolder = folder;
+    if (folder.empty()) {
+        // Not known yet (the effect library has not started): no pictures rather than files at the root.
+        staticPicturePath.clear();
+        fromPicturePath.clear();
+        toPicturePath.clear();
+        musicPicturePath.clear();
+        return;
+    }
     staticPicturePath = folder + "/static.png";
     fromPicturePath = folder + "/from.png";
     toPicturePath = folder + "/to.png";

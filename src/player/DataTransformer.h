@@ -131,6 +131,7 @@ private:
     int32_t canvasWidth = 1920;
     int32_t canvasHeight = 1080;
     int32_t hwDevice = kHwNone;
+    std::string resourceFolder;
     std::string staticPicturePath;
     FileFmt* staticPicture = nullptr;
     std::string fromPicturePath;

@@ -605,6 +605,27 @@ TEST_F(PreviewTest, EffectResourcesPlayOnThePlaceholderPictures) {
     }
 }
 
+TEST(DataTransformerPictures, TheShippedFolderOpensAllFourAndAnUnknownFolderOpensNothing) {
+    DataTransformer transformer(false);
+    // Before the effect library starts the folder is unknown: nothing is looked up at the root.
+    transformer.setResourcePath("");
+    for (FileFmt* picture : {transformer.getStaticPicture(), transformer.getFromPicture(),
+                             transformer.getToPicture(), transformer.getMusicPicture()}) {
+        EXPECT_EQ(picture, nullptr);
+    }
+    transformer.setResourcePath(std::string(FW_SHARE_DIR_BUILD) + "/PlayerRC");
+    const std::pair<FileFmt*, const char*> pictures[] = {{transformer.getStaticPicture(), "static.png"},
+                                                         {transformer.getFromPicture(), "from.png"},
+                                                         {transformer.getToPicture(), "to.png"},
+                                                         {transformer.getMusicPicture(), "music.png"}};
+    for (const auto& [picture, name] : pictures) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(std::filesystem::path(picture->path).filename(), name);
+        EXPECT_NE(picture->formatContext, nullptr);  // a real picture, opened
+    }
+}
+
 TEST_F(PreviewTest, LibraryMediaGiveTheirOwnFrameRate) {
     struct Case {
         const char* file;
