@@ -8,6 +8,7 @@
 #include "app/HeicLoader.h"
 #include "app/ImportWorkerPool.h"
 #include "attr/AttributeRenderChain.h"
+#include "base/AllocatorTuning.h"
 #include "base/CConfigurations.h"
 #include "base/CJsonConfigurations.h"
 #include "base/CLog.h"
@@ -103,6 +104,7 @@ void CApplication::StopWorkers() {
 }
 
 bool CApplication::Init(bool /*full*/) {
+    base::ReturnLargeBlocksToTheSystem();
     if (!InitEnvironment()) {
         return false;
     }

@@ -5,6 +5,7 @@
 // (owned by OutputMediaFile). Inside this library the stages report failures as
 // std::runtime_error; OutputMediaFile catches them, nothing throws out of fw_encoder.
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -34,26 +35,33 @@ struct Ratio {
 
 // A first-in-first-out queue of frames or packets between two stages. A null item is the
 // end-of-stream marker. Items dropped by the queue (queued at stop, pushed after stop) are handed
-// to the discard function, which frees them.
+// to the discard function, which frees them. Besides its count, a queue can be bounded by the bytes
+// its items hold (as the weigh function tells): full-size pictures then queue a few at a time while
+// small ones still fill the count. An item is always let into an empty queue, however large.
 template <typename T>
 class BoundedQueue {
 public:
     using Discard = void (*)(T**);
+    using Weigh = size_t (*)(const T*);
 
     BoundedQueue(size_t capacity, Discard discard) : capacity_(capacity == 0 ? 1 : capacity), discard_(discard) {}
+    BoundedQueue(size_t capacity, Discard discard, size_t byteBudget, Weigh weigh)
+        : capacity_(capacity == 0 ? 1 : capacity), discard_(discard), byteBudget_(byteBudget), weigh_(weigh) {}
     ~BoundedQueue() { stop(); }
     BoundedQueue(const BoundedQueue&) = delete;
     BoundedQueue& operator=(const BoundedQueue&) = delete;
 
     // Appends, waiting while the queue is full and open; a stopped queue discards the item.
     void push(T* item) {
+        const size_t weight = weightOf(item);
         std::unique_lock<std::mutex> lock(mutex_);
-        notFull_.wait(lock, [this] { return !open_ || items_.size() < capacity_; });
+        notFull_.wait(lock, [this, weight] { return !open_ || hasRoomFor(weight); });
         if (!open_) {
             drop(item);
             return;
         }
         items_.push_back(item);
+        bytes_ += weight;
         notEmpty_.notify_one();
     }
     // The oldest item; null when the queue is stopped or the item taken is the end marker.
@@ -65,7 +73,8 @@ public:
         }
         T* item = items_.front();
         items_.pop_front();
-        notFull_.notify_one();
+        bytes_ -= std::min(bytes_, weightOf(item));
+        notFull_.notify_all();  // a smaller item may fit where a larger one still waits
         return item;
     }
     // Like pop, but the item stays queued.
@@ -77,6 +86,10 @@ public:
     size_t size() {
         std::lock_guard<std::mutex> lock(mutex_);
         return items_.size();
+    }
+    size_t bytes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return bytes_;
     }
     bool isOpen() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -90,6 +103,7 @@ public:
             drop(item);
         }
         items_.clear();
+        bytes_ = 0;
         notEmpty_.notify_all();
         notFull_.notify_all();
     }
@@ -111,6 +125,13 @@ private:
             discard_(&item);
         }
     }
+    size_t weightOf(const T* item) const { return item != nullptr && weigh_ != nullptr ? weigh_(item) : 0; }
+    bool hasRoomFor(size_t weight) const {
+        if (items_.empty()) {
+            return true;
+        }
+        return items_.size() < capacity_ && (byteBudget_ == 0 || bytes_ + weight <= byteBudget_);
+    }
 
     std::list<T*> items_;
     std::mutex mutex_;
@@ -119,6 +140,9 @@ private:
     size_t capacity_;
     bool open_ = true;
     Discard discard_;
+    size_t byteBudget_ = 0;  // 0: bounded by the count alone
+    Weigh weigh_ = nullptr;
+    size_t bytes_ = 0;
 };
 
 using FrameQueue = BoundedQueue<AVFrame>;
@@ -127,6 +151,10 @@ using PacketQueue = BoundedQueue<AVPacket>;
 // Frame and packet queues of the export free what they drop.
 void discardFrame(AVFrame** frame);
 void discardPacket(AVPacket** packet);
+// The bytes a frame's buffers hold (shared buffers counted whole).
+size_t frameBytes(const AVFrame* frame);
+// What a queue of video frames between the export's stages may hold: a few full-size pictures.
+constexpr size_t kVideoQueueBytes = 32u << 20;
 
 class MediaParameter {
 public:
@@ -220,7 +248,8 @@ private:
 
 class Filter {
 public:
-    explicit Filter(size_t frameCapacity);
+    // byteBudget 0: the output queue is bounded by its count alone.
+    explicit Filter(size_t frameCapacity, size_t byteBudget = 0);
     virtual ~Filter();
     Filter(const Filter&) = delete;
     Filter& operator=(const Filter&) = delete;
@@ -250,7 +279,7 @@ protected:
 
 class VideoFilter : public Filter {
 public:
-    explicit VideoFilter(size_t frameCapacity = 20) : Filter(frameCapacity) {}
+    explicit VideoFilter(size_t frameCapacity = 20) : Filter(frameCapacity, kVideoQueueBytes) {}
     void init(const MediaParameter* input, const MediaParameter* output) override;
     // A frame in the output's pixel format and size while the graph converts from another format:
     // a picture that was never composited, which the graph (its flip) must not touch.

@@ -52,7 +52,7 @@ bool makeTemporaryBeside(const std::string& target, std::string* path, int* erro
 }  // namespace
 
 OutputMediaFile::OutputMediaFile()
-    : videoQueue_(10, &encoder::discardFrame), audioQueue_(100, &encoder::discardFrame) {}
+    : videoQueue_(10, &encoder::discardFrame, encoder::kVideoQueueBytes, &encoder::frameBytes), audioQueue_(100, &encoder::discardFrame) {}
 
 OutputMediaFile::~OutputMediaFile() {
     videoQueue_.stop();

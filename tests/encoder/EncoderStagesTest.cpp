@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -13,6 +16,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "encoder/EncoderStages.h"
@@ -96,6 +100,60 @@ TEST(BoundedQueueTest, FrameQueueFreesFramesLeftOnStop) {
     queue.finish(true);
     queue.push(floatFrame(16, 2, 0.f));
     EXPECT_EQ(queue.pop(), nullptr);
+}
+
+static AVFrame* PictureFrame(int width, int height, AVPixelFormat format) {
+    AVFrame* frame = av_frame_alloc();
+    frame->width = width;
+    frame->height = height;
+    frame->format = format;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+    }
+    return frame;
+}
+
+TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
+    // 32 MiB: four 1080p RGBA pictures (8.3 MB each), two 2160p YUV 4:2:0 ones (12.4 MB), and as many
+    // small ones as the count allows.
+    struct Case {
+        int width;
+        int height;
+        AVPixelFormat format;
+        size_t fits;
+    };
+    for (const Case& c : {Case{1920, 1080, AV_PIX_FMT_RGBA, 4}, Case{3840, 2160, AV_PIX_FMT_YUV420P, 2},
+                          Case{64, 36, AV_PIX_FMT_YUV420P, 10}}) {
+        SCOPED_TRACE(av_get_pix_fmt_name(c.format));
+        FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &frameBytes);
+        for (size_t i = 0; i < c.fits; ++i) {
+            queue.push(PictureFrame(c.width, c.height, c.format));
+        }
+        EXPECT_EQ(queue.size(), c.fits);
+        std::atomic<bool> pushed{false};
+        std::thread pusher([&] {
+            queue.push(PictureFrame(c.width, c.height, c.format));
+            pushed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(pushed);  // full, by bytes or by count
+        AVFrame* first = queue.pop();
+        pusher.join();
+        EXPECT_TRUE(pushed);
+        av_frame_free(&first);
+        EXPECT_EQ(queue.size(), c.fits);
+        queue.stop();
+        EXPECT_EQ(queue.bytes(), 0u);
+    }
+    // A picture larger than the whole budget still passes through an empty queue.
+    FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &frameBytes);
+    AVFrame* huge = PictureFrame(7680, 4320, AV_PIX_FMT_RGBA);
+    queue.push(huge);
+    EXPECT_GT(queue.bytes(), kVideoQueueBytes);
+    AVFrame* out = queue.pop();
+    EXPECT_EQ(out, huge);
+    EXPECT_EQ(queue.bytes(), 0u);
+    av_frame_free(&out);
 }
 
 TEST(MediaParameterTest, SetOptionIgnoresNullAndReplaces) {
