@@ -86,6 +86,9 @@ public:
     // (the segments a carry or borrow reached, upwards, then the stepped one). Applying them with
     // set() gives the stepped time.
     std::vector<std::pair<int, int>> stepUpdates(int index, bool increase) const;
+    // A carry (increase) or borrow into segment `index` and on upwards: the updates in order;
+    // none for index 0.
+    std::vector<std::pair<int, int>> carryUpdates(int index, bool increase) const;
 
 private:
     int hour_ = 0;
@@ -105,6 +108,9 @@ public:
     struct Step {
         std::optional<int> setValue;  // set into the selected segment (delegate told)
         Timer timer = Timer::kKeep;
+        // The timer changes before the value is set (else after): a segment shows the digits as
+        // typed, without a leading zero, while the timer runs.
+        bool timerFirst = true;
     };
 
     // A digit at `nowMs` into a segment whose maximum is `gate`.
