@@ -321,3 +321,100 @@ TEST_F(StepperField, ADisabledFieldTakesNoStepsOrText) {
 }
 
 }  // namespace
+
+// ---- the rounded control background and the text stepper field ----
+
+#include "controls/ArrowStepper.h"
+#include "controls/GeneralControlBackground.h"
+#include "controls/Stepper.h"
+#include "controls/TextStepperField.h"
+
+namespace {
+
+TEST(GeneralControlBackgroundTest, ABarePanelPaintsItsDefaultFillAndOutlineInsetByOneAndAHalf) {
+    QWidget window;
+    QPalette p = window.palette();
+    p.setColor(QPalette::Window, QColor(255, 255, 255));
+    window.setPalette(p);
+    window.setAutoFillBackground(true);
+    window.resize(60, 30);
+    auto* panel = new GeneralControlBackground(&window);
+    panel->setGeometry(0, 0, 60, 30);
+    EXPECT_FALSE(panel->bgColor().isValid());
+    const QImage image = window.grab().toImage();
+    EXPECT_EQ(image.pixelColor(30, 15), QColor(0x25, 0x25, 0x25));
+    EXPECT_EQ(image.pixelColor(1, 15), QColor(0x3C, 0x3C, 0x3C));   // the outline, 1.5 in
+    EXPECT_EQ(image.pixelColor(30, 28), QColor(0x3C, 0x3C, 0x3C));
+    EXPECT_EQ(image.pixelColor(0, 15), QColor(255, 255, 255));      // outside it
+    EXPECT_EQ(image.pixelColor(3, 15), QColor(0x25, 0x25, 0x25));
+    // The defaults stay once painted; set colours are used.
+    EXPECT_EQ(panel->bgColor(), QColor(0x25, 0x25, 0x25));
+    EXPECT_EQ(panel->borderColor(), QColor(0x3C, 0x3C, 0x3C));
+    panel->setBgColor(QColor(0, 0, 200));
+    EXPECT_EQ(window.grab().toImage().pixelColor(30, 15), QColor(0, 0, 200));
+}
+
+class TextStepper : public ::testing::Test {
+protected:
+    TextStepper() {
+        field.resize(90, 24);
+        input = new QLineEdit(&field);
+        input->setGeometry(3, 3, 60, 18);
+        stepper = new Stepper(&field);
+        stepper->setGeometry(70, 1, 15, 22);
+        stepper->setMinValue(0);
+        stepper->setMaxValue(10);
+        stepper->setIncrement(0.5);
+        stepper->setDoubleValue(3);
+        field.awakeFromNib();
+        QObject::connect(input, &QLineEdit::returnPressed, input, [this] { actions.push_back(input->text()); });
+    }
+    void up() { QTest::keyClick(input, Qt::Key_Up); }
+    void down() { QTest::keyClick(input, Qt::Key_Down); }
+    TextStepperField field;
+    QLineEdit* input = nullptr;
+    Stepper* stepper = nullptr;
+    std::vector<QString> actions;
+};
+
+TEST_F(TextStepper, ArrowKeysStepTheTextWithinTheSteppersRangeAndConfirmIt) {
+    ASSERT_EQ(field.inputField(), input);
+    ASSERT_EQ(field.stepper(), stepper);
+    input->setText(QStringLiteral("9.8"));
+    up();
+    EXPECT_EQ(input->text(), QStringLiteral("10"));
+    EXPECT_EQ(actions, std::vector<QString>{QStringLiteral("10")});
+    up();  // already at the maximum: nothing
+    EXPECT_EQ(actions.size(), 1u);
+
+    stepper->setIncrement(1);
+    input->setText(QStringLiteral("2.5"));
+    down();
+    EXPECT_EQ(input->text(), QStringLiteral("1.5"));
+    input->setText(QStringLiteral("abc"));  // reads as 0, the minimum
+    down();
+    EXPECT_EQ(input->text(), QStringLiteral("abc"));
+    up();
+    EXPECT_EQ(input->text(), QStringLiteral("1"));
+    // The stepper's own value is neither read nor changed.
+    EXPECT_EQ(stepper->doubleValue(), 3);
+    EXPECT_EQ(actions.size(), 3u);
+}
+
+TEST_F(TextStepper, OtherKeysAreTheTextFieldsAndAFieldWithoutStepperStepsNothing) {
+    input->setText(QStringLiteral("4"));
+    QTest::keyClick(input, Qt::Key_Up, Qt::ShiftModifier);
+    QTest::keyClick(input, Qt::Key_PageUp);
+    EXPECT_EQ(input->text(), QStringLiteral("4"));
+    EXPECT_TRUE(actions.empty());
+
+    TextStepperField bare;
+    auto* only = new QLineEdit(&bare);
+    bare.awakeFromNib();
+    only->setText(QStringLiteral("4"));
+    QTest::keyClick(only, Qt::Key_Up);
+    EXPECT_EQ(only->text(), QStringLiteral("4"));
+    EXPECT_FALSE(bare.stepText(1));
+}
+
+}  // namespace
