@@ -155,9 +155,14 @@ QString StepperFieldFormat::Apply(const QString& format, double value) {
         return QString::asprintf(bytes.constData(), value);
 #pragma GCC diagnostic pop
     }
-    const QByteArray shown = format.toUtf8();
-    DNRoughLog("stepper field: the format \"%s\" is not one floating conversion; showing the value with %%g",
-               shown.constData());
+    // Logged once per format in a row, not at every value shown.
+    static QString lastLogged;
+    if (format != lastLogged) {
+        lastLogged = format;
+        const QByteArray shown = format.toUtf8();
+        DNRoughLog("stepper field: the format \"%s\" is not one floating conversion; showing the value with %%g",
+                   shown.constData());
+    }
     return QString::asprintf("%g", value);
 }
 

@@ -137,6 +137,9 @@ public:
     // down for any other sender; then the delegate is told.
     void stepperAction(QAbstractButton* sender);
 
+    // A field's usual size in the panels: 80 x 22.
+    QSize sizeHint() const override { return {80, 22}; }
+
     QRectF stepperUpButtonFrame() const;
     QRectF stepperDownButtonFrame() const;
     QRectF stepperValueFieldFrame() const;

@@ -252,6 +252,9 @@ public:
     LStepperImageButton* stepperDecreaseButton() const { return decreaseButton_; }
     const TimecodeFieldLayout& fieldLayout() const { return layout_; }
 
+    // The usual size: four segments of about 30 points and the stepper, 22 high.
+    QSize sizeHint() const override { return {132, 22}; }
+
     void setClock(Clock clock);
     // The single-shot commit timer of a typing run.
     const QTimer& commitTimer() const { return commitTimer_; }
