@@ -17,7 +17,8 @@ TimeRulerLayout TimeRulerLayout::For(double width, double height, std::int64_t m
     layout.ticks.reserve(static_cast<std::size_t>(count));
     for (std::int64_t k = 0; k < count; ++k) {
         const bool isLong = k % 10 == 0;
-        layout.ticks.push_back({12.0 * static_cast<double>(k) + 0.5, isLong ? layout.longTop : layout.shortTop, isLong});
+        layout.ticks.push_back(
+            {12.0 * static_cast<double>(k) + 0.5, isLong ? layout.longTop : layout.shortTop, isLong});
     }
     layout.sections = static_cast<std::int64_t>(std::floor(w / 120));
     if (layout.sections >= 2) {

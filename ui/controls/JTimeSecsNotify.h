@@ -22,8 +22,8 @@ struct TimeRulerLayout {
         double top = 0;  // the tick's height above the bottom edge
         bool isLong = false;
     };
-    double shortTop = 0;  // round(H / 4) + 0.5
-    double longTop = 0;   // round(2 * shortTop) + 0.5
+    double shortTop = 0;        // round(H / 4) + 0.5
+    double longTop = 0;         // round(2 * shortTop) + 0.5
     std::int64_t sections = 0;  // floor(W / 120)
     std::vector<Tick> ticks;
     QStringList labels;  // for the long ticks 1 .. sections - 1, when there are two sections or more

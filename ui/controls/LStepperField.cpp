@@ -1,5 +1,7 @@
 #include "controls/LStepperField.h"
 
+#include <locale.h>
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -10,10 +12,9 @@
 #include <algorithm>
 #include <charconv>
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 #include "util/DNLogger.h"
@@ -58,7 +59,8 @@ QPixmap StepperDecrementImage() {
 std::optional<double> LeadingNumber(const QString& text) {
     const std::string bytes = text.toUtf8().toStdString();
     std::size_t i = 0;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r')) {
+    while (i < bytes.size() &&
+           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r')) {
         ++i;
     }
     bool negative = false;
@@ -160,8 +162,9 @@ QString StepperFieldFormat::Apply(const QString& format, double value) {
     if (format != lastLogged) {
         lastLogged = format;
         const QByteArray shown = format.toUtf8();
-        DNRoughLog("stepper field: the format \"%s\" is not one floating conversion; showing the value with %%g",
-                   shown.constData());
+        DNRoughLog(
+            "stepper field: the format \"%s\" is not one floating conversion; showing the value with %%g",
+            shown.constData());
     }
     return QString::asprintf("%g", value);
 }
@@ -269,7 +272,8 @@ void LStepperField::configureSelf() {
     valueField_->setObjectName(QStringLiteral("stepperValueField"));
     valueField_->setFrame(false);
     valueField_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    valueField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    valueField_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
     valueField_->setFont(font_);
     valueField_->setGeometry(stepperValueFieldFrame().toRect());
     valueField_->installEventFilter(this);
@@ -288,7 +292,8 @@ QRectF LStepperField::stepperUpButtonFrame() const {
 }
 
 QRectF LStepperField::stepperDownButtonFrame() const {
-    return StepperFieldGeometry::DownButtonFrame(QSizeF(size()), downButton_->image().deviceIndependentSize());
+    return StepperFieldGeometry::DownButtonFrame(QSizeF(size()),
+                                                 downButton_->image().deviceIndependentSize());
 }
 
 QRectF LStepperField::stepperValueFieldFrame() const {

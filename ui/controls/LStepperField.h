@@ -55,7 +55,8 @@ struct StepperFieldGeometry {
     static QRectF ValueFieldFrame(const QSizeF& bounds, double upWidth, double downWidth);
     // The text field's frame once laid out for a text `textHeight` high (measured height + 4):
     // vertically centred, width W - 6 - widest button.
-    static QRectF LaidOutValueFieldFrame(const QSizeF& bounds, double upWidth, double downWidth, double textHeight);
+    static QRectF LaidOutValueFieldFrame(const QSizeF& bounds, double upWidth, double downWidth,
+                                         double textHeight);
 };
 
 // A button that shows only its image, centred (no bevel, no hover panel).

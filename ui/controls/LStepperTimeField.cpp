@@ -16,7 +16,8 @@
 namespace {
 
 int ClampToInt(std::int64_t v) {
-    return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 QString TwoDigits(int v) {
@@ -79,7 +80,8 @@ void TimecodeSegments::setTimeValue(double ms) {
 }
 
 double TimecodeSegments::timeValue() const {
-    const std::int64_t whole = static_cast<std::int64_t>(hour_) * 3600 + static_cast<std::int64_t>(minute_) * 60 + second_;
+    const std::int64_t whole =
+        static_cast<std::int64_t>(hour_) * 3600 + static_cast<std::int64_t>(minute_) * 60 + second_;
     return (static_cast<double>(whole) + frame_ / fps_) * 1000.0;
 }
 
@@ -243,7 +245,8 @@ TimecodeTyping::Step TimecodeTyping::timerFired() {
 
 // ---- TimecodeFieldLayout ----
 
-TimecodeFieldLayout TimecodeFieldLayout::For(const QSizeF& bounds, const QSizeF& upImage, const QSizeF& downImage) {
+TimecodeFieldLayout TimecodeFieldLayout::For(const QSizeF& bounds, const QSizeF& upImage,
+                                             const QSizeF& downImage) {
     TimecodeFieldLayout layout;
     const double stepperWidth = std::max(upImage.width(), downImage.width());
     const QRectF inner = QRectF(QPointF(0, 0), bounds).adjusted(1, 1, -1, -1);

@@ -62,7 +62,8 @@ void NXTimeCell::setDoubleValue(double seconds) {
         setIntegerValue(0);
         return;
     }
-    const double up = std::ceil(std::clamp(seconds, -static_cast<double>(kMaxTotal), static_cast<double>(kMaxTotal)));
+    const double up =
+        std::ceil(std::clamp(seconds, -static_cast<double>(kMaxTotal), static_cast<double>(kMaxTotal)));
     setIntegerValue(static_cast<std::int64_t>(up));
 }
 
@@ -516,8 +517,8 @@ void NXTimePicker::paintCell(QPainter& painter) {
         const QString text = QString::asprintf("%02d", values[i]);
         const QRectF box = cell_.timeRectWithIndex(i, bounds);
         const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-        textRects[i] = QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2, size.width(),
-                              size.height());
+        textRects[i] = QRectF(box.center().x() - size.width() / 2, box.center().y() - size.height() / 2,
+                              size.width(), size.height());
         painter.drawText(textRects[i], Qt::AlignCenter, text);
     }
     // The colons, in the default font, halfway between the texts.

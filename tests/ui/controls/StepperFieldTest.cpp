@@ -1,5 +1,6 @@
 // The numeric stepper field: reading typed numbers and formats, the buttons' frames, confirmed and
-// abandoned edits, steps from buttons and keys, held buttons, and its outline and fill.
+// abandoned edits, steps from buttons and keys, held buttons, and its outline and fill; the rounded
+// control background and the text stepper field that steps the number of its text.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,7 +14,11 @@
 #include <optional>
 #include <vector>
 
+#include "controls/ArrowStepper.h"
+#include "controls/GeneralControlBackground.h"
 #include "controls/LStepperField.h"
+#include "controls/Stepper.h"
+#include "controls/TextStepperField.h"
 #include "support/SpinEventLoop.h"
 
 namespace {
@@ -84,9 +89,11 @@ TEST(StepperFieldText, LeadingNumberReadsTheNumberATextStartsWith) {
     };
     const double inf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"12abc", 12},   {" -3.5e1x", -35}, {"+7", 7},         {".5", 0.5},        {"42.6", 42.6},
-        {"1e", 1},       {"1e999", inf},    {"-1e999", -inf}, {"1e-999", 0},      {"abc", std::nullopt},
-        {"", std::nullopt}, {"-", std::nullopt}, {"-+1", std::nullopt}, {"nan", std::nullopt},
+        {"12abc", 12},         {" -3.5e1x", -35},     {"+7", 7},
+        {".5", 0.5},           {"42.6", 42.6},        {"1e", 1},
+        {"1e999", inf},        {"-1e999", -inf},      {"1e-999", 0},
+        {"abc", std::nullopt}, {"", std::nullopt},    {"-", std::nullopt},
+        {"-+1", std::nullopt}, {"nan", std::nullopt},
     };
     for (const Case& c : cases) {
         const std::optional<double> got = LeadingNumber(QString::fromUtf8(c.text));
@@ -104,11 +111,11 @@ TEST(StepperFieldText, OnlyAFormatOfOneFloatingConversionIsUsedElseTheValueShows
         const char* shows2p5;  // 2.5 in the format
     };
     const Case cases[] = {
-        {"%.0f", true, "3"},        {"%0.2f", true, "2.50"},   {"%+8.1e", true, "+2.5e+00"},
-        {"%lf s", true, "2.500000 s"}, {"%.1f%%", true, "2.5%"}, {"%G", true, "2.5"},
-        {"%d", false, "2.5"},       {"%s", false, "2.5"},      {"%f %f", false, "2.5"},
-        {"%*f", false, "2.5"},      {"%.1000f", false, "2.5"}, {"plain", false, "2.5"},
-        {"%", false, "2.5"},        {"%Lf", false, "2.5"},     {"", false, "2.5"},
+        {"%.0f", true, "3"},           {"%0.2f", true, "2.50"},   {"%+8.1e", true, "+2.5e+00"},
+        {"%lf s", true, "2.500000 s"}, {"%.1f%%", true, "2.5%"},  {"%G", true, "2.5"},
+        {"%d", false, "2.5"},          {"%s", false, "2.5"},      {"%f %f", false, "2.5"},
+        {"%*f", false, "2.5"},         {"%.1000f", false, "2.5"}, {"plain", false, "2.5"},
+        {"%", false, "2.5"},           {"%Lf", false, "2.5"},     {"", false, "2.5"},
     };
     for (const Case& c : cases) {
         const QString format = QString::fromUtf8(c.format);
@@ -163,9 +170,9 @@ TEST_F(StepperField, AConfirmedEditTakesTheNumberHeldInRangeAndTellsTheDelegateO
         std::size_t told;
     };
     const Case cases[] = {
-        {"42.6", Qt::Key_Return, "43", 43, 1},  {"150", Qt::Key_Tab, "100", 100, 1},
+        {"42.6", Qt::Key_Return, "43", 43, 1},   {"150", Qt::Key_Tab, "100", 100, 1},
         {"12abc", Qt::Key_Backtab, "12", 12, 1}, {"-3", Qt::Key_Enter, "0", 0, 1},
-        {"42.5", Qt::Key_Return, "43", 43, 1},  {"abc", Qt::Key_Return, "5", 5, 0},
+        {"42.5", Qt::Key_Return, "43", 43, 1},   {"abc", Qt::Key_Return, "5", 5, 0},
         {" ", Qt::Key_Tab, "5", 5, 0},
     };
     for (const Case& c : cases) {
@@ -259,8 +266,8 @@ TEST_F(StepperField, ValuesAreHeldInRangeAndRoundedOnlyForWholeNumbers) {
         qint64 integer;
     };
     const Case cases[] = {
-        {"%.0f", 2.5, 3, 3},  {"%.0f", -2.5, -2, -2}, {"%.0f", 99, 10, 10}, {"%.2f", 2.5, 2.5, 2},
-        {"%.2f", -2.7, -2.7, -2}, {"%g", -1e300, -10, -10},
+        {"%.0f", 2.5, 3, 3},   {"%.0f", -2.5, -2, -2},   {"%.0f", 99, 10, 10},
+        {"%.2f", 2.5, 2.5, 2}, {"%.2f", -2.7, -2.7, -2}, {"%g", -1e300, -10, -10},
     };
     for (const Case& c : cases) {
         host.field->setStepperFieldFormat(QString::fromUtf8(c.format));
@@ -324,11 +331,6 @@ TEST_F(StepperField, ADisabledFieldTakesNoStepsOrText) {
 
 // ---- the rounded control background and the text stepper field ----
 
-#include "controls/ArrowStepper.h"
-#include "controls/GeneralControlBackground.h"
-#include "controls/Stepper.h"
-#include "controls/TextStepperField.h"
-
 namespace {
 
 TEST(GeneralControlBackgroundTest, ABarePanelPaintsItsDefaultFillAndOutlineInsetByOneAndAHalf) {
@@ -343,9 +345,9 @@ TEST(GeneralControlBackgroundTest, ABarePanelPaintsItsDefaultFillAndOutlineInset
     EXPECT_FALSE(panel->bgColor().isValid());
     const QImage image = window.grab().toImage();
     EXPECT_EQ(image.pixelColor(30, 15), QColor(0x25, 0x25, 0x25));
-    EXPECT_EQ(image.pixelColor(1, 15), QColor(0x3C, 0x3C, 0x3C));   // the outline, 1.5 in
+    EXPECT_EQ(image.pixelColor(1, 15), QColor(0x3C, 0x3C, 0x3C));  // the outline, 1.5 in
     EXPECT_EQ(image.pixelColor(30, 28), QColor(0x3C, 0x3C, 0x3C));
-    EXPECT_EQ(image.pixelColor(0, 15), QColor(255, 255, 255));      // outside it
+    EXPECT_EQ(image.pixelColor(0, 15), QColor(255, 255, 255));  // outside it
     EXPECT_EQ(image.pixelColor(3, 15), QColor(0x25, 0x25, 0x25));
     // The defaults stay once painted; set colours are used.
     EXPECT_EQ(panel->bgColor(), QColor(0x25, 0x25, 0x25));
@@ -367,7 +369,8 @@ protected:
         stepper->setIncrement(0.5);
         stepper->setDoubleValue(3);
         field.awakeFromNib();
-        QObject::connect(input, &QLineEdit::returnPressed, input, [this] { actions.push_back(input->text()); });
+        QObject::connect(input, &QLineEdit::returnPressed, input,
+                         [this] { actions.push_back(input->text()); });
     }
     void up() { QTest::keyClick(input, Qt::Key_Up); }
     void down() { QTest::keyClick(input, Qt::Key_Down); }

@@ -31,8 +31,8 @@ TEST(TimeCellTest, ValuesSplitIntoComponentsAndFractionsRoundUp) {
         const char* shows;
     };
     const Case cases[] = {
-        {3725, "1:2:5"},   {59.2, "0:1:0"},  {59.0, "0:0:59"}, {0.001, "0:0:1"},
-        {-3725, "-1:-2:-5"}, {std::numeric_limits<double>::quiet_NaN(), "0:0:0"},
+        {3725, "1:2:5"},        {59.2, "0:1:0"},     {59.0, "0:0:59"},
+        {0.001, "0:0:1"},       {-3725, "-1:-2:-5"}, {std::numeric_limits<double>::quiet_NaN(), "0:0:0"},
         {1e300, "596523:14:7"},  // held to 2147483647 s
     };
     for (const Case& c : cases) {
@@ -86,7 +86,8 @@ TEST(TimeCellTest, MovesCycleThroughTheComponentsAndResetTheDigitTime) {
         bool right;
         int to;
     };
-    const Case cases[] = {{-1, true, 0}, {0, true, 1}, {2, true, 0}, {-1, false, 2}, {0, false, 2}, {2, false, 1}};
+    const Case cases[] = {{-1, true, 0},  {0, true, 1},  {2, true, 0},
+                          {-1, false, 2}, {0, false, 2}, {2, false, 1}};
     for (const Case& c : cases) {
         NXTimeCell cell;
         cell.setSelectionIndex(c.from);
@@ -136,7 +137,8 @@ TEST(TimeCellTest, AClickOnTheStepperStepsKeepingTheSelectionElsewhereItSelects)
     EXPECT_EQ(cell.trackClick({92, 5}, bounds), NXTimeCell::Click::kStepped);
     EXPECT_EQ(Hms(cell), "1:2:6");  // nothing selected: the seconds
     EXPECT_EQ(cell.selectionIndex(), -1);
-    EXPECT_EQ(cell.trackClick(cell.timeRectWithIndex(1, bounds).center(), bounds), NXTimeCell::Click::kSelected);
+    EXPECT_EQ(cell.trackClick(cell.timeRectWithIndex(1, bounds).center(), bounds),
+              NXTimeCell::Click::kSelected);
     EXPECT_EQ(cell.selectionIndex(), 1);
     EXPECT_EQ(cell.trackClick({92, 15}, bounds), NXTimeCell::Click::kStepped);
     EXPECT_EQ(Hms(cell), "1:1:6");
@@ -150,7 +152,8 @@ TEST(TimeCellTest, AClickOnTheStepperStepsKeepingTheSelectionElsewhereItSelects)
 
 // A key with its event time.
 void Key(QWidget* w, Qt::Key key, ulong ms) {
-    const QString text = key >= Qt::Key_0 && key <= Qt::Key_9 ? QString(QChar('0' + (key - Qt::Key_0))) : QString();
+    const QString text =
+        key >= Qt::Key_0 && key <= Qt::Key_9 ? QString(QChar('0' + (key - Qt::Key_0))) : QString();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     press.setTimestamp(ms);
     QApplication::sendEvent(w, &press);
@@ -327,7 +330,8 @@ TEST_F(TimePicker, TheSelectedComponentSitsOnAGreyPlateAndDigitsAreDrawnInTheTex
     picker->update();
     const QImage image = host.grab().toImage();
     const QPoint origin = picker->geometry().topLeft();
-    const QRectF plate = picker->cell().selectionRect(QSizeF(picker->size())).adjusted(1, 2.5, -1, -2.5).translated(0, -1);
+    const QRectF plate =
+        picker->cell().selectionRect(QSizeF(picker->size())).adjusted(1, 2.5, -1, -2.5).translated(0, -1);
     // The plate's left edge at mid-height, clear of the digits: half grey over the dark panel.
     const QColor onPlate = image.pixelColor(origin + QPoint(int(plate.left()) + 1, int(plate.center().y())));
     EXPECT_GE(onPlate.red(), 55);

@@ -91,7 +91,9 @@ TEST(TimeRuler, TicksStandOnTheBottomEdgeOverTheBandAndLabelsSitAboveTheLongTick
     ruler->setKeduBackground(QColor(0, 0, 160));
     const QImage image = host.grab().toImage();
     const auto at = [&image](int x, int y) { return image.pixelColor(x, 10 + y); };
-    const auto isTick = [](QColor c) { return c.red() > 150 && c.blue() > 150 && std::abs(c.red() - c.green()) < 10; };
+    const auto isTick = [](QColor c) {
+        return c.red() > 150 && c.blue() > 150 && std::abs(c.red() - c.green()) < 10;
+    };
     // The long tick at the left edge and at 120 reach 11.5 up; the short one at 12 only 5.5.
     EXPECT_TRUE(isTick(at(0, 19)));
     EXPECT_TRUE(isTick(at(120, 10)));

@@ -37,10 +37,15 @@ TEST(TimecodeSegmentsTest, ATimeSplitsIntoSegmentsAndJoinsBackToTheSameMilliseco
         const char* shows;
     };
     const Case cases[] = {
-        {3723040, 25, "01:02:03:01"},  {59999, 25, "00:01:00:00"},  // 1499.975 frames round to 1500
-        {59960, 25, "00:00:59:24"}, {3723040.9, 25, "01:02:03:01"}, {1001, 29.97, "00:00:01:00"},
-        {-1, 25, "00:00:00:00"},        {100.0 * 3600000, 25, "24:00:00:00"},
-        {std::numeric_limits<double>::quiet_NaN(), 25, "00:00:00:00"}, {1e30, 25, "00:00:00:00"},
+        {3723040, 25, "01:02:03:01"},
+        {59999, 25, "00:01:00:00"},  // 1499.975 frames round to 1500
+        {59960, 25, "00:00:59:24"},
+        {3723040.9, 25, "01:02:03:01"},
+        {1001, 29.97, "00:00:01:00"},
+        {-1, 25, "00:00:00:00"},
+        {100.0 * 3600000, 25, "24:00:00:00"},
+        {std::numeric_limits<double>::quiet_NaN(), 25, "00:00:00:00"},
+        {1e30, 25, "00:00:00:00"},
     };
     for (const Case& c : cases) {
         TimecodeSegments seg;
@@ -64,7 +69,8 @@ TEST(TimecodeSegmentsTest, SettersHoldEachSegmentToItsLimitAndRefuseAnUnusableRa
     EXPECT_EQ(seg.format(), QStringLiteral("24:60:60:25"));
     seg.setMinute(-3);
     EXPECT_EQ(seg.minute(), -3);
-    for (double bad : {0.0, -25.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {0.0, -25.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         EXPECT_FALSE(seg.setFps(bad));
         EXPECT_EQ(seg.fps(), 25);
     }

@@ -126,7 +126,8 @@ protected:
     void click(QPoint at) { QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, at); }
     void keys(const QString& text) {
         for (QChar c : text) {
-            const Qt::Key key = c == QLatin1Char('.') ? Qt::Key_Period : static_cast<Qt::Key>(Qt::Key_0 + (c.unicode() - '0'));
+            const Qt::Key key = c == QLatin1Char('.') ? Qt::Key_Period
+                                                      : static_cast<Qt::Key>(Qt::Key_0 + (c.unicode() - '0'));
             QTest::keyClick(window->windowHandle(), key, {});
         }
     }
@@ -219,8 +220,9 @@ TEST_F(TimeEntryWindow, AHeldUpButtonRepeatsAndThePickerAndRulerDrawInTheirRecta
     click(onScreen(picker, hoursRect.center()));
     EXPECT_EQ(picker->cell().selectionIndex(), 0);
     const QPoint plate = onScreen(picker, QPointF(hoursRect.left() + 2, hoursRect.center().y() - 1));
-    const QPoint offPlate = onScreen(picker, QPointF(picker->cell().timeRectWithIndex(1, QSizeF(picker->size())).left() + 2,
-                                                     hoursRect.center().y() - 1));
+    const QPoint offPlate =
+        onScreen(picker, QPointF(picker->cell().timeRectWithIndex(1, QSizeF(picker->size())).left() + 2,
+                                 hoursRect.center().y() - 1));
 
     // The ruler: its long ticks on the band, light grey, standing on its bottom edge.
     const QPoint longTick = onScreen(ruler, QPointF(120, 15));
