@@ -258,6 +258,9 @@ std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch) {
     std::error_code ec;
     fs::create_directories(effects, ec);
     fs::create_directories(prefix + "/share/framewick", ec);
+    // The pictures a player keeps open, as the program has them.
+    fs::copy(std::string(FW_SHARE_DIR_BUILD) + "/PlayerRC", prefix + "/share/framewick/PlayerRC",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
     fs::copy_file(FW_VIDFX_LIBRARY, effects + "/libvidfx.so", fs::copy_options::overwrite_existing, ec);
     if (ec) {
         std::fprintf(stderr, "cannot stage %s: %s\n", FW_VIDFX_LIBRARY, ec.message().c_str());
