@@ -172,6 +172,19 @@ void SplitViewHandle::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
+void SplitViewHandle::mousePressEvent(QMouseEvent* event) {
+    // QSplitterHandle keeps the press's offset from the handle's edge and later places the divider
+    // that far before the pointer; measured from the divider itself, the divider follows the
+    // pointer exactly.
+    const QPointF shift = orientation() == Qt::Horizontal ? QPointF(contentsMargins().left(), 0)
+                                                          : QPointF(0, contentsMargins().top());
+    QMouseEvent fromDivider(event->type(), event->position() - shift, event->scenePosition(),
+                            event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                            event->pointingDevice());
+    QSplitterHandle::mousePressEvent(&fromDivider);
+    event->setAccepted(fromDivider.isAccepted());
+}
+
 void SplitViewHandle::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     // Handle i stands between pane i - 1 and pane i.
