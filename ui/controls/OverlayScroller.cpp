@@ -8,6 +8,7 @@ OverlayScroller::OverlayScroller(Qt::Orientation orientation, QWidget* parent)
     : TransScroller(orientation, parent), animation_(new QPropertyAnimation(this, "alpha", this)) {
     setMouseTracking(true);
     fadeTimer_.setSingleShot(true);
+    fadeTimer_.setTimerType(Qt::PreciseTimer);
     fadeTimer_.setInterval(1000);
     connect(&fadeTimer_, &QTimer::timeout, this, &OverlayScroller::fadeOut);
     // Shown when it appears, then gone like after any scroll.

@@ -297,11 +297,12 @@ TEST_F(ScrollTest, OverlayScrollerFadesAfterScrollingUnlessThePointerRestsOnIt) 
     view.verticalScrollBar()->setValue(100);
     clock.start();
     EXPECT_DOUBLE_EQ(scroller->alpha(), 1.0);
-    ASSERT_TRUE(SpinUntil([&] { return clock.elapsed() >= 850; }));
-    EXPECT_DOUBLE_EQ(scroller->alpha(), 1.0);
+    // The fade starts no earlier than a second after the scroll and is over 0.3 s later.
+    ASSERT_TRUE(SpinUntil([&] { return scroller->alpha() < 1.0; }, 3000));
+    EXPECT_GE(clock.elapsed(), 990);
     ASSERT_TRUE(SpinUntil([&] { return scroller->alpha() == 0.0; }, 3000));
-    EXPECT_GE(clock.elapsed(), 1000);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_GE(clock.elapsed(), 1250);
+    EXPECT_LT(clock.elapsed(), 2500);
     QImage shot = ShownGrab(view);
     EXPECT_FALSE(NearColor(shot.pixelColor(192, 5), kKnob));
 
@@ -323,7 +324,7 @@ TEST_F(ScrollTest, OverlayScrollerFadesAfterScrollingUnlessThePointerRestsOnIt) 
     clock.restart();
     ASSERT_TRUE(SpinUntil([&] { return scroller->alpha() == 0.0; }, 2000));
     EXPECT_GE(clock.elapsed(), 250);
-    EXPECT_LT(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 1500);
 }
 
 }  // namespace

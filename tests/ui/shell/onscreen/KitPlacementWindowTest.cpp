@@ -13,12 +13,14 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <filesystem>
 
 #include "EditorCoordinationFixture.h"
 #include "controls/JCocoaColorPanel.h"
+#include "controls/ModalRunner.h"
 #include "controls/MouseTrackingCollectionView.h"
 #include "controls/OverlayScrollView.h"
 #include "controls/OverlayScroller.h"
@@ -157,8 +159,11 @@ TEST_F(KitPlacementWindowTest, ColourDialogShowsItsButtonsAtTheComputedPlaces) {
     panel.setCurrentColor(QColor(30, 90, 200));
     QDialog* dialog = panel.delegate()->panel();
     JNSPanelContentsWrapper* wrapper = panel.delegate()->wrapper();
+    // The real modal session, not the fixture's scripted answers.
+    ModalRunner* scripted = InstallModalRunner(nullptr);
     bool checked = false;
     int tries = 0;
+    int exposedTicks = 0;
     QTimer poll;
     poll.setInterval(50);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -166,10 +171,12 @@ TEST_F(KitPlacementWindowTest, ColourDialogShowsItsButtonsAtTheComputedPlaces) {
             dialog->reject();
             return;
         }
-        if (!dialog->isVisible() || !QTest::qWaitForWindowExposed(dialog, 10) || checked) {
+        const bool exposed = dialog->isVisible() && dialog->windowHandle() != nullptr && dialog->windowHandle()->isExposed();
+        exposedTicks = exposed ? exposedTicks + 1 : 0;
+        // Painted by the second tick after it was exposed.
+        if (exposedTicks < 3 || checked) {
             return;
         }
-        QTest::qWait(100);
         const PanelContentsLayout layout =
             PanelContentsLayout::Compute(QSizeF(wrapper->size()), QSizeF(wrapper->okButton()->sizeHint()),
                                          QSizeF(wrapper->cancelButton()->sizeHint()), wrapper->panelContentsMargins());
@@ -196,6 +203,8 @@ TEST_F(KitPlacementWindowTest, ColourDialogShowsItsButtonsAtTheComputedPlaces) {
     });
     poll.start();
     EXPECT_FALSE(panel.exec());
+    poll.stop();
+    InstallModalRunner(scripted);
     EXPECT_TRUE(checked);
 }
 
