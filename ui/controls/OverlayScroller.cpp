@@ -1,5 +1,6 @@
 #include "controls/OverlayScroller.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <algorithm>
@@ -84,6 +85,7 @@ void OverlayScroller::leaveEvent(QEvent* event) {
 
 void OverlayScroller::mouseMoveEvent(QMouseEvent* event) {
     TransScroller::mouseMoveEvent(event);
+    event->accept();
     animation_->stop();
     setAlpha(1.0);
 }
