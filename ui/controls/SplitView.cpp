@@ -35,6 +35,9 @@ QRectF SplitViewGeometry::DividerAfter(const QRectF& pane, bool sideBySide, doub
 int SplitViewGeometry::HoverIndex(const QPointF& point, const std::vector<QRectF>& panes, bool sideBySide,
                                   double thickness) {
     for (size_t i = 0; i < panes.size(); ++i) {
+        if (panes[i].isNull()) {
+            continue;
+        }
         // Half-open: the zone's far edges belong to what follows it.
         const QRectF zone = HoverZone(panes[i], sideBySide, thickness);
         if (point.x() >= zone.left() && point.x() < zone.right() && point.y() >= zone.top() &&
@@ -74,8 +77,9 @@ void SplitView::mouseMovedTo(const QPointF& point) {
     panes.reserve(static_cast<size_t>(count()));
     for (int i = 0; i < count(); ++i) {
         QWidget* pane = widget(i);
-        // A collapsed or hidden pane keeps no room; its zone is an empty strip at its place.
-        panes.emplace_back(pane->isVisible() ? QRectF(pane->geometry()) : QRectF(handle(i)->geometry().topLeft(), QSizeF()));
+        // A hidden pane has no divider after it (QSplitter hides that handle too); a collapsed one
+        // keeps its zero-width frame and its divider.
+        panes.emplace_back(pane->isHidden() ? QRectF() : QRectF(pane->geometry()));
     }
     setMousehoverInDivider(SplitViewGeometry::HoverIndex(point, panes, orientation() == Qt::Horizontal,
                                                          dividerThickness()));

@@ -25,7 +25,8 @@ struct SplitViewGeometry {
     // The divider right after `pane`.
     static QRectF DividerAfter(const QRectF& pane, bool sideBySide, double thickness);
     // The index of the first pane whose hover zone holds `point`, or -1. The zone after the last
-    // pane counts too (it lies on no divider and lights nothing).
+    // pane counts too (it lies on no divider and lights nothing); null rectangles (hidden panes)
+    // have no zone.
     static int HoverIndex(const QPointF& point, const std::vector<QRectF>& panes, bool sideBySide, double thickness);
 };
 

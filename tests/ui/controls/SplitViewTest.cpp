@@ -36,6 +36,11 @@ TEST(SplitViewGeometry, HoverZonesReachTwoPointsEachSideOfTheDivider) {
     for (const YCase& c : {YCase{97, -1}, YCase{98, 0}, YCase{104.9, 0}, YCase{105, -1}, YCase{201, 1}}) {
         EXPECT_EQ(SplitViewGeometry::HoverIndex(QPointF(20, c.y), stacked, false, 3.0), c.index) << c.y;
     }
+    // A collapsed first pane keeps its divider at the leading edge; a hidden one has none.
+    const std::vector<QRectF> collapsed{QRectF(0, 0, 0, 50), QRectF(1, 0, 100, 50)};
+    EXPECT_EQ(SplitViewGeometry::HoverIndex(QPointF(0.5, 10), collapsed, true, 1.0), 0);
+    const std::vector<QRectF> hidden{QRectF(), QRectF(0, 0, 100, 50)};
+    EXPECT_EQ(SplitViewGeometry::HoverIndex(QPointF(0.5, 10), hidden, true, 1.0), -1);
     EXPECT_EQ(SplitViewGeometry::DividerAfter(panes[0], true, 1.0), QRectF(100, 0, 1, 50));
     EXPECT_EQ(SplitViewGeometry::DividerAfter(stacked[0], false, 3.0), QRectF(0, 100, 200, 3));
 }
