@@ -6,7 +6,14 @@
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
-ResourceAddIconItem::ResourceAddIconItem() : buttonTitle_(LocalizedString(QStringLiteral("Add"))) {}
+ResourceAddIconItem::ResourceAddIconItem() : buttonTitle_(LocalizedString(QStringLiteral("Add"))) {
+    // A new icon offset repaints the grid the tile stands in.
+    cell_.setNeedsDisplay([this] {
+        if (MouseTrackingCollectionView* view = collectionView()) {
+            view->viewport()->update();
+        }
+    });
+}
 
 QFont ResourceAddIconItem::buttonFont() const {
     QFont font;

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/OverlayScrollView.h"
+#include "controls/OverlayScroller.h"
 #include "controls/UiHelpers.h"
 #include "library/AppNodes.h"
 #include "library/ResourceAddIconItem.h"
@@ -37,6 +39,8 @@ VEResourceViewController::VEResourceViewController(int type, VideoEditorAppWrapp
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     view_->setStyleSheet(QStringLiteral("QListView { background: #1e1e1e; }"));
+    // The grid keeps its full width; a thin scroller floats over its right edge while it scrolls.
+    OverlayScrollAdaptor::Install(view_, Qt::Vertical)->verticalScroller()->setKnobWidth(6);
     switch (type) {
     case 1:
         ascend_ = false;

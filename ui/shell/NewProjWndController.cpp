@@ -26,6 +26,8 @@
 #include "controls/DarkPopups.h"
 #include "controls/LSegmentControl.h"
 #include "controls/ModalRunner.h"
+#include "controls/OverlayScrollView.h"
+#include "controls/OverlayScroller.h"
 #include "shell/ProjectFilePanels.h"
 #include "shell/VEProjectItem.h"
 #include "util/DNLogger.h"
@@ -239,6 +241,8 @@ void NewProjWndController::buildViews() {
     recentlyProjectCollectionView_->setObjectName(QStringLiteral("recentlyProjectCollectionView"));
     recentlyProjectCollectionView_->setFrameShape(QFrame::NoFrame);
     recentlyProjectCollectionView_->setAllowsMultipleSelection(false);
+    // A thin scroller floats over the grid's right edge while it scrolls.
+    OverlayScrollAdaptor::Install(recentlyProjectCollectionView_, Qt::Vertical)->verticalScroller()->setKnobWidth(6);
     rightColumn->addWidget(recentlyProjectCollectionView_, 1);
     emptyPlaceHolderView_ = new QWidget(recentlyProjectCollectionView_->viewport());
     emptyPlaceHolderView_->setObjectName(QStringLiteral("emptyPlaceHolderView"));

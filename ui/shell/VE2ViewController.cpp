@@ -23,6 +23,7 @@
 #include "controls/MainProgressSilder.h"
 #include "controls/LoseFocusView.h"
 #include "controls/MouseOverButton.h"
+#include "controls/SplitView.h"
 #include "library/VEResourceViewController.h"
 #include "bridge/TimelineMirror.h"
 #include "shell/EditorGuides.h"
@@ -238,9 +239,9 @@ void VE2ViewController::buildViews() {
     mainSplitView_->setHandleWidth(1);
     layout->addWidget(mainSplitView_);
 
-    topSplitView_ = new QSplitter(Qt::Horizontal, mainSplitView_);
+    // The kit's split view: 1-pt dividers that light up under the pointer.
+    topSplitView_ = new SplitView(Qt::Horizontal, mainSplitView_);
     topSplitView_->setObjectName(QStringLiteral("UpSplitView"));
-    topSplitView_->setHandleWidth(1);
     topSplitView_->setChildrenCollapsible(true);
     topSplitView_->addWidget(buildLibraryPane());
     topSplitView_->addWidget(buildCentre());
