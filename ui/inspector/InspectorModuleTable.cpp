@@ -40,3 +40,11 @@ void RegisterBuiltinInspectorModules() {
     RegisterInspectorModule(MODULE_TRANSFORM, [](int) -> StackDiscloseViewController* { return new TransformOpt(); });
     RegisterInspectorModule(MODULE_AUDIO, [](int) -> StackDiscloseViewController* { return new AudioOpt(); });
 }
+
+void EnsureBuiltinInspectorModules() {
+    static const bool registered = [] {
+        RegisterBuiltinInspectorModules();
+        return true;
+    }();
+    (void)registered;
+}

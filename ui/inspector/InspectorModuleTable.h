@@ -47,5 +47,8 @@ bool HasInspectorModule(int code);
 // A new module of `code` for the panel of `panelIndex` (owned by the caller), or null when no module
 // of that code has been registered.
 StackDiscloseViewController* MakeInspectorModule(int code, int panelIndex);
-// Registers the modules this library provides (duration, transform, audio); idempotent.
+// Registers the modules this library provides (duration, transform, audio), replacing what is
+// registered under their codes.
 void RegisterBuiltinInspectorModules();
+// The same, once per process: later calls change nothing (the panels call it).
+void EnsureBuiltinInspectorModules();

@@ -42,7 +42,7 @@ InspectorPanelSet::InspectorPanelSet(std::function<CApplication*()> application,
     : QObject(parent), application_(std::move(application)) {
     static const CoreEditorLookup lookup;
     SetSubtitleEditorLookup(&lookup);
-    RegisterBuiltinInspectorModules();
+    EnsureBuiltinInspectorModules();
     CApplication* app = application_ ? application_() : nullptr;
     for (int type : EditorCreationOrder()) {
         std::unique_ptr<MediaAttFoldViewController> made(MakeInspectorPanel(type, GetSubmodulesOrder(type)));

@@ -242,6 +242,7 @@ void MarkEditorViewController::reloadProperty(int mode) {
 // ---- the factory ----
 
 MediaAttFoldViewController* MakeInspectorPanel(int editType, const std::vector<int>& moduleOrder) {
+    EnsureBuiltinInspectorModules();
     MediaAttFoldViewController* panel = nullptr;
     switch (editType) {
         case 0: panel = new MediaEditorViewController(); break;

@@ -43,6 +43,7 @@ public:
 class RecordingModuleScope {
 public:
     explicit RecordingModuleScope(std::vector<int> codes = AllCodes()) : codes_(std::move(codes)) {
+        EnsureBuiltinInspectorModules();
         for (int code : codes_) {
             RegisterInspectorModule(code, [code](int) -> StackDiscloseViewController* { return new RecordingModule(code); });
         }
