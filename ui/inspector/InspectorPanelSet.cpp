@@ -55,7 +55,12 @@ InspectorPanelSet::InspectorPanelSet(std::function<CApplication*()> application,
     }
 }
 
+void InspectorPanelSet::keepUntilEnd(QWidget* widget) { kept_.emplace_back(widget); }
+
 InspectorPanelSet::~InspectorPanelSet() {
+    for (const QPointer<QWidget>& widget : kept_) {
+        delete widget.data();
+    }
     CApplication* app = application_ ? application_() : nullptr;
     for (const auto& [type, panel] : panels_) {
         if (app != nullptr && app->GetEditor(type) == AsRegistered(panel.get())) {

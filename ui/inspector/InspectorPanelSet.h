@@ -6,10 +6,13 @@
 // is a child of the application wrapper. Also answers which panel a clip needs. GUI thread only.
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CApplication;
 class MediaAttBaseViewController;
@@ -29,9 +32,13 @@ public:
     // The panel the clip needs: the one its attribute names, else the one of its media attribute's
     // edit type, the effect panel for effects and transitions; null when it has none.
     MediaAttBaseViewController* panelForClip(TimelineClipMirror* clip, const PropertyMgrBaseWrapper* wrapper) const;
+    // Keeps `widget` (a host of a panel, e.g. the editor's pane around it) to the set's end: it is
+    // deleted, when still alive, before the panels.
+    void keepUntilEnd(QWidget* widget);
 
 private:
     std::function<CApplication*()> application_;
+    std::vector<QPointer<QWidget>> kept_;
     std::map<int, std::unique_ptr<MediaAttFoldViewController>> panels_;
 };
 
