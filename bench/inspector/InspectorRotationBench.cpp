@@ -31,6 +31,7 @@
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
 #include "support/QuietPlayerDelegate.h"
+#include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
 
 namespace {
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg could not make the clip\n");
         return 1;
     }
+    InstallTimelineObjectFactory();
     std::unique_ptr<MediaFileResource> resource(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
     auto timeline = std::make_unique<MainTimeline>(nullptr);
     timeline->SetCompactTrackLayout(0);
@@ -85,6 +87,10 @@ int main(int argc, char** argv) {
     std::shared_ptr<MediaPlayerWrapper> player =
         MediaPlayerWrapper::initMainPlayer(nullptr, &delegate, PlayerEngineContext{}, timeline.get());
     player->setTimelineClip(timeline.get(), nullptr);
+    if (mirrors->tracks().empty()) {
+        std::fprintf(stderr, "the timeline has no tracks\n");
+        return 1;
+    }
     BenchClip clip(block, mirrors->tracks()[0].get());
     auto wrapper = VideoPropertyMgrWrapper::create(player, &clip);
     if (wrapper == nullptr) {
