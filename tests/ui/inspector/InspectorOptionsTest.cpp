@@ -138,10 +138,15 @@ TEST_F(AudioOption, ADragAndATypedValueAreOneUndoStepEach) {
     Type(module->volumeRow().field, QStringLiteral("0.5"));
     EXPECT_NEAR(w->volume(), 0.5, 1e-6);
     EXPECT_EQ(UndoSteps(), 2);
+    // A key step in the field is one more.
+    module->volumeRow().field->setFocus();
+    QTest::keyClick(module->volumeRow().field, Qt::Key_Up);
+    EXPECT_NEAR(w->volume(), 0.51, 1e-6);
+    EXPECT_EQ(UndoSteps(), 3);
     // The fade slider and its field move together.
     StepSlider* fade = module->fadeInRow().slider;
     Drag(fade, {2, fade->height() / 2}, {fade->width() / 2, fade->height() / 2});
-    EXPECT_EQ(UndoSteps(), 3);
+    EXPECT_EQ(UndoSteps(), 4);
     EXPECT_NEAR(module->fadeInRow().field->value(), fade->doubleValue(), 0.01);
     EXPECT_NEAR(w->fadeIn(), fade->doubleValue(), 1e-6);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -215,6 +217,45 @@ TEST(InspectorPanels, TheTitlePanelTakesAFreshHandleFirstAndLetsItGoAtItsEnd) {
     EXPECT_EQ(wrapper->calls, (std::vector<std::string>{"reload", "reset"}));
 }
 
+TEST(InspectorPanels, ResetAllIsOfferedForMediaClipsOnly) {
+    RecordingModuleScope scope;
+    auto panel = Panel(0);
+    const std::vector<std::pair<int, bool>> kinds = {
+        {CLIP_KIND_VIDEO, true},  {CLIP_KIND_VIDEO_OVERLAY, true}, {CLIP_KIND_IMAGE, true},
+        {CLIP_KIND_FREEZE_FRAME, true}, {CLIP_KIND_AUDIO, true},  {CLIP_KIND_TEXT, false},
+        {CLIP_KIND_OPENER, false}, {CLIP_KIND_TRANS, false},     {CLIP_KIND_VIDEO_EFFECT, false},
+    };
+    for (const auto& [kind, shown] : kinds) {
+        KindClip clip(kind);
+        panel->setMediaProperty(StandIn(clip));
+        panel->reloadProperty(0);
+        EXPECT_EQ(!panel->resetAllPropertyButton()->isHidden(), shown) << kind;
+        panel->setMediaProperty(nullptr);
+    }
+}
+
+TEST(InspectorPanels, UndoRebuildsTheEffectPanelWhereItWasScrolled) {
+    RecordingModuleScope scope;
+    auto panel = Panel(6);
+    panel->resize(300, 120);
+    KindClip clip(CLIP_KIND_TRANS);
+    auto wrapper = StandIn(clip);
+    wrapper->items = true;
+    panel->setMediaProperty(wrapper);
+    panel->show();
+    panel->reloadProperty(1);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = panel->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 30) << "the modules are taller than the panel";
+    bar->setValue(30);
+    StackDiscloseViewController* first = panel->optionsModules().front();
+    panel->reloadProperty(-1);
+    QCoreApplication::processEvents();
+    EXPECT_NE(panel->optionsModules().front(), first);
+    EXPECT_EQ(CodesOf(panel->optionsModules()), (std::vector<int>{0, 1, 14, 16}));
+    EXPECT_EQ(bar->value(), 30);
+}
+
 // ---- folding ----
 
 TEST(InspectorPanels, FoldAllFoldsAllButAppearanceAndExpandAllOpensThem) {
@@ -251,13 +292,13 @@ TEST(InspectorPanels, FoldingEveryModuleByHandOffersExpandAllAfterTheLastFold) {
     ASSERT_EQ(foldable.size(), 3u);
     QElapsedTimer clock;
     for (StackDiscloseViewController* module : foldable) {
+        clock.start();
         QTest::mouseClick(module->disclosureButton(), Qt::LeftButton);
         ASSERT_TRUE(SpinUntil([module] { return module->disclosureButton()->isEnabled(); }, 2000));
-        clock.start();
         EXPECT_EQ(panel->foldExpandState(), 0);
     }
     ASSERT_TRUE(SpinUntil([&panel] { return panel->foldExpandState() == 1; }, 2000));
-    EXPECT_GE(clock.elapsed(), 60);  // told about 0.4 s after the toggle began, not at once
+    EXPECT_GE(clock.elapsed(), 390);  // told about 0.4 s after the last toggle began, not at once
     EXPECT_EQ(panel->foldExpandModulesButton()->text(), QStringLiteral("Expand All"));
     for (StackDiscloseViewController* module : foldable) {
         EXPECT_TRUE(module->isDisclosed());
