@@ -59,7 +59,9 @@ public:
             font.setPointSize(15);
             fields_[row]->setTimeFieldFont(font);
             fields_[row]->setMinimumSize(120, 24);
+            fields_[row]->setObjectName(QStringLiteral("timeField%1").arg(row));
             resets_[row] = new QPushButton(QStringLiteral("\u21BA"), body);
+            resets_[row]->setObjectName(QStringLiteral("resetButton%1").arg(row));
             resets_[row]->setFlat(true);
             resets_[row]->setFixedSize(22, 22);
             resets_[row]->hide();
