@@ -161,7 +161,7 @@ protected:
     LTimelineTableView* table = nullptr;
 };
 
-TEST_F(InspectorWindowTest, ClickingAClipShowsItsPanelAndAFlipChangesThePreviewUntilUndo) {
+TEST_F(InspectorWindowTest, ClickingAClipShowsItsPanelAndTheToolbarUndoesAFlip) {
     ASSERT_TRUE(OpenWithDemo());
     ASSERT_TRUE(ImportRedBlue(scratch / "redblue.mp4"));
     ASSERT_TRUE(DropOnMainRow());
