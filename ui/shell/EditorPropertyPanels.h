@@ -29,3 +29,13 @@ public:
 void RegisterPropertyPanel(int clipKind, EditorPropertyPane* panel);
 // The panel for `clipKind`, or null.
 EditorPropertyPane* PropertyPanelForKind(int clipKind);
+
+class PropertyMgrBaseWrapper;
+class TimelineClipMirror;
+class VideoEditorAppWrapper;
+
+// The pane for a clip: the panel registered for its kind, else the inspector's panel the clip needs
+// (the inspector's panels are made for `app` on first use and registered with its core); null when
+// the clip has none.
+EditorPropertyPane* PropertyPanelForClip(VideoEditorAppWrapper* app, TimelineClipMirror* clip,
+                                         const PropertyMgrBaseWrapper* wrapper);

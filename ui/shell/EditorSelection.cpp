@@ -62,12 +62,14 @@ void EditorSelection::onUserClickObject(QObject* object) {
     }
     if (clip != view_.userSelectedObject()) {
         const int reload = qobject_cast<TimelineAVClip*>(clip) != nullptr ? 0 : 1;
-        EditorPropertyPane* panel = PropertyPanelForKind(clip->clipKind());
+        std::shared_ptr<PropertyMgrBaseWrapper> manager =
+            PropertyMgrBaseWrapper::propertyMgrWithPlayer(view_.currPlayerShared(), clip);
+        EditorPropertyPane* panel = PropertyPanelForClip(view_.app(), clip, manager.get());
         if (panel == nullptr) {
-            // A kind without a panel leaves the pane empty.
+            // A clip without a panel leaves the pane empty.
             removeCurrentPanel();
         } else {
-            panel->setMediaProperty(PropertyMgrBaseWrapper::propertyMgrWithPlayer(view_.currPlayerShared(), clip));
+            panel->setMediaProperty(std::move(manager));
             if (panel == view_.curPropertyVC()) {
                 panel->reloadProperty(reload);
             } else {

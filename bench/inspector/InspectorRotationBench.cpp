@@ -1,0 +1,138 @@
+// The inspector's share of a rotation-slider step on the media panel: the transform module's
+// setter (one undoable change), the panel's reloads on the clip's notice and the preview's redraw
+// (refreshFrame, offscreen), against the baseline of bare refreshFrame calls in the same run.
+// Target: the inspector's share (step minus baseline) under 2 ms.
+// Run headless: EGL_PLATFORM=surfaceless QT_QPA_PLATFORM=offscreen FW_AUDIO_OUTPUT=null
+//   build/bench/stage/bin/bench_inspector_rotation [steps]
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/CreateMediaFileResource.h"
+#include "app/EditorRegistry.h"
+#include "attr/AttributeRenderChain.h"
+#include "bridge/MediaPlayerWrapper.h"
+#include "bridge/TimelineWrapper.h"
+#include "bridge/VideoPropertyMgrWrapper.h"
+#include "controls/StepSlider.h"
+#include "gl/CFrameRenderer.h"
+#include "inspector/InspectorModuleTable.h"
+#include "inspector/InspectorPanels.h"
+#include "inspector/TransformOpt.h"
+#include "model/MainTimeline.h"
+#include "model/MediaFileBlock.h"
+#include "model/TrackBase.h"
+#include "resource/MediaFileResource.h"
+#include "support/MediaFixtures.h"
+#include "support/QuietPlayerDelegate.h"
+#include "timeline/TimelineObjectFactory.h"
+#include "util/MainThread.h"
+
+namespace {
+
+// A clip mirror over one engine block of the main track.
+class BenchClip : public TimelineClipMirror {
+public:
+    BenchClip(BlockBase* block, TimelineTrackMirror* track) : block_(block), track_(track) {}
+    BlockBase* c_pointer() const override { return block_; }
+    TimelineTrackMirror* track() const override { return track_; }
+    bool selectedState() const override { return true; }
+    double start() const override { return block_->GetStart(); }
+    double end() const override { return block_->GetEnd(); }
+    QString mediaFilePath() const override { return {}; }
+    void cleanTags() override {}
+    void setTagType(int, double) override {}
+
+private:
+    BlockBase* block_;
+    TimelineTrackMirror* track_;
+};
+
+double PerStepMs(const QElapsedTimer& timer, int steps) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1.0e6 / steps;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    QApplication app(argc, argv);
+    InstallMainThreadDispatcher();
+    CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+    fwtest::TempFolder folder;
+    const std::string path = folder.Path() + "/redblue.mp4";
+    if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=red:s=320x180:d=10,drawbox=x=160:w=160:h=180:c=blue:t=fill",
+                            "-f", "lavfi", "-i", "sine=duration=10", "-c:v", "libx264", "-preset", "ultrafast",
+                            "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path})) {
+        std::fprintf(stderr, "ffmpeg could not make the clip\n");
+        return 1;
+    }
+    InstallTimelineObjectFactory();
+    std::unique_ptr<MediaFileResource> resource(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
+    auto timeline = std::make_unique<MainTimeline>(nullptr);
+    timeline->SetCompactTrackLayout(0);
+    timeline->InitDefaultTracks();
+    timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
+    auto* block = new MediaFileBlock(resource.get());
+    block->InitAttribute();
+    dynamic_cast<TrackBase*>(timeline->GetChild(0))->AddBlock(block, 0.0);
+    auto mirrors = std::make_unique<TimelineWrapper>(timeline.get(), nullptr);
+    QuietPlayerDelegate delegate;
+    std::shared_ptr<MediaPlayerWrapper> player =
+        MediaPlayerWrapper::initMainPlayer(nullptr, &delegate, PlayerEngineContext{}, timeline.get());
+    player->setTimelineClip(timeline.get(), nullptr);
+    if (mirrors->tracks().empty()) {
+        std::fprintf(stderr, "the timeline has no tracks\n");
+        return 1;
+    }
+    BenchClip clip(block, mirrors->tracks()[0].get());
+    auto wrapper = VideoPropertyMgrWrapper::create(player, &clip);
+    if (wrapper == nullptr) {
+        std::fprintf(stderr, "no video wrapper for the clip\n");
+        return 1;
+    }
+    {
+        std::unique_ptr<MediaAttFoldViewController> panel(MakeInspectorPanel(0, GetSubmodulesOrder(0)));
+        panel->resize(360, 800);
+        panel->setMediaProperty(wrapper);
+        panel->show();
+        panel->reloadProperty(0);
+        auto* transform = dynamic_cast<TransformOpt*>(panel->moduleWithCode(MODULE_TRANSFORM));
+        // Warm-up, then the measured rounds.
+        for (int i = 0; i < 10; ++i) {
+            player->refreshFrame();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < steps; ++i) {
+            player->refreshFrame();
+            QCoreApplication::processEvents();
+        }
+        const double baseline = PerStepMs(timer, steps);
+        timer.restart();
+        for (int i = 0; i < steps; ++i) {
+            transform->rotateRow().slider->setDoubleValue(static_cast<double>(i % 360));
+            transform->updateRotateAngleWithSlider();
+            QCoreApplication::processEvents();
+        }
+        const double step = PerStepMs(timer, steps);
+        std::printf("%d rotation steps on the media panel (offscreen)\n", steps);
+        std::printf("  baseline, bare refreshFrame:        %8.3f ms per step\n", baseline);
+        std::printf("  rotation step (setter, reloads):    %8.3f ms per step\n", step);
+        std::printf("  the inspector's share:              %8.3f ms per step (target under 2 ms)\n", step - baseline);
+    }
+    wrapper.reset();
+    player->stop();
+    player->prepareRemove();
+    player.reset();
+    mirrors.reset();
+    timeline.reset();
+    RemoveMainThreadDispatcher();
+    return 0;
+}

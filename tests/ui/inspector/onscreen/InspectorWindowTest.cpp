@@ -1,0 +1,236 @@
+// The inspector in the main window on a private X server, over the real bridge, model and player:
+// the red/blue clip imported through the library's "Add Medias...", dropped on the main track, a
+// click on its clip view shows the media panel in the property pane; a click on the horizontal
+// flip flips the clip as one undo step and turns the button's border blue, the toolbar's undo
+// brings both back. The screen is read back at the widgets' rectangles.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <array>
+#include <cmath>
+
+#include "EditorCoordinationFixture.h"
+#include "base/CommandManager.h"
+#include "bridge/VideoPropertyMgrWrapper.h"
+#include "bridgeviews/MainPlayerViewContianer.h"
+#include "controls/TitleColorButtons.h"
+#include "inspector/InspectorModuleTable.h"
+#include "inspector/InspectorPanels.h"
+#include "inspector/StackDiscloseViewController.h"
+#include "inspector/TransformOpt.h"
+#include "library/VEResourceViewController.h"
+#include "model/MainTimeline.h"
+#include "model/VideoTrack.h"
+#include "shell/EditorLibraryPane.h"
+#include "shell/EditorProjectLoader.h"
+#include "shell/EditorPropertyPanels.h"
+#include "shell/EditorTimelineArea.h"
+#include "shell/EditorTimelineWidgets.h"
+#include "shell/VE2ViewController.h"
+#include "support/MediaFixtures.h"
+#include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineRulerView.h"
+#include "timeline/LTimelineTableCellView.h"
+#include "timeline/LTimelineTableView.h"
+#include "util/NotificationCenter.h"
+#include "MainWindowScreen.h"
+
+namespace {
+
+using shelltest::EditorCoordinationFixture;
+
+bool Reddish(const std::array<int, 3>& rgb) { return rgb[0] > 150 && rgb[1] < 90 && rgb[2] < 90; }
+bool Bluish(const std::array<int, 3>& rgb) { return rgb[2] > 150 && rgb[0] < 90 && rgb[1] < 90; }
+bool Near(const std::array<int, 3>& rgb, QColor colour, int tolerance = 12) {
+    return std::abs(rgb[0] - colour.red()) <= tolerance && std::abs(rgb[1] - colour.green()) <= tolerance &&
+           std::abs(rgb[2] - colour.blue()) <= tolerance;
+}
+
+class InspectorWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
+protected:
+    bool OpenWithDemo() {
+        if (!MainWindowScreen::OpenWithDemo()) {
+            return false;
+        }
+        view = window->videoEditorView();
+        view->projectLoader()->reloadTimelineDataAndUI();
+        QTest::qWait(100);
+        table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
+        return table != nullptr && table->isVisible();
+    }
+
+    // Makes the red/blue clip and imports it through the add menu and the open dialog.
+    bool ImportRedBlue(const std::string& clip) {
+        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=red:s=320x180:d=10,drawbox=x=160:w=160:h=180:c=blue:t=fill",
+                                "-f", "lavfi", "-i", "sine=frequency=440:duration=10", "-c:v", "libx264", "-preset",
+                                "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
+            return false;
+        }
+        menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, EditorLibraryPane::kAddMedias); };
+        modals.answer = [&clip](QDialog& dialog) {
+            auto* panel = qobject_cast<QFileDialog*>(&dialog);
+            if (panel == nullptr) {
+                return static_cast<int>(QDialog::Rejected);
+            }
+            panel->selectFile(QString::fromStdString(clip));
+            return static_cast<int>(QDialog::Accepted);
+        };
+        bool announced = false;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
+                                                    [&announced](QObject*, const QVariantMap&) { announced = true; });
+        QTest::mouseClick(view->libraryPane()->addSourceButton(), Qt::LeftButton);
+        const bool done = SpinUntil([&] { return announced; }, 60000);
+        Idle();
+        menus.answer = nullptr;
+        modals.answer = nullptr;
+        return done && wrapper->videoGroup()->contents().size() == 1;
+    }
+
+    // The library tile's drag data dropped on the main row at time 0.
+    bool DropOnMainRow() {
+        VEResourceViewController* grid = view->libraryPane()->mResourceVC();
+        std::unique_ptr<QMimeData> data;
+        if (!SpinUntil(
+                [&] {
+                    for (int section = 0; section < grid->numberOfSections(grid->collectionView()) && !data; ++section) {
+                        for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section) && !data;
+                             ++item) {
+                            data = grid->writeItemsAtIndexPaths({CVIndexPath{section, item}});
+                        }
+                    }
+                    return data != nullptr;
+                },
+                10000)) {
+            return false;
+        }
+        const QRectF row = table->rectOfRow(RowOfType(TRACK_KIND_VIDEO));
+        const QPoint to =
+            table->viewportPointFromTable(QPointF(table->rulerView()->posFromMsec(0.0) + 1.0, row.center().y())).toPoint();
+        QWidget* target = table->viewport();
+        QDragEnterEvent enter(to + QPoint(40, 0), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(to, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(to, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        Idle();
+        QCoreApplication::processEvents();
+        return drop.isAccepted();
+    }
+
+    // The preview picture's pixel at a fraction of its width, half way down.
+    std::array<int, 3> PreviewAt(const WindowPixels& pixels, double fraction) const {
+        const QRect rect = InWindow(view->previewContainer()->holdView());
+        return pixels.rgb(rect.left() + static_cast<int>(rect.width() * fraction), rect.center().y());
+    }
+    bool PreviewShows(bool redLeft) {
+        return SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                const auto left = PreviewAt(*pixels, 0.25);
+                const auto right = PreviewAt(*pixels, 0.75);
+                return redLeft ? Reddish(left) && Bluish(right) : Bluish(left) && Reddish(right);
+            },
+            15000);
+    }
+    // Whether the button's border, one pixel in from its left edge at half height, shows `colour`.
+    bool BorderShows(QWidget* button, QColor colour) {
+        return SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                const QRect rect = InWindow(button);
+                for (int x = rect.left(); x <= rect.left() + 3; ++x) {
+                    if (Near(pixels->rgb(x, rect.center().y()), colour)) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5000);
+    }
+
+    VE2ViewController* view = nullptr;
+    LTimelineTableView* table = nullptr;
+};
+
+TEST_F(InspectorWindowTest, ClickingAClipShowsItsPanelAndTheToolbarUndoesAFlip) {
+    ASSERT_TRUE(OpenWithDemo());
+    ASSERT_TRUE(ImportRedBlue(scratch / "redblue.mp4"));
+    ASSERT_TRUE(DropOnMainRow());
+    VideoTrack* mainTrack = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
+    ASSERT_EQ(mainTrack->GetChildCount(), 1);
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_VIDEO)));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "the clip got a view";
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
+    QTest::qWait(200);
+
+    // A click on the clip view shows the media panel (a video with audio) in the property pane.
+    LTimelineClipView* clipView = cell->clipCells().front();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, clipView->geometry().center());
+    Idle();
+    auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+    ASSERT_NE(pane, nullptr) << "a panel in the property pane";
+    auto* panel = pane->findChild<MediaEditorViewController*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->panelIndex(), 0);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(view->settingContainer()->isAncestorOf(pane));
+    auto* transform = dynamic_cast<TransformOpt*>(panel->moduleWithCode(MODULE_TRANSFORM));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_NE(panel->moduleWithCode(MODULE_AUDIO), nullptr);
+    // Make the transform module's flip buttons visible in the pane.
+    ASSERT_TRUE(SpinUntil([&] { return transform->horizontalFlipButton()->isVisible(); }, 5000));
+    panel->scrollArea()->ensureWidgetVisible(transform->horizontalFlipButton());
+    QTest::qWait(100);
+
+    // The grab shows the panel: its module headers differ from the pane's background, and the
+    // flip button has its plain grey border.
+    {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const QRect header = InWindow(transform->headerView());
+        ASSERT_TRUE(QRect(0, 0, window->width(), window->height()).contains(header));
+        std::array<int, 3> first = pixels->rgb(header.left() + 1, header.center().y());
+        int differing = 0;
+        for (int x = header.left(); x < header.right(); ++x) {
+            const auto rgb = pixels->rgb(x, header.center().y());
+            differing += std::abs(rgb[0] - first[0]) + std::abs(rgb[1] - first[1]) > 60 ? 1 : 0;
+        }
+        EXPECT_GT(differing, 5) << "the header's text and fold button are drawn";
+    }
+    EXPECT_TRUE(BorderShows(transform->horizontalFlipButton(), QColor(0x95, 0x95, 0x95)));
+    ASSERT_TRUE(PreviewShows(true)) << "red left, blue right";
+
+    // The horizontal flip: one undo step, the clip flipped, the button's border blue in the grab.
+    // (The preview does not show the clip's placement yet, so its pixels are not compared here.)
+    CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+    QTest::mouseClick(transform->horizontalFlipButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(commands.CanUndo());
+    ASSERT_NE(transform->videoProperty(), nullptr);
+    EXPECT_TRUE(transform->videoProperty()->isHFlip());
+    QTest::mouseMove(view->opUndoButton());  // the pointer leaves the button: its plain border shows
+    Idle();
+    EXPECT_TRUE(BorderShows(transform->horizontalFlipButton(), QColor(0x33, 0x64, 0xB9)));
+    EXPECT_FALSE(transform->flipResetButton()->isHidden());
+
+    // The toolbar's undo brings the clip and the button back.
+    QTest::mouseClick(view->opUndoButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_FALSE(transform->videoProperty()->isHFlip());
+    EXPECT_TRUE(BorderShows(transform->horizontalFlipButton(), QColor(0x95, 0x95, 0x95)));
+    EXPECT_TRUE(transform->flipResetButton()->isHidden());
+    EXPECT_TRUE(PreviewShows(true)) << "red left, blue right";
+}
+
+}  // namespace
