@@ -1,7 +1,5 @@
 #include "inspector/PropertyDurationOpt.h"
 
-#if __has_include("controls/LStepperTimeField.h")
-
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,10 +219,3 @@ void RegisterDurationOption() {
     RegisterInspectorModule(MODULE_DURATION,
                             [](int) -> StackDiscloseViewController* { return new PropertyDurationOpt(); });
 }
-
-#else
-
-// Without the kit's time field the table has no duration module and the panels skip code 1.
-void RegisterDurationOption() {}
-
-#endif

@@ -1,10 +1,8 @@
-// The duration option's widget over the real clip wrappers (built when the kit's time field is):
+// The duration option's widget over the real clip wrappers:
 // a typed duration applied makes the clip play slower and shows the modified label and the reset,
 // the reset brings the natural length back, each one undo step; the main track's start row is
 // locked.
 #include <gtest/gtest.h>
-
-#if __has_include("controls/LStepperTimeField.h")
 
 #include <QLabel>
 #include <QPushButton>
@@ -62,5 +60,3 @@ TEST_F(DurationOption, ATypedDurationAppliedPlaysSlowerAndItsResetBringsItBack) 
 
 }  // namespace
 }  // namespace inspectortest
-
-#endif
