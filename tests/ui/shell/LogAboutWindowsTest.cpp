@@ -12,10 +12,13 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "app/AppLog.h"
 #include "base/CLog.h"
+#include "base/LanguageBundle.h"
 #include "controls/ModalRunner.h"
 #include "controls/TitleColorButtons.h"
 #include "shell/AppLogger.h"
@@ -276,6 +279,24 @@ TEST_F(AboutWindow, HomeLinkFollowsTheLanguageWhileItsTitleStaysTheMainSite) {
     bare.onClickAppHomeButton();
     bare.onSendFeedback();
     EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(AboutWindow, ATranslationWithoutThePlaceholderShowsItsTextAlone) {
+    const std::string bundle = scratch / "bundle";
+    std::filesystem::create_directories(bundle);
+    std::ofstream(bundle + "/de.json") << R"json({"Version: %@": "Versionsinfo", "Release Date: %@": "Datum: %@ (Build)",
+        "Copyright © %@ Morvanta. All rights reserved.": "Alle Rechte vorbehalten", "Visit us at": "Besuchen Sie"})json";
+    SetLanguageBundleLanguage("de");
+    ASSERT_TRUE(LoadLanguageBundle(bundle));
+    LAboutWindowController about(At(2026));
+    SetLanguageBundleLanguage("en");
+    LoadLanguageBundle(bundle);  // no English table: keys stay keys
+    EXPECT_EQ(about.versionLabel()->text(), "Versionsinfo");
+    EXPECT_EQ(about.buildDateLabel()->text(), "Datum: Dec 17, 2026 (Build)");
+    EXPECT_EQ(about.copyrightLabel()->text(), "Alle Rechte vorbehalten");
+    EXPECT_EQ(about.visitLabel()->text(), "Besuchen Sie");
+    EXPECT_EQ(about.homeBtn()->text(), "https://www.main.test");
+    EXPECT_EQ(about.homeBtn()->x(), about.visitLabel()->x() + about.visitLabel()->width() + 3);
 }
 
 TEST_F(AboutWindow, RunsModallyAndClosingEndsTheRun) {
