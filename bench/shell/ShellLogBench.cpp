@@ -30,27 +30,20 @@ namespace {
 
 constexpr int kLines = 100000;
 
-long PeakResidentKb() {
+// A memory figure of this process from /proc/self/status ("VmRSS:", "VmHWM:"), in kB.
+long StatusKb(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stol(line.substr(6));
+        if (line.rfind(key, 0) == 0) {
+            return std::stol(line.substr(std::string(key).size()));
         }
     }
     return -1;
 }
 
-long ResidentKb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stol(line.substr(6));
-        }
-    }
-    return -1;
-}
+long ResidentKb() { return StatusKb("VmRSS:"); }
+long PeakResidentKb() { return StatusKb("VmHWM:"); }
 
 // Logs `count` lines from two threads through the engine logger and waits until all arrived.
 double LogThroughTheSink(int count) {
