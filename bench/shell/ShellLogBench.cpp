@@ -104,10 +104,12 @@ int main(int argc, char** argv) {
     const long atCap = ResidentKb();
     std::printf("  log window, first %d:    %8.0f lines/s  rss %ld kB (peak %ld kB; %ld kB before)\n", kLines,
                 kLines / first, atCap, PeakResidentKb(), before);
-    const double second = LogThroughTheSink(kLines);
-    std::printf("  log window, past the cap: %8.0f lines/s  rss %ld kB (peak %ld kB); kept %zu, dropped %zu\n",
-                kLines / second, ResidentKb(), PeakResidentKb(), AppLogger::Instance().log().size(),
-                AppLogger::Instance().droppedLines());
+    for (int round = 1; round <= 3; ++round) {
+        const double seconds = LogThroughTheSink(kLines);
+        std::printf("  past the cap, round %d:   %8.0f lines/s  rss %ld kB (peak %ld kB); kept %zu, dropped %zu\n",
+                    round, kLines / seconds, ResidentKb(), PeakResidentKb(), AppLogger::Instance().log().size(),
+                    AppLogger::Instance().droppedLines());
+    }
     CLogEnd();
     delete window;
 

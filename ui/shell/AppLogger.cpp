@@ -71,34 +71,46 @@ void AppLogger::add(const QString& text, const QColor& colour) {
 
 void AppLogger::addOne(const QString& text, const QColor& colour) {
     lines_.push_back({text, colour});
-    const bool overflow = lines_.size() > kMaxLines;
-    if (overflow) {
+    if (lines_.size() > kMaxLines) {
         lines_.pop_front();
         ++dropped_;
     }
     if (!view_) {
         return;
     }
-    if (overflow) {
-        // The view holds the note first, then the lines: the oldest line goes, the note is renewed.
-        QTextDocument* document = view_->document();
-        QTextCursor cursor(document);
-        cursor.beginEditBlock();
-        if (dropped_ == 1) {
-            // The note takes the oldest line's block.
-            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            cursor.insertText(droppedNote(dropped_), NoteFormat());
-        } else {
-            cursor.movePosition(QTextCursor::NextBlock);
-            cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            cursor.movePosition(QTextCursor::Start);
-            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-            cursor.insertText(droppedNote(dropped_), NoteFormat());
-        }
-        cursor.endEditBlock();
+    if (viewLines_ >= kMaxLines) {
+        trimView();
     }
     appendToView(text, colour, true);
+}
+
+void AppLogger::trimView() {
+    // The view holds the note (once lines went), then its lines: the oldest kTrimLines go in one
+    // edit and the note is renewed, so that a full view does not pay for an edit at its top per line.
+    const std::size_t removed = std::min(kTrimLines, viewLines_);
+    QTextDocument* document = view_->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    const bool hadNote = viewDropped_ > 0;
+    if (hadNote) {
+        cursor.movePosition(QTextCursor::NextBlock);
+    }
+    const int first = cursor.position();
+    const QTextBlock next = document->findBlockByNumber(static_cast<int>(removed) + (hadNote ? 1 : 0));
+    cursor.setPosition(first);
+    cursor.setPosition(next.isValid() ? next.position() : document->characterCount() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    viewLines_ -= removed;
+    viewDropped_ += removed;
+    cursor.movePosition(QTextCursor::Start);
+    if (hadNote) {
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(droppedNote(viewDropped_), NoteFormat());
+    } else {
+        cursor.insertText(droppedNote(viewDropped_), NoteFormat());
+        cursor.insertBlock();
+    }
+    cursor.endEditBlock();
 }
 
 void AppLogger::appendToView(const QString& text, const QColor& colour, bool scroll) {
@@ -111,6 +123,7 @@ void AppLogger::appendToView(const QString& text, const QColor& colour, bool scr
         cursor.insertBlock();
     }
     cursor.insertText(text, format);  // plain text: markup in a message stays literal
+    ++viewLines_;
     if (scroll) {
         QScrollBar* bar = view_->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -119,6 +132,8 @@ void AppLogger::appendToView(const QString& text, const QColor& colour, bool scr
 
 void AppLogger::fillView() {
     view_->clear();
+    viewLines_ = 0;
+    viewDropped_ = dropped_;
     if (dropped_ > 0) {
         QTextCursor cursor(view_->document());
         cursor.insertText(droppedNote(dropped_), NoteFormat());
@@ -136,6 +151,8 @@ void AppLogger::setDisplayView(QPlainTextEdit* view) {
     }
     view_ = view;
     if (view_) {
+        // The collector's edits are no user's: without undo the removed lines' text is freed too.
+        view_->document()->setUndoRedoEnabled(false);
         fillView();
     }
 }
@@ -143,6 +160,8 @@ void AppLogger::setDisplayView(QPlainTextEdit* view) {
 void AppLogger::clear() {
     lines_.clear();
     dropped_ = 0;
+    viewLines_ = 0;
+    viewDropped_ = 0;
     if (view_) {
         view_->clear();
     }

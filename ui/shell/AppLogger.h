@@ -2,6 +2,8 @@
 // The in-app log: one shared collector of the engine's log lines since launch (each with its level's
 // colour), mirrored into the log window's text view while one is attached. It keeps at most
 // kMaxLines lines; older ones go, and one first line says how many went (the log file keeps all).
+// A full view lets its oldest kTrimLines go at once, so it shows between kMaxLines - kTrimLines and
+// kMaxLines lines under its own note.
 // Lines are plain text. Main thread only; the engine's sink hands lines over from other threads.
 // It never logs itself (the sink may be busy with the line it delivers).
 
@@ -18,6 +20,7 @@ class QPlainTextEdit;
 class AppLogger {
 public:
     static constexpr std::size_t kMaxLines = 100000;
+    static constexpr std::size_t kTrimLines = 1000;
 
     struct Line {
         QString text;  // without the line break
@@ -44,6 +47,9 @@ public:
     const std::deque<Line>& log() const { return lines_; }
     // How many lines went because of the cap (0 when none).
     std::size_t droppedLines() const { return dropped_; }
+    // The attached view's lines (without the note) and how many it let go.
+    std::size_t viewLines() const { return viewLines_; }
+    std::size_t viewDroppedLines() const { return viewDropped_; }
     // The first line's text when lines went.
     static QString droppedNote(std::size_t dropped);
     static QColor colourOf(unsigned rgb);
@@ -55,8 +61,11 @@ private:
     void addOne(const QString& text, const QColor& colour);
     void appendToView(const QString& text, const QColor& colour, bool scroll);
     void fillView();
+    void trimView();
 
     std::deque<Line> lines_;
     std::size_t dropped_ = 0;
+    std::size_t viewLines_ = 0;
+    std::size_t viewDropped_ = 0;
     QPointer<QPlainTextEdit> view_;
 };

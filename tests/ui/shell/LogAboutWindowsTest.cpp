@@ -130,15 +130,30 @@ TEST_F(AppLoggerTest, KeepsTheNewest100000LinesAndANote) {
     ASSERT_EQ(logger.log().size(), AppLogger::kMaxLines);
     EXPECT_EQ(logger.droppedLines(), 20000u);
     EXPECT_EQ(logger.log().front().text, "line 20000");
-    EXPECT_EQ(view.document()->blockCount(), 100001);
-    EXPECT_EQ(view.document()->firstBlock().text(), AppLogger::droppedNote(20000));
-    EXPECT_EQ(view.document()->findBlockByNumber(1).text(), "line 20000");
+    // The attached view lets its oldest lines go in steps: at most 100,000 under its note, the newest last.
+    const size_t shown = logger.viewLines();
+    EXPECT_LE(shown, AppLogger::kMaxLines);
+    EXPECT_GT(shown, AppLogger::kMaxLines - AppLogger::kTrimLines);
+    EXPECT_EQ(logger.viewDroppedLines() + shown, 120000u);
+    EXPECT_EQ(static_cast<size_t>(view.document()->blockCount()), shown + 1);
+    EXPECT_EQ(view.document()->firstBlock().text(), AppLogger::droppedNote(logger.viewDroppedLines()));
+    EXPECT_EQ(view.document()->findBlockByNumber(1).text(), QStringLiteral("line %1").arg(120000 - shown));
     EXPECT_EQ(view.document()->lastBlock().text(), "line 119999");
-    // A view attached now shows the same.
+    EXPECT_FALSE(view.document()->isUndoAvailable());
+    // A view attached now shows the collector's 100,000 under its note.
     QPlainTextEdit later;
     logger.setDisplayView(&later);
     EXPECT_EQ(later.document()->blockCount(), 100001);
     EXPECT_EQ(later.document()->firstBlock().text(), AppLogger::droppedNote(20000));
+    EXPECT_EQ(later.document()->findBlockByNumber(1).text(), "line 20000");
+    // The view keeps trimming from there, its note renewed.
+    for (int i = 120000; i < 121500; ++i) {
+        logger.add(QStringLiteral("line %1").arg(i), Qt::green);
+    }
+    EXPECT_LE(logger.viewLines(), AppLogger::kMaxLines);
+    EXPECT_EQ(later.document()->firstBlock().text(), AppLogger::droppedNote(logger.viewDroppedLines()));
+    EXPECT_EQ(later.document()->lastBlock().text(), "line 121499");
+    EXPECT_EQ(static_cast<size_t>(later.document()->blockCount()), logger.viewLines() + 1);
 }
 
 TEST(LogWindow, TheKeptWindowFloatsAndShowsTheSharedCollectorsLines) {
