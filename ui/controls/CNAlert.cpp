@@ -1,4 +1,5 @@
 #include "controls/CNAlert.h"
+#include "controls/JWindowPresentPosDelegate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -272,8 +273,7 @@ void CNAlert::beginSheetModalForWindow(QWidget* window, std::function<void(int)>
     setAttribute(Qt::WA_DeleteOnClose, true);
     if (window != nullptr) {
         setParent(window, windowFlags() | Qt::Sheet);
-        const QRect frame = window->geometry();
-        move(frame.x() + (frame.width() - width()) / 2, frame.y());
+        move(PositionSheet(window, this).topLeft());
     }
     setWindowModality(Qt::WindowModal);
     open();

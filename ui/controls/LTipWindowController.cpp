@@ -4,9 +4,26 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
+#include "util/Localize.h"
+
+TipBackgroundView::TipBackgroundView(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TipBackgroundView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(bodyColor());
+    painter.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+}
+
 LTipWindowController::LTipWindowController(const QString& text, QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus),
+      background_(new TipBackgroundView(this)),
       label_(new QLabel(this)) {
     setObjectName(QStringLiteral("LTipWindowController"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -24,7 +41,8 @@ LTipWindowController::LTipWindowController(const QString& text, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(28, 14, 28, 14);
     layout->addWidget(label_);
-    setText(text);
+    background_->lower();
+    setText(text.isEmpty() ? LocalizedString(QStringLiteral("Save successfully")) : text);
 }
 
 QString LTipWindowController::text() const {
@@ -43,10 +61,7 @@ void LTipWindowController::orderFrontAt(QPoint origin) {
     raise();
 }
 
-void LTipWindowController::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1a, 0x1a, 0x1a, 235));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+void LTipWindowController::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    background_->setGeometry(rect());
 }

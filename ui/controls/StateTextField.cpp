@@ -4,15 +4,17 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-
-namespace {
-
-double TextWidth(const QString& text, const QFont& font, double room) {
-    return std::min(QFontMetricsF(font).horizontalAdvance(text), room);
+QRectF StateTextFieldCell::drawingRectForBounds(const QRectF& bounds) const {
+    if (!dot_) {
+        return bounds;
+    }
+    return QRectF(bounds.x() + kDotSize, bounds.y(), bounds.width() - kDotSize, bounds.height());
 }
 
-}  // namespace
+QRectF StateTextFieldCell::dotRect(const QRectF& bounds, double textWidth) {
+    const double x = bounds.width() > textWidth ? (bounds.width() - textWidth) / 2 - kDotSize : 0;
+    return QRectF(bounds.x() + x, bounds.y() + bounds.height() / 2 - kDotSize / 2, kDotSize, kDotSize);
+}
 
 StateTextField::StateTextField(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignCenter);
@@ -20,10 +22,8 @@ StateTextField::StateTextField(QWidget* parent) : QLineEdit(parent) {
 }
 
 void StateTextField::displayStateDot(bool display) {
-    if (dot_ != display) {
-        dot_ = display;
-        update();
-    }
+    cell_.displayDot(display);
+    update();
 }
 
 void StateTextField::setEditing(bool editing) {
@@ -38,13 +38,10 @@ void StateTextField::setEditing(bool editing) {
     update();
 }
 
-QColor StateTextField::stateDotColor() { return QColor(0x62, 0xf5, 0x8a); }
+QColor StateTextField::stateDotColor() { return QColor(0, 255, 0); }
 
 QRectF StateTextField::stateDotRect(const QRectF& rect, const QString& text, const QFont& font) {
-    const double room = std::max(0.0, rect.width() - kDotSize - kDotGap);
-    const double width = TextWidth(text, font, room);
-    const double left = rect.center().x() - (width + kDotSize + kDotGap) / 2;
-    return QRectF(left, rect.center().y() - kDotSize / 2, kDotSize, kDotSize);
+    return StateTextFieldCell::dotRect(rect, QFontMetricsF(font).horizontalAdvance(text));
 }
 
 void StateTextField::paintStateText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
@@ -52,26 +49,23 @@ void StateTextField::paintStateText(QPainter& painter, const QRectF& rect, const
     painter.save();
     painter.setFont(font);
     painter.setPen(colour);
-    QRectF textRect = rect;
-    const double room = dot ? std::max(0.0, rect.width() - kDotSize - kDotGap) : rect.width();
-    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, room);
+    StateTextFieldCell cell;
+    cell.displayDot(dot);
+    const QRectF textRect = cell.drawingRectForBounds(rect);
+    const QString shown = QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, textRect.width());
+    painter.drawText(textRect, Qt::AlignCenter, shown);
     if (dot) {
-        const QRectF mark = stateDotRect(rect, shown, font);
+        const QRectF mark = stateDotRect(rect, text, font);
         painter.setRenderHint(QPainter::Antialiasing, true);
         QPainterPath path;
-        path.addRoundedRect(mark, kDotSize / 2, kDotSize / 2);
+        path.addRoundedRect(mark, StateTextFieldCell::kDotSize / 2, StateTextFieldCell::kDotSize / 2);
         painter.fillPath(path, stateDotColor());
-        textRect.setLeft(mark.right() + kDotGap);
-        textRect.setWidth(TextWidth(shown, font, room) + 1);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
-    } else {
-        painter.drawText(textRect, Qt::AlignCenter, shown);
     }
     painter.restore();
 }
 
 void StateTextField::paintEvent(QPaintEvent* event) {
-    if (isEditing() || !dot_) {
+    if (isEditing() || !cell_.isDotDisplayed()) {
         QLineEdit::paintEvent(event);
         return;
     }

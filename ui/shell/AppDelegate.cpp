@@ -34,11 +34,14 @@
 #include "controls/LTipWindowController.h"
 #include "controls/ModalRunner.h"
 #include "player/IPlayer.h"
+#include "shell/AppLogger.h"
 #include "shell/AppSetting.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/FileLoadSheet.h"
 #include "shell/VEResolutionPickWindowController.h"
 #include "shell/NewProjWndController.h"
+#include "shell/LAboutWindowController.h"
+#include "shell/LogWindowController.h"
 #include "shell/ProjectHandOver.h"
 #include "shell/ShellWindowRegistry.h"
 #include "shell/SplashWindow.h"
@@ -83,6 +86,7 @@ AppDelegate::AppDelegate(Options options)
           return registry().pickColor ? registry().pickColor(parent, start) : std::optional<QColor>();
       })) {
     setObjectName(QStringLiteral("AppDelegate"));
+    AppLogger::Instance();  // the log window shows the engine's lines from here on
     if (options_.timers == nullptr) {
         ownTimers_ = std::make_unique<QtShellTimers>();
     }
@@ -462,7 +466,7 @@ void AppDelegate::buildMainMenu() {
     QMenu* app = bar->addMenu(QStringLiteral("Framewick"));
     app->setObjectName(QStringLiteral("applicationMenu"));
     addCommand(app, QStringLiteral("About Framewick"), QStringLiteral("onApplicationAbout"),
-               [this] { onApplicationAbout(); }, static_cast<bool>(windows.showAbout));
+               [this] { onApplicationAbout(); });
     addCommand(app, QStringLiteral("Check for Updates..."), QStringLiteral("onCheckUpdateAction"),
                [this] { onCheckUpdateAction(); }, static_cast<bool>(windows.showUpgradeWindow));
     app->addSeparator();
@@ -506,8 +510,7 @@ void AppDelegate::buildMainMenu() {
 
     QMenu* window = bar->addMenu(QStringLiteral("Window"));
     window->setObjectName(QStringLiteral("windowMenu"));
-    addCommand(window, QStringLiteral("Log"), QStringLiteral("onAppLoggerAction"), [this] { onAppLoggerAction(); },
-               static_cast<bool>(windows.showLog));
+    addCommand(window, QStringLiteral("Log"), QStringLiteral("onAppLoggerAction"), [this] { onAppLoggerAction(); });
     addCommand(window, QStringLiteral("Debug Settings"), QStringLiteral("onAppTestAction"),
                [this] { onAppTestAction(); }, static_cast<bool>(windows.showDebugSettings));
 
@@ -730,7 +733,9 @@ void AppDelegate::onAppMenuItemClicked(int tag) {
 void AppDelegate::onApplicationAbout() {
     if (registry().showAbout) {
         registry().showAbout(mainWindow());
+        return;
     }
+    showAboutWindow(mainWindow());
 }
 
 void AppDelegate::onApplicationShortcuts() {
@@ -748,7 +753,9 @@ void AppDelegate::onApplicationPreferences() {
 void AppDelegate::onAppLoggerAction() {
     if (registry().showLog) {
         registry().showLog(mainWindow());
+        return;
     }
+    showLogWindow(mainWindow());
 }
 
 void AppDelegate::onAppTestAction() {

@@ -215,10 +215,13 @@ TEST_F(SpineMenusTest, KeysComeFromTheShortcutTable) {
 TEST_F(SpineMenusTest, WindowsOfLaterModulesStayDisabledUntilRegistered) {
     LaunchReady();
     std::map<QString, bool> states = EnabledStates();
-    for (const char* name : {"onApplicationAbout", "onApplicationPreferences", "onApplicationShortcuts",
-                             "onAppLoggerAction", "onAppTestAction", "onCheckUpdateAction"}) {
+    for (const char* name : {"onApplicationPreferences", "onApplicationShortcuts", "onAppTestAction",
+                             "onCheckUpdateAction"}) {
         EXPECT_FALSE(states[name]) << name;
     }
+    // The shell's own about and log windows serve these two unless a module registers others.
+    EXPECT_TRUE(states["onApplicationAbout"]);
+    EXPECT_TRUE(states["onAppLoggerAction"]);
     releaseWindows();
     int about = 0;
     QString upgradeURL;

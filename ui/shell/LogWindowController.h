@@ -1,0 +1,30 @@
+#pragma once
+// The log window: a small floating tool window whose read-only text view shows the in-app log
+// (every engine line since launch, coloured by level, followed by new ones as they come). One window
+// is made on first request and kept for later showings.
+
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPushButton;
+
+class LogWindowController : public QWidget {
+    Q_OBJECT
+public:
+    explicit LogWindowController(QWidget* parent = nullptr);
+    ~LogWindowController() override;
+
+    QPlainTextEdit* textview() const { return textview_; }
+    QPushButton* clearButton() const { return clear_; }
+
+private:
+    void windowDidLoad();
+
+    QPlainTextEdit* textview_;
+    QPushButton* clear_;
+};
+
+// Shows the kept log window (made on first use, a tool window of `sender`'s window) and raises it.
+LogWindowController* showLogWindow(QWidget* sender);
+// The kept window, or null before the first showing (or after its owner window went).
+LogWindowController* sharedLogWindow();
