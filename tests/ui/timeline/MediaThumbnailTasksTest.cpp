@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "TimelineFixture.h"
+#include "ui/timeline/ruler/RulerSupport.h"
 #include "app/CDecTask.h"
 #include "app/CDecTaskGroup.h"
 #include "app/CDecTaskManager.h"
@@ -445,6 +446,24 @@ TEST_F(MediaThumbnailTasksTest, ABlockRemovedOnAWorkerLeavesNoSamplerBehind) {
     ASSERT_TRUE(SpinUntil([&] { return Track(kOverlay)->resClips().empty(); }, 10000));
     Drain(50);
     EXPECT_EQ(samplers(), 0u);
+}
+
+// Ms per point: the editor's timeline ruler when there is one (1000 / (conversion factor x frame
+// rate)), else the clip's duration over its display width.
+TEST_F(MediaThumbnailTasksTest, RulerUnitComesFromTheTimelinesRuler) {
+    auto* clip = LaidOut<TimelineVideoClip>(kVideo, "clip4.mp4", 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_DOUBLE_EQ(Tasks()->rulerUnit(clip), kMsPerPoint);
+    {
+        auto ruler = rulertest::MainRuler(600, 2.0);  // frames at 25 f/s, 2 points a frame
+        Tasks()->setRuler(ruler.get());
+        EXPECT_DOUBLE_EQ(Tasks()->rulerUnit(clip), 20.0);
+        EXPECT_DOUBLE_EQ(Tasks()->createTask(clip, -1.0).onePixtime, 20.0);
+        rulertest::MainCell(*ruler)->changeRulerFramerate(60);
+        EXPECT_NEAR(Tasks()->rulerUnit(clip), 1000.0 / (ruler->unitConversionFactor() * 60.0), 1e-9)
+            << "the ruler's frame rate counts";
+    }
+    EXPECT_DOUBLE_EQ(Tasks()->rulerUnit(clip), kMsPerPoint) << "the ruler went: the clip's own display";
 }
 
 class RecordingStrip : public ScreenshotUpdateDelegate {
