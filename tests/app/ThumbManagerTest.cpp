@@ -497,7 +497,9 @@ TEST_F(ThumbManagerTest, RealTimeRequestIsAnsweredWithItsOnePicture) {
     EXPECT_TRUE(manager.AddTask(seek).empty());
     ASSERT_TRUE(WaitUntil([&] { return receiver.RealTimeCount() == 1; }));
     ASSERT_TRUE(WaitUntil([&] { return manager.LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }));
-    std::lock_guard<std::mutex> guard(receiver.mutex);
+    EXPECT_EQ(0u, manager.GroupCount());
+    EXPECT_EQ(1u, Made().size());
+    std::lock_guard<std::mutex> guard(receiver.mutex);  // last: callbacks take it inside the manager's lock
     const DecodedFrame& picture = receiver.realTimeFrames.front();
     EXPECT_EQ(1020, picture.position);
     EXPECT_NEAR(1.02, picture.mediaTime, 1e-9);
@@ -505,8 +507,6 @@ TEST_F(ThumbManagerTest, RealTimeRequestIsAnsweredWithItsOnePicture) {
     EXPECT_EQ(36, picture.height);
     EXPECT_EQ(25, thumbtest::FrameIndexOf(picture));
     EXPECT_TRUE(receiver.frames.empty()) << "no strip picture";
-    EXPECT_EQ(0u, manager.GroupCount());
-    EXPECT_EQ(1u, Made().size());
 }
 
 // A newer seek of the same clip replaces the picture asked before; a removed clip's seek answers
