@@ -25,21 +25,9 @@
 #include "shell/EditorTimelineArea.h"
 #include "shell/EditorTimelineViewAdapters.h"
 #include "timeline/LTimelineMainRulerCell.h"
+#include "support/EditorHostStandIn.h"
 
 namespace {
-
-class FullScreenValues : public EditorFullScreenDisplay {
-public:
-    void setFullScreenMax(double max, double min, double value, double frameRate) override {
-        values_[0] = max;
-        values_[1] = min;
-        values_[2] = value;
-        values_[3] = frameRate;
-    }
-
-private:
-    double values_[4] = {};
-};
 
 // A track row that counts its paints.
 class CountingRow : public QWidget {
@@ -57,14 +45,10 @@ protected:
 
 // The editor's time display and timeline pane in a shown window: labels and seek bar above a
 // scroll area whose document holds the rows, the ruler above it and the pointer over the rows.
-class PaneHost : public EditorViewHost {
+class PaneHost : public benchsupport::EditorHostStandIn {
 public:
-    explicit PaneHost(int rows) {
+    explicit PaneHost(int rows) : EditorHostStandIn(1) {
         auto* column = new QVBoxLayout(&window);
-        timeLabel = new QLabel(&window);
-        durLabel = new QLabel(&window);
-        durationLabel = new QLabel(&window);
-        slider = new MainProgressSilder(&window);
         column->addWidget(timeLabel);
         column->addWidget(slider);
         column->addWidget(durLabel);
@@ -90,11 +74,6 @@ public:
         window.resize(1920, 1080);
         window.show();
     }
-    MediaPlayerWrapper* currPlayer() override { return nullptr; }
-    int macState() const override { return 1; }
-    void setMacState(int) override {}
-    double playStartPos() const override { return 0.0; }
-    void setPlayStartPos(double) override {}
     double cursorLocation() const override { return cursor; }
     void setCursorLocation(double pos) override {
         cursor = pos;
@@ -102,18 +81,6 @@ public:
             timelineArea->applyCursorLocation(pos);
         }
     }
-    TimelineWrapper* timelineController() override { return nullptr; }
-    EditorFullScreenDisplay* previewView() override { return &fullScreen; }
-    MainProgressSilder* progressSlider() override { return slider; }
-    QLabel* playerTimeLabel() override { return timeLabel; }
-    QLabel* playerDurLabel() override { return durLabel; }
-    QLabel* timelineDurationLabel() override { return durationLabel; }
-    double quickFrameRate() const override { return 25.0; }
-    void letWindowLoseFirstResponse() override {}
-    void startPlayTimelineHelper(double, bool) override {}
-    void pausePlayback() override {}
-    void callPlayCellEnd() override {}
-    void setScaleSliderValue(double) override {}
     int rowPaints() const {
         int paints = 0;
         for (const CountingRow* row : rowViews) {
@@ -129,16 +96,10 @@ public:
         return width;
     }
 
-    QWidget window;
-    QLabel* timeLabel = nullptr;
-    QLabel* durLabel = nullptr;
-    QLabel* durationLabel = nullptr;
-    MainProgressSilder* slider = nullptr;
     LTimelineRulerView* ruler = nullptr;
     QScrollArea* area = nullptr;
     LTimelinePointer* pointer = nullptr;
     std::vector<CountingRow*> rowViews;
-    FullScreenValues fullScreen;
     EditorTimelineArea* timelineArea = nullptr;
     double cursor = 0.0;
 };

@@ -17,32 +17,15 @@
 #include "controls/MainProgressSilder.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorTimelineArea.h"
+#include "support/EditorHostStandIn.h"
 
 namespace {
 
-// The full-screen controls' values, kept as the preview container keeps them.
-class FullScreenValues : public EditorFullScreenDisplay {
-public:
-    void setFullScreenMax(double max, double min, double value, double frameRate) override {
-        max_ = max;
-        min_ = min;
-        value_ = value;
-        rate_ = frameRate;
-    }
-
-private:
-    double max_ = 0.0, min_ = 0.0, value_ = 0.0, rate_ = 0.0;
-};
-
 // The editor view's time display in a shown window; no player or timeline is needed for it.
-class DisplayHost : public EditorViewHost {
+class DisplayHost : public benchsupport::EditorHostStandIn {
 public:
-    DisplayHost() {
+    DisplayHost() : EditorHostStandIn(2) {
         auto* layout = new QHBoxLayout(&window);
-        timeLabel = new QLabel(&window);
-        slider = new MainProgressSilder(&window);
-        durLabel = new QLabel(&window);
-        durationLabel = new QLabel(&window);
         layout->addWidget(timeLabel);
         layout->addWidget(slider, 1);
         layout->addWidget(durLabel);
@@ -50,32 +33,6 @@ public:
         window.resize(900, 40);
         window.show();
     }
-    MediaPlayerWrapper* currPlayer() override { return nullptr; }
-    int macState() const override { return 2; }
-    void setMacState(int) override {}
-    double playStartPos() const override { return 0.0; }
-    void setPlayStartPos(double) override {}
-    double cursorLocation() const override { return 0.0; }
-    void setCursorLocation(double) override {}
-    TimelineWrapper* timelineController() override { return nullptr; }
-    EditorFullScreenDisplay* previewView() override { return &fullScreen; }
-    MainProgressSilder* progressSlider() override { return slider; }
-    QLabel* playerTimeLabel() override { return timeLabel; }
-    QLabel* playerDurLabel() override { return durLabel; }
-    QLabel* timelineDurationLabel() override { return durationLabel; }
-    double quickFrameRate() const override { return 25.0; }
-    void letWindowLoseFirstResponse() override {}
-    void startPlayTimelineHelper(double, bool) override {}
-    void pausePlayback() override {}
-    void callPlayCellEnd() override {}
-    void setScaleSliderValue(double) override {}
-
-    QWidget window;
-    QLabel* timeLabel = nullptr;
-    MainProgressSilder* slider = nullptr;
-    QLabel* durLabel = nullptr;
-    QLabel* durationLabel = nullptr;
-    FullScreenValues fullScreen;
 };
 
 double SeekDisplayUpdates(DisplayHost& host, EditorPlayHead& playHead, int count) {

@@ -104,15 +104,18 @@ DecodedFrameList CDecTaskGroup::UpdateSampler(const TaskDecArg& request) {
     return ready;
 }
 
-void CDecTaskGroup::RemoveSampler(const TaskDecArg& request) {
+bool CDecTaskGroup::RemoveSampler(const TaskDecArg& request) {
+    bool removed = false;
     for (auto it = samplers_.begin(); it != samplers_.end(); ++it) {
         if ((*it)->isForRequest(request)) {
             (*it)->deactivate();
             samplers_.erase(it);
+            removed = true;
             break;
         }
     }
     RebuildPending();
+    return removed;
 }
 
 void CDecTaskGroup::ClearSamplers() {

@@ -28,7 +28,8 @@ public:
     DecodedFrameList ReadyFrames(const TaskDecArg& request) const;
     // Updates (or adds) the block's sampler; answers its ready frames.
     DecodedFrameList UpdateSampler(const TaskDecArg& request);
-    void RemoveSampler(const TaskDecArg& request);
+    // Drops the request's sampler (matched by block address only); true when it had one.
+    bool RemoveSampler(const TaskDecArg& request);
     // Deletes every sampler; the cache stays.
     void ClearSamplers();
     // Caches a copy of a decoded frame and offers it to the samplers.

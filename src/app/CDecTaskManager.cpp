@@ -3,12 +3,14 @@
 #include <cmath>
 #include <exception>
 
+#include "app/ClipThumbSampler.h"
 #include "base/CLog.h"
 
 namespace {
 
 constexpr int kVideoThreads = 2;
 constexpr int kAudioThreads = 1;
+constexpr int kRealTimeThreads = 1;
 constexpr double kZoomChange = 0.1;
 
 }  // namespace
@@ -45,6 +47,7 @@ CDecTaskManager::CDecTaskManager(ClipThumbSamplerFactory samplers, AudioThumbFun
                                  VideoTaskFactory videoTasks)
     : videoPool_(std::make_unique<ThreadPool>(kVideoThreads)),
       audioPool_(std::make_unique<ThreadPool>(kAudioThreads)),
+      realTimePool_(std::make_unique<ThreadPool>(kRealTimeThreads)),
       samplerFactory_(std::move(samplers)),
       audioFunctions_(audio),
       videoTaskFactory_(std::move(videoTasks)) {
@@ -67,9 +70,11 @@ CDecTaskManager::~CDecTaskManager() {
     }
     videoPool_.reset();
     audioPool_.reset();
+    realTimePool_.reset();  // joined: no real-time callback runs after this
     std::lock_guard<std::mutex> guard(lock_);
     tasks_.clear();
     endedTasks_.clear();
+    realTimeJobs_.clear();
 }
 
 DecodedFrameList CDecTaskManager::AddTask(const TaskDecArg& request) {
@@ -91,13 +96,20 @@ DecodedFrameList CDecTaskManager::AddTask(const TaskDecArg& request) {
             return {};
         case TaskDecArg::TASK_VIDEO:
             return AddVideo(request);
+        case TaskDecArg::TASK_REALTIME:
+            AddRealTime(request);
+            return {};  // the picture follows with status 3
         default:
-            return {};  // real-time requests make no pictures here
+            return {};
     }
 }
 
 void CDecTaskManager::RemoveTask(const TaskDecArg& request) {
     PurgeEnded();
+    if (!stopping_) {
+        std::lock_guard<std::mutex> guard(lock_);
+        CancelRealTimeLocked(request.blockRes);
+    }
     switch (request.taskType) {
         case TaskDecArg::TASK_VIDEO:
         case TaskDecArg::TASK_REALTIME:
@@ -112,6 +124,100 @@ void CDecTaskManager::RemoveTask(const TaskDecArg& request) {
             break;
         default:
             break;
+    }
+}
+
+void CDecTaskManager::ForgetBlock(const BlockBase* block) {
+    if (stopping_ || block == nullptr) {
+        return;
+    }
+    PurgeEnded();
+    TaskDecArg byAddress;
+    byAddress.blockRes = const_cast<BlockBase*>(block);  // compared, never read
+    RemoveWave(byAddress);
+    std::lock_guard<std::mutex> guard(lock_);
+    CancelRealTimeLocked(block);
+    for (const auto& group : groups_) {
+        if (!group->RemoveSampler(byAddress)) {
+            continue;
+        }
+        const ThumbSlotList pending = group->PendingSlots();
+        if (CDecVideoTask* task = FindLiveVideoTaskLocked(group->GetKey())) {
+            if (pending.empty()) {
+                task->Cancel();
+            } else {
+                task->SetSlots(pending);
+            }
+        }
+    }
+}
+
+void CDecTaskManager::AddRealTime(const TaskDecArg& request) {
+    if (stopping_ || !samplerFactory_) {
+        return;
+    }
+    TaskDecVideoArg arg;
+    const std::unique_ptr<ClipThumbSampler> sampler = samplerFactory_(request, {});
+    if (sampler == nullptr || !sampler->realTimeTask(arg)) {
+        return;
+    }
+    std::shared_ptr<CDecVideoTask> task = videoTaskFactory_(arg);
+    if (task == nullptr) {
+        return;
+    }
+    RealTimeJob* job = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        CancelRealTimeLocked(request.blockRes);  // a newer seek replaces the picture asked before
+        auto owned = std::make_unique<RealTimeJob>();
+        owned->manager = this;
+        owned->request = request;
+        owned->task = task;
+        job = owned.get();
+        realTimeJobs_.push_back(std::move(owned));
+        task->SetVideoCallbacks(job, &CDecTaskManager::OnRealTimeFrame, &CDecTaskManager::OnRealTimeDone);
+    }
+    try {
+        realTimePool_->commit([task] { task->Run(); });
+    } catch (const std::exception& error) {
+        FW_LOG(LOG_ERROR, "real-time picture not started: %s", error.what());
+        task->Cancel();
+        std::lock_guard<std::mutex> guard(lock_);
+        std::erase_if(realTimeJobs_, [job](const auto& each) { return each.get() == job; });
+    }
+}
+
+void CDecTaskManager::CancelRealTimeLocked(const BlockBase* block) {
+    for (const auto& job : realTimeJobs_) {
+        if (job->request.blockRes == block) {
+            job->task->Cancel();
+        }
+    }
+}
+
+void CDecTaskManager::OnRealTimeFrame(void* user, const TaskDecKey&, const DecodedFramePtr& frame) {
+    auto* job = static_cast<RealTimeJob*>(user);
+    CDecTaskManager* manager = job->manager;
+    if (manager->stopping_ || frame == nullptr) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(manager->lock_);
+    if (job->task->GetState() != CDecTask::STATE_ENDED && job->request.callbackFun != nullptr) {
+        job->request.callbackFun(job->request.userdata, frame.get(), TaskDecArg::STATUS_REALTIME);
+    }
+}
+
+void CDecTaskManager::OnRealTimeDone(void* user, const TaskDecKey&) {
+    auto* job = static_cast<RealTimeJob*>(user);
+    CDecTaskManager* manager = job->manager;
+    std::lock_guard<std::mutex> guard(manager->lock_);
+    auto& jobs = manager->realTimeJobs_;
+    for (auto it = jobs.begin(); it != jobs.end(); ++it) {
+        if (it->get() == job) {
+            manager->endedTasks_.push_back(job->task);  // its Run is returning: released later
+            jobs.erase(it);
+            return;
+        }
     }
 }
 
@@ -299,6 +405,9 @@ void CDecTaskManager::CancelAllLocked() {
     for (const auto& task : tasks_) {
         task->Cancel();
     }
+    for (const auto& job : realTimeJobs_) {
+        job->task->Cancel();
+    }
 }
 
 void CDecTaskManager::OnVideoFrame(void* user, const TaskDecKey& key, const DecodedFramePtr& frame) {
@@ -378,6 +487,9 @@ size_t CDecTaskManager::LiveTaskCount(int32_t type) const {
         if (task->GetType() == type && task->GetState() != CDecTask::STATE_ENDED) {
             ++count;
         }
+    }
+    if (type == CDecTask::TYPE_VIDEO) {
+        count += realTimeJobs_.size();  // until their done callback
     }
     return count;
 }

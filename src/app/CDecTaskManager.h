@@ -5,6 +5,8 @@
 // on a pool of two threads) and the waveform (one CDecAudioTask per clip on a pool of one thread)
 // get decoded. Clips of one source share a CDecTaskGroup. New pictures and waveforms reach the
 // timeline through the request's callback, on a pool thread with the manager's lock held.
+// A real-time request (type 4, a seek inside a clip) gets the one picture at its time decoded on a
+// pool of its own and answered with status 3; a newer one for the same clip replaces it.
 //
 // AddTask and RemoveTask come from the main thread. Tasks are shared with their pool job, so a task
 // is freed only after its Run has returned.
@@ -51,6 +53,9 @@ public:
     DecodedFrameList AddTask(const TaskDecArg& request);
     // The clip no longer needs pictures or a waveform.
     void RemoveTask(const TaskDecArg& request);
+    // The block went away and may be freed already: its samplers, waveform request and real-time
+    // pictures are dropped, matched by its address only (the block is never read).
+    void ForgetBlock(const BlockBase* block);
 
     // For inspection (tests, diagnostics); each takes the manager's lock.
     size_t LiveTaskCount(int32_t type) const;
@@ -65,8 +70,20 @@ public:
     static void OnVideoDone(void* user, const TaskDecKey& key);
     static void OnAudioWave(void* user, const TaskDecAudioArg& arg, const AudioWaveData& wave);
     static void OnAudioDone(void* user, const TaskDecAudioArg& arg);
+    static void OnRealTimeFrame(void* user, const TaskDecKey& key, const DecodedFramePtr& frame);
+    static void OnRealTimeDone(void* user, const TaskDecKey& key);
 
 private:
+    // One real-time picture being decoded: the request it answers and its task.
+    struct RealTimeJob {
+        CDecTaskManager* manager = nullptr;
+        TaskDecArg request;
+        std::shared_ptr<CDecVideoTask> task;
+    };
+
+    void AddRealTime(const TaskDecArg& request);
+    // Cancels the real-time pictures of the request's block (matched by address only).
+    void CancelRealTimeLocked(const BlockBase* block);
     DecodedFrameList AddVideo(const TaskDecArg& request);
     void AddWave(const TaskDecArg& request);
     void RemoveVideo(const TaskDecArg& request);
@@ -78,6 +95,8 @@ private:
 
     std::unique_ptr<ThreadPool> videoPool_;
     std::unique_ptr<ThreadPool> audioPool_;
+    std::unique_ptr<ThreadPool> realTimePool_;
+    std::vector<std::unique_ptr<RealTimeJob>> realTimeJobs_;  // until their task's done callback
     std::vector<std::shared_ptr<CDecTask>> tasks_;
     std::vector<std::shared_ptr<CDecTask>> endedTasks_;
     mutable std::mutex lock_;

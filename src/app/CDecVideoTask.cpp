@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -296,7 +297,9 @@ void CDecVideoTask::DecodeAt(double seekTime, double mediaTime, DecodedFrame& ou
     if (state_ == STATE_ENDED) {
         return;
     }
-    const bool takeFirst = seekTime == 0 || target == 0;
+    // A slot at the very start takes the first frame. A retry that seeks back to 0 for a later slot
+    // decodes forward to its time instead: the first frame would show the wrong time.
+    const bool takeFirst = (seekTime == 0 && mediaTime == 0) || target == 0;
     int emptyReads = 0;
     for (;;) {
         if (state_ == STATE_ENDED) {
@@ -347,6 +350,11 @@ void CDecVideoTask::DecodeAt(double seekTime, double mediaTime, DecodedFrame& ou
             }
             lastDecodedTs_ = decodedTs;
         }
+        if (deliver && result != 0 && !takeFirst && !HeldStandsFor(target)) {
+            // The frames ended before the slot's time although the stream goes on (a file cut
+            // short): the last frame shows an earlier time, so the slot gets no picture.
+            return;
+        }
         if (!deliver) {
             continue;
         }
@@ -376,6 +384,27 @@ void CDecVideoTask::DecodeAt(double seekTime, double mediaTime, DecodedFrame& ou
             return;  // the end of the stream and a graph that gives nothing
         }
     }
+}
+
+bool CDecVideoTask::HeldStandsFor(int64_t target) const {
+    const int64_t shown = held_->best_effort_timestamp;
+    if (shown == AV_NOPTS_VALUE || stream_ == nullptr) {
+        return true;  // cannot tell
+    }
+    int64_t duration = held_->pkt_duration;
+    for (const AVRational rate : {stream_->avg_frame_rate, stream_->r_frame_rate}) {
+        if (duration <= 0 && rate.num > 0 && rate.den > 0) {
+            duration = av_rescale_q(1, av_inv_q(rate), stream_->time_base);
+        }
+    }
+    if (target <= shown + std::max<int64_t>(duration, 1)) {
+        return true;  // within the last frame's time
+    }
+    if (stream_->duration == AV_NOPTS_VALUE || stream_->duration <= 0) {
+        return true;  // no declared length to tell a cut from
+    }
+    const int64_t start = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    return target >= start + stream_->duration;  // past the video's own end: its last frame stays
 }
 
 int CDecVideoTask::Deliver(AVFrame* filtered, DecodedFrame& out) {

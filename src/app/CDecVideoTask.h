@@ -52,6 +52,11 @@ private:
     int64_t ProbeKeyFrame();
     // 0 a frame, 1 end of stream, -1 nothing.
     int ReadAndDecode(AVFormatContext* demuxer, AVCodecContext* decoder, AVFrame* frame, bool* draining);
+    // At the end of the frames, whether the held (last) frame stands for a slot at `target` (stream
+    // time base): the slot lies within that frame's time (its duration, else one frame of the
+    // stream's rate), or at or past the stream's declared end (a video shorter than its file). A
+    // slot between the two lies where frames are missing: a file cut short.
+    bool HeldStandsFor(int64_t target) const;
     // 1 a picture in `out`, 0 none yet, -1 give up.
     int Deliver(AVFrame* filtered, DecodedFrame& out);
     void CloseAll();

@@ -27,6 +27,13 @@ public:
     virtual bool acceptThumb(const DecodedFramePtr& frame) = 0;
     // No more calls of the request's callback.
     virtual void deactivate() = 0;
+    // For a real-time request (type 4): the picture task of its one slot, at the request's
+    // `realTime` (timeline ms), in `arg`; false when the request cannot have a picture (this
+    // sampler serves none).
+    virtual bool realTimeTask(TaskDecVideoArg& arg) const {
+        (void)arg;
+        return false;
+    }
 };
 
 // Makes a sampler for a request, with the frames already decoded for its source: slots within

@@ -64,8 +64,9 @@ struct AudioWaveData {
 // A thumbnail request of the timeline: one per clip.
 struct TaskDecArg {
     enum TaskType : int32_t { TASK_VIDEO = 1, TASK_WAVE = 2, TASK_BOTH = 3, TASK_REALTIME = 4 };
-    enum Status : int32_t { STATUS_FRAME = 1, STATUS_WAVE = 2 };
-    // status 1: data is a DecodedFrame; status 2: data is an AudioWaveData. Called on a pool thread
+    enum Status : int32_t { STATUS_FRAME = 1, STATUS_WAVE = 2, STATUS_REALTIME = 3 };
+    // status 1 and 3 (the picture of a real-time request): data is a DecodedFrame; status 2: data
+    // is an AudioWaveData. Called on a pool thread
     // with the manager's lock held: it must copy what it keeps and never call the manager.
     using Callback = void (*)(void* userdata, const void* data, int32_t status);
 

@@ -141,6 +141,28 @@ void TimelineThumbSampler::layout() {
     }
 }
 
+bool TimelineThumbSampler::realTimeTask(TaskDecVideoArg& arg) const {
+    if (request_.taskType != TaskDecArg::TASK_REALTIME || decodeWidth_ <= 0 || decodeHeight_ <= 0) {
+        return false;
+    }
+    const int64_t position = request_.realTime - Truncate64(request_.blockStartTime);
+    if (position < 0 || static_cast<double>(position) > request_.blockEndTime - request_.blockStartTime) {
+        return false;  // outside the clip
+    }
+    const double mediaTime = mediaTimeAt(position);
+    if (!(mediaTime >= 0.0)) {
+        return false;
+    }
+    arg.key = MakeTaskDecKey(request_);
+    arg.width = decodeWidth_;
+    arg.height = decodeHeight_;
+    arg.cpuThread = request_.cpuThread;
+    arg.streamIndex = videoStream_;
+    arg.rotation = rotation_;
+    arg.slots = {std::make_shared<ThumbSlot>(position, mediaTime)};
+    return !arg.key.path.empty();
+}
+
 double TimelineThumbSampler::mediaTimeAt(int64_t position) const {
     const double s = static_cast<double>(position) / 1000.0;
     if (request_.useSpeedAttr) {

@@ -41,6 +41,9 @@ public:
     // differs) and, while active, reports it with status 1; false when no slot wants it.
     bool acceptThumb(const DecodedFramePtr& frame) override;
     void deactivate() override { active_ = false; }
+    // The slot at the request's real time: its position from the block start, its media time by
+    // the same mapping as the strip's slots, decoded at the strip's picture size.
+    bool realTimeTask(TaskDecVideoArg& arg) const override;
 
     // What the layout found (pixels; the stream index and rotation of the media's video track).
     int32_t decodeWidth() const { return decodeWidth_; }

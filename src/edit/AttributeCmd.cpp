@@ -5,6 +5,9 @@
 
 AttributeCmd::AttributeCmd(BlockResource* block) : block_(block) {
     before_ = CloneCurrent();
+    if (block_ != nullptr) {
+        foreBefore_ = block_->GetForegroundColor();
+    }
 }
 
 AttributeCmd::~AttributeCmd() {
@@ -34,6 +37,11 @@ bool AttributeCmd::Execute(bool first) {
     block_->CopyAttributeFrom(after_);
     delete after_;
     after_ = nullptr;
+    if (first) {
+        foreAfter_ = block_->GetForegroundColor();
+    } else {
+        block_->SetForegroundColor(foreAfter_);
+    }
     return true;
 }
 
@@ -44,6 +52,7 @@ bool AttributeCmd::Unexecute() {
     delete after_;
     after_ = CloneCurrent();
     block_->CopyAttributeFrom(before_);
+    block_->SetForegroundColor(foreBefore_);
     delete before_;
     before_ = nullptr;
     return true;
@@ -54,6 +63,7 @@ bool AttributeCmd::Revert() {
         return false;
     }
     block_->CopyAttributeFrom(before_);
+    block_->SetForegroundColor(foreBefore_);
     delete before_;
     before_ = nullptr;
     return true;

@@ -1,8 +1,10 @@
 #pragma once
-// Makes a change of a clip's attribute undoable: made before the edit (it copies the attribute),
-// run through the undo manager after it.
+// Makes a change of a clip's attribute undoable: made before the edit (it copies the attribute and
+// the clip's foreground colour, which the property panels edit with it), run through the undo
+// manager after it.
 
 #include "base/CBaseCommand.h"
+#include "model/GraphicColor.h"
 
 class BlockResource;
 class ObjectAttribute;
@@ -27,4 +29,6 @@ private:
     ObjectAttribute* before_ = nullptr;
     ObjectAttribute* after_ = nullptr;
     BlockResource* block_ = nullptr;
+    GraphicColor foreBefore_;
+    GraphicColor foreAfter_;
 };

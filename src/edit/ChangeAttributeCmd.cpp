@@ -14,6 +14,7 @@ ChangeAttributeCmd::ChangeAttributeCmd(MainTimeline* timeline, BlockResource* bl
     }
     if (block_ != nullptr) {
         timesBefore_.Save(block_->GetParent());
+        foreBefore_ = block_->GetForegroundColor();
     }
 }
 
@@ -28,6 +29,7 @@ bool ChangeAttributeCmd::Revert() {
         return false;
     }
     block_->CopyAttributeFrom(oldClone_);
+    block_->SetForegroundColor(foreBefore_);
     delete oldClone_;
     oldClone_ = nullptr;
     return true;
@@ -144,8 +146,10 @@ bool ChangeAttributeCmd::Execute(bool first) {
     }
     if (first) {
         timesAfter_.Save(block_->GetParent());
+        foreAfter_ = block_->GetForegroundColor();
     } else {
         timesAfter_.Restore(block_->GetParent());
+        block_->SetForegroundColor(foreAfter_);
     }
     connects_.Apply(timeline_);
     delete newClone_;
@@ -161,6 +165,7 @@ bool ChangeAttributeCmd::Unexecute() {
     delete newClone_;
     newClone_ = block_->GetAttribute()->Clone();
     block_->CopyAttributeFrom(oldClone_);
+    block_->SetForegroundColor(foreBefore_);
     UpdateVisibleRange(true);
     bookmarks_.Revert(block_);
     PlaceTransitions(inBefore_, outBefore_);

@@ -10,6 +10,7 @@
 #include "edit/BookmarkEdits.h"
 #include "edit/MainTimelineCommand.h"
 #include "edit/SavedBlockTimes.h"
+#include "model/GraphicColor.h"
 
 class BlockResource;
 class ObjectAttribute;
@@ -40,6 +41,8 @@ private:
     ObjectAttribute* oldClone_ = nullptr;
     ObjectAttribute* newClone_ = nullptr;
     BlockResource* block_ = nullptr;
+    GraphicColor foreBefore_;
+    GraphicColor foreAfter_;
     BookmarkEdits bookmarks_;
     bool applied_ = false;
     bool fitted_ = false;  // a main-track clip: its transitions are refitted

@@ -101,6 +101,7 @@ struct Receiver {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<DecodedFrame> frames;
+    std::vector<DecodedFrame> realTimeFrames;  // status 3
     std::vector<AudioWaveData> waves;
 
     static void Callback(void* user, const void* data, int32_t status) {
@@ -108,6 +109,8 @@ struct Receiver {
         std::lock_guard<std::mutex> guard(receiver->mutex);
         if (status == TaskDecArg::STATUS_FRAME) {
             receiver->frames.push_back(*static_cast<const DecodedFrame*>(data));
+        } else if (status == TaskDecArg::STATUS_REALTIME) {
+            receiver->realTimeFrames.push_back(*static_cast<const DecodedFrame*>(data));
         } else if (status == TaskDecArg::STATUS_WAVE) {
             receiver->waves.push_back(*static_cast<const AudioWaveData*>(data));
         }
@@ -116,6 +119,10 @@ struct Receiver {
     size_t FrameCount() {
         std::lock_guard<std::mutex> guard(mutex);
         return frames.size();
+    }
+    size_t RealTimeCount() {
+        std::lock_guard<std::mutex> guard(mutex);
+        return realTimeFrames.size();
     }
     size_t WaveCount() {
         std::lock_guard<std::mutex> guard(mutex);

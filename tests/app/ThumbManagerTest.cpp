@@ -19,6 +19,7 @@
 #include "app/CDecTaskManager.h"
 #include "app/CreateMediaFileResource.h"
 #include "app/ThreadPool.h"
+#include "app/TimelineThumbSampler.h"
 #include "model/MediaFileBlock.h"
 #include "support/ProbedMediaFile.h"
 #include "support/ScratchDir.h"
@@ -476,6 +477,103 @@ TEST_F(ThumbManagerTest, EmptyWaveRangeCancelsTheClipsTask) {
     EXPECT_EQ(0u, manager.AudioRecordCount());
     ASSERT_TRUE(WaitUntil([&] { return manager.LiveTasks().empty(); }));
     EXPECT_EQ(0u, receiver.WaveCount());
+}
+
+// A seek inside a clip: the one picture at the seek's time is decoded by the real task and sampler
+// and answered with status 3, without touching the clip's strip; a seek outside the clip asks for
+// nothing.
+TEST_F(ThumbManagerTest, RealTimeRequestIsAnsweredWithItsOnePicture) {
+    CDecTaskManager manager(TimelineThumbSampler::Factory(), BlockingWave::Functions(false), CountedTasks());
+    Receiver receiver;
+    MediaFileBlock* block = Block();
+    TaskDecArg seek = Request(block, &receiver, 0, 2000);
+    seek.taskType = TaskDecArg::TASK_REALTIME;
+    seek.blockStartTime = block->GetStart();
+    seek.blockEndTime = block->GetEnd();
+    seek.realTime = 5000;
+    EXPECT_TRUE(manager.AddTask(seek).empty());
+    EXPECT_TRUE(Made().empty()) << "past the clip's end";
+    seek.realTime = 1020;
+    EXPECT_TRUE(manager.AddTask(seek).empty());
+    ASSERT_TRUE(WaitUntil([&] { return receiver.RealTimeCount() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return manager.LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }));
+    EXPECT_EQ(0u, manager.GroupCount());
+    EXPECT_EQ(1u, Made().size());
+    std::lock_guard<std::mutex> guard(receiver.mutex);  // last: callbacks take it inside the manager's lock
+    const DecodedFrame& picture = receiver.realTimeFrames.front();
+    EXPECT_EQ(1020, picture.position);
+    EXPECT_NEAR(1.02, picture.mediaTime, 1e-9);
+    EXPECT_EQ(64, picture.width);
+    EXPECT_EQ(36, picture.height);
+    EXPECT_EQ(25, thumbtest::FrameIndexOf(picture));
+    EXPECT_TRUE(receiver.frames.empty()) << "no strip picture";
+}
+
+// A newer seek of the same clip replaces the picture asked before; a removed clip's seek answers
+// nothing once RemoveTask has returned.
+TEST_F(ThumbManagerTest, RealTimePicturesAreReplacedAndCancelled) {
+    Gate gate;
+    CDecTaskManager manager(TimelineThumbSampler::Factory(), BlockingWave::Functions(false), GatedTasks(gate));
+    Receiver receiver;
+    MediaFileBlock* block = Block();
+    TaskDecArg seek = Request(block, &receiver, 0, 2000);
+    seek.taskType = TaskDecArg::TASK_REALTIME;
+    seek.blockStartTime = block->GetStart();
+    seek.blockEndTime = block->GetEnd();
+    seek.realTime = 500;
+    manager.AddTask(seek);
+    ASSERT_TRUE(gate.WaitForWaiter());
+    seek.realTime = 1500;
+    manager.AddTask(seek);  // the first is cancelled while it waits
+    TaskDecArg removal = Request(block, &receiver, 0, 2000);
+    manager.RemoveTask(removal);  // the clip goes: the second is cancelled too
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return manager.LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }));
+    EXPECT_EQ(0u, receiver.RealTimeCount());
+    EXPECT_EQ(2u, Made().size());
+
+    seek.realTime = 800;
+    manager.AddTask(seek);
+    ASSERT_TRUE(WaitUntil([&] { return receiver.RealTimeCount() == 1; }));
+    std::lock_guard<std::mutex> guard(receiver.mutex);
+    EXPECT_EQ(800, receiver.realTimeFrames.front().position);
+}
+
+// A block removed (and freed) elsewhere: its sampler leaves the group and the running task keeps
+// only the other clips' slots; the block is never read (ASan would see it).
+TEST_F(ThumbManagerTest, AForgottenBlockIsDroppedByItsAddressAlone) {
+    Gate gate;
+    CDecTaskManager manager(FakeSampler::Factory(), BlockingWave::Functions(false), GatedTasks(gate));
+    Receiver receiver;
+    auto gone = std::make_unique<MediaFileBlock>(resources_[0].get());
+    ASSERT_TRUE(gone->InitAttribute());
+    MediaFileBlock* kept = Block();
+    manager.AddTask(Request(gone.get(), &receiver, 0, 2000));
+    manager.AddTask(Request(kept, &receiver, 2000, 4000));
+    ASSERT_TRUE(gate.WaitForWaiter());
+    size_t samplers = 0;
+    manager.VisitGroups([&](const CDecTaskGroup& group) { samplers += group.GetSamplerCount(); });
+    ASSERT_EQ(2u, samplers);
+
+    const BlockBase* address = gone.get();
+    gone.reset();
+    manager.ForgetBlock(address);
+    samplers = 0;
+    manager.VisitGroups([&](const CDecTaskGroup& group) { samplers += group.GetSamplerCount(); });
+    EXPECT_EQ(1u, samplers);
+    ASSERT_EQ(1u, Made().size());
+    const ThumbSlotList left = Made().front()->GetSlots();
+    EXPECT_FALSE(left.empty());
+    for (const auto& slot : left) {
+        EXPECT_GE(slot->mediaTime, 2.0) << "only the kept clip's slots";
+    }
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return manager.LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }));
+    std::lock_guard<std::mutex> guard(receiver.mutex);
+    EXPECT_FALSE(receiver.frames.empty());
+    for (const DecodedFrame& frame : receiver.frames) {
+        EXPECT_GE(frame.mediaTime, 2.0) << "nothing reported for the forgotten clip";
+    }
 }
 
 TEST_F(ThumbManagerTest, DestroyedMidWorkRepeatedly) {

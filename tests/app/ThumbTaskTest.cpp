@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -257,6 +258,47 @@ TEST_F(ThumbTaskTest, EachSlotGetsTheLastFrameBeforeItsTime) {
         EXPECT_DOUBLE_EQ(cases[i].mediaTime, log.frames[i].mediaTime);
         EXPECT_EQ(static_cast<int64_t>(i) * 1000, log.frames[i].position);
         EXPECT_EQ(cases[i].frame, FrameIndexOf(log.frames[i])) << "slot at " << cases[i].mediaTime;
+    }
+}
+
+// A file cut short keeps its declared length: slots past the cut get no picture (not the last frame
+// the file still holds, nor the first one after a retry seeks back to 0). In an intact file a slot
+// within the last frame's time, or past the video's declared end, still gets the last frame.
+TEST_F(ThumbTaskTest, SlotsWhereAFileWasCutOffGetNoPicture) {
+    // The levels clip with a stripe of noise on the left, so that every frame has about the same
+    // size and half the file holds about its first second.
+    const std::string whole = File("levels-noise.mp4");
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
+                                   "color=black:s=64x36:r=25:d=2,format=yuv420p,"
+                                   "geq=lum='if(lt(X,16),random(1)*255,20+4*N)':cb=128:cr=128",
+                                   "-pix_fmt", "yuv420p", "-c:v", "libx264", "-qp", "0", "-g", "12", "-bf", "0",
+                                   "-movflags", "+faststart", whole}));
+    const std::string cut = File("levels-noise-cut.mp4");
+    std::filesystem::copy_file(whole, cut, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(whole) / 2);
+
+    struct Case {
+        std::string path;
+        double mediaTime;
+        int frame;  // -1: no picture
+    };
+    const std::vector<Case> cases = {
+        {whole, 0.3, 7}, {whole, 1.99, 49}, {whole, 2.5, 49},
+        {cut, 0.3, 7},   {cut, 1.5, -1},    {cut, 1.9, -1},
+    };
+    for (const Case& c : cases) {
+        VideoLog log;
+        TaskDecVideoArg arg = Arg(c.path, {c.mediaTime});
+        CDecVideoTask task(arg);
+        Run(task, log);
+        EXPECT_EQ(1, log.done);
+        EXPECT_TRUE(arg.slots[0]->done) << c.path << " " << c.mediaTime;
+        if (c.frame < 0) {
+            EXPECT_TRUE(log.frames.empty()) << c.path << " " << c.mediaTime << ": frame " << FrameIndexOf(log.frames[0]);
+        } else {
+            ASSERT_EQ(1u, log.frames.size()) << c.path << " " << c.mediaTime;
+            EXPECT_EQ(c.frame, FrameIndexOf(log.frames[0])) << c.path << " " << c.mediaTime;
+        }
     }
 }
 

@@ -125,6 +125,9 @@ public:
     virtual TLWRange resizeRange(int edge, bool changeSpeed) const;
     // Asks the clip's cell view to lay the clip out again (nothing without a view).
     virtual void updateResClipFrame() {}
+    // Asks the timeline's thumbnail tasks for the clip's pictures and waveform again, as after a
+    // change of its media (nothing without the timeline views).
+    virtual void refreshThumbnails() {}
     // Posts "TimelineDataDidChanged" with this clip as sender and no user info.
     void dataChanged();
 };

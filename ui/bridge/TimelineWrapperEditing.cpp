@@ -400,6 +400,7 @@ bool TimelineWrapper::replaceAudioClip(TimelineClipMirror* clip, const QString& 
         return false;
     }
     reloadPlayerData();
+    clip->refreshThumbnails();  // the strip and waveform of the new file
     PostNotificationOnMainThread(kClipPropertyDidChanged, clip);
     return true;
 }

@@ -21,6 +21,7 @@
 #include "resource/SubtitleResource.h"
 #include "util/Localize.h"
 #include "util/NotificationCenter.h"
+#include "util/DragTypes.h"
 
 // ---- base ----
 
@@ -425,13 +426,13 @@ QString AppTextEffectNode::dragURI() const {
         return {};
     }
     if (config->IsOpener()) {
-        return QStringLiteral("com.morvanta.textOpenerDragUTI");
+        return QString(kTextOpenerDragType);
     }
     if (config->IsText()) {
-        return QStringLiteral("com.morvanta.textTitleDragUTI");
+        return QString(kTextTitleDragType);
     }
     if (config->IsEditor()) {
-        return QStringLiteral("com.morvanta.textRemarkDragUTI");
+        return QString(kTextRemarkDragType);
     }
     return {};
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bridge/LibraryNode.h"
+#include "util/DragTypes.h"
 
 class AudioEffect;
 class GraphicItem;
@@ -148,7 +149,7 @@ public:
     AppMediaFolder(ResourceList* list, const LibraryNodeList& contents);
 
     LibraryNodeKind kind() const override { return LibraryNodeKind::Folder; }
-    QString dragURI() const override { return QStringLiteral("com.morvanta.folderDragUTI"); }
+    QString dragURI() const override { return QString(kFolderDragType); }
     bool canRemove() const override;
     bool newcome() const override;
     void setNewcome(bool newcome) override;
@@ -209,7 +210,7 @@ class AppMediaNode : public AppMediaBase {
 public:
     explicit AppMediaNode(Resource* resource, LibraryNodeClass nodeClass = LibraryNodeClass::Media)
         : AppMediaBase(nodeClass, resource) {}
-    QString dragURI() const override { return QStringLiteral("com.morvanta.videoDragUTI"); }
+    QString dragURI() const override { return QString(kVideoDragType); }
     QString filePath() const override { return mediaFilePath(); }
     QSizeF resolution() const;
     double framerate() const;
@@ -221,7 +222,7 @@ public:
 class AppImageNode : public AppMediaNode {
 public:
     explicit AppImageNode(Resource* resource) : AppMediaNode(resource, LibraryNodeClass::Image) {}
-    QString dragURI() const override { return QStringLiteral("com.morvanta.imageDragUTI"); }
+    QString dragURI() const override { return QString(kImageDragType); }
 
 protected:
     bool stampsLength() const override { return false; }
@@ -230,7 +231,7 @@ protected:
 class AppAudioNode : public AppMediaBase {
 public:
     explicit AppAudioNode(Resource* resource) : AppMediaBase(LibraryNodeClass::Audio, resource) {}
-    QString dragURI() const override { return QStringLiteral("com.morvanta.audioDragUTI"); }
+    QString dragURI() const override { return QString(kAudioDragType); }
     QString filePath() const override { return mediaFilePath(); }
     bool voiceMemo() const override;
     int channels() const { return audioChannels(); }
@@ -240,7 +241,7 @@ public:
 class AppSubtitleNode : public AppMediaBase {
 public:
     explicit AppSubtitleNode(Resource* resource) : AppMediaBase(LibraryNodeClass::Subtitle, resource) {}
-    QString dragURI() const override { return QStringLiteral("com.morvanta.textTitleDragUTI"); }
+    QString dragURI() const override { return QString(kTextTitleDragType); }
     QString filePath() const override;
     QString nodeName() const override;
     bool canRemove() const override;
@@ -266,13 +267,13 @@ public:
 class AppVideoEffectNode : public AppEffectNode {
 public:
     explicit AppVideoEffectNode(Resource* resource) : AppEffectNode(LibraryNodeClass::VideoEffect, resource) {}
-    QString dragURI() const override { return QStringLiteral("com.morvanta.videoEffectDragUTI"); }
+    QString dragURI() const override { return QString(kVideoEffectDragType); }
 };
 
 class AppVideoTransNode : public AppEffectNode {
 public:
     explicit AppVideoTransNode(Resource* resource) : AppEffectNode(LibraryNodeClass::VideoTransition, resource) {}
-    QString dragURI() const override { return QStringLiteral("com.morvanta.transitionDragUTI"); }
+    QString dragURI() const override { return QString(kTransitionDragType); }
 };
 
 class AppAudioEffectNode : public AppEffectNode {

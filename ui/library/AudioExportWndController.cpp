@@ -31,6 +31,7 @@
 #include "library/ExportArithmetic.h"
 #include "library/ExportControls.h"
 #include "library/ExportServices.h"
+#include "library/ExportWindowParts.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
@@ -63,25 +64,9 @@ QPixmap TrackIcon(bool video) {
 
 }  // namespace
 
-class ExportAudioWndController::Relay : public MediaEncoderDelegate {
+class ExportAudioWndController::Relay : public ExportEncoderRelay<ExportAudioWndController> {
 public:
-    explicit Relay(ExportAudioWndController* window) : window(window) {}
-    void encodingStart(MediaEncoderWrapper* encoder) override {
-        if (window != nullptr) {
-            window->encodingStart(encoder);
-        }
-    }
-    void encodingProcess(MediaEncoderWrapper* encoder, double progress, double fps) override {
-        if (window != nullptr) {
-            window->encodingProcess(encoder, progress, fps);
-        }
-    }
-    void encodingFinish(MediaEncoderWrapper* encoder, bool v, const QString& vmsg, bool a, const QString& amsg) override {
-        if (window != nullptr) {
-            window->encodingFinish(encoder, v, vmsg, a, amsg);
-        }
-    }
-    QPointer<ExportAudioWndController> window;
+    using ExportEncoderRelay::ExportEncoderRelay;
 };
 
 // ---- AudioTrackCellView ----
@@ -140,15 +125,7 @@ bool ExportAudioWndController::isNeedOpenFile() const { return settingBool("Gene
 
 void ExportAudioWndController::buildWindow() {
     setWindowTitle(L("Export Audio"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("0x292929")));
-    pal.setColor(QPalette::WindowText, NSColorFromHex(QStringLiteral("0xD9D9D9")));
-    pal.setColor(QPalette::Base, NSColorFromHex(QStringLiteral("0x1F1F1F")));
-    pal.setColor(QPalette::Text, NSColorFromHex(QStringLiteral("0xD9D9D9")));
-    pal.setColor(QPalette::Button, NSColorFromHex(QStringLiteral("0x3A3A3A")));
-    pal.setColor(QPalette::ButtonText, NSColorFromHex(QStringLiteral("0xD9D9D9")));
-    setPalette(pal);
+    ApplyExportWindowPalette(this);
 
     auto* root = new QVBoxLayout(this);
     messageLabel_ = new QLabel(this);
@@ -330,51 +307,14 @@ void ExportAudioWndController::onBrowseSaveFolderAction() {
 
 // ---- alerts ----
 
-void ExportAudioWndController::alertMessage(const QString& message) {
-    CNAlert alert(this);
-    alert.setMessageText(message);
-    alert.addButtonWithTitle(L("OK"));
-    CurrentExportServices().runModal(alert);
-}
+void ExportAudioWndController::alertMessage(const QString& message) { ShowExportMessage(this, message); }
 
-bool ExportAudioWndController::alertBeforeStop() {
-    auto* alert = new CNAlert(this);
-    alert->setMessageText(L("Are you sure you want to stop the exporting progress?"));
-    alert->setInformativeText(L("The encoding task is currently in progress will not be completed."));
-    alert->addButtonWithTitle(L("Yes"));
-    alert->addButtonWithTitle(L("No"));
-    stopAlert_ = alert;
-    const int answer = CurrentExportServices().runModal(*alert);
-    stopAlert_ = nullptr;
-    alert->deleteLater();
-    return answer == 1000;
-}
+bool ExportAudioWndController::alertBeforeStop() { return AskToStopExport(this, stopAlert_); }
 
-bool ExportAudioWndController::alertBeforeReplace() {
-    CNAlert alert(this);
-    alert.setMessageText(
-        L("The file name you specified already exists in the output location. Do you want to replace it?"));
-    alert.addButtonWithTitle(L("Replace"));
-    alert.addButtonWithTitle(L("Cancel"));
-    return CurrentExportServices().runModal(alert) == 1000;
-}
+bool ExportAudioWndController::alertBeforeReplace() { return AskToReplaceExportFile(this); }
 
 void ExportAudioWndController::alertWhenError(const QString& videoMessage, const QString& audioMessage) {
-    QString info = L("An error occurred in the export file.\nError info:");
-    if (!videoMessage.isEmpty()) {
-        info += LocalizedString(videoMessage);
-    }
-    if (!audioMessage.isEmpty()) {
-        info += LocalizedString(audioMessage);
-    }
-    if (videoMessage.isEmpty() && audioMessage.isEmpty()) {
-        info += L("Export failed.");
-    }
-    CNAlert alert(this);
-    alert.setMessageText(L("Export Error?"));
-    alert.setInformativeText(info);
-    alert.addButtonWithTitle(L("OK"));
-    CurrentExportServices().runModal(alert);
+    ShowExportError(this, videoMessage, audioMessage);
 }
 
 // ---- the run ----

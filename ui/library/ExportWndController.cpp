@@ -35,6 +35,7 @@
 #include "library/ExportArithmetic.h"
 #include "library/ExportControls.h"
 #include "library/ExportServices.h"
+#include "library/ExportWindowParts.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
@@ -107,25 +108,9 @@ long long LeadingInteger(const QString& text) {
 }  // namespace
 
 // Hands the encoder's reports to the window while it lives.
-class NewExportWndController::Relay : public MediaEncoderDelegate {
+class NewExportWndController::Relay : public ExportEncoderRelay<NewExportWndController> {
 public:
-    explicit Relay(NewExportWndController* window) : window(window) {}
-    void encodingStart(MediaEncoderWrapper* encoder) override {
-        if (window != nullptr) {
-            window->encodingStart(encoder);
-        }
-    }
-    void encodingProcess(MediaEncoderWrapper* encoder, double progress, double fps) override {
-        if (window != nullptr) {
-            window->encodingProcess(encoder, progress, fps);
-        }
-    }
-    void encodingFinish(MediaEncoderWrapper* encoder, bool v, const QString& vmsg, bool a, const QString& amsg) override {
-        if (window != nullptr) {
-            window->encodingFinish(encoder, v, vmsg, a, amsg);
-        }
-    }
-    QPointer<NewExportWndController> window;
+    using ExportEncoderRelay::ExportEncoderRelay;
 };
 
 QString NewExportWndController::FormatDescription(int format) {
@@ -207,15 +192,7 @@ bool NewExportWndController::isNeedOpenFile() const { return settingBool("Genera
 
 void NewExportWndController::buildWindow() {
     setWindowTitle(L("Export"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("0x292929")));
-    pal.setColor(QPalette::WindowText, NSColorFromHex(QStringLiteral("0xD9D9D9")));
-    pal.setColor(QPalette::Base, NSColorFromHex(QStringLiteral("0x1F1F1F")));
-    pal.setColor(QPalette::Text, NSColorFromHex(QStringLiteral("0xD9D9D9")));
-    pal.setColor(QPalette::Button, NSColorFromHex(QStringLiteral("0x3A3A3A")));
-    pal.setColor(QPalette::ButtonText, NSColorFromHex(QStringLiteral("0xD9D9D9")));
-    setPalette(pal);
+    ApplyExportWindowPalette(this);
 
     auto label = [this](const char* key, QWidget* parent) {
         auto* l = new QLabel(QString::fromUtf8(key), parent);
@@ -1155,13 +1132,7 @@ bool NewExportWndController::checkOutputFilename(const QString& name, bool showA
 }
 
 void NewExportWndController::alertMessage(const QString& message, const QString& informative) {
-    CNAlert alert(this);
-    alert.setMessageText(message);
-    if (!informative.isEmpty()) {
-        alert.setInformativeText(informative);
-    }
-    alert.addButtonWithTitle(L("OK"));
-    CurrentExportServices().runModal(alert);
+    ShowExportMessage(this, message, informative);
 }
 
 bool NewExportWndController::alertCheckEnoughSpaceAndContine() {
@@ -1176,40 +1147,12 @@ bool NewExportWndController::alertCheckEnoughSpaceAndContine() {
     return CurrentExportServices().runModal(alert) == 1000;
 }
 
-bool NewExportWndController::alertBeforeReplace() {
-    CNAlert alert(this);
-    alert.setMessageText(
-        L("The file name you specified already exists in the output location. Do you want to replace it?"));
-    alert.addButtonWithTitle(L("Replace"));
-    alert.addButtonWithTitle(L("Cancel"));
-    return CurrentExportServices().runModal(alert) == 1000;
-}
+bool NewExportWndController::alertBeforeReplace() { return AskToReplaceExportFile(this); }
 
-bool NewExportWndController::alertBeforeStop() {
-    auto* alert = new CNAlert(this);
-    alert->setMessageText(L("Are you sure you want to stop the exporting progress?"));
-    alert->setInformativeText(L("The encoding task is currently in progress will not be completed."));
-    alert->addButtonWithTitle(L("Yes"));
-    alert->addButtonWithTitle(L("No"));
-    stopAlert_ = alert;
-    const int answer = CurrentExportServices().runModal(*alert);
-    stopAlert_ = nullptr;
-    alert->deleteLater();
-    return answer == 1000;
-}
+bool NewExportWndController::alertBeforeStop() { return AskToStopExport(this, stopAlert_); }
 
 void NewExportWndController::alertWhenError(const QString& videoMessage, const QString& audioMessage) {
-    QString info = L("An error occurred in the export file.\nError info:");
-    if (!videoMessage.isEmpty()) {
-        info += LocalizedString(videoMessage);
-    }
-    if (!audioMessage.isEmpty()) {
-        info += LocalizedString(audioMessage);
-    }
-    if (videoMessage.isEmpty() && audioMessage.isEmpty()) {
-        info += L("Export failed.");
-    }
-    alertMessage(L("Export Error?"), info);
+    ShowExportError(this, videoMessage, audioMessage);
 }
 
 void NewExportWndController::onStartExportAction() {

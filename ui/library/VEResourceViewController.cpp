@@ -12,6 +12,7 @@
 #include "controls/OverlayScroller.h"
 #include "controls/UiHelpers.h"
 #include "library/AppNodes.h"
+#include "library/LibraryFolderWalker.h"
 #include "library/ResourceAddIconItem.h"
 #include "library/ResourceCollectionViewItem.h"
 #include "library/ResourceHeaderView.h"
@@ -34,7 +35,12 @@ void VEResourceViewController::setDefaultIconSize(QSizeF size) { gDefaultIconSiz
 QSizeF VEResourceViewController::defaultIconSize() { return gDefaultIconSize; }
 
 VEResourceViewController::VEResourceViewController(int type, VideoEditorAppWrapper* app, QWidget* parent)
-    : QWidget(parent), type_(type), app_(app), view_(new MouseTrackingCollectionView(this)) {
+    : QWidget(parent),
+      type_(type),
+      app_(app),
+      view_(new MouseTrackingCollectionView(this)),
+      folderWalker_(std::make_unique<LibraryFolderWalker>(
+          [](const QString& folder, const std::atomic<bool>& stop) { return traverseFolder(folder, 1, &stop); })) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
@@ -81,6 +87,7 @@ VEResourceViewController::VEResourceViewController(int type, VideoEditorAppWrapp
 }
 
 VEResourceViewController::~VEResourceViewController() {
+    folderWalker_.reset();
     view_->viewport()->removeEventFilter(this);
     view_->removeEventFilter(this);
     view_->setCollectionDelegate(nullptr);

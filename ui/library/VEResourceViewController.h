@@ -11,7 +11,7 @@
 // Types: 1 media, 2 titles and text effects, 3 transitions, 4 video effects.
 //
 // Drag data: each dragged node is written under its drag type (a MIME format named as the type,
-// e.g. "com.morvanta.videoDragUTI") as JSON {"token": hex, "items": [[section, item, uuid], ...]};
+// util/DragTypes.h) as JSON {"token": hex, "items": [[section, item, uuid], ...]};
 // the token is this process's drag token. A receiver maps the data back to nodes with
 // draggedNodes(), which refuses data without the token and entries whose node changed.
 
@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@
 
 class AppMediaFolder;
 class AppMediaGroup;
+class LibraryFolderWalker;
 class QAction;
 class QMenu;
 class QMimeData;
@@ -179,8 +181,11 @@ public:
     Qt::DropAction validateDrop(const QMimeData* data, Qt::DropActions sourceActions) const;
     bool acceptDrop(const QMimeData* data, QPoint viewportPoint, bool fromSelf);
     // Every file below a folder (hidden files too), without following links to directories;
-    // stops at kMaxFolderFiles files or after kMaxFolderEntries entries of any kind.
-    static QStringList traverseFolder(const QString& path, int level);
+    // stops at kMaxFolderFiles files or after kMaxFolderEntries entries of any kind, or once `stop`
+    // is set.
+    static QStringList traverseFolder(const QString& path, int level, const std::atomic<bool>* stop = nullptr);
+    // Walks the folders of dropped or chosen paths off the GUI thread; the import follows on it.
+    const LibraryFolderWalker& folderWalker() const { return *folderWalker_; }
     // The nodes a library drag carries under `type` (every type when empty), as the source grid
     // shows them now; entries whose node changed are skipped. Empty for data of another program.
     static LibraryNodeList draggedNodes(const QMimeData* data, const QString& type = {});
@@ -228,6 +233,9 @@ private:
     // Hides the folder-add icon of the item under the last drag position.
     void clearDragHighlight();
     bool handleDragEvent(QEvent* event);
+    // Imports the files of `paths`, the folders among them walked on a worker first; the list is
+    // filtered by the supported formats always or, with `filterAlways` off, when it holds two or more.
+    void importWalking(const QStringList& paths, bool filterAlways);
 
     int type_;
     VideoEditorAppWrapper* app_;
@@ -251,4 +259,5 @@ private:
     LibraryNodeList latestAddMedias_;
     QPointer<StateTextField> editor_;  // owned by the viewport while editing
     std::optional<QPoint> dragPress_;
+    std::unique_ptr<LibraryFolderWalker> folderWalker_;  // stopped and joined first on destruction
 };

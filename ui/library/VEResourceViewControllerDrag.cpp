@@ -18,11 +18,13 @@
 #include "base/JsonReader.h"
 #include "controls/UiHelpers.h"
 #include "library/AppNodes.h"
+#include "library/LibraryFolderWalker.h"
 #include "library/LibraryIcons.h"
 #include "library/ResourceCollectionViewItem.h"
 #include "library/VEResourceViewController.h"
 #include "util/DNLogger.h"
 #include "util/DragToken.h"
+#include "util/DragTypes.h"
 
 namespace {
 
@@ -38,15 +40,6 @@ private:
     QPointer<VEResourceViewController> grid_;
 };
 
-const QStringList& AllDragTypes() {
-    static const QStringList types = {
-        QStringLiteral("com.morvanta.videoDragUTI"),      QStringLiteral("com.morvanta.audioDragUTI"),
-        QStringLiteral("com.morvanta.imageDragUTI"),      QStringLiteral("com.morvanta.folderDragUTI"),
-        QStringLiteral("com.morvanta.transitionDragUTI"), QStringLiteral("com.morvanta.videoEffectDragUTI"),
-        QStringLiteral("com.morvanta.textTitleDragUTI"),  QStringLiteral("com.morvanta.textOpenerDragUTI"),
-        QStringLiteral("com.morvanta.textRemarkDragUTI")};
-    return types;
-}
 
 QByteArray Payload(const std::vector<std::pair<CVIndexPath, QString>>& items) {
     rapidjson::StringBuffer buffer;
@@ -116,11 +109,8 @@ bool HasAcceptedType(const QMimeData* data) {
 }  // namespace
 
 const QStringList& VEResourceViewController::acceptedDragTypes() {
-    static const QStringList types = {QStringLiteral("com.morvanta.videoDragUTI"),
-                                      QStringLiteral("com.morvanta.audioDragUTI"),
-                                      QStringLiteral("com.morvanta.imageDragUTI"),
-                                      QStringLiteral("com.morvanta.textTitleDragUTI"),
-                                      QStringLiteral("com.morvanta.folderDragUTI")};
+    static const QStringList types = {kVideoDragType, kAudioDragType, kImageDragType, kTextTitleDragType,
+                                      kFolderDragType};
     return types;
 }
 
@@ -183,7 +173,7 @@ bool VEResourceViewController::isOwnDragData(const QMimeData* data) const {
     if (own == nullptr || own->grid() != this) {
         return false;
     }
-    const QStringList& types = AllDragTypes();
+    const QStringList& types = LibraryDragTypes();
     return std::any_of(types.begin(), types.end(),
                        [data](const QString& type) { return !ReadPayload(data->data(type)).empty(); });
 }
@@ -195,7 +185,7 @@ LibraryNodeList VEResourceViewController::draggedNodes(const QMimeData* data, co
         return {};
     }
     LibraryNodeList nodes;
-    for (const QString& each : type.isEmpty() ? AllDragTypes() : QStringList{type}) {
+    for (const QString& each : type.isEmpty() ? LibraryDragTypes() : QStringList{type}) {
         if (!data->hasFormat(each)) {
             continue;
         }
@@ -249,7 +239,7 @@ bool VEResourceViewController::acceptDrop(const QMimeData* data, QPoint viewport
                 const std::shared_ptr<ILibraryNode> first = members.isEmpty() ? nullptr : members.front();
                 QString firstType;
                 for (const QString& format : data->formats()) {
-                    if (AllDragTypes().contains(format)) {
+                    if (LibraryDragTypes().contains(format)) {
                         firstType = format;
                         break;
                     }
@@ -275,7 +265,8 @@ bool VEResourceViewController::acceptDrop(const QMimeData* data, QPoint viewport
     if (!data->hasFormat(kUriList)) {
         return true;
     }
-    QStringList found;
+    QStringList paths;
+    bool folders = false;
     for (const QUrl& url : data->urls()) {
         if (!url.isLocalFile()) {
             continue;  // local files only
@@ -285,14 +276,22 @@ bool VEResourceViewController::acceptDrop(const QMimeData* data, QPoint viewport
         if (!info.exists()) {
             continue;
         }
-        if (info.isDir()) {
-            found += traverseFolder(path, 1);
-        } else {
-            found << path;
-        }
+        folders = folders || info.isDir();
+        paths << path;
     }
-    loadMediaFromPathOrURL(found.size() >= 2 ? supportedPaths(found) : found);
+    if (folders) {
+        importWalking(paths, false);
+    } else {
+        loadMediaFromPathOrURL(paths.size() >= 2 ? supportedPaths(paths) : paths);
+    }
     return true;
+}
+
+void VEResourceViewController::importWalking(const QStringList& paths, bool filterAlways) {
+    folderWalker_->start(paths, [this, filterAlways](const QStringList& found) {
+        // On the GUI thread; the walker dies with the grid, so the grid is alive here.
+        loadMediaFromPathOrURL(filterAlways || found.size() >= 2 ? supportedPaths(found) : found);
+    });
 }
 
 QStringList VEResourceViewController::supportedPaths(const QStringList& paths) {
@@ -306,7 +305,7 @@ QStringList VEResourceViewController::supportedPaths(const QStringList& paths) {
     return kept;
 }
 
-QStringList VEResourceViewController::traverseFolder(const QString& path, int /*level*/) {
+QStringList VEResourceViewController::traverseFolder(const QString& path, int /*level*/, const std::atomic<bool>* stop) {
     namespace fs = std::filesystem;
     QStringList files;
     std::error_code error;
@@ -315,6 +314,9 @@ QStringList VEResourceViewController::traverseFolder(const QString& path, int /*
     fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error);
     int entries = 0;
     for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        if (stop != nullptr && stop->load()) {
+            break;
+        }
         if (++entries > kMaxFolderEntries) {
             DNRoughLog("folder import stopped after %d entries: %s", kMaxFolderEntries, path.toUtf8().constData());
             break;

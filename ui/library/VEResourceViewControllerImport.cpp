@@ -49,12 +49,12 @@ void VEResourceViewController::addNewMedias(bool onlyFolder) {
         return;
     }
     const QStringList chosen = panel.selectedFiles();
-    QStringList list = chosen;
     if (chosen.size() == 1 && QFileInfo(chosen.front()).isDir()) {
-        list = supportedPaths(traverseFolder(chosen.front(), 1));
+        importWalking(chosen, true);  // the folder is walked off the GUI thread
+        return;
     }
     // After the dialog has gone.
-    QTimer::singleShot(100, this, [this, list] { loadMediaFromPathOrURL(list); });
+    QTimer::singleShot(100, this, [this, chosen] { loadMediaFromPathOrURL(chosen); });
 }
 
 void VEResourceViewController::loadMediaFromPathOrURL(const QStringList& paths, bool recAudio) {

@@ -261,14 +261,11 @@ void TimelineScreenShot::retire(const std::shared_ptr<ClipThumbToken>& token, bo
     if (owner == nullptr || owner->taskManager_ == nullptr || !token->lastRequest) {
         return;
     }
-    TaskDecArg request = *token->lastRequest;
+    const TaskDecArg& request = *token->lastRequest;
     if (!blockAlive) {
-        // The block may be freed: only the waveform request is matched without reading it. Its
-        // picture sampler stays with the revoked token until the manager lets it go.
-        if (request.taskType != TaskDecArg::TASK_WAVE && request.taskType != TaskDecArg::TASK_BOTH) {
-            return;
-        }
-        request.taskType = TaskDecArg::TASK_WAVE;
+        // The block may be freed: everything of it is dropped by its address alone.
+        owner->taskManager_->ForgetBlock(request.blockRes);
+        return;
     }
     owner->taskManager_->RemoveTask(request);
 }

@@ -80,7 +80,7 @@ public:
     // Cancels the clip's decoding; nothing for the clip runs after this returns.
     void removeTask(TimelineClipData* clip) override;
     // Revokes a clip's token and cancels its last request while its tasks still exist; with the
-    // block gone only the waveform request (matched by identity) is cancelled.
+    // block gone everything of it is dropped by the block's address (it is never read).
     static void retire(const std::shared_ptr<ClipThumbToken>& token, bool blockAlive);
 
     // A result on a worker thread (the request's callback): status 0 empties the strip, 1 and 3

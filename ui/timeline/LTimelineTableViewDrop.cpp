@@ -15,14 +15,12 @@
 #include "timeline/LTimelineTableView.h"
 #include "timeline/LTimelineTableViewDelegate.h"
 #include "util/Localize.h"
+#include "util/DragTypes.h"
 
 const QStringList& LTimelineTableView::draggedTypes() {
     static const QStringList types = {
-        QStringLiteral("com.morvanta.videoDragUTI"),       QStringLiteral("com.morvanta.textTitleDragUTI"),
-        QStringLiteral("com.morvanta.textOpenerDragUTI"),  QStringLiteral("com.morvanta.textRemarkDragUTI"),
-        QStringLiteral("com.morvanta.audioDragUTI"),       QStringLiteral("com.morvanta.videoEffectDragUTI"),
-        QStringLiteral("com.morvanta.imageDragUTI"),       QStringLiteral("com.morvanta.transitionDragUTI"),
-        QStringLiteral("com.morvanta.folderDragUTI")};
+        kVideoDragType, kTextTitleDragType,   kTextOpenerDragType, kTextRemarkDragType, kAudioDragType,
+        kVideoEffectDragType, kImageDragType, kTransitionDragType, kFolderDragType};
     return types;
 }
 

@@ -184,7 +184,8 @@ void TimelineClipData::initWithCPointer(BlockBase* block, TimelineTrackWrapper* 
         clipSelectStatus_ = true;
     }
     foreColor_ = ColorOf(block->GetForegroundColor().GetValue());
-    for (int event : {GIET_MOVE, GIET_STATUS_CHANGE, GIET_RESIZE, GIET_ATTRIBUTE_CHANGE, GIET_VISIBLE_CHANGE}) {
+    for (int event :
+         {GIET_MOVE, GIET_STATUS_CHANGE, GIET_RESIZE, GIET_ATTRIBUTE_CHANGE, GIET_VISIBLE_CHANGE, GIET_COLOR_CHANGE}) {
         block->AddEventWatcher(&TimelineClipData::OnBlockEvent, event, relay_);
     }
 }
@@ -428,10 +429,17 @@ void TimelineClipData::setForeColor(const QColor& color) {
     storeColor(foreColor_, color, &GraphicItem::SetForegroundColor);
 }
 
+QColor TimelineClipData::foreColor() const {
+    const BlockBase* block = liveBlock();
+    return block != nullptr ? ColorOf(block->GetForegroundColor().GetValue()) : foreColor_;
+}
+
 void TimelineClipData::storeColor(QColor& kept, const QColor& color, void (GraphicItem::*store)(const GraphicColor&)) {
     kept = color;
     if (BlockBase* block = liveBlock()) {
+        storingColor_ = true;
         (block->*store)(GraphicColorOf(color));
+        storingColor_ = false;
     }
     if (TimelineTrackAgent* agent = agent_.get()) {
         agent->updateResColor(this);
@@ -639,6 +647,11 @@ void TimelineClipData::itemStateChanged(GraphicItem*, void*, int event, const Ev
     case GIET_STATUS_CHANGE:
         statusChanged(state);
         return;
+    case GIET_COLOR_CHANGE:
+        if (!storingColor_) {
+            foreColorChanged();
+        }
+        return;
     case GIET_ATTRIBUTE_CHANGE:
         LogEvent(event);
         [[fallthrough]];
@@ -649,6 +662,18 @@ void TimelineClipData::itemStateChanged(GraphicItem*, void*, int event, const Ev
         return;
     default:
         return;
+    }
+}
+
+void TimelineClipData::foreColorChanged() {
+    const BlockBase* block = liveBlock();
+    if (block == nullptr) {
+        return;
+    }
+    const QColor now = ColorOf(block->GetForegroundColor().GetValue());
+    if (now != foreColor_) {
+        foreColor_ = now;
+        sendToAgentOnMain(&TimelineTrackAgent::updateResColor);
     }
 }
 

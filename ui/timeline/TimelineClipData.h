@@ -95,7 +95,9 @@ public:
     QString name() const override;
     QString description() const { return name(); }
     QColor color() const override { return color_; }
-    QColor foreColor() const override { return foreColor_; }
+    // The block's foreground colour as it is now (an undo may have changed it); the last one known
+    // once the block is gone.
+    QColor foreColor() const override;
     QRectF displayFrame() const { return displayFrame_; }
     // The thumbnail, made on first use by the kind.
     QImage thumb() const override;
@@ -212,6 +214,9 @@ private:
     static void OnBlockEvent(GraphicItem* item, void* data, int event, void* user);
     void statusChanged(const EventState& state);
     void storeColor(QColor& kept, const QColor& color, void (GraphicItem::*store)(const GraphicColor&));
+    // Takes the foreground colour from the block again and tells the agent when it changed: the
+    // property panels' colour edits are undoable. The background colour is only read at creation.
+    void foreColorChanged();
     void arrange(bool (MainTimeline::*order)(BlockBase*));
     // The track's clips without its transitions, by start.
     std::vector<TimelineClipData*> swapNeighbours() const;
@@ -225,6 +230,7 @@ private:
     QPointer<TimelineTrackWrapper> track_;
     QColor color_;
     QColor foreColor_;
+    bool storingColor_ = false;  // storeColor tells the agent itself
     QDateTime dateOnSelected_;
     double playProgress_ = 0.0;
     quint64 playState_ = 0;

@@ -131,6 +131,8 @@ public:
     virtual void cleanScreenshotCache() {}
     // Asks the thumbnail tasks for the clip's pictures (realTimeMs <= 0) or one picture.
     void requestThumbnails(double realTimeMs);
+    // Asks for the pictures and waveform again (the media changed).
+    void refreshThumbnails() override { requestThumbnails(-1.0); }
     // The clip's strip (empty at this level).
     virtual const std::vector<ClipScreenShot>& screenshots() const;
 

@@ -6,6 +6,7 @@
 #include "base/TimeText.h"
 #include "timeline/TimelineClipKinds.h"
 #include "timeline/TimelineMediaClips.h"
+#include "util/DragTypes.h"
 
 namespace {
 
@@ -118,16 +119,15 @@ QString TrackCellIdentifier(TrackCellKind cell) {
 QStringList TrackCellDragTypes(TrackCellKind cell) {
     switch (cell) {
     case TrackCellKind::Media:
-        return {QStringLiteral("com.morvanta.videoDragUTI"), QStringLiteral("com.morvanta.textOpenerDragUTI"),
-                QStringLiteral("com.morvanta.imageDragUTI")};
+        return {QString(kVideoDragType), QString(kTextOpenerDragType), QString(kImageDragType)};
     case TrackCellKind::Audio:
-        return {QStringLiteral("com.morvanta.audioDragUTI"), QStringLiteral("com.morvanta.videoDragUTI")};
+        return {QString(kAudioDragType), QString(kVideoDragType)};
     case TrackCellKind::Text:
-        return {QStringLiteral("com.morvanta.textTitleDragUTI")};
+        return {QString(kTextTitleDragType)};
     case TrackCellKind::Overlay:
-        return {QStringLiteral("com.morvanta.videoDragUTI"), QStringLiteral("com.morvanta.imageDragUTI")};
+        return {QString(kVideoDragType), QString(kImageDragType)};
     case TrackCellKind::Effect:
-        return {QStringLiteral("com.morvanta.videoEffectDragUTI")};
+        return {QString(kVideoEffectDragType)};
     }
     return {};
 }

@@ -229,6 +229,57 @@ TEST_F(PropertyWrapperBase, OnlyTheForegroundColourIsBracketed) {
     EXPECT_EQ(w->propertyUIIns(), nullptr) << "no inspector panel is registered for the clip's attribute";
 }
 
+// The foreground colour is no part of the attribute, yet each way an edit is taken back gives the
+// colour back with it: the timeline's undo and redo, a transaction's own undo and redo, a cancelled
+// transaction and the undo of a confirmed one.
+TEST_F(PropertyWrapperBase, ForegroundColourComesBackWithEveryUndo) {
+    PropertyClip* clip = Place("av30", kOverlayRow, 0.0);
+    auto w = VideoPropertyMgrWrapper::create(player, clip);
+    ASSERT_NE(w, nullptr);
+    const QColor first = w->foregroundColor();
+    const QColor red(200, 10, 20);
+    const QColor blue(10, 20, 200);
+    ASSERT_NE(first, red);
+
+    // A bracket of the timeline, with another change in the same step.
+    w->changeAttribute([&] {
+        w->setForegroundColor(red);
+        w->setBlendOpacity(0.5);
+    });
+    ASSERT_TRUE(CanUndo());
+    wrapper->undo();
+    EXPECT_EQ(w->foregroundColor(), first);
+    EXPECT_DOUBLE_EQ(Opacity(w), 1.0);
+    wrapper->redo();
+    EXPECT_EQ(w->foregroundColor(), red);
+    wrapper->undo();
+    EXPECT_EQ(w->foregroundColor(), first);
+
+    // A transaction: its own steps, then cancelled.
+    w->beginEditPropertyInSubEditor(nullptr);
+    w->setForegroundColor(red);
+    w->setForegroundColor(blue);
+    w->subUndo();
+    EXPECT_EQ(w->foregroundColor(), red);
+    w->subRedo();
+    EXPECT_EQ(w->foregroundColor(), blue);
+    w->endEditPropertyInSubEditor(nullptr, false);
+    EXPECT_EQ(w->foregroundColor(), first);
+
+    // Confirmed, then the timeline's step undone.
+    timeline->GetCommandManager().Clear();
+    w->beginEditPropertyInSubEditor(nullptr);
+    w->setForegroundColor(blue);
+    w->endEditPropertyInSubEditor(nullptr, true);
+    EXPECT_EQ(w->foregroundColor(), blue);
+    ASSERT_TRUE(CanUndo());
+    wrapper->undo();
+    EXPECT_EQ(w->foregroundColor(), first);
+    wrapper->redo();
+    EXPECT_EQ(w->foregroundColor(), blue);
+    EXPECT_EQ(GraphicColor(10, 20, 200, 255), clip->c_pointer()->GetForegroundColor()) << "the block holds it";
+}
+
 TEST_F(PropertyWrapperBase, TransactionRecordsEachEditAndEndsAsOneTimelineStep) {
     PropertyClip* clip = Place("av30", kOverlayRow, 0.0);
     auto w = VideoPropertyMgrWrapper::create(player, clip);

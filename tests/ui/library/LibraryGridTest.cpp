@@ -22,6 +22,7 @@
 #include "support/MediaFixtures.h"
 #include "ui/bridge/AppWrapperFixture.h"
 #include "util/NotificationCenter.h"
+#include "util/DragTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -231,7 +232,7 @@ TEST_F(LibraryGrid, TransitionsSelectOneAndTitlesShowOnlyGroups) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, Centre(transitions, {1, 0}));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, Centre(transitions, {1, 1}));
     EXPECT_EQ((std::set<CVIndexPath>{{1, 1}}), view->selectionIndexPaths());
-    EXPECT_EQ(QStringLiteral("com.morvanta.transitionDragUTI"), AppNode(transitions.selectedMedias()[0])->dragURI());
+    EXPECT_EQ(QString(kTransitionDragType), AppNode(transitions.selectedMedias()[0])->dragURI());
 
     VEResourceViewController titles(2, wrapper.get());
     Show(titles);

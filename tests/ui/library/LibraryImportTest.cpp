@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -16,10 +17,12 @@
 
 #include "controls/LFileLoadWindowController.h"
 #include "library/AppNodes.h"
+#include "library/LibraryFolderWalker.h"
 #include "library/VEResourcePlaceHolderViewController.h"
 #include "ui/library/LibraryGridFixture.h"
 #include "ui/library/LibraryTestSupport.h"
 #include "util/NotificationCenter.h"
+#include "util/DragTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +171,7 @@ TEST_F(LibraryImport, AFolderChosenInTheOpenDialogImportsOnlyItsMedia) {
     NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &grid,
                                                 [&imports](QObject*, const QVariantMap&) { ++imports; });
     grid.addNewMedias(true);
+    EXPECT_EQ(1, grid.folderWalker().running()) << "the chosen folder is walked off the GUI thread";
     ASSERT_TRUE(SpinUntil([&] { return imports == 1; }, 60000));
     EXPECT_EQ(1, FileCount(wrapper->videoGroup()));
     EXPECT_TRUE(wrapper->errorMessages().filter(QStringLiteral("notes.txt")).isEmpty()) << "filtered out";
@@ -191,7 +195,9 @@ TEST_F(LibraryImport, FileManagerDropsImportFolderTreesAndPassOneFileOnUnfiltere
     QMimeData tree;
     tree.setUrls({QUrl::fromLocalFile(QString::fromStdString(root.string()))});
     Drop(grid, tree, QPoint(100, 100), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+    EXPECT_EQ(1, grid.folderWalker().running()) << "the drop returned before its folder was walked";
     ASSERT_TRUE(SpinUntil([&] { return imports == 1; }, 60000));
+    EXPECT_EQ(0, grid.folderWalker().running());
     EXPECT_EQ(2, FileCount(wrapper->videoGroup()));
     EXPECT_EQ(1, FileCount(wrapper->pictureGroup()));
     EXPECT_TRUE(wrapper->errorMessages().filter(QStringLiteral("notes.txt")).isEmpty()) << "filtered out";
@@ -201,6 +207,34 @@ TEST_F(LibraryImport, FileManagerDropsImportFolderTreesAndPassOneFileOnUnfiltere
     Drop(grid, single, QPoint(100, 100), Qt::CopyAction | Qt::LinkAction);
     ASSERT_TRUE(SpinUntil([&] { return !wrapper->errorMessages().filter(QStringLiteral("notes.txt")).isEmpty(); }, 60000))
         << "the one file reached the bridge, which refused it";
+}
+
+TEST_F(LibraryImport, AGridClosedWhileItsFolderIsWalkedImportsNothing) {
+    StartProject();
+    const fs::path root = fs::path(folder) / "big";
+    fs::create_directories(root);
+    for (int i = 0; i < 3000; ++i) {
+        std::ofstream(root / ("f" + std::to_string(i) + ".mp4")) << "x";
+    }
+    int imports = 0;
+    QObject watcher;
+    NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &watcher,
+                                                [&imports](QObject*, const QVariantMap&) { ++imports; });
+    for (int round = 0; round < 5; ++round) {
+        auto grid = std::make_unique<VEResourceViewController>(1, wrapper.get());
+        Show(*grid);
+        QMimeData tree;
+        tree.setUrls({QUrl::fromLocalFile(QString::fromStdString(root.string()))});
+        Drop(*grid, tree, QPoint(100, 100), Qt::CopyAction | Qt::LinkAction);
+        EXPECT_EQ(1, grid->folderWalker().running());
+        if (round % 2 == 1) {
+            QThread::msleep(static_cast<unsigned long>(round));  // at times after the walk ended
+        }
+        grid.reset();  // stops and joins the walk; its result is dropped
+        Idle();
+    }
+    EXPECT_EQ(0, imports);
+    EXPECT_EQ(0, FileCount(wrapper->videoGroup()));
 }
 
 TEST_F(LibraryImport, OwnItemsDroppedOnAPictureFolderJoinIt) {
@@ -227,9 +261,10 @@ TEST_F(LibraryImport, OwnItemsDroppedOnAPictureFolderJoinIt) {
     const auto tripAt = [&] { return grid.collectionView()->viewportRectForItem(*grid.indexPathOfBaseNode(trip)).center(); };
     const Qt::DropActions move = Qt::MoveAction | Qt::CopyAction;
 
-    // Data without this process's token joins nothing.
+    // The pictures' own data under another process's token (their real UUIDs kept) joins nothing.
     std::unique_ptr<QMimeData> forged = grid.writeItemsAtIndexPaths(loose);
-    forged->setData(QStringLiteral("com.morvanta.imageDragUTI"), R"({"items":[[1,1,""],[1,2,""],[1,3,""]]})");
+    ASSERT_TRUE(forged->hasFormat(QString(kImageDragType)));
+    ForgeDragToken(*forged, ForeignDragTokenHex());
     Drop(grid, *forged, tripAt(), move);
     Idle();
     EXPECT_EQ(2, trip->medias().size());
@@ -247,7 +282,7 @@ TEST_F(LibraryImport, OwnItemsDroppedOnAPictureFolderJoinIt) {
     // A folder dropped on another gives it its pictures.
     grid.updateSortType(0, QString(), true, true);
     std::unique_ptr<QMimeData> folderData = grid.writeItemsAtIndexPaths({*grid.indexPathOfBaseNode(other)});
-    ASSERT_TRUE(folderData->hasFormat(QStringLiteral("com.morvanta.folderDragUTI")));
+    ASSERT_TRUE(folderData->hasFormat(QString(kFolderDragType)));
     Drop(grid, *folderData, tripAt(), move);
     ASSERT_TRUE(SpinUntil([&] { return trip->medias().size() == 7; }, 20000));
 }

@@ -17,6 +17,8 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +29,7 @@
 #include "controls/StateTextField.h"
 #include "library/AppNodes.h"
 #include "library/LBorderImageView.h"
+#include "library/LibraryFolderWalker.h"
 #include "library/ResourceAddIconItem.h"
 #include "library/ResourceCollectionViewItem.h"
 #include "library/ResourceHeaderView.h"
@@ -36,11 +39,14 @@
 #include "resource/SubtitleResource.h"
 #include "resource/TextEffectConfig.h"
 #include "support/ScratchDir.h"
+#include "support/SpinEventLoop.h"
 #include "support/SolidThumbnail.h"
 #include "support/TestItems.h"
 #include "ui/library/LibraryDoubles.h"
 #include "ui/library/LibraryTestSupport.h"
+#include "util/MainThread.h"
 #include "util/NotificationCenter.h"
+#include "util/DragTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -555,11 +561,11 @@ TEST_F(LibraryItems, DragDataRoundTripsPerTypeAndRefusesForeignData) {
     auto grid = Grid(2, {Group("Title", 0, nodes)});
     std::unique_ptr<QMimeData> data = grid->writeItemsAtIndexPaths({{0, 0}, {0, 1}});
     ASSERT_TRUE(data);
-    EXPECT_TRUE(data->hasFormat(QStringLiteral("com.morvanta.textOpenerDragUTI")));
-    EXPECT_TRUE(data->hasFormat(QStringLiteral("com.morvanta.textRemarkDragUTI")));
+    EXPECT_TRUE(data->hasFormat(QString(kTextOpenerDragType)));
+    EXPECT_TRUE(data->hasFormat(QString(kTextRemarkDragType)));
     EXPECT_FALSE(data->hasFormat(QStringLiteral("text/uri-list")));
     EXPECT_EQ(LibraryNodeList{nodes[0]},
-              VEResourceViewController::draggedNodes(data.get(), QStringLiteral("com.morvanta.textOpenerDragUTI")));
+              VEResourceViewController::draggedNodes(data.get(), QString(kTextOpenerDragType)));
     const LibraryNodeList back = VEResourceViewController::draggedNodes(data.get());
     EXPECT_EQ(2, back.size());
     EXPECT_TRUE(grid->isOwnDragData(data.get()));
@@ -570,15 +576,36 @@ TEST_F(LibraryItems, DragDataRoundTripsPerTypeAndRefusesForeignData) {
     grid->updateSortType(0, QString(), false, true);
     ASSERT_NE(nodes[0], grid->baseMediaAtIndexPath(*openerPath));
     EXPECT_TRUE(VEResourceViewController::draggedNodes(data.get()).isEmpty());
-    // Data without this process's token, or of another program, says nothing.
-    QMimeData foreign;
-    foreign.setData(QStringLiteral("com.morvanta.textOpenerDragUTI"), R"({"items":[[0,0,""]]})");
-    EXPECT_TRUE(VEResourceViewController::draggedNodes(&foreign).isEmpty());
     grid->updateSortType(0, QString(), true, true);
-    data->setData(QStringLiteral("com.morvanta.textOpenerDragUTI"), R"({"items":[[0,0,""]]})");
-    data->setData(QStringLiteral("com.morvanta.textRemarkDragUTI"), R"({"token":"00","items":[[0,1,""]]})");
-    EXPECT_TRUE(VEResourceViewController::draggedNodes(data.get()).isEmpty());
-    EXPECT_FALSE(grid->isOwnDragData(data.get()));
+    ASSERT_EQ(2, VEResourceViewController::draggedNodes(data.get()).size()) << "the grid is back as the drag began";
+
+    // The grid's own data with the items' real UUIDs, refused for its token alone.
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> tokenHex;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"this process's token (the forging itself changes nothing)", ProcessDragToken().toHex(), true},
+        {"no token", std::nullopt, false},
+        {"an empty token", QByteArray(), false},
+        {"a short token", QByteArray("00"), false},
+        {"another process's token", ForeignDragTokenHex(), false},
+        {"this process's token cut short", ProcessDragToken().toHex().left(2 * kDragTokenSize - 2), false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMimeData> forged = grid->writeItemsAtIndexPaths({{0, 0}, {0, 1}});
+        ForgeDragToken(*forged, c.tokenHex);
+        EXPECT_EQ(c.accepted ? 2 : 0, VEResourceViewController::draggedNodes(forged.get()).size()) << c.what;
+        EXPECT_EQ(c.accepted, grid->isOwnDragData(forged.get())) << c.what;
+    }
+    // Another program's data in the same formats, even with this process's token and real UUIDs.
+    QMimeData foreign;
+    for (const QString& format : data->formats()) {
+        foreign.setData(format, data->data(format));
+    }
+    EXPECT_TRUE(VEResourceViewController::draggedNodes(&foreign).isEmpty());
+    EXPECT_FALSE(grid->isOwnDragData(&foreign));
 }
 
 TEST_F(LibraryItems, DragPermissionAndImage) {
@@ -650,6 +677,50 @@ TEST(LibraryFolderWalk, ListsEveryFileWithoutFollowingLinkedFolders) {
     }
     want.sort();
     EXPECT_EQ(want, found);
+}
+
+TEST(LibraryFolderWalk, WalksOnAWorkerAndHandsTheFilesBackOnTheGuiThread) {
+    ScratchDir scratch;
+    const QString folder = QString::fromStdString((fs::path(scratch.path()) / "folder").string());
+    const QString file = QString::fromStdString((fs::path(scratch.path()) / "one.mp4").string());
+    fs::create_directories(folder.toStdString());
+    std::ofstream(file.toStdString()) << "x";
+    std::atomic<bool> release{false};
+    std::atomic<bool> walkedOnGui{true};
+    std::atomic<int> walks{0};
+    auto walker = std::make_unique<LibraryFolderWalker>([&](const QString& path, const std::atomic<bool>& stop) {
+        walkedOnGui = IsGuiThread();
+        ++walks;
+        while (!release && !stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return QStringList{path + QStringLiteral("/inside.mp4")};
+    });
+    std::vector<QStringList> results;
+    bool doneOnGui = false;
+    walker->start({folder, QStringLiteral("/no/such/path"), file}, [&](const QStringList& files) {
+        doneOnGui = IsGuiThread();
+        results.push_back(files);
+    });
+    EXPECT_EQ(1, walker->running());
+    // The GUI thread goes on while the walk is held.
+    ASSERT_TRUE(SpinUntil([&] { return walks == 1; }, 5000));
+    QTest::qWait(50);
+    EXPECT_TRUE(results.empty());
+    release = true;
+    ASSERT_TRUE(SpinUntil([&] { return !results.empty(); }, 5000));
+    EXPECT_FALSE(walkedOnGui);
+    EXPECT_TRUE(doneOnGui);
+    EXPECT_EQ((QStringList{folder + QStringLiteral("/inside.mp4"), file}), results.front());
+    EXPECT_EQ(0, walker->running());
+
+    // A walker destroyed mid-walk stops it, waits for it and delivers nothing.
+    release = false;
+    walker->start({folder}, [&](const QStringList& files) { results.push_back(files); });
+    ASSERT_TRUE(SpinUntil([&] { return walks == 2; }, 5000));
+    walker.reset();
+    QTest::qWait(20);
+    EXPECT_EQ(1u, results.size());
 }
 
 TEST(LibraryFormats, TheImportedExtensions) {

@@ -32,6 +32,7 @@
 #include "ui/library/LibraryDoubles.h"
 #include "ui/bridge/AppWrapperFixture.h"
 #include "util/NotificationCenter.h"
+#include "util/DragTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -210,15 +211,15 @@ TEST_F(LibraryNodes, DragTypes) {
     FakeEffect effect("fx");
     ResourceList list;
     const std::pair<std::shared_ptr<AppNodeBase>, QString> cases[] = {
-        {Leaf(LibraryNodeClass::Media, &file), "com.morvanta.videoDragUTI"},
-        {Leaf(LibraryNodeClass::Image, &file), "com.morvanta.imageDragUTI"},
-        {Leaf(LibraryNodeClass::Audio, &file), "com.morvanta.audioDragUTI"},
-        {Leaf(LibraryNodeClass::Subtitle, &file), "com.morvanta.textTitleDragUTI"},
-        {Leaf(LibraryNodeClass::VideoEffect, &effect), "com.morvanta.videoEffectDragUTI"},
-        {Leaf(LibraryNodeClass::VideoTransition, &effect), "com.morvanta.transitionDragUTI"},
+        {Leaf(LibraryNodeClass::Media, &file), QString(kVideoDragType)},
+        {Leaf(LibraryNodeClass::Image, &file), QString(kImageDragType)},
+        {Leaf(LibraryNodeClass::Audio, &file), QString(kAudioDragType)},
+        {Leaf(LibraryNodeClass::Subtitle, &file), QString(kTextTitleDragType)},
+        {Leaf(LibraryNodeClass::VideoEffect, &effect), QString(kVideoEffectDragType)},
+        {Leaf(LibraryNodeClass::VideoTransition, &effect), QString(kTransitionDragType)},
         {Leaf(LibraryNodeClass::AudioEffect, &effect), ""},
         {Leaf(LibraryNodeClass::TextEffect, &effect), ""},  // no text-effect configuration
-        {AppMediaFolder::make(&list, {}), "com.morvanta.folderDragUTI"},
+        {AppMediaFolder::make(&list, {}), QString(kFolderDragType)},
         {std::make_shared<AppMediaGroup>(nullptr, "G", LibraryNodeList()), ""},
     };
     for (const auto& [node, type] : cases) {

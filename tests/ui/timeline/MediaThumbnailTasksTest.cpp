@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "TimelineFixture.h"
+#include "ui/timeline/ruler/RulerSupport.h"
 #include "app/CDecTask.h"
+#include "app/CDecTaskGroup.h"
 #include "app/CDecTaskManager.h"
 #include "base/CJsonConfigurations.h"
 #include "bridge/AppConfWrapper.h"
@@ -382,28 +384,86 @@ TEST_F(MediaThumbnailTasksTest, RealManagerFillsEachSlotWithItsMediaSecond) {
     std::sort(times.begin(), times.end());
     EXPECT_EQ(times, (std::vector<double>{0.0, 4240.0, 8480.0}));
 
-    // A truncated copy (about its first 3.5 s): the slot before the cut gets its own picture;
-    // a slot past it shows at most the last picture the file still holds, never a later one.
+    // A truncated copy (about its first 3.5 s): the slot before the cut gets its own picture, the
+    // slots past it stay empty.
     auto* cut = LaidOut<TimelineVideoOverlayClip>(kOverlay, "colours10-cut.mp4", 0);
     ASSERT_NE(cut, nullptr);
     Tasks()->addTask(cut, -1.0);
     ASSERT_TRUE(SpinUntil([&] { return Pictures(cut) >= 1; }, 60000));
     ASSERT_TRUE(SpinUntil([&] { return Tasks()->taskManager()->LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }, 60000));
     Drain(200);
-    bool first = false;
+    std::vector<double> filled;
     for (const auto& shot : cut->screenshots()) {
-        if (shot.videoImage.isNull()) {
-            continue;
+        if (!shot.videoImage.isNull()) {
+            filled.push_back(shot.time);
+            EXPECT_NEAR(shot.videoImage.pixelColor(53, 30).red(), 0, 14) << shot.time;
         }
-        const int second = static_cast<int>(std::floor(shot.fileTime + 1e-6));
-        const int red = shot.videoImage.pixelColor(53, 30).red();
-        if (shot.time == 0.0) {
-            first = true;
-            EXPECT_NEAR(red, 0, 14);
-        }
-        EXPECT_LE(red, 25 * std::min(second, 3) + 14) << shot.time;
     }
-    EXPECT_TRUE(first);
+    EXPECT_EQ(filled, (std::vector<double>{0.0}));
+}
+
+// A seek inside a clip asks the real manager for the one picture at its time: it replaces the
+// picture of the slot before it (the strip keeps its slots), and nothing else changes.
+TEST_F(MediaThumbnailTasksTest, ASeekReplacesOneSlotWithThePictureAtItsTime) {
+    auto* clip = LaidOut<TimelineVideoClip>(kVideo, "colours10.mp4", 0);
+    ASSERT_NE(clip, nullptr);
+    Tasks()->addTask(clip, -1.0);
+    ASSERT_TRUE(SpinUntil([&] { return Pictures(clip) == 3; }, 60000));
+    ASSERT_TRUE(SpinUntil([&] { return Tasks()->taskManager()->LiveTaskCount(CDecTask::TYPE_VIDEO) == 0; }, 60000));
+    const auto redAt = [&](double time) {
+        for (const auto& shot : clip->screenshots()) {
+            if (shot.time == time) {
+                return shot.videoImage.pixelColor(53, 30).red();
+            }
+        }
+        return -1;
+    };
+    ASSERT_NEAR(redAt(4240.0), 25 * 4, 14);
+    clip->seekThumbnail(6500.0, 1);  // media second 6
+    ASSERT_TRUE(SpinUntil([&] { return std::abs(redAt(4240.0) - 25 * 6) <= 14; }, 60000)) << redAt(4240.0);
+    EXPECT_EQ(3u, clip->screenshots().size()) << "the strip keeps its slots";
+    EXPECT_NEAR(redAt(0.0), 0, 14);
+    EXPECT_NEAR(redAt(8480.0), 25 * 8, 14);
+}
+
+// A clip whose block a worker removes and frees: its sampler, held by the thumbnail tasks for the
+// picture request, goes with the clip, found by the block's address alone.
+TEST_F(MediaThumbnailTasksTest, ABlockRemovedOnAWorkerLeavesNoSamplerBehind) {
+    BlockBase* block = Place(kOverlay, "colours10.mp4", 0);
+    TimelineClipData* clip = ClipOf(kOverlay, block);
+    ASSERT_NE(clip, nullptr);
+    // 4 ms a point: two dozen slots, still decoding when the block goes.
+    clip->setDisplayFrame(QRectF(0, 0, clip->duration() / 4.0, kClipHeight));
+    timeline.UpdateVisibleRange(true, 0.0, 60000.0);
+    Tasks()->addTask(clip, -1.0);
+    const auto samplers = [&] {
+        size_t count = 0;
+        Tasks()->taskManager()->VisitGroups([&](const CDecTaskGroup& group) { count += group.GetSamplerCount(); });
+        return count;
+    };
+    ASSERT_EQ(samplers(), 1u);
+    std::thread([block, this] { delete ModelTrack(kOverlay)->RemoveChild(block); }).join();
+    ASSERT_TRUE(SpinUntil([&] { return Track(kOverlay)->resClips().empty(); }, 10000));
+    Drain(50);
+    EXPECT_EQ(samplers(), 0u);
+}
+
+// Ms per point: the editor's timeline ruler when there is one (1000 / (conversion factor x frame
+// rate)), else the clip's duration over its display width.
+TEST_F(MediaThumbnailTasksTest, RulerUnitComesFromTheTimelinesRuler) {
+    auto* clip = LaidOut<TimelineVideoClip>(kVideo, "clip4.mp4", 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_DOUBLE_EQ(Tasks()->rulerUnit(clip), kMsPerPoint);
+    {
+        auto ruler = rulertest::MainRuler(600, 2.0);  // frames at 25 f/s, 2 points a frame
+        Tasks()->setRuler(ruler.get());
+        EXPECT_DOUBLE_EQ(Tasks()->rulerUnit(clip), 20.0);
+        EXPECT_DOUBLE_EQ(Tasks()->createTask(clip, -1.0).onePixtime, 20.0);
+        rulertest::MainCell(*ruler)->changeRulerFramerate(60);
+        EXPECT_NEAR(Tasks()->rulerUnit(clip), 1000.0 / (ruler->unitConversionFactor() * 60.0), 1e-9)
+            << "the ruler's frame rate counts";
+    }
+    EXPECT_DOUBLE_EQ(Tasks()->rulerUnit(clip), kMsPerPoint) << "the ruler went: the clip's own display";
 }
 
 class RecordingStrip : public ScreenshotUpdateDelegate {

@@ -10,6 +10,7 @@
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
 #include "ui/library/LibraryDoubles.h"
+#include "util/DragTypes.h"
 
 using namespace tabletest;
 
@@ -57,7 +58,7 @@ TEST_F(TableDrop, NodesComeOnlyFromThisProcesssLibraryDrag) {
     EXPECT_EQ(LTimelineTableView::draggedMediaNodes(both.get()), (LibraryNodeList{videoNode, transitionNode}));
     // The same formats from another program (no token, not the grid's data) yield nothing.
     QMimeData foreign;
-    foreign.setData(QStringLiteral("com.morvanta.videoDragUTI"), data->data(QStringLiteral("com.morvanta.videoDragUTI")));
+    foreign.setData(QString(kVideoDragType), data->data(QString(kVideoDragType)));
     EXPECT_TRUE(LTimelineTableView::draggedMediaNodes(&foreign).isEmpty());
     EXPECT_TRUE(LTimelineTableView::draggedMediaNodes(nullptr).isEmpty());
 }
@@ -133,7 +134,7 @@ TEST_F(TableDrop, DragMessagesCarryTheNodesRowAndTime) {
 
     // Data without the process token: the delegate hears of the drag with no nodes.
     QMimeData foreign;
-    foreign.setData(QStringLiteral("com.morvanta.videoDragUTI"), R"({"items":[[0,0,"v1"]]})");
+    foreign.setData(QString(kVideoDragType), R"({"items":[[0,0,"v1"]]})");
     QDragEnterEvent other(at.toPoint(), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &other);
     EXPECT_TRUE(rig.Has("drag enter 0"));

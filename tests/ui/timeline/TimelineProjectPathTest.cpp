@@ -4,6 +4,9 @@
 // modified.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QRectF>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "ui/bridge/AppWrapperFixture.h"
 #include "bridge/TimelineWrapper.h"
 #include "model/BlockBase.h"
+#include "model/MainTimeline.h"
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineClipData.h"
 #include "timeline/TimelineMediaClips.h"
@@ -84,6 +88,52 @@ TEST_F(TimelineProjectPathTest, DroppedClipBecomesClipDataAndEditsMarkTheProject
     }
     EXPECT_EQ(data->c_pointer()->GetTitle(), "Intro");
     EXPECT_TRUE(mainTrack->locked());
+}
+
+// The audio editor's result replaces a clip's media: the timeline's thumbnail tasks are asked again
+// and the clip's strip shows the new file's pictures.
+TEST_F(TimelineProjectPathTest, ReplacedMediaRefreshesTheClipsStrip) {
+    ASSERT_TRUE(Start());
+    const std::string work = scratch / "work";
+    std::filesystem::create_directories(work);
+    ASSERT_TRUE(wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(work)}}));
+    Idle();
+    TimelineWrapper* timeline = wrapper->timeline();
+    ASSERT_NE(timeline, nullptr);
+    auto* mainTrack = dynamic_cast<TimelineTrackWrapper*>(timeline->tracks()[0].get());
+    ASSERT_NE(mainTrack, nullptr);
+    const std::string red = scratch / "red.mp4";
+    const std::string blue = scratch / "blue.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(red, "red", 440, 2.0));
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(blue, "blue", 880, 2.0));
+    bool ended = false;
+    wrapper->loadMediaFiles({QString::fromStdString(red)}, nullptr, false, {}, {}, [&ended] { ended = true; });
+    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
+    Idle();
+    const std::shared_ptr<ILibraryNode> node = wrapper->videoGroup()->contents()[0];
+    ASSERT_TRUE(timeline->dragResourceBegin({node}));
+    ASSERT_TRUE(timeline->dragUpdatePoistion(0.5, 0));
+    ASSERT_TRUE(timeline->dragEnd({node}));
+    Idle();
+    ASSERT_EQ(mainTrack->resClips().size(), 1u);
+    auto* clip = dynamic_cast<TimelineVideoClip*>(mainTrack->resClips()[0].get());
+    ASSERT_NE(clip, nullptr);
+    clip->setDisplayFrame(QRectF(0, 0, 200, 60));
+    timeline->c_timeline()->UpdateVisibleRange(true, 0.0, 60000.0);
+    const auto showsBlue = [&] {
+        for (const auto& shot : clip->screenshots()) {
+            const QColor centre = shot.videoImage.isNull() ? QColor() : shot.videoImage.pixelColor(shot.videoImage.rect().center());
+            if (centre.isValid() && centre.blue() > 200 && centre.red() < 60) {
+                return true;
+            }
+        }
+        return false;
+    };
+    Idle();
+    ASSERT_FALSE(showsBlue());
+
+    ASSERT_TRUE(timeline->replaceAudioClip(clip, QString::fromStdString(blue), {}));
+    EXPECT_TRUE(SpinUntil(showsBlue, 60000)) << clip->screenshots().size() << " shots";
 }
 
 }  // namespace

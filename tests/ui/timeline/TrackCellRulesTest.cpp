@@ -7,6 +7,7 @@
 #include "timeline/TimelineClipKinds.h"
 #include "timeline/TimelineMediaClips.h"
 #include "timeline/TrackCellRules.h"
+#include "util/DragTypes.h"
 
 namespace {
 
@@ -131,9 +132,9 @@ TEST(TrackCellRules, RangeColoursIdentifiersAndDropTypes) {
     EXPECT_EQ(RulerRangeColor(QColor()), QColor(Qt::yellow));
     EXPECT_EQ(RulerRangeColor(QColor(1, 2, 3)), QColor(1, 2, 3));
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Audio),
-              (QStringList{"com.morvanta.audioDragUTI", "com.morvanta.videoDragUTI"}));
-    EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Text), QStringList{"com.morvanta.textTitleDragUTI"});
-    EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Effect), QStringList{"com.morvanta.videoEffectDragUTI"});
+              (QStringList{QString(kAudioDragType), QString(kVideoDragType)}));
+    EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Text), QStringList{QString(kTextTitleDragType)});
+    EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Effect), QStringList{QString(kVideoEffectDragType)});
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Media).size(), 3);
     const std::pair<int, const char*> identifiers[] = {
         {1, "MediaCell"}, {2, "AudioCell"}, {3, "TextCell"}, {4, "VideoOverlayCell"}, {5, "VideoEffectCell"}};
@@ -144,7 +145,7 @@ TEST(TrackCellRules, RangeColoursIdentifiersAndDropTypes) {
     EXPECT_FALSE(TrackCellKindForType(0).has_value());
     EXPECT_FALSE(TrackCellKindForType(8).has_value());
     EXPECT_EQ(TrackCellDragTypes(TrackCellKind::Overlay),
-              (QStringList{"com.morvanta.videoDragUTI", "com.morvanta.imageDragUTI"}));
+              (QStringList{QString(kVideoDragType), QString(kImageDragType)}));
 }
 
 #include "TrackCellRulesTest.moc"

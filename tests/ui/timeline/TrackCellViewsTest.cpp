@@ -28,6 +28,7 @@
 #include "timeline/VEVideoEffectCellView.h"
 #include "timeline/VEVideoOverlayCellView.h"
 #include "timeline/VEVideoOverlayClipView.h"
+#include "util/DragTypes.h"
 
 namespace timelinetest {
 namespace {
@@ -89,7 +90,7 @@ TEST(TrackCellOrder, TextClipsStandInStartOrderAndAnEqualStartGoesFirst) {
     EXPECT_EQ(Ids(cell.clipCells()), (std::vector<int>{1, 3, 5}));
     cell.addSliceCells({new TimedText(3000, 33)}, false);
     EXPECT_EQ(Ids(cell.clipCells()), (std::vector<int>{1, 33, 3, 5}));
-    EXPECT_EQ(cell.allowedDragingTypes(), QStringList{QStringLiteral("com.morvanta.textTitleDragUTI")});
+    EXPECT_EQ(cell.allowedDragingTypes(), QStringList{QString(kTextTitleDragType)});
 }
 
 class TrackCellViewsTest : public TimelineFixture {

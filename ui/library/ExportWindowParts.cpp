@@ -1,0 +1,73 @@
+#include "library/ExportWindowParts.h"
+
+#include <QPalette>
+#include <QWidget>
+
+#include "controls/CNAlert.h"
+#include "library/ExportServices.h"
+#include "util/Localize.h"
+#include "util/NSColorFromHex.h"
+
+namespace {
+
+QString L(const char* key) { return LocalizedString(QString::fromUtf8(key)); }
+
+}  // namespace
+
+void ApplyExportWindowPalette(QWidget* window) {
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("0x292929")));
+    pal.setColor(QPalette::WindowText, NSColorFromHex(QStringLiteral("0xD9D9D9")));
+    pal.setColor(QPalette::Base, NSColorFromHex(QStringLiteral("0x1F1F1F")));
+    pal.setColor(QPalette::Text, NSColorFromHex(QStringLiteral("0xD9D9D9")));
+    pal.setColor(QPalette::Button, NSColorFromHex(QStringLiteral("0x3A3A3A")));
+    pal.setColor(QPalette::ButtonText, NSColorFromHex(QStringLiteral("0xD9D9D9")));
+    window->setPalette(pal);
+}
+
+void ShowExportMessage(QWidget* parent, const QString& message, const QString& informative) {
+    CNAlert alert(parent);
+    alert.setMessageText(message);
+    if (!informative.isEmpty()) {
+        alert.setInformativeText(informative);
+    }
+    alert.addButtonWithTitle(L("OK"));
+    CurrentExportServices().runModal(alert);
+}
+
+bool AskToStopExport(QWidget* parent, QPointer<CNAlert>& shown) {
+    auto* alert = new CNAlert(parent);
+    alert->setMessageText(L("Are you sure you want to stop the exporting progress?"));
+    alert->setInformativeText(L("The encoding task is currently in progress will not be completed."));
+    alert->addButtonWithTitle(L("Yes"));
+    alert->addButtonWithTitle(L("No"));
+    shown = alert;
+    const int answer = CurrentExportServices().runModal(*alert);
+    shown = nullptr;
+    alert->deleteLater();
+    return answer == 1000;
+}
+
+bool AskToReplaceExportFile(QWidget* parent) {
+    CNAlert alert(parent);
+    alert.setMessageText(
+        L("The file name you specified already exists in the output location. Do you want to replace it?"));
+    alert.addButtonWithTitle(L("Replace"));
+    alert.addButtonWithTitle(L("Cancel"));
+    return CurrentExportServices().runModal(alert) == 1000;
+}
+
+void ShowExportError(QWidget* parent, const QString& videoMessage, const QString& audioMessage) {
+    QString info = L("An error occurred in the export file.\nError info:");
+    if (!videoMessage.isEmpty()) {
+        info += LocalizedString(videoMessage);
+    }
+    if (!audioMessage.isEmpty()) {
+        info += LocalizedString(audioMessage);
+    }
+    if (videoMessage.isEmpty() && audioMessage.isEmpty()) {
+        info += L("Export failed.");
+    }
+    ShowExportMessage(parent, L("Export Error?"), info);
+}
