@@ -35,6 +35,7 @@ void ColorfulProgress::setDoubleValue(double value) {
     if (value != value_) {
         value_ = value;
         update();
+        Q_EMIT valueChanged(value);
     }
 }
 

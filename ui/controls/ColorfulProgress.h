@@ -57,6 +57,10 @@ public:
 
     QSize sizeHint() const override { return {200, 20}; }
 
+Q_SIGNALS:
+    // After each change of the value.
+    void valueChanged(double value);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
