@@ -215,6 +215,14 @@ TEST_F(SliderKnobs, AnimationSliderSendsOncePerDragAndNothingOffTheBlock) {
     EXPECT_EQ(slider->updateCount(), repaints);
     slider->setMaxTime(5000.00001);
     EXPECT_EQ(slider->updateCount(), repaints + 1);
+
+    // A drag that loses the mouse ends with its one action.
+    Press(slider, QPoint(200, 15));
+    Move(slider, QPoint(100, 15));
+    EXPECT_EQ(slider->grab(), AnimateTimeTrack::Grab::Move);
+    window.hide();
+    EXPECT_EQ(slider->grab(), AnimateTimeTrack::Grab::None);
+    EXPECT_EQ(sends, 3);
 }
 
 TEST_F(SliderKnobs, AnimationSliderDrawsBlockHandleAndADisabledStrip) {
@@ -394,6 +402,13 @@ TEST_F(SliderKnobs, StickSliderFollowsTheGrabAndReportsPressAndRelease) {
     heard.clear();
     Drag(slider, QPoint(20, 130), {QPoint(20, 100)}, QPoint(20, 90));
     EXPECT_DOUBLE_EQ(slider->value(), 100);
+    EXPECT_EQ(heard, (std::vector<double>{100, 100}));
+
+    // A press on the knob that loses the mouse reports the value once more and ends the drag.
+    heard.clear();
+    Press(slider, QPoint(20, 5));
+    window.hide();
+    EXPECT_FALSE(slider->isDragging());
     EXPECT_EQ(heard, (std::vector<double>{100, 100}));
 
     slider->setValue(150);  // stored unclamped, the knob beyond the track's end
