@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QThread>
 
-#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "KitFixture.h"
@@ -106,17 +105,17 @@ TEST_F(SliderKnobs, ScaleSliderSendsOnPressDragAndReleaseAndIgnoresOwnersDuringA
 
 TEST_F(SliderKnobs, ScaleSliderValueMayBeSetFromAnotherThread) {
     ColorUICustomSlider slider;
-    std::atomic<bool> done{false};
-    QThread* worker = QThread::create([&] {
+    std::thread worker([&slider] {
         for (int i = 0; i <= 1000; ++i) {
             slider.setDoubleValue(i / 10.0);
+            (void)slider.intValue();
         }
-        done = true;
     });
-    worker->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 10000));
-    worker->wait();
-    delete worker;
+    for (int i = 0; i < 200; ++i) {
+        (void)slider.doubleValue();
+        (void)slider.mouseDownState();
+    }
+    worker.join();
     QCoreApplication::processEvents();  // the queued repaints
     EXPECT_DOUBLE_EQ(slider.doubleValue(), 100);
 }
