@@ -1,47 +1,81 @@
 #include "controls/ColorfulProgress.h"
 
-#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 
-ColorfulProgress::ColorfulProgress(QWidget* parent) : QProgressBar(parent) {
-    setRange(0, kSteps);
-    setTextVisible(false);
-    setMinimumHeight(6);
+#include "util/NSColorFromHex.h"
+
+double ColorfulProgressGeometry::fraction() const {
+    const double range = maxValue - minValue;
+    if (!(range > 0) || !std::isfinite(value)) {
+        return 0;
+    }
+    return std::clamp((value - minValue) / range, 0.0, 1.0);
 }
 
-double ColorfulProgress::doubleValue() const {
-    const int span = maximum() - minimum();
-    return span <= 0 ? 0.0 : static_cast<double>(value() - minimum()) / span;
+QRectF ColorfulProgressGeometry::slotRect() const {
+    return {0, std::floor((height - slotHeight) / 2), width, slotHeight};
 }
+
+QRectF ColorfulProgressGeometry::fillRect() const {
+    QRectF slot = slotRect();
+    slot.setWidth(fraction() * width);
+    return slot;
+}
+
+ColorfulProgress::ColorfulProgress(QWidget* parent)
+    : QWidget(parent),
+      progressColor_(NSColorFromHex(QStringLiteral("0x1668ef"))),
+      backgroundColor_(NSColorFromHex(QStringLiteral("0x1c1c1c"))) {}
 
 void ColorfulProgress::setDoubleValue(double value) {
-    const double clamped = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
-    setValue(minimum() + static_cast<int>(std::lround(clamped * (maximum() - minimum()))));
+    if (value != value_) {
+        value_ = value;
+        update();
+        Q_EMIT valueChanged(value);
+    }
 }
 
-int ColorfulProgress::FilledWidth(double fraction, int width) {
-    const double clamped = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    return static_cast<int>(std::lround(clamped * std::max(width, 0)));
+void ColorfulProgress::setMinValue(double value) {
+    if (value != min_) {
+        min_ = value;
+        update();
+    }
+}
+
+void ColorfulProgress::setMaxValue(double value) {
+    if (value != max_) {
+        max_ = value;
+        update();
+    }
+}
+
+ColorfulProgressGeometry ColorfulProgress::geometryNow() const {
+    ColorfulProgressGeometry g;
+    g.width = width();
+    g.height = height();
+    g.slotHeight = slotHeight_;
+    g.minValue = min_;
+    g.maxValue = max_;
+    g.value = value_;
+    return g;
 }
 
 void ColorfulProgress::paintEvent(QPaintEvent*) {
+    const ColorfulProgressGeometry g = geometryNow();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const QRectF track(rect());
-    const double radius = track.height() / 2.0;
-    painter.setBrush(trackColor());
-    painter.drawRoundedRect(track, radius, radius);
-    const int filled = FilledWidth(doubleValue(), width());
-    if (filled <= 0) {
-        return;
+    painter.setBrush(backgroundColor_);
+    painter.drawRoundedRect(g.slotRect(), g.radius(), g.radius());
+    const QRectF fill = g.fillRect();
+    if (fill.width() > 0) {
+        // A fill shorter than the rounding keeps to its own width.
+        const double r = std::min(g.radius(), fill.width() / 2);
+        painter.setBrush(progressColor_);
+        painter.drawRoundedRect(fill, r, g.radius());
     }
-    QLinearGradient gradient(track.topLeft(), track.topRight());
-    gradient.setColorAt(0, startColor());
-    gradient.setColorAt(1, endColor());
-    painter.setBrush(gradient);
-    painter.drawRoundedRect(QRectF(0, 0, filled, track.height()), radius, radius);
 }

@@ -26,8 +26,10 @@ LFileLoadWindowController::LFileLoadWindowController(QWidget* parent)
     auto* title = new QLabel(LocalizedString(QStringLiteral("Loading media files...")), normalMessageView_);
     indicator_ = new ColorfulProgress(normalMessageView_);
     indicator_->setObjectName(QStringLiteral("loadProgressIndicator"));
-    // One point higher than its slot, centred on it.
-    indicator_->setFixedHeight(8 + 1);
+    // The bar takes fractions of the whole operation.
+    indicator_->setMinValue(0);
+    indicator_->setMaxValue(1);
+    indicator_->setFixedHeight(9);
     progressField_ = new QLabel(normalMessageView_);
     progressField_->setObjectName(QStringLiteral("loadingProgressField"));
     progressField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -20,9 +20,6 @@ class QTextEdit;
 class LFileLoadWindowController : public QDialog {
     Q_OBJECT
 public:
-    // The bar's steps: a value v of 0..1 stands at v x kIndicatorSteps.
-    static constexpr int kIndicatorSteps = ColorfulProgress::kSteps;
-
     explicit LFileLoadWindowController(QWidget* parent = nullptr);
 
     ColorfulProgress* loadProgressIndicator() const { return indicator_; }

@@ -9,7 +9,6 @@
 #include <QTextEdit>
 
 #include "SpineFixture.h"
-#include "controls/ColorfulProgress.h"
 #include "controls/LFileLoadWindowController.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/FileLoadSheet.h"
@@ -18,9 +17,6 @@
 namespace {
 
 TEST(SpineFileLoadWindow, ProgressAndMessages) {
-    EXPECT_EQ(ColorfulProgress::FilledWidth(0.5, 301), 151);
-    EXPECT_EQ(ColorfulProgress::FilledWidth(-1, 300), 0);
-    EXPECT_EQ(ColorfulProgress::FilledWidth(2, 300), 300);
     EXPECT_EQ(LFileLoadWindowController::MessagePanelFrame(QRect(100, 100, 400, 200), QSize(460, 260)),
               QRect(70, 70, 460, 260));
 

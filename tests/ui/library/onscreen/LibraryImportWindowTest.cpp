@@ -5,11 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFileDialog>
-#include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QListView>
-#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +17,7 @@
 #include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
 #include "support/MediaFixtures.h"
+#include "ui/library/onscreen/OpenPanelDriver.h"
 #include "util/NotificationCenter.h"
 // Xlib's macros clash with names of Qt's: the window fixture comes last.
 #include "ui/library/onscreen/LibraryGridWindow.h"
@@ -56,50 +52,10 @@ TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
     ASSERT_EQ(4, view->numberOfSections());
     EXPECT_FALSE(grid.isPlaceholderShown());
 
-    // The dialog is driven like a person would: the folder, the typed names, Return.
-    // Once the dialog lists the folder, the names are typed and its accept button pressed.
-    bool typed = false;
-    int clicks = 0;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        // The name field's completer may pop up while the names are typed; a popup takes the next
-        // click outside it (to close itself), so it is closed first.
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
-            return;
-        }
-        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (panel == nullptr || !panel->isVisible()) {
-            return;
-        }
-        if (panel->directory().absolutePath() != QString::fromStdString(media)) {
-            panel->setDirectory(QString::fromStdString(media));
-            return;
-        }
-        auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
-        if (list == nullptr || list->model() == nullptr || list->model()->rowCount(list->rootIndex()) < 5) {
-            return;  // still reading the folder
-        }
-        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* buttons = panel->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        QPushButton* accept = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
-        if (name == nullptr || accept == nullptr) {
-            return;
-        }
-        if (!typed) {
-            typed = true;
-            QTest::keyClicks(name, QStringLiteral("\"red.mp4\" \"lime.mp4\" \"blue.mp4\" \"trunc.mp4\""));
-            return;  // the click on the next turn, after any completer popup is closed
-        }
-        // Still open: click again, as a person would; after many tries give up rather than hang.
-        if (++clicks > 100) {
-            ADD_FAILURE() << "the open dialog does not accept the typed names: " << name->text().toStdString();
-            panel->reject();
-            return;
-        }
-        QTest::mouseClick(accept, Qt::LeftButton);
-    });
-    driver.start(20);
+    // The dialog is driven like a person would: the folder, the typed names, its accept button.
+    OpenPanelDriver driver(QString::fromStdString(media),
+                           {QStringLiteral("red.mp4"), QStringLiteral("lime.mp4"), QStringLiteral("blue.mp4"),
+                            QStringLiteral("trunc.mp4")});
     bool sheetSeen = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -115,7 +71,7 @@ TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
                                                     finished = true;
                                                 });
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewportRectForItem({0, 0}).center());
-    ASSERT_TRUE(typed) << "the open dialog never showed";
+    ASSERT_TRUE(driver.typed()) << "the open dialog never showed";
     ASSERT_TRUE(SpinUntil([&] { return finished; }, 90000));
     EXPECT_TRUE(sheetSeen) << "no progress sheet";
     ASSERT_EQ(3, announced.size());

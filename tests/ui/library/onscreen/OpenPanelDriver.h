@@ -1,0 +1,70 @@
+#pragma once
+// Drives the media grid's open panel (Qt's own file dialog, run modally) like a person: once it
+// shows, it is pointed at a folder, the file names are typed in quotes and its accept button is
+// clicked until it closes. A completer popup that opens while typing is closed first (it would take
+// the next click); after many clicks the panel is rejected and the test fails rather than hangs.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+class OpenPanelDriver {
+public:
+    OpenPanelDriver(const QString& folder, const QStringList& names) : folder_(folder), names_(names) {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { step(); });
+        timer_.start(20);
+    }
+    // Whether the names were typed into a shown panel.
+    bool typed() const { return typed_; }
+
+private:
+    void step() {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (panel == nullptr || !panel->isVisible()) {
+            return;
+        }
+        if (panel->directory().absolutePath() != folder_) {
+            panel->setDirectory(folder_);
+            return;
+        }
+        auto* list = panel->findChild<QListView*>(QStringLiteral("listView"));
+        if (list == nullptr || list->model() == nullptr || list->model()->rowCount(list->rootIndex()) < names_.size()) {
+            return;  // still reading the folder
+        }
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = panel->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* accept = buttons != nullptr ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (name == nullptr || accept == nullptr) {
+            return;
+        }
+        if (!typed_) {
+            typed_ = true;
+            QTest::keyClicks(name, QStringLiteral("\"") + names_.join(QStringLiteral("\" \"")) + QStringLiteral("\""));
+            return;  // the click on the next turn, after any completer popup is closed
+        }
+        if (++clicks_ > 100) {
+            ADD_FAILURE() << "the open dialog does not accept the typed names: " << name->text().toStdString();
+            panel->reject();
+            return;
+        }
+        QTest::mouseClick(accept, Qt::LeftButton);
+    }
+
+    QString folder_;
+    QStringList names_;
+    QTimer timer_;
+    bool typed_ = false;
+    int clicks_ = 0;
+};
