@@ -13,6 +13,7 @@
 #include "controls/MouseOverButton.h"
 #include "timeline/HeaderColumnChangeDelegate.h"
 #include "timeline/HeaderIcons.h"
+#include "timeline/VEHeaderItemAudioEditorViewController.h"
 #include "timeline/VEHeaderItemBaseViewController.h"
 
 Q_LOGGING_CATEGORY(lcHeaderColumn, "fw.timeline.headers", QtInfoMsg)
@@ -62,7 +63,8 @@ VEHeaderItemBaseViewController* HeaderColumnView::insertHeaderItemType(int32_t t
                                                                        bool animated) {
     VEHeaderItemBaseViewController* item = itemFactory_ ? itemFactory_(type) : nullptr;
     if (!item) {
-        item = new VEHeaderItemBaseViewController(type);
+        item = type == VEHeaderItemAudioEditorViewController::kHeaderType ? new VEHeaderItemAudioEditorViewController(type)
+                                                                          : new VEHeaderItemBaseViewController(type);
     }
     item->setParent(this);
     QWidget* view = item->view();
