@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
@@ -32,6 +34,7 @@
 #include "support/MediaFixtures.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineMainRulerCell.h"
 #include "timeline/LTimelinePointer.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
@@ -81,9 +84,11 @@ protected:
     }
     VideoTrack* MainTrack() const { return wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack(); }
 
-    // Imports a 2 s testsrc2 clip with a sine through the add menu and the open dialog.
-    bool ImportThroughTheLibrary(const std::string& clip) {
-        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
+    // Imports a 2 s clip of a lavfi picture source (testsrc2 by default) with a sine through the add
+    // menu and the open dialog; the library then holds `expected` items.
+    bool ImportThroughTheLibrary(const std::string& clip, size_t expected = 1,
+                                 const std::string& picture = "testsrc2=size=320x180:rate=25:duration=2") {
+        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
                                 "sine=frequency=440:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
                                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
             return false;
@@ -108,7 +113,7 @@ protected:
         Idle();
         menus.answer = nullptr;
         modals.answer = nullptr;
-        return wrapper->videoGroup()->contents().size() == 1;
+        return static_cast<size_t>(wrapper->videoGroup()->contents().size()) == expected;
     }
     // The drag data of the grid's first media tile.
     std::unique_ptr<QMimeData> FirstTileDragData() const {
@@ -122,6 +127,19 @@ protected:
             }
         }
         return nullptr;
+    }
+    // The drag data of every media tile of the grid at once (null when there is none).
+    std::unique_ptr<QMimeData> AllTilesDragData() const {
+        VEResourceViewController* grid = view->libraryPane()->mResourceVC();
+        std::vector<CVIndexPath> media;
+        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+                if (grid->writeItemsAtIndexPaths({CVIndexPath{section, item}})) {
+                    media.push_back(CVIndexPath{section, item});
+                }
+            }
+        }
+        return media.empty() ? nullptr : grid->writeItemsAtIndexPaths(media);
     }
     // The drag as the grid's drag would run it over the table: enter, moves, drop at `to`.
     bool DropOnTable(const QMimeData& data, const QPoint& to) {
@@ -169,6 +187,65 @@ protected:
         QTest::mouseRelease(cell, Qt::LeftButton, {}, to);
         Idle();
         QCoreApplication::processEvents();
+    }
+
+    // The header of a row, and a click on its body as a user selects a track.
+    VEHeaderItemBaseViewController* HeaderAt(int row) const { return widgets->headerColumn()->headerItemAtIndex(row); }
+    void ClickHeader(int row) {
+        HeaderColumnView* column = widgets->headerColumn();
+        QTest::mouseClick(column, Qt::LeftButton, {}, HeaderAt(row)->view()->mapTo(column, QPoint(6, 40)));
+        Idle();
+    }
+    std::vector<int> RowsOfType(int type) const {
+        std::vector<int> rows;
+        const auto tracks = Timeline()->tracks();
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            if (tracks[i]->type() == type) {
+                rows.push_back(static_cast<int>(i));
+            }
+        }
+        return rows;
+    }
+    int ModelClips(int row) const {
+        TimelineTrackWrapper* track = Track(row);
+        return track != nullptr && track->c_track() != nullptr ? track->c_track()->GetChildCount() : -1;
+    }
+    // A left click in the ruler's scale band (its lower edge) at a document x.
+    void ClickScaleBand(double documentX) {
+        LTimelineRulerView* ruler = Ruler();
+        const QPoint at(static_cast<int>(std::lround(documentX - ruler->visibleRect().x())), ruler->height() - 3);
+        QTest::mouseClick(ruler, Qt::LeftButton, {}, at);
+        Idle();
+    }
+    // Ctrl+Z / Ctrl+Shift+Z on the table, as a user types them.
+    void UndoByKey() {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+        Idle();
+    }
+    void RedoByKey() {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        Idle();
+    }
+    std::string ProjectJson() const { return wrapper->c_app()->GetProjectJson(); }
+    // The project's timeline alone (the library's items carry a "newly added" mark of their own).
+    std::string TimelineJson() const {
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(ProjectJson()));
+        return QJsonDocument(doc.object().value(QStringLiteral("timeline")).toObject()).toJson().toStdString();
+    }
+    double PlayerSeek() const {
+        const MediaPlayerWrapper* player = view->currentPlayer();
+        return player != nullptr && player->seekRecord() != nullptr ? player->seekRecord()->time : -1.0;
+    }
+    // One undo brings `before` back exactly, one redo `after`.
+    void ExpectOneCommand(const std::string& before, const std::string& after, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(before, after) << "the edit changed the project";
+        UndoByKey();
+        EXPECT_EQ(ProjectJson(), before) << "one undo";
+        RedoByKey();
+        EXPECT_EQ(ProjectJson(), after) << "one redo";
     }
 
     VE2ViewController* view = nullptr;
@@ -353,13 +430,202 @@ TEST_F(TimelineWindowTest, EachRowHasItsCellAndAHeaderLevelWithIt) {
         VEHeaderItemBaseViewController* header = column->headerItemAtIndex(row);
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->headerType(), tracks[static_cast<size_t>(row)]->type());
-        // A rebuilt header is one point taller than its row and starts where the row starts.
+        // A header is as tall as its row and starts where the row starts (the rows abut).
         const QRectF rowRect = table->rectOfRow(row);
-        EXPECT_NEAR(header->view()->height(), rowRect.height() + 1.0, 1.0);
+        EXPECT_EQ(header->view()->height(), static_cast<int>(rowRect.height()));
         const int headerY = header->view()->mapTo(window.get(), QPoint(0, 0)).y();
         const int rowY = table->viewport()->mapTo(window.get(), table->viewportPointFromTable(rowRect.topLeft()).toPoint()).y();
-        EXPECT_NEAR(headerY, rowY, 2);
+        EXPECT_EQ(headerY, rowY);
     }
 }
 
+// Colour tests for the solid lavfi clips (yuv420p keeps them within a few levels).
+bool Reddish(const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; }
+bool Bluish(const std::array<int, 3>& c) { return c[2] > 150 && c[0] < 90 && c[1] < 90; }
+bool Grey(const std::array<int, 3>& c, int level, int tolerance = 2) {
+    return std::abs(c[0] - level) <= tolerance && std::abs(c[1] - level) <= tolerance && std::abs(c[2] - level) <= tolerance;
+}
+
+// The share of a window row's pixels from x0 to x1 that pass a test.
+template <class Test>
+double Share(const WindowPixels& pixels, int y, int x0, int x1, Test test) {
+    int hits = 0;
+    for (int x = x0; x <= x1; ++x) {
+        hits += test(pixels.rgb(x, y)) ? 1 : 0;
+    }
+    return x1 >= x0 ? static_cast<double>(hits) / (x1 - x0 + 1) : 0.0;
+}
+
+// The length of the run of pixels passing `test` down the window column x that holds y.
+template <class Test>
+int RunThrough(const WindowPixels& pixels, int x, int y, Test test) {
+    if (!test(pixels.rgb(x, y))) {
+        return 0;
+    }
+    int top = y;
+    while (top > 0 && test(pixels.rgb(x, top - 1))) {
+        --top;
+    }
+    int bottom = y;
+    while (test(pixels.rgb(x, bottom + 1))) {
+        ++bottom;
+    }
+    return bottom - top + 1;
+}
+
+TEST_F(TimelineWindowTest, LibraryToTimelineDrop) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_EQ(row, 0);
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "blue.mp4", 2, "color=c=blue:size=320x180:rate=25:duration=2"));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            data = AllTilesDragData();
+            return data != nullptr && FirstTileDragData() != nullptr && data->formats() == FirstTileDragData()->formats();
+        },
+        10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    QTest::qWait(300);
+    const std::string before = TimelineJson();
+
+    // Both tiles at once onto row 0 at 2 s.
+    ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(2000.0))));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 2) << "two blocks on the main track";
+    LTimelineTableCellView* cell = CellAt(row);
+    ASSERT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 2; }, 10000)) << "a view per block";
+    const std::string after = TimelineJson();
+
+    // Each view where the ruler puts its clip, with its coloured range on the ruler.
+    auto* rulerCell = dynamic_cast<LTimelineMainRulerCell*>(Ruler()->rulerCell());
+    ASSERT_NE(rulerCell, nullptr);
+    ASSERT_EQ(rulerCell->colorRanges().size(), 2u);
+    struct Body {
+        int x0;
+        int x1;
+        bool red;
+    };
+    std::vector<Body> bodies;
+    for (LTimelineClipView* clipView : cell->clipCells()) {
+        const QRectF f = clipView->frame();
+        EXPECT_NEAR(f.x(), Ruler()->posFromMsec(clipView->startTime()), 1.0);
+        EXPECT_NEAR(f.right(), Ruler()->posFromMsec(clipView->endTime()), 1.0);
+        const auto range = std::find_if(rulerCell->colorRanges().begin(), rulerCell->colorRanges().end(),
+                                        [clipView](const auto& r) { return r.key == clipView; });
+        ASSERT_NE(range, rulerCell->colorRanges().end()) << "a ruler range per view";
+        EXPECT_NEAR(range->range.location, f.x(), 0.5);
+        EXPECT_NEAR(range->range.length, f.width(), 0.5);
+        const QString name = clipView->representedMedias().empty() ? QString() : clipView->representedMedias().front()->name();
+        bodies.push_back({WindowPoint(InRow(row, f.x())).x(), WindowPoint(InRow(row, f.right())).x(),
+                          name.contains(QStringLiteral("red"))});
+    }
+    ASSERT_NE(bodies[0].red, bodies[1].red) << "one red and one blue clip";
+    // Their picture strips in their own colours between the name bar and the audio band.
+    const int stripY = WindowPoint(table->viewportPointFromTable(QPointF(0, table->rectOfRow(row).y() + 50)).toPoint()).y();
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            for (const Body& b : bodies) {
+                const double share = b.red ? Share(*pixels, stripY, b.x0 + 4, b.x1 - 4, Reddish)
+                                           : Share(*pixels, stripY, b.x0 + 4, b.x1 - 4, Bluish);
+                if (share < 0.8) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        20000))
+        << "the thumbnails of both clips";
+
+    // One Undo takes both away, one Redo brings both back.
+    UndoByKey();
+    EXPECT_EQ(MainTrack()->GetChildCount(), 0);
+    EXPECT_EQ(TimelineJson(), before);
+    EXPECT_TRUE(SpinUntil([&] { return cell->clipCells().empty() && rulerCell->colorRanges().empty(); }, 5000));
+    RedoByKey();
+    EXPECT_EQ(MainTrack()->GetChildCount(), 2);
+    EXPECT_EQ(TimelineJson(), after);
+    EXPECT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 2 && rulerCell->colorRanges().size() == 2; }, 5000));
+}
+
+TEST_F(TimelineWindowTest, TimelineWindowShot) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    const int overlay = RowOfType(TRACK_KIND_OVERLAY);
+    ASSERT_EQ(row, 0);
+    ASSERT_EQ(overlay, 1);
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = FirstTileDragData()) != nullptr; }, 10000));
+    ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(0.0) + 1.0)));
+    LTimelineTableCellView* cell = CellAt(row);
+    ASSERT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 1; }, 10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(300);
+
+    // The right edge trimmed by 40 px.
+    LTimelineClipView* clipView = cell->clipCells().front();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, clipView->geometry().center());
+    Idle();
+    const QPoint edge(clipView->geometry().right() - 1, clipView->geometry().center().y());
+    DragInCell(cell, edge, edge - QPoint(40, 0));
+    const double end = Timeline()->duration();
+    ASSERT_LT(end, 1950.0) << "trimmed";
+
+    // A click in the ruler's scale band puts the play-head there.
+    const double clickX = Ruler()->posFromMsec(3000.0);
+    ClickScaleBand(clickX);
+    EXPECT_NEAR(Ruler()->markerLocation(), clickX, Ruler()->pixelsFromMsec(40.0) + 1.0);
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(PlayerSeek() - Ruler()->msecFromPos(Ruler()->markerLocation())) <= 40.0; },
+                          10000))
+        << "seek " << PlayerSeek();
+
+    // Selecting the overlay row, then the main row, shows each header and row in the highlighted
+    // greys: their runs down the window are the rows' heights.
+    const auto measure = [&](int selectedRow, bool edgeLines) {
+        ClickHeader(selectedRow);
+        VEHeaderItemBaseViewController* header = HeaderAt(selectedRow);
+        EXPECT_TRUE(header->isHighlighted());
+        const QPoint inHeader = header->view()->mapTo(window.get(), QPoint(1, header->view()->height() / 2));
+        // A blank of the row well right of the clip.
+        const QPoint inRow = WindowPoint(InRow(selectedRow, Ruler()->posFromMsec(3600.0)));
+        std::pair<int, int> runs;
+        SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                runs.first = RunThrough(*pixels, inHeader.x(), inHeader.y(), [](const auto& c) { return Grey(c, 0x21); });
+                // The selected row's grey with its 0x33 edge lines on the main track.
+                runs.second = RunThrough(*pixels, inRow.x(), inRow.y(),
+                                         [edgeLines](const auto& c) { return Grey(c, 0x21) || (edgeLines && Grey(c, 0x33)); });
+                return runs.first > 0 && runs.second > 0;
+            },
+            5000);
+        return runs;
+    };
+    const std::pair<int, int> overlayRuns = measure(overlay, false);
+    EXPECT_EQ(overlayRuns.first, 79) << "the overlay header";
+    EXPECT_EQ(overlayRuns.second, 79) << "the overlay row";
+    const std::pair<int, int> mainRuns = measure(row, true);
+    EXPECT_EQ(mainRuns.first, 118) << "the main track's header";
+    EXPECT_EQ(mainRuns.second, 118) << "the main row";
+
+    // In one grab: the red thumbnails from the ruler's x of 0 to the trimmed end, the body's end
+    // there, the red play-head line over the overlay row at the marker, the unselected header grey.
+    std::unique_ptr<WindowPixels> pixels = Grab();
+    const int x0 = WindowPoint(InRow(row, Ruler()->posFromMsec(0.0))).x();
+    const int x1 = WindowPoint(InRow(row, Ruler()->posFromMsec(end))).x();
+    const int stripY = WindowPoint(table->viewportPointFromTable(QPointF(0, table->rectOfRow(row).y() + 50)).toPoint()).y();
+    EXPECT_GT(Share(*pixels, stripY, x0 + 4, x1 - 4, Reddish), 0.8) << "thumbnails " << x0 << ".." << x1;
+    EXPECT_EQ(Share(*pixels, stripY, x1 + 3, x1 + 30, Reddish), 0.0) << "nothing red past the trimmed end";
+    const int lineX = WindowPoint(InRow(overlay, Ruler()->markerLocation())).x();
+    const int lineY = WindowPoint(InRow(overlay, 0)).y();
+    EXPECT_GT(Share(*pixels, lineY, lineX - 2, lineX + 2, [](const auto& c) { return c[0] > 180 && c[1] < 90 && c[2] < 90; }), 0.0)
+        << "the play-head line at " << lineX;
+    VEHeaderItemBaseViewController* overlayHeader = HeaderAt(overlay);
+    const QPoint unselected = overlayHeader->view()->mapTo(window.get(), QPoint(1, overlayHeader->view()->height() / 2));
+    EXPECT_TRUE(Grey(pixels->rgb(unselected.x(), unselected.y()), 0x1a)) << "an unselected header's icon column";
+}
+
 }  // namespace
+
