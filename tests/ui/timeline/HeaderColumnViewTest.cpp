@@ -214,6 +214,37 @@ TEST_F(HeaderColumnViewTest, DragReportsRowsBelowTheFirstAndEndsOnRelease) {
     EXPECT_FALSE(column->dragState().dragging());
 }
 
+TEST_F(HeaderColumnViewTest, AHeaderSlidingAwayAfterAnExchangeIsNoTarget) {
+    // As the editor does: each reported row moves the dragged track there at once.
+    struct Exchanging : DelegateLog {
+        HeaderColumnView* column = nullptr;
+        int64_t at = 2;
+        void timelineRowHeaderUpdate(double row) override {
+            DelegateLog::timelineRowHeaderUpdate(row);
+            const auto to = static_cast<int64_t>(row);
+            if (to != at) {
+                column->exchangeItemAtIndex(at, to);
+                at = to;
+            }
+        }
+    } exchanging;
+    exchanging.column = column;
+    column->setExchangeDelegate(&exchanging);
+    ThreeTracks();
+    column->setRow(2, true);
+    VEHeaderItemBaseViewController* displaced = column->headerItemAtIndex(1);
+    const QPoint start = HandleCentre(2);
+    QTest::mousePress(column, Qt::LeftButton, {}, start);
+    // Up into the overlay header above, then on within its old place while it slides down.
+    for (int y = start.y() - 10; y >= 125; y -= 10) {
+        QTest::mouseMove(column, QPoint(start.x(), y));
+    }
+    QTest::mouseRelease(column, Qt::LeftButton, {}, QPoint(start.x(), 125));
+    EXPECT_EQ(exchanging.rows, (std::vector<double>{1.0})) << "one move up, never back";
+    EXPECT_EQ(column->headerItemAtIndex(2), displaced);
+    column->setExchangeDelegate(&log);
+}
+
 TEST_F(HeaderColumnViewTest, EscapeCancelsWithoutEnd) {
     ThreeTracks();
     column->setRow(1, true);

@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QMenu>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 
@@ -23,6 +25,7 @@
 #include "app/CApplication.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/MouseOverButton.h"
+#include "controls/TitleColorButtons.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
@@ -175,11 +178,12 @@ protected:
         }
         return {first, last};
     }
-    // A mouse drag inside a row cell, with moves in between (the clip tracking ignores the first).
-    void DragInCell(QWidget* cell, QPoint from, QPoint to) {
+    // A mouse drag inside a row cell, with moves in between (the clip tracking ignores the first of
+    // a move, ClipMouseTracking::kIgnoredDrags).
+    void DragInCell(QWidget* cell, QPoint from, QPoint to, int steps = 6) {
         QTest::mousePress(cell, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 6; ++i) {
-            const QPoint at(from.x() + (to.x() - from.x()) * i / 6, from.y() + (to.y() - from.y()) * i / 6);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint at(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
             QMouseEvent move(QEvent::MouseMove, at, cell->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                              Qt::NoModifier);
             QApplication::sendEvent(cell, &move);
@@ -195,6 +199,22 @@ protected:
         HeaderColumnView* column = widgets->headerColumn();
         QTest::mouseClick(column, Qt::LeftButton, {}, HeaderAt(row)->view()->mapTo(column, QPoint(6, 40)));
         Idle();
+    }
+    // A drop of the first tile on a row at a time (ms); the row's model track then holds `count` clips.
+    bool DropTileOn(int row, double ms, int count) {
+        std::unique_ptr<QMimeData> data;
+        if (!SpinUntil([&] { return (data = FirstTileDragData()) != nullptr; }, 10000)) {
+            return false;
+        }
+        return DropOnTable(*data, InRow(row, Ruler()->posFromMsec(ms))) && ModelClips(row) == count &&
+               SpinUntil([&] { return CellAt(row) != nullptr && static_cast<int>(CellAt(row)->clipCells().size()) == count; },
+                         10000);
+    }
+    // The centre of a header's drag handle in the header column.
+    QPoint HandleInColumn(int row) const {
+        VEHeaderItemBaseViewController* h = HeaderAt(row);
+        const QRect handle = h->trackDragImage()->geometry().translated(h->trackBGView()->pos());
+        return h->view()->mapTo(widgets->headerColumn(), handle.center());
     }
     std::vector<int> RowsOfType(int type) const {
         std::vector<int> rows;
@@ -238,14 +258,21 @@ protected:
         const MediaPlayerWrapper* player = view->currentPlayer();
         return player != nullptr && player->seekRecord() != nullptr ? player->seekRecord()->time : -1.0;
     }
-    // One undo brings `before` back exactly, one redo `after`.
-    void ExpectOneCommand(const std::string& before, const std::string& after, const char* what) {
+    // One undo brings `before` back exactly, one redo `after`; with `selectionAside` the items'
+    // status words (their selection) are left out of the comparison.
+    void ExpectOneCommand(const std::string& before, const std::string& after, const char* what,
+                          bool selectionAside = false) {
         SCOPED_TRACE(what);
-        ASSERT_NE(before, after) << "the edit changed the project";
+        const auto seen = [selectionAside](const std::string& json) {
+            static const QRegularExpression status(QStringLiteral("\"status\": \\d+"));
+            return selectionAside ? QString::fromStdString(json).replace(status, QStringLiteral("\"status\"")).toStdString()
+                                  : json;
+        };
+        ASSERT_NE(seen(before), seen(after)) << "the edit changed the project";
         UndoByKey();
-        EXPECT_EQ(ProjectJson(), before) << "one undo";
+        EXPECT_EQ(seen(ProjectJson()), seen(before)) << "one undo";
         RedoByKey();
-        EXPECT_EQ(ProjectJson(), after) << "one redo";
+        EXPECT_EQ(seen(ProjectJson()), seen(after)) << "one redo";
     }
 
     VE2ViewController* view = nullptr;
@@ -625,6 +652,193 @@ TEST_F(TimelineWindowTest, TimelineWindowShot) {
     VEHeaderItemBaseViewController* overlayHeader = HeaderAt(overlay);
     const QPoint unselected = overlayHeader->view()->mapTo(window.get(), QPoint(1, overlayHeader->view()->height() / 2));
     EXPECT_TRUE(Grey(pixels->rgb(unselected.x(), unselected.y()), 0x1a)) << "an unselected header's icon column";
+}
+
+TEST_F(TimelineWindowTest, TimelineMouseEdits) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int first = RowOfType(TRACK_KIND_OVERLAY);
+    ASSERT_GE(first, 0);
+    // A second overlay track from the overlay header's insert button.
+    ClickHeader(first);
+    ASSERT_TRUE(HeaderAt(first)->trackInsertButton()->isVisible());
+    QTest::mouseClick(HeaderAt(first)->trackInsertButton(), Qt::LeftButton);
+    Idle();
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            return RowsOfType(TRACK_KIND_OVERLAY).size() == 2 && table->numberOfRows() == static_cast<int>(Timeline()->tracks().size()) &&
+                   widgets->headerColumn()->count() == table->numberOfRows();
+        },
+        5000));
+    const int a = RowsOfType(TRACK_KIND_OVERLAY)[0];
+    const int b = RowsOfType(TRACK_KIND_OVERLAY)[1];
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "over.mp4"));
+    ASSERT_TRUE(DropTileOn(a, 1000.0, 1));
+    // Zoomed once the timeline has a length: 8 s fill the visible width.
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
+    QTest::qWait(300);
+    const double startBefore = CellAt(a)->clipCells().front()->startTime();
+
+    // The clip dragged by its middle onto the other overlay row and 80 px later.
+    {
+        LTimelineTableCellView* cell = CellAt(a);
+        const QPoint from = cell->clipCells().front()->geometry().center();
+        const int dy = InRow(b, 0).y() - InRow(a, 0).y();
+        QTest::mouseClick(cell, Qt::LeftButton, {}, from);
+        Idle();
+        const std::string before = ProjectJson();
+        DragInCell(cell, from, from + QPoint(80, dy), 20);
+        ASSERT_EQ(ModelClips(a), 0) << "moved off its track; rows a " << a << " b " << b << " dy " << dy << " start now "
+                                    << CellAt(a)->clipCells().front()->startTime() << " was " << startBefore
+                                    << " from " << from.x() << "," << from.y() << " cell h " << cell->height();
+        ASSERT_EQ(ModelClips(b), 1) << "onto the other overlay track";
+        ASSERT_TRUE(SpinUntil([&] { return CellAt(b)->clipCells().size() == 1; }, 5000));
+        const double moved = CellAt(b)->clipCells().front()->startTime() - startBefore;
+        EXPECT_NEAR(moved, Ruler()->msecFromPixels(80.0), Ruler()->msecFromPixels(12.0)) << "and in time";
+        ExpectOneCommand(before, ProjectJson(), "move");
+        ASSERT_EQ(ModelClips(b), 1);
+    }
+
+    // The play-head put inside the clip by a click in the ruler's scale band; "Split" from the
+    // clip's menu cuts it there.
+    {
+        ASSERT_TRUE(SpinUntil([&] { return CellAt(b)->clipCells().size() == 1; }, 5000));
+        LTimelineClipView* clip = CellAt(b)->clipCells().front();
+        const double middle = (clip->startTime() + clip->endTime()) / 2.0;
+        ClickScaleBand(Ruler()->posFromMsec(middle));
+        ASSERT_NEAR(Ruler()->msecFromPos(Ruler()->markerLocation()), middle, 80.0);
+        const std::string before = ProjectJson();
+        bool offered = false;
+        menus.answer = [&offered](QMenu& menu) {
+            for (QAction* action : menu.actions()) {
+                if (action->data().toInt() == 1007) {
+                    offered = action->isEnabled();
+                }
+            }
+            ScriptedMenus::Choose(menu, 1007);
+        };
+        QTest::mouseClick(clip, Qt::RightButton, {}, clip->rect().center());
+        Idle();
+        menus.answer = nullptr;
+        EXPECT_TRUE(offered) << "Split is enabled at the play-head";
+        ASSERT_EQ(ModelClips(b), 2) << "split in two";
+        ASSERT_TRUE(SpinUntil([&] { return CellAt(b)->clipCells().size() == 2; }, 5000));
+        ExpectOneCommand(before, ProjectJson(), "split");
+        ASSERT_EQ(ModelClips(b), 2);
+    }
+
+    // The selected overlay header dragged by its handle onto the other overlay row: the tracks
+    // change places.
+    {
+        TimelineTrackWrapper* moving = Track(b);
+        ClickHeader(b);
+        ASSERT_TRUE(HeaderAt(b)->isHighlighted());
+        ASSERT_TRUE(HeaderAt(b)->dragEnabled()) << "two overlay tracks";
+        HeaderColumnView* column = widgets->headerColumn();
+        const QPoint from = HandleInColumn(b);
+        const QPoint to = HeaderAt(a)->view()->mapTo(column, HeaderAt(a)->view()->rect().center());
+        const std::string before = ProjectJson();
+        QTest::mousePress(column, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint at(from.x(), from.y() + (to.y() - from.y()) * i / 6);
+            QMouseEvent move(QEvent::MouseMove, at, column->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(column, &move);
+        }
+        QTest::mouseRelease(column, Qt::LeftButton, {}, to);
+        Idle();
+        ASSERT_TRUE(SpinUntil([&] { return Track(a) == moving; }, 5000)) << "the dragged track is now row " << a;
+        EXPECT_EQ(ModelClips(a), 2);
+        EXPECT_EQ(ModelClips(b), 0);
+        // The header column and the rows follow.
+        EXPECT_TRUE(SpinUntil([&] { return CellAt(a) != nullptr && CellAt(a)->clipCells().size() == 2; }, 5000));
+        // The header drag selects the dragged track; an undo leaves the selection as it is.
+        ExpectOneCommand(before, ProjectJson(), "reorder", true);
+        EXPECT_EQ(ModelClips(a), 2);
+    }
+}
+
+TEST_F(TimelineWindowTest, LockHideAndMuteFromTheHeaders) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int main = MainRow();
+    const int overlay = RowOfType(TRACK_KIND_OVERLAY);
+    const int audio = RowOfType(TRACK_KIND_AUDIO);
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "parts.mp4"));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(300);
+    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    ASSERT_TRUE(DropTileOn(overlay, 500.0, 1));
+    LTimelineClipView* overlayClip = CellAt(overlay)->clipCells().front();
+    LTimelineClipView* mainClip = CellAt(main)->clipCells().front();
+
+    // Lock: the model's track locks, the header offers no delete, a click no longer selects the
+    // row's clip; a second click undoes both.
+    VEHeaderItemBaseViewController* header = HeaderAt(overlay);
+    ClickHeader(main);
+    QTest::mouseClick(header->trackLockButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(Track(overlay)->locked());
+    EXPECT_FALSE(header->trackDeleteButton()->isEnabled());
+    QTest::mouseClick(CellAt(overlay), Qt::LeftButton, {}, overlayClip->geometry().center());
+    Idle();
+    EXPECT_FALSE(overlayClip->selected()) << "a locked row's clip is not selected";
+    QTest::mouseClick(header->trackLockButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_FALSE(Track(overlay)->locked());
+    EXPECT_TRUE(header->trackDeleteButton()->isEnabled());
+    QTest::mouseClick(CellAt(overlay), Qt::LeftButton, {}, overlayClip->geometry().center());
+    Idle();
+    EXPECT_TRUE(overlayClip->selected());
+
+    // Hide: the row's clip fades to almost the table's grey; showing it again brings it back.
+    const int bodyY = WindowPoint(InRow(overlay, 0)).y() + 10;
+    const int bodyX0 = WindowPoint(InRow(overlay, overlayClip->frame().x())).x() + 6;
+    const int bodyX1 = WindowPoint(InRow(overlay, overlayClip->frame().right())).x() - 6;
+    // Drawn at a tenth over the table's 0x1a grey: no channel above 0x38.
+    const auto faded = [](const std::array<int, 3>& c) { return std::max({c[0], c[1], c[2]}) <= 0x38; };
+    ASSERT_TRUE(SpinUntil([&] { return Share(*Grab(), bodyY, bodyX0, bodyX1, faded) < 0.5; }, 10000)) << "a drawn clip";
+    QTest::mouseClick(header->trackVisibleButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_FALSE(Track(overlay)->visibled());
+    EXPECT_TRUE(SpinUntil([&] { return Share(*Grab(), bodyY, bodyX0, bodyX1, faded) > 0.95; }, 5000))
+        << "faded " << Share(*Grab(), bodyY, bodyX0, bodyX1, faded);
+    QTest::mouseClick(header->trackVisibleButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(Track(overlay)->visibled());
+    EXPECT_TRUE(SpinUntil([&] { return Share(*Grab(), bodyY, bodyX0, bodyX1, faded) < 0.5; }, 5000)) << "shown again";
+
+    // Mute of the main track: its clip's waveform turns from blue to the muted grey.
+    const QRect clipRect(WindowPoint(InRow(main, mainClip->frame().x())), QSize(static_cast<int>(mainClip->frame().width()), 1));
+    const int bandTop = WindowPoint(table->viewportPointFromTable(QPointF(0, table->rectOfRow(main).bottom() - 33)).toPoint()).y();
+    // The band's pixels of the wave's blue, and of a mid grey (the muted wave over the muted band).
+    const auto strokes = [&](bool blue) {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        int n = 0;
+        for (int y = bandTop; y < bandTop + 32; ++y) {
+            for (int x = clipRect.left() + 2; x < clipRect.left() + clipRect.width() - 2; ++x) {
+                const auto c = pixels->rgb(x, y);
+                const bool grey = std::abs(c[0] - c[1]) <= 4 && std::abs(c[1] - c[2]) <= 4 && c[0] >= 0x40 && c[0] <= 0x70;
+                n += blue ? (c[2] > 0xa0 && c[2] - c[0] > 0x50 ? 1 : 0) : (grey ? 1 : 0);
+            }
+        }
+        return n;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return strokes(true) > 40; }, 20000)) << "the clip's waveform";
+    VEHeaderItemBaseViewController* mainHeader = HeaderAt(main);
+    ASSERT_TRUE(mainHeader->trackMuteOrLinkButton()->isVisible());
+    QTest::mouseClick(mainHeader->trackMuteOrLinkButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(Track(main)->mute());
+    EXPECT_TRUE(SpinUntil([&] { return strokes(true) == 0 && strokes(false) > 40; }, 5000)) << "grey when muted";
+    QTest::mouseClick(HeaderAt(main)->trackMuteOrLinkButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_FALSE(Track(main)->mute());
+    EXPECT_TRUE(SpinUntil([&] { return strokes(true) > 40; }, 5000));
+
+    // The audio header's speaker button mutes its track.
+    ASSERT_GE(audio, 0);
+    QTest::mouseClick(HeaderAt(audio)->trackVisibleButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(Track(audio)->mute());
+    EXPECT_TRUE(Track(audio)->visibled());
 }
 
 }  // namespace
