@@ -89,7 +89,7 @@ TimelineWrapper::TimelineWrapper(MainTimeline* timeline, VideoEditorAppWrapper* 
 
 TimelineWrapper::~TimelineWrapper() {
     if (timeline_ != nullptr) {
-        if (mediaBlocks_ != nullptr || repositionClip_ != nullptr) {
+        if (mediaBlocks_ != nullptr || repositioning_) {
             timeline_->DragLeave();
         }
         if (repositionTrack_ != nullptr) {

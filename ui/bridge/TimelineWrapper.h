@@ -220,6 +220,10 @@ private:
     std::vector<std::shared_ptr<TimelineTrackMirror>> tracks_;
     std::vector<std::shared_ptr<TimelineBookmarkMirror>> tags_;
     QPointer<TimelineClipMirror> repositionClip_;
+    // The dragged clip's block and whether a clip drag runs: a move to another track replaces the
+    // clip's mirror (the old track drops it), while the block goes on leading the drag.
+    BlockBase* repositionBlock_ = nullptr;
+    bool repositioning_ = false;
     std::shared_ptr<TimelineTrackMirror> repositionTrack_;
     bool lastDragMoveValue_ = false;
     bool dragEnterSuccess_ = false;

@@ -455,6 +455,8 @@ bool TimelineWrapper::dragResourceBegin(const LibraryNodeList& nodes) {
 
 bool TimelineWrapper::dragClipBegin(const std::vector<TimelineClipMirror*>& clips) {
     repositionClip_ = clips.empty() ? nullptr : clips.back();
+    repositionBlock_ = repositionClip_ != nullptr ? repositionClip_->c_pointer() : nullptr;
+    repositioning_ = repositionClip_ != nullptr;
     lastDragMoveValue_ = false;
     std::vector<int> candidates;
     dragEnterSuccess_ = timeline_->Drag(candidates);
@@ -465,7 +467,7 @@ bool TimelineWrapper::dragUpdatePoistion(double position, double timeMs) {
     if (!dragEnterSuccess_) {
         return false;
     }
-    BlockBase* item = repositionClip_ != nullptr ? repositionClip_->c_pointer() : nullptr;
+    BlockBase* item = repositionClip_ != nullptr ? repositionClip_->c_pointer() : repositionBlock_;
     lastDragMoveValue_ = timeline_->DragMove(item, position, std::max(0.0, timeMs));
     return lastDragMoveValue_;
 }
@@ -494,9 +496,11 @@ bool TimelineWrapper::dragEnd(const LibraryNodeList& nodes) {
     const bool dropped = timeline_->DragDrop();
     mediaBlocks_.reset();
     if (dropped) {
-        if (repositionClip_ != nullptr) {
-            postDataChanged(nullptr, 0);
+        if (repositioning_) {
             repositionClip_ = nullptr;
+            repositionBlock_ = nullptr;
+            repositioning_ = false;
+            postDataChanged(nullptr, 0);
         } else {
             postDataChanged(recentAddData(), 1);
         }
@@ -512,6 +516,8 @@ bool TimelineWrapper::dragExit(const LibraryNodeList& nodes) {
     }
     const bool left = timeline_->DragLeave();
     repositionClip_ = nullptr;
+    repositionBlock_ = nullptr;
+    repositioning_ = false;
     mediaBlocks_.reset();
     return left;
 }

@@ -47,8 +47,9 @@ public:
     static double ColumnHeight(double scrollViewHeight, double rulerHeight, double columnY) {
         return scrollViewHeight - rulerHeight - columnY;
     }
-    // A header made in a full rebuild is one point taller than its track.
-    static double RebuildHeaderHeight(double trackHeight) { return trackHeight + 1.0; }
+    // A header made in a full rebuild is as tall as its track's row: the table's rows abut (no
+    // spacing between them), so a taller header would push every header below it off its row.
+    static double RebuildHeaderHeight(double trackHeight) { return trackHeight; }
     // The kind of track the insert button of a header adds: an overlay track from the main video
     // track's header, else one of the header's own kind.
     static int InsertedTrackKind(int headerType);

@@ -300,6 +300,40 @@ QImage DrawIcon(const QString& name) {
     return image;
 }
 
+
+// The picture kinds (main track and overlay): the thumbnail in its box, then the file's name.
+void DrawPictureAndName(QPainter& painter, const LTimelineClipView& view, const TimelineClipData* clip, const QRectF& boxUp,
+                        double opacity) {
+    const double H = view.bounds().height();
+    const QImage thumb = clip != nullptr ? clip->thumb() : QImage();
+    const double right = clipkinds::DrawThumbBox(painter, boxUp, H, thumb, opacity, true);
+    const QString name = LastPathComponent(clip != nullptr ? clip->name() : QString());
+    if (!name.isEmpty()) {
+        const QFont font = SystemFont(13);
+        const double textHeight = QFontMetricsF(font).height();
+        clipkinds::DrawLabel(painter, name, font, right + 5.0, (H - textHeight) / 2.0, H);
+    }
+}
+
+// The picture kinds' split item (its tag differs by track) and marker items at the play-head.
+void EnablePictureItems(QMenu& menu, TimelineClipData* clip, double t, int splitTag) {
+    ClipMenu::Enable(menu, splitTag, gMarkerAccess != nullptr && clip != nullptr && gMarkerAccess->canSplitAtPos(clip, t));
+    EnableMarkerItems(menu, clip, t);
+}
+
+// Runs the picture kinds' marker and split items; false for other tags.
+bool RunPictureItem(QAction* item, TimelineClipData* clip, double t, int splitTag) {
+    if (RunMarkerItem(item, clip, t)) {
+        return true;
+    }
+    if (ClipMenu::TagOf(item) != splitTag) {
+        return false;
+    }
+    if (gMarkerAccess != nullptr && clip != nullptr) {
+        gMarkerAccess->splitAtPos(clip, t);
+    }
+    return true;
+}
 }  // namespace
 
 void SetDetachedClipSettings(AppConfWrapper* settings) {
@@ -487,19 +521,9 @@ void VELapClip::drawResizer(QPainter& painter, const QRectF& dirty) {
     painter.restore();
 }
 
-// ---- the picture clip ----
+// ---- the main track's kinds ----
 
-VEImageClip::VEImageClip(TimelineClipData* clip, QWidget* parent) : VEResClipView(clip, parent) {}
-
-QColor VEImageClip::backgroundColor() const {
-    return ClipSnapshotsShown(resClip()) ? QColor::fromRgb(30, 37, 54) : Grey64();
-}
-
-QColor VEImageClip::normalBorderColor() const {
-    return Qt::transparent;
-}
-
-void VEImageClip::drawRect(QPainter& painter, const QRectF& dirty) {
+void VEMainTrackKind::drawRect(QPainter& painter, const QRectF& dirty) {
     if (!clipgeo::DrawsBody(bounds().width())) {
         return;
     }
@@ -510,16 +534,21 @@ void VEImageClip::drawRect(QPainter& painter, const QRectF& dirty) {
     VEResClipView::drawRect(painter, dirty);
 }
 
+// ---- the picture clip ----
+
+VEImageClip::VEImageClip(TimelineClipData* clip, QWidget* parent) : VEMainTrackKind(clip, parent) {}
+
+QColor VEImageClip::backgroundColor() const {
+    return ClipSnapshotsShown(resClip()) ? QColor::fromRgb(30, 37, 54) : Grey64();
+}
+
+QColor VEImageClip::normalBorderColor() const {
+    return Qt::transparent;
+}
+
 void VEImageClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) {
     const double H = bounds().height();
-    const QImage thumb = resClip() != nullptr ? resClip()->thumb() : QImage();
-    const double right = clipkinds::DrawThumbBox(painter, QRectF(2.0, 1.0, H, H - 2.0), H, thumb, 1.0, true);
-    const QString name = LastPathComponent(resClip() != nullptr ? resClip()->name() : QString());
-    if (!name.isEmpty()) {
-        const QFont font = SystemFont(13);
-        const double textHeight = QFontMetricsF(font).height();
-        clipkinds::DrawLabel(painter, name, font, right + 5.0, (H - textHeight) / 2.0, H);
-    }
+    DrawPictureAndName(painter, *this, resClip(), QRectF(2.0, 1.0, H, H - 2.0), 1.0);
     drawMarkers(painter, dirty, liveZoom);
 }
 
@@ -543,44 +572,24 @@ void VEImageClip::menuWillOpen(QMenu* menu) {
     if (menu == nullptr) {
         return;
     }
-    const double t = MarkerTimeInTimeline(*this);
-    ClipMenu::Enable(*menu, ClipMenuTag::kSplitPicture, gMarkerAccess != nullptr && resClip() != nullptr && gMarkerAccess->canSplitAtPos(resClip(), t));
-    EnableMarkerItems(*menu, resClip(), t);
+    EnablePictureItems(*menu, resClip(), MarkerTimeInTimeline(*this), ClipMenuTag::kSplitPicture);
     EnableSwapItems(*menu, resClip());
     updateBaseMenuState(menu);
 }
 
 void VEImageClip::contextMenuClicked(QAction* item) {
-    const double t = MarkerTimeInTimeline(*this);
-    if (RunMarkerItem(item, resClip(), t) || RunSwapItem(item, resClip())) {
-        return;
+    if (!RunPictureItem(item, resClip(), MarkerTimeInTimeline(*this), ClipMenuTag::kSplitPicture) &&
+        !RunSwapItem(item, resClip())) {
+        VEResClipView::contextMenuClicked(item);
     }
-    if (ClipMenu::TagOf(item) == ClipMenuTag::kSplitPicture) {
-        if (gMarkerAccess != nullptr && resClip() != nullptr) {
-            gMarkerAccess->splitAtPos(resClip(), t);
-        }
-        return;
-    }
-    VEResClipView::contextMenuClicked(item);
 }
 
 // ---- the opener clip ----
 
-VEOpenerClip::VEOpenerClip(TimelineClipData* clip, QWidget* parent) : VEResClipView(clip, parent) {}
+VEOpenerClip::VEOpenerClip(TimelineClipData* clip, QWidget* parent) : VEMainTrackKind(clip, parent) {}
 
 QColor VEOpenerClip::normalBorderColor() const {
     return Grey64();
-}
-
-void VEOpenerClip::drawRect(QPainter& painter, const QRectF& dirty) {
-    if (!clipgeo::DrawsBody(bounds().width())) {
-        return;
-    }
-    if (moving()) {
-        drawDraggingState(painter, dirty);
-        return;
-    }
-    VEResClipView::drawRect(painter, dirty);
 }
 
 void VEOpenerClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) {
@@ -620,44 +629,39 @@ void VEOpenerClip::contextMenuClicked(QAction* item) {
 
 // ---- the frozen frame ----
 
-VEFreezeVideoClip::VEFreezeVideoClip(TimelineClipData* clip, QWidget* parent) : VEResClipView(clip, parent) {}
+VEFreezeVideoClip::VEFreezeVideoClip(TimelineClipData* clip, QWidget* parent) : FrozenFrameMenu<VEMainTrackKind>(clip, parent) {}
 
 QColor VEFreezeVideoClip::normalBorderColor() const {
     return Grey64();
-}
-
-void VEFreezeVideoClip::drawRect(QPainter& painter, const QRectF& dirty) {
-    if (!clipgeo::DrawsBody(bounds().width())) {
-        return;
-    }
-    if (moving()) {
-        drawDraggingState(painter, dirty);
-        return;
-    }
-    VEResClipView::drawRect(painter, dirty);
 }
 
 void VEFreezeVideoClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) {
     (void)painter, (void)dirty, (void)liveZoom;
 }
 
-std::unique_ptr<QMenu> VEFreezeVideoClip::menuForEvent(QPointF boundsPoint) {
+template <class Base>
+std::unique_ptr<QMenu> FrozenFrameMenu<Base>::menuForEvent(QPointF boundsPoint) {
     (void)boundsPoint;
     return ClipMenu::Build(clipkinds::FreezeMenuTags());
 }
 
-void VEFreezeVideoClip::menuWillOpen(QMenu* menu) {
+template <class Base>
+void FrozenFrameMenu<Base>::menuWillOpen(QMenu* menu) {
     if (menu != nullptr) {
-        EnableSwapItems(*menu, resClip());
-        updateBaseMenuState(menu);
+        EnableSwapItems(*menu, this->resClip());
+        this->updateBaseMenuState(menu);
     }
 }
 
-void VEFreezeVideoClip::contextMenuClicked(QAction* item) {
-    if (!RunSwapItem(item, resClip())) {
-        VEResClipView::contextMenuClicked(item);
+template <class Base>
+void FrozenFrameMenu<Base>::contextMenuClicked(QAction* item) {
+    if (!RunSwapItem(item, this->resClip())) {
+        Base::contextMenuClicked(item);
     }
 }
+
+template class FrozenFrameMenu<VEMainTrackKind>;
+template class FrozenFrameMenu<VELapClip>;
 
 // ---- the drag preview ----
 
@@ -758,14 +762,7 @@ QImage VEImageOverlayClip::lapIcon() const {
 
 void VEImageOverlayClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) {
     const double H = bounds().height();
-    const QImage thumb = resClip() != nullptr ? resClip()->thumb() : QImage();
-    const double right = clipkinds::DrawThumbBox(painter, QRectF(2.0, 1.0, H - 10.0, H - 12.0), H, thumb, 0.85, true);
-    const QString name = LastPathComponent(resClip() != nullptr ? resClip()->name() : QString());
-    if (!name.isEmpty()) {
-        const QFont font = SystemFont(13);
-        const double textHeight = QFontMetricsF(font).height();
-        clipkinds::DrawLabel(painter, name, font, right + 5.0, (H - textHeight) / 2.0, H);
-    }
+    DrawPictureAndName(painter, *this, resClip(), QRectF(2.0, 1.0, H - 10.0, H - 12.0), 0.85);
     drawMarkers(painter, dirty, liveZoom);
 }
 
@@ -794,24 +791,15 @@ void VEImageOverlayClip::menuWillOpen(QMenu* menu) {
     if (menu == nullptr) {
         return;
     }
-    const double t = MarkerTimeInTimeline(*this);
-    ClipMenu::Enable(*menu, ClipMenuTag::kMoveForward, gMarkerAccess != nullptr && resClip() != nullptr && gMarkerAccess->canSplitAtPos(resClip(), t));
-    EnableMarkerItems(*menu, resClip(), t);
+    // 1020 is "Split" on this clip.
+    EnablePictureItems(*menu, resClip(), MarkerTimeInTimeline(*this), ClipMenuTag::kMoveForward);
     updateBaseMenuState(menu);
 }
 
 void VEImageOverlayClip::contextMenuClicked(QAction* item) {
-    const double t = MarkerTimeInTimeline(*this);
-    if (RunMarkerItem(item, resClip(), t)) {
-        return;
+    if (!RunPictureItem(item, resClip(), MarkerTimeInTimeline(*this), ClipMenuTag::kMoveForward)) {
+        VELapClip::contextMenuClicked(item);
     }
-    if (ClipMenu::TagOf(item) == ClipMenuTag::kMoveForward) {
-        if (gMarkerAccess != nullptr && resClip() != nullptr) {
-            gMarkerAccess->splitAtPos(resClip(), t);
-        }
-        return;
-    }
-    VELapClip::contextMenuClicked(item);
 }
 
 // ---- the opener overlay clip ----
@@ -852,28 +840,10 @@ void VEOpenerOverlayClip::menuWillOpen(QMenu* menu) {
 
 // ---- the frozen frame overlay ----
 
-VEFreezeOverlayClip::VEFreezeOverlayClip(TimelineClipData* clip, QWidget* parent) : VELapClip(clip, parent) {}
+VEFreezeOverlayClip::VEFreezeOverlayClip(TimelineClipData* clip, QWidget* parent) : FrozenFrameMenu<VELapClip>(clip, parent) {}
 
 void VEFreezeOverlayClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) {
     (void)painter, (void)dirty, (void)liveZoom;
-}
-
-std::unique_ptr<QMenu> VEFreezeOverlayClip::menuForEvent(QPointF boundsPoint) {
-    (void)boundsPoint;
-    return ClipMenu::Build(clipkinds::FreezeMenuTags());
-}
-
-void VEFreezeOverlayClip::menuWillOpen(QMenu* menu) {
-    if (menu != nullptr) {
-        EnableSwapItems(*menu, resClip());
-        updateBaseMenuState(menu);
-    }
-}
-
-void VEFreezeOverlayClip::contextMenuClicked(QAction* item) {
-    if (!RunSwapItem(item, resClip())) {
-        VELapClip::contextMenuClicked(item);
-    }
 }
 
 // ---- the video effect ----

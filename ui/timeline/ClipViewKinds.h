@@ -3,9 +3,9 @@
 // overlay, effect, text and audio clip views, and the preview of a drag from the media library.
 //
 // | view                | base          | clip data                        |
-// | VEImageClip         | VEResClipView | TimelineImageClip, main track     |
-// | VEOpenerClip        | VEResClipView | TimelineOpenerClip, main track    |
-// | VEFreezeVideoClip   | VEResClipView | TimelineFreezeFrameClip           |
+// | VEImageClip         | VEMainTrackKind | TimelineImageClip, main track   |
+// | VEOpenerClip        | VEMainTrackKind | TimelineOpenerClip, main track  |
+// | VEFreezeVideoClip   | VEMainTrackKind | TimelineFreezeFrameClip         |
 // | VEPreviewClip       | VEResClipView | the TimelineTempClip of a drag    |
 // | VEImageOverlayClip  | VELapClip     | TimelineImageClip, overlay track  |
 // | VEOpenerOverlayClip | VELapClip     | TimelineOpenerClip, overlay track |
@@ -108,15 +108,34 @@ double DrawThumbBox(QPainter& painter, const QRectF& boxUp, double flipHeight, c
 void DrawLabel(QPainter& painter, const QString& text, const QFont& font, double x, double yUp, double flipHeight);
 }  // namespace clipkinds
 
+// The kinds of the main video track drawn by the base: nothing under 3 points, only the dashed
+// outline while dragged.
+class VEMainTrackKind : public VEResClipView {
+    Q_OBJECT
+public:
+    using VEResClipView::VEResClipView;
+    void drawRect(QPainter& painter, const QRectF& dirty) override;
+};
+
+// The frozen frame's menu on either track (play, move forward and back, clipboard); Base is the
+// track's clip view base.
+template <class Base>
+class FrozenFrameMenu : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
+    void menuWillOpen(QMenu* menu) override;
+    void contextMenuClicked(QAction* item) override;
+};
+
 // A picture on the main video track.
-class VEImageClip : public VEResClipView {
+class VEImageClip : public VEMainTrackKind {
     Q_OBJECT
 public:
     explicit VEImageClip(TimelineClipData* clip, QWidget* parent = nullptr);
 
     QColor backgroundColor() const override;
     QColor normalBorderColor() const override;
-    void drawRect(QPainter& painter, const QRectF& dirty) override;
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
     virtual void drawMarkers(QPainter& painter, const QRectF& dirty, bool liveZoom);
     // The marker whose flag rectangle holds a point of the bounds (y down); none: invalid.
@@ -129,12 +148,11 @@ public:
 };
 
 // A title opener on the main video track: not trimmable.
-class VEOpenerClip : public VEResClipView {
+class VEOpenerClip : public VEMainTrackKind {
     Q_OBJECT
 public:
     explicit VEOpenerClip(TimelineClipData* clip, QWidget* parent = nullptr);
     QColor normalBorderColor() const override;
-    void drawRect(QPainter& painter, const QRectF& dirty) override;
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
     int clickPointCanResize(QPointF cellPoint) const override { (void)cellPoint; return 0; }
     void drawResizer(QPainter& painter, const QRectF& dirty) override { (void)painter, (void)dirty; }
@@ -145,16 +163,12 @@ public:
 };
 
 // A frozen frame on the main video track: background and border only.
-class VEFreezeVideoClip : public VEResClipView {
+class VEFreezeVideoClip : public FrozenFrameMenu<VEMainTrackKind> {
     Q_OBJECT
 public:
     explicit VEFreezeVideoClip(TimelineClipData* clip, QWidget* parent = nullptr);
     QColor normalBorderColor() const override;
-    void drawRect(QPainter& painter, const QRectF& dirty) override;
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
-    std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
-    void menuWillOpen(QMenu* menu) override;
-    void contextMenuClicked(QAction* item) override;
 };
 
 // The one preview of a drag from the media library: an outline of the dragged items, never longer
@@ -217,14 +231,11 @@ public:
 };
 
 // A frozen frame on an overlay track.
-class VEFreezeOverlayClip : public VELapClip {
+class VEFreezeOverlayClip : public FrozenFrameMenu<VELapClip> {
     Q_OBJECT
 public:
     explicit VEFreezeOverlayClip(TimelineClipData* clip, QWidget* parent = nullptr);
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
-    std::unique_ptr<QMenu> menuForEvent(QPointF boundsPoint) override;
-    void menuWillOpen(QMenu* menu) override;
-    void contextMenuClicked(QAction* item) override;
 };
 
 // A video effect on the effect track.

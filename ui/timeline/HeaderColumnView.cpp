@@ -13,6 +13,7 @@
 #include "controls/MouseOverButton.h"
 #include "timeline/HeaderColumnChangeDelegate.h"
 #include "timeline/HeaderIcons.h"
+#include "timeline/VEHeaderItemAudioEditorViewController.h"
 #include "timeline/VEHeaderItemBaseViewController.h"
 
 Q_LOGGING_CATEGORY(lcHeaderColumn, "fw.timeline.headers", QtInfoMsg)
@@ -62,7 +63,8 @@ VEHeaderItemBaseViewController* HeaderColumnView::insertHeaderItemType(int32_t t
                                                                        bool animated) {
     VEHeaderItemBaseViewController* item = itemFactory_ ? itemFactory_(type) : nullptr;
     if (!item) {
-        item = new VEHeaderItemBaseViewController(type);
+        item = type == VEHeaderItemAudioEditorViewController::kHeaderType ? new VEHeaderItemAudioEditorViewController(type)
+                                                                          : new VEHeaderItemBaseViewController(type);
     }
     item->setParent(this);
     QWidget* view = item->view();
@@ -382,11 +384,9 @@ void HeaderColumnView::dragUpdateImage(const QPoint& columnPoint) {
 void HeaderColumnView::dragUpdate(const QPoint& columnPoint) {
     dragUpdateImage(columnPoint);
     const QPointF q = QPointF(columnPoint) - QPointF(contentView_->pos());
-    std::vector<QRectF> frames;
-    frames.reserve(items_.size());
-    for (const VEHeaderItemBaseViewController* item : items_) {
-        frames.emplace_back(item->view()->geometry());
-    }
+    // The headers' places once their slides end: a header still sliding away from under the
+    // pointer after an exchange is no target (it would send the dragged track straight back).
+    const std::vector<QRectF> frames = layoutNow().itemFrames;
     const int64_t dragged = draggedItem_ ? itemViewAtIndex(draggedItem_) : drag_.index();
     const int64_t target = HeaderColumnLayout::TargetIndex(frames, dragged, q);
     if (const auto row = HeaderColumnLayout::ReportedRow(target); row && exchangeDelegate_) {

@@ -42,8 +42,8 @@ public:
 class HeaderColumnView : public MorvantaView {
     Q_OBJECT
 public:
-    // Makes a header item of a type (type 8, the audio editor's channel header, comes from the
-    // factory its owner installs; without one every type gets the base header).
+    // Makes a header item of a type; a factory that answers null (or none) leaves it to the column:
+    // type 8 gets the audio editor's channel header, every other type the base header.
     using ItemFactory = std::function<VEHeaderItemBaseViewController*(int32_t type)>;
 
     explicit HeaderColumnView(QWidget* parent = nullptr);

@@ -243,5 +243,24 @@ bool RunMarkerItem(TimelineAVClip* clip, QAction* item, double t, bool markAudio
     }
 }
 
+std::unique_ptr<QMenu> ClipOrMarkerMenu(TimelineBookmarkWrapper* marker, mediaclip::ClipMenuKind kind) {
+    return marker != nullptr ? BuildMenu(mediaclip::MarkerMenu(), marker) : BuildMenu(mediaclip::ClipMenuEntries(kind), nullptr);
+}
+
+void StripAfterLiveZoom::zoomEnded(TimelineVideoClip* clip) {
+    drawnDuringLiveZoom_ = false;
+    if (clip != nullptr) {
+        clip->cleanScreenshotCache();
+    }
+}
+
+void StripAfterLiveZoom::drawing(const LTimelineClipView& view, TimelineVideoClip* clip) {
+    if ((view.liveChangeMask() & LTimelineClipView::kLiveResizeOrZoom) != 0) {
+        drawnDuringLiveZoom_ = true;
+    } else if (drawnDuringLiveZoom_) {
+        zoomEnded(clip);
+    }
+}
+
 }  // namespace mediaclipview
 

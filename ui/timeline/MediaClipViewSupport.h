@@ -18,6 +18,7 @@
 #include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineMediaClips.h"
 #include "timeline/VEResClipView.h"
+#include "timeline/ClipViewKinds.h"
 
 namespace mediaclipview {
 
@@ -55,12 +56,52 @@ bool TrackMuted(const TimelineClipData* clip);
 
 // A menu of entries, each item carrying `object` (a marker, or null).
 std::unique_ptr<QMenu> BuildMenu(const std::vector<mediaclip::MenuEntry>& entries, QObject* object);
+// The marker menu when a marker was hit, else the clip menu of the kind.
+std::unique_ptr<QMenu> ClipOrMarkerMenu(TimelineBookmarkWrapper* marker, mediaclip::ClipMenuKind kind);
 // The clip's answers for the open menu at the play-head time.
 mediaclip::ClipMenuState MenuStateOf(TimelineAVClip* clip, double t, QMenu* menu);
 // Enables, disables and checks the menu's items; the clip view's own validation does the rest.
 void ValidateMenu(LTimelineClipView& view, QMenu* menu, mediaclip::ClipMenuKind kind, const mediaclip::ClipMenuState& state);
 // Runs the split and marker items (1007, 1008, 1010 to 1014); false for any other tag.
 bool RunMarkerItem(TimelineAVClip* clip, QAction* item, double t, bool markAudioEditorType);
+
+// What every media clip scene takes from its view and clip: the sizes, the setting, the name, the
+// compact tile's picture (setting off) and the drawn markers.
+template <class Scene>
+void FillSharedScene(Scene& s, const LTimelineClipView& view, TimelineAVClip* clip, const QRectF& dirty, bool thumbnails) {
+    s.size = view.frame().size();
+    s.dirtyX = dirty.x();
+    s.dirtyWidth = dirty.width();
+    s.thumbnails = thumbnails;
+    s.name = DisplayName(clip);
+    if (!s.thumbnails && clip != nullptr) {
+        s.thumb = clip->thumb();
+    }
+    s.markerPx = DrawnMarkerPx(view, clip);
+    s.markerFlag = &DrawMarkerFlag;
+}
+// The audio state the video and audio scenes draw their waveforms by.
+template <class Scene>
+void FillAudioState(Scene& s, const LTimelineClipView& view, const TimelineAVClip* clip) {
+    s.selected = view.selected();
+    s.trackMuted = TrackMuted(clip);
+    s.audioStatus = clip != nullptr ? static_cast<int>(clip->audioStatus()) : 3;
+    s.volume = clip != nullptr ? clip->volume() : 1.0;
+}
+
+// A video clip view's strip after a live zoom: emptied when the zoom ends, so that it is requested
+// again at the new scale. A view outside a row cell is not told of the end: its first drawing after
+// one empties the strip.
+class StripAfterLiveZoom {
+public:
+    // The row cell ended the live zoom.
+    void zoomEnded(TimelineVideoClip* clip);
+    // At each drawing of the view.
+    void drawing(const LTimelineClipView& view, TimelineVideoClip* clip);
+
+private:
+    bool drawnDuringLiveZoom_ = false;
+};
 
 }  // namespace mediaclipview
 

@@ -33,23 +33,12 @@ std::vector<TimelineSnapPoint> VEAudioClip::refPoints() const {
 AudioClipScene VEAudioClip::scene(const QRectF& dirty) const {
     AudioClipScene s;
     TimelineAVClip* clip = audioClip();
-    s.size = frame().size();
-    s.dirtyX = dirty.x();
-    s.dirtyWidth = dirty.width();
-    s.thumbnails = ClipSnapshotsShown(clip);
-    s.selected = selected();
-    s.trackMuted = TrackMuted(clip);
-    s.audioStatus = clip != nullptr ? static_cast<int>(clip->audioStatus()) : 3;
-    s.volume = clip != nullptr ? clip->volume() : 1.0;
-    s.name = DisplayName(clip);
+    FillSharedScene(s, *this, clip, dirty, ClipSnapshotsShown(clip));
+    FillAudioState(s, *this, clip);
     if (s.thumbnails) {
         s.wave = WaveOf(*this, clip);
         s.outline = borderPathDown(1.0);
-    } else if (clip != nullptr) {
-        s.thumb = clip->thumb();
     }
-    s.markerPx = DrawnMarkerPx(*this, clip);
-    s.markerFlag = &DrawMarkerFlag;
     return s;
 }
 
@@ -63,10 +52,7 @@ TimelineBookmarkWrapper* VEAudioClip::tagAtPoint(QPointF boundsPoint) const {
 }
 
 std::unique_ptr<QMenu> VEAudioClip::menuForEvent(QPointF boundsPoint) {
-    if (TimelineBookmarkWrapper* marker = tagAtPoint(boundsPoint)) {
-        return BuildMenu(MarkerMenu(), marker);
-    }
-    return BuildMenu(ClipMenuEntries(ClipMenuKind::Audio), nullptr);
+    return ClipOrMarkerMenu(tagAtPoint(boundsPoint), ClipMenuKind::Audio);
 }
 
 void VEAudioClip::menuWillOpen(QMenu* menu) {

@@ -68,6 +68,12 @@ VEHeaderItemBaseViewController::VEHeaderItemBaseViewController(int32_t headerTyp
     configureDefaultInterface();
 }
 
+VEHeaderItemBaseViewController::VEHeaderItemBaseViewController(int32_t headerType, WithoutDefaultInterface,
+                                                               QObject* parent)
+    : QObject(parent), headerType_(headerType) {
+    buildView();
+}
+
 VEHeaderItemBaseViewController::~VEHeaderItemBaseViewController() {
     // The view may already be gone with a parent it was placed in.
     delete view_.data();
@@ -187,6 +193,7 @@ void VEHeaderItemBaseViewController::layoutControls() {
     // The background sits under the controls.
     trackIconBGView_->lower();
     trackBGView_->lower();
+    viewDidLayout();
 }
 
 void VEHeaderItemBaseViewController::applyHighlightLook() {

@@ -9,7 +9,7 @@
 // enables dragging on, hit-tests and removes headers.
 //
 // Header types are the track types: 1 main video, 2 audio, 3 subtitle and title, 4 overlay,
-// 5 video effect.
+// 5 video effect; 8 is the audio editor's channel header (VEHeaderItemAudioEditorViewController).
 //
 // The controller owns its view (deleted with it unless a parent deleted it first).
 
@@ -113,8 +113,15 @@ public:
     int64_t sliderStartValue() const { return sliderStartValue_; }
 
 protected:
+    // For kinds of header that set up their own interface: the view and the controls are built,
+    // configureDefaultInterface is not run.
+    struct WithoutDefaultInterface {};
+    VEHeaderItemBaseViewController(int32_t headerType, WithoutDefaultInterface, QObject* parent);
+
     // Images, tool tips, positions and visibility by type.
     virtual void configureDefaultInterface();
+    // After the controls were laid out (on every resize of the view).
+    virtual void viewDidLayout() {}
 
 private:
     void buildView();

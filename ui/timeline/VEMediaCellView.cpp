@@ -2,6 +2,10 @@
 
 #include <QPropertyAnimation>
 
+#include <algorithm>
+
+#include "timeline/AnimatedClipStrip.h"
+
 #include "timeline/ClipViewKinds.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineMainRulerCell.h"
@@ -28,7 +32,10 @@ int DragTag(const LTimelineClipView* view) {
 
 VEMediaCellView::VEMediaCellView(QWidget* parent)
     : SeekableTrackRowCellView(RowStyle{.kind = TrackCellKind::Media, .tagRedraw = TagRedraw::FirstView},
-                               parent) {}
+                               parent),
+      clipStrip_(new AnimationDisplayViewController(this)) {
+    clipStrip_->hide();
+}
 
 VEMediaCellView::~VEMediaCellView() {
     // Not through the table: it may be going already.
@@ -88,6 +95,7 @@ void VEMediaCellView::addSliceCells(const std::vector<LTimelineClipView*>& views
         cells.push_back(view);
     }
     layoutSubViews(animated, true);
+    syncClipStrip();
 }
 
 void VEMediaCellView::addTransitionCells(const std::vector<LTimelineClipView*>& views, bool animated) {
@@ -187,6 +195,7 @@ void VEMediaCellView::removeResClip(TimelineClipData* clip) {
     if (!views.empty()) {
         deleteSliceCells(views);
         layoutSubViews(true, !temp);
+        syncClipStrip();
     }
     if (qobject_cast<TimelineTransClip*>(clip) != nullptr) {
         removeTransition(clip);
@@ -214,6 +223,64 @@ void VEMediaCellView::removeTransition(TimelineClipData* clip) {
 void VEMediaCellView::updateResClipFrame(TimelineClipData* clip) {
     (void)clip;
     layoutSubViews(false, true);
+    syncClipStrip();
+}
+
+void VEMediaCellView::exchangeClip(TimelineClipData* a, TimelineClipData* b) {
+    clipStrip_->exchangeTimelineClip(a, b);
+}
+
+void VEMediaCellView::syncClipStrip() {
+    std::vector<TimelineClipData*> shown;
+    for (const LTimelineClipView* view : clipCells()) {
+        TimelineClipData* clip = IsPreview(view) ? nullptr : trackcells::ClipOf(view);
+        if (clip != nullptr && std::find(shown.begin(), shown.end(), clip) == shown.end()) {
+            shown.push_back(clip);
+        }
+    }
+    const auto& held = clipStrip_->thumbnailClips();
+    std::vector<std::size_t> gone;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (held[i] == nullptr || std::find(shown.begin(), shown.end(), held[i].data()) == shown.end()) {
+            gone.push_back(i);
+        }
+    }
+    if (!gone.empty()) {
+        clipStrip_->removeTimelineClipsAtIndexes(gone);
+    }
+    // The held clips in the order of the last layout, against their order by start now.
+    std::vector<TimelineClipData*> laidOut;
+    for (const auto& clip : clipStrip_->thumbnailClips()) {
+        laidOut.push_back(clip.data());
+    }
+    std::vector<TimelineClipData*> byStart = laidOut;
+    std::stable_sort(byStart.begin(), byStart.end(), AnimationDisplayViewController::clipSortAction);
+    const auto first = std::mismatch(laidOut.begin(), laidOut.end(), byStart.begin());
+    if (first.first != laidOut.end()) {
+        // The first clip out of place and the one that took its place.
+        exchangeClip(*first.first, *first.second);
+    }
+    for (TimelineClipData* clip : shown) {
+        const auto& now = clipStrip_->thumbnailClips();
+        if (std::find(now.begin(), now.end(), clip) != now.end()) {
+            continue;
+        }
+        const auto before = std::count_if(now.begin(), now.end(), [clip](const QPointer<TimelineClipData>& held) {
+            return held != nullptr && AnimationDisplayViewController::clipSortAction(held.data(), clip);
+        });
+        clipStrip_->insertTimelineClip(clip, static_cast<std::size_t>(before));
+    }
+}
+
+void VEMediaCellView::placeClipStrip(QPointF point) {
+    // Centred over the press, within the part of the row in view, along the row's top.
+    const QRect visible = visibleRegion().boundingRect();
+    const QRect area = visible.isEmpty() ? rect() : visible;
+    const int w = clipStrip_->width();
+    const int x = std::clamp(static_cast<int>(point.x()) - w / 2, area.left(), std::max(area.left(), area.right() + 1 - w));
+    clipStrip_->move(x, area.top());
+    clipStrip_->raise();
+    clipStrip_->show();
 }
 
 void VEMediaCellView::updateResThumb(TimelineClipData* clip) {
@@ -239,7 +306,11 @@ namespace {
 
 // A view's frame (row document coordinates) on the play-head overlay, whose y grows upwards.
 QRectF OnPointer(const LTimelineTableCellView* cell, const LTimelinePointer* pointer, const QRectF& frame) {
-    const QPointF topLeft = pointer->mapFrom(cell, cell->widgetPoint(frame.topLeft()).toPoint());
+    // The overlay is no ancestor of the row cell (both lie in the table): through their window.
+    const QPoint inCell = cell->widgetPoint(frame.topLeft()).toPoint();
+    QWidget* top = cell->window();
+    const QPointF topLeft = pointer->window() == top ? pointer->mapFrom(top, cell->mapTo(top, inCell))
+                                                     : pointer->mapFromGlobal(cell->mapToGlobal(inCell));
     return QRectF(topLeft.x(), pointer->height() - topLeft.y() - frame.height(), frame.width(),
                   frame.height());
 }
@@ -248,7 +319,11 @@ QRectF OnPointer(const LTimelineTableCellView* cell, const LTimelinePointer* poi
 
 void VEMediaCellView::dragSlicesStart(const std::vector<LTimelineClipView*>& views,
                                       LTimelineClipView* clicked, QPointF point) {
-    (void)clicked, (void)point;
+    if (TimelineClipData* moved = clicked != nullptr ? trackcells::ClipOf(clicked) : nullptr) {
+        syncClipStrip();
+        clipStrip_->setDraggedClip(moved);
+        placeClipStrip(point);
+    }
     LTimelinePointer* pointer = trackcells::PointerOf(this);
     if (pointer == nullptr) {
         return;
@@ -279,6 +354,8 @@ void VEMediaCellView::dragSlicesUpdate(const std::vector<LTimelineClipView*>& vi
 void VEMediaCellView::dragSlicesEnd(const std::vector<LTimelineClipView*>& views, LTimelineClipView* clicked,
                                     QPointF point, bool confirm) {
     (void)clicked, (void)point, (void)confirm;
+    clipStrip_->hide();
+    clipStrip_->setDraggedClip(nullptr);
     if (LTimelinePointer* pointer = trackcells::PointerOf(this)) {
         std::vector<int> tags;
         for (const LTimelineClipView* view : views) {

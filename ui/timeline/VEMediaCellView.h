@@ -3,7 +3,9 @@
 // views between clips (kept in the overlay list, 44 points down and 69 points shorter than the
 // row), a coloured range on the main ruler for every clip view but a drop preview, images of moved
 // clips on the play-head overlay while they are dragged, and seeking inside a video clip (while the
-// table's seek mode is on) with its "Add Marker in Clip" menu. GUI thread only.
+// table's seek mode is on) with its "Add Marker in Clip" menu. It feeds the track's clips to a strip
+// of numbered tiles (AnimationDisplayViewController) that shows, while a clip is moved, the clips
+// around it in start order and slides the tiles when two clips exchange places. GUI thread only.
 
 #include <QHash>
 #include <QPointer>
@@ -11,6 +13,7 @@
 
 #include "timeline/TrackRowCellView.h"
 
+class AnimationDisplayViewController;
 class LTimelineMainRulerCell;
 class LTimelineRulerView;
 
@@ -44,6 +47,11 @@ public:
     // The frames the dragged views had at the drag's start (play-head overlay coordinates).
     const QHash<const LTimelineClipView*, QRectF>& dragMediaFrame() const { return dragMediaFrame_; }
 
+    // The strip of the row's clips (a child of the cell, shown while a clip is moved).
+    AnimationDisplayViewController* clipStrip() const { return clipStrip_; }
+    // Two clips exchanged places: the strip's tiles follow.
+    void exchangeClip(TimelineClipData* a, TimelineClipData* b);
+
 protected:
     // Video clips.
     bool isSeekableView(const LTimelineClipView* view) const override;
@@ -51,8 +59,13 @@ protected:
 private:
     LTimelineMainRulerCell* mainRulerCell() const;
     void endDraggedImages();
+    // The strip holds the clips of the row's clip views (not a drop preview's); a change of their
+    // start order since the last layout is an exchange.
+    void syncClipStrip();
+    void placeClipStrip(QPointF point);
 
     QHash<const LTimelineClipView*, QRectF> dragMediaFrame_;
     // The ruler that holds this row's ranges (its ranges go with the row).
     mutable QPointer<LTimelineRulerView> rangeRuler_;
+    AnimationDisplayViewController* clipStrip_ = nullptr;
 };

@@ -33,21 +33,7 @@ void VEVideoClip::setDisplayFrame(const QRectF& frame) {
 
 void VEVideoClip::viewWillEndLiveZoom() {
     LTimelineClipView::viewWillEndLiveZoom();
-    drawnDuringLiveZoom_ = false;
-    if (TimelineVideoClip* clip = videoClip()) {
-        clip->cleanScreenshotCache();
-    }
-}
-
-void VEVideoClip::dropStripAfterLiveZoom() {
-    if ((liveChangeMask() & kLiveResizeOrZoom) != 0) {
-        drawnDuringLiveZoom_ = true;
-    } else if (drawnDuringLiveZoom_) {
-        drawnDuringLiveZoom_ = false;
-        if (TimelineVideoClip* clip = videoClip()) {
-            clip->cleanScreenshotCache();
-        }
-    }
+    stripAfterZoom_.zoomEnded(videoClip());
 }
 
 QColor VEVideoClip::backgroundColor() const {
@@ -63,7 +49,7 @@ std::vector<TimelineSnapPoint> VEVideoClip::refPoints() const {
 }
 
 void VEVideoClip::drawRect(QPainter& painter, const QRectF& dirty) {
-    dropStripAfterLiveZoom();
+    stripAfterZoom_.drawing(*this, videoClip());
     if (frame().width() <= 2.0) {
         return;
     }
@@ -77,24 +63,13 @@ void VEVideoClip::drawRect(QPainter& painter, const QRectF& dirty) {
 VideoClipScene VEVideoClip::scene(const QRectF& dirty) const {
     VideoClipScene s;
     TimelineVideoClip* clip = videoClip();
-    s.size = frame().size();
-    s.dirtyX = dirty.x();
-    s.dirtyWidth = dirty.width();
+    FillSharedScene(s, *this, clip, dirty, thumbnailsShown());
+    FillAudioState(s, *this, clip);
     s.visibleX = VisibleBounds(*this).x();
-    s.thumbnails = thumbnailsShown();
-    s.selected = selected();
-    s.trackMuted = TrackMuted(clip);
-    s.audioStatus = clip != nullptr ? static_cast<int>(clip->audioStatus()) : 3;
-    s.volume = clip != nullptr ? clip->volume() : 1.0;
-    s.name = DisplayName(clip);
     if (s.thumbnails) {
         s.pictures = VisiblePictures(*this, clip);
         s.wave = WaveOf(*this, clip);
-    } else if (clip != nullptr) {
-        s.thumb = clip->thumb();
     }
-    s.markerPx = DrawnMarkerPx(*this, clip);
-    s.markerFlag = &DrawMarkerFlag;
     return s;
 }
 
@@ -116,10 +91,7 @@ TimelineBookmarkWrapper* VEVideoClip::tagAtPoint(QPointF boundsPoint) const {
 }
 
 std::unique_ptr<QMenu> VEVideoClip::menuForEvent(QPointF boundsPoint) {
-    if (TimelineBookmarkWrapper* marker = tagAtPoint(boundsPoint)) {
-        return BuildMenu(MarkerMenu(), marker);
-    }
-    return BuildMenu(ClipMenuEntries(ClipMenuKind::Video), nullptr);
+    return ClipOrMarkerMenu(tagAtPoint(boundsPoint), ClipMenuKind::Video);
 }
 
 void VEVideoClip::menuWillOpen(QMenu* menu) {

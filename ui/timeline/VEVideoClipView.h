@@ -40,10 +40,7 @@ public:
     void contextMenuClicked(QAction* item) override;
 
 private:
-    // A live zoom that ended without the row cell telling the view (a view outside a row cell):
-    // the first drawing after one empties the strip, as viewWillEndLiveZoom does.
-    void dropStripAfterLiveZoom();
-    bool drawnDuringLiveZoom_ = false;
+    mediaclipview::StripAfterLiveZoom stripAfterZoom_;
 };
 using VEVideoClipView = VEVideoClip;
 

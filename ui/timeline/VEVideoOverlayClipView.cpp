@@ -26,45 +26,23 @@ std::vector<TimelineSnapPoint> VEVideoOverlayClip::refPoints() const {
 
 void VEVideoOverlayClip::viewWillEndLiveZoom() {
     LTimelineClipView::viewWillEndLiveZoom();
-    drawnDuringLiveZoom_ = false;
-    if (TimelineVideoClip* clip = videoClip()) {
-        clip->cleanScreenshotCache();
-    }
-}
-
-void VEVideoOverlayClip::dropStripAfterLiveZoom() {
-    if ((liveChangeMask() & kLiveResizeOrZoom) != 0) {
-        drawnDuringLiveZoom_ = true;
-    } else if (drawnDuringLiveZoom_) {
-        drawnDuringLiveZoom_ = false;
-        if (TimelineVideoClip* clip = videoClip()) {
-            clip->cleanScreenshotCache();
-        }
-    }
+    stripAfterZoom_.zoomEnded(videoClip());
 }
 
 OverlayClipScene VEVideoOverlayClip::scene(const QRectF& dirty) const {
     OverlayClipScene s;
     TimelineVideoClip* clip = videoClip();
-    s.size = frame().size();
-    s.dirtyX = dirty.x();
-    s.dirtyWidth = dirty.width();
-    s.thumbnails = ClipSnapshotsShown(clip);
+    FillSharedScene(s, *this, clip, dirty, ClipSnapshotsShown(clip));
     s.contentFrame = contentFrame();
-    s.name = DisplayName(clip);
     if (s.thumbnails) {
         s.pictures = VisiblePictures(*this, clip);
-    } else if (clip != nullptr) {
-        s.thumb = clip->thumb();
     }
-    s.markerPx = DrawnMarkerPx(*this, clip);
-    s.markerFlag = &DrawMarkerFlag;
     return s;
 }
 
 void VEVideoOverlayClip::drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) {
     (void)liveZoom;
-    dropStripAfterLiveZoom();
+    stripAfterZoom_.drawing(*this, videoClip());
     PaintOverlayContent(painter, scene(dirty));
 }
 
@@ -73,10 +51,7 @@ TimelineBookmarkWrapper* VEVideoOverlayClip::tagAtPoint(QPointF boundsPoint) con
 }
 
 std::unique_ptr<QMenu> VEVideoOverlayClip::menuForEvent(QPointF boundsPoint) {
-    if (TimelineBookmarkWrapper* marker = tagAtPoint(boundsPoint)) {
-        return BuildMenu(MarkerMenu(), marker);
-    }
-    return BuildMenu(ClipMenuEntries(ClipMenuKind::Overlay), nullptr);
+    return ClipOrMarkerMenu(tagAtPoint(boundsPoint), ClipMenuKind::Overlay);
 }
 
 void VEVideoOverlayClip::menuWillOpen(QMenu* menu) {

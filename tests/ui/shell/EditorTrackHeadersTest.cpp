@@ -61,7 +61,7 @@ protected:
 
 TEST_F(EditorTrackHeadersTest, WhatAHeaderShowsAndWhichActionsItGets) {
     EXPECT_EQ(EditorTrackHeaders::ColumnHeight(400, 49, 3), 348);
-    EXPECT_EQ(EditorTrackHeaders::RebuildHeaderHeight(60), 61);
+    EXPECT_EQ(EditorTrackHeaders::RebuildHeaderHeight(60), 60);
     struct Case {
         int type, count;
         bool transparency, drag, deleteAction, deleteHidden, dragEnabled;

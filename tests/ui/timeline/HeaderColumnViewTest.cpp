@@ -4,18 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPropertyAnimation>
 #include <QTest>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "controls/CellSlider.h"
+#include "controls/ColorBGButtons.h"
 #include "controls/ColorView.h"
 #include "controls/MouseOverButton.h"
+#include "controls/TitleColorButtons.h"
 #include "support/SpinEventLoop.h"
 #include "timeline/HeaderColumnChangeDelegate.h"
 #include "timeline/HeaderColumnView.h"
+#include "timeline/VEHeaderItemAudioEditorViewController.h"
 #include "timeline/VEHeaderItemBaseViewController.h"
 
 namespace {
@@ -207,6 +214,37 @@ TEST_F(HeaderColumnViewTest, DragReportsRowsBelowTheFirstAndEndsOnRelease) {
     EXPECT_FALSE(column->dragState().dragging());
 }
 
+TEST_F(HeaderColumnViewTest, AHeaderSlidingAwayAfterAnExchangeIsNoTarget) {
+    // As the editor does: each reported row moves the dragged track there at once.
+    struct Exchanging : DelegateLog {
+        HeaderColumnView* column = nullptr;
+        int64_t at = 2;
+        void timelineRowHeaderUpdate(double row) override {
+            DelegateLog::timelineRowHeaderUpdate(row);
+            const auto to = static_cast<int64_t>(row);
+            if (to != at) {
+                column->exchangeItemAtIndex(at, to);
+                at = to;
+            }
+        }
+    } exchanging;
+    exchanging.column = column;
+    column->setExchangeDelegate(&exchanging);
+    ThreeTracks();
+    column->setRow(2, true);
+    VEHeaderItemBaseViewController* displaced = column->headerItemAtIndex(1);
+    const QPoint start = HandleCentre(2);
+    QTest::mousePress(column, Qt::LeftButton, {}, start);
+    // Up into the overlay header above, then on within its old place while it slides down.
+    for (int y = start.y() - 10; y >= 125; y -= 10) {
+        QTest::mouseMove(column, QPoint(start.x(), y));
+    }
+    QTest::mouseRelease(column, Qt::LeftButton, {}, QPoint(start.x(), 125));
+    EXPECT_EQ(exchanging.rows, (std::vector<double>{1.0})) << "one move up, never back";
+    EXPECT_EQ(column->headerItemAtIndex(2), displaced);
+    column->setExchangeDelegate(&log);
+}
+
 TEST_F(HeaderColumnViewTest, EscapeCancelsWithoutEnd) {
     ThreeTracks();
     column->setRow(1, true);
@@ -266,4 +304,88 @@ TEST_F(HeaderColumnViewTest, WheelGoesToTheDelegate) {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(column, &wheel);
     EXPECT_EQ(log.calls, (std::vector<std::string>{"scrolled"}));
+}
+
+TEST_F(HeaderColumnViewTest, TypeEightIsTheAudioEditorsChannelHeaderWithItsOwnControls) {
+    // A factory that declines leaves the choice to the column.
+    int asked = 0;
+    column->setItemFactory([&asked](int32_t) -> VEHeaderItemBaseViewController* {
+        ++asked;
+        return nullptr;
+    });
+    column->setInsertButton(false);
+    column->insertHeaderItemType(VEHeaderItemAudioEditorViewController::kHeaderType, 90, 0);
+    column->insertHeaderItemType(2, 61, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(dynamic_cast<VEHeaderItemAudioEditorViewController*>(column->headerItemAtIndex(0)), nullptr);
+    auto* channel = dynamic_cast<VEHeaderItemAudioEditorViewController*>(column->headerItemAtIndex(1));
+    ASSERT_NE(channel, nullptr);
+    EXPECT_EQ(channel->headerType(), 8);
+    EXPECT_EQ(channel->view()->height(), 90);
+    EXPECT_EQ(column->headerTypeCount(8), 1);
+    // The track controls are out of sight, the channel's own in the view.
+    EXPECT_FALSE(channel->trackLockButton()->isVisible());
+    EXPECT_FALSE(channel->trackDeleteButton()->isVisible());
+    EXPECT_FALSE(channel->trackTransparencyButton()->isVisible());
+    for (QWidget* own : std::vector<QWidget*>{channel->trackTitleButton(), channel->trackMuteButton(),
+                                              channel->trackVolumeSlider(), channel->trackVolumeValueLabel()}) {
+        EXPECT_TRUE(own->isVisible()) << own->objectName().toStdString();
+        EXPECT_TRUE(channel->view()->rect().contains(own->geometry())) << own->objectName().toStdString();
+    }
+    EXPECT_TRUE(channel->trackVolumeSlider()->isVertical());
+
+    // Unconnected controls do nothing but show the value.
+    QTest::mouseClick(channel->trackMuteButton(), Qt::LeftButton);
+    channel->sliderAction(42.0);
+    EXPECT_EQ(channel->trackVolumeValueLabel()->text(), QStringLiteral("42%"));
+
+    std::vector<std::string> calls;
+    channel->connectTrackMuteButtonAction([&](VEHeaderItemAudioEditorViewController* h) {
+        calls.push_back(h == channel ? "mute" : "mute from another");
+    });
+    channel->connectTrackEnabledAction([&](VEHeaderItemAudioEditorViewController*) { calls.emplace_back("enabled"); });
+    channel->connectTrackVolumeSliderAction([&](VEHeaderItemAudioEditorViewController* h) {
+        calls.push_back("volume " + h->trackVolumeValueLabel()->text().toStdString());
+    });
+    QTest::mouseClick(channel->trackMuteButton(), Qt::LeftButton);
+    QTest::mouseClick(channel->trackTitleButton(), Qt::LeftButton);
+    // A press on the slider's lower end: the volume is reported before the text follows.
+    CellSlider* slider = channel->trackVolumeSlider();
+    slider->setDoubleValue(50.0);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() - 1));
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "mute");
+    EXPECT_EQ(calls[1], "enabled");
+    EXPECT_EQ(calls[2], "volume 42%");
+    EXPECT_GT(std::abs(slider->doubleValue() - 50.0), 40.0) << "an end of the slider";
+    EXPECT_EQ(channel->trackVolumeValueLabel()->text(), QString::number(slider->doubleValue(), 'f', 0) + "%");
+}
+
+TEST_F(HeaderColumnViewTest, ChannelVolumeTextIsClampedAndReportedAsASliderChange) {
+    VEHeaderItemAudioEditorViewController channel;
+    std::vector<std::string> reported;
+    channel.connectTrackVolumeSliderAction([&](VEHeaderItemAudioEditorViewController*) { reported.emplace_back("volume"); });
+    struct Case {
+        const char* typed;
+        double sliderBefore;
+        const char* shown;
+        double sliderAfter;
+    };
+    const Case cases[] = {
+        {"35", 60.0, "35%", 35.0},     // inside the range: the slider follows
+        {"150%", 60.0, "100%", 100.0}, // above the maximum: the maximum
+        {"0", 60.4, "60%", 60.4},      // at the minimum: the slider's value stands, unchanged
+        {"-5", 60.0, "60%", 60.0},     // below it likewise
+        {"abc", 20.0, "20%", 20.0},    // no number reads as 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        reported.clear();
+        channel.trackVolumeSlider()->setDoubleValue(c.sliderBefore);
+        channel.trackVolumeValueLabel()->setText(QString::fromLatin1(c.typed));
+        channel.volumeTextDidEndEditing();
+        EXPECT_EQ(channel.trackVolumeValueLabel()->text().toStdString(), c.shown);
+        EXPECT_DOUBLE_EQ(channel.trackVolumeSlider()->doubleValue(), c.sliderAfter);
+        EXPECT_EQ(reported.size(), 1u);
+    }
 }

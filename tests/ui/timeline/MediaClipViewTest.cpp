@@ -333,6 +333,38 @@ TEST_F(MediaClipViewTest, OverlayViewMenuAndTabBand) {
     EXPECT_FALSE(view->lapIcon().isNull());
 }
 
+TEST_F(MediaClipViewTest, OverlaySettingOffShowsTheCompactTileBelowTheTabBand) {
+    BlockBase* block = Place(kOverlay, "voice.mp4", 0);
+    auto* clip = qobject_cast<TimelineVideoClip*>(ClipOf(kOverlay, block));
+    ASSERT_NE(clip, nullptr);
+    VEVideoOverlayClip* view = Show<VEVideoOverlayClip>(clip, 79);
+    // A 16:9 red thumbnail: fitted into the box (2, 11, 69, 67) it fills its width.
+    QImage red(160, 90, QImage::Format_RGB32);
+    red.fill(QColor(220, 0, 0));
+    clip->setResThumb(red);
+
+    Settings().setConfigureValue(false, QStringLiteral("VideoTrackSnapShot"));
+    const QImage tile = view->renderBounds(view->bounds());
+    ASSERT_GT(tile.width(), 120);
+    // The picture in the middle of the box, black above and below its fitted height.
+    EXPECT_TRUE(Near(tile.pixelColor(36, 44), QColor(220, 0, 0), 8)) << "the thumbnail";
+    EXPECT_TRUE(Near(tile.pixelColor(36, 13), Qt::black, 8)) << "the box above the fitted picture";
+    EXPECT_TRUE(Near(tile.pixelColor(36, 76), Qt::black, 8)) << "the box below it";
+    // Right of the box and the name: the tabbed body's own grey, also down to the bottom.
+    EXPECT_TRUE(Near(tile.pixelColor(tile.width() - 8, 40), QColor(64, 64, 64), 3));
+    EXPECT_TRUE(Near(tile.pixelColor(tile.width() - 8, 76), QColor(64, 64, 64), 3));
+    // With the setting on again the next redraw shows the strip's black body instead of the box;
+    // the tab band beside the tab is the same either way (the tile never reaches into it).
+    Settings().setConfigureValue(true, QStringLiteral("VideoTrackSnapShot"));
+    const QImage strip = view->renderBounds(view->bounds());
+    for (int x = 30; x < 70; x += 7) {
+        EXPECT_EQ(tile.pixelColor(x, 4), strip.pixelColor(x, 4)) << x;
+        EXPECT_FALSE(Near(tile.pixelColor(x, 4), QColor(220, 0, 0), 40)) << x;
+    }
+    EXPECT_TRUE(Near(strip.pixelColor(tile.width() - 8, 40), Qt::black, 3));
+    EXPECT_FALSE(Near(strip.pixelColor(36, 44), QColor(220, 0, 0), 40));
+}
+
 TEST_F(MediaClipViewTest, AudioViewMarkersMenuAndAudioEditor) {
     BlockBase* block = Place(kAudio, "voice.mp4", 0);
     auto* clip = qobject_cast<TimelineAVClip*>(ClipOf(kAudio, block));

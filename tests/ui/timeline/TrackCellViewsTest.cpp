@@ -12,6 +12,8 @@
 #include "TimelineFixture.h"
 #include "controls/MenuRunner.h"
 #include "model/VideoEffectBlock.h"
+#include "support/SpinEventLoop.h"
+#include "timeline/AnimatedClipStrip.h"
 #include "timeline/ClipViewKinds.h"
 #include "timeline/LTimelineMainRulerCell.h"
 #include "timeline/LTimelinePointer.h"
@@ -274,6 +276,71 @@ TEST_F(TrackCellViewsTest, OverlayRowSkipsTempClipsWhenBuiltAndPreviewsThemWhenA
     EXPECT_EQ(cell->clipCells().size(), 2u);
     cell->removeResClip(&temp);
     EXPECT_EQ(cell->clipCells().size(), 1u);
+}
+
+
+TEST_F(TrackCellViewsTest, MainTrackFeedsItsClipStripAndShowsItWhileAClipMoves) {
+    BlockBase* a = Place(kVideo, "clip4.mp4", 0);
+    BlockBase* b = Place(kVideo, "clip6.mp4", 4000);
+    BlockBase* c = Place(kVideo, "clip4.mp4", 10000);
+    ASSERT_TRUE(TrackHolds(kVideo, 3));
+    auto* cell = MakeCell<VEMediaCellView>(kVideo, 118);
+    window.show();
+    cell->createClipsView();
+    AnimationDisplayViewController* strip = cell->clipStrip();
+    ASSERT_NE(strip, nullptr);
+    TimelineClipData* A = ClipOf(kVideo, a);
+    TimelineClipData* B = ClipOf(kVideo, b);
+    TimelineClipData* C = ClipOf(kVideo, c);
+    const auto held = [strip] {
+        std::vector<TimelineClipData*> out;
+        for (const auto& clip : strip->thumbnailClips()) {
+            out.push_back(clip.data());
+        }
+        return out;
+    };
+    // The row's clips in start order, numbered from there; out of sight until a clip moves.
+    EXPECT_EQ(held(), (std::vector<TimelineClipData*>{A, B, C}));
+    EXPECT_EQ(strip->clipLayerWithObject(C)->curIndex(), 3);
+    EXPECT_EQ(strip->width(), 3 * 98 + 2);
+    EXPECT_FALSE(strip->isVisible());
+    // A drop preview is no clip of the strip.
+    TimelineTempClip temp;
+    cell->addResClip(&temp);
+    EXPECT_EQ(held().size(), 3u);
+    cell->removeResClip(&temp);
+
+    // A move of the second clip: the strip over the row with that clip's tile marked.
+    LTimelineClipView* moving = trackcells::ViewsOf(cell->clipCells(), B).front();
+    const QPointF press = moving->frame().center();
+    cell->dragSlicesStart({moving}, moving, press);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->draggedClip(), B);
+    EXPECT_TRUE(strip->clipLayerWithObject(B)->beingDragged());
+    EXPECT_FALSE(strip->clipLayerWithObject(A)->beingDragged());
+    EXPECT_TRUE(cell->rect().contains(strip->geometry())) << "within the row";
+    cell->dragSlicesEnd({moving}, moving, press, false);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(strip->draggedClip(), nullptr);
+    EXPECT_FALSE(strip->clipLayerWithObject(B)->beingDragged());
+
+    // The first two clips exchange places in the model: the tiles follow at once and slide a
+    // fifth of a second later; the tiles keep their numbers.
+    const double oldX = strip->clipLayerWithObject(A)->frame().x();
+    const double bStart = B->start();
+    b->SetStart(0.0);
+    a->SetStart(bStart);
+    // As the track wrapper tells the row when the clips' frames changed.
+    cell->updateResClipFrame(A);
+    EXPECT_EQ(held(), (std::vector<TimelineClipData*>{B, A, C}));
+    EXPECT_DOUBLE_EQ(strip->clipLayerWithObject(A)->frame().x(), oldX + 98.0);
+    EXPECT_EQ(strip->clipLayerWithObject(A)->curIndex(), 1);
+    EXPECT_TRUE(SpinUntil([&] { return strip->animating(); }, 2000)) << "the slide follows";
+
+    // A clip the model removes leaves the strip.
+    cell->removeResClip(C);
+    EXPECT_EQ(held(), (std::vector<TimelineClipData*>{B, A}));
+    EXPECT_EQ(strip->width(), 2 * 98 + 2);
 }
 
 }  // namespace

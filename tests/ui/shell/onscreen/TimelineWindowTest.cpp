@@ -8,8 +8,12 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QMenu>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 
@@ -21,6 +25,7 @@
 #include "app/CApplication.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/MouseOverButton.h"
+#include "controls/TitleColorButtons.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
@@ -32,6 +37,7 @@
 #include "support/MediaFixtures.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineMainRulerCell.h"
 #include "timeline/LTimelinePointer.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
@@ -81,9 +87,11 @@ protected:
     }
     VideoTrack* MainTrack() const { return wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack(); }
 
-    // Imports a 2 s testsrc2 clip with a sine through the add menu and the open dialog.
-    bool ImportThroughTheLibrary(const std::string& clip) {
-        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi", "-i",
+    // Imports a 2 s clip of a lavfi picture source (testsrc2 by default) with a sine through the add
+    // menu and the open dialog; the library then holds `expected` items.
+    bool ImportThroughTheLibrary(const std::string& clip, size_t expected = 1,
+                                 const std::string& picture = "testsrc2=size=320x180:rate=25:duration=2") {
+        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i",
                                 "sine=frequency=440:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
                                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
             return false;
@@ -108,7 +116,7 @@ protected:
         Idle();
         menus.answer = nullptr;
         modals.answer = nullptr;
-        return wrapper->videoGroup()->contents().size() == 1;
+        return static_cast<size_t>(wrapper->videoGroup()->contents().size()) == expected;
     }
     // The drag data of the grid's first media tile.
     std::unique_ptr<QMimeData> FirstTileDragData() const {
@@ -122,6 +130,19 @@ protected:
             }
         }
         return nullptr;
+    }
+    // The drag data of every media tile of the grid at once (null when there is none).
+    std::unique_ptr<QMimeData> AllTilesDragData() const {
+        VEResourceViewController* grid = view->libraryPane()->mResourceVC();
+        std::vector<CVIndexPath> media;
+        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+                if (grid->writeItemsAtIndexPaths({CVIndexPath{section, item}})) {
+                    media.push_back(CVIndexPath{section, item});
+                }
+            }
+        }
+        return media.empty() ? nullptr : grid->writeItemsAtIndexPaths(media);
     }
     // The drag as the grid's drag would run it over the table: enter, moves, drop at `to`.
     bool DropOnTable(const QMimeData& data, const QPoint& to) {
@@ -157,11 +178,12 @@ protected:
         }
         return {first, last};
     }
-    // A mouse drag inside a row cell, with moves in between (the clip tracking ignores the first).
-    void DragInCell(QWidget* cell, QPoint from, QPoint to) {
+    // A mouse drag inside a row cell, with moves in between (the clip tracking ignores the first of
+    // a move, ClipMouseTracking::kIgnoredDrags).
+    void DragInCell(QWidget* cell, QPoint from, QPoint to, int steps = 6) {
         QTest::mousePress(cell, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= 6; ++i) {
-            const QPoint at(from.x() + (to.x() - from.x()) * i / 6, from.y() + (to.y() - from.y()) * i / 6);
+        for (int i = 1; i <= steps; ++i) {
+            const QPoint at(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
             QMouseEvent move(QEvent::MouseMove, at, cell->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
                              Qt::NoModifier);
             QApplication::sendEvent(cell, &move);
@@ -169,6 +191,88 @@ protected:
         QTest::mouseRelease(cell, Qt::LeftButton, {}, to);
         Idle();
         QCoreApplication::processEvents();
+    }
+
+    // The header of a row, and a click on its body as a user selects a track.
+    VEHeaderItemBaseViewController* HeaderAt(int row) const { return widgets->headerColumn()->headerItemAtIndex(row); }
+    void ClickHeader(int row) {
+        HeaderColumnView* column = widgets->headerColumn();
+        QTest::mouseClick(column, Qt::LeftButton, {}, HeaderAt(row)->view()->mapTo(column, QPoint(6, 40)));
+        Idle();
+    }
+    // A drop of the first tile on a row at a time (ms); the row's model track then holds `count` clips.
+    bool DropTileOn(int row, double ms, int count) {
+        std::unique_ptr<QMimeData> data;
+        if (!SpinUntil([&] { return (data = FirstTileDragData()) != nullptr; }, 10000)) {
+            return false;
+        }
+        return DropOnTable(*data, InRow(row, Ruler()->posFromMsec(ms))) && ModelClips(row) == count &&
+               SpinUntil([&] { return CellAt(row) != nullptr && static_cast<int>(CellAt(row)->clipCells().size()) == count; },
+                         10000);
+    }
+    // The centre of a header's drag handle in the header column.
+    QPoint HandleInColumn(int row) const {
+        VEHeaderItemBaseViewController* h = HeaderAt(row);
+        const QRect handle = h->trackDragImage()->geometry().translated(h->trackBGView()->pos());
+        return h->view()->mapTo(widgets->headerColumn(), handle.center());
+    }
+    std::vector<int> RowsOfType(int type) const {
+        std::vector<int> rows;
+        const auto tracks = Timeline()->tracks();
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            if (tracks[i]->type() == type) {
+                rows.push_back(static_cast<int>(i));
+            }
+        }
+        return rows;
+    }
+    int ModelClips(int row) const {
+        TimelineTrackWrapper* track = Track(row);
+        return track != nullptr && track->c_track() != nullptr ? track->c_track()->GetChildCount() : -1;
+    }
+    // A left click in the ruler's scale band (its lower edge) at a document x.
+    void ClickScaleBand(double documentX) {
+        LTimelineRulerView* ruler = Ruler();
+        const QPoint at(static_cast<int>(std::lround(documentX - ruler->visibleRect().x())), ruler->height() - 3);
+        QTest::mouseClick(ruler, Qt::LeftButton, {}, at);
+        Idle();
+    }
+    // Ctrl+Z / Ctrl+Shift+Z on the table, as a user types them.
+    void UndoByKey() {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+        Idle();
+    }
+    void RedoByKey() {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        Idle();
+    }
+    std::string ProjectJson() const { return wrapper->c_app()->GetProjectJson(); }
+    // The project's timeline alone (the library's items carry a "newly added" mark of their own).
+    std::string TimelineJson() const {
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(ProjectJson()));
+        return QJsonDocument(doc.object().value(QStringLiteral("timeline")).toObject()).toJson().toStdString();
+    }
+    double PlayerSeek() const {
+        const MediaPlayerWrapper* player = view->currentPlayer();
+        return player != nullptr && player->seekRecord() != nullptr ? player->seekRecord()->time : -1.0;
+    }
+    // One undo brings `before` back exactly, one redo `after`; with `selectionAside` the items'
+    // status words (their selection) are left out of the comparison.
+    void ExpectOneCommand(const std::string& before, const std::string& after, const char* what,
+                          bool selectionAside = false) {
+        SCOPED_TRACE(what);
+        const auto seen = [selectionAside](const std::string& json) {
+            static const QRegularExpression status(QStringLiteral("\"status\": \\d+"));
+            return selectionAside ? QString::fromStdString(json).replace(status, QStringLiteral("\"status\"")).toStdString()
+                                  : json;
+        };
+        ASSERT_NE(seen(before), seen(after)) << "the edit changed the project";
+        UndoByKey();
+        EXPECT_EQ(seen(ProjectJson()), seen(before)) << "one undo";
+        RedoByKey();
+        EXPECT_EQ(seen(ProjectJson()), seen(after)) << "one redo";
     }
 
     VE2ViewController* view = nullptr;
@@ -353,13 +457,389 @@ TEST_F(TimelineWindowTest, EachRowHasItsCellAndAHeaderLevelWithIt) {
         VEHeaderItemBaseViewController* header = column->headerItemAtIndex(row);
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->headerType(), tracks[static_cast<size_t>(row)]->type());
-        // A rebuilt header is one point taller than its row and starts where the row starts.
+        // A header is as tall as its row and starts where the row starts (the rows abut).
         const QRectF rowRect = table->rectOfRow(row);
-        EXPECT_NEAR(header->view()->height(), rowRect.height() + 1.0, 1.0);
+        EXPECT_EQ(header->view()->height(), static_cast<int>(rowRect.height()));
         const int headerY = header->view()->mapTo(window.get(), QPoint(0, 0)).y();
         const int rowY = table->viewport()->mapTo(window.get(), table->viewportPointFromTable(rowRect.topLeft()).toPoint()).y();
-        EXPECT_NEAR(headerY, rowY, 2);
+        EXPECT_EQ(headerY, rowY);
     }
 }
 
+// Colour tests for the solid lavfi clips (yuv420p keeps them within a few levels).
+bool Reddish(const std::array<int, 3>& c) { return c[0] > 150 && c[1] < 90 && c[2] < 90; }
+bool Bluish(const std::array<int, 3>& c) { return c[2] > 150 && c[0] < 90 && c[1] < 90; }
+bool Grey(const std::array<int, 3>& c, int level, int tolerance = 2) {
+    return std::abs(c[0] - level) <= tolerance && std::abs(c[1] - level) <= tolerance && std::abs(c[2] - level) <= tolerance;
+}
+
+// The share of a window row's pixels from x0 to x1 that pass a test.
+template <class Test>
+double Share(const WindowPixels& pixels, int y, int x0, int x1, Test test) {
+    int hits = 0;
+    for (int x = x0; x <= x1; ++x) {
+        hits += test(pixels.rgb(x, y)) ? 1 : 0;
+    }
+    return x1 >= x0 ? static_cast<double>(hits) / (x1 - x0 + 1) : 0.0;
+}
+
+// The length of the run of pixels passing `test` down the window column x that holds y.
+template <class Test>
+int RunThrough(const WindowPixels& pixels, int x, int y, Test test) {
+    if (!test(pixels.rgb(x, y))) {
+        return 0;
+    }
+    int top = y;
+    while (top > 0 && test(pixels.rgb(x, top - 1))) {
+        --top;
+    }
+    int bottom = y;
+    while (test(pixels.rgb(x, bottom + 1))) {
+        ++bottom;
+    }
+    return bottom - top + 1;
+}
+
+TEST_F(TimelineWindowTest, LibraryToTimelineDrop) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_EQ(row, 0);
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "blue.mp4", 2, "color=c=blue:size=320x180:rate=25:duration=2"));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            data = AllTilesDragData();
+            return data != nullptr && FirstTileDragData() != nullptr && data->formats() == FirstTileDragData()->formats();
+        },
+        10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    QTest::qWait(300);
+    const std::string before = TimelineJson();
+
+    // Both tiles at once onto row 0 at 2 s.
+    ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(2000.0))));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 2) << "two blocks on the main track";
+    LTimelineTableCellView* cell = CellAt(row);
+    ASSERT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 2; }, 10000)) << "a view per block";
+    const std::string after = TimelineJson();
+
+    // Each view where the ruler puts its clip, with its coloured range on the ruler.
+    auto* rulerCell = dynamic_cast<LTimelineMainRulerCell*>(Ruler()->rulerCell());
+    ASSERT_NE(rulerCell, nullptr);
+    ASSERT_EQ(rulerCell->colorRanges().size(), 2u);
+    struct Body {
+        int x0;
+        int x1;
+        bool red;
+    };
+    std::vector<Body> bodies;
+    for (LTimelineClipView* clipView : cell->clipCells()) {
+        const QRectF f = clipView->frame();
+        EXPECT_NEAR(f.x(), Ruler()->posFromMsec(clipView->startTime()), 1.0);
+        EXPECT_NEAR(f.right(), Ruler()->posFromMsec(clipView->endTime()), 1.0);
+        const auto range = std::find_if(rulerCell->colorRanges().begin(), rulerCell->colorRanges().end(),
+                                        [clipView](const auto& r) { return r.key == clipView; });
+        ASSERT_NE(range, rulerCell->colorRanges().end()) << "a ruler range per view";
+        EXPECT_NEAR(range->range.location, f.x(), 0.5);
+        EXPECT_NEAR(range->range.length, f.width(), 0.5);
+        const QString name = clipView->representedMedias().empty() ? QString() : clipView->representedMedias().front()->name();
+        bodies.push_back({WindowPoint(InRow(row, f.x())).x(), WindowPoint(InRow(row, f.right())).x(),
+                          name.contains(QStringLiteral("red"))});
+    }
+    ASSERT_NE(bodies[0].red, bodies[1].red) << "one red and one blue clip";
+    // Their picture strips in their own colours between the name bar and the audio band.
+    const int stripY = WindowPoint(table->viewportPointFromTable(QPointF(0, table->rectOfRow(row).y() + 50)).toPoint()).y();
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            for (const Body& b : bodies) {
+                const double share = b.red ? Share(*pixels, stripY, b.x0 + 4, b.x1 - 4, Reddish)
+                                           : Share(*pixels, stripY, b.x0 + 4, b.x1 - 4, Bluish);
+                if (share < 0.8) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        20000))
+        << "the thumbnails of both clips";
+
+    // One Undo takes both away, one Redo brings both back.
+    UndoByKey();
+    EXPECT_EQ(MainTrack()->GetChildCount(), 0);
+    EXPECT_EQ(TimelineJson(), before);
+    EXPECT_TRUE(SpinUntil([&] { return cell->clipCells().empty() && rulerCell->colorRanges().empty(); }, 5000));
+    RedoByKey();
+    EXPECT_EQ(MainTrack()->GetChildCount(), 2);
+    EXPECT_EQ(TimelineJson(), after);
+    EXPECT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 2 && rulerCell->colorRanges().size() == 2; }, 5000));
+}
+
+TEST_F(TimelineWindowTest, TimelineWindowShot) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    const int overlay = RowOfType(TRACK_KIND_OVERLAY);
+    ASSERT_EQ(row, 0);
+    ASSERT_EQ(overlay, 1);
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "red.mp4", 1, "color=c=red:size=320x180:rate=25:duration=2"));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = FirstTileDragData()) != nullptr; }, 10000));
+    ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(0.0) + 1.0)));
+    LTimelineTableCellView* cell = CellAt(row);
+    ASSERT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 1; }, 10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(300);
+
+    // The right edge trimmed by 40 px.
+    LTimelineClipView* clipView = cell->clipCells().front();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, clipView->geometry().center());
+    Idle();
+    const QPoint edge(clipView->geometry().right() - 1, clipView->geometry().center().y());
+    DragInCell(cell, edge, edge - QPoint(40, 0));
+    const double end = Timeline()->duration();
+    ASSERT_LT(end, 1950.0) << "trimmed";
+
+    // A click in the ruler's scale band puts the play-head there.
+    const double clickX = Ruler()->posFromMsec(3000.0);
+    ClickScaleBand(clickX);
+    EXPECT_NEAR(Ruler()->markerLocation(), clickX, Ruler()->pixelsFromMsec(40.0) + 1.0);
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(PlayerSeek() - Ruler()->msecFromPos(Ruler()->markerLocation())) <= 40.0; },
+                          10000))
+        << "seek " << PlayerSeek();
+
+    // Selecting the overlay row, then the main row, shows each header and row in the highlighted
+    // greys: their runs down the window are the rows' heights.
+    const auto measure = [&](int selectedRow, bool edgeLines) {
+        ClickHeader(selectedRow);
+        VEHeaderItemBaseViewController* header = HeaderAt(selectedRow);
+        EXPECT_TRUE(header->isHighlighted());
+        const QPoint inHeader = header->view()->mapTo(window.get(), QPoint(1, header->view()->height() / 2));
+        // A blank of the row well right of the clip.
+        const QPoint inRow = WindowPoint(InRow(selectedRow, Ruler()->posFromMsec(3600.0)));
+        std::pair<int, int> runs;
+        SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                runs.first = RunThrough(*pixels, inHeader.x(), inHeader.y(), [](const auto& c) { return Grey(c, 0x21); });
+                // The selected row's grey with its 0x33 edge lines on the main track.
+                runs.second = RunThrough(*pixels, inRow.x(), inRow.y(),
+                                         [edgeLines](const auto& c) { return Grey(c, 0x21) || (edgeLines && Grey(c, 0x33)); });
+                return runs.first > 0 && runs.second > 0;
+            },
+            5000);
+        return runs;
+    };
+    const std::pair<int, int> overlayRuns = measure(overlay, false);
+    EXPECT_EQ(overlayRuns.first, 79) << "the overlay header";
+    EXPECT_EQ(overlayRuns.second, 79) << "the overlay row";
+    const std::pair<int, int> mainRuns = measure(row, true);
+    EXPECT_EQ(mainRuns.first, 118) << "the main track's header";
+    EXPECT_EQ(mainRuns.second, 118) << "the main row";
+
+    // In one grab: the red thumbnails from the ruler's x of 0 to the trimmed end, the body's end
+    // there, the red play-head line over the overlay row at the marker, the unselected header grey.
+    std::unique_ptr<WindowPixels> pixels = Grab();
+    const int x0 = WindowPoint(InRow(row, Ruler()->posFromMsec(0.0))).x();
+    const int x1 = WindowPoint(InRow(row, Ruler()->posFromMsec(end))).x();
+    const int stripY = WindowPoint(table->viewportPointFromTable(QPointF(0, table->rectOfRow(row).y() + 50)).toPoint()).y();
+    EXPECT_GT(Share(*pixels, stripY, x0 + 4, x1 - 4, Reddish), 0.8) << "thumbnails " << x0 << ".." << x1;
+    EXPECT_EQ(Share(*pixels, stripY, x1 + 3, x1 + 30, Reddish), 0.0) << "nothing red past the trimmed end";
+    const int lineX = WindowPoint(InRow(overlay, Ruler()->markerLocation())).x();
+    const int lineY = WindowPoint(InRow(overlay, 0)).y();
+    EXPECT_GT(Share(*pixels, lineY, lineX - 2, lineX + 2, [](const auto& c) { return c[0] > 180 && c[1] < 90 && c[2] < 90; }), 0.0)
+        << "the play-head line at " << lineX;
+    VEHeaderItemBaseViewController* overlayHeader = HeaderAt(overlay);
+    const QPoint unselected = overlayHeader->view()->mapTo(window.get(), QPoint(1, overlayHeader->view()->height() / 2));
+    EXPECT_TRUE(Grey(pixels->rgb(unselected.x(), unselected.y()), 0x1a)) << "an unselected header's icon column";
+}
+
+TEST_F(TimelineWindowTest, TimelineMouseEdits) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int first = RowOfType(TRACK_KIND_OVERLAY);
+    ASSERT_GE(first, 0);
+    // A second overlay track from the overlay header's insert button.
+    ClickHeader(first);
+    ASSERT_TRUE(HeaderAt(first)->trackInsertButton()->isVisible());
+    QTest::mouseClick(HeaderAt(first)->trackInsertButton(), Qt::LeftButton);
+    Idle();
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            return RowsOfType(TRACK_KIND_OVERLAY).size() == 2 && table->numberOfRows() == static_cast<int>(Timeline()->tracks().size()) &&
+                   widgets->headerColumn()->count() == table->numberOfRows();
+        },
+        5000));
+    const int a = RowsOfType(TRACK_KIND_OVERLAY)[0];
+    const int b = RowsOfType(TRACK_KIND_OVERLAY)[1];
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "over.mp4"));
+    ASSERT_TRUE(DropTileOn(a, 1000.0, 1));
+    // Zoomed once the timeline has a length: 8 s fill the visible width.
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
+    QTest::qWait(300);
+    const double startBefore = CellAt(a)->clipCells().front()->startTime();
+
+    // The clip dragged by its middle onto the other overlay row and 80 px later.
+    {
+        LTimelineTableCellView* cell = CellAt(a);
+        const QPoint from = cell->clipCells().front()->geometry().center();
+        const int dy = InRow(b, 0).y() - InRow(a, 0).y();
+        QTest::mouseClick(cell, Qt::LeftButton, {}, from);
+        Idle();
+        const std::string before = ProjectJson();
+        DragInCell(cell, from, from + QPoint(80, dy), 20);
+        ASSERT_EQ(ModelClips(a), 0) << "moved off its track; rows a " << a << " b " << b << " dy " << dy << " start now "
+                                    << CellAt(a)->clipCells().front()->startTime() << " was " << startBefore
+                                    << " from " << from.x() << "," << from.y() << " cell h " << cell->height();
+        ASSERT_EQ(ModelClips(b), 1) << "onto the other overlay track";
+        ASSERT_TRUE(SpinUntil([&] { return CellAt(b)->clipCells().size() == 1; }, 5000));
+        const double moved = CellAt(b)->clipCells().front()->startTime() - startBefore;
+        EXPECT_NEAR(moved, Ruler()->msecFromPixels(80.0), Ruler()->msecFromPixels(12.0)) << "and in time";
+        ExpectOneCommand(before, ProjectJson(), "move");
+        ASSERT_EQ(ModelClips(b), 1);
+    }
+
+    // The play-head put inside the clip by a click in the ruler's scale band; "Split" from the
+    // clip's menu cuts it there.
+    {
+        ASSERT_TRUE(SpinUntil([&] { return CellAt(b)->clipCells().size() == 1; }, 5000));
+        LTimelineClipView* clip = CellAt(b)->clipCells().front();
+        const double middle = (clip->startTime() + clip->endTime()) / 2.0;
+        ClickScaleBand(Ruler()->posFromMsec(middle));
+        ASSERT_NEAR(Ruler()->msecFromPos(Ruler()->markerLocation()), middle, 80.0);
+        const std::string before = ProjectJson();
+        bool offered = false;
+        menus.answer = [&offered](QMenu& menu) {
+            for (QAction* action : menu.actions()) {
+                if (action->data().toInt() == 1007) {
+                    offered = action->isEnabled();
+                }
+            }
+            ScriptedMenus::Choose(menu, 1007);
+        };
+        QTest::mouseClick(clip, Qt::RightButton, {}, clip->rect().center());
+        Idle();
+        menus.answer = nullptr;
+        EXPECT_TRUE(offered) << "Split is enabled at the play-head";
+        ASSERT_EQ(ModelClips(b), 2) << "split in two";
+        ASSERT_TRUE(SpinUntil([&] { return CellAt(b)->clipCells().size() == 2; }, 5000));
+        ExpectOneCommand(before, ProjectJson(), "split");
+        ASSERT_EQ(ModelClips(b), 2);
+    }
+
+    // The selected overlay header dragged by its handle onto the other overlay row: the tracks
+    // change places.
+    {
+        TimelineTrackWrapper* moving = Track(b);
+        ClickHeader(b);
+        ASSERT_TRUE(HeaderAt(b)->isHighlighted());
+        ASSERT_TRUE(HeaderAt(b)->dragEnabled()) << "two overlay tracks";
+        HeaderColumnView* column = widgets->headerColumn();
+        const QPoint from = HandleInColumn(b);
+        const QPoint to = HeaderAt(a)->view()->mapTo(column, HeaderAt(a)->view()->rect().center());
+        const std::string before = ProjectJson();
+        QTest::mousePress(column, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 6; ++i) {
+            const QPoint at(from.x(), from.y() + (to.y() - from.y()) * i / 6);
+            QMouseEvent move(QEvent::MouseMove, at, column->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(column, &move);
+        }
+        QTest::mouseRelease(column, Qt::LeftButton, {}, to);
+        Idle();
+        ASSERT_TRUE(SpinUntil([&] { return Track(a) == moving; }, 5000)) << "the dragged track is now row " << a;
+        EXPECT_EQ(ModelClips(a), 2);
+        EXPECT_EQ(ModelClips(b), 0);
+        // The header column and the rows follow.
+        EXPECT_TRUE(SpinUntil([&] { return CellAt(a) != nullptr && CellAt(a)->clipCells().size() == 2; }, 5000));
+        // The header drag selects the dragged track; an undo leaves the selection as it is.
+        ExpectOneCommand(before, ProjectJson(), "reorder", true);
+        EXPECT_EQ(ModelClips(a), 2);
+    }
+}
+
+TEST_F(TimelineWindowTest, LockHideAndMuteFromTheHeaders) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int main = MainRow();
+    const int overlay = RowOfType(TRACK_KIND_OVERLAY);
+    const int audio = RowOfType(TRACK_KIND_AUDIO);
+    ASSERT_TRUE(ImportThroughTheLibrary(scratch / "parts.mp4"));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(300);
+    ASSERT_TRUE(DropTileOn(main, 0.0, 1));
+    ASSERT_TRUE(DropTileOn(overlay, 500.0, 1));
+    LTimelineClipView* overlayClip = CellAt(overlay)->clipCells().front();
+    LTimelineClipView* mainClip = CellAt(main)->clipCells().front();
+
+    // Lock: the model's track locks, the header offers no delete, a click no longer selects the
+    // row's clip; a second click undoes both.
+    VEHeaderItemBaseViewController* header = HeaderAt(overlay);
+    ClickHeader(main);
+    QTest::mouseClick(header->trackLockButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(Track(overlay)->locked());
+    EXPECT_FALSE(header->trackDeleteButton()->isEnabled());
+    QTest::mouseClick(CellAt(overlay), Qt::LeftButton, {}, overlayClip->geometry().center());
+    Idle();
+    EXPECT_FALSE(overlayClip->selected()) << "a locked row's clip is not selected";
+    QTest::mouseClick(header->trackLockButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_FALSE(Track(overlay)->locked());
+    EXPECT_TRUE(header->trackDeleteButton()->isEnabled());
+    QTest::mouseClick(CellAt(overlay), Qt::LeftButton, {}, overlayClip->geometry().center());
+    Idle();
+    EXPECT_TRUE(overlayClip->selected());
+
+    // Hide: the row's clip fades to almost the table's grey; showing it again brings it back.
+    const int bodyY = WindowPoint(InRow(overlay, 0)).y() + 10;
+    const int bodyX0 = WindowPoint(InRow(overlay, overlayClip->frame().x())).x() + 6;
+    const int bodyX1 = WindowPoint(InRow(overlay, overlayClip->frame().right())).x() - 6;
+    // Drawn at a tenth over the table's 0x1a grey: no channel above 0x38.
+    const auto faded = [](const std::array<int, 3>& c) { return std::max({c[0], c[1], c[2]}) <= 0x38; };
+    ASSERT_TRUE(SpinUntil([&] { return Share(*Grab(), bodyY, bodyX0, bodyX1, faded) < 0.5; }, 10000)) << "a drawn clip";
+    QTest::mouseClick(header->trackVisibleButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_FALSE(Track(overlay)->visibled());
+    EXPECT_TRUE(SpinUntil([&] { return Share(*Grab(), bodyY, bodyX0, bodyX1, faded) > 0.95; }, 5000))
+        << "faded " << Share(*Grab(), bodyY, bodyX0, bodyX1, faded);
+    QTest::mouseClick(header->trackVisibleButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(Track(overlay)->visibled());
+    EXPECT_TRUE(SpinUntil([&] { return Share(*Grab(), bodyY, bodyX0, bodyX1, faded) < 0.5; }, 5000)) << "shown again";
+
+    // Mute of the main track: its clip's waveform turns from blue to the muted grey.
+    const QRect clipRect(WindowPoint(InRow(main, mainClip->frame().x())), QSize(static_cast<int>(mainClip->frame().width()), 1));
+    const int bandTop = WindowPoint(table->viewportPointFromTable(QPointF(0, table->rectOfRow(main).bottom() - 33)).toPoint()).y();
+    // The band's pixels of the wave's blue, and of a mid grey (the muted wave over the muted band).
+    const auto strokes = [&](bool blue) {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        int n = 0;
+        for (int y = bandTop; y < bandTop + 32; ++y) {
+            for (int x = clipRect.left() + 2; x < clipRect.left() + clipRect.width() - 2; ++x) {
+                const auto c = pixels->rgb(x, y);
+                const bool grey = std::abs(c[0] - c[1]) <= 4 && std::abs(c[1] - c[2]) <= 4 && c[0] >= 0x40 && c[0] <= 0x70;
+                n += blue ? (c[2] > 0xa0 && c[2] - c[0] > 0x50 ? 1 : 0) : (grey ? 1 : 0);
+            }
+        }
+        return n;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return strokes(true) > 40; }, 20000)) << "the clip's waveform";
+    VEHeaderItemBaseViewController* mainHeader = HeaderAt(main);
+    ASSERT_TRUE(mainHeader->trackMuteOrLinkButton()->isVisible());
+    QTest::mouseClick(mainHeader->trackMuteOrLinkButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(Track(main)->mute());
+    EXPECT_TRUE(SpinUntil([&] { return strokes(true) == 0 && strokes(false) > 40; }, 5000)) << "grey when muted";
+    QTest::mouseClick(HeaderAt(main)->trackMuteOrLinkButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_FALSE(Track(main)->mute());
+    EXPECT_TRUE(SpinUntil([&] { return strokes(true) > 40; }, 5000));
+
+    // The audio header's speaker button mutes its track.
+    ASSERT_GE(audio, 0);
+    QTest::mouseClick(HeaderAt(audio)->trackVisibleButton(), Qt::LeftButton);
+    Idle();
+    EXPECT_TRUE(Track(audio)->mute());
+    EXPECT_TRUE(Track(audio)->visibled());
+}
+
 }  // namespace
+
