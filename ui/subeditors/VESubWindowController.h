@@ -10,10 +10,10 @@
 
 #include <memory>
 
+#include "bridge/TimelineMirror.h"
 #include "subeditors/SubWindowRules.h"
 
 class AlertService;
-class TimelineClipMirror;
 class TimelineWrapper;
 class VESubViewController;
 
