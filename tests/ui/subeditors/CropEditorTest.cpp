@@ -43,6 +43,15 @@ protected:
         CropSubEditTest::TearDown();
     }
     QRectF Frame() const { return editor->cropFrameStatus().value("frame").toRectF(); }
+    // The clip's static crop read outside the editor.
+    QRectF StaticFrame() {
+        attribute->startCrop(nullptr, nullptr, nullptr, nullptr, true);
+        double x = 0, y = 0, w = 0, h = 0;
+        attribute->getCropPos(&x, &y, nullptr, nullptr, nullptr, nullptr, -0.001);
+        attribute->getCropSize(&w, &h, nullptr, nullptr, nullptr, nullptr, -0.001);
+        attribute->stopCrop();
+        return QRectF(x, y, w, h);
+    }
     int Ratio() const { return editor->cropFrameStatus().value("ratio").toInt(); }
     CommandManager& SubStack() { return *editor->propertyMgr()->c_subCommandManager(); }
     int SubSteps() {
@@ -93,17 +102,15 @@ TEST_F(CropEditorTest, OpeningDisablesUndoAndRedoAndDoneKeepsEverythingAsOneMain
     ASSERT_TRUE(CanUndo()) << "one main step";
     timeline->GetCommandManager().Undo();
     EXPECT_FALSE(CanUndo());
-    double w = 0, h = 0;
-    attribute->getCropSize(&w, &h, nullptr, nullptr, nullptr, nullptr, -0.001);
-    EXPECT_NEAR(w, original.width(), 0.5);
-    EXPECT_NEAR(h, original.height(), 0.5);
+    EXPECT_EQ(StaticFrame(), original);
     timeline->GetCommandManager().Redo();
-    attribute->getCropSize(&w, &h, nullptr, nullptr, nullptr, nullptr, -0.001);
-    EXPECT_NEAR(w, edited.width(), 0.5);
+    EXPECT_EQ(StaticFrame(), edited);
 }
 
 TEST_F(CropEditorTest, ClosingAsksOnlyWithChangesAndCancelKeepsTheWindow) {
+    const QRectF original = Frame();
     editor->ratioButton(2)->click();
+    ASSERT_NE(Frame(), original);
     alerts.answers = {1001};  // Cancel
     window->close();
     EXPECT_TRUE(window->isVisible());
@@ -116,7 +123,7 @@ TEST_F(CropEditorTest, ClosingAsksOnlyWithChangesAndCancelKeepsTheWindow) {
     EXPECT_EQ(alerts.texts.size(), 2u) << "the next close asked again";
     EXPECT_EQ(window->quitType(), 1);
     EXPECT_FALSE(CanUndo()) << "discarded: no main step";
-    EXPECT_NE(attribute->getCropRatio(-0.001), 2) << "the clip's crop is back";
+    EXPECT_EQ(StaticFrame(), original) << "the clip's crop is back";
 }
 
 TEST_F(CropEditorTest, CloseWithoutChangesDoesNotAskAndRecordsNothing) {
@@ -130,11 +137,11 @@ TEST_F(CropEditorTest, CloseWithoutChangesDoesNotAskAndRecordsNothing) {
 
 TEST_F(CropEditorTest, FieldsTruncatePositionRoundSizeAndSendBothCoordinates) {
     editor->ratioButton(VCropViewController::kCustomRatio)->click();
-    editor->cropWStepperField()->setDoubleValue(60.6);
+    editor->cropWStepperField()->setDoubleValue(59.6);
     editor->stepperFieldValueDidChanged(editor->cropWStepperField());
     editor->cropHStepperField()->setDoubleValue(30.4);
     editor->stepperFieldValueDidChanged(editor->cropHStepperField());
-    EXPECT_NEAR(Frame().width(), 61.0, 1e-6);
+    EXPECT_NEAR(Frame().width(), 60.0, 1e-6);
     EXPECT_NEAR(Frame().height(), 30.0, 1e-6);
     const double y = Frame().y();
     editor->cropXStepperField()->setDoubleValue(50.9);
@@ -142,8 +149,11 @@ TEST_F(CropEditorTest, FieldsTruncatePositionRoundSizeAndSendBothCoordinates) {
     EXPECT_NEAR(Frame().x(), 50.0, 1e-6);
     EXPECT_NEAR(Frame().y(), y, 1e-6);
     // Beyond its range: held at the limit.
+    const double xMax = editor->cropXStepperField()->maxValue();
     editor->cropXStepperField()->setDoubleValue(1e6);
-    EXPECT_DOUBLE_EQ(editor->cropXStepperField()->doubleValue(), editor->cropXStepperField()->maxValue());
+    editor->stepperFieldValueDidChanged(editor->cropXStepperField());
+    EXPECT_LE(Frame().x(), xMax);
+    EXPECT_GE(Frame().x(), xMax - 1.0);
     // Text that is no number: the last value stays and nothing is recorded.
     const int steps = SubSteps();
     QLineEdit* text = editor->cropXStepperField()->stepperValueField();

@@ -118,7 +118,8 @@ void VCropViewController::buildView() {
         auto* field = new LStepperField(this);
         field->setObjectName(QString::fromLatin1(kFieldNames[i]));
         field->setStepValue(1.0);
-        field->setStepperFieldFormat(QStringLiteral("%.0f"));
+        // The centre may show a fraction (the editor sends whole pixels); size and angle are whole.
+        field->setStepperFieldFormat(i <= kY ? QStringLiteral("%.1f") : QStringLiteral("%.0f"));
         field->setDelegate(this);
         field->setMinimumSize(90, 24);
         fields_[static_cast<size_t>(i)] = field;
