@@ -4,11 +4,13 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include "CropSubEditFixture.h"
 #include "controls/LStepperField.h"
+#include "controls/StepSlider.h"
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/crop/VCropViewController.h"
 #include "support/ScriptedAlerts.h"
@@ -201,6 +203,54 @@ TEST_F(CropEditorTest, MotionQuestionCancelNeverBeginsTheSubEdit) {
             EXPECT_TRUE(a->isDynamicCropChanged()) << "within the same main step";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CropEditorTest, AHeldStepperIsOneStepClosedByReleaseAndARotationDragIsOneStep) {
+    editor->ratioButton(VCropViewController::kCustomRatio)->click();
+    const int before = SubSteps();
+    LStepperField* w = editor->cropWStepperField();
+    QAbstractButton* down = w->stepperDownButton();
+    // Held: every repeat changes the crop, none closes the gesture.
+    down->setDown(true);
+    for (int i = 0; i < 4; ++i) {
+        w->stepperAction(down);
+    }
+    EXPECT_TRUE(editor->gestureOpen());
+    EXPECT_EQ(SubSteps(), before);
+    down->setDown(false);
+    Q_EMIT down->released();
+    EXPECT_FALSE(editor->gestureOpen());
+    EXPECT_EQ(SubSteps(), before + 1) << "the held arrow is one step";
+    // An Up key in the field is a step of its own.
+    QTest::keyClick(w->stepperValueField(), Qt::Key_Up);
+    EXPECT_EQ(SubSteps(), before + 2);
+
+    // The rotation slider: the drag is one open gesture, the release makes one step and re-reads.
+    const QRect track = editor->cropRotateSlider()->rect();
+    const int y = track.height() / 2;
+    QTest::mousePress(editor->cropRotateSlider(), Qt::LeftButton, Qt::NoModifier, QPoint(track.width() / 40, y));
+    QTest::mouseMove(editor->cropRotateSlider(), QPoint(track.width() / 20, y));
+    QTest::mouseMove(editor->cropRotateSlider(), QPoint(track.width() / 12, y));
+    EXPECT_EQ(SubSteps(), before + 2) << "no step while dragging";
+    EXPECT_TRUE(editor->gestureOpen());
+    QTest::mouseRelease(editor->cropRotateSlider(), Qt::LeftButton, Qt::NoModifier, QPoint(track.width() / 12, y));
+    ASSERT_TRUE(SpinUntil([&] { return !editor->gestureOpen(); }, 2000));
+    EXPECT_EQ(SubSteps(), before + 3) << "the rotation drag is one step";
+    EXPECT_NEAR(editor->cropFrameStatus().value("angle").toDouble(), editor->cropRotateStepperField()->doubleValue(), 0.5)
+        << "the fields are read again at the release";
+}
+
+TEST_F(CropEditorTest, ClosingBeforeThePreviewStartsLeavesNoPlayingPlayer) {
+    EXPECT_FALSE(editor->isPlaying()) << "the preview plays only 0.25 s after the start";
+    window->close();
+    ASSERT_TRUE(SpinUntil([&] { return !window->isVisible(); }, 3000));
+    QTest::qWait(400);
+    EXPECT_FALSE(editor->isPlaying()) << "the queued start did nothing after the end";
+    EXPECT_EQ(editor->cropPlayer(), nullptr);
 }
 
 }  // namespace

@@ -144,7 +144,12 @@ void VCropViewController::buildView() {
     rotateSlider_->setMinValue(0.0);
     rotateSlider_->setMaxValue(360.0);
     rotateSlider_->setContinuous(true);
-    rotateSlider_->setAction([this](CellSlider*) { onRotateSliderAction(false); });
+    // Every value the user gives it; the values the editor shows are set while `showing_`.
+    connect(rotateSlider_, &CellSlider::valueChanged, this, [this](double) {
+        if (!showing_) {
+            onRotateSliderAction(false);
+        }
+    });
     rotateSlider_->installEventFilter(this);
     right->addWidget(rotateSlider_);
 
@@ -350,9 +355,11 @@ void VCropViewController::updateProperty() {
         field->setDoubleValue(values[i][2]);
     }
     if (!rotating_) {
+        showing_ = true;
         rotateSlider_->setMinValue(aMin);
         rotateSlider_->setMaxValue(aMax);
         rotateSlider_->setDoubleValue(angle);
+        showing_ = false;
     }
 }
 

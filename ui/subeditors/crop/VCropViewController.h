@@ -145,6 +145,7 @@ private:
     bool ended_ = false;
     bool cropStarted_ = false;
     bool rotating_ = false;
+    bool showing_ = false;  // the editor is setting its controls
     int startDelayMs_ = 250;
     SubEditorTransport transport_;
     AlertService* alerts_ = nullptr;
