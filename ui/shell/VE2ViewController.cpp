@@ -1,4 +1,5 @@
 #include "shell/ExportWindowOpeners.h"
+#include "shell/SubEditorWindows.h"
 #include "shell/VE2ViewController.h"
 
 #include <QHBoxLayout>
@@ -152,8 +153,9 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     guides_ = std::make_unique<EditorGuides>(*this);
     toolbar_ = std::make_unique<EditorToolbar>(*this);
     launchers_ = std::make_unique<EditorLaunchers>(*this);
-    // The export windows open through the editor's window factory; the sub-editors' windows are
-    // not part of the program yet.
+    // The export windows open through the editor's window factory, the sub-editors' windows
+    // through the sub-editor opener behind it.
+    subEditorWindows_ = std::make_unique<SubEditorWindows>();
     exportWindows_ = std::make_unique<ExportEditorWindows>(
         [](TimelineWrapper* timeline) -> ExportAudioWndController::TrackSource {
             return [timeline] {
@@ -161,7 +163,7 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
                                            : std::vector<std::shared_ptr<AudioExportTrack>>{};
             };
         },
-        nullptr, this);
+        subEditorWindows_.get(), this);
     launchers_->setWindows(exportWindows_.get());
     playback_ = std::make_unique<EditorPlayback>(*this);
     selection_ = std::make_unique<EditorSelection>(*this);

@@ -25,6 +25,7 @@
 
 class EditorGuides;
 class ExportEditorWindows;
+class SubEditorWindows;
 class EditorLaunchers;
 class EditorLibraryPane;
 class EditorPlayback;
@@ -280,6 +281,7 @@ private:
     std::unique_ptr<EditorGuides> guides_;
     std::unique_ptr<EditorToolbar> toolbar_;
     std::unique_ptr<EditorLaunchers> launchers_;
+    std::unique_ptr<SubEditorWindows> subEditorWindows_;
     std::unique_ptr<ExportEditorWindows> exportWindows_;
     std::unique_ptr<EditorPlayback> playback_;
     std::unique_ptr<EditorSelection> selection_;

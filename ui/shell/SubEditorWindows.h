@@ -1,0 +1,17 @@
+#pragma once
+// The editor view's opener of the sub-editor windows: runs the sub-editor window of a kind on a clip
+// until it closes. The other windows of the factory are left to other openers (null here).
+
+#include "shell/EditorWindows.h"
+
+class SubEditorWindows : public EditorWindowFactory {
+public:
+    void runSubEditor(TimelineWrapper* timeline, TimelineClipMirror* clip, int kind, QWidget* mainWindow) override;
+    std::unique_ptr<ConstantSpeedDialog> makeConstantSpeedDialog(double, double, int, double) override {
+        return nullptr;
+    }
+    std::unique_ptr<AudioEditorWindow> makeAudioEditor(TimelineClipMirror*, TLWRange) override { return nullptr; }
+    std::unique_ptr<AudioRecorderWindow> makeAudioRecorder() override { return nullptr; }
+    std::unique_ptr<ExportWindow> makeExportWindow(TimelineWrapper*) override { return nullptr; }
+    void runAudioExport(TimelineWrapper*) override {}
+};

@@ -1,0 +1,1 @@
+#include "subeditors/VESubViewController.h"
