@@ -36,6 +36,7 @@
 #include "player/IPlayer.h"
 #include "shell/AppSetting.h"
 #include "shell/EditorProjectLoader.h"
+#include "shell/ExportWindowOpeners.h"
 #include "shell/FileLoadSheet.h"
 #include "shell/VEResolutionPickWindowController.h"
 #include "shell/NewProjWndController.h"
@@ -363,6 +364,11 @@ bool AppDelegate::requestQuit() {
     if (quitting_ || terminated_) {
         return true;
     }
+    if (ExportWindowIsUp()) {
+        // An export reads the project that quitting would close: it ends (or is stopped) first.
+        relaunchAfterQuit_ = false;
+        return false;
+    }
     VideoEditorAppWrapper* wrapper = appWrapper_.get();
     if (wrapper != nullptr && wrapper->hasProject() && !wrapper->alertChangeProject()) {
         relaunchAfterQuit_ = false;  // a cancelled quit starts no relaunch
@@ -586,7 +592,7 @@ MenuFacts AppDelegate::menuFacts() const {
         }
     }
     facts.sheetAttached = facts.sheetAttached || saveProgressShown();
-    facts.modalWindow = QApplication::activeModalWidget() != nullptr;
+    facts.modalWindow = QApplication::activeModalWidget() != nullptr || ExportWindowIsUp();
     VideoEditorAppWrapper* wrapper = appWrapper_.get();
     TimelineWrapper* timeline = wrapper != nullptr && wrapper->hasProject() ? wrapper->timeline() : nullptr;
     if (timeline != nullptr) {
