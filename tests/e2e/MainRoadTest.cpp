@@ -529,8 +529,10 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
 
     // ---- export through the export window (Quit is refused while it is up) ----
     std::string exported;
-    bool quitWhileExporting = true;
+    bool quitBeforeStart = true;
     bool quitItemEnabled = true;
+    bool quitWhileEncoding = true;
+    bool askedWhileEncoding = false;
     modals.handlers["NewExportWndController"] = [&](QDialog& dialog) {
         auto& window = dynamic_cast<NewExportWndController&>(dialog);
         QPointer<NewExportWndController> guard(&window);
@@ -544,7 +546,7 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
             delegate->validateMenuItems();
             QAction* quit = delegate->menuAction(QStringLiteral("MyTerminate"));
             quitItemEnabled = quit == nullptr || quit->isEnabled();
-            quitWhileExporting = delegate->requestQuit();
+            quitBeforeStart = delegate->requestQuit();
             const auto& ui = guard->outlets();
             ui.outputFilenameField->selectAll();
             QTest::keyClicks(ui.outputFilenameField, QStringLiteral("Road"));
@@ -554,6 +556,19 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
             }
             exported = (QDir(ui.outputFolderField->text()).filePath(QStringLiteral("Road.mp4"))).toStdString();
             QTest::mouseClick(ui.startButton, Qt::LeftButton);
+            // Mid-export (the encoder reported progress): Quit again, and the running export's grab.
+            auto* poll = new QTimer(guard.data());
+            QObject::connect(poll, &QTimer::timeout, guard.data(), [&, guard, poll] {
+                if (guard == nullptr || askedWhileEncoding || guard->encoder() == nullptr ||
+                    guard->encoder()->status() != MediaEncoderWrapper::Encoding || guard->exportProgress() <= 0.0) {
+                    return;
+                }
+                askedWhileEncoding = true;
+                poll->stop();
+                quitWhileEncoding = delegate->requestQuit();
+                Shot("exporting");
+            });
+            poll->start(20);
         });
         QTimer::singleShot(100000, &window, [guard] {
             if (guard != nullptr && guard->isVisible()) {
@@ -568,7 +583,9 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     QTest::mouseClick(exportButton, Qt::LeftButton);
     modals.handlers.erase("NewExportWndController");
     EXPECT_FALSE(quitItemEnabled) << "Quit is disabled while the export window is up";
-    EXPECT_FALSE(quitWhileExporting) << "Quit is refused while the export window is up";
+    EXPECT_FALSE(quitBeforeStart) << "Quit is refused while the export window is up";
+    EXPECT_TRUE(askedWhileEncoding) << "the export reported progress";
+    EXPECT_FALSE(quitWhileEncoding) << "Quit is refused while the export runs";
     EXPECT_FALSE(delegate->terminated());
     ASSERT_FALSE(exported.empty());
     ASSERT_TRUE(fs::exists(exported)) << exported;
@@ -597,7 +614,15 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     ASSERT_TRUE(codecs.has_value());
     EXPECT_EQ(*codecs, "h264\naac\n");
     const double seconds = Probe(exported, "format=duration");
-    EXPECT_NEAR(seconds, timelineMs / 1000.0, 0.04 + 0.005) << "the timeline is " << timelineMs << " ms";
+    const auto rate = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "stream=avg_frame_rate", "-of", "default=nw=1:nk=1", exported});
+    ASSERT_TRUE(rate.has_value());
+    const size_t slash = rate->find('/');
+    const double fps = slash == std::string::npos ? std::atof(rate->c_str())
+                                                   : std::atof(rate->c_str()) / std::atof(rate->c_str() + slash + 1);
+    ASSERT_GT(fps, 1.0) << *rate;
+    EXPECT_NEAR(seconds, timelineMs / 1000.0, 1.0 / fps + 0.001)
+        << "the timeline is " << timelineMs << " ms, one frame " << 1000.0 / fps << " ms";
 
     // The frame in the dissolve's middle blends the test picture with the blue: every pixel keeps
     // at least half of the blue, and the picture's pattern still shows. Before the dissolve the
@@ -609,7 +634,9 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     ASSERT_FALSE(before.isNull());
     ASSERT_FALSE(middle.isNull());
     ASSERT_FALSE(after.isNull());
-    middle.save(QString::fromStdString(artifacts + "/dissolve-middle.png"));
+    before.save(QString::fromStdString(artifacts + "/exported-1s-title.png"));
+    middle.save(QString::fromStdString(artifacts + "/exported-dissolve-middle.png"));
+    after.save(QString::fromStdString(artifacts + "/exported-after-dissolve.png"));
     const auto blueFloor = [](const QImage& image) {
         int lowest = 255;
         for (int y = 8; y < image.height() / 2; y += 4) {
