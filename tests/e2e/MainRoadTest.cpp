@@ -289,8 +289,6 @@ protected:
             << "the artifact of " << step;
         return image;
     }
-    // A widget's rectangle in screen coordinates (the grab's).
-    static QRect OnScreen(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); }
 
     // The library's tile whose item `match` accepts: its drag data (null when no tile matches).
     static std::unique_ptr<QMimeData> TileDragData(VEResourceViewController* grid,
@@ -468,17 +466,7 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
             return dissolve != nullptr;
         },
         10000))
-        << "the transitions grid shows the dissolve; it has " << Names(transitions) << " of "
-        << App()->videoTransition().size() << " groups: " << [&] {
-               std::string all;
-               for (const auto& node : App()->videoTransition()) {
-                   all += node->name().toStdString() + " ";
-                   if (auto group = std::dynamic_pointer_cast<ILibraryGroup>(node)) {
-                       all += "(" + std::to_string(group->contents().size()) + ") ";
-                   }
-               }
-               return all;
-           }();
+        << "the transitions grid shows the dissolve; it has " << Names(transitions);
     Shot("transitions-grid");
     ASSERT_TRUE(DropOnTable(*dissolve, MainRowAt(3000.0)));
     ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u) << "a transition between the clips";
@@ -550,7 +538,8 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
             const auto& ui = guard->outlets();
             ui.outputFilenameField->selectAll();
             QTest::keyClicks(ui.outputFilenameField, QStringLiteral("Road"));
-            // No GPU encoder here: the software encoder.
+            // No GPU encoder here: the software encoder. (Left ticked, as a fresh home has it, the
+            // export never reports progress on a machine without one.)
             if (ui.hardwareStateButton->isChecked()) {
                 QTest::mouseClick(ui.hardwareStateButton, Qt::LeftButton);
             }
