@@ -20,23 +20,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStyleFactory>
 #include <QTimer>
 
-#include "base/LanguageBundle.h"
-#include "bridge/VideoEditorAppWrapper.h"
-#include "controls/AppInfo.h"
+#include "ProgramStartup.h"
 #include "controls/CNAlert.h"
-#include "library/AppNodeFactory.h"
 #include "shell/AppDelegate.h"
 #include "shell/ProjectHandOver.h"
 #include "shell/Relaunch.h"
-#include "shell/VideoEditorWndController.h"
-#include "timeline/TimelineBookmarkWrapper.h"
-#include "timeline/TimelineObjectFactory.h"
 #include "util/DNLogger.h"
-#include "util/MainThread.h"
-#include "util/UiLanguage.h"
 #endif
 
 namespace {
@@ -116,10 +107,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Framewick"));
-    QApplication::setOrganizationName(QStringLiteral("Morvanta"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setPalette(VideoEditorWndController::DarkPalette());
+    PrepareProgramApplication();
 
     // A project for a Framewick that already runs goes to it.
     const QString handOverFolder = HandOverFolder();
@@ -136,26 +124,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    SettleUILanguage(UserDefaults(), SystemPreferredLanguage());
-    InstallTranslateCallbacks();
-    InstallMainThreadDispatcher();
-    InstallLibraryNodeFactory();  // before the bridge reads the catalogues
-    InstallTimelineObjectFactory();  // before a project's timeline is mirrored
-    InstallTimelineBookmarkMaker();  // its bookmark mirrors are the ruler's bookmark wrappers
+    InstallProgramServices();
 
     CNAlertService alerts;
     int status = 0;
     {
-        AppDelegate::Options options;
-        options.alerts = &alerts;
-        options.exitAfterShow = arguments.exitAfterShow;
-        options.relaunchOptions = RelaunchOptions(given);
-        options.makeWrapper = [&alerts](AppWrapperDelegate* delegate) {
-            VideoEditorAppWrapper::Options wrapperOptions;
-            wrapperOptions.name = QStringLiteral("Framewick");
-            wrapperOptions.alerts = &alerts;
-            return VideoEditorAppWrapper::create(delegate, std::move(wrapperOptions));
-        };
+        AppDelegate::Options options =
+            ProgramDelegateOptions(&alerts, arguments.exitAfterShow, RelaunchOptions(given));
         AppDelegate delegate(std::move(options));
 
         HandOverServer server([&delegate](const QString& path) {
@@ -172,7 +147,7 @@ int main(int argc, char** argv) {
 
         if (!delegate.applicationDidFinishLaunching()) {
             delegate.closeWindows();
-            RemoveMainThreadDispatcher();
+            RemoveProgramServices();
             return 1;
         }
         if (!project.isEmpty() && !delegate.openFile(project)) {
@@ -182,7 +157,7 @@ int main(int argc, char** argv) {
         status = QApplication::exec();
         delegate.closeWindows();
     }
-    RemoveMainThreadDispatcher();
+    RemoveProgramServices();
     return status;
 #endif
 }

@@ -37,6 +37,7 @@
 #include "shell/AppLogger.h"
 #include "shell/AppSetting.h"
 #include "shell/EditorProjectLoader.h"
+#include "shell/ExportWindowOpeners.h"
 #include "shell/FileLoadSheet.h"
 #include "shell/VEResolutionPickWindowController.h"
 #include "shell/NewProjWndController.h"
@@ -367,6 +368,11 @@ bool AppDelegate::requestQuit() {
     if (quitting_ || terminated_) {
         return true;
     }
+    if (ExportWindowIsUp()) {
+        // An export reads the project that quitting would close: it ends (or is stopped) first.
+        relaunchAfterQuit_ = false;
+        return false;
+    }
     VideoEditorAppWrapper* wrapper = appWrapper_.get();
     if (wrapper != nullptr && wrapper->hasProject() && !wrapper->alertChangeProject()) {
         relaunchAfterQuit_ = false;  // a cancelled quit starts no relaunch
@@ -589,7 +595,7 @@ MenuFacts AppDelegate::menuFacts() const {
         }
     }
     facts.sheetAttached = facts.sheetAttached || saveProgressShown();
-    facts.modalWindow = QApplication::activeModalWidget() != nullptr;
+    facts.modalWindow = QApplication::activeModalWidget() != nullptr || ExportWindowIsUp();
     VideoEditorAppWrapper* wrapper = appWrapper_.get();
     TimelineWrapper* timeline = wrapper != nullptr && wrapper->hasProject() ? wrapper->timeline() : nullptr;
     if (timeline != nullptr) {

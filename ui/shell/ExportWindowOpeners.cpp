@@ -1,5 +1,7 @@
 #include "shell/ExportWindowOpeners.h"
 
+#include <QApplication>
+
 #include "library/ExportWndController.h"
 #include "shell/WebService.h"
 
@@ -30,6 +32,16 @@ std::unique_ptr<ExportWindow> MakeExportWindow(TimelineWrapper* timeline, QWidge
         return nullptr;
     }
     return std::make_unique<ExportWindowAdapter>(timeline, parent);
+}
+
+bool ExportWindowIsUp() {
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && (qobject_cast<const NewExportWndController*>(widget) != nullptr ||
+                                    qobject_cast<const ExportAudioWndController*>(widget) != nullptr)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void RunAudioExportWindow(TimelineWrapper* timeline, ExportAudioWndController::TrackSource tracks, QWidget* parent) {

@@ -23,6 +23,10 @@ std::unique_ptr<ExportWindow> MakeExportWindow(TimelineWrapper* timeline, QWidge
 void RunAudioExportWindow(TimelineWrapper* timeline, ExportAudioWndController::TrackSource tracks,
                           QWidget* parent = nullptr);
 
+// Whether an export window (video or audio) is on screen: the program neither quits nor closes its
+// main window while one is up, as its export reads the project that quitting would close.
+bool ExportWindowIsUp();
+
 // A window factory that opens the export windows itself and asks `others` (when set) for the rest.
 class ExportEditorWindows : public EditorWindowFactory {
 public:

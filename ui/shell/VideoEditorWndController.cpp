@@ -27,6 +27,7 @@
 #include "controls/MouseOverButton.h"
 #include "gl/ShaderCompiler.h"
 #include "shell/EditorWindowRules.h"
+#include "shell/ExportWindowOpeners.h"
 #include "shell/VE2ViewController.h"
 #include "shell/WebService.h"
 #include "text/SsaRenderer.h"
@@ -529,9 +530,9 @@ void VideoEditorWndController::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // A modified project asks first; Cancel, or a save that failed (its error already shown),
-    // keeps the window and the changes.
-    if (!app_->alertChangeProject()) {
+    // Not while an export window is up (its export reads the project). A modified project asks
+    // first; Cancel, or a save that failed (its error already shown), keeps the window and the changes.
+    if (ExportWindowIsUp() || !app_->alertChangeProject()) {
         event->ignore();
         return;
     }

@@ -1,0 +1,54 @@
+#include "ProgramStartup.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#include "base/LanguageBundle.h"
+#include "bridge/VideoEditorAppWrapper.h"
+#include "controls/AppInfo.h"
+#include "app/AlertService.h"
+#include "app/VideoEffectLoader.h"
+#include "library/AppNodeFactory.h"
+#include "shell/VideoEditorWndController.h"
+#include "timeline/TimelineBookmarkWrapper.h"
+#include "timeline/TimelineObjectFactory.h"
+#include "util/MainThread.h"
+#include "util/UiLanguage.h"
+
+void PrepareProgramApplication() {
+    QApplication::setApplicationName(QStringLiteral("Framewick"));
+    QApplication::setOrganizationName(QStringLiteral("Morvanta"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(VideoEditorWndController::DarkPalette());
+}
+
+void InstallProgramServices() {
+    SettleUILanguage(UserDefaults(), SystemPreferredLanguage());
+    InstallTranslateCallbacks();
+    InstallMainThreadDispatcher();
+    InstallLibraryNodeFactory();       // before the bridge reads the catalogues
+    InstallTimelineObjectFactory();    // before a project's timeline is mirrored
+    InstallTimelineBookmarkMaker();    // its bookmark mirrors are the ruler's bookmark wrappers
+}
+
+void RemoveProgramServices() { RemoveMainThreadDispatcher(); }
+
+AppDelegate::Options ProgramDelegateOptions(AlertService* alerts, bool exitAfterShow, QStringList relaunchOptions,
+                                            const QString& installPrefix) {
+    AppDelegate::Options options;
+    options.alerts = alerts;
+    options.exitAfterShow = exitAfterShow;
+    options.relaunchOptions = std::move(relaunchOptions);
+    options.makeWrapper = [alerts, installPrefix](AppWrapperDelegate* delegate) {
+        VideoEditorAppWrapper::Options wrapperOptions;
+        wrapperOptions.name = QStringLiteral("Framewick");
+        wrapperOptions.alerts = alerts;
+        if (!installPrefix.isEmpty()) {
+            wrapperOptions.installPrefix = installPrefix.toStdString();
+        }
+        // The effect libraries of the install tree: the video effects and the transitions.
+        wrapperOptions.families.videoEffects = std::make_unique<VideoEffectLoader>();
+        return VideoEditorAppWrapper::create(delegate, std::move(wrapperOptions));
+    };
+    return options;
+}

@@ -1,0 +1,13 @@
+-- Follows the clip's length and lays the text out again after each change.
+function init() return true end
+function execute(n)
+    local doc = document.get()
+    for i = 0, doc:nb_dialog() - 1 do
+        local d = doc:get_dialog(i)
+        d:set_end(n)
+        d:start_fmt()
+        d:fmt_all()
+        d:end_fmt()
+    end
+    return true
+end
