@@ -32,6 +32,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
+#include "encoder/HardwareEncoderProbe.h"
 #include "library/ExportArithmetic.h"
 #include "library/ExportControls.h"
 #include "library/ExportServices.h"
@@ -155,7 +156,9 @@ void NewExportWndController::setupWithExportSize(QSizeF size) {
     if (timeline_ == nullptr) {
         return;
     }
-    encoder_ = MediaEncoderWrapper::create(relay_, *timeline_, size, true);
+    // The hardware box is offered only where a hardware encoder really opens: a ticked box with
+    // none would leave the export without an encoder.
+    encoder_ = MediaEncoderWrapper::create(relay_, *timeline_, size, PlatformHardwareEncoderPresent());
     encoder_->getProfile();
 }
 
