@@ -3,11 +3,12 @@
 // stages) runs in this process on a private X server with a fresh home; QTest input drives the real
 // windows: a project made in the new-project window, two generated clips imported through "Add
 // Medias...", both dropped on the main track from the library grid, the dissolve dropped from the
-// transitions grid between them, a title added with the toolbar's Text button, the title-bar save,
-// an export to MP4 through the export window, Quit. The exported file is read back with FFmpeg: its
-// streams and length, the frame in the middle of the dissolve, and the title's pixels over the first
-// clip. A second start opens the project and shows the same timeline. Every step's screen is kept
-// as a PNG under the build's test folder (tests/artifacts/MainRoad).
+// transitions grid between them, a title added with the toolbar's Text button, the timeline played
+// with Space, the title-bar save, an export to MP4 through the export window, Quit. The exported
+// file is read back with FFmpeg: its streams and length, the frame in the middle of the dissolve, and
+// the title's pixels over the first clip. A second start opens the project and shows the same
+// timeline. Every step's screen is kept as a PNG under the build's test folder
+// (tests/artifacts/MainRoad).
 //
 // In process rather than the executable driven from outside: the modal windows (new project, open
 // panel, export) and the drag data of the library grid are reached as a person reaches them, through
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -53,6 +55,7 @@
 #include "app/ProjectInfo.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
+#include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/AppInfo.h"
 #include "controls/ColorBGButtons.h"
 #include "controls/LIconButton.h"
@@ -503,6 +506,32 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     Idle();
     ASSERT_NE(App()->c_app()->GetProjectJson(), beforeTitle) << "the Text button added a title";
     Shot("title-added");
+
+    // ---- play: Space plays from the play-head at the start; a second in, the preview shows the
+    // test picture's hues; the play runs to the timeline's end ----
+    Table()->setFocus();
+    QTest::keyClick(Table(), Qt::Key_Space);
+    ASSERT_TRUE(SpinUntil([this] { return View()->lastReportedTime() >= 1000.0; }, 40000)) << "it plays";
+    {
+        EXPECT_LT(View()->lastReportedTime(), 2500.0) << "played from the start, in the first clip";
+        QWidget* picture = View()->previewContainer()->holdView();
+        ASSERT_NE(picture, nullptr);
+        const QImage played = Shot("playing");
+        const QRect rect = QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()).intersected(played.rect());
+        std::array<int, 6> hues{};
+        for (int y = rect.top(); y <= rect.bottom(); y += 3) {
+            for (int x = rect.left(); x <= rect.right(); x += 3) {
+                const QColor c = played.pixelColor(x, y);
+                if (c.saturation() > 100 && c.value() > 80) {
+                    ++hues[static_cast<size_t>(std::clamp(c.hue() / 60, 0, 5))];
+                }
+            }
+        }
+        EXPECT_GE(std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; }), 3)
+            << "the test picture's hues in the preview";
+    }
+    ASSERT_TRUE(SpinUntil([this] { return View()->macState() == 3; }, 60000)) << "the play reached the end";
+    EXPECT_NEAR(View()->lastReportedTime(), Timeline()->duration(), 60.0);
 
     // ---- save through the title bar's button ----
     MouseOverButton* save = Window()->saveButton();

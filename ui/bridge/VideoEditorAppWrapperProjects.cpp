@@ -336,6 +336,14 @@ bool VideoEditorAppWrapper::saveProject(bool wait) {
         return false;
     }
     writeSnapshot();
+    if (wait) {
+        // A save that has reported its end may still be finishing on its thread; this one starts
+        // after it rather than being refused.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (appHandle_->IsSaving() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     std::shared_ptr<SaveWait> condition = wait ? std::make_shared<SaveWait>() : nullptr;
     {
         std::lock_guard<std::mutex> guard(atomicMutex_);
@@ -348,6 +356,9 @@ bool VideoEditorAppWrapper::saveProject(bool wait) {
     };
     if (!appHandle_->SaveProject()) {
         dropCondition();
+        // Refused before any writing: the caller still hears why.
+        setSaveError(std::make_error_code(appHandle_->IsSaving() ? std::errc::device_or_resource_busy
+                                                                 : std::errc::operation_not_permitted));
         return false;
     }
     if (!condition) {

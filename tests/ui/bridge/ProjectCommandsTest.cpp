@@ -254,7 +254,7 @@ TEST_F(ProjectCommandsTest, AFailingWaitedSaveAnswersNoAndKeepsTheChanges) {
     EXPECT_EQ(before, Slurp(ProjectFile()));
     EXPECT_FALSE(mayGoOn) << "a failed save lets nothing drop the project";
     ASSERT_EQ(2u, alerts.texts.size());
-    EXPECT_NE(std::string::npos, alerts.texts[1].find(std::strerror(EFBIG)));
+    EXPECT_NE(std::string::npos, alerts.texts[1].find(std::strerror(EFBIG))) << alerts.texts[1];
 }
 
 TEST_F(ProjectCommandsTest, TheQuestionBeforeDroppingAProject) {
