@@ -73,19 +73,25 @@ QRect Extent(const WindowPixels& pixels, const QRect& area, Test rgbTest) {
     return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
-// The share of `area` (inset by 4) whose samples are red.
+// The share of the picture's samples inside `area` (inset by 4) that are red: the view letterboxes
+// the picture in black, and the black is no part of it.
 double RedShare(const WindowPixels& pixels, const QRect& area) {
-    int red = 0, all = 0;
+    int red = 0, picture = 0;
     const QRect inner = area.adjusted(4, 4, -4, -4);
     for (int y = inner.top(); y <= inner.bottom(); y += 3) {
         for (int x = inner.left(); x <= inner.right(); x += 3) {
-            ++all;
-            if (Near(pixels.rgb(x, y), 255, 0, 0, 16)) {
+            const std::array<int, 3> rgb = pixels.rgb(x, y);
+            if (std::max({rgb[0], rgb[1], rgb[2]}) < 24) {
+                continue;
+            }
+            ++picture;
+            if (Red(rgb)) {
                 ++red;
             }
         }
     }
-    return all > 0 ? static_cast<double>(red) / all : 0.0;
+    // A view showing little of a picture shows no crop of it.
+    return picture * 4 >= (inner.width() / 3) * (inner.height() / 3) ? static_cast<double>(red) / picture : 0.0;
 }
 
 TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIsOneUndoStep) {
