@@ -30,6 +30,7 @@
 #include "platform/EglDisplay.h"
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/crop/VCropViewController.h"
+#include "controls/StepSlider.h"
 #include "support/MediaFixtures.h"
 #include "support/ScriptedAlerts.h"
 #include "support/SpinEventLoop.h"
@@ -190,6 +191,21 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
         },
         10000))
         << "the result view is red across its rectangle: " << share;
+
+    // The rotation slider dragged in the real window: the angle stays on the clip while the drag
+    // goes on and after the release.
+    StepSlider* slider = editor->cropRotateSlider();
+    const int sy = slider->height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 40, sy));
+    QTest::mouseMove(slider, QPoint(slider->width() / 8, sy));
+    const double during = editor->cropFrameStatus().value("angle").toDouble();
+    EXPECT_GT(std::abs(during), 1.0) << "the drag turned the crop";
+    QTest::qWait(300);
+    EXPECT_NEAR(editor->cropFrameStatus().value("angle").toDouble(), during, 1e-6) << "still turned while dragging";
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(slider->width() / 8, sy));
+    ASSERT_TRUE(SpinUntil([&] { return !editor->gestureOpen(); }, 2000));
+    QTest::qWait(200);
+    EXPECT_NEAR(editor->cropFrameStatus().value("angle").toDouble(), during, 1e-6) << "kept after the release";
 
     QTest::mouseClick(editor->applyButton(), Qt::LeftButton);
     ASSERT_TRUE(SpinUntil([&] { return !window->isVisible(); }, 5000));
