@@ -16,6 +16,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
 
 pkg_check_modules(EPOXY IMPORTED_TARGET epoxy)
 pkg_check_modules(EGL IMPORTED_TARGET egl)
+# The EGL display's own look at the X server it draws on (windows handed over are checked there).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 pkg_check_modules(SOUNDTOUCH IMPORTED_TARGET soundtouch)
 pkg_check_modules(SPEEXDSP IMPORTED_TARGET speexdsp)
 pkg_check_modules(BS2B IMPORTED_TARGET libbs2b)

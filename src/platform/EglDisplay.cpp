@@ -1,5 +1,7 @@
 #include "platform/EglDisplay.h"
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 
 namespace {
@@ -25,10 +27,19 @@ EglDisplay& EglDisplay::instance() {
 EglDisplay::EglDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     if (x11 != nullptr && x11[0] != '\0' && hasClientExtension("EGL_EXT_platform_x11")) {
-        // EGL_DEFAULT_DISPLAY lets the driver open the X connection named by DISPLAY itself.
-        if (open(EGL_PLATFORM_X11_EXT, EGL_DEFAULT_DISPLAY, EGL_WINDOW_BIT | EGL_PBUFFER_BIT)) {
+        // EGL_DEFAULT_DISPLAY lets the driver open the X connection named by DISPLAY itself; ours goes
+        // to the same server, read from the same value.
+        const std::string name = x11;
+        xcb_connection_t* own = xcb_connect(name.c_str(), nullptr);
+        if (own != nullptr && xcb_connection_has_error(own) == 0 &&
+            open(EGL_PLATFORM_X11_EXT, EGL_DEFAULT_DISPLAY, EGL_WINDOW_BIT | EGL_PBUFFER_BIT)) {
             platform_ = Platform::X11;
+            x11Name_ = name;
+            x11_ = own;
             return;
+        }
+        if (own != nullptr) {
+            xcb_disconnect(own);
         }
     }
     if (hasClientExtension("EGL_MESA_platform_surfaceless") &&
@@ -46,6 +57,34 @@ EglDisplay::~EglDisplay() {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglTerminate(display_);
     }
+    if (x11_ != nullptr) {
+        xcb_disconnect(x11_);
+    }
+}
+
+bool EglDisplay::hasWindow(std::uintptr_t window) const {
+    if (x11_ == nullptr || window == 0 || window > UINT32_MAX) {
+        return false;
+    }
+    // A window the server knows has a geometry; an unknown id gets an error reply. The connection
+    // is xcb's, safe to use from any thread.
+    const xcb_get_geometry_cookie_t cookie = xcb_get_geometry(x11_, static_cast<xcb_drawable_t>(window));
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(x11_, cookie, &error);
+    const bool known = reply != nullptr && error == nullptr;
+    std::free(reply);
+    std::free(error);
+    if (!known) {
+        return false;
+    }
+    // A drawable that is no window (a pixmap) also has a geometry.
+    const xcb_get_window_attributes_cookie_t attributes =
+        xcb_get_window_attributes(x11_, static_cast<xcb_window_t>(window));
+    xcb_get_window_attributes_reply_t* attributeReply = xcb_get_window_attributes_reply(x11_, attributes, &error);
+    const bool isWindow = attributeReply != nullptr && error == nullptr;
+    std::free(attributeReply);
+    std::free(error);
+    return isWindow;
 }
 
 bool EglDisplay::open(EGLenum platform, void* nativeDisplay, EGLint surfaceType) {

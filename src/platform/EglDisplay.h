@@ -4,11 +4,18 @@
 // At first use the display is chosen once: with an X server (DISPLAY set) an EGL display on it, so
 // that on-screen devices can make window surfaces; without one (tests, CI, export on a server) the
 // Mesa surfaceless platform, which renders only into framebuffer objects.
+//
+// The X11 display keeps a connection of its own to the same X server, named by DISPLAY at the moment
+// the display was opened: a window handed over for a surface is looked up there first, as a window
+// id of another server (a user interface connected elsewhere) crashes the driver.
 
 #include <epoxy/egl.h>
 
+#include <cstdint>
 #include <mutex>
 #include <string>
+
+struct xcb_connection_t;
 
 class EglDisplay {
 public:
@@ -25,6 +32,11 @@ public:
     EGLConfig config() const { return config_; }
     // Why the display could not be opened; empty when it is valid.
     const std::string& error() const { return error_; }
+    // The X display name the X11 display was opened on (empty on the other platforms).
+    const std::string& x11Name() const { return x11Name_; }
+    // Whether `window` is a window on the X server of the X11 display (thread-safe). False on the
+    // other platforms, and for 0 or an id that the server does not know.
+    bool hasWindow(std::uintptr_t window) const;
 
     // Text of an EGL error code, for messages.
     static const char* errorText(EGLint code);
@@ -41,4 +53,6 @@ private:
     EGLConfig config_ = nullptr;
     Platform platform_ = Platform::Unavailable;
     std::string error_;
+    std::string x11Name_;
+    xcb_connection_t* x11_ = nullptr;  // own connection to the X11 display's server
 };

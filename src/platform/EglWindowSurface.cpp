@@ -2,6 +2,8 @@
 
 #include "platform/EglDisplay.h"
 
+#include <string>
+
 std::unique_ptr<EglWindowSurface> EglWindowSurface::create(std::uintptr_t nativeWindow, std::string* error) {
     EglDisplay& display = EglDisplay::instance();
     if (!display.isValid() || !display.canMakeWindows()) {
@@ -13,6 +15,15 @@ std::unique_ptr<EglWindowSurface> EglWindowSurface::create(std::uintptr_t native
     if (nativeWindow == 0) {
         if (error != nullptr) {
             *error = "no native window";
+        }
+        return nullptr;
+    }
+    // The driver trusts the id: one that its X server does not know (a window of another server, or
+    // one already destroyed) crashes it, so the window is looked up on that server first.
+    if (!display.hasWindow(nativeWindow)) {
+        if (error != nullptr) {
+            *error = "window " + std::to_string(nativeWindow) + " is not a window on the EGL display's X server (" +
+                     display.x11Name() + ")";
         }
         return nullptr;
     }

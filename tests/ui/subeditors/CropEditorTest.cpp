@@ -254,3 +254,34 @@ TEST_F(CropEditorTest, ClosingBeforeThePreviewStartsLeavesNoPlayingPlayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The angle a rotation drag gives stays on the clip while the drag goes on and after its release,
+// through the preview's refreshes between the moves.
+TEST_F(CropEditorTest, TheAngleOfARotationDragStaysThroughTheDragAndAfterTheRelease) {
+    // With the preview playing, as the user finds the editor.
+    ASSERT_TRUE(SpinUntil([&] { return editor->isPlaying(); }, 5000));
+    StepSlider* slider = editor->cropRotateSlider();
+    const QRect track = slider->rect();
+    const int y = track.height() / 2;
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(track.width() / 40, y));
+    QTest::mouseMove(slider, QPoint(track.width() / 8, y));
+    const double during = editor->cropFrameStatus().value("angle").toDouble();
+    ASSERT_GT(std::abs(during), 1.0) << "the drag turned the crop";
+    // The preview and the queued reports run between the moves.
+    QTest::qWait(300);
+    EXPECT_NEAR(editor->cropFrameStatus().value("angle").toDouble(), during, 1e-6) << "still turned while dragging";
+    QTest::mouseMove(slider, QPoint(track.width() / 6, y));
+    const double later = editor->cropFrameStatus().value("angle").toDouble();
+    EXPECT_GT(std::abs(later), std::abs(during));
+    QTest::qWait(300);
+    EXPECT_NEAR(editor->cropFrameStatus().value("angle").toDouble(), later, 1e-6);
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, QPoint(track.width() / 6, y));
+    ASSERT_TRUE(SpinUntil([&] { return !editor->gestureOpen(); }, 2000));
+    QTest::qWait(200);
+    EXPECT_NEAR(editor->cropFrameStatus().value("angle").toDouble(), later, 1e-6) << "kept after the release";
+    EXPECT_NEAR(editor->cropRotateStepperField()->doubleValue(), later, 0.5);
+}
+
+}  // namespace

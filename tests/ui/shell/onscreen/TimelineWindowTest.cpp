@@ -22,6 +22,11 @@
 #include <cmath>
 
 #include "EditorCoordinationFixture.h"
+#include "bridgeviews/MediaPlayerSplitViewContianer.h"
+#include "shell/EditorLaunchers.h"
+#include "shell/SubEditorWindows.h"
+#include "subeditors/VESubWindowController.h"
+#include "subeditors/crop/VCropViewController.h"
 #include "app/CApplication.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/MouseOverButton.h"
@@ -839,6 +844,126 @@ TEST_F(TimelineWindowTest, LockHideAndMuteFromTheHeaders) {
     Idle();
     EXPECT_TRUE(Track(audio)->mute());
     EXPECT_TRUE(Track(audio)->visibled());
+}
+
+// The toolbar's Crop on the selected clip of the main track opens the crop editor in its modal
+// window while the main preview has shown the clip: the crop player's source and result views show
+// the clip's red and green halves in their rectangles on the screen, and closing leaves the
+// timeline as it was.
+TEST_F(TimelineWindowTest, CropButtonOnTheSelectedClipShowsItInTheCropEditorsViews) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_GE(row, 0);
+    const std::string clip = scratch / "halves.mp4";
+    // Red on the left half, lime on the right.
+    ASSERT_TRUE(ImportThroughTheLibrary(
+        clip, 1, "color=c=red:size=160x180:rate=25:duration=2[l];color=c=lime:size=160x180:rate=25:duration=2[r];"
+                 "[l][r]hstack[out0]"));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            data = FirstTileDragData();
+            return data != nullptr;
+        },
+        10000));
+    ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(0.0) + 1.0)));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    LTimelineTableCellView* cell = CellAt(row);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(300);
+    // The main preview plays a little, so that its own view and thread are at work.
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Space);
+    ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 300.0; }, 20000));
+    QTest::keyClick(table, Qt::Key_Space);
+    // A click selects the clip; the toolbar's Crop then opens the crop editor on it.
+    LTimelineClipView* clipView = cell->clipCells().front();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, clipView->geometry().center());
+    Idle();
+    ASSERT_NE(view->userSelectedMedia(), nullptr);
+    auto* crop = view->findChild<QAbstractButton*>(QStringLiteral("opCropVideoButton"));
+    ASSERT_NE(crop, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return crop->isEnabled(); }, 5000)) << "Crop is offered for the selected clip";
+    const std::string before = wrapper->c_app()->GetProjectJson();
+
+    SubEditorWindows subEditors;
+    view->launchers()->setWindows(&subEditors);
+    bool opened = false;
+    double leftRed = 0.0, rightLime = 0.0, resultRed = 0.0, resultLime = 0.0;
+    modals.answer = [&](QDialog& dialog) {
+        auto* window = qobject_cast<VESubWindowController*>(&dialog);
+        if (window == nullptr) {
+            return static_cast<int>(QDialog::Rejected);
+        }
+        opened = true;
+        // The modal window as the runner shows it.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) {
+            ADD_FAILURE() << "the crop editor's window was not exposed";
+            return static_cast<int>(QDialog::Rejected);
+        }
+        auto* editor = static_cast<VCropViewController*>(window->getViewController());
+        if (!SpinUntil([&] { return editor->cropPlayer() != nullptr && editor->isPlaying(); }, 10000)) {
+            ADD_FAILURE() << "the crop player did not start";
+        } else {
+            editor->playbackButton()->click();  // paused on a frame
+            MediaPlayerSplitViewContianer* views = editor->playerGLViews();
+            const auto inWindow = [&](QWidget* w) {
+                return QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+            };
+            const auto share = [](const WindowPixels& pixels, const QRect& area, int r, int g, int b) {
+                int hits = 0, all = 0;
+                const QRect inner = area.adjusted(4, 4, -4, -4);
+                for (int y = inner.top(); y <= inner.bottom(); y += 3) {
+                    for (int x = inner.left(); x <= inner.right(); x += 3) {
+                        const std::array<int, 3> rgb = pixels.rgb(x, y);
+                        ++all;
+                        hits += std::abs(rgb[0] - r) <= 40 && std::abs(rgb[1] - g) <= 40 && std::abs(rgb[2] - b) <= 40;
+                    }
+                }
+                return all > 0 ? static_cast<double>(hits) / all : 0.0;
+            };
+            const QRect source = inWindow(views->holdView());
+            const QRect result = inWindow(views->secondHoldView());
+            const auto halves = [](const QRect& r) {
+                return std::pair{QRect(r.left(), r.top(), r.width() / 2, r.height()),
+                                 QRect(r.left() + r.width() / 2, r.top(), r.width() - r.width() / 2, r.height())};
+            };
+            SpinUntil(
+                [&] {
+                    QCoreApplication::processEvents();
+                    XSync(display(), False);
+                    WindowPixels pixels(display(), static_cast<Window>(dialog.winId()), dialog.width(),
+                                        dialog.height());
+                    if (!pixels.valid()) {
+                        return false;
+                    }
+                    leftRed = share(pixels, halves(source).first, 255, 0, 0);
+                    rightLime = share(pixels, halves(source).second, 0, 255, 0);
+                    resultRed = share(pixels, halves(result).first, 255, 0, 0);
+                    resultLime = share(pixels, halves(result).second, 0, 255, 0);
+                    return leftRed > 0.8 && rightLime > 0.8 && resultRed > 0.8 && resultLime > 0.8;
+                },
+                15000);
+        }
+        window->setQuitType(1);
+        dialog.close();
+        SpinUntil([&] { return !dialog.isVisible(); }, 5000);
+        return static_cast<int>(QDialog::Rejected);
+    };
+    QTest::mouseClick(crop, Qt::LeftButton);
+    modals.answer = nullptr;
+    EXPECT_TRUE(opened) << "the crop editor's window came up";
+    EXPECT_GT(leftRed, 0.8) << "the source view's left half is the clip's red";
+    EXPECT_GT(rightLime, 0.8) << "the source view's right half is the clip's lime";
+    EXPECT_GT(resultRed, 0.8) << "the uncropped result's left half is red";
+    EXPECT_GT(resultLime, 0.8) << "the uncropped result's right half is lime";
+    Idle();
+    EXPECT_EQ(wrapper->c_app()->GetProjectJson(), before) << "closing without changes left the project";
+    view->launchers()->setWindows(nullptr);
 }
 
 }  // namespace
