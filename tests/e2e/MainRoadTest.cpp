@@ -79,6 +79,7 @@
 #include "shell/NewProjWndController.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
+#include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
@@ -319,22 +320,7 @@ protected:
     // The drag as the grid's drag runs it over the track table: enter, moves, drop at `to`
     // (viewport coordinates); whether the drop was taken.
     bool DropOnTable(const QMimeData& data, const QPoint& to) {
-        QWidget* target = Table()->viewport();
-        const QPoint from(to.x() + 60, to.y());
-        QDragEnterEvent enter(from, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted()) {
-            return false;
-        }
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at(from.x() + (to.x() - from.x()) * step / 4, to.y());
-            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &move);
-        }
-        QDropEvent drop(to, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        Idle();
-        return drop.isAccepted();
+        return fwtest::DragAndDrop(Table()->viewport(), data, to, 60, [this] { Idle(); });
     }
     // The viewport point over the main track's row at the time `ms` (a dragged item's left edge
     // lies 20 points left of the pointer).
@@ -364,16 +350,9 @@ protected:
             ADD_FAILURE() << "no Add Medias item";
         };
         modals.handlers["QFileDialog"] = [file](QDialog& dialog) {
-            auto& panel = dynamic_cast<QFileDialog&>(dialog);
-            panel.selectFile(QString::fromStdString(file));
-            return static_cast<int>(QDialog::Accepted);
+            return fwtest::OpenInFilePanel(dialog, file);
         };
-        bool announced = false;
-        QObject context;
-        NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
-                                                    [&announced](QObject*, const QVariantMap&) { announced = true; });
-        QTest::mouseClick(View()->libraryPane()->addSourceButton(), Qt::LeftButton);
-        const bool done = SpinUntil([&] { return announced; }, 60000);
+        const bool done = fwtest::ClickAddAndAwaitImport(View()->libraryPane()->addSourceButton());
         Idle();
         menus.answer = nullptr;
         modals.handlers.erase("QFileDialog");

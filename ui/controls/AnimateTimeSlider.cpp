@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/PressLoss.h"
+
 QRectF AnimateTimeTrack::blockRect() const {
     const double s = startX();
     return {s, stripTop(), endX() - s, kStripHeight};
@@ -163,15 +165,8 @@ void AnimateTimeSlider::endDrag() {
 }
 
 bool AnimateTimeSlider::event(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::UngrabMouse:
-        case QEvent::WindowDeactivate:
-        case QEvent::Hide:
-        case QEvent::EnabledChange:
-            endDrag();
-            break;
-        default:
-            break;
+    if (EndsMousePress(*event)) {
+        endDrag();
     }
     return QWidget::event(event);
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/PressLoss.h"
+
 double ScaleSliderTrack::fraction(double value) const {
     const double range = maxValue - minValue;
     return range != 0 ? (value - minValue) / range : 0.0;
@@ -183,18 +185,9 @@ void ColorUICustomSlider::finishPress(QPointF point) {
 }
 
 bool ColorUICustomSlider::event(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::UngrabMouse:
-        case QEvent::WindowDeactivate:
-        case QEvent::Hide:
-        case QEvent::EnabledChange:
-            // A press that loses the mouse ends as if released where the pointer was last.
-            if (mouseDown_.load()) {
-                finishPress(lastPoint_);
-            }
-            break;
-        default:
-            break;
+    // A press that loses the mouse ends as if released where the pointer was last.
+    if (EndsMousePress(*event) && mouseDown_.load()) {
+        finishPress(lastPoint_);
     }
     return QWidget::event(event);
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/PressLoss.h"
+
 double StickSliderTrack::fraction() const {
     const double range = maxValue - minValue;
     return range != 0 ? (value - minValue) / range : 0.0;
@@ -236,17 +238,8 @@ void DoubleStickSlider::endPress(const QPointF* release) {
 }
 
 bool DoubleStickSlider::event(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::UngrabMouse:
-        case QEvent::WindowDeactivate:
-        case QEvent::Hide:
-        case QEvent::EnabledChange:
-            if (pressed_) {
-                endPress(nullptr);
-            }
-            break;
-        default:
-            break;
+    if (EndsMousePress(*event) && pressed_) {
+        endPress(nullptr);
     }
     return QWidget::event(event);
 }

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "controls/PressLoss.h"
+
 QRectF SegmentLayout::frameOfIndex(int index) const {
     if (alignType == 0) {
         return {static_cast<double>(index) * alignSize, 0, static_cast<double>(alignSize), height};
@@ -290,17 +292,8 @@ void SegmentControl::leaveEvent(QEvent* event) {
 }
 
 bool SegmentControl::event(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::UngrabMouse:
-        case QEvent::WindowDeactivate:
-        case QEvent::Hide:
-        case QEvent::EnabledChange:
-            if (mouseIsDown_) {
-                endPress(lastPoint_);
-            }
-            break;
-        default:
-            break;
+    if (EndsMousePress(*event) && mouseIsDown_) {
+        endPress(lastPoint_);
     }
     return QWidget::event(event);
 }

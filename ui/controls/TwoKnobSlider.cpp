@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "controls/PressLoss.h"
 #include "controls/UiHelpers.h"
 
 double TwoKnobTrack::fraction(double position) const {
@@ -203,17 +204,8 @@ void TwoKnobSlider::endTracking(const QPointF* release) {
 }
 
 bool TwoKnobSlider::event(QEvent* event) {
-    switch (event->type()) {
-        case QEvent::UngrabMouse:
-        case QEvent::WindowDeactivate:
-        case QEvent::Hide:
-        case QEvent::EnabledChange:
-            if (tracking_) {
-                endTracking(nullptr);
-            }
-            break;
-        default:
-            break;
+    if (EndsMousePress(*event) && tracking_) {
+        endTracking(nullptr);
     }
     return QWidget::event(event);
 }

@@ -153,7 +153,10 @@ protected:
     // A clip of `media` (see Media) on track `row` at `startMs`; with `endMs` its end is trimmed
     // there (no undo step is left).
     PropertyClip* Place(const std::string& media, int row, double startMs, double endMs = -1.0) {
-        const std::string path = Media(media);
+        return PlaceFile(Media(media), row, startMs, endMs);
+    }
+    // The same of the media file at `path`.
+    PropertyClip* PlaceFile(const std::string& path, int row, double startMs, double endMs = -1.0) {
         MediaFileResource* resource = CreateMediaFileResource(nullptr, path.c_str(), nullptr);
         if (resource == nullptr) {
             ADD_FAILURE() << "no resource for " << path;

@@ -15,6 +15,7 @@
 
 #include "controls/AppInfo.h"
 #include "controls/WebLinks.h"
+#include "support/RecordingLinks.h"
 #include "support/ScratchDir.h"
 
 // A pixmap of one colour.
@@ -34,31 +35,8 @@ inline void Leave(QWidget* w) {
     QCoreApplication::sendEvent(w, &e);
 }
 
-class RecordingOpener : public UrlOpener {
-public:
-    bool openUrl(const QUrl& url) override {
-        if (!IsOpenableLink(url)) {
-            return false;
-        }
-        opened << url.toString(QUrl::FullyEncoded);
-        return true;
-    }
-    void revealFiles(const QStringList& paths) override { revealed << paths; }
-    QStringList opened;
-    QStringList revealed;
-};
-
-// Suffix "?s=<tag>"; redirects to https://r.test/go?fui=<tag>&ev=<event>&jump=<jump>.
-class FakeLinkDelegate : public AppLinkDelegate {
-public:
-    QString traceSuffix(const QString& tag) override { return QStringLiteral("?s=") + tag; }
-    QString phpRedirectLink(const QString& tag, const QString& jump, const QString& event) override {
-        return QStringLiteral("https://r.test/go?fui=%1&ev=%2&jump=%3")
-            .arg(tag, event, QString::fromLatin1(QUrl::toPercentEncoding(jump)));
-    }
-    bool showAdvanceToolTip() override { return tooltips; }
-    bool tooltips = true;
-};
+using fwtest::FakeLinkDelegate;
+using fwtest::RecordingOpener;
 
 class KitTest : public ::testing::Test {
 protected:

@@ -38,22 +38,9 @@ class InspectorTest : public proptest::PropertyWrapperTest {
 protected:
     // A clip of the file at `path` on track `row` from `startMs`; with `endMs` trimmed there.
     proptest::PropertyClip* PlaceFile(const std::string& path, int row, double startMs, double endMs = -1.0) {
-        MediaFileResource* resource = CreateMediaFileResource(nullptr, path.c_str(), nullptr);
-        if (resource == nullptr) {
-            ADD_FAILURE() << "no resource for " << path;
-            return nullptr;
-        }
-        Keep(std::unique_ptr<MediaFileResource>(resource));
-        BlockResource* block = resource->IsImage() ? static_cast<BlockResource*>(new ImageFileBlock(resource))
-                                                   : static_cast<BlockResource*>(new MediaFileBlock(resource));
-        EXPECT_TRUE(block->InitAttribute());
-        auto* track = dynamic_cast<TrackBase*>(timeline->GetChild(row));
-        EXPECT_TRUE(track != nullptr && track->AddBlock(block, startMs));
-        if (endMs >= 0.0) {
-            EXPECT_TRUE(timeline->Trime(block, 0.0, endMs - block->GetEnd()));
-        }
+        proptest::PropertyClip* clip = PropertyWrapperTest::PlaceFile(path, row, startMs, endMs);
         timeline->GetCommandManager().Clear();
-        return Mirror(block, row);
+        return clip;
     }
 
     // F on the main track from 0 and its video wrapper.

@@ -12,13 +12,16 @@
 #include <vector>
 
 #include "EditorOpsFixture.h"
+#include "controls/MouseOverButton.h"
 #include "controls/WebLinks.h"
+#include "shell/EditorLibraryPane.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorPlayback.h"
 #include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineClipData.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "timeline/TimelineTrackWrapper.h"
+#include "support/LibraryToTimeline.h"
 
 namespace shelltest {
 
@@ -113,6 +116,19 @@ protected:
     double LastSeek() const {
         const MediaPlayerWrapper* player = view->currentPlayer();
         return player != nullptr && player->seekRecord() != nullptr ? player->seekRecord()->time : -1.0;
+    }
+
+    // Imports `file` as a user does: "Add Medias..." from the menu of the library's add button
+    // `addButton`, the file picked in the open panel; whether the library announced the finished
+    // import within a minute.
+    bool ImportThroughAddMedias(const std::string& file, QWidget* addButton) {
+        menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, EditorLibraryPane::kAddMedias); };
+        modals.answer = [&file](QDialog& dialog) { return fwtest::OpenInFilePanel(dialog, file); };
+        const bool done = fwtest::ClickAddAndAwaitImport(addButton);
+        Idle();
+        menus.answer = nullptr;
+        modals.answer = nullptr;
+        return done;
     }
 
     ScriptedTimers timers;

@@ -28,6 +28,7 @@
 #include "support/SpinEventLoop.h"
 #include "controls/AppInfo.h"
 #include "controls/WebLinks.h"
+#include "support/RecordingLinks.h"
 #include "support/ScratchDir.h"
 #include "util/MainThread.h"
 
@@ -173,31 +174,6 @@ TEST(LogWindow, TheKeptWindowFloatsAndShowsTheSharedCollectorsLines) {
 
 namespace {
 
-// The links the about window opens.
-class AboutLinkOpener : public UrlOpener {
-public:
-    bool openUrl(const QUrl& url) override {
-        if (!IsOpenableLink(url)) {
-            return false;
-        }
-        opened << url.toString(QUrl::FullyEncoded);
-        return true;
-    }
-    void revealFiles(const QStringList&) override {}
-    QStringList opened;
-};
-
-// Redirects to https://r.test/go?fui=<tag>&ev=<event>&jump=<jump>.
-class AboutLinks : public AppLinkDelegate {
-public:
-    QString traceSuffix(const QString& tag) override { return QStringLiteral("?s=") + tag; }
-    QString phpRedirectLink(const QString& tag, const QString& jump, const QString& event) override {
-        return QStringLiteral("https://r.test/go?fui=%1&ev=%2&jump=%3")
-            .arg(tag, event, QString::fromLatin1(QUrl::toPercentEncoding(jump)));
-    }
-    bool showAdvanceToolTip() override { return true; }
-};
-
 class AboutWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -215,8 +191,8 @@ protected:
         SetUserDefaultsFile(QString::fromStdString(scratch / "gone.ini"));
     }
     ScratchDir scratch;
-    AboutLinkOpener opener;
-    AboutLinks links;
+    fwtest::RecordingOpener opener;
+    fwtest::FakeLinkDelegate links;
     static LAboutWindowController::Facts At(int year, QString date = QStringLiteral("Dec 17, 2026")) {
         LAboutWindowController::Facts facts;
         facts.version = QStringLiteral("1.4.2");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "controls/MainProgressSilder.h"
+#include "support/RgbWithin.h"
 // Xlib's macros clash with names of Qt's: included last.
 #include "support/XWindowEnvironment.h"
 
@@ -23,11 +24,6 @@ namespace {
 constexpr QRgb kBackground = 0x303030;
 constexpr QRgb kBar = 0x5A5A5A;
 constexpr QRgb kElapsed = 0xE02828;
-
-bool Within(const std::array<int, 3>& c, QRgb want, int tolerance) {
-    return std::abs(c[0] - qRed(want)) <= tolerance && std::abs(c[1] - qGreen(want)) <= tolerance &&
-           std::abs(c[2] - qBlue(want)) <= tolerance;
-}
 
 // The view behind the seek bar: a flat colour that counts its presses.
 class Backdrop : public QWidget {
@@ -56,7 +52,7 @@ protected:
                     return false;
                 }
                 for (const auto& [point, colour] : wants) {
-                    if (!Within(shot->rgb(point.x(), point.y()), colour, 8)) {
+                    if (!RgbWithin(shot->rgb(point.x(), point.y()), colour, 8)) {
                         return false;
                     }
                 }
@@ -89,14 +85,14 @@ TEST_F(SeekBarWindow, BarElapsedPartAndKnobFollowAClickAndClicksAboveTheBarFallT
     // Bar band y 52..57; knob centred at (125, 55).
     auto shot =
         shotWhen({{{60, 54}, kElapsed}, {{200, 54}, kBar}, {{125, 55}, 0xFFFFFF}, {{200, 45}, kBackground}});
-    EXPECT_TRUE(Within(shot->rgb(60, 51), kBackground, 8)) << "above the bar";
-    EXPECT_TRUE(Within(shot->rgb(60, 58), kBackground, 8)) << "below the bar";
+    EXPECT_TRUE(RgbWithin(shot->rgb(60, 51), kBackground, 8)) << "above the bar";
+    EXPECT_TRUE(RgbWithin(shot->rgb(60, 58), kBackground, 8)) << "below the bar";
 
     // A click on the bar at 2250: the elapsed part reaches there, the knob moves.
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(250, 55));
     EXPECT_EQ(sent, (std::vector<std::pair<double, bool>>{{2250, true}, {2250, false}}));
     shot = shotWhen({{{200, 54}, kElapsed}, {{250, 55}, 0xFFFFFF}, {{300, 54}, kBar}});
-    EXPECT_TRUE(Within(shot->rgb(125, 55), kElapsed, 8)) << "the old knob place is elapsed now";
+    EXPECT_TRUE(RgbWithin(shot->rgb(125, 55), kElapsed, 8)) << "the old knob place is elapsed now";
 
     // Above the bar, away from the knob, the click goes to the view behind; the knob keeps its place.
     sent.clear();

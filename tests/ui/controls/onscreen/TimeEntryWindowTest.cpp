@@ -17,6 +17,7 @@
 #include "controls/LStepperField.h"
 #include "controls/LStepperTimeField.h"
 #include "controls/NXTimePicker.h"
+#include "support/RgbWithin.h"
 // Xlib's macros clash with names of Qt's: included last.
 #include "support/XWindowEnvironment.h"
 
@@ -27,11 +28,6 @@ constexpr QRgb kFieldFill = 0x303030;
 constexpr QRgb kSegmentFill = 0x2A2A2A;
 constexpr QRgb kHighlight = 0x1E78FF;
 constexpr QRgb kBand = 0x000060;
-
-bool Within(const std::array<int, 3>& c, QRgb want, int tolerance) {
-    return std::abs(c[0] - qRed(want)) <= tolerance && std::abs(c[1] - qGreen(want)) <= tolerance &&
-           std::abs(c[2] - qBlue(want)) <= tolerance;
-}
 
 class Backdrop : public QWidget {
 public:
@@ -171,20 +167,20 @@ TEST_F(TimeEntryWindow, TypedNumberAndMinutesShowOnScreenWithTheMinutesHighlight
     const QPoint plainProbe = hourField.topLeft() + QPoint(4, 6);
     const QPoint fieldProbe = onScreen(field, QPointF(3, 3));
     auto shot = shotWhen([&](const WindowPixels& s) {
-        return Within(s.rgb(highlightProbe.x(), highlightProbe.y()), kHighlight, 10) &&
-               Within(s.rgb(plainProbe.x(), plainProbe.y()), kSegmentFill, 10);
+        return RgbWithin(s.rgb(highlightProbe.x(), highlightProbe.y()), kHighlight, 10) &&
+               RgbWithin(s.rgb(plainProbe.x(), plainProbe.y()), kSegmentFill, 10);
     });
     ASSERT_TRUE(shot && shot->valid());
-    EXPECT_TRUE(Within(shot->rgb(highlightProbe.x(), highlightProbe.y()), kHighlight, 10));
-    EXPECT_TRUE(Within(shot->rgb(plainProbe.x(), plainProbe.y()), kSegmentFill, 10));
-    EXPECT_TRUE(Within(shot->rgb(fieldProbe.x(), fieldProbe.y()), kFieldFill, 10));
+    EXPECT_TRUE(RgbWithin(shot->rgb(highlightProbe.x(), highlightProbe.y()), kHighlight, 10));
+    EXPECT_TRUE(RgbWithin(shot->rgb(plainProbe.x(), plainProbe.y()), kSegmentFill, 10));
+    EXPECT_TRUE(RgbWithin(shot->rgb(fieldProbe.x(), fieldProbe.y()), kFieldFill, 10));
     int digitPixels = 0;
     int highlightPixels = 0;
     for (int px = minuteField.left() + 3; px < minuteField.right() - 3; ++px) {
         for (int py = minuteField.top() + 4; py < minuteField.bottom() - 1; ++py) {
             const auto c = shot->rgb(px, py);
             digitPixels += c[0] > 200 && c[1] > 200 && c[2] > 200;
-            highlightPixels += Within(c, kHighlight, 10);
+            highlightPixels += RgbWithin(c, kHighlight, 10);
         }
     }
     EXPECT_GT(digitPixels, 10);  // "12" in white
@@ -230,7 +226,7 @@ TEST_F(TimeEntryWindow, AHeldUpButtonRepeatsAndThePickerAndRulerDrawInTheirRecta
     const QPoint aboveShort = onScreen(ruler, QPointF(12, 12));
     auto shot = shotWhen([&](const WindowPixels& s) {
         const auto p = s.rgb(plate.x(), plate.y());
-        return p[0] > 60 && p[0] < 100 && Within(s.rgb(band.x(), band.y()), kBand, 10);
+        return p[0] > 60 && p[0] < 100 && RgbWithin(s.rgb(band.x(), band.y()), kBand, 10);
     });
     ASSERT_TRUE(shot && shot->valid());
     const auto onPlate = shot->rgb(plate.x(), plate.y());
@@ -239,8 +235,8 @@ TEST_F(TimeEntryWindow, AHeldUpButtonRepeatsAndThePickerAndRulerDrawInTheirRecta
     EXPECT_LT(shot->rgb(offPlate.x(), offPlate.y())[0], 60);
     const auto tick = shot->rgb(longTick.x(), longTick.y());
     EXPECT_GT(tick[0], 150);
-    EXPECT_TRUE(Within(shot->rgb(band.x(), band.y()), kBand, 10));
-    EXPECT_TRUE(Within(shot->rgb(aboveShort.x(), aboveShort.y()), kBand, 10));
+    EXPECT_TRUE(RgbWithin(shot->rgb(band.x(), band.y()), kBand, 10));
+    EXPECT_TRUE(RgbWithin(shot->rgb(aboveShort.x(), aboveShort.y()), kBand, 10));
 }
 
 }  // namespace

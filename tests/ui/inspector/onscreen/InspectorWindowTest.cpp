@@ -73,25 +73,8 @@ protected:
                                 "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
             return false;
         }
-        menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, EditorLibraryPane::kAddMedias); };
-        modals.answer = [&clip](QDialog& dialog) {
-            auto* panel = qobject_cast<QFileDialog*>(&dialog);
-            if (panel == nullptr) {
-                return static_cast<int>(QDialog::Rejected);
-            }
-            panel->selectFile(QString::fromStdString(clip));
-            return static_cast<int>(QDialog::Accepted);
-        };
-        bool announced = false;
-        QObject context;
-        NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
-                                                    [&announced](QObject*, const QVariantMap&) { announced = true; });
-        QTest::mouseClick(view->libraryPane()->addSourceButton(), Qt::LeftButton);
-        const bool done = SpinUntil([&] { return announced; }, 60000);
-        Idle();
-        menus.answer = nullptr;
-        modals.answer = nullptr;
-        return done && wrapper->videoGroup()->contents().size() == 1;
+        return ImportThroughAddMedias(clip, view->libraryPane()->addSourceButton()) &&
+               wrapper->videoGroup()->contents().size() == 1;
     }
 
     // The library tile's drag data dropped on the main row at time 0.

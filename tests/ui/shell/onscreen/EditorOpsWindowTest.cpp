@@ -21,6 +21,7 @@
 #include "shell/EditorLibraryPane.h"
 #include "shell/EditorLaunchers.h"
 #include "shell/VideoEditorWndController.h"
+#include "support/LibraryToTimeline.h"
 #include "util/NotificationCenter.h"
 #include "MainWindowScreen.h"
 
@@ -170,14 +171,7 @@ TEST_F(EditorOpsWindowTest, ImportStepAddMediasGivesOneItemWhoseTileShowsItsThum
     ScriptedMenus menus;
     menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, EditorLibraryPane::kAddMedias); };
     ScriptedModals modals;
-    modals.answer = [&clip](QDialog& dialog) {
-        auto* panel = qobject_cast<QFileDialog*>(&dialog);
-        if (panel == nullptr) {
-            return static_cast<int>(QDialog::Rejected);
-        }
-        panel->selectFile(QString::fromStdString(clip));
-        return static_cast<int>(QDialog::Accepted);
-    };
+    modals.answer = [&clip](QDialog& dialog) { return fwtest::OpenInFilePanel(dialog, clip); };
     bool announced = false;
     NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), view,
                                                 [&announced](QObject*, const QVariantMap&) { announced = true; });

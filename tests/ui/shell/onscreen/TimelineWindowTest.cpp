@@ -101,27 +101,8 @@ protected:
                                 "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", clip})) {
             return false;
         }
-        menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, EditorLibraryPane::kAddMedias); };
-        modals.answer = [&clip](QDialog& dialog) {
-            auto* panel = qobject_cast<QFileDialog*>(&dialog);
-            if (panel == nullptr) {
-                return static_cast<int>(QDialog::Rejected);
-            }
-            panel->selectFile(QString::fromStdString(clip));
-            return static_cast<int>(QDialog::Accepted);
-        };
-        bool announced = false;
-        QObject context;
-        NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
-                                                    [&announced](QObject*, const QVariantMap&) { announced = true; });
-        QTest::mouseClick(view->libraryPane()->addSourceButton(), Qt::LeftButton);
-        if (!SpinUntil([&] { return announced; }, 60000)) {
-            return false;
-        }
-        Idle();
-        menus.answer = nullptr;
-        modals.answer = nullptr;
-        return static_cast<size_t>(wrapper->videoGroup()->contents().size()) == expected;
+        return ImportThroughAddMedias(clip, view->libraryPane()->addSourceButton()) &&
+               static_cast<size_t>(wrapper->videoGroup()->contents().size()) == expected;
     }
     // The drag data of the grid's first media tile.
     std::unique_ptr<QMimeData> FirstTileDragData() const {
@@ -151,23 +132,10 @@ protected:
     }
     // The drag as the grid's drag would run it over the table: enter, moves, drop at `to`.
     bool DropOnTable(const QMimeData& data, const QPoint& to) {
-        QWidget* target = table->viewport();
-        const QPoint from(to.x() + 40, to.y());
-        QDragEnterEvent enter(from, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
-        if (!enter.isAccepted()) {
-            return false;
-        }
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at(from.x() + (to.x() - from.x()) * step / 4, to.y());
-            QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(target, &move);
-        }
-        QDropEvent drop(to, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
-        Idle();
-        QCoreApplication::processEvents();
-        return drop.isAccepted();
+        return fwtest::DragAndDrop(table->viewport(), data, to, 40, [this] {
+            Idle();
+            QCoreApplication::processEvents();
+        });
     }
     // Along the middle of the row: the first and last window x left of `limit` whose pixel is not
     // the table's background.

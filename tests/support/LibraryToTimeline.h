@@ -1,0 +1,69 @@
+#pragma once
+// The steps the real-window tests take to bring a file from disk onto the timeline as a user does:
+// "Add Medias..." with the open panel answered by the test, and the library tile's drag data run
+// over the track table as the grid's drag runs it.
+
+#include <QApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QObject>
+#include <QPoint>
+#include <QTest>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "support/SpinEventLoop.h"
+#include "util/NotificationCenter.h"
+
+namespace fwtest {
+
+// The user's answer to the open panel: `file` selected and opened. Any other modal window is refused.
+inline int OpenInFilePanel(QDialog& dialog, const std::string& file) {
+    auto* panel = qobject_cast<QFileDialog*>(&dialog);
+    if (panel == nullptr) {
+        return static_cast<int>(QDialog::Rejected);
+    }
+    panel->selectFile(QString::fromStdString(file));
+    return static_cast<int>(QDialog::Accepted);
+}
+
+// Clicks the library's add button (the caller scripted its menu and the open panel) and waits up to
+// a minute for the library to announce that the import finished; whether it did.
+inline bool ClickAddAndAwaitImport(QWidget* addButton) {
+    bool announced = false;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
+                                                [&announced](QObject*, const QVariantMap&) { announced = true; });
+    QTest::mouseClick(addButton, Qt::LeftButton);
+    return SpinUntil([&] { return announced; }, 60000);
+}
+
+// The drag as the grid's drag runs it over `target`: it enters `lead` points right of `to`, moves
+// there in four steps and drops at `to` (the target's coordinates); `settle` runs after the drop.
+// False when the enter is refused, else whether the drop was taken.
+inline bool DragAndDrop(QWidget* target, const QMimeData& data, const QPoint& to, int lead,
+                        const std::function<void()>& settle) {
+    const QPoint from(to.x() + lead, to.y());
+    QDragEnterEvent enter(from, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) {
+        return false;
+    }
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at(from.x() + (to.x() - from.x()) * step / 4, to.y());
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    QDropEvent drop(to, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    settle();
+    return drop.isAccepted();
+}
+
+}  // namespace fwtest
