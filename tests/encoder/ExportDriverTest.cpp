@@ -322,6 +322,26 @@ TEST_F(ExportDriver, StartFailuresReportOnceAndLeaveNothing) {
     }
 }
 
+// A hardware encoder the profile offers but that does not open here (no VA-API device): the run
+// ends with a failure report instead of waiting for good, and leaves nothing.
+TEST_F(ExportDriver, AHardwareEncoderThatDoesNotOpenFailsTheExport) {
+    ScratchDir folder;
+    Maps maps({0.2}, 0.2);
+    configure(maps, EXPORT_FORMAT_MP4, folder / "export");
+    CEncodeProfle& profile = driver_->profile();
+    std::array<bool, 8> hardware{};
+    hardware[6] = true;  // the platform's H.264 encoder, as a machine with a GPU would offer it
+    profile.setVideoGeometry(kW, kH, VideoFPS{25, 1}, hardware);
+    profile.setHardwareAccel(HW_ACCEL_PLATFORM);
+    maps.handTo(*driver_);
+    driver_->postStart(0.0, -1.0);
+    ASSERT_TRUE(reports_->waitFinished()) << "the run ends";
+    driver_->waitIdle();
+    std::lock_guard<std::mutex> guard(reports_->mutex);
+    ASSERT_EQ(reports_->finishes.size(), 1u);
+    EXPECT_FALSE(reports_->finishes[0].videoOk) << reports_->finishes[0];
+}
+
 // A cancel mid-export: one finish, both streams not ok with "cancelled", nothing under the target
 // name and no temporary file left.
 TEST_F(ExportDriver, CancelMidExportReportsOnceAndRemovesThePartialFile) {
