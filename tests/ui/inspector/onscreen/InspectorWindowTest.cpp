@@ -1,8 +1,8 @@
 // The inspector in the main window on a private X server, over the real bridge, model and player:
 // the red/blue clip imported through the library's "Add Medias...", dropped on the main track, a
 // click on its clip view shows the media panel in the property pane; a click on the horizontal
-// flip flips the clip as one undo step and turns the button's border blue, the toolbar's undo
-// brings both back. The screen is read back at the widgets' rectangles.
+// flip flips the clip as one undo step, swaps the preview's red and blue halves and turns the
+// button's border blue; the toolbar's undo brings all three back. The screen is read back at the widgets' rectangles.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +17,7 @@
 #include <cmath>
 
 #include "EditorCoordinationFixture.h"
+#include "app/VideoEffectLoader.h"
 #include "base/CommandManager.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
@@ -56,6 +57,9 @@ bool Near(const std::array<int, 3>& rgb, QColor colour, int tolerance = 12) {
 class InspectorWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
     bool OpenWithDemo() {
+        // As the program does: the video-effect family builds the filters' programs, among them
+        // the transformer's that places (and flips) every clip in the preview.
+        families.videoEffects = std::make_unique<VideoEffectLoader>();
         if (!MainWindowScreen::OpenWithDemo()) {
             return false;
         }
@@ -193,7 +197,6 @@ TEST_F(InspectorWindowTest, ClickingAClipShowsItsPanelAndTheToolbarUndoesAFlip) 
     ASSERT_TRUE(PreviewShows(true)) << "red left, blue right";
 
     // The horizontal flip: one undo step, the clip flipped, the button's border blue in the grab.
-    // (The preview does not show the clip's placement yet, so its pixels are not compared here.)
     CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
     commands.Clear();
     QTest::mouseClick(transform->horizontalFlipButton(), Qt::LeftButton);
@@ -205,6 +208,7 @@ TEST_F(InspectorWindowTest, ClickingAClipShowsItsPanelAndTheToolbarUndoesAFlip) 
     Idle();
     EXPECT_TRUE(BorderShows(transform->horizontalFlipButton(), QColor(0x33, 0x64, 0xB9)));
     EXPECT_FALSE(transform->flipResetButton()->isHidden());
+    EXPECT_TRUE(PreviewShows(false)) << "the preview shows the flip: blue left, red right";
 
     // The toolbar's undo brings the clip and the button back.
     QTest::mouseClick(view->opUndoButton(), Qt::LeftButton);
