@@ -24,6 +24,11 @@ void RampedSample::setWithRampingApplied(float target) {
 
 template <unsigned N>
 void EngineFilterPanSingle<N>::process(const float* in, float* out, double d) {
+    processFrame(in, out, d);
+}
+
+template <unsigned N>
+void EngineFilterPanSingle<N>::processFrame(const float* in, float* out, double d) {
     const std::uint32_t p = writeIndex;
     double xL;
     double xR;
@@ -36,15 +41,24 @@ void EngineFilterPanSingle<N>::process(const float* in, float* out, double d) {
     }
     buffer[p * 2] = in[0];
     buffer[p * 2 + 1] = in[1];
-    writeIndex = (p + 1) % N;
-    const double fL = std::fmod(xL, 1.0);
-    const double fR = std::fmod(xR, 1.0);
-    auto at = [](double x, bool up) {
-        const double whole = up ? std::ceil(x) : std::floor(x);
-        return static_cast<std::size_t>(static_cast<std::uint64_t>(whole) % N);
+    writeIndex = p + 1 < N ? p + 1 : 0;
+    // The two taps around a read position x >= 0: floor(x) and ceil(x) in the ring, and x's fraction
+    // (x - floor(x) is exact, as fmod(x, 1) is).
+    auto taps = [](double x, std::size_t& below, std::size_t& above) {
+        const double whole = std::floor(x);
+        below = static_cast<std::size_t>(static_cast<std::uint64_t>(whole) % N);
+        const double fraction = x - whole;
+        above = fraction > 0.0 ? (below + 1 < N ? below + 1 : 0) : below;
+        return fraction;
     };
-    out[0] = static_cast<float>(buffer[at(xL, false) * 2] * (1.0 - fL) + buffer[at(xL, true) * 2] * fL);
-    out[1] = static_cast<float>(buffer[at(xR, false) * 2 + 1] * (1.0 - fR) + buffer[at(xR, true) * 2 + 1] * fR);
+    std::size_t l0 = 0;
+    std::size_t l1 = 0;
+    std::size_t r0 = 0;
+    std::size_t r1 = 0;
+    const double fL = taps(xL, l0, l1);
+    const double fR = taps(xR, r0, r1);
+    out[0] = static_cast<float>(buffer[l0 * 2] * (1.0 - fL) + buffer[l1 * 2] * fL);
+    out[1] = static_cast<float>(buffer[r0 * 2 + 1] * (1.0 - fR) + buffer[r1 * 2 + 1] * fR);
 }
 
 template class EngineFilterPanSingle<3300>;
@@ -101,18 +115,20 @@ void Sonapan::filter(AudioSampleBuffer& buffer) {
         const auto f = static_cast<float>(g.phaseFrames / periodFrames);
         const float q = std::floor(4.0f * f);
         const float offset = std::floor((q + 1.0f) / 2.0f) * sf;
-        const float r = std::fmod(f, 0.5f);
+        // fmod(f, 0.5), exactly, for f in [0, 1] (the quotient may round up to 1).
+        const float r = f >= 1.0f ? f - 1.0f : (f >= 0.5f ? f - 0.5f : f);
         float angle;
         if (r > holdStart && holdStart + sf > r) {
             angle = q < 2.0f ? 0.25f : 0.75f;
         } else {
             angle = (f - offset) * stepFactor;
         }
-        const double position = std::sin(2.0 * M_PI * angle) * w;
+        // Single precision is ample for a pan position (and twice as fast as double here).
+        const double position = static_cast<double>(std::sin(2.0f * static_cast<float>(M_PI) * angle) * w);
         g.balance.setWithRampingApplied(static_cast<float>((1.0 + position) / 2.0));
         const float balance = g.balance;
         const double d = -0.005 * math_clamp(2.0 * balance - 1.0, -1.0, 1.0) * sampleRate;
-        g.delayLine->process(samples + i, samples + i, d);
+        g.delayLine->processFrame(samples + i, samples + i, d);
         const double law = computeLawCoefficient(position);
         samples[i] = static_cast<float>(samples[i] * (balance * law));
         samples[i + 1] = static_cast<float>(samples[i + 1] * ((1.0 - balance) * law));

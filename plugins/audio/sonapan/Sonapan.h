@@ -36,6 +36,8 @@ public:
 
     // `in` and `out` are two floats each and may be the same frame.
     virtual void process(const float* in, float* out, double d);
+    // What process does, without the virtual call: the panner runs it once per frame.
+    void processFrame(const float* in, float* out, double d);
 
     std::uint32_t writeIndex = 0;
     float buffer[N * 2] = {};
