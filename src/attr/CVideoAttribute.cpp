@@ -12,6 +12,7 @@ extern "C" {
 #include "frame/FrameNode.h"
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"
+#include "gl/SharedEffectDraw.h"
 #include "gl/VideoTexture.h"
 #include "gl/color_util.h"
 #include "resource/CVideoTrack.h"
@@ -421,7 +422,8 @@ void CVideoAttribute::applyVideoEffects(FrameNode* node, VideoTexture*& current,
             (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
             textures.push_back(background->getTexture());
         }
-        layer.effect->handleEffect(fbo->getId(), quadVao, textures, layer.progress, layer.duration, width, height);
+        DrawSharedEffect(*layer.effect, fbo->getId(), quadVao, std::move(textures), layer.progress, layer.duration,
+                         width, height);
         fbo->unbind(true);
         current = free;
         free = otherOf(current, textureA, textureB);

@@ -11,6 +11,7 @@
 #include "frame/FrameNode.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/IClipRenderChain.h"
+#include "gl/SharedEffectDraw.h"
 #include "gl/ISubtitleEntryPoints.h"
 #include "gl/VideoTexture.h"
 
@@ -304,8 +305,8 @@ VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, 
             if (target != nullptr && (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
                 textures.push_back(workB_->getTexture());
             }
-            layer.effect->handleEffect(mainFbo_->getId(), quadVertexArray(), textures, layer.progress,
-                                       layer.duration, width, height);
+            DrawSharedEffect(*layer.effect, mainFbo_->getId(), quadVertexArray(), std::move(textures), layer.progress,
+                             layer.duration, width, height);
             mainFbo_->unbind(true);
         }
         std::swap(in, out);
