@@ -4,7 +4,6 @@
 // no change is recorded.
 
 #include <QVariantMap>
-
 #include <functional>
 #include <memory>
 
@@ -12,9 +11,8 @@ class CBaseCommand;
 class IVideoAttribute;
 
 // The command of `event` bound to the clip's video attribute; null for an event that builds none.
-using SubChangeCommandMaker =
-    std::function<std::unique_ptr<CBaseCommand>(const QVariantMap& arguments, IVideoAttribute* attribute,
-                                                 unsigned event)>;
+using SubChangeCommandMaker = std::function<std::unique_ptr<CBaseCommand>(
+    const QVariantMap& arguments, IVideoAttribute* attribute, unsigned event)>;
 
 // Replaces the registered maker (null removes it). GUI thread.
 void SetSubChangeCommandMaker(SubChangeCommandMaker maker);

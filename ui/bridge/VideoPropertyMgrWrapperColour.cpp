@@ -1,8 +1,7 @@
 // The colour editor's values of a video clip: the eleven colour-editor values, the HSL shift of the
 // seven hue ranges, the vignette and sharpening, as value objects.
-#include "bridge/VideoPropertyMgrWrapper.h"
-
 #include "attr/CVideoAttribute.h"
+#include "bridge/VideoPropertyMgrWrapper.h"
 #include "vfilter/CColorEditor.h"
 
 namespace {
@@ -26,7 +25,8 @@ ColorPropertyWrapper VideoPropertyMgrWrapper::getColorProperty(int type) const {
     property.value = video->getColorValue(type, &isDefault, &property.min, &property.max, nullptr);
     property.isDefault = isDefault;
     // The slider's step lives in the colour editor's record only.
-    if (auto* concrete = dynamic_cast<CVideoAttribute*>(video); concrete != nullptr && concrete->getColorEditor()) {
+    if (auto* concrete = dynamic_cast<CVideoAttribute*>(video);
+        concrete != nullptr && concrete->getColorEditor()) {
         const ColorValue record = concrete->getColorEditor()->getColorValue(type, nullptr);
         property.precision_num = record.precision_num;
         property.precision_den = record.precision_den;

@@ -1,8 +1,6 @@
 // The crop of a video clip: crop mode with its news to the crop editor, the geometry of the static
 // node and the key frames, the key frames themselves, motion presets and the key-frame changes of
 // an open sub-editor. Times are ms at this side and seconds at the engine's.
-#include "bridge/VideoPropertyMgrWrapper.h"
-
 #include <array>
 #include <utility>
 
@@ -12,6 +10,7 @@
 #include "bridge/CropPlayerDelegate.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/SubChangeCommands.h"
+#include "bridge/VideoPropertyMgrWrapper.h"
 #include "util/MainThread.h"
 
 namespace {
@@ -89,7 +88,8 @@ void VideoPropertyMgrWrapper::startCrop(bool dynamic) {
         }
     };
     video->startCrop(
-        this, [report](void*) { report(kGeometryChanged); }, [report](void*, int) { report(kOperationStart); },
+        this, [report](void*) { report(kGeometryChanged); },
+        [report](void*, int) { report(kOperationStart); },
         [report](void*, int, bool) { report(kOperationEnd); }, !dynamic);
     cropMode_ = true;
 }
@@ -375,7 +375,8 @@ QList<double> VideoPropertyMgrWrapper::previewMotion(const MotionPreset& preset,
                                                      double clipOffset) const {
     QList<double> times;
     if (IVideoAttribute* video = c_videoAttribute()) {
-        for (const double t : video->previewMotion(*preset.c_preset(), Seconds(range.location), Seconds(range.length))) {
+        for (const double t :
+             video->previewMotion(*preset.c_preset(), Seconds(range.location), Seconds(range.length))) {
             times.push_back(Ms(t) - clipOffset);
         }
     }

@@ -5,8 +5,6 @@
 // the pointer it holds is not the wrapper but a token; the news look the token up and keep the
 // wrapper's blocks alive for the call. A released wrapper's token resolves to nothing, and the
 // wrapper takes back the registrations that are still its own.
-#include "bridge/VideoPropertyMgrWrapper.h"
-
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -16,6 +14,7 @@
 
 #include "attr/IVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
+#include "bridge/VideoPropertyMgrWrapper.h"
 #include "vfilter/CVideoLUT.h"
 
 // One wrapper's blocks; shared with the news in flight.

@@ -105,7 +105,8 @@ TEST_F(ColourWrapper, HueRangesHaveTheirSwatchesAndWriteWithoutRefreshing) {
     for (int i = 0; i < 7; ++i) {
         const HSLColorWrapper& h = ranges[i];
         EXPECT_EQ(h.color, i);
-        EXPECT_EQ((std::array<int, 4>{h.red, h.green, h.blue, h.alpha}), swatches[static_cast<size_t>(i)]) << i;
+        EXPECT_EQ((std::array<int, 4>{h.red, h.green, h.blue, h.alpha}), swatches[static_cast<size_t>(i)])
+            << i;
         EXPECT_TRUE(h.hueDefault && h.satDefault && h.lumDefault);
         EXPECT_EQ(h.hue + h.sat + h.lum, 0);
     }
@@ -151,7 +152,8 @@ TEST_F(ColourWrapper, VignetteParametersAnswerWhetherTheyAreAtTheirDefault) {
         int max;
         int value;
     };
-    const std::array<Range, 5> ranges{{{-100, 100, 0}, {0, 100, 100}, {0, 100, 0}, {0, 100, 50}, {0, 100, 0}}};
+    const std::array<Range, 5> ranges{
+        {{-100, 100, 0}, {0, 100, 100}, {0, 100, 0}, {0, 100, 50}, {0, 100, 0}}};
     const QList<VignetteParamWrapper> all = w->getAllVignetteParam();
     ASSERT_EQ(all.size(), 5);
     for (int i = 0; i < 5; ++i) {

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QThread>
-
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,9 +72,9 @@ protected:
 
 TEST(CropRatioNames, EveryModeHasItsNameAndOthersAreCustom) {
     const std::vector<std::pair<int, const char*>> cases = {
-        {0, "Original"}, {1, "16:9"},     {2, "4:3"},    {3, "1:1"},     {4, "3:4"},     {5, "9:16"},
-        {6, "1.85:1"},   {7, "2.35:1"},   {8, "3:5"},    {9, "5.8 inch"}, {10, "Custom"}, {11, "Custom"},
-        {57, "Custom"},  {-1, "Custom"},  {-1000, "Custom"}};
+        {0, "Original"}, {1, "16:9"},    {2, "4:3"},     {3, "1:1"},     {4, "3:4"},
+        {5, "9:16"},     {6, "1.85:1"},  {7, "2.35:1"},  {8, "3:5"},     {9, "5.8 inch"},
+        {10, "Custom"},  {11, "Custom"}, {57, "Custom"}, {-1, "Custom"}, {-1000, "Custom"}};
     for (const auto& [mode, name] : cases) {
         EXPECT_EQ(VideoPropertyMgrWrapper::ratioName(mode), QString::fromLatin1(name)) << mode;
     }
@@ -257,8 +256,8 @@ TEST_F(CropWrapper, CropNewsReachTheDelegateOnTheGuiThreadAndKeepTheWrapperUntil
 class MotionWrapper : public CropWrapper {
 protected:
     void SetUp() override {
-        CVideoFilterMgr::instance().setApplicationPaths(std::string(FW_TEST_STAGE_DIR) + "/",
-                                                       std::string(FW_TEST_STAGE_DIR) + "/share/framewick", "");
+        CVideoFilterMgr::instance().setApplicationPaths(
+            std::string(FW_TEST_STAGE_DIR) + "/", std::string(FW_TEST_STAGE_DIR) + "/share/framewick", "");
         CMotionPreset::unload();
         CropWrapper::SetUp();
     }
@@ -322,7 +321,8 @@ TEST(MotionPresetValue, EmptyStringsAreNullAndTheRecordIsCopied) {
 // A node command that adds a crop key frame and takes it away again, counting what it did.
 class AddNodeCommand : public CBaseCommand {
 public:
-    AddNodeCommand(IVideoAttribute* video, double seconds, int* runs) : video_(video), seconds_(seconds), runs_(runs) {}
+    AddNodeCommand(IVideoAttribute* video, double seconds, int* runs)
+        : video_(video), seconds_(seconds), runs_(runs) {}
     bool Execute(bool) override {
         ++*runs_;
         return video_->addCropNodeAt(seconds_) >= 0.0;
@@ -354,8 +354,8 @@ TEST_F(CropWrapper, SubChangesAreOneStepOfTheTransactionAndRefusedOutsideIt) {
         if (event != 1) {
             return nullptr;  // builds nothing
         }
-        return std::make_unique<AddNodeCommand>(video, arguments.value(QStringLiteral("time")).toDouble() / 1000.0,
-                                                &runs);
+        return std::make_unique<AddNodeCommand>(
+            video, arguments.value(QStringLiteral("time")).toDouble() / 1000.0, &runs);
     });
     const QVariantMap add{{QStringLiteral("time"), 1500.0}};
 

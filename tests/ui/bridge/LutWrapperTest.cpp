@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QUrl>
-
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -117,8 +116,8 @@ TEST_F(LutWrapper, TheClipsLutStrengthAndTheCatalogue) {
         QString set;
         QString read;
     };
-    for (const Case& c : {Case{shipped, shipped}, Case{QString(), QStringLiteral("None")}, Case{shipped, shipped},
-                          Case{QStringLiteral("None"), QStringLiteral("None")},
+    for (const Case& c : {Case{shipped, shipped}, Case{QString(), QStringLiteral("None")},
+                          Case{shipped, shipped}, Case{QStringLiteral("None"), QStringLiteral("None")},
                           Case{QStringLiteral("No such LUT"), QStringLiteral("None")}}) {
         w->setLut(c.set);
         EXPECT_EQ(w->getLut(), c.read) << c.set.toStdString();
@@ -131,7 +130,8 @@ TEST_F(LutWrapper, TheClipsLutStrengthAndTheCatalogue) {
         float stored;
         bool isDefault;
     };
-    for (const Strength s : {Strength{1.5f, 1.0f, true}, Strength{0.4f, 0.4f, false}, Strength{-2.0f, 0.0f, false}}) {
+    for (const Strength s :
+         {Strength{1.5f, 1.0f, true}, Strength{0.4f, 0.4f, false}, Strength{-2.0f, 0.0f, false}}) {
         EXPECT_EQ(w->setStrength(s.set), s.isDefault) << s.set;
         bool isDefault = !s.isDefault;
         EXPECT_FLOAT_EQ(w->getStrength(&isDefault), s.stored) << s.set;
@@ -157,12 +157,13 @@ TEST_F(LutWrapper, TheClipsLutStrengthAndTheCatalogue) {
 TEST_F(LutWrapper, AnImportAtOnceBecomesTheClipsLutAndCanBeRemoved) {
     auto w = Video();
     ASSERT_NE(w, nullptr);
-    const QString name = w->addLutFile(QString::fromStdString(Write("Word.cube", fwtest::cubeText(2, Invert))),
-                                       QStringLiteral("Mine"));
+    const QString name = w->addLutFile(
+        QString::fromStdString(Write("Word.cube", fwtest::cubeText(2, Invert))), QStringLiteral("Mine"));
     EXPECT_EQ(name, QStringLiteral("Z-Word"));
     EXPECT_EQ(w->getLut(), name);
     const QList<VideoLutWrapper> luts = w->allLuts();
-    const auto it = std::find_if(luts.begin(), luts.end(), [&](const VideoLutWrapper& l) { return l.lutID == name; });
+    const auto it =
+        std::find_if(luts.begin(), luts.end(), [&](const VideoLutWrapper& l) { return l.lutID == name; });
     ASSERT_NE(it, luts.end());
     EXPECT_EQ(it->title, QStringLiteral("Word"));
     EXPECT_TRUE(it->canBeDelete);
@@ -213,9 +214,10 @@ TEST_F(LutWrapper, ImportsOnTheManagersThreadReportEachFileAndAReleasedWrapperHe
 
     const std::string good = Write("good.cube", fwtest::cubeText(2, Invert));
     const std::string bad = Write("bad.cube", "LUT_3D_SIZE 2\ngarbage\n");
-    w->addLutFiles({QUrl::fromLocalFile(QString::fromStdString(good)), QUrl::fromLocalFile(QString::fromStdString(bad)),
-                    QUrl(QStringLiteral("https://example.invalid/remote.cube"))},
-                   QStringLiteral("Batch"));
+    w->addLutFiles(
+        {QUrl::fromLocalFile(QString::fromStdString(good)), QUrl::fromLocalFile(QString::fromStdString(bad)),
+         QUrl(QStringLiteral("https://example.invalid/remote.cube"))},
+        QStringLiteral("Batch"));
     ASSERT_TRUE(SpinUntil(
         [&] {
             std::lock_guard<std::mutex> guard(news->mutex);
@@ -264,8 +266,8 @@ TEST_F(LutWrapper, ChangeNewsGoToTheLastRegisteredWrapperUntilItLetsGo) {
         ++secondCalls;
     });
     // A LUT that is ready (an import builds it) is reported to the changed callback when asked for.
-    const QString name = second->addLutFile(QString::fromStdString(Write("ready.cube", fwtest::cubeText(2, Invert))),
-                                            QString());
+    const QString name = second->addLutFile(
+        QString::fromStdString(Write("ready.cube", fwtest::cubeText(2, Invert))), QString());
     ASSERT_FALSE(name.isEmpty());
     ASSERT_TRUE(LutMgr::instance().requestLut(name.toStdString()));
     ASSERT_TRUE(SpinUntil([&] { return secondCalls.load() > 0; }, 10000));

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -58,7 +57,8 @@ Rgb Complement(const Rgb& c) {
 
 std::unique_ptr<WindowPixels> Grab(Display* x, QWidget* window) {
     XSync(x, False);
-    return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(), window->height());
+    return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
+                                          window->height());
 }
 
 // Points of `area` whose 5 x 5 neighbourhood is one colour (within 3) in `pixels`: inside the bars
@@ -83,7 +83,8 @@ std::vector<QPoint> FlatPoints(const WindowPixels& pixels, const QRect& area) {
 }
 
 // How many of `points` in `now` are not `expected` of their colour in `first`.
-int Mismatches(const WindowPixels& first, const WindowPixels& now, const std::vector<QPoint>& points, bool inverted) {
+int Mismatches(const WindowPixels& first, const WindowPixels& now, const std::vector<QPoint>& points,
+               bool inverted) {
     int off = 0;
     for (const QPoint& p : points) {
         const Rgb was = first.rgb(p.x(), p.y());
@@ -123,7 +124,8 @@ TEST(LutPreviewWindow, AnInvertingLutInvertsThePictureAndNoneBringsItBack) {
     layout->addWidget(container);
     window.resize(kW, kH);
     TimeDelegate delegate;
-    auto player = MediaPlayerWrapper::initMainPlayer(container, &delegate, PlayerEngineContext{}, clip.timeline.get());
+    auto player =
+        MediaPlayerWrapper::initMainPlayer(container, &delegate, PlayerEngineContext{}, clip.timeline.get());
     ASSERT_NE(container->holdView(), nullptr);
     container->setResolution(1920, 1080);
     window.show();
