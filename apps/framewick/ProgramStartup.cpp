@@ -4,12 +4,14 @@
 #include <QStyleFactory>
 
 #include "base/LanguageBundle.h"
+#include "bridge/SubChangeCommands.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/AppInfo.h"
 #include "app/AlertService.h"
 #include "app/VideoEffectLoader.h"
 #include "library/AppNodeFactory.h"
 #include "shell/VideoEditorWndController.h"
+#include "subeditors/crop/CommandWrapper.h"
 #include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
@@ -29,9 +31,17 @@ void InstallProgramServices() {
     InstallLibraryNodeFactory();       // before the bridge reads the catalogues
     InstallTimelineObjectFactory();    // before a project's timeline is mirrored
     InstallTimelineBookmarkMaker();    // its bookmark mirrors are the ruler's bookmark wrappers
+    // The crop and motion editors' key-frame changes, recorded through a video clip's wrapper.
+    SetSubChangeCommandMaker([](const QVariantMap& arguments, IVideoAttribute* attribute, unsigned event) {
+        CommandWrapper built(arguments, attribute, event);
+        return built.takeCommand();
+    });
 }
 
-void RemoveProgramServices() { RemoveMainThreadDispatcher(); }
+void RemoveProgramServices() {
+    SetSubChangeCommandMaker(nullptr);
+    RemoveMainThreadDispatcher();
+}
 
 AppDelegate::Options ProgramDelegateOptions(AlertService* alerts, bool exitAfterShow, QStringList relaunchOptions,
                                             const QString& installPrefix) {
