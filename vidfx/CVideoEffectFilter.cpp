@@ -33,8 +33,13 @@ CVideoEffectFilter::~CVideoEffectFilter() = default;
 
 void CVideoEffectFilter::init(const std::string& prefix, const std::string& path) {
     FW_CHECK(shaderFSrc != nullptr);
-    uniforms_.clear();
-    program = createProgram(shaderVSrc, shaderFSrc, rawId_.c_str());
+    {
+        // No GL here: the library may be set up with no context current.
+        std::lock_guard<std::mutex> guard(programMutex_);
+        uniforms_.clear();
+        program = 0;
+        programBuilt_ = false;
+    }
     id = prefix + "_" + rawId_;
     basePath = path;
     if (!basePath.empty() && basePath.back() != '/' && basePath.back() != '\\') {
@@ -60,6 +65,16 @@ void* CVideoEffectFilter::GetUI() {
         ui = universalUI;
     }
     return ui;
+}
+
+GLuint CVideoEffectFilter::getProgram() {
+    std::lock_guard<std::mutex> guard(programMutex_);
+    if (!programBuilt_) {
+        programBuilt_ = true;
+        uniforms_.clear();
+        program = createProgram(shaderVSrc, shaderFSrc, rawId_.c_str());
+    }
+    return program;
 }
 
 GLuint CVideoEffectFilter::createProgram(const char* vertexSource, const char* fragmentSource,
@@ -143,7 +158,7 @@ void CVideoEffectFilter::handleEffect(uint32_t framebuffer, uint32_t vertexArray
         }
         return;
     }
-    if (program == 0) {
+    if (getProgram() == 0) {
         return;  // the program failed to build (logged then)
     }
 

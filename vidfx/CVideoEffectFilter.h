@@ -3,6 +3,10 @@
 // built from them. It makes the per-clip items and draws an item's frame: binds the inputs, feeds the
 // item's properties and the standard uniforms, and draws one quad into the caller's framebuffer.
 //
+// The program is built when it is first asked for (the first draw, in whichever context of the share
+// group draws), not when the library loads: a project uses a handful of the library's effects, and
+// every built program costs the driver memory and start-up time.
+//
 // Also holds the library's translator: every display name, title and catalogue path goes through
 // translate().
 
@@ -11,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -53,7 +58,9 @@ public:
     bool isPointwise() const { return pointwise_; }
     void setDirectRenderProgram(GLuint programId) { directRenderProgram = programId; }
     int getAttachedFrameCount() const { return attachedFrameCount; }
-    GLuint getProgram() const { return program; }
+    // The program, built on the first call with the current context (once, also when the build
+    // fails: 0 then, logged).
+    GLuint getProgram();
     const std::string& getBasePath() const { return basePath; }
 
     // A linked program, or 0 after logging the module name and the driver's log. A null or empty
@@ -113,6 +120,8 @@ private:
     std::string imageStorage_;
     bool missingTexturesLogged_ = false;
     bool pointwise_ = false;
+    std::mutex programMutex_;
+    bool programBuilt_ = false;
 
     static std::unique_ptr<CTranslator> translator;
 };
