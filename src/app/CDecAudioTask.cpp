@@ -1,13 +1,11 @@
 #include "app/CDecAudioTask.h"
 
 #include "audioeditor/AudioThumb.h"
-#include "model/BlockResource.h"
-#include "resource/MediaFileResource.h"
 
 AudioThumbFunctions AudioThumbFunctions::Engine() {
     AudioThumbFunctions functions;
-    functions.generate = &generateAudioThumb;
-    functions.get = &getAudioThumb;
+    functions.generate = &generateAudioThumbOf;
+    functions.get = &getAudioThumbOf;
     return functions;
 }
 
@@ -37,33 +35,40 @@ void CDecAudioTask::Cancel() {
 }
 
 void CDecAudioTask::Run() {
-    if (EnterRunning()) {
-        BlockBase* block = GetArg().blockRes;
-        auto* resourceBlock = dynamic_cast<BlockResource*>(block);
-        auto* media = resourceBlock != nullptr ? dynamic_cast<MediaFileResource*>(resourceBlock->GetResource())
-                                               : nullptr;
-        const std::string folder = GetArg().tempFilePath;
-        if (media != nullptr && functions_.generate != nullptr && functions_.get != nullptr &&
-            functions_.generate(media, folder, &cancelled_) && !cancelled_) {
-            TaskDecAudioArg taken;
-            double startMs = 0.0;
-            double endMs = 0.0;
-            {
-                std::lock_guard<std::mutex> guard(lock_);
-                taken = arg_;
-                startMs = taken.visibelStartTime;
-                endMs = taken.visibelEndTime;
-                if (!taken.useSpeedAttr) {
-                    startMs += taken.blockStartTime;
-                    endMs += taken.blockStartTime;
-                }
+    if (EnterRunning() && functions_.generate != nullptr && functions_.get != nullptr) {
+        std::shared_ptr<const AudioThumbSource> source = GetArg().source;
+        TaskDecAudioArg taken;
+        bool generated = false;
+        // A media file replaced meanwhile (SetArg with another source) has its own waveform file made
+        // before its range is read; a few rounds at most, as each replacement is a user's edit.
+        for (int round = 0; round < 4 && source != nullptr && !cancelled_; ++round) {
+            generated = functions_.generate(*source, GetArg().tempFilePath, &cancelled_) && !cancelled_;
+            if (!generated) {
+                break;
+            }
+            std::lock_guard<std::mutex> guard(lock_);
+            taken = arg_;
+            const bool sameFile = taken.source != nullptr && taken.source->mediaPath == source->mediaPath &&
+                                  taken.source->mediaUuid == source->mediaUuid;
+            source = taken.source;  // the latest copy: the clip's speed may have changed too
+            if (sameFile) {
                 state_ = STATE_ENDED;
+                break;
+            }
+            generated = false;
+        }
+        if (generated) {
+            double startMs = taken.visibelStartTime;
+            double endMs = taken.visibelEndTime;
+            if (!taken.useSpeedAttr) {
+                startMs += taken.blockStartTime;
+                endMs += taken.blockStartTime;
             }
             AudioWaveData wave;
             wave.start = taken.visibelStartTime;
             wave.end = taken.visibelEndTime;
-            const bool read = functions_.get(wave.samples, taken.blockRes, taken.tempFilePath, taken.useSpeedAttr,
-                                             startMs, endMs, taken.onePixtime);
+            const bool read = functions_.get(wave.samples, *source, taken.tempFilePath, taken.useSpeedAttr, startMs,
+                                             endMs, taken.onePixtime);
             WaveCallback callback = nullptr;
             void* user = nullptr;
             {

@@ -1,7 +1,8 @@
 #pragma once
 // The waveform task of one clip: makes sure the media file's waveform file exists in the cache
 // folder, then reads the waveform of the clip's visible range (one level pair per pixel column) and
-// hands it over through the wave callback. Runs on the manager's one-thread audio pool.
+// hands it over through the wave callback. Runs on the manager's one-thread audio pool, from the
+// copy of the clip's media file and speed its arguments carry (never from the block itself).
 
 #include <atomic>
 #include <string>
@@ -9,14 +10,15 @@
 
 #include "app/CDecTask.h"
 
-class Resource;
+struct AudioThumbSource;
 
-// The audio editor engine's waveform functions (generateAudioThumb, getAudioThumb); replaceable so
-// that the task can be driven without decoding.
+// The audio editor engine's waveform functions (generateAudioThumbOf, getAudioThumbOf); replaceable
+// so that the task can be driven without decoding.
 struct AudioThumbFunctions {
-    bool (*generate)(Resource* resource, const std::string& folder, const std::atomic<bool>* cancel) = nullptr;
-    bool (*get)(std::vector<int8_t>& out, BlockBase* block, const std::string& folder, bool timelineTimes,
-                double startMs, double endMs, double msPerPoint) = nullptr;
+    bool (*generate)(const AudioThumbSource& source, const std::string& folder,
+                     const std::atomic<bool>* cancel) = nullptr;
+    bool (*get)(std::vector<int8_t>& out, const AudioThumbSource& source, const std::string& folder,
+                bool timelineTimes, double startMs, double endMs, double msPerPoint) = nullptr;
 
     // The audio editor engine's own functions.
     static AudioThumbFunctions Engine();

@@ -5,6 +5,7 @@
 #include "attr/CubicBezierUtil.h"
 #include "attr/ISpeedAttribute.h"
 #include "attr/MediaAttribute.h"
+#include "audioeditor/AudioThumb.h"
 #include "model/BlockResource.h"
 #include "resource/MediaFileResource.h"
 
@@ -20,6 +21,11 @@ bool TaskDecAudioArg::Equals(const TaskDecAudioArg& other) const {
            onePixtime == other.onePixtime && visibelStartTime == other.visibelStartTime &&
            visibelEndTime == other.visibelEndTime && blockRes == other.blockRes &&
            useSpeedAttr == other.useSpeedAttr;
+}
+
+void TaskDecAudioArg::TakeSource() {
+    std::optional<AudioThumbSource> taken = AudioThumbSource::OfBlock(blockRes);
+    source = taken ? std::make_shared<const AudioThumbSource>(std::move(*taken)) : nullptr;
 }
 
 TaskDecAudioArg TaskDecAudioArg::FromRequest(const TaskDecArg& request) {

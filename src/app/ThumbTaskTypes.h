@@ -99,9 +99,14 @@ struct TaskDecVideoArg {
     ThumbSlotList slots;
 };
 
+struct AudioThumbSource;
+
 // What a waveform task works on.
 struct TaskDecAudioArg {
     BlockBase* blockRes = nullptr;
+    // The block's media file and speed, copied by TakeSource on the thread that owns the model; the
+    // task reads only this copy (null: the block has no media file to show).
+    std::shared_ptr<const AudioThumbSource> source;
     double visibelStartTime = 0.0;
     double visibelEndTime = 0.0;
     double blockStartTime = 0.0;
@@ -114,6 +119,8 @@ struct TaskDecAudioArg {
     // the same block object and the same flag.
     bool Equals(const TaskDecAudioArg& other) const;
     static TaskDecAudioArg FromRequest(const TaskDecArg& request);
+    // Copies blockRes's media file and speed into source.
+    void TakeSource();
 };
 
 // The decoder thread count for a thread budget: below 6 one, 6..15 (budget - 2) / 2, above 6.

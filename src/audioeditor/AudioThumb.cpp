@@ -105,16 +105,61 @@ std::string AudioThumb::thumbPathFor(const std::string& folder, const std::strin
 
 // ---- GenerateAudioThumb ----
 
+std::optional<AudioThumbSource> AudioThumbSource::OfResource(Resource* resource) {
+    auto* media = dynamic_cast<MediaFileResource*>(resource);
+    if (media == nullptr) {
+        return std::nullopt;
+    }
+    AudioThumbSource source;
+    source.mediaPath = media->GetPath();
+    source.mediaUuid = media->GetUuid();
+    return source;
+}
+
+std::optional<AudioThumbSource> AudioThumbSource::OfBlock(BlockBase* block) {
+    auto* resourceBlock = dynamic_cast<BlockResource*>(block);
+    if (resourceBlock == nullptr) {
+        FW_LOG(LOG_WARN, "getThumb:BlockResource null");
+        return std::nullopt;
+    }
+    auto* attribute = dynamic_cast<MediaAttribute*>(resourceBlock->GetAttribute());
+    if (attribute == nullptr) {
+        FW_LOG(LOG_WARN, "getThumb:MediaAttribute null");
+        return std::nullopt;
+    }
+    auto* speed = dynamic_cast<CSpeedAttribute*>(attribute->getSpeedAttribute());
+    if (speed == nullptr) {
+        FW_LOG(LOG_WARN, "getThumb:ISpeedAttribute null");
+        return std::nullopt;
+    }
+    std::optional<AudioThumbSource> source = OfResource(resourceBlock->GetResource());
+    if (!source) {
+        FW_LOG(LOG_WARN, "getThumb:MediaFileResource null");
+        return std::nullopt;
+    }
+    source->speed.reset(dynamic_cast<CSpeedAttribute*>(speed->Clone()));
+    return source;
+}
+
 bool GenerateAudioThumb::generate(Resource* resource, const std::string& folderText,
                                   const std::atomic<bool>* cancel) {
-    auto* media = dynamic_cast<MediaFileResource*>(resource);
-    if (media == nullptr || folderText.empty()) {
+    const std::optional<AudioThumbSource> source = AudioThumbSource::OfResource(resource);
+    if (!source) {
         FW_LOG(LOG_WARN, "audio-log:GenerateAudioThumb::generate: no media file resource");
         return false;
     }
-    const std::string mediaPath = media->GetPath();
+    return generate(*source, folderText, cancel);
+}
+
+bool GenerateAudioThumb::generate(const AudioThumbSource& source, const std::string& folderText,
+                                  const std::atomic<bool>* cancel) {
+    if (folderText.empty()) {
+        FW_LOG(LOG_WARN, "audio-log:GenerateAudioThumb::generate: no folder");
+        return false;
+    }
+    const std::string mediaPath = source.mediaPath;
     const std::string folder = withSlash(folderText);
-    const std::string thumbPath = thumbPathFor(folder, media->GetUuid());
+    const std::string thumbPath = thumbPathFor(folder, source.mediaUuid);
     if (!Directory::pathExists(folder)) {
         FW_LOG(LOG_ERROR, "GenerateAudioThumb::generate:Directory does not exist:%s ", folder.c_str());
         return false;
@@ -205,6 +250,15 @@ bool generateAudioThumb(Resource* resource, const std::string& folder, const std
     return generator.generate(resource, folder, cancel);
 }
 
+bool generateAudioThumbOf(const AudioThumbSource& source, const std::string& folder, const std::atomic<bool>* cancel) {
+    if (folder.empty()) {
+        FW_LOG(LOG_WARN, "audio-log:generateAudioThumb null");
+        return false;
+    }
+    GenerateAudioThumb generator;
+    return generator.generate(source, folder, cancel);
+}
+
 // ---- GetAudioThumb ----
 
 bool getAudioThumb(std::vector<int8_t>& out, BlockBase* block, const std::string& folder, bool timelineTimes,
@@ -217,28 +271,29 @@ bool getAudioThumb(std::vector<int8_t>& out, BlockBase* block, const std::string
     return reader.getThumb(out, block, folder, timelineTimes, startMs, endMs, msPerPoint);
 }
 
+bool getAudioThumbOf(std::vector<int8_t>& out, const AudioThumbSource& source, const std::string& folder,
+                     bool timelineTimes, double startMs, double endMs, double msPerPoint) {
+    if (folder.empty()) {
+        FW_LOG(LOG_WARN, "audio-log:getAudioThumb null");
+        return false;
+    }
+    GetAudioThumb reader;
+    return reader.getThumb(out, source, folder, timelineTimes, startMs, endMs, msPerPoint);
+}
+
 bool GetAudioThumb::getThumb(std::vector<int8_t>& out, BlockBase* block, const std::string& folderText,
                              bool timelineTimes, double startMs, double endMs, double msPerPoint) {
-    auto* resourceBlock = dynamic_cast<BlockResource*>(block);
-    if (resourceBlock == nullptr) {
-        FW_LOG(LOG_WARN, "getThumb:BlockResource null");
-        return false;
-    }
-    auto* attribute = dynamic_cast<MediaAttribute*>(resourceBlock->GetAttribute());
-    if (attribute == nullptr) {
-        FW_LOG(LOG_WARN, "getThumb:MediaAttribute null");
-        return false;
-    }
-    auto* speed = dynamic_cast<CSpeedAttribute*>(attribute->getSpeedAttribute());
-    if (speed == nullptr) {
+    const std::optional<AudioThumbSource> source = AudioThumbSource::OfBlock(block);
+    return source && getThumb(out, *source, folderText, timelineTimes, startMs, endMs, msPerPoint);
+}
+
+bool GetAudioThumb::getThumb(std::vector<int8_t>& out, const AudioThumbSource& source, const std::string& folderText,
+                             bool timelineTimes, double startMs, double endMs, double msPerPoint) {
+    if (source.speed == nullptr) {
         FW_LOG(LOG_WARN, "getThumb:ISpeedAttribute null");
         return false;
     }
-    auto* media = dynamic_cast<MediaFileResource*>(resourceBlock->GetResource());
-    if (media == nullptr) {
-        FW_LOG(LOG_WARN, "getThumb:MediaFileResource null");
-        return false;
-    }
+    CSpeedAttribute* speed = source.speed.get();
     out.clear();
     const std::string folder = withSlash(folderText);
     if (folderText.empty() || !Directory::pathExists(folder)) {
@@ -251,8 +306,8 @@ bool GetAudioThumb::getThumb(std::vector<int8_t>& out, BlockBase* block, const s
         return false;
     }
     AudioThumbRequest request;
-    request.mediaPath = media->GetPath();
-    request.thumbPath = thumbPathFor(folder, media->GetUuid());
+    request.mediaPath = source.mediaPath;
+    request.thumbPath = thumbPathFor(folder, source.mediaUuid);
     const bool reverse = speed->isReversePlay();
     if (timelineTimes) {
         const double mappedStart = clipToFileTime(*speed, std::trunc(startMs) / 1000.0);

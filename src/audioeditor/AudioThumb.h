@@ -8,12 +8,28 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class BlockBase;
 class CSpeedAttribute;
 class Resource;
+
+// What the waveform of a clip needs of its block and media file, copied on the thread that owns the
+// model: the workers read this copy, never the block, whose media file or speed the user may
+// change meanwhile.
+struct AudioThumbSource {
+    std::string mediaPath;
+    std::string mediaUuid;
+    std::shared_ptr<CSpeedAttribute> speed;  // a private copy of the clip's speed; null for a bare file
+
+    // The media file of a media file resource; none for another resource.
+    static std::optional<AudioThumbSource> OfResource(Resource* resource);
+    // The media file and speed of a media file block; none for a block without them.
+    static std::optional<AudioThumbSource> OfBlock(BlockBase* block);
+};
 
 class AudioThumb {
 public:
@@ -37,6 +53,7 @@ public:
     // Makes (or keeps, when still valid) the peak file of a media file resource. False on any
     // failure and when cancelled; the peak file is replaced only by a complete one.
     bool generate(Resource* resource, const std::string& folder, const std::atomic<bool>* cancel);
+    bool generate(const AudioThumbSource& source, const std::string& folder, const std::atomic<bool>* cancel);
 };
 
 struct AudioThumbRequest {
@@ -55,6 +72,9 @@ public:
     // the times are clip play times, else media-file times.
     bool getThumb(std::vector<int8_t>& out, BlockBase* block, const std::string& folder, bool timelineTimes,
                   double startMs, double endMs, double msPerPoint);
+    // The same from a copy of the block's media file and speed (which must be set).
+    bool getThumb(std::vector<int8_t>& out, const AudioThumbSource& source, const std::string& folder,
+                  bool timelineTimes, double startMs, double endMs, double msPerPoint);
 
     bool getAudioThumbFormThumb(std::vector<int8_t>& out, const AudioThumbRequest& request);
     bool getAudioThumbFromOriginalFile(std::vector<int8_t>& out, const AudioThumbRequest& request);
@@ -68,3 +88,6 @@ public:
 bool generateAudioThumb(Resource* resource, const std::string& folder, const std::atomic<bool>* cancel);
 bool getAudioThumb(std::vector<int8_t>& out, BlockBase* block, const std::string& folder, bool timelineTimes,
                    double startMs, double endMs, double msPerPoint);
+bool generateAudioThumbOf(const AudioThumbSource& source, const std::string& folder, const std::atomic<bool>* cancel);
+bool getAudioThumbOf(std::vector<int8_t>& out, const AudioThumbSource& source, const std::string& folder,
+                     bool timelineTimes, double startMs, double endMs, double msPerPoint);

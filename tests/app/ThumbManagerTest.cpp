@@ -20,6 +20,7 @@
 #include "app/CreateMediaFileResource.h"
 #include "app/ThreadPool.h"
 #include "app/TimelineThumbSampler.h"
+#include "audioeditor/AudioThumb.h"
 #include "model/MediaFileBlock.h"
 #include "support/ProbedMediaFile.h"
 #include "support/ScratchDir.h"
@@ -217,15 +218,15 @@ struct BlockingWave {
     static inline std::atomic<bool> release{false};
     static inline std::atomic<int> reads{0};
 
-    static bool Generate(Resource*, const std::string&, const std::atomic<bool>* cancel) {
+    static bool Generate(const AudioThumbSource&, const std::string&, const std::atomic<bool>* cancel) {
         started = true;
         while (!release && !(cancel != nullptr && *cancel)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return !(cancel != nullptr && *cancel);
     }
-    static bool Get(std::vector<int8_t>& out, BlockBase*, const std::string&, bool, double startMs, double endMs,
-                    double msPerPoint) {
+    static bool Get(std::vector<int8_t>& out, const AudioThumbSource&, const std::string&, bool, double startMs,
+                    double endMs, double msPerPoint) {
         ++reads;
         out.assign(static_cast<size_t>(2 * (endMs - startMs) / msPerPoint), 3);
         return true;

@@ -19,6 +19,7 @@
 #include "attr/CubicBezierUtil.h"
 #include "attr/ISpeedAttribute.h"
 #include "attr/MediaAttribute.h"
+#include "audioeditor/AudioThumb.h"
 #include "model/MediaFileBlock.h"
 #include "support/ModelDoubles.h"
 #include "support/ProbedMediaFile.h"
@@ -398,17 +399,21 @@ struct ScriptedWave {
     static inline bool getSucceeds = true;
     static inline std::vector<std::pair<double, double>> ranges;
     static inline int generateCalls = 0;
+    static inline std::vector<std::string> generated;  // the media paths, in order
+    static inline std::vector<std::string> read;
 
-    static bool Generate(Resource*, const std::string&, const std::atomic<bool>*) {
+    static bool Generate(const AudioThumbSource& source, const std::string&, const std::atomic<bool>*) {
         ++generateCalls;
+        generated.push_back(source.mediaPath);
         if (duringGenerate) {
             duringGenerate();
         }
         return true;
     }
-    static bool Get(std::vector<int8_t>& out, BlockBase*, const std::string&, bool, double startMs, double endMs,
-                    double msPerPoint) {
+    static bool Get(std::vector<int8_t>& out, const AudioThumbSource& source, const std::string&, bool,
+                    double startMs, double endMs, double msPerPoint) {
         ranges.emplace_back(startMs, endMs);
+        read.push_back(source.mediaPath);
         out.assign(static_cast<size_t>(2 * (endMs - startMs) / msPerPoint), 5);
         return getSucceeds;
     }
@@ -417,6 +422,8 @@ struct ScriptedWave {
         getSucceeds = true;
         ranges.clear();
         generateCalls = 0;
+        generated.clear();
+        read.clear();
         return {&Generate, &Get};
     }
 };
@@ -428,11 +435,13 @@ protected:
             tracks.push_back(ProbedMediaFile::Audio(0, 10.0));
         });
         block_ = std::make_unique<MediaFileBlock>(resource_.get());
+        ASSERT_TRUE(block_->InitAttribute());
     }
 
     TaskDecAudioArg Arg(double start, double end) {
         TaskDecAudioArg arg;
         arg.blockRes = block_.get();
+        arg.TakeSource();
         arg.visibelStartTime = start;
         arg.visibelEndTime = end;
         arg.blockStartTime = 2000;
@@ -482,6 +491,7 @@ TEST_F(WaveTaskTest, CancelFailureAndOtherBlocksGiveNoWave) {
         MediaFileBlock other(&effect);
         if (!c.mediaBlock) {
             arg.blockRes = &other;
+            arg.TakeSource();
         }
         CDecAudioTask task(TaskDecKey{}, arg, ScriptedWave::Functions());
         ScriptedWave::getSucceeds = c.getSucceeds;
@@ -512,6 +522,32 @@ TEST_F(WaveTaskTest, RangeChangedWhileGeneratingIsAnswered) {
     EXPECT_TRUE(task.IsForBlock(Arg(5, 6)));
 }
 
+// The task works from the copy of the clip's media file its arguments carry: a media file replaced
+// while the task generates (the block changed on the model's thread, new arguments handed over) gets
+// its own waveform file before its range is read, and the block is never read on the worker.
+TEST_F(WaveTaskTest, MediaReplacedWhileGeneratingIsTheOneRead) {
+    TaskDecAudioArg first = Arg(0, 500);
+    ASSERT_NE(first.source, nullptr);
+    EXPECT_EQ(first.source->mediaPath, "/media/tone.wav");
+    auto replacement = ProbedMediaFile::Make("/media/voice.wav", 10.0, [](std::vector<std::unique_ptr<CTrack>>& t) {
+        t.push_back(ProbedMediaFile::Audio(0, 10.0));
+    });
+    CDecAudioTask task(TaskDecKey{}, first, ScriptedWave::Functions());
+    ScriptedWave::duringGenerate = [&] {
+        if (ScriptedWave::generateCalls == 1) {
+            block_->SetResource(replacement.get());
+            task.SetArg(Arg(0, 500));
+        }
+    };
+    WaveLog log;
+    task.SetAudioCallbacks(&log, &WaveLog::OnWave, &WaveLog::OnDone);
+    task.Run();
+    EXPECT_EQ(ScriptedWave::generated, (std::vector<std::string>{"/media/tone.wav", "/media/voice.wav"}));
+    EXPECT_EQ(ScriptedWave::read, (std::vector<std::string>{"/media/voice.wav"}));
+    EXPECT_EQ(1u, log.waves.size());
+    block_->SetResource(resource_.get());
+}
+
 TEST_F(ThumbTaskTest, WaveformFromTheAudioEngine) {
     ScratchDir cache;
     std::unique_ptr<MediaFileResource> resource(
@@ -521,6 +557,7 @@ TEST_F(ThumbTaskTest, WaveformFromTheAudioEngine) {
     ASSERT_TRUE(block.InitAttribute());
     TaskDecAudioArg arg;
     arg.blockRes = &block;
+    arg.TakeSource();
     arg.visibelStartTime = 0;
     arg.visibelEndTime = 1000;
     arg.onePixtime = 10;
