@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "bridge/StringBridge.h"
 #include "subtitle/IMarkProperty.h"
 #include "subtitle/subtitle_effect.h"
+#include "support/SpinEventLoop.h"
 
 namespace proptest {
 namespace {
@@ -139,10 +142,14 @@ private:
 // text changed, as the real panel does.
 class RecordingTextPanel : public QObject, public MarkPropertyMgrWrapperDelegate {
 public:
-    void textChanged(const QString& text, int type) override { texts.emplace_back(text, type); }
+    void textChanged(const QString& text, int type) override {
+        texts.emplace_back(text, type);
+        onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
     void mouseEventCallback(int phase, bool confirm) override { mouse.emplace_back(phase, confirm); }
     std::vector<std::pair<QString, int>> texts;
     std::vector<std::pair<int, bool>> mouse;
+    bool onGuiThread = true;
 };
 
 struct ListenerCount {
@@ -321,6 +328,28 @@ TEST_F(MarkWrapper, TypingAndMouseOnThePreviewReachTheDelegateWhileTheWrapperLiv
     SubtitleMouseEvent(AttributeOf(last), 0, point, false, true);
     EXPECT_TRUE(second->texts.empty());
     EXPECT_TRUE(second->mouse.empty());
+}
+
+TEST_F(MarkWrapper, TypingReportedOnAnotherThreadReachesTheDelegateOnTheGuiThread) {
+    auto title = Title(5000);
+    ASSERT_NE(title, nullptr);
+    RecordingTextPanel panel;
+    title->setDelegate(&panel);
+    std::thread worker([this] { Type("w"); });
+    worker.join();
+    EXPECT_TRUE(panel.texts.empty());  // queued, never run on the worker
+    ASSERT_TRUE(SpinUntil([&] { return panel.texts.size() >= 2; }));
+    EXPECT_TRUE(panel.onGuiThread);
+    EXPECT_EQ(panel.texts.front(), std::make_pair(QStringLiteral(""), 0));
+    EXPECT_EQ(panel.texts.back(), std::make_pair(QStringLiteral("Hiw"), 1));
+
+    // Released while the report waits: it finds nothing.
+    std::thread late([this] { Type("z"); });
+    late.join();
+    const size_t seen = panel.texts.size();
+    title.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.texts.size(), seen);
 }
 
 TEST_F(MarkWrapper, UndoneEditIsReadAgainAfterReload) {
