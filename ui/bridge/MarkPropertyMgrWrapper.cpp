@@ -11,8 +11,8 @@
 #include "subtitle/subtitle_effect.h"
 #include "util/MainThread.h"
 
-std::shared_ptr<MarkPropertyMgrWrapper> MarkPropertyMgrWrapper::create(std::shared_ptr<MediaPlayerWrapper> player,
-                                                                       TimelineClipMirror* clip) {
+std::shared_ptr<MarkPropertyMgrWrapper> MarkPropertyMgrWrapper::create(
+    std::shared_ptr<MediaPlayerWrapper> player, TimelineClipMirror* clip) {
     return makeWrapper<MarkPropertyMgrWrapper>(std::move(player), clip);
 }
 
@@ -66,7 +66,8 @@ void MarkPropertyMgrWrapper::setDelegate(MarkPropertyMgrWrapperDelegate* delegat
     delegateIsObject_ = !delegateObject_.isNull();
 }
 
-std::unique_ptr<IMarkProperty> MarkPropertyMgrWrapper::exchangeCProperty(std::unique_ptr<IMarkProperty> property) {
+std::unique_ptr<IMarkProperty> MarkPropertyMgrWrapper::exchangeCProperty(
+    std::unique_ptr<IMarkProperty> property) {
     std::swap(property, property_);
     return property;
 }
@@ -109,11 +110,11 @@ void MarkPropertyMgrWrapper::onMouseEvent(int phase, bool confirm) {
 
 // ---- setters ----
 
-#define FW_TITLE_SET(Name, Type, ModelType)                    \
-    void MarkPropertyMgrWrapper::Name(Type value) {             \
-        if (property_ != nullptr) {                             \
-            property_->Name(static_cast<ModelType>(value));     \
-        }                                                       \
+#define FW_TITLE_SET(Name, Type, ModelType)                 \
+    void MarkPropertyMgrWrapper::Name(Type value) {         \
+        if (property_ != nullptr) {                         \
+            property_->Name(static_cast<ModelType>(value)); \
+        }                                                   \
     }
 FW_TITLE_SET(setTextSize, unsigned, int)
 FW_TITLE_SET(setTextAlign, int, int)
@@ -290,8 +291,8 @@ QRectF MarkPropertyMgrWrapper::getFrame() const {
         return {};
     }
     const SubtitleRect frame = property_->getFrame();
-    return QRectF(static_cast<double>(frame.x), static_cast<double>(frame.y), static_cast<double>(frame.width),
-                  static_cast<double>(frame.height));
+    return QRectF(static_cast<double>(frame.x), static_cast<double>(frame.y),
+                  static_cast<double>(frame.width), static_cast<double>(frame.height));
 }
 
 int MarkPropertyMgrWrapper::inFilterMax() const {

@@ -42,7 +42,8 @@ void SubPreset::removeStyle(int index) {
     RemoveDialoguePreset(index);
 }
 
-SubPresetSaveResult SubPreset::saveAsTemplate(const QString& folder, const SubtitleDailogPropertyMgrWrapper* dialog,
+SubPresetSaveResult SubPreset::saveAsTemplate(const QString& folder,
+                                              const SubtitleDailogPropertyMgrWrapper* dialog,
                                               const QString& name) {
     const std::string utf8Name = NSStringToString(name);
     // A name that is not one plain file-name component never reaches the file system (a U+0000
@@ -67,8 +68,9 @@ QString SubPreset::saveFailureMessage(SubPresetSaveResult result, const QString&
         case SubPresetSaveResult::Saved:
             return QString();
         case SubPresetSaveResult::RefusedName:
-            return LocalizedString(QStringLiteral("The name \"%1\" cannot be used for a style. Use a name without "
-                                                  "\"/\", \"\\\" or \"..\" that does not start with a dot."))
+            return LocalizedString(
+                       QStringLiteral("The name \"%1\" cannot be used for a style. Use a name without "
+                                      "\"/\", \"\\\" or \"..\" that does not start with a dot."))
                 .arg(name);
         case SubPresetSaveResult::NoDialogue:
             return LocalizedString(QStringLiteral("The style could not be saved: the subtitle has changed."));

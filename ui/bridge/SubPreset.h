@@ -12,9 +12,12 @@ class SubtitleDailogPropertyMgrWrapper;
 // SubPreset::saveFailureMessage.
 enum class SubPresetSaveResult : int {
     Saved = 0,
-    RefusedName = 1,  // empty, not one file-name component ("..", a separator, a leading "."), or control characters
-    NoDialogue = 2,   // no line, or a line whose document the clip no longer shows
-    WriteFailed = 3,  // the preset file could not be written
+    // Empty, not one file-name component ("..", a separator, a leading "."), or control characters.
+    RefusedName = 1,
+    // No line, or a line whose document the clip no longer shows.
+    NoDialogue = 2,
+    // The preset file could not be written.
+    WriteFailed = 3,
 };
 
 class SubPreset {
@@ -31,7 +34,8 @@ public:
     static void removeStyle(int index);
     // Saves the line's look as "<folder>/<name>.json" and lists it. The name is checked before
     // anything is written.
-    static SubPresetSaveResult saveAsTemplate(const QString& folder, const SubtitleDailogPropertyMgrWrapper* dialog,
+    static SubPresetSaveResult saveAsTemplate(const QString& folder,
+                                              const SubtitleDailogPropertyMgrWrapper* dialog,
                                               const QString& name);
     // The text to show the user after a save that did not happen ("" for Saved).
     static QString saveFailureMessage(SubPresetSaveResult result, const QString& name);

@@ -43,7 +43,8 @@ ISubDialogueProperty* SubtitleDailogPropertyMgrWrapper::live() const {
 QColor SubtitleDailogPropertyMgrWrapper::toNSColor(std::uint32_t colour) {
     return QColor::fromRgbF(static_cast<float>(((colour >> 16) & 0xFF) / 255.0),
                             static_cast<float>(((colour >> 8) & 0xFF) / 255.0),
-                            static_cast<float>((colour & 0xFF) / 255.0), static_cast<float>((colour >> 24) / 255.0));
+                            static_cast<float>((colour & 0xFF) / 255.0),
+                            static_cast<float>((colour >> 24) / 255.0));
 }
 
 std::uint32_t SubtitleDailogPropertyMgrWrapper::fromNSColor(const QColor& colour) {
@@ -70,13 +71,13 @@ std::uint32_t SubtitleDailogPropertyMgrWrapper::fromNSColor(const QColor& colour
             p->ModelSetter(static_cast<ModelType>(value));                                    \
         }                                                                                     \
     }
-#define FW_DIALOGUE_COLOUR(Getter, Setter, GetterNS, SetterNS, ModelGetter, ModelSetter)      \
+#define FW_DIALOGUE_COLOUR(Getter, Setter, GetterNS, SetterNS, ModelGetter, ModelSetter)          \
     FW_DIALOGUE_VALUE(std::uint32_t, Getter, Setter, ModelGetter, ModelSetter, std::uint32_t, 0u) \
-    QColor SubtitleDailogPropertyMgrWrapper::GetterNS() const {                               \
-        return toNSColor(Getter());                                                           \
-    }                                                                                         \
-    void SubtitleDailogPropertyMgrWrapper::SetterNS(const QColor& colour) {                   \
-        Setter(fromNSColor(colour));                                                          \
+    QColor SubtitleDailogPropertyMgrWrapper::GetterNS() const {                                   \
+        return toNSColor(Getter());                                                               \
+    }                                                                                             \
+    void SubtitleDailogPropertyMgrWrapper::SetterNS(const QColor& colour) {                       \
+        Setter(fromNSColor(colour));                                                              \
     }
 
 FW_DIALOGUE_VALUE(int, layer, setLayer, layer, setLayer, std::int32_t, 0)
@@ -99,14 +100,16 @@ FW_DIALOGUE_VALUE(double, rotation, setRotation, rotation, setRotation, double, 
 FW_DIALOGUE_VALUE(double, scale, setScale, scale, setScale, double, 0.0)
 FW_DIALOGUE_VALUE(double, posX, setPosX, posX, setPosX, double, 0.0)
 FW_DIALOGUE_VALUE(double, posY, setPosY, posY, setPosY, double, 0.0)
-FW_DIALOGUE_VALUE(int, compositionBlend, setCompositionBlend, compositionBlend, setCompositionBlend, std::int32_t, 0)
+FW_DIALOGUE_VALUE(int, compositionBlend, setCompositionBlend, compositionBlend, setCompositionBlend,
+                  std::int32_t, 0)
 FW_DIALOGUE_VALUE(int, compositionOpacity, setCompositionOpacity, compositionOpacity, setCompositionOpacity,
                   std::int32_t, 0)
 FW_DIALOGUE_VALUE(int, colorMode, setColorMode, colorMode, setColorMode, std::int32_t, 0)
 FW_DIALOGUE_COLOUR(fillColor, setFillColor, fillColorNS, setFillColorNS, fillColor, setFillColor)
 FW_DIALOGUE_COLOUR(gdtStartColor, setGdtStartColor, gdtStartColorNS, setGdtStartColorNS, gdtStartColor,
                    setGdtStartColor)
-FW_DIALOGUE_COLOUR(gdtStopColor, setGdtStopColor, gdtStopColorNS, setGdtStopColorNS, gdtStopColor, setGdtStopColor)
+FW_DIALOGUE_COLOUR(gdtStopColor, setGdtStopColor, gdtStopColorNS, setGdtStopColorNS, gdtStopColor,
+                   setGdtStopColor)
 FW_DIALOGUE_VALUE(int, fillOpacity, setFillOpacity, fillOpacity, setFillOpacity, std::int32_t, 0)
 FW_DIALOGUE_VALUE(int, gdtOpacity, setGdtOpacity, gdtOpacity, setGdtOpacity, std::int32_t, 0)
 FW_DIALOGUE_VALUE(int, gdtAngle, setGdtAngle, gdtAngle, setGdtAngle, std::int32_t, 0)

@@ -75,7 +75,8 @@ int SubtitleDocPropertyMgrWrapper::nbDialog() const {
     return property_ != nullptr ? property_->nbDialog() : 0;
 }
 
-std::shared_ptr<SubtitleDailogPropertyMgrWrapper> SubtitleDocPropertyMgrWrapper::getDialogProperty(int index) const {
+std::shared_ptr<SubtitleDailogPropertyMgrWrapper> SubtitleDocPropertyMgrWrapper::getDialogProperty(
+    int index) const {
     if (property_ == nullptr || index < 0 || index >= property_->nbDialog()) {
         return nullptr;
     }
@@ -83,10 +84,12 @@ std::shared_ptr<SubtitleDailogPropertyMgrWrapper> SubtitleDocPropertyMgrWrapper:
     if (dialogue == nullptr) {
         return nullptr;
     }
-    return std::make_shared<SubtitleDailogPropertyMgrWrapper>(dialogue, std::weak_ptr<const void>(documentToken_));
+    return std::make_shared<SubtitleDailogPropertyMgrWrapper>(dialogue,
+                                                              std::weak_ptr<const void>(documentToken_));
 }
 
-ISubDialogueProperty* SubtitleDocPropertyMgrWrapper::ownDialogue(const SubtitleDailogPropertyMgrWrapper* dialog) const {
+ISubDialogueProperty* SubtitleDocPropertyMgrWrapper::ownDialogue(
+    const SubtitleDailogPropertyMgrWrapper* dialog) const {
     return property_ != nullptr && dialog != nullptr && dialog->isValid() ? dialog->c_property() : nullptr;
 }
 
@@ -95,9 +98,11 @@ int SubtitleDocPropertyMgrWrapper::indexOfDialog(const SubtitleDailogPropertyMgr
     return dialogue != nullptr ? property_->indexOfDialog(dialogue) : -1;
 }
 
-QString SubtitleDocPropertyMgrWrapper::getFontnameOfDialog(const SubtitleDailogPropertyMgrWrapper* dialog) const {
+QString SubtitleDocPropertyMgrWrapper::getFontnameOfDialog(
+    const SubtitleDailogPropertyMgrWrapper* dialog) const {
     ISubDialogueProperty* dialogue = ownDialogue(dialog);
-    return dialogue != nullptr ? StringToNSString(property_->getFontnameOfDialog(dialogue)) : QStringLiteral("");
+    return dialogue != nullptr ? StringToNSString(property_->getFontnameOfDialog(dialogue))
+                               : QStringLiteral("");
 }
 
 void SubtitleDocPropertyMgrWrapper::applyStyle(const SubtitleDailogPropertyMgrWrapper* dialog, bool all) {

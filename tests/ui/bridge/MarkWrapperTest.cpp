@@ -37,10 +37,10 @@ public:
         return total;
     }
 
-#define FW_FORWARD_SET(Name, Type)           \
-    void Name(Type value) override {         \
-        ++calls[#Name];                      \
-        real_->Name(value);                  \
+#define FW_FORWARD_SET(Name, Type)   \
+    void Name(Type value) override { \
+        ++calls[#Name];              \
+        real_->Name(value);          \
     }
 #define FW_FORWARD_GET(Name, Type) \
     Type Name() override {         \
@@ -232,7 +232,7 @@ TEST_F(MarkWrapper, ColourSettersWriteOnlyWhatTheyMust) {
         const char* modelSetter;
         int writes;
     };
-    const QColor black(0, 0, 0);  // the template's border colour
+    const QColor black(0, 0, 0);   // the template's border colour
     const QColor blue(0, 0, 255);  // the template's shadow colour
     const Case cases[] = {
         {"border colour already set", [&] { title->setBorderColor(black); }, "setBorderColor", 0},
@@ -282,7 +282,8 @@ TEST_F(MarkWrapper, AnimationTimesKeepWithinTheClip) {
         title->setOutFilterTime(c.outMs);
         ASSERT_EQ(title->getInFilterTime(), c.inMs);
         ASSERT_EQ(title->getOutFilterTime(), c.outMs);
-        const bool shortened = c.setIn ? title->setInFilterTime(c.request) : title->setOutFilterTime(c.request);
+        const bool shortened =
+            c.setIn ? title->setInFilterTime(c.request) : title->setOutFilterTime(c.request);
         EXPECT_EQ(shortened, c.shortened);
         EXPECT_EQ(title->getInFilterTime(), c.storedIn);
         EXPECT_EQ(title->getOutFilterTime(), c.storedOut);

@@ -28,8 +28,8 @@ TEST(StringBridge, NothingAndEmptyGiveEmptyNeverNull) {
 
 TEST(StringBridge, TextSurvivesEveryRoundTrip) {
     // ASCII, accented letters, a CJK character and an emoji (a surrogate pair in UTF-16).
-    const QString texts[] = {QStringLiteral("abc"), QString::fromUtf8("héllo wörld"), QString::fromUtf8("字幕"),
-                             QString::fromUtf8("smile \xF0\x9F\x98\x80!")};
+    const QString texts[] = {QStringLiteral("abc"), QString::fromUtf8("héllo wörld"),
+                             QString::fromUtf8("字幕"), QString::fromUtf8("smile \xF0\x9F\x98\x80!")};
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(StringToNSString(NSStringToString(text)), text);
@@ -48,7 +48,9 @@ TEST(StringBridge, TextSurvivesEveryRoundTrip) {
     EXPECT_TRUE(shown.at(1).isHighSurrogate());
     EXPECT_TRUE(shown.at(2).isLowSurrogate());
     EXPECT_EQ(NSStringToU16String(shown), pair);
-    EXPECT_EQ(NSStringToString(shown), "a\xF0\x9F\x98\x80" "b");
+    EXPECT_EQ(NSStringToString(shown),
+              "a\xF0\x9F\x98\x80"
+              "b");
 }
 
 TEST(StringBridge, NulEndsTheUtf8FormButNotTheUtf16Form) {
@@ -66,7 +68,9 @@ TEST(StringBridge, UndecodableTextIsNullNeverReplaced) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"stray continuation byte", "a\x80" "b"},
+        {"stray continuation byte",
+         "a\x80"
+         "b"},
         {"byte 0xFF", "\xFF"},
         {"sequence cut at the end", "ok\xC3"},
         {"four-byte sequence cut short", "\xF0\x9F\x98"},
@@ -81,8 +85,10 @@ TEST(StringBridge, UndecodableTextIsNullNeverReplaced) {
     // A leading byte-order mark is a character like any other.
     EXPECT_EQ(StringToNSString("\xEF\xBB\xBFx"), QString(QChar(0xFEFF)) + QLatin1Char('x'));
 
-    for (const char32_t bad : {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0xFFFFFFFF)}) {
-        EXPECT_TRUE(WStringToNSString(std::u32string(U"ok") + bad).isNull()) << std::hex << static_cast<std::uint32_t>(bad);
+    for (const char32_t bad :
+         {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000), char32_t(0xFFFFFFFF)}) {
+        EXPECT_TRUE(WStringToNSString(std::u32string(U"ok") + bad).isNull())
+            << std::hex << static_cast<std::uint32_t>(bad);
     }
     EXPECT_EQ(WStringToNSString(U"\U0010FFFF"), QString::fromUcs4(U"\U0010FFFF", 1));
 }
@@ -110,7 +116,8 @@ TEST(ColourBridge, PackedColoursAsDeviceRgb) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packed);
-        for (const QColor& colour : {AssColorToNSColor(c.packed), SubtitleDailogPropertyMgrWrapper::toNSColor(c.packed)}) {
+        for (const QColor& colour :
+             {AssColorToNSColor(c.packed), SubtitleDailogPropertyMgrWrapper::toNSColor(c.packed)}) {
             EXPECT_EQ(colour.spec(), QColor::Rgb);
             EXPECT_EQ(colour.red(), c.red);
             EXPECT_EQ(colour.green(), c.green);

@@ -38,7 +38,8 @@ class SubtitleClipTest : public PropertyWrapperTest {
 protected:
     // A text clip whose document holds `lines`, at `startMs` on the subtitle track.
     PropertyClip* PlaceText(const std::vector<ScriptLine>& lines, double startMs, int durationMs = 4000) {
-        std::string script = "function init() return true end\nfunction execute(n)\n    local doc = document.get()\n";
+        std::string script =
+            "function init() return true end\nfunction execute(n)\n    local doc = document.get()\n";
         for (const ScriptLine& line : lines) {
             script += "    do\n        local d = dialog.new()\n        d:set_text(\"" + line.text +
                       "\")\n        d:set_start(" + std::to_string(line.startMs) +
@@ -56,13 +57,15 @@ protected:
     PropertyClip* PlaceTitle(int durationMs, double startMs) {
         std::string chars;
         for (const char* c : {"72", "105"}) {
-            chars += std::string(chars.empty() ? "" : ",") + R"({"char":)" + c +
-                     R"(,"ffn":"Liberation Sans","fsize":48,"fcolor":4294967295,"bs":1,"bc":4278190080,"bb":2,)"
-                     R"("st":3,"ss":4,"sc":4278190335,"sb":5})";
+            chars +=
+                std::string(chars.empty() ? "" : ",") + R"({"char":)" + c +
+                R"(,"ffn":"Liberation Sans","fsize":48,"fcolor":4294967295,"bs":1,"bc":4278190080,"bb":2,)"
+                R"("st":3,"ss":4,"sc":4278190335,"sb":5})";
         }
-        const std::string json = std::string(R"({"type":"editor","fragments":{"scale2":1.0,"chars":[)") + chars +
-                                 R"(],"lineSpace":3,"charSpace":1,"align":2,"angle":0.0,"x":0.25,"y":0.25,"w":0.5,)"
-                                 R"("h":0.5,"inFlter":1,"inFlterTime":500,"outFlter":12,"outFlterTime":700}})";
+        const std::string json =
+            std::string(R"({"type":"editor","fragments":{"scale2":1.0,"chars":[)") + chars +
+            R"(],"lineSpace":3,"charSpace":1,"align":2,"angle":0.0,"x":0.25,"y":0.25,"w":0.5,)"
+            R"("h":0.5,"inFlter":1,"inFlterTime":500,"outFlter":12,"outFlterTime":700}})";
         PropertyClip* clip = PlacePackage("editor", "template.json", json, durationMs, startMs, false);
         if (clip != nullptr) {
             clip->markType = true;  // as the timeline's text clip answers for a title attribute
@@ -118,8 +121,9 @@ private:
         config->initdurMs = durationMs;
         std::ofstream(config->init) << init;
         SubtitleResource* resource =
-            titleBlock ? static_cast<SubtitleResource*>(Keep(std::make_unique<TitleResource>(nullptr, config)))
-                       : static_cast<SubtitleResource*>(Keep(std::make_unique<TextEffectResource>(nullptr, config)));
+            titleBlock
+                ? static_cast<SubtitleResource*>(Keep(std::make_unique<TitleResource>(nullptr, config)))
+                : static_cast<SubtitleResource*>(Keep(std::make_unique<TextEffectResource>(nullptr, config)));
         BlockResource* block = titleBlock ? static_cast<BlockResource*>(new TitleBlock(resource))
                                           : static_cast<BlockResource*>(new TextEffectBlock(resource));
         return PlaceBlock(block, type, startMs);

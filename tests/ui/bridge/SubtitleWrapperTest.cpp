@@ -78,7 +78,8 @@ TEST_F(SubtitleWrapper, FactoryGivesTextAndOpenerClipsTheDocumentWrapper) {
         PropertyMgrBaseWrapper::propertyMgrWithPlayer(player, opener));
     ASSERT_NE(openerDoc, nullptr);
     EXPECT_EQ(openerDoc->getDialogProperty(0)->text(), QStringLiteral("Opening"));
-    EXPECT_NE(std::dynamic_pointer_cast<MarkPropertyMgrWrapper>(PropertyMgrBaseWrapper::propertyMgrWithPlayer(player, title)),
+    EXPECT_NE(std::dynamic_pointer_cast<MarkPropertyMgrWrapper>(
+                  PropertyMgrBaseWrapper::propertyMgrWithPlayer(player, title)),
               nullptr);
 
     // Each wrapper refuses the other kind of attribute.
@@ -162,12 +163,16 @@ TEST_F(SubtitleWrapper, ColourPairsWriteTheirOwnPackedColour) {
         {"fill", &SubtitleDailogPropertyMgrWrapper::fillColor, &SubtitleDailogPropertyMgrWrapper::fillColorNS,
          &SubtitleDailogPropertyMgrWrapper::setFillColorNS},
         {"gradient start", &SubtitleDailogPropertyMgrWrapper::gdtStartColor,
-         &SubtitleDailogPropertyMgrWrapper::gdtStartColorNS, &SubtitleDailogPropertyMgrWrapper::setGdtStartColorNS},
+         &SubtitleDailogPropertyMgrWrapper::gdtStartColorNS,
+         &SubtitleDailogPropertyMgrWrapper::setGdtStartColorNS},
         {"gradient stop", &SubtitleDailogPropertyMgrWrapper::gdtStopColor,
-         &SubtitleDailogPropertyMgrWrapper::gdtStopColorNS, &SubtitleDailogPropertyMgrWrapper::setGdtStopColorNS},
-        {"border", &SubtitleDailogPropertyMgrWrapper::borderColor, &SubtitleDailogPropertyMgrWrapper::borderColorNS,
+         &SubtitleDailogPropertyMgrWrapper::gdtStopColorNS,
+         &SubtitleDailogPropertyMgrWrapper::setGdtStopColorNS},
+        {"border", &SubtitleDailogPropertyMgrWrapper::borderColor,
+         &SubtitleDailogPropertyMgrWrapper::borderColorNS,
          &SubtitleDailogPropertyMgrWrapper::setBorderColorNS},
-        {"shadow", &SubtitleDailogPropertyMgrWrapper::shadowColor, &SubtitleDailogPropertyMgrWrapper::shadowColorNS,
+        {"shadow", &SubtitleDailogPropertyMgrWrapper::shadowColor,
+         &SubtitleDailogPropertyMgrWrapper::shadowColorNS,
          &SubtitleDailogPropertyMgrWrapper::setShadowColorNS},
     };
     const Dialog line = doc->getDialogProperty(1);
@@ -208,8 +213,8 @@ TEST_F(SubtitleWrapper, AnimationCoversFoldLikeThePreviews) {
         const char* cover;
     };
     const Case cases[] = {
-        {&own, 0, "SubAnimate001"},   {&own, 1, "SubAnimate001"},   {&own, 2, "SubAnimate002"},
-        {&own, 5, "SubAnimate005"},   {&plain, 0, "SubAnimate001"}, {&plain, 1, "SubAnimate002"},
+        {&own, 0, "SubAnimate001"},    {&own, 1, "SubAnimate001"},   {&own, 2, "SubAnimate002"},
+        {&own, 5, "SubAnimate005"},    {&plain, 0, "SubAnimate001"}, {&plain, 1, "SubAnimate002"},
         {&plain, 18, "SubAnimate019"},
     };
     for (const Case& c : cases) {
@@ -253,11 +258,15 @@ TEST_F(SubtitleWrapper, SubtitleFileLinesKnowTheFontOfTheirStyle) {
     // Lines of the style "Title" and of others.
     const std::string ass =
         "[Script Info]\nScriptType: v4.00+\nPlayResX: 1280\nPlayResY: 720\n\n[V4+ Styles]\n"
-        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
-        "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
+        "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, "
+        "Italic, "
+        "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+        "MarginL, "
         "MarginR, MarginV, Encoding\n"
-        "Style: Title,Liberation Serif,40,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,10,"
-        "10,10,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+        "Style: Title,Liberation "
+        "Serif,40,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,1,2,2,2,10,"
+        "10,10,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+        "Text\n"
         "Dialogue: 0,0:00:01.00,0:00:02.00,Title,,0,0,0,,Один\n"
         "Dialogue: 0,0:00:02.00,0:00:03.00,title,,0,0,0,,Two\n"
         "Dialogue: 0,0:00:03.00,0:00:04.00,Missing,,0,0,0,,Three\n";
@@ -269,7 +278,8 @@ TEST_F(SubtitleWrapper, SubtitleFileLinesKnowTheFontOfTheirStyle) {
     ASSERT_NE(fileDoc, nullptr);
     ASSERT_EQ(fileDoc->nbDialog(), 3);
     EXPECT_EQ(fileDoc->getDialogProperty(0)->text(), QString::fromUtf8("Один"));
-    EXPECT_EQ(fileDoc->getFontnameOfDialog(fileDoc->getDialogProperty(0).get()), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(fileDoc->getFontnameOfDialog(fileDoc->getDialogProperty(0).get()),
+              QStringLiteral("Liberation Serif"));
     // A line whose style the document does not have.
     const Dialog stray = fileDoc->getDialogProperty(2);
     stray->c_property()->setStyleName("Nowhere");
@@ -299,8 +309,9 @@ TEST_F(SubtitleWrapper, LinesOfAReplacedOrReleasedDocumentChangeNothing) {
     EXPECT_EQ(kept->nbOfAnimation(), 0);
     EXPECT_EQ(doc->indexOfDialog(kept.get()), -1);
     doc->applyStyle(kept.get(), true);
-    EXPECT_EQ(SubPreset::saveAsTemplate(QString::fromStdString(scratch.path()), kept.get(), QStringLiteral("Kept")),
-              SubPresetSaveResult::NoDialogue);
+    EXPECT_EQ(
+        SubPreset::saveAsTemplate(QString::fromStdString(scratch.path()), kept.get(), QStringLiteral("Kept")),
+        SubPresetSaveResult::NoDialogue);
     EXPECT_EQ(SubPreset::toJson(kept.get(), QStringLiteral("Kept")), QStringLiteral(""));
     EXPECT_EQ(ModelText(0), QStringLiteral("First"));
     // A line fetched after the reload edits the shown document.
@@ -375,7 +386,8 @@ TEST_F(SubtitlePresets, SavedStyleIsListedAppliedAndRemoved) {
     source->setFillColor(0xFF3366CCu);
     source->setBorderEnable(true);
     source->setBorderColor(0xFF00FF00u);
-    ASSERT_EQ(SubPreset::saveAsTemplate(folder, source.get(), QStringLiteral("Ocean")), SubPresetSaveResult::Saved);
+    ASSERT_EQ(SubPreset::saveAsTemplate(folder, source.get(), QStringLiteral("Ocean")),
+              SubPresetSaveResult::Saved);
     EXPECT_EQ(SubPreset::saveFailureMessage(SubPresetSaveResult::Saved, QStringLiteral("Ocean")), QString());
     EXPECT_EQ(Files(), std::vector<std::string>{"Ocean.json"});
     EXPECT_TRUE(SubPreset::IsStyleExist(QStringLiteral("Ocean")));
@@ -383,7 +395,8 @@ TEST_F(SubtitlePresets, SavedStyleIsListedAppliedAndRemoved) {
     const int index = IndexOf(QStringLiteral("Ocean"));
     ASSERT_GE(index, 0);
     EXPECT_TRUE(SubPreset::nameStyle(SubPreset::nbStyle()).isNull());
-    EXPECT_TRUE(SubPreset::toJson(source.get(), QStringLiteral("Ocean")).contains(QStringLiteral("\"Ocean\"")));
+    EXPECT_TRUE(
+        SubPreset::toJson(source.get(), QStringLiteral("Ocean")).contains(QStringLiteral("\"Ocean\"")));
 
     // Applied to another line: the look comes, the text stays; a number outside the list does nothing.
     const Dialog target = doc->getDialogProperty(2);
@@ -407,9 +420,11 @@ TEST_F(SubtitlePresets, SavedStyleIsListedAppliedAndRemoved) {
 
 TEST_F(SubtitlePresets, NamesThatAreNotOneFileNameAreRefusedAndReported) {
     const Dialog line = doc->getDialogProperty(0);
-    const QString names[] = {QStringLiteral("../x"), QStringLiteral("a/b"),     QStringLiteral("a\\b"),
-                             QStringLiteral(".hidden"), QStringLiteral(""),      QStringLiteral("x") + QChar(u'\0') + QStringLiteral("/../y"),
-                             QStringLiteral("tab\there"), QStringLiteral("..")};
+    const QString names[] = {
+        QStringLiteral("../x"),      QStringLiteral("a/b"),
+        QStringLiteral("a\\b"),      QStringLiteral(".hidden"),
+        QStringLiteral(""),          QStringLiteral("x") + QChar(u'\0') + QStringLiteral("/../y"),
+        QStringLiteral("tab\there"), QStringLiteral("..")};
     const int count = SubPreset::nbStyle();
     for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
@@ -426,15 +441,18 @@ TEST_F(SubtitlePresets, NamesThatAreNotOneFileNameAreRefusedAndReported) {
     // A folder that cannot be made: a write failure, not a saved preset.
     const std::string blocker = scratch / "plain-file";
     std::ofstream(blocker) << "not a folder";
-    EXPECT_EQ(SubPreset::saveAsTemplate(QString::fromStdString(blocker + "/styles"), line.get(), QStringLiteral("Fine")),
+    EXPECT_EQ(SubPreset::saveAsTemplate(QString::fromStdString(blocker + "/styles"), line.get(),
+                                        QStringLiteral("Fine")),
               SubPresetSaveResult::WriteFailed);
-    EXPECT_FALSE(SubPreset::saveFailureMessage(SubPresetSaveResult::WriteFailed, QStringLiteral("Fine")).isEmpty());
+    EXPECT_FALSE(
+        SubPreset::saveFailureMessage(SubPresetSaveResult::WriteFailed, QStringLiteral("Fine")).isEmpty());
     EXPECT_EQ(SubPreset::nbStyle(), count);
 }
 
 TEST_F(SubtitlePresets, ThumbnailIsShownAtHalfItsPixelSize) {
     const Dialog line = doc->getDialogProperty(0);
-    ASSERT_EQ(SubPreset::saveAsTemplate(folder, line.get(), QStringLiteral("Wide")), SubPresetSaveResult::Saved);
+    ASSERT_EQ(SubPreset::saveAsTemplate(folder, line.get(), QStringLiteral("Wide")),
+              SubPresetSaveResult::Saved);
     // Put a 200 x 120 picture in the saved file's thumbnail and read the folder again.
     QImage picture(200, 120, QImage::Format_RGBA8888);
     picture.fill(QColor(200, 40, 40));
@@ -450,7 +468,8 @@ TEST_F(SubtitlePresets, ThumbnailIsShownAtHalfItsPixelSize) {
     const size_t start = json.find(key);
     ASSERT_NE(start, std::string::npos);
     const size_t end = json.find('"', start + key.size());
-    json.replace(start + key.size(), end - start - key.size(), Base64Encode(png.constData(), static_cast<size_t>(png.size())));
+    json.replace(start + key.size(), end - start - key.size(),
+                 Base64Encode(png.constData(), static_cast<size_t>(png.size())));
     std::ofstream(path, std::ios::trunc) << json;
     morvanta::ass::dialogue_preset_clear();
     ASSERT_EQ(LoadDialoguePresets(folder.toStdString(), [](int, int, const char*) {}), 1);
@@ -463,7 +482,8 @@ TEST_F(SubtitlePresets, ThumbnailIsShownAtHalfItsPixelSize) {
     EXPECT_TRUE(SubPreset::thumbStyle(SubPreset::nbStyle()).isNull());
 
     // Bytes that are not a picture give no thumbnail.
-    json.replace(start + key.size(), json.find('"', start + key.size()) - start - key.size(), Base64Encode("junk", 4));
+    json.replace(start + key.size(), json.find('"', start + key.size()) - start - key.size(),
+                 Base64Encode("junk", 4));
     std::ofstream(path, std::ios::trunc) << json;
     morvanta::ass::dialogue_preset_clear();
     ASSERT_EQ(LoadDialoguePresets(folder.toStdString(), [](int, int, const char*) {}), 1);
