@@ -1,6 +1,8 @@
 // A title clip's properties, forwarded to the title interface of its attribute.
 #include "bridge/MarkPropertyMgrWrapper.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QTimer>
 
 #include "attr/ObjectAttribute.h"
@@ -10,6 +12,47 @@
 #include "subtitle/IMarkProperty.h"
 #include "subtitle/subtitle_effect.h"
 #include "util/MainThread.h"
+
+namespace {
+
+// The installed face whose `key` (a PostScript or full name) is `name`, as a font: its family,
+// style name, weight and slant.
+bool FindFace(const char* key, const std::string& name, QFont* font) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, key, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_WEIGHT, FC_SLANT, nullptr);
+    FcFontSet* faces = FcFontList(nullptr, pattern, objects);
+    bool found = false;
+    if (faces != nullptr && faces->nfont > 0) {
+        const FcPattern* face = faces->fonts[0];
+        FcChar8* text = nullptr;
+        if (FcPatternGetString(face, FC_FAMILY, 0, &text) == FcResultMatch) {
+            found = true;
+            font->setFamily(QString::fromUtf8(reinterpret_cast<const char*>(text)));
+            if (FcPatternGetString(face, FC_STYLE, 0, &text) == FcResultMatch) {
+                font->setStyleName(QString::fromUtf8(reinterpret_cast<const char*>(text)));
+            }
+            int value = 0;
+            if (FcPatternGetInteger(face, FC_WEIGHT, 0, &value) == FcResultMatch) {
+                const int weight = FcWeightToOpenType(value);
+                if (weight >= 1 && weight <= 1000) {
+                    font->setWeight(static_cast<QFont::Weight>(weight));
+                }
+            }
+            if (FcPatternGetInteger(face, FC_SLANT, 0, &value) == FcResultMatch) {
+                font->setItalic(value != FC_SLANT_ROMAN);
+            }
+        }
+    }
+    if (faces != nullptr) {
+        FcFontSetDestroy(faces);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+}  // namespace
 
 std::shared_ptr<MarkPropertyMgrWrapper> MarkPropertyMgrWrapper::create(
     std::shared_ptr<MediaPlayerWrapper> player, TimelineClipMirror* clip) {
@@ -266,7 +309,15 @@ QString MarkPropertyMgrWrapper::getTextFont() const {
 }
 
 QFont MarkPropertyMgrWrapper::getTextNSFont() const {
-    QFont font(getTextFont());
+    // The text engine names faces by their PostScript name; a name no installed face has is taken
+    // as a family name and left to Qt's matching.
+    const QString name = getTextFont();
+    const std::string utf8 = NSStringToString(name);
+    QFont font;
+    if (utf8.empty() || (!FindFace(FC_POSTSCRIPT_NAME, utf8, &font) && !FindFace(FC_FULLNAME, utf8, &font))) {
+        font = QFont();
+        font.setFamily(name);
+    }
     const unsigned size = getTextSize();
     if (size > 0) {
         font.setPointSizeF(static_cast<double>(size));

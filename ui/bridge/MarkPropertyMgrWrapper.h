@@ -98,7 +98,8 @@ public:
     // ---- getters ----
     QString getText() const;
     QString getTextFont() const;
-    // The title's font at its size (points), matched through fontconfig.
+    // The title's font at its size (points): the installed face of that PostScript (or full) name,
+    // found through fontconfig, else the name taken as a family.
     QFont getTextNSFont() const;
     unsigned getTextSize() const;
     QColor getTextColor() const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QObject>
 #include <QThread>
 
@@ -213,6 +214,28 @@ TEST_F(MarkWrapper, ValuesPassThroughToTheTitle) {
     const QFont font = title->getTextNSFont();
     EXPECT_EQ(font.family(), QStringLiteral("Liberation Serif"));
     EXPECT_DOUBLE_EQ(font.pointSizeF(), 30.0);
+    // The text engine's PostScript names find their face: family and style.
+    struct Face {
+        const char* name;
+        const char* family;
+        const char* style;
+        bool italic;
+    };
+    for (const Face& face : {Face{"LiberationSerif-Bold", "Liberation Serif", "Bold", false},
+                             Face{"LiberationSans-BoldItalic", "Liberation Sans", "Bold Italic", true},
+                             Face{"Liberation Sans Bold", "Liberation Sans", "Bold", false}}) {
+        title->setTextFont(QString::fromLatin1(face.name));
+        const QFont named = title->getTextNSFont();
+        EXPECT_EQ(named.family(), QString::fromLatin1(face.family)) << face.name;
+        EXPECT_EQ(named.styleName(), QString::fromLatin1(face.style)) << face.name;
+        EXPECT_EQ(QFontInfo(named).family(), QString::fromLatin1(face.family)) << face.name;
+        EXPECT_EQ(named.weight(), QFont::Bold) << face.name;
+        EXPECT_EQ(named.italic(), face.italic) << face.name;
+        EXPECT_DOUBLE_EQ(named.pointSizeF(), 30.0);
+    }
+    // A name no installed face has is taken as a family name.
+    title->setTextFont(QStringLiteral("Nowhere Sans"));
+    EXPECT_EQ(title->getTextNSFont().family(), QStringLiteral("Nowhere Sans"));
 
     // The box at fractional places comes back exactly.
     const SubtitleFrame frame{10.5f, 20.25f, 300.0f, 80.0f, 0.0f};
