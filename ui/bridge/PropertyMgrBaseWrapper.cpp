@@ -6,7 +6,9 @@
 #include "base/CLog.h"
 #include "base/CommandManager.h"
 #include "bridge/AudioPropertyMgrWrapper.h"
+#include "bridge/MarkPropertyMgrWrapper.h"
 #include "bridge/MediaPlayerWrapper.h"
+#include "bridge/SubtitleDocPropertyMgrWrapper.h"
 #include "bridge/TimelineMirror.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
@@ -26,7 +28,19 @@ std::shared_ptr<PropertyMgrBaseWrapper> MakeExternal(ExternalPropertyWrapper whi
                                                      std::shared_ptr<MediaPlayerWrapper> player,
                                                      TimelineClipMirror* clip) {
     const PropertyWrapperMaker& maker = g_external[static_cast<int>(which)];
-    return maker ? maker(std::move(player), clip) : nullptr;
+    if (maker) {
+        return maker(std::move(player), clip);
+    }
+    // The bridge's own text wrappers when nothing else is registered; null for a clip whose
+    // attribute is not of their kind.
+    switch (which) {
+        case ExternalPropertyWrapper::Mark:
+            return MarkPropertyMgrWrapper::create(std::move(player), clip);
+        case ExternalPropertyWrapper::SubtitleDoc:
+            return SubtitleDocPropertyMgrWrapper::create(std::move(player), clip);
+        default:
+            return nullptr;
+    }
 }
 
 }  // namespace

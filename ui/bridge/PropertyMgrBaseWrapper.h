@@ -71,8 +71,9 @@ class PropertyMgrBaseWrapper;
 using PropertyWrapperMaker = std::function<std::shared_ptr<PropertyMgrBaseWrapper>(
     std::shared_ptr<MediaPlayerWrapper> player, TimelineClipMirror* clip)>;
 
-// The wrappers that other parts of the interface provide (text, title and effect clips); a kind
-// without a registered maker gets no wrapper.
+// The wrappers that other parts of the interface provide (text, title and effect clips). Without a
+// registered maker text clips get the bridge's SubtitleDocPropertyMgrWrapper and titles its
+// MarkPropertyMgrWrapper; effect clips get no wrapper.
 enum class ExternalPropertyWrapper : int { Mark = 0, SubtitleDoc = 1, Effect = 2 };
 void SetExternalPropertyWrapperMaker(ExternalPropertyWrapper which, PropertyWrapperMaker maker);
 
