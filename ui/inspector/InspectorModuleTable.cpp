@@ -4,6 +4,8 @@
 
 #include "inspector/AudioOpt.h"
 #include "inspector/DenoiseOpt.h"
+#include "inspector/OverlayInOutOpt.h"
+#include "inspector/PitchOpt.h"
 #include "inspector/PlaySpeedOpt.h"
 #include "inspector/ReverseOpt.h"
 #include "inspector/PropertyDurationOpt.h"
@@ -44,6 +46,8 @@ void RegisterBuiltinInspectorModules() {
     RegisterInspectorModule(MODULE_AUDIO, [](int) -> StackDiscloseViewController* { return new AudioOpt(); });
     RegisterInspectorModule(MODULE_PLAY_SPEED, [](int) -> StackDiscloseViewController* { return new PlaySpeedOpt(); });
     RegisterInspectorModule(MODULE_REVERSE, [](int) -> StackDiscloseViewController* { return new ReverseOpt(); });
+    RegisterInspectorModule(MODULE_PITCH, [](int) -> StackDiscloseViewController* { return new PitchOpt(); });
+    RegisterInspectorModule(MODULE_OVERLAY_IN_OUT, [](int) -> StackDiscloseViewController* { return new OverlayInOutOpt(); });
     RegisterInspectorModule(MODULE_DENOISE, [](int) -> StackDiscloseViewController* { return new DenoiseOpt(); });
     // The picture panels (edit types 4 and 5) take the form without deinterlacing.
     RegisterInspectorModule(MODULE_OTHER_OPTIONS, [](int panelIndex) -> StackDiscloseViewController* {
