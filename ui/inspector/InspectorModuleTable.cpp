@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "inspector/AppearanceOpt.h"
 #include "inspector/AudioOpt.h"
 #include "inspector/DenoiseOpt.h"
 #include "inspector/OverlayInOutOpt.h"
@@ -46,6 +47,8 @@ void RegisterBuiltinInspectorModules() {
     RegisterInspectorModule(MODULE_AUDIO, [](int) -> StackDiscloseViewController* { return new AudioOpt(); });
     RegisterInspectorModule(MODULE_PLAY_SPEED, [](int) -> StackDiscloseViewController* { return new PlaySpeedOpt(); });
     RegisterInspectorModule(MODULE_REVERSE, [](int) -> StackDiscloseViewController* { return new ReverseOpt(); });
+    RegisterInspectorModule(MODULE_APPEARANCE, [](int) -> StackDiscloseViewController* { return new AppearanceOpt(); });
+    RegisterInspectorModule(MODULE_AUDIO_EDITOR, [](int) -> StackDiscloseViewController* { return new AudioEditorOpt(); });
     RegisterInspectorModule(MODULE_PITCH, [](int) -> StackDiscloseViewController* { return new PitchOpt(); });
     RegisterInspectorModule(MODULE_OVERLAY_IN_OUT, [](int) -> StackDiscloseViewController* { return new OverlayInOutOpt(); });
     RegisterInspectorModule(MODULE_DENOISE, [](int) -> StackDiscloseViewController* { return new DenoiseOpt(); });

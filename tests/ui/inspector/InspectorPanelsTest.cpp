@@ -90,11 +90,6 @@ TEST(InspectorPanels, EachPanelBuildsTheAcceptedCodesOfItsOrderInOrder) {
 
 TEST(InspectorPanels, CodesWithoutARegisteredModuleAreSkipped) {
     RecordingModuleScope scope({0, 4, 6});
-    for (int code : RecordingModuleScope::AllCodes()) {
-        if (code != 0 && code != 4 && code != 6) {
-            RegisterInspectorModule(code, {});
-        }
-    }
     auto panel = Panel(0);
     panel->loadViewIfNeeded();
     EXPECT_EQ(CodesOf(panel->optionsModules()), (std::vector<int>{0, 4, 6}));
