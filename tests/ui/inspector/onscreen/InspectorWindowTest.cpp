@@ -25,6 +25,11 @@
 #include "inspector/InspectorPanels.h"
 #include "inspector/StackDiscloseViewController.h"
 #include "inspector/TransformOpt.h"
+#include "inspector/DenoiseOpt.h"
+#include "inspector/PlaySpeedOpt.h"
+#include "inspector/ReverseOpt.h"
+#include "controls/LiOSLikeSwitch.h"
+#include "bridge/MediaPlayerWrapper.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
@@ -214,6 +219,128 @@ TEST_F(InspectorWindowTest, ClickingAClipShowsItsPanelAndTheToolbarUndoesAFlip) 
     EXPECT_TRUE(BorderShows(transform->horizontalFlipButton(), QColor(0x95, 0x95, 0x95)));
     EXPECT_TRUE(transform->flipResetButton()->isHidden());
     EXPECT_TRUE(PreviewShows(true)) << "red left, blue right";
+}
+
+// G: one second of red, then one second of blue, imported and dropped on the main track. The speed,
+// reverse and denoise modules of its panel change it with clicks: each change is one undo step that
+// reaches the model, the clip's length on the timeline and the preview; Ctrl+Z on the timeline
+// brings each back.
+TEST_F(InspectorWindowTest, SpeedReverseAndDenoiseFromThePanelReachTheTimelineAndThePreview) {
+    ASSERT_TRUE(OpenWithDemo());
+    const std::string clip = scratch / "red-then-blue.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=red:s=320x180:r=25:d=1", "-f", "lavfi", "-i",
+                                   "color=blue:s=320x180:r=25:d=1", "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0",
+                                   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    ASSERT_TRUE(ImportThroughAddMedias(clip, view->libraryPane()->addSourceButton()));
+    ASSERT_TRUE(DropOnMainRow());
+    VideoTrack* mainTrack = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
+    ASSERT_EQ(mainTrack->GetChildCount(), 1);
+    BlockBase* block = dynamic_cast<BlockBase*>(mainTrack->GetChild(0));
+    ASSERT_NE(block, nullptr);
+    EXPECT_NEAR(block->GetEnd() - block->GetStart(), 2000.0, 45.0);
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_VIDEO)));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(200);
+
+    LTimelineClipView* clipView = cell->clipCells().front();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, clipView->geometry().center());
+    Idle();
+    auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+    ASSERT_NE(pane, nullptr);
+    auto* panel = pane->findChild<MediaAttFoldViewController*>();
+    ASSERT_NE(panel, nullptr);
+    auto* speed = dynamic_cast<PlaySpeedOpt*>(panel->moduleWithCode(MODULE_PLAY_SPEED));
+    auto* reverse = dynamic_cast<ReverseOpt*>(panel->moduleWithCode(MODULE_REVERSE));
+    auto* denoise = dynamic_cast<DenoiseOpt*>(panel->moduleWithCode(MODULE_DENOISE));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(reverse, nullptr);
+    ASSERT_NE(denoise, nullptr);
+    EXPECT_EQ(speed->selectedSegment(), 2) << "the clip plays at 1x";
+
+    MediaPlayerWrapper* player = view->currPlayer();
+    ASSERT_NE(player, nullptr);
+    // The preview's centre at `ms` of the timeline, red or blue.
+    const auto previewAt = [&](double ms, bool blue) {
+        player->seek(ms);
+        return SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                const auto rgb = PreviewAt(*pixels, 0.5);
+                return blue ? Bluish(rgb) : Reddish(rgb);
+            },
+            15000);
+    };
+    // The window x where the clip view's body ends, read from the grab along its middle: the last
+    // pixel that differs from the row's background right of the old end.
+    const QRect oldRect = InWindow(clipView);
+    const auto bodyEnd = [&]() {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const int y = oldRect.center().y();
+        const auto background = pixels->rgb(oldRect.right() + 30, y);
+        int last = -1;
+        for (int x = oldRect.left(); x <= oldRect.right() + 20; ++x) {
+            if (!Near(pixels->rgb(x, y), QColor(background[0], background[1], background[2]), 10)) {
+                last = x;
+            }
+        }
+        return last;
+    };
+    ASSERT_TRUE(previewAt(750.0, false)) << "red at 0.75 s";
+    ASSERT_TRUE(SpinUntil([&] { return std::abs(bodyEnd() - oldRect.right()) <= 4; }, 5000)) << bodyEnd();
+
+    CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+    const auto undoByKey = [&] {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+        Idle();
+    };
+
+    // "2x": the clip lasts one second, its body ends half way, the preview at 0.75 s shows blue.
+    panel->scrollArea()->ensureWidgetVisible(speed->segment(3));
+    QTest::qWait(100);
+    QTest::mouseClick(speed->segment(3), Qt::LeftButton);
+    Idle();
+    EXPECT_NEAR(block->GetEnd() - block->GetStart(), 1000.0, 45.0);
+    EXPECT_TRUE(commands.CanUndo());
+    const int halfEnd = oldRect.left() + oldRect.width() / 2;
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(bodyEnd() - halfEnd) <= 6; }, 10000))
+        << "body ends at " << bodyEnd() << ", expected about " << halfEnd;
+    EXPECT_TRUE(previewAt(750.0, true)) << "blue at 0.75 s after 2x";
+    undoByKey();
+    EXPECT_NEAR(block->GetEnd() - block->GetStart(), 2000.0, 45.0);
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(bodyEnd() - oldRect.right()) <= 4; }, 10000)) << bodyEnd();
+    EXPECT_TRUE(previewAt(750.0, false)) << "red again after Ctrl+Z";
+
+    // Reverse: blue at 0.25 s; Ctrl+Z: red.
+    panel->scrollArea()->ensureWidgetVisible(reverse->reverseBtn());
+    QTest::qWait(100);
+    LiOSLikeSwitch::setAnimationDuration(0);
+    QTest::mouseClick(reverse->reverseBtn(), Qt::LeftButton, {}, reverse->reverseBtn()->rect().center());
+    Idle();
+    ASSERT_NE(reverse->videoProperty(), nullptr);
+    EXPECT_TRUE(reverse->videoProperty()->reversePlaying());
+    EXPECT_TRUE(previewAt(250.0, true)) << "blue first when reversed";
+    undoByKey();
+    EXPECT_FALSE(reverse->videoProperty()->reversePlaying());
+    EXPECT_TRUE(previewAt(250.0, false)) << "red first again";
+    EXPECT_FALSE(commands.CanUndo());
+
+    // Denoise on: one step in the model; Ctrl+Z: off.
+    panel->scrollArea()->ensureWidgetVisible(denoise->denoiseEnabledButton());
+    QTest::qWait(100);
+    QTest::mouseClick(denoise->denoiseEnabledButton(), Qt::LeftButton, {}, denoise->denoiseEnabledButton()->rect().center());
+    Idle();
+    ASSERT_NE(denoise->videoPropertyWrapper(), nullptr);
+    EXPECT_TRUE(denoise->videoPropertyWrapper()->enableDenoise());
+    EXPECT_TRUE(SpinUntil([&] { return !denoise->modifiedLabel()->isHidden(); }, 2000));
+    undoByKey();
+    EXPECT_FALSE(denoise->videoPropertyWrapper()->enableDenoise());
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_TRUE(SpinUntil([&] { return !denoise->denoiseEnabledButton()->isChecked(); }, 5000)) << "the panel follows";
 }
 
 }  // namespace
