@@ -25,7 +25,10 @@
 #include "inspector/InspectorPanels.h"
 #include "inspector/StackDiscloseViewController.h"
 #include "inspector/TransformOpt.h"
+#include "inspector/AppearanceOpt.h"
 #include "inspector/DenoiseOpt.h"
+#include "shell/VideoEditorWndController.h"
+#include <QLineEdit>
 #include "inspector/PlaySpeedOpt.h"
 #include "inspector/ReverseOpt.h"
 #include "controls/LiOSLikeSwitch.h"
@@ -341,6 +344,41 @@ TEST_F(InspectorWindowTest, SpeedReverseAndDenoiseFromThePanelReachTheTimelineAn
     EXPECT_FALSE(denoise->videoPropertyWrapper()->enableDenoise());
     EXPECT_FALSE(commands.CanUndo());
     EXPECT_TRUE(SpinUntil([&] { return !denoise->denoiseEnabledButton()->isChecked(); }, 5000)) << "the panel follows";
+
+    // Renaming G "Intro" in the appearance head: no undo step, its caption redrawn in the clip view,
+    // the project modified (the save button enabled).
+    auto* appearance = dynamic_cast<AppearanceOpt*>(panel->moduleWithCode(MODULE_APPEARANCE));
+    ASSERT_NE(appearance, nullptr);
+    wrapper->setNeedSaveProject(false);
+    Idle();
+    ASSERT_TRUE(SpinUntil([&] { return !window->saveButton()->isEnabled(); }, 3000));
+    const QRect clipRect = InWindow(cell->clipCells().front());
+    const std::unique_ptr<WindowPixels> before = Grab();
+    panel->scrollArea()->ensureWidgetVisible(appearance->labelField());
+    QLineEdit* name = appearance->labelField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Intro"));
+    Idle();
+    EXPECT_EQ(block->GetTitle(), "Intro");
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_TRUE(wrapper->needSaveProject());
+    EXPECT_TRUE(SpinUntil([&] { return window->saveButton()->isEnabled(); }, 3000));
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> after = Grab();
+            int changed = 0;
+            for (int y = clipRect.top(); y <= clipRect.bottom(); ++y) {
+                for (int x = clipRect.left(); x <= clipRect.right(); ++x) {
+                    const auto a = before->rgb(x, y);
+                    const auto b = after->rgb(x, y);
+                    changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
+                }
+            }
+            return changed > 10;
+        },
+        5000))
+        << "the caption is drawn anew";
 }
 
 }  // namespace
