@@ -11,6 +11,8 @@
 #include "InspectorFixture.h"
 #include "controls/JCocoaColorPanel.h"
 #include "controls/JCocoaColorWell.h"
+#include "controls/ModalRunner.h"
+#include "bridgeviews/MediaInfoWndController.h"
 #include "inspector/AppearanceOpt.h"
 #include "model/BlockBase.h"
 
@@ -82,6 +84,29 @@ TEST(FormatNumbers, FillsEachConversionInOrder) {
 }
 
 class AppearanceOption : public InspectorTest {};
+
+// Answers every modal window at once and keeps the media information windows' paths.
+class RecordingRunner : public ModalRunner {
+public:
+    int runModal(QDialog& dialog) override {
+        if (auto* info = dynamic_cast<MediaInfoWndController*>(&dialog)) {
+            paths.push_back(info->filePath());
+        }
+        return QDialog::Rejected;
+    }
+    std::vector<QString> paths;
+};
+
+TEST_F(AppearanceOption, TheInformationButtonOpensTheMediaInformationWindowModally) {
+    auto w = MainF();
+    auto module = Show(w);
+    RecordingRunner runner;
+    ModalRunner* previous = InstallModalRunner(&runner);
+    QTest::mouseClick(module->infoBtn(), Qt::LeftButton);
+    InstallModalRunner(previous);
+    ASSERT_EQ(runner.paths.size(), 1u);
+    EXPECT_EQ(runner.paths[0], QString::fromStdString(RedBlue()));
+}
 
 TEST_F(AppearanceOption, TheInformationLineSumsUpTheMediaByKind) {
     struct Case {
