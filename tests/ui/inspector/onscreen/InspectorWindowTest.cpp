@@ -27,6 +27,7 @@
 #include "inspector/TransformOpt.h"
 #include "inspector/AppearanceOpt.h"
 #include "inspector/DenoiseOpt.h"
+#include "inspector/OverlayInOutOpt.h"
 #include "shell/VideoEditorWndController.h"
 #include <QLineEdit>
 #include "inspector/PlaySpeedOpt.h"
@@ -379,6 +380,104 @@ TEST_F(InspectorWindowTest, SpeedReverseAndDenoiseFromThePanelReachTheTimelineAn
         },
         5000))
         << "the caption is drawn anew";
+}
+
+// G (red) on the main track and O (green) over it on the overlay track: O's panel holds the overlay
+// in/out module; switching O's entrance fade on is one undo step that the module shows as modified;
+// Ctrl+Z switches it off again, and the preview shows O over G throughout.
+TEST_F(InspectorWindowTest, AnOverlaysEntranceFadeIsSwitchedInItsPanelAndUndoneByKey) {
+    ASSERT_TRUE(OpenWithDemo());
+    const std::string red = scratch / "g-red.mp4";
+    const std::string green = scratch / "o-green.mp4";
+    for (const auto& [path, colour] : {std::pair{red, "red"}, std::pair{green, "green"}}) {
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", std::string("color=") + colour + ":s=320x180:r=25:d=2",
+                                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path}));
+    }
+    bool ended = false;
+    wrapper->loadMediaFiles({QString::fromStdString(red), QString::fromStdString(green)}, nullptr, false, {}, {},
+                            [&ended] { ended = true; });
+    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
+    Idle();
+    std::shared_ptr<ILibraryNode> g;
+    std::shared_ptr<ILibraryNode> o;
+    for (const std::shared_ptr<ILibraryNode>& node : wrapper->videoGroup()->contents()) {
+        (node->name().startsWith(QStringLiteral("g-red")) ? g : o) = node;
+    }
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(o, nullptr);
+    TimelineWrapper* timeline = wrapper->timeline();
+    for (const auto& [node, type] : {std::pair{g, TRACK_KIND_VIDEO}, std::pair{o, TRACK_KIND_OVERLAY}}) {
+        ASSERT_TRUE(timeline->dragResourceBegin({node}));
+        ASSERT_TRUE(timeline->dragUpdatePoistion(RowOfType(type) + 0.5, 0.0)) << type;
+        ASSERT_TRUE(timeline->dragEnd({node}));
+        Idle();
+    }
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_OVERLAY)));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "O is on the overlay row";
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(200);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->clipCells().front()->geometry().center());
+    Idle();
+    auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+    ASSERT_NE(pane, nullptr);
+    auto* panel = pane->findChild<MediaAttFoldViewController*>();
+    ASSERT_NE(panel, nullptr);
+    auto* inOut = dynamic_cast<OverlayInOutOpt*>(panel->moduleWithCode(MODULE_OVERLAY_IN_OUT));
+    ASSERT_NE(inOut, nullptr) << "the overlay panel " << panel->panelIndex();
+
+    MediaPlayerWrapper* player = view->currPlayer();
+    ASSERT_NE(player, nullptr);
+    const auto centreAt = [&](double ms) {
+        player->seek(ms + 500.0);
+        Idle();
+        player->seek(ms);
+        Idle();
+        QTest::qWait(300);
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        return PreviewAt(*pixels, 0.5);
+    };
+    const auto greenish = [](const std::array<int, 3>& rgb) { return rgb[1] > 100 && rgb[0] < 90 && rgb[2] < 90; };
+    ASSERT_TRUE(SpinUntil([&] { return greenish(centreAt(100.0)); }, 15000)) << "O covers G";
+
+    CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+    panel->scrollArea()->ensureWidgetVisible(inOut->fadeButton(0));
+    QTest::qWait(100);
+    LiOSLikeSwitch::setAnimationDuration(0);
+    QTest::mouseClick(inOut->fadeButton(0), Qt::LeftButton, {}, inOut->fadeButton(0)->rect().center());
+    Idle();
+    ASSERT_NE(inOut->videoProperty(), nullptr);
+    EXPECT_TRUE(inOut->videoProperty()->fadeInOutOverlay(0));
+    EXPECT_TRUE(commands.CanUndo());
+    // The module marks itself: its "Modified" label is drawn in its header. (The main preview does
+    // not blend an overlay's opacity over the track beneath yet, so the faded picture itself is not
+    // compared here.)
+    ASSERT_TRUE(SpinUntil([&] { return inOut->modifiedLabel()->isVisible(); }, 3000));
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            const QRect label = InWindow(inOut->modifiedLabel());
+            const auto ground = pixels->rgb(label.left(), label.top());
+            int ink = 0;
+            for (int y = label.top(); y <= label.bottom(); ++y) {
+                for (int x = label.left(); x <= label.right(); ++x) {
+                    const auto rgb = pixels->rgb(x, y);
+                    ink += std::abs(rgb[0] - ground[0]) + std::abs(rgb[1] - ground[1]) > 80 ? 1 : 0;
+                }
+            }
+            return ink > 10;
+        },
+        5000))
+        << "the modified label's text";
+
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_FALSE(inOut->videoProperty()->fadeInOutOverlay(0));
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_TRUE(SpinUntil([&] { return inOut->modifiedLabel()->isHidden(); }, 5000)) << "the panel follows";
+    EXPECT_TRUE(SpinUntil([&] { return greenish(centreAt(100.0)); }, 15000)) << "O over G";
 }
 
 }  // namespace
