@@ -1,5 +1,7 @@
 #include "inspector/PitchOpt.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -85,6 +87,8 @@ PitchOpt::PitchOpt(QWidget* parent) : StackDiscloseViewController(MODULE_PITCH, 
         layout->setMinimumLineSpacing(4);
     }
     grid_->setSelectable(true);
+    // The grid never scrolls: a wheel over it scrolls the panel around it.
+    grid_->viewport()->installEventFilter(this);
     grid_->reloadData();
     grid->addWidget(grid_, 0, 1, 1, 3);
     valueLabel_ = new QLabel(disclosedView());
@@ -125,6 +129,19 @@ PitchOpt::PitchOpt(QWidget* parent) : StackDiscloseViewController(MODULE_PITCH, 
     connect(reset_, &QPushButton::clicked, this, [this] { resetPitch(); });
     finishBody();
     disclosureNameButtonSizeToFit();
+}
+
+bool PitchOpt::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && watched == grid_->viewport()) {
+        for (QWidget* up = grid_->parentWidget(); up != nullptr; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+                QCoreApplication::sendEvent(area->viewport(), event);
+                return true;
+            }
+        }
+        return true;
+    }
+    return StackDiscloseViewController::eventFilter(watched, event);
 }
 
 std::shared_ptr<AudioPropertyMgrWrapper> PitchOpt::audioPropertyWrapper() const {

@@ -74,6 +74,9 @@ public:
     QPushButton* pitchValueResetButton() const { return reset_; }
     QLabel* pitchPresetValueLabel() const { return valueLabel_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QLabel* titleLabel_ = nullptr;
     QLabel* presetLabel_ = nullptr;

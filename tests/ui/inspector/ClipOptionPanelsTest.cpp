@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <typeinfo>
 
@@ -87,6 +90,30 @@ TEST_F(ClipPanels, EachKindShowsItsModulesInOrderOverItsClip) {
         }
         panel.reset();
     }
+}
+
+TEST_F(ClipPanels, AWheelOverThePitchPresetsScrollsThePanel) {
+    EnsureBuiltinInspectorModules();
+    auto w = MainF();
+    panel.reset(MakeInspectorPanel(0, GetSubmodulesOrder(0)));
+    panel->resize(380, 300);
+    panel->setMediaProperty(w);
+    panel->show();
+    panel->reloadProperty(0);
+    auto* pitch = dynamic_cast<PitchOpt*>(panel->moduleWithCode(MODULE_PITCH));
+    ASSERT_NE(pitch, nullptr);
+    pitch->disclosure(true);
+    QScrollBar* bar = panel->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the panel is taller than its pane";
+    panel->scrollArea()->ensureWidgetVisible(pitch->presetCollectionView());
+    QCoreApplication::processEvents();
+    const int before = bar->value();
+    QWidget* viewport = pitch->presetCollectionView()->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    EXPECT_GT(bar->value(), before);
 }
 
 }  // namespace
