@@ -382,8 +382,9 @@ TEST_F(InspectorWindowTest, SpeedReverseAndDenoiseFromThePanelReachTheTimelineAn
         << "the caption is drawn anew";
 }
 
-// G (red) on the main track and O (green) over it on the overlay track: O's panel holds the overlay
-// in/out module; switching O's entrance fade on is one undo step that the module shows as modified;
+// G (red) on the main track and O (green) over it on the overlay track: selecting G, then O, swaps
+// the pure-video panel for the overlay panel (their module headers in the grab); O's panel holds
+// the overlay in/out module; switching O's entrance fade on is one undo step that the module shows as modified;
 // Ctrl+Z switches it off again, and the preview shows O over G throughout.
 TEST_F(InspectorWindowTest, AnOverlaysEntranceFadeIsSwitchedInItsPanelAndUndoneByKey) {
     ASSERT_TRUE(OpenWithDemo());
@@ -412,17 +413,63 @@ TEST_F(InspectorWindowTest, AnOverlaysEntranceFadeIsSwitchedInItsPanelAndUndoneB
         ASSERT_TRUE(timeline->dragEnd({node}));
         Idle();
     }
+    auto* mainCell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_VIDEO)));
     auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_OVERLAY)));
+    ASSERT_NE(mainCell, nullptr);
     ASSERT_NE(cell, nullptr);
-    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "O is on the overlay row";
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty() && !mainCell->clipCells().empty(); }, 10000));
     view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
     QTest::qWait(200);
+    // The shown panel and whether the header of its module `code` is drawn (text and fold button
+    // differ from the header's own colour along its middle).
+    const auto shownPanel = [&]() -> MediaAttFoldViewController* {
+        auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+        if (pane == nullptr) {
+            return nullptr;
+        }
+        for (MediaAttFoldViewController* candidate : pane->findChildren<MediaAttFoldViewController*>()) {
+            if (candidate->isVisible()) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    };
+    const auto headerDrawn = [&](MediaAttFoldViewController* shown, int code) {
+        StackDiscloseViewController* module = shown->moduleWithCode(code);
+        if (module == nullptr) {
+            return false;
+        }
+        shown->scrollArea()->ensureWidgetVisible(module->headerView());
+        QCoreApplication::processEvents();
+        return SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                const QRect header = InWindow(module->headerView());
+                const auto first = pixels->rgb(header.left() + 1, header.center().y());
+                int differing = 0;
+                for (int x = header.left(); x < header.right(); ++x) {
+                    const auto rgb = pixels->rgb(x, header.center().y());
+                    differing += std::abs(rgb[0] - first[0]) + std::abs(rgb[1] - first[1]) > 60 ? 1 : 0;
+                }
+                return differing > 5;
+            },
+            5000);
+    };
+    // G first: the pure-video panel with its speed module; then O: the overlay panel swaps in.
+    QTest::mouseClick(mainCell, Qt::LeftButton, {}, mainCell->clipCells().front()->geometry().center());
+    Idle();
+    MediaAttFoldViewController* first = shownPanel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->panelIndex(), 1);
+    EXPECT_EQ(first->moduleWithCode(MODULE_OVERLAY_IN_OUT), nullptr);
+    EXPECT_TRUE(headerDrawn(first, MODULE_PLAY_SPEED)) << "the speed module's header in the grab";
     QTest::mouseClick(cell, Qt::LeftButton, {}, cell->clipCells().front()->geometry().center());
     Idle();
-    auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
-    ASSERT_NE(pane, nullptr);
-    auto* panel = pane->findChild<MediaAttFoldViewController*>();
+    MediaAttFoldViewController* panel = shownPanel();
     ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->panelIndex(), 2);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(headerDrawn(panel, MODULE_OVERLAY_IN_OUT)) << "the overlay in/out header in the grab";
     auto* inOut = dynamic_cast<OverlayInOutOpt*>(panel->moduleWithCode(MODULE_OVERLAY_IN_OUT));
     ASSERT_NE(inOut, nullptr) << "the overlay panel " << panel->panelIndex();
 
