@@ -40,6 +40,8 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.3)
 # Local fonts: fontconfig reads and matches them, FreeType opens their faces.
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+# The media information window's report of a file's streams.
+pkg_check_modules(MEDIAINFO REQUIRED IMPORTED_TARGET libmediainfo)
 
 # Colour management of the LUT filter.
 pkg_check_modules(OCIO REQUIRED IMPORTED_TARGET OpenColorIO)

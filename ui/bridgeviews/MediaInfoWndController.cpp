@@ -1,49 +1,41 @@
 #include "bridgeviews/MediaInfoWndController.h"
 
+#include <MediaInfoDLL/MediaInfoDLL_Static.h>
+
+#include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
-#include <QStringList>
+#include <QPointer>
+#include <QProgressBar>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
-#include "app/CreateMediaFileResource.h"
+#include <mutex>
+
 #include "controls/ModalRunner.h"
-#include "resource/CAudioTrack.h"
-#include "resource/CSubtitleTrack.h"
-#include "resource/CVideoTrack.h"
-#include "resource/MediaFileResource.h"
 #include "util/Localize.h"
 #include "util/MediaInfoText.h"
 
 namespace {
 
-QString Line(const char* name, const QString& value) { return QStringLiteral("%1: %2").arg(QLatin1String(name), value); }
-
-QString Rate(TrackRational rate) {
-    return rate.den != 0 ? QString::number(static_cast<double>(rate.num) / rate.den, 'f', 3) : QStringLiteral("0");
-}
-
-void AppendTrack(QStringList& lines, CTrack* track) {
-    if (auto* video = dynamic_cast<CVideoTrack*>(track)) {
-        lines << QString() << QStringLiteral("Video");
-        lines << Line("Codec", QString::fromStdString(video->GetCodec()));
-        lines << Line("Size", QStringLiteral("%1x%2").arg(video->GetWidth()).arg(video->GetHeight()));
-        lines << Line("Frame rate", Rate(video->GetAvgFrameRate()));
-    } else if (auto* audio = dynamic_cast<CAudioTrack*>(track)) {
-        lines << QString() << QStringLiteral("Audio");
-        lines << Line("Codec", QString::fromStdString(audio->GetCodec()));
-        lines << Line("Sample rate", QStringLiteral("%1 Hz").arg(audio->GetSamplerate()));
-        lines << Line("Channels", QString::number(audio->Channels().size()));
-    } else if (dynamic_cast<CSubtitleTrack*>(track) != nullptr) {
-        lines << QString() << QStringLiteral("Text");
-        lines << Line("Codec", QString::fromStdString(track->GetCodec()));
-    } else {
-        return;
+// One library handle, deleted on every path out.
+class MediaInfoHandle {
+public:
+    MediaInfoHandle() : handle_(MediaInfoA_New()) {}
+    ~MediaInfoHandle() {
+        if (handle_ != nullptr) {
+            MediaInfoA_Delete(handle_);
+        }
     }
-    if (track->GetBitrate() > 0) {
-        lines << Line("Bit rate", QStringLiteral("%1 kb/s").arg(track->GetBitrate() / 1000));
-    }
-}
+    MediaInfoHandle(const MediaInfoHandle&) = delete;
+    MediaInfoHandle& operator=(const MediaInfoHandle&) = delete;
+    void* get() const { return handle_; }
+
+private:
+    void* handle_;
+};
 
 }  // namespace
 
@@ -56,37 +48,103 @@ std::unique_ptr<MediaInfoWndController> MediaInfoWndController::initWithMediaFil
 }
 
 MediaInfoWndController::MediaInfoWndController(const QString& path, QWidget* parent)
-    : QDialog(parent), filePath_(path), fileNameLabel_(new QLabel(this)), textView_(new QTextEdit(this)) {
+    : QDialog(parent),
+      filePath_(path),
+      fileNameLabel_(new QLabel(this)),
+      indicator_(new QProgressBar(this)),
+      textView_(new QTextEdit(this)) {
     setObjectName(QStringLiteral("MediaInfoWndController"));
     setWindowTitle(QString());
     setModal(true);
+    setWindowModality(Qt::ApplicationModal);
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
+    dark.setColor(QPalette::Text, QColor(0xb2, 0xb2, 0xb2));
+    setPalette(dark);
+    setAutoFillBackground(true);
+    fileNameLabel_->setObjectName(QStringLiteral("fileNameLabel"));
     fileNameLabel_->setTextFormat(Qt::PlainText);
     fileNameLabel_->setText(QFileInfo(path).fileName());
+    indicator_->setObjectName(QStringLiteral("indicator"));
+    indicator_->setRange(0, 0);  // busy
+    indicator_->setTextVisible(false);
+    indicator_->setFixedHeight(6);
+    textView_->setObjectName(QStringLiteral("textView"));
     textView_->setReadOnly(true);
-    textView_->setMinimumSize(420, 320);
+    textView_->setMinimumSize(560, 420);
+    textView_->setLineWrapMode(QTextEdit::NoWrap);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(fileNameLabel_);
+    layout->addWidget(indicator_);
     layout->addWidget(textView_);
-    BuildMediaInfoText(textView_->document(), ReadMediaInfoText(path));
+
+    // The reading runs on the pool; its result comes back through the application object, which
+    // outlives the window, and reaches the window only while it still exists.
+    QPointer<MediaInfoWndController> guard(this);
+    const QString file = filePath_;
+    QThreadPool::globalInstance()->start([guard, file] {
+        std::optional<QString> report = ReadMediaInfoReport(file);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, report = std::move(report)] {
+                if (guard != nullptr) {
+                    guard->readingEnded(report);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool MediaInfoWndController::indicatorAnimating() const { return indicator_->isVisible() && indicator_->maximum() == 0; }
+
+void MediaInfoWndController::readingEnded(const std::optional<QString>& report) {
+    done_ = true;
+    indicator_->setRange(0, 1);
+    indicator_->setValue(1);
+    indicator_->hide();
+    if (!report) {
+        textView_->setPlainText(UnreadableMessage());
+        return;
+    }
+    BuildMediaInfoReportText(textView_->document(), ParseMediaInfoReport(*report));
+}
+
+QString MediaInfoWndController::UnreadableMessage() {
+    return LocalizedString(QStringLiteral("The media information of this file cannot be read."));
 }
 
 void MediaInfoWndController::showWindow() { CurrentModalRunner().runModal(*this); }
 
-QString MediaInfoWndController::ReadMediaInfoText(const QString& path) {
+void MediaInfoWndController::dismissController() { reject(); }
+
+bool MediaInfoWndController::validateMenuItem(const QAction* item) const {
+    if (item == nullptr) {
+        return true;
+    }
+    const QString name = item->objectName();
+    return name != QLatin1String(kQuitCommand) && name != QLatin1String(kQuitCommand) + QLatin1Char(':');
+}
+
+std::optional<QString> MediaInfoWndController::ReadMediaInfoReport(const QString& path) {
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    // The library's character interface keeps process-wide conversion state: one reading at a time.
+    static std::mutex mutex;
+    const std::lock_guard<std::mutex> lock(mutex);
+    MediaInfoHandle handle;
+    if (handle.get() == nullptr) {
+        return std::nullopt;
+    }
+    MediaInfoA_Option(handle.get(), "setlocale_LC_CTYPE", "utf-8");
     const QByteArray utf8 = path.toUtf8();
-    std::unique_ptr<MediaFileResource> probe(CreateMediaFileResource(nullptr, utf8.constData(), "media-info"));
-    if (!probe) {
-        return {};
+    if (MediaInfoA_Open(handle.get(), utf8.constData()) == 0) {
+        return std::nullopt;
     }
-    QStringList lines;
-    lines << QStringLiteral("General");
-    lines << Line("Complete name", path);
-    lines << Line("Duration", QStringLiteral("%1 s").arg(probe->GetDuration(), 0, 'f', 3));
-    if (probe->GetBitrate() > 0) {
-        lines << Line("Overall bit rate", QStringLiteral("%1 kb/s").arg(probe->GetBitrate() / 1000));
-    }
-    for (size_t i = 0; i < probe->GetTrackCount(); ++i) {
-        AppendTrack(lines, probe->GetTrack(i));
-    }
-    return lines.join(QLatin1Char('\n'));
+    const char* inform = MediaInfoA_Inform(handle.get(), 0);
+    QString report = inform != nullptr ? QString::fromUtf8(inform) : QString();
+    MediaInfoA_Close(handle.get());
+    return report;
 }

@@ -2,7 +2,13 @@
 
 #include <map>
 
+#include "inspector/AppearanceOpt.h"
 #include "inspector/AudioOpt.h"
+#include "inspector/DenoiseOpt.h"
+#include "inspector/OverlayInOutOpt.h"
+#include "inspector/PitchOpt.h"
+#include "inspector/PlaySpeedOpt.h"
+#include "inspector/ReverseOpt.h"
 #include "inspector/PropertyDurationOpt.h"
 #include "inspector/TransformOpt.h"
 
@@ -39,6 +45,20 @@ void RegisterBuiltinInspectorModules() {
     RegisterDurationOption();
     RegisterInspectorModule(MODULE_TRANSFORM, [](int) -> StackDiscloseViewController* { return new TransformOpt(); });
     RegisterInspectorModule(MODULE_AUDIO, [](int) -> StackDiscloseViewController* { return new AudioOpt(); });
+    RegisterInspectorModule(MODULE_PLAY_SPEED, [](int) -> StackDiscloseViewController* { return new PlaySpeedOpt(); });
+    RegisterInspectorModule(MODULE_REVERSE, [](int) -> StackDiscloseViewController* { return new ReverseOpt(); });
+    RegisterInspectorModule(MODULE_APPEARANCE, [](int) -> StackDiscloseViewController* { return new AppearanceOpt(); });
+    RegisterInspectorModule(MODULE_AUDIO_EDITOR, [](int) -> StackDiscloseViewController* { return new AudioEditorOpt(); });
+    RegisterInspectorModule(MODULE_PITCH, [](int) -> StackDiscloseViewController* { return new PitchOpt(); });
+    RegisterInspectorModule(MODULE_OVERLAY_IN_OUT, [](int) -> StackDiscloseViewController* { return new OverlayInOutOpt(); });
+    RegisterInspectorModule(MODULE_DENOISE, [](int) -> StackDiscloseViewController* { return new DenoiseOpt(); });
+    // The picture panels (edit types 4 and 5) take the form without deinterlacing.
+    RegisterInspectorModule(MODULE_OTHER_OPTIONS, [](int panelIndex) -> StackDiscloseViewController* {
+        if (panelIndex == 4 || panelIndex == 5) {
+            return new PictureOtherOptionsOpt();
+        }
+        return new VideoOtherOptionsOpt();
+    });
 }
 
 void EnsureBuiltinInspectorModules() {

@@ -489,7 +489,7 @@ TEST_F(MediaPanel, ResetAllAsksOnlyWhenSomethingChangedAndIsOneUndoStep) {
     panel->show();
     panel->reloadProperty(0);
     EXPECT_FALSE(panel->resetAllPropertyButton()->isHidden());
-    EXPECT_EQ(CodesOf(panel->optionsModules()), (std::vector<int>{1, 2, 4}));  // duration, audio, transform: the modules built so far
+    EXPECT_EQ(CodesOf(panel->optionsModules()), (std::vector<int>{0, 1, 2, 4, 5, 7, 8, 6, 25}));
 
     panel->resetAllPropertyAction();
     EXPECT_TRUE(alerts.texts.empty());

@@ -90,8 +90,6 @@ TEST(InspectorPanels, EachPanelBuildsTheAcceptedCodesOfItsOrderInOrder) {
 
 TEST(InspectorPanels, CodesWithoutARegisteredModuleAreSkipped) {
     RecordingModuleScope scope({0, 4, 6});
-    RegisterInspectorModule(MODULE_DURATION, {});
-    RegisterInspectorModule(MODULE_TRANSFORM, {});
     auto panel = Panel(0);
     panel->loadViewIfNeeded();
     EXPECT_EQ(CodesOf(panel->optionsModules()), (std::vector<int>{0, 4, 6}));

@@ -43,13 +43,17 @@ public:
 class RecordingModuleScope {
 public:
     explicit RecordingModuleScope(std::vector<int> codes = AllCodes()) : codes_(std::move(codes)) {
+        // Exactly these codes have a module while the scope lives.
         EnsureBuiltinInspectorModules();
+        for (int code : AllCodes()) {
+            RegisterInspectorModule(code, {});
+        }
         for (int code : codes_) {
             RegisterInspectorModule(code, [code](int) -> StackDiscloseViewController* { return new RecordingModule(code); });
         }
     }
     ~RecordingModuleScope() {
-        for (int code : codes_) {
+        for (int code : AllCodes()) {
             RegisterInspectorModule(code, {});
         }
         RegisterBuiltinInspectorModules();

@@ -26,6 +26,15 @@
 #include "inspector/InspectorPanels.h"
 #include "inspector/StackDiscloseViewController.h"
 #include "inspector/TransformOpt.h"
+#include "inspector/AppearanceOpt.h"
+#include "inspector/DenoiseOpt.h"
+#include "inspector/OverlayInOutOpt.h"
+#include "shell/VideoEditorWndController.h"
+#include <QLineEdit>
+#include "inspector/PlaySpeedOpt.h"
+#include "inspector/ReverseOpt.h"
+#include "controls/LiOSLikeSwitch.h"
+#include "bridge/MediaPlayerWrapper.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
@@ -218,6 +227,308 @@ TEST_F(InspectorWindowTest, ClickingAClipShowsItsPanelAndTheToolbarUndoesAFlip) 
     EXPECT_TRUE(BorderShows(transform->horizontalFlipButton(), QColor(0x95, 0x95, 0x95)));
     EXPECT_TRUE(transform->flipResetButton()->isHidden());
     EXPECT_TRUE(PreviewShows(true)) << "red left, blue right";
+}
+
+// G: one second of red, then one second of blue, imported and dropped on the main track. The speed,
+// reverse and denoise modules of its panel change it with clicks: each change is one undo step that
+// reaches the model, the clip's length on the timeline and the preview; Ctrl+Z on the timeline
+// brings each back.
+TEST_F(InspectorWindowTest, SpeedReverseAndDenoiseFromThePanelReachTheTimelineAndThePreview) {
+    ASSERT_TRUE(OpenWithDemo());
+    const std::string clip = scratch / "red-then-blue.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=red:s=320x180:r=25:d=1", "-f", "lavfi", "-i",
+                                   "color=blue:s=320x180:r=25:d=1", "-filter_complex", "[0:v][1:v]concat=n=2:v=1:a=0",
+                                   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    ASSERT_TRUE(ImportThroughAddMedias(clip, view->libraryPane()->addSourceButton()));
+    ASSERT_TRUE(DropOnMainRow());
+    VideoTrack* mainTrack = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
+    ASSERT_EQ(mainTrack->GetChildCount(), 1);
+    BlockBase* block = dynamic_cast<BlockBase*>(mainTrack->GetChild(0));
+    ASSERT_NE(block, nullptr);
+    EXPECT_NEAR(block->GetEnd() - block->GetStart(), 2000.0, 45.0);
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_VIDEO)));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(200);
+
+    LTimelineClipView* clipView = cell->clipCells().front();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, clipView->geometry().center());
+    Idle();
+    auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+    ASSERT_NE(pane, nullptr);
+    auto* panel = pane->findChild<MediaAttFoldViewController*>();
+    ASSERT_NE(panel, nullptr);
+    auto* speed = dynamic_cast<PlaySpeedOpt*>(panel->moduleWithCode(MODULE_PLAY_SPEED));
+    auto* reverse = dynamic_cast<ReverseOpt*>(panel->moduleWithCode(MODULE_REVERSE));
+    auto* denoise = dynamic_cast<DenoiseOpt*>(panel->moduleWithCode(MODULE_DENOISE));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(reverse, nullptr);
+    ASSERT_NE(denoise, nullptr);
+    EXPECT_EQ(speed->selectedSegment(), 2) << "the clip plays at 1x";
+
+    MediaPlayerWrapper* player = view->currPlayer();
+    ASSERT_NE(player, nullptr);
+    // The preview's centre at `ms` of the timeline, red or blue.
+    const auto previewAt = [&](double ms, bool blue) {
+        player->seek(ms);
+        return SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                const auto rgb = PreviewAt(*pixels, 0.5);
+                return blue ? Bluish(rgb) : Reddish(rgb);
+            },
+            15000);
+    };
+    // The window x where the clip view's body ends, read from the grab along its middle: the last
+    // pixel that differs from the row's background right of the old end.
+    const QRect oldRect = InWindow(clipView);
+    const auto bodyEnd = [&]() {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const int y = oldRect.center().y();
+        const auto background = pixels->rgb(oldRect.right() + 30, y);
+        int last = -1;
+        for (int x = oldRect.left(); x <= oldRect.right() + 20; ++x) {
+            if (!Near(pixels->rgb(x, y), QColor(background[0], background[1], background[2]), 10)) {
+                last = x;
+            }
+        }
+        return last;
+    };
+    ASSERT_TRUE(previewAt(750.0, false)) << "red at 0.75 s";
+    ASSERT_TRUE(SpinUntil([&] { return std::abs(bodyEnd() - oldRect.right()) <= 4; }, 5000)) << bodyEnd();
+
+    CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+    const auto undoByKey = [&] {
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+        Idle();
+    };
+
+    // "2x": the clip lasts one second, its body ends half way, the preview at 0.75 s shows blue.
+    panel->scrollArea()->ensureWidgetVisible(speed->segment(3));
+    QTest::qWait(100);
+    QTest::mouseClick(speed->segment(3), Qt::LeftButton);
+    Idle();
+    EXPECT_NEAR(block->GetEnd() - block->GetStart(), 1000.0, 45.0);
+    EXPECT_TRUE(commands.CanUndo());
+    const int halfEnd = oldRect.left() + oldRect.width() / 2;
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(bodyEnd() - halfEnd) <= 6; }, 10000))
+        << "body ends at " << bodyEnd() << ", expected about " << halfEnd;
+    EXPECT_TRUE(previewAt(750.0, true)) << "blue at 0.75 s after 2x";
+    undoByKey();
+    EXPECT_NEAR(block->GetEnd() - block->GetStart(), 2000.0, 45.0);
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(bodyEnd() - oldRect.right()) <= 4; }, 10000)) << bodyEnd();
+    EXPECT_TRUE(previewAt(750.0, false)) << "red again after Ctrl+Z";
+
+    // Reverse: blue at 0.25 s; Ctrl+Z: red.
+    panel->scrollArea()->ensureWidgetVisible(reverse->reverseBtn());
+    QTest::qWait(100);
+    LiOSLikeSwitch::setAnimationDuration(0);
+    QTest::mouseClick(reverse->reverseBtn(), Qt::LeftButton, {}, reverse->reverseBtn()->rect().center());
+    Idle();
+    ASSERT_NE(reverse->videoProperty(), nullptr);
+    EXPECT_TRUE(reverse->videoProperty()->reversePlaying());
+    EXPECT_TRUE(previewAt(250.0, true)) << "blue first when reversed";
+    undoByKey();
+    EXPECT_FALSE(reverse->videoProperty()->reversePlaying());
+    EXPECT_TRUE(previewAt(250.0, false)) << "red first again";
+    EXPECT_FALSE(commands.CanUndo());
+
+    // Denoise on: one step in the model; Ctrl+Z: off.
+    panel->scrollArea()->ensureWidgetVisible(denoise->denoiseEnabledButton());
+    QTest::qWait(100);
+    QTest::mouseClick(denoise->denoiseEnabledButton(), Qt::LeftButton, {}, denoise->denoiseEnabledButton()->rect().center());
+    Idle();
+    ASSERT_NE(denoise->videoPropertyWrapper(), nullptr);
+    EXPECT_TRUE(denoise->videoPropertyWrapper()->enableDenoise());
+    EXPECT_TRUE(SpinUntil([&] { return !denoise->modifiedLabel()->isHidden(); }, 2000));
+    undoByKey();
+    EXPECT_FALSE(denoise->videoPropertyWrapper()->enableDenoise());
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_TRUE(SpinUntil([&] { return !denoise->denoiseEnabledButton()->isChecked(); }, 5000)) << "the panel follows";
+
+    // Renaming G "Intro" in the appearance head: no undo step, its caption redrawn in the clip view,
+    // the project modified (the save button enabled).
+    auto* appearance = dynamic_cast<AppearanceOpt*>(panel->moduleWithCode(MODULE_APPEARANCE));
+    ASSERT_NE(appearance, nullptr);
+    wrapper->setNeedSaveProject(false);
+    Idle();
+    ASSERT_TRUE(SpinUntil([&] { return !window->saveButton()->isEnabled(); }, 3000));
+    const QRect clipRect = InWindow(cell->clipCells().front());
+    const std::unique_ptr<WindowPixels> before = Grab();
+    panel->scrollArea()->ensureWidgetVisible(appearance->labelField());
+    QLineEdit* name = appearance->labelField();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Intro"));
+    Idle();
+    EXPECT_EQ(block->GetTitle(), "Intro");
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_TRUE(wrapper->needSaveProject());
+    EXPECT_TRUE(SpinUntil([&] { return window->saveButton()->isEnabled(); }, 3000));
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> after = Grab();
+            int changed = 0;
+            for (int y = clipRect.top(); y <= clipRect.bottom(); ++y) {
+                for (int x = clipRect.left(); x <= clipRect.right(); ++x) {
+                    const auto a = before->rgb(x, y);
+                    const auto b = after->rgb(x, y);
+                    changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
+                }
+            }
+            return changed > 10;
+        },
+        5000))
+        << "the caption is drawn anew";
+}
+
+// G (red) on the main track and O (green) over it on the overlay track: selecting G, then O, swaps
+// the pure-video panel for the overlay panel (their module headers in the grab); O's panel holds
+// the overlay in/out module; switching O's entrance fade on is one undo step that the module shows as modified;
+// Ctrl+Z switches it off again, and the preview shows O over G throughout.
+TEST_F(InspectorWindowTest, AnOverlaysEntranceFadeIsSwitchedInItsPanelAndUndoneByKey) {
+    ASSERT_TRUE(OpenWithDemo());
+    const std::string red = scratch / "g-red.mp4";
+    const std::string green = scratch / "o-green.mp4";
+    for (const auto& [path, colour] : {std::pair{red, "red"}, std::pair{green, "green"}}) {
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", std::string("color=") + colour + ":s=320x180:r=25:d=2",
+                                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path}));
+    }
+    bool ended = false;
+    wrapper->loadMediaFiles({QString::fromStdString(red), QString::fromStdString(green)}, nullptr, false, {}, {},
+                            [&ended] { ended = true; });
+    ASSERT_TRUE(SpinUntil([&] { return ended; }, 60000));
+    Idle();
+    std::shared_ptr<ILibraryNode> g;
+    std::shared_ptr<ILibraryNode> o;
+    for (const std::shared_ptr<ILibraryNode>& node : wrapper->videoGroup()->contents()) {
+        (node->name().startsWith(QStringLiteral("g-red")) ? g : o) = node;
+    }
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(o, nullptr);
+    TimelineWrapper* timeline = wrapper->timeline();
+    for (const auto& [node, type] : {std::pair{g, TRACK_KIND_VIDEO}, std::pair{o, TRACK_KIND_OVERLAY}}) {
+        ASSERT_TRUE(timeline->dragResourceBegin({node}));
+        ASSERT_TRUE(timeline->dragUpdatePoistion(RowOfType(type) + 0.5, 0.0)) << type;
+        ASSERT_TRUE(timeline->dragEnd({node}));
+        Idle();
+    }
+    auto* mainCell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_VIDEO)));
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_OVERLAY)));
+    ASSERT_NE(mainCell, nullptr);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty() && !mainCell->clipCells().empty(); }, 10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(200);
+    // The shown panel and whether the header of its module `code` is drawn (text and fold button
+    // differ from the header's own colour along its middle).
+    const auto shownPanel = [&]() -> MediaAttFoldViewController* {
+        auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+        if (pane == nullptr) {
+            return nullptr;
+        }
+        for (MediaAttFoldViewController* candidate : pane->findChildren<MediaAttFoldViewController*>()) {
+            if (candidate->isVisible()) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    };
+    const auto headerDrawn = [&](MediaAttFoldViewController* shown, int code) {
+        StackDiscloseViewController* module = shown->moduleWithCode(code);
+        if (module == nullptr) {
+            return false;
+        }
+        shown->scrollArea()->ensureWidgetVisible(module->headerView());
+        QCoreApplication::processEvents();
+        return SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                const QRect header = InWindow(module->headerView());
+                const auto first = pixels->rgb(header.left() + 1, header.center().y());
+                int differing = 0;
+                for (int x = header.left(); x < header.right(); ++x) {
+                    const auto rgb = pixels->rgb(x, header.center().y());
+                    differing += std::abs(rgb[0] - first[0]) + std::abs(rgb[1] - first[1]) > 60 ? 1 : 0;
+                }
+                return differing > 5;
+            },
+            5000);
+    };
+    // G first: the pure-video panel with its speed module; then O: the overlay panel swaps in.
+    QTest::mouseClick(mainCell, Qt::LeftButton, {}, mainCell->clipCells().front()->geometry().center());
+    Idle();
+    MediaAttFoldViewController* first = shownPanel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->panelIndex(), 1);
+    EXPECT_EQ(first->moduleWithCode(MODULE_OVERLAY_IN_OUT), nullptr);
+    EXPECT_TRUE(headerDrawn(first, MODULE_PLAY_SPEED)) << "the speed module's header in the grab";
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->clipCells().front()->geometry().center());
+    Idle();
+    MediaAttFoldViewController* panel = shownPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->panelIndex(), 2);
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(headerDrawn(panel, MODULE_OVERLAY_IN_OUT)) << "the overlay in/out header in the grab";
+    auto* inOut = dynamic_cast<OverlayInOutOpt*>(panel->moduleWithCode(MODULE_OVERLAY_IN_OUT));
+    ASSERT_NE(inOut, nullptr) << "the overlay panel " << panel->panelIndex();
+
+    MediaPlayerWrapper* player = view->currPlayer();
+    ASSERT_NE(player, nullptr);
+    const auto centreAt = [&](double ms) {
+        player->seek(ms + 500.0);
+        Idle();
+        player->seek(ms);
+        Idle();
+        QTest::qWait(300);
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        return PreviewAt(*pixels, 0.5);
+    };
+    const auto greenish = [](const std::array<int, 3>& rgb) { return rgb[1] > 100 && rgb[0] < 90 && rgb[2] < 90; };
+    ASSERT_TRUE(SpinUntil([&] { return greenish(centreAt(100.0)); }, 15000)) << "O covers G";
+
+    CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+    panel->scrollArea()->ensureWidgetVisible(inOut->fadeButton(0));
+    QTest::qWait(100);
+    LiOSLikeSwitch::setAnimationDuration(0);
+    QTest::mouseClick(inOut->fadeButton(0), Qt::LeftButton, {}, inOut->fadeButton(0)->rect().center());
+    Idle();
+    ASSERT_NE(inOut->videoProperty(), nullptr);
+    EXPECT_TRUE(inOut->videoProperty()->fadeInOutOverlay(0));
+    EXPECT_TRUE(commands.CanUndo());
+    // The module marks itself: its "Modified" label is drawn in its header. (The main preview does
+    // not blend an overlay's opacity over the track beneath yet, so the faded picture itself is not
+    // compared here.)
+    ASSERT_TRUE(SpinUntil([&] { return inOut->modifiedLabel()->isVisible(); }, 3000));
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            const QRect label = InWindow(inOut->modifiedLabel());
+            const auto ground = pixels->rgb(label.left(), label.top());
+            int ink = 0;
+            for (int y = label.top(); y <= label.bottom(); ++y) {
+                for (int x = label.left(); x <= label.right(); ++x) {
+                    const auto rgb = pixels->rgb(x, y);
+                    ink += std::abs(rgb[0] - ground[0]) + std::abs(rgb[1] - ground[1]) > 80 ? 1 : 0;
+                }
+            }
+            return ink > 10;
+        },
+        5000))
+        << "the modified label's text";
+
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_FALSE(inOut->videoProperty()->fadeInOutOverlay(0));
+    EXPECT_FALSE(commands.CanUndo());
+    EXPECT_TRUE(SpinUntil([&] { return inOut->modifiedLabel()->isHidden(); }, 5000)) << "the panel follows";
+    EXPECT_TRUE(SpinUntil([&] { return greenish(centreAt(100.0)); }, 15000)) << "O over G";
 }
 
 }  // namespace
