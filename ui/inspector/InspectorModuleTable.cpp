@@ -3,8 +3,12 @@
 #include <map>
 
 #include "inspector/AudioOpt.h"
+#include "inspector/EffectPropertyWrapper.h"
+#include "inspector/EffectScopeOpt.h"
 #include "inspector/PropertyDurationOpt.h"
 #include "inspector/TransformOpt.h"
+#include "inspector/TransitionOpt.h"
+#include "inspector/VideoEffectOpt.h"
 
 namespace {
 
@@ -39,6 +43,10 @@ void RegisterBuiltinInspectorModules() {
     RegisterDurationOption();
     RegisterInspectorModule(MODULE_TRANSFORM, [](int) -> StackDiscloseViewController* { return new TransformOpt(); });
     RegisterInspectorModule(MODULE_AUDIO, [](int) -> StackDiscloseViewController* { return new AudioOpt(); });
+    RegisterVideoEffectOption();
+    RegisterEffectScopeOption();
+    RegisterTransitionOption();
+    EffectPropertyWrapper::registerWithFactory();
 }
 
 void EnsureBuiltinInspectorModules() {
