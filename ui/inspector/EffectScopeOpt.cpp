@@ -241,7 +241,9 @@ void EffectScopeOpt::setPropertyWrapper(std::shared_ptr<PropertyMgrBaseWrapper> 
 
 void EffectScopeOpt::configureInterface() {
     for (ScopeSectionView* section : sections_) {
+        // Deleted later: the old controls may be running the action that reloads.
         section->hide();
+        section->setParent(nullptr);
         section->deleteLater();
     }
     sections_.clear();

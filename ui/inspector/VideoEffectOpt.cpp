@@ -229,7 +229,9 @@ QWidget* VideoEffectOpt::boolRow(int index, EPropertyItem& item, double titleWid
 
 void VideoEffectOpt::configureInterface() {
     for (QWidget* row : rows_) {
+        // Deleted later: the old controls may be running the action that reloads.
         row->hide();
+        row->setParent(nullptr);
         row->deleteLater();
     }
     rows_.clear();
