@@ -56,7 +56,9 @@ int IntValue(double value) {
 // ---- parameter items ----
 
 EPropertyItem::EPropertyItem(std::weak_ptr<PropertyMgrBaseWrapper> wrapper, int index, IVEProperty* property)
-    : wrapper_(std::move(wrapper)), index_(index), type_(property != nullptr ? property->getPropertyType() : -1) {
+    : wrapper_(std::move(wrapper)),
+      index_(index),
+      type_(property != nullptr ? property->getPropertyType() : -1) {
     if (property != nullptr) {
         title_ = QString::fromStdString(property->getTitle());
         const char* describe = property->getDescribe();
@@ -120,14 +122,16 @@ std::optional<double> EPropertyItem::propertyItemValue() const {
         }
         case VE_PROPERTY_DOUBLE: {
             double value = 0.0;
-            return p->getDbl(&value, nullptr, nullptr, nullptr, nullptr) ? std::optional<double>(value) : std::nullopt;
+            return p->getDbl(&value, nullptr, nullptr, nullptr, nullptr) ? std::optional<double>(value)
+                                                                         : std::nullopt;
         }
         case VE_PROPERTY_TRANSI_TYPE: {
             TRANSI_TYPE value = TRANSI_TYPE_DEFAULT;
             return p->getTransiType(&value, nullptr) ? std::optional<double>(static_cast<uint32_t>(value))
                                                      : std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -136,8 +140,12 @@ void EPropertyItem::setPropertyItemValue(double value) {
     bool full = false;
     if (p != nullptr) {
         switch (type_) {
-            case VE_PROPERTY_BOOL: p->setBool(value != 0.0 && !std::isnan(value), nullptr); break;
-            case VE_PROPERTY_INT: p->setInt(IntValue(value), nullptr); break;
+            case VE_PROPERTY_BOOL:
+                p->setBool(value != 0.0 && !std::isnan(value), nullptr);
+                break;
+            case VE_PROPERTY_INT:
+                p->setInt(IntValue(value), nullptr);
+                break;
             case VE_PROPERTY_DOUBLE:
                 if (!std::isnan(value)) {
                     p->setDbl(value, nullptr);
@@ -147,7 +155,8 @@ void EPropertyItem::setPropertyItemValue(double value) {
                 p->setTranType(static_cast<TRANSI_TYPE>(IntValue(value)), nullptr);
                 full = true;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     updatePlayer(full);
@@ -176,7 +185,8 @@ bool EPropertyItem::isDefaultValue() const {
             TRANSI_TYPE value = TRANSI_TYPE_DEFAULT;
             return p->getTransiType(&value, &isDefault) && isDefault;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -237,7 +247,8 @@ void VideoEffectCanvasItem::setState(bool state) {
     EScopeItem::setState(state);
 }
 
-std::shared_ptr<VideoEffectScopeItem> VideoEffectScopeItem::make(VideoEffectConnectInfo* link, BlockBase* clip) {
+std::shared_ptr<VideoEffectScopeItem> VideoEffectScopeItem::make(VideoEffectConnectInfo* link,
+                                                                 BlockBase* clip) {
     if (link == nullptr) {
         return nullptr;
     }
@@ -292,19 +303,21 @@ void VideoEffectScopeItem::setState(bool state) {
 
 // ---- the wrapper ----
 
-std::shared_ptr<EffectPropertyWrapper> EffectPropertyWrapper::create(std::shared_ptr<MediaPlayerWrapper> player,
-                                                                     TimelineClipMirror* clip) {
-    if (clip == nullptr || (clip->clipKind() != CLIP_KIND_TRANS && clip->clipKind() != CLIP_KIND_VIDEO_EFFECT)) {
+std::shared_ptr<EffectPropertyWrapper> EffectPropertyWrapper::create(
+    std::shared_ptr<MediaPlayerWrapper> player, TimelineClipMirror* clip) {
+    if (clip == nullptr ||
+        (clip->clipKind() != CLIP_KIND_TRANS && clip->clipKind() != CLIP_KIND_VIDEO_EFFECT)) {
         return nullptr;
     }
     return makeWrapper<EffectPropertyWrapper>(std::move(player), clip);
 }
 
 void EffectPropertyWrapper::registerWithFactory() {
-    SetExternalPropertyWrapperMaker(ExternalPropertyWrapper::Effect,
-                                    [](std::shared_ptr<MediaPlayerWrapper> player, TimelineClipMirror* clip) {
-                                        return std::shared_ptr<PropertyMgrBaseWrapper>(create(std::move(player), clip));
-                                    });
+    SetExternalPropertyWrapperMaker(
+        ExternalPropertyWrapper::Effect,
+        [](std::shared_ptr<MediaPlayerWrapper> player, TimelineClipMirror* clip) {
+            return std::shared_ptr<PropertyMgrBaseWrapper>(create(std::move(player), clip));
+        });
 }
 
 bool EffectPropertyWrapper::init() {
@@ -314,19 +327,24 @@ bool EffectPropertyWrapper::init() {
     }
     const std::vector<IVEProperty*> properties = instance->getUniversalProperties();
     for (size_t i = 0; i < properties.size(); ++i) {
-        items_.push_back(std::make_shared<EPropertyItem>(weak_from_this(), static_cast<int>(i), properties[i]));
+        items_.push_back(
+            std::make_shared<EPropertyItem>(weak_from_this(), static_cast<int>(i), properties[i]));
     }
     return true;
 }
 
-IItemVideoEffect* EffectPropertyWrapper::effectInstance() const { return dynamic_cast<IItemVideoEffect*>(attribute()); }
+IItemVideoEffect* EffectPropertyWrapper::effectInstance() const {
+    return dynamic_cast<IItemVideoEffect*>(attribute());
+}
 
 MainTimeline* EffectPropertyWrapper::modelTimeline() const {
     TimelineWrapper* tl = timeline();
     return tl != nullptr ? tl->c_timeline() : nullptr;
 }
 
-bool EffectPropertyWrapper::testChanges(unsigned /*kind*/) { return false; }
+bool EffectPropertyWrapper::testChanges(unsigned /*kind*/) {
+    return false;
+}
 
 bool EffectPropertyWrapper::hasScopeTracks() const {
     const BlockResource* b = block();
@@ -369,8 +387,9 @@ std::vector<EffectScopeEntry> EffectPropertyWrapper::scopeTracks() {
         EffectScopeEntry entry;
         auto* named = dynamic_cast<TimelineTrackWrapper*>(track->get());
         const TrackBase* model = (*track)->c_track();
-        entry.key = named != nullptr ? named->name()
-                                     : (model != nullptr ? QString::fromStdString(model->GetTitle()) : QString());
+        entry.key = named != nullptr
+                        ? named->name()
+                        : (model != nullptr ? QString::fromStdString(model->GetTitle()) : QString());
         entry.items.assign(found.begin(), found.end());
         list.push_back(std::move(entry));
     }
@@ -414,7 +433,8 @@ BatchTransitionCandidates EffectPropertyWrapper::transitionCandidates() const {
         auto group = std::dynamic_pointer_cast<ILibraryGroup>(appWrapper->videoTransition().front());
         if (group != nullptr) {
             for (const std::shared_ptr<ILibraryNode>& node : group->medias()) {
-                if (auto* resource = node != nullptr ? dynamic_cast<Resource*>(node->c_resource()) : nullptr) {
+                if (auto* resource =
+                        node != nullptr ? dynamic_cast<Resource*>(node->c_resource()) : nullptr) {
                     candidates.favourites.push_back(resource);
                 }
             }

@@ -13,7 +13,6 @@
 // current links by the linked clip, and does nothing when it has gone. GUI thread only.
 
 #include <QString>
-
 #include <memory>
 #include <optional>
 #include <vector>

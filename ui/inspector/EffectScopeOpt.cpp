@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -39,7 +38,9 @@ QLabel* MakeLabel(const QString& text, int pointSize, const char* colourHex, QWi
     return label;
 }
 
-QString CanvasTitle() { return LocalizedString(QString::fromLatin1(EffectPropertyWrapper::kApplyToCanvas)); }
+QString CanvasTitle() {
+    return LocalizedString(QString::fromLatin1(EffectPropertyWrapper::kApplyToCanvas));
+}
 
 }  // namespace
 
@@ -59,8 +60,9 @@ ScopeItemView::ScopeItemView(std::shared_ptr<EScopeNewItem> item, int width, QWi
     stateButton_->setProperty("fwTag", kCheckTag);
     stateButton_->setGeometry(10, kRowHeight - 4 - 14, 14, 14);
     connect(stateButton_, &QCheckBox::clicked, this, [this] { checkButtonAction(stateButton_); });
-    timeLabel_ = MakeLabel(item_ != nullptr ? timeRangeText(item_->scopeStart(), item_->scopeEnd()) : QString(), 11,
-                           "0x999999", this);
+    timeLabel_ =
+        MakeLabel(item_ != nullptr ? timeRangeText(item_->scopeStart(), item_->scopeEnd()) : QString(), 11,
+                  "0x999999", this);
     timeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     titleLabel_ = MakeLabel(QString(), 11, "0xB0B0B0", this);
     titleLabel_->setToolTip(item_ != nullptr ? item_->title() : QString());
@@ -171,7 +173,8 @@ void ScopeSectionView::layoutParts() {
         const int docWidth = std::max(0, scrollView_->viewport()->width());
         documentView_->resize(docWidth, rows * count_);
         for (int i = 0; i < count_; ++i) {
-            itemViews_[static_cast<size_t>(i)]->setGeometry(0, rows * count_ - rows * i - rows, docWidth, rows);
+            itemViews_[static_cast<size_t>(i)]->setGeometry(0, rows * count_ - rows * i - rows, docWidth,
+                                                            rows);
         }
         separator_->setGeometry(10, H - 91 - 1, std::max(0, W - 20), 1);
         label_->move(10, H - 95 - label_->height());
@@ -248,7 +251,8 @@ void EffectScopeOpt::configureInterface() {
     }
     sections_.clear();
     EffectPropertyWrapper* effect = effectProperty();
-    const int height = effect != nullptr ? static_cast<int>(std::lround(effect->propertyWrapperItemHeight())) : 0;
+    const int height =
+        effect != nullptr ? static_cast<int>(std::lround(effect->propertyWrapperItemHeight())) : 0;
     QWidget* holder = box_->parentWidget();
     holder->setFixedHeight(height);
     // The box lies 15 points above the body's bottom, as high as the body.
@@ -270,7 +274,8 @@ bool EffectScopeOpt::eventFilter(QObject* watched, QEvent* event) {
 void EffectScopeOpt::reloadParams() {
     configureInterface();
     EffectPropertyWrapper* effect = effectProperty();
-    const std::vector<EffectScopeEntry> list = effect != nullptr ? effect->scopeTracks() : std::vector<EffectScopeEntry>{};
+    const std::vector<EffectScopeEntry> list =
+        effect != nullptr ? effect->scopeTracks() : std::vector<EffectScopeEntry>{};
     int y = kBoxOffset;
     for (const EffectScopeEntry& entry : list) {
         auto* section = new ScopeSectionView(LocalizedString(entry.key), box_->width(), entry.items, box_);
@@ -292,9 +297,11 @@ void EffectScopeOpt::disclosureNameButtonSizeToFit() {
     QFont font = disclosureNameButton()->font();
     font.setPointSize(13);
     disclosureNameButton()->setFont(font);
-    disclosureNameButton()->setFixedWidth(QFontMetrics(font).horizontalAdvance(disclosureNameButton()->text()) + 10);
+    disclosureNameButton()->setFixedWidth(
+        QFontMetrics(font).horizontalAdvance(disclosureNameButton()->text()) + 10);
 }
 
 void RegisterEffectScopeOption() {
-    RegisterInspectorModule(MODULE_EFFECT_SCOPE, [](int) -> StackDiscloseViewController* { return new EffectScopeOpt(); });
+    RegisterInspectorModule(MODULE_EFFECT_SCOPE,
+                            [](int) -> StackDiscloseViewController* { return new EffectScopeOpt(); });
 }

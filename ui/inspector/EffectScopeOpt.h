@@ -54,8 +54,8 @@ private:
 class ScopeSectionView : public RoundCornerView {
     Q_OBJECT
 public:
-    ScopeSectionView(const QString& title, int width, const std::vector<std::shared_ptr<EScopeNewItem>>& items,
-                     QWidget* parent = nullptr);
+    ScopeSectionView(const QString& title, int width,
+                     const std::vector<std::shared_ptr<EScopeNewItem>>& items, QWidget* parent = nullptr);
     // 40 for the canvas section, 22 n + 33 below four rows, 121 from four.
     static int sectionHeight(int itemCount, bool canvas);
 

@@ -70,9 +70,12 @@ EffectPropertyWrapper* TransitionOpt::effectProperty() const {
 
 int TransitionOpt::modeForSegment(int segment) {
     switch (segment) {
-        case 0: return 2;
-        case 2: return 3;
-        default: return 1;
+        case 0:
+            return 2;
+        case 2:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -103,7 +106,8 @@ void TransitionOpt::disclosureNameButtonSizeToFit() {
     QFont font = disclosureNameButton()->font();
     font.setPointSize(13);
     disclosureNameButton()->setFont(font);
-    disclosureNameButton()->setFixedWidth(QFontMetrics(font).horizontalAdvance(disclosureNameButton()->text()) + 10);
+    disclosureNameButton()->setFixedWidth(
+        QFontMetrics(font).horizontalAdvance(disclosureNameButton()->text()) + 10);
     if (random_ != nullptr) {
         SizeToFitAndPinWidth(random_);
         SizeToFitAndPinWidth(apply_);
@@ -112,7 +116,8 @@ void TransitionOpt::disclosureNameButtonSizeToFit() {
 }
 
 void RegisterTransitionOption() {
-    RegisterInspectorModule(MODULE_TRANSITION, [](int) -> StackDiscloseViewController* { return new TransitionOpt(); });
+    RegisterInspectorModule(MODULE_TRANSITION,
+                            [](int) -> StackDiscloseViewController* { return new TransitionOpt(); });
 }
 
 // ---- the batch-transition window ----
@@ -146,8 +151,9 @@ AVTransitionUpdateController::AVTransitionUpdateController(QWidget* parent) : QD
     buttons->addWidget(cancel_);
     buttons->addWidget(done_);
     form->addRow(buttons);
-    for (QAbstractButton* button : {static_cast<QAbstractButton*>(done_), static_cast<QAbstractButton*>(cancel_),
-                                    static_cast<QAbstractButton*>(remove_)}) {
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(done_), static_cast<QAbstractButton*>(cancel_),
+          static_cast<QAbstractButton*>(remove_)}) {
         connect(button, &QAbstractButton::clicked, this, [this, button] { performOperation(button); });
     }
     configureWindowWithWrapper(nullptr);
@@ -163,7 +169,8 @@ void AVTransitionUpdateController::configureWindowWithWrapper(VideoEditorAppWrap
             style_->addItem(group != nullptr ? group->name() : QString());
         }
         TimelineWrapper* timeline = appWrapper_->timeline();
-        const auto tracks = timeline != nullptr ? timeline->tracks() : std::vector<std::shared_ptr<TimelineTrackMirror>>{};
+        const auto tracks =
+            timeline != nullptr ? timeline->tracks() : std::vector<std::shared_ptr<TimelineTrackMirror>>{};
         if (!tracks.empty() && tracks.front() != nullptr) {
             for (TimelineClipMirror* clip : tracks.front()->contents()) {
                 pictures = pictures || (clip != nullptr && clip->clipKind() == CLIP_KIND_IMAGE);

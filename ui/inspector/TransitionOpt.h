@@ -10,7 +10,6 @@
 // callback and closes. GUI thread only.
 
 #include <QDialog>
-
 #include <functional>
 
 #include "inspector/StackDiscloseViewController.h"

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -210,7 +209,8 @@ QWidget* VideoEffectOpt::transitionRow(int index, EPropertyItem& item, double ti
     segments->setFixedSize(3 * kSegmentWidth, 21);
     const std::optional<double> value = item.propertyItemValue();
     group->button(SegmentFor(value.value_or(1.0)))->setChecked(true);
-    connect(group, &QButtonGroup::idClicked, this, [this, group](int id) { segmentControlAction(group, id); });
+    connect(group, &QButtonGroup::idClicked, this,
+            [this, group](int id) { segmentControlAction(group, id); });
     resetButton(row, index + kResetTag);
     return row;
 }
@@ -244,10 +244,17 @@ void VideoEffectOpt::configureInterface() {
         QWidget* row = nullptr;
         switch (item->propertyType()) {
             case VE_PROPERTY_INT:
-            case VE_PROPERTY_DOUBLE: row = numberRow(i, *item, titleWidth_); break;
-            case VE_PROPERTY_TRANSI_TYPE: row = transitionRow(i, *item, titleWidth_); break;
-            case VE_PROPERTY_BOOL: row = boolRow(i, *item, titleWidth_); break;
-            default: break;
+            case VE_PROPERTY_DOUBLE:
+                row = numberRow(i, *item, titleWidth_);
+                break;
+            case VE_PROPERTY_TRANSI_TYPE:
+                row = transitionRow(i, *item, titleWidth_);
+                break;
+            case VE_PROPERTY_BOOL:
+                row = boolRow(i, *item, titleWidth_);
+                break;
+            default:
+                break;
         }
         if (row == nullptr) {
             continue;
@@ -306,8 +313,8 @@ void VideoEffectOpt::layoutRow(QWidget* row) const {
         if (segments != nullptr) {
             segments->move(122, static_cast<int>(std::round(H - 16.5 - 21)));
             if (reset != nullptr) {
-                reset->setGeometry(segments->geometry().right() + 1 + 8, segments->geometry().center().y() - 7, 14,
-                                   14);
+                reset->setGeometry(segments->geometry().right() + 1 + 8,
+                                   segments->geometry().center().y() - 7, 14, 14);
             }
         }
     } else if (type == VE_PROPERTY_BOOL) {
@@ -359,7 +366,9 @@ void VideoEffectOpt::showNumberValue(int index) {
     }
 }
 
-void VideoEffectOpt::updateModifiedLabel() { modifiedLabel()->setHidden(allValueIsDefault()); }
+void VideoEffectOpt::updateModifiedLabel() {
+    modifiedLabel()->setHidden(allValueIsDefault());
+}
 
 void VideoEffectOpt::reloadParams() {
     const EffectPropertyWrapper* effect = effectProperty();
@@ -368,7 +377,9 @@ void VideoEffectOpt::reloadParams() {
         EPropertyItem* item = itemAt(i);
         switch (item->propertyType()) {
             case VE_PROPERTY_INT:
-            case VE_PROPERTY_DOUBLE: showNumberValue(i); break;
+            case VE_PROPERTY_DOUBLE:
+                showNumberValue(i);
+                break;
             case VE_PROPERTY_TRANSI_TYPE:
                 if (QButtonGroup* group = segmentGroup(i + kSegmentTag)) {
                     group->button(SegmentFor(item->propertyItemValue().value_or(1.0)))->setChecked(true);
@@ -383,7 +394,8 @@ void VideoEffectOpt::reloadParams() {
                     box->setChecked(item->propertyItemValue().value_or(0.0) != 0.0);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     updateModifiedLabel();
@@ -475,9 +487,11 @@ void VideoEffectOpt::disclosureNameButtonSizeToFit() {
     QFont font = disclosureNameButton()->font();
     font.setPointSize(13);
     disclosureNameButton()->setFont(font);
-    disclosureNameButton()->setFixedWidth(QFontMetrics(font).horizontalAdvance(disclosureNameButton()->text()) + 10);
+    disclosureNameButton()->setFixedWidth(
+        QFontMetrics(font).horizontalAdvance(disclosureNameButton()->text()) + 10);
 }
 
 void RegisterVideoEffectOption() {
-    RegisterInspectorModule(MODULE_VIDEO_EFFECT, [](int) -> StackDiscloseViewController* { return new VideoEffectOpt(); });
+    RegisterInspectorModule(MODULE_VIDEO_EFFECT,
+                            [](int) -> StackDiscloseViewController* { return new VideoEffectOpt(); });
 }

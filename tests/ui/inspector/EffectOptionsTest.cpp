@@ -14,10 +14,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-
 #include <memory>
 #include <vector>
 
+#include "CUniversalItemVideoEffect.h"
+#include "CVideoEffectFilter.h"
 #include "InspectorFixture.h"
 #include "controls/LStepperField.h"
 #include "controls/MouseOverButton.h"
@@ -38,6 +39,8 @@
 #include "model/VideoEffectConnectInfo.h"
 #include "model/VideoTrack.h"
 #include "support/VideoEffectLibrary.h"
+#include "timeline/TimelineTrackWrapper.h"
+#include "util/NotificationCenter.h"
 
 namespace {
 
@@ -183,6 +186,74 @@ TEST_F(EffectOptionsTest, ParameterItemsReadWriteAndClampAsTheLibrarySays) {
     EXPECT_EQ(Value(*denoise, 3), 1.0);
 }
 
+// An item of the library's universal kind with a parameter of every type, in the library's order.
+class EveryKindFilter : public CVideoEffectFilter {
+public:
+    EveryKindFilter() : CVideoEffectFilter(VE_TYPE_FILTER, "every_kind", "", "void main() {}", nullptr) {}
+    IItemVideoEffect* createItemVideoEffect() override {
+        auto* item = new CUniversalItemVideoEffect(this);
+        item->addBool("Invert", "", false, "uInvert");
+        item->addValue(VE_PROPERTY_INT, "Count", "", 3, 0, 1, 9, 1, "uCount");
+        item->addValue(VE_PROPERTY_DOUBLE, "Amount", "", 0.5, 0.0, 0.0, 1.0, 0.1, "uAmount");
+        item->addTransi("Transition type", "");
+        item->addValue(VE_PROPERTY_VEC2, "Centre", "", 0.25, 0.75, 0.0, 1.0, 0.1, "uCentre");
+        item->addColor("Colour", "", 51, 102, 204, "uColour");
+        item->addPic("Picture", "", "", "uPicture");
+        return item;
+    }
+};
+
+TEST_F(EffectOptionsTest, EveryParameterKindGetsAnItemAndOnlyNumbersAndSwitchesHoldValues) {
+    static EveryKindFilter filter;  // its items refer to it
+    PropertyClip* clip = PlaceEffect("border");
+    auto* block = dynamic_cast<BlockResource*>(clip->c_pointer());
+    std::unique_ptr<ObjectAttribute> old(block->GetAttribute());
+    block->ChangeResource(Entry("gradient"), filter.createItemVideoEffect());
+    auto w = Wrap(clip);
+    ASSERT_EQ(w->propertyItems().size(), 7u);
+    struct Case {
+        int type;
+        double min, max;
+        std::optional<double> value;
+    };
+    const Case cases[] = {{0, 0, 0, 0.0},         {1, 1, 9, 3.0},          {2, 0, 1, 0.5},
+                          {5, 0, 0, 1.0},         {3, 0, 0, std::nullopt}, {4, 0, 0, std::nullopt},
+                          {6, 0, 0, std::nullopt}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EPropertyItem& item = *w->propertyItems()[i];
+        EXPECT_EQ(item.propertyType(), cases[i].type) << i;
+        EXPECT_EQ(item.minValue(), cases[i].min) << i;
+        EXPECT_EQ(item.maxValue(), cases[i].max) << i;
+        EXPECT_EQ(item.propertyItemValue(), cases[i].value) << i;
+    }
+    // Vectors, colours and pictures take nothing and are never at their default for the panel;
+    // a write only redraws.
+    const int refreshes = Refreshes();
+    const int changes = dataChanged;
+    for (size_t i : {4u, 5u, 6u}) {
+        w->propertyItems()[i]->setPropertyItemValue(0.9);
+        EXPECT_FALSE(w->propertyItems()[i]->isDefaultValue());
+    }
+    double x = 0.0;
+    double y = 0.0;
+    ASSERT_TRUE(w->effectInstance()->getUniversalProperties()[4]->getVec2(&x, &y, nullptr, nullptr, nullptr,
+                                                                          nullptr));
+    EXPECT_EQ(x, 0.25);
+    EXPECT_EQ(y, 0.75);
+    EXPECT_GE(Refreshes(), refreshes + 3);
+    EXPECT_EQ(dataChanged, changes);
+
+    // The panel has rows for the first four only: 52 + 52 + 52 + 60.
+    auto* panel = Module<VideoEffectOpt>(w, MODULE_VIDEO_EFFECT);
+    EXPECT_EQ(panel->rows().size(), 4u);
+    EXPECT_EQ(panel->contentView()->height(), 216);
+    EXPECT_NE(panel->viewWithTag(0), nullptr);
+    EXPECT_NE(panel->viewWithTag(10001), nullptr);
+    EXPECT_NE(panel->viewWithTag(20002), nullptr);
+    EXPECT_NE(panel->segmentGroup(40003), nullptr);
+    EXPECT_EQ(panel->viewWithTag(10004), nullptr);
+}
+
 TEST_F(EffectOptionsTest, TransitionTypeReloadsTheTimelineAndResets) {
     PropertyClip* a = Place("v4", proptest::kMainRow, 0.0);
     PropertyClip* b = Place("v4", proptest::kMainRow, 4000.0);
@@ -224,7 +295,8 @@ TEST_F(EffectOptionsTest, ItemsWriteIntoTheInstanceThatReplacedTheirs) {
     EXPECT_EQ(Value(*w, 0), 5.0);
     w->propertyItems()[0]->setPropertyItemValue(30.0);
     double size = 0.0;
-    ASSERT_TRUE(w->effectInstance()->getUniversalProperties()[0]->getDbl(&size, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(
+        w->effectInstance()->getUniversalProperties()[0]->getDbl(&size, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(size, 30.0);
 }
 
@@ -304,7 +376,8 @@ TEST_F(EffectOptionsTest, ParameterPanelRowsSlidersAndSteppers) {
     EXPECT_EQ(panel->closingHeight(), 5 * 52);
     int sliderX = -1;
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(panel->rows()[static_cast<size_t>(i)]->geometry(), QRect(0, 52 * i, panel->contentView()->width(), 52));
+        EXPECT_EQ(panel->rows()[static_cast<size_t>(i)]->geometry(),
+                  QRect(0, 52 * i, panel->contentView()->width(), 52));
         auto* slider = qobject_cast<StepSlider*>(panel->viewWithTag(i + 10000));
         ASSERT_NE(slider, nullptr);
         EXPECT_EQ(slider->x(), static_cast<int>(std::round(15 + panel->maxEffectTitleWidth() + 8)));
@@ -418,17 +491,20 @@ TEST_F(EffectOptionsTest, ScopeSectionsGeometry) {
         int height;
         int separatorUp;  // from the section's bottom
     };
-    for (const Case& c : {Case{1, true, 40, -1}, Case{2, false, 77, 47}, Case{0, false, 33, 25}, Case{5, false, 121, 91}}) {
+    for (const Case& c :
+         {Case{1, true, 40, -1}, Case{2, false, 77, 47}, Case{0, false, 33, 25}, Case{5, false, 121, 91}}) {
         std::vector<std::shared_ptr<EScopeNewItem>> items;
         for (int i = 0; i < c.items; ++i) {
             items.push_back(std::make_shared<VideoEffectScopeItem>(nullptr));
         }
-        ScopeSectionView section(c.canvas ? QStringLiteral("Apply to Canvas") : QStringLiteral("Track"), 300, items);
+        ScopeSectionView section(c.canvas ? QStringLiteral("Apply to Canvas") : QStringLiteral("Track"), 300,
+                                 items);
         EXPECT_EQ(section.height(), c.height) << c.items;
         EXPECT_EQ(section.canvasButton() != nullptr, c.canvas);
         if (c.separatorUp >= 0) {
             EXPECT_EQ(c.height - section.separator()->geometry().bottom() - 1, c.separatorUp) << c.items;
-            EXPECT_EQ(c.height - section.label()->geometry().bottom() - 1, c.separatorUp + 7 - (c.items >= 4 ? 3 : 0));
+            EXPECT_EQ(c.height - section.label()->geometry().bottom() - 1,
+                      c.separatorUp + 7 - (c.items >= 4 ? 3 : 0));
         }
         if (c.items == 2) {
             // Item 0 at the bottom.
@@ -497,8 +573,9 @@ TEST_F(EffectOptionsTest, ScopeOptionBuildsOnceAndTicksAreUndoable) {
 
     // A link whose track is hidden is locked.
     dynamic_cast<VideoEffectScopeItem&>(*mainRow->scopItem()).videoEffectConnectInfo()->Disable();
-    scope->refreshControlStatus();
-    EXPECT_FALSE(mainRow->stateButton()->isEnabled());
+    NotificationCenter::defaultCenter().post(
+        QString::fromLatin1(TimelineTrackWrapper::kTrackVisibleAttributeChanged));
+    EXPECT_FALSE(mainRow->stateButton()->isEnabled()) << "a track's visibility change refreshes the rows";
 }
 
 // ---- transitions ----
@@ -525,8 +602,12 @@ TEST_F(EffectOptionsTest, BatchTransitionsFromTheTransitionOption) {
     // Before it, copies: the track start and the joint of the first two clips.
     QTest::mouseClick(option->applybatchButton(), Qt::LeftButton);
     EXPECT_EQ(UndoSteps(), 1);
-    const auto in = [&](int i) { return dynamic_cast<AbleVideoTrackBlock*>(clips[static_cast<size_t>(i)])->GetInTransition(); };
-    const auto out = [&](int i) { return dynamic_cast<AbleVideoTrackBlock*>(clips[static_cast<size_t>(i)])->GetOutTransition(); };
+    const auto in = [&](int i) {
+        return dynamic_cast<AbleVideoTrackBlock*>(clips[static_cast<size_t>(i)])->GetInTransition();
+    };
+    const auto out = [&](int i) {
+        return dynamic_cast<AbleVideoTrackBlock*>(clips[static_cast<size_t>(i)])->GetOutTransition();
+    };
     ASSERT_NE(in(0), nullptr);
     ASSERT_NE(out(0), nullptr);
     EXPECT_EQ(in(0)->GetResource(), Entry("Fade"));
@@ -553,6 +634,17 @@ TEST_F(EffectOptionsTest, BatchTransitionsFromTheTransitionOption) {
         EXPECT_TRUE(r == favourites[0] || r == favourites[1]) << i;
     }
     EXPECT_EQ(in(0), nullptr);
+    // Random without favourites: every joint from the pool.
+    commands.Undo();
+    VideoEffectResource* luma = Entry("Luma");
+    w->batchChangeTransition(1, BatchTransitionCandidates{{luma}, {}});
+    for (int i : {0, 2, 3, 4}) {
+        ASSERT_NE(out(i), nullptr) << i;
+        EXPECT_EQ(out(i)->GetResource(), luma) << i;
+    }
+    EXPECT_EQ(in(0)->GetResource(), luma);
+    EXPECT_EQ(out(1), selected->c_pointer());
+
     option->batchRandomCheckBox()->setChecked(true);
     option->batchDirectionSegment()->button(2)->setChecked(true);
     option->reloadParams();

@@ -14,12 +14,12 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
-
 #include <array>
 #include <cmath>
 #include <filesystem>
 
 #include "EditorCoordinationFixture.h"
+#include "MainWindowScreen.h"
 #include "app/VideoEffectLoader.h"
 #include "base/CommandManager.h"
 #include "bridge/LibraryNode.h"
@@ -37,10 +37,10 @@
 #include "model/MainTimeline.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
+#include "shell/EditorProjectLoader.h"
 #include "shell/EditorPropertyPanels.h"
 #include "shell/EditorTimelineArea.h"
 #include "shell/EditorTimelineWidgets.h"
-#include "shell/EditorProjectLoader.h"
 #include "shell/VE2ViewController.h"
 #include "support/MediaFixtures.h"
 #include "timeline/LTimelineClipView.h"
@@ -48,14 +48,17 @@
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/LTimelineTableView.h"
 #include "timeline/TimelineClipData.h"
-#include "MainWindowScreen.h"
 
 namespace {
 
 using shelltest::EditorCoordinationFixture;
 
-bool Reddish(const std::array<int, 3>& rgb) { return rgb[0] > 150 && rgb[1] < 90 && rgb[2] < 90; }
-bool Whitish(const std::array<int, 3>& rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; }
+bool Reddish(const std::array<int, 3>& rgb) {
+    return rgb[0] > 150 && rgb[1] < 90 && rgb[2] < 90;
+}
+bool Whitish(const std::array<int, 3>& rgb) {
+    return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200;
+}
 
 class EffectWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
@@ -79,12 +82,14 @@ protected:
     // Two 10 s red/blue clips on the main track.
     bool PutTwoClips() {
         const std::string clip = scratch / "redblue.mp4";
-        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=red:s=320x180:d=10,drawbox=x=160:w=160:h=180:c=blue:t=fill",
-                                "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip})) {
+        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i",
+                                "color=red:s=320x180:d=10,drawbox=x=160:w=160:h=180:c=blue:t=fill", "-c:v",
+                                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip})) {
             return false;
         }
         bool ended = false;
-        wrapper->loadMediaFiles({QString::fromStdString(clip)}, nullptr, false, {}, {}, [&ended] { ended = true; });
+        wrapper->loadMediaFiles({QString::fromStdString(clip)}, nullptr, false, {}, {},
+                                [&ended] { ended = true; });
         if (!SpinUntil([&] { return ended; }, 60000)) {
             return false;
         }
@@ -100,8 +105,8 @@ protected:
 
     bool Drop(const std::shared_ptr<ILibraryNode>& node, int row, double atMs) {
         TimelineWrapper* timeline = wrapper->timeline();
-        const bool dropped = timeline->dragResourceBegin({node}) && timeline->dragUpdatePoistion(row + 0.5, atMs) &&
-                             timeline->dragEnd({node});
+        const bool dropped = timeline->dragResourceBegin({node}) &&
+                             timeline->dragUpdatePoistion(row + 0.5, atMs) && timeline->dragEnd({node});
         Idle();
         QCoreApplication::processEvents();
         return dropped;
@@ -111,7 +116,8 @@ protected:
     static std::shared_ptr<ILibraryNode> NodeNamed(const LibraryNodeList& groups, const QString& name) {
         for (const std::shared_ptr<ILibraryNode>& entry : groups) {
             auto group = std::dynamic_pointer_cast<ILibraryGroup>(entry);
-            for (const std::shared_ptr<ILibraryNode>& node : group != nullptr ? group->medias() : LibraryNodeList{}) {
+            for (const std::shared_ptr<ILibraryNode>& node :
+                 group != nullptr ? group->medias() : LibraryNodeList{}) {
                 if (node != nullptr && node->name() == name) {
                     return node;
                 }
@@ -213,7 +219,9 @@ TEST_F(EffectWindowTest, TheTransitionTypeChangesInTheInspectorAndCtrlZRestoresI
     const auto type = [&] {
         auto* item = dynamic_cast<IItemVideoEffect*>(transition->GetAttribute());
         TRANSI_TYPE value = TRANSI_TYPE_DEFAULT;
-        return item != nullptr && item->getUniversalProperties()[0]->getTransiType(&value, nullptr) ? int(value) : -1;
+        return item != nullptr && item->getUniversalProperties()[0]->getTransiType(&value, nullptr)
+                   ? int(value)
+                   : -1;
     };
     Commands().Clear();
     QTest::mouseClick(segments->button(2), Qt::LeftButton);
@@ -236,8 +244,9 @@ TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
     const std::shared_ptr<ILibraryNode> border = NodeNamed(wrapper->videoEffect(), QStringLiteral("Border"));
     ASSERT_NE(border, nullptr);
     // Dropped over the main track, the effect goes to an effect track (made for it when there is none).
-    ASSERT_TRUE(Drop(border, RowOfType(TRACK_KIND_VIDEO_EFFECT) >= 0 ? RowOfType(TRACK_KIND_VIDEO_EFFECT)
-                                                                     : RowOfType(TRACK_KIND_VIDEO),
+    ASSERT_TRUE(Drop(border,
+                     RowOfType(TRACK_KIND_VIDEO_EFFECT) >= 0 ? RowOfType(TRACK_KIND_VIDEO_EFFECT)
+                                                             : RowOfType(TRACK_KIND_VIDEO),
                      0.0));
     const int effectRow = RowOfType(TRACK_KIND_VIDEO_EFFECT);
     ASSERT_GE(effectRow, 0);
