@@ -19,7 +19,6 @@
 #include <filesystem>
 
 #include "EditorCoordinationFixture.h"
-#include "MainWindowScreen.h"
 #include "app/VideoEffectLoader.h"
 #include "base/CommandManager.h"
 #include "bridge/LibraryNode.h"
@@ -48,6 +47,9 @@
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/LTimelineTableView.h"
 #include "timeline/TimelineClipData.h"
+
+// Includes Xlib, whose macros clash with Qt's names: last.
+#include "MainWindowScreen.h"
 
 namespace {
 
