@@ -30,10 +30,18 @@ VideoEffectConnectInfo* FindLink(const GraphicItem* effect, const BlockBase* cli
     if (links == nullptr || clip == nullptr) {
         return nullptr;
     }
+    const auto* target = static_cast<const GraphicItem*>(clip);
     for (ConnectInfoBase* base : *links) {
-        auto* link = dynamic_cast<VideoEffectConnectInfo*>(base);
-        if (link != nullptr && static_cast<const GraphicItem*>(link->GetRelatedItem(effect)) ==
-                                   static_cast<const GraphicItem*>(clip)) {
+        // The partner is read from the related pair first: only a match is cast.
+        if (base == nullptr) {
+            continue;
+        }
+        const std::vector<GraphicItem*>& related = base->GetRelated();
+        if (related.size() != 2 || (related[0] != target && related[1] != target) ||
+            (related[0] != effect && related[1] != effect)) {
+            continue;
+        }
+        if (auto* link = dynamic_cast<VideoEffectConnectInfo*>(base)) {
             return link;
         }
     }

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -54,36 +55,45 @@ QString ScopeItemView::timeRangeText(double startMs, double endMs) {
 
 ScopeItemView::ScopeItemView(std::shared_ptr<EScopeNewItem> item, int width, QWidget* parent)
     : QWidget(parent), item_(std::move(item)) {
+    QFont font = this->font();
+    font.setPointSize(11);
+    setFont(font);
     resize(width, kRowHeight);
     stateButton_ = new QCheckBox(this);
     stateButton_->setObjectName(QStringLiteral("tag%1").arg(kCheckTag));
     stateButton_->setProperty("fwTag", kCheckTag);
     stateButton_->setGeometry(10, kRowHeight - 4 - 14, 14, 14);
     connect(stateButton_, &QCheckBox::clicked, this, [this] { checkButtonAction(stateButton_); });
-    timeLabel_ =
-        MakeLabel(item_ != nullptr ? timeRangeText(item_->scopeStart(), item_->scopeEnd()) : QString(), 11,
-                  "0x999999", this);
-    timeLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    titleLabel_ = MakeLabel(QString(), 11, "0xB0B0B0", this);
-    titleLabel_->setToolTip(item_ != nullptr ? item_->title() : QString());
-    layoutLabels();
+    timeText_ = item_ != nullptr ? timeRangeText(item_->scopeStart(), item_->scopeEnd()) : QString();
+    setToolTip(item_ != nullptr ? item_->title() : QString());
+    layoutTexts();
     refresh();
 }
 
-void ScopeItemView::layoutLabels() {
-    const QSize time = timeLabel_->sizeHint();
+void ScopeItemView::layoutTexts() {
+    const QFontMetrics metrics(font());
+    const QSize time(metrics.horizontalAdvance(timeText_), metrics.height());
     const int timeX = width() - 10 - time.width();
     const int timeY = (kRowHeight - time.height()) / 2;
-    timeLabel_->setGeometry(timeX, timeY, time.width(), time.height());
+    timeRect_ = QRect(timeX, timeY, time.width(), time.height());
     const int titleWidth = std::max(0, timeX - 34);
     const QString title = item_ != nullptr ? item_->title() : QString();
-    titleLabel_->setText(QFontMetrics(titleLabel_->font()).elidedText(title, Qt::ElideMiddle, titleWidth));
-    titleLabel_->setGeometry(29, timeY, titleWidth, time.height());
+    titleText_ = metrics.elidedText(title, Qt::ElideMiddle, titleWidth);
+    titleRect_ = QRect(29, timeY, titleWidth, time.height());
 }
 
 void ScopeItemView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    layoutLabels();
+    layoutTexts();
+}
+
+void ScopeItemView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(NSColorFromHex(QStringLiteral("0x999999")));
+    painter.drawText(timeRect_, Qt::AlignRight | Qt::AlignVCenter, timeText_);
+    painter.setPen(NSColorFromHex(QStringLiteral("0xB0B0B0")));
+    painter.drawText(titleRect_, Qt::AlignLeft | Qt::AlignVCenter, titleText_);
 }
 
 void ScopeItemView::refresh() {

@@ -22,6 +22,8 @@ class QLabel;
 class QScrollArea;
 struct EffectScopeEntry;
 
+// A row paints its title and time range itself (two texts, no label widgets: a section may hold
+// hundreds of rows).
 class ScopeItemView : public QWidget {
     Q_OBJECT
 public:
@@ -31,8 +33,12 @@ public:
     ScopeItemView(std::shared_ptr<EScopeNewItem> item, int width, QWidget* parent = nullptr);
     const std::shared_ptr<EScopeNewItem>& scopItem() const { return item_; }
     QCheckBox* stateButton() const { return stateButton_; }
-    QLabel* timeLabel() const { return timeLabel_; }
-    QLabel* titleLabel() const { return titleLabel_; }
+    // The time range, right-aligned 10 points from the right edge, and where it is drawn.
+    QString timeText() const { return timeText_; }
+    QRect timeRect() const { return timeRect_; }
+    // The title as drawn (elided in the middle to its room) and where.
+    QString titleText() const { return titleText_; }
+    QRect titleRect() const { return titleRect_; }
     // The box shows the item's state and is enabled exactly when the item is.
     void refresh();
     void checkButtonAction(QCheckBox* button);
@@ -41,14 +47,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void layoutLabels();
+    void layoutTexts();
 
     std::shared_ptr<EScopeNewItem> item_;
     QCheckBox* stateButton_ = nullptr;
-    QLabel* timeLabel_ = nullptr;
-    QLabel* titleLabel_ = nullptr;
+    QString timeText_;
+    QRect timeRect_;
+    QString titleText_;
+    QRect titleRect_;
 };
 
 class ScopeSectionView : public RoundCornerView {

@@ -523,10 +523,14 @@ TEST_F(EffectOptionsTest, ScopeSectionsGeometry) {
     // A long title is elided in the middle and ends before the time range.
     PropertyClip* clip = Place("v4", proptest::kMainRow, 0.0);
     clip->c_pointer()->SetTitle(std::string(200, 'x') + "END");
-    ScopeItemView row(std::make_shared<VideoEffectScopeItem>(clip->c_pointer()), 300);
-    EXPECT_TRUE(row.titleLabel()->text().contains(QChar(0x2026)));
-    EXPECT_LE(row.titleLabel()->geometry().right(), row.timeLabel()->x() - 5);
-    EXPECT_EQ(row.titleLabel()->toolTip().size(), 203);
+    ScopeItemView row(std::make_shared<VideoEffectScopeItem>(clip->c_pointer()), 600);
+    EXPECT_TRUE(row.titleText().contains(QChar(0x2026)));
+    EXPECT_TRUE(row.titleText().startsWith(QLatin1Char('x')));
+    EXPECT_TRUE(row.titleText().endsWith(QStringLiteral("END"))) << row.titleText().toStdString();
+    EXPECT_LE(row.titleRect().right(), row.timeRect().x() - 5);
+    EXPECT_EQ(row.timeRect().right(), 600 - 10 - 1);
+    EXPECT_EQ(row.timeText(), QStringLiteral("00:00:00.000-00:00:04.000"));
+    EXPECT_EQ(row.toolTip().size(), 203);
 }
 
 TEST_F(EffectOptionsTest, ScopeOptionBuildsOnceAndTicksAreUndoable) {
