@@ -252,6 +252,16 @@ TEST_F(EffectOptionsTest, EveryParameterKindGetsAnItemAndOnlyNumbersAndSwitchesH
     EXPECT_NE(panel->viewWithTag(20002), nullptr);
     EXPECT_NE(panel->segmentGroup(40003), nullptr);
     EXPECT_EQ(panel->viewWithTag(10004), nullptr);
+    // The double of 0-1 at 0.5 shows two decimals and steps by 0.01; the int whole numbers by 1.
+    auto* amount = qobject_cast<LStepperField*>(panel->viewWithTag(20002));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->stepperValueField()->text(), QStringLiteral("0.50"));
+    EXPECT_EQ(amount->stepValue(), 0.01);
+    auto* count = qobject_cast<LStepperField*>(panel->viewWithTag(20001));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->stepperValueField()->text(), QStringLiteral("3"));
+    EXPECT_EQ(count->stepValue(), 1.0);
+    EXPECT_TRUE(panel->viewWithTag(30003)->isHidden()) << "the transition type is at its default";
 }
 
 TEST_F(EffectOptionsTest, TransitionTypeReloadsTheTimelineAndResets) {
