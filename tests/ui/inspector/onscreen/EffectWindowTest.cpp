@@ -305,6 +305,14 @@ TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
     panel->scrollArea()->ensureWidgetVisible(canvas);
     QTest::qWait(100);
     EXPECT_TRUE(canvas->isChecked());
+    {
+        // The canvas section's dark grey, beside its caption.
+        const QRect section = InWindow(scope->sections().back());
+        const auto rgb = Grab()->rgb(section.right() - 8, section.center().y());
+        EXPECT_NEAR(rgb[0], 0x2B, 12);
+        EXPECT_NEAR(rgb[1], 0x2B, 12);
+        EXPECT_NEAR(rgb[2], 0x2B, 12);
+    }
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(7, 7));
     Idle();
     EXPECT_FALSE(effect->HasStatusFlag(GIS_TICKED));
