@@ -2,7 +2,7 @@
 // effect library: two red/blue clips on the main track with the library's "Fade" between them and
 // its "Border" on the effect track over the first. A click on the transition's view shows its type
 // in the inspector; a click on "Stretch Frame" changes it as one undo step and Ctrl+Z in the timeline
-// restores it.
+// restores it, as it restores a shorter duration applied in the same panel.
 // A click on the effect's view shows its parameters; dragging "Size" from 5 to about 60 turns the
 // preview's left edge white, unticking "Apply to Canvas" brings red back, and the toolbar's undo
 // walks back through both. The screen is read back at the widgets' rectangles.
@@ -23,6 +23,7 @@
 #include "base/CommandManager.h"
 #include "bridge/LibraryNode.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
+#include "controls/LStepperTimeField.h"
 #include "controls/StepSlider.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
@@ -238,6 +239,27 @@ TEST_F(EffectWindowTest, TheTransitionTypeChangesInTheInspectorAndCtrlZRestoresI
     Idle();
     EXPECT_EQ(type(), 1) << "Ctrl+Z restores the type";
     EXPECT_FALSE(Commands().CanUndo());
+
+    // The duration module of the same panel: a shorter duration applied, Ctrl+Z restores it.
+    StackDiscloseViewController* duration = panel->moduleWithCode(MODULE_DURATION);
+    ASSERT_NE(duration, nullptr);
+    const auto fields = duration->findChildren<LStepperTimeField*>();
+    auto* apply = duration->findChild<QPushButton*>(QStringLiteral("applyButton"));
+    ASSERT_EQ(fields.size(), 3);
+    ASSERT_NE(apply, nullptr);
+    const double before = transition->GetDuration();
+    ASSERT_GT(before, 600.0);
+    fields[2]->setTimeValue(500.0);
+    fields[2]->delegate()->stepperTimerFieldValueDidChange(fields[2]);
+    panel->scrollArea()->ensureWidgetVisible(apply);
+    QTest::qWait(100);
+    ASSERT_TRUE(apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    Idle();
+    EXPECT_NEAR(transition->GetDuration(), 500.0, 40.0) << "to the frame";
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_NEAR(transition->GetDuration(), before, 1.0) << "Ctrl+Z restores the duration";
 }
 
 TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
