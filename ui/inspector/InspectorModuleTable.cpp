@@ -5,12 +5,16 @@
 #include "inspector/AppearanceOpt.h"
 #include "inspector/AudioOpt.h"
 #include "inspector/DenoiseOpt.h"
+#include "inspector/EffectPropertyWrapper.h"
+#include "inspector/EffectScopeOpt.h"
 #include "inspector/OverlayInOutOpt.h"
 #include "inspector/PitchOpt.h"
 #include "inspector/PlaySpeedOpt.h"
-#include "inspector/ReverseOpt.h"
 #include "inspector/PropertyDurationOpt.h"
+#include "inspector/ReverseOpt.h"
 #include "inspector/TransformOpt.h"
+#include "inspector/TransitionOpt.h"
+#include "inspector/VideoEffectOpt.h"
 
 namespace {
 
@@ -59,6 +63,10 @@ void RegisterBuiltinInspectorModules() {
         }
         return new VideoOtherOptionsOpt();
     });
+    RegisterVideoEffectOption();
+    RegisterEffectScopeOption();
+    RegisterTransitionOption();
+    EffectPropertyWrapper::registerWithFactory();
 }
 
 void EnsureBuiltinInspectorModules() {
