@@ -16,13 +16,11 @@
 #include <memory>
 #include <vector>
 
+#include "audioeditor/AudioEditorProgressViews.h"
 #include "audioeditor/AudioEditorWaveView.h"
 #include "audioeditor/LWaveManager.h"
 
-class AECircleProgressView;
-class AEExportProgressView;
 class AlertService;
-class LGrandientDotLevelView;
 class QLabel;
 class QPushButton;
 class QSlider;
