@@ -351,8 +351,8 @@ bool LAudioEditorController::windowShouldClose() {
         return false;  // the export sheet is open: its Cancel ends it first
     }
     if (manager_->dataChangedAlertDisplay() && quitType_ != kDiscard) {
-        showAlert();
-        return false;
+        // Don't Save closes now; Save closes once the export has finished.
+        return showAlert();
     }
     switch (quitType_) {
         case kPlainClose:
@@ -365,7 +365,7 @@ bool LAudioEditorController::windowShouldClose() {
     }
 }
 
-void LAudioEditorController::showAlert() {
+bool LAudioEditorController::showAlert() {
     const int answer = ask(LocalizedString(QStringLiteral("Do you want to save the changes you made to the clip?")),
                            LocalizedString(QStringLiteral("Your changes will be lost if you don't save them.")),
                            {LocalizedString(QStringLiteral("Save")), LocalizedString(QStringLiteral("Cancel")),
@@ -373,13 +373,13 @@ void LAudioEditorController::showAlert() {
     if (answer == 1000) {
         quitType_ = kSaveByExport;
         exportAudio();
-    } else if (answer == 1001) {
-        return;
-    } else {
-        quitType_ = kDiscard;
-        closingByController_ = true;
-        close();
+        return false;
     }
+    if (answer == 1001) {
+        return false;
+    }
+    quitType_ = kDiscard;
+    return true;
 }
 
 void LAudioEditorController::closeDirectly() {
@@ -465,6 +465,7 @@ void LAudioEditorController::exportAudio() {
     }
     switch (manager_->applyExport()) {
         case LWaveManager::ExportStart::Started:
+            exportRunning_ = true;
             displayExportProgress(0.0);
             break;
         case LWaveManager::ExportStart::Unchanged:
@@ -481,6 +482,9 @@ void LAudioEditorController::exportAudio() {
 }
 
 void LAudioEditorController::displayExportProgress(double percent) {
+    if (!exportRunning_) {
+        return;
+    }
     if (exportSheet_ == nullptr) {
         auto* sheet = new QDialog(this, Qt::Sheet);
         sheet->setObjectName(QStringLiteral("exportSheet"));
@@ -515,6 +519,12 @@ void LAudioEditorController::endExportSheet() {
 }
 
 void LAudioEditorController::exportFileFinished(const QString& path, bool ok) {
+    // A result of an export the user cancelled meanwhile changes nothing: the window keeps its edits
+    // and hands back nothing.
+    if (!exportRunning_) {
+        return;
+    }
+    exportRunning_ = false;
     endExportSheet();
     if (!ok) {
         // The edits stay; the engine removed what it had written.
@@ -539,6 +549,7 @@ void LAudioEditorController::exportFileFinished(const QString& path, bool ok) {
 }
 
 void LAudioEditorController::cancelExport() {
+    exportRunning_ = false;
     if (manager_ != nullptr) {
         manager_->cancelExport();
     }

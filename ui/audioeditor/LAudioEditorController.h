@@ -144,7 +144,8 @@ private:
     void showProgressPanel(AECircleProgressView* ring);
     void hideProgressPanel();
     void layoutOverlay();
-    void showAlert();
+    // The save prompt; true when the window may close now (Don't Save).
+    bool showAlert();
     void cannotApplyAlert();
     void alert(const QString& message, const QString& informative);
     int ask(const QString& message, const QString& informative, const std::vector<QString>& buttons);
@@ -164,6 +165,7 @@ private:
     bool loaded_ = false;
     bool closingByController_ = false;
     bool closed_ = false;
+    bool exportRunning_ = false;
     double markDragStart_ = -1.0;
 
     AudioEditorWaveView* waveView_ = nullptr;
