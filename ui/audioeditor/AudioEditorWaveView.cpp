@@ -148,24 +148,52 @@ QRectF AudioEditorWaveView::visibleDocumentRect() const {
 // ---- data and geometry ----
 
 void AudioEditorWaveView::setWaveGraphicData(std::vector<WaveChannelPath> data) {
+    storeWaveData(std::move(data));
+    viewport()->update();
+}
+
+void AudioEditorWaveView::storeWaveData(std::vector<WaveChannelPath> data) {
+    fetchPending_ = false;
     waveData_ = std::move(data);
     scales_.clear();
     for (size_t i = 0; i < waveData_.size(); ++i) {
         scales_.push_back(manager_ != nullptr ? manager_->trackVolumeAtIndex(static_cast<int>(i)) : 1.0);
     }
-    viewport()->update();
 }
 
 void AudioEditorWaveView::reloadWaveForm(bool fetch) {
-    if (!fetch || manager_ == nullptr) {
-        viewport()->update();
+    // A fetch waits for the next paint (or the next read of the data), so that the zoom, scroll and
+    // edit reports of one turn fetch once.
+    if (fetch && manager_ != nullptr) {
+        fetchPending_ = true;
+    }
+    viewport()->update();
+}
+
+void AudioEditorWaveView::ensureWaveData() const {
+    if (!fetchPending_ || manager_ == nullptr) {
         return;
     }
+    fetchPending_ = false;
+    const_cast<AudioEditorWaveView*>(this)->fetchWaveData();
+}
+
+const std::vector<WaveChannelPath>& AudioEditorWaveView::waveGraphicData() const {
+    ensureWaveData();
+    return waveData_;
+}
+
+const std::vector<double>& AudioEditorWaveView::tempScaleArray() const {
+    ensureWaveData();
+    return scales_;
+}
+
+void AudioEditorWaveView::fetchWaveData() {
     const QRectF visible = visibleDocumentRect();
     const double start = std::max(0.0, ruler_->msecFromPos(visible.left()) / 1000.0);
     const double end = std::min(ruler_->msecFromPos(visible.right()) / 1000.0, duration());
     const int pixels = static_cast<int>(ruler_->posFromMsec((end - start) * 1000.0));
-    setWaveGraphicData(manager_->updateDataStart(start, end, pixels));
+    storeWaveData(manager_->updateDataStart(start, end, pixels));
 }
 
 void AudioEditorWaveView::calculateFrame() {
@@ -189,6 +217,7 @@ void AudioEditorWaveView::updateScrollBars() {
 }
 
 void AudioEditorWaveView::updateWaveViewScaleValue(double factor, int index) {
+    ensureWaveData();
     if (index < 0 || static_cast<size_t>(index) >= scales_.size()) {
         return;
     }
@@ -333,6 +362,7 @@ QPainterPath AudioEditorWaveView::customMarkBezierPathAtPosition(double x) const
 }
 
 double AudioEditorWaveView::beatMarkY(int boundary, bool truncated) const {
+    ensureWaveData();
     if (waveData_.size() == 1) {
         return rowHeight_ - 4.5;
     }
@@ -341,6 +371,7 @@ double AudioEditorWaveView::beatMarkY(int boundary, bool truncated) const {
 }
 
 std::shared_ptr<OBJC_MarkInfo> AudioEditorWaveView::draggedMark(QPointF point) const {
+    ensureWaveData();
     const int rows = static_cast<int>(waveData_.size());
     if (rows < 1) {
         return nullptr;
@@ -470,6 +501,7 @@ bool AudioEditorWaveView::viewportEvent(QEvent* event) {
 // ---- drawing ----
 
 void AudioEditorWaveView::paintEvent(QPaintEvent* event) {
+    ensureWaveData();
     QPainter p(viewport());
     const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     p.translate(-offset);

@@ -94,9 +94,9 @@ public:
 
     // ---- data and geometry (document coordinates) ----
     void setWaveGraphicData(std::vector<WaveChannelPath> data);
-    const std::vector<WaveChannelPath>& waveGraphicData() const { return waveData_; }
-    const std::vector<double>& tempScaleArray() const { return scales_; }
-    // YES fetches the visible stretch's wave data; NO only redraws.
+    const std::vector<WaveChannelPath>& waveGraphicData() const;
+    const std::vector<double>& tempScaleArray() const;
+    // YES fetches the visible stretch's wave data (at the next paint or read); NO only redraws.
     void reloadWaveForm(bool fetch);
     void calculateFrame();
     QSizeF frameSize() const { return frame_; }
@@ -181,6 +181,9 @@ private:
     double duration() const;
     bool loaded() const;
     void paintDocument(QPainter& p, const QRectF& dirty);
+    void ensureWaveData() const;
+    void fetchWaveData();
+    void storeWaveData(std::vector<WaveChannelPath> data);
 
     LTimelineRulerView* ruler_ = nullptr;  // owned by the widget tree
     std::shared_ptr<LWaveManager> manager_;
@@ -188,6 +191,7 @@ private:
     AudioMarkInfoList beatMarks_;
     std::vector<double> scales_;
     std::vector<WaveChannelPath> waveData_;
+    mutable bool fetchPending_ = false;
     bool editable_ = true;
     double rowHeight_ = kRowHeight;
     LRange selection_{};
