@@ -294,12 +294,16 @@ TEST_F(WaveViewTest, LockedViewDrawsTheHatchAndIgnoresPresses) {
     view->setEditable(false);
     const QImage locked = Grab();
     // Hatch lines cross a row of the silent second's upper part every 15 points.
-    int changed = 0;
-    for (int x = ViewportAt(1.1, 0).x(); x < ViewportAt(1.1, 0).x() + 60; ++x) {
-        changed += locked.pixel(x, 40) != before.pixel(x, 40) ? 1 : 0;
+    std::vector<int> lines;
+    for (int x = ViewportAt(1.1, 0).x(); x < ViewportAt(1.1, 0).x() + 70; ++x) {
+        if (locked.pixel(x, 40) != before.pixel(x, 40) && (lines.empty() || x - lines.back() > 2)) {
+            lines.push_back(x);
+        }
     }
-    EXPECT_GE(changed, 3);
-    EXPECT_LE(changed, 12);
+    ASSERT_GE(lines.size(), 4u);
+    for (size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_NEAR(15, lines[i] - lines[i - 1], 1);
+    }
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, ViewportAt(2.0, 100));
     EXPECT_TRUE(delegate.selections.empty());
     view->setEditable(true);
@@ -383,4 +387,30 @@ TEST_F(WaveViewTest, OneChannelAnalysisMarksSitInsideTheRowAndAreHittable) {
     // A scale index beyond the rows is ignored.
     view->updateWaveViewScaleValue(0.5, 3);
     EXPECT_EQ(1u, view->tempScaleArray().size());
+}
+
+TEST_F(WaveViewTest, CountedBeatsAreRedTheOthersHiddenButStillHittable) {
+    // Twelve beats every 0.2 s from 0.2 s on the boundary between the two rows.
+    std::vector<float> times;
+    for (int i = 1; i <= 12; ++i) {
+        times.push_back(0.2f * static_cast<float>(i));
+    }
+    view->appendBeatMarks(ConvertVectorToMarkInfos(times, 1));
+    loaded->manager->setDisplayOffset(1);
+    loaded->manager->setDisplayInterset(4);
+    loaded->manager->setOnlyPointBeat(true);
+    const QImage image = Grab();
+    const int y = 272;
+    for (int i = 0; i < 12; ++i) {
+        const bool red = i == 1 || i == 5 || i == 9;
+        const QRgb pixel = image.pixel(ViewportAt(times[i], 0).x(), y);
+        EXPECT_EQ(red, RgbWithin(pixel, qRgb(0xff, 0, 0), 60)) << "beat " << i;
+        EXPECT_EQ(red, view->beatMarks()[i]->display()) << "beat " << i;
+    }
+    // A hidden beat is still found under the pointer.
+    EXPECT_EQ(view->beatMarks()[2], view->draggedMark(QPointF(X(times[2]), 272.0)));
+    // Without onlyPointBeat the others show in grey.
+    loaded->manager->setOnlyPointBeat(false);
+    const QImage all = Grab();
+    EXPECT_TRUE(RgbWithin(all.pixel(ViewportAt(times[2], 0).x(), y), qRgb(0xb3, 0xb3, 0xb3), 40));
 }
