@@ -154,6 +154,11 @@ void LAudioEditorController::buildLayout() {
     };
     addTransport("playButton", "Play", [this] { startPlay(); })->setCheckable(true);
     addTransport("playSelectionButton", "Play Selection", [this] { startPlaySelection(); });
+    addTransport("skipPlaySelectionButton", "Play Outside Selection", [this] {
+        if (manager_ != nullptr) {
+            manager_->startPlaySkipSelection(waveView_->selectedRange());
+        }
+    });
     addTransport("stopButton", "Stop", [this] { stopPlay(); });
     addTransport("prevFrameButton", "<", [this] {
         if (manager_ != nullptr) {
@@ -187,6 +192,14 @@ void LAudioEditorController::buildLayout() {
     addTransport("zoomOutButton", "-", [this] { zoom(false); });
     addTransport("zoomInButton", "+", [this] { zoom(true); });
     addTransport("fitTrackButton", "Fit", [this] { fitTimeline(); });
+    addTransport("fitSelectionButton", "Fit Selection", [this] {
+        const LRange s = waveView_->selectedRange();
+        if (s.length > 0.0) {
+            waveView_->rulerView()->fitSizeToTimeRange(s.location * 1000.0, s.length * 1000.0);
+            waveView_->calculateFrame();
+            waveView_->reloadWaveForm(true);
+        }
+    });
 
     // The progress overlay: a nearly transparent cover with a dark rounded panel in its middle.
     overlay_ = new QWidget(this);
@@ -672,7 +685,8 @@ void LAudioEditorController::updateSelectionRelatedButtonState() {
     const LRange s = waveView_ != nullptr ? waveView_->selectedRange() : LRange{};
     const bool selection = s.length > 0.01;
     for (const char* name : {"deleteButton", "audioFadeIn", "audioFadeOut", "audioDBIncrease", "audioDBDecrease",
-                             "muteSelectionButton", "muteUnselectionButton", "playSelectionButton"}) {
+                             "muteSelectionButton", "muteUnselectionButton", "playSelectionButton",
+                             "skipPlaySelectionButton", "fitSelectionButton"}) {
         if (QPushButton* b = button(QString::fromLatin1(name))) {
             b->setEnabled(selection);
         }

@@ -33,6 +33,24 @@ LWaveManager::LWaveManager(std::shared_ptr<AudioEditorClip> clip) : clip_(std::m
 LWaveManager::~LWaveManager() {
     agentAttached_ = false;
     agent_ = nullptr;
+    // Nothing reports to a manager that is going: every slot is emptied first.
+    editor_->setLoadAudioProgressCallback({}, nullptr);
+    editor_->setLoadAudioResultCallback({}, nullptr);
+    editor_->setApplyAudioEffectProgressCallback({}, nullptr);
+    editor_->setApplyAudioEffectResultCallback({}, nullptr);
+    editor_->setAudioStateChangedCallback({}, nullptr);
+    editor_->setAudioDurationChangedCallback({}, nullptr);
+    editor_->setAudioLevelChangedCallback({}, nullptr);
+    editor_->setAudioRegionChangedCallback({}, nullptr);
+    editor_->setApplyAudioFadeProgressCallback({}, nullptr);
+    editor_->setApplyAudioFadeResultCallback({}, nullptr);
+    editor_->setAudioTimeChangedCallback({}, nullptr);
+    editor_->setAudioExportProgressCallback({}, nullptr);
+    editor_->setAudioExportResultCallback({}, nullptr);
+    editor_->setAudioUndoRedoStatusChangedCallback({}, nullptr);
+    editor_->setAubioAnalyzeProgressCallback({}, nullptr);
+    editor_->setAubioAnalyzeResultCallback({}, nullptr);
+    editor_->setAubioAnalyzeUpdateCallback({}, nullptr);
     // The engine stops its threads and drops its commands before the handles they point to go.
     editor_.reset();
     handles_.clear();
