@@ -111,7 +111,9 @@ QPushButton* LAudioEditorController::button(const QString& objectName) const {
 }
 
 void LAudioEditorController::buildLayout() {
-    setStyleSheet(QStringLiteral("QDialog#LAudioEditorController { background: #262626; } QLabel { color: #d0d0d0; }"));
+    setStyleSheet(QStringLiteral(
+        "QDialog#LAudioEditorController { background: #262626; } QLabel { color: #d0d0d0; }"
+        "QPushButton { padding: 3px 6px; min-width: 0px; font-size: 11px; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
     auto* toolbar = new QHBoxLayout;
@@ -120,6 +122,7 @@ void LAudioEditorController::buildLayout() {
         auto* b = new QPushButton(LocalizedString(QString::fromLatin1(title)), this);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
+
         connect(b, &QPushButton::clicked, this, slot);
         toolbar->addWidget(b);
         buttons_.push_back(b);
@@ -153,8 +156,8 @@ void LAudioEditorController::buildLayout() {
         return b;
     };
     addTransport("playButton", "Play", [this] { startPlay(); })->setCheckable(true);
-    addTransport("playSelectionButton", "Play Selection", [this] { startPlaySelection(); });
-    addTransport("skipPlaySelectionButton", "Play Outside Selection", [this] {
+    addTransport("playSelectionButton", "Play Sel.", [this] { startPlaySelection(); });
+    addTransport("skipPlaySelectionButton", "Play Outside", [this] {
         if (manager_ != nullptr) {
             manager_->startPlaySkipSelection(waveView_->selectedRange());
         }
@@ -192,7 +195,7 @@ void LAudioEditorController::buildLayout() {
     addTransport("zoomOutButton", "-", [this] { zoom(false); });
     addTransport("zoomInButton", "+", [this] { zoom(true); });
     addTransport("fitTrackButton", "Fit", [this] { fitTimeline(); });
-    addTransport("fitSelectionButton", "Fit Selection", [this] {
+    addTransport("fitSelectionButton", "Fit Sel.", [this] {
         const LRange s = waveView_->selectedRange();
         if (s.length > 0.0) {
             waveView_->rulerView()->fitSizeToTimeRange(s.location * 1000.0, s.length * 1000.0);

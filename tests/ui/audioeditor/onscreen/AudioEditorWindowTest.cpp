@@ -142,6 +142,7 @@ TEST_F(AudioEditorWindowTest, OpenCutPlayAndSaveAClipsAudioFromTheTimeline) {
             return QDialog::Rejected;
         }
         dialog.show();
+        dialog.move(0, 0);
         // The ring is up before any report.
         ringShown = editor->progressOverlay()->isVisible() && editor->loadProgressView() != nullptr;
         if (!QTest::qWaitForWindowExposed(&dialog) ||
@@ -152,6 +153,7 @@ TEST_F(AudioEditorWindowTest, OpenCutPlayAndSaveAClipsAudioFromTheTimeline) {
         }
         QTest::qWait(200);
         AudioEditorWaveView* wave = editor->waveView();
+        EXPECT_LE(dialog.frameGeometry().right(), 1279) << dialog.width();
         // Two rows of 272 points: strokes of +-34, flat, +-122 px around each middle, away from the steps.
         {
             std::unique_ptr<WindowPixels> pixels = GrabWindow(editor);
