@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -284,6 +285,33 @@ TEST_F(EditorWindowTest, AFadeShowsTheEffectRingUntilItsResult) {
     ASSERT_TRUE(SpinUntil([&] { return window->progressOverlay()->isHidden(); }, 30000));
     EXPECT_NE(0, window->waveManager()->editorFlag() & LWaveManager::kAudioChanged);
     EXPECT_TRUE(window->button(QStringLiteral("exportButton"))->isEnabled());
+}
+
+TEST_F(EditorWindowTest, DraggingAUserMarkMovesItAsOneUndoableStep) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(window->waveManager()->insertCustomMarkAtTime(1.0));
+    Settle();
+    AudioEditorWaveView* wave = window->waveView();
+    const auto at = [&](double seconds) {
+        return QPoint(static_cast<int>(std::lround(wave->rulerView()->posFromMsec(seconds * 1000.0) -
+                                                   wave->horizontalScrollBar()->value())),
+                      5);  // on the mark's triangle
+    };
+    QWidget* vp = wave->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, at(1.0));
+    for (const double t : {1.2, 1.4, 1.5}) {
+        QMouseEvent move(QEvent::MouseMove, at(t), vp->mapToGlobal(at(t)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+    }
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, at(1.5));
+    const AudioEditorMarkList marks = window->waveManager()->manulMarksArray();
+    ASSERT_EQ(1u, marks.size());
+    EXPECT_NEAR(1.5, marks[0]->markTime(), 0.02);
+    EXPECT_TRUE(marks[0]->isSelected());
+    window->undoAction();
+    EXPECT_NEAR(1.0, marks[0]->markTime(), 1e-9);
+    window->redoAction();
+    EXPECT_NEAR(1.5, marks[0]->markTime(), 0.02);
 }
 
 // ---- the progress and level views ----

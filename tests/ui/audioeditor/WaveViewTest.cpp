@@ -414,3 +414,36 @@ TEST_F(WaveViewTest, CountedBeatsAreRedTheOthersHiddenButStillHittable) {
     const QImage all = Grab();
     EXPECT_TRUE(RgbWithin(all.pixel(ViewportAt(times[2], 0).x(), y), qRgb(0xb3, 0xb3, 0xb3), 40));
 }
+
+TEST_F(WaveViewTest, DoubleClickOnAnAnalysisMarkAsksForACustomMarkThere) {
+    view->appendBeatMarks(ConvertVectorToMarkInfos({1.0f}, 1));
+    const QPoint at = ViewportAt(1.0, 272);
+    // As a window system delivers a double click: press, release, double-click press, release.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_TRUE(delegate.newMarks.empty());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(1u, delegate.newMarks.size());
+    EXPECT_NEAR(X(1.0), delegate.newMarks[0], 0.5);
+    // Both clicks placed the play-head on the mark, not on the pointer.
+    ASSERT_EQ(2u, delegate.clicks.size());
+    EXPECT_NEAR(X(1.0), delegate.clicks[1], 0.5);
+}
+
+TEST(WaveViewLoading, PressesBeforeTheAudioHasLoadedDoNothing) {
+    TempFolder folder;
+    const std::string media = folder.File("slow.wav");
+    ASSERT_TRUE(MakeSteppedTone(media, 2.0, {0.5}));
+    auto clip = std::make_shared<TestClip>(media, 0.0, 0.0);
+    std::shared_ptr<LWaveManager> manager = LWaveManager::create(clip, 0.0, 0);
+    AudioEditorWaveView view;
+    RecordingDelegate delegate;
+    view.resize(400, 300);
+    view.setWaveManager(manager);
+    view.setDelegate(&delegate);
+    ASSERT_FALSE(manager->loaded());  // no event loop turn yet: the result has not arrived
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 100));
+    EXPECT_TRUE(delegate.selections.empty());
+    EXPECT_TRUE(delegate.clicks.empty());
+    view.setDelegate(nullptr);
+}
