@@ -19,6 +19,7 @@
 #include "audioeditor/AudioEditorProgressViews.h"
 #include "audioeditor/AudioEditorWaveView.h"
 #include "audioeditor/LWaveManager.h"
+#include "bridge/LibraryNode.h"
 
 class AlertService;
 class QLabel;
@@ -43,6 +44,9 @@ public:
     LAudioEditorController(std::shared_ptr<AudioEditorClip> clip, LRange rangeMs, QWidget* parent = nullptr);
     ~LAudioEditorController() override;
 
+    // The library's audio effects, for the effect window.
+    void setAudioEffectList(LibraryNodeList effects) { audioEffectList_ = std::move(effects); }
+    const LibraryNodeList& audioEffectList() const { return audioEffectList_; }
     // Alerts go through `alerts` (not owned; null: the program's alert panel).
     void setAlertService(AlertService* alerts) { alerts_ = alerts; }
     // Builds the window and starts loading (once; showWindow calls it).
@@ -180,6 +184,7 @@ private:
     QLabel* totalDurationLabel_ = nullptr;
     QLabel* selectionInfoLabel_ = nullptr;
     std::vector<QPushButton*> buttons_;
+    LibraryNodeList audioEffectList_;
 };
 
 // The clip of the timeline the editor opens: the timeline's clip object (held weakly), its markers,

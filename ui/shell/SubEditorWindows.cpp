@@ -11,8 +11,7 @@ public:
     AudioEditorWindowOnClip(std::shared_ptr<AudioEditorClip> clip, TLWRange rangeMs)
         : controller_(std::make_unique<LAudioEditorController>(std::move(clip),
                                                                LMakeRange(rangeMs.location, rangeMs.length))) {}
-    // The effect window that takes the library's effects is not built yet.
-    void setAudioEffectList(const LibraryNodeList&) override {}
+    void setAudioEffectList(const LibraryNodeList& effects) override { controller_->setAudioEffectList(effects); }
     void showWindow(QWidget* mainWindow) override { controller_->showWindow(mainWindow); }
     bool exported() const override { return controller_->exported(); }
     QString exportedFile() const override { return controller_->exportedFile(); }

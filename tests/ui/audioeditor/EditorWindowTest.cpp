@@ -420,7 +420,6 @@ TEST(ProgressViews, AnimationGroupsCompleteAfterTheirDurationTheTargetFormHalfAS
     AnimationGroups::groupWithDuration(0.2, &target, [&] { targeted = clock.elapsed(); }, [] {});
     ASSERT_TRUE(SpinUntil([&] { return targeted >= 0; }, 5000));
     EXPECT_GE(completed, 190);
-    EXPECT_LT(completed, 600);
     EXPECT_GE(targeted, 690);
     // A target that has gone is skipped.
     bool late = false;

@@ -432,8 +432,9 @@ TEST_F(WaveViewTest, DoubleClickOnAnAnalysisMarkAsksForACustomMarkThere) {
 
 TEST(WaveViewLoading, PressesBeforeTheAudioHasLoadedDoNothing) {
     TempFolder folder;
+    // Two minutes take the loader long enough that the press comes first.
     const std::string media = folder.File("slow.wav");
-    ASSERT_TRUE(MakeSteppedTone(media, 2.0, {0.5}));
+    ASSERT_TRUE(MakeSteppedTone(media, 120.0, {0.5}));
     auto clip = std::make_shared<TestClip>(media, 0.0, 0.0);
     std::shared_ptr<LWaveManager> manager = LWaveManager::create(clip, 0.0, 0);
     AudioEditorWaveView view;
@@ -446,4 +447,5 @@ TEST(WaveViewLoading, PressesBeforeTheAudioHasLoadedDoNothing) {
     EXPECT_TRUE(delegate.selections.empty());
     EXPECT_TRUE(delegate.clicks.empty());
     view.setDelegate(nullptr);
+    manager->cancelLoadAudio();
 }
