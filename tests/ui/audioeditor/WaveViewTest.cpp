@@ -449,3 +449,29 @@ TEST(WaveViewLoading, PressesBeforeTheAudioHasLoadedDoNothing) {
     view.setDelegate(nullptr);
     manager->cancelLoadAudio();
 }
+
+TEST_F(WaveViewTest, AWheelGestureKeepsCountingPastTheRulersLimit) {
+    LTimelineRulerView* ruler = view->rulerView();
+    ruler->setScalePercent(98.5, false);
+    const QPointF at(100, 100);
+    const auto send = [&](Qt::ScrollPhase phase, int delta) {
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(0, delta), QPoint(0, delta), Qt::NoButton,
+                          Qt::ControlModifier, phase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+    };
+    send(Qt::ScrollBegin, 0);
+    send(Qt::ScrollUpdate, 10);
+    send(Qt::ScrollUpdate, 10);  // remembered 101.5, the ruler stops at 100
+    EXPECT_NEAR(100.0, ruler->scalePercent(), 1e-6);
+    send(Qt::ScrollUpdate, -10);  // back to 100: the ruler stays
+    EXPECT_NEAR(100.0, ruler->scalePercent(), 1e-6);
+    send(Qt::ScrollUpdate, -10);
+    EXPECT_NEAR(98.5, ruler->scalePercent(), 1e-6);
+    // A mostly horizontal step does not zoom.
+    QWheelEvent sideways(at, view->viewport()->mapToGlobal(at), QPoint(20, 5), QPoint(20, 5), Qt::NoButton,
+                         Qt::ControlModifier, Qt::ScrollUpdate, false);
+    QApplication::sendEvent(view->viewport(), &sideways);
+    EXPECT_NEAR(98.5, ruler->scalePercent(), 1e-6);
+    send(Qt::ScrollEnd, 0);
+    EXPECT_NEAR(98.5, ruler->scalePercent(), 1e-6);
+}
