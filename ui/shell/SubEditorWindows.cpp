@@ -1,6 +1,27 @@
 #include "shell/SubEditorWindows.h"
 
+#include "audioeditor/LAudioEditorController.h"
 #include "subeditors/VESubWindowController.h"
+
+namespace {
+
+// The audio editor's window as the editor view runs it.
+class AudioEditorWindowOnClip : public AudioEditorWindow {
+public:
+    AudioEditorWindowOnClip(std::shared_ptr<AudioEditorClip> clip, TLWRange rangeMs)
+        : controller_(std::make_unique<LAudioEditorController>(std::move(clip),
+                                                               LMakeRange(rangeMs.location, rangeMs.length))) {}
+    void setAudioEffectList(const LibraryNodeList& effects) override { controller_->setAudioEffectList(effects); }
+    void showWindow(QWidget* mainWindow) override { controller_->showWindow(mainWindow); }
+    bool exported() const override { return controller_->exported(); }
+    QString exportedFile() const override { return controller_->exportedFile(); }
+    std::vector<double> audioClipTags() const override { return controller_->audioClipTags(); }
+
+private:
+    std::unique_ptr<LAudioEditorController> controller_;
+};
+
+}  // namespace
 
 void SubEditorWindows::runSubEditor(TimelineWrapper* timeline, TimelineClipMirror* clip, int kind,
                                     QWidget* mainWindow) {
@@ -11,4 +32,12 @@ void SubEditorWindows::runSubEditor(TimelineWrapper* timeline, TimelineClipMirro
     std::unique_ptr<VESubWindowController> window =
         VESubWindowController::createSubEditorWith(timeline, clip, kind, mainWindow);
     window->showWindow();
+}
+
+std::unique_ptr<AudioEditorWindow> SubEditorWindows::makeAudioEditor(TimelineClipMirror* clip, TLWRange range) {
+    std::shared_ptr<AudioEditorClip> source = MakeTimelineAudioClip(clip);
+    if (source == nullptr) {
+        return nullptr;
+    }
+    return std::make_unique<AudioEditorWindowOnClip>(std::move(source), range);
 }

@@ -1,0 +1,192 @@
+#pragma once
+// The audio editor window: a modal window on one audio clip of the timeline. It has the clip's
+// audio loaded by its manager (showing a progress ring over itself meanwhile), shows it in the
+// waveform under a millisecond ruler, and lets the user select, edit, play and mark it from its
+// toolbar and the waveform. Saving exports the edited audio to a new file in the project folder;
+// the window then closes and its opener reads whether it exported, the file and the clip's marks.
+//
+// Closing by the close control (or Escape) while there are unsaved changes asks Save / Cancel /
+// Don't Save. A load that fails shows an alert naming the media file and closes the window; an
+// export that fails shows the reason and keeps the window and its edits. GUI thread only.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "audioeditor/AudioEditorProgressViews.h"
+#include "audioeditor/AudioEditorWaveView.h"
+#include "audioeditor/LWaveManager.h"
+#include "bridge/LibraryNode.h"
+
+class AlertService;
+class QLabel;
+class QPushButton;
+class QSlider;
+class TimelineClipMirror;
+
+class LAudioEditorController : public QDialog, public LWaveManagerAgent, public AudioEditorWaveViewDelete {
+    Q_OBJECT
+public:
+    // What the next close means.
+    enum QuitType { kPlainClose = 0, kDiscard = 1, kSaveByExport = 2 };
+    // The load option, cut duration and selection that an initial range (seconds) asks for.
+    struct LoadPlan {
+        int option = 0;
+        double cutDuration = 0.0;
+        LRange selection{};
+    };
+    static LoadPlan PlanForRange(LRange seconds);
+
+    // `rangeMs` (0, 0): the whole clip; otherwise the range selected once loaded (ms).
+    LAudioEditorController(std::shared_ptr<AudioEditorClip> clip, LRange rangeMs, QWidget* parent = nullptr);
+    ~LAudioEditorController() override;
+
+    // The library's audio effects, for the effect window.
+    void setAudioEffectList(LibraryNodeList effects) { audioEffectList_ = std::move(effects); }
+    const LibraryNodeList& audioEffectList() const { return audioEffectList_; }
+    // Alerts go through `alerts` (not owned; null: the program's alert panel).
+    void setAlertService(AlertService* alerts) { alerts_ = alerts; }
+    // Builds the window and starts loading (once; showWindow calls it).
+    void windowDidLoad();
+    // Centres the window over `opener` and runs it modally; returns once it has closed.
+    void showWindow(QWidget* opener);
+
+    bool exported() const { return exported_; }
+    QString exportedFile() const { return exportedFile_; }
+    // The clip's marks (seconds) the editor hands back.
+    std::vector<double> audioClipTags() const;
+    int quitType() const { return quitType_; }
+    void setQuitType(int type) { quitType_ = type; }
+    LRange initSelectionRange() const { return initSelection_; }
+
+    const std::shared_ptr<LWaveManager>& waveManager() const { return manager_; }
+    AudioEditorWaveView* waveView() const { return waveView_; }
+    AECircleProgressView* loadProgressView() const { return loadProgressView_; }
+    AECircleProgressView* effectProgressView() const { return effectProgressView_; }
+    QWidget* progressOverlay() const { return overlay_; }
+    QWidget* progressPanel() const { return panel_; }
+    QDialog* exportSheet() const { return exportSheet_; }
+    AEExportProgressView* exportProgressView() const { return exportProgressView_; }
+    LGrandientDotLevelView* audioLevelView() const { return levelView_; }
+    QPushButton* button(const QString& objectName) const;
+    QLabel* playProgressLabel() const { return playProgressLabel_; }
+    QLabel* totalDurationLabel() const { return totalDurationLabel_; }
+    QLabel* selectionInfoLabel() const { return selectionInfoLabel_; }
+
+    // ---- commands (the toolbar's buttons) ----
+    void cancelLoad();
+    void exportAudio();
+    void cancelExport();
+    void undoAction();
+    void redoAction();
+    void deleteAction();
+    void selectAllAction();
+    void startPlay();
+    void startPlaySelection();
+    void stopPlay();
+    void fitTimeline();
+    void lockButtonClicked();
+    void insertMarker();
+    void removeMarker();
+    void audioFade(bool in);
+    void audioDb(bool up);
+    void muteSelection(bool inside);
+    void zoom(bool in);
+    // Closes without asking (the controller's own close).
+    void closeDirectly() override;
+
+    // ---- the manager's reports ----
+    void displayLoadProgress(double percent) override;
+    void loadFileFinished(bool ok) override;
+    void applyEffectProgress(double percent) override;
+    void applyEffectResult(bool ok) override;
+    void updatePlayingButtonStatus(int state) override;
+    void pasteFinishedCallback(double durationSec) override;
+    void playingAudioLevel(double left, double right) override;
+    void updateWaveForm() override;
+    void updateSelectionRange(LRange startEnd) override;
+    void playProgressCallback(double seconds) override;
+    void displayExportProgress(double percent) override;
+    void exportFileFinished(const QString& path, bool ok) override;
+    void updateUndoRedoStatus(int code) override;
+    void analyzeAubioMarksFinished(bool onsetOk, const AudioMarkInfoList& onsets, bool beatOk,
+                                   const AudioMarkInfoList& beats, bool quietOk,
+                                   const AudioMarkInfoList& quiets) override;
+    bool undoButtonEnabled() const override;
+    double waveViewRowHeight() const override;
+
+    // ---- the waveform's reports ----
+    void audioEditorWaveViewSelectRange(AudioEditorWaveView*, LRange selection, bool seek) override;
+    void audioEditorWaveViewPointerLocChange(AudioEditorWaveView*, double x, bool more) override;
+    void audioEditorWaveViewPointerLocChange(AudioEditorWaveView*, double x) override;
+    void audioEditorWaveViewNewCustomMark(AudioEditorWaveView*, double x) override;
+    void audioEditorWaveViewScaleChanged(AudioEditorWaveView*, double factor) override;
+    void audioEditorWaveViewDragMark(AudioEditorWaveView*, const std::shared_ptr<OBJC_MarkInfo>& mark,
+                                     double x) override;
+    void audioEditorWaveViewSetCustomMarkSelected(AudioEditorWaveView*,
+                                                  const std::shared_ptr<OBJC_AudioEditorMark>& mark) override;
+    void audioEditorWaveViewDragCustomMark(AudioEditorWaveView*, const std::shared_ptr<OBJC_AudioEditorMark>& mark,
+                                           double fromX, double toX, bool more) override;
+
+    // Whether the close control may close the window now (asks about unsaved changes).
+    bool windowShouldClose();
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildLayout();
+    void loadProperties();
+    void showProgressPanel(AECircleProgressView* ring);
+    void hideProgressPanel();
+    void layoutOverlay();
+    // The save prompt; true when the window may close now (Don't Save).
+    bool showAlert();
+    void cannotApplyAlert();
+    void alert(const QString& message, const QString& informative);
+    int ask(const QString& message, const QString& informative, const std::vector<QString>& buttons);
+    void endExportSheet();
+    void updateSelectionRelatedButtonState();
+    void updateTimeLabel(double seconds);
+    double secondsOfPosition(double x) const;
+    void finishClose();
+
+    std::shared_ptr<AudioEditorClip> clip_;
+    LRange initSelection_{};
+    std::shared_ptr<LWaveManager> manager_;
+    AlertService* alerts_ = nullptr;
+    int quitType_ = kPlainClose;
+    bool exported_ = false;
+    QString exportedFile_;
+    bool loaded_ = false;
+    bool closingByController_ = false;
+    bool closed_ = false;
+    bool exportRunning_ = false;
+    double markDragStart_ = -1.0;
+
+    AudioEditorWaveView* waveView_ = nullptr;
+    QWidget* overlay_ = nullptr;
+    QWidget* panel_ = nullptr;
+    QPointer<AECircleProgressView> loadProgressView_;
+    QPointer<AECircleProgressView> effectProgressView_;
+    QPointer<QDialog> exportSheet_;
+    QPointer<AEExportProgressView> exportProgressView_;
+    LGrandientDotLevelView* levelView_ = nullptr;
+    QLabel* playProgressLabel_ = nullptr;
+    QLabel* totalDurationLabel_ = nullptr;
+    QLabel* selectionInfoLabel_ = nullptr;
+    std::vector<QPushButton*> buttons_;
+    LibraryNodeList audioEffectList_;
+};
+
+// The clip of the timeline the editor opens: the timeline's clip object (held weakly), its markers,
+// the project folder and its shortest length.
+std::shared_ptr<AudioEditorClip> MakeTimelineAudioClip(TimelineClipMirror* clip);
