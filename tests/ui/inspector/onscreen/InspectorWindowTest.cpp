@@ -501,9 +501,10 @@ TEST_F(InspectorWindowTest, AnOverlaysEntranceFadeIsSwitchedInItsPanelAndUndoneB
     ASSERT_NE(inOut->videoProperty(), nullptr);
     EXPECT_TRUE(inOut->videoProperty()->fadeInOutOverlay(0));
     EXPECT_TRUE(commands.CanUndo());
-    // The module marks itself: its "Modified" label is drawn in its header. (The main preview does
-    // not blend an overlay's opacity over the track beneath yet, so the faded picture itself is not
-    // compared here.)
+    // At 0.1 s O has only begun to fade in: G's red shows through.
+    const auto reddish = [](const std::array<int, 3>& rgb) { return rgb[0] > 150 && rgb[1] < 100; };
+    EXPECT_TRUE(SpinUntil([&] { return reddish(centreAt(100.0)); }, 15000)) << "O fades in over G";
+    // The module marks itself: its "Modified" label is drawn in its header.
     ASSERT_TRUE(SpinUntil([&] { return inOut->modifiedLabel()->isVisible(); }, 3000));
     EXPECT_TRUE(SpinUntil(
         [&] {
