@@ -1,14 +1,19 @@
 #include "GlTestSupport.h"
 
+#include <barrier>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "support/RunTool.h"
 #include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"
+#include "gl/GLDeviceFactory.h"
 #include "gl/VideoTexture.h"
 
 extern "C" {
@@ -239,4 +244,33 @@ bool writeDigitPictures(const std::string& folder, const std::vector<DigitPictur
         }
     }
     return true;
+}
+
+std::array<bool, 2> raceOnTwoSharedContexts(const std::function<void(int)>& prepare,
+                                            const std::function<void(int)>& race,
+                                            const std::function<void(int)>& finish) {
+    std::array<bool, 2> ready{};
+    std::mutex alone;
+    std::barrier start(2);
+    auto work = [&](int index) {
+        std::unique_ptr<CGLDevice> device(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
+        ready[index] = device != nullptr && device->isReady();
+        if (ready[index]) {
+            device->makeCurrent();
+            std::lock_guard<std::mutex> guard(alone);
+            prepare(index);
+        }
+        start.arrive_and_wait();
+        if (!ready[index]) {
+            return;
+        }
+        race(index);
+        finish(index);
+        device->doneCurrent();
+    };
+    std::thread first(work, 0);
+    std::thread second(work, 1);
+    first.join();
+    second.join();
+    return ready;
 }

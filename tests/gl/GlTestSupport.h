@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -86,6 +87,15 @@ Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y);
 // `draw` with source-alpha blending, as the preview draws its overlays, and reads the target back.
 std::vector<uint8_t> drawOverlay(CGLPainter& painter, int width, int height, double scale, Rgba background,
                                  const std::function<void()>& draw);
+
+// The preview and an export drawing at the same time: two threads, each with an offscreen context of
+// its own in the compile context's share group, current while its calls run. `prepare(i)` runs on
+// each thread in turn (one at a time: references drawn alone), then both run `race(i)` at the same
+// moment, then `finish(i)` (releases what the context made). Returns for each thread whether its
+// context could be made (a thread without one runs nothing).
+std::array<bool, 2> raceOnTwoSharedContexts(const std::function<void(int)>& prepare,
+                                            const std::function<void(int)>& race,
+                                            const std::function<void(int)>& finish);
 
 // A digit picture for the painter's numbers: w x h, its top half opaque white, its bottom half clear
 // (so that a picture drawn upside down shows).

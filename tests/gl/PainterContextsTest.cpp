@@ -4,16 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <barrier>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "GlTestSupport.h"
-#include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
-#include "gl/GLDeviceFactory.h"
 
 namespace {
 
@@ -54,39 +49,23 @@ TEST(PainterContexts, TwoContextsDrawingAtOnceNeverSeeEachOthersUniforms) {
     FW_GL_CONTEXT_OR_SKIP();
     const std::array<Scene, 2> scenes = {Scene{1.0f, 0.0f, 0.0f, 0.25, 0.4}, Scene{0.0f, 0.5f, 1.0f, 0.7, 0.65}};
     std::array<ThreadResult, 2> results{};
-    std::mutex alone;  // the references are drawn one thread at a time
-    std::barrier start(2);
-    auto work = [&](int index) {
-        std::unique_ptr<CGLDevice> device(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
-        const bool ready = device != nullptr && device->isReady();
-        if (ready) {
-            device->makeCurrent();
-        }
-        std::vector<uint8_t> reference;
-        std::unique_ptr<CGLPainter> painter;
-        if (ready) {
-            std::lock_guard<std::mutex> guard(alone);
-            painter = std::make_unique<CGLPainter>();
-            reference = drawScene(*painter, scenes[index]);
+    std::array<std::vector<uint8_t>, 2> references;
+    std::array<std::unique_ptr<CGLPainter>, 2> painters;
+    raceOnTwoSharedContexts(
+        [&](int index) {
+            painters[index] = std::make_unique<CGLPainter>();
+            references[index] = drawScene(*painters[index], scenes[index]);
             results[index].solidProgram = CGLPainter::program(CGLPainter::PROG_SOLID);
-        }
-        start.arrive_and_wait();
-        if (!ready) {
-            return;
-        }
-        results[index].ready = !reference.empty();
-        for (int round = 0; round < kRounds && results[index].ready; ++round) {
-            if (drawScene(*painter, scenes[index]) != reference) {
-                ++results[index].mismatches;
+        },
+        [&](int index) {
+            results[index].ready = !references[index].empty();
+            for (int round = 0; round < kRounds && results[index].ready; ++round) {
+                if (drawScene(*painters[index], scenes[index]) != references[index]) {
+                    ++results[index].mismatches;
+                }
             }
-        }
-        painter.reset();
-        device->doneCurrent();
-    };
-    std::thread first(work, 0);
-    std::thread second(work, 1);
-    first.join();
-    second.join();
+        },
+        [&](int index) { painters[index].reset(); });
 
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(results[i].ready) << "thread " << i << " has no context";

@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <barrier>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "EffectGlTest.h"
 #include "EffectTestDoubles.h"
-#include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
-#include "gl/GLDeviceFactory.h"
 #include "gl/SharedEffectDraw.h"
 
 namespace {
@@ -109,35 +105,25 @@ TEST_F(EffectContexts, TwoContextsDrawingOneEffectAtOnceEachShowTheirOwnItem) {
     }
 
     std::array<ThreadResult, 2> results{};
-    std::barrier start(2);
-    auto work = [&](int index) {
-        std::unique_ptr<CGLDevice> device(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
-        const bool ready = device != nullptr && device->isReady();
-        std::unique_ptr<CGLPainter> painter;  // the context's own quad
-        std::unique_ptr<ThreadTarget> target;
-        if (ready) {
-            device->makeCurrent();
-            painter = std::make_unique<CGLPainter>();
-            target = std::make_unique<ThreadTarget>();
-        }
-        start.arrive_and_wait();
-        if (!ready || !target->complete()) {
-            return;
-        }
-        results[index].ready = true;
-        for (int round = 0; round < kRounds; ++round) {
-            if (!Shows(target->draw(*items[index], painter->quadVertexArray()), values[index])) {
-                ++results[index].mismatches;
+    std::array<std::unique_ptr<CGLPainter>, 2> painters;  // each context's own quad
+    std::array<std::unique_ptr<ThreadTarget>, 2> targets;
+    raceOnTwoSharedContexts(
+        [&](int index) {
+            painters[index] = std::make_unique<CGLPainter>();
+            targets[index] = std::make_unique<ThreadTarget>();
+        },
+        [&](int index) {
+            results[index].ready = targets[index]->complete();
+            for (int round = 0; round < kRounds && results[index].ready; ++round) {
+                if (!Shows(targets[index]->draw(*items[index], painters[index]->quadVertexArray()), values[index])) {
+                    ++results[index].mismatches;
+                }
             }
-        }
-        target.reset();
-        painter.reset();
-        device->doneCurrent();
-    };
-    std::thread first(work, 0);
-    std::thread second(work, 1);
-    first.join();
-    second.join();
+        },
+        [&](int index) {
+            targets[index].reset();
+            painters[index].reset();
+        });
 
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(results[i].ready) << "thread " << i << " has no context";

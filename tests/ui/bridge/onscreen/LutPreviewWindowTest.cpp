@@ -136,6 +136,9 @@ TEST(LutPreviewWindow, AnInvertingLutInvertsThePictureAndNoneBringsItBack) {
     ASSERT_TRUE(player->play());
     ASSERT_TRUE(SpinUntil([&] { return delegate.lastTime >= 400.0; }, 20000));
     player->pause();
+    // One fixed frame from here on: a frame that was still on its way when playback paused would
+    // land after the first grab (on a loaded machine) and differ from it.
+    player->seek(400.0);
     auto wrapper = VideoPropertyMgrWrapper::create(player, &mirror);
     ASSERT_NE(wrapper, nullptr);
 
@@ -147,17 +150,20 @@ TEST(LutPreviewWindow, AnInvertingLutInvertsThePictureAndNoneBringsItBack) {
 
     Display* x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
-    // The paused frame, grabbed until two grabs agree (the last frame has landed).
+    // The paused frame, grabbed until three grabs 100 ms apart agree (the seek's frame has landed).
     std::unique_ptr<WindowPixels> first = Grab(x, &window);
+    int agreeing = 0;
     ASSERT_TRUE(SpinUntil(
         [&] {
+            QTest::qWait(100);
             std::unique_ptr<WindowPixels> again = Grab(x, &window);
             const bool same = again->valid() && first->valid() &&
                               Mismatches(*first, *again, FlatPoints(*first, area), false) == 0;
+            agreeing = same ? agreeing + 1 : 0;
             first = std::move(again);
-            return same;
+            return agreeing >= 2;
         },
-        10000));
+        15000));
     const std::vector<QPoint> points = FlatPoints(*first, area);
     // The bars give several distinct colours among the flat points, dark and light ones.
     std::vector<Rgb> colours;
