@@ -43,6 +43,7 @@
 #include "shell/NewProjWndController.h"
 #include "shell/LAboutWindowController.h"
 #include "shell/LogWindowController.h"
+#include "shell/PreferenceSettingChanges.h"
 #include "shell/ProjectHandOver.h"
 #include "shell/ShellWindowRegistry.h"
 #include "shell/SplashWindow.h"
@@ -751,9 +752,18 @@ void AppDelegate::onApplicationShortcuts() {
 }
 
 void AppDelegate::onApplicationPreferences() {
-    if (registry().showPreferences) {
-        registry().showPreferences(mainWindow());
+    if (!registry().showPreferences) {
+        return;
     }
+    // The settings the running editor reacts to are noted now and compared once the window closed.
+    VideoEditorAppWrapper* app = appWrapper();
+    const QPointer<VE2ViewController> view(videoEditorController_ ? videoEditorController_->videoEditorView() : nullptr);
+    PreferenceSettingChanges changes(app, PreferenceSettingChanges::RealActions(app, [view]() -> MediaPlayerWrapper* {
+                                         return view ? view->currPlayer() : nullptr;
+                                     }));
+    changes.perferencesWndWillDisplay();
+    registry().showPreferences(mainWindow());
+    changes.perferencesWndWillClose();
 }
 
 void AppDelegate::onAppLoggerAction() {
