@@ -20,6 +20,7 @@
 #include "platform/AppFolders.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
+#include "util/NSColorFromHex.h"
 
 namespace {
 
@@ -126,12 +127,17 @@ void VEGeneralSettingViewController::buildControls() {
     autoSaveFrequencyStepperField_->setStepperFieldFormat(QStringLiteral("%.0f"));
     autoSaveFrequencyStepperField_->setStepValue(1);
     autoSaveFrequencyStepperField_->setDelegate(this);
+    autoSaveFrequencyStepperField_->setFieldTextColor(NSColorFromHex(QStringLiteral("0xcccccc")));
+    autoSaveFrequencyStepperField_->setBorderColor(NSColorFromHex(QStringLiteral("0x4a4a4a")));
+    autoSaveFrequencyStepperField_->setBackgroundColor(NSColorFromHex(QStringLiteral("0x2a2b30")));
+    autoSaveFrequencyStepperField_->setCornerRadius(3);
     unitLabel_ = label(QStringLiteral("minutes"), 372, 186);
     showTooltipsBtn_ = check(QStringLiteral("Show advanced tooltips"), 30, 226);
     clearCacheTitleLabel_ = label(QStringLiteral("Cache:"), 30, 276);
     clearCacheButton_ = new QPushButton(QStringLiteral("Clear Cache"), this);
     clearCacheButton_->setGeometry(100, 270, 133, 29);
     indicator_ = new QProgressBar(this);
+    indicator_->setObjectName(QStringLiteral("indicator"));
     indicator_->setRange(0, 0);  // busy
     indicator_->setTextVisible(false);
     indicator_->setGeometry(250, 276, 60, 16);

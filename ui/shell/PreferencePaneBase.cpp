@@ -1,6 +1,7 @@
 #include "shell/PreferencePaneBase.h"
 
 #include <QColor>
+#include <QWidget>
 
 #include "app/AlertService.h"
 #include "bridge/AppConfWrapper.h"
@@ -20,6 +21,13 @@ void PreferencePaneBase::loadViewIfNeeded() {
     }
     loaded_ = true;
     buildControls();
+    // Controls made while the pane is being shown stay hidden unless shown; those hidden on purpose
+    // (a spinner at rest) keep their state.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            child->show();
+        }
+    }
     initializationInterface();
     LocalizeControlsInView(this, true);
     internationalizationDetailUpdate();

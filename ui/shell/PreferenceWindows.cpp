@@ -1,13 +1,10 @@
 #include "shell/PreferenceWindows.h"
 
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QListWidget>
-#include <QStackedWidget>
+#include <QPainter>
 
-#include "controls/ModalRunner.h"
 #include "shell/HADFirstRunViewController.h"
 #include "shell/HardwareAccelManager.h"
+#include "shell/PWKPreferenceWindowController.h"
 #include "shell/PreferenceEditorPane.h"
 #include "shell/PreferenceFolderPane.h"
 #include "shell/PreferenceGeneralPane.h"
@@ -17,52 +14,61 @@
 #include "shell/VideoEditorWndController.h"
 #include "util/Localize.h"
 
-std::vector<PreferencePaneEntry> MakePreferencePanes(VideoEditorAppWrapper* app, AlertService* alerts) {
-    std::vector<PreferencePaneEntry> panes;
-    panes.push_back({QStringLiteral("General"), QStringLiteral("VEPreferencesGeneralNor"),
-                     QStringLiteral("VEPreferencesGeneralOn"), std::make_unique<VEGeneralSettingViewController>(app)});
-    panes.push_back({QStringLiteral("Folder"), QStringLiteral("VEPreferencesFolderNor"),
-                     QStringLiteral("VEPreferencesFolderOn"), std::make_unique<VEFolderSettingViewController>(app)});
-    panes.push_back({QStringLiteral("Editor"), QStringLiteral("VEPreferencesEditorNor"),
-                     QStringLiteral("VEPreferencesEditorOn"), std::make_unique<VEEditorSettingViewController>(app)});
-    panes.push_back({QStringLiteral("GPU Setting"), QStringLiteral("VEPreferencesGPUNor"),
-                     QStringLiteral("VEPreferencesGPUOn"), std::make_unique<VEGPUSettingViewController>(app)});
-    for (PreferencePaneEntry& entry : panes) {
-        entry.pane->setAlertService(alerts);
+QPixmap PreferencePaneIcon(const QString& name) {
+    QPixmap icon(24, 24);
+    icon.fill(Qt::transparent);
+    QPainter painter(&icon);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool on = name.endsWith(QLatin1String("On"));
+    QPen pen(on ? QColor(Qt::white) : QColor(0x9a, 0x9a, 0x9a), 1.8);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (name.contains(QLatin1String("General"))) {
+        painter.drawEllipse(QRectF(5, 5, 14, 14));
+        painter.drawEllipse(QRectF(9.5, 9.5, 5, 5));
+    } else if (name.contains(QLatin1String("Folder"))) {
+        painter.drawRect(QRectF(4, 8, 16, 11));
+        painter.drawLine(QPointF(4, 8), QPointF(8, 5));
+        painter.drawLine(QPointF(8, 5), QPointF(12, 5));
+    } else if (name.contains(QLatin1String("Editor"))) {
+        painter.drawRect(QRectF(4, 5, 16, 14));
+        painter.drawLine(QPointF(4, 12), QPointF(20, 12));
+        painter.drawLine(QPointF(12, 5), QPointF(12, 19));
+    } else {
+        painter.drawRect(QRectF(6, 6, 12, 12));
+        for (int i = 0; i < 3; ++i) {
+            painter.drawLine(QPointF(9 + 3 * i, 3), QPointF(9 + 3 * i, 6));
+            painter.drawLine(QPointF(9 + 3 * i, 18), QPointF(9 + 3 * i, 21));
+        }
     }
-    return panes;
+    return icon;
 }
 
-void RunPreferencesWindow(QWidget* main, std::vector<PreferencePaneEntry>& panes) {
-    QDialog window(main);
-    window.setObjectName(QStringLiteral("PreferencesWindow"));
-    window.setWindowTitle(LocalizedString(QStringLiteral("Preferences")));
-    auto* row = new QHBoxLayout(&window);
-    auto* list = new QListWidget(&window);
-    list->setObjectName(QStringLiteral("paneList"));
-    list->setFixedWidth(160);
-    auto* stack = new QStackedWidget(&window);
-    for (PreferencePaneEntry& entry : panes) {
-        list->addItem(LocalizedString(entry.title));
-        stack->addWidget(entry.pane.get());
+std::vector<PWKPreferenceObject> MakePreferencePanes(VideoEditorAppWrapper* app, AlertService* alerts,
+                                                     HardwareAccelManager* manager) {
+    auto* gpu = new VEGPUSettingViewController(app);
+    gpu->setAccelManager(manager);
+    const std::pair<const char*, PreferencePaneBase*> panes[] = {
+        {"General", new VEGeneralSettingViewController(app)},
+        {"Folder", new VEFolderSettingViewController(app)},
+        {"Editor", new VEEditorSettingViewController(app)},
+        {"GPU Setting", gpu},
+    };
+    const char* const icons[] = {"General", "Folder", "Editor", "GPU"};
+    std::vector<PWKPreferenceObject> objects;
+    for (size_t i = 0; i < 4; ++i) {
+        const auto& [title, pane] = panes[i];
+        pane->setAlertService(alerts);
+        const QString icon = QStringLiteral("VEPreferences") + QString::fromLatin1(icons[i]);
+        objects.emplace_back(PreferencePaneIcon(icon + QStringLiteral("Nor")), PreferencePaneIcon(icon + QStringLiteral("On")),
+                             LocalizedString(QString::fromLatin1(title)), pane);
     }
-    row->addWidget(list);
-    row->addWidget(stack, 1);
-    QObject::connect(list, &QListWidget::currentRowChanged, stack, &QStackedWidget::setCurrentIndex);
-    list->setCurrentRow(0);
-    window.resize(780, 460);
-    if (main != nullptr) {
-        window.move(main->frameGeometry().center() - QPoint(window.width() / 2, window.height() / 2));
-    }
-    window.setWindowModality(Qt::ApplicationModal);
-    CurrentModalRunner().runModal(window);
-    for (PreferencePaneEntry& entry : panes) {
-        entry.pane->storeSetting();
-    }
-    // The panes go with their entries, not with the window.
-    for (PreferencePaneEntry& entry : panes) {
-        entry.pane->setParent(nullptr);
-    }
+    return objects;
+}
+
+void RunPreferencesWindow(QWidget* main, std::vector<PWKPreferenceObject> panes) {
+    PWKPreferenceWindowController window(std::move(panes), main);
+    window.showWindow(main);
 }
 
 void ShowShortcutsWindow(QWidget* main, const QList<QVariantMap>& shortcuts) {
@@ -79,12 +85,11 @@ void RegisterPreferenceWindows(ShellWindowRegistry& registry, AlertService* aler
     registry.showShortcuts = [](QWidget* main, const QList<QVariantMap>& shortcuts) {
         ShowShortcutsWindow(main, shortcuts);
     };
-    registry.showPreferences = [alerts](QWidget* main) {
+    registry.showPreferences = [alerts, manager](QWidget* main) {
         auto* window = qobject_cast<VideoEditorWndController*>(main);
         if (window == nullptr || window->app() == nullptr) {
             return;
         }
-        std::vector<PreferencePaneEntry> panes = MakePreferencePanes(window->app(), alerts);
-        RunPreferencesWindow(main, panes);
+        RunPreferencesWindow(main, MakePreferencePanes(window->app(), alerts, manager));
     };
 }

@@ -4,6 +4,7 @@
 // keyboard-shortcuts window.
 
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QVariantMap>
 
@@ -11,28 +12,28 @@
 #include <memory>
 #include <vector>
 
+#include "shell/PWKPreferenceObject.h"
+
 class AlertService;
 class HardwareAccelManager;
-class PreferencePaneBase;
 class QWidget;
 class VideoEditorAppWrapper;
 struct ShellWindowRegistry;
 
-// One pane of the preferences window: its title key, its two icon names and the pane.
-struct PreferencePaneEntry {
-    QString title;
-    QString image;
-    QString highlightedImage;
-    std::unique_ptr<PreferencePaneBase> pane;
-};
+// The icon of a pane in the window's list: "VEPreferencesGeneralNor", "VEPreferencesGeneralOn" and
+// the same for "Folder", "Editor" and "GPU" (drawn here; a grey glyph, white when highlighted).
+QPixmap PreferencePaneIcon(const QString& name);
 
-// The four panes in window order ("General", "Folder", "Editor", "GPU Setting"), made anew for every
-// opening over `app`; their questions go to `alerts` (null: the kit's alert panel).
-std::vector<PreferencePaneEntry> MakePreferencePanes(VideoEditorAppWrapper* app, AlertService* alerts);
+// The four panes in window order ("General", "Folder", "Editor", "GPU Setting", titles translated),
+// made anew for every opening over `app`; their questions go to `alerts` (null: the kit's alert
+// panel), the GPU pane's encoder test to `manager` (null: the process's). The window the descriptors
+// are handed to owns the panes.
+std::vector<PWKPreferenceObject> MakePreferencePanes(VideoEditorAppWrapper* app, AlertService* alerts,
+                                                     HardwareAccelManager* manager = nullptr);
 
 // Shows the panes in the preferences window over `main`, modally; when the window closes every pane
 // stores its settings, in list order, and the call returns.
-void RunPreferencesWindow(QWidget* main, std::vector<PreferencePaneEntry>& panes);
+void RunPreferencesWindow(QWidget* main, std::vector<PWKPreferenceObject> panes);
 
 // Shows the shortcuts window with `shortcuts` ("name", "shortcut") over `main`; returns when closed.
 void ShowShortcutsWindow(QWidget* main, const QList<QVariantMap>& shortcuts);

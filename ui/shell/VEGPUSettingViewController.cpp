@@ -4,6 +4,7 @@
 
 #include "bridge/AppConfWrapper.h"
 #include "controls/LiOSLikeSwitch.h"
+#include "shell/HADPreferenceViewController.h"
 #include "util/Localize.h"
 
 VEGPUSettingViewController::VEGPUSettingViewController(VideoEditorAppWrapper* app, QWidget* parent)
@@ -14,7 +15,7 @@ VEGPUSettingViewController::VEGPUSettingViewController(VideoEditorAppWrapper* ap
 VEGPUSettingViewController::~VEGPUSettingViewController() = default;
 
 void VEGPUSettingViewController::buildControls() {
-    resize(600, 420);
+    resize(620, 560);
     decLabel_ = new QLabel(QStringLiteral("Hardware-accelerated video decoding"), this);
     decLabel_->move(30, 22);
     decLabel_->adjustSize();
@@ -22,15 +23,15 @@ void VEGPUSettingViewController::buildControls() {
     encLabel_->move(30, 58);
     encLabel_->adjustSize();
     enableDecAccelerateButton_ = new LiOSLikeSwitch(this);
-    enableDecAccelerateButton_->setGeometry(520, 20, 40, 22);
+    enableDecAccelerateButton_->setGeometry(540, 20, 40, 22);
     enableEncAccelerateButton_ = new LiOSLikeSwitch(this);
-    enableEncAccelerateButton_->setGeometry(520, 56, 40, 22);
+    enableEncAccelerateButton_->setGeometry(540, 56, 40, 22);
     for (LiOSLikeSwitch* button : {enableDecAccelerateButton_, enableEncAccelerateButton_}) {
         connect(button, &LiOSLikeSwitch::actionTriggered, this, [this, button] { performOperation(button); });
     }
     hardwareDetectContainerView_ = new QWidget(this);
     hardwareDetectContainerView_->setObjectName(QStringLiteral("hardwareDetectContainerView"));
-    hardwareDetectContainerView_->setGeometry(0, 96, 600, 324);
+    hardwareDetectContainerView_->setGeometry(0, 90, 620, 470);
 }
 
 void VEGPUSettingViewController::initializationInterface() {
@@ -58,5 +59,9 @@ void VEGPUSettingViewController::performOperation(QObject* sender) {
 }
 
 void VEGPUSettingViewController::setupHADResultView() {
-    // The hardware-acceleration result view is embedded here once it exists.
+    HADPreferenceViewController::Options options;
+    options.manager = manager_;
+    hrvc_ = new HADPreferenceViewController(options, hardwareDetectContainerView_);
+    hrvc_->setGeometry(QRect(QPoint(0, 0), hardwareDetectContainerView_->frameGeometry().size()));
+    hrvc_->show();
 }

@@ -7,6 +7,8 @@
 
 #include "shell/PreferencePaneBase.h"
 
+#include "shell/HADPreferenceViewController.h"
+class HardwareAccelManager;
 class LiOSLikeSwitch;
 class QLabel;
 
@@ -20,7 +22,10 @@ public:
     LiOSLikeSwitch* enableEncAccelerateButton() const { return enableEncAccelerateButton_; }
     QWidget* hardwareDetectContainerView() const { return hardwareDetectContainerView_; }
     // The embedded result view (null until the pane is loaded).
-    QWidget* hrvc() const { return hrvc_; }
+    HADPreferenceViewController* hrvc() const { return hrvc_; }
+
+    // The encoder test manager of the embedded result view (null: the process's); before loading.
+    void setAccelManager(HardwareAccelManager* manager) { manager_ = manager; }
 
     void performOperation(QObject* sender);
     void setupHADResultView();
@@ -37,5 +42,6 @@ private:
     QLabel* decLabel_ = nullptr;
     QLabel* encLabel_ = nullptr;
     QWidget* hardwareDetectContainerView_ = nullptr;
-    QPointer<QWidget> hrvc_;
+    QPointer<HADPreferenceViewController> hrvc_;
+    HardwareAccelManager* manager_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include "controls/LiOSLikeSwitch.h"
 #include "controls/LStepperField.h"
 #include "controls/MouseOverButton.h"
+#include "shell/HADPreferenceViewController.h"
 #include "shell/PreferenceEditorPane.h"
 #include "shell/PreferenceFolderPane.h"
 #include "shell/PreferenceGeneralPane.h"
@@ -50,6 +51,10 @@ protected:
         pane->setAlertService(&alerts);
         pane->show();
         EXPECT_TRUE(pane->viewLoaded());
+        // Every control made while showing is visible (the cache spinner rests hidden).
+        for (QWidget* child : pane->template findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_EQ(child->isVisible(), child->objectName() != "indicator") << child->metaObject()->className();
+        }
         return pane;
     }
     static void Click(QWidget* control) {
@@ -333,6 +338,10 @@ TEST_F(PrefPanesTest, GpuSwitchesReadBooleansAndWriteNumbers) {
     EXPECT_EQ(number("EnableVideoDecodeAcceleration"), 0);
     pane->performOperation(pane.get());  // any other sender writes nothing
     EXPECT_EQ(number("EnableVideoDecodeAcceleration"), 0);
+    // The hardware-acceleration result view fills its container.
+    ASSERT_NE(pane->hrvc(), nullptr);
+    EXPECT_EQ(pane->hrvc()->parentWidget(), pane->hardwareDetectContainerView());
+    EXPECT_EQ(pane->hrvc()->size(), pane->hardwareDetectContainerView()->size());
 }
 
 }  // namespace

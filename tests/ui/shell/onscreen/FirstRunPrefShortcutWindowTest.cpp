@@ -10,7 +10,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -26,6 +26,7 @@
 #include "library/AppNodeFactory.h"
 #include "shell/HADFirstRunViewController.h"
 #include "shell/HardwareAccelManager.h"
+#include "shell/PWKPreferenceWindowController.h"
 #include "shell/PreferenceGeneralPane.h"
 #include "shell/PreferenceWindows.h"
 #include "shell/VEAppShortcutsWindowController.h"
@@ -110,7 +111,9 @@ protected:
             QWidget* modal = QApplication::activeModalWidget();
             T* window = dynamic_cast<T*>(modal);
             if (++attempts > 300) {
-                ADD_FAILURE() << "the window never showed or never finished";
+                ADD_FAILURE() << "the window never showed or never finished; modal: "
+                              << (modal != nullptr ? modal->metaObject()->className() : "none")
+                              << (window != nullptr && window->isActiveWindow() ? " active" : " inactive");
                 if (modal != nullptr) {
                     modal->close();
                 }
@@ -188,21 +191,21 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
     int unitGrey = 0;
     int unitBright = -1;
     int stage = 0;
-    QDialog* prefs = DriveModal<QDialog>(
+    int paintWaits = 0;
+    auto* prefs = DriveModal<PWKPreferenceWindowController>(
         [&] {
             main->activateWindow();
             QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
         },
-        [&](QDialog* window) {
-            auto* list = window->findChild<QListWidget*>(QStringLiteral("paneList"));
+        [&](PWKPreferenceWindowController* window) {
             auto* general = window->findChild<VEGeneralSettingViewController*>();
-            if (list == nullptr || general == nullptr || !general->isVisible()) {
+            if (general == nullptr || !general->isVisible()) {
                 return false;
             }
             LStepperField* field = general->autoSaveFrequencyStepperField();
             if (stage == 0) {
-                for (int i = 0; i < list->count(); ++i) {
-                    titles << list->item(i)->text();
+                for (const PWKPreferenceObject& pane : window->preferences()) {
+                    titles << pane.preferenceTitle().value_or(QString());
                 }
                 QTest::mouseClick(field->stepperUpButton(), Qt::LeftButton);
                 stage = 1;
@@ -211,8 +214,8 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
             if (stage == 1) {
                 XSync(x_, False);
                 WindowPixels pixels(x_, static_cast<Window>(window->winId()), window->width(), window->height());
-                valueLight = Count(pixels, InWindow(field->stepperValueField()), Bright);
-                if (valueLight < 10 && field->doubleValue() == 4) {
+                valueLight = Count(pixels, InWindow(field->stepperValueField()), Light);
+                if (valueLight < 10 && ++paintWaits < 40) {
                     return false;  // not painted yet
                 }
                 QTest::mouseClick(general->autoSaveCheckbox(), Qt::LeftButton, {},
