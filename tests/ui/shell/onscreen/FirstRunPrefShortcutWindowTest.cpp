@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -20,19 +21,30 @@
 #include <filesystem>
 #include <functional>
 
+#include "EditorCoordinationFixture.h"
 #include "SpineFixture.h"
 #include "bridge/AppConfWrapper.h"
 #include "controls/LStepperField.h"
 #include "library/AppNodeFactory.h"
 #include "shell/HADFirstRunViewController.h"
 #include "shell/HardwareAccelManager.h"
+#include "shell/EditorTimelineArea.h"
+#include "shell/EditorTimelineWidgets.h"
+#include "shell/EditorProjectLoader.h"
 #include "shell/PWKPreferenceWindowController.h"
+#include "shell/PreferenceEditorPane.h"
+#include "shell/PreferenceSettingChanges.h"
+#include "shell/VE2ViewController.h"
+#include "timeline/LTimelineClipView.h"
+#include "timeline/LTimelineRulerView.h"
+#include "timeline/LTimelineTableCellView.h"
+#include "timeline/LTimelineTableView.h"
 #include "shell/PreferenceGeneralPane.h"
 #include "shell/PreferenceWindows.h"
 #include "shell/VEAppShortcutsWindowController.h"
 #include "support/SpinEventLoop.h"
 // Xlib's macros clash with names of ours and Qt's: included last.
-#include "support/XWindowEnvironment.h"
+#include "MainWindowScreen.h"
 
 namespace {
 
@@ -42,6 +54,73 @@ bool Green(const Rgb& c) { return c[1] > 150 && c[0] < 110 && c[2] < 140; }
 bool Light(const Rgb& c) { return c[0] > 140 && c[1] > 140 && c[2] > 140; }
 bool Bright(const Rgb& c) { return c[0] > 0xb8 && c[1] > 0xb8 && c[2] > 0xb8; }
 bool MidGrey(const Rgb& c) { return c[0] > 0x60 && c[0] < 0xa8 && std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12; }
+
+// The pixels of `window` once `ready` holds for them (bounded wait).
+std::unique_ptr<WindowPixels> GrabWindowWhen(::Display* x, QWidget* window,
+                                             const std::function<bool(const WindowPixels&)>& ready) {
+    std::unique_ptr<WindowPixels> shot;
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            XSync(x, False);
+            shot = std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
+                                                  window->height());
+            return shot->valid() && ready(*shot);
+        },
+        10000);
+    EXPECT_TRUE(seen) << "the window never showed what was expected";
+    return shot;
+}
+
+int Count(const WindowPixels& pixels, const QRect& rect, bool (*match)(const Rgb&)) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            n += match(pixels.rgb(x, y));
+        }
+    }
+    return n;
+}
+
+QRect InWindow(const QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
+
+// Runs `command` (which returns when its modal window closed); `act` plays the user on the modal
+// window of type T once it is up and active, and closes it by answering true. Popups are closed
+// first; gives up (closing the window) after 300 polls.
+template <typename T>
+T* DriveModalWindow(const std::function<void()>& command, const std::function<bool(T*)>& act) {
+    T* seen = nullptr;
+    int attempts = 0;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        T* window = dynamic_cast<T*>(modal);
+        if (++attempts > 300) {
+            ADD_FAILURE() << "the window never showed or never finished; modal: "
+                          << (modal != nullptr ? modal->metaObject()->className() : "none");
+            if (modal != nullptr) {
+                modal->close();
+            }
+            poll.stop();
+            return;
+        }
+        if (window == nullptr || !window->isVisible() || !window->isActiveWindow()) {
+            return;
+        }
+        seen = window;
+        if (act(window)) {
+            poll.stop();
+            window->close();
+        }
+    });
+    poll.start();
+    command();
+    poll.stop();
+    return seen;
+}
 
 class FirstRunPrefShortcutWindowTest : public SpineFixture {
 protected:
@@ -72,67 +151,11 @@ protected:
     }
     // The pixels of `window` once `ready` holds for them (bounded wait).
     std::unique_ptr<WindowPixels> GrabWhen(QWidget* window, const std::function<bool(const WindowPixels&)>& ready) {
-        std::unique_ptr<WindowPixels> shot;
-        const bool seen = QTest::qWaitFor(
-            [&] {
-                XSync(x_, False);
-                shot = std::make_unique<WindowPixels>(x_, static_cast<Window>(window->winId()), window->width(),
-                                                      window->height());
-                return shot->valid() && ready(*shot);
-            },
-            10000);
-        EXPECT_TRUE(seen) << "the window never showed what was expected";
-        return shot;
+        return GrabWindowWhen(x_, window, ready);
     }
-    static int Count(const WindowPixels& pixels, const QRect& rect, bool (*match)(const Rgb&)) {
-        int n = 0;
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            for (int x = rect.left(); x <= rect.right(); ++x) {
-                n += match(pixels.rgb(x, y));
-            }
-        }
-        return n;
-    }
-    static QRect InWindow(const QWidget* widget) {
-        return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-    }
-    // Runs `command` (which returns when its modal window closed); `act` plays the user on the modal
-    // window of type T once it is up and active. Popups are closed first; gives up after 300 polls.
     template <typename T>
     T* DriveModal(const std::function<void()>& command, const std::function<bool(T*)>& act) {
-        T* seen = nullptr;
-        int attempts = 0;
-        QTimer poll;
-        poll.setInterval(50);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                popup->close();
-            }
-            QWidget* modal = QApplication::activeModalWidget();
-            T* window = dynamic_cast<T*>(modal);
-            if (++attempts > 300) {
-                ADD_FAILURE() << "the window never showed or never finished; modal: "
-                              << (modal != nullptr ? modal->metaObject()->className() : "none")
-                              << (window != nullptr && window->isActiveWindow() ? " active" : " inactive");
-                if (modal != nullptr) {
-                    modal->close();
-                }
-                poll.stop();
-                return;
-            }
-            if (window == nullptr || !window->isVisible() || !window->isActiveWindow()) {
-                return;
-            }
-            seen = window;
-            if (act(window)) {
-                poll.stop();
-                window->close();
-            }
-        });
-        poll.start();
-        command();
-        poll.stop();
-        return seen;
+        return DriveModalWindow<T>(command, act);
     }
 
     std::unique_ptr<HardwareAccelManager> manager;
@@ -260,6 +283,80 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
     EXPECT_EQ(entries, 29u);
     EXPECT_GT(leftText, 20);
     EXPECT_GT(rightText, 20);
+}
+
+// The Editor pane's clip pictures, in the real main window over a project with a 2 s clip: with
+// pictures on the clip shows thumbnails along its length; unticked in the preferences window and the
+// window closed, the row redraws the clip with its one cover picture and "VideoTrackSnapShot" is 0.
+class PrefPaneClipPictureWindowTest : public MainWindowScreen<shelltest::EditorCoordinationFixture> {};
+
+bool Colourful(const Rgb& c) {
+    const QColor colour(c[0], c[1], c[2]);
+    return colour.saturation() > 90 && colour.value() > 70;
+}
+
+TEST_F(PrefPaneClipPictureWindowTest, UntickingClipPicturesRedrawsTheClipWithItsCoverOnly) {
+    ASSERT_TRUE(OpenWithDemo());
+    VE2ViewController* view = window->videoEditorView();
+    view->projectLoader()->reloadTimelineDataAndUI();
+    QTest::qWait(100);
+    AppConfWrapper* settings = wrapper->appSetting();
+    ASSERT_TRUE(settings->getConfigureValue("VideoTrackSnapShot", AppConfWrapper::kBool).toBool());
+    ASSERT_NE(PutClip(2.0), nullptr);
+    LTimelineTableView* table = view->timelineWidgets()->table();
+    const int row = RowOfType(1);
+    ASSERT_GE(row, 0);
+    LTimelineTableCellView* cell = nullptr;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(row));
+            return cell != nullptr && !cell->clipCells().empty();
+        },
+        10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(300);
+    LTimelineClipView* clip = cell->clipCells().front();
+    auto tail = [&] {
+        // The clip's right half, where only further thumbnails put colour.
+        const QRect body(cell->mapTo(window.get(), clip->geometry().topLeft()), clip->geometry().size());
+        return QRect(body.x() + body.width() / 2, body.y() + 4, body.width() / 2 - 4, body.height() - 8);
+    };
+    ASSERT_GT(tail().width(), 60);
+    int before = 0;
+    ASSERT_TRUE(SpinUntil([&] { return (before = Count(*Grab(), tail(), Colourful)) > 300; }, 20000))
+        << "thumbnails along the clip: " << before;
+
+    // The preferences as the command runs them: the Editor pane's box unticked, the window closed.
+    PreferenceSettingChanges changes(wrapper.get(), PreferenceSettingChanges::RealActions(wrapper.get(), [view] {
+                                         return view->currPlayer();
+                                     }));
+    changes.perferencesWndWillDisplay();
+    modals.answer = [](QDialog& dialog) { return dialog.exec(); };  // the real modal run
+    int stage = 0;
+    auto* prefs = DriveModalWindow<PWKPreferenceWindowController>(
+        [&] { RunPreferencesWindow(window.get(), MakePreferencePanes(wrapper.get(), &alerts)); },
+        [&](PWKPreferenceWindowController* prefsWindow) {
+            auto* editor = prefsWindow->findChild<VEEditorSettingViewController*>();
+            if (stage == 0) {
+                QListWidget* list = prefsWindow->preferenceList();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+                stage = 1;
+                return false;
+            }
+            if (editor == nullptr || !editor->isVisible()) {
+                return false;
+            }
+            QCheckBox* box = editor->trackSnapshotEnableButton();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+            return !box->isChecked();
+        });
+    modals.answer = nullptr;
+    ASSERT_NE(prefs, nullptr);
+    changes.perferencesWndWillClose();
+    EXPECT_EQ(settings->getConfigureValue("VideoTrackSnapShot", AppConfWrapper::kNumber).toDouble(), 0);
+    int after = before;
+    EXPECT_TRUE(SpinUntil([&] { return (after = Count(*Grab(), tail(), Colourful)) < before / 10; }, 10000))
+        << "the clip's right half still shows " << after << " coloured pixels (" << before << " before)";
 }
 
 }  // namespace
