@@ -170,7 +170,7 @@ void HADFirstRunViewController::viewDidLoad() {
         heading->setFont(bold);
         heading->adjustSize();
         group.maxResTitleLabel = MakeLabel(resultView_, QStringLiteral("Max Resolution:"), x, y + 30);
-        group.maxResLabel = MakeLabel(resultView_, QStringLiteral("N/A"), x + 120, y + 30);
+        group.maxResLabel = MakeLabel(resultView_, QStringLiteral("N/A"), x + 150, y + 30);
         group.encoderTitleLabel = MakeLabel(resultView_, QStringLiteral("Encoder"), x, y + 60);
         group.encoderImageView = MakeImage(resultView_, kUndefined, x + 180, y + 58);
         group.decoderTitleLabel = MakeLabel(resultView_, QStringLiteral("Decoder"), x, y + 90);
@@ -229,6 +229,10 @@ void HADFirstRunViewController::updateTitleDetail() {
             title->adjustSize();
             right = std::max(right, RightEdge(title));
         }
+        // The value stays clear of a long translated title.
+        group.maxResTitleLabel->adjustSize();
+        group.maxResLabel->move(std::max(group.maxResLabel->x(), RightEdge(group.maxResTitleLabel) + 8),
+                                group.maxResLabel->y());
         const int x = FirstRunImageColumn(right, gpu);
         for (QLabel* image : {group.encoderImageView, group.decoderImageView, group.statusImageView}) {
             image->move(x, image->y());
