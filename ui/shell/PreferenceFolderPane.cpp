@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryFile>
 
@@ -18,6 +19,20 @@
 namespace {
 
 int RightEdge(const QWidget* widget) { return widget->x() + widget->width(); }
+
+// A small folder with an arrow out of it, in `colour`.
+QPixmap OpenFolderImage(const QColor& colour) {
+    QPixmap image(20, 20);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 1.6));
+    painter.drawRect(QRectF(2.5, 6.5, 12, 10));
+    painter.drawLine(QPointF(9, 11), QPointF(17, 3));
+    painter.drawLine(QPointF(12, 3), QPointF(17, 3));
+    painter.drawLine(QPointF(17, 3), QPointF(17, 8));
+    return image;
+}
 
 QString RunFolderDialog(QWidget* window, const QString& start) {
     QFileDialog dialog(window, QString(), start);
@@ -62,9 +77,10 @@ void VEFolderSettingViewController::buildControls() {
         row.browse = new QPushButton(QStringLiteral("Browse..."), this);
         row.browse->setGeometry(460, y, 90, 26);
         row.open = new MouseOverButton(this);
-        row.open->setText(QStringLiteral("Open"));
+        row.open->setImage(OpenFolderImage(QColor(0x9a, 0x9a, 0x9a)));
+        row.open->setMouseoverImage(OpenFolderImage(QColor(0xdd, 0xdd, 0xdd)));
         row.open->setToolTip(QStringLiteral("Open the folder"));
-        row.open->setGeometry(556, y + 3, 20, 20);
+        row.open->setGeometry(558, y + 3, 20, 20);
         row.key = key;
         QPushButton* browse = row.browse;
         MouseOverButton* open = row.open;
