@@ -273,7 +273,8 @@ void VEGeneralSettingViewController::onClearCacheData() {
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     const QPointer<VEGeneralSettingViewController> self(this);
     connect(worker, &QThread::finished, this, [self] {
-        QTimer::singleShot(kClearPauseMs + kStopDelayMs, self.data(), [self] {
+        // Precise: a coarse timer may end the spinning up to 5 % early.
+        QTimer::singleShot(kClearPauseMs + kStopDelayMs, Qt::PreciseTimer, self.data(), [self] {
             if (self) {
                 self->setAnimating(false);
             }

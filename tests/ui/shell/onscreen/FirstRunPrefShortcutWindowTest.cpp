@@ -217,8 +217,12 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
     int paintWaits = 0;
     auto* prefs = DriveModal<PWKPreferenceWindowController>(
         [&] {
-            main->activateWindow();
-            QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+            // The shortcut acts in the active main window: retried until the window came.
+            for (int tries = 0; tries < 10 && stage == 0; ++tries) {
+                main->activateWindow();
+                SpinUntil([&] { return main->isActiveWindow(); }, 2000);
+                QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+            }
         },
         [&](PWKPreferenceWindowController* window) {
             auto* general = window->findChild<VEGeneralSettingViewController*>();
