@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +20,7 @@
 #include "util/DNLogger.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
+#include "util/UiLanguage.h"
 
 namespace {
 
@@ -74,11 +74,7 @@ bool ClearCacheFolder(const QString& folder, const QString& expected, QString* r
     return true;
 }
 
-QStringList VEGeneralSettingViewController::LanguageCodes() {
-    return {QStringLiteral("Default"), QStringLiteral("en"), QStringLiteral("ja"), QStringLiteral("zh-Hans"),
-            QStringLiteral("zh-Hant"), QStringLiteral("fr"), QStringLiteral("de"), QStringLiteral("es"),
-            QStringLiteral("ko"), QStringLiteral("it")};
-}
+QStringList VEGeneralSettingViewController::LanguageCodes() { return InterfaceLanguageList(); }
 
 VEGeneralSettingViewController::VEGeneralSettingViewController(VideoEditorAppWrapper* app, QWidget* parent)
     : PreferencePaneBase(app, parent) {
@@ -153,21 +149,15 @@ void VEGeneralSettingViewController::viewDidLoad() {
     appLanguagePopup_->clear();
     const QStringList codes = LanguageCodes();
     for (int tag = 0; tag < codes.size(); ++tag) {
-        QString title;
-        if (tag == 0) {
-            title = LocalizedString(QStringLiteral("Default"));
-        } else {
-            QString name = QLocale(QString(codes[tag]).replace(QLatin1Char('-'), QLatin1Char('_'))).nativeLanguageName();
-            title = name.isEmpty() ? codes[tag] : name;
-        }
-        appLanguagePopup_->addItem(title, tag);
+        // The first item is translated; each language is named in itself.
+        appLanguagePopup_->addItem(tag == 0 ? LocalizedString(codes[0]) : InterfaceLanguageOwnName(codes[tag]), tag);
     }
     updateLanguageSelection();
 }
 
 void VEGeneralSettingViewController::updateLanguageSelection() {
     const QString stored = UserDefaults().value(QStringLiteral("kAppCustomizeLanguage")).toString();
-    const int tag = std::max(0, static_cast<int>(LanguageCodes().indexOf(stored)));
+    const int tag = InterfaceLanguageIndex(stored);
     appLanguagePopup_->setCurrentIndex(appLanguagePopup_->findData(tag));
 }
 
