@@ -15,7 +15,10 @@
 
 #include <algorithm>
 
+#include <epoxy/gl.h>
+
 #include "base/VarSystemInfo.h"
+#include "platform/EglContext.h"
 #include "shell/HardwareAccelManager.h"
 #include "util/AppBundleName.h"
 #include "util/Localize.h"
@@ -53,6 +56,20 @@ void ShowImage(QLabel* image, const char* name) {
 int RightEdge(const QWidget* widget) { return widget->x() + widget->width(); }
 
 }  // namespace
+
+bool CurrentGLRenderer(std::string* vendor, std::string* renderer) {
+    std::string error;
+    std::unique_ptr<EglContext> context = EglContext::create(nullptr, &error);
+    if (!context || !context->makeCurrent()) {
+        return false;
+    }
+    const auto* vendorText = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    const auto* rendererText = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    *vendor = vendorText != nullptr ? vendorText : "";
+    *renderer = rendererText != nullptr ? rendererText : "";
+    context->doneCurrent();
+    return !vendor->empty() || !renderer->empty();
+}
 
 QPixmap HADStateImage(const QString& name) {
     QPixmap image(20, 20);
@@ -203,7 +220,12 @@ void HADFirstRunViewController::viewDidLoad() {
 }
 
 void HADFirstRunViewController::initResources() {
-    const VarSystemInfo info;
+    VarSystemInfo info;
+    std::string vendor;
+    std::string renderer;
+    if (CurrentGLRenderer(&vendor, &renderer)) {
+        info.SetGLRenderer(vendor, renderer);  // names the card better than the bus does
+    }
     QString cpu = QString::fromStdString(info.sysProcessorSpeed());
     cpu += (cpu.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(info.sysProcessorName());
     cpuLabel_->setText(cpu);

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "shell/AccelConfig.h"
@@ -29,6 +30,10 @@ class QWidget;
 // The state pictures of the test table and the result panel, drawn here: "AEHADSupport" (a green
 // disc with a tick), "AEHADNonSupport" (a red disc with a cross), "VEHADUndefinedIcon" (a grey disc).
 QPixmap HADStateImage(const QString& name);
+
+// The vendor and renderer of the GL the program draws with (a context on the process's EGL display);
+// false when no context can be made.
+bool CurrentGLRenderer(std::string* vendor, std::string* renderer);
 
 // The action button's width for its fitted width: 192 below 190, else fitted + 6.
 int FirstRunButtonWidth(int fittedWidth);

@@ -88,6 +88,13 @@ TEST_F(FirstRunViewTest, ReadyStateAndLayout) {
     EXPECT_EQ(controller.titleLabel()->text(), QStringLiteral("Hardware Info by %1").arg(AppBundleName()));
     EXPECT_FALSE(controller.cpuLabel()->text().isEmpty());
     EXPECT_FALSE(controller.osLabel()->text().isEmpty());
+    // The graphics line names the GL renderer (llvmpipe here, on EGL).
+    std::string vendor;
+    std::string renderer;
+    ASSERT_TRUE(CurrentGLRenderer(&vendor, &renderer));
+    EXPECT_TRUE(controller.gpuLabel()->text().startsWith(QString::fromStdString(renderer)))
+        << controller.gpuLabel()->text().toStdString() << " / " << renderer;
+    EXPECT_NE(controller.gpuLabel()->text(), "N/A");
     ASSERT_EQ(controller.testSources().size(), 6u);
     EXPECT_EQ(controller.testSources()[2]->dims(), "4K (4096x2160)");
     EXPECT_EQ(controller.testSources()[3]->codec(), "H.265");
