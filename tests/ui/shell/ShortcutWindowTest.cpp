@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QTest>
 
 #include <filesystem>
@@ -103,11 +105,17 @@ TEST_F(ShortcutWindowTest, TheGuideLineLinksOnlyWhenTheTranslationHasTheWords) {
 TEST_F(ShortcutWindowTest, ClosingEndsTheModalRun) {
     VEAppShortcutsWindowController window;
     window.configureShortcuts(VideoEditorAppWrapper::shortCuts());
-    bool closed = false;
-    QTimer::singleShot(200, &window, [&window] { window.cancel(); });
+    // The window runs modally until it is closed: the call returns only after the close.
+    bool cancelled = false;
+    bool modalWhenCancelled = false;
+    QTimer::singleShot(200, &window, [&] {
+        modalWhenCancelled = QApplication::activeModalWidget() == &window && window.isVisible();
+        cancelled = true;
+        window.cancel();
+    });
     window.showWindow(nullptr);
-    closed = true;
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(cancelled) << "showWindow returned before the window was closed";
+    EXPECT_TRUE(modalWhenCancelled);
     EXPECT_FALSE(window.isVisible());
 }
 
