@@ -19,6 +19,7 @@
 #include "shell/HardwareAccelManager.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
+#include "util/DNLogger.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ std::string ReadText(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
 }
 
 // A temporary application-support folder, an empty render-node folder with one node file, and a
@@ -239,9 +248,12 @@ TEST_F(AccelFixture, WithoutARenderNodeNoToolStarts) {
     std::filesystem::remove(dir / "nodes/renderD128");
     auto manager = makeManager();
     const auto config = AccelConfig::accel(0, 0);
+    const std::string log = DNLogger::shareRoughLog().logFilePath();
+    const size_t logged = Occurrences(ReadText(log), "test H.264 @ 1080P (1920x1080) failed: no render node");
     EXPECT_FALSE(manager->testHardwareAccel(config));
     ExpectOutcomes(config, AccelConfig::kFailed);
     EXPECT_FALSE(std::filesystem::exists(dir / "calls"));
+    EXPECT_EQ(Occurrences(ReadText(log), "test H.264 @ 1080P (1920x1080) failed: no render node"), logged + 1);
     // A node that does not open is passed over for the next that does.
     std::filesystem::create_directories(dir / "nodes/renderD127");  // a folder does not open for writing
     std::ofstream(dir / "nodes/renderD129") << "";
