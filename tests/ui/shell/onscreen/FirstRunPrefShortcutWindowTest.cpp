@@ -18,6 +18,11 @@
 #include <QTimer>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <filesystem>
 #include <functional>
 
@@ -26,6 +31,7 @@
 #include "bridge/AppConfWrapper.h"
 #include "controls/LStepperField.h"
 #include "library/AppNodeFactory.h"
+#include "platform/ChildProcess.h"
 #include "shell/HADFirstRunViewController.h"
 #include "shell/HardwareAccelManager.h"
 #include "shell/EditorTimelineArea.h"
@@ -202,6 +208,32 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
     EXPECT_TRUE(std::filesystem::exists(scratch / "data/Morvanta/Framewick/hwaccel"));
     EXPECT_TRUE(HardwareAccelManager().detected()) << "the next start shows no first-run view";
+    // The staged program on this home: straight to its main window, no hardware test in its log.
+    {
+        const std::string logPath = scratch / "data/Morvanta/Framewick/Framewick.log";
+        const auto logged = std::filesystem::exists(logPath) ? std::filesystem::file_size(logPath) : 0;
+        ChildProcess program;
+        std::string why;
+        ASSERT_TRUE(program.start(FW_FRAMEWICK_PROGRAM, {"--exit-after-show"}, std::string(), &why)) << why;
+        std::atomic<bool> ended{false};
+        std::thread guard([&] {
+            for (int i = 0; i < 600 && !ended; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!ended) {
+                program.kill();  // fails the test below instead of hanging it
+            }
+        });
+        const int status = program.waitForExit([](std::string_view) {}, 200);
+        ended = true;
+        guard.join();
+        EXPECT_EQ(status, 0);
+        std::ifstream file(logPath);
+        file.seekg(static_cast<std::streamoff>(logged));
+        const std::string later((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(later.find("main window shown"), std::string::npos) << later;
+        EXPECT_EQ(later.find("Test hardare encoder performance"), std::string::npos) << later;
+    }
 
     // Ctrl+, opens the four panes; the auto-save interval is stepped up with the mouse and auto-save
     // switched off, which greys its title and unit; closing applies the change.
