@@ -10,6 +10,8 @@
 #include "app/AlertService.h"
 #include "app/VideoEffectLoader.h"
 #include "library/AppNodeFactory.h"
+#include "shell/PreferenceWindows.h"
+#include "shell/ShellWindowRegistry.h"
 #include "shell/VideoEditorWndController.h"
 #include "subeditors/crop/CommandWrapper.h"
 #include "timeline/TimelineBookmarkWrapper.h"
@@ -49,6 +51,8 @@ AppDelegate::Options ProgramDelegateOptions(AlertService* alerts, bool exitAfter
     options.alerts = alerts;
     options.exitAfterShow = exitAfterShow;
     options.relaunchOptions = std::move(relaunchOptions);
+    // The first-run hardware view, the preferences and the shortcuts windows.
+    RegisterPreferenceWindows(CurrentShellWindowRegistry(), alerts);
     options.makeWrapper = [alerts, installPrefix](AppWrapperDelegate* delegate) {
         VideoEditorAppWrapper::Options wrapperOptions;
         wrapperOptions.name = QStringLiteral("Framewick");

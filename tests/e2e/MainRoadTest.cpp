@@ -44,6 +44,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -221,6 +222,9 @@ protected:
                                  "XDG_MUSIC_DIR", "XDG_PICTURES_DIR", "XDG_RUNTIME_DIR"}) {
             env_.push_back(std::make_unique<ScopedEnv>(name, nullptr));
         }
+        // A machine whose hardware encoder test ran before: no first-run view.
+        fs::create_directories(home + "/.local/share/Morvanta/Framewick");
+        std::ofstream(home + "/.local/share/Morvanta/Framewick/hwaccel") << R"({"h264":{},"hevc":{},"detected":true})";
         // The user defaults of this fresh home (QSettings' own place under it).
         SetUserDefaultsFile(QString::fromStdString(home + "/.config/Morvanta/Framewick.conf"));
         artifacts = std::string(FW_E2E_ARTIFACT_DIR) + "/" +

@@ -36,6 +36,7 @@
 #include "player/IPlayer.h"
 #include "shell/AppLogger.h"
 #include "shell/AppSetting.h"
+#include "shell/DebugPreferenceWindowController.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/ExportWindowOpeners.h"
 #include "shell/FileLoadSheet.h"
@@ -43,6 +44,7 @@
 #include "shell/NewProjWndController.h"
 #include "shell/LAboutWindowController.h"
 #include "shell/LogWindowController.h"
+#include "shell/PreferenceSettingChanges.h"
 #include "shell/ProjectHandOver.h"
 #include "shell/ShellWindowRegistry.h"
 #include "shell/SplashWindow.h"
@@ -518,7 +520,7 @@ void AppDelegate::buildMainMenu() {
     window->setObjectName(QStringLiteral("windowMenu"));
     addCommand(window, QStringLiteral("Log"), QStringLiteral("onAppLoggerAction"), [this] { onAppLoggerAction(); });
     addCommand(window, QStringLiteral("Debug Settings"), QStringLiteral("onAppTestAction"),
-               [this] { onAppTestAction(); }, static_cast<bool>(windows.showDebugSettings));
+               [this] { onAppTestAction(); });
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
@@ -751,9 +753,18 @@ void AppDelegate::onApplicationShortcuts() {
 }
 
 void AppDelegate::onApplicationPreferences() {
-    if (registry().showPreferences) {
-        registry().showPreferences(mainWindow());
+    if (!registry().showPreferences) {
+        return;
     }
+    // The settings the running editor reacts to are noted now and compared once the window closed.
+    VideoEditorAppWrapper* app = appWrapper();
+    const QPointer<VE2ViewController> view(videoEditorController_ ? videoEditorController_->videoEditorView() : nullptr);
+    PreferenceSettingChanges changes(app, PreferenceSettingChanges::RealActions(app, [view]() -> MediaPlayerWrapper* {
+                                         return view ? view->currPlayer() : nullptr;
+                                     }));
+    changes.perferencesWndWillDisplay();
+    registry().showPreferences(mainWindow());
+    changes.perferencesWndWillClose();
 }
 
 void AppDelegate::onAppLoggerAction() {
@@ -767,7 +778,9 @@ void AppDelegate::onAppLoggerAction() {
 void AppDelegate::onAppTestAction() {
     if (registry().showDebugSettings) {
         registry().showDebugSettings(mainWindow());
+        return;
     }
+    showDebugWindow(mainWindow());
 }
 
 void AppDelegate::onAppFeedbackAction() {

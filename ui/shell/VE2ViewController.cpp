@@ -879,6 +879,10 @@ void VE2ViewController::showRefLines() {
     playback_->showRefLines();
 }
 
+void VE2ViewController::resetTimeline() {
+    playHead_->resetTimeline();
+}
+
 void VE2ViewController::timelineDurationDidChange(TimelineWrapper*, double duration) {
     coordinator_->durationDidChange(duration);
 }

@@ -214,6 +214,8 @@ public:
     void showGeomotryEditor() override;
     void hiddenGeomotryEditor() override;
     void showRefLines() override;
+    // Playback rebuilt from the timeline (a player setting changed).
+    void resetTimeline() override;
     bool fsStartState() override;
     void fsPlayStateChange(int state) override;
     void fsProgressChange(double progress, bool more) override;

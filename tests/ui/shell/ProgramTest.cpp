@@ -127,6 +127,9 @@ std::vector<std::string> ProgramEnvironment(const ScratchDir& scratch, const Pri
         std::filesystem::create_directories(scratch / folder);
     }
     std::filesystem::permissions(scratch / "runtime", std::filesystem::perms::owner_all);
+    // A machine whose hardware encoder test ran before: the main window follows the splash at once.
+    std::filesystem::create_directories(scratch / "data/Morvanta/Framewick");
+    std::ofstream(scratch / "data/Morvanta/Framewick/hwaccel") << R"({"h264":{},"hevc":{},"detected":true})";
     return {"DISPLAY=" + server.name(), "HOME=" + (scratch / "home"), "XDG_DATA_HOME=" + (scratch / "data"),
             "XDG_CONFIG_HOME=" + (scratch / "config"), "XDG_CACHE_HOME=" + (scratch / "cache"),
             "XDG_RUNTIME_DIR=" + (scratch / "runtime"), "FW_AUDIO_OUTPUT=null", "QT_QPA_PLATFORM=xcb",
@@ -264,6 +267,7 @@ TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
     ASSERT_NE(mapped, std::string::npos) << log;
     EXPECT_LT(launched, shown);
     EXPECT_LT(shown, mapped);
+    EXPECT_EQ(log.find("Test hardare encoder performance"), std::string::npos) << "the saved result stands";
 }
 
 std::string ReadLog(const ScratchDir& scratch) {
