@@ -9,6 +9,8 @@
 #include "app/AlertService.h"
 #include "app/VideoEffectLoader.h"
 #include "library/AppNodeFactory.h"
+#include "shell/FCUpdateService.h"
+#include "shell/ShellWindowRegistry.h"
 #include "shell/VideoEditorWndController.h"
 #include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineObjectFactory.h"
@@ -29,6 +31,10 @@ void InstallProgramServices() {
     InstallLibraryNodeFactory();       // before the bridge reads the catalogues
     InstallTimelineObjectFactory();    // before a project's timeline is mirrored
     InstallTimelineBookmarkMaker();    // its bookmark mirrors are the ruler's bookmark wrappers
+    // The update window of the check-for-updates command.
+    CurrentShellWindowRegistry().showUpgradeWindow = [](QWidget* main, const QString& serviceURL) {
+        ShowCheckingUpgradeWindow(main, serviceURL);
+    };
 }
 
 void RemoveProgramServices() { RemoveMainThreadDispatcher(); }
@@ -37,6 +43,9 @@ AppDelegate::Options ProgramDelegateOptions(AlertService* alerts, bool exitAfter
                                             const QString& installPrefix) {
     AppDelegate::Options options;
     options.alerts = alerts;
+    // The update and news service of the process (it sends nothing without a service host).
+    static FCUpdateService updates;
+    options.updates = &updates;
     options.exitAfterShow = exitAfterShow;
     options.relaunchOptions = std::move(relaunchOptions);
     options.makeWrapper = [alerts, installPrefix](AppWrapperDelegate* delegate) {

@@ -48,6 +48,43 @@ int TransferInfo(void* user, curl_off_t downTotal, curl_off_t downNow, curl_off_
     return 0;
 }
 
+// Runs the transfer on a multi handle, polling at most 50 ms at a time so that the stop flag ends
+// it at once even while the peer keeps silent.
+CURLcode RunTransfer(CURL* curl, const std::atomic<bool>* stop) {
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr) {
+        return CURLE_FAILED_INIT;
+    }
+    curl_multi_add_handle(multi, curl);
+    CURLcode result = CURLE_OK;
+    bool finished = false;
+    while (!finished) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                result = message->data.result;
+                finished = true;
+            }
+        }
+        if (finished) {
+            break;
+        }
+        if (stop != nullptr && stop->load()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return result;
+}
+
 }  // namespace
 
 bool IsHttpsAddress(const std::string& url) {
@@ -141,7 +178,7 @@ HttpReply CurlHttpClient::perform(const HttpRequest& request, const std::atomic<
     } else {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = RunTransfer(curl, stop);
     if (code == CURLE_OK) {
         reply.ok = true;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
