@@ -1,0 +1,7 @@
+#include "shell/PreferenceBaseViewController.h"
+
+PreferenceBaseViewController::PreferenceBaseViewController(QWidget* parent) : QWidget(parent) {}
+
+PreferenceBaseViewController::~PreferenceBaseViewController() = default;
+
+void PreferenceBaseViewController::storeSetting() {}
