@@ -9,6 +9,7 @@
 #include "shell/FCUpdate.h"
 #include "shell/ForceUpdateWndController.h"
 #include "shell/HttpClient.h"
+#include "shell/LADManager.h"
 #include "shell/UPParser.h"
 #include "shell/UpgradeWindowController.h"
 
@@ -49,7 +50,8 @@ std::shared_ptr<const UPParser> KnownResult(const std::shared_ptr<const UpdateRe
 
 FCUpdateService::FCUpdateService() {
     FCUpdate::ins();
-    // PENDING-NEWS-SOURCE
+    LADManager& news = LADManager::defaultManager();
+    AppSetting::shareSetting().setNewsItemsSource([&news] { return news.newsItemsSnapshot(); });
 }
 
 std::shared_ptr<const UpdateReply> FCUpdateService::check(const QString& serviceURL, bool autoUpdate) {
@@ -67,11 +69,11 @@ std::shared_ptr<const UpdateReply> FCUpdateService::check(const QString& service
 }
 
 bool FCUpdateService::hasUnreadNews() const {
-    return false;  // PENDING-NEWS-UNREAD
+    return LADManager::defaultManager().snapshotHasUnread();
 }
 
 bool FCUpdateService::hasNews() const {
-    return false;  // PENDING-NEWS-ANY
+    return LADManager::defaultManager().snapshotHasNews();
 }
 
 bool FCUpdateService::forcedUpdatePending() const {

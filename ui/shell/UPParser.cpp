@@ -14,6 +14,7 @@
 #include "controls/AppInfo.h"
 #include "shell/AppSetting.h"
 #include "shell/HttpClient.h"
+#include "shell/LADManager.h"
 
 namespace {
 
@@ -235,5 +236,7 @@ void UPParser::deliver() const {
     if (forceNotice) {
         UserDefaults().setValue(QStringLiteral("updateinfo"), *forceNotice);
     }
-    // PENDING-NEWS-STORE
+    if (news) {
+        LADManager::defaultManager().syncNewItems(*news);
+    }
 }
