@@ -39,6 +39,7 @@
 #include "shell/EditorProjectLoader.h"
 #include "shell/ExportWindowOpeners.h"
 #include "shell/FCUpdateService.h"
+#include "shell/NewsRoomWindowController.h"
 #include "shell/FileLoadSheet.h"
 #include "shell/VEResolutionPickWindowController.h"
 #include "shell/NewProjWndController.h"
@@ -79,6 +80,17 @@ public:
         }
     }
 
+    void showNewsWindow() override {
+        if (!realService()) {
+            NullShellWindows::showNewsWindow();
+            return;
+        }
+        // Made on the first press and kept: closing only hides it.
+        if (!newsRoom_) {
+            newsRoom_ = std::make_unique<NewsRoomWindowController>();
+        }
+        newsRoom_->showWindow();
+    }
     void showForcedUpdateWindow() override {
         if (!realService()) {
             NullShellWindows::showForcedUpdateWindow();
@@ -95,6 +107,7 @@ private:
     bool realService() const { return dynamic_cast<FCUpdateService*>(owner_.options_.updates) != nullptr; }
 
     AppDelegate& owner_;
+    std::unique_ptr<NewsRoomWindowController> newsRoom_;
 };
 
 AppDelegate::AppDelegate(Options options)
