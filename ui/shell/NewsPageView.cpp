@@ -73,7 +73,7 @@ NewsNavigation DecideNewsNavigation(const QString& address, const QString& origi
 }
 
 QString NotFoundPageText(const QString& templateText, const QString& originURL) {
-    const QUrl origin(originURL, QUrl::StrictMode);
+    const QUrl origin(originURL);
     const bool web = origin.isValid() && !origin.host().isEmpty() &&
                      (origin.scheme() == QLatin1String("https") || origin.scheme() == QLatin1String("http"));
     QString text = templateText;
