@@ -173,6 +173,18 @@ void ChildProcess::terminate() {
     }
 }
 
+void ChildProcess::kill() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+    }
+}
+
+bool ChildProcess::running() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pid_ > 0;
+}
+
 std::string FindHelperProgram(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos) {
         return std::string();

@@ -31,6 +31,10 @@ public:
     int waitForExit(const std::function<void(std::string_view)>& onError, int pollMs = 500);
     // Sends SIGTERM to the child while it has not been reaped.
     void terminate();
+    // Sends SIGKILL to the child while it has not been reaped (one that ignored terminate()).
+    void kill();
+    // Whether a started child has not been reaped yet.
+    bool running();
 
 private:
     void closePipe();

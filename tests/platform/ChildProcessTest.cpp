@@ -55,6 +55,26 @@ TEST(ChildProcess, TerminateEndsTheChildAndIsSafeAfterwards) {
     EXPECT_EQ(child.waitForExit([](std::string_view) {}), -1);
 }
 
+TEST(ChildProcess, KillEndsAChildThatIgnoresTerminate) {
+    ChildProcess child;
+    // The shell ignores SIGTERM, tells it is ready, then waits for ever.
+    ASSERT_TRUE(child.start("/bin/sh", {"-c", "trap '' TERM; echo ready >&2; while :; do sleep 1; done"}, ""));
+    EXPECT_TRUE(child.running());
+    std::string output;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        child.terminate();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(child.running()) << "SIGTERM is ignored";
+        child.kill();
+    });
+    EXPECT_EQ(child.waitForExit([&](std::string_view text) { output.append(text); }, 50), -9);
+    stopper.join();
+    EXPECT_EQ(output, "ready\n");
+    EXPECT_FALSE(child.running());
+    child.kill();  // reaped: no signal goes anywhere
+}
+
 TEST(ChildProcess, WorkingFolderAndRefusals) {
     ScratchDir dir;
     ChildProcess child;

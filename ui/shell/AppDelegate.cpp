@@ -36,6 +36,7 @@
 #include "player/IPlayer.h"
 #include "shell/AppLogger.h"
 #include "shell/AppSetting.h"
+#include "shell/DebugPreferenceWindowController.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/ExportWindowOpeners.h"
 #include "shell/FCUpdateService.h"
@@ -548,7 +549,7 @@ void AppDelegate::buildMainMenu() {
     window->setObjectName(QStringLiteral("windowMenu"));
     addCommand(window, QStringLiteral("Log"), QStringLiteral("onAppLoggerAction"), [this] { onAppLoggerAction(); });
     addCommand(window, QStringLiteral("Debug Settings"), QStringLiteral("onAppTestAction"),
-               [this] { onAppTestAction(); }, static_cast<bool>(windows.showDebugSettings));
+               [this] { onAppTestAction(); });
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
@@ -797,7 +798,9 @@ void AppDelegate::onAppLoggerAction() {
 void AppDelegate::onAppTestAction() {
     if (registry().showDebugSettings) {
         registry().showDebugSettings(mainWindow());
+        return;
     }
+    showDebugWindow(mainWindow());
 }
 
 void AppDelegate::onAppFeedbackAction() {

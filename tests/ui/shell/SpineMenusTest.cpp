@@ -215,13 +215,13 @@ TEST_F(SpineMenusTest, KeysComeFromTheShortcutTable) {
 TEST_F(SpineMenusTest, WindowsOfLaterModulesStayDisabledUntilRegistered) {
     LaunchReady();
     std::map<QString, bool> states = EnabledStates();
-    for (const char* name : {"onApplicationPreferences", "onApplicationShortcuts", "onAppTestAction",
-                             "onCheckUpdateAction"}) {
+    for (const char* name : {"onApplicationPreferences", "onApplicationShortcuts", "onCheckUpdateAction"}) {
         EXPECT_FALSE(states[name]) << name;
     }
-    // The shell's own about and log windows serve these two unless a module registers others.
+    // The shell's own about, log and debug windows serve these unless a module registers others.
     EXPECT_TRUE(states["onApplicationAbout"]);
     EXPECT_TRUE(states["onAppLoggerAction"]);
+    EXPECT_TRUE(states["onAppTestAction"]);
     releaseWindows();
     int about = 0;
     QString upgradeURL;
