@@ -21,6 +21,8 @@
 #include "controls/LSegmentControl.h"
 #include "controls/MenuRunner.h"
 #include "controls/WebLinks.h"
+#include "shell/VEADItemCellView.h"
+#include "shell/VEADTableRowView.h"
 #include "shell/WebService.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
@@ -28,76 +30,7 @@
 
 namespace {
 
-constexpr int kRowHeight = 94;
-
-// A list row: the headline, the second line, the unread dot and the favourite toggle, all plain text.
-class PlainNewsRow : public QWidget {
-public:
-    PlainNewsRow(LAdvertismentPtr item, LADManager& store, std::function<void(const LAdvertismentPtr&)> favoriteBlock,
-                 QWidget* parent)
-        : QWidget(parent), item_(std::move(item)), store_(store), favoriteBlock_(std::move(favoriteBlock)) {
-        setObjectName(QStringLiteral("newsRow"));
-        setFixedHeight(kRowHeight);
-        setAutoFillBackground(false);
-        headline_ = new QLabel(this);
-        headline_->setObjectName(QStringLiteral("headline"));
-        headline_->setTextFormat(Qt::PlainText);
-        headline_->setGeometry(16, 14, 260, 22);
-        QFont bold = headline_->font();
-        bold.setBold(true);
-        headline_->setFont(bold);
-        subheadline_ = new QLabel(this);
-        subheadline_->setObjectName(QStringLiteral("subheadline"));
-        subheadline_->setTextFormat(Qt::PlainText);
-        subheadline_->setGeometry(16, 40, 260, 40);
-        subheadline_->setWordWrap(true);
-        subheadline_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        dot_ = new QLabel(this);
-        dot_->setObjectName(QStringLiteral("unreadDot"));
-        dot_->setFixedSize(8, 8);
-        dot_->setStyleSheet(QStringLiteral("background-color: #ec2d29; border-radius: 4px;"));
-        favorite_ = new QPushButton(this);
-        favorite_->setObjectName(QStringLiteral("rowFavorite"));
-        favorite_->setCheckable(true);
-        favorite_->setFlat(true);
-        favorite_->setFixedSize(22, 22);
-        QObject::connect(favorite_, &QPushButton::clicked, this, [this] { pressFavorite(); });
-        setup();
-    }
-    void setup() {
-        headline_->setText(item_->adHeadline);
-        subheadline_->setText(item_->adSubheadline);
-        dot_->setVisible(item_->isUnread);
-        favorite_->setChecked(item_->isFavorite);
-        favorite_->setText(item_->isFavorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
-        update();
-    }
-    void pressFavorite() {
-        store_.markItemAsFavorite(*item_);
-        setup();
-        if (favoriteBlock_) {
-            favoriteBlock_(item_);
-        }
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        dot_->move(width() - 20, 20);
-        favorite_->move(width() - 30, 50);
-        headline_->resize(std::max(40, width() - 60), headline_->height());
-        subheadline_->resize(std::max(40, width() - 60), subheadline_->height());
-    }
-
-private:
-    LAdvertismentPtr item_;
-    LADManager& store_;
-    std::function<void(const LAdvertismentPtr&)> favoriteBlock_;
-    QLabel* headline_;
-    QLabel* subheadline_;
-    QLabel* dot_;
-    QPushButton* favorite_;
-};
+constexpr int kRowHeight = VEADTableRowView::kRowHeight;
 
 }  // namespace
 
@@ -316,31 +249,40 @@ void NewsRoomWindowController::updateFavoriteButtonImage() {
     favoriteButton_->setProperty("imageName", on ? QStringLiteral("VEADUnfavorite") : QStringLiteral("VEADFavorite"));
 }
 
-QWidget* NewsRoomWindowController::makeRow(const LAdvertismentPtr& item) {
+void NewsRoomWindowController::makeRow(const LAdvertismentPtr& item, QListWidgetItem* entry) {
+    auto* row = new VEADTableRowView(&store());
+    row->cellView()->setupCellViewWithItem(item);
+    // The window hears of a row's favourite press (weakly held).
     const QPointer<NewsRoomWindowController> guard(this);
-    return new PlainNewsRow(item, store(),
-                            [guard](const LAdvertismentPtr& changed) {
-                                if (guard) {
-                                    guard->favoriteChanged(changed);
-                                }
-                            },
-                            newsListView_);
+    row->cellView()->setFavoriteChangeBlock([guard](const LAdvertismentPtr& changed) {
+        if (guard) {
+            guard->favoriteChanged(changed);
+        }
+    });
+    row->placeInList(newsListView_, entry);
+    entry->setSizeHint(QSize(entry->sizeHint().width(), kRowHeight));
 }
 
 void NewsRoomWindowController::reloadTable() {
     reloading_ = true;
+    // The rows go before their list items: a row follows its item's selection until it is deleted,
+    // and the list would only delete it later.
+    for (int row = newsListView_->count() - 1; row >= 0; --row) {
+        QListWidgetItem* entry = newsListView_->item(row);
+        QWidget* widget = newsListView_->itemWidget(entry);
+        newsListView_->removeItemWidget(entry);
+        delete widget;
+    }
     newsListView_->clear();
     for (const LAdvertismentPtr& item : currentDataSource_) {
-        auto* entry = new QListWidgetItem(newsListView_);
-        entry->setSizeHint(QSize(0, kRowHeight));
-        newsListView_->setItemWidget(entry, makeRow(item));
+        makeRow(item, new QListWidgetItem(newsListView_));
     }
     reloading_ = false;
 }
 
 void NewsRoomWindowController::reloadRow(int row) {
-    if (auto* widget = dynamic_cast<PlainNewsRow*>(rowWidget(row))) {
-        widget->setup();
+    if (auto* widget = qobject_cast<VEADTableRowView*>(rowWidget(row)); widget != nullptr && row < currentDataSource_.size()) {
+        widget->cellView()->setupCellViewWithItem(currentDataSource_[row]);
     }
 }
 
@@ -352,8 +294,8 @@ QWidget* NewsRoomWindowController::rowWidget(int row) const {
 }
 
 void NewsRoomWindowController::pressRowFavorite(int row) {
-    if (auto* widget = dynamic_cast<PlainNewsRow*>(rowWidget(row))) {
-        widget->pressFavorite();
+    if (auto* widget = qobject_cast<VEADTableRowView*>(rowWidget(row))) {
+        widget->cellView()->favButton()->click();
     }
 }
 

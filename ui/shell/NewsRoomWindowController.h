@@ -19,6 +19,7 @@ class ProgressColorView;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class VEADSegmentControl;
 
@@ -88,7 +89,7 @@ private:
     void reloadRow(int row);
     void tableViewSelectionDidChange();
     void favoriteChanged(const LAdvertismentPtr& item);
-    QWidget* makeRow(const LAdvertismentPtr& item);
+    void makeRow(const LAdvertismentPtr& item, QListWidgetItem* entry);
     LADManager& store() const;
 
     Options options_;
