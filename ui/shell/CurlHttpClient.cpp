@@ -124,6 +124,12 @@ CurlHttpClient::CurlHttpClient(CurlHttpOptions options) : options_(std::move(opt
     CurlGlobalInit();
 }
 
+CurlHttpClient::~CurlHttpClient() {
+    if (handle_ != nullptr) {
+        curl_easy_cleanup(handle_);
+    }
+}
+
 HttpReply CurlHttpClient::perform(const HttpRequest& request, const std::atomic<bool>* stop,
                                   const HttpProgress& progress) {
     HttpReply reply;
@@ -135,7 +141,14 @@ HttpReply CurlHttpClient::perform(const HttpRequest& request, const std::atomic<
         reply.error = "stopped";
         return reply;
     }
-    CURL* curl = curl_easy_init();
+    // One handle per client: its connection cache keeps a connection to the same peer for the
+    // next request.
+    if (handle_ == nullptr) {
+        handle_ = curl_easy_init();
+    } else {
+        curl_easy_reset(handle_);
+    }
+    CURL* curl = handle_;
     if (curl == nullptr) {
         reply.error = "the transfer could not be set up";
         return reply;
@@ -191,6 +204,5 @@ HttpReply CurlHttpClient::perform(const HttpRequest& request, const std::atomic<
         reply.error = errorText[0] != '\0' ? std::string(errorText) : std::string(curl_easy_strerror(code));
     }
     curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
     return reply;
 }

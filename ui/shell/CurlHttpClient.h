@@ -11,14 +11,19 @@ struct CurlHttpOptions {
     long totalTimeoutMs = 30000;
 };
 
+// One transfer at a time: a client belongs to the thread that uses it.
 class CurlHttpClient : public HttpClient {
 public:
     explicit CurlHttpClient(CurlHttpOptions options = {});
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
     HttpReply perform(const HttpRequest& request, const std::atomic<bool>* stop = nullptr,
                       const HttpProgress& progress = {}) override;
 
 private:
     CurlHttpOptions options_;
+    void* handle_ = nullptr;  // the libcurl easy handle
 };
 
 // Initialises libcurl once; the program calls it in main before any thread starts.

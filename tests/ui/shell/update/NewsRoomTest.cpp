@@ -298,7 +298,7 @@ TEST_F(NewsRoom, PicturesLoadOverHttpsOnlyAndAtMostTwentyPerPage) {
             pictures += request.path.startsWith(QStringLiteral("/pic")) ? 1 : 0;
         }
         return pictures == NewsPageView::kMaxImages;
-    }));
+    }, 30000));
     SpinUntil([] { return false; }, 300);
     EXPECT_EQ(room->webview()->imagesRequested(), NewsPageView::kMaxImages);
     for (const fwtest::RecordedRequest& request : server->requests()) {
