@@ -51,7 +51,7 @@ ForceUpdateWndController::~ForceUpdateWndController() {
 
 void ForceUpdateWndController::windowDidLoad() {
     setObjectName(QStringLiteral("ForceUpdateWndController"));
-    setWindowTitle(AppBundleName());
+    setWindowTitle(LocalizedString(QStringLiteral("Update Required")));
     setFixedSize(kWidth, kHeight);
     setWindowModality(Qt::ApplicationModal);
     QPalette palette = this->palette();
