@@ -145,7 +145,8 @@ QImage LoadServiceImage(HttpClient& client, const QString& address, const std::a
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    // Pictures of the service are small; a huge header is refused before any pixel is allocated.
+    // Pictures of the service are small: a huge one is refused before its pixels are allocated.
+    reader.setAllocationLimit(64);
     if (reader.size().isValid() && static_cast<qint64>(reader.size().width()) * reader.size().height() > 16'000'000) {
         return {};
     }
