@@ -221,6 +221,7 @@ TEST_F(NewsRoom, FailedPagesShowTheNotFoundPageInTheInterfaceLanguageWithTheirTe
     ASSERT_TRUE(SpinUntil([&] { return !room->webview()->isLoading() && room->webview()->shownKind() == QStringLiteral("notfound"); }));
     const QString html = room->webview()->toHtml();
     EXPECT_FALSE(html.contains(QStringLiteral("<script>"))) << "the address stays text";
+    EXPECT_TRUE(html.contains(QStringLiteral("%22%3E%3Cscript%3E"))) << "the reload link keeps the address, encoded";
     SetLanguageBundleLanguage("en");
     LoadLanguageBundle(bundle);
 
