@@ -11,6 +11,7 @@
 #include "app/VideoEffectLoader.h"
 #include "library/AppNodeFactory.h"
 #include "shell/PreferenceWindows.h"
+#include "shell/FCUpdateService.h"
 #include "shell/ShellWindowRegistry.h"
 #include "shell/VideoEditorWndController.h"
 #include "subeditors/crop/CommandWrapper.h"
@@ -38,6 +39,10 @@ void InstallProgramServices() {
         CommandWrapper built(arguments, attribute, event);
         return built.takeCommand();
     });
+    // The update window of the check-for-updates command.
+    CurrentShellWindowRegistry().showUpgradeWindow = [](QWidget* main, const QString& serviceURL) {
+        ShowCheckingUpgradeWindow(main, serviceURL);
+    };
 }
 
 void RemoveProgramServices() {
@@ -49,6 +54,9 @@ AppDelegate::Options ProgramDelegateOptions(AlertService* alerts, bool exitAfter
                                             const QString& installPrefix) {
     AppDelegate::Options options;
     options.alerts = alerts;
+    // The update and news service of the process (it sends nothing without a service host).
+    static FCUpdateService updates;
+    options.updates = &updates;
     options.exitAfterShow = exitAfterShow;
     options.relaunchOptions = std::move(relaunchOptions);
     // The first-run hardware view, the preferences and the shortcuts windows.

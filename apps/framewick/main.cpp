@@ -25,6 +25,7 @@
 #include "ProgramStartup.h"
 #include "controls/CNAlert.h"
 #include "shell/AppDelegate.h"
+#include "shell/CurlHttpClient.h"
 #include "shell/ProjectHandOver.h"
 #include "shell/Relaunch.h"
 #include "util/DNLogger.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     return 2;
 #else
     OPENSSL_init_ssl(0, nullptr);
+    CurlGlobalInit();  // before any thread starts
     QStringList given;
     for (int i = 1; i < argc; ++i) {
         given << QString::fromLocal8Bit(argv[i]);

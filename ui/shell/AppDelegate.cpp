@@ -39,6 +39,8 @@
 #include "shell/DebugPreferenceWindowController.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/ExportWindowOpeners.h"
+#include "shell/FCUpdateService.h"
+#include "shell/NewsRoomWindowController.h"
 #include "shell/FileLoadSheet.h"
 #include "shell/VEResolutionPickWindowController.h"
 #include "shell/NewProjWndController.h"
@@ -55,8 +57,8 @@
 #include "util/Localize.h"
 #include "util/UiLanguage.h"
 
-// The main window's pop-up windows: the new-project window is the editor view's; the update window
-// comes from the registry; the others are not built yet.
+// The main window's pop-up windows: the new-project window is the editor view's; with the real update
+// service its update, forced-update and news windows, else the update window from the registry.
 class AppDelegate::Windows : public NullShellWindows {
 public:
     explicit Windows(AppDelegate& owner) : owner_(owner) {}
@@ -71,15 +73,43 @@ public:
         }
     }
     void showUpgradeWindow(const QString& serviceURL, std::shared_ptr<const UpdateReply> reply) override {
-        if (owner_.registry().showUpgradeWindow) {
+        if (realService()) {
+            ShowUpgradeResultWindow(owner_.mainWindow(), serviceURL, std::move(reply));
+        } else if (owner_.registry().showUpgradeWindow) {
             owner_.registry().showUpgradeWindow(owner_.mainWindow(), serviceURL);
         } else {
             NullShellWindows::showUpgradeWindow(serviceURL, std::move(reply));
         }
     }
 
+    void showNewsWindow() override {
+        if (!realService()) {
+            NullShellWindows::showNewsWindow();
+            return;
+        }
+        // Made on the first press and kept: closing only hides it.
+        if (!newsRoom_) {
+            newsRoom_ = std::make_unique<NewsRoomWindowController>();
+        }
+        newsRoom_->showWindow();
+    }
+    void showForcedUpdateWindow() override {
+        if (!realService()) {
+            NullShellWindows::showForcedUpdateWindow();
+            return;
+        }
+        AppDelegate* owner = &owner_;
+        ShowForcedUpdateWindow(owner_.mainWindow(), [owner] {
+            QTimer::singleShot(0, owner, [owner] { owner->requestQuit(); });
+        });
+    }
+
 private:
+    // The windows of the update service run with the real service only.
+    bool realService() const { return dynamic_cast<FCUpdateService*>(owner_.options_.updates) != nullptr; }
+
     AppDelegate& owner_;
+    std::unique_ptr<NewsRoomWindowController> newsRoom_;
 };
 
 AppDelegate::AppDelegate(Options options)

@@ -336,10 +336,10 @@ void VideoEditorWndController::startBackgroundCheckTask() {
         if (!url.isEmpty()) {
             reply = updates->check(url, true);
         }
-        const bool unread = updates->hasUnreadNews();
-        // The queue belongs to the GUI thread: the result goes there.
+        // The queue belongs to the GUI thread: the result goes there (after what the check handed
+        // the GUI thread itself, such as the news, so the unread state is asked there).
         QMetaObject::invokeMethod(
-            this, [this, firstDay, reply, unread, url] { backgroundCheckDone(firstDay, reply, unread, url); },
+            this, [this, firstDay, reply, url] { backgroundCheckDone(firstDay, reply, updates_->hasUnreadNews(), url); },
             Qt::QueuedConnection);
     });
 }
