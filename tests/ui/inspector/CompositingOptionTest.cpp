@@ -118,12 +118,12 @@ TEST_F(CompositingOption, TypedDraggedAndResetOpacityAreOneStepEach) {
     EXPECT_TRUE(row.reset->isHidden());
     EXPECT_EQ(UndoSteps(), 3);
 
-    // The compositing module's row works the same.
+    // The compositing module's row works the same (placing the clip clears the history).
     auto overlay = OverlayF();
     auto compositing = ShowModule<CompositingOpt>(overlay);
     TypeInto(compositing->opacityRow().field, QStringLiteral("0.25"));
     EXPECT_NEAR(overlay->blendOpacity(), 0.25, 1e-9);
-    EXPECT_EQ(UndoSteps(), 4);
+    EXPECT_EQ(UndoSteps(), 1);
 }
 
 }  // namespace

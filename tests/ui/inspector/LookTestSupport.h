@@ -61,7 +61,12 @@ private:
 // Picks entry `index` of a pop-up as a person does (the pop-up tells its owner it was activated).
 inline void ChoosePopupEntry(QComboBox* popup, int index) {
     popup->setCurrentIndex(index);
-    emit popup->activated(index);
+    Q_EMIT popup->activated(index);
+}
+
+// Clicks a check box on its box (its centre may lie beyond its text in a stretched cell).
+inline void ClickCheckBox(QAbstractButton* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
 }
 
 // The width a module's name button must have: its title in the 13-point font plus 10.
