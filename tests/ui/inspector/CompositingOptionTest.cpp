@@ -106,6 +106,13 @@ TEST_F(CompositingOption, TypedDraggedAndResetOpacityAreOneStepEach) {
     TypeInto(row.field, QStringLiteral("0.4"));
     EXPECT_EQ(UndoSteps(), 1);
 
+    // A press and release on the knob that moves nothing leaves no step either.
+    const QPoint knob(SliderX(row.slider, row.slider->doubleValue()), row.slider->height() / 2);
+    QTest::mousePress(row.slider, Qt::LeftButton, {}, knob);
+    QTest::mouseRelease(row.slider, Qt::LeftButton, {}, knob);
+    EXPECT_NEAR(w->blendOpacity(), 0.4, 0.011);
+    EXPECT_EQ(UndoSteps(), 1);
+
     DragSliderTo(row.slider, 0.8);
     EXPECT_GT(w->blendOpacity(), 0.6);
     EXPECT_NEAR(row.field->doubleValue(), w->blendOpacity(), 1e-9);

@@ -1,7 +1,7 @@
 // The look modules in the main window on a private X server, over the real bridge, model, player
 // and the filters' GL programs: the red/blue clip F on the main track and the green clip O with a
 // white box on an overlay track (placed centred at half size). O's panel shows the colours, chroma
-// key and compositing modules; switching the key on lets F's red through O's green while the white
+// key and compositing modules; O's opacity at 0 lets F through until Ctrl+Z; switching the key on lets F's red through O's green while the white
 // box stays; the "Difference" blend turns the box over red cyan; F's saturation dragged to -100
 // turns its red grey. Each toolbar undo brings the previous picture back. The screen is read back
 // at the widgets' rectangles.
@@ -217,6 +217,19 @@ TEST_F(LookWindowTest, KeyBlendAndSaturationFromThePanelReachThePreviewAndUndo) 
     ASSERT_TRUE(PreviewShows(0.45, Whitish, &seen)) << "O's white box: " << seen[0] << "," << seen[1] << "," << seen[2];
     CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
     commands.Clear();
+
+    // O's opacity typed to 0: F shows through; Ctrl+Z on the timeline brings O back.
+    auto* transparency = dynamic_cast<TransparencyOpt*>(panel->moduleWithCode(MODULE_TRANSPARENCY));
+    ASSERT_NE(transparency, nullptr);
+    Reveal(panel, transparency->opacityRow().field);
+    inspectortest::TypeInto(transparency->opacityRow().field, QStringLiteral("0"));
+    Idle();
+    EXPECT_TRUE(PreviewShows(0.45, Reddish, &seen)) << "transparent: " << seen[0] << "," << seen[1] << "," << seen[2];
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_TRUE(PreviewShows(0.45, Whitish, &seen)) << "opaque again: " << seen[0] << "," << seen[1] << "," << seen[2];
+    EXPECT_FALSE(commands.CanUndo());
 
     // The chroma key on: F's red shows through O's green, the white box stays.
     Reveal(panel, chroma->chromaEnableButton());
