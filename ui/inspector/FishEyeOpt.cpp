@@ -10,7 +10,6 @@
 #include <array>
 #include <tuple>
 
-#include "base/CLog.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "controls/StepSlider.h"
 #include "controls/UiHelpers.h"
@@ -130,12 +129,6 @@ void FishEyeOpt::configureValues() {
     loading_ = true;
     transform_.slider->setShowCenterDistance(false);
     const QStringList cameras = video != nullptr ? video->fishEyeCameraList() : QStringList();
-    static bool toldEmpty = false;
-    if (video != nullptr && cameras.isEmpty() && !toldEmpty) {
-        toldEmpty = true;
-        FW_LOG(LOG_WARN, "lens correction: the camera table is missing or damaged; no camera can be chosen and the "
-                         "correction uses its built-in angles");
-    }
     FillPopup(cameraPopup_, cameras, video != nullptr ? video->selectedIndexOfFishEyeCamera() : -1);
     enable_->setChecked(video != nullptr && video->fishEyeEnabled());
     updateCorrectionState();

@@ -16,6 +16,7 @@
 #include "controls/StepSlider.h"
 #include "inspector/FishEyeOpt.h"
 #include "inspector/OptionRows.h"
+#include "support/LogCapture.h"
 #include "support/ScratchDir.h"
 #include "util/NSColorFromHex.h"
 #include "vfilter/CLensCorrection.h"
@@ -202,20 +203,33 @@ TEST_F(LensOption, TheViewsFollowTheClipsAspect) {
     ExpectAngles(*module, 95, 75, 115);
 }
 
-TEST_F(LensOption, WithoutATableThePopupsStayEmptyAndTheCorrectionStillWorks) {
-    CameraTableScope table(nullptr);
-    auto w = MainF();
-    auto module = ShowModule<FishEyeOpt>(w);
-    ClickCheckBox(module->correctionEnableButton());
-    EXPECT_TRUE(w->fishEyeEnabled());
-    EXPECT_EQ(UndoSteps(), 1);
-    EXPECT_EQ(module->cameraPopup()->count(), 0);
-    EXPECT_EQ(module->cameraViewPopup()->count(), 0);
-    EXPECT_FALSE(module->cameraPopup()->isEnabled());
-    EXPECT_FALSE(module->cameraViewPopup()->isEnabled());
-    EXPECT_TRUE(module->fovsStepperField(0)->isEnabled());
-    ExpectAngles(*module, 118.2, 69.5, 133.6);
-    EXPECT_NEAR(module->transformRow().field->doubleValue(), 0.022, 1e-9);
+TEST_F(LensOption, WithoutAUsableTableThePopupsStayEmptyAndTheCorrectionStillWorks) {
+    const char* const tables[] = {nullptr, "{\"cameras\": [", "[1, 2]", "{\"cameras\": 7}"};
+    for (const char* text : tables) {
+        SCOPED_TRACE(text != nullptr ? text : "no table");
+        LogCapture log;
+        CameraTableScope table(text);
+        auto w = MainF();
+        auto module = ShowModule<FishEyeOpt>(w);
+        ClickCheckBox(module->correctionEnableButton());
+        EXPECT_TRUE(w->fishEyeEnabled());
+        EXPECT_EQ(UndoSteps(), 1);
+        EXPECT_EQ(module->cameraPopup()->count(), 0);
+        EXPECT_EQ(module->cameraViewPopup()->count(), 0);
+        EXPECT_FALSE(module->cameraPopup()->isEnabled());
+        EXPECT_FALSE(module->cameraViewPopup()->isEnabled());
+        EXPECT_TRUE(module->fovsStepperField(0)->isEnabled());
+        ExpectAngles(*module, 118.2, 69.5, 133.6);
+        EXPECT_NEAR(module->transformRow().field->doubleValue(), 0.022, 1e-9);
+        // One line says why.
+        size_t told = 0;
+        for (const LoggedLine& line : log.All()) {
+            told += line.level == LOG_WARN && line.message.find("fish-eye camera table") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(told, 1u);
+        module.reset();
+        timeline->GetCommandManager().Clear();
+    }
 }
 
 TEST_F(LensOption, TheShippedTableOffersCamerasWithViews) {
