@@ -131,6 +131,7 @@ std::shared_ptr<CameraTable> readCameraFile(const std::string& path) {
     }
     const rapidjson::Value* cameras = FindJsonMember(doc, "cameras");
     if (cameras == nullptr || !cameras->IsArray()) {
+        FW_LOG(LOG_WARN, "fish-eye camera table %s has no \"cameras\" list", path.c_str());
         return loaded;
     }
     for (const rapidjson::Value& object : cameras->GetArray()) {

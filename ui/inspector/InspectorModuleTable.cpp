@@ -4,9 +4,13 @@
 
 #include "inspector/AppearanceOpt.h"
 #include "inspector/AudioOpt.h"
+#include "inspector/ColorsOpt.h"
+#include "inspector/CompositingOpt.h"
 #include "inspector/DenoiseOpt.h"
 #include "inspector/EffectPropertyWrapper.h"
 #include "inspector/EffectScopeOpt.h"
+#include "inspector/FishEyeOpt.h"
+#include "inspector/GreenScreenOpt.h"
 #include "inspector/OverlayInOutOpt.h"
 #include "inspector/PitchOpt.h"
 #include "inspector/PlaySpeedOpt.h"
@@ -66,6 +70,10 @@ void RegisterBuiltinInspectorModules() {
     RegisterVideoEffectOption();
     RegisterEffectScopeOption();
     RegisterTransitionOption();
+    RegisterCompositingOptions();
+    RegisterGreenScreenOption();
+    RegisterColorsOption();
+    RegisterFishEyeOption();
     EffectPropertyWrapper::registerWithFactory();
 }
 

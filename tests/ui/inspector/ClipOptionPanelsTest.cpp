@@ -50,12 +50,12 @@ TEST_F(ClipPanels, EachKindShowsItsModulesInOrderOverItsClip) {
         std::vector<int> codes;  // the modules built so far, in the panel's order
     };
     const Case cases[] = {
-        {"av30", kMainRow, 0, {0, 1, 2, 4, 5, 7, 8, 6, 25}},
-        {"v4", kMainRow, 1, {0, 1, 2, 4, 5, 7, 8, 6, 25}},
-        {"av30", kOverlayRow, 2, {0, 1, 12, 2, 5, 7, 8, 25}},
+        {"av30", kMainRow, 0, {0, 1, 24, 9, 2, 4, 5, 7, 3, 8, 6, 25}},
+        {"v4", kMainRow, 1, {0, 1, 24, 9, 2, 4, 5, 7, 3, 8, 6, 25}},
+        {"av30", kOverlayRow, 2, {0, 1, 24, 9, 12, 2, 5, 7, 3, 8, 25, 11, 10}},
         {"a30", kAudioRow, 3, {0, 1, 4, 5, 13, 6}},
-        {"pic", kMainRow, 4, {0, 1, 2, 8, 25}},
-        {"pic", kOverlayRow, 5, {0, 1, 12, 2, 8, 25}},
+        {"pic", kMainRow, 4, {0, 1, 24, 9, 2, 8, 25}},
+        {"pic", kOverlayRow, 5, {0, 1, 24, 9, 12, 2, 8, 25, 11, 10}},
     };
     double at = 0.0;
     for (const Case& c : cases) {

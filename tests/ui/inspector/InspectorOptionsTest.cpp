@@ -489,7 +489,7 @@ TEST_F(MediaPanel, ResetAllAsksOnlyWhenSomethingChangedAndIsOneUndoStep) {
     panel->show();
     panel->reloadProperty(0);
     EXPECT_FALSE(panel->resetAllPropertyButton()->isHidden());
-    EXPECT_EQ(CodesOf(panel->optionsModules()), (std::vector<int>{0, 1, 2, 4, 5, 7, 8, 6, 25}));
+    EXPECT_EQ(CodesOf(panel->optionsModules()), (std::vector<int>{0, 1, 24, 9, 2, 4, 5, 7, 3, 8, 6, 25}));
 
     panel->resetAllPropertyAction();
     EXPECT_TRUE(alerts.texts.empty());
