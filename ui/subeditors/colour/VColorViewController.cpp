@@ -107,6 +107,33 @@ _ColorSrcButton::_ColorSrcButton(const QString& title, QWidget* parent) : QPushB
     setFocusPolicy(Qt::NoFocus);
 }
 
+void _ColorSrcButton::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !holding_) {
+        holding_ = true;
+        Q_EMIT originalDown();
+    }
+    QPushButton::mousePressEvent(event);
+}
+
+void _ColorSrcButton::mouseReleaseEvent(QMouseEvent* event) {
+    QPushButton::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        endHold();
+    }
+}
+
+void _ColorSrcButton::hideEvent(QHideEvent* event) {
+    endHold();
+    QPushButton::hideEvent(event);
+}
+
+void _ColorSrcButton::endHold() {
+    if (holding_) {
+        holding_ = false;
+        Q_EMIT originalUp();
+    }
+}
+
 VColorViewController::VColorViewController(QWidget* parent) : VESubViewController(parent) {
     setObjectName(QStringLiteral("VColorViewController"));
     setFocusPolicy(Qt::ClickFocus);
@@ -225,8 +252,8 @@ void VColorViewController::buildView() {
     connect(stopButton_, &QPushButton::clicked, this, [this] { onStopAction(); });
     connect(prevButton_, &QPushButton::clicked, this, [this] { frameStep(false); });
     connect(nextButton_, &QPushButton::clicked, this, [this] { frameStep(true); });
-    connect(showSource_, &QPushButton::pressed, this, [this] { onShowOriginalVideoDown(); });
-    connect(showSource_, &QPushButton::released, this, [this] { onShowOriginalVideoUp(); });
+    connect(showSource_, &_ColorSrcButton::originalDown, this, [this] { onShowOriginalVideoDown(); });
+    connect(showSource_, &_ColorSrcButton::originalUp, this, [this] { onShowOriginalVideoUp(); });
     setMinimumSize(colorpanel::kFirstPaneMin + 380 + colorpanel::kLastPaneWidth, 640);
     localizationDetailUpdate();
 }

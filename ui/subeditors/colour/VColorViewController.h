@@ -44,6 +44,20 @@ class _ColorSrcButton : public QPushButton {
     Q_OBJECT
 public:
     explicit _ColorSrcButton(const QString& title, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // The press began; the press ended, wherever the pointer was let go (sent once per press).
+    void originalDown();
+    void originalUp();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void endHold();
+    bool holding_ = false;
 };
 
 class VColorViewController : public VESubViewController,
