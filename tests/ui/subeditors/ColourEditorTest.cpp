@@ -243,17 +243,27 @@ TEST_F(ColourEditorTest, TemperatureStoresTheSliderValueAndResetsAndHeldSteppers
 }
 
 TEST_F(ColourEditorTest, VignetteAmountEnablesTheOtherRowsAndResetsGoToTheFilterDefaults) {
-    auto grey = [](QWidget* w) { return w->palette().color(QPalette::WindowText).redF(); };
+    // The level of the label's painted text (its darkest pixels over the light grab background), as a
+    // fraction of white.
+    auto grey = [](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                darkest = std::min(darkest, qRed(image.pixel(x, y)));
+            }
+        }
+        return darkest / 255.0;
+    };
     for (int i = 1; i < 5; ++i) {
         EXPECT_FALSE(editor->vignetteRow(i).slider->isEnabled());
-        EXPECT_NEAR(grey(editor->vignetteRow(i).label), 0.333, 0.01);
+        EXPECT_NEAR(grey(editor->vignetteRow(i).label), 0.333, 0.03);
     }
-    Type(editor->vignetteRow(3).field, QStringLiteral("0"));  // refused while disabled? not reachable
     Type(editor->vignetteRow(0).field, QStringLiteral("1"));
     for (int i = 1; i < 5; ++i) {
         EXPECT_TRUE(editor->vignetteRow(i).slider->isEnabled());
         EXPECT_TRUE(editor->vignetteRow(i).field->isEnabled());
-        EXPECT_NEAR(grey(editor->vignetteRow(i).label), 0.698, 0.01);
+        EXPECT_NEAR(grey(editor->vignetteRow(i).label), 0.698, 0.03);
     }
     Type(editor->vignetteRow(3).field, QStringLiteral("20"));
     Type(editor->vignetteRow(1).field, QStringLiteral("70"));

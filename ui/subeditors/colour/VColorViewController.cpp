@@ -72,6 +72,8 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
+    // The editor's style sheet colours its labels: the row's own rule wins over it.
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
 }
 
 int IntOf(double value) { return static_cast<int>(std::lround(value)); }
