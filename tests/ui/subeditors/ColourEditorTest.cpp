@@ -217,6 +217,15 @@ TEST_F(ColourEditorTest, TemperatureStoresTheSliderValueAndResetsAndHeldSteppers
     temperature->setValue(0);
     editor->onWhiteBalanceSlider(0);
     EXPECT_TRUE(editor->whiteBalanceRow(0).reset->isHidden());
+    EXPECT_EQ(SubSteps(), 0);
+    // A real drag of the tint slider: every position on the clip, one step.
+    ColorUICustomSlider* tint = editor->whiteBalanceSlider(1);
+    int off = 0;
+    Drag(tint, 0.5, 0.2, 6, [&] { off += std::abs(ColourValue(kTint) - std::lround(tint->value())) > 1e-6 ? 1 : 0; });
+    EXPECT_EQ(off, 0);
+    EXPECT_LT(ColourValue(kTint), -30.0);
+    EXPECT_FALSE(editor->whiteBalanceRow(1).reset->isHidden());
+    ASSERT_TRUE(SpinUntil([&] { return SubSteps() == 1; }, 2000));
 
     const Row& contrast = *editor->lightRowOfEntry(kContrast);
     Type(contrast.field, QStringLiteral("45"));
