@@ -17,6 +17,7 @@
 #include "controls/CellSlider.h"
 #include "controls/ColorUICustomSlider.h"
 #include "controls/LiOSLikeSwitch.h"
+#include "controls/MainProgressSilder.h"
 #include "controls/Stepper.h"
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/colour/VColorViewController.h"
@@ -513,6 +514,31 @@ TEST_F(ColourEditorTest, ClosingAtOnceLeavesNoPlayerAndALateLutNoticeTouchesNoth
     QTest::qWait(20);
     QCoreApplication::processEvents();
     SUCCEED() << "a late notice after the end talks to nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// Real playback to the end of the 4 s clip: with the loop switch on it starts again from the start;
+// switched off, it stays stopped at 0.
+TEST_F(ColourEditorTest, PlaybackReachingTheEndRestartsOnlyWithTheLoopSwitchOn) {
+    MainProgressSilder* slider = editor->progressSlider();
+    editor->loopPlackback()->setChecked(true);
+    editor->onPlaybackAction();
+    ASSERT_TRUE(editor->isPlaying());
+    ASSERT_TRUE(SpinUntil([&] { return slider->doubleValue() > 60.0; }, 20000)) << "playing towards the end";
+    ASSERT_TRUE(SpinUntil([&] { return slider->doubleValue() < 30.0 && slider->doubleValue() > 0.0; }, 20000))
+        << "played again from the start";
+    EXPECT_TRUE(editor->isPlaying());
+    editor->loopPlackback()->setChecked(false);
+    ASSERT_TRUE(SpinUntil([&] { return slider->doubleValue() > 60.0; }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return !editor->isPlaying(); }, 20000)) << "stopped at the end";
+    QTest::qWait(500);
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_EQ(slider->doubleValue(), 0.0);
+    EXPECT_TRUE(editor->progressValueField()->text().startsWith(QStringLiteral("00:00:00")))
+        << editor->progressValueField()->text().toStdString();
 }
 
 }  // namespace
