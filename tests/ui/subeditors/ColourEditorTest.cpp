@@ -513,7 +513,20 @@ TEST_F(ColourEditorTest, ClosingAtOnceLeavesNoPlayerAndALateLutNoticeTouchesNoth
     std::thread([&] { block(QStringLiteral("None")); }).join();
     QTest::qWait(20);
     QCoreApplication::processEvents();
-    SUCCEED() << "a late notice after the end talks to nothing";
+
+    // With the ordinary half-second start: closed at once, nothing plays afterwards.
+    auto quick = VESubWindowController::createSubEditorWith(wrapper.get(), clip, 3);
+    quick->setClosingRunMs(20);
+    auto* second = static_cast<VColorViewController*>(quick->getViewController());
+    quick->windowDidLoad();
+    quick->show();
+    ASSERT_TRUE(SpinUntil([&] { return second->colorPlayer() != nullptr; }, 5000));
+    quick->setQuitType(1);
+    quick->close();
+    ASSERT_TRUE(SpinUntil([&] { return !quick->isVisible(); }, 5000));
+    QTest::qWait(800);
+    EXPECT_EQ(second->colorPlayer(), nullptr);
+    EXPECT_FALSE(second->isPlaying()) << "the delayed start found no player";
 }
 
 }  // namespace
