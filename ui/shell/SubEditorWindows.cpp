@@ -25,8 +25,8 @@ private:
 
 void SubEditorWindows::runSubEditor(TimelineWrapper* timeline, TimelineClipMirror* clip, int kind,
                                     QWidget* mainWindow) {
-    // Only the crop editor is built so far; a clip is needed.
-    if (timeline == nullptr || clip == nullptr || kind != 1) {
+    // The crop and colour editors are built so far; a clip is needed.
+    if (timeline == nullptr || clip == nullptr || (kind != 1 && kind != 3)) {
         return;
     }
     std::unique_ptr<VESubWindowController> window =

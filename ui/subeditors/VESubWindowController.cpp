@@ -12,6 +12,7 @@
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
 #include "subeditors/VESubViewController.h"
+#include "subeditors/colour/VColorViewController.h"
 #include "subeditors/crop/VCropViewController.h"
 #include "util/Localize.h"
 
@@ -40,8 +41,12 @@ VESubWindowController::~VESubWindowController() {
 }
 
 VESubViewController* VESubWindowController::getViewController() {
-    if (currentController_ == nullptr && type_ == 1) {
-        currentController_ = new VCropViewController(this);
+    if (currentController_ == nullptr && (type_ == 1 || type_ == 3)) {
+        if (type_ == 1) {
+            currentController_ = new VCropViewController(this);
+        } else {
+            currentController_ = new VColorViewController(this);
+        }
         layout()->addWidget(currentController_);
     }
     return currentController_;
