@@ -91,6 +91,9 @@ public:
     void setEditable(bool editable);
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double height) { rowHeight_ = height; }
+    // Whether a scroll fetches the visible stretch again by itself (on by default); off, the owner
+    // decides (it hears the scroll bars) and a scroll only redraws.
+    void setReloadsOnScroll(bool on) { reloadsOnScroll_ = on; }
 
     // ---- data and geometry (document coordinates) ----
     void setWaveGraphicData(std::vector<WaveChannelPath> data);
@@ -193,6 +196,7 @@ private:
     std::vector<WaveChannelPath> waveData_;
     mutable bool fetchPending_ = false;
     bool editable_ = true;
+    bool reloadsOnScroll_ = true;
     double rowHeight_ = kRowHeight;
     LRange selection_{};
     QSizeF frame_;
