@@ -95,7 +95,7 @@ LAudioEditorController::LoadPlan LAudioEditorController::PlanForRange(LRange r) 
 LAudioEditorController::LAudioEditorController(std::shared_ptr<AudioEditorClip> clip, LRange rangeMs, QWidget* parent)
     : QDialog(parent), clip_(std::move(clip)), initSelection_(LMakeRange(rangeMs.location / 1000.0, rangeMs.length / 1000.0)) {
     setObjectName(QStringLiteral("LAudioEditorController"));
-    resize(1000, 720);
+    resize(1000, 780);
 }
 
 LAudioEditorController::~LAudioEditorController() {
