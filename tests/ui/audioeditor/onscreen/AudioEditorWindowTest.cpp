@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "EditorCoordinationFixture.h"
@@ -416,8 +418,39 @@ TEST_F(AudioEditorWindowTest, ChannelHeadersSelectionShortcutsAndAChannelVolumeI
         editor.updateWaveForm();
         EXPECT_EQ(QStringLiteral("100%"), percent->text());
         EXPECT_NEAR(3.0 - 1.0, manager.duration(), 0.01) << "only the volume was undone";
+        // Typed again and saved: the exported audio carries the new volume.
+        QTest::mouseClick(percent, Qt::LeftButton);
+        percent->selectAll();
+        QTest::keyClicks(percent, QStringLiteral("50"));
+        QTest::keyClick(percent, Qt::Key_Return);
+        QTest::mouseClick(editor.button(QStringLiteral("exportButton")), Qt::LeftButton);
+        SpinUntil([&] { return !editor.isVisible(); }, 30000);
     });
     EXPECT_TRUE(ran);
-    // Closed without saving: the timeline clip is unchanged.
-    EXPECT_NEAR(3000.0, clip->duration(), 40.0);
+    // The clip now plays the exported 2 s file, whose second channel has half the first's level over
+    // the last second.
+    ASSERT_TRUE(SpinUntil([&] { return std::fabs(clip->duration() - 2000.0) < 40.0; }, 10000)) << clip->duration();
+    const std::string exported = clip->mediaFilePath().toStdString();
+    ASSERT_NE(tone, exported);
+    const std::string raw = scratch / "last-second.raw";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-i", exported, "-ss", "1.1", "-t", "0.8", "-f", "s16le", "-acodec", "pcm_s16le",
+                                   "-ac", "2", raw}));
+    std::vector<int16_t> samples(std::filesystem::file_size(raw) / 2, 0);
+    std::ifstream in(raw, std::ios::binary);
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    ASSERT_GT(samples.size(), 20000u);
+    double sum[2] = {0.0, 0.0};
+    for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+        sum[0] += static_cast<double>(samples[i]) * samples[i];
+        sum[1] += static_cast<double>(samples[i + 1]) * samples[i + 1];
+    }
+    const double left = std::sqrt(sum[0]);
+    const double right = std::sqrt(sum[1]);
+    ASSERT_GT(left, 0.0);
+    EXPECT_NEAR(0.5, right / left, 0.03) << left << " " << right;
+    // One Undo in the main window restores the 3 s media.
+    Timeline()->undo();
+    Idle();
+    ASSERT_TRUE(SpinUntil([&] { return std::fabs(clip->duration() - 3000.0) < 40.0; }, 10000)) << clip->duration();
+    EXPECT_EQ(tone, clip->mediaFilePath().toStdString());
 }
