@@ -101,6 +101,8 @@ public:
     const std::vector<double>& tempScaleArray() const;
     // YES fetches the visible stretch's wave data (at the next paint or read); NO only redraws.
     void reloadWaveForm(bool fetch);
+    // Whether a fetch of the visible stretch waits for the next paint.
+    bool waveDataFetchPending() const { return fetchPending_; }
     void calculateFrame();
     QSizeF frameSize() const { return frame_; }
     // Sets a channel's vertical scale (1 = 100 %); an index outside the rows is ignored.

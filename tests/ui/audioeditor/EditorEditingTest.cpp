@@ -568,3 +568,55 @@ TEST_F(EditorEditingTest, UndoStatusCodesSwitchTheirButtonsOnly) {
         EXPECT_EQ(c.redo, Button("redoButton")->isEnabled());
     }
 }
+
+// ---- scrolling and resizing ----
+
+TEST_F(EditorEditingTest, AHorizontalScrollReloadsTheWaveformOthersOnlyRedrawAndTheHeadersFollow) {
+    ASSERT_TRUE(Open());
+    window->resize(1000, 500);  // rows taller than the view: a vertical scroll range
+    QTest::qWait(50);
+    Ruler()->setScalePercent(Ruler()->scalePercent() + 20.0, false);  // wider than the view
+    window->waveView()->calculateFrame();
+    AudioEditorWaveView* wave = window->waveView();
+    ASSERT_GT(wave->horizontalScrollBar()->maximum(), 10);
+    ASSERT_GT(wave->verticalScrollBar()->maximum(), 10);
+    const auto settle = [&] {
+        wave->viewport()->repaint();  // the paint fetches what is pending
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(wave->waveDataFetchPending());
+    };
+    settle();
+    struct Case {
+        int dx, dy;
+        bool fetch;
+    };
+    const Case cases[] = {{0, 7, false}, {1, 0, true}, {0, -3, false}, {25, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << ", " << c.dy);
+        settle();
+        wave->horizontalScrollBar()->setValue(wave->horizontalScrollBar()->value() + c.dx);
+        wave->verticalScrollBar()->setValue(wave->verticalScrollBar()->value() + c.dy);
+        EXPECT_EQ(c.fetch, wave->waveDataFetchPending());
+        // The headers keep level with the rows.
+        EXPECT_DOUBLE_EQ(wave->verticalScrollBar()->value(), window->headerColumnView()->contentOffset());
+    }
+}
+
+TEST_F(EditorEditingTest, ResizingWhileLoadingKeepsTheOverlayOverTheWindowWithThePanelCentred) {
+    clip = std::make_shared<TestClip>(tone_, 0.0, 0.0);
+    clip->projectFolder = QString::fromStdString(project.Path());
+    window = std::make_unique<LAudioEditorController>(clip, LRange{});
+    window->setAlertService(&alerts);
+    window->windowDidLoad();
+    window->show();
+    ASSERT_TRUE(window->progressOverlay()->isVisible());
+    for (const QSize size : {QSize(900, 700), QSize(1200, 820)}) {
+        window->resize(size);
+        EXPECT_EQ(window->rect(), window->progressOverlay()->geometry());
+        EXPECT_EQ(QPoint((size.width() - 200) / 2, (size.height() - 200) / 2), window->progressPanel()->pos());
+    }
+    // The toolbar rows re-anchor: the edit row still ends 8 points before the middle separator.
+    EXPECT_EQ(window->separatorView(QStringLiteral("opCenterMiddleLine"))->x() - 8,
+              window->button(QStringLiteral("audioFadeOut"))->geometry().right() + 1);
+    ASSERT_TRUE(SpinUntil([this] { return window->waveManager()->loaded(); }, 30000));
+}
