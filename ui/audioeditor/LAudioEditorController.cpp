@@ -24,6 +24,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/CNAlert.h"
 #include "controls/DoubleStickSlider.h"
+#include "controls/TitleColorButtons.h"
 #include "controls/ModalRunner.h"
 #include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/HeaderColumnView.h"
@@ -948,9 +949,9 @@ void LAudioEditorController::updateHeaderItem(VEHeaderItemAudioEditorViewControl
     if (item == nullptr || manager_ == nullptr) {
         return;
     }
-    item->trackTitleButton()->setText(manager_->channelNameAtIndex(channel));
+    item->trackTitleButton()->setTitle(manager_->channelNameAtIndex(channel));
     item->trackTitleButton()->setChecked(manager_->trackAtIndexIsEnabled(channel));
-    item->trackTitleButton()->setStyleSheet(QStringLiteral("color: %1;").arg(NSColorFromHex(QStringLiteral("0xffffff")).name()));
+    item->trackTitleButton()->setTitleColor(NSColorFromHex(QStringLiteral("0xffffff")));
     const double percent = static_cast<double>(manager_->trackVolumeAtIndex(channel)) * 100.0;
     item->trackVolumeSlider()->setDoubleValue(percent);
     item->trackVolumeValueLabel()->setText(QString::asprintf("%.0f%%", percent));
@@ -971,8 +972,7 @@ void LAudioEditorController::enabledRow(VEHeaderItemAudioEditorViewController* i
         return;
     }
     const bool on = item->trackTitleButton()->isChecked();
-    item->trackTitleButton()->setStyleSheet(
-        QStringLiteral("color: %1;").arg(NSColorFromHex(on ? QStringLiteral("0xffffff") : QStringLiteral("0x808080")).name()));
+    item->trackTitleButton()->setTitleColor(NSColorFromHex(on ? QStringLiteral("0xffffff") : QStringLiteral("0x808080")));
     const int64_t position = headerColumnView_->itemViewAtIndex(item);
     // A header without a channel at its position changes nothing.
     if (position < 0 || position >= manager_->channels()) {

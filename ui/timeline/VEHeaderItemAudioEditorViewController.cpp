@@ -61,7 +61,8 @@ VEHeaderItemAudioEditorViewController::VEHeaderItemAudioEditorViewController(int
 
     background_ = new ColorView(root);
     background_->setBackgroundColor(QColor(0x26, 0x26, 0x26));
-    trackTitleButton_ = new QPushButton(root);
+    trackTitleButton_ = new TitleColoredButton(root);
+    trackTitleButton_->setTitleColor(QColor(Qt::white));
     trackTitleButton_->setCheckable(true);
     trackTitleButton_->setChecked(true);
     trackTitleButton_->setObjectName(QStringLiteral("trackTitleButton"));
@@ -83,7 +84,7 @@ VEHeaderItemAudioEditorViewController::VEHeaderItemAudioEditorViewController(int
     trackTitleField_->hide();
     background_->lower();
 
-    connect(trackTitleButton_, &QPushButton::clicked, this, [this] { enableTrackAction(); });
+    connect(trackTitleButton_, &QAbstractButton::clicked, this, [this] { enableTrackAction(); });
     connect(trackMuteButton_, &QPushButton::clicked, this, [this] { muteAction(); });
     // The slider reports at its press, at every drag step and at its release.
     trackVolumeSlider_->setDragEvent([this](double value) {

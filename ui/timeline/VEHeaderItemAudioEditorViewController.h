@@ -13,6 +13,7 @@ class DoubleStickSlider;
 class ColorView;
 class QLineEdit;
 class QPushButton;
+class TitleColoredButton;
 
 class VEHeaderItemAudioEditorViewController : public VEHeaderItemBaseViewController {
     Q_OBJECT
@@ -41,7 +42,7 @@ public:
     // The event behind the current volume report (Other outside a report).
     VolumeEvent currentVolumeEvent() const { return currentEvent_; }
 
-    QPushButton* trackTitleButton() const { return trackTitleButton_; }
+    TitleColoredButton* trackTitleButton() const { return trackTitleButton_; }
     DoubleStickSlider* trackVolumeSlider() const { return trackVolumeSlider_; }
     QPushButton* trackMuteButton() const { return trackMuteButton_; }
     QLineEdit* trackVolumeValueLabel() const { return trackVolumeValueLabel_; }
@@ -61,7 +62,7 @@ private:
     ChannelAction muteAction_;
     ChannelAction enabledAction_;
     ColorView* background_ = nullptr;
-    QPushButton* trackTitleButton_ = nullptr;
+    TitleColoredButton* trackTitleButton_ = nullptr;
     DoubleStickSlider* trackVolumeSlider_ = nullptr;
     VolumeEvent currentEvent_ = VolumeEvent::Other;
     // The slider's mouse event being handled, and whether a press is running.

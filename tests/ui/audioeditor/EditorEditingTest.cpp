@@ -22,6 +22,7 @@
 #include "audioeditor/AudioEditorToolbarLayout.h"
 #include "audioeditor/LAudioEditorController.h"
 #include "controls/DoubleStickSlider.h"
+#include "controls/TitleColorButtons.h"
 #include "support/ScriptedAlerts.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineRulerView.h"
@@ -300,10 +301,11 @@ TEST_F(EditorEditingTest, SwitchingAChannelOffGreysItsTitleAndTellsTheManager) {
     QTest::mouseClick(fr->trackTitleButton(), Qt::LeftButton);
     EXPECT_FALSE(Manager().trackAtIndexIsEnabled(1));
     EXPECT_TRUE(Manager().trackAtIndexIsEnabled(0));
-    EXPECT_TRUE(fr->trackTitleButton()->styleSheet().contains(QStringLiteral("#808080")));
+    EXPECT_EQ(QColor(0x80, 0x80, 0x80), fr->trackTitleButton()->titleColor());
+    EXPECT_EQ(QColor(0xff, 0xff, 0xff), window->channelHeader(0)->trackTitleButton()->titleColor());
     QTest::mouseClick(fr->trackTitleButton(), Qt::LeftButton);
     EXPECT_TRUE(Manager().trackAtIndexIsEnabled(1));
-    EXPECT_TRUE(fr->trackTitleButton()->styleSheet().contains(QStringLiteral("#ffffff")));
+    EXPECT_EQ(QColor(0xff, 0xff, 0xff), fr->trackTitleButton()->titleColor());
 
     // A header at a position without a channel changes nothing.
     auto* stray = dynamic_cast<VEHeaderItemAudioEditorViewController*>(window->headerColumnView()->insertHeaderItemType(

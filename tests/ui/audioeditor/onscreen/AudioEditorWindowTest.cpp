@@ -36,6 +36,7 @@
 #include "timeline/VEHeaderItemAudioEditorViewController.h"
 #include "timeline/HeaderColumnView.h"
 #include "controls/DoubleStickSlider.h"
+#include "controls/TitleColorButtons.h"
 #include "MainWindowScreen.h"
 
 namespace {
