@@ -622,3 +622,31 @@ TEST_F(EditorEditingTest, ResizingWhileLoadingKeepsTheOverlayOverTheWindowWithTh
               window->button(QStringLiteral("audioFadeOut"))->geometry().right() + 1);
     ASSERT_TRUE(SpinUntil([this] { return window->waveManager()->loaded(); }, 30000));
 }
+
+// ---- long work ----
+
+TEST_F(EditorEditingTest, GainOnALongSelectionShowsTheRingWhoseCrossCancelsWithTheAudioUnchanged) {
+    const std::string longTone = project.File("long.wav");
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=300", "-ac",
+                                   "2", "-c:a", "pcm_s16le", longTone}));
+    ASSERT_TRUE(Open(longTone));
+    const std::vector<WaveChannelPath> before = Manager().updateDataStart(0.0, Duration(), 200);
+    window->selectAllAction();
+    window->audioDb(true);
+    ASSERT_TRUE(SpinUntil([&] { return window->effectProgressView() != nullptr && window->progressOverlay()->isVisible(); },
+                          10000));
+    AECircleProgressView* ring = window->effectProgressView();
+    // The cross in the ring's middle cancels.
+    const QPoint middle = ring->cancelRect().center().toPoint();
+    QTest::mouseMove(ring, middle);
+    QTest::mouseClick(ring, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(SpinUntil([&] { return window->progressOverlay()->isHidden(); }, 30000));
+    EXPECT_EQ(0, Manager().editorFlag() & LWaveManager::kAudioChanged);
+    EXPECT_FALSE(Button("undoButton")->isEnabled());
+    const std::vector<WaveChannelPath> after = Manager().updateDataStart(0.0, Duration(), 200);
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(before[i].bezier, after[i].bezier) << i;
+    }
+    EXPECT_TRUE(Button("deleteButton")->isEnabled());
+}
