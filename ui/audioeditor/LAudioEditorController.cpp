@@ -263,11 +263,19 @@ void LAudioEditorController::buildLayout() {
     overlay_->hide();
 }
 
-QRectF LAudioEditorController::resourceFrame(const QString& name) const {
-    // Where the window's layout puts its buttons and separators before the rules place them.
-    const double w = toolbarView_ != nullptr ? toolbarView_->width() : width() - 16.0;
-    const double middle = std::round(w / 2.0);
-    const double playback = std::round(w * 0.45);
+double LAudioEditorController::toolbarWidth() const {
+    // The bars span the window within its margins (also before the layout has sized them).
+    const QMargins m = layout() != nullptr ? layout()->contentsMargins() : QMargins();
+    return std::max(0, width() - m.left() - m.right());
+}
+
+QRectF LAudioEditorController::resourceFrame(const QString& name, double middleShift, double playbackShift) const {
+    // Where the window's layout puts its buttons and separators before the rules place them. The
+    // middle and playback separators stand at a half and 0.45 of the width, moved right when the
+    // rows before them would not fit.
+    const double w = toolbarWidth();
+    const double middle = std::round(w / 2.0 + middleShift);
+    const double playback = std::round(w * 0.45 + playbackShift);
     if (name == QLatin1String("opCenterMiddleLine")) {
         return {middle, 10.0, 1.0, 24.0};
     }
@@ -296,18 +304,30 @@ void LAudioEditorController::localizationDetailUpdate() {
     if (toolbarView_ == nullptr) {
         return;
     }
-    std::map<QString, QRectF> frames;
     std::map<QString, double> fitted;
     for (QPushButton* b : buttons_) {
-        frames[b->objectName()] = resourceFrame(b->objectName());
         fitted[b->objectName()] = b->sizeHint().width();
     }
-    for (QWidget* line : separators_) {
-        const QString name = line->property("separatorName").toString();
-        frames[name] = resourceFrame(name);
+    const auto layout = [&](double middleShift, double playbackShift) {
+        std::map<QString, QRectF> frames;
+        for (QPushButton* b : buttons_) {
+            frames[b->objectName()] = resourceFrame(b->objectName(), middleShift, playbackShift);
+        }
+        for (QWidget* line : separators_) {
+            const QString name = line->property("separatorName").toString();
+            frames[name] = resourceFrame(name, middleShift, playbackShift);
+        }
+        frames[QStringLiteral("scaleDownButton")] = frames[QStringLiteral("zoomOutButton")];
+        return aetoolbar::LayoutToolbars(frames, fitted);
+    };
+    std::map<QString, QRectF> placed = layout(0.0, 0.0);
+    // Long titles: the edit row must not run into the undo row, nor the transport out of the window.
+    const double editOverlap =
+        placed[QStringLiteral("opUndoRedoLine")].x() + 8.0 - placed[QStringLiteral("selectAllButton")].x();
+    const double transportOverlap = -placed[QStringLiteral("playButton")].x();
+    if (editOverlap > 0.0 || transportOverlap > 0.0) {
+        placed = layout(std::max(0.0, editOverlap), std::max(0.0, transportOverlap));
     }
-    frames[QStringLiteral("scaleDownButton")] = frames[QStringLiteral("zoomOutButton")];
-    const std::map<QString, QRectF> placed = aetoolbar::LayoutToolbars(frames, fitted);
     for (QPushButton* b : buttons_) {
         QRectF r = placed.at(b->objectName());
         r.setHeight(44.0);
@@ -317,13 +337,24 @@ void LAudioEditorController::localizationDetailUpdate() {
         line->setGeometry(placed.at(line->property("separatorName").toString()).toRect());
     }
     // Lock and save stay at the toolbar's right end.
-    const double w = toolbarView_->width();
+    const double w = toolbarWidth();
     QPushButton* save = button(QStringLiteral("exportButton"));
     QPushButton* lock = button(QStringLiteral("lockButton"));
     const double saveWidth = std::max(44, save->sizeHint().width());
     const double lockWidth = std::max(44, lock->sizeHint().width());
     save->setGeometry(QRectF(w - saveWidth, 0.0, saveWidth, 44.0).toRect());
     lock->setGeometry(QRectF(w - saveWidth - lockWidth, 0.0, lockWidth, 44.0).toRect());
+    // The window is kept wide enough for the processing row before lock and save, and for the marks
+    // before the zoom buttons.
+    const double toolbarShort =
+        placed[QStringLiteral("opCenterRightLine")].x() + 8.0 - (w - saveWidth - lockWidth);
+    const double transportShort = placed[QStringLiteral("removeBeatPointButton")].right() + 8.0 -
+                                  std::min(placed[QStringLiteral("fitSelectionButton")].x(),
+                                           placed[QStringLiteral("fitTrackButton")].x());
+    const double shortBy = std::max(toolbarShort, transportShort);
+    if (shortBy > 0.0) {
+        setMinimumWidth(width() + static_cast<int>(std::ceil(shortBy)));
+    }
 }
 
 void LAudioEditorController::windowDidLoad() {

@@ -185,7 +185,8 @@ protected:
 
 private:
     void buildLayout();
-    QRectF resourceFrame(const QString& name) const;
+    double toolbarWidth() const;
+    QRectF resourceFrame(const QString& name, double middleShift, double playbackShift) const;
     void loadProperties();
     void showProgressPanel(AECircleProgressView* ring);
     void hideProgressPanel();

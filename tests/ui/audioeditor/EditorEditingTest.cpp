@@ -15,9 +15,12 @@
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "AudioEditorFixture.h"
+#include "base/LanguageBundle.h"
 #include "audioeditor/AudioEditorRulerCell.h"
 #include "audioeditor/AudioEditorToolbarLayout.h"
 #include "audioeditor/LAudioEditorController.h"
@@ -649,4 +652,64 @@ TEST_F(EditorEditingTest, GainOnALongSelectionShowsTheRingWhoseCrossCancelsWithT
         EXPECT_EQ(before[i].bezier, after[i].bezier) << i;
     }
     EXPECT_TRUE(Button("deleteButton")->isEnabled());
+}
+
+// ---- the toolbar in another language ----
+
+TEST_F(EditorEditingTest, WithTitlesTwiceAsLongTheButtonsTakeTheirFittedWidthsAndTheRowsReanchor) {
+    // A language whose every title is the English one twice; the process's bundle goes back to no
+    // translations at the end.
+    const std::string bundle = project.Path() + "/bundle";
+    std::filesystem::create_directories(bundle);
+    const char* const titles[] = {"Undo", "Redo", "Delete", "Select All", "Volume +", "Volume -", "Fade In",
+                                  "Fade Out", "Mute Others", "Mute", "Play", "Play Sel.", "Play Outside", "Stop",
+                                  "<", ">", "Add Marker", "Delete Marker", "Fit Sel.", "Fit"};
+    {
+        std::ofstream table(bundle + "/dd.json");
+        table << "{";
+        bool first = true;
+        for (const char* t : titles) {
+            table << (first ? "" : ",") << "\"" << t << "\":\"" << t << t << "\"";
+            first = false;
+        }
+        table << "}";
+        std::ofstream(bundle + "/zz.json") << "{}";
+    }
+    struct Restore {
+        std::string folder;
+        ~Restore() {
+            SetLanguageBundleLanguage("zz");
+            LoadLanguageBundle(folder);
+        }
+    } restore{bundle};
+    SetLanguageBundleLanguage("dd");
+    ASSERT_TRUE(LoadLanguageBundle(bundle));
+    ASSERT_TRUE(Open());
+    const auto w44 = [&](const char* n) { return std::max(44, Button(n)->sizeHint().width()); };
+    EXPECT_EQ(QStringLiteral("UndoUndo"), Button("undoButton")->text());
+    for (const char* n : {"undoButton", "redoButton", "deleteButton", "audioFadeIn", "audioFadeOut",
+                          "muteUnselectionButton", "muteSelectionButton", "fitTrackButton"}) {
+        EXPECT_EQ(w44(n), Button(n)->width()) << n;
+    }
+    EXPECT_GT(Button("selectAllButton")->width(), 44);
+    EXPECT_EQ(Button("undoButton")->geometry().right() + 1, Button("redoButton")->x());
+    EXPECT_EQ(Button("redoButton")->geometry().right() + 1, Button("deleteButton")->x());
+    EXPECT_EQ(Button("deleteButton")->geometry().right() + 1 + 8, window->separatorView("opUndoRedoLine")->x());
+    const int middle = window->separatorView("opCenterMiddleLine")->x();
+    EXPECT_EQ(middle - 8, Button("audioFadeOut")->geometry().right() + 1);
+    EXPECT_EQ(middle + 8, Button("muteUnselectionButton")->x());
+    EXPECT_EQ(Button("audioDBIncrease")->x() - 8, window->separatorView("opCenterLeftLine")->x());
+    const int playback = window->separatorView("playbackLine")->x();
+    EXPECT_EQ(playback - 8 - w44("nextFrameButton"), Button("nextFrameButton")->x());
+    EXPECT_EQ(Button("nextFrameButton")->x() - w44("prevFrameButton"), Button("prevFrameButton")->x());
+    EXPECT_EQ(playback + 8, Button("insertBeatPointButton")->x());
+    // Nothing overlaps in the edit and processing rows.
+    EXPECT_LT(Button("selectAllButton")->geometry().right(), window->separatorView("opCenterLeftLine")->x());
+    EXPECT_GT(Button("selectAllButton")->x(), window->separatorView("opUndoRedoLine")->x());
+    // The window widened itself so that the processing row ends before lock and save, and the
+    // marks before the zoom buttons.
+    EXPECT_LE(window->separatorView("opCenterRightLine")->x() + 8, Button("lockButton")->x());
+    EXPECT_LE(Button("removeBeatPointButton")->geometry().right() + 8,
+              std::min(Button("fitSelectionButton")->x(), Button("fitTrackButton")->x()));
+    EXPECT_GE(Button("playButton")->x(), 0);
 }
