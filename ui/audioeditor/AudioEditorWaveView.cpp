@@ -239,8 +239,8 @@ void AudioEditorWaveView::resizeEvent(QResizeEvent* event) {
 }
 
 void AudioEditorWaveView::scrollContentsBy(int, int) {
-    // The visible stretch changed: its columns are fetched again.
-    reloadWaveForm(loaded());
+    // The visible stretch changed: its columns are fetched again (unless the owner decides).
+    reloadWaveForm(reloadsOnScroll_ && loaded());
     ruler_->update();
 }
 

@@ -91,6 +91,9 @@ public:
     void setEditable(bool editable);
     double rowHeight() const { return rowHeight_; }
     void setRowHeight(double height) { rowHeight_ = height; }
+    // Whether a scroll fetches the visible stretch again by itself (on by default); off, the owner
+    // decides (it hears the scroll bars) and a scroll only redraws.
+    void setReloadsOnScroll(bool on) { reloadsOnScroll_ = on; }
 
     // ---- data and geometry (document coordinates) ----
     void setWaveGraphicData(std::vector<WaveChannelPath> data);
@@ -98,6 +101,8 @@ public:
     const std::vector<double>& tempScaleArray() const;
     // YES fetches the visible stretch's wave data (at the next paint or read); NO only redraws.
     void reloadWaveForm(bool fetch);
+    // Whether a fetch of the visible stretch waits for the next paint.
+    bool waveDataFetchPending() const { return fetchPending_; }
     void calculateFrame();
     QSizeF frameSize() const { return frame_; }
     // Sets a channel's vertical scale (1 = 100 %); an index outside the rows is ignored.
@@ -193,6 +198,7 @@ private:
     std::vector<WaveChannelPath> waveData_;
     mutable bool fetchPending_ = false;
     bool editable_ = true;
+    bool reloadsOnScroll_ = true;
     double rowHeight_ = kRowHeight;
     LRange selection_{};
     QSizeF frame_;

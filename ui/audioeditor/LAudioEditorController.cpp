@@ -4,22 +4,32 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QDebug>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "audioeditor/AudioEditorProgressViews.h"
+#include "audioeditor/AudioEditorRulerCell.h"
+#include "audioeditor/AudioEditorToolbarLayout.h"
 #include "base/TimeText.h"
 #include "bridge/TimelineMirror.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/CNAlert.h"
+#include "controls/DoubleStickSlider.h"
+#include "controls/TitleColorButtons.h"
 #include "controls/ModalRunner.h"
 #include "timeline/TimelineBookmarkWrapper.h"
+#include "timeline/HeaderColumnView.h"
 #include "timeline/TimelineMediaClips.h"
+#include "timeline/VEHeaderItemAudioEditorViewController.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
@@ -86,7 +96,7 @@ LAudioEditorController::LoadPlan LAudioEditorController::PlanForRange(LRange r) 
 LAudioEditorController::LAudioEditorController(std::shared_ptr<AudioEditorClip> clip, LRange rangeMs, QWidget* parent)
     : QDialog(parent), clip_(std::move(clip)), initSelection_(LMakeRange(rangeMs.location / 1000.0, rangeMs.length / 1000.0)) {
     setObjectName(QStringLiteral("LAudioEditorController"));
-    resize(1000, 720);
+    resize(1000, 780);
 }
 
 LAudioEditorController::~LAudioEditorController() {
@@ -113,77 +123,86 @@ QPushButton* LAudioEditorController::button(const QString& objectName) const {
 void LAudioEditorController::buildLayout() {
     setStyleSheet(QStringLiteral(
         "QDialog#LAudioEditorController { background: #262626; } QLabel { color: #d0d0d0; }"
-        "QPushButton { padding: 3px 6px; min-width: 0px; font-size: 11px; }"));
+        "QPushButton { padding: 3px 6px; min-width: 0px; font-size: 11px; }"
+        "QWidget#separator { background: #3a3a3a; }"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(8, 8, 8, 8);
-    auto* toolbar = new QHBoxLayout;
-    column->addLayout(toolbar);
+    // The toolbars place their buttons themselves (localizationDetailUpdate).
+    toolbarView_ = new QWidget(this);
+    toolbarView_->setObjectName(QStringLiteral("toolbarView"));
+    toolbarView_->setFixedHeight(44);
+    column->addWidget(toolbarView_);
+    QWidget* bar = toolbarView_;
     const auto add = [&](const char* name, const char* title, auto slot) {
-        auto* b = new QPushButton(LocalizedString(QString::fromLatin1(title)), this);
+        auto* b = new QPushButton(LocalizedString(QString::fromLatin1(title)), bar);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);
-
         connect(b, &QPushButton::clicked, this, slot);
-        toolbar->addWidget(b);
         buttons_.push_back(b);
         return b;
+    };
+    const auto separator = [&](const char* name) {
+        auto* line = new QWidget(bar);
+        line->setObjectName(QStringLiteral("separator"));
+        line->setProperty("separatorName", QString::fromLatin1(name));
+        line->setAttribute(Qt::WA_StyledBackground, true);
+        separators_.push_back(line);
+        return line;
     };
     add("undoButton", "Undo", [this] { undoAction(); });
     add("redoButton", "Redo", [this] { redoAction(); });
     add("deleteButton", "Delete", [this] { deleteAction(); });
+    separator("opUndoRedoLine");
     add("selectAllButton", "Select All", [this] { selectAllAction(); });
+    separator("opCenterLeftLine");
     add("audioDBIncrease", "Volume +", [this] { audioDb(true); });
     add("audioDBDecrease", "Volume -", [this] { audioDb(false); });
     add("audioFadeIn", "Fade In", [this] { audioFade(true); });
     add("audioFadeOut", "Fade Out", [this] { audioFade(false); });
-    add("muteSelectionButton", "Mute", [this] { muteSelection(true); });
+    separator("opCenterMiddleLine");
     add("muteUnselectionButton", "Mute Others", [this] { muteSelection(false); });
-    add("insertBeatPointButton", "Add Marker", [this] { insertMarker(); });
-    add("removeBeatPointButton", "Delete Marker", [this] { removeMarker(); });
+    add("muteSelectionButton", "Mute", [this] { muteSelection(true); });
+    separator("opCenterRightLine");
     add("lockButton", "Lock", [this] { lockButtonClicked(); })->setCheckable(true);
-    toolbar->addStretch(1);
     add("exportButton", "Save", [this] { exportAudio(); });
 
+    // The channel headers beside the waveform, level with its rows below the ruler.
+    auto* editorRow = new QHBoxLayout;
+    editorRow->setSpacing(0);
+    column->addLayout(editorRow, 1);
+    headerContainer_ = new QWidget(this);
+    headerContainer_->setObjectName(QStringLiteral("headerContainer"));
+    headerContainer_->setFixedWidth(120);
+    headerColumnView_ = new HeaderColumnView(headerContainer_);
+    headerColumnView_->setObjectName(QStringLiteral("headerColumnView"));
+    headerColumnView_->setInsertButton(false);
+    editorRow->addWidget(headerContainer_);
     waveView_ = new AudioEditorWaveView(this);
-    column->addWidget(waveView_, 1);
+    editorRow->addWidget(waveView_, 1);
+    waveView_->setReloadsOnScroll(false);
+    for (QScrollBar* scrollBar : {waveView_->horizontalScrollBar(), waveView_->verticalScrollBar()}) {
+        connect(scrollBar, &QScrollBar::valueChanged, this, [this] { scrollViewDidLiveScrollNotification(); });
+    }
 
-    auto* transport = new QHBoxLayout;
-    column->addLayout(transport);
-    const auto addTransport = [&](const char* name, const char* title, auto slot) {
-        auto* b = add(name, title, slot);
-        toolbar->removeWidget(b);
-        transport->addWidget(b);
-        return b;
-    };
-    addTransport("playButton", "Play", [this] { startPlay(); })->setCheckable(true);
-    addTransport("playSelectionButton", "Play Sel.", [this] { startPlaySelection(); });
-    addTransport("skipPlaySelectionButton", "Play Outside", [this] {
-        if (manager_ != nullptr) {
-            manager_->startPlaySkipSelection(waveView_->selectedRange());
-        }
-    });
-    addTransport("stopButton", "Stop", [this] { stopPlay(); });
-    addTransport("prevFrameButton", "<", [this] {
-        if (manager_ != nullptr) {
-            manager_->prevSecond();
-        }
-    });
-    addTransport("nextFrameButton", ">", [this] {
-        if (manager_ != nullptr) {
-            manager_->nextSecond();
-        }
-    });
+    // The time and selection texts, then the transport bar.
+    auto* status = new QHBoxLayout;
+    column->addLayout(status);
     playProgressLabel_ = new QLabel(TimeText(0.0), this);
     playProgressLabel_->setObjectName(QStringLiteral("playProgressLabel"));
     totalDurationLabel_ = new QLabel(TimeText(0.0), this);
     totalDurationLabel_->setObjectName(QStringLiteral("totalDurationLabel"));
     selectionInfoLabel_ = new QLabel(this);
     selectionInfoLabel_->setObjectName(QStringLiteral("selectionInfoLabel"));
-    transport->addWidget(playProgressLabel_);
-    transport->addWidget(new QLabel(QStringLiteral("/"), this));
-    transport->addWidget(totalDurationLabel_);
-    transport->addSpacing(16);
-    transport->addWidget(selectionInfoLabel_, 1);
+    selectionInfoLabel_->hide();
+    selectionIconView_ = new QLabel(QStringLiteral("\u2194"), this);
+    selectionIconView_->setObjectName(QStringLiteral("selectionIconView"));
+    selectionIconView_->hide();
+    status->addWidget(playProgressLabel_);
+    status->addWidget(new QLabel(QStringLiteral("/"), this));
+    status->addWidget(totalDurationLabel_);
+    status->addSpacing(16);
+    status->addWidget(selectionIconView_);
+    status->addWidget(selectionInfoLabel_, 1);
     levelView_ = new LGrandientDotLevelView(this);
     levelView_->setObjectName(QStringLiteral("audioLevelView"));
     levelView_->setFixedSize(110, 24);
@@ -191,11 +210,35 @@ void LAudioEditorController::buildLayout() {
     levelView_->setMiddleColor(NSColorFromHex(QStringLiteral("0xf5e14b")));
     levelView_->setEndColor(NSColorFromHex(QStringLiteral("0xec3c39")));
     levelView_->setDirection(2);
-    transport->addWidget(levelView_);
-    addTransport("zoomOutButton", "-", [this] { zoom(false); });
-    addTransport("zoomInButton", "+", [this] { zoom(true); });
-    addTransport("fitTrackButton", "Fit", [this] { fitTimeline(); });
-    addTransport("fitSelectionButton", "Fit Sel.", [this] {
+    status->addWidget(levelView_);
+
+    transportView_ = new QWidget(this);
+    transportView_->setObjectName(QStringLiteral("transportView"));
+    transportView_->setFixedHeight(44);
+    column->addWidget(transportView_);
+    bar = transportView_;
+    add("playButton", "Play", [this] { startPlay(); })->setCheckable(true);
+    add("playSelectionButton", "Play Sel.", [this] { startPlaySelection(); });
+    add("skipPlaySelectionButton", "Play Outside", [this] {
+        if (manager_ != nullptr) {
+            manager_->startPlaySkipSelection(waveView_->selectedRange());
+        }
+    });
+    add("stopButton", "Stop", [this] { stopPlay(); });
+    add("prevFrameButton", "<", [this] {
+        if (manager_ != nullptr) {
+            manager_->prevSecond();
+        }
+    });
+    add("nextFrameButton", ">", [this] {
+        if (manager_ != nullptr) {
+            manager_->nextSecond();
+        }
+    });
+    separator("playbackLine");
+    add("insertBeatPointButton", "Add Marker", [this] { insertMarker(); });
+    add("removeBeatPointButton", "Delete Marker", [this] { removeMarker(); });
+    add("fitSelectionButton", "Fit Sel.", [this] {
         const LRange s = waveView_->selectedRange();
         if (s.length > 0.0) {
             waveView_->rulerView()->fitSizeToTimeRange(s.location * 1000.0, s.length * 1000.0);
@@ -203,6 +246,9 @@ void LAudioEditorController::buildLayout() {
             waveView_->reloadWaveForm(true);
         }
     });
+    add("fitTrackButton", "Fit", [this] { fitTimeline(); });
+    add("zoomOutButton", "-", [this] { zoom(false); });
+    add("zoomInButton", "+", [this] { zoom(true); });
 
     // The progress overlay: a nearly transparent cover with a dark rounded panel in its middle.
     overlay_ = new QWidget(this);
@@ -215,6 +261,100 @@ void LAudioEditorController::buildLayout() {
     panel_->setStyleSheet(QStringLiteral("QWidget#progressPanel { background: #2b2b2b; border-radius: 10px; }"));
     panel_->resize(200, 200);
     overlay_->hide();
+}
+
+double LAudioEditorController::toolbarWidth() const {
+    // The bars span the window within its margins (also before the layout has sized them).
+    const QMargins m = layout() != nullptr ? layout()->contentsMargins() : QMargins();
+    return std::max(0, width() - m.left() - m.right());
+}
+
+QRectF LAudioEditorController::resourceFrame(const QString& name, double middleShift, double playbackShift) const {
+    // Where the window's layout puts its buttons and separators before the rules place them. The
+    // middle and playback separators stand at a half and 0.45 of the width, moved right when the
+    // rows before them would not fit.
+    const double w = toolbarWidth();
+    const double middle = std::round(w / 2.0 + middleShift);
+    const double playback = std::round(w * 0.45 + playbackShift);
+    if (name == QLatin1String("opCenterMiddleLine")) {
+        return {middle, 10.0, 1.0, 24.0};
+    }
+    if (name == QLatin1String("playbackLine")) {
+        return {playback, 10.0, 1.0, 24.0};
+    }
+    if (name.startsWith(QLatin1String("op"))) {
+        return {0.0, 10.0, 1.0, 24.0};
+    }
+    if (name == QLatin1String("undoButton")) {
+        return {0.0, 0.0, 44.0, 44.0};
+    }
+    if (name == QLatin1String("zoomInButton")) {
+        return {w - 44.0, 0.0, 44.0, 44.0};
+    }
+    if (name == QLatin1String("zoomOutButton") || name == QLatin1String("scaleDownButton")) {
+        return {w - 88.0, 0.0, 44.0, 44.0};
+    }
+    if (name == QLatin1String("fitSelectionButton")) {
+        return {w - 88.0 - 5.0 - 200.0, 0.0, 44.0, 44.0};
+    }
+    return {0.0, 0.0, 44.0, 44.0};
+}
+
+void LAudioEditorController::localizationDetailUpdate() {
+    if (toolbarView_ == nullptr) {
+        return;
+    }
+    std::map<QString, double> fitted;
+    for (QPushButton* b : buttons_) {
+        fitted[b->objectName()] = b->sizeHint().width();
+    }
+    const auto layout = [&](double middleShift, double playbackShift) {
+        std::map<QString, QRectF> frames;
+        for (QPushButton* b : buttons_) {
+            frames[b->objectName()] = resourceFrame(b->objectName(), middleShift, playbackShift);
+        }
+        for (QWidget* line : separators_) {
+            const QString name = line->property("separatorName").toString();
+            frames[name] = resourceFrame(name, middleShift, playbackShift);
+        }
+        frames[QStringLiteral("scaleDownButton")] = frames[QStringLiteral("zoomOutButton")];
+        return aetoolbar::LayoutToolbars(frames, fitted);
+    };
+    std::map<QString, QRectF> placed = layout(0.0, 0.0);
+    // Long titles: the edit row must not run into the undo row, nor the transport out of the window.
+    const double editOverlap =
+        placed[QStringLiteral("opUndoRedoLine")].x() + 8.0 - placed[QStringLiteral("selectAllButton")].x();
+    const double transportOverlap = -placed[QStringLiteral("playButton")].x();
+    if (editOverlap > 0.0 || transportOverlap > 0.0) {
+        placed = layout(std::max(0.0, editOverlap), std::max(0.0, transportOverlap));
+    }
+    for (QPushButton* b : buttons_) {
+        QRectF r = placed.at(b->objectName());
+        r.setHeight(44.0);
+        b->setGeometry(r.toRect());
+    }
+    for (QWidget* line : separators_) {
+        line->setGeometry(placed.at(line->property("separatorName").toString()).toRect());
+    }
+    // Lock and save stay at the toolbar's right end.
+    const double w = toolbarWidth();
+    QPushButton* save = button(QStringLiteral("exportButton"));
+    QPushButton* lock = button(QStringLiteral("lockButton"));
+    const double saveWidth = std::max(44, save->sizeHint().width());
+    const double lockWidth = std::max(44, lock->sizeHint().width());
+    save->setGeometry(QRectF(w - saveWidth, 0.0, saveWidth, 44.0).toRect());
+    lock->setGeometry(QRectF(w - saveWidth - lockWidth, 0.0, lockWidth, 44.0).toRect());
+    // The window is kept wide enough for the processing row before lock and save, and for the marks
+    // before the zoom buttons.
+    const double toolbarShort =
+        placed[QStringLiteral("opCenterRightLine")].x() + 8.0 - (w - saveWidth - lockWidth);
+    const double transportShort = placed[QStringLiteral("removeBeatPointButton")].right() + 8.0 -
+                                  std::min(placed[QStringLiteral("fitSelectionButton")].x(),
+                                           placed[QStringLiteral("fitTrackButton")].x());
+    const double shortBy = std::max(toolbarShort, transportShort);
+    if (shortBy > 0.0) {
+        setMinimumWidth(width() + static_cast<int>(std::ceil(shortBy)));
+    }
 }
 
 void LAudioEditorController::windowDidLoad() {
@@ -231,6 +371,8 @@ void LAudioEditorController::windowDidLoad() {
     button(QStringLiteral("undoButton"))->setEnabled(false);
     button(QStringLiteral("redoButton"))->setEnabled(false);
     button(QStringLiteral("insertBeatPointButton"))->setShortcut(QKeySequence(QStringLiteral("M")));
+    LocalizeControlsInView(this, true);
+    localizationDetailUpdate();
 }
 
 void LAudioEditorController::loadProperties() {
@@ -271,6 +413,7 @@ void LAudioEditorController::showProgressPanel(AECircleProgressView* ring) {
     layoutOverlay();
     overlay_->show();
     overlay_->raise();
+    updateSelectionRelatedButtonState();
 }
 
 void LAudioEditorController::hideProgressPanel() {
@@ -287,7 +430,9 @@ void LAudioEditorController::layoutOverlay() {
 
 void LAudioEditorController::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    layoutOverlay();
+    // The rows re-anchor at the separators of the new width.
+    localizationDetailUpdate();
+    windowDidResizeNotification();
 }
 
 void LAudioEditorController::showWindow(QWidget* opener) {
@@ -336,6 +481,7 @@ void LAudioEditorController::loadFileFinished(bool ok) {
     }
     hideProgressPanel();
     waveView_->calculateFrame();
+    setupHeaderView();
     fitTimeline();
     updateTimeLabel(0.0);
     totalDurationLabel_->setText(TimeText(manager_->duration()));
@@ -449,6 +595,7 @@ int LAudioEditorController::ask(const QString& message, const QString& informati
         titles.push_back(b.toStdString());
     }
     const std::string text = informative.isEmpty() ? message.toStdString()
+                             : message.isEmpty()   ? informative.toStdString()
                                                    : message.toStdString() + "\n" + informative.toStdString();
     CNAlertService panel;
     AlertService& service = alerts_ != nullptr ? *alerts_ : static_cast<AlertService&>(panel);
@@ -597,13 +744,18 @@ void LAudioEditorController::applyEffectProgress(double percent) {
     button(QStringLiteral("exportButton"))->setEnabled(false);
 }
 
-void LAudioEditorController::applyEffectResult(bool) {
+void LAudioEditorController::applyEffectResult(bool ok) {
     hideProgressPanel();
     if (effectProgressView_ != nullptr) {
         effectProgressView_->setProgress(0.0);
     }
     button(QStringLiteral("exportButton"))->setEnabled(loaded_);
-    updateWaveForm();
+    if (ok) {
+        updateWaveForm();
+    } else {
+        waveView_->reloadWaveForm(false);
+    }
+    updateSelectionRelatedButtonState();
 }
 
 void LAudioEditorController::analyzeAubioMarksFinished(bool, const AudioMarkInfoList& onsets, bool,
@@ -625,50 +777,14 @@ void LAudioEditorController::updatePlayingButtonStatus(int state) {
     }
 }
 
-void LAudioEditorController::pasteFinishedCallback(double durationSec) {
-    totalDurationLabel_->setText(TimeText(durationSec));
-    waveView_->calculateFrame();
-}
-
 void LAudioEditorController::playingAudioLevel(double left, double right) {
     levelView_->setLeftLevel(static_cast<int>(left));
     levelView_->setRightLevel(static_cast<int>(right));
 }
 
-void LAudioEditorController::updateWaveForm() {
-    waveView_->calculateFrame();
-    waveView_->reloadWaveForm(true);
-}
-
-void LAudioEditorController::updateSelectionRange(LRange startEnd) {
-    waveView_->setSelectedRangeInSecond(LMakeRange(startEnd.location, startEnd.length - startEnd.location));
-    waveView_->setTimeInSecond(startEnd.location);
-    updateTimeLabel(startEnd.location);
-    updateSelectionRelatedButtonState();
-}
-
 void LAudioEditorController::playProgressCallback(double seconds) {
     waveView_->setTimeInSecond(seconds);
     updateTimeLabel(seconds);
-}
-
-void LAudioEditorController::updateUndoRedoStatus(int code) {
-    switch (code) {
-        case 1:
-            button(QStringLiteral("redoButton"))->setEnabled(true);
-            break;
-        case 2:
-            button(QStringLiteral("redoButton"))->setEnabled(false);
-            break;
-        case 3:
-            button(QStringLiteral("undoButton"))->setEnabled(true);
-            break;
-        case 4:
-            button(QStringLiteral("undoButton"))->setEnabled(false);
-            break;
-        default:
-            break;
-    }
 }
 
 bool LAudioEditorController::undoButtonEnabled() const {
@@ -684,38 +800,11 @@ void LAudioEditorController::updateTimeLabel(double seconds) {
     playProgressLabel_->setText(TimeText(seconds));
 }
 
-void LAudioEditorController::updateSelectionRelatedButtonState() {
-    const LRange s = waveView_ != nullptr ? waveView_->selectedRange() : LRange{};
-    const bool selection = s.length > 0.01;
-    for (const char* name : {"deleteButton", "audioFadeIn", "audioFadeOut", "audioDBIncrease", "audioDBDecrease",
-                             "muteSelectionButton", "muteUnselectionButton", "playSelectionButton",
-                             "skipPlaySelectionButton", "fitSelectionButton"}) {
-        if (QPushButton* b = button(QString::fromLatin1(name))) {
-            b->setEnabled(selection);
-        }
-    }
-    if (selectionInfoLabel_ != nullptr) {
-        selectionInfoLabel_->setText(selection ? TimeText(s.location) + QStringLiteral(" - ") +
-                                                     TimeText(s.location + s.length)
-                                               : QString());
-    }
-}
-
 double LAudioEditorController::secondsOfPosition(double x) const {
     return waveView_->rulerView()->msecFromPos(x) / 1000.0;
 }
 
 // ---- the waveform's reports ----
-
-void LAudioEditorController::audioEditorWaveViewSelectRange(AudioEditorWaveView*, LRange selection, bool seek) {
-    waveView_->setSelectedRangeInSecond(selection);
-    if (seek && manager_ != nullptr) {
-        waveView_->setTimeInSecond(selection.location);
-        manager_->seekPlayerTo(selection.location);
-        updateTimeLabel(selection.location);
-    }
-    updateSelectionRelatedButtonState();
-}
 
 void LAudioEditorController::audioEditorWaveViewPointerLocChange(AudioEditorWaveView*, double x, bool more) {
     if (manager_ == nullptr) {
@@ -724,15 +813,6 @@ void LAudioEditorController::audioEditorWaveViewPointerLocChange(AudioEditorWave
     const double t = std::clamp(secondsOfPosition(x), 0.0, manager_->duration());
     waveView_->setTimeInSecond(t);
     manager_->seekPlayerTo(t, !more);
-    updateTimeLabel(t);
-}
-
-void LAudioEditorController::audioEditorWaveViewPointerLocChange(AudioEditorWaveView*, double x) {
-    if (manager_ == nullptr) {
-        return;
-    }
-    const double t = std::clamp(secondsOfPosition(x), 0.0, manager_->duration());
-    manager_->seekPlayerTo(t);
     updateTimeLabel(t);
 }
 
@@ -803,21 +883,6 @@ void LAudioEditorController::redoAction() {
     }
 }
 
-void LAudioEditorController::deleteAction() {
-    const LRange s = waveView_->selectedRange();
-    if (manager_ != nullptr && s.length > 0.0) {
-        manager_->deleteAudioTrack(LMakeRange(s.location, s.location + s.length));
-    }
-}
-
-void LAudioEditorController::selectAllAction() {
-    if (manager_ == nullptr) {
-        return;
-    }
-    waveView_->setSelectedRangeInSecond(LMakeRange(0.0, manager_->duration()));
-    updateSelectionRelatedButtonState();
-}
-
 void LAudioEditorController::startPlay() {
     if (manager_ == nullptr) {
         return;
@@ -849,11 +914,6 @@ void LAudioEditorController::fitTimeline() {
     }
 }
 
-void LAudioEditorController::lockButtonClicked() {
-    waveView_->setEditable(!waveView_->isEditable());
-    button(QStringLiteral("lockButton"))->setChecked(!waveView_->isEditable());
-}
-
 void LAudioEditorController::insertMarker() {
     if (manager_ == nullptr) {
         return;
@@ -874,34 +934,404 @@ void LAudioEditorController::removeMarker() {
     }
 }
 
-void LAudioEditorController::audioFade(bool in) {
-    const LRange s = waveView_->selectedRange();
-    if (manager_ != nullptr && s.length > 0.0) {
-        in ? manager_->audioFadeIn(s) : manager_->audioFadeOut(s);
-    }
-}
-
-void LAudioEditorController::audioDb(bool up) {
-    const LRange s = waveView_->selectedRange();
-    if (manager_ != nullptr && s.length > 0.0) {
-        up ? manager_->audioDBIncrease(s) : manager_->audioDBDecrease(s);
-    }
-}
-
-void LAudioEditorController::muteSelection(bool inside) {
-    const LRange s = waveView_->selectedRange();
-    if (manager_ != nullptr && s.length > 0.0) {
-        const LRange startEnd = LMakeRange(s.location, s.location + s.length);
-        inside ? manager_->muteSelectionTrack(startEnd) : manager_->muteUnselectionTrack(startEnd);
-    }
-}
-
 void LAudioEditorController::zoom(bool in) {
     LTimelineRulerView* ruler = waveView_->rulerView();
     ruler->setScalePercent(ruler->scalePercent() + (in ? 5.0 : -5.0), false);
 }
 
+// ---- layout and channel headers ----
+
+VEHeaderItemAudioEditorViewController* LAudioEditorController::channelHeader(int position) const {
+    return headerColumnView_ != nullptr
+               ? dynamic_cast<VEHeaderItemAudioEditorViewController*>(headerColumnView_->headerItemAtIndex(position))
+               : nullptr;
+}
+
+void LAudioEditorController::setupHeaderView() {
+    headerColumnView_->removeAllTrackHeaders();
+    headerColumnView_->setInsertButton(false);
+    updateHeaderContainerContent();
+    const int channels = manager_ != nullptr ? manager_->channels() : 0;
+    // Every header goes in at the top, the last channel first: channel 0 ends on top.
+    for (int d = 0; d < channels; ++d) {
+        auto* item = dynamic_cast<VEHeaderItemAudioEditorViewController*>(headerColumnView_->insertHeaderItemType(
+            VEHeaderItemAudioEditorViewController::kHeaderType, waveView_->rowHeight(), 0, false));
+        if (item == nullptr) {
+            continue;
+        }
+        updateHeaderItem(item, channels - 1 - d);
+        QPointer<LAudioEditorController> self(this);
+        item->connectTrackVolumeSliderAction([self](VEHeaderItemAudioEditorViewController* header) {
+            if (self != nullptr) {
+                self->updateRowVolumeLevel(header);
+            }
+        });
+        item->connectTrackEnabledAction([self](VEHeaderItemAudioEditorViewController* header) {
+            if (self != nullptr) {
+                self->enabledRow(header);
+            }
+        });
+        // Enter in the percent text hands the keys back to the waveform (its shortcuts).
+        connect(item->trackVolumeValueLabel(), &QLineEdit::returnPressed, this, [this] { waveView_->setFocus(); });
+    }
+}
+
+void LAudioEditorController::updateHeaderItem(VEHeaderItemAudioEditorViewController* item, int channel) {
+    if (item == nullptr || manager_ == nullptr) {
+        return;
+    }
+    item->trackTitleButton()->setTitle(manager_->channelNameAtIndex(channel));
+    item->trackTitleButton()->setChecked(manager_->trackAtIndexIsEnabled(channel));
+    item->trackTitleButton()->setTitleColor(NSColorFromHex(QStringLiteral("0xffffff")));
+    const double percent = static_cast<double>(manager_->trackVolumeAtIndex(channel)) * 100.0;
+    item->trackVolumeSlider()->setDoubleValue(percent);
+    item->trackVolumeValueLabel()->setText(QString::asprintf("%.0f%%", percent));
+}
+
+void LAudioEditorController::updateWaveForm() {
+    waveView_->reloadWaveForm(true);
+    const int channels = manager_ != nullptr ? manager_->channels() : 0;
+    for (int i = 0; i < channels; ++i) {
+        // The header at a position shows the channel of that position.
+        const int position = channels - 1 - i;
+        updateHeaderItem(channelHeader(position), position);
+    }
+}
+
+void LAudioEditorController::enabledRow(VEHeaderItemAudioEditorViewController* item) {
+    if (item == nullptr || manager_ == nullptr) {
+        return;
+    }
+    const bool on = item->trackTitleButton()->isChecked();
+    item->trackTitleButton()->setTitleColor(NSColorFromHex(on ? QStringLiteral("0xffffff") : QStringLiteral("0x808080")));
+    const int64_t position = headerColumnView_->itemViewAtIndex(item);
+    // A header without a channel at its position changes nothing.
+    if (position < 0 || position >= manager_->channels()) {
+        return;
+    }
+    manager_->setTrackEnabled(static_cast<int>(position), on);
+    waveView_->reloadWaveForm(false);
+}
+
+void LAudioEditorController::updateRowVolumeLevel(VEHeaderItemAudioEditorViewController* item) {
+    if (item == nullptr || manager_ == nullptr) {
+        return;
+    }
+    const int64_t position = headerColumnView_->itemViewAtIndex(item);
+    if (position < 0 || position >= manager_->channels()) {
+        return;
+    }
+    const int index = static_cast<int>(position);
+    const float volume = static_cast<float>(item->trackVolumeSlider()->doubleValue() * 0.01);
+    using Event = VEHeaderItemAudioEditorViewController::VolumeEvent;
+    switch (item->currentVolumeEvent()) {
+        case Event::Press:
+            sliderMouseDown_ = volume;
+            break;
+        case Event::Drag:
+            manager_->setTrackVolume(index, volume);
+            break;
+        case Event::Release:
+            // The whole drag is one edit.
+            manager_->setTrackVolume(index, sliderMouseDown_, volume);
+            break;
+        case Event::Typed: {
+            // A typed volume is one complete edit from the volume before.
+            const float before = manager_->trackVolumeAtIndex(index);
+            if (before != volume) {
+                manager_->setTrackVolume(index, before, volume);
+            }
+            break;
+        }
+        case Event::Other:
+            break;
+    }
+    waveView_->updateWaveViewScaleValue(volume, index);
+}
+
+void LAudioEditorController::windowDidResizeNotification() {
+    if (manager_ != nullptr && manager_->loaded()) {
+        waveView_->calculateFrame();
+        waveView_->reloadWaveForm(true);
+    } else {
+        layoutOverlay();
+    }
+    updateHeaderContainerContent();
+}
+
+void LAudioEditorController::scrollViewDidLiveScrollNotification() {
+    if (manager_ != nullptr && manager_->loaded()) {
+        const double x = waveView_->visibleDocumentRect().x();
+        if (std::abs(x - lastScrollOriginX_) < 1.0) {
+            waveView_->reloadWaveForm(false);
+        } else {
+            waveView_->reloadWaveForm(true);
+            lastScrollOriginX_ = x;
+        }
+    }
+    updateHeaderContainerContent();
+}
+
+void LAudioEditorController::updateHeaderContainerContent() {
+    if (headerColumnView_ == nullptr || waveView_ == nullptr) {
+        return;
+    }
+    // The column sits level with the waveform's rows: below the ruler, as tall as the rows' area.
+    const int top = waveView_->viewport()->y();
+    headerColumnView_->setGeometry(0, top, headerContainer_->width(), std::max(0, waveView_->viewport()->height()));
+    headerColumnView_->setContentOffset(waveView_->visibleDocumentRect().y());
+}
+
+// ---- selection ----
+
+void LAudioEditorController::applySelection(LRange selection) {
+    waveView_->setSelectedRangeInSecond(selection);
+    selectionIsNotZero_ = std::abs(selection.length) > 0.01;
+    LTimelineRulerView* ruler = waveView_->rulerView();
+    const double start = ruler->posFromMsec(selection.location * 1000.0);
+    const double width = ruler->posFromMsec(selection.length * 1000.0);
+    if (width > 1.0) {
+        AddRulerSelectionBand(ruler, TLWMakeRange(start, width));
+    } else {
+        ClearRulerSelectionBand(ruler);
+    }
+    // The progress slider's place for the selection's start.
+    progressSliderValue_ = manager_ != nullptr && manager_->duration() > 0.0
+                               ? selection.location / manager_->duration() * 100.0
+                               : 0.0;
+    if (selectionIsNotZero_) {
+        updateSelectionLabelString();
+    } else {
+        selectionInfoLabel_->hide();
+        selectionIconView_->hide();
+    }
+    updateSelectionRelatedButtonState();
+}
+
+void LAudioEditorController::updateSelectionLabelString() {
+    const LRange s = waveView_->selectedRange();
+    selectionIconView_->show();
+    selectionInfoLabel_->show();
+    const auto ms = [](double seconds) {
+        return QString::fromStdString(MsToTimeStringCs(static_cast<int64_t>(seconds * 1000.0)));
+    };
+    QString text = LocalizedString(QStringLiteral("Select: %@ - %@ Duration: %@"));
+    for (const QString& part : {ms(s.location), ms(s.location + s.length), ms(s.length)}) {
+        const qsizetype at = text.indexOf(QStringLiteral("%@"));
+        if (at < 0) {
+            break;
+        }
+        text.replace(at, 2, part);
+    }
+    selectionInfoLabel_->setText(text);
+}
+
+void LAudioEditorController::notifiyRulerCellUpdateSelection() {
+    LTimelineRulerView* ruler = waveView_->rulerView();
+    const LRange s = waveView_->selectedRange();
+    ClearRulerSelectionBand(ruler);
+    AddRulerSelectionBand(ruler, TLWMakeRange(ruler->posFromMsec(s.location * 1000.0), ruler->posFromMsec(s.length * 1000.0)));
+}
+
+void LAudioEditorController::updateSelectionRelatedButtonState() {
+    if (waveView_ == nullptr) {
+        return;
+    }
+    const bool e = selectionIsNotZero_ && (overlay_ == nullptr || overlay_->isHidden());
+    for (const char* name : {"fitSelectionButton", "audioDBIncrease", "audioDBDecrease", "audioFadeIn", "audioFadeOut",
+                             "skipPlaySelectionButton", "playSelectionButton", "muteSelectionButton",
+                             "muteUnselectionButton", "effectButton", "deleteButton"}) {
+        if (QPushButton* b = button(QString::fromLatin1(name))) {
+            b->setEnabled(e);
+        }
+    }
+    if (QPushButton* b = button(QStringLiteral("removeBeatPointButton"))) {
+        b->setEnabled(waveView_->aubioMarkInSelectionRange());
+    }
+    if (QPushButton* b = button(QStringLiteral("selectAllButton"))) {
+        b->setEnabled(true);
+    }
+    if (selectionIsNotZero_) {
+        updateSelectionLabelString();
+    }
+}
+
+void LAudioEditorController::updateSelectionRange(LRange startEnd) {
+    applySelection(LMakeRange(startEnd.location, startEnd.length - startEnd.location));
+}
+
+void LAudioEditorController::audioEditorWaveViewSelectRange(AudioEditorWaveView*, LRange selection, bool seek) {
+    LTimelineRulerView* ruler = waveView_->rulerView();
+    if (seek) {
+        ruler->setMarkerLocation(ruler->posFromMsec(selection.location * 1000.0));
+        if (manager_ != nullptr) {
+            manager_->seekPlayerTo(selection.location);
+        }
+        updateTimeLabel(selection.location);
+    }
+    applySelection(selection);
+    // A selection made with the mouse shows on the ruler only when longer than a second.
+    if (selection.length > 1.0) {
+        AddRulerSelectionBand(ruler, TLWMakeRange(ruler->posFromMsec(selection.location * 1000.0),
+                                                  ruler->posFromMsec(selection.length * 1000.0)));
+    } else {
+        ClearRulerSelectionBand(ruler);
+    }
+    if (QPushButton* b = button(QStringLiteral("removeBeatPointButton"))) {
+        b->setEnabled(manager_ != nullptr && manager_->anyCustomMarkAtRange(selection));
+    }
+}
+
+void LAudioEditorController::audioEditorWaveViewPointerLocChange(AudioEditorWaveView*, double x) {
+    if (manager_ == nullptr || !manager_->loaded()) {
+        return;
+    }
+    const double t = std::min(secondsOfPosition(x), manager_->duration());
+    applySelection(LMakeRange(t, 0.0));
+    updateSelectionRelatedButtonState();
+    selectionInfoLabel_->hide();
+    selectionIconView_->hide();
+    ClearRulerSelectionBand(waveView_->rulerView());
+    manager_->unselectAllMarks();
+    // The player follows the play-head the click placed.
+    manager_->seekPlayerTo(std::max(0.0, t));
+    updateTimeLabel(std::max(0.0, t));
+}
+
+void LAudioEditorController::selectAllAction() {
+    if (manager_ == nullptr || manager_->isLoading()) {
+        return;
+    }
+    const double duration = manager_->duration();
+    waveView_->setSelectedRangeInSecond(LMakeRange(0.0, duration));
+    selectionIsNotZero_ = duration > 0.0;
+    updateSelectionRelatedButtonState();
+    LTimelineRulerView* ruler = waveView_->rulerView();
+    AddRulerSelectionBand(ruler, TLWMakeRange(ruler->posFromMsec(0.0), ruler->posFromMsec(duration * 1000.0)));
+    button(QStringLiteral("selectAllButton"))->setEnabled(false);
+}
+
+bool LAudioEditorController::displayerAubioMarkWillRemoved() {
+    if (!waveView_->hasAubioMarks()) {
+        return true;
+    }
+    const int answer = ask(QString(), LocalizedString(QStringLiteral("This operation will clear all marks on the timeline.")),
+                           {LocalizedString(QStringLiteral("OK")), LocalizedString(QStringLiteral("Cancel"))});
+    return answer == 0;
+}
+
+// ---- editing ----
+
+void LAudioEditorController::cutAction() {
+    const LRange s = waveView_->selectedRange();
+    if (manager_ != nullptr && s.length != 0.0) {
+        manager_->cutAudioTrack(LMakeRange(s.location, s.location + s.length));
+    }
+    applySelection(LMakeRange(s.location, 0.0));
+}
+
+void LAudioEditorController::copyAction() {
+    const LRange s = waveView_->selectedRange();
+    if (manager_ != nullptr && s.length != 0.0) {
+        manager_->copyAudioTrack(LMakeRange(s.location, s.location + s.length));
+    }
+}
+
+void LAudioEditorController::pasteAction() {
+    if (manager_ == nullptr) {
+        return;
+    }
+    const LRange s = waveView_->selectedRange();
+    if (s.length <= 0.0) {
+        LTimelineRulerView* ruler = waveView_->rulerView();
+        manager_->insertAudioTrack(ruler->msecFromPos(ruler->markerLocation()) / 1000.0);
+    } else {
+        manager_->replaceAudioTrack(LMakeRange(s.location, s.location + s.length));
+    }
+}
+
+void LAudioEditorController::deleteAction() {
+    const LRange s = waveView_->selectedRange();
+    if (!displayerAubioMarkWillRemoved()) {
+        return;
+    }
+    if (manager_ != nullptr && s.length != 0.0) {
+        manager_->deleteAudioTrack(LMakeRange(s.location, s.location + s.length));
+    }
+}
+
+void LAudioEditorController::muteSelection(bool inside) {
+    const LRange s = waveView_->selectedRange();
+    if (!displayerAubioMarkWillRemoved()) {
+        return;
+    }
+    if (manager_ != nullptr && s.length != 0.0) {
+        const LRange startEnd = LMakeRange(s.location, s.location + s.length);
+        inside ? manager_->muteSelectionTrack(startEnd) : manager_->muteUnselectionTrack(startEnd);
+    }
+    if (!inside) {
+        waveView_->horizontalScrollBar()->setValue(0);
+        waveView_->verticalScrollBar()->setValue(0);
+    }
+}
+
+void LAudioEditorController::audioDb(bool up) {
+    const LRange s = waveView_->selectedRange();
+    if (manager_ != nullptr) {
+        up ? manager_->audioDBIncrease(s) : manager_->audioDBDecrease(s);
+    }
+}
+
+void LAudioEditorController::audioFade(bool in) {
+    const LRange s = waveView_->selectedRange();
+    if (!displayerAubioMarkWillRemoved()) {
+        return;
+    }
+    if (manager_ != nullptr) {
+        in ? manager_->audioFadeIn(s) : manager_->audioFadeOut(s);
+    }
+}
+
+void LAudioEditorController::updateUndoRedoStatus(int code) {
+    switch (code) {
+        case 1:
+            button(QStringLiteral("redoButton"))->setEnabled(true);
+            break;
+        case 2:
+            button(QStringLiteral("redoButton"))->setEnabled(false);
+            break;
+        case 3:
+            button(QStringLiteral("undoButton"))->setEnabled(true);
+            break;
+        case 4:
+            button(QStringLiteral("undoButton"))->setEnabled(false);
+            break;
+        default:
+            break;
+    }
+    waveView_->reloadWaveForm(false);
+}
+
+void LAudioEditorController::pasteFinishedCallback(double) {
+    const double duration = manager_ != nullptr ? manager_->duration() : 0.0;
+    totalDurationLabel_->setText(QString::fromStdString(MsToTimeStringCs(static_cast<int64_t>(duration * 1000.0))));
+    waveView_->calculateFrame();
+    updateWaveForm();
+    LTimelineRulerView* ruler = waveView_->rulerView();
+    const double end = ruler->posFromMsec(duration * 1000.0);
+    if (ruler->markerLocation() > end) {
+        ruler->setMarkerLocation(end);
+    }
+}
+
+void LAudioEditorController::lockButtonClicked() {
+    waveView_->setEditable(!waveView_->isEditable());
+    button(QStringLiteral("lockButton"))->setChecked(!waveView_->isEditable());
+}
+
 void LAudioEditorController::keyPressEvent(QKeyEvent* event) {
+    qDebug("-------->%d, %ld", event->key(), static_cast<long>(event->modifiers()));
+    // The buttons' own keys.
     if (event->matches(QKeySequence::Undo)) {
         undoAction();
         return;
@@ -918,5 +1348,31 @@ void LAudioEditorController::keyPressEvent(QKeyEvent* event) {
         deleteAction();
         return;
     }
-    QDialog::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // Cut, copy and paste work on an editable waveform only; any other key is consumed.
+    if (!waveView_->isEditable() || !(event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copyAction();
+    } else if (event->matches(QKeySequence::Paste)) {
+        pasteAction();
+    } else if (event->matches(QKeySequence::Cut)) {
+        cutAction();
+    } else {
+        QDialog::keyPressEvent(event);
+    }
+}
+
+QWidget* LAudioEditorController::separatorView(const QString& name) const {
+    for (QWidget* line : separators_) {
+        if (line->property("separatorName").toString() == name) {
+            return line;
+        }
+    }
+    return nullptr;
 }

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -22,10 +23,12 @@
 #include "bridge/LibraryNode.h"
 
 class AlertService;
+class HeaderColumnView;
 class QLabel;
 class QPushButton;
 class QSlider;
 class TimelineClipMirror;
+class VEHeaderItemAudioEditorViewController;
 
 class LAudioEditorController : public QDialog, public LWaveManagerAgent, public AudioEditorWaveViewDelete {
     Q_OBJECT
@@ -75,6 +78,41 @@ public:
     QLabel* playProgressLabel() const { return playProgressLabel_; }
     QLabel* totalDurationLabel() const { return totalDurationLabel_; }
     QLabel* selectionInfoLabel() const { return selectionInfoLabel_; }
+    QWidget* selectionIconView() const { return selectionIconView_; }
+    HeaderColumnView* headerColumnView() const { return headerColumnView_; }
+    // The channel header at a column position (top first), null outside the column.
+    VEHeaderItemAudioEditorViewController* channelHeader(int position) const;
+    bool selectionIsNotZero() const { return selectionIsNotZero_; }
+    // Where the progress slider stands (percent of the duration) after the last applied selection.
+    double progressSliderValue() const { return progressSliderValue_; }
+
+    // ---- layout and channel headers ----
+    // Sizes the toolbar buttons to their (localised) titles and places the rows at the separators.
+    void localizationDetailUpdate();
+    // A separator of the toolbars by name (opUndoRedoLine, opCenterLeftLine, opCenterMiddleLine,
+    // opCenterRightLine, playbackLine); null for another name.
+    QWidget* separatorView(const QString& name) const;
+    // One header per channel, channel 0 on top (after loading).
+    void setupHeaderView();
+    void updateHeaderItem(VEHeaderItemAudioEditorViewController* item, int channel);
+    // The on/off button and the volume slider (or typed percent) of a header.
+    void enabledRow(VEHeaderItemAudioEditorViewController* item);
+    void updateRowVolumeLevel(VEHeaderItemAudioEditorViewController* item);
+    void windowDidResizeNotification();
+    // A live scroll (or its end) of the waveform: a horizontal move of 1 point or more since the
+    // last full reload fetches the waveform again, a smaller one only redraws.
+    void scrollViewDidLiveScrollNotification();
+    // The headers follow the waveform's vertical offset.
+    void updateHeaderContainerContent();
+
+    // ---- selection ----
+    // Makes (location, length) seconds the selection and updates everything that shows it.
+    void applySelection(LRange selection);
+    void updateSelectionLabelString();
+    void notifiyRulerCellUpdateSelection();
+    void updateSelectionRelatedButtonState();
+    // The clear-marks question: true at once without analysis marks, else only for OK.
+    bool displayerAubioMarkWillRemoved();
 
     // ---- commands (the toolbar's buttons) ----
     void cancelLoad();
@@ -83,6 +121,9 @@ public:
     void undoAction();
     void redoAction();
     void deleteAction();
+    void cutAction();
+    void copyAction();
+    void pasteAction();
     void selectAllAction();
     void startPlay();
     void startPlaySelection();
@@ -144,6 +185,8 @@ protected:
 
 private:
     void buildLayout();
+    double toolbarWidth() const;
+    QRectF resourceFrame(const QString& name, double middleShift, double playbackShift) const;
     void loadProperties();
     void showProgressPanel(AECircleProgressView* ring);
     void hideProgressPanel();
@@ -154,7 +197,6 @@ private:
     void alert(const QString& message, const QString& informative);
     int ask(const QString& message, const QString& informative, const std::vector<QString>& buttons);
     void endExportSheet();
-    void updateSelectionRelatedButtonState();
     void updateTimeLabel(double seconds);
     double secondsOfPosition(double x) const;
     void finishClose();
@@ -183,6 +225,16 @@ private:
     QLabel* playProgressLabel_ = nullptr;
     QLabel* totalDurationLabel_ = nullptr;
     QLabel* selectionInfoLabel_ = nullptr;
+    QWidget* selectionIconView_ = nullptr;
+    HeaderColumnView* headerColumnView_ = nullptr;
+    QWidget* headerContainer_ = nullptr;
+    QWidget* toolbarView_ = nullptr;
+    QWidget* transportView_ = nullptr;
+    std::vector<QWidget*> separators_;
+    bool selectionIsNotZero_ = false;
+    double progressSliderValue_ = 0.0;
+    double lastScrollOriginX_ = 0.0;
+    float sliderMouseDown_ = 1.0f;
     std::vector<QPushButton*> buttons_;
     LibraryNodeList audioEffectList_;
 };

@@ -1,5 +1,6 @@
 #include "timeline/VEHeaderItemAudioEditorViewController.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,7 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "controls/CellSlider.h"
+#include "controls/DoubleStickSlider.h"
 #include "controls/ColorBGButtons.h"
 #include "controls/ColorView.h"
 #include "controls/MouseOverButton.h"
@@ -60,15 +61,18 @@ VEHeaderItemAudioEditorViewController::VEHeaderItemAudioEditorViewController(int
 
     background_ = new ColorView(root);
     background_->setBackgroundColor(QColor(0x26, 0x26, 0x26));
-    trackTitleButton_ = new QPushButton(root);
+    trackTitleButton_ = new TitleColoredButton(root);
+    trackTitleButton_->setTitleColor(QColor(Qt::white));
     trackTitleButton_->setCheckable(true);
     trackTitleButton_->setChecked(true);
     trackTitleButton_->setObjectName(QStringLiteral("trackTitleButton"));
     trackMuteButton_ = new QPushButton(LocalizedString(QStringLiteral("Mute")), root);
     trackMuteButton_->setCheckable(true);
     trackMuteButton_->setObjectName(QStringLiteral("trackMuteButton"));
-    trackVolumeSlider_ = new CellSlider(root);
+    trackVolumeSlider_ = new DoubleStickSlider(root);
     trackVolumeSlider_->setVertical(true);
+    trackVolumeSlider_->setForeColor(QColor(0x62, 0xf5, 0x8a));
+    trackVolumeSlider_->installEventFilter(this);
     trackVolumeSlider_->setMinValue(0.0);
     trackVolumeSlider_->setMaxValue(100.0);
     trackVolumeSlider_->setDoubleValue(100.0);
@@ -80,9 +84,21 @@ VEHeaderItemAudioEditorViewController::VEHeaderItemAudioEditorViewController(int
     trackTitleField_->hide();
     background_->lower();
 
-    connect(trackTitleButton_, &QPushButton::clicked, this, [this] { enableTrackAction(); });
+    connect(trackTitleButton_, &QAbstractButton::clicked, this, [this] { enableTrackAction(); });
     connect(trackMuteButton_, &QPushButton::clicked, this, [this] { muteAction(); });
-    trackVolumeSlider_->setAction([this](CellSlider* slider) { sliderAction(slider->doubleValue()); });
+    // The slider reports at its press, at every drag step and at its release.
+    trackVolumeSlider_->setDragEvent([this](double value) {
+        VolumeEvent phase = sliderPhase_;
+        if (phase == VolumeEvent::Other && sliderPressed_) {
+            phase = VolumeEvent::Release;  // the press ended without a release (focus lost, hidden)
+        }
+        if (phase == VolumeEvent::Press) {
+            sliderPressed_ = true;
+        } else if (phase == VolumeEvent::Release) {
+            sliderPressed_ = false;
+        }
+        report(value, phase);
+    });
     connect(trackVolumeValueLabel_, &QLineEdit::editingFinished, this, [this] { volumeTextDidEndEditing(); });
     viewDidLayout();
 }
@@ -108,11 +124,39 @@ void VEHeaderItemAudioEditorViewController::showVolume(double percent) {
     trackVolumeValueLabel_->setText(PercentText(percent));
 }
 
-void VEHeaderItemAudioEditorViewController::sliderAction(double percent) {
-    if (sliderAction_) {
-        sliderAction_(this);
+bool VEHeaderItemAudioEditorViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trackVolumeSlider_) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                sliderPhase_ = VolumeEvent::Press;
+                break;
+            case QEvent::MouseMove:
+                sliderPhase_ = VolumeEvent::Drag;
+                break;
+            case QEvent::MouseButtonRelease:
+                sliderPhase_ = VolumeEvent::Release;
+                break;
+            default:
+                sliderPhase_ = VolumeEvent::Other;
+                break;
+        }
     }
+    return VEHeaderItemBaseViewController::eventFilter(watched, event);
+}
+
+void VEHeaderItemAudioEditorViewController::report(double percent, VolumeEvent event) {
+    const VolumeEvent outer = currentEvent_;
+    currentEvent_ = event;
+    if (sliderAction_) {
+        ChannelAction action = sliderAction_;  // a copy: the action may replace itself
+        action(this);
+    }
+    currentEvent_ = outer;
     showVolume(percent);
+}
+
+void VEHeaderItemAudioEditorViewController::sliderAction(double percent) {
+    report(percent, VolumeEvent::Other);
 }
 
 void VEHeaderItemAudioEditorViewController::muteAction() {
@@ -139,5 +183,5 @@ void VEHeaderItemAudioEditorViewController::volumeTextDidEndEditing() {
         trackVolumeValueLabel_->setText(QString::number(v) + QLatin1Char('%'));
         trackVolumeSlider_->setDoubleValue(static_cast<double>(v));
     }
-    sliderAction(static_cast<double>(v));
+    report(static_cast<double>(v), VolumeEvent::Typed);
 }

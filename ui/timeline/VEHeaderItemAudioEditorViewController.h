@@ -9,16 +9,20 @@
 
 #include "timeline/VEHeaderItemBaseViewController.h"
 
-class CellSlider;
+class DoubleStickSlider;
 class ColorView;
 class QLineEdit;
 class QPushButton;
+class TitleColoredButton;
 
 class VEHeaderItemAudioEditorViewController : public VEHeaderItemBaseViewController {
     Q_OBJECT
 public:
     static constexpr int32_t kHeaderType = 8;
     using ChannelAction = std::function<void(VEHeaderItemAudioEditorViewController* header)>;
+    // What made the volume report the receiver hears now: the slider's press, a drag step, its
+    // release (also a press the slider lost without a release), or a typed percent text.
+    enum class VolumeEvent { Press, Drag, Release, Typed, Other };
 
     explicit VEHeaderItemAudioEditorViewController(int32_t headerType = kHeaderType, QObject* parent = nullptr);
 
@@ -35,9 +39,11 @@ public:
     // slider keeps it); above its maximum the maximum; otherwise the slider takes the value. The
     // result is reported as a slider change.
     void volumeTextDidEndEditing();
+    // The event behind the current volume report (Other outside a report).
+    VolumeEvent currentVolumeEvent() const { return currentEvent_; }
 
-    QPushButton* trackTitleButton() const { return trackTitleButton_; }
-    CellSlider* trackVolumeSlider() const { return trackVolumeSlider_; }
+    TitleColoredButton* trackTitleButton() const { return trackTitleButton_; }
+    DoubleStickSlider* trackVolumeSlider() const { return trackVolumeSlider_; }
     QPushButton* trackMuteButton() const { return trackMuteButton_; }
     QLineEdit* trackVolumeValueLabel() const { return trackVolumeValueLabel_; }
     QLineEdit* trackTitleField() const { return trackTitleField_; }
@@ -46,16 +52,22 @@ protected:
     // Not run for this kind of header.
     void configureDefaultInterface() override {}
     void viewDidLayout() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showVolume(double percent);
+    void report(double percent, VolumeEvent event);
 
     ChannelAction sliderAction_;
     ChannelAction muteAction_;
     ChannelAction enabledAction_;
     ColorView* background_ = nullptr;
-    QPushButton* trackTitleButton_ = nullptr;
-    CellSlider* trackVolumeSlider_ = nullptr;
+    TitleColoredButton* trackTitleButton_ = nullptr;
+    DoubleStickSlider* trackVolumeSlider_ = nullptr;
+    VolumeEvent currentEvent_ = VolumeEvent::Other;
+    // The slider's mouse event being handled, and whether a press is running.
+    VolumeEvent sliderPhase_ = VolumeEvent::Other;
+    bool sliderPressed_ = false;
     QPushButton* trackMuteButton_ = nullptr;
     QLineEdit* trackVolumeValueLabel_ = nullptr;
     QLineEdit* trackTitleField_ = nullptr;

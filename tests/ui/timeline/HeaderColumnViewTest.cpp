@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/CellSlider.h"
+#include "controls/DoubleStickSlider.h"
 #include "controls/ColorBGButtons.h"
 #include "controls/ColorView.h"
 #include "controls/MouseOverButton.h"
@@ -332,7 +332,7 @@ TEST_F(HeaderColumnViewTest, TypeEightIsTheAudioEditorsChannelHeaderWithItsOwnCo
         EXPECT_TRUE(own->isVisible()) << own->objectName().toStdString();
         EXPECT_TRUE(channel->view()->rect().contains(own->geometry())) << own->objectName().toStdString();
     }
-    EXPECT_TRUE(channel->trackVolumeSlider()->isVertical());
+    EXPECT_TRUE(channel->trackVolumeSlider()->vertical());
 
     // Unconnected controls do nothing but show the value.
     QTest::mouseClick(channel->trackMuteButton(), Qt::LeftButton);
@@ -349,15 +349,17 @@ TEST_F(HeaderColumnViewTest, TypeEightIsTheAudioEditorsChannelHeaderWithItsOwnCo
     });
     QTest::mouseClick(channel->trackMuteButton(), Qt::LeftButton);
     QTest::mouseClick(channel->trackTitleButton(), Qt::LeftButton);
-    // A press on the slider's lower end: the volume is reported before the text follows.
-    CellSlider* slider = channel->trackVolumeSlider();
+    // A click on the slider away from its knob: the volume is reported at the press and at the
+    // release, each before the text follows; the value stays.
+    DoubleStickSlider* slider = channel->trackVolumeSlider();
     slider->setDoubleValue(50.0);
     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, slider->height() - 1));
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0], "mute");
     EXPECT_EQ(calls[1], "enabled");
     EXPECT_EQ(calls[2], "volume 42%");
-    EXPECT_GT(std::abs(slider->doubleValue() - 50.0), 40.0) << "an end of the slider";
+    EXPECT_EQ(calls[3], "volume 50%");
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 50.0);
     EXPECT_EQ(channel->trackVolumeValueLabel()->text(), QString::number(slider->doubleValue(), 'f', 0) + "%");
 }
 
