@@ -39,6 +39,7 @@ QColor TextColor() { return QColor(0xB4, 0xB4, 0xB4); }
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
     palette.setColor(QPalette::ButtonText, colour);
     widget->setPalette(palette);
 }
@@ -303,7 +304,7 @@ void HADPreferenceViewController::showSummaryAtOnce() {
 void HADPreferenceViewController::initialTestResource() {
     if (manager_->detected()) {
         showSummaryAtOnce();
-    } else if (!nextStepView_->isVisible() || nextStepView_->isHidden()) {
+    } else if (nextStepView_->isHidden()) {
         formScrollView_->setGeometry(containerView_->rect());
         formScrollView_->show();
     }
