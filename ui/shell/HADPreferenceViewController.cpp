@@ -111,7 +111,7 @@ HADPreferenceViewController::HADPreferenceViewController(Options options, QWidge
     viewDidLoad();
 }
 
-HADPreferenceViewController::~HADPreferenceViewController() { stopRunningTest(); }
+HADPreferenceViewController::~HADPreferenceViewController() { endWorker(); }
 
 void HADPreferenceViewController::buildViews() {
     QPalette palette = this->palette();
@@ -526,7 +526,7 @@ void HADPreferenceViewController::onSeriesEnded(bool completed) {
     slide(nextStepView_, containerView_->width(), formScrollView_, -containerView_->width());
 }
 
-void HADPreferenceViewController::stopRunningTest() {
+void HADPreferenceViewController::endWorker() {
     if (!worker_.joinable()) {
         return;
     }
@@ -540,6 +540,13 @@ void HADPreferenceViewController::stopRunningTest() {
     }
     worker_.join();
     runningTest_ = false;
+}
+
+void HADPreferenceViewController::stopRunningTest() {
+    if (!worker_.joinable()) {
+        return;
+    }
+    endWorker();
     // The cut series' results are not shown.
     initialTestResource();
     actionButton_->setEnabled(true);
