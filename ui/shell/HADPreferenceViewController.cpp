@@ -39,6 +39,7 @@ QColor TextColor() { return QColor(0xB4, 0xB4, 0xB4); }
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
     palette.setColor(QPalette::ButtonText, colour);
     widget->setPalette(palette);
 }
@@ -110,7 +111,7 @@ HADPreferenceViewController::HADPreferenceViewController(Options options, QWidge
     viewDidLoad();
 }
 
-HADPreferenceViewController::~HADPreferenceViewController() { stopRunningTest(); }
+HADPreferenceViewController::~HADPreferenceViewController() { endWorker(); }
 
 void HADPreferenceViewController::buildViews() {
     QPalette palette = this->palette();
@@ -303,7 +304,7 @@ void HADPreferenceViewController::showSummaryAtOnce() {
 void HADPreferenceViewController::initialTestResource() {
     if (manager_->detected()) {
         showSummaryAtOnce();
-    } else if (!nextStepView_->isVisible() || nextStepView_->isHidden()) {
+    } else if (nextStepView_->isHidden()) {
         formScrollView_->setGeometry(containerView_->rect());
         formScrollView_->show();
     }
@@ -525,7 +526,7 @@ void HADPreferenceViewController::onSeriesEnded(bool completed) {
     slide(nextStepView_, containerView_->width(), formScrollView_, -containerView_->width());
 }
 
-void HADPreferenceViewController::stopRunningTest() {
+void HADPreferenceViewController::endWorker() {
     if (!worker_.joinable()) {
         return;
     }
@@ -539,6 +540,13 @@ void HADPreferenceViewController::stopRunningTest() {
     }
     worker_.join();
     runningTest_ = false;
+}
+
+void HADPreferenceViewController::stopRunningTest() {
+    if (!worker_.joinable()) {
+        return;
+    }
+    endWorker();
     // The cut series' results are not shown.
     initialTestResource();
     actionButton_->setEnabled(true);

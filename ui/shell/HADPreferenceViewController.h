@@ -131,6 +131,8 @@ private:
     void slide(QWidget* incoming, int fromX, QWidget* outgoing, int outgoingToX);
     void onConfigTested(size_t index, const HADConfigRow& row);
     void onSeriesEnded(bool completed);
+    // Cancels the running series and joins its thread (no change to the views).
+    void endWorker();
     HADTextDrawView* labelFieldWithFrame(const QRect& frame);
     QLabel* imageViewWithFrame(const QRect& frame, const QString& imageName);
 

@@ -90,7 +90,7 @@ PWKPreferenceWindowController::PWKPreferenceWindowController(std::vector<PWKPref
     layout->setSpacing(0);
     layout->addLayout(list);
     layout->addWidget(prefereceDetailContainerView_, 1);
-    resize(820, 560);
+    resize(kListWidth + kPaneAreaWidth, kPaneAreaHeight);
 
     connect(preferenceList_, &QListWidget::itemSelectionChanged, this,
             &PWKPreferenceWindowController::tableViewSelectionDidChange);

@@ -28,6 +28,9 @@ class PWKPreferenceWindowController : public QDialog {
 public:
     static constexpr int kRowHeight = 54;
     static constexpr int kListWidth = 200;
+    // The pane area on the right; a pane keeps its own size there, pinned to the area's top.
+    static constexpr int kPaneAreaWidth = 620;
+    static constexpr int kPaneAreaHeight = 560;
 
     explicit PWKPreferenceWindowController(std::vector<PWKPreferenceObject> preferences, QWidget* parent = nullptr);
     ~PWKPreferenceWindowController() override;

@@ -49,9 +49,11 @@ QPixmap Arrow() {
     return image;
 }
 
+// Labels inside a list's viewport draw with the Text role, elsewhere with WindowText: both are set.
 void SetTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
     label->setPalette(palette);
 }
 
@@ -71,7 +73,7 @@ VEADItemCellView::VEADItemCellView(NewsFavoriteStore* store, QWidget* parent)
       favButton_(new QPushButton(this)),
       goRightIcon_(new QLabel(this)) {
     setObjectName(QStringLiteral("listItem"));
-    resize(320, 94);
+    resize(320, kCellHeight);
     titleLabel_->setObjectName(QStringLiteral("titleLabel"));
     titleLabel_->setTextFormat(Qt::PlainText);
     QFont title = QApplication::font();
@@ -165,7 +167,6 @@ void VEADItemCellView::layoutTags() {
     if (!ad_) {
         return;
     }
-    double right = width() - ScrollerGeometry::ScrollerWidth(false);
     int added = 0;
     for (auto it = ad_->cate.crbegin(); it != ad_->cate.crend(); ++it) {
         const std::optional<CategoryTag> tag = TagForCategory(*it);
@@ -175,28 +176,33 @@ void VEADItemCellView::layoutTags() {
         QLabel* label = createTagLabelForTitle(LocalizedString(tag->text));
         label->setParent(this);
         label->setAutoFillBackground(true);
+        // Inside a list's viewport a label would fill with the Base role.
+        label->setBackgroundRole(QPalette::Window);
         QPalette palette = label->palette();
         palette.setColor(QPalette::Window, tag->colour);
         label->setPalette(palette);
-        const int w = label->width();
-        label->setGeometry(static_cast<int>(right) - w, kTagTop, w, label->height());
         label->setProperty(kTagProperty, kFirstTag + added);
         label->show();
         ++added;
-        right = label->x() - kTagGap;
+    }
+    placeTags();
+}
+
+void VEADItemCellView::placeTags() {
+    // From the right edge (less a small scroller's width) leftwards, 3 apart; 70 from the top of a
+    // row of the usual height, keeping the distance to the bottom in a taller or shorter cell.
+    double right = width() - ScrollerGeometry::ScrollerWidth(false);
+    const int top = kTagTop + (height() - kCellHeight);
+    for (QLabel* tag : tagLabels()) {
+        const int w = tag->width();
+        tag->setGeometry(static_cast<int>(right) - w, top, w, tag->height());
+        right = tag->x() - kTagGap;
     }
 }
 
 void VEADItemCellView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!event->oldSize().isValid()) {
-        return;
-    }
-    // The tags keep their distance from the right and bottom edges.
-    const QSize delta = event->size() - event->oldSize();
-    for (QLabel* tag : tagLabels()) {
-        tag->move(tag->pos() + QPoint(delta.width(), delta.height()));
-    }
+    placeTags();
     placeDot();
     goRightIcon_->move(width() - 30, goRightIcon_->y());
 }

@@ -43,6 +43,7 @@ public:
     static constexpr int kFirstTag = 9000;
     static constexpr int kTagTop = 70;
     static constexpr int kTagGap = 3;
+    static constexpr int kCellHeight = 94;
 
     // `store` (not owned, may be null) is asked to toggle an item's favourite mark.
     explicit VEADItemCellView(NewsFavoriteStore* store = nullptr, QWidget* parent = nullptr);
@@ -91,6 +92,7 @@ protected:
 private:
     void removeTags();
     void layoutTags();
+    void placeTags();
     void placeDot();
 
     NewsFavoriteStore* store_;

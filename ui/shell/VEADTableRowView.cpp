@@ -54,9 +54,10 @@ void VEADTableRowView::setMouseInside(bool inside) {
 void VEADTableRowView::updateCellLook() {
     const QColor wanted = mouseInside_ || selected_ ? hoverTitleColor() : titleColor();
     QLabel* title = cell_->titleLabel();
-    if (title->palette().color(QPalette::WindowText) != wanted) {
+    if (title->palette().color(QPalette::WindowText) != wanted || title->palette().color(QPalette::Text) != wanted) {
         QPalette palette = title->palette();
         palette.setColor(QPalette::WindowText, wanted);
+        palette.setColor(QPalette::Text, wanted);
         title->setPalette(palette);
     }
     cell_->goRightIcon()->setVisible(selected_);

@@ -308,16 +308,25 @@ TEST_F(HADPaneTest, ClosingOrDeletingMidRunEndsFfmpegAndTheThreadAndCachesNothin
         writeTool({}, "30", true);
         std::filesystem::remove(dir / "pid");
         auto manager = makeManager();
+        // The pane inside a window, as the preferences show it (on another pane's page first).
+        QWidget window;
         auto pane = makePane(*manager);
-        pane->show();
+        pane->setParent(&window);
+        QWidget otherPage(&window);
+        window.show();
         QTest::mouseClick(pane->actionButton(), Qt::LeftButton);
         ASSERT_TRUE(SpinUntil([&] { return std::filesystem::exists(dir / "pid") && !ReadText(dir / "pid").empty(); }, 10000));
+        // Another page chosen in the same window leaves the test running.
+        pane->hide();
+        otherPage.show();
+        EXPECT_TRUE(pane->isTestRunning());
+        pane->show();
         const pid_t tool = std::stoi(ReadText(dir / "pid"));
         const auto start = std::chrono::steady_clock::now();
         if (deleteIt) {
             pane.reset();
         } else {
-            pane->hide();  // the window closes
+            window.hide();  // the window closes
             EXPECT_FALSE(pane->isTestRunning());
             EXPECT_TRUE(pane->actionButton()->isEnabled());
             EXPECT_FALSE(pane->runningTest());

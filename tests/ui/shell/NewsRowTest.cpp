@@ -48,7 +48,10 @@ LAdvertismentPtr Item(const QString& id, QStringList categories, bool unread = t
     return item;
 }
 
-QColor TitleColour(VEADItemCellView* cell) { return cell->titleLabel()->palette().color(QPalette::WindowText); }
+// The colour the title is drawn in where it stands.
+QColor TitleColour(VEADItemCellView* cell) {
+    return cell->titleLabel()->palette().color(cell->titleLabel()->foregroundRole());
+}
 
 void SendEnter(QWidget* w) {
     QEnterEvent e(QPointF(5, 5), QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)));
@@ -92,14 +95,27 @@ TEST_F(NewsRowTest, CategoryTagsLineUpFromTheRightEdgeLessTheSmallScroller) {
             EXPECT_EQ(tag->geometry().right() + 1, static_cast<int>(right)) << tag->text().toStdString();
             EXPECT_EQ(tag->y(), 70);
             EXPECT_EQ(tag->textFormat(), Qt::PlainText);
-            EXPECT_EQ(tag->palette().color(QPalette::WindowText), QColor(Qt::white));
+            EXPECT_EQ(tag->palette().color(tag->foregroundRole()), QColor(Qt::white));
             const QColor fill = tag->text() == QStringLiteral("Event") ? QColor(0xF0, 0xA0, 0x39) : QColor(0x25, 0x9E, 0x43);
-            EXPECT_EQ(tag->palette().color(QPalette::Window), fill);
+            EXPECT_EQ(tag->palette().color(tag->backgroundRole()), fill);
             EXPECT_TRUE(tag->autoFillBackground());
             right = tag->x() - 3;
         }
     }
     EXPECT_EQ(VEADItemCellView::createTagLabelForTitle(std::nullopt), nullptr);
+
+    // A cell that grows keeps its tags at the right edge and at their distance from the bottom.
+    VEADItemCellView cell(&store);
+    cell.resize(320, 94);
+    cell.setupCellViewWithItem(Item(QStringLiteral("1"), {"news", "ads"}));
+    cell.show();
+    cell.resize(500, 120);
+    const QList<QLabel*> tags = cell.tagLabels();
+    ASSERT_EQ(tags.size(), 2);
+    EXPECT_EQ(tags[0]->geometry().right() + 1, 500 - static_cast<int>(ScrollerGeometry::ScrollerWidth(false)));
+    EXPECT_EQ(tags[1]->geometry().right() + 1, tags[0]->x() - 3);
+    EXPECT_EQ(tags[0]->y(), 96);
+    EXPECT_EQ(cell.dotView()->geometry().right() + 1, 500);
 }
 
 TEST_F(NewsRowTest, TheUnreadDotSitsAtTheRightEdgeAndASecondSetUpRefreshesItWithoutDoublingTags) {

@@ -119,6 +119,8 @@ TEST_F(PreferenceWindowTest, OpensOnTheFirstPaneWithItsRowDrawnAsTheTab) {
     EXPECT_TRUE(panes[0]->isVisible());
     EXPECT_FALSE(panes[1]->isVisible());
     EXPECT_EQ(panes[0]->parentWidget(), window->prefereceDetailContainerView());
+    EXPECT_EQ(window->prefereceDetailContainerView()->size(),
+              QSize(PWKPreferenceWindowController::kPaneAreaWidth, PWKPreferenceWindowController::kPaneAreaHeight));
     EXPECT_EQ(window->preferenceList()->visualItemRect(window->preferenceList()->item(1)).height(), 54);
 
     const QImage shot = window->grab().toImage();
