@@ -1,9 +1,11 @@
 #include "shell/VEADTableRowView.h"
 
 #include <QEnterEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -25,10 +27,13 @@ void VEADTableRowView::placeInList(QListWidget* list, QListWidgetItem* item) {
     item->setSizeHint(QSize(std::max(list->viewport()->width(), 1), kRowHeight));
     list->setItemWidget(item, this);
     setSelected(item->isSelected());
+    // The row follows its item by a persistent index, never the item's pointer: clearing the list
+    // frees the items (and announces a selection change) before their row widgets go.
     const QPointer<QListWidget> guard(list);
-    connect(list, &QListWidget::itemSelectionChanged, this, [this, guard, item] {
-        if (guard) {
-            setSelected(item->isSelected());
+    const QPersistentModelIndex index(list->model()->index(list->row(item), 0));
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, guard, index] {
+        if (guard && index.isValid()) {
+            setSelected(guard->selectionModel()->isSelected(index));
         }
     });
 }

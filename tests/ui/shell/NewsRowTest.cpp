@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -195,6 +196,33 @@ TEST_F(NewsRowTest, HoverWhitensTheTitleTheSelectedRowKeepsItAndOnlyItShowsTheAr
     };
     EXPECT_TRUE(RgbWithin(at(rows[0]), 0x242424, 1));
     EXPECT_TRUE(RgbWithin(at(rows[1]), 0x393939, 1));
+}
+
+// Removing items frees them and announces the lost selection while their rows still live (the list
+// deletes its row widgets later): a row must never reach its freed item. ASan names the fault.
+TEST_F(NewsRowTest, RemovingItemsWithASelectedRowReachesNoFreedItem) {
+    QListWidget list;
+    list.resize(340, 300);
+    std::vector<QPointer<VEADTableRowView>> rows;
+    for (int i = 0; i < 3; ++i) {
+        auto* row = new VEADTableRowView(&store);
+        row->placeInList(&list, new QListWidgetItem(&list));
+        rows.emplace_back(row);
+    }
+    list.setCurrentRow(1);
+    ASSERT_TRUE(rows[1]->isSelected());
+    delete list.item(1);  // the selected one
+    list.setCurrentRow(1);  // the former third row, now second
+    EXPECT_TRUE(rows[2]->isSelected());
+    EXPECT_FALSE(rows[0]->isSelected());
+    delete list.item(1);
+    list.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A new row in the emptied list follows its own item only.
+    auto* fresh = new VEADTableRowView(&store);
+    fresh->placeInList(&list, new QListWidgetItem(&list));
+    list.setCurrentRow(0);
+    EXPECT_TRUE(fresh->isSelected());
 }
 
 TEST_F(NewsRowTest, TheFavouriteToggleGoesThroughTheStoreOnceThenTheBlockOnce) {
