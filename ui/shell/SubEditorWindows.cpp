@@ -1,7 +1,10 @@
 #include "shell/SubEditorWindows.h"
 
 #include "audioeditor/LAudioEditorController.h"
+#include <QApplication>
+
 #include "subeditors/VESubWindowController.h"
+#include "subeditors/speed/AVPlayerSpeedUpdateController.h"
 
 namespace {
 
@@ -21,7 +24,26 @@ private:
     std::unique_ptr<LAudioEditorController> controller_;
 };
 
+// The constant-speed dialog, centred on the window that is active when it is made.
+class ConstantSpeedDialogOnClip : public ConstantSpeedDialog {
+public:
+    ConstantSpeedDialogOnClip(double speed, double duration, int minDuration, double frameRate)
+        : dialog_(speed, duration, minDuration, frameRate) {
+        dialog_.positionOver(QApplication::activeWindow());
+    }
+    QDialog& dialog() override { return dialog_; }
+    double speedValue() const override { return dialog_.speedValue(); }
+
+private:
+    AVPlayerSpeedUpdateController dialog_;
+};
+
 }  // namespace
+
+std::unique_ptr<ConstantSpeedDialog> SubEditorWindows::makeConstantSpeedDialog(double speed, double duration,
+                                                                               int minDuration, double frameRate) {
+    return std::make_unique<ConstantSpeedDialogOnClip>(speed, duration, minDuration, frameRate);
+}
 
 void SubEditorWindows::runSubEditor(TimelineWrapper* timeline, TimelineClipMirror* clip, int kind,
                                     QWidget* mainWindow) {
