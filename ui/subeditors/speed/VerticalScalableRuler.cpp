@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "subeditors/speed/CurveCanvasView.h"
+#include "timeline/CurveCanvasView.h"
 
 VerticalScalableRuler::VerticalScalableRuler(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("VerticalScalableRuler"));
@@ -24,6 +24,9 @@ void VerticalScalableRuler::setRulerDrawer(const VerticalRulerDrawer& drawer) {
 
 void VerticalScalableRuler::setScrollView(QScrollArea* scrollView) {
     scrollView_ = scrollView;
+    if (CurveCanvasView* c = canvas()) {
+        c->setVerticalRuler(this, &drawer_);
+    }
     if (scrollView != nullptr) {
         connect(scrollView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
     }

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "subeditors/speed/VerticalRulerDrawer.h"
+#include "timeline/VerticalRulerDrawer.h"
 
 class CurveCanvasView;
 

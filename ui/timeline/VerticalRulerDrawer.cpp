@@ -1,4 +1,4 @@
-#include "subeditors/speed/VerticalRulerDrawer.h"
+#include "timeline/VerticalRulerDrawer.h"
 
 #include <QFont>
 #include <QFontMetricsF>
