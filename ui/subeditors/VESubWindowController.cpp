@@ -13,6 +13,7 @@
 #include "controls/ModalRunner.h"
 #include "subeditors/VESubViewController.h"
 #include "subeditors/crop/VCropViewController.h"
+#include "subeditors/speed/SpeedCurveViewController.h"
 #include "util/Localize.h"
 
 int VESubWindowController::openCount_ = 0;
@@ -42,6 +43,9 @@ VESubWindowController::~VESubWindowController() {
 VESubViewController* VESubWindowController::getViewController() {
     if (currentController_ == nullptr && type_ == 1) {
         currentController_ = new VCropViewController(this);
+        layout()->addWidget(currentController_);
+    } else if (currentController_ == nullptr && type_ == 4) {
+        currentController_ = new SpeedCurveViewController(this);
         layout()->addWidget(currentController_);
     }
     return currentController_;
