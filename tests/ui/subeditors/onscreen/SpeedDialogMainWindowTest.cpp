@@ -1,7 +1,9 @@
-// The constant-speed dialog in the real main window on a private X server: a 4 s clip dropped on
-// the main row, its inspector's "Custom" opens the dialog; cancelled it changes nothing, 2x with Done
-// halves the clip on the timeline (read back from a grab at the clip's row) as one step that Ctrl+Z
-// takes back, and a duration typed into the dialog's time field gives a one-second clip.
+// The speed editors in the real main window on a private X server, over a 4 s clip dropped on the
+// main row. The inspector's "Custom" opens the constant-speed dialog: cancelled it changes nothing,
+// 2x with Done halves the clip on the timeline (read back from a grab at the clip's row) as one step
+// that Ctrl+Z takes back, and a duration typed into the dialog's time field gives a one-second clip.
+// The inspector's "Edit Curve" opens the speed editor: the middle key point dragged to the 2x line
+// and Done make the clip shorter as one step.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -32,7 +34,9 @@
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/SubEditorWindows.h"
 #include "shell/VE2ViewController.h"
+#include "subeditors/VESubWindowController.h"
 #include "subeditors/speed/AVPlayerSpeedUpdateController.h"
+#include "subeditors/speed/SpeedCurveViewController.h"
 #include "support/MediaFixtures.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
@@ -132,9 +136,57 @@ protected:
         return shown;
     }
 
+    // The 4 s clip imported, dropped on the main row, selected; its inspector module shown.
+    void PrepareClip() {
+        const std::string file = scratch / "four-seconds.mp4";
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=4", "-f", "lavfi", "-i",
+                                       "sine=frequency=440:duration=4", "-c:v", "libx264", "-preset", "ultrafast",
+                                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file}));
+        ASSERT_TRUE(ImportThroughAddMedias(file, view->libraryPane()->addSourceButton()));
+        ASSERT_TRUE(DropOnMainRow());
+        VideoTrack* mainTrack = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
+        ASSERT_EQ(mainTrack->GetChildCount(), 1);
+        block = dynamic_cast<BlockBase*>(mainTrack->GetChild(0));
+        ASSERT_NE(block, nullptr);
+        cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_VIDEO)));
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000));
+        view->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
+        QTest::qWait(200);
+        clipView = cell->clipCells().front();
+        QTest::mouseClick(cell, Qt::LeftButton, {}, clipView->geometry().center());
+        Idle();
+        auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+        ASSERT_NE(pane, nullptr);
+        auto* panel = pane->findChild<MediaAttFoldViewController*>();
+        ASSERT_NE(panel, nullptr);
+        speed = dynamic_cast<PlaySpeedOpt*>(panel->moduleWithCode(MODULE_PLAY_SPEED));
+        ASSERT_NE(speed, nullptr);
+        panel->scrollArea()->ensureWidgetVisible(speed->segment(0));
+        QTest::qWait(100);
+    }
+    double Duration() const { return block->GetEnd() - block->GetStart(); }
+    // Where the clip's body ends in the grab, along the middle of its row as it was at 4 s.
+    int BodyEnd(const QRect& oldRect) {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const int y = oldRect.center().y();
+        const auto background = pixels->rgb(oldRect.right() + 30, y);
+        int last = -1;
+        for (int x = oldRect.left(); x <= oldRect.right() + 20; ++x) {
+            if (!Near(pixels->rgb(x, y), background, 10)) {
+                last = x;
+            }
+        }
+        return last;
+    }
+
     VE2ViewController* view = nullptr;
     LTimelineTableView* table = nullptr;
     SubEditorWindows subEditors;
+    BlockBase* block = nullptr;
+    LTimelineTableCellView* cell = nullptr;
+    LTimelineClipView* clipView = nullptr;
+    PlaySpeedOpt* speed = nullptr;
 };
 
 TEST_F(SpeedDialogMainWindowTest, CustomSpeedFromTheInspectorRetimesTheClipAsOneStep) {
@@ -237,6 +289,84 @@ TEST_F(SpeedDialogMainWindowTest, CustomSpeedFromTheInspectorRetimesTheClipAsOne
     Idle();
     EXPECT_NEAR(duration(), 4000.0, 45.0);
     EXPECT_FALSE(commands.CanUndo());
+}
+
+TEST_F(SpeedDialogMainWindowTest, TheCurveEditorsMilestoneDragShortensTheClipAsOneStep) {
+    ASSERT_TRUE(OpenWithDemo());
+    PrepareClip();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(Duration(), 4000.0, 45.0);
+    const QRect oldRect = InWindow(clipView);
+    ASSERT_TRUE(SpinUntil([&] { return std::abs(BodyEnd(oldRect) - oldRect.right()) <= 4; }, 5000));
+    CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+
+    QString title;
+    bool pausedAfterDrag = false;
+    double editorRetimed = 0;
+    int tries = 0;
+    std::function<void()> drive;
+    drive = [&] {
+        auto* sub = qobject_cast<VESubWindowController*>(QApplication::activeModalWidget());
+        auto* editor = sub != nullptr ? dynamic_cast<SpeedCurveViewController*>(sub->getViewController()) : nullptr;
+        if (++tries > 300) {
+            ADD_FAILURE() << "the speed editor did not come up or close";
+            if (sub != nullptr) {
+                sub->setQuitType(1);
+                sub->close();
+            }
+            return;
+        }
+        if (editor == nullptr || editor->propertyMgr() == nullptr || !sub->isVisible()) {
+            QTimer::singleShot(50, window.get(), drive);
+            return;
+        }
+        title = sub->windowTitle();
+        CurveCanvasView* canvas = editor->curveCanvasView();
+        int n = 0;
+        SpeedCurvePoint** keys = GetCurveKeyPoints(canvas->curve(), &n);
+        if (n != 5) {
+            std::free(keys);
+            ADD_FAILURE() << "the flat curve has " << n << " key points";
+            sub->setQuitType(1);
+            sub->close();
+            return;
+        }
+        const SpeedCurvePoint middle = *keys[n / 2];
+        std::free(keys);
+        const QPoint from = canvas->widgetPointOf(canvas->toUIPoint({middle.time, middle.value}));
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        for (int dy = 10; dy <= 50; dy += 10) {
+            QTest::mouseMove(canvas, from - QPoint(0, dy));
+        }
+        QTest::mouseMove(canvas, from - QPoint(0, 56));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, from - QPoint(0, 56));
+        pausedAfterDrag = !editor->isPlaying();
+        editorRetimed = block->GetEnd() - block->GetStart();
+        QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+    };
+    QTimer::singleShot(50, window.get(), drive);
+    modals.answer = [](QDialog& dialog) { return dialog.exec(); };
+    QTest::mouseClick(speed->speedCurveEditButton(), Qt::LeftButton);
+    Idle();
+    modals.answer = nullptr;
+
+    EXPECT_EQ(title, QStringLiteral("Speed Editor"));
+    EXPECT_TRUE(pausedAfterDrag);
+    const double retimed = Duration();
+    EXPECT_LT(retimed, 3900.0) << "the middle of the clip plays at up to 2x";
+    EXPECT_GT(retimed, 2000.0);
+    EXPECT_NEAR(editorRetimed, retimed, 45.0) << "the editor wrote the curve into the clip as it changed";
+    const int shorterEnd = oldRect.left() + static_cast<int>(oldRect.width() * retimed / 4000.0);
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(BodyEnd(oldRect) - shorterEnd) <= 6; }, 10000))
+        << "body ends at " << BodyEnd(oldRect) << ", expected about " << shorterEnd;
+    ASSERT_TRUE(commands.CanUndo());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_NEAR(Duration(), 4000.0, 45.0);
+    EXPECT_FALSE(commands.CanUndo()) << "the whole edit was one step";
+    EXPECT_TRUE(SpinUntil([&] { return std::abs(BodyEnd(oldRect) - oldRect.right()) <= 4; }, 10000));
 }
 
 }  // namespace
