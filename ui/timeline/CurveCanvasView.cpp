@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPaintEvent>
+#include <QFontMetricsF>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -352,6 +354,9 @@ void CurveCanvasView::mousePressEvent(QMouseEvent* event) {
     }
     drawSpeedValue_ = grab_ == Grab::kPoint;
     moved_ = false;
+    if (pointerView_ != nullptr) {
+        pointerView_->setDrawMouseline(false);
+    }
     update();
 }
 
@@ -377,6 +382,9 @@ void CurveCanvasView::dragTo(QPointF q, bool moreEvent) {
 }
 
 void CurveCanvasView::mouseMoveEvent(QMouseEvent* event) {
+    if (pointerView_ != nullptr) {
+        pointerView_->setMouseLoc(event->position(), true);
+    }
     if (grab_ == Grab::kNone || !(event->buttons() & Qt::LeftButton)) {
         return;
     }
@@ -409,53 +417,155 @@ void CurveCanvasView::mouseReleaseEvent(QMouseEvent* event) {
         if (speedRulerView_ != nullptr) {
             speedRulerView_->setMarkerLocation(anchor_.x());
         }
+        if (pointerView_ != nullptr) {
+            pointerView_->setPointerLoc(anchor_.x());
+        }
         delegate_->curveCanvasViewCurveDidChange(this);
     }
     grab_ = Grab::kNone;
     drawSpeedValue_ = false;
+    if (pointerView_ != nullptr) {
+        pointerView_->setDrawMouseline(true);
+    }
     refreshKeyPoints();
     update();
 }
 
-void CurveCanvasView::paintEvent(QPaintEvent*) {
+void CurveCanvasView::leaveEvent(QEvent*) {
+    if (pointerView_ != nullptr) {
+        pointerView_->setMouseLoc(pointerView_->mouseLoc(), false);
+    }
+}
+
+void CurveCanvasView::resizeEvent(QResizeEvent*) {
+    if (pointerView_ != nullptr) {
+        pointerView_->setGeometry(rect());
+    }
+}
+
+QString CurveCanvasView::SpeedLabelText(double value) {
+    const double speed = value > 0 ? value + 1 : 1 / (std::fabs(value) + 1);
+    return speed > 0.9999 ? QString::asprintf("%.1f", speed) : QString::asprintf("1/%.1f", 1 / speed);
+}
+
+void CurveCanvasView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x1f, 0x1f, 0x22));
-    const auto toWidget = [this](QPointF p) { return QPointF(p.x(), height() - p.y()); };
-    // The grid lines of the labelled ticks and the 1x line.
+    painter.fillRect(rect(), QColor(0x1f, 0x1f, 0x1f));
+    if (factor() <= 0.0001) {
+        return;
+    }
+    const QRectF r = QRectF(event->rect());
+    const auto w = [this](QPointF p) { return QPointF(p.x(), height() - p.y()); };  // view point to widget
+    const auto yW = [this](double yUp) { return height() - yUp; };
+    // The grid of the labelled ticks.
     const double gap = 5 * lineGap();
-    painter.setPen(QPen(QColor(0x33, 0x33, 0x38), 1));
     if (gap > 0.0001) {
-        for (double g = yAnchor() + gap; g < height(); g += gap) {
-            painter.drawLine(toWidget({0, g}), toWidget({double(width()), g}));
+        painter.setPen(QPen(QColor(0x25, 0x25, 0x25), 1));
+        for (double y = yAnchor() + gap; y < height(); y += gap) {
+            painter.drawLine(QPointF(r.left(), yW(y - 0.5)), QPointF(r.right(), yW(y - 0.5)));
         }
-        for (double g = yAnchor() - gap; g > 0; g -= gap) {
-            painter.drawLine(toWidget({0, g}), toWidget({double(width()), g}));
+        for (double y = yAnchor() - gap; y > 0; y -= gap) {
+            painter.drawLine(QPointF(r.left(), yW(y - 0.5)), QPointF(r.right(), yW(y - 0.5)));
         }
     }
-    painter.setPen(QPen(QColor(0x6a, 0x6a, 0x70), 1));
-    painter.drawLine(toWidget({0, yAnchor() - 0.5}), toWidget({double(width()), yAnchor() - 0.5}));
     if (curve() == nullptr || clipValidRange_.length < 50) {
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
+    const bool locked = curveLocked();
+    const int selected = GetCurveSelectedPoint(curve());
+    const std::vector<SpeedCurvePoint*> keys = keyPoints();
     const std::vector<CurveSegment*> segs = segments();
+    QPainterPath dots;
+    QPainterPath guides;
+    QPainterPath selectedDot;
+    QPainterPath selectedGuide;
+    std::optional<double> selectedValue;
+    QRectF selectedRect;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const QPointF u = w(toUIPoint({keys[i]->time, keys[i]->value}));
+        const QRectF square = rectForUIPoint(u, false);
+        dots.addEllipse(square);
+        guides.moveTo(u.x(), r.top());
+        guides.lineTo(u.x(), r.bottom());
+        if (static_cast<int>(i) == selected) {
+            selectedDot.addEllipse(square);
+            selectedGuide.moveTo(u.x(), r.top());
+            selectedGuide.lineTo(u.x(), r.bottom());
+            selectedValue = keys[i]->value;
+            selectedRect = square;
+        }
+    }
+    QPainterPath path;
+    QPainterPath handleLines;
+    QPainterPath handleDots;
     for (size_t i = 0; i < segs.size(); ++i) {
         const CurveSegment& s = *segs[i];
         if (i == 0) {
-            path.moveTo(toWidget(toUIPoint(s.start)));
+            path.moveTo(w(toUIPoint(s.start)));
         }
-        path.cubicTo(toWidget(toUIPoint(s.ctrl1)), toWidget(toUIPoint(s.ctrl2)), toWidget(toUIPoint(s.end)));
+        path.cubicTo(w(toUIPoint(s.ctrl1)), w(toUIPoint(s.ctrl2)), w(toUIPoint(s.end)));
+        if (static_cast<int>(i) + 1 == selected) {
+            handleLines.moveTo(w(toUIPoint(s.end)));
+            handleLines.lineTo(w(toUIPoint(s.ctrl2)));
+            handleDots.addEllipse(rectForUIPoint(w(toUIPoint(s.ctrl2)), false).adjusted(2, 2, -2, -2));
+        }
+        if (static_cast<int>(i) == selected) {
+            handleLines.moveTo(w(toUIPoint(s.start)));
+            handleLines.lineTo(w(toUIPoint(s.ctrl1)));
+            handleDots.addEllipse(rectForUIPoint(w(toUIPoint(s.ctrl1)), false).adjusted(2, 2, -2, -2));
+        }
     }
-    painter.setPen(QPen(QColor(0x2e, 0xc2, 0x8a), 2));
-    painter.drawPath(path);
-    const std::vector<SpeedCurvePoint*> keys = keyPoints();
-    const int selected = GetCurveSelectedPoint(curve());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const QPointF at = toWidget(toUIPoint({keys[i]->time, keys[i]->value}));
-        const bool isSelected = static_cast<int>(i) == selected && !curveLocked();
-        painter.setPen(QPen(Qt::white, 1.5));
-        painter.setBrush(isSelected ? QBrush(Qt::white) : QBrush(QColor(0x1f, 0x1f, 0x22)));
-        painter.drawEllipse(at, kDrawHalf - 1, kDrawHalf - 1);
+    if (locked) {
+        handleDots = QPainterPath();
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!path.isEmpty()) {
+        painter.save();
+        QPainterPath clip;
+        clip.addRect(r);
+        painter.setClipPath(clip.subtracted(dots).subtracted(handleDots));
+        painter.setPen(QPen(QColor(0xc7, 0xc7, 0xc7), 1));
+        painter.drawLine(QPointF(r.left(), yW(yAnchor())), QPointF(r.right(), yW(yAnchor())));
+        painter.setBrush(Qt::NoBrush);
+        if (!locked) {
+            QColor blue(0x29, 0x5e, 0xd9);
+            blue.setAlphaF(0.25);
+            painter.setPen(QPen(blue, 1));
+            painter.drawPath(guides);
+            if (!selectedGuide.isEmpty()) {
+                QColor green(0x00, 0xff, 0x59);
+                green.setAlphaF(0.6);
+                painter.setPen(QPen(green, 1));
+                painter.drawPath(selectedGuide);
+            }
+        }
+        painter.setPen(QPen(QColor(0xe6, 0xc3, 0x29), 1));
+        painter.drawPath(path);
+        if (!locked) {
+            painter.setPen(QPen(QColor(0x16, 0x68, 0xe5), 1));
+            painter.drawPath(handleLines);
+        }
+        painter.restore();
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawPath(dots);
+    if (!selectedDot.isEmpty() && !locked) {
+        painter.fillPath(selectedDot, Qt::white);
+        if (selectedValue && drawSpeedValue_ && moved_) {
+            const QString text = SpeedLabelText(*selectedValue);
+            const QFontMetricsF metrics(painter.font());
+            double x = selectedRect.right() + 1;
+            if (x > visibleRegion().boundingRect().right()) {
+                x = selectedRect.left() - metrics.horizontalAdvance(text) - 3;
+            }
+            painter.setPen(QColor(0xc0, 0xc0, 0xc0));
+            // The label's origin one point above and right of the dot (y-up), as text sits on its baseline.
+            painter.drawText(QPointF(x, selectedRect.top() - 1 - metrics.descent()), text);
+        }
+    }
+    if (!locked) {
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawPath(handleDots);
     }
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "attr/CubicBezierUtil.h"
+#include "timeline/CanvasPointerView.h"
 #include "timeline/CurveKeyPoint.h"
 #include "timeline/VerticalRulerDrawer.h"
 #include "timeline/LTimelineRulerView.h"
@@ -85,6 +86,11 @@ public:
     LTimelineRulerView* speedRulerView() const { return speedRulerView_; }
     void setSpeedRulerView(LTimelineRulerView* ruler) { speedRulerView_ = ruler; }
 
+    CanvasPointerView* pointerView() const { return pointerView_; }
+    void setPointerView(CanvasPointerView* view) { pointerView_ = view; }
+    // The speed label of a value: "%.1f" of the speed, "1/%.1f" below 1x.
+    static QString SpeedLabelText(double value);
+
     // Points per unit of v (the vertical ruler's factor; 60 without one) and its tick spacing.
     double factor() const;
     double lineGap() const;
@@ -141,6 +147,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -159,6 +167,7 @@ private:
     const VerticalRulerDrawer* rulerDrawer_ = nullptr;  // the ruler's
     std::vector<std::shared_ptr<CurveKeyPoint>> curveKeyPoints_;
     QPointer<LTimelineRulerView> speedRulerView_;
+    QPointer<CanvasPointerView> pointerView_;
     bool lockedWithoutClip_ = false;
     bool snapWithoutClip_ = true;
 

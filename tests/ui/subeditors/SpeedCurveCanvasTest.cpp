@@ -19,6 +19,7 @@
 #include "timeline/CurveCanvasView.h"
 #include "timeline/VerticalRulerDrawer.h"
 #include "subeditors/speed/VerticalScalableRuler.h"
+#include "timeline/CanvasPointerView.h"
 #include "timeline/LTimelineRulerView.h"
 
 namespace {
@@ -334,6 +335,62 @@ TEST_F(SpeedCurveCanvasTest, MenuChoicesLockAndShortSpans) {
     EXPECT_EQ(canvas->curveKeyPoints().size(), 2u) << "a short span still has its tags";
     UseCurve(50);
     EXPECT_TRUE(canvas->curveKeyPoints().empty()) << "a 50 ms span has no key point tags";
+}
+
+TEST(SpeedCurveLabels, SpeedTextOfValues) {
+    const std::pair<double, const char*> cases[] = {{1, "2.0"}, {-1, "1/2.0"}, {0, "1.0"}, {2, "3.0"}, {-3, "1/4.0"}};
+    for (const auto& [value, text] : cases) {
+        EXPECT_EQ(CurveCanvasView::SpeedLabelText(value), QString::fromLatin1(text)) << value;
+    }
+}
+
+TEST(SpeedCurvePointer, SmallMovesAreDroppedAndTheMouseLineHidesNearThePlayHead) {
+    CanvasPointerView pointer;
+    pointer.setPointerLoc(100);
+    pointer.setPointerLoc(100.4);
+    EXPECT_DOUBLE_EQ(pointer.pointerLoc(), 100);
+    pointer.setPointerLoc(100.6);
+    EXPECT_DOUBLE_EQ(pointer.pointerLoc(), 100.6);
+    struct Case {
+        double mouseX;
+        bool inside, draw, shown;
+    };
+    const Case cases[] = {{150, true, true, true}, {101.5, true, true, false}, {150, false, true, false},
+                          {150, true, false, false}};
+    for (const Case& c : cases) {
+        pointer.setDrawMouseline(c.draw);
+        pointer.setMouseLoc(QPointF(c.mouseX, 10), c.inside);
+        EXPECT_EQ(pointer.showsMouseLine(), c.shown) << c.mouseX;
+    }
+    EXPECT_TRUE(pointer.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(SpeedCurveCanvasTest, DrawingShowsTheSelectionAndKeepsDotsClear) {
+    UseCurve(4000, 2);
+    std::vector<SpeedCurvePoint> keys = Keys();
+    ASSERT_EQ(keys.size(), 5u);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, At(keys[2]));
+    ASSERT_EQ(GetCurveSelectedPoint(canvas->curve()), 2);
+    const auto render = [&] {
+        QImage image(canvas->size(), QImage::Format_RGB32);
+        canvas->render(&image);
+        return image;
+    };
+    const auto greenish = [](QColor c) { return c.green() > c.red() + 40 && c.green() > c.blue() + 20; };
+    QImage image = render();
+    const QPoint selected = At(keys[2]);
+    const QPoint plain = At(keys[1]);
+    EXPECT_EQ(image.pixelColor(selected), QColor(Qt::white)) << "the selected dot is filled";
+    EXPECT_EQ(image.pixelColor(plain), QColor(0x1f, 0x1f, 0x1f)) << "nothing is drawn inside a dot";
+    // The green guide above the selected point, away from the curve.
+    EXPECT_TRUE(greenish(image.pixelColor(selected.x(), selected.y() - 150)));
+    EXPECT_FALSE(greenish(image.pixelColor(plain.x(), plain.y() - 150))) << "other guides are faint blue";
+
+    canvas->lockCurve(true);
+    image = render();
+    EXPECT_EQ(image.pixelColor(selected), QColor(0x1f, 0x1f, 0x1f)) << "locked: hollow circles only";
+    EXPECT_FALSE(greenish(image.pixelColor(selected.x(), selected.y() - 150)));
+    EXPECT_EQ(image.pixelColor(selected.x(), selected.y() - 150), QColor(0x1f, 0x1f, 0x1f)) << "no guide lines";
 }
 
 }  // namespace

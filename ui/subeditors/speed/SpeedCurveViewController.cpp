@@ -110,6 +110,11 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     horRuler_->setMeasurementUnits(QStringLiteral("frames"));
     horRuler_->setOriginOffset(0);
     horRuler_->setScrollView(scroll_);
+    pointerView_ = new CanvasPointerView(canvas_);
+    pointerView_->setGeometry(canvas_->rect());
+    canvas_->setPointerView(pointerView_);
+    connect(horRuler_, &LTimelineRulerView::markerLocationChanged, pointerView_,
+            [this](double x) { pointerView_->setPointerLoc(x); });
 
     connect(undoBtn_, &QPushButton::clicked, this, [this] { onUndoOrRedo(undoBtn_); });
     connect(redoBtn_, &QPushButton::clicked, this, [this] { onUndoOrRedo(redoBtn_); });
@@ -322,7 +327,9 @@ void SpeedCurveViewController::onTimelineZoomout() {
 }
 
 void SpeedCurveViewController::setCurveCanvasLocation(double ms) {
-    horRuler_->setMarkerLocation(horRuler_->posFromMsec(ms));
+    const double x = horRuler_->posFromMsec(ms);
+    horRuler_->setMarkerLocation(x);
+    pointerView_->setPointerLoc(x);
 }
 
 void SpeedCurveViewController::onStateChanged(MediaPlayerWrapper*, int state) {

@@ -62,6 +62,7 @@ public:
     TLWRange clipValidRange() const { return clipValidRange_; }
     bool canAddPoint() const { return canAddPoint_; }
     CurveCanvasView* curveCanvasView() const { return canvas_; }
+    CanvasPointerView* pointerView() const { return pointerView_; }
     LTimelineRulerView* horRulerView() const { return horRuler_; }
     VerticalScalableRuler* verRulerView() const { return verRuler_; }
     QScrollArea* curveScrollView() const { return scroll_; }
@@ -111,6 +112,7 @@ private:
     VerticalScalableRuler* verRuler_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     CurveCanvasView* canvas_ = nullptr;
+    CanvasPointerView* pointerView_ = nullptr;  // a child of the canvas
     QPushButton* undoBtn_ = nullptr;
     QPushButton* redoBtn_ = nullptr;
     QPushButton* resetBtn_ = nullptr;
