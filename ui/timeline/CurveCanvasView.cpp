@@ -443,6 +443,40 @@ void CurveCanvasView::resizeEvent(QResizeEvent*) {
     }
 }
 
+void CurveCanvasView::rulerViewDidMoveMarker(LTimelineRulerView* ruler, double location, bool more) {
+    if (ruler == nullptr) {
+        return;
+    }
+    const double ms = ruler->msecFromPos(location);
+    ruler->setMarkerLocation(location);
+    if (pointerView_ != nullptr) {
+        pointerView_->setPointerLoc(location);
+    }
+    if (delegate_ != nullptr) {
+        delegate_->curveCanvasViewSeek(this, ms, more);
+    }
+}
+
+void CurveCanvasView::rulerViewScaleToFactor(LTimelineRulerView* ruler, double) {
+    updateCanvasSize();
+    if (pointerView_ != nullptr && ruler != nullptr) {
+        pointerView_->setPointerLoc(ruler->markerLocation());
+    }
+    update();
+}
+
+std::optional<std::vector<double>> CurveCanvasView::rulerViewAutoSnapLocations(LTimelineRulerView* ruler) {
+    const bool snap = propertyMgr_ != nullptr ? propertyMgr_->curvePointAutoSnap() : snapWithoutClip_;
+    if (!snap || ruler == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<double> positions{0.0, ruler->posFromMsec(clipValidRange_.length)};
+    for (const std::shared_ptr<CurveKeyPoint>& tag : curveKeyPoints_) {
+        positions.push_back(ruler->pixelsFromMsec(tag->time()));
+    }
+    return positions;
+}
+
 QString CurveCanvasView::SpeedLabelText(double value) {
     const double speed = value > 0 ? value + 1 : 1 / (std::fabs(value) + 1);
     return speed > 0.9999 ? QString::asprintf("%.1f", speed) : QString::asprintf("1/%.1f", 1 / speed);

@@ -49,7 +49,7 @@ public:
     }
 };
 
-class CurveCanvasView : public QWidget {
+class CurveCanvasView : public QWidget, public LTimelineRulerClient {
     Q_OBJECT
 public:
     // Half the side of the hit square around a point, and of the drawn square.
@@ -133,6 +133,14 @@ public:
     };
     std::optional<MenuChoice> contextChoiceAt(QPointF point) const;
     void rightMenuClicked(int tag);
+
+    // The speed ruler's reports: the marker moved (the owner seeks), the ruler zoomed (the canvas
+    // resizes), and where a dragged marker snaps (the span's ends and the key points, when snapping).
+    void rulerViewDidMoveMarker(LTimelineRulerView* ruler, double location, bool more) override;
+    void rulerViewStartScale(LTimelineRulerView*) override {}
+    void rulerViewScaleToFactor(LTimelineRulerView* ruler, double factor) override;
+    void rulerViewEndScale(LTimelineRulerView*) override { update(); }
+    std::optional<std::vector<double>> rulerViewAutoSnapLocations(LTimelineRulerView* ruler) override;
 
     // What a press grabbed, while the button is down.
     enum class Grab { kNone, kPoint, kOutHandle, kInHandle };

@@ -132,4 +132,30 @@ TEST_F(SpeedCurveEditorTest, ClosingWithoutSavingGivesTheClipItsCurveBack) {
                      editor->clipValidRange().location + editor->clipValidRange().length);
 }
 
+TEST_F(SpeedCurveEditorTest, AFlagDragMovesTheKeyPointInTimeAsOneStepAndLeavesThePreviewPaused) {
+    CurveCanvasView* canvas = editor->curveCanvasView();
+    LTimelineRulerView* ruler = editor->horRulerView();
+    ASSERT_EQ(canvas->curveKeyPoints().size(), 5u);
+    ASSERT_EQ(ruler->tagDelegate(), editor);
+    const std::shared_ptr<CurveKeyPoint> flag = canvas->curveKeyPoints()[2];
+    editor->timelineRulerViewSelectTag(ruler, flag.get());
+    EXPECT_EQ(GetCurveSelectedPoint(canvas->curve()), 2);
+    EXPECT_TRUE(editor->removePointBtn()->isEnabled());
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(flag->time()), 1e-6);
+    editor->timelineRulerViewStartMoveTag(ruler, flag.get());
+    EXPECT_FALSE(editor->pointerView()->drawMouseline());
+    for (double ms : {2100.0, 2300.0, 2500.0}) {
+        editor->timelineRulerViewMoveTag(ruler, flag.get(), ruler->posFromMsec(ms));
+    }
+    EXPECT_FALSE(editor->undoBtn()->isEnabled()) << "nothing recorded before the release";
+    editor->timelineRulerViewEndMoveTag(ruler, flag.get());
+    EXPECT_TRUE(editor->pointerView()->drawMouseline());
+    EXPECT_NEAR(canvas->curveKeyPoints()[2]->time(), 2500, 41) << "within a frame of where it was dropped";
+    EXPECT_TRUE(editor->undoBtn()->isEnabled());
+    EXPECT_FALSE(editor->isPlaying());
+    editor->undoBtn()->click();
+    EXPECT_NEAR(canvas->curveKeyPoints()[2]->time(), flag->time(), 1e-6);
+    EXPECT_FALSE(editor->undoBtn()->isEnabled()) << "the drag was one step";
+}
+
 }  // namespace

@@ -110,6 +110,7 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     horRuler_->setMeasurementUnits(QStringLiteral("frames"));
     horRuler_->setOriginOffset(0);
     horRuler_->setScrollView(scroll_);
+    horRuler_->setTagDelegate(this);
     pointerView_ = new CanvasPointerView(canvas_);
     pointerView_->setGeometry(canvas_->rect());
     canvas_->setPointerView(pointerView_);
@@ -330,6 +331,61 @@ void SpeedCurveViewController::setCurveCanvasLocation(double ms) {
     const double x = horRuler_->posFromMsec(ms);
     horRuler_->setMarkerLocation(x);
     pointerView_->setPointerLoc(x);
+}
+
+void SpeedCurveViewController::timelineRulerViewSelectTag(LTimelineRulerView*, LTimelineRulerTag* tag) {
+    auto* point = dynamic_cast<CurveKeyPoint*>(tag);
+    if (point == nullptr || canvas_->curve() == nullptr) {
+        return;
+    }
+    SetCurveSelectedPoint(canvas_->curve(), point->index());
+    canvas_->refreshKeyPoints();
+    removePointBtn_->setEnabled(!lockButton_->isChecked());
+    canvas_->update();
+    if (speedPlayer_ != nullptr) {
+        speedPlayer_->seekFile(clampedFileTime(point->time() + clipValidRange_.location));
+        speedPlayer_->stateRecovery();
+    }
+    setCurveCanvasLocation(point->time());
+}
+
+void SpeedCurveViewController::timelineRulerViewStartMoveTag(LTimelineRulerView*, LTimelineRulerTag*) {
+    pointerView_->setDrawMouseline(false);
+}
+
+void SpeedCurveViewController::timelineRulerViewMoveTag(LTimelineRulerView*, LTimelineRulerTag* tag, double location) {
+    auto* point = dynamic_cast<CurveKeyPoint*>(tag);
+    if (point == nullptr || canvas_->curveEditor() == nullptr) {
+        return;
+    }
+    const double time = horRuler_->msecFromPos(location) + clipValidRange_.location;
+    canvas_->curveEditor()->movePointX(point->index(), time, true);
+    canvas_->update();
+}
+
+void SpeedCurveViewController::timelineRulerViewEndMoveTag(LTimelineRulerView*, LTimelineRulerTag* tag) {
+    auto* point = dynamic_cast<CurveKeyPoint*>(tag);
+    canvas_->refreshKeyPoints();
+    const auto& tags = canvas_->curveKeyPoints();
+    if (point != nullptr && canvas_->curveEditor() != nullptr && point->index() >= 0 &&
+        static_cast<size_t>(point->index()) < tags.size()) {
+        const double relative = tags[static_cast<size_t>(point->index())]->time();
+        const double fileTime = relative + clipValidRange_.location;
+        canvas_->curveEditor()->movePointX(point->index(), fileTime, false);
+        canvas_->refreshKeyPoints();
+        if (propertyMgr_ != nullptr) {
+            propertyMgr_->syncSpeedCurve(canvas_->curve());
+        }
+        if (speedPlayer_ != nullptr) {
+            speedPlayer_->pause();
+            speedPlayer_->seekFile(clampedFileTime(fileTime));
+            speedPlayer_->stateRecovery();
+        }
+        playing_ = false;
+        setCurveCanvasLocation(relative);
+        horRuler_->update();
+    }
+    pointerView_->setDrawMouseline(true);
 }
 
 void SpeedCurveViewController::onStateChanged(MediaPlayerWrapper*, int state) {

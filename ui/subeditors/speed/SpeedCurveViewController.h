@@ -24,7 +24,8 @@ class SpeedPropertyMgrWrapper;
 
 class SpeedCurveViewController : public VESubViewController,
                                  public MediaPlayerDelegate,
-                                 public CurveCanvasViewDelegate {
+                                 public CurveCanvasViewDelegate,
+                                 public LTimelineTagDelegate {
     Q_OBJECT
 public:
     explicit SpeedCurveViewController(QWidget* parent = nullptr);
@@ -41,6 +42,13 @@ public:
     void curveCanvasViewSeek(CurveCanvasView* canvas, double ms, bool more) override;
     void curveCanvasViewUndoRedoStatus(CurveCanvasView* canvas, int status) override;
     std::optional<bool> curveCanvasViewShouldSnap(CurveCanvasView* canvas) override;
+
+    // The key point flags on the time ruler: selecting seeks to the point, a drag moves it in time
+    // as one undo step recorded at the release.
+    void timelineRulerViewSelectTag(LTimelineRulerView* ruler, LTimelineRulerTag* tag) override;
+    void timelineRulerViewStartMoveTag(LTimelineRulerView* ruler, LTimelineRulerTag* tag) override;
+    void timelineRulerViewMoveTag(LTimelineRulerView* ruler, LTimelineRulerTag* tag, double location) override;
+    void timelineRulerViewEndMoveTag(LTimelineRulerView* ruler, LTimelineRulerTag* tag) override;
 
     // The buttons' actions.
     void onUndoOrRedo(QPushButton* sender);
