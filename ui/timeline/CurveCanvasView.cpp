@@ -3,6 +3,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QWheelEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
@@ -429,6 +431,55 @@ void CurveCanvasView::mouseReleaseEvent(QMouseEvent* event) {
     }
     refreshKeyPoints();
     update();
+}
+
+namespace {
+// The scale a Ctrl+wheel gesture and a pinch started from (one each for the process).
+double g_wheelScale = 0;
+double g_pinchScale = 0;
+}  // namespace
+
+void CurveCanvasView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier) || speedRulerView_ == nullptr) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    const QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta()) : QPointF(event->angleDelta());
+    const double step = delta.y() > 0 ? 1.5 : -1.5;
+    switch (event->phase()) {
+        case Qt::ScrollBegin: g_wheelScale = speedRulerView_->scalePercent(); break;
+        case Qt::ScrollUpdate:
+            if (std::fabs(delta.y()) > std::fabs(delta.x())) {
+                g_wheelScale += step;
+                speedRulerView_->setScalePercent(g_wheelScale, true);
+            }
+            break;
+        case Qt::ScrollEnd: speedRulerView_->setScalePercent(g_wheelScale, false); break;
+        case Qt::NoScrollPhase:
+            if (std::fabs(delta.y()) > std::fabs(delta.x())) {
+                g_wheelScale = speedRulerView_->scalePercent() + step;
+                speedRulerView_->setScalePercent(g_wheelScale, false);
+            }
+            break;
+        default: break;
+    }
+}
+
+bool CurveCanvasView::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture && speedRulerView_ != nullptr) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+            case Qt::BeginNativeGesture: g_pinchScale = speedRulerView_->scalePercent(); return true;
+            case Qt::ZoomNativeGesture:
+                g_pinchScale += gesture->value() > 0 ? 1 : -1;
+                speedRulerView_->setScalePercent(g_pinchScale, true);
+                return true;
+            case Qt::EndNativeGesture: speedRulerView_->setScalePercent(g_pinchScale, false); return true;
+            default: break;
+        }
+    }
+    return QWidget::event(event);
 }
 
 void CurveCanvasView::leaveEvent(QEvent*) {

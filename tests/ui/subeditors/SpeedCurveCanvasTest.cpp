@@ -3,7 +3,9 @@
 // step each), the context menu's choices and the lock.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QWheelEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -391,6 +393,31 @@ TEST_F(SpeedCurveCanvasTest, DrawingShowsTheSelectionAndKeepsDotsClear) {
     EXPECT_EQ(image.pixelColor(selected), QColor(0x1f, 0x1f, 0x1f)) << "locked: hollow circles only";
     EXPECT_FALSE(greenish(image.pixelColor(selected.x(), selected.y() - 150)));
     EXPECT_EQ(image.pixelColor(selected.x(), selected.y() - 150), QColor(0x1f, 0x1f, 0x1f)) << "no guide lines";
+}
+
+TEST_F(SpeedCurveCanvasTest, CtrlWheelZoomsTheTimeRulerOnlyForMostlyVerticalMoves) {
+    UseCurve(4000);
+    speedRuler->setScalePercent(50, false);
+    const double start = speedRuler->scalePercent();
+    const QPointF at(100, 100);
+    const auto wheel = [&](QPoint angle, Qt::ScrollPhase phase, Qt::KeyboardModifiers mods) {
+        QWheelEvent event(at, canvas->mapToGlobal(at), QPoint(), angle, Qt::NoButton, mods, phase, false);
+        QApplication::sendEvent(canvas, &event);
+    };
+    wheel(QPoint(0, 120), Qt::NoScrollPhase, Qt::ControlModifier);
+    EXPECT_NEAR(speedRuler->scalePercent(), start + 1.5, 1e-6) << "a plain wheel step with Ctrl";
+    const double afterStep = speedRuler->scalePercent();
+    wheel(QPoint(0, 0), Qt::ScrollBegin, Qt::ControlModifier);
+    wheel(QPoint(120, 10), Qt::ScrollUpdate, Qt::ControlModifier);  // mostly horizontal
+    wheel(QPoint(0, 0), Qt::ScrollEnd, Qt::ControlModifier);
+    EXPECT_NEAR(speedRuler->scalePercent(), afterStep, 1e-6) << "a horizontal swipe does not zoom";
+    wheel(QPoint(0, 0), Qt::ScrollBegin, Qt::ControlModifier);
+    wheel(QPoint(0, -30), Qt::ScrollUpdate, Qt::ControlModifier);
+    wheel(QPoint(0, -30), Qt::ScrollUpdate, Qt::ControlModifier);
+    wheel(QPoint(0, 0), Qt::ScrollEnd, Qt::ControlModifier);
+    EXPECT_NEAR(speedRuler->scalePercent(), afterStep - 3, 1e-6);
+    wheel(QPoint(0, 120), Qt::NoScrollPhase, Qt::NoModifier);
+    EXPECT_NEAR(speedRuler->scalePercent(), afterStep - 3, 1e-6) << "without Ctrl the wheel scrolls";
 }
 
 }  // namespace
