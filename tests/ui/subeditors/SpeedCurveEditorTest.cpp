@@ -158,4 +158,25 @@ TEST_F(SpeedCurveEditorTest, AFlagDragMovesTheKeyPointInTimeAsOneStepAndLeavesTh
     EXPECT_FALSE(editor->undoBtn()->isEnabled()) << "the drag was one step";
 }
 
+TEST_F(SpeedCurveEditorTest, UndoingTheAudioToneSwitchRestoresFlagAndSwitch) {
+    const bool before = editor->propertyMgr()->enableAudioTone();
+    EXPECT_EQ(editor->audioToneCheckButton()->isChecked(), before);
+    editor->audioToneCheckButton()->click();
+    EXPECT_EQ(editor->propertyMgr()->enableAudioTone(), !before);
+    EXPECT_EQ(editor->audioToneCheckButton()->isChecked(), !before);
+    ASSERT_TRUE(editor->undoBtn()->isEnabled()) << "a step of the editor's own stack";
+    editor->undoBtn()->click();
+    EXPECT_EQ(editor->propertyMgr()->enableAudioTone(), before);
+    EXPECT_EQ(editor->audioToneCheckButton()->isChecked(), before);
+    EXPECT_TRUE(editor->redoBtn()->isEnabled());
+    // Switched again and closed without saving: the clip keeps its tone.
+    editor->audioToneCheckButton()->click();
+    EXPECT_EQ(editor->propertyMgr()->enableAudioTone(), !before);
+    const std::shared_ptr<SpeedPropertyMgrWrapper> speed = editor->propertyMgr();
+    window->setQuitType(1);
+    window->close();
+    ASSERT_TRUE(SpinUntil([&] { return !window->isVisible(); }, 3000));
+    EXPECT_EQ(speed->enableAudioTone(), before);
+}
+
 }  // namespace

@@ -84,12 +84,13 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     removePointBtn_ = MakeButton(QStringLiteral("Delete Point"), this, "removePointBtn");
     lockButton_ = MakeButton(QStringLiteral("Lock"), this, "lockButton", true);
     autoSnapButton_ = MakeButton(QStringLiteral("Snap"), this, "autoSnapButton", true);
+    audioToneButton_ = MakeButton(QStringLiteral("Audio Tone"), this, "audioToneCheckButton", true);
     zoomOutButton_ = MakeButton(QStringLiteral("-"), this, "zoomOutButton");
     fitButton_ = MakeButton(QStringLiteral("Fit"), this, "fitSizeButton");
     zoomInButton_ = MakeButton(QStringLiteral("+"), this, "zoomInButton");
     doneButton_ = MakeButton(QStringLiteral("Done"), this, "doneButton");
     for (QPushButton* b : {undoBtn_, redoBtn_, resetBtn_, addPointBtn_, removePointBtn_, lockButton_, autoSnapButton_,
-                           zoomOutButton_, fitButton_, zoomInButton_}) {
+                           audioToneButton_, zoomOutButton_, fitButton_, zoomInButton_}) {
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -124,6 +125,7 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     connect(removePointBtn_, &QPushButton::clicked, this, &SpeedCurveViewController::onRemovePoint);
     connect(lockButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onLockClicked);
     connect(autoSnapButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onSnapToRulerClicked);
+    connect(audioToneButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onAudioChangeTone);
     connect(fitButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineFitSize);
     connect(zoomInButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineZoomin);
     connect(zoomOutButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineZoomout);
@@ -178,6 +180,7 @@ void SpeedCurveViewController::startWith(TimelineWrapper* timeline, TimelineClip
     onTimelineFitSize();
     lockButton_->setChecked(propertyMgr_->curveLocked());
     autoSnapButton_->setChecked(propertyMgr_->curvePointAutoSnap());
+    audioToneButton_->setChecked(propertyMgr_->enableAudioTone());
     addPointBtn_->setEnabled(!propertyMgr_->curveLocked() && canAddPoint_);
     playerViews_->setFocus(Qt::OtherFocusReason);
     QPointer<SpeedCurveViewController> self(this);
@@ -246,6 +249,8 @@ void SpeedCurveViewController::curveCanvasViewCurveDidChange(CurveCanvasView*) {
     }
     playing_ = false;
     updateRemoveButton();
+    // The switch follows the clip, also after an undo of the tone change.
+    audioToneButton_->setChecked(propertyMgr_->enableAudioTone());
     horRuler_->update();
 }
 
@@ -311,6 +316,14 @@ void SpeedCurveViewController::onLockClicked() {
 
 void SpeedCurveViewController::onSnapToRulerClicked() {
     canvas_->snapCurvePoint(autoSnapButton_->isChecked());
+}
+
+void SpeedCurveViewController::onAudioChangeTone() {
+    if (propertyMgr_ == nullptr || canvas_->curveEditor() == nullptr) {
+        return;
+    }
+    propertyMgr_->changeAudioTone(audioToneButton_->isChecked(), canvas_->curveEditor());
+    curveCanvasViewCurveDidChange(canvas_);
 }
 
 void SpeedCurveViewController::onTimelineFitSize() {

@@ -57,6 +57,8 @@ public:
     void onRemovePoint();
     void onLockClicked();
     void onSnapToRulerClicked();
+    // The audio keeps its pitch (off) or follows the speed (on): a step of the curve's own undo stack.
+    void onAudioChangeTone();
     void onTimelineFitSize();
     void onTimelineZoomin();
     void onTimelineZoomout();
@@ -83,6 +85,7 @@ public:
     QPushButton* resetBtn() const { return resetBtn_; }
     QPushButton* lockButton() const { return lockButton_; }
     QPushButton* autoSnapButton() const { return autoSnapButton_; }
+    QPushButton* audioToneCheckButton() const { return audioToneButton_; }
     QPushButton* doneButton() const { return doneButton_; }
 
     // Player callbacks.
@@ -128,6 +131,7 @@ private:
     QPushButton* removePointBtn_ = nullptr;
     QPushButton* lockButton_ = nullptr;
     QPushButton* autoSnapButton_ = nullptr;
+    QPushButton* audioToneButton_ = nullptr;
     QPushButton* fitButton_ = nullptr;
     QPushButton* zoomInButton_ = nullptr;
     QPushButton* zoomOutButton_ = nullptr;
