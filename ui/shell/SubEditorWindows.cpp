@@ -1,7 +1,10 @@
 #include "shell/SubEditorWindows.h"
 
 #include "audioeditor/LAudioEditorController.h"
+#include <QApplication>
+
 #include "subeditors/VESubWindowController.h"
+#include "subeditors/speed/AVPlayerSpeedUpdateController.h"
 
 namespace {
 
@@ -21,12 +24,31 @@ private:
     std::unique_ptr<LAudioEditorController> controller_;
 };
 
+// The constant-speed dialog, centred on the window that is active when it is made.
+class ConstantSpeedDialogOnClip : public ConstantSpeedDialog {
+public:
+    ConstantSpeedDialogOnClip(double speed, double duration, int minDuration, double frameRate)
+        : dialog_(speed, duration, minDuration, frameRate) {
+        dialog_.positionOver(QApplication::activeWindow());
+    }
+    QDialog& dialog() override { return dialog_; }
+    double speedValue() const override { return dialog_.speedValue(); }
+
+private:
+    AVPlayerSpeedUpdateController dialog_;
+};
+
 }  // namespace
+
+std::unique_ptr<ConstantSpeedDialog> SubEditorWindows::makeConstantSpeedDialog(double speed, double duration,
+                                                                               int minDuration, double frameRate) {
+    return std::make_unique<ConstantSpeedDialogOnClip>(speed, duration, minDuration, frameRate);
+}
 
 void SubEditorWindows::runSubEditor(TimelineWrapper* timeline, TimelineClipMirror* clip, int kind,
                                     QWidget* mainWindow) {
-    // The crop and colour editors are built so far; a clip is needed.
-    if (timeline == nullptr || clip == nullptr || (kind != 1 && kind != 3)) {
+    // The crop, colour and speed-curve editors are built so far; a clip is needed.
+    if (timeline == nullptr || clip == nullptr || (kind != 1 && kind != 3 && kind != 4)) {
         return;
     }
     std::unique_ptr<VESubWindowController> window =

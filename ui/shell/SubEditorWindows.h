@@ -8,9 +8,8 @@
 class SubEditorWindows : public EditorWindowFactory {
 public:
     void runSubEditor(TimelineWrapper* timeline, TimelineClipMirror* clip, int kind, QWidget* mainWindow) override;
-    std::unique_ptr<ConstantSpeedDialog> makeConstantSpeedDialog(double, double, int, double) override {
-        return nullptr;
-    }
+    std::unique_ptr<ConstantSpeedDialog> makeConstantSpeedDialog(double speed, double duration, int minDuration,
+                                                                 double frameRate) override;
     std::unique_ptr<AudioEditorWindow> makeAudioEditor(TimelineClipMirror* clip, TLWRange range) override;
     std::unique_ptr<AudioRecorderWindow> makeAudioRecorder() override { return nullptr; }
     std::unique_ptr<ExportWindow> makeExportWindow(TimelineWrapper*) override { return nullptr; }

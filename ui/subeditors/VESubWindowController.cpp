@@ -14,6 +14,7 @@
 #include "subeditors/VESubViewController.h"
 #include "subeditors/colour/VColorViewController.h"
 #include "subeditors/crop/VCropViewController.h"
+#include "subeditors/speed/SpeedCurveViewController.h"
 #include "util/Localize.h"
 
 int VESubWindowController::openCount_ = 0;
@@ -47,6 +48,9 @@ VESubViewController* VESubWindowController::getViewController() {
         } else {
             currentController_ = new VColorViewController(this);
         }
+        layout()->addWidget(currentController_);
+    } else if (currentController_ == nullptr && type_ == 4) {
+        currentController_ = new SpeedCurveViewController(this);
         layout()->addWidget(currentController_);
     }
     return currentController_;

@@ -112,7 +112,8 @@ TEST_F(PlaySpeedOption, TheCurveDrawingFollowsTheSpeed) {
     EXPECT_LT(fast.front().y(), view->height() / 2.0 - 2.0);  // above the centre line
     QImage grab = view->grab().toImage();
     const QColor centre = grab.pixelColor(grab.width() / 2, static_cast<int>(fast[fast.size() / 2].y()));
-    EXPECT_GT(centre.blue(), 150);
+    EXPECT_GT(centre.red(), 150);  // the curve's yellow
+    EXPECT_LT(centre.blue(), 120);
 }
 
 // ---- reverse ----

@@ -1,0 +1,408 @@
+#include "subeditors/speed/SpeedCurveViewController.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "base/CommandManager.h"
+#include "model/BlockResource.h"
+#include "bridge/CurveEditorWrapper.h"
+#include "bridge/SpeedPropertyMgrWrapper.h"
+#include "bridge/TimelineMirror.h"
+#include "bridgeviews/MediaPlayerViewContianer.h"
+#include "timeline/LTimelineSpeedRulerCell.h"
+#include "util/Localize.h"
+
+namespace {
+
+// The clip the speed player binds, while the clip lives.
+class SpeedClipObject : public PlayerMediaObject {
+public:
+    explicit SpeedClipObject(TimelineClipMirror* clip) : clip_(clip) {}
+    GraphicItem* c_pointer() const override {
+        const TimelineClipMirror* clip = clip_.data();
+        return clip != nullptr ? clip->c_pointer() : nullptr;
+    }
+
+private:
+    QPointer<TimelineClipMirror> clip_;
+};
+
+QPushButton* MakeButton(const QString& title, QWidget* parent, const char* name, bool checkable = false) {
+    auto* button = new QPushButton(LocalizedString(title), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCheckable(checkable);
+    return button;
+}
+
+}  // namespace
+
+SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewController(parent) {
+    setObjectName(QStringLiteral("SpeedCurveViewController"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    playerViews_ = new MediaPlayerViewContianer(this);
+    playerViews_->setObjectName(QStringLiteral("playerContainer"));
+    playerViews_->setMinimumSize(480, 240);
+    layout->addWidget(playerViews_, 1);
+
+    auto* curvePane = new QWidget(this);
+    curvePane->setObjectName(QStringLiteral("curvePane"));
+    curvePane->setMinimumHeight(260);
+    auto* grid = new QGridLayout(curvePane);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    horRuler_ = new LTimelineRulerView(curvePane);
+    horRuler_->setObjectName(QStringLiteral("horRulerView"));
+    horRuler_->setFixedHeight(36 + 22);
+    verRuler_ = new VerticalScalableRuler(curvePane);
+    verRuler_->setFixedWidth(64);
+    scroll_ = new QScrollArea(curvePane);
+    scroll_->setObjectName(QStringLiteral("curveScrollView"));
+    scroll_->setWidgetResizable(false);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    canvas_ = new CurveCanvasView;
+    scroll_->setWidget(canvas_);  // owned by the scroll area
+    grid->addWidget(horRuler_, 0, 1);
+    grid->addWidget(verRuler_, 1, 0);
+    grid->addWidget(scroll_, 1, 1);
+    layout->addWidget(curvePane, 1);
+
+    auto* buttons = new QHBoxLayout;
+    undoBtn_ = MakeButton(QStringLiteral("Undo"), this, "undoBtn");
+    redoBtn_ = MakeButton(QStringLiteral("Redo"), this, "redoBtn");
+    resetBtn_ = MakeButton(QStringLiteral("Reset"), this, "resetBtn");
+    addPointBtn_ = MakeButton(QStringLiteral("Add Point"), this, "addPointBtn");
+    removePointBtn_ = MakeButton(QStringLiteral("Delete Point"), this, "removePointBtn");
+    lockButton_ = MakeButton(QStringLiteral("Lock"), this, "lockButton", true);
+    autoSnapButton_ = MakeButton(QStringLiteral("Snap"), this, "autoSnapButton", true);
+    audioToneButton_ = MakeButton(QStringLiteral("Audio Tone"), this, "audioToneCheckButton", true);
+    zoomOutButton_ = MakeButton(QStringLiteral("-"), this, "zoomOutButton");
+    fitButton_ = MakeButton(QStringLiteral("Fit"), this, "fitSizeButton");
+    zoomInButton_ = MakeButton(QStringLiteral("+"), this, "zoomInButton");
+    doneButton_ = MakeButton(QStringLiteral("Done"), this, "doneButton");
+    for (QPushButton* b : {undoBtn_, redoBtn_, resetBtn_, addPointBtn_, removePointBtn_, lockButton_, autoSnapButton_,
+                           audioToneButton_, zoomOutButton_, fitButton_, zoomInButton_}) {
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(doneButton_);
+    layout->addLayout(buttons);
+
+    undoBtn_->setEnabled(false);
+    redoBtn_->setEnabled(false);
+    addPointBtn_->setEnabled(false);
+    removePointBtn_->setEnabled(false);
+
+    verRuler_->setScrollView(scroll_);
+    canvas_->setDelegate(this);
+    canvas_->setSpeedRulerView(horRuler_);
+    horRuler_->setReservedThicknessForMarkers(36);
+    horRuler_->setRuleThickness(22);
+    horRuler_->setRulerCell(std::make_unique<LTimelineSpeedRulerCell>(horRuler_));
+    horRuler_->setMeasurementUnits(QStringLiteral("frames"));
+    horRuler_->setOriginOffset(0);
+    horRuler_->setScrollView(scroll_);
+    horRuler_->setTagDelegate(this);
+    pointerView_ = new CanvasPointerView(canvas_);
+    pointerView_->setGeometry(canvas_->rect());
+    canvas_->setPointerView(pointerView_);
+    connect(horRuler_, &LTimelineRulerView::markerLocationChanged, pointerView_,
+            [this](double x) { pointerView_->setPointerLoc(x); });
+
+    connect(undoBtn_, &QPushButton::clicked, this, [this] { onUndoOrRedo(undoBtn_); });
+    connect(redoBtn_, &QPushButton::clicked, this, [this] { onUndoOrRedo(redoBtn_); });
+    connect(resetBtn_, &QPushButton::clicked, this, &SpeedCurveViewController::onResetAll);
+    connect(addPointBtn_, &QPushButton::clicked, this, &SpeedCurveViewController::onAddPoint);
+    connect(removePointBtn_, &QPushButton::clicked, this, &SpeedCurveViewController::onRemovePoint);
+    connect(lockButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onLockClicked);
+    connect(autoSnapButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onSnapToRulerClicked);
+    connect(audioToneButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onAudioChangeTone);
+    connect(fitButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineFitSize);
+    connect(zoomInButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineZoomin);
+    connect(zoomOutButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineZoomout);
+    connect(doneButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onDoneAction);
+}
+
+SpeedCurveViewController::~SpeedCurveViewController() {
+    endEdit(false);
+    if (originalCurve_ != nullptr) {
+        FreeSpeedCurve(originalCurve_);
+    }
+}
+
+void SpeedCurveViewController::startWith(TimelineWrapper* timeline, TimelineClipMirror* clip) {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    timeline_ = timeline;
+    clip_ = clip;
+    if (timeline == nullptr || clip == nullptr) {
+        return;
+    }
+    speedPlayer_ = MediaPlayerWrapper::initSpeedPlayer(playerViews_, this, *timeline, std::make_shared<SpeedClipObject>(clip));
+    propertyMgr_ = std::dynamic_pointer_cast<SpeedPropertyMgrWrapper>(
+        PropertyMgrBaseWrapper::propertyMgrWithPlayer(speedPlayer_, clip));
+    if (speedPlayer_ != nullptr) {
+        speedPlayer_->seek(0.0);
+        speedPlayer_->stateRecovery();
+        TLWRange range{0, 0};
+        speedPlayer_->getFileTimeInfo3(&range);
+        clipValidRange_ = range;
+    }
+    if (propertyMgr_ == nullptr) {
+        // No speed to edit: the window closes.
+        QTimer::singleShot(0, this, [this] { onDoneAction(); });
+        return;
+    }
+    originalCurve_ = propertyMgr_->speedCurveCopy();
+    canvas_->setPropertyMgr(propertyMgr_);
+    propertyMgr_->beginEditPropertyInSubEditor(this);
+    if (clipValidRange_.length <= 0) {
+        clipValidRange_ = canvas_->clipValidRange();
+    }
+    const CubicCurve* curve = canvas_->curve();
+    const double fps = curve != nullptr && curve->fps > 1 ? curve->fps : 25.0;
+    canAddPoint_ = clipValidRange_.length * fps / 1000.0 > 5;
+    if (auto* cell = dynamic_cast<LTimelineMainRulerCell*>(horRuler_->rulerCell())) {
+        cell->changeRulerFramerate(static_cast<long>(fps));
+    }
+    canvas_->updateCanvasSize();
+    onTimelineFitSize();
+    lockButton_->setChecked(propertyMgr_->curveLocked());
+    autoSnapButton_->setChecked(propertyMgr_->curvePointAutoSnap());
+    audioToneButton_->setChecked(propertyMgr_->enableAudioTone());
+    addPointBtn_->setEnabled(!propertyMgr_->curveLocked() && canAddPoint_);
+    playerViews_->setFocus(Qt::OtherFocusReason);
+    QPointer<SpeedCurveViewController> self(this);
+    QTimer::singleShot(500, this, [self] {
+        if (self != nullptr && !self->ended_ && self->speedPlayer_ != nullptr) {
+            self->speedPlayer_->play();
+            self->playing_ = true;
+        }
+    });
+}
+
+void SpeedCurveViewController::endEdit(bool keep) {
+    if (!started_ || ended_) {
+        return;
+    }
+    ended_ = true;
+    if (speedPlayer_ != nullptr) {
+        speedPlayer_->stop();
+    }
+    if (propertyMgr_ != nullptr) {
+        if (!keep && originalCurve_ != nullptr && haveSubChanges()) {
+            propertyMgr_->syncSpeedCurve(originalCurve_);
+        }
+        propertyMgr_->endEditPropertyInSubEditor(this, keep);
+    }
+    if (speedPlayer_ != nullptr) {
+        speedPlayer_->prepareRemove();
+    }
+    playing_ = false;
+    speedPlayer_.reset();
+}
+
+bool SpeedCurveViewController::haveSubChanges() const {
+    return canvas_->curveEditor() != nullptr && canvas_->curveEditor()->haveChanges();
+}
+
+double SpeedCurveViewController::clampedFileTime(double t) const {
+    const double first = clipValidRange_.location;
+    const double last = clipValidRange_.location + std::max(0.0, clipValidRange_.length);
+    return std::clamp(t, first, last);
+}
+
+bool SpeedCurveViewController::selectedIsInner() const {
+    const CubicCurve* curve = canvas_->curve();
+    if (curve == nullptr) {
+        return false;
+    }
+    const int selected = GetCurveSelectedPoint(curve);
+    return selected >= 1 && selected < curve->valid_points.len - 1;
+}
+
+void SpeedCurveViewController::updateRemoveButton() {
+    removePointBtn_->setEnabled(canAddPoint_ && !lockButton_->isChecked() && selectedIsInner());
+}
+
+void SpeedCurveViewController::curveCanvasViewCurveDidChange(CurveCanvasView*) {
+    if (propertyMgr_ == nullptr || canvas_->curve() == nullptr) {
+        return;
+    }
+    const double t = horRuler_->msecFromPos(horRuler_->markerLocation()) + clipValidRange_.location;
+    propertyMgr_->syncSpeedCurve(canvas_->curve());
+    if (speedPlayer_ != nullptr) {
+        speedPlayer_->pause();
+        speedPlayer_->seekFile(clampedFileTime(t));
+        speedPlayer_->stateRecovery();
+    }
+    playing_ = false;
+    updateRemoveButton();
+    // The switch follows the clip, also after an undo of the tone change.
+    audioToneButton_->setChecked(propertyMgr_->enableAudioTone());
+    horRuler_->update();
+}
+
+void SpeedCurveViewController::curveCanvasViewSeek(CurveCanvasView*, double ms, bool more) {
+    if (speedPlayer_ != nullptr) {
+        speedPlayer_->seekFile(clampedFileTime(clipValidRange_.location + ms));
+        if (!more) {
+            speedPlayer_->stateRecovery();
+        }
+    }
+    addPointBtn_->setEnabled(ms < clipValidRange_.length && !lockButton_->isChecked() && canAddPoint_);
+}
+
+void SpeedCurveViewController::curveCanvasViewUndoRedoStatus(CurveCanvasView*, int status) {
+    switch (status) {
+        case CMS_UNDO_AVAILABLE: undoBtn_->setEnabled(true); break;
+        case CMS_UNDO_EMPTY: undoBtn_->setEnabled(false); break;
+        case CMS_REDO_AVAILABLE: redoBtn_->setEnabled(true); break;
+        case CMS_REDO_EMPTY: redoBtn_->setEnabled(false); break;
+        default: break;
+    }
+}
+
+std::optional<bool> SpeedCurveViewController::curveCanvasViewShouldSnap(CurveCanvasView*) {
+    return autoSnapButton_->isChecked();
+}
+
+void SpeedCurveViewController::onUndoOrRedo(QPushButton* sender) {
+    if (sender == undoBtn_) {
+        canvas_->undo();
+    } else if (sender == redoBtn_) {
+        canvas_->redo();
+    }
+}
+
+void SpeedCurveViewController::onResetAll() {
+    if (canvas_->curveEditor() == nullptr) {
+        return;
+    }
+    canvas_->curveEditor()->resetCurve();
+    canvas_->refreshKeyPoints();
+    curveCanvasViewCurveDidChange(canvas_);
+    canvas_->update();
+}
+
+void SpeedCurveViewController::onAddPoint() {
+    canvas_->addPointAtPos(QPointF(horRuler_->markerLocation(), 0), true);
+}
+
+void SpeedCurveViewController::onRemovePoint() {
+    if (canvas_->curve() != nullptr) {
+        canvas_->removePointAtIndex(GetCurveSelectedPoint(canvas_->curve()));
+    }
+    removePointBtn_->setEnabled(false);
+}
+
+void SpeedCurveViewController::onLockClicked() {
+    const bool locked = lockButton_->isChecked();
+    canvas_->lockCurve(locked);
+    addPointBtn_->setEnabled(!locked && canAddPoint_);
+    updateRemoveButton();
+}
+
+void SpeedCurveViewController::onSnapToRulerClicked() {
+    canvas_->snapCurvePoint(autoSnapButton_->isChecked());
+}
+
+void SpeedCurveViewController::onAudioChangeTone() {
+    if (propertyMgr_ == nullptr || canvas_->curveEditor() == nullptr) {
+        return;
+    }
+    propertyMgr_->changeAudioTone(audioToneButton_->isChecked(), canvas_->curveEditor());
+    curveCanvasViewCurveDidChange(canvas_);
+}
+
+void SpeedCurveViewController::onTimelineFitSize() {
+    horRuler_->fitSizeToDuration(clipValidRange_.length);
+    canvas_->updateCanvasSize();
+    verRuler_->scaleToFit();
+}
+
+void SpeedCurveViewController::onTimelineZoomin() {
+    horRuler_->setScalePercent(horRuler_->scalePercent() + 2, false);
+}
+
+void SpeedCurveViewController::onTimelineZoomout() {
+    horRuler_->setScalePercent(horRuler_->scalePercent() - 2, false);
+}
+
+void SpeedCurveViewController::setCurveCanvasLocation(double ms) {
+    const double x = horRuler_->posFromMsec(ms);
+    horRuler_->setMarkerLocation(x);
+    pointerView_->setPointerLoc(x);
+}
+
+void SpeedCurveViewController::timelineRulerViewSelectTag(LTimelineRulerView*, LTimelineRulerTag* tag) {
+    auto* point = dynamic_cast<CurveKeyPoint*>(tag);
+    if (point == nullptr || canvas_->curve() == nullptr) {
+        return;
+    }
+    SetCurveSelectedPoint(canvas_->curve(), point->index());
+    canvas_->refreshKeyPoints();
+    removePointBtn_->setEnabled(!lockButton_->isChecked());
+    canvas_->update();
+    if (speedPlayer_ != nullptr) {
+        speedPlayer_->seekFile(clampedFileTime(point->time() + clipValidRange_.location));
+        speedPlayer_->stateRecovery();
+    }
+    setCurveCanvasLocation(point->time());
+}
+
+void SpeedCurveViewController::timelineRulerViewStartMoveTag(LTimelineRulerView*, LTimelineRulerTag*) {
+    pointerView_->setDrawMouseline(false);
+}
+
+void SpeedCurveViewController::timelineRulerViewMoveTag(LTimelineRulerView*, LTimelineRulerTag* tag, double location) {
+    auto* point = dynamic_cast<CurveKeyPoint*>(tag);
+    if (point == nullptr || canvas_->curveEditor() == nullptr) {
+        return;
+    }
+    const double time = horRuler_->msecFromPos(location) + clipValidRange_.location;
+    canvas_->curveEditor()->movePointX(point->index(), time, true);
+    canvas_->update();
+}
+
+void SpeedCurveViewController::timelineRulerViewEndMoveTag(LTimelineRulerView*, LTimelineRulerTag* tag) {
+    auto* point = dynamic_cast<CurveKeyPoint*>(tag);
+    canvas_->refreshKeyPoints();
+    const auto& tags = canvas_->curveKeyPoints();
+    if (point != nullptr && canvas_->curveEditor() != nullptr && point->index() >= 0 &&
+        static_cast<size_t>(point->index()) < tags.size()) {
+        const double relative = tags[static_cast<size_t>(point->index())]->time();
+        const double fileTime = relative + clipValidRange_.location;
+        canvas_->curveEditor()->movePointX(point->index(), fileTime, false);
+        canvas_->refreshKeyPoints();
+        if (propertyMgr_ != nullptr) {
+            propertyMgr_->syncSpeedCurve(canvas_->curve());
+        }
+        if (speedPlayer_ != nullptr) {
+            speedPlayer_->pause();
+            speedPlayer_->seekFile(clampedFileTime(fileTime));
+            speedPlayer_->stateRecovery();
+        }
+        playing_ = false;
+        setCurveCanvasLocation(relative);
+        horRuler_->update();
+    }
+    pointerView_->setDrawMouseline(true);
+}
+
+void SpeedCurveViewController::onStateChanged(MediaPlayerWrapper*, int state) {
+    if (state == 1) {
+        playing_ = false;
+    }
+}
