@@ -42,17 +42,16 @@ VESubWindowController::~VESubWindowController() {
 }
 
 VESubViewController* VESubWindowController::getViewController() {
-    if (currentController_ == nullptr && (type_ == 1 || type_ == 3)) {
-        if (type_ == 1) {
-            currentController_ = new VCropViewController(this);
-        } else {
-            currentController_ = new VColorViewController(this);
-        }
-        layout()->addWidget(currentController_);
-    } else if (currentController_ == nullptr && type_ == 4) {
-        currentController_ = new SpeedCurveViewController(this);
-        layout()->addWidget(currentController_);
+    if (currentController_ != nullptr) {
+        return currentController_;
     }
+    switch (type_) {
+        case 1: currentController_ = new VCropViewController(this); break;
+        case 3: currentController_ = new VColorViewController(this); break;
+        case 4: currentController_ = new SpeedCurveViewController(this); break;
+        default: return nullptr;  // an editor not built yet
+    }
+    layout()->addWidget(currentController_);
     return currentController_;
 }
 
