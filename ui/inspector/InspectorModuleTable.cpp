@@ -12,6 +12,7 @@
 #include "inspector/PlaySpeedOpt.h"
 #include "inspector/PropertyDurationOpt.h"
 #include "inspector/ReverseOpt.h"
+#include "inspector/TextOptionBase.h"
 #include "inspector/TransformOpt.h"
 #include "inspector/TransitionOpt.h"
 #include "inspector/VideoEffectOpt.h"
@@ -67,6 +68,7 @@ void RegisterBuiltinInspectorModules() {
     RegisterEffectScopeOption();
     RegisterTransitionOption();
     EffectPropertyWrapper::registerWithFactory();
+    RegisterTextOptions();
 }
 
 void EnsureBuiltinInspectorModules() {
