@@ -4,7 +4,6 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QLocale>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -12,6 +11,7 @@
 #include <cmath>
 
 #include "text/LocalFontDB.h"
+#include "util/UiLanguage.h"
 
 // ---- the list ----
 
@@ -140,8 +140,7 @@ QString FontListLanguage(QSettings& settings) {
     if (!chosen.isEmpty()) {
         language = chosen.front();
     } else {
-        const QStringList system = QLocale::system().uiLanguages();
-        language = system.isEmpty() ? QString() : system.front();
+        language = SystemPreferredLanguage();
     }
     if (language.isEmpty()) {
         return QStringLiteral("en");

@@ -62,7 +62,7 @@ QString FontconfigFamilyFor(const QString& family);
 // All families of the font database in the language, in its order (non-ASCII names first).
 std::shared_ptr<FontList> FontListForLanguage(const QString& language);
 // The language the list is built for: the first of "AppleLanguages" in the settings, else the
-// system's UI languages, else "en"; cut to its first 2 characters.
+// system's preferred language ("en" when none is set); cut to its first 2 characters.
 QString FontListLanguage(QSettings& settings);
 
 class FontSelectController;

@@ -47,7 +47,8 @@ TitleValueRow* TitleLookOpt::addRow(QGridLayout* grid, int line, const QString& 
     row->row.slider->setDoubleValue(0.0);
     row->row.slider->setShowCenterDistance(false);
     row->row.field->setRange(min, max);
-    row->row.field->setDecimals(fractional ? 2 : 0);
+    // Typed fractions are accepted, then cut to an integer.
+    row->row.field->setDecimals(fractional ? 2 : 1);
     row->row.field->loadValue(0.0);
     trackContinuedSlider(row->row.slider);
     captions_.push_back(row->row.label);
