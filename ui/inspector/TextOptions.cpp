@@ -337,6 +337,9 @@ void SMTextOpt::textEdited(int location, int length, const QString& replacement)
         }
         changeWith([mark, location, length, copy] { mark->replaceText(location, length, copy); });
         scheduleRefresh();
+        // The reloads this change causes have come by the next turn; later ones (an undo) load
+        // the text box again (it is rewritten only when the title's text differs from it).
+        QTimer::singleShot(0, this, [this] { UITextChangeIgnoreFlag_ = false; });
     });
 }
 
@@ -499,12 +502,9 @@ void SBTextOpt::disclosureNameButtonSizeToFit() {
 
 void SBTextOpt::reloadParams() {
     fontControl_->setFontDelegate(this);
-    if (ownEdit_) {
-        // The reload that the module's own typing caused: the caret stays where it is.
-        ownEdit_ = false;
-    } else {
-        setupDialogue();
-    }
+    // The text box is only rewritten when the line's text differs from it, so the reload that the
+    // module's own typing causes leaves the caret where it is, while an undo is shown.
+    setupDialogue();
     TextOptionBase::reloadParams();
 }
 
@@ -536,7 +536,6 @@ void SBTextOpt::saveText() {
         return;
     }
     const QString escaped = EscapeSubtitleText(textEdit_->toPlainText());
-    ownEdit_ = true;
     changeWith([line, escaped] { line->setText(escaped); });
     scheduleRefresh();
 }

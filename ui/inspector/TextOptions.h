@@ -138,7 +138,6 @@ private:
     OptionRow h_;
     OptionRow v_;
     bool loadingText_ = false;
-    bool ownEdit_ = false;
 };
 
 class TextEditorOpt : public TextOptionBase {
