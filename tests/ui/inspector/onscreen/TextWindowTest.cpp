@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "app/VideoEffectLoader.h"
@@ -60,6 +62,14 @@ using shelltest::EditorCoordinationFixture;
 
 class TextWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
+    static SubtitleTrack* TextTrack(MainTimeline* timeline) {
+        for (int i = 0; i < timeline->GetChildCount(); ++i) {
+            if (auto* found = dynamic_cast<SubtitleTrack*>(timeline->GetChild(i))) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     std::unique_ptr<TextEffectResource> resource;
     bool OpenWithDemo() {
         // What the program's font start-up does: the system's fonts for the text engine.
@@ -209,6 +219,91 @@ TEST_F(TextWindowTest, TypingSizeAndPositionInTheTextPanelAreUndoStepsThatCtrlZT
     }
     EXPECT_FALSE(commands.CanUndo());
     EXPECT_EQ(line()->text(), QStringLiteral("Title"));
+}
+
+TEST_F(TextWindowTest, TheTitlePanelColoursTheTitleFromTheChooserAndCtrlZTakesItBack) {
+    ASSERT_TRUE(OpenWithDemo());
+    // A title clip (the editable title's template) on the text track.
+    const std::string folder = scratch / "title";
+    std::filesystem::create_directories(folder);
+    std::string chars;
+    for (const char* c : {"72", "105"}) {
+        chars += std::string(chars.empty() ? "" : ",") + R"({"char":)" + c +
+                 R"(,"ffn":"Liberation Sans","fsize":48,"fcolor":4294967295,"bs":1,"bc":4278190080,"bb":2,)"
+                 R"("st":3,"ss":4,"sc":4278190335,"sb":5})";
+    }
+    std::ofstream(folder + "/template.json")
+        << std::string(R"({"type":"editor","fragments":{"scale2":1.0,"chars":[)") + chars +
+               R"(],"lineSpace":3,"charSpace":1,"align":2,"angle":0.0,"x":0.25,"y":0.25,"w":0.5,)"
+               R"("h":0.5,"inFlter":1,"inFlterTime":500,"outFlter":12,"outFlterTime":700}})";
+    auto config = new TextEffectConfig();
+    config->folder = folder;
+    config->type = "editor";
+    config->init = folder + "/template.json";
+    config->initdurMs = 3000;
+    resource = std::make_unique<TextEffectResource>(wrapper->c_app(), config);
+    auto block = std::make_unique<TextEffectBlock>(resource.get());
+    ASSERT_TRUE(block->InitAttribute());
+    MainTimeline* timeline = wrapper->c_app()->GetMainTimeline();
+    if (TextTrack(timeline) == nullptr) {
+        ASSERT_TRUE(timeline->AddTrack("SubtitleTrack"));
+    }
+    ASSERT_NE(TextTrack(timeline), nullptr);
+    ASSERT_TRUE(TextTrack(timeline)->AddBlock(block.get(), 0.0));
+    block.release();  // the track's
+    view->projectLoader()->reloadTimelineDataAndUI();
+    Idle();
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_SUBTITLE)));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000));
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
+    QTest::qWait(200);
+    QTest::mouseClick(cell, Qt::LeftButton, {}, cell->clipCells().front()->geometry().center());
+    Idle();
+    auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+    ASSERT_NE(pane, nullptr);
+    auto* panel = pane->findChild<MarkEditorViewController*>();
+    ASSERT_NE(panel, nullptr) << "the title panel";
+    EXPECT_EQ(panel->panelIndex(), 9);
+    for (int code : {MODULE_TITLE_TEXT, MODULE_TITLE_FILTER, MODULE_TITLE_BORDER, MODULE_TITLE_SHADOW,
+                     MODULE_TITLE_CHAR}) {
+        EXPECT_NE(panel->moduleWithCode(code), nullptr) << code;
+    }
+    auto* module = dynamic_cast<SMTextOpt*>(panel->moduleWithCode(MODULE_TITLE_TEXT));
+    ASSERT_NE(module, nullptr);
+    auto* mark = dynamic_cast<MarkPropertyMgrWrapper*>(module->propertyWrapper().get());
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(module->textEditView()->toPlainText(), QStringLiteral("Hi"));
+    ASSERT_TRUE(SpinUntil([&] { return module->colorButton()->isVisible(); }, 5000));
+    panel->scrollArea()->ensureWidgetVisible(module->colorButton());
+    QTest::qWait(200);
+
+    // The well's swatch in the grab: white before, pure green after the chooser's answer.
+    const auto swatch = [&] {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const QRect rect = InWindow(module->colorButton());
+        return pixels->rgb(rect.center().x(), rect.center().y());
+    };
+    ASSERT_TRUE(SpinUntil([&] { const auto c = swatch(); return c[0] > 220 && c[1] > 220 && c[2] > 220; }, 5000));
+    CommandManager& commands = timeline->GetCommandManager();
+    commands.Clear();
+    struct GreenChooser : ColorChooser {
+        std::optional<QColor> chooseColor(const QColor&) override { return QColor(0, 255, 0); }
+    } chooser;
+    ColorChooser* previous = InstallColorChooser(&chooser);
+    QTest::mouseClick(module->colorButton(), Qt::LeftButton, {}, module->colorButton()->rect().center());
+    Idle();
+    InstallColorChooser(previous);
+    EXPECT_EQ(mark->getTextColorI(), 0xFF00FF00u);
+    EXPECT_TRUE(SpinUntil([&] { const auto c = swatch(); return c[1] > 220 && c[0] < 40 && c[2] < 40; }, 5000))
+        << "a green swatch";
+
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_FALSE(commands.CanUndo());
+    mark->reload();
+    EXPECT_EQ(mark->getTextColorI(), 0xFFFFFFFFu);
 }
 
 }  // namespace
