@@ -2,11 +2,12 @@
 // the program's plain text on the text track, a click on its clip view shows the text panel with
 // "Text 1"; keystrokes in its text box, a size typed in the font picker and a drag of the vertical
 // slider reach the line as one undo step each, and Ctrl+Z on the timeline takes them back one by
-// one. The screen is read back at the text box's rectangle.
+// one. A title clip's panel shows its five modules; pure green from the (scripted) colour chooser
+// turns the title green in the preview and the well's swatch green, and Ctrl+Z takes the colour
+// back. The screen is read back at the widgets' rectangles.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QScreen>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTextCursor>
@@ -59,6 +60,9 @@ namespace {
 
 using shelltest::EditorCoordinationFixture;
 
+bool Green(const std::array<int, 3>& rgb) { return rgb[1] > 150 && rgb[0] < 90 && rgb[2] < 90; }
+bool White(const std::array<int, 3>& rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; }
+
 
 class TextWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
@@ -85,6 +89,19 @@ protected:
         QTest::qWait(100);
         table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
         return table != nullptr && table->isVisible();
+    }
+    // Pixels of the preview picture that pass `test`.
+    template <typename Test>
+    int PreviewPixels(Test test) {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const QRect rect = InWindow(view->previewContainer()->holdView());
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                count += test(pixels->rgb(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
     }
     VE2ViewController* view = nullptr;
     LTimelineTableView* table = nullptr;
@@ -285,6 +302,11 @@ TEST_F(TextWindowTest, TheTitlePanelColoursTheTitleFromTheChooserAndCtrlZTakesIt
         return pixels->rgb(rect.center().x(), rect.center().y());
     };
     ASSERT_TRUE(SpinUntil([&] { const auto c = swatch(); return c[0] > 220 && c[1] > 220 && c[2] > 220; }, 5000));
+    // The white title in the preview (the preview's own marks of the chosen block may hold some
+    // green already: only the difference counts).
+    ASSERT_TRUE(SpinUntil([&] { return PreviewPixels(White) > 30; }, 15000)) << "the title in the preview";
+    const int greenBefore = PreviewPixels(Green);
+    const int whiteBefore = PreviewPixels(White);
     CommandManager& commands = timeline->GetCommandManager();
     commands.Clear();
     struct GreenChooser : ColorChooser {
@@ -297,6 +319,9 @@ TEST_F(TextWindowTest, TheTitlePanelColoursTheTitleFromTheChooserAndCtrlZTakesIt
     EXPECT_EQ(mark->getTextColorI(), 0xFF00FF00u);
     EXPECT_TRUE(SpinUntil([&] { const auto c = swatch(); return c[1] > 220 && c[0] < 40 && c[2] < 40; }, 5000))
         << "a green swatch";
+    EXPECT_TRUE(SpinUntil([&] { return PreviewPixels(Green) > greenBefore + 30 && PreviewPixels(White) < whiteBefore - 30; },
+                          15000))
+        << "the title turned green in the preview";
 
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
