@@ -311,6 +311,23 @@ TEST_F(SubtitleTextOptions, LineBreaksAndBracesAreStoredEscapedAndReadBackAsType
     EXPECT_GE(UndoSteps(), 6);
 }
 
+TEST_F(SubtitleTextOptions, KeystrokesOfOneTurnAreOneUndoStepEachButOneRedraw) {
+    auto module = Module(0);
+    const int redrawsBefore = module->refreshCount();
+    const int playerRedrawsBefore = Refreshes();
+    QTextCursor cursor = module->textEditView()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    for (const char* key : {"x", "y", "z"}) {
+        cursor.insertText(QString::fromLatin1(key));
+    }
+    EXPECT_EQ(module->refreshCount(), redrawsBefore) << "no redraw inside the turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(module->refreshCount(), redrawsBefore + 1);
+    EXPECT_GT(Refreshes(), playerRedrawsBefore);
+    EXPECT_EQ(doc->getDialogProperty(0)->text(), QStringLiteral("Firstxyz"));
+    EXPECT_EQ(UndoSteps(), 3);
+}
+
 TEST_F(SubtitleTextOptions, FontStylesStoreBoldAndItalicAndTheThirdModuleIsText3) {
     auto module = Module(2);
     EXPECT_EQ(module->disclosureNameButton()->text(), QStringLiteral("Text 3"));
