@@ -16,6 +16,7 @@
 #include "inspector/PlaySpeedOpt.h"
 #include "inspector/PropertyDurationOpt.h"
 #include "inspector/ReverseOpt.h"
+#include "inspector/TextOptionBase.h"
 #include "inspector/TransformOpt.h"
 #include "inspector/TransitionOpt.h"
 #include "inspector/VideoEffectOpt.h"
@@ -75,6 +76,7 @@ void RegisterBuiltinInspectorModules() {
     RegisterColorsOption();
     RegisterFishEyeOption();
     EffectPropertyWrapper::registerWithFactory();
+    RegisterTextOptions();
 }
 
 void EnsureBuiltinInspectorModules() {

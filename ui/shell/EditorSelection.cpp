@@ -7,6 +7,7 @@
 #include "bridge/PropertyMgrBaseWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
+#include "inspector/InspectorModuleTable.h"
 #include "model/BlockResource.h"
 #include "shell/EditorPlayback.h"
 #include "shell/EditorPropertyPanels.h"
@@ -62,6 +63,8 @@ void EditorSelection::onUserClickObject(QObject* object) {
     }
     if (clip != view_.userSelectedObject()) {
         const int reload = qobject_cast<TimelineAVClip*>(clip) != nullptr ? 0 : 1;
+        // The inspector's wrapper classes (text, effects) are registered before the first wrapper.
+        EnsureBuiltinInspectorModules();
         std::shared_ptr<PropertyMgrBaseWrapper> manager =
             PropertyMgrBaseWrapper::propertyMgrWithPlayer(view_.currPlayerShared(), clip);
         EditorPropertyPane* panel = PropertyPanelForClip(view_.app(), clip, manager.get());
