@@ -7,6 +7,10 @@
 
 #include <optional>
 
+class MainProgressSilder;
+class MediaPlayerWrapper;
+class QAbstractButton;
+
 class SubEditorTransport {
 public:
     static constexpr int kFrameStepTag = 110;
@@ -39,3 +43,24 @@ private:
     bool playing_ = false;
     int tag_ = 0;
 };
+
+// What the play, stop, frame-step and seek controls of a sub-editor do to its own player; the
+// editors hold the player, the state and the widgets (none owned here).
+struct SubEditorPlayerControls {
+    MediaPlayerWrapper* player = nullptr;
+    SubEditorTransport* transport = nullptr;
+    QAbstractButton* playbackButton = nullptr;
+    MainProgressSilder* progressSlider = nullptr;
+
+    void pauseIfPlaying() const;
+    void togglePlayback() const;
+    // Pauses and goes back to the start: the display to show then; none without a player.
+    std::optional<SubEditorTransport::Display> stop() const;
+    void frameStep(bool forward) const;
+    // Seeks to `percent` of the played range (the player settles when the drag ends): the display
+    // to show while paused; none while playing or without a player.
+    std::optional<SubEditorTransport::Display> seekTo(double percent, bool continues) const;
+};
+
+// A preview view's aspect changed: the player's attached device or its main one takes it.
+void ApplyPlayerAspect(MediaPlayerWrapper* player, double aspect, bool attached);

@@ -1347,74 +1347,36 @@ void VColorViewController::onStateChanged(MediaPlayerWrapper*, int state) {
 }
 
 void VColorViewController::onAspectChanged(MediaPlayerWrapper* player, double aspect, bool attached) {
-    if (player == nullptr) {
-        return;
-    }
-    if (attached) {
-        player->setAttachDeviceAspect(aspect);
-    } else {
-        player->setMainDeviceAspect(aspect);
-    }
+    ApplyPlayerAspect(player, aspect, attached);
 }
 
-void VColorViewController::pauseIfPlaying() {
-    if (transport_.playing() && colorPlayer_ != nullptr) {
-        colorPlayer_->pause();
-        transport_.setPlaying(false);
-        playbackButton_->setChecked(false);
-    }
+SubEditorPlayerControls VColorViewController::playerControls() {
+    return {colorPlayer_.get(), &transport_, playbackButton_, progressSlider_};
 }
+
+void VColorViewController::pauseIfPlaying() { playerControls().pauseIfPlaying(); }
 
 void VColorViewController::onPlaybackAction() {
-    if (colorPlayer_ != nullptr) {
-        if (transport_.togglePlay()) {
-            colorPlayer_->play();
-        } else {
-            colorPlayer_->pause();
-        }
-        playbackButton_->setChecked(transport_.playing());
-    }
+    playerControls().togglePlayback();
     letWindowLoseFirstResponse();
 }
 
 void VColorViewController::onStopAction() {
-    if (colorPlayer_ != nullptr) {
-        pauseIfPlaying();
-        colorPlayer_->seek(0.0);
-        colorPlayer_->stateRecovery();
-        showDisplay(SubEditorTransport::displayFor(0.0, colorPlayer_->getTotalTime3()));
+    if (const auto shown = playerControls().stop()) {
+        showDisplay(*shown);
     }
     letWindowLoseFirstResponse();
 }
 
 void VColorViewController::frameStep(bool forward) {
-    if (colorPlayer_ != nullptr) {
-        pauseIfPlaying();
-        transport_.frameStepRequested();
-        progressSlider_->setTag(transport_.sliderTag());
-        if (forward) {
-            colorPlayer_->nextFrame();
-        } else {
-            colorPlayer_->prevFrame();
-        }
-    }
+    playerControls().frameStep(forward);
     letWindowLoseFirstResponse();
 }
 
 void VColorViewController::onSeekAction(double value, bool continues) {
-    if (colorPlayer_ == nullptr) {
-        return;
-    }
-    const double total = colorPlayer_->getTotalTime3();
-    const double at = total * value / 100.0;
-    colorPlayer_->seek(at);
-    if (!transport_.playing()) {
-        const SubEditorTransport::Display display = SubEditorTransport::displayFor(at, total);
-        progressLabel_->setText(display.current);
-        durationLabel_->setText(display.total);
-    }
-    if (!continues) {
-        colorPlayer_->stateRecovery();
+    if (const auto shown = playerControls().seekTo(value, continues)) {
+        progressLabel_->setText(shown->current);
+        durationLabel_->setText(shown->total);
     }
 }
 

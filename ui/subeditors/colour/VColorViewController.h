@@ -220,6 +220,7 @@ private:
     void onSplitterMoved();
     void showDisplay(const SubEditorTransport::Display& display);
     void pauseIfPlaying();
+    SubEditorPlayerControls playerControls();
     void frameStep(bool forward);
 
     TimelineWrapper* timeline_ = nullptr;

@@ -576,72 +576,35 @@ void VCropViewController::onStateChanged(MediaPlayerWrapper* /*player*/, int sta
 }
 
 void VCropViewController::onAspectChanged(MediaPlayerWrapper* player, double aspect, bool attached) {
-    if (player == nullptr) {
-        return;
-    }
-    if (attached) {
-        player->setAttachDeviceAspect(aspect);
-    } else {
-        player->setMainDeviceAspect(aspect);
-    }
+    ApplyPlayerAspect(player, aspect, attached);
 }
 
-void VCropViewController::pauseIfPlaying() {
-    if (transport_.playing() && cropPlayer_ != nullptr) {
-        cropPlayer_->pause();
-        transport_.setPlaying(false);
-        playbackButton_->setChecked(false);
-    }
+SubEditorPlayerControls VCropViewController::playerControls() {
+    return {cropPlayer_.get(), &transport_, playbackButton_, progressSlider_};
 }
+
+void VCropViewController::pauseIfPlaying() { playerControls().pauseIfPlaying(); }
 
 void VCropViewController::onPlaybackButtonAction() {
-    if (cropPlayer_ != nullptr) {
-        if (transport_.togglePlay()) {
-            cropPlayer_->play();
-        } else {
-            cropPlayer_->pause();
-        }
-        playbackButton_->setChecked(transport_.playing());
-    }
+    playerControls().togglePlayback();
     letWindowLoseFirstResponse();
 }
 
 void VCropViewController::onStopButtonAction() {
-    if (cropPlayer_ != nullptr) {
-        pauseIfPlaying();
-        cropPlayer_->seek(0.0);
-        cropPlayer_->stateRecovery();
-        showDisplay(SubEditorTransport::displayFor(0.0, cropPlayer_->getTotalTime3()));
+    if (const auto shown = playerControls().stop()) {
+        showDisplay(*shown);
     }
     letWindowLoseFirstResponse();
 }
 
 void VCropViewController::frameStep(bool forward) {
-    if (cropPlayer_ != nullptr) {
-        pauseIfPlaying();
-        transport_.frameStepRequested();
-        progressSlider_->setTag(transport_.sliderTag());
-        if (forward) {
-            cropPlayer_->nextFrame();
-        } else {
-            cropPlayer_->prevFrame();
-        }
-    }
+    playerControls().frameStep(forward);
     letWindowLoseFirstResponse();
 }
 
 void VCropViewController::onProgressSliderAction(double value, bool continues) {
-    if (cropPlayer_ == nullptr) {
-        return;
-    }
-    const double total = cropPlayer_->getTotalTime3();
-    const double at = total * value / 100.0;
-    cropPlayer_->seek(at);
-    if (!transport_.playing()) {
-        progressLabel_->setText(SubEditorTransport::displayFor(at, total).current);
-    }
-    if (!continues) {
-        cropPlayer_->stateRecovery();
+    if (const auto shown = playerControls().seekTo(value, continues)) {
+        progressLabel_->setText(shown->current);
     }
 }
 

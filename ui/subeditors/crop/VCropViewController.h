@@ -132,6 +132,7 @@ private:
     void frameStep(bool forward);
     void showDisplay(const SubEditorTransport::Display& display);
     void pauseIfPlaying();
+    SubEditorPlayerControls playerControls();
 
     TimelineWrapper* timeline_ = nullptr;
     QPointer<TimelineClipMirror> clip_;
