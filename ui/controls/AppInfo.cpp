@@ -1,6 +1,9 @@
 #include "controls/AppInfo.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QLocale>
+#include <QPainter>
 #include <QVariantMap>
 #include <memory>
 
@@ -90,4 +93,20 @@ QString PreferredLanguage(QSettings& defaults) {
 
 QString PreferredLanguage() {
     return PreferredLanguage(UserDefaults());
+}
+
+QPixmap ApplicationIconPixmap(int size) {
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull()) {
+        return icon.pixmap(size, size);
+    }
+    QPixmap image(size, size);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2b, 0x6c, 0xd4));
+    const double inset = size / 16.0;
+    painter.drawRoundedRect(QRectF(inset, inset, size - 2 * inset, size - 2 * inset), 3 * inset, 3 * inset);
+    return image;
 }

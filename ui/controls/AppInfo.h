@@ -4,6 +4,7 @@
 // defaults live in one QSettings (UserDefaults()).
 
 #include <QDateTime>
+#include <QPixmap>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,10 @@
 // The user defaults of the interface. Tests point them at a file of their own.
 QSettings& UserDefaults();
 void SetUserDefaultsFile(const QString& iniPath);
+
+// The program's icon at size x size: the window icon when the application has one, else a blue
+// rounded square.
+QPixmap ApplicationIconPixmap(int size);
 
 // The configured short version ("" when none).
 QString AppShortVersion();

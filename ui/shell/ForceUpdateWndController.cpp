@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "controls/AppInfo.h"
 #include "controls/WebLinks.h"
 #include "shell/HttpClient.h"
 #include "shell/UPParser.h"
@@ -19,21 +20,6 @@ namespace {
 
 constexpr int kWidth = 520;
 constexpr int kHeight = 460;
-
-QPixmap IconPixmap() {
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) {
-        return icon.pixmap(96, 96);
-    }
-    QPixmap image(96, 96);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2b, 0x6c, 0xd4));
-    painter.drawRoundedRect(QRectF(6, 6, 84, 84), 18, 18);
-    return image;
-}
 
 }  // namespace
 
@@ -69,7 +55,7 @@ void ForceUpdateWndController::windowDidLoad() {
     imageView_->setObjectName(QStringLiteral("imageView"));
     imageView_->setGeometry((kWidth - 96) / 2, 20, 96, 96);
     imageView_->setScaledContents(true);
-    imageView_->setPixmap(IconPixmap());
+    imageView_->setPixmap(ApplicationIconPixmap(96));
     appNameField_ = new QLabel(this);
     appNameField_->setObjectName(QStringLiteral("appNameField"));
     appNameField_->setGeometry(20, 122, kWidth - 40, 26);

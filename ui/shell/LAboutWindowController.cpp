@@ -40,21 +40,6 @@ QPixmap DotImage() {
     return dot;
 }
 
-QPixmap AppIconImage() {
-    QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) {
-        return icon.pixmap(64, 64);
-    }
-    QPixmap image(64, 64);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2b, 0x6c, 0xd4));
-    painter.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
-    return image;
-}
-
 }  // namespace
 
 LAboutWindowController::LAboutWindowController(Facts facts, QWidget* parent)
@@ -67,7 +52,7 @@ LAboutWindowController::LAboutWindowController(Facts facts, QWidget* parent)
     const QColor dim(0x9a, 0x9a, 0x9a);
     appIcon_ = MakeLabel(this, "appIcon", 12, bright);
     appIcon_->setGeometry(40, 32, 64, 64);
-    appIcon_->setPixmap(AppIconImage());
+    appIcon_->setPixmap(ApplicationIconPixmap(64));
     titleLabel_ = MakeLabel(this, "titleLabel", 22, bright);
     titleLabel_->setGeometry(124, 34, 296, 28);
     versionLabel_ = MakeLabel(this, "versionLabel", 12, dim);

@@ -35,21 +35,6 @@ void DefaultSleep(int ms, const std::atomic<bool>& stop) {
     }
 }
 
-QPixmap ApplicationIcon() {
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull()) {
-        return icon.pixmap(64, 64);
-    }
-    QPixmap image(64, 64);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2b, 0x6c, 0xd4));
-    painter.drawRoundedRect(QRectF(4, 4, 56, 56), 12, 12);
-    return image;
-}
-
 QLabel* MakeLabel(QWidget* parent, const QRect& frame, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -151,7 +136,7 @@ void UpgradeWindowController::buildWindow() {
     setAutoFillBackground(true);
 
     iconImageView_ = MakeLabel(this, QRect(228, 16, 64, 64), "iconImageView");
-    iconImageView_->setPixmap(ApplicationIcon());
+    iconImageView_->setPixmap(ApplicationIconPixmap(64));
     iconImageView_->setScaledContents(true);
     nameLabel_ = MakeLabel(this, QRect(20, 84, kWindowWidth - 40, 24), "nameLabel");
     nameLabel_->setText(AppBundleName());
