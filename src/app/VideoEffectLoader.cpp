@@ -10,7 +10,6 @@
 #include "gl/CVideoFilterMgr.h"
 #include "resource/ResourceLists.h"
 #include "resource/VideoEffectResource.h"
-#include "vfilter/CVideoProperty.h"
 
 ApplicationEffectHost::ApplicationEffectHost(CApplication* application, CVideoFilterMgr* manager)
     : application_(application), manager_(manager) {}
@@ -36,12 +35,7 @@ std::string ApplicationEffectHost::appDataPath() { return application_->GetAppDa
 std::string ApplicationEffectHost::projectFolder() { return application_->GetProjectFolder(); }
 void* ApplicationEffectHost::universalEditor() { return application_->GetEditor(kUniversalEditorType); }
 
-void ApplicationEffectHost::compileBuiltinPrograms() {
-    CVideoAttribute attribute(nullptr, -1);
-    for (CVideoProperty* filter : attribute.getFilters()) {
-        filter->createProgram();
-    }
-}
+void ApplicationEffectHost::compileBuiltinPrograms() { CVideoAttribute::createBuiltinPrograms(); }
 
 void ApplicationEffectHost::startLutManager() {
     // The compile context is current: the colour configuration builds its programs with it.

@@ -303,6 +303,13 @@ void CVideoAttribute::initBaseInfo(bool onOverlayTrack, int width, int height, s
     lensCorrection_->setAspect(w, h);
 }
 
+void CVideoAttribute::createBuiltinPrograms() {
+    const CVideoAttribute attribute(nullptr, -1);
+    for (CVideoProperty* filter : attribute.getFilters()) {
+        filter->createProgram();
+    }
+}
+
 void CVideoAttribute::resetAll() {
     baseTransform_->reset();
     lensCorrection_->reset();

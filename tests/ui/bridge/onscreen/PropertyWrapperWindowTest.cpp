@@ -135,12 +135,7 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     // The built-in filters' programs, as the application compiles them at start: a clip's placement
     // on the canvas is drawn through them.
     ShaderCompiler::instance().makeCurrent();
-    {
-        CVideoAttribute programs(nullptr, -1);
-        for (CVideoProperty* filter : programs.getFilters()) {
-            filter->createProgram();
-        }
-    }
+    CVideoAttribute::createBuiltinPrograms();
     ShaderCompiler::instance().doneCurrent();
     fwtest::TempFolder folder;
     bridgetest::ClipTimeline clip;

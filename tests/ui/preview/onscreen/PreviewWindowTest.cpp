@@ -23,7 +23,6 @@
 #include "preview/ControlBench.h"
 #include "preview/GLPreviewView.h"
 #include "vfilter/CVideoCropper.h"
-#include "vfilter/CVideoProperty.h"
 // Xlib's macros (None, Status, ...) clash with names of ours and Qt's: included last.
 #include "support/XWindowEnvironment.h"
 
@@ -65,10 +64,7 @@ protected:
         }
         // The built-in filters' programs, as the application compiles them at start: the clips'
         // placement is drawn through them.
-        CVideoAttribute programs(nullptr, -1);
-        for (CVideoProperty* filter : programs.getFilters()) {
-            filter->createProgram();
-        }
+        CVideoAttribute::createBuiltinPrograms();
         onScreen = true;
         open(kW, kH);
         mgr->setClearColor(0.25f, 0.25f, 0.25f, 1.0f);

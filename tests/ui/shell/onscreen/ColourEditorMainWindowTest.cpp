@@ -50,12 +50,7 @@ protected:
     bool OpenWithDemo() {
         // The built-in filters' programs, as the program's effect loader compiles them at start-up.
         ShaderCompiler::instance().makeCurrent();
-        {
-            CVideoAttribute programs(nullptr, -1);
-            for (CVideoProperty* filter : programs.getFilters()) {
-                filter->createProgram();
-            }
-        }
+        CVideoAttribute::createBuiltinPrograms();
         ShaderCompiler::instance().doneCurrent();
         if (!MainWindowScreen::OpenWithDemo()) {
             return false;

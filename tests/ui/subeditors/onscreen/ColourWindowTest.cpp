@@ -96,12 +96,7 @@ TEST(ColourWindow, AnExposureDragBrightensTheGreyQuadrantBeforeAfterShowsItUngra
     FW_GL_CONTEXT_OR_SKIP();
     InstallMainThreadDispatcher();
     ShaderCompiler::instance().makeCurrent();
-    {
-        CVideoAttribute programs(nullptr, -1);
-        for (CVideoProperty* filter : programs.getFilters()) {
-            filter->createProgram();
-        }
-    }
+    CVideoAttribute::createBuiltinPrograms();
     ShaderCompiler::instance().doneCurrent();
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
 
