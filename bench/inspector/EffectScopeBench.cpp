@@ -27,6 +27,7 @@
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
+#include "support/BenchClips.h"
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
@@ -35,28 +36,6 @@ namespace {
 
 constexpr int kClipsPerTrack = 100;
 constexpr double kClipMs = 100.0;
-
-class BenchClip : public TimelineClipMirror {
-public:
-    BenchClip(BlockBase* block, TimelineTrackMirror* track) : block_(block), track_(track) {}
-    BlockBase* c_pointer() const override { return block_; }
-    TimelineTrackMirror* track() const override { return track_; }
-    bool selectedState() const override { return true; }
-    double start() const override { return block_->GetStart(); }
-    double end() const override { return block_->GetEnd(); }
-    QString mediaFilePath() const override { return {}; }
-    void cleanTags() override {}
-    void setTagType(int, double) override {}
-    int clipKind() const override { return CLIP_KIND_VIDEO_EFFECT; }
-
-private:
-    BlockBase* block_;
-    TimelineTrackMirror* track_;
-};
-
-double PerRoundMs(const QElapsedTimer& timer, int rounds) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1.0e6 / rounds;
-}
 
 }  // namespace
 
@@ -117,7 +96,8 @@ int main(int argc, char** argv) {
             effectMirror = track.get();
         }
     }
-    BenchClip clip(effect, effectMirror);
+    fwbench::ClipMirror clip(effect, effectMirror);
+    clip.kind = CLIP_KIND_VIDEO_EFFECT;
     auto wrapper = EffectPropertyWrapper::create(nullptr, &clip);
     if (wrapper == nullptr) {
         std::fprintf(stderr, "no effect wrapper\n");
@@ -153,13 +133,13 @@ int main(int argc, char** argv) {
             }
             QCoreApplication::processEvents();
         }
-        const double baseline = PerRoundMs(timer, rounds);
+        const double baseline = fwbench::MsPerRound(timer, rounds);
         timer.restart();
         for (int r = 0; r < rounds; ++r) {
             scope.reloadParams();
             QCoreApplication::processEvents();
         }
-        const double reload = PerRoundMs(timer, rounds);
+        const double reload = fwbench::MsPerRound(timer, rounds);
         std::printf("%d reloads of the scope option, %d linked clips in %zu sections (offscreen)\n", rounds,
                     linked, scope.sections().size());
         std::printf("  baseline, %d bare check-box rows:  %8.3f ms per round\n", linked, baseline);

@@ -29,36 +29,11 @@
 #include "model/MediaFileBlock.h"
 #include "model/TrackBase.h"
 #include "resource/MediaFileResource.h"
+#include "support/BenchClips.h"
 #include "support/MediaFixtures.h"
 #include "support/QuietPlayerDelegate.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
-
-namespace {
-
-// A clip mirror over one engine block of the main track.
-class BenchClip : public TimelineClipMirror {
-public:
-    BenchClip(BlockBase* block, TimelineTrackMirror* track) : block_(block), track_(track) {}
-    BlockBase* c_pointer() const override { return block_; }
-    TimelineTrackMirror* track() const override { return track_; }
-    bool selectedState() const override { return true; }
-    double start() const override { return block_->GetStart(); }
-    double end() const override { return block_->GetEnd(); }
-    QString mediaFilePath() const override { return {}; }
-    void cleanTags() override {}
-    void setTagType(int, double) override {}
-
-private:
-    BlockBase* block_;
-    TimelineTrackMirror* track_;
-};
-
-double PerStepMs(const QElapsedTimer& timer, int steps) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1.0e6 / steps;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
@@ -91,7 +66,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the timeline has no tracks\n");
         return 1;
     }
-    BenchClip clip(block, mirrors->tracks()[0].get());
+    fwbench::ClipMirror clip(block, mirrors->tracks()[0].get());
     auto wrapper = VideoPropertyMgrWrapper::create(player, &clip);
     if (wrapper == nullptr) {
         std::fprintf(stderr, "no video wrapper for the clip\n");
@@ -114,14 +89,14 @@ int main(int argc, char** argv) {
             player->refreshFrame();
             QCoreApplication::processEvents();
         }
-        const double baseline = PerStepMs(timer, steps);
+        const double baseline = fwbench::MsPerRound(timer, steps);
         timer.restart();
         for (int i = 0; i < steps; ++i) {
             transform->rotateRow().slider->setDoubleValue(static_cast<double>(i % 360));
             transform->updateRotateAngleWithSlider();
             QCoreApplication::processEvents();
         }
-        const double step = PerStepMs(timer, steps);
+        const double step = fwbench::MsPerRound(timer, steps);
         std::printf("%d rotation steps on the media panel (offscreen)\n", steps);
         std::printf("  baseline, bare refreshFrame:        %8.3f ms per step\n", baseline);
         std::printf("  rotation step (setter, reloads):    %8.3f ms per step\n", step);

@@ -28,29 +28,13 @@
 #include "resource/TextEffectConfig.h"
 #include "resource/TextEffectResource.h"
 #include "subtitle/AssRenderer.h"
+#include "support/BenchClips.h"
 #include "support/QuietPlayerDelegate.h"
 #include "text/LocalFontDB.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
 
 namespace {
-
-class BenchClip : public TimelineClipMirror {
-public:
-    BenchClip(BlockBase* block, TimelineTrackMirror* track) : block_(block), track_(track) {}
-    BlockBase* c_pointer() const override { return block_; }
-    TimelineTrackMirror* track() const override { return track_; }
-    bool selectedState() const override { return true; }
-    double start() const override { return block_->GetStart(); }
-    double end() const override { return block_->GetEnd(); }
-    QString mediaFilePath() const override { return {}; }
-    void cleanTags() override {}
-    void setTagType(int, double) override {}
-
-private:
-    BlockBase* block_;
-    TimelineTrackMirror* track_;
-};
 
 std::string AssScript(const std::string& text) {
     return "[Script Info]\nScriptType: v4.00+\nPlayResX: 1920\nPlayResY: 1080\n\n[V4+ Styles]\n"
@@ -61,10 +45,6 @@ std::string AssScript(const std::string& text) {
            "2,10,10,10,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
            "Text\nDialogue: 0,0:00:00.00,0:00:03.00,Default,,0,0,0,,{\\pos(960,810)}" +
            text + "\n";
-}
-
-double PerStepMs(const QElapsedTimer& timer, int steps) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1.0e6 / steps;
 }
 
 }  // namespace
@@ -97,7 +77,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<MediaPlayerWrapper> player =
         MediaPlayerWrapper::initMainPlayer(nullptr, &delegate, PlayerEngineContext{}, timeline.get());
     player->setTimelineClip(timeline.get(), nullptr);
-    BenchClip clip(block, mirrors->tracks()[4].get());
+    fwbench::ClipMirror clip(block, mirrors->tracks()[4].get());
     auto document = InspectorSubtitleDocWrapper::make(player, &clip);
     if (document == nullptr || document->nbDialog() < 1) {
         std::fprintf(stderr, "no subtitle document for the clip\n");
@@ -124,14 +104,14 @@ int main(int argc, char** argv) {
             bool has = false;
             renderer->render(1000, has);
         }
-        const double baseline = PerStepMs(timer, steps);
+        const double baseline = fwbench::MsPerRound(timer, steps);
         timer.restart();
         for (int i = 0; i < steps; ++i) {
             box->textCursor().insertText(QString(QChar('a' + i % 26)));
             module.reloadParams();
             QCoreApplication::processEvents();
         }
-        const double keystroke = PerStepMs(timer, steps);
+        const double keystroke = fwbench::MsPerRound(timer, steps);
         std::printf("%d keystrokes in the subtitle text module (offscreen)\n", steps);
         std::printf("  baseline, bare 1920x1080 subtitle render: %8.3f ms per keystroke\n", baseline);
         std::printf("  keystroke (undo step, reload, redraw):    %8.3f ms per keystroke (target under 50 ms)\n",

@@ -28,32 +28,10 @@
 #include "model/TrackBase.h"
 #include "resource/MediaFileResource.h"
 #include "subeditors/colour/VColorViewController.h"
+#include "support/BenchClips.h"
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineObjectFactory.h"
 #include "util/MainThread.h"
-
-namespace {
-
-class BenchClip : public TimelineClipMirror {
-public:
-    BenchClip(BlockBase* block, TimelineTrackMirror* track) : block_(block), track_(track) {}
-    BlockBase* c_pointer() const override { return block_; }
-    TimelineTrackMirror* track() const override { return track_; }
-    bool selectedState() const override { return true; }
-    double start() const override { return block_->GetStart(); }
-    double end() const override { return block_->GetEnd(); }
-    QString mediaFilePath() const override { return {}; }
-    void cleanTags() override {}
-    void setTagType(int, double) override {}
-
-private:
-    BlockBase* block_;
-    TimelineTrackMirror* track_;
-};
-
-double MsPer(const QElapsedTimer& timer, int count) { return static_cast<double>(timer.nsecsElapsed()) / 1.0e6 / count; }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int moves = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
@@ -61,12 +39,7 @@ int main(int argc, char** argv) {
     InstallMainThreadDispatcher();
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     ShaderCompiler::instance().makeCurrent();
-    {
-        CVideoAttribute programs(nullptr, -1);
-        for (CVideoProperty* filter : programs.getFilters()) {
-            filter->createProgram();
-        }
-    }
+    CVideoAttribute::createBuiltinPrograms();
     ShaderCompiler::instance().doneCurrent();
     fwtest::TempFolder folder;
     const std::string path = folder.Path() + "/hd.mp4";
@@ -89,7 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the timeline has no tracks\n");
         return 1;
     }
-    BenchClip clip(block, mirrors->tracks()[0].get());
+    fwbench::ClipMirror clip(block, mirrors->tracks()[0].get());
     {
         VColorViewController editor;
         editor.setStartDelayMs(3600 * 1000);  // paused on the first frame
@@ -112,14 +85,14 @@ int main(int argc, char** argv) {
             player->refreshFrame();
             QCoreApplication::processEvents();
         }
-        const double bare = MsPer(timer, moves);
+        const double bare = fwbench::MsPerRound(timer, moves);
         timer.restart();
         for (int i = 0; i < moves; ++i) {
             exposure.slider->setDoubleValue(static_cast<double>(i % 200 - 100));
             editor.onColorSlider(exposure);
             QCoreApplication::processEvents();
         }
-        const double step = MsPer(timer, moves);
+        const double step = fwbench::MsPerRound(timer, moves);
         // ffmpeg's eq filter on one frame of the same clip (a process of its own: its start is included).
         timer.restart();
         const bool eq = fwtest::RunFfmpeg({"-i", path, "-frames:v", "1", "-vf", "eq=brightness=0.2", "-f", "null", "-"});
