@@ -299,9 +299,6 @@ void CDecTaskManager::AddWave(const TaskDecArg& request) {
     if (stopping_) {
         return;
     }
-    // Read here, on the thread that owns the model: the task never reads the block.
-    TaskDecAudioArg sourceOf = TaskDecAudioArg::FromRequest(request);
-    sourceOf.TakeSource();
     std::shared_ptr<CDecAudioTask> task;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -323,7 +320,9 @@ void CDecTaskManager::AddWave(const TaskDecArg& request) {
             audioRecords_.push_back(std::make_unique<TaskDecAudioRecord>(request));
             arg = audioRecords_.back()->arg;
         }
-        arg.source = sourceOf.source;
+        // Read here, on the thread that owns the model, and only for a request that changed: the task
+        // never reads the block.
+        arg.TakeSource();
         const bool visible = arg.visibelEndTime - arg.visibelStartTime > 0;
         for (const auto& live : tasks_) {
             if (live->GetType() != CDecTask::TYPE_AUDIO || live->GetState() == CDecTask::STATE_ENDED) {
