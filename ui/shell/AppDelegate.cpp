@@ -279,7 +279,10 @@ void AppDelegate::appWrapperFinishedLoadPlugin(VideoEditorAppWrapper* wrapper) {
     }
     buildMainMenu();
     const ShellWindowRegistry& windows = registry();
-    const bool detected = !windows.makeFirstRunView || !windows.hardwareDetected || windows.hardwareDetected();
+    // The installation's smoke test (--exit-after-show) goes straight to the main window: the
+    // first-run hardware test waits for the user, and it stays due for the next start.
+    const bool detected = options_.exitAfterShow || !windows.makeFirstRunView || !windows.hardwareDetected ||
+                          windows.hardwareDetected();
     if (detected) {
         hardwareDetectCallback();
     } else {

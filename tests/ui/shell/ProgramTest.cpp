@@ -140,14 +140,19 @@ std::vector<std::string> ProgramEnvironment(const ScratchDir& scratch, const Pri
 
 // Starts a full-HD private server and the program on it with `args`; false (with the reason recorded)
 // when either does not start.
+// `freshMachine`: no saved hardware test result (a first start).
 bool StartOnPrivateServer(const ScratchDir& scratch, PrivateXServer& server, StagedProgram& program,
-                          std::vector<std::string> args) {
+                          std::vector<std::string> args, bool freshMachine = false) {
     const std::string why = server.start("1920x1080x24");
     if (!why.empty()) {
         ADD_FAILURE() << why;
         return false;
     }
-    return program.Start(ProgramEnvironment(scratch, server), std::move(args));
+    std::vector<std::string> environment = ProgramEnvironment(scratch, server);
+    if (freshMachine) {
+        std::filesystem::remove(scratch / "data/Morvanta/Framewick/hwaccel");
+    }
+    return program.Start(std::move(environment), std::move(args));
 }
 
 // Waits up to `seconds` for a mapped top-level window named `title`; 0 when none came.
@@ -268,6 +273,23 @@ TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
     EXPECT_LT(launched, shown);
     EXPECT_LT(shown, mapped);
     EXPECT_EQ(log.find("Test hardare encoder performance"), std::string::npos) << "the saved result stands";
+}
+
+// The installation's smoke test on a first start: the main window, not the first-run hardware test
+// (which waits for the user), and no test result saved, so the next start still offers the test.
+TEST(Program, ExitAfterShowOnAFirstStartReachesTheMainWindowAndLeavesTheHardwareTestDue) {
+    ScratchDir scratch;
+    PrivateXServer server;
+    StagedProgram program;
+    ASSERT_TRUE(StartOnPrivateServer(scratch, server, program, {"--exit-after-show"}, true));
+    const std::optional<int> status = program.Wait(30.0);
+    ASSERT_TRUE(status.has_value()) << "still running after 30 s";
+    EXPECT_EQ(*status, 0);
+    std::ifstream file(scratch / "data/Morvanta/Framewick/Framewick.log");
+    const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("main window shown"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Test hardare encoder performance"), std::string::npos) << log;
+    EXPECT_FALSE(std::filesystem::exists(scratch / "data/Morvanta/Framewick/hwaccel"));
 }
 
 std::string ReadLog(const ScratchDir& scratch) {
