@@ -2,8 +2,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,6 +20,7 @@
 #include "bridge/SpeedPropertyMgrWrapper.h"
 #include "bridge/TimelineMirror.h"
 #include "bridgeviews/MediaPlayerViewContianer.h"
+#include "subeditors/speed/SpeedPresets.h"
 #include "timeline/LTimelineSpeedRulerCell.h"
 #include "util/Localize.h"
 
@@ -54,6 +58,11 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     playerViews_->setMinimumSize(480, 240);
     layout->addWidget(playerViews_, 1);
 
+    quickSpeedContainer_ = new QWidget(this);
+    quickSpeedContainer_->setObjectName(QStringLiteral("quickSpeedContainerView"));
+    buildPresetPanel(quickSpeedContainer_);
+    layout->addWidget(quickSpeedContainer_);
+
     auto* curvePane = new QWidget(this);
     curvePane->setObjectName(QStringLiteral("curvePane"));
     curvePane->setMinimumHeight(260);
@@ -85,12 +94,13 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     lockButton_ = MakeButton(QStringLiteral("Lock"), this, "lockButton", true);
     autoSnapButton_ = MakeButton(QStringLiteral("Snap"), this, "autoSnapButton", true);
     audioToneButton_ = MakeButton(QStringLiteral("Audio Tone"), this, "audioToneCheckButton", true);
+    quickSpeedButton_ = MakeButton(QStringLiteral("Presets"), this, "quickSpeedDisplayButton", true);
     zoomOutButton_ = MakeButton(QStringLiteral("-"), this, "zoomOutButton");
     fitButton_ = MakeButton(QStringLiteral("Fit"), this, "fitSizeButton");
     zoomInButton_ = MakeButton(QStringLiteral("+"), this, "zoomInButton");
     doneButton_ = MakeButton(QStringLiteral("Done"), this, "doneButton");
-    for (QPushButton* b : {undoBtn_, redoBtn_, resetBtn_, addPointBtn_, removePointBtn_, lockButton_, autoSnapButton_,
-                           audioToneButton_, zoomOutButton_, fitButton_, zoomInButton_}) {
+    for (QPushButton* b : {quickSpeedButton_, undoBtn_, redoBtn_, resetBtn_, addPointBtn_, removePointBtn_, lockButton_,
+                           autoSnapButton_, audioToneButton_, zoomOutButton_, fitButton_, zoomInButton_}) {
         buttons->addWidget(b);
     }
     buttons->addStretch(1);
@@ -130,6 +140,51 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     connect(zoomInButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineZoomin);
     connect(zoomOutButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineZoomout);
     connect(doneButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onDoneAction);
+    connect(quickSpeedButton_, &QPushButton::toggled, this, &SpeedCurveViewController::displayQuickSpeedScrollView);
+    quickSpeedButton_->setChecked(true);
+}
+
+void SpeedCurveViewController::buildPresetPanel(QWidget* panel) {
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    presetGoLeft_ = MakeButton(QStringLiteral("<"), panel, "presetGoLeft");
+    presetGoRight_ = MakeButton(QStringLiteral(">"), panel, "presetGoRight");
+    presetGoLeft_->setFixedWidth(22);
+    presetGoRight_->setFixedWidth(22);
+    presetScroll_ = new QScrollArea(panel);
+    presetScroll_->setObjectName(QStringLiteral("presetScrollView"));
+    presetScroll_->setFrameShape(QFrame::NoFrame);
+    presetScroll_->setWidgetResizable(false);
+    presetScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    presetScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    presetView_ = new MouseTrackingCollectionView;
+    presetView_->setObjectName(QStringLiteral("speedPresetCollectionView"));
+    presetView_->setAllowsMultipleSelection(false);
+    SpeedPresets::StyleDarkStrip(presetView_);
+    presetView_->setCollectionViewLayout(std::make_unique<FlowCollectionViewLayout>());
+    presetScroll_->setWidget(presetView_);  // owned by the scroll area
+    presetScroll_->viewport()->installEventFilter(this);
+    row->addWidget(presetGoLeft_);
+    row->addWidget(presetScroll_, 1);
+    row->addWidget(presetGoRight_);
+    connect(presetGoLeft_, &QPushButton::clicked, this, [this] { updatePresetSelection(presetGoLeft_); });
+    connect(presetGoRight_, &QPushButton::clicked, this, [this] { updatePresetSelection(presetGoRight_); });
+
+    popover_ = new QWidget(this, Qt::Popup);
+    popover_->setObjectName(QStringLiteral("constantSpeedPopover"));
+    popover_->setAttribute(Qt::WA_DeleteOnClose, false);
+    popover_->installEventFilter(this);
+    auto* popoverLayout = new QVBoxLayout(popover_);
+    popoverLayout->setContentsMargins(0, 0, 0, 0);
+
+    panelAnimation_ = new QVariantAnimation(this);
+    panelAnimation_->setDuration(200);
+    connect(panelAnimation_, &QVariantAnimation::valueChanged, panel,
+            [panel](const QVariant& value) { panel->setFixedHeight(qRound(value.toDouble())); });
+    quickSpeedHeight_ = SpeedPresets::kPanelCollapsed;
+    panel->setFixedHeight(static_cast<int>(quickSpeedHeight_));
+    presetView_->setCollectionDelegate(this);
 }
 
 SpeedCurveViewController::~SpeedCurveViewController() {
@@ -182,6 +237,7 @@ void SpeedCurveViewController::startWith(TimelineWrapper* timeline, TimelineClip
     autoSnapButton_->setChecked(propertyMgr_->curvePointAutoSnap());
     audioToneButton_->setChecked(propertyMgr_->enableAudioTone());
     addPointBtn_->setEnabled(!propertyMgr_->curveLocked() && canAddPoint_);
+    updateCollectionViewSelection();
     playerViews_->setFocus(Qt::OtherFocusReason);
     QPointer<SpeedCurveViewController> self(this);
     QTimer::singleShot(500, this, [self] {
@@ -197,6 +253,8 @@ void SpeedCurveViewController::endEdit(bool keep) {
         return;
     }
     ended_ = true;
+    popover_->hide();
+    presetView_->setCollectionDelegate(nullptr);
     if (speedPlayer_ != nullptr) {
         speedPlayer_->stop();
     }
@@ -249,8 +307,8 @@ void SpeedCurveViewController::curveCanvasViewCurveDidChange(CurveCanvasView*) {
     }
     playing_ = false;
     updateRemoveButton();
-    // The switch follows the clip, also after an undo of the tone change.
-    audioToneButton_->setChecked(propertyMgr_->enableAudioTone());
+    // The switch and the strip follow the clip, also after an undo of the tone change.
+    updateCollectionViewSelection();
     horRuler_->update();
 }
 
@@ -405,4 +463,179 @@ void SpeedCurveViewController::onStateChanged(MediaPlayerWrapper*, int state) {
     if (state == 1) {
         playing_ = false;
     }
+}
+
+// ---- the preset strip ----
+
+void SpeedCurveViewController::updateCollectionViewSelection() {
+    if (propertyMgr_ != nullptr) {
+        audioToneButton_->setChecked(propertyMgr_->enableAudioTone());
+    }
+    const CubicCurve* curve = canvas_->curve();
+    if (curve == nullptr) {
+        return;
+    }
+    const std::optional<int> index = SpeedPresets::indexOfPreset(SpeedPresets::curvePresetData(), GetCurvePreset(curve));
+    if (!index.has_value()) {
+        return;
+    }
+    const std::set<CVIndexPath> selection = presetView_->selectionIndexPaths();
+    if (!selection.empty() && selection.rbegin()->item == *index) {
+        return;
+    }
+    stripSelection_ = *index;
+    presetView_->setSelectionIndexPaths({CVIndexPath{0, *index}});
+}
+
+int SpeedCurveViewController::numberOfItemsInSection(MouseTrackingCollectionView*, int) {
+    return SpeedPresets::tileCount(currentHeightOfQuickSpeedContainerView());
+}
+
+std::unique_ptr<MouseTrackingCollectionViewItem> SpeedCurveViewController::itemForIndexPath(MouseTrackingCollectionView*,
+                                                                                            CVIndexPath path) {
+    const auto& table = SpeedPresets::curvePresetData();
+    if (path.item < 0 || path.item >= static_cast<int>(table.size())) {
+        return nullptr;
+    }
+    const SpeedPresetEntry& entry = table[static_cast<size_t>(path.item)];
+    // The Constant tile looks the same in every state.
+    return std::make_unique<SpeedPresetViewItem>(entry, entry.preset == SpeedPresets::kOpensConstantPicker);
+}
+
+std::optional<QSizeF> SpeedCurveViewController::itemSizeForSection(MouseTrackingCollectionView*, int) {
+    return QSizeF(SpeedPresets::kTileWidth, SpeedPresets::kTileHeight);
+}
+
+std::optional<QMarginsF> SpeedCurveViewController::insetForSection(MouseTrackingCollectionView*, int) {
+    const double gap = presetLineSpacing();
+    return QMarginsF(gap, 4, gap, 4);
+}
+
+double SpeedCurveViewController::presetLineSpacing() const {
+    return SpeedPresets::lineSpacing(presetScroll_->viewport()->width(),
+                                     static_cast<int>(SpeedPresets::curvePresetData().size()));
+}
+
+std::set<CVIndexPath> SpeedCurveViewController::shouldSelectItems(MouseTrackingCollectionView*,
+                                                                  const std::set<CVIndexPath>& paths) {
+    if (paths.empty() || paths.begin()->item != 0) {
+        return paths;
+    }
+    // Constant: the strip keeps what it had; the picker opens or closes.
+    if (stripSelection_.has_value()) {
+        presetView_->setSelectionIndexPaths({CVIndexPath{0, *stripSelection_}});
+    } else {
+        presetView_->deselectAll();
+    }
+    const bool closedByThisClick = popoverClosed_.isValid() && popoverClosed_.elapsed() < 250;
+    if (popover_->isVisible()) {
+        popover_->close();
+    } else if (!closedByThisClick) {
+        showConstantPicker();
+    }
+    return {};
+}
+
+void SpeedCurveViewController::showConstantPicker() {
+    const auto& constants = SpeedPresets::constantPresetData();
+    const CubicCurve* curve = canvas_->curve();
+    const int selected = curve != nullptr ? SpeedPresets::indexOfPreset(constants, GetCurvePreset(curve)).value_or(-1) : -1;
+    QPointer<SpeedCurveViewController> self(this);
+    delete picker_;
+    picker_ = new ConstantSpeedItemView(constants, selected, [self](int index) {
+        if (self != nullptr) {
+            self->chooseConstantPreset(index);
+        }
+    });
+    popover_->layout()->addWidget(picker_);
+    popover_->setFixedSize(picker_->size());
+    const QRect tile = presetView_->viewportRectForItem(CVIndexPath{0, 0});
+    popover_->move(presetView_->viewport()->mapToGlobal(QPoint(tile.left(), tile.bottom() + 1)));
+    popover_->show();
+}
+
+void SpeedCurveViewController::chooseConstantPreset(int index) {
+    const auto& constants = SpeedPresets::constantPresetData();
+    if (index < 0 || index >= static_cast<int>(constants.size())) {
+        return;
+    }
+    canvas_->changeCurvePreset(constants[static_cast<size_t>(index)].preset);
+    onTimelineFitSize();
+}
+
+void SpeedCurveViewController::didSelectItems(MouseTrackingCollectionView*, const std::set<CVIndexPath>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    const auto& table = SpeedPresets::curvePresetData();
+    const int index = paths.begin()->item;
+    if (index < 0 || index >= static_cast<int>(table.size())) {
+        return;
+    }
+    stripSelection_ = index;
+    const int last = static_cast<int>(table.size()) - 1;
+    presetGoRight_->setEnabled(index != last);
+    presetGoLeft_->setEnabled(index != 0);
+    canvas_->changeCurvePreset(table[static_cast<size_t>(index)].preset);
+    onTimelineFitSize();
+}
+
+void SpeedCurveViewController::collectionViewFrameDidChange() {
+    const int count = static_cast<int>(SpeedPresets::curvePresetData().size());
+    const double gap = presetLineSpacing();
+    const int width = static_cast<int>(std::ceil(count * SpeedPresets::kTileWidth + (count + 1) * gap));
+    presetView_->setFixedSize(width, std::max(1, presetScroll_->viewport()->height()));
+    auto* layout = presetView_->collectionViewLayout();
+    layout->setMinimumInteritemSpacing(gap);
+    layout->setMinimumLineSpacing(gap);
+    presetView_->reloadWithoutLossSelection();
+}
+
+void SpeedCurveViewController::popoverDidClose() {
+    popoverClosed_.start();
+    playerViews_->setFocus(Qt::PopupFocusReason);
+}
+
+void SpeedCurveViewController::displayQuickSpeedScrollView(bool on) {
+    changeQuickSpeedContainerViewHeight(on ? SpeedPresets::kPanelShown : SpeedPresets::kPanelCollapsed);
+    presetView_->reloadWithoutLossSelection();
+    // A collapsed strip has no tiles to hold the selection: it comes back with them.
+    if (stripSelection_.has_value() && presetView_->selectionIndexPaths().empty()) {
+        presetView_->setSelectionIndexPaths({CVIndexPath{0, *stripSelection_}});
+    }
+}
+
+void SpeedCurveViewController::changeQuickSpeedContainerViewHeight(double height) {
+    const double from = quickSpeedContainer_->height();
+    quickSpeedHeight_ = height;
+    panelAnimation_->stop();
+    if (!isVisible()) {
+        quickSpeedContainer_->setFixedHeight(qRound(height));
+        return;
+    }
+    panelAnimation_->setStartValue(from);
+    panelAnimation_->setEndValue(height);
+    panelAnimation_->start();
+}
+
+void SpeedCurveViewController::updatePresetSelection(QPushButton* sender) {
+    QScrollBar* bar = presetScroll_->horizontalScrollBar();
+    auto* scroll = new QPropertyAnimation(bar, "value", this);
+    scroll->setDuration(200);
+    scroll->setEndValue(sender == presetGoLeft_ ? bar->minimum() : bar->maximum());
+    scroll->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool SpeedCurveViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == presetScroll_->viewport() && event->type() == QEvent::Resize) {
+        collectionViewFrameDidChange();
+    } else if (watched == popover_ && event->type() == QEvent::Hide) {
+        popoverDidClose();
+    }
+    return VESubViewController::eventFilter(watched, event);
+}
+
+void SpeedCurveViewController::showEvent(QShowEvent* event) {
+    VESubViewController::showEvent(event);
+    updateCollectionViewSelection();
 }

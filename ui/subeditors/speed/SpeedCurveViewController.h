@@ -6,26 +6,37 @@
 // curve is written into the clip at once and leaves the preview paused at the play-head under the
 // new curve; Done keeps the whole edit as one step of the main editor, closing without saving
 // gives the clip its curve back.
+//
+// Above the curve a collapsible panel holds a strip of ready-made curves (SpeedPresets.h); its first
+// tile opens a pop-up picker of constant speeds. A choice replaces the curve as one step of the
+// curve's own undo stack; the strip always marks the tile the current curve comes from.
 
 #include <QPointer>
 
+#include <QElapsedTimer>
+
 #include <memory>
+#include <optional>
 
 #include "bridge/MediaPlayerWrapper.h"
+#include "controls/MouseTrackingCollectionView.h"
 #include "subeditors/VESubViewController.h"
 #include "subeditors/speed/VerticalScalableRuler.h"
 #include "timeline/CurveCanvasView.h"
 #include "util/TLWRange.h"
 
+class ConstantSpeedItemView;
 class MediaPlayerViewContianer;
 class QPushButton;
 class QScrollArea;
+class QVariantAnimation;
 class SpeedPropertyMgrWrapper;
 
 class SpeedCurveViewController : public VESubViewController,
                                  public MediaPlayerDelegate,
                                  public CurveCanvasViewDelegate,
-                                 public LTimelineTagDelegate {
+                                 public LTimelineTagDelegate,
+                                 public MouseTrackingCollectionViewDelegate {
     Q_OBJECT
 public:
     explicit SpeedCurveViewController(QWidget* parent = nullptr);
@@ -63,6 +74,33 @@ public:
     void onTimelineZoomin();
     void onTimelineZoomout();
     void onDoneAction() { callDone(); }
+    // The preset strip follows the clip: the audio-tone switch, and the tile of the curve's preset
+    // selected (without choosing it again) when exactly one tile has it.
+    void updateCollectionViewSelection();
+    // The strip's data source and delegate. A click on the Constant tile selects nothing: it opens
+    // the picker, or closes it when it is open.
+    int numberOfItemsInSection(MouseTrackingCollectionView* view, int section) override;
+    std::unique_ptr<MouseTrackingCollectionViewItem> itemForIndexPath(MouseTrackingCollectionView* view,
+                                                                      CVIndexPath path) override;
+    std::optional<QSizeF> itemSizeForSection(MouseTrackingCollectionView* view, int section) override;
+    std::optional<QMarginsF> insetForSection(MouseTrackingCollectionView* view, int section) override;
+    std::set<CVIndexPath> shouldSelectItems(MouseTrackingCollectionView* view,
+                                            const std::set<CVIndexPath>& paths) override;
+    void didSelectItems(MouseTrackingCollectionView* view, const std::set<CVIndexPath>& paths) override;
+    // The gap between tiles for the strip's current width.
+    double presetLineSpacing() const;
+    // The strip was resized: the tiles are spread anew, the selection kept.
+    void collectionViewFrameDidChange();
+    void popoverDidClose();
+    // The panel's button: shown (112) when on, collapsed (10) when off; the strip reloads.
+    void displayQuickSpeedScrollView(bool on);
+    // The arrows: the left one scrolls the strip to its start, the right one to its end.
+    void updatePresetSelection(QPushButton* sender);
+    void changeQuickSpeedContainerViewHeight(double height);
+    double currentHeightOfQuickSpeedContainerView() const { return quickSpeedHeight_; }
+    // A picker choice: the curve becomes that constant speed and the ruler is refitted.
+    void chooseConstantPreset(int index);
+
     // Puts the ruler's marker and the play-head line at `ms` from the start of the span.
     void setCurveCanvasLocation(double ms);
     // The file time the player seeks to for a play-head at file time `t`: held inside the span.
@@ -87,6 +125,15 @@ public:
     QPushButton* autoSnapButton() const { return autoSnapButton_; }
     QPushButton* audioToneCheckButton() const { return audioToneButton_; }
     QPushButton* doneButton() const { return doneButton_; }
+    QWidget* quickSpeedContainerView() const { return quickSpeedContainer_; }
+    QPushButton* quickSpeedDisplayButton() const { return quickSpeedButton_; }
+    MouseTrackingCollectionView* speedPresetCollectionView() const { return presetView_; }
+    QScrollArea* presetScrollView() const { return presetScroll_; }
+    QPushButton* presetGoLeft() const { return presetGoLeft_; }
+    QPushButton* presetGoRight() const { return presetGoRight_; }
+    // The pop-up of constant speeds (made once) and the picker it shows now (a new one each time).
+    QWidget* constantPopover() const { return popover_; }
+    ConstantSpeedItemView* constantPicker() const { return picker_; }
 
     // Player callbacks.
     void onTimeChanged3(MediaPlayerWrapper*, double, double) override {}
@@ -101,7 +148,13 @@ public:
     void hiddenGeomotryEditor() override {}
     void showRefLines() override {}
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void buildPresetPanel(QWidget* panel);
+    void showConstantPicker();
     void updateRemoveButton();
     bool selectedIsInner() const;
 
@@ -136,4 +189,20 @@ private:
     QPushButton* zoomInButton_ = nullptr;
     QPushButton* zoomOutButton_ = nullptr;
     QPushButton* doneButton_ = nullptr;
+
+    // The preset panel.
+    QWidget* quickSpeedContainer_ = nullptr;
+    QPushButton* quickSpeedButton_ = nullptr;
+    QScrollArea* presetScroll_ = nullptr;
+    MouseTrackingCollectionView* presetView_ = nullptr;
+    QPushButton* presetGoLeft_ = nullptr;
+    QPushButton* presetGoRight_ = nullptr;
+    QWidget* popover_ = nullptr;
+    ConstantSpeedItemView* picker_ = nullptr;
+    QVariantAnimation* panelAnimation_ = nullptr;
+    double quickSpeedHeight_ = 0;
+    // The strip's selection as the user or the clip last set it (a Constant click keeps it).
+    std::optional<int> stripSelection_;
+    // When the pop-up last closed: the click on the Constant tile that closed it must not reopen it.
+    QElapsedTimer popoverClosed_;
 };

@@ -37,6 +37,8 @@
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/speed/AVPlayerSpeedUpdateController.h"
 #include "subeditors/speed/SpeedCurveViewController.h"
+#include "subeditors/speed/SpeedPresets.h"
+#include "support/ScriptedAlerts.h"
 #include "support/MediaFixtures.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
@@ -367,6 +369,109 @@ TEST_F(SpeedDialogMainWindowTest, TheCurveEditorsMilestoneDragShortensTheClipAsO
     EXPECT_NEAR(Duration(), 4000.0, 45.0);
     EXPECT_FALSE(commands.CanUndo()) << "the whole edit was one step";
     EXPECT_TRUE(SpinUntil([&] { return std::abs(BodyEnd(oldRect) - oldRect.right()) <= 4; }, 10000));
+}
+
+TEST_F(SpeedDialogMainWindowTest, AConstantSpeedFromThePresetPickerThenDontSaveChangesNothing) {
+    ASSERT_TRUE(OpenWithDemo());
+    PrepareClip();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(Duration(), 4000.0, 45.0);
+    CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+
+    ScriptedAlerts alerts;
+    alerts.answers = {1002};  // Don't Save
+    bool pickerShown = false;
+    bool pickerDrawn = false;
+    bool customMarked = false;
+    double editorRetimed = 0;
+    int tries = 0;
+    std::function<void()> drive;
+    drive = [&] {
+        auto* sub = qobject_cast<VESubWindowController*>(QApplication::activeModalWidget());
+        auto* editor = sub != nullptr ? dynamic_cast<SpeedCurveViewController*>(sub->getViewController()) : nullptr;
+        if (++tries > 300) {
+            ADD_FAILURE() << "the speed editor did not come up";
+            if (sub != nullptr) {
+                sub->setQuitType(1);
+                sub->close();
+            }
+            return;
+        }
+        if (editor == nullptr || editor->propertyMgr() == nullptr || !sub->isVisible()) {
+            QTimer::singleShot(50, window.get(), drive);
+            return;
+        }
+        sub->setAlertService(&alerts);
+        MouseTrackingCollectionView* strip = editor->speedPresetCollectionView();
+        ::Display* x = display();
+        auto grab = [&](QWidget* top) {
+            QCoreApplication::processEvents();
+            XSync(x, False);
+            return std::make_unique<WindowPixels>(x, static_cast<Window>(top->winId()), top->width(), top->height());
+        };
+        // The selected Custom tile is drawn blue in the real strip.
+        const QRect custom = strip->viewportRectForItem(CVIndexPath{0, 1});
+        const QPoint customAt = strip->viewport()->mapTo(sub, custom.topLeft());
+        SpinUntil(
+            [&] {
+                auto pixels = grab(sub);
+                int blue = 0;
+                for (int y = customAt.y() + 4; y < customAt.y() + 60; ++y) {
+                    for (int xx = customAt.x() + 6; xx < customAt.x() + 78; ++xx) {
+                        const auto c = pixels->rgb(xx, y);
+                        blue += c[0] < 30 && c[1] > 120 && c[1] < 180 && c[2] > 220 ? 1 : 0;
+                    }
+                }
+                customMarked = blue > 500;
+                return customMarked;
+            },
+            5000);
+        QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->viewportRectForItem(CVIndexPath{0, 0}).center());
+        QWidget* popover = editor->constantPopover();
+        pickerShown = SpinUntil([&] { return popover->isVisible() && editor->constantPicker() != nullptr; }, 3000);
+        if (pickerShown) {
+            // Seven dark tiles with light text across the 644 x 111 pop-up.
+            pickerDrawn = SpinUntil(
+                [&] {
+                    auto pixels = grab(popover);
+                    int tiles = 0;
+                    for (int i = 0; i < 7; ++i) {
+                        int light = 0;
+                        int dark = 0;
+                        for (int y = 10; y < 80; ++y) {
+                            for (int xx = i * 92 + 10; xx < i * 92 + 82; ++xx) {
+                                const auto c = pixels->rgb(xx, y);
+                                light += c[0] > 200 && c[1] > 200 && c[2] > 200 ? 1 : 0;
+                                dark += c[0] > 30 && c[0] < 60 && std::abs(c[0] - c[2]) < 6 ? 1 : 0;
+                            }
+                        }
+                        tiles += light > 20 && dark > 1500 ? 1 : 0;
+                    }
+                    return pixels->valid() && tiles == 7;
+                },
+                5000);
+            MouseTrackingCollectionView* picker = editor->constantPicker()->speedCollectionView();
+            QTest::mouseClick(picker->viewport(), Qt::LeftButton, {},
+                              picker->viewportRectForItem(CVIndexPath{0, 5}).center());  // 4X
+            editorRetimed = Duration();
+            popover->close();
+        }
+        sub->close();  // asks; Don't Save
+    };
+    QTimer::singleShot(50, window.get(), drive);
+    modals.answer = [](QDialog& dialog) { return dialog.exec(); };
+    QTest::mouseClick(speed->speedCurveEditButton(), Qt::LeftButton);
+    Idle();
+    modals.answer = nullptr;
+
+    EXPECT_TRUE(customMarked) << "the strip marks the flat curve's tile";
+    EXPECT_TRUE(pickerShown);
+    EXPECT_TRUE(pickerDrawn) << "seven tiles in the pop-up";
+    EXPECT_NEAR(editorRetimed, 1000.0, 45.0) << "4X made the clip a quarter as long while editing";
+    ASSERT_EQ(alerts.texts.size(), 1u) << "closing with changes asks";
+    EXPECT_NEAR(Duration(), 4000.0, 45.0) << "Don't Save gives the clip its curve back";
+    EXPECT_FALSE(commands.CanUndo()) << "and records nothing";
 }
 
 }  // namespace
