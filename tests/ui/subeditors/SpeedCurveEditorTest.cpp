@@ -3,13 +3,17 @@
 // the main editor (the clip lasts less and Undo gives 4000 ms back), closing without saving.
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QPushButton>
+#include <QSlider>
+#include <QSplitter>
 #include <QTest>
 
 #include <cmath>
 
 #include "CropSubEditFixture.h"
 #include "bridge/SpeedPropertyMgrWrapper.h"
+#include "controls/MainProgressSilder.h"
 #include "model/BlockBase.h"
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/speed/SpeedCurveViewController.h"
@@ -177,6 +181,115 @@ TEST_F(SpeedCurveEditorTest, UndoingTheAudioToneSwitchRestoresFlagAndSwitch) {
     window->close();
     ASSERT_TRUE(SpinUntil([&] { return !window->isVisible(); }, 3000));
     EXPECT_EQ(speed->enableAudioTone(), before);
+}
+
+TEST_F(SpeedCurveEditorTest, TransportReportsStopFrameStepsAndEndOfStream) {
+    LTimelineRulerView* ruler = editor->horRulerView();
+    MainProgressSilder* slider = editor->progressSlider();
+    MediaPlayerWrapper* player = editor->speedPlayer();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return editor->isPlaying(); }, 3000)) << "playback starts by itself";
+    EXPECT_TRUE(editor->playbackButton()->isChecked());
+
+    // Stop: slider and play-head at 0, paused, the button off.
+    editor->stopButton()->click();
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_FALSE(editor->playbackButton()->isChecked());
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 0.0);
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(0), 1e-6);
+
+    // Paused without a step: reports are ignored.
+    editor->onTimeChanged3(player, 1000, 4000);
+    editor->onFileTimeChanged3(player, 1000, 4000);
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 0.0);
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(0), 1e-6);
+
+    // A step back from the first frame lies outside the span: only the pause and the pending step.
+    editor->prevButton()->click();
+    EXPECT_TRUE(editor->frameStepPending());
+    EXPECT_EQ(slider->tag(), 110);
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(0), 1e-6);
+    // The timeline report sets only the slider and leaves the step pending; the file report moves
+    // the play-head and clears it.
+    editor->onTimeChanged3(player, 1000, 4000);
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 25.0);
+    EXPECT_TRUE(editor->frameStepPending());
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(0), 1e-6);
+    editor->onFileTimeChanged3(player, editor->clipValidRange().location + 1200, 4000);
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(1200), 1e-6);
+    EXPECT_FALSE(editor->frameStepPending());
+    EXPECT_EQ(slider->tag(), 0);
+
+    // Next frame and the right arrow step one frame each from the frame under the marker.
+    editor->stopButton()->click();
+    editor->nextButton()->click();
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(ruler->msecFromFrame(1)), 1e-6);
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(editor, &right);
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(ruler->msecFromFrame(2)), 1e-6);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(editor, &left);
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(ruler->msecFromFrame(1)), 1e-6);
+    EXPECT_FALSE(editor->isPlaying());
+
+    // Seeking half way while paused puts the play-head at the file time the player reached.
+    editor->onSeekAction(50, false);
+    EXPECT_NEAR(ruler->msecFromPos(ruler->markerLocation()), 2000, 45) << "a flat curve: half the timeline is half the file";
+    // Under a 2x curve half the timeline is the end of the file.
+    editor->stopButton()->click();
+    editor->curveCanvasView()->changeCurvePreset(1);
+    editor->onSeekAction(50, false);
+    EXPECT_NEAR(ruler->msecFromPos(ruler->markerLocation()), 2000, 45) << "half of 2000 ms of timeline is 2000 ms of file";
+    editor->onSeekAction(25, false);
+    EXPECT_NEAR(ruler->msecFromPos(ruler->markerLocation()), 1000, 45);
+
+    // The end of the stream: back to the start, paused.
+    editor->playbackButton()->click();
+    EXPECT_TRUE(editor->isPlaying());
+    editor->onTimeChanged3(player, 3000, 4000);
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 75.0);
+    editor->onStateChanged(player, 2);
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_FALSE(editor->playbackButton()->isChecked());
+    EXPECT_DOUBLE_EQ(slider->doubleValue(), 0.0);
+    EXPECT_NEAR(ruler->markerLocation(), ruler->posFromMsec(0), 1e-6);
+}
+
+TEST_F(SpeedCurveEditorTest, ZoomButtonsMoveTheSliderAndTheDividerStaysBetweenFortyAndSixtyPercent) {
+    LTimelineRulerView* ruler = editor->horRulerView();
+    QSlider* zoom = editor->timelineScaleSlider();
+    editor->zoomInButton()->click();
+    const double after = ruler->scalePercent();
+    EXPECT_EQ(zoom->value(), qRound(after));
+    editor->zoomOutButton()->click();
+    EXPECT_NEAR(ruler->scalePercent(), after - 2, 0.01);
+    EXPECT_EQ(zoom->value(), qRound(after - 2));
+    zoom->setValue(80);
+    EXPECT_NEAR(ruler->scalePercent(), 80, 0.01) << "the slider zooms the ruler";
+
+    struct Case {
+        int height;
+        int low;
+        int high;
+    };
+    for (const Case& c : {Case{500, 200, 300}, Case{0, 0, 0}, Case{701, 281, 420}}) {
+        EXPECT_EQ(SpeedCurveViewController::dividerBounds(c.height), std::make_pair(c.low, c.high)) << c.height;
+    }
+    // A drag of the real divider far up stops at 40 %, far down at 60 %.
+    QSplitter* split = editor->splitView();
+    QSplitterHandle* handle = split->handle(1);
+    ASSERT_NE(handle, nullptr);
+    const int total = split->sizes()[0] + split->sizes()[1];
+    auto drag = [&](int to) {
+        const QPoint from = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, from);
+        QTest::mouseMove(handle, QPoint(from.x(), to - handle->y() + from.y()));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(from.x(), to - handle->y() + from.y()));
+    };
+    drag(5);
+    EXPECT_EQ(split->sizes()[0], SpeedCurveViewController::dividerBounds(total).first);
+    drag(split->height() - 5);
+    EXPECT_EQ(split->sizes()[0], SpeedCurveViewController::dividerBounds(total).second);
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QSlider>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,6 +23,8 @@
 #include "bridge/SpeedPropertyMgrWrapper.h"
 #include "bridge/TimelineMirror.h"
 #include "bridgeviews/MediaPlayerViewContianer.h"
+#include "controls/MainProgressSilder.h"
+#include "util/NSColorFromHex.h"
 #include "subeditors/speed/SpeedPresets.h"
 #include "timeline/LTimelineSpeedRulerCell.h"
 #include "util/Localize.h"
@@ -51,21 +56,41 @@ QPushButton* MakeButton(const QString& title, QWidget* parent, const char* name,
 
 SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewController(parent) {
     setObjectName(QStringLiteral("SpeedCurveViewController"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    playerViews_ = new MediaPlayerViewContianer(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    // The preview with its transport above, the curve below; the divider stays within 40-60 %.
+    split_ = new QSplitter(Qt::Vertical, this);
+    split_->setObjectName(QStringLiteral("splitView"));
+    split_->setChildrenCollapsible(false);
+    outer->addWidget(split_, 1);
+    auto* upper = new QWidget(split_);
+    upper->setObjectName(QStringLiteral("upperSideView"));
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    playerViews_ = new MediaPlayerViewContianer(upper);
     playerViews_->setObjectName(QStringLiteral("playerContainer"));
-    playerViews_->setMinimumSize(480, 240);
-    layout->addWidget(playerViews_, 1);
+    playerViews_->setMinimumSize(480, 160);
+    playerViews_->setAutoFillBackground(true);
+    QPalette dark = playerViews_->palette();
+    dark.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("1A1A1A")));
+    playerViews_->setPalette(dark);
+    upperLayout->addWidget(playerViews_, 1);
+    upperLayout->addWidget(buildTransport(upper));
+    split_->addWidget(upper);
+    auto* lower = new QWidget(split_);
+    auto* layout = new QVBoxLayout(lower);
+    layout->setContentsMargins(0, 0, 0, 0);
+    split_->addWidget(lower);
+    connect(split_, &QSplitter::splitterMoved, this, [this] { keepDividerInBounds(); });
 
-    quickSpeedContainer_ = new QWidget(this);
+    quickSpeedContainer_ = new QWidget(lower);
     quickSpeedContainer_->setObjectName(QStringLiteral("quickSpeedContainerView"));
     buildPresetPanel(quickSpeedContainer_);
     layout->addWidget(quickSpeedContainer_);
 
-    auto* curvePane = new QWidget(this);
+    auto* curvePane = new QWidget(lower);
     curvePane->setObjectName(QStringLiteral("curvePane"));
-    curvePane->setMinimumHeight(260);
+    curvePane->setMinimumHeight(120);
     auto* grid = new QGridLayout(curvePane);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -96,16 +121,26 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     audioToneButton_ = MakeButton(QStringLiteral("Audio Tone"), this, "audioToneCheckButton", true);
     quickSpeedButton_ = MakeButton(QStringLiteral("Presets"), this, "quickSpeedDisplayButton", true);
     zoomOutButton_ = MakeButton(QStringLiteral("-"), this, "zoomOutButton");
+    scaleSlider_ = new QSlider(Qt::Horizontal, this);
+    scaleSlider_->setObjectName(QStringLiteral("timelineScaleSlider"));
+    scaleSlider_->setRange(0, 100);
+    scaleSlider_->setFixedWidth(120);
+    scaleSlider_->setFocusPolicy(Qt::NoFocus);
     fitButton_ = MakeButton(QStringLiteral("Fit"), this, "fitSizeButton");
     zoomInButton_ = MakeButton(QStringLiteral("+"), this, "zoomInButton");
     doneButton_ = MakeButton(QStringLiteral("Done"), this, "doneButton");
     for (QPushButton* b : {quickSpeedButton_, undoBtn_, redoBtn_, resetBtn_, addPointBtn_, removePointBtn_, lockButton_,
-                           autoSnapButton_, audioToneButton_, zoomOutButton_, fitButton_, zoomInButton_}) {
+                           autoSnapButton_, audioToneButton_, zoomOutButton_}) {
         buttons->addWidget(b);
     }
+    buttons->addWidget(scaleSlider_);
+    buttons->addWidget(zoomInButton_);
+    buttons->addWidget(fitButton_);
     buttons->addStretch(1);
     buttons->addWidget(doneButton_);
     layout->addLayout(buttons);
+    split_->setStretchFactor(0, 1);
+    split_->setStretchFactor(1, 1);
 
     undoBtn_->setEnabled(false);
     redoBtn_->setEnabled(false);
@@ -141,7 +176,43 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     connect(zoomOutButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onTimelineZoomout);
     connect(doneButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onDoneAction);
     connect(quickSpeedButton_, &QPushButton::toggled, this, &SpeedCurveViewController::displayQuickSpeedScrollView);
+    connect(scaleSlider_, &QSlider::valueChanged, this,
+            [this](int value) { onTimelineZoomSliderChanged(value, scaleSlider_->isSliderDown()); });
+    connect(scaleSlider_, &QSlider::sliderReleased, this,
+            [this] { onTimelineZoomSliderChanged(scaleSlider_->value(), false); });
+    connect(canvas_, &CurveCanvasView::canvasResized, this, [this] {
+        const QSignalBlocker quiet(scaleSlider_);
+        scaleSlider_->setValue(qRound(horRuler_->scalePercent()));
+    });
     quickSpeedButton_->setChecked(true);
+}
+
+QWidget* SpeedCurveViewController::buildTransport(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 4, 0, 4);
+    progressSlider_ = new MainProgressSilder(box);
+    progressSlider_->setObjectName(QStringLiteral("progressSlider"));
+    progressSlider_->setMinValue(0.0);
+    progressSlider_->setMaxValue(100.0);
+    progressSlider_->setContinuesAction([this](double value, bool continues) { onSeekAction(value, continues); });
+    column->addWidget(progressSlider_);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    playbackButton_ = MakeButton(QStringLiteral("Play"), box, "playbackButton", true);
+    stopButton_ = MakeButton(QStringLiteral("Stop"), box, "stopButton");
+    prevButton_ = MakeButton(QStringLiteral("Previous Frame"), box, "prevButton");
+    nextButton_ = MakeButton(QStringLiteral("Next Frame"), box, "nextButton");
+    for (QPushButton* b : {playbackButton_, stopButton_, prevButton_, nextButton_}) {
+        row->addWidget(b);
+    }
+    row->addStretch(1);
+    column->addLayout(row);
+    connect(playbackButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onPlaybackAction);
+    connect(stopButton_, &QPushButton::clicked, this, &SpeedCurveViewController::onStopAction);
+    connect(prevButton_, &QPushButton::clicked, this, [this] { onPlayPrevOrNextFrameAction(100); });
+    connect(nextButton_, &QPushButton::clicked, this, [this] { onPlayPrevOrNextFrameAction(200); });
+    return box;
 }
 
 void SpeedCurveViewController::buildPresetPanel(QWidget* panel) {
@@ -244,6 +315,7 @@ void SpeedCurveViewController::startWith(TimelineWrapper* timeline, TimelineClip
         if (self != nullptr && !self->ended_ && self->speedPlayer_ != nullptr) {
             self->speedPlayer_->play();
             self->playing_ = true;
+            self->playbackButton_->setChecked(true);
         }
     });
 }
@@ -302,10 +374,11 @@ void SpeedCurveViewController::curveCanvasViewCurveDidChange(CurveCanvasView*) {
     propertyMgr_->syncSpeedCurve(canvas_->curve());
     if (speedPlayer_ != nullptr) {
         speedPlayer_->pause();
-        speedPlayer_->seekFile(clampedFileTime(t));
+        showPlayerTime(speedPlayer_->seekFile(clampedFileTime(t)));
         speedPlayer_->stateRecovery();
     }
     playing_ = false;
+    playbackButton_->setChecked(false);
     updateRemoveButton();
     // The switch and the strip follow the clip, also after an undo of the tone change.
     updateCollectionViewSelection();
@@ -314,7 +387,10 @@ void SpeedCurveViewController::curveCanvasViewCurveDidChange(CurveCanvasView*) {
 
 void SpeedCurveViewController::curveCanvasViewSeek(CurveCanvasView*, double ms, bool more) {
     if (speedPlayer_ != nullptr) {
-        speedPlayer_->seekFile(clampedFileTime(clipValidRange_.location + ms));
+        const double reached = speedPlayer_->seekFile(clampedFileTime(clipValidRange_.location + ms));
+        if (!playing_) {
+            showPlayerTime(reached);
+        }
         if (!more) {
             speedPlayer_->stateRecovery();
         }
@@ -392,10 +468,14 @@ void SpeedCurveViewController::onTimelineFitSize() {
 
 void SpeedCurveViewController::onTimelineZoomin() {
     horRuler_->setScalePercent(horRuler_->scalePercent() + 2, false);
+    const QSignalBlocker quiet(scaleSlider_);
+    scaleSlider_->setValue(qRound(horRuler_->scalePercent()));
 }
 
 void SpeedCurveViewController::onTimelineZoomout() {
     horRuler_->setScalePercent(horRuler_->scalePercent() - 2, false);
+    const QSignalBlocker quiet(scaleSlider_);
+    scaleSlider_->setValue(qRound(horRuler_->scalePercent()));
 }
 
 void SpeedCurveViewController::setCurveCanvasLocation(double ms) {
@@ -414,8 +494,11 @@ void SpeedCurveViewController::timelineRulerViewSelectTag(LTimelineRulerView*, L
     removePointBtn_->setEnabled(!lockButton_->isChecked());
     canvas_->update();
     if (speedPlayer_ != nullptr) {
-        speedPlayer_->seekFile(clampedFileTime(point->time() + clipValidRange_.location));
+        const double reached = speedPlayer_->seekFile(clampedFileTime(point->time() + clipValidRange_.location));
         speedPlayer_->stateRecovery();
+        if (!playing_) {
+            showPlayerTime(reached);
+        }
     }
     setCurveCanvasLocation(point->time());
 }
@@ -460,9 +543,152 @@ void SpeedCurveViewController::timelineRulerViewEndMoveTag(LTimelineRulerView*, 
 }
 
 void SpeedCurveViewController::onStateChanged(MediaPlayerWrapper*, int state) {
-    if (state == 1) {
+    // The reports follow the player's own state, also when they arrive after a later action.
+    if (state == 0) {
+        playing_ = true;
+        playbackButton_->setChecked(true);
+    } else if (state == 1) {
+        playing_ = false;
+        playbackButton_->setChecked(false);
+    } else if (state == 2) {
+        // The end of the stream: back to the start, paused.
+        endOfStreamAt_ = lastTimeReport_;
+        playing_ = false;
+        playbackButton_->setChecked(false);
+        if (speedPlayer_ != nullptr) {
+            speedPlayer_->seek(0.0);
+            speedPlayer_->stateRecovery();
+        }
+        setCurveCanvasLocation(0.0);
+        progressSlider_->setCurrValue(0.0);
+    }
+}
+
+// ---- the transport ----
+
+void SpeedCurveViewController::onTimeChanged3(MediaPlayerWrapper*, double currentMs, double totalMs) {
+    lastTimeReport_ = currentMs;
+    if ((playing_ || stepPending_) && totalMs > 0) {
+        progressSlider_->setCurrValue(currentMs * 100.0 / totalMs);
+    }
+}
+
+void SpeedCurveViewController::onFileTimeChanged3(MediaPlayerWrapper*, double currentMs, double) {
+    if (playing_ || stepPending_) {
+        setCurveCanvasLocation(currentMs - clipValidRange_.location);
+        stepPending_ = false;
+        progressSlider_->setTag(0);
+    }
+}
+
+void SpeedCurveViewController::showPlayerTime(double playerMs) {
+    const double total = speedPlayer_ != nullptr ? speedPlayer_->getTotalTime3() : 0.0;
+    if (total > 0) {
+        progressSlider_->setCurrValue(std::clamp(playerMs * 100.0 / total, 0.0, 100.0));
+    }
+}
+
+void SpeedCurveViewController::onPlaybackAction() {
+    if (speedPlayer_ == nullptr) {
+        playbackButton_->setChecked(false);
+        return;
+    }
+    if (playbackButton_->isChecked()) {
+        speedPlayer_->play();
+        playing_ = true;
+    } else {
+        speedPlayer_->pause();
         playing_ = false;
     }
+    letWindowLoseFirstResponse();
+}
+
+void SpeedCurveViewController::onStopAction() {
+    if (speedPlayer_ != nullptr) {
+        speedPlayer_->pause();
+        speedPlayer_->seek(0.0);
+        speedPlayer_->stateRecovery();
+    }
+    playing_ = false;
+    playbackButton_->setChecked(false);
+    progressSlider_->setCurrValue(0.0);
+    setCurveCanvasLocation(0.0);
+    letWindowLoseFirstResponse();
+}
+
+void SpeedCurveViewController::onPlayPrevOrNextFrameAction(int senderTag) {
+    if (speedPlayer_ == nullptr) {
+        return;
+    }
+    if (playing_) {
+        speedPlayer_->pause();
+        playing_ = false;
+        playbackButton_->setChecked(false);
+    }
+    stepPending_ = true;
+    progressSlider_->setTag(110);
+    const long frame = horRuler_->frameFromPos(horRuler_->markerLocation());
+    int step = 0;
+    if (senderTag == 100 || senderTag == 5007) {
+        step = -1;
+    } else if (senderTag == 200 || senderTag == 5008) {
+        step = 1;
+    }
+    const double time = horRuler_->msecFromFrame(frame + step);
+    if (time < 0 || time > clipValidRange_.length) {
+        return;  // outside the span: only the pause
+    }
+    speedPlayer_->seekFile(clipValidRange_.location + time);
+    speedPlayer_->stateRecovery();
+    setCurveCanvasLocation(time);
+    letWindowLoseFirstResponse();
+}
+
+void SpeedCurveViewController::onSeekAction(double percent, bool continues) {
+    if (speedPlayer_ != nullptr) {
+        // A timeline seek answers the file time it reached; the play-head is in file time.
+        const double fileMs = speedPlayer_->seek(speedPlayer_->getTotalTime3() * percent / 100.0);
+        if (!playing_ && fileMs >= 0) {
+            setCurveCanvasLocation(fileMs - clipValidRange_.location);
+        }
+        if (!continues) {
+            speedPlayer_->stateRecovery();
+        }
+    }
+    addPointBtn_->setEnabled(!lockButton_->isChecked() && canAddPoint_);
+    letWindowLoseFirstResponse();
+}
+
+void SpeedCurveViewController::onTimelineZoomSliderChanged(int value, bool more) {
+    horRuler_->setScalePercent(value, more);
+}
+
+std::pair<int, int> SpeedCurveViewController::dividerBounds(int splitHeight) {
+    if (splitHeight <= 0) {
+        return {0, 0};
+    }
+    return {static_cast<int>(std::ceil(splitHeight * 0.4)), static_cast<int>(std::floor(splitHeight * 0.6))};
+}
+
+void SpeedCurveViewController::keepDividerInBounds() {
+    const QList<int> sizes = split_->sizes();
+    if (sizes.size() != 2) {
+        return;
+    }
+    const int total = sizes[0] + sizes[1];
+    const auto [low, high] = dividerBounds(total);
+    const int upper = std::clamp(sizes[0], low, high);
+    if (upper != sizes[0]) {
+        split_->setSizes({upper, total - upper});
+    }
+}
+
+void SpeedCurveViewController::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        onPlayPrevOrNextFrameAction(event->key() == Qt::Key_Left ? 5007 : 5008);
+        return;
+    }
+    VESubViewController::keyPressEvent(event);
 }
 
 // ---- the preset strip ----

@@ -26,7 +26,10 @@
 #include "util/TLWRange.h"
 
 class ConstantSpeedItemView;
+class MainProgressSilder;
 class MediaPlayerViewContianer;
+class QSlider;
+class QSplitter;
 class QPushButton;
 class QScrollArea;
 class QVariantAnimation;
@@ -101,6 +104,21 @@ public:
     // A picker choice: the curve becomes that constant speed and the ruler is refitted.
     void chooseConstantPreset(int index);
 
+    // The transport. The timeline report moves the seek slider, the file report the play-head; both
+    // only while playing or right after a frame step. Stop resets slider and play-head (no time
+    // texts); a frame step outside the span only pauses.
+    void onPlaybackAction();
+    void onStopAction();
+    // `senderTag`: 100 (previous button) or 5007 (left arrow) step back, 200 (next button) or 5008
+    // (right arrow) forward; anything else stays on the frame under the marker.
+    void onPlayPrevOrNextFrameAction(int senderTag);
+    void onSeekAction(double percent, bool continues);
+    // The zoom slider: a drag is one scaling gesture ending at the release.
+    void onTimelineZoomSliderChanged(int value, bool more);
+    // The divider between the preview and the curve stays within 40-60 % of the split's height:
+    // the allowed range of the upper pane's height (both 0 without a height).
+    static std::pair<int, int> dividerBounds(int splitHeight);
+
     // Puts the ruler's marker and the play-head line at `ms` from the start of the span.
     void setCurveCanvasLocation(double ms);
     // The file time the player seeks to for a play-head at file time `t`: held inside the span.
@@ -125,6 +143,18 @@ public:
     QPushButton* autoSnapButton() const { return autoSnapButton_; }
     QPushButton* audioToneCheckButton() const { return audioToneButton_; }
     QPushButton* doneButton() const { return doneButton_; }
+    QPushButton* zoomInButton() const { return zoomInButton_; }
+    QPushButton* zoomOutButton() const { return zoomOutButton_; }
+    MainProgressSilder* progressSlider() const { return progressSlider_; }
+    QPushButton* playbackButton() const { return playbackButton_; }
+    QPushButton* stopButton() const { return stopButton_; }
+    QPushButton* prevButton() const { return prevButton_; }
+    QPushButton* nextButton() const { return nextButton_; }
+    QSlider* timelineScaleSlider() const { return scaleSlider_; }
+    QSplitter* splitView() const { return split_; }
+    bool frameStepPending() const { return stepPending_; }
+    // The player time of the last timeline report before the last end of the stream.
+    double endOfStreamAt() const { return endOfStreamAt_; }
     QWidget* quickSpeedContainerView() const { return quickSpeedContainer_; }
     QPushButton* quickSpeedDisplayButton() const { return quickSpeedButton_; }
     MouseTrackingCollectionView* speedPresetCollectionView() const { return presetView_; }
@@ -136,7 +166,8 @@ public:
     ConstantSpeedItemView* constantPicker() const { return picker_; }
 
     // Player callbacks.
-    void onTimeChanged3(MediaPlayerWrapper*, double, double) override {}
+    void onTimeChanged3(MediaPlayerWrapper*, double currentMs, double totalMs) override;
+    void onFileTimeChanged3(MediaPlayerWrapper*, double currentMs, double totalMs) override;
     void onStateChanged(MediaPlayerWrapper*, int state) override;
     void onAspectChanged(MediaPlayerWrapper*, double, bool) override {}
     void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
@@ -151,9 +182,14 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void buildPresetPanel(QWidget* panel);
+    QWidget* buildTransport(QWidget* parent);
+    void keepDividerInBounds();
+    // The seek slider at a player (timeline) time.
+    void showPlayerTime(double playerMs);
     void showConstantPicker();
     void updateRemoveButton();
     bool selectedIsInner() const;
@@ -165,6 +201,10 @@ private:
     bool playing_ = false;
     bool started_ = false;
     bool ended_ = false;
+    // A frame step was asked for: the next report is shown although the player is paused.
+    bool stepPending_ = false;
+    double lastTimeReport_ = 0;
+    double endOfStreamAt_ = -1;
     std::shared_ptr<MediaPlayerWrapper> speedPlayer_;
     std::shared_ptr<SpeedPropertyMgrWrapper> propertyMgr_;
     // The clip's curve as the editor found it, given back when the edit is not kept (owned).
@@ -189,6 +229,13 @@ private:
     QPushButton* zoomInButton_ = nullptr;
     QPushButton* zoomOutButton_ = nullptr;
     QPushButton* doneButton_ = nullptr;
+    QSplitter* split_ = nullptr;
+    MainProgressSilder* progressSlider_ = nullptr;
+    QPushButton* playbackButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QPushButton* prevButton_ = nullptr;
+    QPushButton* nextButton_ = nullptr;
+    QSlider* scaleSlider_ = nullptr;
 
     // The preset panel.
     QWidget* quickSpeedContainer_ = nullptr;

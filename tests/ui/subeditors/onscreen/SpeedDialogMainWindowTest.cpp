@@ -306,6 +306,8 @@ TEST_F(SpeedDialogMainWindowTest, TheCurveEditorsMilestoneDragShortensTheClipAsO
     QString title;
     bool pausedAfterDrag = false;
     double editorRetimed = 0;
+    bool playedToEnd = false;
+    double editorEndReport = 0;
     int tries = 0;
     std::function<void()> drive;
     drive = [&] {
@@ -345,6 +347,11 @@ TEST_F(SpeedDialogMainWindowTest, TheCurveEditorsMilestoneDragShortensTheClipAsO
         QTest::mouseRelease(canvas, Qt::LeftButton, {}, from - QPoint(0, 56));
         pausedAfterDrag = !editor->isPlaying();
         editorRetimed = block->GetEnd() - block->GetStart();
+        // Played from the start, the editor's player ends at the clip's new duration.
+        QTest::mouseClick(editor->stopButton(), Qt::LeftButton);
+        QTest::mouseClick(editor->playbackButton(), Qt::LeftButton);
+        playedToEnd = SpinUntil([&] { return editor->endOfStreamAt() >= 0; }, 10000);
+        editorEndReport = editor->endOfStreamAt();
         QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
     };
     QTimer::singleShot(50, window.get(), drive);
@@ -359,6 +366,8 @@ TEST_F(SpeedDialogMainWindowTest, TheCurveEditorsMilestoneDragShortensTheClipAsO
     EXPECT_LT(retimed, 3900.0) << "the middle of the clip plays at up to 2x";
     EXPECT_GT(retimed, 2000.0);
     EXPECT_NEAR(editorRetimed, retimed, 45.0) << "the editor wrote the curve into the clip as it changed";
+    EXPECT_TRUE(playedToEnd);
+    EXPECT_NEAR(editorEndReport, retimed, 41.0) << "the editor's player ends within a frame of the new duration";
     const int shorterEnd = oldRect.left() + static_cast<int>(oldRect.width() * retimed / 4000.0);
     EXPECT_TRUE(SpinUntil([&] { return std::abs(BodyEnd(oldRect) - shorterEnd) <= 6; }, 10000))
         << "body ends at " << BodyEnd(oldRect) << ", expected about " << shorterEnd;
