@@ -415,3 +415,35 @@ TEST_F(MarkAttributeGlTest, DrawsOnThePlayerThreadWhileTheMainThreadEdits) {
     EXPECT_GT(carets, 0);
     EXPECT_GE(drawn.load(), 20);
 }
+
+// An undo puts a copy of the title back (CopyFrom): the next frame draws the title again with the
+// player's existing render slot.
+TEST_F(MarkAttributeGlTest, ATitleCopiedBackDrawsAgainInTheSameSlot) {
+    ScratchDir dir;
+    const TextEffectConfig config = Config(5000, WriteTemplate(dir, TemplateText()));
+    MarkAttributeImpl title(nullptr, &config);
+    ASSERT_TRUE(title.Init());
+    fwtest::TextGlTarget target(64, 36);
+    auto ink = [&] {
+        const auto pixels = target.read();
+        int count = 0;
+        for (int y = 0; y < 36; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                count += fwtest::TextGlTarget::at(pixels, 64, x, y, 3) > 0 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    target.clear();
+    title.render(&slot_, static_cast<int>(target.id()), 2000, {64, 36, 128, 72});
+    const int first = ink();
+    ASSERT_GT(first, 5);
+    std::unique_ptr<SubtitleAttributeBase> saved(title.Clone());
+    title.insertText("x");
+    target.clear();
+    title.render(&slot_, static_cast<int>(target.id()), 2000, {64, 36, 128, 72});
+    title.CopyFrom(saved.get());
+    target.clear();
+    title.render(&slot_, static_cast<int>(target.id()), 2000, {64, 36, 128, 72});
+    EXPECT_NEAR(ink(), first, first / 10) << "the restored title is drawn as before";
+}

@@ -103,6 +103,23 @@ protected:
         }
         return count;
     }
+    // Pixels passing `test` inside the title's box (x, y 0.25, size 0.5 of the preview), 8 points in
+    // from its edges.
+    template <typename Test>
+    int TitleBoxPixels(Test test) {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const QRect preview = InWindow(view->previewContainer()->holdView());
+        const QRect box = QRect(preview.left() + preview.width() / 4, preview.top() + preview.height() / 4,
+                                preview.width() / 2, preview.height() / 2)
+                              .adjusted(8, 8, -8, -8);
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                count += test(pixels->rgb(x, y)) ? 1 : 0;
+            }
+        }
+        return count;
+    }
     VE2ViewController* view = nullptr;
     LTimelineTableView* table = nullptr;
 };
@@ -322,6 +339,8 @@ TEST_F(TextWindowTest, TheTitlePanelColoursTheTitleFromTheChooserAndCtrlZTakesIt
     EXPECT_TRUE(SpinUntil([&] { return PreviewPixels(Green) > greenBefore + 30 && PreviewPixels(White) < whiteBefore - 30; },
                           15000))
         << "the title turned green in the preview";
+    EXPECT_TRUE(SpinUntil([&] { return TitleBoxPixels(Green) > 10 && TitleBoxPixels(White) < 5; }, 5000))
+        << "green text inside the title's box";
 
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
@@ -329,6 +348,10 @@ TEST_F(TextWindowTest, TheTitlePanelColoursTheTitleFromTheChooserAndCtrlZTakesIt
     EXPECT_FALSE(commands.CanUndo());
     mark->reload();
     EXPECT_EQ(mark->getTextColorI(), 0xFFFFFFFFu);
+    // The text inside the title's box is white again (the chosen block's marks on the box's edges
+    // go with the selection, so only the inside counts).
+    EXPECT_TRUE(SpinUntil([&] { return TitleBoxPixels(White) > 10 && TitleBoxPixels(Green) < 5; }, 15000))
+        << "white " << TitleBoxPixels(White) << ", green " << TitleBoxPixels(Green) << " inside the title's box";
 }
 
 }  // namespace
