@@ -42,6 +42,7 @@ class EQPresetItem : public MouseTrackingCollectionViewItem {
 public:
     static constexpr double kIconSize = 44.0;
     explicit EQPresetItem(QObject* parent = nullptr);
+    ~EQPresetItem() override;
 
     // The record shown; null before one is given.
     const EQPresetRecord* representedObject() const { return record_; }
