@@ -153,9 +153,18 @@ QColor AEAudioBeatAnalyzeWindowController::GroupOnColor() { return NSColorFromHe
 void AEAudioBeatAnalyzeWindowController::buildLayout() {
     setWindowTitle(QStringLiteral("Audio Analysis"));
     setFixedSize(kWindowWidth, kWindowHeight);
-    // The dark look.
-    setStyleSheet(QStringLiteral("QDialog { background: #1e1e1e; } QLabel { color: #d0d0d0; }"
-                                 "QCheckBox { color: #d0d0d0; } QCheckBox:disabled { color: #5a5a5a; }"));
+    // The dark look, through the palette so that the labels' own colours hold.
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("0x1e1e1e")));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(QPalette::Active, role, QColor(0xd0, 0xd0, 0xd0));
+        dark.setColor(QPalette::Inactive, role, QColor(0xd0, 0xd0, 0xd0));
+        dark.setColor(QPalette::Disabled, role, QColor(0x5a, 0x5a, 0x5a));
+    }
+    dark.setColor(QPalette::Base, QColor(0x24, 0x24, 0x24));
+    dark.setColor(QPalette::Button, QColor(0x2e, 0x2e, 0x2e));
+    setPalette(dark);
+    setAutoFillBackground(true);
 
     struct Group {
         BorderedColorView** background;

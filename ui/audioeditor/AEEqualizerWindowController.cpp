@@ -325,8 +325,8 @@ void AEEqualizerWindowController::createEqualizerValuesView() {
         if (weak == nullptr) {
             return;
         }
-        const std::set<CVIndexPath> selection = weak->strip_->selectionIndexPaths();
-        if (!selection.empty() && selection.begin()->item != 0) {
+        const int selected = weak->selectedPresetIndex();
+        if (selected > 0) {
             // A manual move leaves the named preset: the flat item is selected, the name stays.
             weak->selectFirstItem();
         }
@@ -339,6 +339,9 @@ void AEEqualizerWindowController::createEqualizerValuesView() {
 
 void AEEqualizerWindowController::selectFirstItem() {
     strip_->setSelectionIndexPaths({CVIndexPath{0, 0}});
+    if (!strip_->isSelectable()) {
+        offSelection_ = 0;
+    }
     stripScroll_->horizontalScrollBar()->setValue(0);
 }
 
@@ -350,7 +353,16 @@ void AEEqualizerWindowController::showPresetName(const QString& name) {
 void AEEqualizerWindowController::eqEnabledButtonClicked(QAbstractButton* sender) {
     const bool on = sender != nullptr && sender->isChecked();
     eqVC_->setEditable(on);
+    // A strip that is off shows no selection; the window keeps it until the strip is on again.
+    if (!on && strip_->isSelectable()) {
+        offSelection_ = selectedPresetIndex();
+    }
+    const bool wasOff = !strip_->isSelectable();
     strip_->setSelectable(on);
+    if (on && wasOff && offSelection_ >= 0) {
+        strip_->setSelectionIndexPaths({CVIndexPath{0, offSelection_}});
+        offSelection_ = -1;
+    }
     strip_->viewport()->update();
     if (waveManager_ != nullptr) {
         waveManager_->setEQEnabled(on);
@@ -396,6 +408,9 @@ void AEEqualizerWindowController::scrollCollectionView(QAbstractButton* sender) 
 int AEEqualizerWindowController::selectedPresetIndex() const {
     if (strip_ == nullptr) {
         return -1;
+    }
+    if (!strip_->isSelectable()) {
+        return offSelection_;
     }
     const std::set<CVIndexPath> selection = strip_->selectionIndexPaths();
     return selection.empty() ? -1 : selection.begin()->item;
