@@ -10,7 +10,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <map>
 
 #include "audioeditor/EQModifierViewController.h"
 #include "audioeditor/LWaveManager.h"
@@ -171,10 +170,6 @@ std::vector<EQPresetRecord> AEEqualizerWindowController::PresetTable() {
 }
 
 QPixmap AEEqualizerWindowController::PresetIcon(const QString& iconName) {
-    static std::map<QString, QPixmap> cache;
-    if (auto it = cache.find(iconName); it != cache.end()) {
-        return it->second;
-    }
     // A small picture of the preset's curve: the gains as a line over a faint middle line.
     std::vector<double> values;
     for (const PresetRow& row : PresetRows()) {
@@ -203,7 +198,6 @@ QPixmap AEEqualizerWindowController::PresetIcon(const QString& iconName) {
         painter.setPen(QPen(QColor(0x62, 0xa8, 0xff), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path);
     }
-    cache.emplace(iconName, pixmap);
     return pixmap;
 }
 

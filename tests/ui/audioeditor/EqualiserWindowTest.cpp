@@ -117,6 +117,18 @@ TEST(EqualiserPresets, TheTableHoldsFifteenPresetsOfTenGains) {
         EXPECT_EQ(record.values.size(), 10u) << record.name.toStdString();
         EXPECT_FALSE(AEEqualizerWindowController::PresetIcon(record.icon).isNull());
     }
+    // Each icon pictures its own preset's curve; an unknown name gives an empty picture.
+    const QImage rock = AEEqualizerWindowController::PresetIcon(QStringLiteral("AEEQPresetItemRock")).toImage();
+    const QImage flat = AEEqualizerWindowController::PresetIcon(QStringLiteral("AEEQPresetItemCustom")).toImage();
+    EXPECT_NE(rock, flat);
+    const QImage unknown = AEEqualizerWindowController::PresetIcon(QStringLiteral("NoSuchIcon")).toImage();
+    bool empty = true;
+    for (int y = 0; y < unknown.height(); ++y) {
+        for (int x = 0; x < unknown.width(); ++x) {
+            empty = empty && qAlpha(unknown.pixel(x, y)) == 0;
+        }
+    }
+    EXPECT_TRUE(empty);
     struct Case {
         int index;
         const char* name;
