@@ -329,6 +329,9 @@ void AEAudioBeatAnalyzeWindowController::showWindow(QWidget*) {
 void AEAudioBeatAnalyzeWindowController::reject() { QDialog::reject(); }
 
 void AEAudioBeatAnalyzeWindowController::reloadDefaultValues() {
+    if (!loaded_) {
+        return;
+    }
     gcSlider_->setDoubleValue(kOnsetDefault);
     gcStepperField_->setDoubleValue(kOnsetDefault);
     dbOffsetStepperField_->setDoubleValue(kOffsetDefault);
@@ -351,6 +354,9 @@ void AEAudioBeatAnalyzeWindowController::layoutGroupTitle(BorderedColorView* bac
 }
 
 void AEAudioBeatAnalyzeWindowController::localizationDetailUpdate() {
+    if (!loaded_) {
+        return;
+    }
     layoutGroupTitle(gcBackgroundView_, gcTitleLabel_, gcColorImageView_, gcTipInfoButton_);
     layoutGroupTitle(dbBackgroundView_, dbTitleLabel_, dbColorImageView_, dbTipInfoButton_);
     layoutGroupTitle(mtBackgroundView_, mtTitleLabel_, mtColorImageView_, mtTipInfoButton_);
@@ -359,6 +365,9 @@ void AEAudioBeatAnalyzeWindowController::localizationDetailUpdate() {
 }
 
 void AEAudioBeatAnalyzeWindowController::checkStateButtonChanged(QAbstractButton* sender) {
+    if (!loaded_) {
+        return;
+    }
     BorderedColorView* background = sender == gcCheckButton_   ? gcBackgroundView_
                                     : sender == dbCheckButton_ ? dbBackgroundView_
                                     : sender == mtCheckButton_ ? mtBackgroundView_
@@ -376,6 +385,9 @@ void AEAudioBeatAnalyzeWindowController::checkStateButtonChanged(QAbstractButton
 }
 
 void AEAudioBeatAnalyzeWindowController::selectAllAction() {
+    if (!loaded_) {
+        return;
+    }
     const bool on = detectAllCheckButton_->isChecked();
     for (QCheckBox* box : {gcCheckButton_, dbCheckButton_, mtCheckButton_}) {
         box->setChecked(on);
@@ -386,6 +398,9 @@ void AEAudioBeatAnalyzeWindowController::selectAllAction() {
 }
 
 void AEAudioBeatAnalyzeWindowController::updateRelatedControlEnableState() {
+    if (!loaded_) {
+        return;
+    }
     const auto colourOf = [](bool on) { return on ? ActiveLabelColor() : InactiveLabelColor(); };
     const bool onset = gcCheckButton_->isChecked();
     gcSlider_->setEnabled(onset);
@@ -407,6 +422,9 @@ void AEAudioBeatAnalyzeWindowController::updateRelatedControlEnableState() {
 }
 
 void AEAudioBeatAnalyzeWindowController::updateParamWithSlider(CellSlider* sender) {
+    if (!loaded_) {
+        return;
+    }
     if (sender == gcSlider_) {
         gcStepperField_->setDoubleValue(gcSlider_->doubleValue());
     } else if (sender == mtSlider_) {
@@ -415,6 +433,9 @@ void AEAudioBeatAnalyzeWindowController::updateParamWithSlider(CellSlider* sende
 }
 
 void AEAudioBeatAnalyzeWindowController::stepperFieldValueDidChanged(LStepperField* field) {
+    if (!loaded_) {
+        return;
+    }
     if (field == gcStepperField_) {
         gcSlider_->setDoubleValue(gcStepperField_->doubleValue());
     } else if (field == mtStepperField_) {
@@ -455,6 +476,9 @@ void AEAudioBeatAnalyzeWindowController::displayPopOver(QAbstractButton* sender)
 }
 
 void AEAudioBeatAnalyzeWindowController::startAnalyzeAudio() {
+    if (!loaded_) {
+        return;
+    }
     if (waveManager_ != nullptr) {
         waveManager_->setDisplayInterset(dbStepperField_->integerValue());
         waveManager_->setDisplayOffset(dbOffsetStepperField_->integerValue());

@@ -345,6 +345,9 @@ void AEEqualizerWindowController::showPresetName(const QString& name) {
 }
 
 void AEEqualizerWindowController::eqEnabledButtonClicked(QAbstractButton* sender) {
+    if (!loaded_) {
+        return;
+    }
     const bool on = sender != nullptr && sender->isChecked();
     eqVC_->setEditable(on);
     // A strip that is off shows no selection; the window keeps it until the strip is on again.
@@ -364,6 +367,9 @@ void AEEqualizerWindowController::eqEnabledButtonClicked(QAbstractButton* sender
 }
 
 void AEEqualizerWindowController::eqResetAllButtonClicked() {
+    if (!loaded_) {
+        return;
+    }
     const std::vector<double> flat = presetDatas_.front().values;
     eqVC_->updateHZValues(flat);
     strip_->reloadData();
@@ -386,10 +392,16 @@ void AEEqualizerWindowController::playControl() {
 }
 
 void AEEqualizerWindowController::updateEqPreviewButtonState() {
+    if (!loaded_) {
+        return;
+    }
     eqPreviewButton_->setChecked(waveManager_ != nullptr && waveManager_->isPlaying());
 }
 
 void AEEqualizerWindowController::scrollCollectionView(QAbstractButton* sender) {
+    if (!loaded_) {
+        return;
+    }
     QScrollBar* bar = stripScroll_->horizontalScrollBar();
     const int target = sender == rightMoveButton_ ? std::min(bar->maximum(), strip_->x() + strip_->width()) : 0;
     auto* animation = new QPropertyAnimation(bar, "value", this);
@@ -435,6 +447,9 @@ std::optional<QMarginsF> AEEqualizerWindowController::insetForSection(MouseTrack
 }
 
 void AEEqualizerWindowController::didSelectItems(MouseTrackingCollectionView* view, const std::set<CVIndexPath>&) {
+    if (!loaded_) {
+        return;
+    }
     const std::set<CVIndexPath> selection = view->selectionIndexPaths();
     if (selection.empty() || selection.begin()->item < 0 ||
         static_cast<size_t>(selection.begin()->item) >= presetDatas_.size()) {

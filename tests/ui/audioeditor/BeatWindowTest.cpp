@@ -115,6 +115,21 @@ std::string BeatWindowTest::tone_;
 
 }  // namespace
 
+TEST(BeatWindowBeforeLoad, ActionsBeforeTheWindowIsBuiltDoNothing) {
+    AEAudioBeatAnalyzeWindowController window;
+    window.checkStateButtonChanged(nullptr);
+    window.selectAllAction();
+    window.updateParamWithSlider(nullptr);
+    window.stepperFieldValueDidChanged(nullptr);
+    window.updateRelatedControlEnableState();
+    window.reloadDefaultValues();
+    window.localizationDetailUpdate();
+    window.startAnalyzeAudio();
+    EXPECT_EQ(window.popoverTextFor(nullptr), QString());
+    EXPECT_FALSE(window.isWindowLoaded());
+    EXPECT_EQ(window.gcSlider(), nullptr);
+}
+
 TEST_F(BeatWindowTest, FirstOpeningShowsTheDefaultsWithEveryGroupOff) {
     struct Case {
         const char* what;

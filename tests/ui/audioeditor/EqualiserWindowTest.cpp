@@ -157,6 +157,18 @@ TEST(EqualiserPresets, TheTableHoldsFifteenPresetsOfTenGains) {
     EXPECT_EQ(table[0].values, std::vector<double>(10, 0.0));
 }
 
+TEST(EqualiserBeforeLoad, ActionsBeforeTheWindowIsBuiltDoNothing) {
+    AEEqualizerWindowController window;
+    window.eqEnabledButtonClicked(nullptr);
+    window.eqResetAllButtonClicked();
+    window.playControl();
+    window.scrollCollectionView(nullptr);
+    window.updateEqPreviewButtonState();
+    EXPECT_EQ(window.selectedPresetIndex(), -1);
+    EXPECT_EQ(window.eqVC(), nullptr);
+    EXPECT_EQ(window.presetDatas().size(), 15u) << "the table is built with the window";
+}
+
 TEST_F(EqualiserWindowTest, FirstLoadSwitchesTheEqualiserOnFlatWithTheFirstPreset) {
     EXPECT_TRUE(window->eqEnabledButton()->isChecked());
     EXPECT_EQ(window->selectedPresetIndex(), 0);
