@@ -1,6 +1,7 @@
 #include "audioeditor/AEEqualizerWindowController.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 #include "audioeditor/EQModifierViewController.h"
 #include "audioeditor/LWaveManager.h"
@@ -54,10 +56,19 @@ const std::vector<PresetRow>& PresetRows() {
     return rows;
 }
 
-QPixmap RoundedSquare(const QColor& fill, const QColor& border) {
-    const int side = static_cast<int>(EQPresetItem::kIconSize);
-    QPixmap pixmap(side, side);
+// A transparent square pixmap of `side` points, sharp on the screen's pixel ratio.
+QPixmap SharpPixmap(double side) {
+    const double ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    const int pixels = static_cast<int>(std::ceil(side * ratio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QPixmap RoundedSquare(const QColor& fill, const QColor& border) {
+    const double side = EQPresetItem::kIconSize;
+    QPixmap pixmap = SharpPixmap(side);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(border.isValid() ? QPen(border, 2.0) : QPen(Qt::NoPen));
@@ -178,8 +189,7 @@ QPixmap AEEqualizerWindowController::PresetIcon(const QString& iconName) {
         }
     }
     const double side = EQPresetItem::kIconSize;
-    QPixmap pixmap(static_cast<int>(side), static_cast<int>(side));
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = SharpPixmap(side);
     if (!values.empty()) {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
