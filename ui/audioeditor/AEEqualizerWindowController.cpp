@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <cmath>
 
@@ -97,14 +96,17 @@ EQPresetItem::EQPresetItem(QObject* parent)
     icon_->setObjectName(QStringLiteral("presetIcon"));
     icon_->resize(static_cast<int>(kIconSize), static_cast<int>(kIconSize));
     icon_->setOnImage(RoundedSquare(QColor(0x3a, 0x3a, 0x3a), QColor()));
-    icon_->setSelectedImage(RoundedSquare(QColor(0x2a, 0x2a, 0x2a), NSColorFromHex(QStringLiteral("0x1668e5"))));
+    icon_->setSelectedImage(
+        RoundedSquare(QColor(0x2a, 0x2a, 0x2a), NSColorFromHex(QStringLiteral("0x1668e5"))));
     icon_->setNorImage(RoundedSquare(QColor(0x2a, 0x2a, 0x2a), QColor()));
     updateNameColor();
 }
 
 EQPresetItem::~EQPresetItem() = default;
 
-QRectF EQPresetItem::iconFrame() const { return QRectF((64.0 - kIconSize) / 2.0, 2.0, kIconSize, kIconSize); }
+QRectF EQPresetItem::iconFrame() const {
+    return QRectF((64.0 - kIconSize) / 2.0, 2.0, kIconSize, kIconSize);
+}
 
 void EQPresetItem::setRepresentedObject(const EQPresetRecord* record) {
     record_ = record;
@@ -164,8 +166,8 @@ void EQPresetItem::paint(QPainter& painter, const QRectF& frame) {
         font.setPointSizeF(namePointSize_);
         painter.setFont(font);
         painter.setPen(nameColor_);
-        painter.drawText(nameFrame_.translated(frame.topLeft()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-                         record_->name);
+        painter.drawText(nameFrame_.translated(frame.topLeft()),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, record_->name);
     }
     painter.restore();
 }
@@ -197,7 +199,8 @@ QPixmap AEEqualizerWindowController::PresetIcon(const QString& iconName) {
         painter.drawLine(QPointF(8, side / 2), QPointF(side - 8, side / 2));
         QPainterPath path;
         for (size_t i = 0; i < values.size(); ++i) {
-            const double x = 8.0 + (side - 16.0) * static_cast<double>(i) / static_cast<double>(values.size() - 1);
+            const double x =
+                8.0 + (side - 16.0) * static_cast<double>(i) / static_cast<double>(values.size() - 1);
             const double y = side / 2 - values[i] / 14.0 * (side / 2 - 8.0);
             if (i == 0) {
                 path.moveTo(x, y);
@@ -231,7 +234,8 @@ void AEEqualizerWindowController::buildLayout() {
     eqEnabledButton_->setObjectName(QStringLiteral("eqEnabledButton"));
     eqEnabledButton_->setCheckable(true);
     eqEnabledButton_->setGeometry(20, 14, 100, 26);
-    connect(eqEnabledButton_, &QPushButton::clicked, this, [this] { eqEnabledButtonClicked(eqEnabledButton_); });
+    connect(eqEnabledButton_, &QPushButton::clicked, this,
+            [this] { eqEnabledButtonClicked(eqEnabledButton_); });
 
     eqPresetNameLabel_ = new QLabel(QStringLiteral("Custom"), this);
     eqPresetNameLabel_->setObjectName(QStringLiteral("eqPresetNameLabel"));
@@ -254,11 +258,14 @@ void AEEqualizerWindowController::buildLayout() {
     leftMoveButton_ = new QPushButton(QStringLiteral("<"), this);
     leftMoveButton_->setObjectName(QStringLiteral("leftMoveButton"));
     leftMoveButton_->setGeometry(10, 56, 22, 64);
+    leftMoveButton_->setAccessibleName(QStringLiteral("Scroll presets to the start"));
     connect(leftMoveButton_, &QPushButton::clicked, this, [this] { scrollCollectionView(leftMoveButton_); });
     rightMoveButton_ = new QPushButton(QStringLiteral(">"), this);
     rightMoveButton_->setObjectName(QStringLiteral("rightMoveButton"));
     rightMoveButton_->setGeometry(kWindowWidth - 32, 56, 22, 64);
-    connect(rightMoveButton_, &QPushButton::clicked, this, [this] { scrollCollectionView(rightMoveButton_); });
+    rightMoveButton_->setAccessibleName(QStringLiteral("Scroll presets to the end"));
+    connect(rightMoveButton_, &QPushButton::clicked, this,
+            [this] { scrollCollectionView(rightMoveButton_); });
 
     // The strip: one row of items in a wider collection view, scrolled sideways by its scroll view.
     stripScroll_ = new QScrollArea(this);
@@ -295,7 +302,8 @@ void AEEqualizerWindowController::windowDidLoad() {
     // The strip answers to this window; its scroller stays invisible (scrolling still works) and its
     // backgrounds are clear.
     strip_->setCollectionDelegate(this);
-    stripScroll_->horizontalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { background: transparent; }"));
+    stripScroll_->horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar { background: transparent; }"));
     stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (QWidget* clear : {static_cast<QWidget*>(stripScroll_), stripScroll_->viewport(),
                            static_cast<QWidget*>(strip_), strip_->viewport()}) {
@@ -317,7 +325,9 @@ void AEEqualizerWindowController::showWindow(QWidget*) {
     exec();
 }
 
-void AEEqualizerWindowController::reject() { QDialog::reject(); }
+void AEEqualizerWindowController::reject() {
+    QDialog::reject();
+}
 
 void AEEqualizerWindowController::createEqualizerValuesView() {
     if (eqVC_ != nullptr) {
@@ -413,7 +423,8 @@ void AEEqualizerWindowController::scrollCollectionView(QAbstractButton* sender) 
         return;
     }
     QScrollBar* bar = stripScroll_->horizontalScrollBar();
-    const int target = sender == rightMoveButton_ ? std::min(bar->maximum(), strip_->x() + strip_->width()) : 0;
+    const int target =
+        sender == rightMoveButton_ ? std::min(bar->maximum(), strip_->x() + strip_->width()) : 0;
     auto* animation = new QPropertyAnimation(bar, "value", this);
     animation->setDuration(200);
     animation->setStartValue(bar->value());
@@ -456,7 +467,8 @@ std::optional<QMarginsF> AEEqualizerWindowController::insetForSection(MouseTrack
     return QMarginsF(0, 0, 0, 0);
 }
 
-void AEEqualizerWindowController::didSelectItems(MouseTrackingCollectionView* view, const std::set<CVIndexPath>&) {
+void AEEqualizerWindowController::didSelectItems(MouseTrackingCollectionView* view,
+                                                 const std::set<CVIndexPath>&) {
     if (!loaded_) {
         return;
     }

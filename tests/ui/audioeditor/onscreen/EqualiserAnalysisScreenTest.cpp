@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -34,7 +33,8 @@
 namespace {
 
 bool Within(const std::array<int, 3>& c, int r, int g, int b, int tolerance) {
-    return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
+    return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance &&
+           std::abs(c[2] - b) <= tolerance;
 }
 
 class AudioSubWindowScreen : public XScreenTest {
@@ -127,7 +127,8 @@ TEST_F(AudioSubWindowScreen, RockChosenInTheStripShowsOnTheCurveAndReachesTheEng
     AudioEqualizer* engine = loaded.manager->editor()->getEqualizer();
     EXPECT_TRUE(engine->isEnabled());
     for (int i = 0; i < AudioEqualizer::kBandCount; ++i) {
-        EXPECT_EQ(engine->getBandValue(i), static_cast<int>((rock[static_cast<size_t>(i)] + 20.0) * 100.0 / 40.0))
+        EXPECT_EQ(engine->getBandValue(i),
+                  static_cast<int>((rock[static_cast<size_t>(i)] + 20.0) * 100.0 / 40.0))
             << "band " << i + 1;
     }
 }
