@@ -253,6 +253,20 @@ TEST_F(TextWindowTest, TypingSizeAndPositionInTheTextPanelAreUndoStepsThatCtrlZT
     }
     EXPECT_FALSE(commands.CanUndo());
     EXPECT_EQ(line()->text(), QStringLiteral("Title"));
+    // The panel (its modules made anew by the undo's full reload) shows the line as it is now, and
+    // typing goes on from there.
+    auto* shown = dynamic_cast<SBTextOpt*>(panel->moduleWithCode(MODULE_SUBTITLE_TEXT));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->textEditView()->toPlainText(), QStringLiteral("Title"));
+    panel->scrollArea()->ensureWidgetVisible(shown->textEditView());
+    QTest::mouseClick(shown->textEditView()->viewport(), Qt::LeftButton);
+    QTextCursor again = shown->textEditView()->textCursor();
+    again.movePosition(QTextCursor::End);
+    shown->textEditView()->setTextCursor(again);
+    QTest::keyClicks(shown->textEditView(), QStringLiteral("!"));
+    Idle();
+    EXPECT_EQ(line()->text(), QStringLiteral("Title!"));
+    EXPECT_TRUE(commands.CanUndo()) << "the keystroke after the undos is a step again";
 }
 
 TEST_F(TextWindowTest, TheTitlePanelColoursTheTitleFromTheChooserAndCtrlZTakesItBack) {
