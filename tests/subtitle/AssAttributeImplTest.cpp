@@ -602,3 +602,40 @@ TEST_F(AssAttributeGlTest, DamagedJsonKeepsTheDrawnDocument) {
     empty.clearRenderer();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "clearRenderer2\n");
 }
+
+// The program's plain text (a 110 point line at three quarters of the height) drawn for a preview
+// smaller than the canvas: its ink lies around three quarters of the target's height and is about
+// as tall as 110 canvas points scaled to the target.
+TEST_F(AssAttributeGlTest, PlainTextDrawnForASmallerPreviewKeepsItsPlaceAndSize) {
+    const std::string folder = std::string(FW_SHARE_DIR_BUILD) + "/subtitle_effects/plain_text";
+    auto* config = new TextEffectConfig();
+    config->folder = folder;
+    config->type = "text";
+    config->init = folder + "/init.lua";
+    config->script = folder + "/anim.lua";  // lays the line out with its position and size
+    config->resize = true;
+    config->initdurMs = 3000;
+    TextEffectResource package(nullptr, config);
+    AssAttributeImpl attribute(&package, package.GetConfig());
+    ASSERT_TRUE(attribute.Init());
+    const int width = 732;
+    const int height = 412;
+    fwtest::TextGlTarget target(width, height);
+    attribute.render(&slot_, static_cast<int>(target.id()), 1000, {width, height, 1920, 1080});
+    const auto pixels = target.read();
+    int top = height;
+    int bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (fwtest::TextGlTarget::at(pixels, width, x, height - 1 - y, 3) > 0) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(bottom, 0) << "the line is drawn";
+    const double scaledEm = 110.0 * height / 1080.0;
+    EXPECT_NEAR((top + bottom) / 2.0, 0.75 * height, scaledEm) << top << "-" << bottom;
+    EXPECT_GT(bottom - top, scaledEm * 0.5) << "about as tall as 110 canvas points on this target";
+    EXPECT_LT(bottom - top, scaledEm * 1.6);
+}

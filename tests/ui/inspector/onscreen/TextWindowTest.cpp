@@ -132,6 +132,8 @@ TEST_F(TextWindowTest, TypingSizeAndPositionInTheTextPanelAreUndoStepsThatCtrlZT
     config->folder = folder;
     config->type = "text";
     config->init = folder + "/init.lua";
+    config->script = folder + "/anim.lua";
+    config->resize = true;
     config->initdurMs = 3000;
     resource = std::make_unique<TextEffectResource>(wrapper->c_app(), config);
     auto* block = new TextEffectBlock(resource.get());
@@ -199,7 +201,22 @@ TEST_F(TextWindowTest, TypingSizeAndPositionInTheTextPanelAreUndoStepsThatCtrlZT
     };
     ASSERT_TRUE(SpinUntil([&] { return textPixels() > 20; }, 5000)) << "the text in the box";
     const int textBefore = textPixels();
-
+    // The line in the preview: white ink in the band around three quarters of the picture's height.
+    const auto lineInPreview = [&] {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const QRect preview = InWindow(view->previewContainer()->holdView());
+        const QRect band(preview.left() + preview.width() / 4, preview.top() + preview.height() * 3 / 4 - 30,
+                         preview.width() / 2, 60);
+        int ink = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            for (int x = band.left(); x <= band.right(); ++x) {
+                ink += White(pixels->rgb(x, y)) ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    EXPECT_TRUE(SpinUntil([&] { return lineInPreview() > 100; }, 15000))
+        << "the plain text drawn in the preview's lower third: " << lineInPreview();
     CommandManager& commands = timeline->GetCommandManager();
     commands.Clear();
     // Typing at the end of the text: one undo step per keystroke, more text in the box.
