@@ -119,13 +119,13 @@ TEST(MotionRulerCell, NumbersKeyFramesByIndexAndFadesThePreviewFlag) {
     const int indices[] = {2, 0, 1};
     const double times[] = {400, 4000, 1200};
     for (int i = 0; i < 3; ++i) {
-        auto tag = std::make_shared<CameraPosTag>(indices[i]);
-        tag->setTime(times[i]);
+        auto tag = std::make_shared<CameraPosTag>(times[i]);
+        tag->setIndex(indices[i]);
         tag->setSelected(i == 1);
         motion->addNewFlagMarker(tag);
     }
-    auto preview = std::make_shared<CameraPreviewPosTag>(7);
-    preview->setTime(8000);
+    auto preview = std::make_shared<CameraPreviewPosTag>(8000.0);
+    preview->setIndex(7);
     preview->setColor(Hex(0x20a020));
     motion->addNewFlagMarker(preview);
 
