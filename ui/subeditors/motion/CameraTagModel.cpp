@@ -27,6 +27,11 @@ CameraTagList MakeCameraTags(const VideoPropertyMgrWrapper& wrapper, TLWRange cl
 
 CameraTagFill FillCameraTags(const CameraTagList& tags, const VideoPropertyMgrWrapper& wrapper,
                              TLWRange clipValidRange) {
+    return FillCameraTags(tags, wrapper, clipValidRange, wrapper.cropChoosenNode());
+}
+
+CameraTagFill FillCameraTags(const CameraTagList& tags, const VideoPropertyMgrWrapper& wrapper,
+                             TLWRange clipValidRange, double chosen) {
     CameraTagFill fill;
     const QList<double> nodes = wrapper.cropNodes();
     if (nodes.size() != tags.size()) {
@@ -34,7 +39,6 @@ CameraTagFill FillCameraTags(const CameraTagList& tags, const VideoPropertyMgrWr
     }
     fill.applied = true;
     const double location = clipValidRange.location;
-    const double chosen = wrapper.cropChoosenNode();
     for (qsizetype i = 0; i < nodes.size(); ++i) {
         const double t = nodes[i];
         CameraPosTag& tag = *tags[i];
@@ -42,7 +46,7 @@ CameraTagFill FillCameraTags(const CameraTagList& tags, const VideoPropertyMgrWr
         tag.setName(QString::number(i + 1));
         tag.setFrame(QRectF(wrapper.cropPos(t), wrapper.cropSize(t)));
         tag.setSmooth(wrapper.cropIsSmooth(t));
-        tag.setSelected(std::fabs(t - chosen) < 0.5);
+        tag.setSelected(chosen >= 0.0 && std::fabs(t - chosen) < 0.5);
         tag.setDegree(wrapper.cropDegreeOfRotate(t));
         double minDegree = 0.0;
         double maxDegree = 0.0;

@@ -34,3 +34,6 @@ struct CameraTagFill {
 };
 CameraTagFill FillCameraTags(const CameraTagList& tags, const VideoPropertyMgrWrapper& wrapper,
                              TLWRange clipValidRange);
+// The same against a given chosen file time (ms; negative: none) instead of the wrapper's.
+CameraTagFill FillCameraTags(const CameraTagList& tags, const VideoPropertyMgrWrapper& wrapper,
+                             TLWRange clipValidRange, double chosenFileTimeMs);

@@ -88,6 +88,10 @@ MotionBottomBarLayout MotionBottomBarLayout::For(const Input& in) {
     return out;
 }
 
+double MotionSplitLimits::Constrain(double proposed, double splitHeight) {
+    return std::clamp(proposed, MinCoordinate(splitHeight), MaxCoordinate(splitHeight));
+}
+
 MotionListModeBar::MotionListModeBar(MotionListModeDelegate& delegate, QWidget* host)
     : QObject(host), delegate_(delegate), host_(host) {
     tabView_ = new QStackedWidget(host);

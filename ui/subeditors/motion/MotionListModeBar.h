@@ -69,6 +69,15 @@ struct MotionBottomBarLayout {
     static MotionBottomBarLayout For(const Input& in);
 };
 
+// The limits of the divider between the editor's upper part (preview) and its lower part (strip or
+// list): from half to two thirds of the split view's height.
+struct MotionSplitLimits {
+    static double MinCoordinate(double splitHeight) { return splitHeight / 2.0; }
+    static double MaxCoordinate(double splitHeight) { return splitHeight * 2.0 / 3.0; }
+    // A proposed divider position held within the limits.
+    static double Constrain(double proposed, double splitHeight);
+};
+
 class MotionListModeBar : public QObject {
     Q_OBJECT
 public:
