@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include <cmath>
+#include <limits>
 
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "util/Localize.h"
@@ -139,7 +140,15 @@ void CameraFrameViewController::stepperFieldValueDidChanged(LStepperField* field
     if (propertyMgr_ == nullptr) {
         return;
     }
-    const auto whole = [](const LStepperField* f) { return static_cast<int>(std::trunc(f->doubleValue())); };
+    // Whole pixels; a key frame's size has no upper limit, so a huge entry is held to what an int holds.
+    const auto whole = [](const LStepperField* f) {
+        const double value = std::trunc(f->doubleValue());
+        if (!(value > static_cast<double>(std::numeric_limits<int>::min()))) {
+            return std::numeric_limits<int>::min();
+        }
+        return value < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(value)
+                                                                            : std::numeric_limits<int>::max();
+    };
     if (field == fields_[0] || field == fields_[1]) {
         propertyMgr_->setCrop(curNodeTime_, whole(fields_[0]), whole(fields_[1]));
         refreshPosition();

@@ -508,8 +508,12 @@ void KeyFrameTableCell::popoverDidClose() {
     }
     const QVariantMap from = tagFrameInfo_;
     tagFrameInfo_.clear();
+    const QVariantMap to = frameStatusNow();
+    if (to == from) {
+        return;  // a visit that changed nothing leaves no empty step to undo
+    }
     send(Ev::NodeChange, {{QStringLiteral("from"), from},
-                          {QStringLiteral("to"), frameStatusNow()},
+                          {QStringLiteral("to"), to},
                           {QStringLiteral("static"), false},
                           {QStringLiteral("time"), nodeFileTime()}});
 }
