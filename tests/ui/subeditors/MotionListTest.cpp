@@ -11,6 +11,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "MotionEditorDouble.h"
 #include "MotionPartsFixture.h"
 #include "controls/ColorBGButtons.h"
 #include "subeditors/motion/AlternatingTableView.h"
@@ -20,51 +21,7 @@
 
 namespace {
 
-// The editor as the list sees it: its tags and selection over the real wrapper.
-class EditorDouble : public MotionListModeDelegate {
-public:
-    const CameraTagList& cameraTags() const override { return tags; }
-    std::shared_ptr<CameraPosTag> curSelectedTag() const override { return selected; }
-    std::shared_ptr<VideoPropertyMgrWrapper> keyFramePropertyMgr() const override { return video; }
-    TLWRange keyFrameClipValidRange() const override { return range; }
-    int rulerFramerate() const override { return fps; }
-    void selectCameraTag(const std::shared_ptr<CameraPosTag>& tag) override {
-        log.push_back("select");
-        if (tag != nullptr) {
-            video->cropChooseNode(tag->time() + range.location);
-        } else {
-            video->cancelChoosen();
-        }
-        for (const auto& each : tags) {
-            each->setSelected(each == tag);
-        }
-        bar->removePointBtn()->setEnabled(tag != nullptr);
-        selected = tag;
-        bar->updateBottomBarControls();
-    }
-    void requestTrackThumbnail() override { ++thumbnailRequests; }
-    void keyFrameNodeDeleted(const std::shared_ptr<CameraPosTag>&) override {
-        log.push_back("deleted");
-        Rebuild();
-    }
-    void keyFrameChangePerformed(unsigned) override { log.push_back("changed"); }
-    void Rebuild() {
-        tags = MakeCameraTags(*video, range);
-        selected = FillCameraTags(tags, *video, range).selected;
-        bar->updateBottomBarControls();
-        bar->reloadTable();
-        log.push_back("rebuilt");
-    }
-
-    std::shared_ptr<VideoPropertyMgrWrapper> video;
-    TLWRange range;
-    int fps = 25;
-    CameraTagList tags;
-    std::shared_ptr<CameraPosTag> selected;
-    MotionListModeBar* bar = nullptr;
-    int thumbnailRequests = 0;
-    std::vector<std::string> log;
-};
+using motiontest::EditorDouble;
 
 class MotionListTest : public motiontest::MotionPartsTest {
 protected:
