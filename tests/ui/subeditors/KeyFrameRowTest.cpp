@@ -292,4 +292,59 @@ TEST_F(KeyFrameRowTest, SelectionRecoloursTheTextAndTheMark) {
     EXPECT_FALSE(cell->cellSelected());
 }
 
+// The same row at each of the three rates: frames typed at the ruler's whole rate land within a
+// frame of that time, and a row whose key frame moved still removes it (the tags read again in between).
+class KeyFrameRowRateTest : public motiontest::MotionPartsRateTest {
+protected:
+    void TearDown() override {
+        cell.reset();
+        MotionPartsRateTest::TearDown();
+    }
+    std::unique_ptr<KeyFrameTableCell> cell;
+};
+
+TEST_P(KeyFrameRowRateTest, TypedFramesMoveTheKeyFrameAndAMovedRowStillDeletesIt) {
+    ASSERT_TRUE(AddAt(0.0));
+    ASSERT_TRUE(AddAt(1000.0));
+    ASSERT_TRUE(AddAt(2500.0));
+    Sub().Clear();
+    CameraTagList tags;
+    cell = std::make_unique<KeyFrameTableCell>();
+    auto show = [&] {
+        tags = Tags();
+        cell->setPropertyMgr(video);
+        cell->setClipValidRange(range);
+        cell->setPresentFPS(fps);
+        cell->setObjectValue(tags[1]);
+    };
+    QObject::connect(cell.get(), &KeyFrameTableCell::subChangePerformed, cell.get(), show);
+    show();
+    EXPECT_DOUBLE_EQ(cell->timeStepperField()->fps(), fps);
+
+    // 1 s and half a second of frames at the ruler's rate.
+    LStepperTimeField* time = cell->timeStepperField();
+    time->setHour(0);
+    time->setMinute(0);
+    time->setSecond(1);
+    time->setFrameValue(fps / 2);
+    cell->stepperTimerFieldValueDidChange(time);
+    const double typed = 1000.0 + std::trunc((fps / 2) * 1000.0 / fps);
+    std::vector<double> times = ClipTimes();
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[1], typed, FramePeriod()) << "within a frame of what was typed";
+    EXPECT_NEAR(tags[1]->time(), times[1], 1e-9) << "the row's tag follows the model";
+    EXPECT_EQ(SubSteps(), 1);
+
+    cell->deleteBtn()->click();
+    times = ClipTimes();
+    ASSERT_EQ(times.size(), 2u) << "the moved key frame is removed";
+    EXPECT_NEAR(times[1], 2500.0, FramePeriod());
+    EXPECT_EQ(SubSteps(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, KeyFrameRowRateTest, ::testing::Values("25", "24", "30000/1001"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "fps25" : info.index == 1 ? "fps24" : "fps29_97");
+                         });
+
 }  // namespace
