@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
-
 #include <cmath>
 
 #include "MotionPartsFixture.h"
@@ -56,7 +55,8 @@ TEST_F(FramePopoverTest, ThePopupListsTheElevenRatiosAndShowsTheKeyFramesRatio) 
         int ratio;
         const char* title;
     };
-    for (const Case c : {Case{2, "4:3"}, Case{0, "Original Ratio"}, Case{5, "9:16"}, Case{10, "Custom Ratio"}}) {
+    for (const Case c :
+         {Case{2, "4:3"}, Case{0, "Original Ratio"}, Case{5, "9:16"}, Case{10, "Custom Ratio"}}) {
         video->setCropRatio(t, c.ratio);
         editor->setupUIParams();
         EXPECT_EQ(editor->aspectPopup()->currentText(), QString::fromLatin1(c.title)) << c.ratio;
@@ -92,7 +92,8 @@ TEST_F(FramePopoverTest, AWidthAtAFixedRatioMovesTheHeightAndTypedValuesAreHeldA
 
     // The centre: a fraction truncated, both coordinates sent; the limits follow the new rectangle.
     Type(editor->wStepperField(), QString::number(std::floor(before.width() * 0.5)));
-    const double xMid = std::floor((editor->xStepperField()->minValue() + editor->xStepperField()->maxValue()) / 2.0);
+    const double xMid =
+        std::floor((editor->xStepperField()->minValue() + editor->xStepperField()->maxValue()) / 2.0);
     Type(editor->xStepperField(), QString::number(xMid + 0.9, 'f', 1));
     EXPECT_DOUBLE_EQ(video->cropPos(t).x(), xMid);
     Type(editor->yStepperField(), QStringLiteral("-5000"));

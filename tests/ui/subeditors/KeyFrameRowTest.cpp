@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <cmath>
 
 #include "MotionPartsFixture.h"
@@ -36,7 +35,8 @@ protected:
         Sub().Clear();
         cell = std::make_unique<KeyFrameTableCell>();
         // As the editor does: after a change went through, the tags are read again.
-        QObject::connect(cell.get(), &KeyFrameTableCell::subChangePerformed, cell.get(), [this] { Show(shown); });
+        QObject::connect(cell.get(), &KeyFrameTableCell::subChangePerformed, cell.get(),
+                         [this] { Show(shown); });
         Show(1);
     }
     void TearDown() override {
@@ -83,7 +83,8 @@ TEST_F(KeyFrameRowTest, ARowShowsItsKeyFrameAndCountsFramesAtTheRulersRateOr25) 
         int frames;
         int holdFrames;
     };
-    for (const Case c : {Case{0.0, 25.0, 12, 6}, Case{1.0, 25.0, 12, 6}, Case{30.0, 30.0, 14, 8}, Case{50.0, 50.0, 24, 13}}) {
+    for (const Case c : {Case{0.0, 25.0, 12, 6}, Case{1.0, 25.0, 12, 6}, Case{30.0, 30.0, 14, 8},
+                         Case{50.0, 50.0, 24, 13}}) {
         cell->setPresentFPS(c.presentFps);
         cell->setObjectValue(tag);
         EXPECT_DOUBLE_EQ(cell->videoFrameRate(), c.shownFps) << c.presentFps;
@@ -99,13 +100,15 @@ TEST_F(KeyFrameRowTest, TheRectangleSummaryNamesTheRatioAndAboveTenReadsCustom) 
         int ratio;
         const char* name;
     };
-    for (const Case c : {Case{2, "[4:3]"}, Case{0, "[Original]"}, Case{10, "[Custom]"}, Case{11, "[Custom]"}}) {
+    for (const Case c :
+         {Case{2, "[4:3]"}, Case{0, "[Original]"}, Case{10, "[Custom]"}, Case{11, "[Custom]"}}) {
         video->setCropRatio(T(), c.ratio);
         ASSERT_EQ(video->getSelectedCropRatio(T()), c.ratio);
         Show(1);
         const QRectF frame = tags[1]->frame();
-        const QString expected = QString::asprintf("(%.f, %.f) %.fx%.f ", frame.x(), frame.y(), frame.width(),
-                                                   frame.height()) + QString::fromLatin1(c.name);
+        const QString expected =
+            QString::asprintf("(%.f, %.f) %.fx%.f ", frame.x(), frame.y(), frame.width(), frame.height()) +
+            QString::fromLatin1(c.name);
         EXPECT_EQ(cell->frameSizeLabel()->text(), expected);
     }
 }
@@ -344,7 +347,9 @@ TEST_P(KeyFrameRowRateTest, TypedFramesMoveTheKeyFrameAndAMovedRowStillDeletesIt
 
 INSTANTIATE_TEST_SUITE_P(Rates, KeyFrameRowRateTest, ::testing::Values("25", "24", "30000/1001"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "fps25" : info.index == 1 ? "fps24" : "fps29_97");
+                             return std::string(info.index == 0   ? "fps25"
+                                                : info.index == 1 ? "fps24"
+                                                                  : "fps29_97");
                          });
 
 }  // namespace

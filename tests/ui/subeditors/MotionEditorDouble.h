@@ -4,10 +4,9 @@
 // the key frame in the model and refreshes the bar; a deletion rebuilds the tags and the rows). It
 // logs what it was told.
 
+#include <QPushButton>
 #include <string>
 #include <vector>
-
-#include <QPushButton>
 
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "subeditors/motion/CameraTagModel.h"

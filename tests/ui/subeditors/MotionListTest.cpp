@@ -101,7 +101,8 @@ TEST_F(MotionListTest, AModeButtonLooksOnOrOff) {
         QRgb end;
         QRgb title;
     };
-    for (GradienBGMouseOverButton* button : {bar->fakeSegmentControlTLModeButton(), bar->fakeSegmentControlListModeButton()}) {
+    for (GradienBGMouseOverButton* button :
+         {bar->fakeSegmentControlTLModeButton(), bar->fakeSegmentControlListModeButton()}) {
         for (const Case c : {Case{true, 0x1e1d1d, 0xFFFFFF}, Case{false, 0x2C2C2C, 0x808080}}) {
             const QString title = button->text();
             bar->updateFakeSegmentControlImages(button, c.state);
@@ -123,7 +124,8 @@ TEST_F(MotionListTest, InTheListTheSelectionMovesRowsAndReloadsOnlyThatRow) {
     ToList();
     std::vector<std::unique_ptr<QSignalSpy>> updates;
     for (int row = 0; row < 3; ++row) {
-        updates.push_back(std::make_unique<QSignalSpy>(bar->cellAt(row), &KeyFrameTableCell::controlsUpdated));
+        updates.push_back(
+            std::make_unique<QSignalSpy>(bar->cellAt(row), &KeyFrameTableCell::controlsUpdated));
     }
     // What the next-key-frame button does: select the tag.
     editor.selectCameraTag(editor.tags[1]);
@@ -166,6 +168,9 @@ TEST_F(MotionListTest, TheDetailRowShowsTheSelectionOnlyInTheTimelineMode) {
     EXPECT_EQ(bar->detailCell()->objectValue(), editor.tags[0]);
     EXPECT_DOUBLE_EQ(bar->detailCell()->presentFPS(), fps);
     EXPECT_EQ(bar->detailCell()->nameField()->text(), QStringLiteral("Keyframe 1"));
+    // The row spans its container, centred in its height.
+    bar->bottomViewContainer()->resize(1500, 38);
+    EXPECT_EQ(bar->detailCell()->geometry(), QRect(0, 4, 1500, KeyFrameTableCell::kRowHeight));
     // The hidden list's selection never changes the editor's.
     editor.log.clear();
     bar->keyframeTable()->selectRow(2);
@@ -196,9 +201,10 @@ TEST_F(MotionListTest, DeletingFromARowRemovesThenTellsThenRebuildsTheRows) {
 
 TEST_F(MotionListTest, TheBarKeepsItsGapsAfterALongTranslationAndFitsTheModeTitle) {
     const QString longTitle = QStringLiteral("A much longer title of another language");
-    for (QPushButton* button : {bar->playbackButton(), bar->stopButton(), bar->backwardButton(), bar->forwarButton(),
-                                bar->addPointBtn(), bar->removePointBtn(), bar->prevTagBtn(), bar->nextTagBtn(),
-                                bar->undoBtn(), bar->redoBtn(), bar->resetBtn()}) {
+    for (QPushButton* button :
+         {bar->playbackButton(), bar->stopButton(), bar->backwardButton(), bar->forwarButton(),
+          bar->addPointBtn(), bar->removePointBtn(), bar->prevTagBtn(), bar->nextTagBtn(), bar->undoBtn(),
+          bar->redoBtn(), bar->resetBtn()}) {
         button->setText(button->text() + QStringLiteral(" ") + longTitle.left(12));
     }
     const int undoX = bar->undoBtn()->x();
@@ -218,7 +224,8 @@ TEST_F(MotionListTest, TheBarKeepsItsGapsAfterALongTranslationAndFitsTheModeTitl
     EXPECT_EQ(bar->dividerNearRedo()->x() - right(bar->redoBtn()), 8);
     EXPECT_EQ(bar->resetBtn()->x() - right(bar->dividerNearRedo()), 8);
     EXPECT_EQ(bar->resetBtn()->width(), bar->resetBtn()->sizeHint().width()) << "fitted to its title";
-    EXPECT_GT(bar->playbackButton()->width(), QFontMetricsF(bar->playbackButton()->font()).horizontalAdvance(longTitle.left(12)));
+    EXPECT_GT(bar->playbackButton()->width(),
+              QFontMetricsF(bar->playbackButton()->font()).horizontalAdvance(longTitle.left(12)));
 
     // The timeline-mode title: 13 points, or 10 when it is wider than the button.
     GradienBGMouseOverButton* mode = bar->fakeSegmentControlTLModeButton();
@@ -226,7 +233,8 @@ TEST_F(MotionListTest, TheBarKeepsItsGapsAfterALongTranslationAndFitsTheModeTitl
         QString title;
         double points;
     };
-    for (const Case& c : {Case{QStringLiteral("Timeline"), 13.0}, Case{longTitle, 10.0}, Case{QStringLiteral("TL"), 13.0}}) {
+    for (const Case& c :
+         {Case{QStringLiteral("Timeline"), 13.0}, Case{longTitle, 10.0}, Case{QStringLiteral("TL"), 13.0}}) {
         mode->setText(c.title);
         bar->localizationDetailUpdate();
         EXPECT_DOUBLE_EQ(mode->font().pointSizeF(), c.points) << c.title.toStdString();
@@ -284,7 +292,8 @@ TEST(MotionSplitLimits, TheDividerStaysWithinHalfAndTwoThirdsOfTheHeight) {
         double height;
         double held;
     };
-    for (const Case c : {Case{100, 600, 300}, Case{350, 600, 350}, Case{500, 600, 400}, Case{410, 820, 410}}) {
+    for (const Case c :
+         {Case{100, 600, 300}, Case{350, 600, 350}, Case{500, 600, 400}, Case{410, 820, 410}}) {
         EXPECT_DOUBLE_EQ(MotionSplitLimits::Constrain(c.proposed, c.height), c.held) << c.proposed;
     }
 }

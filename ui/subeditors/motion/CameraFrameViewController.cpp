@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-
 #include <cmath>
 #include <limits>
 
@@ -28,8 +27,9 @@ void ApplyRange(LStepperField* field, const TLWRange& range, double value) {
 }  // namespace
 
 QString CameraFrameViewController::RatioTitle(int tag) {
-    static const char* const kTitles[kRatioCount] = {"Original Ratio", "16:9", "4:3",    "1:1", "3:4",      "9:16",
-                                                     "1.85:1",         "2.35:1", "3:5", "5.8 inch", "Custom Ratio"};
+    static const char* const kTitles[kRatioCount] = {"Original Ratio", "16:9",   "4:3",    "1:1", "3:4",
+                                                     "9:16",           "1.85:1", "2.35:1", "3:5", "5.8 inch",
+                                                     "Custom Ratio"};
     if (tag < 0 || tag >= kRatioCount) {
         return {};
     }

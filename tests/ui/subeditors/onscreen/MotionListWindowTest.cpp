@@ -11,7 +11,6 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
-
 #include <memory>
 
 #include "MotionEditorDouble.h"
@@ -34,7 +33,8 @@ class MotionListWindowTest : public motiontest::MotionPartsTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(WindowEnvironment::why().empty()) << "no X server: " << WindowEnvironment::why();
-        ASSERT_EQ(EglDisplay::instance().platform(), EglDisplay::Platform::X11) << EglDisplay::instance().error();
+        ASSERT_EQ(EglDisplay::instance().platform(), EglDisplay::Platform::X11)
+            << EglDisplay::instance().error();
         MotionPartsTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) {
             return;
@@ -102,7 +102,8 @@ TEST_F(MotionListWindowTest, RowsAreStripedSelectedByClicksDeletedAndTheDetailRo
     AlternatingTableView* table = bar.keyframeTable();
     QWidget* rows = table->viewport();
     for (int row = 0; row < 5; ++row) {
-        EXPECT_TRUE(Shows(rows, QPoint(8, row * 30 + 2), row % 2 == 0 ? 0x282828 : 0x2c2c2c)) << "stripe " << row;
+        EXPECT_TRUE(Shows(rows, QPoint(8, row * 30 + 2), row % 2 == 0 ? 0x282828 : 0x2c2c2c))
+            << "stripe " << row;
     }
     for (int row = 0; row < 3; ++row) {
         EXPECT_TRUE(Shows(rows, QPoint(1, row * 30 + 15), 0x254B33)) << "mark " << row;
