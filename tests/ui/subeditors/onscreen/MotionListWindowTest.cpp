@@ -143,6 +143,17 @@ TEST_F(MotionListWindowTest, RowsAreStripedSelectedByClicksDeletedAndTheDetailRo
     EXPECT_DOUBLE_EQ(video->cropDegreeOfRotate(t0), 1.0);
     EXPECT_EQ(detail->rotateDegreeField()->text(), QStringLiteral("1")) << "the row shows the refreshed tag";
     EXPECT_EQ(SubSteps(), 2);
+    // Typed into the angle field, Tab ends the entry.
+    QLineEdit* angle = detail->rotateDegreeField();
+    window->activateWindow();
+    angle->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(SpinUntil([&] { return angle->hasFocus(); }, 3000));
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("45"));
+    QTest::keyClick(angle, Qt::Key_Tab);
+    EXPECT_FALSE(angle->hasFocus());
+    EXPECT_DOUBLE_EQ(video->cropDegreeOfRotate(t0), 45.0);
+    EXPECT_EQ(SubSteps(), 3);
 
     // Its frame popover: a width typed, a click outside closes it; one step that undo takes back.
     video->setCropRatio(t0, 10);
