@@ -145,6 +145,9 @@ TEST_F(KeyFrameRowTest, TimesAreHeldToTheKeyFramesRangeAndEachEditIsOneStep) {
     EXPECT_NEAR(cell->durationStepperField()->timeValue(), maxHold, FramePeriod());
     EXPECT_EQ(SubSteps(), 3);
     EXPECT_EQ(performed.last().at(0).toUInt(), static_cast<unsigned>(Ev::NodeDuration));
+    // The field reports a value that stayed the same as well: nothing recorded.
+    TypeTime(cell->durationStepperField(), 9, 0);
+    EXPECT_EQ(SubSteps(), 3);
     Sub().Undo();
     EXPECT_NEAR(video->cropGetDuration(T(), longest), 0.0, 1e-6);
 }

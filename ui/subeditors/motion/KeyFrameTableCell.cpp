@@ -417,6 +417,9 @@ void KeyFrameTableCell::stepperTimerFieldValueDidChange(LStepperTimeField* field
         field->setTimeValue(maxDuration);
         value = maxDuration;
     }
+    if (value == present) {
+        return;  // the field reports unchanged values too: no empty step to undo
+    }
     send(Ev::NodeDuration,
          {{QStringLiteral("time"), old}, {QStringLiteral("from"), present}, {QStringLiteral("to"), value}});
 }
