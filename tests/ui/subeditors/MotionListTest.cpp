@@ -17,6 +17,7 @@
 #include "subeditors/motion/AlternatingTableView.h"
 #include "subeditors/motion/KeyFrameTableCell.h"
 #include "subeditors/motion/MotionListModeBar.h"
+#include "timeline/CameraPreviewPosTag.h"
 #include "util/NSColorFromHex.h"
 
 namespace {
@@ -93,6 +94,10 @@ TEST_F(MotionListTest, TheModeButtonsSwitchOnceAndTheShownModesButtonChangesNoth
     EXPECT_EQ(bar->mode(), MotionListModeBar::kTimelineMode);
     EXPECT_TRUE(zoom->isEnabled());
     EXPECT_EQ(editor.thumbnailRequests, 1) << "back to the strip: thumbnails asked for";
+    // A preset's preview flags join the tags in the timeline mode: the list, not told, keeps its rows.
+    editor.tags.push_back(std::make_shared<CameraPreviewPosTag>(500.0));
+    EXPECT_EQ(bar->numberOfRows(), 3);
+    bar->keyframeTable()->viewport()->grab();
 }
 
 TEST_F(MotionListTest, AModeButtonLooksOnOrOff) {

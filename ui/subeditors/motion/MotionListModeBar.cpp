@@ -18,23 +18,23 @@
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
-// The list's rows: one per tag, one column; what a row shows is its cell widget.
+// The list's rows: one per tag as of the last reload, one column; what a row shows is its cell
+// widget. The count is a snapshot: tags appended between reloads (a preset's preview flags) never
+// reach a list that was not told.
 class KeyFrameListModel : public QAbstractTableModel {
 public:
-    explicit KeyFrameListModel(MotionListModeDelegate& delegate, QObject* parent)
-        : QAbstractTableModel(parent), delegate_(delegate) {}
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(delegate_.cameraTags().size());
-    }
+    explicit KeyFrameListModel(QObject* parent) : QAbstractTableModel(parent) {}
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
     QVariant data(const QModelIndex&, int) const override { return {}; }
-    void reload() {
+    void reload(int rows) {
         beginResetModel();
+        rows_ = rows;
         endResetModel();
     }
 
 private:
-    MotionListModeDelegate& delegate_;
+    int rows_ = 0;
 };
 
 namespace {
@@ -141,7 +141,7 @@ MotionListModeBar::~MotionListModeBar() = default;
 // Set-up
 
 void MotionListModeBar::setupTableView() {
-    model_ = new KeyFrameListModel(delegate_, this);
+    model_ = new KeyFrameListModel(this);
     keyframeTable_->setModel(model_);
     keyframeTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     keyframeTable_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -322,8 +322,8 @@ void MotionListModeBar::reloadTable() {
     reloading_ = true;
     // The old rows may be running a slot that led here (a row deleted its key frame): the view
     // releases them later, not now.
-    model_->reload();
     const CameraTagList& tags = delegate_.cameraTags();
+    model_->reload(static_cast<int>(tags.size()));
     for (int row = 0; row < tags.size(); ++row) {
         auto* view = new KeyFrameTableRow();
         auto* cell = new KeyFrameTableCell();
