@@ -12,7 +12,7 @@
 
 namespace {
 
-// The panel as its layout resource places it (points, y down).
+// The panel's fixed layout (points, y down).
 constexpr int kWidth = 280;
 constexpr int kHeight = 128;
 constexpr QRect kAspectBox(10, 8, 260, 30);

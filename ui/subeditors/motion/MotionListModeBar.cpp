@@ -39,7 +39,7 @@ private:
 
 namespace {
 
-// The bar as its layout resource places it (points, y down).
+// The bar's fixed places before localisation moves the buttons (points, y down).
 constexpr int kBarWidth = 1400;
 constexpr int kBarHeight = 44;
 constexpr int kButtonY = 10;
