@@ -1,10 +1,16 @@
 #include "inspector/AppearanceOpt.h"
 
+#include "controls/TitleColorButtons.h"
+#include "inspector/MediaAttFoldViewController.h"
+
+#include <QFontMetrics>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bridge/PropertyMgrBaseWrapper.h"
@@ -159,8 +165,32 @@ AppearanceOpt::AppearanceOpt(QWidget* parent)
     infoBtn_->setFlat(true);
     grid->addWidget(infoBtn_, 1, 1, 1, 2, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
+    auto* buttonRow = new QWidget(disclosedView());
+    buttonRow->setObjectName(QStringLiteral("appearanceButtonRow"));
+    auto* buttons = new QHBoxLayout(buttonRow);
+    buttons->setContentsMargins(0, 2, 0, 2);
+    foldExpandButton_ = new MouseOverSwitchButton(buttonRow);
+    foldExpandButton_->setObjectName(QStringLiteral("foldExpandButton"));
+    foldExpandButton_->setText(QStringLiteral("Expand All"));
+    foldExpandButton_->setAlternateTitle(QStringLiteral("Fold All"));
+    foldExpandButton_->awakeFromNib();
+    resetBtn_ = new QPushButton(QStringLiteral("Reset All"), buttonRow);
+    resetBtn_->setObjectName(QStringLiteral("resetBtn"));
+    buttons->addWidget(foldExpandButton_);
+    buttons->addWidget(resetBtn_);
+    buttons->addStretch(1);
+    grid->addWidget(buttonRow, 2, 0, 1, 3);
+    foldExpandButton_->setState(0);
+    LocalizeButtonsInView(buttonRow, true);
+    const QFontMetrics metrics(foldExpandButton_->font());
+    foldExpandButton_->setMinimumSize(
+        std::max(metrics.horizontalAdvance(foldExpandButton_->text()),
+                 metrics.horizontalAdvance(LocalizedString(QStringLiteral("Expand All")))) + 16,
+        22);
 
     connect(labelField_, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
+    connect(foldExpandButton_, &QAbstractButton::clicked, this, [this] { foldExpandAction(); });
+    connect(resetBtn_, &QPushButton::clicked, this, [this] { resetAction(); });
     connect(colorWell_, &QAbstractButton::clicked, this, [this] { updateBackgroundColor(); });
     connect(infoBtn_, &QPushButton::clicked, this, [this] { popoverMediaInfo(); });
     finishBody();
@@ -168,6 +198,31 @@ AppearanceOpt::AppearanceOpt(QWidget* parent)
 }
 
 void AppearanceOpt::SetMediaInfoOpener(MediaInfoOpener opener) { Opener() = std::move(opener); }
+
+MediaAttFoldViewController* AppearanceOpt::panel() const {
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (auto* found = qobject_cast<MediaAttFoldViewController*>(w)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void AppearanceOpt::foldExpandAction() {
+    // Each click switches the button: on folds, off opens; the panel's own button follows.
+    foldExpandButton_->setState(foldExpandButton_->state() == 0 ? 1 : 0);
+    const bool fold = foldExpandButton_->state() != 0;
+    if (MediaAttFoldViewController* owner = panel()) {
+        owner->foldOrExpandOperation(fold);
+        owner->updateFoldExpandModuleButtonWithState(fold ? 1 : 0);
+    }
+}
+
+void AppearanceOpt::resetAction() {
+    if (MediaAttFoldViewController* owner = panel()) {
+        owner->resetAllPropertyAction();
+    }
+}
 
 void AppearanceOpt::reloadParams() {
     const std::shared_ptr<PropertyMgrBaseWrapper>& wrapper = propertyWrapper();

@@ -3,7 +3,8 @@
 // well for the clip's colour (clips on the video track only, transitions excepted) and an
 // information button whose title sums up the clip's media (resolution, frame rate, channels, bit
 // rate) and which opens the media information window for the media's file. Renaming and recolouring
-// are not undoable; they mark the project modified. Also the audio panel's one-button module that
+// are not undoable; they mark the project modified. A row under them offers the panel's fold/expand
+// all (a switch, off when loaded) and reset all. Also the audio panel's one-button module that
 // asks the editor for the audio editor ("AudioClipRequestEditNotification", the clip as sender).
 
 #include <QString>
@@ -14,6 +15,8 @@
 #include "inspector/StackDiscloseViewController.h"
 
 class JCocoaColorWell;
+class MediaAttFoldViewController;
+class MouseOverSwitchButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,7 +56,19 @@ public:
     // Whether the information button opens the window (false: a plain caption).
     bool infoOpens() const { return !infoPath_.isEmpty(); }
 
+    // The layout's two buttons: on folds every module of the panel (off opens them), and reset asks
+    // the panel to reset all its properties.
+    MouseOverSwitchButton* foldExpandButton() const { return foldExpandButton_; }
+    QPushButton* resetBtn() const { return resetBtn_; }
+    void foldExpandAction();
+    void resetAction();
+
 private:
+    // The panel holding this module, or null.
+    MediaAttFoldViewController* panel() const;
+
+    MouseOverSwitchButton* foldExpandButton_ = nullptr;
+    QPushButton* resetBtn_ = nullptr;
     QLabel* thumb_ = nullptr;
     QLineEdit* labelField_ = nullptr;
     JCocoaColorWell* colorWell_ = nullptr;

@@ -17,6 +17,7 @@
 #include "app/EditorRegistry.h"
 #include "controls/StepSlider.h"
 #include "controls/TitleColorButtons.h"
+#include "inspector/AppearanceOpt.h"
 #include "inspector/AudioOpt.h"
 #include "inspector/DurationPreparation.h"
 #include "inspector/InspectorPanels.h"
@@ -478,6 +479,47 @@ TEST_F(MediaPanel, ThePanelFollowsItsClipsNoticesByReason) {
     poster.join();
     ASSERT_TRUE(SpinUntil([&] { return appearance->reloads == count + 1; }, 2000));
     EXPECT_GT(before.size(), 0u);
+}
+
+TEST_F(MediaPanel, TheAppearanceRowFoldsExpandsAndResetsThePanel) {
+    auto w = MainF();
+    panel.reset(MakeInspectorPanel(0, GetSubmodulesOrder(0)));
+    ScriptedAlerts alerts;
+    panel->setAlertService(&alerts);
+    panel->resize(360, 700);
+    panel->setMediaProperty(w);
+    panel->show();
+    panel->reloadProperty(0);
+    auto* appearance = dynamic_cast<AppearanceOpt*>(panel->moduleWithCode(MODULE_APPEARANCE));
+    ASSERT_NE(appearance, nullptr);
+    EXPECT_EQ(appearance->foldExpandButton()->state(), 0) << "off when loaded";
+    EXPECT_EQ(appearance->foldExpandButton()->text(), QStringLiteral("Fold All"));
+    const auto folded = [this] {
+        int n = 0;
+        for (StackDiscloseViewController* module : panel->optionsModules()) {
+            n += module->moduleCode() != MODULE_APPEARANCE && module->isDisclosed() ? 1 : 0;
+        }
+        return n;
+    };
+    const int others = static_cast<int>(panel->optionsModules().size()) - 1;
+    const int foldedAtLoad = folded();
+
+    QTest::mouseClick(appearance->foldExpandButton(), Qt::LeftButton);
+    EXPECT_EQ(folded(), others) << "every other module folds";
+    EXPECT_EQ(appearance->foldExpandButton()->text(), QStringLiteral("Expand All"));
+    EXPECT_EQ(panel->foldExpandState(), 1) << "the panel's own button follows";
+    QTest::mouseClick(appearance->foldExpandButton(), Qt::LeftButton);
+    EXPECT_EQ(folded(), 0) << "every module opens (" << foldedAtLoad << " were folded at first)";
+    EXPECT_EQ(panel->foldExpandState(), 0);
+    EXPECT_EQ(appearance->foldExpandButton()->text(), QStringLiteral("Fold All"));
+
+    // Reset: the panel's question, then every property back as one step.
+    w->changeAttribute([&w] { w->setHflip(true); });
+    alerts.answers = {1000};  // OK
+    QTest::mouseClick(appearance->resetBtn(), Qt::LeftButton);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_FALSE(w->isHFlip());
+    EXPECT_EQ(UndoSteps(), 2);
 }
 
 TEST_F(MediaPanel, ResetAllAsksOnlyWhenSomethingChangedAndIsOneUndoStep) {
