@@ -177,7 +177,7 @@ void ARAudioRecorderWindowController::activeDefaultAudioDevice() {
     QVariantMap chosen = deviceListDicts_.first();
     for (const QVariantMap& device : deviceListDicts_) {
         if (device.value(QStringLiteral("DefaultOutDev")).toBool()) {
-            if (device.contains(uniqueKey) && device.contains(localizedKey)) {
+            if (!device.value(uniqueKey).toString().isEmpty() && !device.value(localizedKey).toString().isEmpty()) {
                 chosen = device;
             }
             break;
@@ -191,7 +191,7 @@ void ARAudioRecorderWindowController::changeDevice() {
     const QString title = deviceListPopUp_->currentText();
     for (const QVariantMap& device : deviceListDicts_) {
         if (device.value(QStringLiteral("Localized")).toString() == title) {
-            if (device.contains(QStringLiteral("Unique"))) {
+            if (!device.value(QStringLiteral("Unique")).toString().isEmpty()) {
                 audioRecorder_->changeAudioDeviceWithDeviceId(device.value(QStringLiteral("Unique")).toString());
             }
             return;
