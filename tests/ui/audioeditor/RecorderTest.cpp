@@ -220,6 +220,13 @@ TEST(RecorderTest, DeviceFailuresEndTheTakeWithTheirReason) {
     capture->fail("gone again");
     SpinUntil([] { return false; }, 200);
     EXPECT_EQ(delegate.ends.size(), 1u);
+    // Choosing a device during a take ends the take, which then reports as a stopped one.
+    ASSERT_TRUE(recorder.startRecord(&error));
+    SpinUntil([] { return false; }, 100);
+    EXPECT_TRUE(recorder.changeAudioDeviceWithDeviceId(QStringLiteral("test:mic")));
+    EXPECT_FALSE(recorder.isRecording());
+    ASSERT_TRUE(SpinUntil([&] { return delegate.ends.size() == 2; }, 3000));
+    EXPECT_FALSE(delegate.errors.back().has_value());
     EXPECT_FALSE(delegate.offGuiThread);
 }
 

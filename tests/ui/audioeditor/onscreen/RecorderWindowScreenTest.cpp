@@ -213,11 +213,41 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
     EXPECT_NE(clip->mediaFilePath(), take) << "moved into the project";
     ASSERT_TRUE(SpinUntil([&] { return CellAt(row) != nullptr && CellAt(row)->clipCells().size() == 1; }, 10000));
     LTimelineClipView* clipView = CellAt(row)->clipCells().front();
-    // Its view starts at the ruler's 1 s and spans 3 s of it.
-    const double x1 = table->rulerView()->posFromMsec(1000.0);
-    EXPECT_NEAR(clipView->mapTo(table, QPoint(0, 0)).x() - table->mapTo(table, QPoint(0, 0)).x(),
-                x1 - table->horizontalScrollBar()->value(), 3.0);
-    EXPECT_NEAR(clipView->width(), table->rulerView()->pixelsFromMsec(3000.0), 4.0);
+    // On the screen the clip's row changes colour at the ruler's 1 s and 4 s.
+    {
+        QTest::qWait(200);
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const QRectF rowRect = table->rectOfRow(row);
+        const auto onScreen = [&](double ms) {
+            const QPoint inViewport =
+                table->viewportPointFromTable(QPointF(table->rulerView()->posFromMsec(ms), rowRect.center().y())).toPoint();
+            return table->viewport()->mapTo(window.get(), inViewport);
+        };
+        const QPoint start = onScreen(1000.0);
+        const QPoint end = onScreen(1000.0 + clip->duration());
+        const auto differs = [&](int xa, int xb) {
+            const auto a = pixels->rgb(xa, start.y());
+            const auto b = pixels->rgb(xb, start.y());
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30;
+        };
+        int edge = -1;
+        for (int x = start.x() - 12; x <= start.x() + 12; ++x) {
+            if (differs(start.x() - 14, x)) {
+                edge = x;
+                break;
+            }
+        }
+        EXPECT_NEAR(edge, start.x(), 3) << "the clip's left edge on the screen";
+        int last = -1;
+        for (int x = end.x() + 12; x >= end.x() - 12; --x) {
+            if (differs(end.x() + 14, x)) {
+                last = x;
+                break;
+            }
+        }
+        EXPECT_NEAR(last, end.x(), 3) << "the clip's right edge on the screen";
+        EXPECT_NEAR(end.x() - start.x(), table->rulerView()->pixelsFromMsec(3000.0), 6.0);
+    }
 
     // Its "Audio Editor": the recorded envelope on the screen, a cut of 1-2 s, play, export.
     auto* avClip = qobject_cast<TimelineAVClip*>(clip);
