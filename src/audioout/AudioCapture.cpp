@@ -19,7 +19,8 @@ std::vector<double> ChannelLevelsDb(const float* samples, unsigned frames, int c
     for (int c = 0; c < channels; ++c) {
         double sum = 0;
         for (unsigned i = 0; i < frames; ++i) {
-            const double v = samples[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+            const double v =
+                samples[static_cast<size_t>(i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
             sum += v * v;
         }
         const double rms = std::sqrt(sum / frames);

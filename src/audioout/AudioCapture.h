@@ -37,7 +37,8 @@ public:
     virtual std::vector<AudioInputDevice> devices() = 0;
     // Opens and starts the device named `unique` (closing an open one first). False with a reason
     // when it cannot be opened.
-    virtual bool open(const std::string& unique, DataCallback data, ErrorCallback error, std::string* reason) = 0;
+    virtual bool open(const std::string& unique, DataCallback data, ErrorCallback error,
+                      std::string* reason) = 0;
     // Stops and closes; no callback runs after it returns.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

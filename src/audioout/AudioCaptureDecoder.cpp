@@ -48,8 +48,9 @@ bool Append(DecodeState& state, const AVFrame* frame, DecodedAudio* out) {
     const size_t start = out->samples.size();
     out->samples.resize(start + static_cast<size_t>(room) * static_cast<size_t>(out->channels));
     uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out->samples.data() + start)};
-    const int got = swr_convert(state.swr, dst, room, frame != nullptr ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
-                                inFrames);
+    const int got =
+        swr_convert(state.swr, dst, room,
+                    frame != nullptr ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inFrames);
     if (got < 0) {
         out->samples.resize(start);
         return false;
@@ -60,7 +61,8 @@ bool Append(DecodeState& state, const AVFrame* frame, DecodedAudio* out) {
 
 }  // namespace
 
-bool DecodeAudioFile(const std::string& path, int outChannels, int outRate, DecodedAudio* out, std::string* reason) {
+bool DecodeAudioFile(const std::string& path, int outChannels, int outRate, DecodedAudio* out,
+                     std::string* reason) {
     out->samples.clear();
     DecodeState state;
     std::string openReason;
@@ -94,8 +96,8 @@ bool DecodeAudioFile(const std::string& path, int outChannels, int outRate, Deco
     AVChannelLayout outLayout;
     av_channel_layout_default(&outLayout, out->channels);
     const int made = swr_alloc_set_opts2(&state.swr, &outLayout, AV_SAMPLE_FMT_FLT, out->sampleRate,
-                                         &state.codec->ch_layout, state.codec->sample_fmt, state.codec->sample_rate,
-                                         0, nullptr);
+                                         &state.codec->ch_layout, state.codec->sample_fmt,
+                                         state.codec->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&outLayout);
     if (made < 0 || swr_init(state.swr) < 0) {
         return Fail(reason, "the file's audio cannot be converted");

@@ -16,4 +16,5 @@ struct DecodedAudio {
 // Decodes `path` converting to `outChannels` channels at `outRate` Hz (0: the stream's own count,
 // capped at 2, and its own rate). False with `reason` when the file cannot be opened, holds no
 // audio or decodes to nothing.
-bool DecodeAudioFile(const std::string& path, int outChannels, int outRate, DecodedAudio* out, std::string* reason);
+bool DecodeAudioFile(const std::string& path, int outChannels, int outRate, DecodedAudio* out,
+                     std::string* reason);

@@ -1,9 +1,9 @@
 // The RtAudio input of AudioCapture: devices with input channels of the interface the output uses.
 
+#include <rtaudio/RtAudio.h>
+
 #include <algorithm>
 #include <mutex>
-
-#include <rtaudio/RtAudio.h>
 
 #include "audioout/AudioApiChoice.h"
 #include "audioout/AudioCapture.h"
@@ -42,7 +42,8 @@ public:
         return result;
     }
 
-    bool open(const std::string& unique, DataCallback data, ErrorCallback error, std::string* reason) override {
+    bool open(const std::string& unique, DataCallback data, ErrorCallback error,
+              std::string* reason) override {
         close();
         RtAudio* audio = rtAudio();
         std::string why = "No audio input device found.";
@@ -68,8 +69,9 @@ public:
                         const std::lock_guard<std::mutex> lock(gActiveMutex);
                         gActive = this;
                     }
-                    audio->openStream(nullptr, &input, RTAUDIO_FLOAT32, rate, &frames, &RtAudioCapture::callback,
-                                      this, nullptr, &RtAudioCapture::errorCallback);
+                    audio->openStream(nullptr, &input, RTAUDIO_FLOAT32, rate, &frames,
+                                      &RtAudioCapture::callback, this, nullptr,
+                                      &RtAudioCapture::errorCallback);
                     audio->startStream();
                     return true;
                 }

@@ -187,7 +187,8 @@ bool AudioCaptureTake::drain(bool last) {
         int produced = 0;
         std::vector<float> tail;
         for (;;) {
-            produced = resampler_->pull(reinterpret_cast<uint8_t*>(out_.data()), static_cast<int>(chunkFrames * 2));
+            produced =
+                resampler_->pull(reinterpret_cast<uint8_t*>(out_.data()), static_cast<int>(chunkFrames * 2));
             if (produced <= 0) {
                 break;
             }
@@ -247,7 +248,8 @@ std::string AudioCaptureTake::finish() {
     }
     if (fd_ >= 0) {
         const long long bytes = framesWritten_.load() * kChannels * 2;
-        const std::vector<unsigned char> header = WavHeader(static_cast<uint32_t>(std::min<long long>(bytes, 0xFFFFFFD0LL)));
+        const std::vector<unsigned char> header =
+            WavHeader(static_cast<uint32_t>(std::min<long long>(bytes, 0xFFFFFFD0LL)));
         if (::pwrite(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
             failWith("The recording could not be completed: " + std::string(std::strerror(errno)));
         }

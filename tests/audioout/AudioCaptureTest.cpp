@@ -3,7 +3,6 @@
 // naming and modes, write failures and the lock-free ring under two threads.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,9 +31,10 @@ using fwtest::TempFolder;
 // A stereo WAV at 44.1 kHz: 440 Hz at full level for `loud` seconds, then at a tenth.
 bool MakeStepTone(const std::string& path, double loud, double quiet) {
     const std::string expr = "0.9*sin(2*PI*440*t)*if(lt(t," + std::to_string(loud) + "),1,0.1)";
-    return fwtest::RunFfmpeg({"-f", "lavfi", "-i",
-                              "aevalsrc='" + expr + "|" + expr + "':s=44100:d=" + std::to_string(loud + quiet),
-                              "-c:a", "pcm_s16le", path});
+    return fwtest::RunFfmpeg(
+        {"-f", "lavfi", "-i",
+         "aevalsrc='" + expr + "|" + expr + "':s=44100:d=" + std::to_string(loud + quiet), "-c:a",
+         "pcm_s16le", path});
 }
 
 // RMS of channel `c` over [from, to) seconds of a decoded file.
@@ -87,7 +87,9 @@ TEST(AudioCaptureTest, EnvironmentChoosesTheDevices) {
         }
         std::string reason;
         if (c.devices == 0) {
-            EXPECT_FALSE(capture->open("file:" + tone, [](const float*, unsigned) {}, nullptr, &reason)) << c.value;
+            EXPECT_FALSE(capture->open(
+                "file:" + tone, [](const float*, unsigned) {}, nullptr, &reason))
+                << c.value;
             EXPECT_FALSE(reason.empty());
         }
     }
@@ -102,12 +104,13 @@ TEST(AudioCaptureTest, FileInputFeedsInRealTimeThenSilenceAndRestarts) {
     std::vector<float> got;
     std::string reason;
     const auto begin = std::chrono::steady_clock::now();
-    ASSERT_TRUE(capture->open(capture->devices().at(0).unique,
-                              [&](const float* s, unsigned frames) {
-                                  const std::lock_guard<std::mutex> lock(mutex);
-                                  got.insert(got.end(), s, s + frames * 2);
-                              },
-                              nullptr, &reason))
+    ASSERT_TRUE(capture->open(
+        capture->devices().at(0).unique,
+        [&](const float* s, unsigned frames) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            got.insert(got.end(), s, s + frames * 2);
+        },
+        nullptr, &reason))
         << reason;
     EXPECT_EQ(capture->channels(), 2);
     EXPECT_EQ(capture->sampleRate(), 44100);
@@ -171,7 +174,8 @@ TEST(AudioCaptureTest, TakeWritesSixteenBitStereoAt48kFollowingTheInput) {
                         block.push_back(source.samples[static_cast<size_t>(i * 2 + c)]);
                     }
                 }
-                take->push(block.data(), static_cast<unsigned>(block.size() / static_cast<size_t>(inChannels)));
+                take->push(block.data(),
+                           static_cast<unsigned>(block.size() / static_cast<size_t>(inChannels)));
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });

@@ -38,7 +38,8 @@ double ARAudioPlayer::currentTime() const {
     return static_cast<double>(position_.load()) / kRate;
 }
 
-int ARAudioPlayer::outputCallback(void* output, void*, unsigned int frames, double, RtAudioStreamStatus, void* user) {
+int ARAudioPlayer::outputCallback(void* output, void*, unsigned int frames, double, RtAudioStreamStatus,
+                                  void* user) {
     auto* self = static_cast<ARAudioPlayer*>(user);
     auto* out = static_cast<float*>(output);
     const long long total = self->audio_.frames();
@@ -70,8 +71,7 @@ void ARAudioPlayer::startPlay() {
     endQueued_.store(false);
     if (!outputOpen_) {
         // Without a device the writer arms its silent sink, which plays in real time.
-        output_->open(kChannels, kRate, -1, &ARAudioPlayer::outputCallback, nullptr,
-                      this);
+        output_->open(kChannels, kRate, -1, &ARAudioPlayer::outputCallback, nullptr, this);
         outputOpen_ = true;
     }
     playing_ = output_->start();

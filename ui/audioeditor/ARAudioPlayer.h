@@ -4,15 +4,14 @@
 // reports the level of channel 0 over the last 0.1 s; at the end of the file the delegate is told
 // on the GUI thread. A file that cannot be decoded plays nothing, reports level 0 and never ends.
 
+#include <rtaudio/RtAudio.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
-
 #include <atomic>
 #include <memory>
-
-#include <rtaudio/RtAudio.h>
 
 #include "audioout/AudioCaptureDecoder.h"
 
@@ -49,8 +48,8 @@ public:
     void refreshTimeCallback();
 
 private:
-    static int outputCallback(void* output, void* input, unsigned int frames, double time, RtAudioStreamStatus status,
-                              void* user);
+    static int outputCallback(void* output, void* input, unsigned int frames, double time,
+                              RtAudioStreamStatus status, void* user);
     void audioPlayerDidFinishPlaying(bool success);
     void stopOutput();
 

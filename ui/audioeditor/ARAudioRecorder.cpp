@@ -4,7 +4,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <algorithm>
 #include <cmath>
 
@@ -145,14 +144,15 @@ bool ARAudioRecorder::startRecord(RecorderError* error) {
         return true;
     }
     if (!capture_->isOpen()) {
-        return fail(!openFailure_.isEmpty() ? openFailure_
-                                            : LocalizedString(QStringLiteral("No audio input device found.")));
+        return fail(!openFailure_.isEmpty()
+                        ? openFailure_
+                        : LocalizedString(QStringLiteral("No audio input device found.")));
     }
     const QString folder = folder_.isEmpty() ? PrivateFolder() : folder_;
     std::string why;
     std::unique_ptr<AudioCaptureTake> take =
-        AudioCaptureTake::start(folder.toStdString(), BaseNameFor(clock_()).toStdString(), capture_->channels(),
-                                capture_->sampleRate(), &why);
+        AudioCaptureTake::start(folder.toStdString(), BaseNameFor(clock_()).toStdString(),
+                                capture_->channels(), capture_->sampleRate(), &why);
     if (take == nullptr) {
         return fail(QString::fromStdString(why));
     }
@@ -193,7 +193,8 @@ void ARAudioRecorder::stopRecord() {
     take_.reset();
     std::optional<RecorderError> error;
     if (!failure.empty()) {
-        error = RecorderError{LocalizedString(QStringLiteral("The recording failed.")), QString::fromStdString(failure)};
+        error = RecorderError{LocalizedString(QStringLiteral("The recording failed.")),
+                              QString::fromStdString(failure)};
     }
     // The end report follows, as a finished file reports itself.
     DispatchAsyncToMain([guard = self_, path, error] {

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
-
 #include <array>
 #include <atomic>
 #include <functional>

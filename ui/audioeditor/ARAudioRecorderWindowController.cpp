@@ -53,7 +53,8 @@ QPixmap IconPixmap(bool microphone) {
 
 }  // namespace
 
-ARAudioRecorderWindowController::ARAudioRecorderWindowController(QWidget* parent, RecorderFactory makeRecorder)
+ARAudioRecorderWindowController::ARAudioRecorderWindowController(QWidget* parent,
+                                                                 RecorderFactory makeRecorder)
     : QDialog(parent), makeRecorder_(std::move(makeRecorder)) {
     setObjectName(QStringLiteral("ARAudioRecorderWindowController"));
 }
@@ -103,7 +104,8 @@ void ARAudioRecorderWindowController::buildLayout() {
     audioLevelView_ = new ARAudioLevelView(this);
     audioLevelView_->setObjectName(QStringLiteral("audioLevelView"));
     audioLevelView_->setGeometry((kWidth - 200) / 2, 140, 200, 14);
-    const auto makeButton = [this](const char* name, const char* title, bool checkable, void (ARAudioRecorderWindowController::*action)()) {
+    const auto makeButton = [this](const char* name, const char* title, bool checkable,
+                                   void (ARAudioRecorderWindowController::*action)()) {
         auto* button = new QPushButton(QString::fromLatin1(title), this);
         button->setObjectName(QString::fromLatin1(name));
         button->setCheckable(checkable);
@@ -111,11 +113,15 @@ void ARAudioRecorderWindowController::buildLayout() {
         connect(button, &QPushButton::clicked, this, action);
         return button;
     };
-    recordButton_ = makeButton("recordButton", "Record", true, &ARAudioRecorderWindowController::toggleRecord);
+    recordButton_ =
+        makeButton("recordButton", "Record", true, &ARAudioRecorderWindowController::toggleRecord);
     recordButton_->setGeometry((kWidth - 110) / 2, 176, 110, 32);
-    playbackButton_ = makeButton("playbackButton", "Play", true, &ARAudioRecorderWindowController::togglePlay);
-    reRecordButton_ = makeButton("reRecordButton", "Re-record", false, &ARAudioRecorderWindowController::reRecord);
-    saveRecordButton_ = makeButton("saveRecordButton", "Save", false, &ARAudioRecorderWindowController::saveRecordFile);
+    playbackButton_ =
+        makeButton("playbackButton", "Play", true, &ARAudioRecorderWindowController::togglePlay);
+    reRecordButton_ =
+        makeButton("reRecordButton", "Re-record", false, &ARAudioRecorderWindowController::reRecord);
+    saveRecordButton_ =
+        makeButton("saveRecordButton", "Save", false, &ARAudioRecorderWindowController::saveRecordFile);
     playbackButton_->setGeometry(40, 176, 110, 32);
     reRecordButton_->setGeometry(165, 176, 110, 32);
     saveRecordButton_->setGeometry(290, 176, 110, 32);
@@ -177,7 +183,8 @@ void ARAudioRecorderWindowController::activeDefaultAudioDevice() {
     QVariantMap chosen = deviceListDicts_.first();
     for (const QVariantMap& device : deviceListDicts_) {
         if (device.value(QStringLiteral("DefaultOutDev")).toBool()) {
-            if (!device.value(uniqueKey).toString().isEmpty() && !device.value(localizedKey).toString().isEmpty()) {
+            if (!device.value(uniqueKey).toString().isEmpty() &&
+                !device.value(localizedKey).toString().isEmpty()) {
                 chosen = device;
             }
             break;
@@ -192,7 +199,8 @@ void ARAudioRecorderWindowController::changeDevice() {
     for (const QVariantMap& device : deviceListDicts_) {
         if (device.value(QStringLiteral("Localized")).toString() == title) {
             if (!device.value(QStringLiteral("Unique")).toString().isEmpty()) {
-                audioRecorder_->changeAudioDeviceWithDeviceId(device.value(QStringLiteral("Unique")).toString());
+                audioRecorder_->changeAudioDeviceWithDeviceId(
+                    device.value(QStringLiteral("Unique")).toString());
             }
             return;
         }
@@ -259,7 +267,8 @@ void ARAudioRecorderWindowController::refreshAudioLevel(double level) {
     audioLevelView_->updateAudioLevel(level, true);
 }
 
-void ARAudioRecorderWindowController::exportedAudioFile(const QString& path, const std::optional<RecorderError>& error) {
+void ARAudioRecorderWindowController::exportedAudioFile(const QString& path,
+                                                        const std::optional<RecorderError>& error) {
     if (error.has_value()) {
         stopRec();
         recordButton_->setChecked(false);
@@ -359,9 +368,9 @@ bool ARAudioRecorderWindowController::windowShouldClose() {
         }
     }
     if (audioRecorder_ != nullptr && audioRecorder_->isRecording()) {
-        displayAlertWithError(
-            RecorderError{LocalizedString(QStringLiteral("Window close failed.")),
-                          LocalizedString(QStringLiteral("Recording window cannot be closed while recording."))});
+        displayAlertWithError(RecorderError{
+            LocalizedString(QStringLiteral("Window close failed.")),
+            LocalizedString(QStringLiteral("Recording window cannot be closed while recording."))});
         return false;
     }
     return true;

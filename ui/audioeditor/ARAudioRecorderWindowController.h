@@ -10,7 +10,6 @@
 
 #include <QDialog>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -31,12 +30,15 @@ public:
     using AlertPresenter = std::function<void(const RecorderError& error)>;
 
     // `makeRecorder` null: a recorder over the input FW_AUDIO_INPUT asks for.
-    explicit ARAudioRecorderWindowController(QWidget* parent = nullptr, RecorderFactory makeRecorder = nullptr);
+    explicit ARAudioRecorderWindowController(QWidget* parent = nullptr,
+                                             RecorderFactory makeRecorder = nullptr);
     ~ARAudioRecorderWindowController() override;
 
     void setPlayPosition(double ms) { playPosition_ = ms; }
     double playPosition() const { return playPosition_; }
-    void setStateChange(std::function<void(bool started, double ms)> block) { stateChange_ = std::move(block); }
+    void setStateChange(std::function<void(bool started, double ms)> block) {
+        stateChange_ = std::move(block);
+    }
     // Loads the window (once) and runs it modally until it closes.
     void showWindow();
     QString finalSavePath() const { return finalSavePath_; }

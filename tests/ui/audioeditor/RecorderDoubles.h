@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QThread>
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -33,7 +32,8 @@ public:
     ~SineCapture() override { close(); }
 
     std::vector<AudioInputDevice> devices() override { return list_; }
-    bool open(const std::string& unique, DataCallback data, ErrorCallback error, std::string* reason) override {
+    bool open(const std::string& unique, DataCallback data, ErrorCallback error,
+              std::string* reason) override {
         close();
         opened.push_back(unique);
         if (!refuseReason.empty()) {
@@ -64,8 +64,8 @@ public:
         failReason_ = reason;
     }
 
-    std::string refuseReason;          // open fails with this when set
-    std::vector<std::string> opened;   // every open asked for (GUI thread)
+    std::string refuseReason;         // open fails with this when set
+    std::vector<std::string> opened;  // every open asked for (GUI thread)
 
 private:
     void run() {
@@ -83,7 +83,8 @@ private:
             }
             lock.unlock();
             for (size_t i = 0; i < 480; ++i, ++n) {
-                const float v = static_cast<float>(amplitude_ * std::sin(2 * M_PI * 440 * static_cast<double>(n) / 48000));
+                const float v = static_cast<float>(amplitude_ *
+                                                   std::sin(2 * M_PI * 440 * static_cast<double>(n) / 48000));
                 block[2 * i] = v;
                 block[2 * i + 1] = v;
             }
@@ -107,16 +108,31 @@ private:
 // Keeps every report (GUI thread only; checks that too).
 class RecordingDelegate : public ARAudioRecorderDelegate, public ARAudioPlayerDelegate {
 public:
-    void recordTimeDuration(const QString& text) override { check(); durations.push_back(text); }
-    void recordFileSize(const QString& text) override { check(); sizes.push_back(text); }
-    void refreshAudioLevel(double level) override { check(); levels.push_back(level); }
+    void recordTimeDuration(const QString& text) override {
+        check();
+        durations.push_back(text);
+    }
+    void recordFileSize(const QString& text) override {
+        check();
+        sizes.push_back(text);
+    }
+    void refreshAudioLevel(double level) override {
+        check();
+        levels.push_back(level);
+    }
     void exportedAudioFile(const QString& path, const std::optional<RecorderError>& error) override {
         check();
         ends.push_back(path);
         errors.push_back(error);
     }
-    void playingAudioMetersUpdate(double level) override { check(); playerLevels.push_back(level); }
-    void audioPlayerDidFinishedPlay(bool success) override { check(); finished.push_back(success); }
+    void playingAudioMetersUpdate(double level) override {
+        check();
+        playerLevels.push_back(level);
+    }
+    void audioPlayerDidFinishedPlay(bool success) override {
+        check();
+        finished.push_back(success);
+    }
 
     std::vector<QString> durations, sizes, ends;
     std::vector<double> levels, playerLevels;
@@ -125,16 +141,19 @@ public:
     bool offGuiThread = false;
 
 private:
-    void check() { offGuiThread = offGuiThread || QThread::currentThread() != QCoreApplication::instance()->thread(); }
+    void check() {
+        offGuiThread = offGuiThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
 };
 
 // 440 Hz stereo at 44.1 kHz: `amplitude` for `loud` seconds, then a tenth of it for `quiet` seconds.
 inline bool MakeStepTone(const std::string& path, double loud, double quiet, double amplitude = 0.9) {
-    const std::string expr = std::to_string(amplitude) + "*sin(2*PI*440*t)*if(lt(t," + std::to_string(loud) +
-                             "),1,0.1)";
-    return fwtest::RunFfmpeg({"-f", "lavfi", "-i",
-                              "aevalsrc='" + expr + "|" + expr + "':s=44100:d=" + std::to_string(loud + quiet), "-c:a",
-                              "pcm_s16le", path});
+    const std::string expr =
+        std::to_string(amplitude) + "*sin(2*PI*440*t)*if(lt(t," + std::to_string(loud) + "),1,0.1)";
+    return fwtest::RunFfmpeg(
+        {"-f", "lavfi", "-i",
+         "aevalsrc='" + expr + "|" + expr + "':s=44100:d=" + std::to_string(loud + quiet), "-c:a",
+         "pcm_s16le", path});
 }
 
 inline std::vector<AudioInputDevice> OneDevice() {

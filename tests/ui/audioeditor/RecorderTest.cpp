@@ -4,17 +4,15 @@
 // size limit), and that every report reaches the delegate on the GUI thread.
 
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <csignal>
 #include <cstdlib>
 
@@ -84,8 +82,11 @@ TEST(RecorderTest, NamesAreCalendarDatedNewAndPrivate) {
     now = QDateTime(QDate(2022, 1, 1), QTime(0, 0, 0));
     const QString victim = folder.filePath(QStringLiteral("victim"));
     ASSERT_TRUE(fwtest::WriteText(victim.toStdString(), "keep"));
-    ASSERT_EQ(::symlink(victim.toUtf8().constData(), folder.filePath(QStringLiteral("REC-20220101-000000.wav")).toUtf8().constData()), 0);
-    EXPECT_EQ(QFileInfo(RecordFor(*recorder, delegate, 50)).fileName(), QStringLiteral("REC-20220101-000000-2.wav"));
+    ASSERT_EQ(::symlink(victim.toUtf8().constData(),
+                        folder.filePath(QStringLiteral("REC-20220101-000000.wav")).toUtf8().constData()),
+              0);
+    EXPECT_EQ(QFileInfo(RecordFor(*recorder, delegate, 50)).fileName(),
+              QStringLiteral("REC-20220101-000000-2.wav"));
     EXPECT_EQ(QFileInfo(victim).size(), 4);
     EXPECT_FALSE(delegate.offGuiThread);
 
@@ -156,11 +157,13 @@ TEST(RecorderTest, RecordsTheFedFileAsSixteenBitStereo48k) {
     ARAudioRecorder recorder(MakeFileAudioCapture(tone), folder.path());
     const QList<QVariantMap> devices = recorder.audioDeviceList();
     ASSERT_EQ(devices.size(), 1);
-    EXPECT_EQ(devices[0].value(QStringLiteral("Localized")).toString(), QStringLiteral("File input (tone.wav)"));
+    EXPECT_EQ(devices[0].value(QStringLiteral("Localized")).toString(),
+              QStringLiteral("File input (tone.wav)"));
     EXPECT_TRUE(devices[0].value(QStringLiteral("DefaultOutDev")).toBool());
     RecordingDelegate delegate;
     recorder.setDelegate(&delegate);
-    ASSERT_TRUE(recorder.changeAudioDeviceWithDeviceId(devices[0].value(QStringLiteral("Unique")).toString()));
+    ASSERT_TRUE(
+        recorder.changeAudioDeviceWithDeviceId(devices[0].value(QStringLiteral("Unique")).toString()));
     // Let the input run first: the take still starts at the file's start.
     SpinUntil([] { return false; }, 300);
     const QString path = RecordFor(recorder, delegate, 2000);

@@ -33,8 +33,8 @@ struct WindowFixture {
         window = std::make_unique<ARAudioRecorderWindowController>(
             nullptr, [this, owned = std::shared_ptr<SineCapture>(owned.release())]() mutable {
                 // The recorder owns the capture from here.
-                return std::make_unique<ARAudioRecorder>(std::unique_ptr<AudioCapture>(new ForwardingCapture(owned)),
-                                                         folder.path());
+                return std::make_unique<ARAudioRecorder>(
+                    std::unique_ptr<AudioCapture>(new ForwardingCapture(owned)), folder.path());
             });
         hook(*window);
     }
@@ -179,8 +179,8 @@ TEST(RecorderWindowTest, RecordReviewPlayReRecordAndSave) {
     struct Visibility {
         QWidget* widget;
         bool review;
-    } table[] = {{w.microphoneIconView(), false}, {w.durationLabel(), false}, {w.recordButton(), false},
-                 {w.audioIconView(), true},       {w.fileNameLabel(), true},  {w.playbackButton(), true},
+    } table[] = {{w.microphoneIconView(), false}, {w.durationLabel(), false},   {w.recordButton(), false},
+                 {w.audioIconView(), true},       {w.fileNameLabel(), true},    {w.playbackButton(), true},
                  {w.reRecordButton(), true},      {w.saveRecordButton(), true}, {w.deviceListPopUp(), true},
                  {w.sizeLabel(), true},           {w.audioLevelView(), true}};
     for (const Visibility& v : table) {
@@ -228,7 +228,8 @@ TEST(RecorderWindowTest, ClosingWhileRecordingIsRefused) {
     w.close();   // the close button
     ASSERT_EQ(f.alerts.size(), 2u);
     EXPECT_EQ(f.alerts[0].description, QStringLiteral("Window close failed."));
-    EXPECT_EQ(f.alerts[0].failureReason, QStringLiteral("Recording window cannot be closed while recording."));
+    EXPECT_EQ(f.alerts[0].failureReason,
+              QStringLiteral("Recording window cannot be closed while recording."));
     ASSERT_NE(w.audioRecorder(), nullptr);
     EXPECT_TRUE(w.audioRecorder()->isRecording());
     EXPECT_TRUE(w.isVisible());

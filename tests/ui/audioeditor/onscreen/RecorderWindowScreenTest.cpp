@@ -35,7 +35,10 @@
 #include "timeline/LTimelineTableView.h"
 #include "timeline/MediaClipGeometry.h"
 #include "timeline/TimelineMediaClips.h"
+// Xlib last: its macros clash with names of ours and Qt's.
+// clang-format off
 #include "MainWindowScreen.h"
+// clang-format on
 
 namespace {
 
@@ -78,12 +81,16 @@ protected:
     std::unique_ptr<WindowPixels> GrabWindow(QWidget* w) {
         QCoreApplication::processEvents();
         XSync(display(), False);
-        return std::make_unique<WindowPixels>(display(), static_cast<Window>(w->winId()), w->width(), w->height());
+        return std::make_unique<WindowPixels>(display(), static_cast<Window>(w->winId()), w->width(),
+                                              w->height());
     }
-    LTimelineTableCellView* CellAt(int row) const { return qobject_cast<LTimelineTableCellView*>(table->viewAtRow(row)); }
+    LTimelineTableCellView* CellAt(int row) const {
+        return qobject_cast<LTimelineTableCellView*>(table->viewAtRow(row));
+    }
     static double Probe(const std::string& file) {
-        const std::optional<std::string> out = fwtest::RunCapture(
-            {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", file});
+        const std::optional<std::string> out =
+            fwtest::RunCapture({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                                "default=noprint_wrappers=1:nokey=1", file});
         return out ? std::atof(out->c_str()) : -1.0;
     }
     // The recorder from the toolbar; `script` is the user in front of the shown window (closed
@@ -121,7 +128,8 @@ protected:
         QTest::mousePress(vp, Qt::LeftButton, {}, at(from));
         for (int i = 1; i <= 5; ++i) {
             const QPoint p = at(from + (to - from) * i / 5.0);
-            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
             QApplication::sendEvent(vp, &move);
         }
         QTest::mouseRelease(vp, Qt::LeftButton, {}, at(to));
@@ -159,11 +167,12 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
         playedWhileRecording = view->isPlaying() && view->playStartPos() == 1000.0;
         // Stop at 3 s by the clock (a timer: the event loop of the playing timeline may be busy).
         bool stopped = false;
-        QTimer::singleShot(static_cast<int>(std::max<qint64>(0, 3000 - clock.elapsed())), Qt::PreciseTimer, &recorder, [&] {
-            stoppedAt = clock.elapsed();
-            QTest::mouseClick(recorder.recordButton(), Qt::LeftButton);
-            stopped = true;
-        });
+        QTimer::singleShot(static_cast<int>(std::max<qint64>(0, 3000 - clock.elapsed())), Qt::PreciseTimer,
+                           &recorder, [&] {
+                               stoppedAt = clock.elapsed();
+                               QTest::mouseClick(recorder.recordButton(), Qt::LeftButton);
+                               stopped = true;
+                           });
         ASSERT_TRUE(SpinUntil([&] { return stopped; }, 6000));
         EXPECT_FALSE(view->isPlaying()) << "the timeline pauses with the recording";
         ASSERT_TRUE(SpinUntil([&] { return recorder.displayPlayingInterface(); }, 5000));
@@ -172,12 +181,14 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
         EXPECT_TRUE(recorder.fileNameLabel()->text().startsWith(QStringLiteral("REC-")));
         // The review interface on the screen: the three buttons drawn in their grey, no red Record.
         std::unique_ptr<WindowPixels> pixels = GrabWindow(&recorder);
-        for (QPushButton* b : {recorder.playbackButton(), recorder.reRecordButton(), recorder.saveRecordButton()}) {
+        for (QPushButton* b :
+             {recorder.playbackButton(), recorder.reRecordButton(), recorder.saveRecordButton()}) {
             const QRect r(b->mapTo(&recorder, QPoint(0, 0)), b->size());
             EXPECT_GT(CountNear(*pixels, r, qRgb(0x3c, 0x3c, 0x3c), 8), r.width() * r.height() / 3)
                 << b->objectName().toStdString();
         }
-        const QRect recordRect(recorder.recordButton()->mapTo(&recorder, QPoint(0, 0)), recorder.recordButton()->size());
+        const QRect recordRect(recorder.recordButton()->mapTo(&recorder, QPoint(0, 0)),
+                               recorder.recordButton()->size());
         EXPECT_LT(CountNear(*pixels, recordRect, qRgb(0xc0, 0x39, 0x2b), 20), 10);
         QTest::mouseClick(recorder.saveRecordButton(), Qt::LeftButton);
         savedInReview = !recorder.isVisible() && recorder.finalSavePath() == take;
@@ -191,27 +202,31 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
     const QString name = QFileInfo(take).fileName();
     int row = -1;
     TimelineClipMirror* clip = nullptr;
-    ASSERT_TRUE(SpinUntil([&] {
-        const auto tracks = Timeline()->tracks();
-        for (size_t t = 0; t < tracks.size(); ++t) {
-            if (tracks[t]->type() != TRACK_KIND_AUDIO) {
-                continue;
-            }
-            for (TimelineClipMirror* c : tracks[t]->contents()) {
-                if (QFileInfo(c->mediaFilePath()).fileName() == name) {
-                    row = static_cast<int>(t);
-                    clip = c;
-                    return true;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            const auto tracks = Timeline()->tracks();
+            for (size_t t = 0; t < tracks.size(); ++t) {
+                if (tracks[t]->type() != TRACK_KIND_AUDIO) {
+                    continue;
+                }
+                for (TimelineClipMirror* c : tracks[t]->contents()) {
+                    if (QFileInfo(c->mediaFilePath()).fileName() == name) {
+                        row = static_cast<int>(t);
+                        clip = c;
+                        return true;
+                    }
                 }
             }
-        }
-        return false;
-    }, 30000)) << "no clip of " << name.toStdString() << " on an audio track";
+            return false;
+        },
+        30000))
+        << "no clip of " << name.toStdString() << " on an audio track";
     Idle();
     EXPECT_NEAR(clip->start(), 1000.0, 40.0);
     EXPECT_NEAR(clip->duration(), 3000.0, 100.0);
     EXPECT_NE(clip->mediaFilePath(), take) << "moved into the project";
-    ASSERT_TRUE(SpinUntil([&] { return CellAt(row) != nullptr && CellAt(row)->clipCells().size() == 1; }, 10000));
+    ASSERT_TRUE(
+        SpinUntil([&] { return CellAt(row) != nullptr && CellAt(row)->clipCells().size() == 1; }, 10000));
     LTimelineClipView* clipView = CellAt(row)->clipCells().front();
     // On the screen the clip's row changes colour at the ruler's 1 s and 4 s.
     {
@@ -219,8 +234,10 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
         std::unique_ptr<WindowPixels> pixels = Grab();
         const QRectF rowRect = table->rectOfRow(row);
         const auto onScreen = [&](double ms) {
-            const QPoint inViewport =
-                table->viewportPointFromTable(QPointF(table->rulerView()->posFromMsec(ms), rowRect.center().y())).toPoint();
+            const QPoint inViewport = table
+                                          ->viewportPointFromTable(QPointF(
+                                              table->rulerView()->posFromMsec(ms), rowRect.center().y()))
+                                          .toPoint();
             return table->viewport()->mapTo(window.get(), inViewport);
         };
         const QPoint start = onScreen(1000.0);
@@ -263,9 +280,12 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
         }
         dialog.show();
         dialog.move(0, 0);
-        if (!QTest::qWaitForWindowExposed(&dialog) ||
-            !SpinUntil([&] { return editor->waveManager()->loadSucceeded() && editor->progressOverlay()->isHidden(); },
-                       30000)) {
+        if (!QTest::qWaitForWindowExposed(&dialog) || !SpinUntil(
+                                                          [&] {
+                                                              return editor->waveManager()->loadSucceeded() &&
+                                                                     editor->progressOverlay()->isHidden();
+                                                          },
+                                                          30000)) {
             dialog.close();
             return QDialog::Rejected;
         }
@@ -277,9 +297,11 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
             rowsChecked = true;
             const QRgb stroke = qRgb(0x40, 0xc5, 0xa1);
             for (int r = 0; r < 2; ++r) {
-                for (const auto& [from, half] : std::vector<std::pair<double, int>>{{0.15, 34}, {1.15, 0}, {2.15, 122}}) {
+                for (const auto& [from, half] :
+                     std::vector<std::pair<double, int>>{{0.15, 34}, {1.15, 0}, {2.15, 122}}) {
                     for (double t = from; t < from + 0.75; t += 0.125) {
-                        const int x = origin.x() + static_cast<int>(wave->rulerView()->posFromMsec(t * 1000.0));
+                        const int x =
+                            origin.x() + static_cast<int>(wave->rulerView()->posFromMsec(t * 1000.0));
                         int first = -1;
                         int last = -1;
                         for (int y = origin.y() + r * 272; y < origin.y() + (r + 1) * 272; ++y) {
@@ -289,7 +311,8 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
                             }
                         }
                         const int middle = origin.y() + r * 272 + 136;
-                        if (first < 0 || std::abs(first - (middle - half)) > 3 || std::abs(last - (middle + half)) > 3) {
+                        if (first < 0 || std::abs(first - (middle - half)) > 3 ||
+                            std::abs(last - (middle + half)) > 3) {
                             ADD_FAILURE() << "row " << r << " at " << t << " s: " << first << ".." << last
                                           << " around " << middle;
                             rowsChecked = false;
@@ -303,9 +326,12 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
         DragInWave(wave, 1.0, 2.0);
         menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, 2); };
         QTest::mouseClick(wave->viewport(), Qt::RightButton, {}, QPoint(40, 150));
-        cutDone = SpinUntil([&] { return std::fabs(editor->waveManager()->duration() - (recorded - 1.0)) < 0.01; }, 5000);
+        cutDone = SpinUntil(
+            [&] { return std::fabs(editor->waveManager()->duration() - (recorded - 1.0)) < 0.01; }, 5000);
         EXPECT_TRUE(cutDone) << "duration after the cut " << editor->waveManager()->duration() << ", menu "
-                             << (menus.shown.empty() ? std::string("none") : menus.shown.back().empty() ? "" : menus.shown.back()[0]);
+                             << (menus.shown.empty()          ? std::string("none")
+                                 : menus.shown.back().empty() ? ""
+                                                              : menus.shown.back()[0]);
         wave->setSelectedRangeInSecond(LMakeRange(0.5, 0.0));
         wave->setTimeInSecond(0.5);
         const double before = wave->rulerView()->markerLocation();
@@ -326,14 +352,16 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
     EXPECT_TRUE(cutDone);
     EXPECT_TRUE(played);
     ASSERT_NE(guard, nullptr);
-    ASSERT_TRUE(SpinUntil([&] { return std::fabs(guard->duration() - 2000.0) < 100.0; }, 10000)) << guard->duration();
+    ASSERT_TRUE(SpinUntil([&] { return std::fabs(guard->duration() - 2000.0) < 100.0; }, 10000))
+        << guard->duration();
     EXPECT_NEAR(Probe(guard->mediaFilePath().toStdString()) * 1000.0, guard->duration(), 40.0);
     EXPECT_NEAR(guard->start(), 1000.0, 40.0);
     // One Undo restores the 3 s take.
     const QString exported = guard->mediaFilePath();
     Timeline()->undo();
     Idle();
-    ASSERT_TRUE(SpinUntil([&] { return std::fabs(guard->duration() - 3000.0) < 100.0; }, 10000)) << guard->duration();
+    ASSERT_TRUE(SpinUntil([&] { return std::fabs(guard->duration() - 3000.0) < 100.0; }, 10000))
+        << guard->duration();
     EXPECT_NE(guard->mediaFilePath(), exported);
     EXPECT_EQ(QFileInfo(guard->mediaFilePath()).fileName(), name);
 }
@@ -347,9 +375,11 @@ TEST_F(RecorderWindowScreenTest, WithoutAnInputTheWindowSaysSoAndRecordIsOff) {
         QTest::mouseClick(recorder.recordButton(), Qt::LeftButton);
         EXPECT_FALSE(recorder.recordButton()->isChecked());
         std::unique_ptr<WindowPixels> pixels = GrabWindow(&recorder);
-        const QRect message(recorder.noDeviceLabel()->mapTo(&recorder, QPoint(0, 0)), recorder.noDeviceLabel()->size());
+        const QRect message(recorder.noDeviceLabel()->mapTo(&recorder, QPoint(0, 0)),
+                            recorder.noDeviceLabel()->size());
         EXPECT_GT(CountNear(*pixels, message, qRgb(0xe0, 0xa0, 0x40), 40), 40) << "the message's text";
-        const QRect record(recorder.recordButton()->mapTo(&recorder, QPoint(0, 0)), recorder.recordButton()->size());
+        const QRect record(recorder.recordButton()->mapTo(&recorder, QPoint(0, 0)),
+                           recorder.recordButton()->size());
         EXPECT_GT(CountNear(*pixels, record, qRgb(0x48, 0x48, 0x48), 6), record.width() * record.height() / 2)
             << "Record drawn disabled";
         EXPECT_EQ(CountNear(*pixels, record, qRgb(0xc0, 0x39, 0x2b), 20), 0);
@@ -362,8 +392,9 @@ TEST_F(RecorderWindowScreenTest, WithoutAnInputTheWindowSaysSoAndRecordIsOff) {
 TEST_F(RecorderWindowScreenTest, MinusThirtyDecibelsLightAbout44PointsOnEachSide) {
     const std::string tone = scratch / "quiet.wav";
     // A sine of RMS -30 dB.
-    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.0447214*sin(2*PI*440*t)|0.0447214*sin(2*PI*440*t):s=48000:d=20",
-                                   "-c:a", "pcm_s16le", tone}));
+    ASSERT_TRUE(fwtest::RunFfmpeg(
+        {"-f", "lavfi", "-i", "aevalsrc=0.0447214*sin(2*PI*440*t)|0.0447214*sin(2*PI*440*t):s=48000:d=20",
+         "-c:a", "pcm_s16le", tone}));
     const std::string input = "file:" + tone;
     ScopedEnv env("FW_AUDIO_INPUT", input.c_str());
     ASSERT_TRUE(Start());
@@ -373,7 +404,8 @@ TEST_F(RecorderWindowScreenTest, MinusThirtyDecibelsLightAbout44PointsOnEachSide
     recorder.move(0, 0);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&recorder));
     ARAudioLevelView* meter = recorder.audioLevelView();
-    ASSERT_TRUE(SpinUntil([&] { return std::fabs(meter->lastLevel() - 0.5) < 0.01; }, 5000)) << meter->lastLevel();
+    ASSERT_TRUE(SpinUntil([&] { return std::fabs(meter->lastLevel() - 0.5) < 0.01; }, 5000))
+        << meter->lastLevel();
     QTest::qWait(100);
     std::unique_ptr<WindowPixels> pixels = GrabWindow(&recorder);
     const QPoint origin = meter->mapTo(&recorder, QPoint(0, 0));
