@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "RecorderDoubles.h"
 #include "audioeditor/ARAudioRecorderWindowController.h"
@@ -285,6 +287,45 @@ TEST(RecorderWindowTest, FailuresAlertAndStopTheTimeline) {
         EXPECT_FALSE(w.audioRecorder()->isRecording());
         EXPECT_TRUE(f.blocks.empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The program's path: showWindow runs the window's own modal loop; Escape is refused while
+// recording and closes it afterwards.
+TEST(RecorderWindowTest, ShowWindowRunsUntilEscapeOutsideARecording) {
+    WindowFixture f(rectest::OneDevice());
+    ARAudioRecorderWindowController& w = *f.window;
+    bool refusedWhileRecording = false;
+    bool stillOpenAfterRefusal = false;
+    bool forced = false;
+    QTimer::singleShot(100, &w, [&] {
+        QTest::mouseClick(w.recordButton(), Qt::LeftButton);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        refusedWhileRecording = f.alerts.size() == 1 && w.audioRecorder()->isRecording();
+        stillOpenAfterRefusal = w.isVisible();
+        QTest::mouseClick(w.recordButton(), Qt::LeftButton);
+        SpinUntil([&] { return w.displayPlayingInterface(); }, 3000);
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    // Never hangs: a window still open after 10 s is closed by force and the test fails.
+    QTimer::singleShot(10000, &w, [&] {
+        if (w.isVisible()) {
+            forced = true;
+            w.done(QDialog::Rejected);
+        }
+    });
+    w.showWindow();
+    EXPECT_FALSE(forced);
+    EXPECT_TRUE(refusedWhileRecording);
+    EXPECT_TRUE(stillOpenAfterRefusal);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    EXPECT_TRUE(w.finalSavePath().isEmpty());
+    EXPECT_EQ(w.audioRecorder(), nullptr) << "closing released the recorder";
+    ASSERT_EQ(f.blocks.size(), 2u);
 }
 
 }  // namespace
