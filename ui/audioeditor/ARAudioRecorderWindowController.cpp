@@ -240,6 +240,7 @@ void ARAudioRecorderWindowController::startRecord(bool start) {
         return;
     }
     recordButton_->setChecked(true);
+    recordButton_->setText(LocalizedString(QStringLiteral("Stop")));
     setLevelColour(true);
     deviceListPopUp_->setEnabled(false);
     blockToldStarted_ = true;
@@ -250,6 +251,7 @@ void ARAudioRecorderWindowController::startRecord(bool start) {
 
 void ARAudioRecorderWindowController::stopRec() {
     audioRecorder_->stopRecord();
+    recordButton_->setText(LocalizedString(QStringLiteral("Record")));
     setLevelColour(false);
     audioLevelView_->updateAudioLevel(0, true);
     deviceListPopUp_->setEnabled(!deviceListDicts_.isEmpty());

@@ -165,6 +165,7 @@ TEST(RecorderWindowTest, RecordReviewPlayReRecordAndSave) {
     EXPECT_TRUE(f.blocks[0].started);
     EXPECT_EQ(f.blocks[0].ms, 1000);
     EXPECT_NEAR(w.audioLevelView()->forgroundColor().alphaF(), 1.0, 0.01);
+    EXPECT_EQ(w.recordButton()->text(), QStringLiteral("Stop"));
     ASSERT_TRUE(SpinUntil([&] { return w.durationLabel()->text() == QStringLiteral("00:00:01"); }, 3000));
     const QString firstSize = w.sizeLabel()->text();
     Wait(600);
@@ -174,6 +175,7 @@ TEST(RecorderWindowTest, RecordReviewPlayReRecordAndSave) {
     ASSERT_EQ(f.blocks.size(), 2u);
     EXPECT_FALSE(f.blocks[1].started);
     EXPECT_EQ(f.blocks[1].ms, 1000);
+    EXPECT_EQ(w.recordButton()->text(), QStringLiteral("Record"));
     ASSERT_TRUE(SpinUntil([&] { return w.displayPlayingInterface(); }, 3000));
     const QString first = w.recorderExportedPath();
     EXPECT_EQ(w.fileNameLabel()->text(), QFileInfo(first).fileName());
