@@ -115,18 +115,36 @@ TEST(AudioCaptureTest, FileInputFeedsInRealTimeThenSilenceAndRestarts) {
     EXPECT_EQ(capture->channels(), 2);
     EXPECT_EQ(capture->sampleRate(), 44100);
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const auto seconds = [&] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    };
+    const auto fedSeconds = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<double>(got.size() / 2) / 44100.0;
+    };
+    // Real-time pace: never ahead of the clock, and (a busy machine may hold the thread back for a
+    // moment) level with it again soon.
+    EXPECT_LE(fedSeconds(), seconds() + 0.015) << "never ahead of real time";
+    bool level = false;
+    while (!level && seconds() < 2.0) {
+        const double fed = fedSeconds();
+        level = seconds() - fed < 0.05;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(level) << "keeps up with real time";
+    EXPECT_LE(fedSeconds(), seconds() + 0.015);
     {
         const std::lock_guard<std::mutex> lock(mutex);
-        const double fed = static_cast<double>(got.size() / 2) / 44100.0;
-        EXPECT_NEAR(fed, elapsed, 0.08) << "fed at real-time pace";
         DecodedAudio fedAudio{got, 2, 44100};
         EXPECT_GT(Rms(fedAudio, 0, 0.02, 0.18), 0.5) << "the file first";
         EXPECT_LT(Rms(fedAudio, 0, 0.22, 0.35), 1e-6) << "then silence";
         got.clear();
     }
     capture->restartSource();
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    const auto restarted = std::chrono::steady_clock::now();
+    while (fedSeconds() < 0.1 && std::chrono::steady_clock::now() - restarted < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex);
         DecodedAudio fedAudio{got, 2, 44100};

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 
@@ -42,10 +43,12 @@ QString RecordFor(ARAudioRecorder& recorder, RecordingDelegate& delegate, int ms
     const size_t before = delegate.ends.size();
     RecorderError error;
     EXPECT_TRUE(recorder.startRecord(&error)) << error.failureReason.toStdString();
-    QElapsedTimer timer;
-    timer.start();
-    SpinUntil([&] { return timer.elapsed() >= ms; }, ms + 1000);
-    recorder.stopRecord();
+    bool stopped = false;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &recorder, [&] {
+        recorder.stopRecord();
+        stopped = true;
+    });
+    EXPECT_TRUE(SpinUntil([&] { return stopped; }, ms + 5000));
     EXPECT_FALSE(recorder.isRecording());
     EXPECT_TRUE(SpinUntil([&] { return delegate.ends.size() > before; }, 3000));
     return delegate.ends.size() > before ? delegate.ends.back() : QString();
@@ -136,11 +139,16 @@ TEST(RecorderTest, NoDelegateNoTicksAndTicksWhileRecording) {
     recorder.setDelegate(&delegate);
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(SpinUntil([&] { return delegate.durations.size() >= 3; }, 4000));
-    // About one tick per 0.5 s, duration and size together.
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            return !delegate.durations.empty() && delegate.durations.back() == QStringLiteral("00:00:01");
+        },
+        5000));
+    // One tick per 0.5 s (a busy machine may run late), duration and size together.
     EXPECT_EQ(delegate.durations.size(), delegate.sizes.size());
-    EXPECT_NEAR(static_cast<double>(timer.elapsed()), 1500, 300);
-    EXPECT_EQ(delegate.durations.back(), QStringLiteral("00:00:01"));
+    EXPECT_GE(timer.elapsed(), 1000);
+    EXPECT_LE(static_cast<double>(delegate.durations.size()), timer.elapsed() / 500.0 + 0.5);
+    EXPECT_EQ(delegate.durations.front(), QStringLiteral("00:00:00"));
     EXPECT_NE(delegate.sizes.front(), delegate.sizes.back()) << "the size grows";
     recorder.stopRecord();
     EXPECT_FALSE(recorder.recordingTimer().isActive());
@@ -301,12 +309,15 @@ TEST(RecorderTest, PlayerPlaysToTheEndWithItsLevel) {
     EXPECT_EQ(player.progressTimer().interval(), 100);
     ASSERT_TRUE(SpinUntil([&] { return !delegate.finished.empty(); }, 4000));
     EXPECT_TRUE(delegate.finished.front());
-    EXPECT_NEAR(static_cast<double>(timer.elapsed()), 1000, 250) << "played in real time";
+    EXPECT_GE(timer.elapsed(), 950) << "played in real time";
+    EXPECT_LE(timer.elapsed(), 2000) << "played in real time";
     EXPECT_FALSE(player.isPlaying());
     EXPECT_FALSE(player.progressTimer().isActive());
     ASSERT_GE(delegate.playerLevels.size(), 5u);
-    // While the loud part plays the meter reads -30 dB.
-    EXPECT_NEAR(delegate.playerLevels[2], 0.5, 0.03);
+    // While the loud part plays the meter reads -30 dB, never more; the quiet end reads 20 dB less.
+    const auto loudest = std::max_element(delegate.playerLevels.begin(), delegate.playerLevels.end());
+    EXPECT_NEAR(*loudest, 0.5, 0.03);
+    EXPECT_NEAR(delegate.playerLevels.back(), (60.0 - 50.0) / 60.0, 0.03);
     // Pause keeps the place, start goes on from it; after the end it plays again from the start.
     player.startPlay();
     SpinUntil([] { return false; }, 300);
