@@ -19,6 +19,7 @@
 
 #include "RecorderDoubles.h"
 #include "audioout/AudioCaptureDecoder.h"
+#include "support/ScopedEnv.h"
 #include "support/SpawnCapture.h"
 #include "support/SpinEventLoop.h"
 
@@ -93,8 +94,11 @@ TEST(RecorderTest, NamesAreCalendarDatedNewAndPrivate) {
     EXPECT_EQ(QFileInfo(victim).size(), 4);
     EXPECT_FALSE(delegate.offGuiThread);
 
-    // The process's own folder is private.
+    // The process's own folder is private (made under this test's temporary folder).
+    fwtest::TempFolder temp;
+    ScopedEnv tmp("TMPDIR", temp.Path().c_str());
     const QString own = ARAudioRecorder::PrivateFolder();
+    EXPECT_TRUE(own.startsWith(QString::fromStdString(temp.Path()))) << own.toStdString();
     ASSERT_FALSE(own.isEmpty());
     struct stat info {};
     ASSERT_EQ(::stat(own.toUtf8().constData(), &info), 0);

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "EditorCoordinationFixture.h"
@@ -145,6 +146,10 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
     ASSERT_TRUE(MakeTone(tone));
     const std::string input = "file:" + tone;
     ScopedEnv env("FW_AUDIO_INPUT", input.c_str());
+    // The recorder's private folder goes under the test's scratch folder.
+    const std::string temp = scratch / "tmp";
+    std::filesystem::create_directories(temp);
+    ScopedEnv tmp("TMPDIR", temp.c_str());
     ASSERT_TRUE(OpenWithDemo());
     // A 6 s picture on the main track for the timeline to play.
     ASSERT_NE(PutClip(6.0), nullptr);
