@@ -1,5 +1,6 @@
 #include "shell/SubEditorWindows.h"
 
+#include "audioeditor/ARAudioRecorderWindowController.h"
 #include "audioeditor/LAudioEditorController.h"
 #include <QApplication>
 
@@ -22,6 +23,18 @@ public:
 
 private:
     std::unique_ptr<LAudioEditorController> controller_;
+};
+
+// The voice-over recorder as the editor view runs it (centred over the active window).
+class AudioRecorderWindowOnEditor : public AudioRecorderWindow {
+public:
+    void setPlayPosition(double ms) override { window_.setPlayPosition(ms); }
+    void setStateBlock(std::function<void(bool, double)> block) override { window_.setStateChange(std::move(block)); }
+    void showWindow() override { window_.showWindow(); }
+    QString finalSavePath() const override { return window_.finalSavePath(); }
+
+private:
+    ARAudioRecorderWindowController window_;
 };
 
 // The constant-speed dialog, centred on the window that is active when it is made.
@@ -62,4 +75,8 @@ std::unique_ptr<AudioEditorWindow> SubEditorWindows::makeAudioEditor(TimelineCli
         return nullptr;
     }
     return std::make_unique<AudioEditorWindowOnClip>(std::move(source), range);
+}
+
+std::unique_ptr<AudioRecorderWindow> SubEditorWindows::makeAudioRecorder() {
+    return std::make_unique<AudioRecorderWindowOnEditor>();
 }

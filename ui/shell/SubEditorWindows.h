@@ -1,6 +1,6 @@
 #pragma once
 // The editor view's opener of the sub-editor windows: runs the sub-editor window of a kind on a clip
-// until it closes, and makes the audio editor's window on an audio clip. The other windows of the
+// until it closes, and makes the audio editor's window on an audio clip and the voice-over recorder. The other windows of the
 // factory are left to other openers (null here).
 
 #include "shell/EditorWindows.h"
@@ -11,7 +11,7 @@ public:
     std::unique_ptr<ConstantSpeedDialog> makeConstantSpeedDialog(double speed, double duration, int minDuration,
                                                                  double frameRate) override;
     std::unique_ptr<AudioEditorWindow> makeAudioEditor(TimelineClipMirror* clip, TLWRange range) override;
-    std::unique_ptr<AudioRecorderWindow> makeAudioRecorder() override { return nullptr; }
+    std::unique_ptr<AudioRecorderWindow> makeAudioRecorder() override;
     std::unique_ptr<ExportWindow> makeExportWindow(TimelineWrapper*) override { return nullptr; }
     void runAudioExport(TimelineWrapper*) override {}
 };
