@@ -288,13 +288,26 @@ void EffectScopeOpt::reloadParams() {
         effect != nullptr ? effect->scopeTracks() : std::vector<EffectScopeEntry>{};
     int y = kBoxOffset;
     for (const EffectScopeEntry& entry : list) {
-        auto* section = new ScopeSectionView(LocalizedString(entry.key), box_->width(), entry.items, box_);
+        ScopeSectionView* section = trackSectionViewWithInfo(entry);
         section->move(0, box_->height() - y - section->height());
         section->show();
         sections_.push_back(section);
         y += section->height() + kSectionGap;
     }
     StackDiscloseViewController::reloadParams();
+}
+
+ScopeSectionView* EffectScopeOpt::trackSectionViewWithInfo(const EffectScopeEntry& entry) {
+    return new ScopeSectionView(entry.key, box_->width(), entry.items, box_);
+}
+
+void EffectScopeOpt::itemViewBtnClicked(QCheckBox* button) {
+    for (QWidget* w = button != nullptr ? button->parentWidget() : nullptr; w != nullptr; w = w->parentWidget()) {
+        if (auto* row = qobject_cast<ScopeItemView*>(w)) {
+            row->checkButtonAction(button);
+            return;
+        }
+    }
 }
 
 void EffectScopeOpt::refreshControlStatus() {

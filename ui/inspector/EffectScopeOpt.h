@@ -107,6 +107,11 @@ public:
     void reloadParams() override;
     void refreshControlStatus();
     void disclosureNameButtonSizeToFit() override;
+    // A section for one scope entry, titled by the entry's key as it stands (track names are the
+    // user's), as wide as the box.
+    ScopeSectionView* trackSectionViewWithInfo(const EffectScopeEntry& entry);
+    // A row's box was clicked: its item takes the box's state.
+    void itemViewBtnClicked(QCheckBox* button);
 
     QWidget* box() const { return box_; }
     const std::vector<ScopeSectionView*>& sections() const { return sections_; }

@@ -14,6 +14,7 @@
 #include "bridge/LibraryNode.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/ModalRunner.h"
 #include "inspector/EffectPropertyWrapper.h"
 #include "inspector/InspectorModuleTable.h"
 #include "util/Localize.h"
@@ -194,6 +195,8 @@ BatchTransitionSettings AVTransitionUpdateController::settings() const {
     s.removeTransitions = remove_->isChecked();
     return s;
 }
+
+int AVTransitionUpdateController::showWindow() { return CurrentModalRunner().runModal(*this); }
 
 void AVTransitionUpdateController::performOperation(QObject* sender) {
     if (sender == done_) {

@@ -69,6 +69,9 @@ public:
     std::function<void(const BatchTransitionSettings&)> doneBlock;
     BatchTransitionSettings settings() const;
 
+    // Runs the window modally (through the program's modal runner); Done answers Accepted, Cancel
+    // and closing the window Rejected. The style list's choice shows as its title by itself.
+    int showWindow();
     // Done, Cancel and the remove check box.
     void performOperation(QObject* sender);
 

@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -577,6 +578,13 @@ TEST_F(EffectOptionsTest, ScopeOptionBuildsOnceAndTicksAreUndoable) {
     EXPECT_TRUE(mainRow->stateButton()->isChecked());
     scope->refreshControlStatus();
     EXPECT_FALSE(mainRow->stateButton()->isChecked());
+    // The module's own handler of a row's box does the same: the item takes the box's state.
+    mainRow->stateButton()->setChecked(true);
+    scope->itemViewBtnClicked(mainRow->stateButton());
+    EXPECT_TRUE(mainRow->scopItem()->state());
+    EXPECT_EQ(UndoSteps(), 1);
+    commands.Undo();
+    scope->refreshControlStatus();
 
     // The canvas box: one undo step, and its box follows the undo.
     QTest::mouseClick(scope->sections()[2]->canvasButton(), Qt::LeftButton);
@@ -693,6 +701,15 @@ TEST_F(EffectOptionsTest, BatchTransitionWindow) {
     EXPECT_EQ(done->styleIndex, -1);
     EXPECT_EQ(done->transitionDuration, 1.5);
     EXPECT_FALSE(window.isVisible());
+
+    // Run modally: closing the window ends the run as Cancel does, and hands nothing on.
+    done.reset();
+    QTimer::singleShot(50, &window, [&window] { window.close(); });
+    EXPECT_EQ(window.showWindow(), QDialog::Rejected);
+    EXPECT_FALSE(done.has_value());
+    QTimer::singleShot(50, &window, [&window] { window.doneButton()->click(); });
+    EXPECT_EQ(window.showWindow(), QDialog::Accepted);
+    EXPECT_TRUE(done.has_value()) << "the same window serves the next showing";
 }
 
 }  // namespace
