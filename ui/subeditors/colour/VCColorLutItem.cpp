@@ -288,12 +288,15 @@ bool LutCollectionView::press(QMouseEvent* event) {
         const QRectF star = VCColorLutItem::toFrame(VCColorLutItem::favButtonFrame(), viewportRectForItem(*path));
         if (star.contains(event->position())) {
             // The star is a button of its own: it takes the press, the selection stays.
+            swallowRelease_ = true;
             item->view().onMakeFavoriteAction();
             return true;
         }
     }
-    if (locked_ && locked_()) {
-        // No selection change; the cell's menu is still offered.
+    if (event->button() == Qt::RightButton || (locked_ && locked_())) {
+        // A right press only asks for the menu; while a LUT is being prepared no press selects,
+        // and the cell's menu is still offered.
+        swallowRelease_ = true;
         if (item != nullptr) {
             item->view().mouseDown(event->button(), event->modifiers(), viewport(), point);
         }
@@ -303,6 +306,7 @@ bool LutCollectionView::press(QMouseEvent* event) {
 }
 
 void LutCollectionView::mousePressEvent(QMouseEvent* event) {
+    swallowRelease_ = false;
     if (press(event)) {
         return;
     }
@@ -314,9 +318,19 @@ void LutCollectionView::mousePressEvent(QMouseEvent* event) {
     MouseTrackingCollectionView::mousePressEvent(&plain);
     QPointer<VCColorLutItem> item =
         path ? dynamic_cast<VCColorLutItem*>(itemAtIndexPath(*path)) : static_cast<VCColorLutItem*>(nullptr);
-    if (item != nullptr) {
-        item->view().mouseDown(event->button(), event->modifiers(), viewport(), point);
+    if (item != nullptr && item->view().mouseDown(event->button(), event->modifiers(), viewport(), point)) {
+        swallowRelease_ = true;
     }
+}
+
+void LutCollectionView::mouseReleaseEvent(QMouseEvent* event) {
+    if (swallowRelease_) {
+        swallowRelease_ = false;
+        return;
+    }
+    QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                      event->button(), event->buttons(), event->modifiers() & ~Qt::ControlModifier);
+    MouseTrackingCollectionView::mouseReleaseEvent(&plain);
 }
 
 void LutCollectionView::mouseDoubleClickEvent(QMouseEvent* event) {

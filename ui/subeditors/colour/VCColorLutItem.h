@@ -153,8 +153,12 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     bool press(QMouseEvent* event);
     std::function<bool()> locked_;
+    // The press went to the star or opened a menu: its release belongs to neither the list nor
+    // the rebuilt cells.
+    bool swallowRelease_ = false;
 };

@@ -709,7 +709,7 @@ bool VColorViewController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
         if (watched == lutGroupControl_) {
             lutGroupControl_->setAlignSize(-1);  // the segments share the width
-        } else if (watched == lutListHolder_ && noFavorateView_->isVisible()) {
+        } else if (watched == lutListHolder_ && noFavorateView_ != nullptr && !noFavorateView_->isHidden()) {
             placeNoFavorateView(true);
         }
     }

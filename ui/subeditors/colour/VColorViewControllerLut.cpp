@@ -253,11 +253,12 @@ void VColorViewController::placeNoFavorateView(bool show) {
         noFavorateView_->hide();
         return;
     }
+    // Shown first: showing lays the superview out, which may change its size.
+    noFavorateView_->show();
     const QSize outer = lutListHolder_->size();
     const QSize inner = noFavorateView_->size();
     noFavorateView_->move(static_cast<int>((outer.width() - inner.width()) / 2.0),
                           static_cast<int>((outer.height() - inner.height()) / 2.0));
-    noFavorateView_->show();
     noFavorateView_->raise();
 }
 
