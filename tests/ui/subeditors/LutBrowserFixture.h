@@ -56,6 +56,8 @@ private:
     MenuRunner* previous_ = nullptr;
 };
 
+using NameList = std::vector<std::string>;
+
 // One catalogue entry of the fixture.
 struct Entry {
     const char* name;

@@ -11,7 +11,6 @@
 namespace luttest {
 namespace {
 
-using NameList = std::vector<std::string>;
 
 TEST_F(LutBrowserTest, GroupsListTheirLutsInPlainOrderAfterNoneAndShareOneEntryPerLut) {
     Open();
