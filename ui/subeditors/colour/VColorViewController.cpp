@@ -1278,6 +1278,7 @@ void VColorViewController::onHistogramPaint(MediaPlayerWrapper*, const QPainterP
             self->histGreen_ = green;
             self->histBlue_ = blue;
             self->histResult_->setPaths(red, green, blue);
+            ++self->histogramReports_;
         }
     });
 }

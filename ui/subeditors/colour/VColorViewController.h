@@ -178,6 +178,8 @@ public:
     const QList<HSLColorWrapper>& hslList() const { return hslList_; }
     QString saturationTrackName() const { return saturationTrack_; }
     const QPainterPath& histogramRed() const { return histRed_; }
+    // How many histogram reports have reached the view.
+    int histogramReports() const { return histogramReports_; }
 
     // Controls.
     const Row& whiteBalanceRow(int tag) const { return whiteBalance_.at(static_cast<size_t>(tag)); }
@@ -311,6 +313,7 @@ private:
     int startDelayMs_ = 500;
     QString saturationTrack_;
     QPainterPath histRed_, histGreen_, histBlue_;
+    int histogramReports_ = 0;
 
     QSplitter* split_ = nullptr;
     MediaPlayerViewContianer* playerViews_ = nullptr;
