@@ -31,13 +31,15 @@ protected:
                 filters.push_back(filter);
                 return files;
             });
-        VCColorLutLoadController* before = editor->lutLoadProgressWnd();
+        // The previous import's window is deleted by the next import (a new one may take its address).
+        const QPointer<VCColorLutLoadController> before = editor->lutLoadProgressWnd();
+        const bool hadOne = before != nullptr;
         // The import thread needs the compile context: held here until the recorder is attached.
         ShaderCompiler::instance().makeCurrent();
         QTest::mouseClick(editor->addLutButton(), Qt::LeftButton);
         const bool shown = SpinUntil(
             [&] {
-                return editor->lutLoadProgressWnd() != nullptr && editor->lutLoadProgressWnd() != before &&
+                return editor->lutLoadProgressWnd() != nullptr && (!hadOne || before.isNull()) &&
                        editor->lutLoadProgressWnd()->isVisible();
             },
             5000);
