@@ -63,7 +63,7 @@ struct Entry {
     const char* name;
     std::vector<const char*> groups;
     bool favorite;
-    const char* thumbnail;  // "" none, "png" a picture, "bad" a file that is no picture
+    const char* thumbnail;  // "" none, "png" a picture, "bad" a file that is no picture, "wide" a picture too large
 };
 
 inline const std::vector<Entry>& FixtureEntries() {
@@ -74,6 +74,7 @@ inline const std::vector<Entry>& FixtureEntries() {
         {"Z-None", {"group1"}, false, ""},
         {"Portra", {"group2"}, false, ""},
         {"Hills", {"group3"}, true, "png"},
+        {"Wide", {"group3"}, false, "wide"},
     };
     return entries;
 }
@@ -119,6 +120,11 @@ protected:
                 thumb = dir / (std::string(e.name) + ".png");
                 QImage image(60, 40, QImage::Format_RGB32);
                 image.fill(QColor(200, 40, 40));
+                image.save(QString::fromStdString(thumb), "PNG");
+            } else if (std::string(e.thumbnail) == "wide") {
+                thumb = dir / (std::string(e.name) + ".png");
+                QImage image(6000, 4, QImage::Format_RGB32);
+                image.fill(QColor(40, 200, 40));
                 image.save(QString::fromStdString(thumb), "PNG");
             } else if (std::string(e.thumbnail) == "bad") {
                 thumb = dir / (std::string(e.name) + ".png");

@@ -21,11 +21,11 @@ TEST_F(LutBrowserTest, GroupsListTheirLutsInPlainOrderAfterNoneAndShareOneEntryP
     // "W" before "Z" before "a"; "Z-None" ("-" is below "e") before "Zeta".
     EXPECT_EQ(Names(editor->getCurrentDataSourceAt(0)), (NameList{"None", "Wave", "Z-None", "Zeta", "alpha"}));
     EXPECT_EQ(Names(editor->getCurrentDataSourceAt(1)), (NameList{"None", "Portra"}));
-    EXPECT_EQ(Names(editor->getCurrentDataSourceAt(2)), (NameList{"None", "Hills", "Zeta"}));
+    EXPECT_EQ(Names(editor->getCurrentDataSourceAt(2)), (NameList{"None", "Hills", "Wide", "Zeta"}));
     EXPECT_EQ(Names(editor->getCurrentDataSourceAt(3)), (NameList{"None", "Hills", "Wave"}));
     EXPECT_EQ(Shown(), (NameList{"None", "Wave", "Z-None", "Zeta", "alpha"}));
     EXPECT_EQ(editor->selectedLutIndex(), 0) << "no LUT: \"None\" is selected";
-    EXPECT_EQ(editor->getCurrentDataSourceAt(0)[3], editor->getCurrentDataSourceAt(2)[2])
+    EXPECT_EQ(editor->getCurrentDataSourceAt(0)[3], editor->getCurrentDataSourceAt(2)[3])
         << "one entry for Zeta in Lifestyle and Landscape";
     EXPECT_NE(editor->getCurrentDataSourceAt(0)[0], editor->getCurrentDataSourceAt(1)[0]) << "a None per list";
 
@@ -49,6 +49,11 @@ TEST_F(LutBrowserTest, GroupsListTheirLutsInPlainOrderAfterNoneAndShareOneEntryP
         EXPECT_EQ(!item->favButtonHidden(), c.star) << c.name;
         EXPECT_EQ(item->view().present_block(), c.menu) << c.name;
     }
+    ChooseGroup(2);
+    ASSERT_NE(editor->lutItemAt(IndexOf("Wide")), nullptr);
+    EXPECT_TRUE(editor->lutItemAt(IndexOf("Wide"))->image().isNull()) << "a picture beyond the size limit is not decoded";
+    EXPECT_FALSE(editor->lutItemAt(IndexOf("Hills"))->image().isNull());
+    ChooseGroup(0);
     EXPECT_EQ(editor->lutItemAt(IndexOf("Wave"))->favButtonState(), 1);
     EXPECT_EQ(editor->lutItemAt(IndexOf("Zeta"))->favButtonState(), 0);
     EXPECT_FALSE(editor->addLutButton()->isHidden());
@@ -181,7 +186,7 @@ TEST_F(LutBrowserTest, RemovingTheClipsLutFromAGroupIsOneStepThatDontSaveTakesBa
     EXPECT_EQ(editor->propertyMgr()->getLut(), QStringLiteral("None"));
     EXPECT_EQ(editor->selectedLutIndex(), 0) << "None is selected";
     EXPECT_EQ(Shown(), (NameList{"None", "Wave", "Z-None", "alpha"}));
-    EXPECT_EQ(Names(editor->getCurrentDataSourceAt(2)), (NameList{"None", "Hills", "Zeta"})) << "still in Landscape";
+    EXPECT_EQ(Names(editor->getCurrentDataSourceAt(2)), (NameList{"None", "Hills", "Wide", "Zeta"})) << "still in Landscape";
     EXPECT_EQ(LutMgr::instance().getLutInfo("Zeta").categories, (std::vector<std::string>{"group3"}));
     EXPECT_EQ(SubSteps(), steps + 1) << "the clip's loss of its LUT is one step";
     EXPECT_FALSE(editor->strengthRow().field->isEnabled());

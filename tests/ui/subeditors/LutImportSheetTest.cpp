@@ -93,6 +93,10 @@ TEST_F(LutImportSheetTest, ThreeCubesIntoPortraitArriveInOrderAfterTheWaitAndCom
             firstRowMs = clock.elapsed();
         }
     });
+    // Before the end nothing but Done closes the sheet.
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    sheet->close();
+    EXPECT_TRUE(sheet->isVisible());
     ASSERT_TRUE(SpinUntil([&] { return sheet->doneButton()->isEnabled(); }, 20000));
     EXPECT_GE(firstRowMs, 900) << "the import waits a second";
     EXPECT_EQ(RowsOf(*sheet), (Rows{{true, "Z-one"}, {true, "Z-two"}, {true, "Z-three"}}));

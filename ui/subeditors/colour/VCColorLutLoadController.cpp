@@ -1,5 +1,6 @@
 #include "subeditors/colour/VCColorLutLoadController.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -124,6 +125,20 @@ void VCColorLutLoadController::onDoneAction() {
     if (doneButton_->isEnabled()) {
         accept();
     }
+}
+
+void VCColorLutLoadController::reject() {
+    if (doneButton_->isEnabled()) {
+        QDialog::reject();
+    }
+}
+
+void VCColorLutLoadController::closeEvent(QCloseEvent* event) {
+    if (!doneButton_->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void VCColorLutLoadController::placeOverWindow() {

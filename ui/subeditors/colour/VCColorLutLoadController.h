@@ -73,8 +73,14 @@ Q_SIGNALS:
     // The end report reached the GUI thread.
     void importFinished();
 
+public:
+    // The only way out is Done once the import has ended: Escape and the window's close do nothing
+    // before that.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     QWidget* attachWindow_;
