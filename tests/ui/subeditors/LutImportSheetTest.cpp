@@ -198,7 +198,10 @@ TEST_F(LutImportSheetTest, ACancelledChoiceStartsNothingAndTheFavoriteGroupImpor
     ASSERT_EQ(editor->selectedLutGroup(), 3) << "opened on the favourites";
     ASSERT_FALSE(editor->addLutButton()->isHidden()) << "the start leaves the add button";
     VColorViewController::installLutFileChooser([](QWidget*, const QString&, const QString&) { return QStringList(); });
+    editor->onPlaybackAction();
+    ASSERT_TRUE(editor->isPlaying());
     QTest::mouseClick(editor->addLutButton(), Qt::LeftButton);
+    EXPECT_FALSE(editor->isPlaying()) << "the add button stops playback";
     QTest::qWait(50);
     EXPECT_EQ(editor->lutLoadProgressWnd(), nullptr) << "cancelled: no import";
 
