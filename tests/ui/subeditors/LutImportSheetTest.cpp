@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QThread>
 
@@ -118,20 +119,31 @@ TEST_F(LutImportSheetTest, ThreeCubesIntoPortraitArriveInOrderAfterTheWaitAndCom
         EXPECT_FALSE(QDir::match(patterns, QString::fromLatin1(name))) << name;
     }
 
+    // A list one row high: the last import lies below it until the list scrolls.
+    editor->lutList()->setFixedHeight(100);
+    QCoreApplication::processEvents();
     QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
     ASSERT_TRUE(SpinUntil([&] { return !sheet->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(editor->selectedLutGroup(), 1);
     EXPECT_EQ(Shown(), (NameList{"None", "Portra", "Z-one", "Z-three", "Z-two"}));
+    EXPECT_FALSE(Marked("Portra"));
+    EXPECT_EQ(editor->selectedLutIndex(), 0) << "nothing chosen";
+    const QRect last = editor->lutList()->viewportRectForItem(CVIndexPath{0, IndexOf("Z-three")});
+    EXPECT_TRUE(editor->lutList()->viewport()->rect().contains(last)) << "scrolled to the last import";
+    EXPECT_GT(editor->lutList()->verticalScrollBar()->value(), 0);
+    editor->lutList()->setMinimumHeight(0);
+    editor->lutList()->setMaximumHeight(QWIDGETSIZE_MAX);
+    QCoreApplication::processEvents();
+    editor->lutList()->scrollToTop();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(editor->lutList()->verticalScrollBar()->value(), 0);
     for (const char* name : {"Z-one", "Z-two", "Z-three"}) {
         EXPECT_TRUE(Marked(name)) << name;
         VCColorLutItem* item = editor->lutItemAt(IndexOf(name));
         ASSERT_NE(item, nullptr);
         EXPECT_FALSE(item->greenViewHidden()) << name;
     }
-    EXPECT_FALSE(Marked("Portra"));
-    EXPECT_EQ(editor->selectedLutIndex(), 0) << "nothing chosen";
-    const QRect last = editor->lutList()->viewportRectForItem(CVIndexPath{0, IndexOf("Z-three")});
-    EXPECT_TRUE(editor->lutList()->viewport()->rect().contains(last)) << "scrolled to the last import";
     EXPECT_NE(fwtest::readText(env->appSupport + "/lut.json").find("\"Z-two\""), std::string::npos);
 
     // An imported LUT removed from its only group leaves the catalogue file; the rebuild drops the marks.

@@ -1,6 +1,7 @@
 #pragma once
 // The colour editor: grades one video or picture clip. Its window shows, side by side in a split
-// view, the LUT group (with the histogram's place), the clip in the editor's own colour player with
+// view, the LUT browser (four groups of LUTs, the import, the live histogram; the browser's half is
+// in VColorViewControllerLut.cpp), the clip in the editor's own colour player with
 // the transport, a before/after button and a loop switch, and the adjustment panel: white balance,
 // light, HSL, vignette, sharpen and the LUT strength. Every row writes through the clip's property
 // wrapper at once; a slider drag, a stepper press, a typed entry, a reset or the sharpen switch is

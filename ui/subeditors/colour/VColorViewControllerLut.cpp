@@ -301,6 +301,9 @@ void VColorViewController::clearFavoriteDatasource() {
 void VColorViewController::selectNewLutItem(const QString& name, int group) {
     const int index = IndexOf(getCurrentDataSourceAt(group), name);
     if (index >= 0) {
+        // The rebuild before this only scheduled the list's layout: lay it out now, so that the
+        // scroll range already holds the new cells.
+        static_cast<QAbstractItemView*>(lutCollectionView_)->doItemsLayout();
         lutCollectionView_->scrollToItem(CVIndexPath{0, index});
     }
 }
