@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -74,12 +75,22 @@ HistogramRecord CGLPlayCtrl::histogramOf(const uint8_t* pixels, size_t count) {
     if (count == 0 || pixels == nullptr) {
         return record;
     }
-    const float step = (1.0f / static_cast<float>(count)) * 50.0f;
+    // Counted exactly, scaled once: summing a float step per pixel drifts by per cents on a large
+    // frame, and each channel must add up to 50.
+    std::array<uint32_t, 256> red{};
+    std::array<uint32_t, 256> green{};
+    std::array<uint32_t, 256> blue{};
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* p = pixels + i * 4;
-        record.red[p[0]] += step;
-        record.green[p[1]] += step;
-        record.blue[p[2]] += step;
+        ++red[p[0]];
+        ++green[p[1]];
+        ++blue[p[2]];
+    }
+    const double scale = 50.0 / static_cast<double>(count);
+    for (size_t level = 0; level < 256; ++level) {
+        record.red[level] = static_cast<float>(red[level] * scale);
+        record.green[level] = static_cast<float>(green[level] * scale);
+        record.blue[level] = static_cast<float>(blue[level] * scale);
     }
     return record;
 }

@@ -76,7 +76,7 @@ TEST_F(LutTest, KnownContentKeepsItsNameAndGainsTheGroup) {
     // Content of a built-in LUT: its name, no copy, no group.
     const std::string builtin = writeLut("mine.cube", fwtest::readText(env->openColor + "/luts/Warm.cube"));
     EXPECT_EQ(import(builtin, "D"), "Warm");
-    EXPECT_TRUE(mgr->getLutInfo("Warm").categories.empty());
+    EXPECT_EQ(mgr->getLutInfo("Warm").categories, (std::vector<std::string>{"group1"})) << "only its shipped group";
     EXPECT_EQ(countFiles(env->lutFiles), 1);
 }
 

@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -120,7 +119,7 @@ TEST_F(ColourEditorTest, AnUngradedClipLoadsEveryListWithResetsHiddenRedSelected
     EXPECT_EQ(editor->selectedHslRange(), 0);
     EXPECT_FALSE(editor->sharpenEnableButton()->isChecked());
     EXPECT_FALSE(editor->strengthRow().slider->isEnabled()) << "no LUT: strength disabled";
-    EXPECT_EQ(editor->lutList()->currentItem()->text(), QStringLiteral("None"));
+    EXPECT_EQ(editor->selectedLutIndex(), 0) << "\"None\" is chosen";
     for (int tag = 0; tag < 2; ++tag) {
         EXPECT_TRUE(editor->whiteBalanceRow(tag).reset->isHidden());
     }

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
-#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -24,9 +23,12 @@
 #include "controls/ColorUICustomSlider.h"
 #include "controls/LiOSLikeSwitch.h"
 #include "controls/MainProgressSilder.h"
+#include "controls/SegmentControl.h"
 #include "controls/StepSlider.h"
 #include "controls/Stepper.h"
 #include "subeditors/colour/ColorPanelRules.h"
+#include "subeditors/colour/HistogramView.h"
+#include "subeditors/colour/VCColorLutLoadController.h"
 #include "util/Localize.h"
 #include "util/MainThread.h"
 
@@ -163,18 +165,8 @@ void VColorViewController::buildView() {
     split_->setChildrenCollapsible(false);
     root->addWidget(split_, 1);
 
-    // Pane 0: the LUT group and the histogram's place.
-    auto* lutPane = new QWidget(split_);
-    lutPane->setObjectName(QStringLiteral("lutPane"));
-    lutPane->setMinimumWidth(colorpanel::kFirstPaneMin);
-    lutPane->setMaximumWidth(colorpanel::kFirstPaneMax);
-    auto* lutLayout = new QVBoxLayout(lutPane);
-    lutLayout->addWidget(new QLabel(LocalizedString(QStringLiteral("LUT")), lutPane));
-    lutList_ = new QListWidget(lutPane);
-    lutList_->setObjectName(QStringLiteral("lutCollectionView"));
-    lutList_->addItem(VideoLutWrapper::noneName());
-    lutList_->setCurrentRow(0);
-    lutLayout->addWidget(lutList_, 1);
+    // Pane 0: the LUT browser and the histogram.
+    QWidget* lutPane = buildLutPane(split_);
 
     // Pane 1: the colour player and the transport.
     auto* middle = new QWidget(split_);
@@ -525,6 +517,7 @@ void VColorViewController::startWith(TimelineWrapper* timeline, TimelineClipMirr
         return;
     }
     makeInit();
+    findLutTabAndSelect();
     // The LUT catalogue may report a prepared LUT on its own thread: there only the flag changes;
     // the redraw goes to the GUI thread and finds no player once editing has ended.
     QPointer<VColorViewController> self(this);
@@ -556,6 +549,9 @@ void VColorViewController::endEdit(bool keep) {
     if (propertyMgr_ != nullptr) {
         closeStep();
         propertyMgr_->setLutChangeCallback(nullptr);
+        if (lutLoadProgressWnd_ != nullptr) {
+            propertyMgr_->setLutLoadCallback(nullptr, nullptr);
+        }
         propertyMgr_->endEditPropertyInSubEditor(this, keep);
     }
     if (colorPlayer_ != nullptr) {
@@ -619,6 +615,7 @@ void VColorViewController::makeInit() {
     updateSharpenState(sharpen);
     resetAllSharpenUi();
     resetStrengthUi();
+    InitLut();
     loading_ = false;
 }
 
@@ -709,6 +706,13 @@ void VColorViewController::onPressEvent(uint32_t event) {
 }
 
 bool VColorViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == lutGroupControl_) {
+            lutGroupControl_->setAlignSize(-1);  // the segments share the width
+        } else if (watched == lutListHolder_ && noFavorateView_ != nullptr && !noFavorateView_->isHidden()) {
+            placeNoFavorateView(true);
+        }
+    }
     // A slider's press opens the drag's undo step before the slider applies the pressed value; its
     // release closes it after the slider has handled the release.
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -1273,6 +1277,8 @@ void VColorViewController::onHistogramPaint(MediaPlayerWrapper*, const QPainterP
             self->histRed_ = red;
             self->histGreen_ = green;
             self->histBlue_ = blue;
+            self->histResult_->setPaths(red, green, blue);
+            ++self->histogramReports_;
         }
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The colour editor: grades one video or picture clip. Its window shows, side by side in a split
-// view, the LUT group (with the histogram's place), the clip in the editor's own colour player with
+// view, the LUT browser (four groups of LUTs, the import, the live histogram; the browser's half is
+// in VColorViewControllerLut.cpp), the clip in the editor's own colour player with
 // the transport, a before/after button and a loop switch, and the adjustment panel: white balance,
 // light, HSL, vignette, sharpen and the LUT strength. Every row writes through the clip's property
 // wrapper at once; a slider drag, a stepper press, a typed entry, a reset or the sharpen switch is
@@ -11,17 +12,26 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "bridge/ColorPropertyWrapper.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/PropertyMgrBaseWrapper.h"
+#include "bridge/VideoLutWrapper.h"
+#include "controls/MouseTrackingCollectionView.h"
 #include "subeditors/SubEditorTransport.h"
 #include "subeditors/VESubViewController.h"
+#include "subeditors/colour/VCColorLutItem.h"
+#include "subeditors/colour/VCColorLutLoadController.h"
 
 class CellSlider;
 class ColorUICustomSlider;
@@ -33,10 +43,12 @@ class MediaPlayerViewContianer;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QScrollArea;
 class QSplitter;
+class SegmentControl;
+class VCColorLutLoadController;
 class VideoPropertyMgrWrapper;
+class _HistogramView;
 
 // The before/after button: a press shows the frame without its colour corrections, the release
 // (inside the button or not) shows it graded again.
@@ -62,9 +74,22 @@ private:
 
 class VColorViewController : public VESubViewController,
                              public MediaPlayerDelegate,
-                             public PropertySubEditorProtocol {
+                             public PropertySubEditorProtocol,
+                             public MouseTrackingCollectionViewDelegate,
+                             public LutListDelegate {
     Q_OBJECT
 public:
+    // One LUT of the browser's lists; a catalogue LUT is one entry shared by every list holding it.
+    using LutEntry = std::shared_ptr<VideoLutWrapper>;
+    using LutList = QList<LutEntry>;
+    // The file chooser of the LUT import: the files the user chose (none when cancelled).
+    using LutFileChooser = std::function<QStringList(QWidget* parent, const QString& caption, const QString& filter)>;
+    // Installs `chooser` (empty: the program's open dialog again); answers the one it replaces.
+    static LutFileChooser installLutFileChooser(LutFileChooser chooser);
+    // The name filter of the open dialog: ".cube" and ".3dl" in any letter case.
+    static QString lutFileFilter();
+    static constexpr int kFavoriteGroup = 3;
+
     enum class Family { WhiteBalance, Light, Hsl, Vignette, Sharpen, Strength };
     // One row of the adjustment panel; the controls a row lacks are null.
     struct Row {
@@ -154,6 +179,8 @@ public:
     const QList<HSLColorWrapper>& hslList() const { return hslList_; }
     QString saturationTrackName() const { return saturationTrack_; }
     const QPainterPath& histogramRed() const { return histRed_; }
+    // How many histogram reports have reached the view.
+    int histogramReports() const { return histogramReports_; }
 
     // Controls.
     const Row& whiteBalanceRow(int tag) const { return whiteBalance_.at(static_cast<size_t>(tag)); }
@@ -179,7 +206,49 @@ public:
     QLabel* progressValueField() const { return progressLabel_; }
     QLabel* durationValueField() const { return durationLabel_; }
     MainProgressSilder* progressSlider() const { return progressSlider_; }
-    QListWidget* lutList() const { return lutList_; }
+    LutCollectionView* lutList() const { return lutCollectionView_; }
+    SegmentControl* lutGroupControl() const { return lutGroupControl_; }
+    QPushButton* addLutButton() const { return addLutButton_; }
+    QLabel* addLutMsgLabel() const { return addLutMsgLabel_; }
+    QWidget* noFavorateView() const { return noFavorateView_; }
+    _HistogramView* histResult() const { return histResult_; }
+    VCColorLutLoadController* lutLoadProgressWnd() const { return lutLoadProgressWnd_.data(); }
+    const std::optional<QStringList>& allNewItems() const { return allNewItems_; }
+    bool lutFavChangedFlag() const { return lutFavChangedFlag_; }
+
+    // The LUT browser.
+    void InitLut();
+    bool isNewLutItem(const QString& name) const;
+    const LutList& getCurrentDataSourceAt(int group) const;
+    const LutList& getCurrentDataSource() const;
+    int selectedLutGroup() const;
+    void onLutGroupChangeAction();
+    void findLutTabAndSelect();
+    void handleFavoriteSourceChanged();
+    void clearFavoriteDatasource();
+    void selectNewLutItem(const QString& name, int group);
+    // The cell of an index of the shown list (made when it is in view), or null.
+    VCColorLutItem* lutItemAt(int index);
+    // The index of the selected cell, -1 for none.
+    int selectedLutIndex() const;
+    // Picks files and imports them (after half a second) into the shown catalogue group.
+    void onAddLutAction();
+    void handleLutFileLoad(const QList<QUrl>& urls);
+    // How long after the file choice the import starts (ms).
+    void setLutLoadDelayMs(int ms) { lutLoadDelayMs_ = ms; }
+
+    // MouseTrackingCollectionViewDelegate (the LUT list).
+    int numberOfItemsInSection(MouseTrackingCollectionView* view, int section) override;
+    std::unique_ptr<MouseTrackingCollectionViewItem> itemForIndexPath(MouseTrackingCollectionView* view,
+                                                                      CVIndexPath path) override;
+    std::optional<QSizeF> itemSizeForSection(MouseTrackingCollectionView*, int) override;
+    std::optional<QMarginsF> insetForSection(MouseTrackingCollectionView*, int) override;
+    std::set<CVIndexPath> shouldSelectItems(MouseTrackingCollectionView* view,
+                                            const std::set<CVIndexPath>& paths) override;
+    void didSelectItems(MouseTrackingCollectionView* view, const std::set<CVIndexPath>& paths) override;
+    // LutListDelegate.
+    void collectionViewDeleteItem(MouseTrackingCollectionView* view, VCColorLutItem* item) override;
+    void collectionViewMakeFavoriteItem(MouseTrackingCollectionView* view, VCColorLutItem* item) override;
 
     // Transport.
     void onPlaybackAction();
@@ -209,6 +278,10 @@ protected:
 
 private:
     void buildView();
+    QWidget* buildLutPane(QWidget* parent);
+    void endLutImport(VCColorLutLoadController* window, int group);
+    QPixmap thumbnailOf(const VideoLutWrapper& entry);
+    void placeNoFavorateView(bool show);
     QWidget* buildAdjustPanel();
     Row makeRow(QWidget* panel, Family family, int tag, const QString& title, int y, bool withLabel);
     void wireRow(Row& row);
@@ -241,10 +314,25 @@ private:
     int startDelayMs_ = 500;
     QString saturationTrack_;
     QPainterPath histRed_, histGreen_, histBlue_;
+    int histogramReports_ = 0;
 
     QSplitter* split_ = nullptr;
     MediaPlayerViewContianer* playerViews_ = nullptr;
-    QListWidget* lutList_ = nullptr;
+    // The LUT browser.
+    SegmentControl* lutGroupControl_ = nullptr;
+    LutCollectionView* lutCollectionView_ = nullptr;
+    QPushButton* addLutButton_ = nullptr;
+    QLabel* addLutMsgLabel_ = nullptr;
+    QWidget* noFavorateView_ = nullptr;
+    QWidget* lutListHolder_ = nullptr;  // the list's superview
+    _HistogramView* histResult_ = nullptr;
+    LutList lutGroup1_, lutGroup2_, lutGroup3_, lutFavGroup_;
+    bool lutFavChangedFlag_ = false;
+    std::optional<QStringList> currLutNewItems_;
+    std::optional<QStringList> allNewItems_;
+    QPointer<VCColorLutLoadController> lutLoadProgressWnd_;  // a child of the editor
+    std::map<QString, QPixmap> thumbnails_;  // decoded pictures by path, for one rebuild
+    int lutLoadDelayMs_ = 500;
     QScrollArea* scrollview_ = nullptr;
     std::array<Row, 2> whiteBalance_{};
     std::array<ColorUICustomSlider*, 2> wbSliders_{};
