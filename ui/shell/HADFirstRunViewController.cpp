@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
-#include <QProgressBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTableWidget>
@@ -18,6 +17,9 @@
 #include <epoxy/gl.h>
 
 #include "base/VarSystemInfo.h"
+#include "controls/HADTableIconHelper.h"
+#include "controls/HADTableView.h"
+#include "controls/HADTextDrawView.h"
 #include "platform/EglContext.h"
 #include "shell/HardwareAccelManager.h"
 #include "util/AppBundleName.h"
@@ -72,34 +74,19 @@ bool CurrentGLRenderer(std::string* vendor, std::string* renderer) {
 }
 
 QPixmap HADStateImage(const QString& name) {
+    // The support marks are the hardware tables' own; an untested state is a grey disc with a bar.
+    if (name == QLatin1String(kSupport) || name == QLatin1String(kNonSupport)) {
+        return HADTableIconHelper::namedImage(name);
+    }
     QPixmap image(20, 20);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor disc(0x8a, 0x8a, 0x8a);
-    if (name == QLatin1String(kSupport)) {
-        disc = QColor(0x2e, 0xb8, 0x5c);
-    } else if (name == QLatin1String(kNonSupport)) {
-        disc = QColor(0xe0, 0x4b, 0x3c);
-    }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(disc);
+    painter.setBrush(QColor(0x8a, 0x8a, 0x8a));
     painter.drawEllipse(QRectF(1, 1, 18, 18));
-    QPen mark(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(mark);
-    painter.setBrush(Qt::NoBrush);
-    if (name == QLatin1String(kSupport)) {
-        QPainterPath tick;
-        tick.moveTo(5.5, 10.5);
-        tick.lineTo(8.5, 13.5);
-        tick.lineTo(14.5, 6.5);
-        painter.drawPath(tick);
-    } else if (name == QLatin1String(kNonSupport)) {
-        painter.drawLine(QPointF(6.5, 6.5), QPointF(13.5, 13.5));
-        painter.drawLine(QPointF(13.5, 6.5), QPointF(6.5, 13.5));
-    } else {
-        painter.drawLine(QPointF(6, 10), QPointF(14, 10));
-    }
+    painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawLine(QPointF(6, 10), QPointF(14, 10));
     return image;
 }
 
@@ -156,7 +143,9 @@ void HADFirstRunViewController::viewDidLoad() {
     detailContainer_->setObjectName(QStringLiteral("detailContainer"));
     detailContainer_->setGeometry(30, 140, 740, 360);
     // 1. The table into the container.
-    formView_ = new QTableWidget(static_cast<int>(6) + 1, 5, detailContainer_);
+    formView_ = new HADTableView(detailContainer_);
+    formView_->setRowCount(6 + 1);
+    formView_->setColumnCount(5);
     formView_->setObjectName(QStringLiteral("formView"));
     formView_->setGeometry(0, 0, 740, 360);
     formView_->horizontalHeader()->hide();
@@ -165,6 +154,9 @@ void HADFirstRunViewController::viewDidLoad() {
     formView_->setSelectionMode(QAbstractItemView::NoSelection);
     formView_->setFocusPolicy(Qt::NoFocus);
     formView_->setFrameShape(QFrame::NoFrame);
+    formView_->setColumnIdentifiers({QString::fromLatin1(kColumns[0]), QString::fromLatin1(kColumns[1]),
+                                     QString::fromLatin1(kColumns[2]), QString::fromLatin1(kColumns[3]),
+                                     QString::fromLatin1(kColumns[4])});
     QPalette table = formView_->palette();
     table.setColor(QPalette::Base, NSColorFromHex(QStringLiteral("0xf4f5f7")));
     formView_->setPalette(table);
@@ -265,33 +257,32 @@ void HADFirstRunViewController::updateTitleDetail() {
 QWidget* HADFirstRunViewController::cellFor(int row, int column) {
     const QString id = QString::fromLatin1(kColumns[column]);
     const int width = formView_->columnWidth(column);
+    const auto text = [&](const QString& value, bool header) {
+        auto* label = new HADTextDrawView(QRect(0, 0, width, rowHeight(header)), nullptr);
+        label->setForeground(NSColorFromHex(QStringLiteral("0x434652")));
+        QFont font = label->font();
+        font.setBold(header);
+        font.setPixelSize(header ? 14 : 13);
+        label->setFont(font);
+        label->setStringValue(value);
+        return label;
+    };
     if (row == 0) {
-        auto* text = new QLabel(LocalizedString(id));
-        QFont bold = text->font();
-        bold.setBold(true);
-        bold.setPixelSize(14);
-        text->setFont(bold);
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color: #434652; padding-left: 7px;"));
-        text->resize(width, rowHeight(true));
-        return text;
+        return text(LocalizedString(id), true);
     }
     const AccelConfig& config = *testSources_[static_cast<size_t>(row - 1)];
     if (column < 3) {
         const std::string& value = column == 0 ? config.codec() : column == 1 ? config.profile() : config.dims();
-        auto* text = new QLabel(QString::fromStdString(value));
-        text->setAlignment(Qt::AlignCenter);
-        text->setStyleSheet(QStringLiteral("color: #434652;"));
-        return text;
+        return text(QString::fromStdString(value), false);
     }
     const int64_t outcome = column == 3 ? config.allowEncode() : config.allowDecode();
     if (outcome == AccelConfig::kUntested && runningTest_) {
         auto* holder = new QWidget;
         holder->setObjectName(QStringLiteral("spinner"));
-        auto* spinner = new QProgressBar(holder);
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setGeometry((width - 40) / 2, (rowHeight(false) - 8) / 2, 40, 8);
+        auto* spinner = new HADBusySpinner(holder);
+        spinner->setGeometry((width - HADBusySpinner::kSize) / 2, (rowHeight(false) - HADBusySpinner::kSize) / 2,
+                             HADBusySpinner::kSize, HADBusySpinner::kSize);
+        spinner->startAnimation();
         return holder;
     }
     const char* name = outcome == AccelConfig::kPassed   ? kSupport

@@ -20,10 +20,10 @@
 #include "shell/AccelConfig.h"
 #include "shell/ShellWindowRegistry.h"
 
+class HADTableView;
 class HardwareAccelManager;
 class QLabel;
 class QPushButton;
-class QTableWidget;
 class QThread;
 class QWidget;
 
@@ -71,7 +71,7 @@ public:
     QWidget* detailContainer() const { return detailContainer_; }
     QPushButton* actionButton() const { return actionButton_; }
     QWidget* resultView() const { return resultView_; }
-    QTableWidget* formView() const { return formView_; }
+    HADTableView* formView() const { return formView_; }
     const ResultGroup& group(Group which) const { return groups_[which]; }
     const std::vector<std::shared_ptr<AccelConfig>>& testSources() const { return testSources_; }
     bool runningTest() const { return runningTest_; }
@@ -107,7 +107,7 @@ private:
     QWidget* detailContainer_ = nullptr;
     QPushButton* actionButton_ = nullptr;
     QWidget* resultView_ = nullptr;
-    QTableWidget* formView_ = nullptr;
+    HADTableView* formView_ = nullptr;
     ResultGroup groups_[kGroupCount];
     std::vector<std::shared_ptr<AccelConfig>> testSources_;
     std::function<void()> finishBlock_;

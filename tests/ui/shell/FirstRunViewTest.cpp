@@ -15,6 +15,8 @@
 #include <sstream>
 
 #include "base/LanguageBundle.h"
+#include "controls/HADTableView.h"
+#include "controls/HADTextDrawView.h"
 #include "shell/HADFirstRunViewController.h"
 #include "shell/HardwareAccelManager.h"
 #include "support/ScopedEnv.h"
@@ -106,8 +108,13 @@ TEST_F(FirstRunViewTest, ReadyStateAndLayout) {
         EXPECT_EQ(controller.outcomeCellState(row, 3), "VEHADUndefinedIcon");
         EXPECT_EQ(controller.outcomeCellState(row, 4), "VEHADUndefinedIcon");
     }
-    EXPECT_EQ(static_cast<QLabel*>(table->cellWidget(1, 2))->text(), "1080P (1920x1080)");
-    EXPECT_EQ(static_cast<QLabel*>(table->cellWidget(4, 1))->text(), "main");
+    const auto cellText = [table](int row, int column) {
+        auto* cell = dynamic_cast<HADTextDrawView*>(table->cellWidget(row, column));
+        return cell != nullptr ? cell->stringValue().value_or(QString()) : QStringLiteral("<not a text cell>");
+    };
+    EXPECT_EQ(cellText(1, 2), "1080P (1920x1080)");
+    EXPECT_EQ(cellText(4, 1), "main");
+    EXPECT_EQ(cellText(0, 3), "Encoder");
     QPushButton* button = controller.actionButton();
     EXPECT_EQ(controller.actionTag(), 100);
     EXPECT_EQ(button->width(), FirstRunButtonWidth(button->sizeHint().width()));

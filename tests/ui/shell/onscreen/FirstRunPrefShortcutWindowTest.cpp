@@ -29,6 +29,7 @@
 #include "EditorCoordinationFixture.h"
 #include "SpineFixture.h"
 #include "bridge/AppConfWrapper.h"
+#include "controls/HADTableView.h"
 #include "controls/LStepperField.h"
 #include "library/AppNodeFactory.h"
 #include "platform/ChildProcess.h"
