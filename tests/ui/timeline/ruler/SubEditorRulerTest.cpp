@@ -119,13 +119,13 @@ TEST(MotionRulerCell, NumbersKeyFramesByIndexAndFadesThePreviewFlag) {
     const int indices[] = {2, 0, 1};
     const double times[] = {400, 4000, 1200};
     for (int i = 0; i < 3; ++i) {
-        auto tag = std::make_shared<CameraPosTag>(indices[i]);
-        tag->setTime(times[i]);
+        auto tag = std::make_shared<CameraPosTag>(times[i]);
+        tag->setIndex(indices[i]);
         tag->setSelected(i == 1);
         motion->addNewFlagMarker(tag);
     }
-    auto preview = std::make_shared<CameraPreviewPosTag>(7);
-    preview->setTime(8000);
+    auto preview = std::make_shared<CameraPreviewPosTag>(8000.0);
+    preview->setIndex(7);
     preview->setColor(Hex(0x20a020));
     motion->addNewFlagMarker(preview);
 
@@ -144,8 +144,8 @@ TEST(MotionRulerCell, NumbersKeyFramesByIndexAndFadesThePreviewFlag) {
     EXPECT_EQ(rec->numbered[2].number, 2);
     EXPECT_EQ(rec->numbered[0].text, QColor(Qt::white));
     EXPECT_EQ(rec->numbered[1].text, LTimelineMotionRulerCell::secondaryLabelColor());
-    // The first flag (400 ms: 10 frames, x 20) is on the ruler in its colour, left of its number.
-    EXPECT_TRUE(Near(image.pixelColor(13, 52 - 12), LTimelineRulerTag::systemGrayColor(), 14));
+    // The first flag (400 ms: 10 frames, x 20) is on the ruler in a key frame's blue, left of its number.
+    EXPECT_TRUE(Near(image.pixelColor(13, 52 - 12), QColor(0x29, 0x5e, 0xd9), 14));
     ASSERT_EQ(rec->plain.size(), 1u);
     EXPECT_NEAR(rec->plain[0].alphaF(), 0.7, 0.01);
     EXPECT_EQ(rec->plain[0].rgb() & 0xFFFFFF, Hex(0x20a020).rgb() & 0xFFFFFF);
