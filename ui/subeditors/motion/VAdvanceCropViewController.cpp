@@ -193,6 +193,8 @@ void VAdvanceCropViewController::buildPresetPanel(QWidget* parent) {
     clip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the two buttons scroll it
     clip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     clip->setWidgetResizable(false);
+    clip->setStyleSheet(QStringLiteral("QScrollArea { background: #1e1e1e; }"));
+    clip->viewport()->setStyleSheet(QStringLiteral("background: #1e1e1e;"));
     presetView_ = new MouseTrackingCollectionView;
     presetView_->setObjectName(QStringLiteral("cropPresetCollectionView"));
     presetView_->setSelectable(true);
@@ -200,6 +202,7 @@ void VAdvanceCropViewController::buildPresetPanel(QWidget* parent) {
     presetView_->setFixedHeight(kPresetPanelHeight - 6);
     presetView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     presetView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    presetView_->setStyleSheet(QStringLiteral("QListView { background: #1e1e1e; border: none; }"));
     clip->setWidget(presetView_);
     presetView_->setCollectionDelegate(this);
     presetView_->viewport()->installEventFilter(this);
