@@ -12,7 +12,10 @@
 
 #include "PropertyWrapperFixture.h"
 #include "base/CommandManager.h"
+#include "bridge/SubChangeCommands.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
+#include "subeditors/crop/CommandWrapper.h"
+#include "gl/CVideoFilterMgr.h"
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/motion/VAdvanceCropViewController.h"
 #include "support/MediaFixtures.h"
@@ -20,6 +23,7 @@
 #include "support/SpinEventLoop.h"
 #include "timeline/CameraPosTag.h"
 #include "timeline/LTimelineRulerView.h"
+#include "vfilter/CMotionPreset.h"
 
 namespace motiontest {
 
@@ -43,6 +47,18 @@ inline std::string Clip(const std::string& rate, double seconds) {
 
 class MotionEditorTest : public proptest::PropertyWrapperTest {
 protected:
+    // The engine reads its motion presets from the staged resources.
+    void SetUp() override {
+        CVideoFilterMgr::instance().setApplicationPaths(std::string(FW_TEST_STAGE_DIR) + "/",
+                                                        std::string(FW_TEST_STAGE_DIR) + "/share/framewick", "");
+        CMotionPreset::unload();
+        // The key-frame rows record their changes through the wrapper, as the program sets it up.
+        SetSubChangeCommandMaker([](const QVariantMap& arguments, IVideoAttribute* attribute, unsigned event) {
+            CommandWrapper built(arguments, attribute, event);
+            return built.takeCommand();
+        });
+        proptest::PropertyWrapperTest::SetUp();
+    }
     // Opens the editor on a clip of `rate` and `seconds`, started and paused.
     void Open(const std::string& rate = "25", double seconds = 4.0) {
         clip = PlaceFile(Clip(rate, seconds), proptest::kMainRow, 0.0);
@@ -67,6 +83,9 @@ protected:
         }
         window.reset();
         proptest::PropertyWrapperTest::TearDown();
+        CVideoFilterMgr::instance().setApplicationPaths("", "", "");
+        CMotionPreset::unload();
+        SetSubChangeCommandMaker(nullptr);
     }
 
     VideoPropertyMgrWrapper& Mgr() { return *editor->propertyMgr(); }

@@ -8,6 +8,9 @@
 
 #include "MotionEditorFixture.h"
 #include "subeditors/crop/CommandWrapper.h"
+#include "subeditors/motion/KeyFrameTableCell.h"
+#include "subeditors/motion/VAdvanceCropPresetItem.h"
+#include "controls/LStepperTimeField.h"
 
 namespace motiontest {
 namespace {
@@ -103,13 +106,28 @@ TEST_F(MotionEditorTest, AddStaysOnUpTo98KeyFramesAndThe99thTurnsItOff) {
             << i;
     }
     editor->selectCameraTag(nullptr);
-    ASSERT_EQ(editor->cameraTags().size(), 98u);
+    ASSERT_EQ(editor->cameraTags().size(), 98);
+    // The preset tile's insert button shows on hover while there is room.
+    ASSERT_FALSE(editor->cropPresetDatas().isEmpty());
+    auto insertShows = [&] {
+        auto* tile = dynamic_cast<VAdvanceCropPresetItem*>(editor->cropPresetCollectionView()->itemAtIndexPath({0, 0}));
+        if (tile == nullptr) {
+            ADD_FAILURE() << "no preset tile";
+            return false;
+        }
+        tile->setEntered(true);
+        const bool shows = !tile->insertButtonHidden();
+        tile->setEntered(false);
+        return shows;
+    };
+    EXPECT_TRUE(insertShows());
     MovePlayhead(98 * 80.0);
     EXPECT_TRUE(editor->addPointBtn()->isEnabled());
     editor->addPointBtn()->click();
-    ASSERT_EQ(editor->cameraTags().size(), 99u);
+    ASSERT_EQ(editor->cameraTags().size(), 99);
     editor->selectCameraTag(nullptr);
     EXPECT_FALSE(editor->addPointBtn()->isEnabled()) << "99 key frames: no more";
+    EXPECT_FALSE(insertShows()) << "nor a preset";
     MovePlayhead(7000.0);
     EXPECT_FALSE(editor->addPointBtn()->isEnabled()) << "moving the play-head keeps it off";
 }

@@ -11,8 +11,6 @@
 #include "subeditors/motion/MotionStripRules.h"
 #include "subeditors/motion/VAdvanceCropPresetItem.h"
 #include "timeline/CameraPreviewPosTag.h"
-#include "vfilter/CMotionPreset.h"
-#include "gl/CVideoFilterMgr.h"
 
 namespace motiontest {
 namespace {
@@ -92,18 +90,6 @@ TEST(MotionPresetItem, AnIconIsOnlyReadAsAPictureAndTheInsertButtonNeedsHoverAnd
 
 class MotionPresetEditorTest : public MotionEditorTest {
 protected:
-    // The engine reads its preset catalogue from the staged resources.
-    void SetUp() override {
-        CVideoFilterMgr::instance().setApplicationPaths(std::string(FW_TEST_STAGE_DIR) + "/",
-                                                        std::string(FW_TEST_STAGE_DIR) + "/share/framewick", "");
-        CMotionPreset::unload();
-        MotionEditorTest::SetUp();
-    }
-    void TearDown() override {
-        MotionEditorTest::TearDown();
-        CVideoFilterMgr::instance().setApplicationPaths("", "", "");
-        CMotionPreset::unload();
-    }
     int PresetIndex(const QString& id) {
         for (int i = 0; i < editor->cropPresetDatas().size(); ++i) {
             if (editor->cropPresetDatas()[i].ID() == id || editor->cropPresetDatas()[i].name() == id) {

@@ -12,7 +12,9 @@
 #include "MotionEditorFixture.h"
 #include "controls/MainProgressSilder.h"
 #include "subeditors/crop/CommandWrapper.h"
+#include "subeditors/motion/KeyFrameTableCell.h"
 #include "subeditors/motion/MotionStripRules.h"
+#include "controls/LStepperTimeField.h"
 
 namespace motiontest {
 namespace {
@@ -153,6 +155,32 @@ TEST_F(MotionEditorTest, ADraggedFlagThenRemoveDeletesItsKeyFrameOnNtscRate) {
     EXPECT_EQ(SubSteps(), adds + 2) << "the move and the remove";
 }
 
+// The same for a time typed into the detail row: the row's move is refreshed into the tags.
+TEST_F(MotionEditorTest, ATimeTypedInTheDetailRowThenRemoveDeletesItsKeyFrame) {
+    Open("30000/1001", 4.0);
+    AddAt({1001.0, 3003.0});
+    ASSERT_EQ(editor->cameraTags().size(), 2);
+    const int adds = SubSteps();
+    editor->selectCameraTag(editor->cameraTags()[0]);
+    ASSERT_TRUE(editor->bottomViewContainer()->isVisible());
+    KeyFrameTableCell* detail = editor->listModeBar()->detailCell();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_EQ(detail->objectValue(), editor->cameraTags()[0]);
+    LStepperTimeField* time = detail->timeStepperField();
+    time->setSecond(1);
+    time->setFrameValue(17);
+    detail->stepperTimerFieldValueDidChange(time);
+    ASSERT_EQ(SubSteps(), adds + 1) << "the row moved its key frame";
+    ASSERT_EQ(NodeTimes().size(), 2u);
+    EXPECT_GT(NodeTimes()[0], 1400.0);
+    EXPECT_DOUBLE_EQ(editor->cameraTags()[0]->time(), NodeTimes()[0]) << "the tag shows where the model put it";
+    editor->selectCameraTag(editor->cameraTags()[0]);
+    editor->removePointBtn()->click();
+    ASSERT_EQ(NodeTimes().size(), 1u) << "the remove found its key frame";
+    EXPECT_NEAR(NodeTimes()[0], 3003.0, 34.0);
+    EXPECT_EQ(SubSteps(), adds + 2);
+}
+
 TEST_F(MotionEditorTest, RightClickOnTheRulerAddsWhereTheModelAllows) {
     Open();
     const double length = editor->clipValidRange().length;
@@ -179,12 +207,21 @@ TEST_F(MotionEditorTest, ZoomButtonsStepTwoPercentWithinTheRulersLimitAndFitShow
 
 TEST_F(MotionEditorTest, TheListModeTurnsZoomOffAndTheStripModeAsksForThumbnailsAgain) {
     Open();
+    AddAt({1000.0, 2000.0});
     const int requests = editor->thumbnailRequests();
     editor->timelineModeButton()->click();  // the mode shown: nothing changes
     EXPECT_EQ(editor->thumbnailRequests(), requests);
     EXPECT_TRUE(editor->timelineModeButton()->isChecked());
     editor->listModeButton()->click();
     EXPECT_EQ(editor->tabView()->currentIndex(), 1);
+    EXPECT_EQ(editor->listModeBar()->numberOfRows(), 2) << "a row per key frame";
+    EXPECT_FALSE(editor->bottomViewContainer()->isVisible()) << "no detail row in the list mode";
+    // The rows follow the key frames while the list is shown.
+    ASSERT_TRUE(editor->performSubChange({{QStringLiteral("time"), editor->clipValidRange().location + 3000.0}},
+                                         CommandWrapper::AddNode));
+    EXPECT_EQ(editor->listModeBar()->numberOfRows(), 3);
+    editor->undoBtn()->click();
+    EXPECT_EQ(editor->listModeBar()->numberOfRows(), 2);
     for (QWidget* w : std::initializer_list<QWidget*>{editor->fitSizeButton(), editor->zoomInButton(),
                                                       editor->zoomOutButton(), editor->zoomSlider()}) {
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();

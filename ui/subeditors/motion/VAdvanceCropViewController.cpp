@@ -452,7 +452,10 @@ void VAdvanceCropViewController::reloadCameraTagsData(bool seek) {
     }
     addPointBtn()->setEnabled(canAddMore());
     updateNodeProperty();
-    bar_->reloadTable();
+    // The list's rows follow the tags; while it is hidden they are made when it is shown.
+    if (bar_->isListMode()) {
+        bar_->reloadTable();
+    }
     if (!seek || cropPlayer_ == nullptr) {
         return;
     }
