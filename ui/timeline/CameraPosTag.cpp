@@ -20,6 +20,10 @@ QString Describe(const char* className, const CameraPosTag* tag) {
 
 }  // namespace
 
-QString CameraPosTag::description() const { return Describe("CameraPosTag", this); }
+QString CameraPosTag::description() const {
+    return Describe("CameraPosTag", this);
+}
 
-QString CameraPreviewPosTag::description() const { return Describe("CameraPreviewPosTag", this); }
+QString CameraPreviewPosTag::description() const {
+    return Describe("CameraPreviewPosTag", this);
+}

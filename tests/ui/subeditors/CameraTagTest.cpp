@@ -31,7 +31,8 @@ TEST(CameraTag, ANewTagHasItsColoursZeroValuesAndADescriptionEndingInItsSelectio
     EXPECT_EQ(tag.maxDuration(), 0.0);
     EXPECT_EQ(tag.maxDegree(), 0.0);
 
-    EXPECT_TRUE(tag.description().startsWith(QStringLiteral("CameraPosTag: 0x"))) << tag.description().toStdString();
+    EXPECT_TRUE(tag.description().startsWith(QStringLiteral("CameraPosTag: 0x")))
+        << tag.description().toStdString();
     EXPECT_TRUE(tag.description().endsWith(QStringLiteral(" 0")));
     tag.setSelected(true);
     EXPECT_TRUE(tag.description().endsWith(QStringLiteral(" 1")));
@@ -120,7 +121,9 @@ TEST_P(MotionPartsRateTest, TheChosenKeyFrameIsSelectedWithinHalfAMillisecond) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, MotionPartsRateTest, ::testing::Values("25", "24", "30000/1001"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.index == 0 ? "fps25" : info.index == 1 ? "fps24" : "fps29_97");
+                             return std::string(info.index == 0   ? "fps25"
+                                                : info.index == 1 ? "fps24"
+                                                                  : "fps29_97");
                          });
 
 }  // namespace

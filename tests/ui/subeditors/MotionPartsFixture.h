@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QPointer>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -67,10 +66,11 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        SetSubChangeCommandMaker([](const QVariantMap& arguments, IVideoAttribute* attribute, unsigned event) {
-            CommandWrapper built(arguments, attribute, event);
-            return built.takeCommand();
-        });
+        SetSubChangeCommandMaker(
+            [](const QVariantMap& arguments, IVideoAttribute* attribute, unsigned event) {
+                CommandWrapper built(arguments, attribute, event);
+                return built.takeCommand();
+            });
         clip = PlaceFile(ClipAt(Rate()), proptest::kMainRow, 0.0);
         ASSERT_NE(clip, nullptr);
         ASSERT_TRUE(timeline->TrimeStart(clip->c_pointer(), kTrimMs));
@@ -111,7 +111,8 @@ protected:
 
     // A key frame at clip time `ms` through the add command; false when refused.
     bool AddAt(double clipMs) {
-        return video->performSubChange({{QStringLiteral("time"), clipMs + range.location}}, CommandWrapper::AddNode);
+        return video->performSubChange({{QStringLiteral("time"), clipMs + range.location}},
+                                       CommandWrapper::AddNode);
     }
     // The tags as the motion editor builds and fills them.
     CameraTagList Tags() {

@@ -3,7 +3,6 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -29,11 +28,13 @@ void AlternatingTableView::setAlternatingColors(const QList<QColor>& colours) {
 }
 
 QColor AlternatingTableView::evenColor() const {
-    return alternatingColors_.size() == 2 ? alternatingColors_[0] : NSColorFromHex(QStringLiteral("0x282828"));
+    return alternatingColors_.size() == 2 ? alternatingColors_[0]
+                                          : NSColorFromHex(QStringLiteral("0x282828"));
 }
 
 QColor AlternatingTableView::oddColor() const {
-    return alternatingColors_.size() == 2 ? alternatingColors_[1] : NSColorFromHex(QStringLiteral("0x2c2c2c"));
+    return alternatingColors_.size() == 2 ? alternatingColors_[1]
+                                          : NSColorFromHex(QStringLiteral("0x2c2c2c"));
 }
 
 void AlternatingTableView::setStripeRowHeight(int height) {

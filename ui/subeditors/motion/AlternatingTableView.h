@@ -26,7 +26,8 @@ public:
         int row = 0;
         bool odd = false;
     };
-    static QList<Band> StripeBands(const QRectF& clip, const QRectF& visible, double rowHeight, double spacing);
+    static QList<Band> StripeBands(const QRectF& clip, const QRectF& visible, double rowHeight,
+                                   double spacing);
 
     // The rows' height the bands use (every row has it; 30 unless set).
     int stripeRowHeight() const { return stripeRowHeight_; }

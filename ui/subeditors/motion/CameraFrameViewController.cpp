@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-
 #include <cmath>
+#include <limits>
 
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "util/Localize.h"
@@ -12,7 +12,7 @@
 
 namespace {
 
-// The panel as its layout resource places it (points, y down).
+// The panel's fixed layout (points, y down).
 constexpr int kWidth = 280;
 constexpr int kHeight = 128;
 constexpr QRect kAspectBox(10, 8, 260, 30);
@@ -27,8 +27,9 @@ void ApplyRange(LStepperField* field, const TLWRange& range, double value) {
 }  // namespace
 
 QString CameraFrameViewController::RatioTitle(int tag) {
-    static const char* const kTitles[kRatioCount] = {"Original Ratio", "16:9", "4:3",    "1:1", "3:4",      "9:16",
-                                                     "1.85:1",         "2.35:1", "3:5", "5.8 inch", "Custom Ratio"};
+    static const char* const kTitles[kRatioCount] = {"Original Ratio", "16:9",   "4:3",    "1:1", "3:4",
+                                                     "9:16",           "1.85:1", "2.35:1", "3:5", "5.8 inch",
+                                                     "Custom Ratio"};
     if (tag < 0 || tag >= kRatioCount) {
         return {};
     }
@@ -139,7 +140,15 @@ void CameraFrameViewController::stepperFieldValueDidChanged(LStepperField* field
     if (propertyMgr_ == nullptr) {
         return;
     }
-    const auto whole = [](const LStepperField* f) { return static_cast<int>(std::trunc(f->doubleValue())); };
+    // Whole pixels; a key frame's size has no upper limit, so a huge entry is held to what an int holds.
+    const auto whole = [](const LStepperField* f) {
+        const double value = std::trunc(f->doubleValue());
+        if (!(value > static_cast<double>(std::numeric_limits<int>::min()))) {
+            return std::numeric_limits<int>::min();
+        }
+        return value < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(value)
+                                                                            : std::numeric_limits<int>::max();
+    };
     if (field == fields_[0] || field == fields_[1]) {
         propertyMgr_->setCrop(curNodeTime_, whole(fields_[0]), whole(fields_[1]));
         refreshPosition();

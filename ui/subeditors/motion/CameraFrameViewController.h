@@ -7,7 +7,6 @@
 // refresh reads the wrapper again.
 
 #include <QWidget>
-
 #include <memory>
 
 #include "controls/LStepperField.h"
@@ -28,7 +27,9 @@ public:
     ~CameraFrameViewController() override;
 
     std::shared_ptr<VideoPropertyMgrWrapper> propertyMgr() const { return propertyMgr_; }
-    void setPropertyMgr(std::shared_ptr<VideoPropertyMgrWrapper> wrapper) { propertyMgr_ = std::move(wrapper); }
+    void setPropertyMgr(std::shared_ptr<VideoPropertyMgrWrapper> wrapper) {
+        propertyMgr_ = std::move(wrapper);
+    }
     // File time (ms) of the key frame being edited.
     double curNodeTime() const { return curNodeTime_; }
     void setCurNodeTime(double fileTimeMs) { curNodeTime_ = fileTimeMs; }

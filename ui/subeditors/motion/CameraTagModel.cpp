@@ -1,7 +1,6 @@
 #include "subeditors/motion/CameraTagModel.h"
 
 #include <QRectF>
-
 #include <cmath>
 
 #include "bridge/VideoPropertyMgrWrapper.h"

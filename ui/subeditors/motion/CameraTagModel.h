@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QVariantMap>
-
 #include <memory>
 
 #include "timeline/CameraPosTag.h"

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -31,7 +31,7 @@ using Ev = CommandWrapper::Event;
 
 // The smooth types of the key frame's easing, by index.
 constexpr int kSmoothTypeCount = 7;
-const char* const kSmoothTypeTitles[kSmoothTypeCount] = {"Linear",   "Ease In",   "Ease Out", "Slow In",
+const char* const kSmoothTypeTitles[kSmoothTypeCount] = {"Linear",   "Ease In",   "Ease Out",  "Slow In",
                                                          "Slow Out", "Gentle In", "Gentle Out"};
 constexpr int kTitleKeyRole = Qt::UserRole + 1;
 
@@ -40,7 +40,7 @@ class SmoothToggle : public TrackingButton {
 public:
     explicit SmoothToggle(QWidget* parent) : TrackingButton(parent) {
         setCheckable(true);
-        setAlignment(Qt::AlignLeft);
+        setAlignment(Qt::AlignRight);  // the title right of the box
     }
 
 protected:
@@ -123,8 +123,9 @@ void KeyFramePopover::setContentViewController(QWidget* content) {
 
 void KeyFramePopover::showRelativeTo(QWidget* anchor) {
     adjustSize();
-    QPoint at = anchor != nullptr ? anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height()))
-                                  : QPoint(0, 0);
+    QPoint at = anchor != nullptr
+                    ? anchor->mapToGlobal(QPoint(anchor->width() / 2 - width() / 2, anchor->height()))
+                    : QPoint(0, 0);
     if (anchor != nullptr && anchor->screen() != nullptr) {
         const QRect screen = anchor->screen()->availableGeometry();
         at.setX(std::clamp(at.x(), screen.left(), std::max(screen.left(), screen.right() - width())));
@@ -165,7 +166,6 @@ KeyFrameTableCell::~KeyFrameTableCell() {
 
 void KeyFrameTableCell::buildView() {
     resize(1180, kRowHeight);
-    setMinimumSize(1180, kRowHeight);
     tagColorView_ = new ColorView(this);
     tagColorView_->setObjectName(QStringLiteral("tagColorView"));
     tagColorView_->setGeometry(0, 0, 4, kRowHeight);
@@ -218,7 +218,8 @@ void KeyFrameTableCell::buildView() {
     rotateClockwiseButton_->setGeometry(1122, 5, 20, 20);
     rotateClockwiseButton_->setText(QStringLiteral("+"));
     for (MouseOverButton* button : {rotateUnclockwiseButton_, rotateClockwiseButton_}) {
-        connect(button, &QAbstractButton::clicked, this, [this, button] { onRotateAngleDegreeButtonClicked(button); });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button] { onRotateAngleDegreeButtonClicked(button); });
     }
 
     deleteBtn_ = new QPushButton(QStringLiteral("x"), this);
@@ -227,8 +228,56 @@ void KeyFrameTableCell::buildView() {
     deleteBtn_->setToolTip(QStringLiteral("Delete"));
     connect(deleteBtn_, &QPushButton::clicked, this, [this] { deleteMarker(); });
 
-    // Captions, button titles and tooltips in the user's language.
+    // Captions, button titles and tooltips in the user's language, then the row laid out.
     LocalizeControlsInView(this, true);
+    layoutControls();
+
+    // The row draws on the table's stripes and the editor's dark bar alike: its texts take the
+    // window text colour (inside a table they would take the text colour of its base).
+    setBackgroundRole(QPalette::Window);
+    QPalette field = rotateDegreeField_->palette();
+    field.setColor(QPalette::Base, NSColorFromHex(QStringLiteral("0x1e1e1e")));
+    rotateDegreeField_->setPalette(field);
+}
+
+void KeyFrameTableCell::layoutControls() {
+    // Left to right, each caption fitted to its (localised) text, 6 points before its control and
+    // 14 points between groups; every control centred in the row's height.
+    int x = 12;
+    const auto place = [&](QWidget* w, int width, int gapAfter) {
+        const int height = std::min(w->height() > 0 ? w->height() : 22, kRowHeight);
+        w->setGeometry(x, (kRowHeight - height) / 2, width, height);
+        x += width + gapAfter;
+    };
+    const auto caption = [&](QLabel* label) {
+        label->adjustSize();
+        place(label, label->width(), 6);
+    };
+    const QFontMetrics metrics(nameField_->font());
+    place(nameField_,
+          metrics.horizontalAdvance(LocalizedString(QStringLiteral("Keyframe %ld"))
+                                        .replace(QStringLiteral("%ld"), QStringLiteral("99"))) +
+              8,
+          14);
+    caption(timeLabel_);
+    place(timeStepperField_, 132, 14);
+    caption(durationLabel_);
+    place(durationStepperField_, 132, 14);
+    place(transSmoothBtn_,
+          QFontMetrics(transSmoothBtn_->font()).horizontalAdvance(transSmoothBtn_->text()) + 24, 14);
+    caption(speedLabel_);
+    place(inFramePopup_, std::max(110, inFramePopup_->sizeHint().width()), 14);
+    caption(frameLabel_);
+    place(frameSizeLabel_, metrics.horizontalAdvance(QStringLiteral("(9999, 9999) 9999x9999 [Original]")) + 8,
+          4);
+    place(frameEditButton_, 26, 14);
+    caption(rotateLabel_);
+    place(rotateUnclockwiseButton_, 20, 2);
+    place(rotateDegreeField_, 56, 2);
+    place(rotateClockwiseButton_, 20, 14);
+    place(deleteBtn_, 24, 8);
+    setMinimumSize(x, kRowHeight);
+    resize(std::max(width(), x), kRowHeight);
 }
 
 void KeyFrameTableCell::setObjectValue(const std::shared_ptr<CameraPosTag>& tag) {
@@ -236,14 +285,17 @@ void KeyFrameTableCell::setObjectValue(const std::shared_ptr<CameraPosTag>& tag)
     updateControlsValue();
 }
 
-double KeyFrameTableCell::videoFrameRate() const { return presentFPS_ > 1.0 ? presentFPS_ : 25.0; }
+double KeyFrameTableCell::videoFrameRate() const {
+    return presentFPS_ > 1.0 ? presentFPS_ : 25.0;
+}
 
 double KeyFrameTableCell::nodeFileTime() const {
     return (tag_ != nullptr ? tag_->time() : 0.0) + clipValidRange_.location;
 }
 
 CameraFrameViewController* KeyFrameTableCell::frameViewController() const {
-    return popover_ != nullptr ? qobject_cast<CameraFrameViewController*>(popover_->contentViewController()) : nullptr;
+    return popover_ != nullptr ? qobject_cast<CameraFrameViewController*>(popover_->contentViewController())
+                               : nullptr;
 }
 
 namespace {
@@ -265,8 +317,8 @@ void KeyFrameTableCell::updateControlsValue() {
     const double fps = videoFrameRate();
     const double t = nodeFileTime();
     const std::shared_ptr<VideoPropertyMgrWrapper> wrapper = propertyMgr();
-    nameField_->setText(LocalizedString(QStringLiteral("Keyframe %ld")).replace(QStringLiteral("%ld"),
-                                                                                QString::number(tag_->index() + 1)));
+    nameField_->setText(LocalizedString(QStringLiteral("Keyframe %ld"))
+                            .replace(QStringLiteral("%ld"), QString::number(tag_->index() + 1)));
     timeStepperField_->setFps(fps);
     durationStepperField_->setFps(fps);
     ShowTime(timeStepperField_, tag_->time(), fps);
@@ -281,10 +333,9 @@ void KeyFrameTableCell::updateControlsValue() {
 
     const int ratio = wrapper != nullptr ? wrapper->getSelectedCropRatio(t) : 0;
     const QRectF frame = tag_->frame();
-    frameSizeLabel_->setText(QString::asprintf("(%.f, %.f) %.fx%.f [", frame.x(), frame.y(), frame.width(),
-                                               frame.height()) +
-                             LocalizedString(VideoPropertyMgrWrapper::ratioName(ratio > 10 ? 10 : ratio)) +
-                             QStringLiteral("]"));
+    frameSizeLabel_->setText(
+        QString::asprintf("(%.f, %.f) %.fx%.f [", frame.x(), frame.y(), frame.width(), frame.height()) +
+        LocalizedString(VideoPropertyMgrWrapper::ratioName(ratio > 10 ? 10 : ratio)) + QStringLiteral("]"));
 
     rotateDegreeField_->setText(QString::asprintf("%.f", tag_->degree()));
     rotateClockwiseButton_->setEnabled(tag_->maxDegree() > tag_->degree());
@@ -300,8 +351,9 @@ void KeyFrameTableCell::updateControlsValue() {
 void KeyFrameTableCell::setCellSelected(bool selected) {
     cellSelected_ = selected;
     const QColor text = NSColorFromHex(selected ? QStringLiteral("0xFFFFFF") : QStringLiteral("0xAAAAAA"));
-    for (QWidget* label : std::initializer_list<QWidget*>{nameField_, timeLabel_, durationLabel_, speedLabel_,
-                                                         frameLabel_, rotateLabel_, frameSizeLabel_, rotateDegreeField_}) {
+    for (QWidget* label :
+         std::initializer_list<QWidget*>{nameField_, timeLabel_, durationLabel_, speedLabel_, frameLabel_,
+                                         rotateLabel_, frameSizeLabel_, rotateDegreeField_}) {
         SetTextColour(label, text);
     }
     timeStepperField_->setNormalFieldTextColor(text);
@@ -365,10 +417,15 @@ void KeyFrameTableCell::stepperTimerFieldValueDidChange(LStepperTimeField* field
         field->setTimeValue(maxDuration);
         value = maxDuration;
     }
-    send(Ev::NodeDuration, {{QStringLiteral("time"), old}, {QStringLiteral("from"), present}, {QStringLiteral("to"), value}});
+    if (value == present) {
+        return;  // the field reports unchanged values too: no empty step to undo
+    }
+    send(Ev::NodeDuration,
+         {{QStringLiteral("time"), old}, {QStringLiteral("from"), present}, {QStringLiteral("to"), value}});
 }
 
-void KeyFrameTableCell::stepperTimerFieldSelectionDidChange(LStepperTimeField* field, int /*selectionField*/) {
+void KeyFrameTableCell::stepperTimerFieldSelectionDidChange(LStepperTimeField* field,
+                                                            int /*selectionField*/) {
     LStepperTimeField* other = field == timeStepperField_ ? durationStepperField_ : timeStepperField_;
     other->unselectAll();
     Q_EMIT timeDurationFieldSelectionDidChange(this);
@@ -500,7 +557,9 @@ void KeyFrameTableCell::editFrameSize(QWidget* sender) {
     controller->setupUIParams();
 }
 
-void KeyFrameTableCell::popoverWillShow() { tagFrameInfo_ = frameStatusNow(); }
+void KeyFrameTableCell::popoverWillShow() {
+    tagFrameInfo_ = frameStatusNow();
+}
 
 void KeyFrameTableCell::popoverDidClose() {
     if (tagFrameInfo_.isEmpty()) {
@@ -508,8 +567,12 @@ void KeyFrameTableCell::popoverDidClose() {
     }
     const QVariantMap from = tagFrameInfo_;
     tagFrameInfo_.clear();
+    const QVariantMap to = frameStatusNow();
+    if (to == from) {
+        return;  // a visit that changed nothing leaves no empty step to undo
+    }
     send(Ev::NodeChange, {{QStringLiteral("from"), from},
-                          {QStringLiteral("to"), frameStatusNow()},
+                          {QStringLiteral("to"), to},
                           {QStringLiteral("static"), false},
                           {QStringLiteral("time"), nodeFileTime()}});
 }

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
-
 #include <memory>
 
 #include "controls/LStepperTimeField.h"
@@ -145,6 +144,7 @@ protected:
 
 private:
     void buildView();
+    void layoutControls();
     bool send(unsigned event, const QVariantMap& arguments);
     void sendRotation(double angle);
     QVariantMap frameStatusNow() const;

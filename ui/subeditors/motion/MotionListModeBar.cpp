@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -19,28 +18,28 @@
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
-// The list's rows: one per tag, one column; what a row shows is its cell widget.
+// The list's rows: one per tag as of the last reload, one column; what a row shows is its cell
+// widget. The count is a snapshot: tags appended between reloads (a preset's preview flags) never
+// reach a list that was not told.
 class KeyFrameListModel : public QAbstractTableModel {
 public:
-    explicit KeyFrameListModel(MotionListModeDelegate& delegate, QObject* parent)
-        : QAbstractTableModel(parent), delegate_(delegate) {}
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(delegate_.cameraTags().size());
-    }
+    explicit KeyFrameListModel(QObject* parent) : QAbstractTableModel(parent) {}
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
     QVariant data(const QModelIndex&, int) const override { return {}; }
-    void reload() {
+    void reload(int rows) {
         beginResetModel();
+        rows_ = rows;
         endResetModel();
     }
 
 private:
-    MotionListModeDelegate& delegate_;
+    int rows_ = 0;
 };
 
 namespace {
 
-// The bar as its layout resource places it (points, y down).
+// The bar's fixed places before localisation moves the buttons (points, y down).
 constexpr int kBarWidth = 1400;
 constexpr int kBarHeight = 44;
 constexpr int kButtonY = 10;
@@ -65,9 +64,13 @@ QFrame* MakeLine(const char* name, QWidget* parent, int x) {
     return line;
 }
 
-void FitWidth(QWidget* widget) { widget->resize(widget->sizeHint().width(), widget->height()); }
+void FitWidth(QWidget* widget) {
+    widget->resize(widget->sizeHint().width(), widget->height());
+}
 
-void MoveX(QWidget* widget, double x) { widget->move(static_cast<int>(std::lround(x)), widget->y()); }
+void MoveX(QWidget* widget, double x) {
+    widget->move(static_cast<int>(std::lround(x)), widget->y());
+}
 
 }  // namespace
 
@@ -110,7 +113,7 @@ MotionListModeBar::MotionListModeBar(MotionListModeDelegate& delegate, QWidget* 
     bottomViewContainer_ = new QFrame(host);
     bottomViewContainer_->setObjectName(QStringLiteral("bottomViewContainer"));
     bottomViewContainer_->setFixedHeight(kDetailHeight);
-    bottomViewContainer_->setMinimumWidth(1180);
+    bottomViewContainer_->setAutoFillBackground(true);
     bottomViewContainer_->hide();
 
     buildBottomBar();
@@ -121,7 +124,8 @@ MotionListModeBar::MotionListModeBar(MotionListModeDelegate& delegate, QWidget* 
             b->setupTitle(b->text(), NSColorFromHex(QStringLiteral("0xFFFFFF")));
         };
         button->exitedBlock = [](MouseOverButton* b) {
-            b->setupTitle(b->text(), NSColorFromHex(b->isChecked() ? QStringLiteral("0xFFFFFF") : QStringLiteral("0x808080")));
+            b->setupTitle(b->text(), NSColorFromHex(b->isChecked() ? QStringLiteral("0xFFFFFF")
+                                                                   : QStringLiteral("0x808080")));
         };
     }
     updateFakeSegmentControlImages(tlModeButton_, true);
@@ -137,7 +141,7 @@ MotionListModeBar::~MotionListModeBar() = default;
 // Set-up
 
 void MotionListModeBar::setupTableView() {
-    model_ = new KeyFrameListModel(delegate_, this);
+    model_ = new KeyFrameListModel(this);
     keyframeTable_->setModel(model_);
     keyframeTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     keyframeTable_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -155,9 +159,18 @@ void MotionListModeBar::setupTableView() {
 void MotionListModeBar::setupDetailRow() {
     detailCell_ = new KeyFrameTableCell(bottomViewContainer_);
     detailCell_->setObjectName(QStringLiteral("detailCell"));
-    detailCell_->setGeometry(0, (kDetailHeight - KeyFrameTableCell::kRowHeight) / 2,
-                             std::max(bottomViewContainer_->width(), detailCell_->width()), KeyFrameTableCell::kRowHeight);
+    placeDetailCell();
+    // The row spans the container as the editor's layout resizes it.
+    bottomViewContainer_->installEventFilter(this);
     connectCell(detailCell_);
+}
+
+void MotionListModeBar::placeDetailCell() {
+    if (detailCell_ != nullptr) {
+        detailCell_->setGeometry(0, (bottomViewContainer_->height() - KeyFrameTableCell::kRowHeight) / 2,
+                                 std::max(bottomViewContainer_->width(), detailCell_->minimumWidth()),
+                                 KeyFrameTableCell::kRowHeight);
+    }
 }
 
 void MotionListModeBar::buildBottomBar() {
@@ -165,6 +178,12 @@ void MotionListModeBar::buildBottomBar() {
     bottomBar_->setObjectName(QStringLiteral("bottomBar"));
     bottomBar_->setMinimumSize(kBarWidth, kBarHeight);
     bottomBar_->resize(kBarWidth, kBarHeight);
+    bottomBar_->setAutoFillBackground(true);
+    QPalette dark = bottomBar_->palette();
+    dark.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("0x232323")));
+    bottomBar_->setPalette(dark);
+    dark.setColor(QPalette::Window, NSColorFromHex(QStringLiteral("0x282828")));
+    bottomViewContainer_->setPalette(dark);
 
     tlModeButton_ = new GradienBGMouseOverButton(bottomBar_);
     tlModeButton_->setObjectName(QStringLiteral("fakeSegmentControlTLModeButton"));
@@ -180,9 +199,8 @@ void MotionListModeBar::buildBottomBar() {
         button->setCheckable(true);
         button->setEnableGradient(true);
         button->setGradientAngle(90);
-        connect(button, &QAbstractButton::clicked, this, [this, button] {
-            onFakeSegmentControlSelectionChanged(button);
-        });
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button] { onFakeSegmentControlSelectionChanged(button); });
     }
 
     addPointBtn_ = MakeButton("Add", "addPointBtn", bottomBar_, 380);
@@ -213,7 +231,9 @@ void MotionListModeBar::setZoomControls(const QList<QWidget*>& controls) {
 // ---------------------------------------------------------------------------------------------
 // Modes
 
-int MotionListModeBar::mode() const { return tabView_->currentIndex(); }
+int MotionListModeBar::mode() const {
+    return tabView_->currentIndex();
+}
 
 void MotionListModeBar::onFakeSegmentControlSelectionChanged(QAbstractButton* sender) {
     if (sender == tlModeButton_) {
@@ -250,11 +270,13 @@ void MotionListModeBar::updateFakeSegmentControlImages(GradienBGMouseOverButton*
         return;
     }
     button->setChecked(state);
-    const QString base = button == tlModeButton_ ? QStringLiteral("VEMotionTimelineMode") : QStringLiteral("VEMotionListMode");
+    const QString base =
+        button == tlModeButton_ ? QStringLiteral("VEMotionTimelineMode") : QStringLiteral("VEMotionListMode");
     const QString stateName = state ? QStringLiteral("On") : QStringLiteral("Off");
     button->setStartColor(NSColorFromHex(QStringLiteral("0x2C2C2C")));
     button->setEndColor(NSColorFromHex(state ? QStringLiteral("0x1e1d1d") : QStringLiteral("0x2C2C2C")));
-    button->setupTitle(button->text(), NSColorFromHex(state ? QStringLiteral("0xFFFFFF") : QStringLiteral("0x808080")));
+    button->setupTitle(button->text(),
+                       NSColorFromHex(state ? QStringLiteral("0xFFFFFF") : QStringLiteral("0x808080")));
     button->setImage(NamedImage(base + stateName + QStringLiteral("Nor")));
     button->setMouseoverImage(NamedImage(base + stateName + QStringLiteral("On")));
     button->setAlternateImage(NamedImage(base + stateName + QStringLiteral("Down")));
@@ -264,7 +286,9 @@ void MotionListModeBar::updateFakeSegmentControlImages(GradienBGMouseOverButton*
 // ---------------------------------------------------------------------------------------------
 // List
 
-int MotionListModeBar::numberOfRows() const { return model_->rowCount(QModelIndex()); }
+int MotionListModeBar::numberOfRows() const {
+    return model_->rowCount(QModelIndex());
+}
 
 KeyFrameTableRow* MotionListModeBar::rowAt(int row) const {
     if (row < 0 || row >= numberOfRows()) {
@@ -298,8 +322,8 @@ void MotionListModeBar::reloadTable() {
     reloading_ = true;
     // The old rows may be running a slot that led here (a row deleted its key frame): the view
     // releases them later, not now.
-    model_->reload();
     const CameraTagList& tags = delegate_.cameraTags();
+    model_->reload(static_cast<int>(tags.size()));
     for (int row = 0; row < tags.size(); ++row) {
         auto* view = new KeyFrameTableRow();
         auto* cell = new KeyFrameTableCell();
@@ -363,6 +387,9 @@ void MotionListModeBar::selectRowOf(KeyFrameTableRow* view) {
 }
 
 bool MotionListModeBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == bottomViewContainer_ && event->type() == QEvent::Resize) {
+        placeDetailCell();
+    }
     if (watched == keyframeTable_->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (!keyframeTable_->indexAt(mouse->position().toPoint()).isValid()) {
@@ -408,9 +435,9 @@ void MotionListModeBar::updateBottomBarControls() {
 // Bottom bar
 
 void MotionListModeBar::localizationDetailUpdate() {
-    for (QWidget* button : std::initializer_list<QWidget*>{forwarButton_, backwardButton_, stopButton_, playbackButton_,
-                                                          addPointBtn_, removePointBtn_, prevTagBtn_, nextTagBtn_,
-                                                          undoBtn_, redoBtn_, resetBtn_}) {
+    for (QWidget* button : std::initializer_list<QWidget*>{
+             forwarButton_, backwardButton_, stopButton_, playbackButton_, addPointBtn_, removePointBtn_,
+             prevTagBtn_, nextTagBtn_, undoBtn_, redoBtn_, resetBtn_}) {
         FitWidth(button);
     }
     MotionBottomBarLayout::Input in;
@@ -446,6 +473,7 @@ void MotionListModeBar::localizationDetailUpdate() {
     // The timeline-mode title in 13 points, or 10 when it does not fit the button.
     const QFontMetricsF metrics(tlModeButton_->font());
     QFont font = QApplication::font();
-    font.setPointSizeF(metrics.horizontalAdvance(tlModeButton_->text()) > tlModeButton_->width() ? 10.0 : 13.0);
+    font.setPointSizeF(metrics.horizontalAdvance(tlModeButton_->text()) > tlModeButton_->width() ? 10.0
+                                                                                                 : 13.0);
     tlModeButton_->setFont(font);
 }

@@ -13,7 +13,6 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 
 #include "subeditors/motion/CameraTagModel.h"
@@ -143,12 +142,14 @@ public:
     QPushButton* resetBtn() const { return resetBtn_; }
 
 protected:
-    // A press on the list below its rows clears the selection.
+    // A press on the list below its rows clears the selection; the detail row follows its
+    // container's size.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupTableView();
     void setupDetailRow();
+    void placeDetailCell();
     void buildBottomBar();
     void configureCell(KeyFrameTableCell* cell, const std::shared_ptr<CameraPosTag>& tag);
     void connectCell(KeyFrameTableCell* cell);

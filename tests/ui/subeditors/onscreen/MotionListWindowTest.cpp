@@ -1,0 +1,185 @@
+// The motion editor's key-frame list, detail row and bottom bar in a real window: Qt's xcb platform
+// on a private X server, over the real key-framed crop of a clip. Synthetic clicks switch modes,
+// select and deselect rows, delete one and edit the detail row; the window's pixels, read back
+// through the X server, show the stripes, the rows' marks and the detail row.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "MotionEditorDouble.h"
+#include "MotionPartsFixture.h"
+#include "controls/ColorBGButtons.h"
+#include "controls/ColorView.h"
+#include "controls/MouseOverButton.h"
+#include "platform/EglDisplay.h"
+#include "subeditors/motion/AlternatingTableView.h"
+#include "subeditors/motion/CameraFrameViewController.h"
+#include "subeditors/motion/KeyFrameTableCell.h"
+#include "support/RgbWithin.h"
+#include "support/SpinEventLoop.h"
+// Xlib's macros clash with names of ours and Qt's: included last.
+#include "support/XWindowEnvironment.h"
+
+namespace {
+
+class MotionListWindowTest : public motiontest::MotionPartsTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(WindowEnvironment::why().empty()) << "no X server: " << WindowEnvironment::why();
+        ASSERT_EQ(EglDisplay::instance().platform(), EglDisplay::Platform::X11)
+            << EglDisplay::instance().error();
+        MotionPartsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        x = XOpenDisplay(nullptr);
+        ASSERT_NE(x, nullptr);
+    }
+    void TearDown() override {
+        window.reset();
+        if (x != nullptr) {
+            XCloseDisplay(x);
+        }
+        MotionPartsTest::TearDown();
+    }
+    std::unique_ptr<WindowPixels> Grab() {
+        QCoreApplication::processEvents();
+        XSync(x, False);
+        return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
+                                              window->height());
+    }
+    QPoint InWindow(QWidget* w, QPoint at = {}) const { return w->mapTo(window.get(), at); }
+    // The colour at `at` of widget `w` in a fresh grab is within 2 of `want`, soon.
+    bool Shows(QWidget* w, QPoint at, QRgb want) {
+        return SpinUntil(
+            [&] {
+                const QPoint p = InWindow(w, at);
+                return RgbWithin(Grab()->rgb(p.x(), p.y()), want, 2);
+            },
+            3000);
+    }
+
+    ::Display* x = nullptr;
+    std::unique_ptr<QWidget> window;
+};
+
+TEST_F(MotionListWindowTest, RowsAreStripedSelectedByClicksDeletedAndTheDetailRowEditsTheSelection) {
+    for (double ms : {0.0, 1000.0, 2000.0}) {
+        ASSERT_TRUE(AddAt(ms));
+    }
+    video->cancelChoosen();
+    Sub().Clear();
+    motiontest::EditorDouble editor;
+    editor.video = video;
+    editor.range = range;
+    editor.fps = fps;
+    window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Motion Editor"));
+    MotionListModeBar bar(editor, window.get());
+    editor.bar = &bar;
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar.tabView(), 1);
+    layout->addWidget(bar.bottomViewContainer());
+    layout->addWidget(bar.bottomBar());
+    window->resize(1400, 320);
+    editor.Rebuild();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->move(0, 0);
+
+    // The list: three rows on stripes that go on below them, every mark dark.
+    QTest::mouseClick(bar.fakeSegmentControlListModeButton(), Qt::LeftButton);
+    ASSERT_EQ(bar.mode(), MotionListModeBar::kListMode);
+    AlternatingTableView* table = bar.keyframeTable();
+    QWidget* rows = table->viewport();
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_TRUE(Shows(rows, QPoint(8, row * 30 + 2), row % 2 == 0 ? 0x282828 : 0x2c2c2c))
+            << "stripe " << row;
+    }
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_TRUE(Shows(rows, QPoint(1, row * 30 + 15), 0x254B33)) << "mark " << row;
+    }
+    EXPECT_TRUE(Shows(rows, QPoint(1, 3 * 30 + 15), 0x2c2c2c)) << "no fourth row";
+
+    // A click on row 1 chooses its key frame: its mark turns green.
+    QTest::mouseClick(bar.rowAt(1), Qt::LeftButton, {}, QPoint(8, 15));
+    ASSERT_EQ(editor.selected, editor.tags[1]);
+    EXPECT_NEAR(video->cropChoosenNode(), editor.tags[1]->time() + range.location, 1e-6);
+    EXPECT_TRUE(Shows(rows, QPoint(1, 30 + 15), 0x01FF59));
+    EXPECT_TRUE(Shows(rows, QPoint(1, 15), 0x254B33));
+    EXPECT_TRUE(bar.removePointBtn()->isEnabled());
+    // A click below the rows lets it go.
+    QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(400, 4 * 30 + 10));
+    EXPECT_EQ(editor.selected, nullptr);
+    EXPECT_LT(video->cropChoosenNode(), 0.0);
+    EXPECT_FALSE(bar.removePointBtn()->isEnabled());
+    EXPECT_TRUE(Shows(rows, QPoint(1, 30 + 15), 0x254B33));
+
+    // Row 2's delete button: two rows left, the third band bare.
+    QTest::mouseClick(bar.cellAt(2)->deleteBtn(), Qt::LeftButton);
+    EXPECT_EQ(video->cropNodes().size(), 2);
+    ASSERT_EQ(bar.numberOfRows(), 2);
+    EXPECT_TRUE(Shows(rows, QPoint(1, 2 * 30 + 15), 0x282828));
+    EXPECT_EQ(SubSteps(), 1);
+
+    // Back to the strip: a chosen key frame fills the detail row, whose clockwise step turns it.
+    QTest::mouseClick(bar.fakeSegmentControlTLModeButton(), Qt::LeftButton);
+    ASSERT_EQ(bar.mode(), MotionListModeBar::kTimelineMode);
+    editor.selectCameraTag(editor.tags[0]);
+    KeyFrameTableCell* detail = bar.detailCell();
+    ASSERT_TRUE(SpinUntil([&] { return bar.bottomViewContainer()->isVisible(); }, 2000));
+    EXPECT_TRUE(Shows(detail->tagColorView(), QPoint(1, 15), 0x01FF59));
+    const double t0 = editor.tags[0]->time() + range.location;
+    QTest::mouseClick(detail->rotateClockwiseButton(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(video->cropDegreeOfRotate(t0), 1.0);
+    EXPECT_EQ(detail->rotateDegreeField()->text(), QStringLiteral("1")) << "the row shows the refreshed tag";
+    EXPECT_EQ(SubSteps(), 2);
+    // Typed into the angle field, Tab ends the entry.
+    QLineEdit* angle = detail->rotateDegreeField();
+    window->activateWindow();
+    angle->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(SpinUntil([&] { return angle->hasFocus(); }, 3000));
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("45"));
+    QTest::keyClick(angle, Qt::Key_Tab);
+    EXPECT_FALSE(angle->hasFocus());
+    EXPECT_DOUBLE_EQ(video->cropDegreeOfRotate(t0), 45.0);
+    EXPECT_EQ(SubSteps(), 3);
+
+    // Its frame popover: a width typed, a click outside closes it; one step that undo takes back.
+    video->setCropRatio(t0, 10);
+    editor.keyFrameChangePerformed(0);
+    Sub().Clear();
+    const QSizeF before = video->cropSize(t0);
+    QTest::mouseClick(detail->frameEditButton(), Qt::LeftButton);
+    ASSERT_NE(detail->popover(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail->popover()));
+    CameraFrameViewController* frame = detail->frameViewController();
+    ASSERT_NE(frame, nullptr);
+    QLineEdit* width = frame->wStepperField()->stepperValueField();
+    width->setText(QString::number(std::floor(before.width() / 2)));
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(video->cropSize(t0).width(), std::floor(before.width() / 2));
+    // The popup has the pointer: a click on the strip reaches it outside its rectangle.
+    const QPoint outside = detail->popover()->mapFromGlobal(bar.tabView()->mapToGlobal(QPoint(600, 100)));
+    ASSERT_FALSE(detail->popover()->rect().contains(outside));
+    for (int tries = 0; tries < 5 && detail->popover()->isVisible(); ++tries) {
+        QTest::mouseClick(detail->popover(), Qt::LeftButton, {}, outside);
+        SpinUntil([&] { return !detail->popover()->isVisible(); }, 500);
+    }
+    ASSERT_FALSE(detail->popover()->isVisible()) << "a click outside closes the popover";
+    EXPECT_EQ(SubSteps(), 1);
+    Sub().Undo();
+    EXPECT_DOUBLE_EQ(video->cropSize(t0).width(), before.width());
+}
+
+}  // namespace
