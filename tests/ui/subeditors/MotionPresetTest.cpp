@@ -1,7 +1,10 @@
 // The motion editor's presets: the span a preset is applied over (a table), the tile's icon and
 // insert button, and over the real bridge the engine's presets previewed as extra flags while a
 // tile is hovered and inserted as one step.
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QImage>
 #include <QStackedWidget>
 #include <QTest>
@@ -131,6 +134,14 @@ TEST_F(MotionPresetEditorTest, HoveringPreviewsFlagsLeavingRestoresThemAndInsert
     MovePlayhead(0.0);
     const std::vector<double> before = TagTimes();
     const size_t flags = Flags();
+
+    // The tile's tooltip is the preset's name.
+    QWidget* tiles = editor->cropPresetCollectionView()->viewport();
+    const QPoint tile = editor->cropPresetCollectionView()->viewportRectForItem(CVIndexPath{0, zoom}).center();
+    QHelpEvent help(QEvent::ToolTip, tile, tiles->mapToGlobal(tile));
+    QApplication::sendEvent(tiles, &help);
+    EXPECT_EQ(QToolTip::text(), editor->cropPresetDatas()[zoom].name());
+    QToolTip::hideText();
 
     Hover(zoom, true);
     EXPECT_GT(PreviewFlags(), 0u) << "the preset's key frames as flags without numbers";

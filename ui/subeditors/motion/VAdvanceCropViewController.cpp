@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -1085,6 +1086,18 @@ void VAdvanceCropViewController::onCameraPresetDisplayButtonClicked() {
 }
 
 bool VAdvanceCropViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == presetView_->viewport() && event->type() == QEvent::ToolTip) {
+        // A tile's tooltip is its preset's name.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const std::optional<CVIndexPath> path = presetView_->indexPathForItemAt(help->pos());
+        if (path.has_value() && path->item >= 0 && path->item < cropPresetDatas_.size()) {
+            QToolTip::showText(help->globalPos(), cropPresetDatas_[path->item].name(), presetView_->viewport());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
     if (watched == presetView_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* press = static_cast<QMouseEvent*>(event);
         const QPoint point = press->position().toPoint();
