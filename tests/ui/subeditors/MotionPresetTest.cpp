@@ -144,9 +144,30 @@ TEST_F(MotionPresetEditorTest, HoveringPreviewsFlagsLeavingRestoresThemAndInsert
     QToolTip::hideText();
 
     Hover(zoom, true);
-    EXPECT_GT(PreviewFlags(), 0u) << "the preset's key frames as flags without numbers";
+    const size_t zoomFlags = PreviewFlags();
+    EXPECT_GT(zoomFlags, 0u) << "the preset's key frames as flags without numbers";
     EXPECT_EQ(Flags(), flags + PreviewFlags());
     EXPECT_EQ(NodeTimes().size(), 1u) << "a preview changes no key frame";
+    // Pressing or dragging a preview flag moves no key frame.
+    std::shared_ptr<CameraPosTag> preview;
+    for (const auto& tag : editor->cameraTags()) {
+        preview = dynamic_cast<CameraPreviewPosTag*>(tag.get()) != nullptr ? tag : preview;
+    }
+    ASSERT_NE(preview, nullptr);
+    const int stepsBefore = SubSteps();
+    editor->timelineRulerViewSelectTag(&Ruler(), preview.get());
+    editor->timelineRulerViewStartMoveTag(&Ruler(), preview.get());
+    editor->timelineRulerViewMoveTag(&Ruler(), preview.get(), Ruler().posFromMsec(500.0));
+    editor->timelineRulerViewEndMoveTag(&Ruler(), preview.get());
+    EXPECT_EQ(SubSteps(), stepsBefore);
+    EXPECT_EQ(NodeTimes().size(), 1u);
+    // Another tile's preview replaces this one's.
+    const int pan = PresetIndex(QStringLiteral("pan_left_right"));
+    ASSERT_GE(pan, 0);
+    Hover(pan, true);
+    Hover(zoom, true);
+    EXPECT_EQ(PreviewFlags(), zoomFlags) << "the previous preview went";
+    EXPECT_EQ(Flags(), flags + zoomFlags);
     Hover(zoom, false);
     EXPECT_EQ(PreviewFlags(), 0u);
     EXPECT_EQ(TagTimes(), before) << "exactly the flags that were there";

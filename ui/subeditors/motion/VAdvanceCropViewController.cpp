@@ -872,6 +872,9 @@ bool VAdvanceCropViewController::timelineRulerViewNewTagAtPos(LTimelineRulerView
 }
 
 void VAdvanceCropViewController::timelineRulerViewSelectTag(LTimelineRulerView* /*ruler*/, LTimelineRulerTag* tag) {
+    if (dynamic_cast<CameraPreviewPosTag*>(tag) != nullptr) {
+        return;  // a preset's preview flag is no key frame
+    }
     for (const auto& each : cameraTags_) {
         if (each.get() == tag) {
             selectCameraTag(each);
@@ -881,9 +884,11 @@ void VAdvanceCropViewController::timelineRulerViewSelectTag(LTimelineRulerView* 
 }
 
 void VAdvanceCropViewController::timelineRulerViewStartMoveTag(LTimelineRulerView* /*ruler*/, LTimelineRulerTag* tag) {
-    if (tag == nullptr) {
+    if (tag == nullptr || dynamic_cast<CameraPreviewPosTag*>(tag) != nullptr) {
+        draggingTag_ = false;  // nothing to move at the release
         return;
     }
+    draggingTag_ = true;
     dragTagFromTime_ = tag->time();
     dragTagToTime_ = tag->time();
 }
@@ -891,7 +896,7 @@ void VAdvanceCropViewController::timelineRulerViewStartMoveTag(LTimelineRulerVie
 void VAdvanceCropViewController::timelineRulerViewMoveTag(LTimelineRulerView* /*ruler*/, LTimelineRulerTag* tag,
                                                           double location) {
     auto* camera = dynamic_cast<CameraPosTag*>(tag);
-    if (camera == nullptr) {
+    if (camera == nullptr || dynamic_cast<CameraPreviewPosTag*>(tag) != nullptr) {
         return;
     }
     camera->setTime(motionstrip::ClampFlagTime(ruler_->msecFromPos(location), camera->minTime(), camera->maxTime()));
@@ -907,7 +912,7 @@ void VAdvanceCropViewController::timelineRulerViewMoveTag(LTimelineRulerView* /*
 void VAdvanceCropViewController::timelineRulerViewEndMoveTag(LTimelineRulerView* /*ruler*/, LTimelineRulerTag* /*tag*/) {
     const double from = dragTagFromTime_ + clipValidRange_.location;
     const double to = dragTagToTime_ + clipValidRange_.location;
-    if (from > -0.001 && to > -0.001) {
+    if (draggingTag_ && from > -0.001 && to > -0.001) {
         performSubChange({{QStringLiteral("from"), from}, {QStringLiteral("to"), to}}, CommandWrapper::MoveNode);
         ruler_->setMarkerLocation(ruler_->posFromMsec(dragTagToTime_));
         pointerView_->setPointerLocation(ruler_->markerLocation());
@@ -1025,6 +1030,9 @@ void VAdvanceCropViewController::itemMouseHoverChanged(MouseTrackingCollectionVi
     if (entered && static_cast<int>(cameraTags_.size()) <= motionstrip::kMaxPreviewEntries) {
         if (path.item < 0 || path.item >= cropPresetDatas_.size()) {
             return;
+        }
+        if (cameraTags_.size() != propertyMgr_->cropNodes().size()) {
+            reloadCameraTagsData(false);  // another tile's preview is still shown
         }
         const motionstrip::PresetRange range = rangeOfActiveMotion();
         if (range.length == 0) {

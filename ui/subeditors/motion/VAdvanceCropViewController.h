@@ -235,6 +235,7 @@ private:
     QVariantMap tagFrameInfo_;
     double dragTagFromTime_ = 0.0;
     double dragTagToTime_ = 0.0;
+    bool draggingTag_ = false;  // a key frame's flag is being dragged
     bool playing_ = false;
     bool started_ = false;
     bool ended_ = false;
