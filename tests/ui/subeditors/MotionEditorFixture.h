@@ -53,7 +53,9 @@ protected:
                                                         std::string(FW_TEST_STAGE_DIR) + "/share/framewick", "");
         CMotionPreset::unload();
         // The key-frame rows record their changes through the wrapper, as the program sets it up.
-        SetSubChangeCommandMaker([](const QVariantMap& arguments, IVideoAttribute* attribute, unsigned event) {
+        // Every change is also kept here.
+        SetSubChangeCommandMaker([this](const QVariantMap& arguments, IVideoAttribute* attribute, unsigned event) {
+            sent.push_back({event, arguments});
             CommandWrapper built(arguments, attribute, event);
             return built.takeCommand();
         });
@@ -129,6 +131,11 @@ protected:
     size_t Flags() { return Ruler().rulerCell()->flagMarkers().size(); }
     double Frame() { return 1000.0 / static_cast<double>(Ruler().rulerCell()->framerate()); }
 
+    struct Sent {
+        unsigned event;
+        QVariantMap arguments;
+    };
+    std::vector<Sent> sent;  // the key-frame changes asked for, in order
     proptest::PropertyClip* clip = nullptr;
     ScriptedAlerts alerts;
     std::unique_ptr<VESubWindowController> window;

@@ -51,7 +51,12 @@ TEST_F(MotionEditorTest, AddingNearOrBeyondTheEndLandsExactlyOnTheClipsEnd) {
                               Case{length + 3.0 * Frame(), "beyond the end"}}) {
             SCOPED_TRACE(c.what);
             Ruler().setMarkerLocation(Ruler().posFromMsec(c.playhead));
+            sent.clear();
             editor->onAddRemovePointClicked(editor->addPointBtn());
+            ASSERT_EQ(sent.size(), 1u);
+            EXPECT_DOUBLE_EQ(sent[0].arguments.value(QStringLiteral("time")).toDouble(),
+                             editor->clipValidRange().location + length)
+                << "the clip's end exactly";
             ASSERT_EQ(NodeTimes().size(), 1u);
             EXPECT_DOUBLE_EQ(NodeTimes()[0], atEnd);
             EXPECT_EQ(TagTimes(), NodeTimes());

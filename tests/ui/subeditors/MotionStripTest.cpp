@@ -184,7 +184,15 @@ TEST_F(MotionEditorTest, ATimeTypedInTheDetailRowThenRemoveDeletesItsKeyFrame) {
 TEST_F(MotionEditorTest, RightClickOnTheRulerAddsWhereTheModelAllows) {
     Open();
     const double length = editor->clipValidRange().length;
-    EXPECT_TRUE(editor->timelineRulerViewNewTagAtPos(&Ruler(), Ruler().posFromMsec(length - Frame() / 10.0)));
+    // The frame ruler's positions are whole frames: the last frame's start.
+    const double x = Ruler().posFromMsec(length - Frame());
+    sent.clear();
+    EXPECT_TRUE(editor->timelineRulerViewNewTagAtPos(&Ruler(), x));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].event, static_cast<unsigned>(CommandWrapper::AddNode));
+    EXPECT_DOUBLE_EQ(sent[0].arguments.value(QStringLiteral("time")).toDouble(),
+                     Ruler().msecFromPos(x) + editor->clipValidRange().location)
+        << "the right click's own time";
     ASSERT_EQ(NodeTimes().size(), 1u);
     EXPECT_LE(NodeTimes()[0], length);
     EXPECT_FALSE(editor->timelineRulerViewNewTagAtPos(&Ruler(), Ruler().posFromMsec(length + 10.0 * Frame())))

@@ -416,7 +416,8 @@ bool VAdvanceCropViewController::performSubChange(const QVariantMap& arguments, 
     if (propertyMgr_ == nullptr) {
         return false;
     }
-    const bool ran = PerformCropSubChange(*propertyMgr_, arguments, event);
+    // The wrapper records it on the sub-edit's undo stack through the program's command maker.
+    const bool ran = propertyMgr_->performSubChange(arguments, event);
     if (ran) {
         refreshTagsFromModel();
     }

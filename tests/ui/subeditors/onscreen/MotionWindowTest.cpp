@@ -23,7 +23,9 @@
 
 #include "EditorCoordinationFixture.h"
 #include "attr/CVideoAttribute.h"
+#include "bridge/SubChangeCommands.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
+#include "subeditors/crop/CommandWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "bridgeviews/MediaPlayerSplitViewContianer.h"
 #include "controls/LStepperField.h"
@@ -115,12 +117,18 @@ protected:
         CVideoFilterMgr::instance().setApplicationPaths(std::string(FW_TEST_STAGE_DIR) + "/",
                                                         std::string(FW_TEST_STAGE_DIR) + "/share/framewick", "");
         CMotionPreset::unload();
+        // The key-frame changes are recorded through the clip's wrapper, as the program sets it up.
+        SetSubChangeCommandMaker([](const QVariantMap& arguments, IVideoAttribute* attribute, unsigned event) {
+            CommandWrapper built(arguments, attribute, event);
+            return built.takeCommand();
+        });
         MainWindowScreen::SetUp();
     }
     void TearDown() override {
         MainWindowScreen::TearDown();
         CVideoFilterMgr::instance().setApplicationPaths("", "", "");
         CMotionPreset::unload();
+        SetSubChangeCommandMaker(nullptr);
     }
     bool OpenWithDemo() {
         ShaderCompiler::instance().makeCurrent();
