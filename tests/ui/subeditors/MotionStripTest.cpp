@@ -230,6 +230,15 @@ TEST_F(MotionEditorTest, TheListModeTurnsZoomOffAndTheStripModeAsksForThumbnails
     EXPECT_EQ(editor->listModeBar()->numberOfRows(), 3);
     editor->undoBtn()->click();
     EXPECT_EQ(editor->listModeBar()->numberOfRows(), 2);
+    // A row's delete removes its key frame; the editor rebuilds tags and rows.
+    KeyFrameTableCell* first = editor->listModeBar()->cellAt(0);
+    ASSERT_NE(first, nullptr);
+    first->deleteBtn()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(NodeTimes().size(), 1u);
+    EXPECT_EQ(editor->cameraTags().size(), 1);
+    EXPECT_EQ(editor->listModeBar()->numberOfRows(), 1);
+    EXPECT_EQ(Flags(), 1u);
     for (QWidget* w : std::initializer_list<QWidget*>{editor->fitSizeButton(), editor->zoomInButton(),
                                                       editor->zoomOutButton(), editor->zoomSlider()}) {
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
