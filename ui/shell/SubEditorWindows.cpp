@@ -60,8 +60,8 @@ std::unique_ptr<ConstantSpeedDialog> SubEditorWindows::makeConstantSpeedDialog(d
 
 void SubEditorWindows::runSubEditor(TimelineWrapper* timeline, TimelineClipMirror* clip, int kind,
                                     QWidget* mainWindow) {
-    // The crop, colour and speed-curve editors are built so far; a clip is needed.
-    if (timeline == nullptr || clip == nullptr || (kind != 1 && kind != 3 && kind != 4)) {
+    // The crop, motion, colour and speed-curve editors are built so far; a clip is needed.
+    if (timeline == nullptr || clip == nullptr || kind < 1 || kind > 4) {
         return;
     }
     std::unique_ptr<VESubWindowController> window =

@@ -14,6 +14,7 @@
 #include "subeditors/VESubViewController.h"
 #include "subeditors/colour/VColorViewController.h"
 #include "subeditors/crop/VCropViewController.h"
+#include "subeditors/motion/VAdvanceCropViewController.h"
 #include "subeditors/speed/SpeedCurveViewController.h"
 #include "util/Localize.h"
 
@@ -47,6 +48,7 @@ VESubViewController* VESubWindowController::getViewController() {
     }
     switch (type_) {
         case 1: currentController_ = new VCropViewController(this); break;
+        case 2: currentController_ = new VAdvanceCropViewController(this); break;
         case 3: currentController_ = new VColorViewController(this); break;
         case 4: currentController_ = new SpeedCurveViewController(this); break;
         default: return nullptr;  // an editor not built yet

@@ -209,7 +209,11 @@ bool AddpresetCommand::Execute(bool /*first*/) {
     if (attribute_ == nullptr) {
         return false;
     }
-    // The attribute inserts the preset's key frames itself.
+    before_.clear();
+    for (const CropNode& node : attribute_->getCropNodes()) {
+        before_.push_back(CropNodeSnapshot::Read(*attribute_, node.time));
+    }
+    // The attribute inserts the preset's key frames itself, replacing those in the range.
     times_ = attribute_->addMotion(preset_, start_, length_);
     if (times_.empty()) {
         return false;
@@ -227,9 +231,21 @@ bool AddpresetCommand::Unexecute() {
     if (attribute_ == nullptr || times_.empty()) {
         return false;
     }
-    for (double t : times_) {
-        attribute_->deleteCropNode(t);
+    // The key frames go back to what they were: the preset's go, and those it replaced (also one
+    // at a time the preset used itself) come back with their values.
+    for (const CropNode& node : attribute_->getCropNodes()) {
+        attribute_->deleteCropNode(node.time);
     }
+    for (const CropNodeSnapshot& snapshot : before_) {
+        if (!attribute_->canAddCropNodeAt(snapshot.time)) {
+            continue;
+        }
+        const double at = attribute_->addCropNodeAt(snapshot.time);
+        if (at >= 0.0) {
+            snapshot.writeTo(*attribute_, at);
+        }
+    }
+    attribute_->cancelChosenCropNode();
     times_.clear();
     return true;
 }

@@ -147,6 +147,8 @@ private:
     MotionPresetInfo preset_;
     double start_, length_;
     std::vector<double> times_;
+    // Every key frame as it was before the preset replaced those in its range.
+    std::vector<CropNodeSnapshot> before_;
 };
 
 class ResetAllCommand : public NodeCommandBase {
