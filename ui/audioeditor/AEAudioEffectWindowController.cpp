@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <numbers>
@@ -156,7 +155,7 @@ void AEAudioEffectWindowController::windowDidLoad() {
     setStyleSheet(QStringLiteral(
         "QDialog#AEAudioEffectWindowController { background: #1e1e1e; }"
         "QLabel { color: #d0d0d0; }"
-        "QFrame#eqDetailViewContainer { background: #262626; border: 1px solid #333333; border-radius: 4px; }"
+        "QFrame#eqDetailViewContainer { background: #262626; }"
         "QPushButton#applyEQButton { background: #2f8f5a; color: #ffffff; border-radius: 4px; padding: 4px 12px; }"
         "QPushButton#applyEQButton:disabled { background: #333333; color: #707070; }"));
 
@@ -176,9 +175,8 @@ void AEAudioEffectWindowController::windowDidLoad() {
 
     eqDetailViewContainer_ = new QFrame(this);
     eqDetailViewContainer_->setObjectName(QStringLiteral("eqDetailViewContainer"));
+    // The plug-ins' panels are 729 x 184: the box holds one at its origin.
     eqDetailViewContainer_->setGeometry(20, 236, 729, 184);
-    auto* box = new QVBoxLayout(eqDetailViewContainer_);
-    box->setContentsMargins(0, 0, 0, 0);
 
     previewBaseImageView_ = new AERotatingImageView(this);
     previewBaseImageView_->setObjectName(QStringLiteral("previewBaseImageView"));
@@ -400,7 +398,6 @@ void AEAudioEffectWindowController::doubleClickedItem(MouseTrackingCollectionVie
 void AEAudioEffectWindowController::emptyDetailBox() {
     // Panels belong to their nodes: they are taken out, never deleted here.
     for (QWidget* child : eqDetailViewContainer_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        eqDetailViewContainer_->layout()->removeWidget(child);
         child->hide();
         child->setParent(nullptr);
     }
@@ -412,7 +409,7 @@ void AEAudioEffectWindowController::showDetailOf(const std::shared_ptr<AppAudioE
         emptyDetailBox();
         if (panel != nullptr) {
             panel->setParent(eqDetailViewContainer_);
-            eqDetailViewContainer_->layout()->addWidget(panel);
+            panel->move(0, 0);
             panel->show();
         }
         detailPanel_ = panel;
