@@ -42,6 +42,7 @@ class EQPresetItem : public MouseTrackingCollectionViewItem {
 public:
     static constexpr double kIconSize = 44.0;
     explicit EQPresetItem(QObject* parent = nullptr);
+    ~EQPresetItem() override;
 
     // The record shown; null before one is given.
     const EQPresetRecord* representedObject() const { return record_; }
@@ -130,7 +131,7 @@ public:
     QPushButton* leftMoveButton() const { return leftMoveButton_; }
     QPushButton* rightMoveButton() const { return rightMoveButton_; }
     QPushButton* resetAllButton() const { return resetAllButton_; }
-    // The strip's selected item index (-1 for none).
+    // The strip's selected item index (-1 for none), kept while the strip is off.
     int selectedPresetIndex() const;
 
 public Q_SLOTS:
@@ -145,6 +146,8 @@ private:
     std::vector<EQPresetRecord> presetDatas_;
     std::shared_ptr<LWaveManager> waveManager_;
     bool loaded_ = false;
+    // The strip's selection while the strip is off (an unselectable strip reports none).
+    int offSelection_ = -1;
     // Owned by this window (as its widgets' children).
     EQModifierViewController* eqVC_ = nullptr;
     QPushButton* eqPreviewButton_ = nullptr;
