@@ -750,11 +750,11 @@ AEAudioEffectWindowController* LAudioEditorController::audioEffectWindowControll
 }
 
 AEEqualizerWindowController* LAudioEditorController::equalizerWindowController() const {
-    return nullptr;  // @@EQACCESS@@
+    return equalizerWindowController_;
 }
 
 AEAudioBeatAnalyzeWindowController* LAudioEditorController::beatWindowController() const {
-    return nullptr;  // @@BEATACCESS@@
+    return beatWindowController_;
 }
 
 QPoint LAudioEditorController::calculateSubwindowOrigin(const QRect& frame) const {
@@ -796,12 +796,24 @@ void LAudioEditorController::updateSelectionAudioEqualizer() {
     if (manager_ == nullptr || manager_->isLoading()) {
         return;
     }
+    if (equalizerWindowController_ == nullptr) {
+        auto* window = new AEEqualizerWindowController(this);
+        window->setWaveManager(manager_);
+        equalizerWindowController_ = window;
+    }
+    equalizerWindowController_->showWindow(this);
 }
 
 void LAudioEditorController::analyzeAudioBeat() {
     if (manager_ == nullptr || manager_->isLoading()) {
         return;
     }
+    if (beatWindowController_ == nullptr) {
+        auto* window = new AEAudioBeatAnalyzeWindowController(this);
+        window->setWaveManager(manager_);
+        beatWindowController_ = window;
+    }
+    beatWindowController_->showWindow(this);
 }
 
 void LAudioEditorController::applyEffectProgress(double percent) {
@@ -887,7 +899,9 @@ void LAudioEditorController::setSubwindowPreviewButtons(bool on) {
     if (audioEffectWindowController_ != nullptr && audioEffectWindowController_->previewButton() != nullptr) {
         audioEffectWindowController_->previewButton()->setState(on ? 1 : 0);
     }
-    // @@EQPREVIEW@@
+    if (equalizerWindowController_ != nullptr && equalizerWindowController_->eqPreviewButton() != nullptr) {
+        equalizerWindowController_->eqPreviewButton()->setChecked(on);
+    }
 }
 
 void LAudioEditorController::updatePlayingButtonStatus(int state) {

@@ -124,6 +124,9 @@ TEST_F(TransportTest, GrabbingTheSliderPausesAndItsReleaseSeeksAndResumesOnlyWhe
     // Paused: a grab and release seek without starting playback.
     QTest::mouseClick(Button("playButton"), Qt::LeftButton);
     ASSERT_TRUE(PlayingBecomes(false));
+    // The player's last reports before the pause are in.
+    ASSERT_TRUE(SpinUntil([&] { return Button("playButton")->text() == QStringLiteral("Play"); }, 10000));
+    Settle();
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(SliderX(slider, 25), slider->height() / 2));
     EXPECT_FALSE(window->progressSliderMouseDownPlayingState());
     QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(SliderX(slider, 25), slider->height() / 2));
