@@ -392,7 +392,6 @@ void LAudioEditorController::windowDidLoad() {
     updateSelectionRelatedButtonState();
     button(QStringLiteral("undoButton"))->setEnabled(false);
     button(QStringLiteral("redoButton"))->setEnabled(false);
-    button(QStringLiteral("insertBeatPointButton"))->setShortcut(QKeySequence(QStringLiteral("M")));
     LocalizeControlsInView(this, true);
     localizationDetailUpdate();
 }

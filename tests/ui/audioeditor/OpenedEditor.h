@@ -88,8 +88,9 @@ protected:
         delete folder_;
         folder_ = nullptr;
     }
-    bool Open() {
-        clip = std::make_shared<TestClip>(tone_, 0.0, 0.0);
+    // A window on the whole of `media` (default the suite's tone), loaded.
+    bool Open(const std::string& media = {}) {
+        clip = std::make_shared<TestClip>(media.empty() ? tone_ : media, 0.0, 0.0);
         clip->projectFolder = QString::fromStdString(project.Path());
         window = std::make_unique<LAudioEditorController>(clip, LRange{});
         window->setAlertService(&alerts);
