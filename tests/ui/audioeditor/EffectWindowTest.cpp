@@ -90,6 +90,9 @@ protected:
 
 TEST_F(EffectWindowTest, FirstShowChoosingAnEffectAndTheGridDrawingItAgain) {
     ASSERT_TRUE(Open());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    window->setClipThumbnail(picture);
     AEAudioEffectWindowController* w = OpenEffects(LMakeRange(1.0, 1.0));
     ASSERT_NE(nullptr, w);
     EXPECT_EQ((std::vector<std::string>{"AEAudioEffectWindowController"}), modals.names);
@@ -103,6 +106,8 @@ TEST_F(EffectWindowTest, FirstShowChoosingAnEffectAndTheGridDrawingItAgain) {
     EXPECT_NEAR(1.0, Position(), 0.01);
     EXPECT_LE((window->frameGeometry().center() - w->frameGeometry().center()).manhattanLength(), 4);
     EXPECT_EQ(static_cast<size_t>(effects.nodes.size()), w->eqResources().size());
+    // The clip's picture arrives on the next turn of the event loop.
+    ASSERT_TRUE(SpinUntil([&] { return w->previewThumbImageView()->image() == picture; }, 1000));
 
     Choose(w, QStringLiteral("Gain"));
     ASSERT_NE(nullptr, w->currentNode());
@@ -328,4 +333,39 @@ TEST_F(EffectWindowTest, PreviewReportsForAWindowThatHasGoneAreDropped) {
     Settle(300);
     Manager().pausePlay();
     ASSERT_TRUE(PlayingBecomes(false));
+}
+
+TEST(AudioEffectPresetItems, NamesFitUnderTheIconAndTakeTheStateColour) {
+    struct Case {
+        const char* title;
+        double points;
+    };
+    const Case cases[] = {{"Gain", 12.0}, {"A Rather Long Effect Name", 11.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        FakeEffectResource resource("item-effect");
+        resource.SetTitle(c.title);
+        auto node = std::make_shared<AppAudioEffectNode>(&resource);
+        AudioEffectPresetItem item;
+        item.setRepresentedObject(node);
+        EXPECT_EQ(node, item.representedObject());
+        EXPECT_EQ(QString::fromLatin1(c.title), item.presetName());
+        EXPECT_DOUBLE_EQ(c.points, item.presetNameFont().pointSizeF());
+        // Centred under the icon.
+        EXPECT_NEAR(AudioEffectPresetItem::IconFrame().center().x(), item.presetNameFrame().center().x(), 0.5);
+        struct Look {
+            bool selected;
+            bool entered;
+            QRgb colour;
+        };
+        for (const Look& look : {Look{false, false, 0x808080}, Look{false, true, 0xffffff}, Look{true, false, 0xffffff},
+                                 Look{false, false, 0x808080}}) {
+            item.setSelected(look.selected);
+            item.setEntered(look.entered);
+            EXPECT_EQ(look.colour, item.presetNameColor().rgb() & 0xffffff);
+            EXPECT_EQ(look.selected, item.presetIcon()->isSelected());
+        }
+        item.prepareForReuse();
+        EXPECT_TRUE(item.presetName().isEmpty());
+    }
 }
