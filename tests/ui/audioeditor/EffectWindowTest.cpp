@@ -198,6 +198,7 @@ TEST_F(EffectWindowTest, TheTwentiethTickTurnsBothImagesAndEveryCloseSetsThemUpr
     // Shown again: the same window, the new range, nothing chosen; the counter goes on from 1.
     AEAudioEffectWindowController* again = OpenEffects(LMakeRange(2.0, 0.5));
     EXPECT_EQ(w, again);
+    EXPECT_LE((window->frameGeometry().center() - w->frameGeometry().center()).manhattanLength(), 4);
     EXPECT_DOUBLE_EQ(2.0, w->effectRange().location);
     EXPECT_DOUBLE_EQ(0.5, w->effectRange().length);
     w->animationFunction();

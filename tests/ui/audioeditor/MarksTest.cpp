@@ -232,4 +232,16 @@ TEST_F(MarksTest, TheRingsCrossStopsTheWorkAndLeavesAudioAndMarksAsTheyWere) {
     EXPECT_EQ((std::vector<double>{100.0}), MarkTimes());
     EXPECT_EQ(1u, AnalysisMarks().size());
     EXPECT_TRUE(Button("exportButton")->isEnabled());
+
+    // An analysis stopped from its ring leaves the analysis marks as they were.
+    Manager().analyzeAubio(true, -90.0f, true, true, -60.0f);
+    ASSERT_TRUE(SpinUntil([&] { return window->effectProgressView() != nullptr; }, 10000));
+    ring = window->effectProgressView();
+    QMouseEvent again(QEvent::MouseMove, cross, ring->mapToGlobal(cross), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(ring, &again);
+    QTest::mouseClick(ring, Qt::LeftButton, {}, cross);
+    ASSERT_TRUE(SpinUntil([&] { return window->progressOverlay()->isHidden(); }, 30000));
+    Settle(300);
+    EXPECT_EQ((std::vector<std::pair<float, int>>{{50.0f, 1}}), AnalysisMarks());
+    EXPECT_NEAR(duration, Manager().duration(), 1e-6);
 }
