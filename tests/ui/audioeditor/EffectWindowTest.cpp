@@ -1,7 +1,7 @@
 // The audio effect window over the real engine and the staged plug-in bundles (offscreen): the first
 // show, choosing an effect (its own panel, made once per choice), preview with its progress and
 // turning images, the close question and the marks question (scripted alerts), apply with the real
-// Gain at half, and an effect without a panel.
+// Gain at half, an effect without a panel, the grid's items, and the program's bundle host.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include "OpenedEditor.h"
 #include "audioeditor/AEAudioEffectWindowController.h"
 #include "audioeditor/AudioEditor.h"
+#include "audioeditor/AudioEffectBundleHost.h"
+#include "audioeditor/AudioEffectResource.h"
 #include "audioeditor/AudioEffectPresetItem.h"
 #include "controls/MainProgressSilder.h"
 #include "controls/TitleColorButtons.h"
@@ -369,4 +371,44 @@ TEST(AudioEffectPresetItems, NamesFitUnderTheIconAndTakeTheStateColour) {
         item.prepareForReuse();
         EXPECT_TRUE(item.presetName().isEmpty());
     }
+}
+
+TEST(AudioEffectBundleHosts, HandsOverEveryEffectUntilTheApplicationStopsListening) {
+    ScratchDir dir;
+    CopyAudioBundles(FW_AUDIO_BUNDLE_DIR, dir.path(), {"Sonabase"});
+    // Every effect of the bundle arrives as a resource with the bundle's folder.
+    std::vector<std::unique_ptr<Resource>> received;
+    std::vector<std::string> folders;
+    {
+        AudioEffectBundleHost host;
+        host.SetPluginPath(dir.path());
+        host.ModuleLoad(
+            [&](Resource* effect, int, int, const char* folder) {
+                received.emplace_back(effect);
+                folders.emplace_back(folder != nullptr ? folder : "");
+                return true;
+            },
+            "en");
+    }
+    // The libraries stay open after the host has gone: the resources still work and go later.
+    ASSERT_GE(received.size(), 2u);
+    for (const auto& resource : received) {
+        ASSERT_NE(nullptr, dynamic_cast<AudioEffectResource*>(resource.get()));
+        EXPECT_FALSE(resource->GetTitle().empty());
+    }
+    EXPECT_NE(std::string::npos, folders.front().find("Sonabase.component"));
+    received.clear();
+    // A receiver that stops listening gets nothing more; what follows is not handed over (and not
+    // leaked).
+    int calls = 0;
+    AudioEffectBundleHost host;
+    host.SetPluginPath(dir.path());
+    host.ModuleLoad(
+        [&](Resource* effect, int, int, const char*) {
+            ++calls;
+            delete effect;
+            return false;
+        },
+        "en");
+    EXPECT_EQ(1, calls);
 }
