@@ -170,7 +170,11 @@ void AEAudioEffectWindowController::windowDidLoad() {
     presetEQCollection_->setObjectName(QStringLiteral("presetEQCollection"));
     presetEQCollection_->setGeometry(20, 38, 729, 190);
     presetEQCollection_->setAllowsMultipleSelection(false);
-    presetEQCollection_->setStyleSheet(QStringLiteral("QListView { background: #1e1e1e; border: none; }"));
+    presetEQCollection_->setStyleSheet(QStringLiteral(
+        "QListView { background: #1e1e1e; border: none; }"
+        "QScrollBar:vertical { background: #1e1e1e; width: 8px; }"
+        "QScrollBar::handle:vertical { background: #4a4a4a; border-radius: 4px; min-height: 20px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"));
     presetEQCollection_->setCollectionDelegate(this);
 
     eqDetailViewContainer_ = new QFrame(this);

@@ -336,9 +336,10 @@ void LAudioEditorController::localizationDetailUpdate() {
         return aetoolbar::LayoutToolbars(frames, fitted);
     };
     std::map<QString, QRectF> placed = layout(0.0, 0.0);
-    // Long titles: the edit row must not run into the undo row, nor the transport out of the window.
+    // Long titles: the edit row must not run into the undo row (which ends with the analysis
+    // button), nor the transport out of the window.
     const double editOverlap =
-        placed[QStringLiteral("opUndoRedoLine")].x() + 8.0 - placed[QStringLiteral("selectAllButton")].x();
+        placed[QStringLiteral("analyzeButton")].right() + 8.0 - placed[QStringLiteral("selectAllButton")].x();
     const double transportOverlap = -placed[QStringLiteral("playButton")].x();
     if (editOverlap > 0.0 || transportOverlap > 0.0) {
         placed = layout(std::max(0.0, editOverlap), std::max(0.0, transportOverlap));

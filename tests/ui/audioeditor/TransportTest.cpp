@@ -200,3 +200,32 @@ TEST_F(TransportTest, PlaybackStatesSwitchTheEffectWindowsPreviewButtonAndResetI
     window->updatePlayingButtonStatus(0);
     EXPECT_DOUBLE_EQ(0.0, effects->previewProgressSlider()->currValue());
 }
+
+TEST_F(TransportTest, NoButtonOfEitherBarCoversAnother) {
+    ASSERT_TRUE(Open());
+    for (const int width : {window->minimumWidth(), 1260}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 780);
+        QCoreApplication::processEvents();
+        std::vector<QWidget*> controls;
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->parentWidget() != nullptr && b->parentWidget()->objectName().endsWith(QStringLiteral("View")) &&
+                !b->objectName().isEmpty() && b->isVisible()) {
+                controls.push_back(b);
+            }
+        }
+        controls.push_back(window->scaleSlider());
+        ASSERT_GT(controls.size(), 25u);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            EXPECT_GE(controls[i]->x(), 0) << controls[i]->objectName().toStdString();
+            EXPECT_LE(controls[i]->geometry().right(), controls[i]->parentWidget()->width())
+                << controls[i]->objectName().toStdString();
+            for (size_t j = i + 1; j < controls.size(); ++j) {
+                if (controls[i]->parentWidget() == controls[j]->parentWidget()) {
+                    EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                        << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+                }
+            }
+        }
+    }
+}
