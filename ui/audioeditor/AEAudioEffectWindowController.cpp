@@ -21,6 +21,7 @@
 #include "controls/TitleColorButtons.h"
 #include "library/AppNodes.h"
 #include "util/Localize.h"
+#include "util/MainThread.h"
 #include "util/NSColorFromHex.h"
 
 namespace {
@@ -260,22 +261,18 @@ void AEAudioEffectWindowController::listenToPreview(bool on) {
     // only while it exists.
     const QPointer<AEAudioEffectWindowController> self(this);
     defaultManager_->setPreviewCallback([self](double seconds) {
-        QMetaObject::invokeMethod(
-            qApp, [self, seconds] {
-                if (self != nullptr) {
-                    self->updatePreviewProgress(seconds);
-                }
-            },
-            Qt::QueuedConnection);
+        DispatchAsyncToMain([self, seconds] {
+            if (self != nullptr) {
+                self->updatePreviewProgress(seconds);
+            }
+        });
     });
     defaultManager_->setPreviewStateCallback([self](int state) {
-        QMetaObject::invokeMethod(
-            qApp, [self, state] {
-                if (self != nullptr) {
-                    self->updatePreviewState(state);
-                }
-            },
-            Qt::QueuedConnection);
+        DispatchAsyncToMain([self, state] {
+            if (self != nullptr) {
+                self->updatePreviewState(state);
+            }
+        });
     });
 }
 

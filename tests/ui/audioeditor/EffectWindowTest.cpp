@@ -157,7 +157,7 @@ TEST_F(EffectWindowTest, APreviewPlaysTheRangeTurnsTheImagesAndEndsBackAtTheStar
     ASSERT_TRUE(PlayingBecomes(true));
     // The preview's positions reach the slider, and the timer turns the images.
     ASSERT_TRUE(SpinUntil([&] { return w->previewProgressSlider()->currValue() > 10.0; }, 10000));
-    EXPECT_LT(w->previewBaseImageView()->rotation(), 0.0);
+    EXPECT_TRUE(SpinUntil([&] { return w->previewBaseImageView()->rotation() < 0.0; }, 2000));
     EXPECT_DOUBLE_EQ(w->previewBaseImageView()->rotation(), w->previewThumbImageView()->rotation());
     // A click on the button pauses; the images stop where they are.
     QTest::mouseClick(w->previewButton(), Qt::LeftButton);
