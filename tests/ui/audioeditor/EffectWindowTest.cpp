@@ -214,10 +214,13 @@ TEST_F(EffectWindowTest, ClosingWithAChosenEffectAsksAndFollowsTheAnswers) {
         std::vector<int> answers;  // save question, then the marks question
         bool open;
         bool applied;
+        bool escape = false;  // Escape instead of the close control
     };
     const Case cases[] = {
         {"cancel", false, {1001}, true, false},
+        {"escape, cancel", false, {1001}, true, false, true},
         {"don't save", false, {1002}, false, false},
+        {"escape, don't save", false, {1002}, false, false, true},
         {"save", false, {1000}, false, true},
         {"save, marks cancelled", true, {1000, 1001}, true, false},
         {"save, marks confirmed", true, {1000, 1000}, false, true},
@@ -234,7 +237,11 @@ TEST_F(EffectWindowTest, ClosingWithAChosenEffectAsksAndFollowsTheAnswers) {
         alerts.texts.clear();
         alerts.buttonSets.clear();
         alerts.answers = c.answers;
-        w->close();
+        if (c.escape) {
+            QTest::keyClick(w, Qt::Key_Escape);
+        } else {
+            w->close();
+        }
         EXPECT_EQ(c.open, w->isVisible());
         ASSERT_EQ(c.answers.size(), alerts.texts.size());
         EXPECT_EQ("Do you want to save the changes you made to the audio?\n"
