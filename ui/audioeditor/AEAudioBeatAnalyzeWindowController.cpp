@@ -26,14 +26,17 @@ constexpr int kGroupGap = 16;
 
 // The help texts, stored with one line feed before and after the text shown.
 const char* const kOnsetTip =
-    "\nAudio Onset refers to the beginning of a musical note, or specifically, a discrete sound event, in audio "
+    "\nAudio Onset refers to the beginning of a musical note, or specifically, a discrete sound event, in "
+    "audio "
     "signals. You can set the silence threshold, in dB. The onsets below the threshold value will not be "
     "detected. This option is suitable for music with obvious percussion or gunshot sounds.\n";
 const char* const kBeatTip =
-    "\nAudio Beat detects the beats in your music and highlights them for quick beat marker generation in your "
+    "\nAudio Beat detects the beats in your music and highlights them for quick beat marker generation in "
+    "your "
     "timeline. Create edits in sync with the music, or let audio beats assist your manual editing process.\n";
 const char* const kSilenceTip =
-    "\nAudio Silence refers to the sounds that are below a certain threshold. You can set the silence threshold, "
+    "\nAudio Silence refers to the sounds that are below a certain threshold. You can set the silence "
+    "threshold, "
     "in dB. The sounds below the threshold value will be treated as silence and labelled in the result.\n";
 const char* const kEdgeTip = "\nShow red points every x beats.\n";
 const char* const kOffsetTip = "\nEnter value to move the positions of red points regularly.\n";
@@ -96,10 +99,13 @@ QIcon CheckIcon() {
 // A title button's fitted width: its icon, a gap and its title.
 void FitTitleButton(QAbstractButton* button) {
     const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 6;
-    button->resize(icon + QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4, button->height());
+    button->resize(icon + QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4,
+                   button->height());
 }
 
-void FitLabel(QLabel* label) { label->resize(label->sizeHint()); }
+void FitLabel(QLabel* label) {
+    label->resize(label->sizeHint());
+}
 
 void SetLabelColor(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
@@ -140,15 +146,21 @@ AEAudioBeatAnalyzeWindowController::AEAudioBeatAnalyzeWindowController(QWidget* 
 
 AEAudioBeatAnalyzeWindowController::~AEAudioBeatAnalyzeWindowController() = default;
 
-PopoverVC* AEAudioBeatAnalyzeWindowController::popoverVC() const { return popoverVC_.data(); }
+PopoverVC* AEAudioBeatAnalyzeWindowController::popoverVC() const {
+    return popoverVC_.data();
+}
 
-QColor AEAudioBeatAnalyzeWindowController::ActiveLabelColor() { return NSColorFromHex(QStringLiteral("0x808080")); }
+QColor AEAudioBeatAnalyzeWindowController::ActiveLabelColor() {
+    return NSColorFromHex(QStringLiteral("0x808080"));
+}
 
 QColor AEAudioBeatAnalyzeWindowController::InactiveLabelColor() {
     return NSColorFromHex(QStringLiteral("0x484848"));
 }
 
-QColor AEAudioBeatAnalyzeWindowController::GroupOnColor() { return NSColorFromHex(QStringLiteral("0x373737")); }
+QColor AEAudioBeatAnalyzeWindowController::GroupOnColor() {
+    return NSColorFromHex(QStringLiteral("0x373737"));
+}
 
 void AEAudioBeatAnalyzeWindowController::buildLayout() {
     setWindowTitle(QStringLiteral("Audio Analysis"));
@@ -220,12 +232,14 @@ void AEAudioBeatAnalyzeWindowController::buildLayout() {
         help->setImage(HelpImage(QColor(0x90, 0x90, 0x90)));
         help->setMouseoverImage(HelpImage(Qt::white));
         help->setGeometry(150, 11, 14, 14);
+        help->setAccessibleName(QStringLiteral("Help"));
         connect(help, &QAbstractButton::clicked, this, [this, help] { displayPopOver(help); });
         *group.help = help;
     }
 
     // Onset: the threshold slider with its weak and strong ends, and its field.
-    gcSlider_ = MakeSlider(gcBackgroundView_, QStringLiteral("gcSlider"), kOnsetMin, kOnsetMax, {16, 70, 180, 22});
+    gcSlider_ =
+        MakeSlider(gcBackgroundView_, QStringLiteral("gcSlider"), kOnsetMin, kOnsetMax, {16, 70, 180, 22});
     gcSlider_->setAction([this](CellSlider* sender) { updateParamWithSlider(sender); });
     gcTipWeakLabel_ = new QLabel(QStringLiteral("Weak"), gcBackgroundView_);
     gcTipWeakLabel_->setObjectName(QStringLiteral("gcTipWeakLabel"));
@@ -247,9 +261,10 @@ void AEAudioBeatAnalyzeWindowController::buildLayout() {
     edgeTipButton_->setImage(HelpImage(QColor(0x90, 0x90, 0x90)));
     edgeTipButton_->setMouseoverImage(HelpImage(Qt::white));
     edgeTipButton_->setGeometry(80, 62, 14, 14);
+    edgeTipButton_->setAccessibleName(QStringLiteral("Help"));
     connect(edgeTipButton_, &QAbstractButton::clicked, this, [this] { displayPopOver(edgeTipButton_); });
-    dbStepperField_ = MakeField(dbBackgroundView_, QStringLiteral("dbStepperField"), kIntervalMin, kIntervalMax,
-                                {116, 58, 80, 22});
+    dbStepperField_ = MakeField(dbBackgroundView_, QStringLiteral("dbStepperField"), kIntervalMin,
+                                kIntervalMax, {116, 58, 80, 22});
     dbStepperField_->setDelegate(this);
     dbOffsetLabel_ = new QLabel(QStringLiteral("Offset"), dbBackgroundView_);
     dbOffsetLabel_->setObjectName(QStringLiteral("dbOffsetLabel"));
@@ -259,6 +274,7 @@ void AEAudioBeatAnalyzeWindowController::buildLayout() {
     offsetTipButton_->setImage(HelpImage(QColor(0x90, 0x90, 0x90)));
     offsetTipButton_->setMouseoverImage(HelpImage(Qt::white));
     offsetTipButton_->setGeometry(80, 98, 14, 14);
+    offsetTipButton_->setAccessibleName(QStringLiteral("Help"));
     connect(offsetTipButton_, &QAbstractButton::clicked, this, [this] { displayPopOver(offsetTipButton_); });
     dbOffsetStepperField_ = MakeField(dbBackgroundView_, QStringLiteral("dbOffsetStepperField"), kOffsetMin,
                                       kOffsetMax, {116, 94, 80, 22});
@@ -268,7 +284,8 @@ void AEAudioBeatAnalyzeWindowController::buildLayout() {
     dbPointBeatCheckButton_->setGeometry(16, 136, 180, 20);
 
     // Silence: the threshold slider with its low and high ends, and its field.
-    mtSlider_ = MakeSlider(mtBackgroundView_, QStringLiteral("mtSlider"), kSilenceMin, kSilenceMax, {16, 70, 180, 22});
+    mtSlider_ = MakeSlider(mtBackgroundView_, QStringLiteral("mtSlider"), kSilenceMin, kSilenceMax,
+                           {16, 70, 180, 22});
     mtSlider_->setAction([this](CellSlider* sender) { updateParamWithSlider(sender); });
     mtTipLowLabel_ = new QLabel(QStringLiteral("Low"), mtBackgroundView_);
     mtTipLowLabel_->setObjectName(QStringLiteral("mtTipLowLabel"));
@@ -314,7 +331,8 @@ void AEAudioBeatAnalyzeWindowController::windowDidLoad() {
     // The red-points box keeps its right edge and gets 10 points more than its title needs.
     const QRect box = dbPointBeatCheckButton_->geometry();
     const int fitted = dbPointBeatCheckButton_->sizeHint().width();
-    dbPointBeatCheckButton_->setGeometry(box.x() + box.width() - fitted - 10, box.y(), fitted + 10, box.height());
+    dbPointBeatCheckButton_->setGeometry(box.x() + box.width() - fitted - 10, box.y(), fitted + 10,
+                                         box.height());
     FitLabel(dbEdgeLabel_);
     edgeTipButton_->move(dbEdgeLabel_->x() + dbEdgeLabel_->width() + 8, dbEdgeLabel_->y());
     FitTitleButton(detectAllCheckButton_);
@@ -326,9 +344,14 @@ void AEAudioBeatAnalyzeWindowController::showWindow(QWidget*) {
     exec();
 }
 
-void AEAudioBeatAnalyzeWindowController::reject() { QDialog::reject(); }
+void AEAudioBeatAnalyzeWindowController::reject() {
+    QDialog::reject();
+}
 
 void AEAudioBeatAnalyzeWindowController::reloadDefaultValues() {
+    if (!loaded_) {
+        return;
+    }
     gcSlider_->setDoubleValue(kOnsetDefault);
     gcStepperField_->setDoubleValue(kOnsetDefault);
     dbOffsetStepperField_->setDoubleValue(kOffsetDefault);
@@ -342,8 +365,8 @@ void AEAudioBeatAnalyzeWindowController::reloadDefaultValues() {
     updateRelatedControlEnableState();
 }
 
-void AEAudioBeatAnalyzeWindowController::layoutGroupTitle(BorderedColorView* background, QLabel* title, QLabel* icon,
-                                                          QAbstractButton* help) {
+void AEAudioBeatAnalyzeWindowController::layoutGroupTitle(BorderedColorView* background, QLabel* title,
+                                                          QLabel* icon, QAbstractButton* help) {
     FitLabel(title);
     title->move(background->rect().x() + background->width() / 2 - title->width() / 2, title->y());
     icon->move(title->x() - 8 - icon->width(), icon->y());
@@ -351,6 +374,9 @@ void AEAudioBeatAnalyzeWindowController::layoutGroupTitle(BorderedColorView* bac
 }
 
 void AEAudioBeatAnalyzeWindowController::localizationDetailUpdate() {
+    if (!loaded_) {
+        return;
+    }
     layoutGroupTitle(gcBackgroundView_, gcTitleLabel_, gcColorImageView_, gcTipInfoButton_);
     layoutGroupTitle(dbBackgroundView_, dbTitleLabel_, dbColorImageView_, dbTipInfoButton_);
     layoutGroupTitle(mtBackgroundView_, mtTitleLabel_, mtColorImageView_, mtTipInfoButton_);
@@ -359,6 +385,9 @@ void AEAudioBeatAnalyzeWindowController::localizationDetailUpdate() {
 }
 
 void AEAudioBeatAnalyzeWindowController::checkStateButtonChanged(QAbstractButton* sender) {
+    if (!loaded_) {
+        return;
+    }
     BorderedColorView* background = sender == gcCheckButton_   ? gcBackgroundView_
                                     : sender == dbCheckButton_ ? dbBackgroundView_
                                     : sender == mtCheckButton_ ? mtBackgroundView_
@@ -366,7 +395,8 @@ void AEAudioBeatAnalyzeWindowController::checkStateButtonChanged(QAbstractButton
     if (background != nullptr) {
         background->setBackgroundColor(sender->isChecked() ? GroupOnColor() : QColor(Qt::transparent));
     }
-    const bool allOn = gcCheckButton_->isChecked() && dbCheckButton_->isChecked() && mtCheckButton_->isChecked();
+    const bool allOn =
+        gcCheckButton_->isChecked() && dbCheckButton_->isChecked() && mtCheckButton_->isChecked();
     if (sender != nullptr && !sender->isChecked() && detectAllCheckButton_->isChecked()) {
         detectAllCheckButton_->setChecked(false);
     } else if (allOn && !detectAllCheckButton_->isChecked()) {
@@ -376,6 +406,9 @@ void AEAudioBeatAnalyzeWindowController::checkStateButtonChanged(QAbstractButton
 }
 
 void AEAudioBeatAnalyzeWindowController::selectAllAction() {
+    if (!loaded_) {
+        return;
+    }
     const bool on = detectAllCheckButton_->isChecked();
     for (QCheckBox* box : {gcCheckButton_, dbCheckButton_, mtCheckButton_}) {
         box->setChecked(on);
@@ -386,6 +419,9 @@ void AEAudioBeatAnalyzeWindowController::selectAllAction() {
 }
 
 void AEAudioBeatAnalyzeWindowController::updateRelatedControlEnableState() {
+    if (!loaded_) {
+        return;
+    }
     const auto colourOf = [](bool on) { return on ? ActiveLabelColor() : InactiveLabelColor(); };
     const bool onset = gcCheckButton_->isChecked();
     gcSlider_->setEnabled(onset);
@@ -407,6 +443,9 @@ void AEAudioBeatAnalyzeWindowController::updateRelatedControlEnableState() {
 }
 
 void AEAudioBeatAnalyzeWindowController::updateParamWithSlider(CellSlider* sender) {
+    if (!loaded_) {
+        return;
+    }
     if (sender == gcSlider_) {
         gcStepperField_->setDoubleValue(gcSlider_->doubleValue());
     } else if (sender == mtSlider_) {
@@ -415,6 +454,9 @@ void AEAudioBeatAnalyzeWindowController::updateParamWithSlider(CellSlider* sende
 }
 
 void AEAudioBeatAnalyzeWindowController::stepperFieldValueDidChanged(LStepperField* field) {
+    if (!loaded_) {
+        return;
+    }
     if (field == gcStepperField_) {
         gcSlider_->setDoubleValue(gcStepperField_->doubleValue());
     } else if (field == mtStepperField_) {
@@ -448,13 +490,16 @@ void AEAudioBeatAnalyzeWindowController::displayPopOver(QAbstractButton* sender)
     popoverVC_->infoLabel()->adjustSize();
     popoverVC_->adjustSize();
     if (sender != nullptr) {
-        popoverVC_->move(
-            PopoverVC::popoverOrigin(QRect(sender->mapToGlobal(QPoint(0, 0)), sender->size()), popoverVC_->size()));
+        popoverVC_->move(PopoverVC::popoverOrigin(QRect(sender->mapToGlobal(QPoint(0, 0)), sender->size()),
+                                                  popoverVC_->size()));
     }
     popoverVC_->show();
 }
 
 void AEAudioBeatAnalyzeWindowController::startAnalyzeAudio() {
+    if (!loaded_) {
+        return;
+    }
     if (waveManager_ != nullptr) {
         waveManager_->setDisplayInterset(dbStepperField_->integerValue());
         waveManager_->setDisplayOffset(dbOffsetStepperField_->integerValue());

@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
-
 #include <memory>
 
 #include "controls/LStepperField.h"

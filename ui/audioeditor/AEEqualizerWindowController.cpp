@@ -1,6 +1,7 @@
 #include "audioeditor/AEEqualizerWindowController.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -8,9 +9,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-
 #include <algorithm>
-#include <map>
+#include <cmath>
 
 #include "audioeditor/EQModifierViewController.h"
 #include "audioeditor/LWaveManager.h"
@@ -55,10 +55,19 @@ const std::vector<PresetRow>& PresetRows() {
     return rows;
 }
 
-QPixmap RoundedSquare(const QColor& fill, const QColor& border) {
-    const int side = static_cast<int>(EQPresetItem::kIconSize);
-    QPixmap pixmap(side, side);
+// A transparent square pixmap of `side` points, sharp on the screen's pixel ratio.
+QPixmap SharpPixmap(double side) {
+    const double ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    const int pixels = static_cast<int>(std::ceil(side * ratio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QPixmap RoundedSquare(const QColor& fill, const QColor& border) {
+    const double side = EQPresetItem::kIconSize;
+    QPixmap pixmap = SharpPixmap(side);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(border.isValid() ? QPen(border, 2.0) : QPen(Qt::NoPen));
@@ -87,14 +96,17 @@ EQPresetItem::EQPresetItem(QObject* parent)
     icon_->setObjectName(QStringLiteral("presetIcon"));
     icon_->resize(static_cast<int>(kIconSize), static_cast<int>(kIconSize));
     icon_->setOnImage(RoundedSquare(QColor(0x3a, 0x3a, 0x3a), QColor()));
-    icon_->setSelectedImage(RoundedSquare(QColor(0x2a, 0x2a, 0x2a), NSColorFromHex(QStringLiteral("0x1668e5"))));
+    icon_->setSelectedImage(
+        RoundedSquare(QColor(0x2a, 0x2a, 0x2a), NSColorFromHex(QStringLiteral("0x1668e5"))));
     icon_->setNorImage(RoundedSquare(QColor(0x2a, 0x2a, 0x2a), QColor()));
     updateNameColor();
 }
 
 EQPresetItem::~EQPresetItem() = default;
 
-QRectF EQPresetItem::iconFrame() const { return QRectF((64.0 - kIconSize) / 2.0, 2.0, kIconSize, kIconSize); }
+QRectF EQPresetItem::iconFrame() const {
+    return QRectF((64.0 - kIconSize) / 2.0, 2.0, kIconSize, kIconSize);
+}
 
 void EQPresetItem::setRepresentedObject(const EQPresetRecord* record) {
     record_ = record;
@@ -154,8 +166,8 @@ void EQPresetItem::paint(QPainter& painter, const QRectF& frame) {
         font.setPointSizeF(namePointSize_);
         painter.setFont(font);
         painter.setPen(nameColor_);
-        painter.drawText(nameFrame_.translated(frame.topLeft()), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
-                         record_->name);
+        painter.drawText(nameFrame_.translated(frame.topLeft()),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, record_->name);
     }
     painter.restore();
 }
@@ -171,10 +183,6 @@ std::vector<EQPresetRecord> AEEqualizerWindowController::PresetTable() {
 }
 
 QPixmap AEEqualizerWindowController::PresetIcon(const QString& iconName) {
-    static std::map<QString, QPixmap> cache;
-    if (auto it = cache.find(iconName); it != cache.end()) {
-        return it->second;
-    }
     // A small picture of the preset's curve: the gains as a line over a faint middle line.
     std::vector<double> values;
     for (const PresetRow& row : PresetRows()) {
@@ -183,8 +191,7 @@ QPixmap AEEqualizerWindowController::PresetIcon(const QString& iconName) {
         }
     }
     const double side = EQPresetItem::kIconSize;
-    QPixmap pixmap(static_cast<int>(side), static_cast<int>(side));
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = SharpPixmap(side);
     if (!values.empty()) {
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -192,7 +199,8 @@ QPixmap AEEqualizerWindowController::PresetIcon(const QString& iconName) {
         painter.drawLine(QPointF(8, side / 2), QPointF(side - 8, side / 2));
         QPainterPath path;
         for (size_t i = 0; i < values.size(); ++i) {
-            const double x = 8.0 + (side - 16.0) * static_cast<double>(i) / static_cast<double>(values.size() - 1);
+            const double x =
+                8.0 + (side - 16.0) * static_cast<double>(i) / static_cast<double>(values.size() - 1);
             const double y = side / 2 - values[i] / 14.0 * (side / 2 - 8.0);
             if (i == 0) {
                 path.moveTo(x, y);
@@ -203,7 +211,6 @@ QPixmap AEEqualizerWindowController::PresetIcon(const QString& iconName) {
         painter.setPen(QPen(QColor(0x62, 0xa8, 0xff), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(path);
     }
-    cache.emplace(iconName, pixmap);
     return pixmap;
 }
 
@@ -227,7 +234,8 @@ void AEEqualizerWindowController::buildLayout() {
     eqEnabledButton_->setObjectName(QStringLiteral("eqEnabledButton"));
     eqEnabledButton_->setCheckable(true);
     eqEnabledButton_->setGeometry(20, 14, 100, 26);
-    connect(eqEnabledButton_, &QPushButton::clicked, this, [this] { eqEnabledButtonClicked(eqEnabledButton_); });
+    connect(eqEnabledButton_, &QPushButton::clicked, this,
+            [this] { eqEnabledButtonClicked(eqEnabledButton_); });
 
     eqPresetNameLabel_ = new QLabel(QStringLiteral("Custom"), this);
     eqPresetNameLabel_->setObjectName(QStringLiteral("eqPresetNameLabel"));
@@ -250,11 +258,14 @@ void AEEqualizerWindowController::buildLayout() {
     leftMoveButton_ = new QPushButton(QStringLiteral("<"), this);
     leftMoveButton_->setObjectName(QStringLiteral("leftMoveButton"));
     leftMoveButton_->setGeometry(10, 56, 22, 64);
+    leftMoveButton_->setAccessibleName(QStringLiteral("Scroll presets to the start"));
     connect(leftMoveButton_, &QPushButton::clicked, this, [this] { scrollCollectionView(leftMoveButton_); });
     rightMoveButton_ = new QPushButton(QStringLiteral(">"), this);
     rightMoveButton_->setObjectName(QStringLiteral("rightMoveButton"));
     rightMoveButton_->setGeometry(kWindowWidth - 32, 56, 22, 64);
-    connect(rightMoveButton_, &QPushButton::clicked, this, [this] { scrollCollectionView(rightMoveButton_); });
+    rightMoveButton_->setAccessibleName(QStringLiteral("Scroll presets to the end"));
+    connect(rightMoveButton_, &QPushButton::clicked, this,
+            [this] { scrollCollectionView(rightMoveButton_); });
 
     // The strip: one row of items in a wider collection view, scrolled sideways by its scroll view.
     stripScroll_ = new QScrollArea(this);
@@ -291,7 +302,8 @@ void AEEqualizerWindowController::windowDidLoad() {
     // The strip answers to this window; its scroller stays invisible (scrolling still works) and its
     // backgrounds are clear.
     strip_->setCollectionDelegate(this);
-    stripScroll_->horizontalScrollBar()->setStyleSheet(QStringLiteral("QScrollBar { background: transparent; }"));
+    stripScroll_->horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar { background: transparent; }"));
     stripScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (QWidget* clear : {static_cast<QWidget*>(stripScroll_), stripScroll_->viewport(),
                            static_cast<QWidget*>(strip_), strip_->viewport()}) {
@@ -313,7 +325,9 @@ void AEEqualizerWindowController::showWindow(QWidget*) {
     exec();
 }
 
-void AEEqualizerWindowController::reject() { QDialog::reject(); }
+void AEEqualizerWindowController::reject() {
+    QDialog::reject();
+}
 
 void AEEqualizerWindowController::createEqualizerValuesView() {
     if (eqVC_ != nullptr) {
@@ -351,6 +365,9 @@ void AEEqualizerWindowController::showPresetName(const QString& name) {
 }
 
 void AEEqualizerWindowController::eqEnabledButtonClicked(QAbstractButton* sender) {
+    if (!loaded_) {
+        return;
+    }
     const bool on = sender != nullptr && sender->isChecked();
     eqVC_->setEditable(on);
     // A strip that is off shows no selection; the window keeps it until the strip is on again.
@@ -370,6 +387,9 @@ void AEEqualizerWindowController::eqEnabledButtonClicked(QAbstractButton* sender
 }
 
 void AEEqualizerWindowController::eqResetAllButtonClicked() {
+    if (!loaded_) {
+        return;
+    }
     const std::vector<double> flat = presetDatas_.front().values;
     eqVC_->updateHZValues(flat);
     strip_->reloadData();
@@ -392,12 +412,19 @@ void AEEqualizerWindowController::playControl() {
 }
 
 void AEEqualizerWindowController::updateEqPreviewButtonState() {
+    if (!loaded_) {
+        return;
+    }
     eqPreviewButton_->setChecked(waveManager_ != nullptr && waveManager_->isPlaying());
 }
 
 void AEEqualizerWindowController::scrollCollectionView(QAbstractButton* sender) {
+    if (!loaded_) {
+        return;
+    }
     QScrollBar* bar = stripScroll_->horizontalScrollBar();
-    const int target = sender == rightMoveButton_ ? std::min(bar->maximum(), strip_->x() + strip_->width()) : 0;
+    const int target =
+        sender == rightMoveButton_ ? std::min(bar->maximum(), strip_->x() + strip_->width()) : 0;
     auto* animation = new QPropertyAnimation(bar, "value", this);
     animation->setDuration(200);
     animation->setStartValue(bar->value());
@@ -440,7 +467,11 @@ std::optional<QMarginsF> AEEqualizerWindowController::insetForSection(MouseTrack
     return QMarginsF(0, 0, 0, 0);
 }
 
-void AEEqualizerWindowController::didSelectItems(MouseTrackingCollectionView* view, const std::set<CVIndexPath>&) {
+void AEEqualizerWindowController::didSelectItems(MouseTrackingCollectionView* view,
+                                                 const std::set<CVIndexPath>&) {
+    if (!loaded_) {
+        return;
+    }
     const std::set<CVIndexPath> selection = view->selectionIndexPaths();
     if (selection.empty() || selection.begin()->item < 0 ||
         static_cast<size_t>(selection.begin()->item) >= presetDatas_.size()) {

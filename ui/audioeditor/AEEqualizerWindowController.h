@@ -12,7 +12,6 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
-
 #include <memory>
 #include <vector>
 

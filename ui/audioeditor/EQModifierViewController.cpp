@@ -4,7 +4,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QResizeEvent>
-
 #include <algorithm>
 
 #include "controls/CellSlider.h"
@@ -90,9 +89,13 @@ QColor EQWaveView::TopColor(bool enabled) {
     return enabled ? QColor::fromRgbF(0.118f, 0.18f, 0.278f) : QColor::fromRgbF(0.22f, 0.22f, 0.22f);
 }
 
-QColor EQWaveView::BottomColor() { return QColor::fromRgbF(0.125f, 0.125f, 0.125f); }
+QColor EQWaveView::BottomColor() {
+    return QColor::fromRgbF(0.125f, 0.125f, 0.125f);
+}
 
-QColor EQWaveView::TickColor() { return QColor::fromRgbF(0.255f, 0.255f, 0.255f); }
+QColor EQWaveView::TickColor() {
+    return QColor::fromRgbF(0.255f, 0.255f, 0.255f);
+}
 
 void EQWaveView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -140,7 +143,8 @@ EQModifierViewController::EQModifierViewController(const std::vector<double>& hz
         slider->setMinValue(kMinGain);
         slider->setMaxValue(kMaxGain);
         slider->setSmallControlSize(true);
-        slider->setGeometry(QRectF(centre - kSliderWidth / 2.0, kSliderTop, kSliderWidth, kSliderHeight).toRect());
+        slider->setGeometry(
+            QRectF(centre - kSliderWidth / 2.0, kSliderTop, kSliderWidth, kSliderHeight).toRect());
         slider->setAction([this](CellSlider* sender) { updateSliderValue(sender); });
         sliders_[static_cast<size_t>(i)] = slider;
 
@@ -148,9 +152,9 @@ EQModifierViewController::EQModifierViewController(const std::vector<double>& hz
         value->setObjectName(QStringLiteral("hzValueLabel%1").arg(i + 1));
         value->setAlignment(Qt::AlignCenter);
         value->setFont(small);
-        value->setGeometry(QRectF(centre - kLabelWidth / 2.0, kSliderTop - kLabelHeight - 6.0, kLabelWidth,
-                                  kLabelHeight)
-                               .toRect());
+        value->setGeometry(
+            QRectF(centre - kLabelWidth / 2.0, kSliderTop - kLabelHeight - 6.0, kLabelWidth, kLabelHeight)
+                .toRect());
         valueLabels_[static_cast<size_t>(i)] = value;
 
         auto* name = new QLabel(QString::fromLatin1(kBandNames[i]), this);
@@ -158,7 +162,8 @@ EQModifierViewController::EQModifierViewController(const std::vector<double>& hz
         name->setAlignment(Qt::AlignCenter);
         name->setFont(small);
         name->setGeometry(
-            QRectF(centre - kLabelWidth / 2.0, kSliderTop + kSliderHeight + 6.0, kLabelWidth, kLabelHeight).toRect());
+            QRectF(centre - kLabelWidth / 2.0, kSliderTop + kSliderHeight + 6.0, kLabelWidth, kLabelHeight)
+                .toRect());
         nameLabels_[static_cast<size_t>(i)] = name;
     }
     refreshWithSliderReload();
@@ -166,14 +171,18 @@ EQModifierViewController::EQModifierViewController(const std::vector<double>& hz
 
 EQModifierViewController::~EQModifierViewController() = default;
 
-QColor EQModifierViewController::EditableFillColor() { return QColor::fromRgbF(0.086f, 0.408f, 0.898f); }
+QColor EQModifierViewController::EditableFillColor() {
+    return QColor::fromRgbF(0.086f, 0.408f, 0.898f);
+}
 
 QColor EQModifierViewController::ReadOnlyFillColor() {
     // The platform's dark grey.
     return QColor::fromRgbF(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
 }
 
-QString EQModifierViewController::FormatGain(double value) { return QString::asprintf("%.2f", value); }
+QString EQModifierViewController::FormatGain(double value) {
+    return QString::asprintf("%.2f", value);
+}
 
 void EQModifierViewController::refreshWithSliderReload() {
     initialSliderValues();

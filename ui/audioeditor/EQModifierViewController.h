@@ -13,7 +13,6 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QWidget>
-
 #include <array>
 #include <functional>
 #include <vector>

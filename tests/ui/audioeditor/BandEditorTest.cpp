@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
-
 #include <cmath>
 #include <vector>
 
@@ -29,14 +28,18 @@ QImage Render(QWidget* view) {
     return image;
 }
 
-bool IsBackground(QRgb c) { return c == kProbeBackground; }
+bool IsBackground(QRgb c) {
+    return c == kProbeBackground;
+}
 
 bool Near(QRgb c, const QColor& want, int tolerance) {
     return std::abs(qRed(c) - want.red()) <= tolerance && std::abs(qGreen(c) - want.green()) <= tolerance &&
            std::abs(qBlue(c) - want.blue()) <= tolerance;
 }
 
-std::vector<double> Rock() { return {-0.91, 2.95, 2.05, 2.95, -0.91, -0.91, 0, 2.05, 2.05, 4.09}; }
+std::vector<double> Rock() {
+    return {-0.91, 2.95, 2.05, 2.95, -0.91, -0.91, 0, 2.05, 2.05, 4.09};
+}
 
 }  // namespace
 
@@ -88,7 +91,8 @@ TEST(BandEditor, ADragOnTheSliderReachesTheCallbackWithTheNewValue) {
     EQModifierViewController editor(std::vector<double>(10, 0.0));
     editor.show();
     double reported = 0.0;
-    editor.setNotifyChangedBlock([&reported](EQModifierViewController* e) { reported = e->hertzValues()[9]; });
+    editor.setNotifyChangedBlock(
+        [&reported](EQModifierViewController* e) { reported = e->hertzValues()[9]; });
     CellSlider* slider = editor.hzSlider(10);
     // A press at the very top of the slider takes the maximum.
     QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() / 2, 1));
@@ -200,8 +204,9 @@ TEST(BandEditor, ReadOnlyTurnsTheControlsOffAndTheColoursGrey) {
         for (int band = 1; band <= 10; ++band) {
             EXPECT_EQ(editor.hzSlider(band)->isEnabled(), editable);
             EXPECT_EQ(editor.hzValueLabel(band)->isEnabled(), editable);
-            EXPECT_EQ(editor.hzSliderCell(band)->progressColor, editable ? EQModifierViewController::EditableFillColor()
-                                                                         : EQModifierViewController::ReadOnlyFillColor());
+            EXPECT_EQ(editor.hzSliderCell(band)->progressColor,
+                      editable ? EQModifierViewController::EditableFillColor()
+                               : EQModifierViewController::ReadOnlyFillColor());
         }
         // The top of the fill, just under the flat curve: bluish when editable, grey when not.
         const QImage image = Render(editor.eqWaveView());

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
-
 #include <cmath>
 
 #include "AudioEditorFixture.h"
@@ -27,8 +26,8 @@ namespace {
 
 // Also keeps the analysis results.
 struct AnalysisAgent : RecordingAgent {
-    void analyzeAubioMarksFinished(bool onsetOk, const AudioMarkInfoList& o, bool, const AudioMarkInfoList& b, bool,
-                                   const AudioMarkInfoList& q) override {
+    void analyzeAubioMarksFinished(bool onsetOk, const AudioMarkInfoList& o, bool, const AudioMarkInfoList& b,
+                                   bool, const AudioMarkInfoList& q) override {
         ++results;
         ok = onsetOk;
         onsets = o;
@@ -70,7 +69,9 @@ protected:
         }
         loaded.reset();
     }
-    static void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, 6)); }
+    static void Click(QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, 6));
+    }
     std::vector<QCheckBox*> Boxes() const {
         return {window->gcCheckButton(), window->dbCheckButton(), window->mtCheckButton()};
     }
@@ -79,8 +80,12 @@ protected:
     }
     // The controls a group box turns on and off.
     std::vector<QWidget*> ValueControls() const {
-        return {window->gcSlider(),       window->gcStepperField(),       window->dbStepperField(),
-                window->dbOffsetStepperField(), window->dbPointBeatCheckButton(), window->mtSlider(),
+        return {window->gcSlider(),
+                window->gcStepperField(),
+                window->dbStepperField(),
+                window->dbOffsetStepperField(),
+                window->dbPointBeatCheckButton(),
+                window->mtSlider(),
                 window->mtStepperField()};
     }
     std::vector<QLabel*> EndLabels() const {
@@ -91,7 +96,8 @@ protected:
     // The colour the window shows inside a group's background (away from its border and controls).
     QColor Painted(QWidget* background) const {
         const QImage image = window->grab().toImage();
-        const QPoint inside = background->mapTo(window.get(), QPoint(background->width() - 10, background->height() - 10));
+        const QPoint inside =
+            background->mapTo(window.get(), QPoint(background->width() - 10, background->height() - 10));
         return image.pixelColor(inside * image.devicePixelRatio());
     }
     static constexpr QRgb kWindowColour = 0xff1e1e1e;
@@ -114,6 +120,21 @@ TempFolder* BeatWindowTest::folder_ = nullptr;
 std::string BeatWindowTest::tone_;
 
 }  // namespace
+
+TEST(BeatWindowBeforeLoad, ActionsBeforeTheWindowIsBuiltDoNothing) {
+    AEAudioBeatAnalyzeWindowController window;
+    window.checkStateButtonChanged(nullptr);
+    window.selectAllAction();
+    window.updateParamWithSlider(nullptr);
+    window.stepperFieldValueDidChanged(nullptr);
+    window.updateRelatedControlEnableState();
+    window.reloadDefaultValues();
+    window.localizationDetailUpdate();
+    window.startAnalyzeAudio();
+    EXPECT_EQ(window.popoverTextFor(nullptr), QString());
+    EXPECT_FALSE(window.isWindowLoaded());
+    EXPECT_EQ(window.gcSlider(), nullptr);
+}
 
 TEST_F(BeatWindowTest, FirstOpeningShowsTheDefaultsWithEveryGroupOff) {
     struct Case {
@@ -148,10 +169,10 @@ TEST_F(BeatWindowTest, FirstOpeningShowsTheDefaultsWithEveryGroupOff) {
     EXPECT_FALSE(window->gcSlider()->showCenterDistance());
     EXPECT_FALSE(window->mtSlider()->showCenterDistance());
     // Titles centred in their groups, icon left and help button right, 8 points away.
-    for (auto [title, icon, help] : {std::tuple<QLabel*, QLabel*, QWidget*>{window->gcTitleLabel(),
-                                                                            window->gcColorImageView(),
-                                                                            window->gcTipInfoButton()},
-                                     {window->mtTitleLabel(), window->mtColorImageView(), window->mtTipInfoButton()}}) {
+    for (auto [title, icon, help] :
+         {std::tuple<QLabel*, QLabel*, QWidget*>{window->gcTitleLabel(), window->gcColorImageView(),
+                                                 window->gcTipInfoButton()},
+          {window->mtTitleLabel(), window->mtColorImageView(), window->mtTipInfoButton()}}) {
         const QWidget* background = title->parentWidget();
         EXPECT_NEAR(title->x() + title->width() / 2.0, background->width() / 2.0, 1.0);
         EXPECT_EQ(icon->x() + icon->width() + 8, title->x());
@@ -191,7 +212,8 @@ TEST_F(BeatWindowTest, SelectAllTurnsEveryGroupOnAndColoursItsBackground) {
         for (BorderedColorView* background : Backgrounds()) {
             const QColor painted = Painted(background);
             if (on) {
-                EXPECT_EQ(painted.rgb(), QColor(0x37, 0x37, 0x37).rgb()) << background->objectName().toStdString();
+                EXPECT_EQ(painted.rgb(), QColor(0x37, 0x37, 0x37).rgb())
+                    << background->objectName().toStdString();
             } else {
                 EXPECT_EQ(painted.rgb(), kWindowColour) << background->objectName().toStdString();
             }
@@ -211,7 +233,7 @@ TEST_F(BeatWindowTest, FieldsAndSlidersFollowEachOtherOnlyForTheThresholds) {
         StepSlider* slider;  // null: no slider moves
     };
     const Case cases[] = {
-        {window->gcStepperField(), QStringLiteral("200"), 0.0, window->gcSlider()},     // clamped to the top
+        {window->gcStepperField(), QStringLiteral("200"), 0.0, window->gcSlider()},      // clamped to the top
         {window->gcStepperField(), QStringLiteral("-30.6"), -31.0, window->gcSlider()},  // rounded
         {window->mtStepperField(), QStringLiteral("-500"), -120.0, window->mtSlider()},
         {window->mtStepperField(), QStringLiteral("-60"), -60.0, window->mtSlider()},

@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-
 #include <cmath>
 
 #include "AudioEditorFixture.h"
@@ -89,10 +88,12 @@ protected:
         return window->eqPresetiCollectionView()->viewportRectForItem({0, item}).center();
     }
     void ClickPreset(int item) {
-        QTest::mouseClick(window->eqPresetiCollectionView()->viewport(), Qt::LeftButton, {}, ItemCentre(item));
+        QTest::mouseClick(window->eqPresetiCollectionView()->viewport(), Qt::LeftButton, {},
+                          ItemCentre(item));
     }
     void DoubleClickPreset(int item) {
-        QTest::mouseDClick(window->eqPresetiCollectionView()->viewport(), Qt::LeftButton, {}, ItemCentre(item));
+        QTest::mouseDClick(window->eqPresetiCollectionView()->viewport(), Qt::LeftButton, {},
+                           ItemCentre(item));
     }
     EQPresetItem* Item(int index) const {
         return dynamic_cast<EQPresetItem*>(window->eqPresetiCollectionView()->itemAtIndexPath({0, index}));
@@ -117,6 +118,20 @@ TEST(EqualiserPresets, TheTableHoldsFifteenPresetsOfTenGains) {
         EXPECT_EQ(record.values.size(), 10u) << record.name.toStdString();
         EXPECT_FALSE(AEEqualizerWindowController::PresetIcon(record.icon).isNull());
     }
+    // Each icon pictures its own preset's curve; an unknown name gives an empty picture.
+    const QImage rock =
+        AEEqualizerWindowController::PresetIcon(QStringLiteral("AEEQPresetItemRock")).toImage();
+    const QImage flat =
+        AEEqualizerWindowController::PresetIcon(QStringLiteral("AEEQPresetItemCustom")).toImage();
+    EXPECT_NE(rock, flat);
+    const QImage unknown = AEEqualizerWindowController::PresetIcon(QStringLiteral("NoSuchIcon")).toImage();
+    bool empty = true;
+    for (int y = 0; y < unknown.height(); ++y) {
+        for (int x = 0; x < unknown.width(); ++x) {
+            empty = empty && qAlpha(unknown.pixel(x, y)) == 0;
+        }
+    }
+    EXPECT_TRUE(empty);
     struct Case {
         int index;
         const char* name;
@@ -125,13 +140,20 @@ TEST(EqualiserPresets, TheTableHoldsFifteenPresetsOfTenGains) {
         double gain;
     };
     const Case cases[] = {
-        {0, "Custom", "AEEQPresetItemCustom", 1, 0.0},     {1, "Classic", "AEEQPresetItemClassic", 10, -10},
-        {2, "Dance", "AEEQPresetItemDance", 3, 5},          {3, "Bass", "AEEQPresetItemLow", 9, -12.95},
-        {4, "Sparkle", "AEEQPresetItemPower", 8, 7.95},     {5, "Pop", "AEEQPresetItemPop", 4, 5.91},
-        {6, "Rock", "AEEQPresetItemRock", 10, 4.09},        {7, "Piano", "AEEQPresetItemLightMusic", 10, 7.95},
-        {8, "EDM", "AEEQPresetItemEDM", 1, -5.91},          {9, "HardRock", "AEEQPresetItemHardRock", 10, 0.91},
-        {10, "SKA", "AEEQPresetItemSKA", 6, 4.05},          {11, "Country", "AEEQPresetItemCountry", 5, 2.05},
-        {12, "Acoustic", "AEEQPresetItemVocal", 2, 0.91},   {13, "Folk", "AEEQPresetItemNationalMusic", 3, 0.91},
+        {0, "Custom", "AEEQPresetItemCustom", 1, 0.0},
+        {1, "Classic", "AEEQPresetItemClassic", 10, -10},
+        {2, "Dance", "AEEQPresetItemDance", 3, 5},
+        {3, "Bass", "AEEQPresetItemLow", 9, -12.95},
+        {4, "Sparkle", "AEEQPresetItemPower", 8, 7.95},
+        {5, "Pop", "AEEQPresetItemPop", 4, 5.91},
+        {6, "Rock", "AEEQPresetItemRock", 10, 4.09},
+        {7, "Piano", "AEEQPresetItemLightMusic", 10, 7.95},
+        {8, "EDM", "AEEQPresetItemEDM", 1, -5.91},
+        {9, "HardRock", "AEEQPresetItemHardRock", 10, 0.91},
+        {10, "SKA", "AEEQPresetItemSKA", 6, 4.05},
+        {11, "Country", "AEEQPresetItemCountry", 5, 2.05},
+        {12, "Acoustic", "AEEQPresetItemVocal", 2, 0.91},
+        {13, "Folk", "AEEQPresetItemNationalMusic", 3, 0.91},
         {14, "R&B", "AEEQPresetItemBlues", 10, -2.95},
     };
     for (const Case& c : cases) {
@@ -143,6 +165,18 @@ TEST(EqualiserPresets, TheTableHoldsFifteenPresetsOfTenGains) {
     }
     EXPECT_EQ(table[6].values, kRock);
     EXPECT_EQ(table[0].values, std::vector<double>(10, 0.0));
+}
+
+TEST(EqualiserBeforeLoad, ActionsBeforeTheWindowIsBuiltDoNothing) {
+    AEEqualizerWindowController window;
+    window.eqEnabledButtonClicked(nullptr);
+    window.eqResetAllButtonClicked();
+    window.playControl();
+    window.scrollCollectionView(nullptr);
+    window.updateEqPreviewButtonState();
+    EXPECT_EQ(window.selectedPresetIndex(), -1);
+    EXPECT_EQ(window.eqVC(), nullptr);
+    EXPECT_EQ(window.presetDatas().size(), 15u) << "the table is built with the window";
 }
 
 TEST_F(EqualiserWindowTest, FirstLoadSwitchesTheEqualiserOnFlatWithTheFirstPreset) {
@@ -168,8 +202,8 @@ TEST_F(EqualiserWindowTest, ClickingAPresetShowsItAndSendsItToTheEngine) {
     EXPECT_EQ(window->selectedPresetIndex(), 6);
     EXPECT_EQ(window->eqPresetNameLabel()->text(), QStringLiteral("Rock"));
     EXPECT_EQ(Sliders(), kRock);
-    EXPECT_EQ(Labels(), (QStringList{"-0.91", "2.95", "2.05", "2.95", "-0.91", "-0.91", "0.00", "2.05", "2.05",
-                                     "4.09"}));
+    EXPECT_EQ(Labels(), (QStringList{"-0.91", "2.95", "2.05", "2.95", "-0.91", "-0.91", "0.00", "2.05",
+                                     "2.05", "4.09"}));
     EXPECT_EQ(EngineBands(), Expected(kRock));
     EXPECT_EQ(EngineBands()[0], 47) << "(-0.91 + 20) x 100 / 40, truncated";
     // Playback is not touched.
