@@ -580,9 +580,19 @@ TEST_F(AudioEditorWindowTest, AUserAppliesAPlugInEffectEqualisesAnalysesAndPlays
         const QRect notch(disc.center().x() - 5, disc.top() + 2, 11, disc.height() / 4);
         std::unique_ptr<WindowPixels> before = GrabWindow(&fx);
         const int notchBefore = GreenPixels(*before, notch);
-        QTest::mouseClick(fx.previewButton(), Qt::LeftButton);
-        imagesTurned = SpinUntil([&] { return fx.previewBaseImageView()->rotation() < -0.3; }, 10000);
-        previewAdvanced = SpinUntil([&] { return fx.previewProgressSlider()->currValue() > 5.0; }, 10000);
+        // The range lasts a second: previewed again from its start until the disc has turned enough.
+        double furthest = 0.0;
+        for (int round = 0; round < 4 && fx.previewBaseImageView()->rotation() > -0.3; ++round) {
+            if (fx.previewButton()->state() == 0) {
+                QTest::mouseClick(fx.previewButton(), Qt::LeftButton);
+            }
+            SpinUntil([&] {
+                furthest = std::max(furthest, fx.previewProgressSlider()->currValue());
+                return fx.previewButton()->state() == 0 || fx.previewBaseImageView()->rotation() < -0.3;
+            }, 10000);
+        }
+        imagesTurned = fx.previewBaseImageView()->rotation() < -0.3;
+        previewAdvanced = furthest > 5.0;
         QTest::qWait(100);
         std::unique_ptr<WindowPixels> after = GrabWindow(&fx);
         discMoved = notchBefore > 20 && GreenPixels(*after, notch) < notchBefore / 2;
