@@ -9,6 +9,7 @@
 #include "controls/AppInfo.h"
 #include "app/AlertService.h"
 #include "app/VideoEffectLoader.h"
+#include "audioeditor/AudioEffectBundleHost.h"
 #include "library/AppNodeFactory.h"
 #include "shell/FCUpdateService.h"
 #include "shell/PreferenceWindows.h"
@@ -68,8 +69,10 @@ AppDelegate::Options ProgramDelegateOptions(AlertService* alerts, bool exitAfter
         if (!installPrefix.isEmpty()) {
             wrapperOptions.installPrefix = installPrefix.toStdString();
         }
-        // The effect libraries of the install tree: the video effects and the transitions.
+        // The effect libraries of the install tree: the video effects and the transitions, and the
+        // audio-effect bundles the audio editor offers.
         wrapperOptions.families.videoEffects = std::make_unique<VideoEffectLoader>();
+        wrapperOptions.families.audioEffects = std::make_unique<AudioEffectBundleHost>();
         return VideoEditorAppWrapper::create(delegate, std::move(wrapperOptions));
     };
     return options;

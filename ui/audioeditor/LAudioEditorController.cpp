@@ -4,17 +4,22 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
+#include "audioeditor/AEAudioBeatAnalyzeWindowController.h"
+#include "audioeditor/AEAudioEffectWindowController.h"
+#include "audioeditor/AEEqualizerWindowController.h"
 #include "audioeditor/AudioEditorProgressViews.h"
 #include "audioeditor/AudioEditorRulerCell.h"
 #include "audioeditor/AudioEditorToolbarLayout.h"
@@ -24,6 +29,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/CNAlert.h"
 #include "controls/DoubleStickSlider.h"
+#include "controls/MainProgressSilder.h"
 #include "controls/TitleColorButtons.h"
 #include "controls/ModalRunner.h"
 #include "timeline/TimelineBookmarkWrapper.h"
@@ -34,6 +40,8 @@
 #include "util/NSColorFromHex.h"
 
 namespace {
+
+constexpr double kScaleSliderWidth = 100.0;
 
 QString TimeText(double seconds) {
     return QString::fromStdString(MsToTimeStringCs(static_cast<int64_t>(std::max(0.0, seconds) * 1000.0)));
@@ -66,6 +74,11 @@ public:
         return data != nullptr ? data->allowedMinDuration() : 33;
     }
     QString mediaFilePath() const override { return clip_ != nullptr ? clip_->mediaFilePath() : QString(); }
+    // The clip's picture on the timeline (none for a clip without one).
+    QImage thumb() const {
+        const auto* data = qobject_cast<const TimelineClipData*>(clip_.data());
+        return data != nullptr ? data->thumb() : QImage();
+    }
 
 private:
     QPointer<TimelineClipMirror> clip_;
@@ -153,6 +166,7 @@ void LAudioEditorController::buildLayout() {
     add("redoButton", "Redo", [this] { redoAction(); });
     add("deleteButton", "Delete", [this] { deleteAction(); });
     separator("opUndoRedoLine");
+    add("analyzeButton", "Analyze", [this] { analyzeAudioBeat(); });
     add("selectAllButton", "Select All", [this] { selectAllAction(); });
     separator("opCenterLeftLine");
     add("audioDBIncrease", "Volume +", [this] { audioDb(true); });
@@ -163,6 +177,8 @@ void LAudioEditorController::buildLayout() {
     add("muteUnselectionButton", "Mute Others", [this] { muteSelection(false); });
     add("muteSelectionButton", "Mute", [this] { muteSelection(true); });
     separator("opCenterRightLine");
+    add("equalizerButton", "Equalizer", [this] { updateSelectionAudioEqualizer(); });
+    add("effectButton", "Effect", [this] { updateSelectionAudioEffect(); });
     add("lockButton", "Lock", [this] { lockButtonClicked(); })->setCheckable(true);
     add("exportButton", "Save", [this] { exportAudio(); });
 
@@ -184,7 +200,16 @@ void LAudioEditorController::buildLayout() {
         connect(scrollBar, &QScrollBar::valueChanged, this, [this] { scrollViewDidLiveScrollNotification(); });
     }
 
-    // The time and selection texts, then the transport bar.
+    // The play-head's place in the whole audio, then the time and selection texts and the transport.
+    playProgressSlider_ = new MainProgressSilder(this);
+    playProgressSlider_->setObjectName(QStringLiteral("playProgressSlider"));
+    playProgressSlider_->setFixedHeight(16);
+    playProgressSlider_->setMinValue(0.0);
+    playProgressSlider_->setMaxValue(100.0);
+    playProgressSlider_->setBarColor(QColor(0x4a, 0x4a, 0x4a));
+    playProgressSlider_->setKnobColor(NSColorFromHex(QStringLiteral("0x62f58a")));
+    playProgressSlider_->setContinuesAction([this](double value, bool continues) { seekToPlay(value, !continues); });
+    column->addWidget(playProgressSlider_);
     auto* status = new QHBoxLayout;
     column->addLayout(status);
     playProgressLabel_ = new QLabel(TimeText(0.0), this);
@@ -219,36 +244,26 @@ void LAudioEditorController::buildLayout() {
     bar = transportView_;
     add("playButton", "Play", [this] { startPlay(); })->setCheckable(true);
     add("playSelectionButton", "Play Sel.", [this] { startPlaySelection(); });
-    add("skipPlaySelectionButton", "Play Outside", [this] {
-        if (manager_ != nullptr) {
-            manager_->startPlaySkipSelection(waveView_->selectedRange());
-        }
-    });
+    add("skipPlaySelectionButton", "Play Outside", [this] { startPlaySkipSelection(); });
     add("stopButton", "Stop", [this] { stopPlay(); });
-    add("prevFrameButton", "<", [this] {
-        if (manager_ != nullptr) {
-            manager_->prevSecond();
-        }
-    });
-    add("nextFrameButton", ">", [this] {
-        if (manager_ != nullptr) {
-            manager_->nextSecond();
-        }
-    });
+    add("prevFrameButton", "<", [this] { prevSecond(); });
+    add("nextFrameButton", ">", [this] { nextSecond(); });
     separator("playbackLine");
-    add("insertBeatPointButton", "Add Marker", [this] { insertMarker(); });
-    add("removeBeatPointButton", "Delete Marker", [this] { removeMarker(); });
-    add("fitSelectionButton", "Fit Sel.", [this] {
-        const LRange s = waveView_->selectedRange();
-        if (s.length > 0.0) {
-            waveView_->rulerView()->fitSizeToTimeRange(s.location * 1000.0, s.length * 1000.0);
-            waveView_->calculateFrame();
-            waveView_->reloadWaveForm(true);
-        }
-    });
+    add("insertBeatPointButton", "Add Marker", [this] { beatPointOperation(true); });
+    add("removeBeatPointButton", "Delete Marker", [this] { beatPointOperation(false); });
+    add("fitSelectionButton", "Fit Sel.", [this] { fitSelectionTime(); });
     add("fitTrackButton", "Fit", [this] { fitTimeline(); });
-    add("zoomOutButton", "-", [this] { zoom(false); });
-    add("zoomInButton", "+", [this] { zoom(true); });
+    add("scaleDownButton", "-", [this] { updateScaleValue(false); });
+    add("scaleUpButton", "+", [this] { updateScaleValue(true); });
+    scaleSlider_ = new QSlider(Qt::Horizontal, bar);
+    scaleSlider_->setObjectName(QStringLiteral("scaleSlider"));
+    scaleSlider_->setRange(0, 100);
+    scaleSlider_->setFocusPolicy(Qt::NoFocus);
+    // A drag sends every step with more to come, its release (and a click or key step) the last.
+    connect(scaleSlider_, &QSlider::valueChanged, this,
+            [this](int value) { updateScaleValueWithSlider(value, !scaleSlider_->isSliderDown()); });
+    connect(scaleSlider_, &QSlider::sliderReleased, this,
+            [this] { updateScaleValueWithSlider(scaleSlider_->value(), true); });
 
     // The progress overlay: a nearly transparent cover with a dark rounded panel in its middle.
     overlay_ = new QWidget(this);
@@ -288,14 +303,15 @@ QRectF LAudioEditorController::resourceFrame(const QString& name, double middleS
     if (name == QLatin1String("undoButton")) {
         return {0.0, 0.0, 44.0, 44.0};
     }
-    if (name == QLatin1String("zoomInButton")) {
+    // The zoom slider (kScaleSliderWidth) stands between the zoom buttons.
+    if (name == QLatin1String("scaleUpButton")) {
         return {w - 44.0, 0.0, 44.0, 44.0};
     }
-    if (name == QLatin1String("zoomOutButton") || name == QLatin1String("scaleDownButton")) {
-        return {w - 88.0, 0.0, 44.0, 44.0};
+    if (name == QLatin1String("scaleDownButton")) {
+        return {w - 88.0 - kScaleSliderWidth, 0.0, 44.0, 44.0};
     }
     if (name == QLatin1String("fitSelectionButton")) {
-        return {w - 88.0 - 5.0 - 200.0, 0.0, 44.0, 44.0};
+        return {w - 88.0 - kScaleSliderWidth - 5.0 - 200.0, 0.0, 44.0, 44.0};
     }
     return {0.0, 0.0, 44.0, 44.0};
 }
@@ -317,13 +333,13 @@ void LAudioEditorController::localizationDetailUpdate() {
             const QString name = line->property("separatorName").toString();
             frames[name] = resourceFrame(name, middleShift, playbackShift);
         }
-        frames[QStringLiteral("scaleDownButton")] = frames[QStringLiteral("zoomOutButton")];
         return aetoolbar::LayoutToolbars(frames, fitted);
     };
     std::map<QString, QRectF> placed = layout(0.0, 0.0);
-    // Long titles: the edit row must not run into the undo row, nor the transport out of the window.
+    // Long titles: the edit row must not run into the undo row (which ends with the analysis
+    // button), nor the transport out of the window.
     const double editOverlap =
-        placed[QStringLiteral("opUndoRedoLine")].x() + 8.0 - placed[QStringLiteral("selectAllButton")].x();
+        placed[QStringLiteral("analyzeButton")].right() + 8.0 - placed[QStringLiteral("selectAllButton")].x();
     const double transportOverlap = -placed[QStringLiteral("playButton")].x();
     if (editOverlap > 0.0 || transportOverlap > 0.0) {
         placed = layout(std::max(0.0, editOverlap), std::max(0.0, transportOverlap));
@@ -336,6 +352,11 @@ void LAudioEditorController::localizationDetailUpdate() {
     for (QWidget* line : separators_) {
         line->setGeometry(placed.at(line->property("separatorName").toString()).toRect());
     }
+    if (scaleSlider_ != nullptr) {
+        const QRect down = button(QStringLiteral("scaleDownButton"))->geometry();
+        const QRect up = button(QStringLiteral("scaleUpButton"))->geometry();
+        scaleSlider_->setGeometry(down.right() + 1, 12, std::max(0, up.x() - down.right() - 1), 20);
+    }
     // Lock and save stay at the toolbar's right end.
     const double w = toolbarWidth();
     QPushButton* save = button(QStringLiteral("exportButton"));
@@ -347,11 +368,13 @@ void LAudioEditorController::localizationDetailUpdate() {
     // The window is kept wide enough for the processing row before lock and save, and for the marks
     // before the zoom buttons.
     const double toolbarShort =
-        placed[QStringLiteral("opCenterRightLine")].x() + 8.0 - (w - saveWidth - lockWidth);
+        placed[QStringLiteral("effectButton")].right() + 8.0 - (w - saveWidth - lockWidth);
     const double transportShort = placed[QStringLiteral("removeBeatPointButton")].right() + 8.0 -
                                   std::min(placed[QStringLiteral("fitSelectionButton")].x(),
                                            placed[QStringLiteral("fitTrackButton")].x());
-    const double shortBy = std::max(toolbarShort, transportShort);
+    // Widening by d moves the processing row (from the middle) d / 2 away from lock and save, and
+    // the marks (from 0.45 of the width) 0.55 d away from the zoom row.
+    const double shortBy = std::max(toolbarShort / 0.5, transportShort / 0.55);
     if (shortBy > 0.0) {
         setMinimumWidth(width() + static_cast<int>(std::ceil(shortBy)));
     }
@@ -370,7 +393,6 @@ void LAudioEditorController::windowDidLoad() {
     updateSelectionRelatedButtonState();
     button(QStringLiteral("undoButton"))->setEnabled(false);
     button(QStringLiteral("redoButton"))->setEnabled(false);
-    button(QStringLiteral("insertBeatPointButton"))->setShortcut(QKeySequence(QStringLiteral("M")));
     LocalizeControlsInView(this, true);
     localizationDetailUpdate();
 }
@@ -410,6 +432,7 @@ void LAudioEditorController::showProgressPanel(AECircleProgressView* ring) {
         }
     }
     ring->show();
+    panel_->show();
     layoutOverlay();
     overlay_->show();
     overlay_->raise();
@@ -722,62 +745,198 @@ void LAudioEditorController::cancelExport() {
 
 // ---- effects and analysis ----
 
+AEAudioEffectWindowController* LAudioEditorController::audioEffectWindowController() const {
+    return audioEffectWindowController_;
+}
+
+AEEqualizerWindowController* LAudioEditorController::equalizerWindowController() const {
+    return equalizerWindowController_;
+}
+
+AEAudioBeatAnalyzeWindowController* LAudioEditorController::beatWindowController() const {
+    return beatWindowController_;
+}
+
+QPoint LAudioEditorController::calculateSubwindowOrigin(const QRect& frame) const {
+    const QRect editor = frameGeometry();
+    return {editor.x() + (editor.width() - frame.width()) / 2, editor.y() + (editor.height() - frame.height()) / 2};
+}
+
+void LAudioEditorController::updateSelectionAudioEffect() {
+    if (manager_ == nullptr) {
+        return;
+    }
+    if (manager_->isPlaying()) {
+        manager_->pausePlay();
+    }
+    const LRange selection = waveView_->selectedRange();
+    if (audioEffectWindowController_ == nullptr) {
+        auto* window = new AEAudioEffectWindowController(QStringLiteral("AEAudioEffectWindowController"), manager_,
+                                                         selection, this);
+        window->setAlertService(alerts_);
+        audioEffectWindowController_ = window;
+    }
+    AEAudioEffectWindowController* window = audioEffectWindowController_;
+    window->setAlertBeforeApply(waveView_->hasAubioMarks());
+    window->updateEQPresetResources(audioEffectList_);
+    window->updateSelectionRange(selection);
+    // The clip's picture reaches the window on the next turn of the event loop (inside its run).
+    QImage picture = thumbnail_;
+    if (picture.isNull()) {
+        if (const auto* source = dynamic_cast<const TimelineAudioClipSource*>(clip_.get())) {
+            picture = source->thumb();
+        }
+    }
+    QTimer::singleShot(0, window, [window, picture] { window->updateThumbnail(picture); });
+    window->move(calculateSubwindowOrigin(window->frameGeometry()));
+    window->showWindow();
+}
+
+void LAudioEditorController::updateSelectionAudioEqualizer() {
+    if (manager_ == nullptr || manager_->isLoading()) {
+        return;
+    }
+    if (equalizerWindowController_ == nullptr) {
+        auto* window = new AEEqualizerWindowController(this);
+        window->setWaveManager(manager_);
+        equalizerWindowController_ = window;
+    }
+    equalizerWindowController_->showWindow(this);
+}
+
+void LAudioEditorController::analyzeAudioBeat() {
+    if (manager_ == nullptr || manager_->isLoading()) {
+        return;
+    }
+    if (beatWindowController_ == nullptr) {
+        auto* window = new AEAudioBeatAnalyzeWindowController(this);
+        window->setWaveManager(manager_);
+        beatWindowController_ = window;
+    }
+    beatWindowController_->showWindow(this);
+}
+
 void LAudioEditorController::applyEffectProgress(double percent) {
     if (effectProgressView_ == nullptr) {
+        // The first report puts the ring up over the editor; its cross stops the work.
         auto* ring = new AECircleProgressView(panel_);
         ring->setObjectName(QStringLiteral("effectProgressView"));
         ring->resize(200, 200);
-        ring->setProgressLineWidth(10);
         ring->setForegroundColor(NSColorFromHex(QStringLiteral("0x62f58a")));
         ring->setCancelAction([self = QPointer<LAudioEditorController>(this)] {
-            if (self != nullptr && self->manager_ != nullptr) {
-                self->manager_->cancelAudioEffectApply();
+            if (self != nullptr) {
+                self->stopApplyEffect();
             }
         });
         effectProgressView_ = ring;
+        showProgressPanel(ring);
     }
-    if (overlay_->isHidden()) {
-        effectProgressView_->setProgress(0.0);
-        showProgressPanel(effectProgressView_);
-    }
-    effectProgressView_->setProgress(std::max(percent, effectProgressView_->progress()));
+    // The ring follows every report, a smaller one too.
     button(QStringLiteral("exportButton"))->setEnabled(false);
+    effectProgressView_->setProgress(percent);
+}
+
+void LAudioEditorController::stopApplyEffect() {
+    if (manager_ != nullptr) {
+        manager_->cancelAudioEffectApply();
+        manager_->abortAubioAnalyze();
+    }
 }
 
 void LAudioEditorController::applyEffectResult(bool ok) {
-    hideProgressPanel();
     if (effectProgressView_ != nullptr) {
-        effectProgressView_->setProgress(0.0);
+        effectProgressView_->hide();
+        effectProgressView_->deleteLater();
+        effectProgressView_ = nullptr;
     }
-    button(QStringLiteral("exportButton"))->setEnabled(loaded_);
+    hideProgressPanel();
     if (ok) {
         updateWaveForm();
     } else {
         waveView_->reloadWaveForm(false);
     }
+    button(QStringLiteral("exportButton"))->setEnabled(loaded_);
     updateSelectionRelatedButtonState();
 }
 
-void LAudioEditorController::analyzeAubioMarksFinished(bool, const AudioMarkInfoList& onsets, bool,
-                                                       const AudioMarkInfoList& beats, bool,
+void LAudioEditorController::analyzeAubioMarksFinished(bool onsetOk, const AudioMarkInfoList& onsets, bool beatOk,
+                                                       const AudioMarkInfoList& beats, bool quietOk,
                                                        const AudioMarkInfoList& quiets) {
     waveView_->clearAllAubioMarks();
-    waveView_->appendBeatMarks(onsets);
-    waveView_->appendBeatMarks(beats);
-    waveView_->appendBeatMarks(quiets);
+    if (onsetOk) {
+        waveView_->appendBeatMarks(onsets);
+    }
+    if (beatOk) {
+        waveView_->appendBeatMarks(beats);
+    }
+    if (quietOk) {
+        waveView_->appendBeatMarks(quiets);
+    }
+    // The ring goes with the results; the cover goes with the result report that follows.
+    if (effectProgressView_ != nullptr) {
+        effectProgressView_->hide();
+        effectProgressView_->deleteLater();
+        effectProgressView_ = nullptr;
+    }
+    panel_->hide();
+    updateSelectionRelatedButtonState();
 }
 
-// ---- playback, selection and state reports ----
+// ---- playback reports ----
 
-void LAudioEditorController::updatePlayingButtonStatus(int state) {
-    button(QStringLiteral("playButton"))->setChecked(state == 1);
-    button(QStringLiteral("playButton"))->setText(LocalizedString(state == 1 ? QStringLiteral("Pause") : QStringLiteral("Play")));
-    if (state == 0) {
-        levelView_->setLeftLevel(0);
+void LAudioEditorController::setPlayButtonFace(bool playing) {
+    QPushButton* play = button(QStringLiteral("playButton"));
+    play->setChecked(playing);
+    play->setText(LocalizedString(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
+    play->setProperty("image", playing ? QStringLiteral("VEPopPlayerPauseNor") : QStringLiteral("VEPopPlayerPlayNor"));
+    play->setProperty("alternateImage",
+                      playing ? QStringLiteral("VEPopPlayerPauseDown") : QStringLiteral("VEPopPlayerPlayDown"));
+    play->setProperty("mouseoverImage",
+                      playing ? QStringLiteral("VEPopPlayerPauseOn") : QStringLiteral("VEPopPlayerPlayOn"));
+}
+
+void LAudioEditorController::setSubwindowPreviewButtons(bool on) {
+    if (audioEffectWindowController_ != nullptr && audioEffectWindowController_->previewButton() != nullptr) {
+        audioEffectWindowController_->previewButton()->setState(on ? 1 : 0);
+    }
+    if (equalizerWindowController_ != nullptr && equalizerWindowController_->eqPreviewButton() != nullptr) {
+        equalizerWindowController_->eqPreviewButton()->setChecked(on);
     }
 }
 
+void LAudioEditorController::updatePlayingButtonStatus(int state) {
+    if (state == 1) {
+        setPlayButtonFace(true);
+        setSubwindowPreviewButtons(true);
+        return;
+    }
+    if (state != 0 && state != 2) {
+        return;
+    }
+    if (state == 0 && manager_ != nullptr) {
+        // Playback ended or was stopped: back to the selection's end after playing the selection,
+        // else to the start.
+        const LRange s = waveView_->selectedRange();
+        const double at = playType_ == kPlaySelection ? s.location + s.length : 0.0;
+        manager_->seekPlayerTo(at);
+        waveView_->setTimeInSecond(at);
+        updateTimeLabel(at);
+        const double duration = manager_->duration();
+        playProgressSlider_->setCurrValue(duration > 0.0 ? at / duration * 100.0 : 0.0);
+        if (audioEffectWindowController_ != nullptr && audioEffectWindowController_->previewProgressSlider() != nullptr) {
+            audioEffectWindowController_->previewProgressSlider()->setCurrValue(0.0);
+        }
+    }
+    setSubwindowPreviewButtons(false);
+    levelView_->setLeftLevel(0);
+    setPlayButtonFace(false);
+}
+
 void LAudioEditorController::playingAudioLevel(double left, double right) {
+    // A report that arrives after playback paused or stopped moves nothing.
+    if (manager_ == nullptr || !manager_->isPlaying()) {
+        return;
+    }
     levelView_->setLeftLevel(static_cast<int>(left));
     levelView_->setRightLevel(static_cast<int>(right));
 }
@@ -785,6 +944,8 @@ void LAudioEditorController::playingAudioLevel(double left, double right) {
 void LAudioEditorController::playProgressCallback(double seconds) {
     waveView_->setTimeInSecond(seconds);
     updateTimeLabel(seconds);
+    const double duration = manager_ != nullptr ? manager_->duration() : 0.0;
+    playProgressSlider_->setCurrValue(duration > 0.0 ? seconds / duration * 100.0 : 0.0);
 }
 
 bool LAudioEditorController::undoButtonEnabled() const {
@@ -807,40 +968,68 @@ double LAudioEditorController::secondsOfPosition(double x) const {
 // ---- the waveform's reports ----
 
 void LAudioEditorController::audioEditorWaveViewPointerLocChange(AudioEditorWaveView*, double x, bool more) {
-    if (manager_ == nullptr) {
+    if (manager_ == nullptr || !manager_->loaded()) {
         return;
     }
-    const double t = std::clamp(secondsOfPosition(x), 0.0, manager_->duration());
+    // Dragging the play-head holds playback and resumes it when the drag ends; the player seeks on
+    // every move.
+    if (more) {
+        if (manager_->isPlaying()) {
+            manager_->pausePlay();
+            progressSliderMouseDownPlayingState_ = true;
+        }
+    } else if (progressSliderMouseDownPlayingState_) {
+        manager_->startPlay();
+        progressSliderMouseDownPlayingState_ = false;
+    }
+    const double t = std::min(secondsOfPosition(x), manager_->duration());
+    seekPlayTime(t);
     waveView_->setTimeInSecond(t);
-    manager_->seekPlayerTo(t, !more);
-    updateTimeLabel(t);
+    updateTimeLabel(std::max(0.0, t));
 }
 
 void LAudioEditorController::audioEditorWaveViewNewCustomMark(AudioEditorWaveView*, double x) {
-    if (manager_ != nullptr) {
-        manager_->insertCustomMarkAtTime(secondsOfPosition(x));
-        waveView_->reloadWaveForm(false);
+    if (manager_ == nullptr) {
+        return;
+    }
+    const double t = waveView_->rulerView()->msecFromPos(x) * 0.001;
+    seekPlayTime(t);
+    applySelection(LMakeRange(t, 0.0));
+    manager_->insertCustomMarkAtTime(t);
+    waveView_->reloadWaveForm(false);
+}
+
+void LAudioEditorController::audioEditorWaveViewScaleChanged(AudioEditorWaveView*, double) {
+    if (manager_ == nullptr || !manager_->loaded()) {
+        return;
+    }
+    const QSignalBlocker quiet(scaleSlider_);
+    scaleSlider_->setValue(static_cast<int>(std::lround(waveView_->rulerView()->scalePercent())));
+    if (waveView_->selectedRange().length != 0.0) {
+        notifiyRulerCellUpdateSelection();
     }
 }
 
-void LAudioEditorController::audioEditorWaveViewScaleChanged(AudioEditorWaveView*, double) {}
-
 void LAudioEditorController::audioEditorWaveViewDragMark(AudioEditorWaveView*, const std::shared_ptr<OBJC_MarkInfo>& mark,
                                                          double x) {
-    if (mark != nullptr && manager_ != nullptr) {
-        mark->setValue(static_cast<float>(std::clamp(secondsOfPosition(x), 0.0, manager_->duration())));
-        mark->setParamType(mark->paramType() == 1 ? 4 : mark->paramType());
-        waveView_->reloadWaveForm(false);
+    if (mark == nullptr) {
+        return;
     }
+    mark->setParamType(4);
+    mark->setValue(static_cast<float>(waveView_->rulerView()->msecFromPos(x) * 0.001));
+    waveView_->reloadWaveForm(false);
 }
 
 void LAudioEditorController::audioEditorWaveViewSetCustomMarkSelected(
     AudioEditorWaveView*, const std::shared_ptr<OBJC_AudioEditorMark>& mark) {
-    if (manager_ == nullptr || mark == nullptr) {
+    if (manager_ == nullptr) {
         return;
     }
     manager_->unselectAllMarks();
-    manager_->makeMarksSelected({mark});
+    if (mark != nullptr) {
+        manager_->makeMarksSelected({mark});
+    }
+    button(QStringLiteral("removeBeatPointButton"))->setEnabled(mark != nullptr);
     waveView_->reloadWaveForm(false);
 }
 
@@ -850,24 +1039,24 @@ void LAudioEditorController::audioEditorWaveViewDragCustomMark(AudioEditorWaveVi
     if (manager_ == nullptr || mark == nullptr) {
         return;
     }
-    const double duration = manager_->duration();
-    if (!more) {
-        // The first step of a drag remembers where the mark was.
+    LTimelineRulerView* ruler = waveView_->rulerView();
+    const double to = ruler->msecFromPos(toX) * 0.001;
+    if (more) {
+        // The release: one undoable move (the command first takes the mark back by the distance,
+        // then moves it). The distance counts from the mark's own time before the drag, not from the
+        // press, so that an undo puts the mark back exactly where it was.
+        const double from = markDragStart_ >= 0.0 ? markDragStart_ : ruler->msecFromPos(fromX) * 0.001;
+        markDragStart_ = -1.0;
+        manager_->moveCustomMarkAtTime(from, to);
+    } else {
         if (markDragStart_ < 0.0) {
             markDragStart_ = mark->markTime();
         }
-        const double delta = secondsOfPosition(toX) - secondsOfPosition(fromX);
-        mark->setMarkTime(std::clamp(markDragStart_ + delta, 0.0, duration));
-        manager_->unselectAllMarks();
-        mark->setSelected(true);
-    } else {
-        const double to = mark->markTime();
-        mark->setSelected(true);
-        manager_->moveCustomMarkAtTime(markDragStart_, to);
-        markDragStart_ = -1.0;
+        mark->setMarkTime(to);
     }
     waveView_->reloadWaveForm(false);
 }
+
 
 // ---- commands ----
 
@@ -883,8 +1072,10 @@ void LAudioEditorController::redoAction() {
     }
 }
 
+// ---- transport and zoom ----
+
 void LAudioEditorController::startPlay() {
-    if (manager_ == nullptr) {
+    if (manager_ == nullptr || manager_->isLoading()) {
         return;
     }
     if (manager_->isPlaying()) {
@@ -892,52 +1083,159 @@ void LAudioEditorController::startPlay() {
     } else {
         manager_->startPlay();
     }
+    playType_ = kPlayPause;
 }
 
 void LAudioEditorController::startPlaySelection() {
-    if (manager_ != nullptr) {
-        manager_->startPlaySelection(waveView_->selectedRange());
+    if (manager_ == nullptr) {
+        return;
     }
+    manager_->startPlaySelection(waveView_->selectedRange());
+    playType_ = kPlaySelection;
+}
+
+void LAudioEditorController::startPlaySkipSelection() {
+    if (manager_ == nullptr) {
+        return;
+    }
+    manager_->startPlaySkipSelection(waveView_->selectedRange());
+    playType_ = kPlaySkipSelection;
 }
 
 void LAudioEditorController::stopPlay() {
+    playType_ = kStoppedByButton;
     if (manager_ != nullptr) {
         manager_->stopPlay();
     }
+    levelView_->setLeftLevel(0);
 }
 
-void LAudioEditorController::fitTimeline() {
-    if (manager_ != nullptr && manager_->duration() > 0.0) {
-        waveView_->rulerView()->fitSizeToDuration(manager_->duration() * 1000.0);
-        waveView_->calculateFrame();
-        waveView_->reloadWaveForm(true);
+void LAudioEditorController::prevSecond() {
+    if (manager_ != nullptr) {
+        manager_->prevSecond();
     }
 }
 
-void LAudioEditorController::insertMarker() {
+void LAudioEditorController::nextSecond() {
+    if (manager_ != nullptr) {
+        manager_->nextSecond();
+    }
+}
+
+void LAudioEditorController::seekPlayTime(double seconds) {
+    if (manager_ != nullptr) {
+        manager_->seekPlayerTo(seconds);
+    }
+}
+
+void LAudioEditorController::seekToPlay(double percent, bool mouseUp) {
+    if (manager_ == nullptr || !manager_->loaded()) {
+        return;
+    }
+    const double t = percent / 100.0 * manager_->duration();
+    if (mouseUp) {
+        // The player seeks once, at the end of the gesture, and resumes when the grab paused it.
+        seekPlayTime(t);
+        if (progressSliderMouseDownPlayingState_) {
+            manager_->startPlay();
+            progressSliderMouseDownPlayingState_ = false;
+        }
+        LTimelineRulerView* ruler = waveView_->rulerView();
+        ruler->setMarkerLocation(ruler->posFromMsec(t * 1000.0));
+        waveView_->setTimeInSecond(t);
+    } else if (manager_->isPlaying()) {
+        progressSliderMouseDownPlayingState_ = true;
+        manager_->pausePlay();
+    }
+    updateTimeLabel(t);
+}
+
+void LAudioEditorController::updateScaleValue(bool up) {
+    if (manager_ == nullptr || manager_->isLoading()) {
+        return;
+    }
+    LTimelineRulerView* ruler = waveView_->rulerView();
+    const double percent = ruler->scalePercent() + (up ? 2.0 : -2.0);
+    {
+        const QSignalBlocker quiet(scaleSlider_);
+        scaleSlider_->setValue(static_cast<int>(std::lround(percent)));
+    }
+    ruler->setScalePercent(percent, false);
+}
+
+void LAudioEditorController::updateScaleValueWithSlider(double percent, bool mouseUp) {
+    if (manager_ == nullptr || manager_->isLoading()) {
+        return;
+    }
+    waveView_->rulerView()->setScalePercent(percent, !mouseUp);
+}
+
+void LAudioEditorController::refreshWaveFormLater() {
+    // After the ruler's new zoom is in place: a later turn of the event loop.
+    QTimer::singleShot(0, this, [this] {
+        waveView_->calculateFrame();
+        updateWaveForm();
+    });
+}
+
+void LAudioEditorController::fitTimeline() {
+    if (manager_ == nullptr || manager_->isLoading()) {
+        return;
+    }
+    waveView_->rulerView()->fitSizeToDuration(manager_->duration() * 1000.0);
+    waveView_->calculateFrame();
+    const QSignalBlocker quiet(scaleSlider_);
+    scaleSlider_->setValue(static_cast<int>(std::lround(waveView_->rulerView()->scalePercent())));
+    refreshWaveFormLater();
+}
+
+void LAudioEditorController::fitSelectionTime() {
     if (manager_ == nullptr) {
         return;
     }
     const LRange s = waveView_->selectedRange();
-    if (s.length != 0.0 && !manager_->isPlaying()) {
-        waveView_->markSelectionRange();
+    LTimelineRulerView* ruler = waveView_->rulerView();
+    ruler->fitSizeToDuration(s.length * 1000.0);
+    waveView_->calculateFrame();
+    waveView_->horizontalScrollBar()->setValue(static_cast<int>(std::lround(ruler->posFromMsec(s.location * 1000.0))));
+    {
+        const QSignalBlocker quiet(scaleSlider_);
+        scaleSlider_->setValue(static_cast<int>(std::lround(ruler->scalePercent())));
+    }
+    refreshWaveFormLater();
+}
+
+// ---- marks ----
+
+void LAudioEditorController::beatPointOperation(bool insert) {
+    if (manager_ == nullptr || manager_->isLoading()) {
+        return;
+    }
+    const LRange s = waveView_->selectedRange();
+    const double playHead = waveView_->rulerView()->msecFromPos(waveView_->rulerView()->markerLocation()) * 0.001;
+    if (insert) {
+        if (s.length != 0.0 && !manager_->isPlaying()) {
+            if (waveView_->aubioMarkInSelectionRange()) {
+                waveView_->markAllAubioMarkInSelectionRange();
+            } else {
+                waveView_->markSelectionRange();
+            }
+        } else {
+            manager_->insertCustomMarkAtTime(playHead);
+        }
     } else {
-        manager_->insertCustomMarkAtTime(waveView_->playHeadTime());
+        if (s.length != 0.0) {
+            if (manager_->anyCustomMarkAtRange(s)) {
+                manager_->removeCustomMarks(manager_->customMarksInRange(s));
+            }
+        } else {
+            manager_->removeCustomMarkAtTime(playHead);
+        }
+        button(QStringLiteral("removeBeatPointButton"))->setEnabled(false);
     }
     waveView_->reloadWaveForm(false);
 }
 
-void LAudioEditorController::removeMarker() {
-    if (manager_ != nullptr) {
-        manager_->removeCustomMarks(manager_->customMarksInRange(waveView_->selectedRange()));
-        waveView_->reloadWaveForm(false);
-    }
-}
-
-void LAudioEditorController::zoom(bool in) {
-    LTimelineRulerView* ruler = waveView_->rulerView();
-    ruler->setScalePercent(ruler->scalePercent() + (in ? 5.0 : -5.0), false);
-}
 
 // ---- layout and channel headers ----
 
@@ -1137,7 +1435,8 @@ void LAudioEditorController::updateSelectionRelatedButtonState() {
     if (waveView_ == nullptr) {
         return;
     }
-    const bool e = selectionIsNotZero_ && (overlay_ == nullptr || overlay_->isHidden());
+    // The progress panel is up while an effect or analysis runs (it goes with the analysis results).
+    const bool e = selectionIsNotZero_ && (overlay_ == nullptr || overlay_->isHidden() || panel_->isHidden());
     for (const char* name : {"fitSelectionButton", "audioDBIncrease", "audioDBDecrease", "audioFadeIn", "audioFadeOut",
                              "skipPlaySelectionButton", "playSelectionButton", "muteSelectionButton",
                              "muteUnselectionButton", "effectButton", "deleteButton"}) {
@@ -1217,7 +1516,7 @@ bool LAudioEditorController::displayerAubioMarkWillRemoved() {
     }
     const int answer = ask(QString(), LocalizedString(QStringLiteral("This operation will clear all marks on the timeline.")),
                            {LocalizedString(QStringLiteral("OK")), LocalizedString(QStringLiteral("Cancel"))});
-    return answer == 0;
+    return answer == 1000;
 }
 
 // ---- editing ----
@@ -1330,7 +1629,6 @@ void LAudioEditorController::lockButtonClicked() {
 }
 
 void LAudioEditorController::keyPressEvent(QKeyEvent* event) {
-    qDebug("-------->%d, %ld", event->key(), static_cast<long>(event->modifiers()));
     // The buttons' own keys.
     if (event->matches(QKeySequence::Undo)) {
         undoAction();
@@ -1342,6 +1640,10 @@ void LAudioEditorController::keyPressEvent(QKeyEvent* event) {
     }
     if (event->key() == Qt::Key_Space) {
         startPlay();
+        return;
+    }
+    if (event->key() == Qt::Key_M && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        beatPointOperation(true);
         return;
     }
     if (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) {

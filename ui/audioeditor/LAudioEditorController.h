@@ -10,6 +10,7 @@
 // export that fails shows the reason and keeps the window and its edits. GUI thread only.
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -22,8 +23,12 @@
 #include "audioeditor/LWaveManager.h"
 #include "bridge/LibraryNode.h"
 
+class AEAudioBeatAnalyzeWindowController;
+class AEAudioEffectWindowController;
+class AEEqualizerWindowController;
 class AlertService;
 class HeaderColumnView;
+class MainProgressSilder;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -125,17 +130,57 @@ public:
     void copyAction();
     void pasteAction();
     void selectAllAction();
-    void startPlay();
-    void startPlaySelection();
-    void stopPlay();
-    void fitTimeline();
     void lockButtonClicked();
-    void insertMarker();
-    void removeMarker();
     void audioFade(bool in);
     void audioDb(bool up);
     void muteSelection(bool inside);
-    void zoom(bool in);
+
+    // ---- transport and zoom ----
+    // How the current or last playback started.
+    enum PlayType { kPlayPause = 0, kPlaySelection = 1, kPlaySkipSelection = 2, kStoppedByButton = 4 };
+    int playType() const { return playType_; }
+    // Playback was paused by a grab of the progress slider or the play-head and resumes at its end.
+    bool progressSliderMouseDownPlayingState() const { return progressSliderMouseDownPlayingState_; }
+    // Play/pause (nothing while loading), play the selection, play all but the selection, stop.
+    void startPlay();
+    void startPlaySelection();
+    void startPlaySkipSelection();
+    void stopPlay();
+    void prevSecond();
+    void nextSecond();
+    // Seeks the player (seconds).
+    void seekPlayTime(double seconds);
+    // The progress slider at `percent` of the duration; `mouseUp` ends the gesture (the only seek).
+    void seekToPlay(double percent, bool mouseUp);
+    // The zoom buttons: two percent more (`up`) or less.
+    void updateScaleValue(bool up);
+    // The zoom slider at `percent`; `mouseUp` ends its drag.
+    void updateScaleValueWithSlider(double percent, bool mouseUp);
+    // Fits the whole audio (nothing while loading) or the selection into the visible width; the
+    // waveform is refreshed on a later turn of the event loop.
+    void fitTimeline();
+    void fitSelectionTime();
+    MainProgressSilder* playProgressSlider() const { return playProgressSlider_; }
+    QSlider* scaleSlider() const { return scaleSlider_; }
+
+    // ---- marks, analysis and effects ----
+    // The mark buttons (and the key "m" for insert): marks the selection, or the play-head.
+    void beatPointOperation(bool insert);
+    // Opens the beat analysis window (made once).
+    void analyzeAudioBeat();
+    // Opens the effect window (made once) over the current selection, centred over the editor.
+    void updateSelectionAudioEffect();
+    // Opens the equaliser window (made once).
+    void updateSelectionAudioEqualizer();
+    // The progress ring's cross: cancels a running effect and aborts a running analysis.
+    void stopApplyEffect();
+    // The origin that centres `frame`'s size over the editor window.
+    QPoint calculateSubwindowOrigin(const QRect& frame) const;
+    AEAudioEffectWindowController* audioEffectWindowController() const;
+    AEEqualizerWindowController* equalizerWindowController() const;
+    AEAudioBeatAnalyzeWindowController* beatWindowController() const;
+    // The clip's picture the effect window shows (from the timeline clip when there is one).
+    void setClipThumbnail(const QImage& image) { thumbnail_ = image; }
     // Closes without asking (the controller's own close).
     void closeDirectly() override;
 
@@ -200,6 +245,10 @@ private:
     void updateTimeLabel(double seconds);
     double secondsOfPosition(double x) const;
     void finishClose();
+    // The waveform and headers refreshed on a later turn of the event loop (after a fit).
+    void refreshWaveFormLater();
+    void setPlayButtonFace(bool playing);
+    void setSubwindowPreviewButtons(bool on);
 
     std::shared_ptr<AudioEditorClip> clip_;
     LRange initSelection_{};
@@ -212,6 +261,7 @@ private:
     bool closingByController_ = false;
     bool closed_ = false;
     bool exportRunning_ = false;
+    // A custom mark's time when its drag began (-1: no drag).
     double markDragStart_ = -1.0;
 
     AudioEditorWaveView* waveView_ = nullptr;
@@ -237,6 +287,14 @@ private:
     float sliderMouseDown_ = 1.0f;
     std::vector<QPushButton*> buttons_;
     LibraryNodeList audioEffectList_;
+    MainProgressSilder* playProgressSlider_ = nullptr;
+    QSlider* scaleSlider_ = nullptr;
+    int playType_ = kPlayPause;
+    bool progressSliderMouseDownPlayingState_ = false;
+    QImage thumbnail_;
+    QPointer<AEAudioEffectWindowController> audioEffectWindowController_;
+    QPointer<AEEqualizerWindowController> equalizerWindowController_;
+    QPointer<AEAudioBeatAnalyzeWindowController> beatWindowController_;
 };
 
 // The clip of the timeline the editor opens: the timeline's clip object (held weakly), its markers,

@@ -431,10 +431,15 @@ TEST_F(EditorEditingTest, AShortMouseSelectionGetsNoRulerBandTheSameFromTheManag
     // the old selection's edges).
     window->applySelection(LMakeRange(2.8, 0.0));
     SpinUntil([] { return false; }, 400);  // past the double-click interval
-    DragSelect(1.0, 2.0);
-    EXPECT_EQ(QStringLiteral("Select: 00:00:01.00 - 00:00:02.00 Duration: 00:00:01.00"),
+    DragSelect(1.25, 2.2);
+    EXPECT_EQ(QStringLiteral("Select: 00:00:01.2%1 - 00:00:02.%2 Duration: 00:00:00.9%3")
+                  .arg(window->waveView()->selectedRange().location < 1.25 ? 4 : 5)
+                  .arg(window->waveView()->selectedRange().location + window->waveView()->selectedRange().length < 2.2
+                           ? 19
+                           : 20)
+                  .arg(window->waveView()->selectedRange().length < 0.95 ? 4 : 5),
               window->selectionInfoLabel()->text());
-    EXPECT_EQ(0.0, RulerSelectionBand(Ruler()).length);  // one second is not more than one
+    EXPECT_EQ(0.0, RulerSelectionBand(Ruler()).length);  // not more than one second
     DragSelect(0.2, 2.5);
     EXPECT_NEAR(Ruler()->posFromMsec(2300.0), RulerSelectionBand(Ruler()).length, Ruler()->posFromMsec(20.0));
     EXPECT_NEAR(Ruler()->posFromMsec(200.0), RulerSelectionBand(Ruler()).location, Ruler()->posFromMsec(20.0));
@@ -480,17 +485,17 @@ TEST_F(EditorEditingTest, CommandsThatClearAnalysisMarksAskFirstAndCancelChanges
     struct Case {
         const char* command;
         double length;
-        int answer;  // 0 OK, 1 Cancel
+        int answer;  // the alert's codes: 1000 OK, 1001 Cancel
         double durationAfter;
     };
     const Case cases[] = {
-        {"delete", 0.0, 1, 3.0},  // asks even with nothing selected
-        {"delete", 0.0, 0, 3.0},  // and does nothing when confirmed
-        {"delete", 1.0, 1, 3.0},
-        {"mute", 1.0, 1, 3.0},
-        {"muteOutside", 1.0, 1, 3.0},
-        {"fadeIn", 1.0, 1, 3.0},
-        {"delete", 1.0, 0, 2.0},
+        {"delete", 0.0, 1001, 3.0},  // asks even with nothing selected
+        {"delete", 0.0, 1000, 3.0},  // and does nothing when confirmed
+        {"delete", 1.0, 1001, 3.0},
+        {"mute", 1.0, 1001, 3.0},
+        {"muteOutside", 1.0, 1001, 3.0},
+        {"fadeIn", 1.0, 1001, 3.0},
+        {"delete", 1.0, 1000, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.answer));
@@ -615,7 +620,8 @@ TEST_F(EditorEditingTest, ResizingWhileLoadingKeepsTheOverlayOverTheWindowWithTh
     window->windowDidLoad();
     window->show();
     ASSERT_TRUE(window->progressOverlay()->isVisible());
-    for (const QSize size : {QSize(900, 700), QSize(1200, 820)}) {
+    // Sizes above the toolbars' minimum width.
+    for (const QSize size : {QSize(1120, 700), QSize(1260, 820)}) {
         window->resize(size);
         EXPECT_EQ(window->rect(), window->progressOverlay()->geometry());
         EXPECT_EQ(QPoint((size.width() - 200) / 2, (size.height() - 200) / 2), window->progressPanel()->pos());

@@ -2,7 +2,9 @@
 // engine and files: a lavfi tone imported through the library and dropped on the audio track, the
 // clip's "Audio Editor" command, the progress ring, the two waveform rows read back from the screen,
 // a selection dragged by mouse and cut from the waveform's menu, playing from the menu, a marker, the
-// export, the timeline clip replaced by the exported file, and one Undo restoring the clip.
+// export, the timeline clip replaced by the exported file, and one Undo restoring the clip. With the
+// install tree's audio-effect bundles: a plug-in effect previewed and applied from the effect window,
+// the transport, the equaliser, the analysis window's marks and a marker by key, then the export.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,21 +12,34 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QCheckBox>
 #include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "EditorCoordinationFixture.h"
+#include "base/TimeText.h"
+#include "audioeditor/AEAudioBeatAnalyzeWindowController.h"
+#include "audioeditor/AEAudioEffectWindowController.h"
+#include "audioeditor/AEEqualizerWindowController.h"
+#include "audioeditor/AudioEditor.h"
+#include "audioeditor/AudioEffectBundleHost.h"
+#include "audioeditor/AudioEqualizer.h"
 #include "audioeditor/LAudioEditorController.h"
+#include "library/AppNodes.h"
 #include "library/VEResourceViewController.h"
 #include "shell/EditorLibraryPane.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/VE2ViewController.h"
+#include "support/AudioEffectBundles.h"
 #include "support/MediaFixtures.h"
 #include "support/SpawnCapture.h"
 #include "timeline/LTimelineClipView.h"
@@ -36,6 +51,8 @@
 #include "timeline/VEHeaderItemAudioEditorViewController.h"
 #include "timeline/HeaderColumnView.h"
 #include "controls/DoubleStickSlider.h"
+#include "controls/LStepperField.h"
+#include "controls/MainProgressSilder.h"
 #include "controls/TitleColorButtons.h"
 #include "MainWindowScreen.h"
 
@@ -377,10 +394,17 @@ TEST_F(AudioEditorWindowTest, ChannelHeadersSelectionShortcutsAndAChannelVolumeI
             EXPECT_GE(inside - outside, 5) << inside << " vs " << outside;
             EXPECT_LE(inside - outside, 20);
         }
-        // A drag from 1 s to 2 s reads in the selection text.
+        // A drag from 1 s to 2 s reads in the selection text (to the pixel the mouse reached).
         DragInWave(wave, 1.0, 2.0);
         EXPECT_TRUE(editor.selectionInfoLabel()->isVisible());
-        EXPECT_EQ(QStringLiteral("Select: 00:00:01.00 - 00:00:02.00 Duration: 00:00:01.00"),
+        const LRange dragged = wave->selectedRange();
+        ASSERT_NEAR(1.0, dragged.location, 0.01);
+        ASSERT_NEAR(1.0, dragged.length, 0.01);
+        const auto shown = [](double s) {
+            return QString::fromStdString(MsToTimeStringCs(static_cast<int64_t>(s * 1000.0)));
+        };
+        EXPECT_EQ(QStringLiteral("Select: %1 - %2 Duration: %3")
+                      .arg(shown(dragged.location), shown(dragged.location + dragged.length), shown(dragged.length)),
                   editor.selectionInfoLabel()->text());
         // Ctrl+X cuts: undo on, redo off; the undo button restores 3 s, redo cuts again.
         QTest::keyClick(wave, Qt::Key_X, Qt::ControlModifier);
@@ -454,4 +478,303 @@ TEST_F(AudioEditorWindowTest, ChannelHeadersSelectionShortcutsAndAChannelVolumeI
     Idle();
     ASSERT_TRUE(SpinUntil([&] { return std::fabs(clip->duration() - 3000.0) < 40.0; }, 10000)) << clip->duration();
     EXPECT_EQ(tone, clip->mediaFilePath().toStdString());
+}
+
+// ---- effects, equaliser, analysis and transport in the real window ----
+
+namespace {
+
+// Whether a widget was shown at some point (its show may come and go between two checks).
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(QWidget* watched, std::function<bool()> alsoTrue) : alsoTrue_(std::move(alsoTrue)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && alsoTrue_()) {
+            shown = true;
+        }
+        return false;
+    }
+    bool shown = false;
+
+private:
+    std::function<bool()> alsoTrue_;
+};
+
+// How many pixels of a grab's rectangle are greener than they are red or blue.
+int GreenPixels(WindowPixels& pixels, const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const std::array<int, 3> c = pixels.rgb(x, y);
+            n += c[1] > 150 && c[0] < 150 && c[2] < 190 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(AudioEditorWindowTest, AUserAppliesAPlugInEffectEqualisesAnalysesAndPlaysWithTheTransport) {
+    // The install tree's audio-effect bundles, loaded by the program's own host.
+    const std::string bundles = scratch / "prefix/lib/framewick/plugins/AudioEffect";
+    std::filesystem::create_directories(bundles);
+    CopyAudioBundles(FW_AUDIO_BUNDLE_DIR, bundles, {"Sonabase"});
+    families.audioEffects = std::make_unique<AudioEffectBundleHost>();
+    ASSERT_TRUE(OpenWithDemo());
+    ASSERT_FALSE(wrapper->audioEffect().isEmpty()) << "the program offers the plug-ins' effects";
+    const std::string tone = scratch / "tone.m4a";
+    ASSERT_TRUE(MakeTone(tone));
+    int row = -1;
+    LTimelineClipView* clipView = nullptr;
+    QPointer<TimelineAVClip> clip;
+    ASSERT_NO_FATAL_FAILURE(DropOnAudioTrack(tone, row, clipView, clip));
+
+    // What the user saw, checked after the editor closed.
+    bool loadedEditor = false;
+    bool effectCentred = false;
+    bool panelShown = false;
+    bool imagesTurned = false;
+    bool previewAdvanced = false;
+    bool discMoved = false;
+    bool ringShown = false;
+    std::vector<int> halves;
+    bool pauseShown = false;
+    bool meterLit = false;
+    bool backAtStart = false;
+    std::vector<int> rockBands;
+    std::vector<int> resetBands;
+    int diamondsAt1 = 0;
+    int diamondsAt2 = 0;
+    int diamondsBetween = -1;
+    bool marked = false;
+    LAudioEditorController* editor = nullptr;
+
+    const auto effectScript = [&](AEAudioEffectWindowController& fx) -> int {
+        fx.show();
+        if (!QTest::qWaitForWindowExposed(&fx)) {
+            return QDialog::Rejected;
+        }
+        effectCentred = (fx.frameGeometry().center() - editor->frameGeometry().center()).manhattanLength() <= 4;
+        // "Gain" from the grid, its panel's slider at 0.5 (of 0..5).
+        int gain = -1;
+        for (size_t i = 0; i < fx.eqResources().size(); ++i) {
+            gain = fx.eqResources()[i]->name() == QStringLiteral("Gain") ? static_cast<int>(i) : gain;
+        }
+        if (gain < 0) {
+            return QDialog::Rejected;
+        }
+        MouseTrackingCollectionView* grid = fx.presetEQCollection();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewportRectForItem({0, gain}).center());
+        QWidget* panel = fx.detailPanel();
+        auto* slider = panel != nullptr ? panel->findChild<QSlider*>() : nullptr;
+        panelShown = slider != nullptr && panel->isVisible() &&
+                     fx.eqNameLabel()->text() == QStringLiteral("Audio Effect: Gain");
+        if (slider == nullptr) {
+            return QDialog::Rejected;
+        }
+        slider->setValue(slider->minimum() + (slider->maximum() - slider->minimum()) / 10);
+        // Preview: the disc turns (its notch leaves twelve o'clock) and the slider advances.
+        const QRect disc(fx.previewBaseImageView()->geometry());
+        const QRect notch(disc.center().x() - 5, disc.top() + 2, 11, disc.height() / 4);
+        std::unique_ptr<WindowPixels> before = GrabWindow(&fx);
+        const int notchBefore = GreenPixels(*before, notch);
+        // The range lasts a second: previewed again from its start until the disc has turned enough.
+        double furthest = 0.0;
+        for (int round = 0; round < 4 && fx.previewBaseImageView()->rotation() > -0.3; ++round) {
+            if (fx.previewButton()->state() == 0) {
+                QTest::mouseClick(fx.previewButton(), Qt::LeftButton);
+            }
+            SpinUntil([&] {
+                furthest = std::max(furthest, fx.previewProgressSlider()->currValue());
+                return fx.previewButton()->state() == 0 || fx.previewBaseImageView()->rotation() < -0.3;
+            }, 10000);
+        }
+        imagesTurned = fx.previewBaseImageView()->rotation() < -0.3;
+        previewAdvanced = furthest > 5.0;
+        QTest::qWait(100);
+        std::unique_ptr<WindowPixels> after = GrabWindow(&fx);
+        discMoved = notchBefore > 20 && GreenPixels(*after, notch) < notchBefore / 2;
+        if (!discMoved) {
+            ADD_FAILURE() << "notch pixels " << notchBefore << " then " << GreenPixels(*after, notch);
+        }
+        QTest::mouseClick(fx.applyEQButton(), Qt::LeftButton);
+        return fx.result();
+    };
+
+    modals.answer = [&](QDialog& dialog) -> int {
+        if (auto* fx = qobject_cast<AEAudioEffectWindowController*>(&dialog)) {
+            return effectScript(*fx);
+        }
+        editor = qobject_cast<LAudioEditorController*>(&dialog);
+        if (editor == nullptr) {
+            return QDialog::Rejected;
+        }
+        dialog.show();
+        dialog.move(0, 0);
+        if (!QTest::qWaitForWindowExposed(&dialog) ||
+            !SpinUntil([&] { return editor->waveManager()->loadSucceeded() && editor->progressOverlay()->isHidden(); },
+                       30000)) {
+            dialog.close();
+            return QDialog::Rejected;
+        }
+        loadedEditor = true;
+        QTest::qWait(200);
+        AudioEditorWaveView* wave = editor->waveView();
+        LWaveManager& manager = *editor->waveManager();
+        const QPoint rowsOrigin = wave->viewport()->mapTo(editor, QPoint(0, 0));
+        const auto column = [&](double s) {
+            return rowsOrigin.x() + static_cast<int>(wave->rulerView()->posFromMsec(s * 1000.0)) -
+                   wave->horizontalScrollBar()->value();
+        };
+
+        // Select 2-3 s and apply Gain at half through the effect window.
+        DragInWave(wave, 2.0, 3.0);
+        EXPECT_NEAR(2.0, wave->selectedRange().location, 0.02);
+        EXPECT_NEAR(1.0, wave->selectedRange().length, 0.02);
+        ShowWatch ring(editor->progressOverlay(), [&] { return editor->effectProgressView() != nullptr; });
+        QTest::mouseClick(editor->button(QStringLiteral("effectButton")), Qt::LeftButton);
+        SpinUntil([&] { return (manager.editorFlag() & LWaveManager::kAudioChanged) != 0 &&
+                               editor->progressOverlay()->isHidden(); },
+                  30000);
+        ringShown = ring.shown;
+        QTest::qWait(200);
+        {
+            std::unique_ptr<WindowPixels> pixels = GrabWindow(editor);
+            for (int r = 0; r < 2; ++r) {
+                for (const double t : {2.2, 2.5, 2.8}) {
+                    int half = StrokeHalf(*pixels, column(t), rowsOrigin.y() + r * 272, 272, qRgb(0x40, 0xc5, 0xa1));
+                    if (half < 0) {
+                        half = StrokeHalf(*pixels, column(t), rowsOrigin.y() + r * 272, 272, qRgb(0x47, 0x81, 0xbc));
+                    }
+                    halves.push_back(half);
+                }
+            }
+        }
+
+        // The transport: Play reads Pause, the meter lights, the end brings the play-head back to 0.
+        QTest::mouseClick(editor->button(QStringLiteral("playButton")), Qt::LeftButton);
+        pauseShown = SpinUntil([&] { return editor->button(QStringLiteral("playButton"))->text() == QStringLiteral("Pause"); },
+                               5000);
+        if (SpinUntil([&] { return editor->audioLevelView()->leftLevel() > 0; }, 5000)) {
+            std::unique_ptr<WindowPixels> pixels = GrabWindow(editor);
+            meterLit = GreenPixels(*pixels, QRect(editor->audioLevelView()->mapTo(editor, QPoint(0, 0)),
+                                                  editor->audioLevelView()->size())) > 10;
+        }
+        backAtStart = SpinUntil([&] { return editor->button(QStringLiteral("playButton"))->text() == QStringLiteral("Play"); },
+                                10000) &&
+                      SpinUntil([&] { return wave->playHeadTime() < 0.01; }, 2000);
+
+        // The equaliser: "Rock" reaches the engine, then Reset.
+        QTimer::singleShot(0, editor, [&] {
+            AEEqualizerWindowController* eq = editor->equalizerWindowController();
+            if (eq == nullptr) {
+                return;
+            }
+            MouseTrackingCollectionView* strip = eq->eqPresetiCollectionView();
+            QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->viewportRectForItem({0, 6}).center());
+            AudioEqualizer* engine = manager.editor()->getEqualizer();
+            for (int i = 0; i < AudioEqualizer::kBandCount; ++i) {
+                rockBands.push_back(engine->getBandValue(i));
+            }
+            QTest::mouseClick(eq->resetAllButton(), Qt::LeftButton);
+            for (int i = 0; i < AudioEqualizer::kBandCount; ++i) {
+                resetBands.push_back(engine->getBandValue(i));
+            }
+            eq->reject();
+        });
+        QTest::mouseClick(editor->button(QStringLiteral("equalizerButton")), Qt::LeftButton);
+
+        // Analysis: silence only, at -60 dB.
+        QTimer::singleShot(0, editor, [&] {
+            AEAudioBeatAnalyzeWindowController* beat = editor->beatWindowController();
+            if (beat == nullptr) {
+                return;
+            }
+            beat->gcCheckButton()->setChecked(false);
+            beat->dbCheckButton()->setChecked(false);
+            QTest::mouseClick(beat->mtCheckButton(), Qt::LeftButton);
+            beat->mtStepperField()->setDoubleValue(-60.0);
+            beat->stepperFieldValueDidChanged(beat->mtStepperField());
+            QTest::mouseClick(beat->applyDetectButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(editor->button(QStringLiteral("analyzeButton")), Qt::LeftButton);
+        if (SpinUntil([&] { return wave->hasAubioMarks() && editor->progressOverlay()->isHidden(); }, 30000)) {
+            QTest::qWait(200);
+            std::unique_ptr<WindowPixels> pixels = GrabWindow(editor);
+            const int boundary = rowsOrigin.y() + 272;
+            const QRgb blue = qRgb(0x43, 0x53, 0xd6);
+            const int spread = static_cast<int>(std::ceil(wave->rulerView()->posFromMsec(50.0)));
+            diamondsAt1 = CountNear(*pixels, QRect(column(1.0) - spread, boundary - 6, 2 * spread + 1, 13), blue, 40);
+            diamondsAt2 = CountNear(*pixels, QRect(column(2.0) - spread, boundary - 6, 2 * spread + 1, 13), blue, 40);
+            diamondsBetween = CountNear(*pixels, QRect(column(1.3), boundary - 6, column(1.7) - column(1.3), 13), blue, 40);
+        }
+
+        // "m" at 0.5 s: a click puts the play-head there, the key marks it.
+        QTest::mouseClick(wave->viewport(), Qt::LeftButton, {},
+                          QPoint(column(0.5) - rowsOrigin.x(), 150));
+        EXPECT_NEAR(0.5, wave->playHeadTime(), 0.02);
+        QTest::keyClick(wave, Qt::Key_M);
+        const AudioEditorMarkList marks = manager.manulMarksArray();
+        marked = marks.size() == 1 && std::fabs(marks.front()->markTime() - 0.5) < 0.02;
+
+        // Save: the export runs and the window closes.
+        QTest::mouseClick(editor->button(QStringLiteral("exportButton")), Qt::LeftButton);
+        SpinUntil([&] { return !dialog.isVisible(); }, 30000);
+        return dialog.result();
+    };
+    menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, mediaclip::kTagAudioEditor); };
+    QTest::mouseClick(clipView, Qt::RightButton, {}, QPoint(clipView->width() / 2, clipView->height() / 2));
+    menus.answer = nullptr;
+    modals.answer = nullptr;
+
+    ASSERT_TRUE(loadedEditor);
+    EXPECT_TRUE(effectCentred);
+    EXPECT_TRUE(panelShown);
+    EXPECT_TRUE(imagesTurned);
+    EXPECT_TRUE(previewAdvanced);
+    EXPECT_TRUE(discMoved);
+    EXPECT_TRUE(ringShown);
+    ASSERT_EQ(6u, halves.size());
+    for (const int half : halves) {
+        EXPECT_NEAR(61, half, 3) << "the last second at half";
+    }
+    EXPECT_TRUE(pauseShown);
+    EXPECT_TRUE(meterLit);
+    EXPECT_TRUE(backAtStart);
+    const std::vector<double> rock = {-0.91, 2.95, 2.05, 2.95, -0.91, -0.91, 0, 2.05, 2.05, 4.09};
+    ASSERT_EQ(10u, rockBands.size());
+    for (size_t i = 0; i < rock.size(); ++i) {
+        EXPECT_EQ(static_cast<int>((rock[i] + 20.0) * 100.0 / 40.0), rockBands[i]) << "band " << i;
+    }
+    EXPECT_EQ(std::vector<int>(10, 50), resetBands);
+    EXPECT_GT(diamondsAt1, 8);
+    EXPECT_GT(diamondsAt2, 8);
+    EXPECT_EQ(0, diamondsBetween);
+    EXPECT_TRUE(marked);
+
+    // The timeline clip plays the exported file, with the marker at 0.5 s, its last second at half.
+    ASSERT_TRUE(SpinUntil([&] { return clip->mediaFilePath().toStdString() != tone; }, 10000));
+    const std::string exported = clip->mediaFilePath().toStdString();
+    ASSERT_EQ(1u, clip->tags().size());
+    EXPECT_EQ(1, clip->tags().front()->type());
+    EXPECT_NEAR(500.0, clip->tags().front()->time(), 20.0);
+    const std::string raw = scratch / "effect-last-second.raw";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-i", exported, "-ss", "2.05", "-t", "0.9", "-f", "s16le", "-acodec", "pcm_s16le",
+                                   "-ac", "2", raw}));
+    std::vector<int16_t> samples(std::filesystem::file_size(raw) / 2, 0);
+    std::ifstream in(raw, std::ios::binary);
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    ASSERT_GT(samples.size(), 20000u);
+    int peak = 0;
+    for (const int16_t s : samples) {
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    EXPECT_NEAR(0.45, peak / 32768.0, 0.02);
+    // One Undo restores the media and the markers.
+    Timeline()->undo();
+    Idle();
+    ASSERT_TRUE(SpinUntil([&] { return clip->mediaFilePath().toStdString() == tone; }, 10000));
+    EXPECT_TRUE(clip->tags().empty());
 }
