@@ -127,7 +127,7 @@ TEST(PreviewManager, AGreyPreviewPutsAllWeightIntoOneBinPerChannel) {
         for (float value : *bins) {
             if (value != 0.0f) {
                 ++filled;
-                EXPECT_NEAR(value, 49.993f, 5e-4f);
+                EXPECT_NEAR(value, 50.0f, 1e-4f) << "all the weight of a channel, counted exactly";
             }
         }
         EXPECT_EQ(filled, 1);

@@ -8,6 +8,7 @@
 
 #include "audioeditor/LWaveManager.h"
 #include "controls/ColorView.h"
+#include "controls/ModalRunner.h"
 #include "controls/MouseOverButton.h"
 #include "controls/PopoverVC.h"
 #include "controls/StepSlider.h"
@@ -341,7 +342,7 @@ void AEAudioBeatAnalyzeWindowController::windowDidLoad() {
 
 void AEAudioBeatAnalyzeWindowController::showWindow(QWidget*) {
     windowDidLoad();
-    exec();
+    CurrentModalRunner().runModal(*this);
 }
 
 void AEAudioBeatAnalyzeWindowController::reject() {

@@ -15,6 +15,7 @@
 #include "audioeditor/EQModifierViewController.h"
 #include "audioeditor/LWaveManager.h"
 #include "controls/ColorView.h"
+#include "controls/ModalRunner.h"
 #include "controls/MouseOverBGImageView.h"
 #include "controls/UiHelpers.h"
 #include "util/Localize.h"
@@ -322,7 +323,7 @@ void AEEqualizerWindowController::windowDidLoad() {
 
 void AEEqualizerWindowController::showWindow(QWidget*) {
     windowDidLoad();
-    exec();
+    CurrentModalRunner().runModal(*this);
 }
 
 void AEEqualizerWindowController::reject() {

@@ -153,7 +153,8 @@ void MotionListModeBar::setupTableView() {
     keyframeTable_->setPalette(p);
     connect(keyframeTable_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { tableSelectionDidChange(); });
-    keyframeTable_->viewport()->installEventFilter(this);
+    tableViewport_ = keyframeTable_->viewport();
+    tableViewport_->installEventFilter(this);
 }
 
 void MotionListModeBar::setupDetailRow() {
@@ -387,10 +388,12 @@ void MotionListModeBar::selectRowOf(KeyFrameTableRow* view) {
 }
 
 bool MotionListModeBar::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == bottomViewContainer_ && event->type() == QEvent::Resize) {
+    // The type first, then the watched object by identity: while the host tears its children down
+    // the table may already be gone when its viewport's last events arrive.
+    if (event->type() == QEvent::Resize && watched == bottomViewContainer_) {
         placeDetailCell();
     }
-    if (watched == keyframeTable_->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress && watched == tableViewport_) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (!keyframeTable_->indexAt(mouse->position().toPoint()).isValid()) {
             keyframeTable_->clearSelection();  // a click below the rows: no key frame chosen

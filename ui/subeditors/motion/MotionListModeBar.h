@@ -162,6 +162,7 @@ private:
     QStackedWidget* tabView_ = nullptr;
     QWidget* timelinePage_ = nullptr;
     AlternatingTableView* keyframeTable_ = nullptr;
+    QObject* tableViewport_ = nullptr;  // compared only, never followed
     KeyFrameListModel* model_ = nullptr;
     QFrame* bottomViewContainer_ = nullptr;
     KeyFrameTableCell* detailCell_ = nullptr;

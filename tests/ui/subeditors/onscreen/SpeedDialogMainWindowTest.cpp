@@ -28,6 +28,7 @@
 #include "model/VideoTrack.h"
 #include "shell/EditorLaunchers.h"
 #include "shell/EditorLibraryPane.h"
+#include "shell/EditorPlayback.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/EditorPropertyPanels.h"
 #include "shell/EditorTimelineArea.h"
@@ -371,6 +372,13 @@ TEST_F(SpeedDialogMainWindowTest, TheCurveEditorsMilestoneDragShortensTheClipAsO
     const int shorterEnd = oldRect.left() + static_cast<int>(oldRect.width() * retimed / 4000.0);
     EXPECT_TRUE(SpinUntil([&] { return std::abs(BodyEnd(oldRect) - shorterEnd) <= 6; }, 10000))
         << "body ends at " << BodyEnd(oldRect) << ", expected about " << shorterEnd;
+    // Played from the start, the main player ends at the clip's new duration.
+    view->playback()->seekToTime(0.0);
+    Idle();
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Space);
+    EXPECT_TRUE(SpinUntil([&] { return view->macState() == 3; }, 20000)) << "the main timeline played to its end";
+    EXPECT_NEAR(view->lastReportedTime(), retimed, 41.0) << "its end report within a frame of the new duration";
     ASSERT_TRUE(commands.CanUndo());
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
