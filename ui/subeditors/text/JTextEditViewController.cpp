@@ -630,7 +630,9 @@ void JTextEditViewController::onSaveAsTemplateAction() {
         return;
     }
     runner->presentForWindow(window());
-    const QString name = dialog->userCancelAction() ? QString() : dialog->getText();
+    // Only a name the dialog let through (its window closed by Done, after the replace question).
+    const bool named = runner->result() == QDialog::Accepted && !dialog->userCancelAction();
+    const QString name = named ? dialog->getText() : QString();
     runner.reset();
     if (name.isEmpty()) {
         return;
