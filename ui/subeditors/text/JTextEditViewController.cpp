@@ -34,7 +34,11 @@
 #include "controls/SegmentControl.h"
 #include "inspector/JCustomStyleNameController.h"
 #include "model/BlockResource.h"
+#include "subeditors/text/JTextAnimateView.h"
+#include "subeditors/text/JTextStyleView.h"
 #include "subeditors/text/TextAnimationTiming.h"
+#include "subeditors/text/TextColourControls.h"
+#include "subeditors/text/TextLayoutControls.h"
 #include "subeditors/text/TextEditorLayout.h"
 #include "subeditors/text/TextEscaping.h"
 #include "subeditors/text/TextFontFace.h"
@@ -119,6 +123,9 @@ JTextEditViewController::~JTextEditViewController() {
     if (started_ && !ended_) {
         endEdit(false);
     }
+    // The groups call back into this editor: they go while it is still whole.
+    delete tabview_;
+    delete settingScrollView_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -190,13 +197,12 @@ void JTextEditViewController::buildView() {
     tabview_ = new QStackedWidget(this);
     tabview_->setObjectName(QStringLiteral("tabview"));
     tabview_->setFixedHeight(220);
-    for (const char* name : {"stylePickerPage", "animationPickerPage"}) {
-        auto* page = new QWidget(tabview_);
-        page->setObjectName(QString::fromLatin1(name));
-        auto* pageLayout = new QVBoxLayout(page);
-        pageLayout->setContentsMargins(0, 0, 0, 0);
-        tabview_->addWidget(page);
-    }
+    styleCollection_ = new TextStylePicker(*this, tabview_);
+    styleCollection_->setObjectName(QStringLiteral("styleCollection"));
+    animationCollection_ = new TextAnimationPicker(*this, tabview_);
+    animationCollection_->setObjectName(QStringLiteral("animationCollection"));
+    tabview_->addWidget(styleCollection_);
+    tabview_->addWidget(animationCollection_);
     middle->addWidget(tabview_);
     root->addLayout(middle, 1);
 
@@ -204,7 +210,7 @@ void JTextEditViewController::buildView() {
     auto* right = new QVBoxLayout();
     settingScrollView_ = new QScrollArea(this);
     settingScrollView_->setObjectName(QStringLiteral("settingScrollView"));
-    settingScrollView_->setFixedWidth(420);
+    settingScrollView_->setFixedWidth(440);
     settingScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     settingScrollView_->setFrameShape(QFrame::NoFrame);
     settingContentsView_ = new QWidget();
@@ -213,9 +219,14 @@ void JTextEditViewController::buildView() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(buildTextColumn());
-    groupsLayout_ = new QVBoxLayout();
-    groupsLayout_->setSpacing(8);
-    column->addLayout(groupsLayout_);
+    layoutControls_ = new TextLayoutControls(*this, settingContentsView_);
+    fillControls_ = new TextFillControls(*this, settingContentsView_);
+    borderControls_ = new TextBorderControls(*this, settingContentsView_);
+    shadowControls_ = new TextShadowControls(*this, settingContentsView_);
+    for (QWidget* group : std::initializer_list<QWidget*>{layoutControls_, fillControls_, borderControls_, shadowControls_}) {
+        group->setFixedHeight(group->sizeHint().height());
+        column->addWidget(group);
+    }
     column->addWidget(buildAnimateBox());
     column->addStretch(1);
     settingScrollView_->setWidget(settingContentsView_);
@@ -360,6 +371,10 @@ void JTextEditViewController::localizationUpdateDetail() {
     namespace layout = texteditorlayout;
     layout::FitAndAlignRight(resetAllButton_, textEditBox_->geometry().x() + textEditBox_->geometry().width());
     layout::Transport(playbackButton_, stopButton_, prevButton_, nextButton_);
+    layoutControls_->fitTitles();
+    fillControls_->fitTitles();
+    borderControls_->fitTitles();
+    shadowControls_->fitTitles();
     layout::WidenGroup({aniDelayLabel_, aniTimeLabel_});
     layout::ControlRow(aniDelayLabel_, {animateDelayInput_->parentWidget()});
     layout::ControlRow(aniTimeLabel_, {animateTimeInput_->parentWidget()});
@@ -478,13 +493,28 @@ void JTextEditViewController::setupDialogueText() {
 }
 
 void JTextEditViewController::setupDialogue() {
-    if (dialogue_ == nullptr) {
-        setupAnimate();
+    if (dialogue_ != nullptr) {
+        fontControl_->setFontname(dialogue_->fontname());
+        fontControl_->setFontSize(dialogue_->fontsize());
+    }
+    layoutControls_->reload();
+    fillControls_->reload();
+    borderControls_->reload();
+    shadowControls_->reload();
+    // The animations offered depend on the line; its own is selected without a change.
+    animationCollection_->reload();
+    setupAnimate();
+}
+
+void JTextEditViewController::playFromStart() {
+    if (subPlayer_ == nullptr) {
         return;
     }
-    fontControl_->setFontname(dialogue_->fontname());
-    fontControl_->setFontSize(dialogue_->fontsize());
-    setupAnimate();
+    subPlayer_->seek(0.0);
+    subPlayer_->stateRecovery();
+    subPlayer_->play();
+    transport_.setPlaying(true);
+    playbackButton_->setChecked(true);
 }
 
 void JTextEditViewController::saveText() {
@@ -646,6 +676,7 @@ void JTextEditViewController::onSaveAsTemplateAction() {
                          {LocalizedString(QStringLiteral("OK")).toStdString()});
         return;
     }
+    styleCollection_->reload();
     if (styleListReload_) {
         styleListReload_();
     }

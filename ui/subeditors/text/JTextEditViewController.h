@@ -20,6 +20,7 @@
 #include "inspector/FontSelectController.h"
 #include "subeditors/SubEditorTransport.h"
 #include "subeditors/VESubViewController.h"
+#include "subeditors/text/TextEditHost.h"
 
 class AlertService;
 class AnimateTimeSlider;
@@ -38,11 +39,18 @@ class QVBoxLayout;
 class SegmentControl;
 class SubtitleDailogPropertyMgrWrapper;
 class SubtitleDocPropertyMgrWrapper;
+class TextAnimationPicker;
+class TextBorderControls;
+class TextFillControls;
+class TextLayoutControls;
+class TextShadowControls;
+class TextStylePicker;
 
 class JTextEditViewController : public VESubViewController,
                                 public MediaPlayerDelegate,
                                 public PropertySubEditorProtocol,
-                                public FontSelectControllerDelegate {
+                                public FontSelectControllerDelegate,
+                                public TextEditHost {
     Q_OBJECT
 public:
     // Null `fonts`: the font list of the user's language.
@@ -55,9 +63,9 @@ public:
     bool haveSubChanges() const override;
 
     // Set by the opener before the start.
-    const std::shared_ptr<SubtitleDocPropertyMgrWrapper>& document() const { return document_; }
+    SubtitleDocPropertyMgrWrapper* document() const override { return document_.get(); }
     void setDocument(std::shared_ptr<SubtitleDocPropertyMgrWrapper> document) { document_ = std::move(document); }
-    SubtitleDailogPropertyMgrWrapper* dialogue() const { return dialogue_.get(); }
+    SubtitleDailogPropertyMgrWrapper* dialogue() const override { return dialogue_.get(); }
     void setDialogue(std::shared_ptr<SubtitleDailogPropertyMgrWrapper> dialogue) { dialogue_ = std::move(dialogue); }
     MediaPlayerWrapper* subPlayer() const { return subPlayer_.get(); }
     bool isPlaying() const { return transport_.playing(); }
@@ -69,21 +77,23 @@ public:
     // The folder templates are saved into; empty: the program's "sub_styles" folder.
     void setStyleFolder(const QString& folder) { styleFolder_ = folder; }
     QString styleFolder() const;
-    // Called after a template was saved, so that the style picker lists it.
+    // Called after a template was saved, besides the style picker's reload (tests count it).
     void setStyleListReload(std::function<void()> reload) { styleListReload_ = std::move(reload); }
 
     // ---- the frame ----
     void setup();
     void setupDialogueList();
     void setupDialogueText();
-    void setupDialogue();
+    void setupDialogue() override;
     void saveText();
     // Pauses a playing preview, marks the clip's text for drawing again and redraws the frame.
-    void refresh();
+    void refresh() override;
     void reloadDocument();
     // The change bracket on the document: NO before a change, YES after (one undo step).
-    void beginChange();
-    void endChange();
+    void beginChange() override;
+    void endChange() override;
+    // Seeks the preview to 0 and plays it.
+    void playFromStart() override;
     // The line selected in the list; -1 without lines.
     int selectedLine() const;
 
@@ -101,7 +111,7 @@ public:
     void handleFontChange();
 
     // ---- animation timing ----
-    void setupAnimate();
+    void setupAnimate() override;
     void onAnimationDelayAction();
     void onAnimationTimeAction();
     void onAnimationDelayStepperAction();
@@ -168,8 +178,13 @@ public:
     ArrowStepper* animatieDelayStepper() const { return animatieDelayStepper_; }
     ArrowStepper* animatieTimeStepper() const { return animatieTimeStepper_; }
     AnimateTimeSlider* animateSlider() const { return animateSlider_; }
-    // Where the hosted control groups go, top to bottom, below the font.
-    QVBoxLayout* groupsLayout() const { return groupsLayout_; }
+    // The hosted control groups and pickers.
+    TextLayoutControls* layoutControls() const { return layoutControls_; }
+    TextFillControls* fillControls() const { return fillControls_; }
+    TextBorderControls* borderControls() const { return borderControls_; }
+    TextShadowControls* shadowControls() const { return shadowControls_; }
+    TextStylePicker* styleCollection() const { return styleCollection_; }
+    TextAnimationPicker* animationCollection() const { return animationCollection_; }
 
     // Re-fits the titles to their (translated) texts and moves the controls beside them.
     void localizationUpdateDetail();
@@ -214,7 +229,12 @@ private:
     FontSelectController* fontControl_ = nullptr;
     QFrame* textEditBox_ = nullptr;
     QPlainTextEdit* textEditView_ = nullptr;
-    QVBoxLayout* groupsLayout_ = nullptr;
+    TextLayoutControls* layoutControls_ = nullptr;
+    TextFillControls* fillControls_ = nullptr;
+    TextBorderControls* borderControls_ = nullptr;
+    TextShadowControls* shadowControls_ = nullptr;
+    TextStylePicker* styleCollection_ = nullptr;
+    TextAnimationPicker* animationCollection_ = nullptr;
     QPushButton* undoBtn_ = nullptr;
     QPushButton* redoBtn_ = nullptr;
     QPushButton* resetAllButton_ = nullptr;
