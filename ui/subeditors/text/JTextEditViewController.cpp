@@ -138,6 +138,8 @@ void JTextEditViewController::buildView() {
         "QFrame#textEditBox { background: #141414; border: 1px solid #3a3a3a; border-radius: 3px; }"
         "QFrame#animateBox { border: 1px solid #333333; border-radius: 3px; }"
         "QPlainTextEdit { background: #141414; border: none; }"
+        "QWidget#settingContentsView { background: #1e1e1e; }"
+        "QListView { background: #252525; border: none; }"
         "QLineEdit { background: #141414; color: #d0d0d0; border: 1px solid #3a3a3a; }"
         "QLineEdit:disabled { color: #555555; }"));
     auto* root = new QHBoxLayout(this);
@@ -193,6 +195,7 @@ void JTextEditViewController::buildView() {
     styleAniamteSegment_->setFixedHeight(28);
     styleAniamteSegment_->setSelection(0);
     styleAniamteSegment_->setAction([this] { onCollectionViewChangeAction(); });
+    styleAniamteSegment_->installEventFilter(this);  // its tabs share its width
     middle->addWidget(styleAniamteSegment_);
     tabview_ = new QStackedWidget(this);
     tabview_->setObjectName(QStringLiteral("tabview"));
@@ -215,6 +218,8 @@ void JTextEditViewController::buildView() {
     settingScrollView_->setFrameShape(QFrame::NoFrame);
     settingContentsView_ = new QWidget();
     settingContentsView_->setObjectName(QStringLiteral("settingContentsView"));
+    settingContentsView_->setAttribute(Qt::WA_StyledBackground, true);
+    settingScrollView_->viewport()->setStyleSheet(QStringLiteral("background: #1e1e1e;"));
     auto* column = new QVBoxLayout(settingContentsView_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -300,7 +305,9 @@ QWidget* JTextEditViewController::buildTextColumn() {
 
 QWidget* JTextEditViewController::buildTransport() {
     auto* bar = new QWidget(this);
+    transportBar_ = bar;
     bar->setObjectName(QStringLiteral("transportBar"));
+    bar->installEventFilter(this);  // the total stays at its right end
     bar->setFixedHeight(44);
     progressLabel_ = new QLabel(QStringLiteral("00:00:00.000"), bar);
     progressLabel_->setObjectName(QStringLiteral("progressLabel"));
@@ -314,10 +321,10 @@ QWidget* JTextEditViewController::buildTransport() {
     stopButton_ = MakeButton(QStringLiteral("Stop"), bar, "stopButton");
     prevButton_ = MakeButton(QStringLiteral("Previous Frame"), bar, "prevButton");
     nextButton_ = MakeButton(QStringLiteral("Next Frame"), bar, "nextButton");
-    playbackButton_->setGeometry(180, 2, 60, 40);
-    stopButton_->setGeometry(250, 2, 60, 40);
-    prevButton_->setGeometry(320, 2, 60, 40);
-    nextButton_->setGeometry(390, 2, 60, 40);
+    playbackButton_->setGeometry(140, 2, 60, 40);
+    stopButton_->setGeometry(200, 2, 60, 40);
+    prevButton_->setGeometry(260, 2, 60, 40);
+    nextButton_->setGeometry(320, 2, 60, 40);
     connect(playbackButton_, &QPushButton::clicked, this, [this] { onPlaybackButtonAction(); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { onStopButtonAction(); });
     connect(prevButton_, &QPushButton::clicked, this, [this] { onBackwardButtonAction(); });
@@ -872,6 +879,18 @@ void JTextEditViewController::propertyUndoStatusChanged(int status) {
         case 1: redoBtn_->setEnabled(false); break;
         default: break;
     }
+}
+
+bool JTextEditViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        if (watched == styleAniamteSegment_) {
+            // A negative size asks for the width shared by the tabs.
+            styleAniamteSegment_->setAlignSize(-1);
+        } else if (watched == transportBar_) {
+            durationLabel_->move(transportBar_->width() - durationLabel_->width() - 4, durationLabel_->y());
+        }
+    }
+    return VESubViewController::eventFilter(watched, event);
 }
 
 void JTextEditViewController::keyPressEvent(QKeyEvent* event) {

@@ -191,6 +191,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildView();
@@ -251,6 +252,7 @@ private:
     QPushButton* stopButton_ = nullptr;
     QPushButton* prevButton_ = nullptr;
     QPushButton* nextButton_ = nullptr;
+    QWidget* transportBar_ = nullptr;
     QFrame* animateBox_ = nullptr;
     QLabel* aniDelayLabel_ = nullptr;
     QLabel* aniTimeLabel_ = nullptr;

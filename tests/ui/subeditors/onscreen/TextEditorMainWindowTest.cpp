@@ -272,6 +272,12 @@ TEST_F(TextEditorMainWindowTest, HelloTypedAndColouredRedInTheEditorShowsInTheMa
         EXPECT_TRUE(SpinUntil(
             [&] { return Count(&sub, around, Red) > 30 && Count(&sub, around, White) < helloWhite / 4; }, 10000))
             << "HELLO turned red in the editor's preview";
+        // The settings column is dark, with the red well and its red swatch in it.
+        const QRect column(editor.settingScrollView()->mapTo(&sub, QPoint(0, 0)), editor.settingScrollView()->size());
+        const int dark = Count(&sub, column, [](const Rgb& c) { return c[0] < 60 && c[1] < 60 && c[2] < 60; });
+        EXPECT_GT(dark, column.width() * column.height() * 6 / 10) << "a dark settings column";
+        const QRect wellRect(well->mapTo(&sub, QPoint(0, 0)), well->size());
+        EXPECT_GT(Count(&sub, wellRect, Red), wellRect.width() * wellRect.height() / 3) << "the well shows red";
         QTest::mouseClick(editor.doneButton(), Qt::LeftButton);
     }));
     EXPECT_EQ(line()->text(), QStringLiteral("HELLO"));
