@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTextCursor>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -23,9 +24,12 @@
 #include "controls/JTimeSecsNotify.h"
 #include "controls/MainProgressSilder.h"
 #include "controls/SegmentControl.h"
+#include "controls/StepSlider.h"
 #include "inspector/JCustomStyleNameController.h"
 #include "subeditors/text/TextAnimationTiming.h"
 #include "subeditors/text/TextEscaping.h"
+#include "subeditors/text/TextLayoutControls.h"
+#include "subeditors/text/TextValueControl.h"
 
 namespace texttest {
 namespace {
@@ -467,6 +471,37 @@ TEST_F(TextEditorTest, TheLayoutPassFitsTitlesAndJoinsTheTransport) {
     for (int i = 0; i + 1 < 4; ++i) {
         EXPECT_EQ(buttons[i]->geometry().right() + 1, buttons[i + 1]->x()) << i;
     }
+    // A long rotation title (in DejaVu Sans) widens the five transform titles; the four transform
+    // sliders run from 8 after them to 8 before their field boxes.
+    TextLayoutControls* layout = editor->layoutControls();
+    QFont dejavu(QStringLiteral("DejaVu Sans"));
+    dejavu.setPixelSize(13);
+    const std::array<TextValueControl*, 4> rows = {&layout->rotate(), &layout->scale(), &layout->posX(), &layout->posY()};
+    for (TextValueControl* row : rows) {
+        row->titleLabel()->setFont(dejavu);
+    }
+    layout->textSpaceTitleLabel()->setFont(dejavu);
+    layout->rotate().titleLabel()->setText(QStringLiteral("Rotation of the whole line"));
+    editor->localizationUpdateDetail();
+    const int wide = layout->rotate().titleLabel()->width();
+    EXPECT_GE(wide, layout->rotate().titleLabel()->sizeHint().width());
+    EXPECT_GT(wide, layout->scale().titleLabel()->sizeHint().width() + 40);
+    EXPECT_EQ(layout->textSpaceTitleLabel()->width(), wide);
+    const auto maxX = [](const QWidget* w) { return w->x() + w->width(); };
+    for (TextValueControl* row : rows) {
+        EXPECT_EQ(row->titleLabel()->width(), wide) << row->spec().entryName.toStdString();
+        EXPECT_EQ(row->slider()->x(), maxX(row->titleLabel()) + 8) << row->spec().entryName.toStdString();
+        EXPECT_EQ(maxX(row->slider()), row->fieldBox()->x() - 8) << row->spec().entryName.toStdString();
+    }
+    // The alignment grid: the top row button after button, the other rows under it.
+    for (int column = 0; column < 3; ++column) {
+        const int top = layout->alignButton(7 + column)->x();
+        EXPECT_EQ(layout->alignButton(4 + column)->x(), top) << column;
+        EXPECT_EQ(layout->alignButton(1 + column)->x(), top) << column;
+    }
+    EXPECT_EQ(layout->alignButton(7)->x(), maxX(layout->transPositionTitleLabel()) + 8);
+    EXPECT_EQ(layout->alignButton(8)->x(), maxX(layout->alignButton(7)));
+
     // The reset button ends where the text box ends.
     EXPECT_EQ(editor->resetAllButton()->geometry().right(), editor->textEditBox()->geometry().right());
     // A long caption widens both animation captions; the fields' boxes follow 8 after it.
