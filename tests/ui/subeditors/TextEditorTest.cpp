@@ -27,6 +27,8 @@
 #include "controls/StepSlider.h"
 #include "inspector/JCustomStyleNameController.h"
 #include "subeditors/text/TextAnimationTiming.h"
+#include "subeditors/text/JTextAnimateView.h"
+#include "subeditors/text/JTextStyleView.h"
 #include "subeditors/text/TextEscaping.h"
 #include "subeditors/text/TextLayoutControls.h"
 #include "subeditors/text/TextValueControl.h"
@@ -303,6 +305,7 @@ TEST_F(TextEditorTest, TemplatesAreListedAtOnceAndNothingIsWrittenWithoutAGoodNa
     EXPECT_TRUE(SubPreset::IsStyleExist(QStringLiteral("Fresh")));
     EXPECT_TRUE(std::filesystem::exists(fileOf("Fresh")));
     EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(editor->styleCollection()->model()->rowCount(), listed + 1) << "listed in the picker at once";
     EXPECT_EQ(SubSteps(), 0) << "a template is no change of the clip";
 
     answerWith(QStringLiteral("Other"), true);
@@ -512,6 +515,56 @@ TEST_F(TextEditorTest, TheLayoutPassFitsTitlesAndJoinsTheTransport) {
     for (QLineEdit* field : {editor->animateDelayInput(), editor->animateTimeInput()}) {
         EXPECT_EQ(field->parentWidget()->x(), editor->aniTimeLabel()->geometry().right() + 1 + 8);
     }
+}
+
+}  // namespace
+}  // namespace texttest
+
+namespace texttest {
+namespace {
+
+TEST_F(TextEditorTest, PickerChoicesAreStepsOfTheEditorAndReloadIt) {
+    // A green preset saved from line 1.
+    document->getDialogProperty(0)->setFillColor(0xFF00FF00u);
+    ASSERT_EQ(SubPreset::saveAsTemplate(QString::fromStdString(styles), document->getDialogProperty(0).get(),
+                                        QStringLiteral("Green")),
+              SubPresetSaveResult::Saved);
+    document->getDialogProperty(0)->setFillColor(0xFFFFFFFFu);
+    timeline->GetCommandManager().Clear();
+    int green = -1;
+    for (int i = 0; i < SubPreset::nbStyle(); ++i) {
+        if (SubPreset::nameStyle(i) == QStringLiteral("Green")) {
+            green = i;
+        }
+    }
+    ASSERT_GE(green, 0);
+    Open(1);
+    editor->styleCollection()->reload();
+    ASSERT_EQ(editor->styleCollection()->model()->rowCount(), SubPreset::nbStyle());
+
+    // The same tile clicked twice: two steps, the line green, the tile still marked.
+    const QModelIndex tile = editor->styleCollection()->model()->index(green, 0);
+    for (int click = 1; click <= 2; ++click) {
+        QTest::mouseClick(editor->styleCollection()->viewport(), Qt::LeftButton, {},
+                          editor->styleCollection()->visualRect(tile).center());
+        ASSERT_TRUE(SpinUntil([&] { return SubSteps() == click; }, 3000)) << click;
+        EXPECT_EQ(editor->styleCollection()->markedIndex(), std::optional<int>(green));
+    }
+    EXPECT_EQ(Line(1)->fillColor(), 0xFF00FF00u);
+    EXPECT_EQ(Line(0)->fillColor(), 0xFFFFFFFFu);
+
+    // An animation chosen: one step, timing enabled, the preview plays from the start; "None"
+    // disables the timing again.
+    editor->animationCollection()->onSetAnimationAction(3);
+    EXPECT_EQ(Line(1)->animateType(), 3);
+    EXPECT_TRUE(editor->isPlaying());
+    EXPECT_TRUE(editor->animateDelayInput()->isEnabled());
+    EXPECT_EQ(SubSteps(), 3);
+    editor->animationCollection()->onSetAnimationAction(0);
+    EXPECT_EQ(Line(1)->animateType(), 0);
+    EXPECT_FALSE(editor->animateDelayInput()->isEnabled());
+    EXPECT_FALSE(editor->animateSlider()->isEnabled());
+    EXPECT_EQ(SubSteps(), 4);
 }
 
 }  // namespace
