@@ -66,8 +66,9 @@ void DrawPictureAndTitle(QPainter& painter, const QRectF& tile, const QImage& im
     painter.save();
     painter.setPen(QColor(0xB2, 0xB2, 0xB2));
     const QRectF label(tile.x(), tile.y() + tile.height() - kLabelHeight, tile.width(), kLabelHeight);
-    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(title, Qt::ElideRight, static_cast<int>(label.width()) - 4));
+    painter.drawText(
+        label, Qt::AlignCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(title, Qt::ElideRight, static_cast<int>(label.width()) - 4));
     painter.restore();
 }
 
@@ -149,8 +150,8 @@ int TextStylePicker::numberOfItemsInSection(MouseTrackingCollectionView* view, i
     return view == this ? SubPreset::nbStyle() : 0;
 }
 
-std::unique_ptr<MouseTrackingCollectionViewItem> TextStylePicker::itemForIndexPath(MouseTrackingCollectionView* view,
-                                                                                   CVIndexPath path) {
+std::unique_ptr<MouseTrackingCollectionViewItem> TextStylePicker::itemForIndexPath(
+    MouseTrackingCollectionView* view, CVIndexPath path) {
     if (view != this) {
         return nullptr;
     }
@@ -163,7 +164,8 @@ std::unique_ptr<MouseTrackingCollectionViewItem> TextStylePicker::itemForIndexPa
     return item;
 }
 
-std::optional<QSizeF> TextStylePicker::itemSizeForSection(MouseTrackingCollectionView* /*view*/, int /*section*/) {
+std::optional<QSizeF> TextStylePicker::itemSizeForSection(MouseTrackingCollectionView* /*view*/,
+                                                          int /*section*/) {
     return QSizeF(TextTileFrame::kTileWidth, TextTileFrame::kTileHeight);
 }
 
@@ -172,7 +174,8 @@ std::set<CVIndexPath> TextStylePicker::shouldSelectItems(MouseTrackingCollection
     if (view == this && !paths.empty()) {
         // Applied after the selection has returned to the view, which is then emptied again.
         const int index = paths.begin()->item;
-        QMetaObject::invokeMethod(this, [this, index] { applyChosen(index); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, index] { applyChosen(index); }, Qt::QueuedConnection);
     }
     return paths;
 }

@@ -29,8 +29,9 @@ constexpr int kShadowTypeSize = 20;
 
 const int kAngles[4] = {0, 90, 180, 270};
 const char* const kAngleNames[4] = {"angleBtn0", "angleBtn90", "angleBtn180", "angleBtn270"};
-const char* const kShadowTypeNames[9] = {"shadowTypeLT", "shadowTypeT", "shadowTypeRT", "shadowTypeL", "shadowTypeC",
-                                         "shadowTypeR",  "shadowTypeLB", "shadowTypeB", "shadowTypeRB"};
+const char* const kShadowTypeNames[9] = {"shadowTypeLT", "shadowTypeT", "shadowTypeRT",
+                                         "shadowTypeL",  "shadowTypeC", "shadowTypeR",
+                                         "shadowTypeLB", "shadowTypeB", "shadowTypeRB"};
 
 QString ToggleStyle() {
     return QStringLiteral(
@@ -87,7 +88,8 @@ TextValueSpec Percent(const QString& entry, const QString& title, double initial
 }  // namespace
 
 QColor TextCaptionColor(bool enabled) {
-    return enabled ? QColor::fromRgbF(0.698f, 0.698f, 0.698f, 1.0f) : QColor::fromRgbF(0.333f, 0.333f, 0.333f, 1.0f);
+    return enabled ? QColor::fromRgbF(0.698f, 0.698f, 0.698f, 1.0f)
+                   : QColor::fromRgbF(0.333f, 0.333f, 0.333f, 1.0f);
 }
 
 // ---- TextSwatchButton ----
@@ -333,21 +335,22 @@ TextBorderControls::TextBorderControls(TextEditHost& host, QWidget* parent) : QW
     well_ = Well("borderColor", this);
     swatch_ = Swatch("borderColorImage", this);
     connect(well_, &QAbstractButton::clicked, this, [this] { onBorderColorAction(); });
-    opacity_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("bdOpacity"), QStringLiteral("Opacity"), 100,
-                &SubtitleDailogPropertyMgrWrapper::borderOpacity, &SubtitleDailogPropertyMgrWrapper::setBorderOpacity),
-        this);
-    size_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("bdSize"), QStringLiteral("Size"), 0, &SubtitleDailogPropertyMgrWrapper::borderSize,
-                &SubtitleDailogPropertyMgrWrapper::setBorderSize),
-        this);
-    blur_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("bdBlur"), QStringLiteral("Blur"), 0, &SubtitleDailogPropertyMgrWrapper::borderBlur,
-                &SubtitleDailogPropertyMgrWrapper::setBorderBlur),
-        this);
+    opacity_ =
+        std::make_unique<TextValueControl>(host,
+                                           Percent(QStringLiteral("bdOpacity"), QStringLiteral("Opacity"),
+                                                   100, &SubtitleDailogPropertyMgrWrapper::borderOpacity,
+                                                   &SubtitleDailogPropertyMgrWrapper::setBorderOpacity),
+                                           this);
+    size_ = std::make_unique<TextValueControl>(host,
+                                               Percent(QStringLiteral("bdSize"), QStringLiteral("Size"), 0,
+                                                       &SubtitleDailogPropertyMgrWrapper::borderSize,
+                                                       &SubtitleDailogPropertyMgrWrapper::setBorderSize),
+                                               this);
+    blur_ = std::make_unique<TextValueControl>(host,
+                                               Percent(QStringLiteral("bdBlur"), QStringLiteral("Blur"), 0,
+                                                       &SubtitleDailogPropertyMgrWrapper::borderBlur,
+                                                       &SubtitleDailogPropertyMgrWrapper::setBorderBlur),
+                                               this);
 
     state_->setGeometry(0, 0, 160, kRowHeight);
     colorTitle_->setGeometry(0, kRowStep, kTitleWidth, kWellHeight);
@@ -453,17 +456,19 @@ TextShadowControls::TextShadowControls(TextEditHost& host, QWidget* parent) : QW
         connect(button, &QPushButton::clicked, this, [this, button] { onShadowTypeAction(button); });
         types_[type] = button;
     }
-    opacity_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("sdOpacity"), QStringLiteral("Opacity"), 100,
-                &SubtitleDailogPropertyMgrWrapper::shadowOpacity, &SubtitleDailogPropertyMgrWrapper::setShadowOpacity),
-        this);
+    opacity_ =
+        std::make_unique<TextValueControl>(host,
+                                           Percent(QStringLiteral("sdOpacity"), QStringLiteral("Opacity"),
+                                                   100, &SubtitleDailogPropertyMgrWrapper::shadowOpacity,
+                                                   &SubtitleDailogPropertyMgrWrapper::setShadowOpacity),
+                                           this);
     opacity_->titleLabel()->setObjectName(QStringLiteral("sdOpacityLabel"));
-    distance_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("sdDist"), QStringLiteral("Distance"), 0, &SubtitleDailogPropertyMgrWrapper::shadowDist,
-                &SubtitleDailogPropertyMgrWrapper::setShadowDist),
-        this);
+    distance_ =
+        std::make_unique<TextValueControl>(host,
+                                           Percent(QStringLiteral("sdDist"), QStringLiteral("Distance"), 0,
+                                                   &SubtitleDailogPropertyMgrWrapper::shadowDist,
+                                                   &SubtitleDailogPropertyMgrWrapper::setShadowDist),
+                                           this);
     distance_->titleLabel()->setObjectName(QStringLiteral("sdDistLabel"));
 
     state_->setGeometry(0, 0, 160, kRowHeight);
@@ -473,8 +478,8 @@ TextShadowControls::TextShadowControls(TextEditHost& host, QWidget* parent) : QW
     const int gridTop = 2 * kRowStep;
     typeTitle_->setGeometry(0, gridTop, kTitleWidth, kRowHeight);
     for (int type = 0; type < 9; ++type) {
-        types_[type]->setGeometry(kTitleWidth + 8 + (type % 3) * kShadowTypeSize, gridTop + (type / 3) * kShadowTypeSize,
-                                  kShadowTypeSize, kShadowTypeSize);
+        types_[type]->setGeometry(kTitleWidth + 8 + (type % 3) * kShadowTypeSize,
+                                  gridTop + (type / 3) * kShadowTypeSize, kShadowTypeSize, kShadowTypeSize);
     }
     const int rowsTop = gridTop + 3 * kShadowTypeSize + 8;
     opacity_->placeRow(rowsTop, kTitleWidth, kWidth);

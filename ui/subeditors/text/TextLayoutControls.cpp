@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-
 #include <algorithm>
 #include <cmath>
 
@@ -25,8 +24,9 @@ constexpr int kRowStep = 30;
 constexpr double kSpaceEpsilon = 0.00002;
 
 // Object names of the alignment buttons by keypad number - 1.
-const char* const kAlignNames[9] = {"alignButtonLB", "alignButtonB", "alignButtonRB", "alignButtonL", "alignButtonC",
-                                    "alignButtonR",  "alignButtonLT", "alignButtonT", "alignButtonRT"};
+const char* const kAlignNames[9] = {"alignButtonLB", "alignButtonB", "alignButtonRB",
+                                    "alignButtonL",  "alignButtonC", "alignButtonR",
+                                    "alignButtonLT", "alignButtonT", "alignButtonRT"};
 
 QString ButtonStyle() {
     return QStringLiteral(
@@ -144,8 +144,8 @@ QSize TextLayoutControls::sizeHint() const {
 void TextLayoutControls::placeControls() {
     transPositionTitle_->setGeometry(0, 0, kTitleWidth, kRowHeight);
     for (int n = 1; n <= 9; ++n) {
-        align_[n - 1]->setGeometry(kTitleWidth + 8 + GridColumn(n) * kAlignSize, GridRow(n) * kAlignSize, kAlignSize,
-                                   kAlignSize);
+        align_[n - 1]->setGeometry(kTitleWidth + 8 + GridColumn(n) * kAlignSize, GridRow(n) * kAlignSize,
+                                   kAlignSize, kAlignSize);
     }
     int y = kFirstRowY;
     for (TextValueControl* row : {rotate_.get(), scale_.get(), posX_.get(), posY_.get()}) {

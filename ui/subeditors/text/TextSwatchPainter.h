@@ -28,8 +28,8 @@ public:
     // With `border`: an image of `size` whose inner rectangle (4 pt in) holds the checkerboard and
     // the gradient, framed by a 1-pt light grey line 1.5 pt in. Without: an image `reduce` points
     // smaller each way, checkerboard and gradient over all of it.
-    static QImage createGradientImage(QSize size, const QColor& c1, const QColor& c2, qint64 angle, bool border,
-                                      int reduce);
+    static QImage createGradientImage(QSize size, const QColor& c1, const QColor& c2, qint64 angle,
+                                      bool border, int reduce);
     // The colour of the frame of a bordered gradient swatch.
     static QColor frameColor();
 };

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 

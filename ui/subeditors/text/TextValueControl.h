@@ -17,7 +17,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <initializer_list>
 
