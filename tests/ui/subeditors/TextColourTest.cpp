@@ -296,5 +296,26 @@ TEST_F(TextColours, ShadowDirectionIsAStepEveryTimeAndAStrayOneShowsNone) {
     EXPECT_EQ(host.Steps(), 4);
 }
 
+TEST_F(TextColours, AfterSwitchingLinesAStepperStepsFromThatLinesValue) {
+    host.line->setBorderEnable(true);
+    host.line->setBorderSize(10);
+    auto third = host.doc->getDialogProperty(2);
+    third->setBorderEnable(true);
+    third->setBorderSize(40);
+    third->setShadowEnable(true);
+    third->setShadowOpacity(70);
+    ReloadAll();
+    host.Select(2);
+    ReloadAll();
+    QTest::mouseClick(border->size().stepper(), Qt::LeftButton, {}, QPoint(7, 3));
+    QTest::mouseClick(shadow->opacity().stepper(), Qt::LeftButton, {},
+                      QPoint(7, border->size().stepper()->height() - 3));
+    EXPECT_EQ(host.line->borderSize(), 41);
+    EXPECT_EQ(host.line->shadowOpacity(), 69);
+    EXPECT_EQ(border->size().field()->text(), QStringLiteral("41"));
+    EXPECT_EQ(host.doc->getDialogProperty(0)->borderSize(), 10);
+    EXPECT_EQ(host.Steps(), 2);
+}
+
 }  // namespace
 }  // namespace texttest
