@@ -94,6 +94,25 @@ TEST(TextSwatches, CheckerboardAlternatesFourPointSquaresFromTheBottom) {
               QSize(24, 24));
 }
 
+TEST(TextSwatches, ImagesAtTwiceThePixelRatioKeepTheirPointGeometry) {
+    const QImage checker = TextSwatchPainter::createColorImage(QSize(16, 12), Qt::transparent, 2.0);
+    EXPECT_EQ(checker.size(), QSize(32, 24));
+    EXPECT_EQ(checker.deviceIndependentSize(), QSizeF(16, 12));
+    // A 4-pt square is 8 pixels: the bottom row's first square white, the next grey.
+    EXPECT_EQ(checker.pixelColor(7, 23), TextSwatchPainter::checkerLight());
+    EXPECT_EQ(checker.pixelColor(8, 23), TextSwatchPainter::checkerDark());
+    EXPECT_EQ(checker.pixelColor(7, 15), TextSwatchPainter::checkerDark());
+
+    const QImage framed =
+        TextSwatchPainter::createGradientImage(QSize(32, 32), Qt::red, Qt::blue, 90, true, 8, 2.0);
+    EXPECT_EQ(framed.size(), QSize(64, 64));
+    EXPECT_TRUE(Near(framed.pixelColor(32, 10), Qt::blue, 40));
+    EXPECT_TRUE(Near(framed.pixelColor(32, 53), Qt::red, 40));
+    EXPECT_EQ(
+        TextSwatchPainter::createGradientImage(QSize(32, 32), Qt::red, Qt::blue, 0, false, 8, 2.0).size(),
+        QSize(48, 48));
+}
+
 // ---- the groups over the model ----
 
 class TextColours : public TextGroupTest {

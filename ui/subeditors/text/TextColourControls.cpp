@@ -104,7 +104,7 @@ void TextSwatchButton::setImage(const QImage& image) {
 }
 
 QRect TextSwatchButton::imageRect() const {
-    const QSize size = image_.size();
+    const QSize size = image_.deviceIndependentSize().toSize();
     return {(width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()};
 }
 
@@ -215,8 +215,8 @@ void TextFillControls::updateGradientAngleButton(const QColor& c1, const QColor&
     const int chosen = line != nullptr ? line->gdtAngle() : 0;
     const QSize size = angles_[0]->size();
     for (int i = 0; i < 4; ++i) {
-        angles_[i]->setImage(
-            TextSwatchPainter::createGradientImage(size, c1, c2, kAngles[i], kAngles[i] == chosen, 8));
+        angles_[i]->setImage(TextSwatchPainter::createGradientImage(
+            size, c1, c2, kAngles[i], kAngles[i] == chosen, 8, devicePixelRatioF()));
     }
 }
 
@@ -242,12 +242,13 @@ void TextFillControls::updateTextColorProperty(int mode) {
         updateGradientAngleButton(start, stop);
         color1_->setColor(start);
         color2_->setColor(stop);
-        ShowImage(swatch_, TextSwatchPainter::createGradientImage(size, start, stop, 0, false, 0));
+        ShowImage(swatch_, TextSwatchPainter::createGradientImage(size, start, stop, 0, false, 0,
+                                                                  devicePixelRatioF()));
         opacity_->show(line->gdtOpacity());
     } else {
         const QColor fill = line->fillColorNS();
         color1_->setColor(fill);
-        ShowImage(swatch_, TextSwatchPainter::createColorImage(size, fill));
+        ShowImage(swatch_, TextSwatchPainter::createColorImage(size, fill, devicePixelRatioF()));
         opacity_->show(line->fillOpacity());
     }
 }
@@ -282,13 +283,14 @@ void TextFillControls::onTextColor1Action() {
         line->setGdtStartColorNS(c);
         host_.endChange();
         const QColor stop = line->gdtStopColorNS();
-        ShowImage(swatch_, TextSwatchPainter::createGradientImage(size, c, stop, 0, false, 0));
+        ShowImage(swatch_,
+                  TextSwatchPainter::createGradientImage(size, c, stop, 0, false, 0, devicePixelRatioF()));
         updateGradientAngleButton(c, stop);
     } else {
         host_.beginChange();
         line->setFillColorNS(c);
         host_.endChange();
-        ShowImage(swatch_, TextSwatchPainter::createColorImage(size, c));
+        ShowImage(swatch_, TextSwatchPainter::createColorImage(size, c, devicePixelRatioF()));
     }
     host_.refresh();
 }
@@ -303,7 +305,8 @@ void TextFillControls::onTextColor2Action() {
     line->setGdtStopColorNS(c);
     host_.endChange();
     const QColor start = line->gdtStartColorNS();
-    ShowImage(swatch_, TextSwatchPainter::createGradientImage(swatch_->size(), start, c, 0, false, 0));
+    ShowImage(swatch_, TextSwatchPainter::createGradientImage(swatch_->size(), start, c, 0, false, 0,
+                                                              devicePixelRatioF()));
     updateGradientAngleButton(start, c);
     host_.refresh();
 }
@@ -397,7 +400,7 @@ void TextBorderControls::reload() {
     state_->setChecked(on);
     const QColor colour = line->borderColorNS();
     well_->setColor(colour);
-    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), colour));
+    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), colour, devicePixelRatioF()));
     opacity_->load();
     size_->load();
     blur_->load();
@@ -429,7 +432,7 @@ void TextBorderControls::onBorderColorAction() {
     host_.beginChange();
     line->setBorderColorNS(c);
     host_.endChange();
-    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), c));
+    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), c, devicePixelRatioF()));
     host_.refresh();
 }
 
@@ -536,7 +539,7 @@ void TextShadowControls::reload() {
     well_->setColor(colour);
     opacity_->load();
     distance_->load();
-    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), colour));
+    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), colour, devicePixelRatioF()));
     updateShadowUI(on);
 }
 
@@ -565,7 +568,7 @@ void TextShadowControls::onShadowColorAction() {
     host_.beginChange();
     line->setShadowColorNS(c);
     host_.endChange();
-    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), c));
+    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), c, devicePixelRatioF()));
     host_.refresh();
 }
 
