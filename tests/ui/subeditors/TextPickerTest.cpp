@@ -210,6 +210,23 @@ TEST_F(TextPickers, HoveringATilePlaysItsGifAndLeavingShowsTheStillPicture) {
     EXPECT_EQ(host.Steps(), 0);
 }
 
+TEST_F(TextPickers, WithoutALineThePickersChangeNothing) {
+    host.line = nullptr;
+    styles->reload();
+    animations->reload();
+    EXPECT_EQ(animations->numberOfItemsInSection(0), 0);
+    ASSERT_GT(styles->numberOfItemsInSection(0), 0);
+    ClickItem(styles, 0);
+    // The queued choice runs, marks the tile and changes nothing.
+    ASSERT_TRUE(SpinUntil([&] { return styles->markedIndex().has_value(); }));
+    EXPECT_EQ(host.opened, 0);
+    EXPECT_EQ(host.setups, 0);
+    EXPECT_EQ(host.refreshes, 0);
+    animations->onSetAnimationAction(2);
+    EXPECT_EQ(host.plays, 0);
+    EXPECT_EQ(host.Steps(), 0);
+}
+
 TEST(TextPickerNames, OnlyPlainFileNamesAreReadFromTheIconFolder) {
     struct Case {
         const char* name;

@@ -83,6 +83,9 @@ TEST_F(TextGroupsWindow, ClicksOnFillAlignmentAndStyleShowInTheWindow) {
     source->setFillColor(0xFFE08020u);
     ASSERT_EQ(SubPreset::saveAsTemplate(folder, source.get(), QStringLiteral("Warm")),
               SubPresetSaveResult::Saved);
+    source->setFillColor(0xFF2080E0u);
+    ASSERT_EQ(SubPreset::saveAsTemplate(folder, source.get(), QStringLiteral("Cool")),
+              SubPresetSaveResult::Saved);
 
     host.line->setColorMode(0);
     host.line->setFillColorNS(QColor(255, 0, 0));
@@ -196,6 +199,24 @@ TEST_F(TextGroupsWindow, ClicksOnFillAlignmentAndStyleShowInTheWindow) {
         10000))
         << Text(pixel(*grab(), frameTop)) << " / " << Text(pixel(*grab(), swatchCentre));
     EXPECT_EQ(host.line->colorMode(), 0);
+
+    // The pointer over another tile frames it in the hover blue; the chosen one keeps its frame.
+    const int other = warm == 0 ? 1 : 0;
+    const QRect otherTile = styles->viewportRectForItem({0, other});
+    const QRectF otherSquare = TextTileFrame::squareIn(QRectF(otherTile));
+    const QPoint otherTop = at(styles->viewport(), QPoint(static_cast<int>(otherSquare.center().x()),
+                                                          static_cast<int>(otherSquare.top() + 0.5)));
+    auto hoverBlue = [](const Rgb& c) { return Within(c, 0, 60, 90, 160, 150, 255); };
+    EXPECT_FALSE(hoverBlue(pixel(*grab(), otherTop)));
+    EXPECT_FALSE(TileFrame(pixel(*grab(), otherTop)));
+    QTest::mouseMove(styles->viewport(), otherTile.center());
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            auto p = grab();
+            return hoverBlue(pixel(*p, otherTop)) && TileFrame(pixel(*p, frameTop));
+        },
+        10000))
+        << Text(pixel(*grab(), otherTop));
     EXPECT_EQ(host.Steps(), 4);  // gradient, direction, alignment, style
     XCloseDisplay(x);
 }
