@@ -129,6 +129,7 @@ void JTextAnimateViewItem::paint(QPainter& painter, const QRectF& frame) {
 TextAnimationPicker::TextAnimationPicker(TextEditHost& host, QWidget* parent)
     : MouseTrackingCollectionView(parent), host_(host), iconFolder_(DefaultIconFolder()) {
     setObjectName(QStringLiteral("animationCollection"));
+    TextTileFrame::applyPickerLook(this);
     setAllowsMultipleSelection(false);
     setCollectionDelegate(this);
     reloadData();

@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPointer>
 
 #include "bridge/SubPreset.h"
@@ -49,6 +50,14 @@ void TextTileFrame::draw(QPainter& painter, const QRectF& tile, const QColor& ba
         painter.drawPath(frame);
     }
     painter.restore();
+}
+
+void TextTileFrame::applyPickerLook(MouseTrackingCollectionView* picker) {
+    picker->setFrameShape(QFrame::NoFrame);
+    QPalette palette = picker->palette();
+    palette.setColor(QPalette::Base, QColor(28, 28, 28));
+    palette.setColor(QPalette::Window, QColor(28, 28, 28));
+    picker->setPalette(palette);
 }
 
 namespace {
@@ -128,6 +137,7 @@ void JTextStyleViewItem::paint(QPainter& painter, const QRectF& frame) {
 TextStylePicker::TextStylePicker(TextEditHost& host, QWidget* parent)
     : MouseTrackingCollectionView(parent), host_(host) {
     setObjectName(QStringLiteral("styleCollection"));
+    TextTileFrame::applyPickerLook(this);
     setAllowsMultipleSelection(false);
     setCollectionDelegate(this);
     reloadData();

@@ -30,6 +30,8 @@ struct TextTileFrame {
     static QColor mouseOverBorderColor();
     static void draw(QPainter& painter, const QRectF& tile, const QColor& background, bool selected,
                      bool entered);
+    // The pickers' own look: a dark, frameless grid.
+    static void applyPickerLook(MouseTrackingCollectionView* picker);
 };
 
 // The look of a style tile.

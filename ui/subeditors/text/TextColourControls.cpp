@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kWidth = 320;
-constexpr int kTitleWidth = 70;
+constexpr int kTitleWidth = 86;
 constexpr int kRowHeight = 22;
 constexpr int kRowStep = 30;
 constexpr int kWellWidth = 44;

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int kWidth = 320;
-constexpr int kTitleWidth = 70;
+constexpr int kTitleWidth = 86;
 constexpr int kAlignSize = 24;
 constexpr int kRowHeight = 22;
 constexpr int kFirstRowY = 82;
