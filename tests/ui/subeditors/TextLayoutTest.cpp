@@ -108,7 +108,7 @@ TEST_F(TextLayout, LongTitleWidensTheTransformTitlesAndTheSlidersFollow) {
     }
     const int titleRight = titles[0]->x() + titles[0]->width();
     for (TextValueControl* row : {&layout->rotate(), &layout->scale(), &layout->posX(), &layout->posY()}) {
-        SCOPED_TRACE(row->spec().entryName.toStdString());
+        SCOPED_TRACE(row->member().entryName.toStdString());
         EXPECT_EQ(row->slider()->x(), titleRight + 8);
         EXPECT_EQ(row->slider()->x() + row->slider()->width(), row->fieldBox()->x() - 8);
         EXPECT_EQ(row->field()->parentWidget(), row->fieldBox());

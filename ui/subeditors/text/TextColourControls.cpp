@@ -71,18 +71,18 @@ void SetTextColor(QWidget* widget, const QColor& colour) {
 }
 
 // A whole-number member over 0 ... 100 of an int property of the line.
-TextValueSpec Percent(const QString& entry, const QString& title, double initial,
-                      int (SubtitleDailogPropertyMgrWrapper::*get)() const,
-                      void (SubtitleDailogPropertyMgrWrapper::*set)(int)) {
-    TextValueSpec spec;
-    spec.entryName = entry;
-    spec.title = title;
-    spec.min = 0;
-    spec.max = 100;
-    spec.initial = initial;
-    spec.get = [get](const SubtitleDailogPropertyMgrWrapper& d) { return static_cast<double>((d.*get)()); };
-    spec.set = [set](SubtitleDailogPropertyMgrWrapper& d, double v) { (d.*set)(static_cast<int>(v)); };
-    return spec;
+TextValueMember Percent(const QString& entry, const QString& title, double initial,
+                        int (SubtitleDailogPropertyMgrWrapper::*get)() const,
+                        void (SubtitleDailogPropertyMgrWrapper::*set)(int)) {
+    TextValueMember member;
+    member.entryName = entry;
+    member.title = title;
+    member.min = 0;
+    member.max = 100;
+    member.initial = initial;
+    member.get = [get](const SubtitleDailogPropertyMgrWrapper& d) { return static_cast<double>((d.*get)()); };
+    member.set = [set](SubtitleDailogPropertyMgrWrapper& d, double v) { (d.*set)(static_cast<int>(v)); };
+    return member;
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ TextFillControls::TextFillControls(TextEditHost& host, QWidget* parent) : QWidge
     connect(color1_, &QAbstractButton::clicked, this, [this] { onTextColor1Action(); });
     connect(color2_, &QAbstractButton::clicked, this, [this] { onTextColor2Action(); });
 
-    TextValueSpec opacity;
+    TextValueMember opacity;
     opacity.entryName = QStringLiteral("textOpacity");
     opacity.title = QStringLiteral("Opacity");
     opacity.min = 0;

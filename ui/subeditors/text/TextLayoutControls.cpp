@@ -70,7 +70,7 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
         align_[n - 1] = button;
     }
 
-    TextValueSpec rotate;
+    TextValueMember rotate;
     rotate.entryName = QStringLiteral("rotate");
     rotate.title = QStringLiteral("Rotate");
     rotate.min = 0;
@@ -81,7 +81,7 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
     rotate.set = [](SubtitleDailogPropertyMgrWrapper& d, double v) { d.setRotation(v); };
     rotate_ = std::make_unique<TextValueControl>(host, rotate, this);
 
-    TextValueSpec scale;
+    TextValueMember scale;
     scale.entryName = QStringLiteral("scale");
     scale.title = QStringLiteral("Scale");
     scale.min = 10;
@@ -92,7 +92,7 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
     scale.set = [](SubtitleDailogPropertyMgrWrapper& d, double v) { d.setScale(v); };
     scale_ = std::make_unique<TextValueControl>(host, scale, this);
 
-    TextValueSpec x;
+    TextValueMember x;
     x.entryName = QStringLiteral("posX");
     x.title = QStringLiteral("Position X");
     x.min = 0;
@@ -107,7 +107,7 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
     x.set = [](SubtitleDailogPropertyMgrWrapper& d, double v) { d.setPosX(v); };
     posX_ = std::make_unique<TextValueControl>(host, x, this);
 
-    TextValueSpec y = x;
+    TextValueMember y = x;
     y.entryName = QStringLiteral("posY");
     y.title = QStringLiteral("Position Y");
     y.get = [](const SubtitleDailogPropertyMgrWrapper& d) { return d.posY(); };
