@@ -80,7 +80,8 @@ TEST_F(TextLayout, LoadingShowsTheLinesTransformInTheMembersFormats) {
     host.line->setPosY(0.126);
     host.line->setTextSpace(12.5);
     layout->reload();
-    EXPECT_EQ(layout->rotate().field()->text(), QStringLiteral("29"));
+    EXPECT_EQ(layout->rotate().field()->text(), QStringLiteral("30"));
+    EXPECT_DOUBLE_EQ(layout->rotate().slider()->doubleValue(), 29.6);
     EXPECT_EQ(layout->scale().field()->text(), QStringLiteral("150"));
     EXPECT_EQ(layout->posX().field()->text(), QStringLiteral("0.25"));
     EXPECT_EQ(layout->posY().field()->text(), QStringLiteral("0.13"));

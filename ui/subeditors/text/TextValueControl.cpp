@@ -101,7 +101,8 @@ TextValueControl::TextValueControl(TextEditHost& host, TextValueMember member, Q
 }
 
 QString TextValueControl::format(double value) const {
-    return QString::number(member_.whole ? Whole(value) : value, 'f', member_.whole ? 0 : member_.decimals);
+    // "%.0f" or "%.2f": a stored 29.6 shows as 30; the values the rule stores are whole already.
+    return QString::number(value, 'f', member_.whole ? 0 : member_.decimals);
 }
 
 double TextValueControl::sliderValue() const {
@@ -181,10 +182,9 @@ void TextValueControl::setValue(int source, bool isSlider, int evt) {
 }
 
 void TextValueControl::show(double value) {
-    const double v = member_.whole ? Whole(value) : value;
-    slider_->setDoubleValue(v);
-    stepper_->setDoubleValue(v);
-    field_->setText(format(v));
+    slider_->setDoubleValue(value);
+    stepper_->setDoubleValue(value);
+    field_->setText(format(value));
 }
 
 void TextValueControl::load() {
