@@ -492,9 +492,9 @@ TEST_F(TextEditorTest, TheLayoutPassFitsTitlesAndJoinsTheTransport) {
     EXPECT_EQ(layout->textSpaceTitleLabel()->width(), wide);
     const auto maxX = [](const QWidget* w) { return w->x() + w->width(); };
     for (TextValueControl* row : rows) {
-        EXPECT_EQ(row->titleLabel()->width(), wide) << row->spec().entryName.toStdString();
-        EXPECT_EQ(row->slider()->x(), maxX(row->titleLabel()) + 8) << row->spec().entryName.toStdString();
-        EXPECT_EQ(maxX(row->slider()), row->fieldBox()->x() - 8) << row->spec().entryName.toStdString();
+        EXPECT_EQ(row->titleLabel()->width(), wide) << row->member().entryName.toStdString();
+        EXPECT_EQ(row->slider()->x(), maxX(row->titleLabel()) + 8) << row->member().entryName.toStdString();
+        EXPECT_EQ(maxX(row->slider()), row->fieldBox()->x() - 8) << row->member().entryName.toStdString();
     }
     // The alignment grid: the top row button after button, the other rows under it.
     for (int column = 0; column < 3; ++column) {

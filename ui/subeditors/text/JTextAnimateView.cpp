@@ -111,15 +111,16 @@ void JTextAnimateViewItem::paint(QPainter& painter, const QRectF& frame) {
     if (!image.isNull()) {
         QSizeF size = image.deviceIndependentSize();
         size.scale(size.boundedTo(square.size()), Qt::KeepAspectRatio);
-        painter.drawImage(QRectF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2,
-                                 size.width(), size.height()),
+        painter.drawImage(QRectF(square.center().x() - size.width() / 2,
+                                 square.center().y() - size.height() / 2, size.width(), size.height()),
                           image);
     }
     painter.save();
     painter.setPen(QColor(0xB2, 0xB2, 0xB2));
     const QRectF label(frame.x(), frame.y() + frame.height() - kLabelHeight, frame.width(), kLabelHeight);
-    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(title_, Qt::ElideRight, static_cast<int>(label.width()) - 4));
+    painter.drawText(
+        label, Qt::AlignCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(title_, Qt::ElideRight, static_cast<int>(label.width()) - 4));
     painter.restore();
 }
 
@@ -128,6 +129,7 @@ void JTextAnimateViewItem::paint(QPainter& painter, const QRectF& frame) {
 TextAnimationPicker::TextAnimationPicker(TextEditHost& host, QWidget* parent)
     : MouseTrackingCollectionView(parent), host_(host), iconFolder_(DefaultIconFolder()) {
     setObjectName(QStringLiteral("animationCollection"));
+    TextTileFrame::applyPickerLook(this);
     setAllowsMultipleSelection(false);
     setCollectionDelegate(this);
     reloadData();
@@ -193,11 +195,13 @@ std::unique_ptr<MouseTrackingCollectionViewItem> TextAnimationPicker::itemForInd
     return item;
 }
 
-std::optional<QSizeF> TextAnimationPicker::itemSizeForSection(MouseTrackingCollectionView* /*view*/, int /*section*/) {
+std::optional<QSizeF> TextAnimationPicker::itemSizeForSection(MouseTrackingCollectionView* /*view*/,
+                                                              int /*section*/) {
     return QSizeF(TextTileFrame::kTileWidth, TextTileFrame::kTileHeight);
 }
 
-void TextAnimationPicker::didSelectItems(MouseTrackingCollectionView* view, const std::set<CVIndexPath>& paths) {
+void TextAnimationPicker::didSelectItems(MouseTrackingCollectionView* view,
+                                         const std::set<CVIndexPath>& paths) {
     if (view != this || loading_ || paths.empty()) {
         return;
     }

@@ -15,7 +15,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
-
 #include <memory>
 
 #include "controls/MouseTrackingCollectionView.h"
@@ -92,6 +91,7 @@ public:
     void onSetAnimationAction(int index);
 
     // Delegate answers.
+    using MouseTrackingCollectionView::numberOfItemsInSection;
     int numberOfItemsInSection(MouseTrackingCollectionView* view, int section) override;
     std::unique_ptr<MouseTrackingCollectionViewItem> itemForIndexPath(MouseTrackingCollectionView* view,
                                                                       CVIndexPath path) override;

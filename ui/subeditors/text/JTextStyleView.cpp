@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPointer>
 
 #include "bridge/SubPreset.h"
@@ -51,6 +52,14 @@ void TextTileFrame::draw(QPainter& painter, const QRectF& tile, const QColor& ba
     painter.restore();
 }
 
+void TextTileFrame::applyPickerLook(MouseTrackingCollectionView* picker) {
+    picker->setFrameShape(QFrame::NoFrame);
+    QPalette palette = picker->palette();
+    palette.setColor(QPalette::Base, QColor(28, 28, 28));
+    palette.setColor(QPalette::Window, QColor(28, 28, 28));
+    picker->setPalette(palette);
+}
+
 namespace {
 
 // The picture centred in the tile's square, at most the square's size, and the title under it.
@@ -66,8 +75,9 @@ void DrawPictureAndTitle(QPainter& painter, const QRectF& tile, const QImage& im
     painter.save();
     painter.setPen(QColor(0xB2, 0xB2, 0xB2));
     const QRectF label(tile.x(), tile.y() + tile.height() - kLabelHeight, tile.width(), kLabelHeight);
-    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(title, Qt::ElideRight, static_cast<int>(label.width()) - 4));
+    painter.drawText(
+        label, Qt::AlignCenter | Qt::TextSingleLine,
+        painter.fontMetrics().elidedText(title, Qt::ElideRight, static_cast<int>(label.width()) - 4));
     painter.restore();
 }
 
@@ -127,6 +137,7 @@ void JTextStyleViewItem::paint(QPainter& painter, const QRectF& frame) {
 TextStylePicker::TextStylePicker(TextEditHost& host, QWidget* parent)
     : MouseTrackingCollectionView(parent), host_(host) {
     setObjectName(QStringLiteral("styleCollection"));
+    TextTileFrame::applyPickerLook(this);
     setAllowsMultipleSelection(false);
     setCollectionDelegate(this);
     reloadData();
@@ -149,8 +160,8 @@ int TextStylePicker::numberOfItemsInSection(MouseTrackingCollectionView* view, i
     return view == this ? SubPreset::nbStyle() : 0;
 }
 
-std::unique_ptr<MouseTrackingCollectionViewItem> TextStylePicker::itemForIndexPath(MouseTrackingCollectionView* view,
-                                                                                   CVIndexPath path) {
+std::unique_ptr<MouseTrackingCollectionViewItem> TextStylePicker::itemForIndexPath(
+    MouseTrackingCollectionView* view, CVIndexPath path) {
     if (view != this) {
         return nullptr;
     }
@@ -163,7 +174,8 @@ std::unique_ptr<MouseTrackingCollectionViewItem> TextStylePicker::itemForIndexPa
     return item;
 }
 
-std::optional<QSizeF> TextStylePicker::itemSizeForSection(MouseTrackingCollectionView* /*view*/, int /*section*/) {
+std::optional<QSizeF> TextStylePicker::itemSizeForSection(MouseTrackingCollectionView* /*view*/,
+                                                          int /*section*/) {
     return QSizeF(TextTileFrame::kTileWidth, TextTileFrame::kTileHeight);
 }
 
@@ -172,7 +184,8 @@ std::set<CVIndexPath> TextStylePicker::shouldSelectItems(MouseTrackingCollection
     if (view == this && !paths.empty()) {
         // Applied after the selection has returned to the view, which is then emptied again.
         const int index = paths.begin()->item;
-        QMetaObject::invokeMethod(this, [this, index] { applyChosen(index); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, index] { applyChosen(index); }, Qt::QueuedConnection);
     }
     return paths;
 }

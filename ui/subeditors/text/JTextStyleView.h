@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QRectF>
 #include <QString>
-
 #include <memory>
 #include <optional>
 
@@ -29,7 +28,10 @@ struct TextTileFrame {
     static QRectF squareIn(const QRectF& tile);
     static QColor selectedBorderColor();
     static QColor mouseOverBorderColor();
-    static void draw(QPainter& painter, const QRectF& tile, const QColor& background, bool selected, bool entered);
+    static void draw(QPainter& painter, const QRectF& tile, const QColor& background, bool selected,
+                     bool entered);
+    // The pickers' own look: a dark, frameless grid.
+    static void applyPickerLook(MouseTrackingCollectionView* picker);
 };
 
 // The look of a style tile.
@@ -86,6 +88,7 @@ public:
     static QString titleOfStyle(int index);
 
     // Delegate answers.
+    using MouseTrackingCollectionView::numberOfItemsInSection;
     int numberOfItemsInSection(MouseTrackingCollectionView* view, int section) override;
     std::unique_ptr<MouseTrackingCollectionViewItem> itemForIndexPath(MouseTrackingCollectionView* view,
                                                                       CVIndexPath path) override;

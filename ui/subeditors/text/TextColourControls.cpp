@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int kWidth = 320;
-constexpr int kTitleWidth = 70;
+constexpr int kTitleWidth = 86;
 constexpr int kRowHeight = 22;
 constexpr int kRowStep = 30;
 constexpr int kWellWidth = 44;
@@ -29,8 +29,9 @@ constexpr int kShadowTypeSize = 20;
 
 const int kAngles[4] = {0, 90, 180, 270};
 const char* const kAngleNames[4] = {"angleBtn0", "angleBtn90", "angleBtn180", "angleBtn270"};
-const char* const kShadowTypeNames[9] = {"shadowTypeLT", "shadowTypeT", "shadowTypeRT", "shadowTypeL", "shadowTypeC",
-                                         "shadowTypeR",  "shadowTypeLB", "shadowTypeB", "shadowTypeRB"};
+const char* const kShadowTypeNames[9] = {"shadowTypeLT", "shadowTypeT", "shadowTypeRT",
+                                         "shadowTypeL",  "shadowTypeC", "shadowTypeR",
+                                         "shadowTypeLB", "shadowTypeB", "shadowTypeRB"};
 
 QString ToggleStyle() {
     return QStringLiteral(
@@ -70,24 +71,25 @@ void SetTextColor(QWidget* widget, const QColor& colour) {
 }
 
 // A whole-number member over 0 ... 100 of an int property of the line.
-TextValueSpec Percent(const QString& entry, const QString& title, double initial,
-                      int (SubtitleDailogPropertyMgrWrapper::*get)() const,
-                      void (SubtitleDailogPropertyMgrWrapper::*set)(int)) {
-    TextValueSpec spec;
-    spec.entryName = entry;
-    spec.title = title;
-    spec.min = 0;
-    spec.max = 100;
-    spec.initial = initial;
-    spec.get = [get](const SubtitleDailogPropertyMgrWrapper& d) { return static_cast<double>((d.*get)()); };
-    spec.set = [set](SubtitleDailogPropertyMgrWrapper& d, double v) { (d.*set)(static_cast<int>(v)); };
-    return spec;
+TextValueMember Percent(const QString& entry, const QString& title, double initial,
+                        int (SubtitleDailogPropertyMgrWrapper::*get)() const,
+                        void (SubtitleDailogPropertyMgrWrapper::*set)(int)) {
+    TextValueMember member;
+    member.entryName = entry;
+    member.title = title;
+    member.min = 0;
+    member.max = 100;
+    member.initial = initial;
+    member.get = [get](const SubtitleDailogPropertyMgrWrapper& d) { return static_cast<double>((d.*get)()); };
+    member.set = [set](SubtitleDailogPropertyMgrWrapper& d, double v) { (d.*set)(static_cast<int>(v)); };
+    return member;
 }
 
 }  // namespace
 
 QColor TextCaptionColor(bool enabled) {
-    return enabled ? QColor::fromRgbF(0.698f, 0.698f, 0.698f, 1.0f) : QColor::fromRgbF(0.333f, 0.333f, 0.333f, 1.0f);
+    return enabled ? QColor::fromRgbF(0.698f, 0.698f, 0.698f, 1.0f)
+                   : QColor::fromRgbF(0.333f, 0.333f, 0.333f, 1.0f);
 }
 
 // ---- TextSwatchButton ----
@@ -102,7 +104,7 @@ void TextSwatchButton::setImage(const QImage& image) {
 }
 
 QRect TextSwatchButton::imageRect() const {
-    const QSize size = image_.size();
+    const QSize size = image_.deviceIndependentSize().toSize();
     return {(width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height()};
 }
 
@@ -136,7 +138,7 @@ TextFillControls::TextFillControls(TextEditHost& host, QWidget* parent) : QWidge
     connect(color1_, &QAbstractButton::clicked, this, [this] { onTextColor1Action(); });
     connect(color2_, &QAbstractButton::clicked, this, [this] { onTextColor2Action(); });
 
-    TextValueSpec opacity;
+    TextValueMember opacity;
     opacity.entryName = QStringLiteral("textOpacity");
     opacity.title = QStringLiteral("Opacity");
     opacity.min = 0;
@@ -213,8 +215,8 @@ void TextFillControls::updateGradientAngleButton(const QColor& c1, const QColor&
     const int chosen = line != nullptr ? line->gdtAngle() : 0;
     const QSize size = angles_[0]->size();
     for (int i = 0; i < 4; ++i) {
-        angles_[i]->setImage(
-            TextSwatchPainter::createGradientImage(size, c1, c2, kAngles[i], kAngles[i] == chosen, 8));
+        angles_[i]->setImage(TextSwatchPainter::createGradientImage(
+            size, c1, c2, kAngles[i], kAngles[i] == chosen, 8, devicePixelRatioF()));
     }
 }
 
@@ -240,12 +242,13 @@ void TextFillControls::updateTextColorProperty(int mode) {
         updateGradientAngleButton(start, stop);
         color1_->setColor(start);
         color2_->setColor(stop);
-        ShowImage(swatch_, TextSwatchPainter::createGradientImage(size, start, stop, 0, false, 0));
+        ShowImage(swatch_, TextSwatchPainter::createGradientImage(size, start, stop, 0, false, 0,
+                                                                  devicePixelRatioF()));
         opacity_->show(line->gdtOpacity());
     } else {
         const QColor fill = line->fillColorNS();
         color1_->setColor(fill);
-        ShowImage(swatch_, TextSwatchPainter::createColorImage(size, fill));
+        ShowImage(swatch_, TextSwatchPainter::createColorImage(size, fill, devicePixelRatioF()));
         opacity_->show(line->fillOpacity());
     }
 }
@@ -280,13 +283,14 @@ void TextFillControls::onTextColor1Action() {
         line->setGdtStartColorNS(c);
         host_.endChange();
         const QColor stop = line->gdtStopColorNS();
-        ShowImage(swatch_, TextSwatchPainter::createGradientImage(size, c, stop, 0, false, 0));
+        ShowImage(swatch_,
+                  TextSwatchPainter::createGradientImage(size, c, stop, 0, false, 0, devicePixelRatioF()));
         updateGradientAngleButton(c, stop);
     } else {
         host_.beginChange();
         line->setFillColorNS(c);
         host_.endChange();
-        ShowImage(swatch_, TextSwatchPainter::createColorImage(size, c));
+        ShowImage(swatch_, TextSwatchPainter::createColorImage(size, c, devicePixelRatioF()));
     }
     host_.refresh();
 }
@@ -301,7 +305,8 @@ void TextFillControls::onTextColor2Action() {
     line->setGdtStopColorNS(c);
     host_.endChange();
     const QColor start = line->gdtStartColorNS();
-    ShowImage(swatch_, TextSwatchPainter::createGradientImage(swatch_->size(), start, c, 0, false, 0));
+    ShowImage(swatch_, TextSwatchPainter::createGradientImage(swatch_->size(), start, c, 0, false, 0,
+                                                              devicePixelRatioF()));
     updateGradientAngleButton(start, c);
     host_.refresh();
 }
@@ -333,21 +338,22 @@ TextBorderControls::TextBorderControls(TextEditHost& host, QWidget* parent) : QW
     well_ = Well("borderColor", this);
     swatch_ = Swatch("borderColorImage", this);
     connect(well_, &QAbstractButton::clicked, this, [this] { onBorderColorAction(); });
-    opacity_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("bdOpacity"), QStringLiteral("Opacity"), 100,
-                &SubtitleDailogPropertyMgrWrapper::borderOpacity, &SubtitleDailogPropertyMgrWrapper::setBorderOpacity),
-        this);
-    size_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("bdSize"), QStringLiteral("Size"), 0, &SubtitleDailogPropertyMgrWrapper::borderSize,
-                &SubtitleDailogPropertyMgrWrapper::setBorderSize),
-        this);
-    blur_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("bdBlur"), QStringLiteral("Blur"), 0, &SubtitleDailogPropertyMgrWrapper::borderBlur,
-                &SubtitleDailogPropertyMgrWrapper::setBorderBlur),
-        this);
+    opacity_ =
+        std::make_unique<TextValueControl>(host,
+                                           Percent(QStringLiteral("bdOpacity"), QStringLiteral("Opacity"),
+                                                   100, &SubtitleDailogPropertyMgrWrapper::borderOpacity,
+                                                   &SubtitleDailogPropertyMgrWrapper::setBorderOpacity),
+                                           this);
+    size_ = std::make_unique<TextValueControl>(host,
+                                               Percent(QStringLiteral("bdSize"), QStringLiteral("Size"), 0,
+                                                       &SubtitleDailogPropertyMgrWrapper::borderSize,
+                                                       &SubtitleDailogPropertyMgrWrapper::setBorderSize),
+                                               this);
+    blur_ = std::make_unique<TextValueControl>(host,
+                                               Percent(QStringLiteral("bdBlur"), QStringLiteral("Blur"), 0,
+                                                       &SubtitleDailogPropertyMgrWrapper::borderBlur,
+                                                       &SubtitleDailogPropertyMgrWrapper::setBorderBlur),
+                                               this);
 
     state_->setGeometry(0, 0, 160, kRowHeight);
     colorTitle_->setGeometry(0, kRowStep, kTitleWidth, kWellHeight);
@@ -394,7 +400,7 @@ void TextBorderControls::reload() {
     state_->setChecked(on);
     const QColor colour = line->borderColorNS();
     well_->setColor(colour);
-    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), colour));
+    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), colour, devicePixelRatioF()));
     opacity_->load();
     size_->load();
     blur_->load();
@@ -426,7 +432,7 @@ void TextBorderControls::onBorderColorAction() {
     host_.beginChange();
     line->setBorderColorNS(c);
     host_.endChange();
-    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), c));
+    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), c, devicePixelRatioF()));
     host_.refresh();
 }
 
@@ -453,17 +459,19 @@ TextShadowControls::TextShadowControls(TextEditHost& host, QWidget* parent) : QW
         connect(button, &QPushButton::clicked, this, [this, button] { onShadowTypeAction(button); });
         types_[type] = button;
     }
-    opacity_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("sdOpacity"), QStringLiteral("Opacity"), 100,
-                &SubtitleDailogPropertyMgrWrapper::shadowOpacity, &SubtitleDailogPropertyMgrWrapper::setShadowOpacity),
-        this);
+    opacity_ =
+        std::make_unique<TextValueControl>(host,
+                                           Percent(QStringLiteral("sdOpacity"), QStringLiteral("Opacity"),
+                                                   100, &SubtitleDailogPropertyMgrWrapper::shadowOpacity,
+                                                   &SubtitleDailogPropertyMgrWrapper::setShadowOpacity),
+                                           this);
     opacity_->titleLabel()->setObjectName(QStringLiteral("sdOpacityLabel"));
-    distance_ = std::make_unique<TextValueControl>(
-        host,
-        Percent(QStringLiteral("sdDist"), QStringLiteral("Distance"), 0, &SubtitleDailogPropertyMgrWrapper::shadowDist,
-                &SubtitleDailogPropertyMgrWrapper::setShadowDist),
-        this);
+    distance_ =
+        std::make_unique<TextValueControl>(host,
+                                           Percent(QStringLiteral("sdDist"), QStringLiteral("Distance"), 0,
+                                                   &SubtitleDailogPropertyMgrWrapper::shadowDist,
+                                                   &SubtitleDailogPropertyMgrWrapper::setShadowDist),
+                                           this);
     distance_->titleLabel()->setObjectName(QStringLiteral("sdDistLabel"));
 
     state_->setGeometry(0, 0, 160, kRowHeight);
@@ -473,8 +481,8 @@ TextShadowControls::TextShadowControls(TextEditHost& host, QWidget* parent) : QW
     const int gridTop = 2 * kRowStep;
     typeTitle_->setGeometry(0, gridTop, kTitleWidth, kRowHeight);
     for (int type = 0; type < 9; ++type) {
-        types_[type]->setGeometry(kTitleWidth + 8 + (type % 3) * kShadowTypeSize, gridTop + (type / 3) * kShadowTypeSize,
-                                  kShadowTypeSize, kShadowTypeSize);
+        types_[type]->setGeometry(kTitleWidth + 8 + (type % 3) * kShadowTypeSize,
+                                  gridTop + (type / 3) * kShadowTypeSize, kShadowTypeSize, kShadowTypeSize);
     }
     const int rowsTop = gridTop + 3 * kShadowTypeSize + 8;
     opacity_->placeRow(rowsTop, kTitleWidth, kWidth);
@@ -531,7 +539,7 @@ void TextShadowControls::reload() {
     well_->setColor(colour);
     opacity_->load();
     distance_->load();
-    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), colour));
+    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), colour, devicePixelRatioF()));
     updateShadowUI(on);
 }
 
@@ -560,7 +568,7 @@ void TextShadowControls::onShadowColorAction() {
     host_.beginChange();
     line->setShadowColorNS(c);
     host_.endChange();
-    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), c));
+    ShowImage(swatch_, TextSwatchPainter::createColorImage(swatch_->size(), c, devicePixelRatioF()));
     host_.refresh();
 }
 

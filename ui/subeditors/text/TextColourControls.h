@@ -23,7 +23,6 @@
 #include <QColor>
 #include <QImage>
 #include <QWidget>
-
 #include <array>
 #include <memory>
 

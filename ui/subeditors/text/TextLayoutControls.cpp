@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +16,7 @@
 namespace {
 
 constexpr int kWidth = 320;
-constexpr int kTitleWidth = 70;
+constexpr int kTitleWidth = 86;
 constexpr int kAlignSize = 24;
 constexpr int kRowHeight = 22;
 constexpr int kFirstRowY = 82;
@@ -25,8 +24,9 @@ constexpr int kRowStep = 30;
 constexpr double kSpaceEpsilon = 0.00002;
 
 // Object names of the alignment buttons by keypad number - 1.
-const char* const kAlignNames[9] = {"alignButtonLB", "alignButtonB", "alignButtonRB", "alignButtonL", "alignButtonC",
-                                    "alignButtonR",  "alignButtonLT", "alignButtonT", "alignButtonRT"};
+const char* const kAlignNames[9] = {"alignButtonLB", "alignButtonB", "alignButtonRB",
+                                    "alignButtonL",  "alignButtonC", "alignButtonR",
+                                    "alignButtonLT", "alignButtonT", "alignButtonRT"};
 
 QString ButtonStyle() {
     return QStringLiteral(
@@ -70,7 +70,7 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
         align_[n - 1] = button;
     }
 
-    TextValueSpec rotate;
+    TextValueMember rotate;
     rotate.entryName = QStringLiteral("rotate");
     rotate.title = QStringLiteral("Rotate");
     rotate.min = 0;
@@ -81,7 +81,7 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
     rotate.set = [](SubtitleDailogPropertyMgrWrapper& d, double v) { d.setRotation(v); };
     rotate_ = std::make_unique<TextValueControl>(host, rotate, this);
 
-    TextValueSpec scale;
+    TextValueMember scale;
     scale.entryName = QStringLiteral("scale");
     scale.title = QStringLiteral("Scale");
     scale.min = 10;
@@ -92,7 +92,7 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
     scale.set = [](SubtitleDailogPropertyMgrWrapper& d, double v) { d.setScale(v); };
     scale_ = std::make_unique<TextValueControl>(host, scale, this);
 
-    TextValueSpec x;
+    TextValueMember x;
     x.entryName = QStringLiteral("posX");
     x.title = QStringLiteral("Position X");
     x.min = 0;
@@ -107,7 +107,7 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
     x.set = [](SubtitleDailogPropertyMgrWrapper& d, double v) { d.setPosX(v); };
     posX_ = std::make_unique<TextValueControl>(host, x, this);
 
-    TextValueSpec y = x;
+    TextValueMember y = x;
     y.entryName = QStringLiteral("posY");
     y.title = QStringLiteral("Position Y");
     y.get = [](const SubtitleDailogPropertyMgrWrapper& d) { return d.posY(); };
@@ -144,8 +144,8 @@ QSize TextLayoutControls::sizeHint() const {
 void TextLayoutControls::placeControls() {
     transPositionTitle_->setGeometry(0, 0, kTitleWidth, kRowHeight);
     for (int n = 1; n <= 9; ++n) {
-        align_[n - 1]->setGeometry(kTitleWidth + 8 + GridColumn(n) * kAlignSize, GridRow(n) * kAlignSize, kAlignSize,
-                                   kAlignSize);
+        align_[n - 1]->setGeometry(kTitleWidth + 8 + GridColumn(n) * kAlignSize, GridRow(n) * kAlignSize,
+                                   kAlignSize, kAlignSize);
     }
     int y = kFirstRowY;
     for (TextValueControl* row : {rotate_.get(), scale_.get(), posX_.get(), posY_.get()}) {

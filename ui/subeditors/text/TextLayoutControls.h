@@ -10,7 +10,6 @@
 // the alignment buttons after their title and the letter-spacing box after its title).
 
 #include <QWidget>
-
 #include <array>
 #include <memory>
 

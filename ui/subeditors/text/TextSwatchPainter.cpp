@@ -6,16 +6,24 @@
 
 namespace {
 
-// A painter on `image` whose y axis points up from the image's bottom edge.
-void FlipUp(QPainter& painter, int height) {
-    painter.translate(0, height);
+// A painter on `image` whose y axis points up from the image's bottom edge (in points).
+void FlipUp(QPainter& painter, const QImage& image) {
+    painter.translate(0, image.deviceIndependentSize().height());
     painter.scale(1, -1);
 }
 
-QImage Blank(QSize size) {
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+// A transparent image of `size` points at `dpr`.
+QImage Blank(QSize size, qreal dpr) {
+    const qreal ratio = dpr > 0 ? dpr : 1.0;
+    const QSize pixels = (QSizeF(size.expandedTo(QSize(1, 1))) * ratio).toSize().expandedTo(QSize(1, 1));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     return image;
+}
+
+QRectF AllOf(const QImage& image) {
+    return {QPointF(0, 0), image.deviceIndependentSize()};
 }
 
 void PaintGradient(QPainter& painter, const QRectF& r, const QColor& c1, const QColor& c2, qint64 angle) {
@@ -71,25 +79,25 @@ void TextSwatchPainter::drawCheckerboard(QPainter& painter, const QRectF& rect) 
     painter.restore();
 }
 
-QImage TextSwatchPainter::createColorImage(QSize size, const QColor& colour) {
-    QImage image = Blank(size);
+QImage TextSwatchPainter::createColorImage(QSize size, const QColor& colour, qreal dpr) {
+    QImage image = Blank(size, dpr);
     QPainter painter(&image);
-    FlipUp(painter, image.height());
-    const QRectF all(0, 0, image.width(), image.height());
+    FlipUp(painter, image);
+    const QRectF all = AllOf(image);
     drawCheckerboard(painter, all);
     painter.fillRect(all, colour);
     return image;
 }
 
 QImage TextSwatchPainter::createGradientImage(QSize size, const QColor& c1, const QColor& c2, qint64 angle,
-                                              bool border, int reduce) {
+                                              bool border, int reduce, qreal dpr) {
     if (border) {
-        QImage image = Blank(size);
+        QImage image = Blank(size, dpr);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        FlipUp(painter, image.height());
-        const double w = image.width();
-        const double h = image.height();
+        FlipUp(painter, image);
+        const double w = AllOf(image).width();
+        const double h = AllOf(image).height();
         const QRectF inner(4, 4, w - 8, h - 8);
         drawCheckerboard(painter, inner);
         painter.save();
@@ -101,10 +109,10 @@ QImage TextSwatchPainter::createGradientImage(QSize size, const QColor& c1, cons
         painter.drawRect(QRectF(1.5, 1.5, w - 3, h - 3));
         return image;
     }
-    QImage image = Blank(QSize(size.width() - reduce, size.height() - reduce));
+    QImage image = Blank(QSize(size.width() - reduce, size.height() - reduce), dpr);
     QPainter painter(&image);
-    FlipUp(painter, image.height());
-    const QRectF all(0, 0, image.width(), image.height());
+    FlipUp(painter, image);
+    const QRectF all = AllOf(image);
     drawCheckerboard(painter, all);
     PaintGradient(painter, all, c1, c2, angle);
     return image;

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-
 #include <algorithm>
 #include <cmath>
 
@@ -65,64 +64,65 @@ void PlaceAfterTitle(const QLabel* title, std::initializer_list<QWidget*> contro
     }
 }
 
-TextValueControl::TextValueControl(TextEditHost& host, TextValueSpec spec, QWidget* parent)
-    : QObject(parent), host_(host), spec_(std::move(spec)) {
-    title_ = new QLabel(LocalizedString(spec_.title), parent);
-    title_->setObjectName(spec_.entryName + QStringLiteral("TitleLabel"));
+TextValueControl::TextValueControl(TextEditHost& host, TextValueMember member, QWidget* parent)
+    : QObject(parent), host_(host), member_(std::move(member)) {
+    title_ = new QLabel(LocalizedString(member_.title), parent);
+    title_->setObjectName(member_.entryName + QStringLiteral("TitleLabel"));
 
     slider_ = new ExtStepSlider(parent);
-    slider_->setObjectName(spec_.entryName + QStringLiteral("Slider"));
-    slider_->setMinValue(spec_.min);
-    slider_->setMaxValue(spec_.max);
-    slider_->setDoubleValue(spec_.initial);
-    slider_->setShowCenterDistance(spec_.centreDistance);
+    slider_->setObjectName(member_.entryName + QStringLiteral("Slider"));
+    slider_->setMinValue(member_.min);
+    slider_->setMaxValue(member_.max);
+    slider_->setDoubleValue(member_.initial);
+    slider_->setShowCenterDistance(member_.centreDistance);
     slider_->setNumberOfTickMarks(10);
     slider_->setTickMarkPosition(0);
     slider_->setAction([this](CellSlider*) { onSliderAction(); });
     slider_->setPressHandler([this](QWidget*, uint32_t event) { onSliderAction(static_cast<int>(event)); });
 
     fieldBox_ = new QWidget(parent);
-    fieldBox_->setObjectName(spec_.entryName + QStringLiteral("FieldBox"));
+    fieldBox_->setObjectName(member_.entryName + QStringLiteral("FieldBox"));
     field_ = new QLineEdit(fieldBox_);
-    field_->setObjectName(spec_.entryName + QStringLiteral("Field"));
+    field_->setObjectName(member_.entryName + QStringLiteral("Field"));
     field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field_->setGeometry(0, 0, kFieldWidth, kRowHeight);
     connect(field_, &QLineEdit::editingFinished, this, [this] { onFieldAction(); });
 
     stepper_ = new ArrowStepper(fieldBox_);
-    stepper_->setObjectName(spec_.entryName + QStringLiteral("Stepper"));
-    stepper_->setMinValue(spec_.min);
-    stepper_->setMaxValue(spec_.max);
-    stepper_->setIncrement(spec_.stepperIncrement);
-    stepper_->setDoubleValue(spec_.initial);
+    stepper_->setObjectName(member_.entryName + QStringLiteral("Stepper"));
+    stepper_->setMinValue(member_.min);
+    stepper_->setMaxValue(member_.max);
+    stepper_->setIncrement(member_.stepperIncrement);
+    stepper_->setDoubleValue(member_.initial);
     stepper_->setGeometry(kFieldWidth + 2, 0, 15, kRowHeight);
     stepper_->setAction([this](ArrowStepper*) { onStepperAction(); });
 
-    field_->setText(format(spec_.initial));
+    field_->setText(format(member_.initial));
 }
 
 QString TextValueControl::format(double value) const {
-    return QString::number(spec_.whole ? Whole(value) : value, 'f', spec_.whole ? 0 : spec_.decimals);
+    // "%.0f" or "%.2f": a stored 29.6 shows as 30; the values the rule stores are whole already.
+    return QString::number(value, 'f', member_.whole ? 0 : member_.decimals);
 }
 
 double TextValueControl::sliderValue() const {
-    return spec_.whole ? Whole(slider_->doubleValue()) : slider_->doubleValue();
+    return member_.whole ? Whole(slider_->doubleValue()) : slider_->doubleValue();
 }
 
 double TextValueControl::fieldValue() const {
     const double v = ReadNumber(field_->text());
-    return spec_.whole ? Whole(v) : v;
+    return member_.whole ? Whole(v) : v;
 }
 
 double TextValueControl::stepperValue() const {
-    return spec_.whole ? Whole(stepper_->doubleValue()) : stepper_->doubleValue();
+    return member_.whole ? Whole(stepper_->doubleValue()) : stepper_->doubleValue();
 }
 
 bool TextValueControl::unchanged(double value, double stored) const {
-    if (spec_.tolerance > 0) {
-        return std::fabs(value - stored) < spec_.tolerance;
+    if (member_.tolerance > 0) {
+        return std::fabs(value - stored) < member_.tolerance;
     }
-    return value == (spec_.whole ? Whole(stored) : stored);
+    return value == (member_.whole ? Whole(stored) : stored);
 }
 
 void TextValueControl::setValue(int source, bool isSlider, int evt) {
@@ -159,7 +159,7 @@ void TextValueControl::setValue(int source, bool isSlider, int evt) {
     if (source != kStepper) {
         stepper_->setDoubleValue(v);
     }
-    const double stored = spec_.get(*line);
+    const double stored = member_.get(*line);
     if (evt == kMove && unchanged(v, stored)) {
         return;
     }
@@ -168,29 +168,28 @@ void TextValueControl::setValue(int source, bool isSlider, int evt) {
             host_.beginChange();
             bracketOpen_ = true;
         }
-        spec_.set(*line, v);
+        member_.set(*line, v);
         if (evt == kRelease && bracketOpen_) {
             bracketOpen_ = false;
             host_.endChange();
         }
     } else {
         host_.beginChange();
-        spec_.set(*line, v);
+        member_.set(*line, v);
         host_.endChange();
     }
     host_.refresh();
 }
 
 void TextValueControl::show(double value) {
-    const double v = spec_.whole ? Whole(value) : value;
-    slider_->setDoubleValue(v);
-    stepper_->setDoubleValue(v);
-    field_->setText(format(v));
+    slider_->setDoubleValue(value);
+    stepper_->setDoubleValue(value);
+    field_->setText(format(value));
 }
 
 void TextValueControl::load() {
     if (SubtitleDailogPropertyMgrWrapper* line = host_.dialogue()) {
-        show(spec_.get(*line));
+        show(member_.get(*line));
     }
 }
 

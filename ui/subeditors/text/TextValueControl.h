@@ -17,7 +17,6 @@
 
 #include <QObject>
 #include <QString>
-
 #include <functional>
 #include <initializer_list>
 
@@ -29,7 +28,7 @@ class QWidget;
 class SubtitleDailogPropertyMgrWrapper;
 class TextEditHost;
 
-struct TextValueSpec {
+struct TextValueMember {
     // The entry name ("Rotate", "PosX", "TextOpacity", ...): object names of the controls are made
     // from it ("<entry>Slider", "<entry>Field", "<entry>Stepper", "<entry>TitleLabel").
     QString entryName;
@@ -66,7 +65,7 @@ public:
 
     // Makes the controls as children of `parent` (placed by the group that owns them) and connects
     // them: the slider's moves, press and release, the field's entry, the stepper's clicks.
-    TextValueControl(TextEditHost& host, TextValueSpec spec, QWidget* parent);
+    TextValueControl(TextEditHost& host, TextValueMember member, QWidget* parent);
 
     // The family rule (see above). Nothing without a line.
     void setValue(int source, bool isSlider, int evt);
@@ -90,7 +89,7 @@ public:
     // The field's text in the member's format.
     QString format(double value) const;
 
-    const TextValueSpec& spec() const { return spec_; }
+    const TextValueMember& member() const { return member_; }
     QLabel* titleLabel() const { return title_; }
     ExtStepSlider* slider() const { return slider_; }
     QLineEdit* field() const { return field_; }
@@ -105,7 +104,7 @@ private:
     bool unchanged(double value, double stored) const;
 
     TextEditHost& host_;
-    TextValueSpec spec_;
+    TextValueMember member_;
     QLabel* title_ = nullptr;
     ExtStepSlider* slider_ = nullptr;
     QWidget* fieldBox_ = nullptr;
