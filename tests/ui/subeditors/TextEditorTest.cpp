@@ -349,6 +349,18 @@ TEST_F(TextEditorTest, TemplatesAreListedAtOnceAndNothingIsWrittenWithoutAGoodNa
     EXPECT_FALSE(SubPreset::IsStyleExist(QStringLiteral("Nowhere")));
     EXPECT_EQ(SubPreset::nbStyle(), listed + 1);
     EXPECT_EQ(reloads, 2);
+
+    // No style folder at all (a timeline without the program): the same message, nothing written
+    // beside the process.
+    editor->setStyleFolder(QString());
+    ASSERT_TRUE(editor->styleFolder().isEmpty());
+    answerWith(QStringLiteral("Loose"), false);
+    QTest::mouseClick(editor->saveAsButton(), Qt::LeftButton);
+    ASSERT_EQ(alerts.texts.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists("/Loose.json"));
+    EXPECT_FALSE(std::filesystem::exists("Loose.json"));
+    EXPECT_FALSE(SubPreset::IsStyleExist(QStringLiteral("Loose")));
+    EXPECT_EQ(reloads, 2);
 }
 
 TEST_F(TextEditorTest, AnimationTimingStaysInsideTheLineAndTheSpanIsOneStep) {

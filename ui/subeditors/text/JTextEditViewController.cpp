@@ -246,7 +246,7 @@ void JTextEditViewController::buildView() {
     apply2AllButton_ = MakeButton(QStringLiteral("Apply to All"), this, "apply2AllButton");
     saveAsButton_ = MakeButton(QStringLiteral("Save as Template"), this, "saveAsButton");
     exportButton_ = MakeButton(QStringLiteral("Export"), this, "exportButton");
-    exportButton_->hide();  // what exporting a template would make is not settled
+    exportButton_->setEnabled(false);  // what exporting a template would make is not settled
     doneButton_ = MakeButton(QStringLiteral("Done"), this, "doneButton");
     bottom->addWidget(undoBtn_);
     bottom->addWidget(redoBtn_);
@@ -674,7 +674,10 @@ void JTextEditViewController::onSaveAsTemplateAction() {
     if (name.isEmpty()) {
         return;
     }
-    const SubPresetSaveResult result = SubPreset::saveAsTemplate(styleFolder(), dialogue_.get(), name);
+    // Without the program's style folder nothing is written (never a file beside the process).
+    const QString folder = styleFolder();
+    const SubPresetSaveResult result = folder.isEmpty() ? SubPresetSaveResult::WriteFailed
+                                                        : SubPreset::saveAsTemplate(folder, dialogue_.get(), name);
     if (result != SubPresetSaveResult::Saved) {
         // Nothing was written; the user learns why.
         CNAlertService panel;
