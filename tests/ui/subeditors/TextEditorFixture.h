@@ -92,8 +92,6 @@ protected:
     void TearDown() override {
         CloseDiscarding();
         window.reset();
-        // The preview's last frames finish drawing before the timeline goes.
-        SpinUntil([] { return false; }, 300);
         document.reset();
         morvanta::ass::dialogue_preset_clear();
         InstallModalRunner(previousModals);

@@ -559,7 +559,10 @@ TEST_F(TextEditorTest, PickerChoicesAreStepsOfTheEditorAndReloadIt) {
     for (int click = 1; click <= 2; ++click) {
         QTest::mouseClick(editor->styleCollection()->viewport(), Qt::LeftButton, {},
                           editor->styleCollection()->visualRect(tile).center());
-        ASSERT_TRUE(SpinUntil([&] { return SubSteps() == click; }, 3000)) << click;
+        // The choice is applied by a queued call once the click has returned.
+        ASSERT_TRUE(SpinUntil([&] { return editor->styleCollection()->markedIndex().has_value(); }, 3000)) << click;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(SubSteps(), click);
         EXPECT_EQ(editor->styleCollection()->markedIndex(), std::optional<int>(green));
     }
     EXPECT_EQ(Line(1)->fillColor(), 0xFF00FF00u);
