@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QTextCursor>
 
@@ -567,6 +568,12 @@ TEST_F(TextEditorTest, PickerChoicesAreStepsOfTheEditorAndReloadIt) {
     }
     EXPECT_EQ(Line(1)->fillColor(), 0xFF00FF00u);
     EXPECT_EQ(Line(0)->fillColor(), 0xFFFFFFFFu);
+
+    // The second tab shows the animation picker, the first the styles again.
+    EXPECT_EQ(editor->tabview()->currentWidget(), editor->styleCollection());
+    editor->styleAniamteSegment()->setSelection(1);
+    editor->onCollectionViewChangeAction();
+    EXPECT_EQ(editor->tabview()->currentWidget(), editor->animationCollection());
 
     // An animation chosen: one step, timing enabled, the preview plays from the start; "None"
     // disables the timing again.
