@@ -1,5 +1,6 @@
 #include "shell/ExportWindowOpeners.h"
 #include "shell/SubEditorWindows.h"
+#include "shell/TextEditorOpener.h"
 #include "shell/VE2ViewController.h"
 
 #include <QHBoxLayout>
@@ -156,6 +157,7 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     // The export windows open through the editor's window factory, the sub-editors' windows
     // through the sub-editor opener behind it.
     subEditorWindows_ = std::make_unique<SubEditorWindows>();
+    InstallTextEditorOpener();
     exportWindows_ = std::make_unique<ExportEditorWindows>(
         [](TimelineWrapper* timeline) -> ExportAudioWndController::TrackSource {
             return [timeline] {

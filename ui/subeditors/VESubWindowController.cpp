@@ -16,6 +16,7 @@
 #include "subeditors/crop/VCropViewController.h"
 #include "subeditors/motion/VAdvanceCropViewController.h"
 #include "subeditors/speed/SpeedCurveViewController.h"
+#include "subeditors/text/JTextEditViewController.h"
 #include "util/Localize.h"
 
 int VESubWindowController::openCount_ = 0;
@@ -51,6 +52,7 @@ VESubViewController* VESubWindowController::getViewController() {
         case 2: currentController_ = new VAdvanceCropViewController(this); break;
         case 3: currentController_ = new VColorViewController(this); break;
         case 4: currentController_ = new SpeedCurveViewController(this); break;
+        case 5: currentController_ = new JTextEditViewController(this); break;
         default: return nullptr;  // an editor not built yet
     }
     layout()->addWidget(currentController_);
