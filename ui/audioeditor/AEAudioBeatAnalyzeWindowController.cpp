@@ -8,7 +8,6 @@
 
 #include "audioeditor/LWaveManager.h"
 #include "controls/ColorView.h"
-#include "controls/ModalRunner.h"
 #include "controls/MouseOverButton.h"
 #include "controls/PopoverVC.h"
 #include "controls/StepSlider.h"
@@ -342,7 +341,7 @@ void AEAudioBeatAnalyzeWindowController::windowDidLoad() {
 
 void AEAudioBeatAnalyzeWindowController::showWindow(QWidget*) {
     windowDidLoad();
-    CurrentModalRunner().runModal(*this);
+    exec();
 }
 
 void AEAudioBeatAnalyzeWindowController::reject() {

@@ -15,7 +15,6 @@
 #include "audioeditor/EQModifierViewController.h"
 #include "audioeditor/LWaveManager.h"
 #include "controls/ColorView.h"
-#include "controls/ModalRunner.h"
 #include "controls/MouseOverBGImageView.h"
 #include "controls/UiHelpers.h"
 #include "util/Localize.h"
@@ -323,7 +322,7 @@ void AEEqualizerWindowController::windowDidLoad() {
 
 void AEEqualizerWindowController::showWindow(QWidget*) {
     windowDidLoad();
-    CurrentModalRunner().runModal(*this);
+    exec();
 }
 
 void AEEqualizerWindowController::reject() {
