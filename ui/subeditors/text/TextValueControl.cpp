@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "bridge/SubtitleDailogPropertyMgrWrapper.h"
 #include "controls/ArrowStepper.h"
@@ -19,8 +20,8 @@ constexpr int kFieldBoxWidth = 72;
 constexpr int kFieldWidth = 54;
 constexpr int kRowHeight = 22;
 
-// A number as a text field reads it: the leading number of the text, 0 when there is none.
-double ReadNumber(const QString& text) {
+// A number as a text field reads it: the leading number of the text; none when it starts with none.
+std::optional<double> ReadNumber(const QString& text) {
     const QString trimmed = text.trimmed();
     int end = 0;
     while (end < trimmed.size()) {
@@ -33,7 +34,10 @@ double ReadNumber(const QString& text) {
     }
     bool ok = false;
     const double value = QLocale::c().toDouble(trimmed.left(end), &ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 // A control's integer value: the double cut towards zero.
@@ -109,9 +113,12 @@ double TextValueControl::sliderValue() const {
     return member_.whole ? Whole(slider_->doubleValue()) : slider_->doubleValue();
 }
 
-double TextValueControl::fieldValue() const {
-    const double v = ReadNumber(field_->text());
-    return member_.whole ? Whole(v) : v;
+std::optional<double> TextValueControl::fieldValue() const {
+    const std::optional<double> v = ReadNumber(field_->text());
+    if (!v.has_value()) {
+        return std::nullopt;
+    }
+    return member_.whole ? Whole(*v) : *v;
 }
 
 double TextValueControl::stepperValue() const {
@@ -141,14 +148,17 @@ void TextValueControl::setValue(int source, bool isSlider, int evt) {
             v = stepperValue();
             slider_->setDoubleValue(v);
             break;
-        case kField:
-            v = fieldValue();
+        case kField: {
+            // Text that is no number, or a number out of range, is refused: the stored value stays.
+            const std::optional<double> typed = fieldValue();
+            v = typed.value_or(sliderValue());
             if (v < slider_->minValue() || v > slider_->maxValue()) {
                 v = sliderValue();
             }
             field_->setText(format(v));
             slider_->setDoubleValue(v);
             break;
+        }
         default:
             v = sliderValue();
             break;

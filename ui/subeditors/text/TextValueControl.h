@@ -19,6 +19,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 class ArrowStepper;
 class ExtStepSlider;
@@ -99,7 +100,8 @@ public:
 
 private:
     double sliderValue() const;
-    double fieldValue() const;
+    // The typed number; none when the text starts with no number.
+    std::optional<double> fieldValue() const;
     double stepperValue() const;
     bool unchanged(double value, double stored) const;
 
