@@ -4,12 +4,47 @@
 // what was done, whether there are unsaved changes, whether the window may be resized) and the
 // done callback that closes the window keeping the changes.
 
+#include <QPointer>
 #include <QWidget>
-
 #include <functional>
 
+#include "bridge/MediaPlayerWrapper.h"
+#include "bridge/TimelineMirror.h"
+
+class QPushButton;
 class TimelineClipMirror;
 class TimelineWrapper;
+
+// The clip a sub-editor's own player binds, while the clip lives.
+class SubEditorClipObject : public PlayerMediaObject {
+public:
+    explicit SubEditorClipObject(TimelineClipMirror* clip) : clip_(clip) {}
+    GraphicItem* c_pointer() const override;
+
+private:
+    QPointer<TimelineClipMirror> clip_;
+};
+
+// What a sub-editor's own preview reports: the time, state and aspect reports are the editor's to
+// answer; the main preview's other reports (file choice, export, long work, histogram, full screen,
+// geometry editor, reference lines) mean nothing in a sub-editor and are ignored unless overridden.
+class SubEditorPlayerDelegate : public MediaPlayerDelegate {
+public:
+    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
+    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
+    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
+    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&,
+                          const QPainterPath&) override {}
+    void onFullScreenExited(MediaPlayerWrapper*) override {}
+    void showGeomotryEditor() override {}
+    void hiddenGeomotryEditor() override {}
+    void showRefLines() override {}
+};
+
+// A button of a sub-editor: its translated title and object name, and no keyboard focus (the
+// preview keeps it, so the arrow keys step frames).
+QPushButton* MakeSubEditorButton(const QString& title, QWidget* parent, const char* name,
+                                 bool checkable = false);
 
 class VESubViewController : public QWidget {
     Q_OBJECT

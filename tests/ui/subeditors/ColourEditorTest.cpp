@@ -22,6 +22,7 @@
 #include "subeditors/colour/VColorViewController.h"
 #include "support/ScriptedAlerts.h"
 #include "support/SpinEventLoop.h"
+#include "support/UndoDepth.h"
 
 namespace {
 
@@ -70,17 +71,7 @@ protected:
     IVideoAttribute* Attr() const { return editor->propertyMgr()->c_videoAttribute(); }
     double ColourValue(int type) const { return Attr()->getColorValue(type, nullptr, nullptr, nullptr, nullptr); }
     CommandManager& SubStack() { return *editor->propertyMgr()->c_subCommandManager(); }
-    int SubSteps() {
-        int n = 0;
-        while (SubStack().CanUndo()) {
-            SubStack().Undo();
-            ++n;
-        }
-        for (int i = 0; i < n; ++i) {
-            SubStack().Redo();
-        }
-        return n;
-    }
+    int SubSteps() { return fwtest::UndoDepth(SubStack()); }
     static void Type(QLineEdit* field, const QString& text) {
         field->setText(text);
         Q_EMIT field->editingFinished();

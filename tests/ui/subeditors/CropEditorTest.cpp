@@ -15,6 +15,7 @@
 #include "subeditors/crop/VCropViewController.h"
 #include "support/ScriptedAlerts.h"
 #include "support/SpinEventLoop.h"
+#include "support/UndoDepth.h"
 
 namespace {
 
@@ -56,17 +57,7 @@ protected:
     }
     int Ratio() const { return editor->cropFrameStatus().value("ratio").toInt(); }
     CommandManager& SubStack() { return *editor->propertyMgr()->c_subCommandManager(); }
-    int SubSteps() {
-        int n = 0;
-        while (SubStack().CanUndo()) {
-            SubStack().Undo();
-            ++n;
-        }
-        for (int i = 0; i < n; ++i) {
-            SubStack().Redo();
-        }
-        return n;
-    }
+    int SubSteps() { return fwtest::UndoDepth(SubStack()); }
 
     ScriptedAlerts alerts;
     std::unique_ptr<VESubWindowController> window;

@@ -27,6 +27,7 @@
 #include "support/ScratchDir.h"
 #include "support/ScriptedAlerts.h"
 #include "support/SpinEventLoop.h"
+#include "support/UndoDepth.h"
 
 namespace luttest {
 
@@ -208,17 +209,7 @@ protected:
         ASSERT_EQ(editor->selectedLutGroup(), group);
     }
     CommandManager& SubStack() { return *editor->propertyMgr()->c_subCommandManager(); }
-    int SubSteps() {
-        int n = 0;
-        while (SubStack().CanUndo()) {
-            SubStack().Undo();
-            ++n;
-        }
-        for (int i = 0; i < n; ++i) {
-            SubStack().Redo();
-        }
-        return n;
-    }
+    int SubSteps() { return fwtest::UndoDepth(SubStack()); }
     std::string Write(const std::string& name, const std::string& text) {
         const std::string path = dir / name;
         fwtest::writeText(path, text);

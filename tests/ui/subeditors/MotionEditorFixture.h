@@ -21,6 +21,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ScriptedAlerts.h"
 #include "support/SpinEventLoop.h"
+#include "support/UndoDepth.h"
 #include "timeline/CameraPosTag.h"
 #include "timeline/LTimelineRulerView.h"
 #include "vfilter/CMotionPreset.h"
@@ -93,17 +94,7 @@ protected:
     VideoPropertyMgrWrapper& Mgr() { return *editor->propertyMgr(); }
     CommandManager& SubStack() { return *Mgr().c_subCommandManager(); }
     // The steps on the private undo stack (undone and redone again to count them).
-    int SubSteps() {
-        int n = 0;
-        while (SubStack().CanUndo()) {
-            SubStack().Undo();
-            ++n;
-        }
-        for (int i = 0; i < n; ++i) {
-            SubStack().Redo();
-        }
-        return n;
-    }
+    int SubSteps() { return fwtest::UndoDepth(SubStack()); }
     LTimelineRulerView& Ruler() { return *editor->rulerView(); }
     // Puts the play-head at clip time `ms` the way the ruler's marker drag does.
     void MovePlayhead(double ms) { editor->rulerViewDidMoveMarker(&Ruler(), Ruler().posFromMsec(ms), false); }

@@ -20,6 +20,7 @@
 #include "bridgeviews/MediaPlayerSplitViewContianer.h"
 #include "subeditors/crop/CommandWrapper.h"
 #include "subeditors/motion/CameraTagModel.h"
+#include "support/UndoDepth.h"
 
 namespace motiontest {
 
@@ -130,17 +131,7 @@ protected:
     }
     CommandManager& Sub() { return *video->c_subCommandManager(); }
     // Steps on the sub-edit's undo stack (walked back and forth).
-    int SubSteps() {
-        int n = 0;
-        while (Sub().CanUndo()) {
-            Sub().Undo();
-            ++n;
-        }
-        for (int i = 0; i < n; ++i) {
-            Sub().Redo();
-        }
-        return n;
-    }
+    int SubSteps() { return fwtest::UndoDepth(Sub()); }
     double FramePeriod() const { return 1000.0 / cropPlayer->getVideoFrameRate(); }
 
     proptest::PropertyClip* clip = nullptr;

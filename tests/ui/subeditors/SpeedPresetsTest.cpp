@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
-
 #include <cmath>
 
 #include "CropSubEditFixture.h"
@@ -33,7 +32,7 @@ TEST(SpeedPresetTables, EntriesPointAtTheLibrarysPresets) {
         const char* drawn;  // null: no drawn text
     };
     const Row rows[] = {{"1/8", 6, 0.125, "1/8"}, {"1/4", 5, 0.25, "1/4"}, {"1/2", 4, 0.5, nullptr},
-                        {"Normal", 0, 1, "1X"},   {"2X", 1, 2, nullptr},    {"4X", 2, 4, "4X"},
+                        {"Normal", 0, 1, "1X"},   {"2X", 1, 2, nullptr},   {"4X", 2, 4, "4X"},
                         {"8X", 3, 8, "8X"}};
     for (size_t i = 0; i < constants.size(); ++i) {
         SCOPED_TRACE(i);
@@ -50,7 +49,8 @@ TEST(SpeedPresetTables, EntriesPointAtTheLibrarysPresets) {
         EXPECT_NEAR(GetCurveSpeedAt(curve, 2000), rows[i].speed, 1e-6);
         FreeSpeedCurve(curve);
     }
-    EXPECT_EQ(constants[0].icon, QStringLiteral("VESpeedEditorSpeedPreset1_16x")) << "the icon names stand as given";
+    EXPECT_EQ(constants[0].icon, QStringLiteral("VESpeedEditorSpeedPreset1_16x"))
+        << "the icon names stand as given";
 
     const auto& curves = SpeedPresets::curvePresetData();
     std::vector<int> numbers;
@@ -76,7 +76,8 @@ TEST(SpeedPresetStrip, SpacingTilesAndLookups) {
         double height;
         int tiles;
     };
-    for (const Height& c : {Height{10, 0}, Height{112, 16}, Height{112.09, 16}, Height{111.8, 0}, Height{0, 0}}) {
+    for (const Height& c :
+         {Height{10, 0}, Height{112, 16}, Height{112.09, 16}, Height{111.8, 0}, Height{0, 0}}) {
         EXPECT_EQ(SpeedPresets::tileCount(c.height), c.tiles) << c.height;
     }
     EXPECT_EQ(SpeedPresets::indexOfPreset(SpeedPresets::curvePresetData(), 7), 1);
@@ -85,7 +86,8 @@ TEST(SpeedPresetStrip, SpacingTilesAndLookups) {
     EXPECT_EQ(SpeedPresets::indexOfPreset(SpeedPresets::curvePresetData(), 1), std::nullopt)
         << "a constant speed is no strip tile";
     EXPECT_EQ(SpeedPresets::indexOfPreset(SpeedPresets::constantPresetData(), 1), 4);
-    std::vector<SpeedPresetEntry> twice = {{QStringLiteral("a"), {}, 5, 0, {}}, {QStringLiteral("b"), {}, 5, 0, {}}};
+    std::vector<SpeedPresetEntry> twice = {{QStringLiteral("a"), {}, 5, 0, {}},
+                                           {QStringLiteral("b"), {}, 5, 0, {}}};
     EXPECT_EQ(SpeedPresets::indexOfPreset(twice, 5), std::nullopt) << "only exactly one match counts";
 }
 

@@ -147,6 +147,8 @@ TEST_F(TextEditorTest, EachKeystrokeIsOneStepAndUndoReloadsTheSameLine) {
     window->setQuitType(2);
     window->close();
     ASSERT_TRUE(SpinUntil([&] { return !window->isVisible(); }, 5000));
+    EXPECT_EQ(editor->styleCollection()->collectionDelegate(), nullptr) << "the pickers let go at the end";
+    EXPECT_EQ(editor->animationCollection()->collectionDelegate(), nullptr);
     EXPECT_TRUE(CanUndo());
     EXPECT_EQ(Line(2)->text(), QStringLiteral("a\\{b\\}\\Nc"));
     document->reload();

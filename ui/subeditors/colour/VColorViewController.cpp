@@ -46,26 +46,6 @@ constexpr int kStepperX = 306;
 constexpr int kResetX = 324;
 constexpr int kRowHeight = 28;
 
-// The clip a colour player binds, while the clip lives.
-class ColorClipObject : public PlayerMediaObject {
-public:
-    explicit ColorClipObject(TimelineClipMirror* clip) : clip_(clip) {}
-    GraphicItem* c_pointer() const override {
-        const TimelineClipMirror* clip = clip_.data();
-        return clip != nullptr ? clip->c_pointer() : nullptr;
-    }
-
-private:
-    QPointer<TimelineClipMirror> clip_;
-};
-
-QPushButton* MakeButton(const QString& title, QWidget* parent, const char* name) {
-    auto* button = new QPushButton(LocalizedString(title), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 void SetTextColour(QWidget* widget, const QColor& colour) {
     if (widget == nullptr) {
         return;
@@ -181,11 +161,11 @@ void VColorViewController::buildView() {
     progressSlider_->setContinuesAction([this](double value, bool continues) { onSeekAction(value, continues); });
     left->addWidget(progressSlider_);
     auto* transport = new QHBoxLayout();
-    playbackButton_ = MakeButton(QStringLiteral("Play"), middle, "playbackButton");
+    playbackButton_ = MakeSubEditorButton(QStringLiteral("Play"), middle, "playbackButton");
     playbackButton_->setCheckable(true);
-    stopButton_ = MakeButton(QStringLiteral("Stop"), middle, "stopButton");
-    prevButton_ = MakeButton(QStringLiteral("Previous Frame"), middle, "prevButton");
-    nextButton_ = MakeButton(QStringLiteral("Next Frame"), middle, "nextButton");
+    stopButton_ = MakeSubEditorButton(QStringLiteral("Stop"), middle, "stopButton");
+    prevButton_ = MakeSubEditorButton(QStringLiteral("Previous Frame"), middle, "prevButton");
+    nextButton_ = MakeSubEditorButton(QStringLiteral("Next Frame"), middle, "nextButton");
     progressLabel_ = new QLabel(QStringLiteral("00:00:00.000"), middle);
     durationLabel_ = new QLabel(QStringLiteral("00:00:00.000"), middle);
     showSource_ = new _ColorSrcButton(LocalizedString(QStringLiteral("Before/After")), middle);
@@ -211,9 +191,9 @@ void VColorViewController::buildView() {
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 4);
     auto* history = new QHBoxLayout();
-    undoButton_ = MakeButton(QStringLiteral("Undo"), right, "undoButton");
-    redoButton_ = MakeButton(QStringLiteral("Redo"), right, "redoButton");
-    resetAll_ = MakeButton(QStringLiteral("Reset All"), right, "resetAllButton");
+    undoButton_ = MakeSubEditorButton(QStringLiteral("Undo"), right, "undoButton");
+    redoButton_ = MakeSubEditorButton(QStringLiteral("Redo"), right, "redoButton");
+    resetAll_ = MakeSubEditorButton(QStringLiteral("Reset All"), right, "resetAllButton");
     undoButton_->setEnabled(false);
     redoButton_->setEnabled(false);
     history->addWidget(undoButton_);
@@ -226,7 +206,7 @@ void VColorViewController::buildView() {
     scrollview_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollview_->setWidget(buildAdjustPanel());
     rightLayout->addWidget(scrollview_, 1);
-    applyButton_ = MakeButton(QStringLiteral("Done"), right, "applyButton");
+    applyButton_ = MakeSubEditorButton(QStringLiteral("Done"), right, "applyButton");
     rightLayout->addWidget(applyButton_, 0, Qt::AlignRight);
 
     split_->addWidget(lutPane);
@@ -505,7 +485,7 @@ void VColorViewController::startWith(TimelineWrapper* timeline, TimelineClipMirr
         return;
     }
     colorPlayer_ = MediaPlayerWrapper::initColorPlayer(playerViews_, this, *timeline,
-                                                       std::make_shared<ColorClipObject>(clip));
+                                                       std::make_shared<SubEditorClipObject>(clip));
     colorPlayer_->seek(0.0);
     colorPlayer_->stateRecovery();
     propertyMgr_ = std::dynamic_pointer_cast<VideoPropertyMgrWrapper>(

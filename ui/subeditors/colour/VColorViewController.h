@@ -73,7 +73,7 @@ private:
 };
 
 class VColorViewController : public VESubViewController,
-                             public MediaPlayerDelegate,
+                             public SubEditorPlayerDelegate,
                              public PropertySubEditorProtocol,
                              public MouseTrackingCollectionViewDelegate,
                              public LutListDelegate {
@@ -262,15 +262,8 @@ public:
     void onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) override;
     void onStateChanged(MediaPlayerWrapper* player, int state) override;
     void onAspectChanged(MediaPlayerWrapper* player, double aspect, bool attached) override;
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
     void onHistogramPaint(MediaPlayerWrapper* player, const QPainterPath& red, const QPainterPath& green,
                           const QPainterPath& blue) override;
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -32,26 +32,6 @@ constexpr double kStaticTime = -0.001;
 
 enum Field : int { kX = 0, kY = 1, kW = 2, kH = 3, kAngle = 4 };
 
-// The clip a crop player binds, while the clip lives.
-class CropClipObject : public PlayerMediaObject {
-public:
-    explicit CropClipObject(TimelineClipMirror* clip) : clip_(clip) {}
-    GraphicItem* c_pointer() const override {
-        const TimelineClipMirror* clip = clip_.data();
-        return clip != nullptr ? clip->c_pointer() : nullptr;
-    }
-
-private:
-    QPointer<TimelineClipMirror> clip_;
-};
-
-QPushButton* MakeButton(const QString& title, QWidget* parent, const char* name) {
-    auto* button = new QPushButton(LocalizedString(title), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 }  // namespace
 
 QString VCropViewController::RatioName(int tag) {
@@ -92,11 +72,11 @@ void VCropViewController::buildView() {
     left->addWidget(progressSlider_);
 
     auto* transport = new QHBoxLayout();
-    playbackButton_ = MakeButton(QStringLiteral("Play"), this, "playbackButton");
+    playbackButton_ = MakeSubEditorButton(QStringLiteral("Play"), this, "playbackButton");
     playbackButton_->setCheckable(true);
-    stopButton_ = MakeButton(QStringLiteral("Stop"), this, "stopButton");
-    backwardButton_ = MakeButton(QStringLiteral("Previous Frame"), this, "backwardButton");
-    forwardButton_ = MakeButton(QStringLiteral("Next Frame"), this, "forwarButton");
+    stopButton_ = MakeSubEditorButton(QStringLiteral("Stop"), this, "stopButton");
+    backwardButton_ = MakeSubEditorButton(QStringLiteral("Previous Frame"), this, "backwardButton");
+    forwardButton_ = MakeSubEditorButton(QStringLiteral("Next Frame"), this, "forwarButton");
     progressLabel_ = new QLabel(QStringLiteral("00:00:00.000"), this);
     durationLabel_ = new QLabel(QStringLiteral("00:00:00.000"), this);
     for (QWidget* w : std::initializer_list<QWidget*>{playbackButton_, stopButton_, backwardButton_, forwardButton_}) {
@@ -155,7 +135,7 @@ void VCropViewController::buildView() {
 
     auto* ratios = new QGridLayout();
     for (int tag = 0; tag < kRatioCount; ++tag) {
-        auto* button = MakeButton(RatioName(tag), this, "ratioButton");
+        auto* button = MakeSubEditorButton(RatioName(tag), this, "ratioButton");
         button->setObjectName(QStringLiteral("ratioButton%1").arg(tag));
         button->setCheckable(true);
         button->setProperty("tag", tag);
@@ -167,12 +147,12 @@ void VCropViewController::buildView() {
     right->addStretch(1);
 
     auto* bottom = new QHBoxLayout();
-    resetButton_ = MakeButton(QStringLiteral("Reset"), this, "resetButton");
-    undoButton_ = MakeButton(QStringLiteral("Undo"), this, "undoButton");
+    resetButton_ = MakeSubEditorButton(QStringLiteral("Reset"), this, "resetButton");
+    undoButton_ = MakeSubEditorButton(QStringLiteral("Undo"), this, "undoButton");
     undoButton_->setProperty("tag", 101);
-    redoButton_ = MakeButton(QStringLiteral("Redo"), this, "redoButton");
+    redoButton_ = MakeSubEditorButton(QStringLiteral("Redo"), this, "redoButton");
     redoButton_->setProperty("tag", 102);
-    applyButton_ = MakeButton(QStringLiteral("Done"), this, "applyButton");
+    applyButton_ = MakeSubEditorButton(QStringLiteral("Done"), this, "applyButton");
     undoButton_->setEnabled(false);
     redoButton_->setEnabled(false);
     bottom->addWidget(undoButton_);
@@ -209,7 +189,7 @@ void VCropViewController::startWith(TimelineWrapper* timeline, TimelineClipMirro
         return;
     }
     cropPlayer_ = MediaPlayerWrapper::initCropPlayer(playerViews_, this, *timeline,
-                                                     std::make_shared<CropClipObject>(clip), false);
+                                                     std::make_shared<SubEditorClipObject>(clip), false);
     propertyMgr_ = std::dynamic_pointer_cast<VideoPropertyMgrWrapper>(
         PropertyMgrBaseWrapper::propertyMgrWithPlayer(cropPlayer_, clip));
     if (propertyMgr_ == nullptr || propertyMgr_->c_videoAttribute() == nullptr) {

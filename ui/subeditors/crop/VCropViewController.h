@@ -27,7 +27,7 @@ class StepSlider;
 class VideoPropertyMgrWrapper;
 
 class VCropViewController : public VESubViewController,
-                            public MediaPlayerDelegate,
+                            public SubEditorPlayerDelegate,
                             public LStepperFieldDelegate,
                             public PropertySubEditorProtocol {
     Q_OBJECT
@@ -105,14 +105,6 @@ public:
     void onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) override;
     void onStateChanged(MediaPlayerWrapper* player, int state) override;
     void onAspectChanged(MediaPlayerWrapper* player, double aspect, bool attached) override;
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&, const QPainterPath&) override {}
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -38,27 +38,6 @@
 
 namespace {
 
-// The clip a crop player binds, while the clip lives.
-class MotionClipObject : public PlayerMediaObject {
-public:
-    explicit MotionClipObject(TimelineClipMirror* clip) : clip_(clip) {}
-    GraphicItem* c_pointer() const override {
-        const TimelineClipMirror* clip = clip_.data();
-        return clip != nullptr ? clip->c_pointer() : nullptr;
-    }
-
-private:
-    QPointer<TimelineClipMirror> clip_;
-};
-
-QPushButton* MakeButton(const QString& title, QWidget* parent, const char* name, bool checkable = false) {
-    auto* button = new QPushButton(LocalizedString(title), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCheckable(checkable);
-    return button;
-}
-
 // The zoom slider holds the ruler's percentage in hundredths.
 constexpr double kZoomSliderScale = 100.0;
 // The frame step's marker on the progress slider.
@@ -186,8 +165,8 @@ void VAdvanceCropViewController::buildPresetPanel(QWidget* parent) {
     presetContainer_->setMinimumHeight(0);
     auto* row = new QHBoxLayout(presetContainer_);
     row->setContentsMargins(0, 0, 0, 0);
-    presetGoLeft_ = MakeButton(QStringLiteral("<"), presetContainer_, "cropPresetGoLeft");
-    presetGoRight_ = MakeButton(QStringLiteral(">"), presetContainer_, "cropPresetGoRight");
+    presetGoLeft_ = MakeSubEditorButton(QStringLiteral("<"), presetContainer_, "cropPresetGoLeft");
+    presetGoRight_ = MakeSubEditorButton(QStringLiteral(">"), presetContainer_, "cropPresetGoRight");
     auto* clip = new QScrollArea(presetContainer_);
     clip->setObjectName(QStringLiteral("cropPresetClipView"));
     clip->setFrameShape(QFrame::NoFrame);
@@ -225,17 +204,17 @@ void VAdvanceCropViewController::buildBottomBar(QBoxLayout* into) {
     progressSlider_->setMinimumHeight(18);
     progressSlider_->setContinuesAction([this](double value, bool continues) { onProgressSliderAction(value, continues); });
     top->addWidget(progressSlider_, 1);
-    fitSizeButton_ = MakeButton(QStringLiteral("Fit"), this, "fitSizeButton");
-    zoomOutButton_ = MakeButton(QStringLiteral("-"), this, "zoomOutButton");
-    zoomInButton_ = MakeButton(QStringLiteral("+"), this, "zoomInButton");
+    fitSizeButton_ = MakeSubEditorButton(QStringLiteral("Fit"), this, "fitSizeButton");
+    zoomOutButton_ = MakeSubEditorButton(QStringLiteral("-"), this, "zoomOutButton");
+    zoomInButton_ = MakeSubEditorButton(QStringLiteral("+"), this, "zoomInButton");
     zoomSlider_ = new QSlider(Qt::Horizontal, this);
     zoomSlider_->setObjectName(QStringLiteral("zoomSlider"));
     zoomSlider_->setRange(0, static_cast<int>(100 * kZoomSliderScale));
     zoomSlider_->setFixedWidth(120);
     zoomSlider_->setFocusPolicy(Qt::NoFocus);
-    presetDisplayButton_ = MakeButton(QStringLiteral("Presets"), this, "cameraPresetDisplayButton", true);
+    presetDisplayButton_ = MakeSubEditorButton(QStringLiteral("Presets"), this, "cameraPresetDisplayButton", true);
     presetDisplayButton_->setChecked(true);
-    doneButton_ = MakeButton(QStringLiteral("Done"), this, "doneButton");
+    doneButton_ = MakeSubEditorButton(QStringLiteral("Done"), this, "doneButton");
     for (QWidget* w : std::initializer_list<QWidget*>{fitSizeButton_, zoomOutButton_, zoomSlider_, zoomInButton_,
                                                       presetDisplayButton_, doneButton_}) {
         top->addWidget(w);
@@ -325,7 +304,7 @@ void VAdvanceCropViewController::startWith(TimelineWrapper* timeline, TimelineCl
         docView_->setScreenshot(timelineScreenshot_);
     }
     cropPlayer_ = MediaPlayerWrapper::initCropPlayer(playerViews_, this, *timeline,
-                                                     std::make_shared<MotionClipObject>(clip), true);
+                                                     std::make_shared<SubEditorClipObject>(clip), true);
     propertyMgr_ = std::dynamic_pointer_cast<VideoPropertyMgrWrapper>(
         PropertyMgrBaseWrapper::propertyMgrWithPlayer(cropPlayer_, clip));
     if (propertyMgr_ == nullptr || propertyMgr_->c_videoAttribute() == nullptr) {

@@ -44,7 +44,7 @@ class TimelineMotionScreenShot;
 class VideoPropertyMgrWrapper;
 
 class VAdvanceCropViewController : public VESubViewController,
-                                   public MediaPlayerDelegate,
+                                   public SubEditorPlayerDelegate,
                                    public CropPlayerDelegate,
                                    public LTimelineTagDelegate,
                                    public PropertySubEditorProtocol,
@@ -134,14 +134,6 @@ public:
     void onFileTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) override;
     void onStateChanged(MediaPlayerWrapper* player, int state) override;
     void onAspectChanged(MediaPlayerWrapper* player, double aspect, bool attached) override;
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&, const QPainterPath&) override {}
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
     void onCropGeometryChanged(MediaPlayerWrapper* player) override;
     void onCropOperationStart(MediaPlayerWrapper* player) override;
     void onCropOperationEnd(MediaPlayerWrapper* player) override;

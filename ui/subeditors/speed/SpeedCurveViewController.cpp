@@ -29,31 +29,6 @@
 #include "timeline/LTimelineSpeedRulerCell.h"
 #include "util/Localize.h"
 
-namespace {
-
-// The clip the speed player binds, while the clip lives.
-class SpeedClipObject : public PlayerMediaObject {
-public:
-    explicit SpeedClipObject(TimelineClipMirror* clip) : clip_(clip) {}
-    GraphicItem* c_pointer() const override {
-        const TimelineClipMirror* clip = clip_.data();
-        return clip != nullptr ? clip->c_pointer() : nullptr;
-    }
-
-private:
-    QPointer<TimelineClipMirror> clip_;
-};
-
-QPushButton* MakeButton(const QString& title, QWidget* parent, const char* name, bool checkable = false) {
-    auto* button = new QPushButton(LocalizedString(title), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setCheckable(checkable);
-    return button;
-}
-
-}  // namespace
-
 SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewController(parent) {
     setObjectName(QStringLiteral("SpeedCurveViewController"));
     auto* outer = new QVBoxLayout(this);
@@ -111,24 +86,24 @@ SpeedCurveViewController::SpeedCurveViewController(QWidget* parent) : VESubViewC
     layout->addWidget(curvePane, 1);
 
     auto* buttons = new QHBoxLayout;
-    undoBtn_ = MakeButton(QStringLiteral("Undo"), this, "undoBtn");
-    redoBtn_ = MakeButton(QStringLiteral("Redo"), this, "redoBtn");
-    resetBtn_ = MakeButton(QStringLiteral("Reset"), this, "resetBtn");
-    addPointBtn_ = MakeButton(QStringLiteral("Add Point"), this, "addPointBtn");
-    removePointBtn_ = MakeButton(QStringLiteral("Delete Point"), this, "removePointBtn");
-    lockButton_ = MakeButton(QStringLiteral("Lock"), this, "lockButton", true);
-    autoSnapButton_ = MakeButton(QStringLiteral("Snap"), this, "autoSnapButton", true);
-    audioToneButton_ = MakeButton(QStringLiteral("Audio Tone"), this, "audioToneCheckButton", true);
-    quickSpeedButton_ = MakeButton(QStringLiteral("Presets"), this, "quickSpeedDisplayButton", true);
-    zoomOutButton_ = MakeButton(QStringLiteral("-"), this, "zoomOutButton");
+    undoBtn_ = MakeSubEditorButton(QStringLiteral("Undo"), this, "undoBtn");
+    redoBtn_ = MakeSubEditorButton(QStringLiteral("Redo"), this, "redoBtn");
+    resetBtn_ = MakeSubEditorButton(QStringLiteral("Reset"), this, "resetBtn");
+    addPointBtn_ = MakeSubEditorButton(QStringLiteral("Add Point"), this, "addPointBtn");
+    removePointBtn_ = MakeSubEditorButton(QStringLiteral("Delete Point"), this, "removePointBtn");
+    lockButton_ = MakeSubEditorButton(QStringLiteral("Lock"), this, "lockButton", true);
+    autoSnapButton_ = MakeSubEditorButton(QStringLiteral("Snap"), this, "autoSnapButton", true);
+    audioToneButton_ = MakeSubEditorButton(QStringLiteral("Audio Tone"), this, "audioToneCheckButton", true);
+    quickSpeedButton_ = MakeSubEditorButton(QStringLiteral("Presets"), this, "quickSpeedDisplayButton", true);
+    zoomOutButton_ = MakeSubEditorButton(QStringLiteral("-"), this, "zoomOutButton");
     scaleSlider_ = new QSlider(Qt::Horizontal, this);
     scaleSlider_->setObjectName(QStringLiteral("timelineScaleSlider"));
     scaleSlider_->setRange(0, 100);
     scaleSlider_->setFixedWidth(120);
     scaleSlider_->setFocusPolicy(Qt::NoFocus);
-    fitButton_ = MakeButton(QStringLiteral("Fit"), this, "fitSizeButton");
-    zoomInButton_ = MakeButton(QStringLiteral("+"), this, "zoomInButton");
-    doneButton_ = MakeButton(QStringLiteral("Done"), this, "doneButton");
+    fitButton_ = MakeSubEditorButton(QStringLiteral("Fit"), this, "fitSizeButton");
+    zoomInButton_ = MakeSubEditorButton(QStringLiteral("+"), this, "zoomInButton");
+    doneButton_ = MakeSubEditorButton(QStringLiteral("Done"), this, "doneButton");
     for (QPushButton* b : {quickSpeedButton_, undoBtn_, redoBtn_, resetBtn_, addPointBtn_, removePointBtn_, lockButton_,
                            autoSnapButton_, audioToneButton_, zoomOutButton_}) {
         buttons->addWidget(b);
@@ -199,10 +174,10 @@ QWidget* SpeedCurveViewController::buildTransport(QWidget* parent) {
     column->addWidget(progressSlider_);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    playbackButton_ = MakeButton(QStringLiteral("Play"), box, "playbackButton", true);
-    stopButton_ = MakeButton(QStringLiteral("Stop"), box, "stopButton");
-    prevButton_ = MakeButton(QStringLiteral("Previous Frame"), box, "prevButton");
-    nextButton_ = MakeButton(QStringLiteral("Next Frame"), box, "nextButton");
+    playbackButton_ = MakeSubEditorButton(QStringLiteral("Play"), box, "playbackButton", true);
+    stopButton_ = MakeSubEditorButton(QStringLiteral("Stop"), box, "stopButton");
+    prevButton_ = MakeSubEditorButton(QStringLiteral("Previous Frame"), box, "prevButton");
+    nextButton_ = MakeSubEditorButton(QStringLiteral("Next Frame"), box, "nextButton");
     for (QPushButton* b : {playbackButton_, stopButton_, prevButton_, nextButton_}) {
         row->addWidget(b);
     }
@@ -219,8 +194,8 @@ void SpeedCurveViewController::buildPresetPanel(QWidget* panel) {
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    presetGoLeft_ = MakeButton(QStringLiteral("<"), panel, "presetGoLeft");
-    presetGoRight_ = MakeButton(QStringLiteral(">"), panel, "presetGoRight");
+    presetGoLeft_ = MakeSubEditorButton(QStringLiteral("<"), panel, "presetGoLeft");
+    presetGoRight_ = MakeSubEditorButton(QStringLiteral(">"), panel, "presetGoRight");
     presetGoLeft_->setFixedWidth(22);
     presetGoRight_->setFixedWidth(22);
     presetScroll_ = new QScrollArea(panel);
@@ -275,7 +250,7 @@ void SpeedCurveViewController::startWith(TimelineWrapper* timeline, TimelineClip
     if (timeline == nullptr || clip == nullptr) {
         return;
     }
-    speedPlayer_ = MediaPlayerWrapper::initSpeedPlayer(playerViews_, this, *timeline, std::make_shared<SpeedClipObject>(clip));
+    speedPlayer_ = MediaPlayerWrapper::initSpeedPlayer(playerViews_, this, *timeline, std::make_shared<SubEditorClipObject>(clip));
     propertyMgr_ = std::dynamic_pointer_cast<SpeedPropertyMgrWrapper>(
         PropertyMgrBaseWrapper::propertyMgrWithPlayer(speedPlayer_, clip));
     if (speedPlayer_ != nullptr) {

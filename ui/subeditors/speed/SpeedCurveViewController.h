@@ -36,7 +36,7 @@ class QVariantAnimation;
 class SpeedPropertyMgrWrapper;
 
 class SpeedCurveViewController : public VESubViewController,
-                                 public MediaPlayerDelegate,
+                                 public SubEditorPlayerDelegate,
                                  public CurveCanvasViewDelegate,
                                  public LTimelineTagDelegate,
                                  public MouseTrackingCollectionViewDelegate {
@@ -170,14 +170,6 @@ public:
     void onFileTimeChanged3(MediaPlayerWrapper*, double currentMs, double totalMs) override;
     void onStateChanged(MediaPlayerWrapper*, int state) override;
     void onAspectChanged(MediaPlayerWrapper*, double, bool) override {}
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&, const QPainterPath&) override {}
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

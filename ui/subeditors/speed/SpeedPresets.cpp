@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -56,7 +55,8 @@ const std::vector<SpeedPresetEntry>& constantPresetData() {
         Constant(QStringLiteral("1/8"), "VESpeedEditorSpeedPreset1_16x", 6, 1.0 / 8, QStringLiteral("1/8")),
         Constant(QStringLiteral("1/4"), "VESpeedEditorSpeedPreset1_8x", 5, 1.0 / 4, QStringLiteral("1/4")),
         Constant(QStringLiteral("1/2"), "VESpeedEditorSpeedPreset1_2x", 4, 1.0 / 2, std::nullopt),
-        Constant(LocalizedString(QStringLiteral("Normal")), "VESpeedEditorSpeedPreset1x", 0, 1, QStringLiteral("1X")),
+        Constant(LocalizedString(QStringLiteral("Normal")), "VESpeedEditorSpeedPreset1x", 0, 1,
+                 QStringLiteral("1X")),
         Constant(QStringLiteral("2X"), "VESpeedEditorSpeedPreset2x", 1, 2, std::nullopt),
         Constant(QStringLiteral("4X"), "VESpeedEditorSpeedPreset8x", 2, 4, QStringLiteral("4X")),
         Constant(QStringLiteral("8X"), "VESpeedEditorSpeedPreset16x", 3, 8, QStringLiteral("8X")),
@@ -120,7 +120,8 @@ void StyleDarkStrip(MouseTrackingCollectionView* view) {
 
 // ---- the tile ----
 
-SpeedPresetViewItem::SpeedPresetViewItem(const SpeedPresetEntry& entry, bool sameInEveryState, QObject* parent)
+SpeedPresetViewItem::SpeedPresetViewItem(const SpeedPresetEntry& entry, bool sameInEveryState,
+                                         QObject* parent)
     : MouseTrackingCollectionViewItem(parent),
       entry_(entry),
       sameInEveryState_(sameInEveryState),
@@ -133,7 +134,8 @@ void SpeedPresetViewItem::setSelected(bool selected) {
 
 void SpeedPresetViewItem::setEntered(bool entered) {
     MouseTrackingCollectionViewItem::setEntered(entered);
-    nameColor_ = NSColorFromHex(isSelected() || entered ? QStringLiteral("0xFFFFFF") : QStringLiteral("0x808080"));
+    nameColor_ =
+        NSColorFromHex(isSelected() || entered ? QStringLiteral("0xFFFFFF") : QStringLiteral("0x808080"));
 }
 
 QColor SpeedPresetViewItem::backgroundColor() const {
@@ -150,7 +152,8 @@ void SpeedPresetViewItem::paint(QPainter& painter, const QRectF& frame) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double nameHeight = 22;
-    const QRectF picture(frame.left() + 4, frame.top() + 2, frame.width() - 8, frame.height() - nameHeight - 4);
+    const QRectF picture(frame.left() + 4, frame.top() + 2, frame.width() - 8,
+                         frame.height() - nameHeight - 4);
     painter.setPen(Qt::NoPen);
     painter.setBrush(backgroundColor());
     painter.drawRoundedRect(picture, 4, 4);
@@ -199,8 +202,8 @@ void SpeedPresetViewItem::paint(QPainter& painter, const QRectF& frame) {
     nameFont.setBold(false);
     painter.setFont(nameFont);
     painter.setPen(nameColor_);
-    painter.drawText(QRectF(frame.left(), frame.bottom() - nameHeight, frame.width(), nameHeight), Qt::AlignCenter,
-                     entry_.title);
+    painter.drawText(QRectF(frame.left(), frame.bottom() - nameHeight, frame.width(), nameHeight),
+                     Qt::AlignCenter, entry_.title);
     painter.restore();
 }
 
@@ -208,7 +211,10 @@ void SpeedPresetViewItem::paint(QPainter& painter, const QRectF& frame) {
 
 ConstantSpeedItemView::ConstantSpeedItemView(std::vector<SpeedPresetEntry> presets, int selectedIndex,
                                              SelectionHandler handler, QWidget* parent)
-    : QWidget(parent), presets_(std::move(presets)), selectedIndex_(selectedIndex), handler_(std::move(handler)) {
+    : QWidget(parent),
+      presets_(std::move(presets)),
+      selectedIndex_(selectedIndex),
+      handler_(std::move(handler)) {
     setObjectName(QStringLiteral("ConstantSpeedItemView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -234,8 +240,8 @@ int ConstantSpeedItemView::numberOfItemsInSection(MouseTrackingCollectionView*, 
     return static_cast<int>(presets_.size());
 }
 
-std::unique_ptr<MouseTrackingCollectionViewItem> ConstantSpeedItemView::itemForIndexPath(MouseTrackingCollectionView*,
-                                                                                         CVIndexPath path) {
+std::unique_ptr<MouseTrackingCollectionViewItem> ConstantSpeedItemView::itemForIndexPath(
+    MouseTrackingCollectionView*, CVIndexPath path) {
     if (path.item < 0 || path.item >= static_cast<int>(presets_.size())) {
         return nullptr;
     }

@@ -11,7 +11,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,9 +18,9 @@
 #include "controls/MouseTrackingCollectionView.h"
 
 struct SpeedPresetEntry {
-    QString title;  // shown under the tile and as its tool tip (already localised where it is)
-    QString icon;   // the name of the tile's picture
-    int preset = 0;  // the speed-curve library's preset number, or kOpensConstantPicker
+    QString title;     // shown under the tile and as its tool tip (already localised where it is)
+    QString icon;      // the name of the tile's picture
+    int preset = 0;    // the speed-curve library's preset number, or kOpensConstantPicker
     double speed = 0;  // constant entries only
     std::optional<QString> drawTitle;  // constant entries only: the text drawn on the tile
 };

@@ -47,26 +47,6 @@
 
 namespace {
 
-// The clip the subtitle preview binds, while the clip lives.
-class TextClipObject : public PlayerMediaObject {
-public:
-    explicit TextClipObject(TimelineClipMirror* clip) : clip_(clip) {}
-    GraphicItem* c_pointer() const override {
-        const TimelineClipMirror* clip = clip_.data();
-        return clip != nullptr ? clip->c_pointer() : nullptr;
-    }
-
-private:
-    QPointer<TimelineClipMirror> clip_;
-};
-
-QPushButton* MakeButton(const QString& title, QWidget* parent, const char* name) {
-    auto* button = new QPushButton(LocalizedString(title), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
 QLabel* MakeLabel(const QString& title, QWidget* parent, const char* name) {
     auto* label = new QLabel(LocalizedString(title), parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -239,15 +219,15 @@ void JTextEditViewController::buildView() {
     right->addWidget(settingScrollView_, 1);
 
     auto* bottom = new QHBoxLayout();
-    undoBtn_ = MakeButton(QStringLiteral("Undo"), this, "undoBtn");
-    redoBtn_ = MakeButton(QStringLiteral("Redo"), this, "redoBtn");
+    undoBtn_ = MakeSubEditorButton(QStringLiteral("Undo"), this, "undoBtn");
+    redoBtn_ = MakeSubEditorButton(QStringLiteral("Redo"), this, "redoBtn");
     undoBtn_->setEnabled(false);
     redoBtn_->setEnabled(false);
-    apply2AllButton_ = MakeButton(QStringLiteral("Apply to All"), this, "apply2AllButton");
-    saveAsButton_ = MakeButton(QStringLiteral("Save as Template"), this, "saveAsButton");
-    exportButton_ = MakeButton(QStringLiteral("Export"), this, "exportButton");
+    apply2AllButton_ = MakeSubEditorButton(QStringLiteral("Apply to All"), this, "apply2AllButton");
+    saveAsButton_ = MakeSubEditorButton(QStringLiteral("Save as Template"), this, "saveAsButton");
+    exportButton_ = MakeSubEditorButton(QStringLiteral("Export"), this, "exportButton");
     exportButton_->setEnabled(false);  // what exporting a template would make is not settled
-    doneButton_ = MakeButton(QStringLiteral("Done"), this, "doneButton");
+    doneButton_ = MakeSubEditorButton(QStringLiteral("Done"), this, "doneButton");
     bottom->addWidget(undoBtn_);
     bottom->addWidget(redoBtn_);
     bottom->addStretch(1);
@@ -274,7 +254,7 @@ QWidget* JTextEditViewController::buildTextColumn() {
     titleLabel_ = MakeLabel(QString(), textSection_, "titleLabel");
     titleLabel_->setGeometry(10, 4, 260, 22);
     titleLabel_->setStyleSheet(QStringLiteral("color: #ffffff;"));
-    resetAllButton_ = MakeButton(QStringLiteral("Reset All"), textSection_, "resetAllButton");
+    resetAllButton_ = MakeSubEditorButton(QStringLiteral("Reset All"), textSection_, "resetAllButton");
     connect(resetAllButton_, &QPushButton::clicked, this, [this] { onResetAllAction(); });
     textEditBox_ = new QFrame(textSection_);
     textEditBox_->setObjectName(QStringLiteral("textEditBox"));
@@ -316,11 +296,11 @@ QWidget* JTextEditViewController::buildTransport() {
     durationLabel_->setObjectName(QStringLiteral("durationLabel"));
     durationLabel_->setGeometry(530, 12, 110, 20);
     durationLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    playbackButton_ = MakeButton(QStringLiteral("Play"), bar, "playbackButton");
+    playbackButton_ = MakeSubEditorButton(QStringLiteral("Play"), bar, "playbackButton");
     playbackButton_->setCheckable(true);
-    stopButton_ = MakeButton(QStringLiteral("Stop"), bar, "stopButton");
-    prevButton_ = MakeButton(QStringLiteral("Previous Frame"), bar, "prevButton");
-    nextButton_ = MakeButton(QStringLiteral("Next Frame"), bar, "nextButton");
+    stopButton_ = MakeSubEditorButton(QStringLiteral("Stop"), bar, "stopButton");
+    prevButton_ = MakeSubEditorButton(QStringLiteral("Previous Frame"), bar, "prevButton");
+    nextButton_ = MakeSubEditorButton(QStringLiteral("Next Frame"), bar, "nextButton");
     playbackButton_->setGeometry(140, 2, 60, 40);
     stopButton_->setGeometry(200, 2, 60, 40);
     prevButton_->setGeometry(260, 2, 60, 40);
@@ -402,7 +382,7 @@ void JTextEditViewController::startWith(TimelineWrapper* timeline, TimelineClipM
         return;
     }
     subPlayer_ = MediaPlayerWrapper::initSubtitlePlayer(playerContainer_, this, *timeline,
-                                                        std::make_shared<TextClipObject>(clip));
+                                                        std::make_shared<SubEditorClipObject>(clip));
     if (subPlayer_ != nullptr) {
         subPlayer_->setChosenItem(dynamic_cast<BlockResource*>(clip->c_pointer()));
         subPlayer_->seek(0.0);
@@ -428,6 +408,13 @@ void JTextEditViewController::endEdit(bool keep) {
         return;
     }
     ended_ = true;
+    // The pickers answer nothing once editing has ended.
+    if (styleCollection_ != nullptr) {
+        styleCollection_->setCollectionDelegate(nullptr);
+    }
+    if (animationCollection_ != nullptr) {
+        animationCollection_->setCollectionDelegate(nullptr);
+    }
     if (subPlayer_ != nullptr) {
         subPlayer_->stop();
         subPlayer_->prepareRemove();

@@ -47,7 +47,7 @@ class TextShadowControls;
 class TextStylePicker;
 
 class JTextEditViewController : public VESubViewController,
-                                public MediaPlayerDelegate,
+                                public SubEditorPlayerDelegate,
                                 public PropertySubEditorProtocol,
                                 public FontSelectControllerDelegate,
                                 public TextEditHost {
@@ -135,14 +135,6 @@ public:
     void onTimeChanged3(MediaPlayerWrapper* player, double currentMs, double totalMs) override;
     void onStateChanged(MediaPlayerWrapper* player, int state) override;
     void onAspectChanged(MediaPlayerWrapper* player, double aspect, bool attached) override;
-    void onFileChoosed(MediaPlayerWrapper*, BlockResource*, bool) override {}
-    void onExportAvalibleChanged(MediaPlayerWrapper*) override {}
-    void onLongRunningMsg(MediaPlayerWrapper*, double, bool) override {}
-    void onHistogramPaint(MediaPlayerWrapper*, const QPainterPath&, const QPainterPath&, const QPainterPath&) override {}
-    void onFullScreenExited(MediaPlayerWrapper*) override {}
-    void showGeomotryEditor() override {}
-    void hiddenGeomotryEditor() override {}
-    void showRefLines() override {}
 
     // ---- controls, for tests and the layout pass ----
     QLabel* titleLabel() const { return titleLabel_; }

@@ -72,14 +72,7 @@ protected:
         std::filesystem::copy_file(FW_VIDFX_LIBRARY, folder + "/libvidfx.so",
                                    std::filesystem::copy_options::overwrite_existing);
         families.videoEffects = std::make_unique<VideoEffectLoader>();
-        if (!MainWindowScreen::OpenWithDemo()) {
-            return false;
-        }
-        view = window->videoEditorView();
-        view->projectLoader()->reloadTimelineDataAndUI();
-        QTest::qWait(100);
-        table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
-        return table != nullptr && table->isVisible();
+        return MainWindowScreen::OpenWithDemo() && this->LoadDemoTimeline(view, table);
     }
 
     // Two 10 s red/blue clips on the main track.

@@ -69,14 +69,7 @@ protected:
         // As the program does: the video-effect family builds the filters' programs, among them
         // the transformer's that places (and flips) every clip in the preview.
         families.videoEffects = std::make_unique<VideoEffectLoader>();
-        if (!MainWindowScreen::OpenWithDemo()) {
-            return false;
-        }
-        view = window->videoEditorView();
-        view->projectLoader()->reloadTimelineDataAndUI();
-        QTest::qWait(100);
-        table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
-        return table != nullptr && table->isVisible();
+        return MainWindowScreen::OpenWithDemo() && this->LoadDemoTimeline(view, table);
     }
 
     // Makes the red/blue clip and imports it through the add menu and the open dialog.

@@ -64,14 +64,7 @@ protected:
     bool OpenWithDemo() {
         // The video-effect family builds the filters' GL programs, as the program does.
         families.videoEffects = std::make_unique<VideoEffectLoader>();
-        if (!MainWindowScreen::OpenWithDemo()) {
-            return false;
-        }
-        view = window->videoEditorView();
-        view->projectLoader()->reloadTimelineDataAndUI();
-        QTest::qWait(100);
-        table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
-        return table != nullptr && table->isVisible();
+        return MainWindowScreen::OpenWithDemo() && this->LoadDemoTimeline(view, table);
     }
 
     // The library tile whose name holds `name`, dropped on the first row of `trackType` at time 0.

@@ -81,14 +81,7 @@ protected:
         // The subtitle renderer's folder: the Liberation faces (what fontconfig gives for "Arial").
         SetFontDirectories({"/usr/share/fonts/truetype/liberation2"});
         families.videoEffects = std::make_unique<VideoEffectLoader>();
-        if (!MainWindowScreen::OpenWithDemo()) {
-            return false;
-        }
-        view = window->videoEditorView();
-        view->projectLoader()->reloadTimelineDataAndUI();
-        QTest::qWait(100);
-        table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
-        return table != nullptr && table->isVisible();
+        return MainWindowScreen::OpenWithDemo() && this->LoadDemoTimeline(view, table);
     }
     // Pixels of the preview picture that pass `test`.
     template <typename Test>

@@ -52,14 +52,7 @@ protected:
         ShaderCompiler::instance().makeCurrent();
         CVideoAttribute::createBuiltinPrograms();
         ShaderCompiler::instance().doneCurrent();
-        if (!MainWindowScreen::OpenWithDemo()) {
-            return false;
-        }
-        view = window->videoEditorView();
-        view->projectLoader()->reloadTimelineDataAndUI();
-        QTest::qWait(100);
-        table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
-        return table != nullptr && table->isVisible();
+        return MainWindowScreen::OpenWithDemo() && this->LoadDemoTimeline(view, table);
     }
     std::unique_ptr<QMimeData> FirstTileDragData() const {
         VEResourceViewController* grid = view->libraryPane()->mResourceVC();

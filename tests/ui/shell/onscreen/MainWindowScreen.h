@@ -11,7 +11,11 @@
 
 #include <memory>
 
+#include "shell/EditorProjectLoader.h"
+#include "shell/EditorTimelineWidgets.h"
+#include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
+#include "timeline/LTimelineTableView.h"
 // Xlib's macros clash with names of ours and Qt's: included last.
 #include "support/XWindowEnvironment.h"
 
@@ -48,6 +52,15 @@ protected:
         // The split views get their sizes on the next turns.
         QTest::qWait(300);
         return true;
+    }
+    // After OpenWithDemo: the editor view with its timeline loaded into the interface, and the
+    // timeline's table; false when the table did not come up.
+    bool LoadDemoTimeline(VE2ViewController*& view, LTimelineTableView*& table) {
+        view = window->videoEditorView();
+        view->projectLoader()->reloadTimelineDataAndUI();
+        QTest::qWait(100);
+        table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
+        return table != nullptr && table->isVisible();
     }
     // The window's pixels now.
     std::unique_ptr<WindowPixels> Grab() {

@@ -76,14 +76,7 @@ protected:
         LocalFontDB::setScanDirectories(SystemFontFolders());
         SetFontDirectories({"/usr/share/fonts/truetype/liberation2"});
         families.videoEffects = std::make_unique<VideoEffectLoader>();
-        if (!MainWindowScreen::OpenWithDemo()) {
-            return false;
-        }
-        view = window->videoEditorView();
-        view->projectLoader()->reloadTimelineDataAndUI();
-        QTest::qWait(100);
-        table = view->timelineWidgets() != nullptr ? view->timelineWidgets()->table() : nullptr;
-        return table != nullptr && table->isVisible();
+        return MainWindowScreen::OpenWithDemo() && this->LoadDemoTimeline(view, table);
     }
     // Pixels of `window`'s rectangle `area` (window coordinates) that pass `test`, and their box.
     // Also gives the box of the passing pixels and a sum of their positions (it changes when the
