@@ -317,6 +317,24 @@ int CountNear(WindowPixels& pixels, const QRect& r, QRgb want, int tolerance) {
 }
 
 // The half height of the stroke in a row at a window column (-1 when none).
+// Whether a widget was shown at some point (its show may come and go between two checks).
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(QWidget* watched, std::function<bool()> alsoTrue) : alsoTrue_(std::move(alsoTrue)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && alsoTrue_()) {
+            shown = true;
+        }
+        return false;
+    }
+    bool shown = false;
+
+private:
+    std::function<bool()> alsoTrue_;
+};
+
 int StrokeHalf(WindowPixels& pixels, int x, int rowTop, int rowHeight, QRgb stroke) {
     int first = -1;
     int last = -1;
@@ -443,6 +461,29 @@ TEST_F(AudioEditorWindowTest, ChannelHeadersSelectionShortcutsAndAChannelVolumeI
         editor.updateWaveForm();
         EXPECT_EQ(QStringLiteral("100%"), percent->text());
         EXPECT_NEAR(3.0 - 1.0, manager.duration(), 0.01) << "only the volume was undone";
+        // Fade In over 0-0.5 s: the ring while it works, then an envelope rising from silence to the
+        // quiet part's full height (±34) by 0.5 s, which stays beyond it.
+        DragInWave(wave, 0.0, 0.5);
+        ShowWatch ring(editor.progressOverlay(), [] { return true; });
+        QTest::mouseClick(editor.button(QStringLiteral("audioFadeIn")), Qt::LeftButton);
+        EXPECT_TRUE(SpinUntil([&] { return ring.shown && editor.progressOverlay()->isHidden(); }, 20000))
+            << "the ring came and went";
+        DragInWave(wave, 1.5, 1.6);  // the faded part unselected: its strokes in the plain colour
+        QTest::qWait(100);
+        {
+            std::unique_ptr<WindowPixels> pixels = GrabWindow(&editor);
+            const QRgb stroke = qRgb(0x47, 0x81, 0xbc);
+            std::vector<int> halves;
+            for (const double t : {0.1, 0.25, 0.45, 0.75}) {
+                const int x = rowsOrigin.x() + static_cast<int>(wave->rulerView()->posFromMsec(t * 1000.0)) -
+                              wave->horizontalScrollBar()->value();
+                halves.push_back(StrokeHalf(*pixels, x, rowsOrigin.y(), 272, stroke));
+            }
+            EXPECT_LT(halves[0], halves[1]) << "rising";
+            EXPECT_LT(halves[1], halves[2]) << "rising";
+            EXPECT_LT(halves[0], 15);
+            EXPECT_NEAR(34, halves[3], 3) << "full height after the fade";
+        }
         // Typed again and saved: the exported audio carries the new volume.
         QTest::mouseClick(percent, Qt::LeftButton);
         percent->selectAll();
@@ -483,24 +524,6 @@ TEST_F(AudioEditorWindowTest, ChannelHeadersSelectionShortcutsAndAChannelVolumeI
 // ---- effects, equaliser, analysis and transport in the real window ----
 
 namespace {
-
-// Whether a widget was shown at some point (its show may come and go between two checks).
-class ShowWatch : public QObject {
-public:
-    explicit ShowWatch(QWidget* watched, std::function<bool()> alsoTrue) : alsoTrue_(std::move(alsoTrue)) {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show && alsoTrue_()) {
-            shown = true;
-        }
-        return false;
-    }
-    bool shown = false;
-
-private:
-    std::function<bool()> alsoTrue_;
-};
 
 // How many pixels of a grab's rectangle are greener than they are red or blue.
 int GreenPixels(WindowPixels& pixels, const QRect& r) {
