@@ -49,7 +49,9 @@ private:
         if (name == nullptr || accept == nullptr) {
             return;
         }
-        if (!typed_) {
+        // Typed again when the panel emptied the field meanwhile (a late re-read of the folder does so
+        // on a busy machine).
+        if (!typed_ || name->text().isEmpty()) {
             typed_ = true;
             QTest::keyClicks(name, QStringLiteral("\"") + names_.join(QStringLiteral("\" \"")) + QStringLiteral("\""));
             return;  // the click on the next turn, after any completer popup is closed
