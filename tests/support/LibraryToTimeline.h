@@ -16,8 +16,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "library/VEResourceViewController.h"
 #include "support/SpinEventLoop.h"
 #include "util/NotificationCenter.h"
 
@@ -42,6 +44,19 @@ inline bool ClickAddAndAwaitImport(QWidget* addButton) {
                                                 [&announced](QObject*, const QVariantMap&) { announced = true; });
     QTest::mouseClick(addButton, Qt::LeftButton);
     return SpinUntil([&] { return announced; }, 60000);
+}
+
+// The drag data of the grid's first media tile (items that are no media, as the add tile, give none);
+// null while the grid shows no media.
+inline std::unique_ptr<QMimeData> FirstTileDragData(VEResourceViewController* grid) {
+    for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+        for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+            if (std::unique_ptr<QMimeData> data = grid->writeItemsAtIndexPaths({CVIndexPath{section, item}})) {
+                return data;
+            }
+        }
+    }
+    return nullptr;
 }
 
 // The drag as the grid's drag runs it over `target`: it enters `lead` points right of `to`, moves

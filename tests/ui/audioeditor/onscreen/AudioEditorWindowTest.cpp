@@ -68,15 +68,11 @@ bool Near(const std::array<int, 3>& c, QRgb want, int tolerance) {
 class AudioEditorWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
     bool OpenWithDemo() {
-        if (!MainWindowScreen::OpenWithDemo()) {
+        if (!MainWindowScreen::OpenWithDemo() || !this->LoadDemoTimeline(view, table)) {
             return false;
         }
-        view = window->videoEditorView();
-        view->projectLoader()->reloadTimelineDataAndUI();
-        QTest::qWait(100);
         widgets = view->timelineWidgets();
-        table = widgets != nullptr ? widgets->table() : nullptr;
-        return table != nullptr && table->isVisible();
+        return true;
     }
     // 3 s of a stereo 440 Hz tone (AAC) whose level is 0.25, 0 and 0.9 in its three seconds.
     bool MakeTone(const std::string& path) {
@@ -85,15 +81,7 @@ protected:
                                   "-c:a", "aac", "-b:a", "256k", path});
     }
     std::unique_ptr<QMimeData> FirstTileDragData() const {
-        VEResourceViewController* grid = view->libraryPane()->mResourceVC();
-        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
-            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
-                if (std::unique_ptr<QMimeData> data = grid->writeItemsAtIndexPaths({CVIndexPath{section, item}})) {
-                    return data;
-                }
-            }
-        }
-        return nullptr;
+        return fwtest::FirstTileDragData(view->libraryPane()->mResourceVC());
     }
     QPoint InRow(int row, double x) const {
         const QRectF r = table->rectOfRow(row);

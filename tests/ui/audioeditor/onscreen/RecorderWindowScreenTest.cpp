@@ -63,15 +63,11 @@ int CountNear(WindowPixels& pixels, const QRect& r, QRgb want, int tolerance) {
 class RecorderWindowScreenTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
     bool OpenWithDemo() {
-        if (!MainWindowScreen::OpenWithDemo()) {
+        if (!MainWindowScreen::OpenWithDemo() || !this->LoadDemoTimeline(view, table)) {
             return false;
         }
-        view = window->videoEditorView();
-        view->projectLoader()->reloadTimelineDataAndUI();
-        QTest::qWait(100);
         widgets = view->timelineWidgets();
-        table = widgets != nullptr ? widgets->table() : nullptr;
-        return table != nullptr && table->isVisible();
+        return true;
     }
     // 3 s of a stereo 440 Hz tone in a 16-bit WAV whose level is 0.25, 0 and 0.9 in its three seconds.
     bool MakeTone(const std::string& path) {

@@ -55,15 +55,7 @@ protected:
         return MainWindowScreen::OpenWithDemo() && this->LoadDemoTimeline(view, table);
     }
     std::unique_ptr<QMimeData> FirstTileDragData() const {
-        VEResourceViewController* grid = view->libraryPane()->mResourceVC();
-        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
-            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
-                if (std::unique_ptr<QMimeData> data = grid->writeItemsAtIndexPaths({CVIndexPath{section, item}})) {
-                    return data;
-                }
-            }
-        }
-        return nullptr;
+        return fwtest::FirstTileDragData(view->libraryPane()->mResourceVC());
     }
     // The grey quadrant's rectangle in the main preview (empty until it shows).
     QRect GreyInPreview() {

@@ -104,18 +104,8 @@ protected:
         return ImportThroughAddMedias(clip, view->libraryPane()->addSourceButton()) &&
                static_cast<size_t>(wrapper->videoGroup()->contents().size()) == expected;
     }
-    // The drag data of the grid's first media tile.
     std::unique_ptr<QMimeData> FirstTileDragData() const {
-        VEResourceViewController* grid = view->libraryPane()->mResourceVC();
-        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
-            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
-                // Items that are no media (the add tile) give no drag data.
-                if (std::unique_ptr<QMimeData> data = grid->writeItemsAtIndexPaths({CVIndexPath{section, item}})) {
-                    return data;
-                }
-            }
-        }
-        return nullptr;
+        return fwtest::FirstTileDragData(view->libraryPane()->mResourceVC());
     }
     // The drag data of every media tile of the grid at once (null when there is none).
     std::unique_ptr<QMimeData> AllTilesDragData() const {
