@@ -114,9 +114,12 @@ TEST_F(SliderSegmentWindow, AClickOnSegmentTwoSlidesTheMarkUnderIt) {
     const QPoint origin = control->mapToGlobal(QPoint(0, 0));
     const int fillY = origin.y() + 3;
     const int edgeY = origin.y() + 29;
+    // The last frame of the slide: the fill and the whole edge line under segment two.
     auto screen = screenWhen([&](const WindowPixels& s) {
         return !control->isAnimating() && Near(s.rgb(origin.x() + 205, fillY), {0, 0, 200}, 12) &&
-               Near(s.rgb(origin.x() + 295, fillY), {0, 0, 200}, 12);
+               Near(s.rgb(origin.x() + 295, fillY), {0, 0, 200}, 12) &&
+               Near(s.rgb(origin.x() + 202, edgeY), {255, 0, 0}, 12) &&
+               Near(s.rgb(origin.x() + 298, edgeY), {255, 0, 0}, 12);
     });
     EXPECT_TRUE(Near(screen->rgb(origin.x() + 205, fillY), {0, 0, 200}, 12));
     EXPECT_TRUE(Near(screen->rgb(origin.x() + 295, fillY), {0, 0, 200}, 12));
