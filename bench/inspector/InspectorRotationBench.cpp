@@ -48,25 +48,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg could not make the clip\n");
         return 1;
     }
-    InstallTimelineObjectFactory();
-    std::unique_ptr<MediaFileResource> resource(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
-    auto timeline = std::make_unique<MainTimeline>(nullptr);
-    timeline->SetCompactTrackLayout(0);
-    timeline->InitDefaultTracks();
-    timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
-    auto* block = new MediaFileBlock(resource.get());
-    block->InitAttribute();
-    dynamic_cast<TrackBase*>(timeline->GetChild(0))->AddBlock(block, 0.0);
-    auto mirrors = std::make_unique<TimelineWrapper>(timeline.get(), nullptr);
-    QuietPlayerDelegate delegate;
-    std::shared_ptr<MediaPlayerWrapper> player =
-        MediaPlayerWrapper::initMainPlayer(nullptr, &delegate, PlayerEngineContext{}, timeline.get());
-    player->setTimelineClip(timeline.get(), nullptr);
-    if (mirrors->tracks().empty()) {
-        std::fprintf(stderr, "the timeline has no tracks\n");
+    fwbench::OneClipTimeline scene;
+    if (!scene.open(path)) {
         return 1;
     }
-    fwbench::ClipMirror clip(block, mirrors->tracks()[0].get());
+    QuietPlayerDelegate delegate;
+    std::shared_ptr<MediaPlayerWrapper> player =
+        MediaPlayerWrapper::initMainPlayer(nullptr, &delegate, PlayerEngineContext{}, scene.timeline.get());
+    player->setTimelineClip(scene.timeline.get(), nullptr);
+    fwbench::ClipMirror clip(scene.block, scene.mainRow());
     auto wrapper = VideoPropertyMgrWrapper::create(player, &clip);
     if (wrapper == nullptr) {
         std::fprintf(stderr, "no video wrapper for the clip\n");
@@ -106,8 +96,8 @@ int main(int argc, char** argv) {
     player->stop();
     player->prepareRemove();
     player.reset();
-    mirrors.reset();
-    timeline.reset();
+    scene.mirrors.reset();
+    scene.timeline.reset();
     RemoveMainThreadDispatcher();
     return 0;
 }

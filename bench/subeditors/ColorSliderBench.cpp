@@ -48,27 +48,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg could not make the clip\n");
         return 1;
     }
-    InstallTimelineObjectFactory();
-    std::unique_ptr<MediaFileResource> resource(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
-    auto timeline = std::make_unique<MainTimeline>(nullptr);
-    timeline->SetCompactTrackLayout(0);
-    timeline->InitDefaultTracks();
-    timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
-    auto* block = new MediaFileBlock(resource.get());
-    block->InitAttribute();
-    dynamic_cast<TrackBase*>(timeline->GetChild(0))->AddBlock(block, 0.0);
-    auto mirrors = std::make_unique<TimelineWrapper>(timeline.get(), nullptr);
-    if (mirrors->tracks().empty()) {
-        std::fprintf(stderr, "the timeline has no tracks\n");
+    fwbench::OneClipTimeline scene;
+    if (!scene.open(path)) {
         return 1;
     }
-    fwbench::ClipMirror clip(block, mirrors->tracks()[0].get());
+    fwbench::ClipMirror clip(scene.block, scene.mainRow());
     {
         VColorViewController editor;
         editor.setStartDelayMs(3600 * 1000);  // paused on the first frame
         editor.resize(1500, 800);
         editor.show();
-        editor.startWith(mirrors.get(), &clip);
+        editor.startWith(scene.mirrors.get(), &clip);
         MediaPlayerWrapper* player = editor.colorPlayer();
         if (player == nullptr || editor.propertyMgr() == nullptr) {
             std::fprintf(stderr, "no colour player\n");
@@ -104,8 +94,8 @@ int main(int argc, char** argv) {
         std::printf("  ffmpeg eq on one frame (process):      %8.3f ms%s\n", eqMs, eq ? "" : " (ffmpeg failed)");
         editor.endEdit(false);
     }
-    mirrors.reset();
-    timeline.reset();
+    scene.mirrors.reset();
+    scene.timeline.reset();
     RemoveMainThreadDispatcher();
     return 0;
 }

@@ -46,8 +46,6 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr size_t kFrameBytes = static_cast<size_t>(kWidth) * kHeight * 4;
 
-double Ms(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1.0e6; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,27 +81,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    InstallTimelineObjectFactory();
-    std::unique_ptr<MediaFileResource> resource(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
-    auto timeline = std::make_unique<MainTimeline>(nullptr);
-    timeline->SetCompactTrackLayout(0);
-    timeline->InitDefaultTracks();
-    timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
-    auto* block = new MediaFileBlock(resource.get());
-    block->InitAttribute();
-    dynamic_cast<TrackBase*>(timeline->GetChild(0))->AddBlock(block, 0.0);
-    auto mirrors = std::make_unique<TimelineWrapper>(timeline.get(), nullptr);
-    if (mirrors->tracks().empty()) {
-        std::fprintf(stderr, "the timeline has no tracks\n");
+    fwbench::OneClipTimeline scene;
+    if (!scene.open(path)) {
         return 1;
     }
-    fwbench::ClipMirror clip(block, mirrors->tracks()[0].get());
+    fwbench::ClipMirror clip(scene.block, scene.mainRow());
     {
         VColorViewController editor;
         editor.setStartDelayMs(3600 * 1000);  // paused on the first frame
         editor.resize(1500, 800);
         editor.show();
-        editor.startWith(mirrors.get(), &clip);
+        editor.startWith(scene.mirrors.get(), &clip);
         MediaPlayerWrapper* player = editor.colorPlayer();
         _HistogramView* view = editor.histResult();
         if (player == nullptr || view == nullptr) {
@@ -128,7 +116,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < frames; ++i) {
             roundTrip();
         }
-        const double playerMs = Ms(timer) / frames;
+        const double playerMs = fwbench::MsPerRound(timer, frames);
 
         // The histogram's own steps on real 1080p frames: a GL texture read back as the player reads
         // its preview, the count, the paths and their delivery to the editor, the view's paint.
@@ -149,22 +137,22 @@ int main(int argc, char** argv) {
             glFinish();
             timer.restart();
             glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, readBack.data());
-            readMs += Ms(timer);
+            readMs += fwbench::MsPerRound(timer, 1);
             timer.restart();
             const HistogramRecord record = CGLPlayCtrl::histogramOf(readBack.data(), static_cast<size_t>(kWidth) * kHeight);
-            countMs += Ms(timer);
+            countMs += fwbench::MsPerRound(timer, 1);
             timer.restart();
             const int before = editor.histogramReports();
             player->deviceHistPaintCB(nullptr, record);  // builds the paths, frees the record
             while (editor.histogramReports() == before) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
             }
-            pathMs += Ms(timer);
+            pathMs += fwbench::MsPerRound(timer, 1);
             timer.restart();
             QPainter painter(&canvas);
             view->draw(painter, QSizeF(view->size()));
             painter.end();
-            paintMs += Ms(timer);
+            paintMs += fwbench::MsPerRound(timer, 1);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &fbo);
@@ -179,7 +167,7 @@ int main(int argc, char** argv) {
             t.start();
             fwtest::RunFfmpeg({"-i", path, "-frames:v", std::to_string(count), "-vf", "format=rgba,histogram", "-f",
                                "null", "-"});
-            return Ms(t);
+            return fwbench::MsPerRound(t, 1);
         };
         const double one = ffmpegMs(1);
         const double all = ffmpegMs(frames);
@@ -196,8 +184,8 @@ int main(int argc, char** argv) {
                     ffmpegPerFrame, ffmpegPerFrame > 0 ? histogramMs / ffmpegPerFrame : 0.0);
         editor.endEdit(false);
     }
-    mirrors.reset();
-    timeline.reset();
+    scene.mirrors.reset();
+    scene.timeline.reset();
     RemoveMainThreadDispatcher();
     return 0;
 }
