@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/CLog.h"
+
 namespace {
 
 bool Compiled(const AudioApiEnvironment& environment, RtAudio::Api api) {
@@ -95,3 +97,16 @@ AudioApiEnvironment CurrentAudioApiEnvironment() {
 }
 
 RtAudio::Api PreferredOutputApi() { return ChooseOutputApi(CurrentAudioApiEnvironment()); }
+
+void StopAndCloseStream(RtAudio& audio, const char* what) {
+    try {
+        if (audio.isStreamRunning()) {
+            audio.stopStream();
+        }
+        if (audio.isStreamOpen()) {
+            audio.closeStream();
+        }
+    } catch (const RtAudioError& error) {
+        FW_LOG(LOG_WARN, "%s: %s", what, error.what());
+    }
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Which RtAudio interface the audio output opens.
+// Which RtAudio interface the audio output opens, and letting a stream go.
 //
 // Left to itself RtAudio tries JACK first, and opening a JACK client on a machine where no JACK
 // server runs can block for good inside the JACK library. So the output names its interface: the
@@ -28,3 +28,7 @@ AudioApiEnvironment CurrentAudioApiEnvironment();
 
 // ChooseOutputApi(CurrentAudioApiEnvironment()).
 RtAudio::Api PreferredOutputApi();
+
+// Stops a running stream and closes an open one, as the output and the capture input do when they
+// let their device go; an RtAudio error is logged under `what` and goes no further.
+void StopAndCloseStream(RtAudio& audio, const char* what);

@@ -89,16 +89,7 @@ public:
 
     void close() override {
         if (audio_ != nullptr) {
-            try {
-                if (audio_->isStreamRunning()) {
-                    audio_->stopStream();
-                }
-                if (audio_->isStreamOpen()) {
-                    audio_->closeStream();
-                }
-            } catch (const RtAudioError& error) {
-                FW_LOG(LOG_WARN, "audio input close: %s", error.what());
-            }
+            StopAndCloseStream(*audio_, "audio input close");
         }
         {
             const std::lock_guard<std::mutex> lock(gActiveMutex);

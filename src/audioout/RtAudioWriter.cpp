@@ -116,18 +116,8 @@ void RtAudioWriter::close() {
         timer->stop();
         return;
     }
-    if (audio == nullptr) {
-        return;
-    }
-    try {
-        if (audio->isStreamRunning()) {
-            audio->stopStream();
-        }
-        if (audio->isStreamOpen()) {
-            audio->closeStream();
-        }
-    } catch (const RtAudioError& error) {
-        FW_LOG(LOG_WARN, "rtAudio closeStream:%s", error.what());
+    if (audio != nullptr) {
+        StopAndCloseStream(*audio, "rtAudio closeStream");
     }
 }
 
