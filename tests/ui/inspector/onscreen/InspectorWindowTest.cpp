@@ -220,6 +220,38 @@ TEST_F(InspectorWindowTest, ClickingAClipShowsItsPanelAndTheToolbarUndoesAFlip) 
     EXPECT_TRUE(BorderShows(transform->horizontalFlipButton(), QColor(0x95, 0x95, 0x95)));
     EXPECT_TRUE(transform->flipResetButton()->isHidden());
     EXPECT_TRUE(PreviewShows(true)) << "red left, blue right";
+
+    // The appearance row's fold switch folds the other modules (the transform module's body shrinks
+    // to nothing on the screen) and its title turns to "Expand All"; a second click opens them again.
+    auto* appearance = dynamic_cast<AppearanceOpt*>(panel->moduleWithCode(MODULE_APPEARANCE));
+    ASSERT_NE(appearance, nullptr);
+    panel->scrollArea()->ensureWidgetVisible(appearance->foldExpandButton());
+    QTest::qWait(100);
+    const auto titleInk = [&] {
+        std::unique_ptr<WindowPixels> pixels = Grab();
+        const QRect rect = InWindow(appearance->foldExpandButton());
+        const auto ground = pixels->rgb(rect.left() + 1, rect.top() + 1);
+        int ink = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const auto rgb = pixels->rgb(x, y);
+                ink += std::abs(rgb[0] - ground[0]) + std::abs(rgb[1] - ground[1]) + std::abs(rgb[2] - ground[2]) > 90;
+            }
+        }
+        return ink;
+    };
+    EXPECT_GT(titleInk(), 10) << "the switch's title is drawn";
+    const int openHeight = transform->height();
+    QTest::mouseClick(appearance->foldExpandButton(), Qt::LeftButton);
+    EXPECT_TRUE(transform->isDisclosed()) << "folded";
+    EXPECT_TRUE(SpinUntil([&] { return transform->height() < openHeight / 2; }, 5000))
+        << transform->height() << " of " << openHeight;
+    EXPECT_EQ(appearance->foldExpandButton()->text(), QStringLiteral("Expand All"));
+    EXPECT_GT(titleInk(), 10);
+    QTest::mouseClick(appearance->foldExpandButton(), Qt::LeftButton);
+    EXPECT_FALSE(transform->isDisclosed()) << "open again";
+    EXPECT_TRUE(SpinUntil([&] { return transform->height() == openHeight; }, 5000));
+    EXPECT_EQ(appearance->foldExpandButton()->text(), QStringLiteral("Fold All"));
 }
 
 // G: one second of red, then one second of blue, imported and dropped on the main track. The speed,
