@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -49,6 +51,9 @@
 #include "shell/PreferenceGeneralPane.h"
 #include "shell/PreferenceWindows.h"
 #include "shell/VEAppShortcutsWindowController.h"
+#include "shell/VEGPUSettingViewController.h"
+#include "controls/HADTableIconHelper.h"
+#include "support/RgbWithin.h"
 #include "support/SpinEventLoop.h"
 // Xlib's macros clash with names of ours and Qt's: included last.
 #include "MainWindowScreen.h"
@@ -320,6 +325,125 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
     EXPECT_EQ(entries, 29u);
     EXPECT_GT(leftText, 20);
     EXPECT_GT(rightText, 20);
+}
+
+// The program's own preferences window, "GPU Setting": the hardware pane's Test runs the series
+// with Debian's ffmpeg (each run held half a second, so a grab meets it running) against a
+// render-node file that is no device; spinners turn in the rows not tested yet and the button is disabled; at the
+// end the summary shows the non-support mark in both GPU groups and the support mark in the CPU
+// ones, and the results are saved for the next start.
+TEST_F(FirstRunPrefShortcutWindowTest, TheProgramsGpuPaneRunsTheHardwareTestOnScreen) {
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/ffmpeg"));
+    const std::string tool = scratch / "ffmpeg";
+    std::ofstream(tool) << "#!/bin/sh\nsleep 0.5\nexec /usr/bin/ffmpeg \"$@\"\n";
+    ::chmod(tool.c_str(), 0755);
+    manager->setFfmpegProgramForTesting(tool);
+    // A render-node file that is no device: ffmpeg runs each GPU row and its encoders cannot open.
+    std::filesystem::create_directories(scratch / "nodes");
+    std::ofstream(scratch / "nodes/renderD128") << "";
+    manager->setRenderNodeFolderForTesting(scratch / "nodes");
+    registry.hardwareDetected = [] { return true; };  // straight to the main window
+    ASSERT_TRUE(LaunchToWindow());
+    QWidget* main = delegate->videoEditorController();
+    ASSERT_TRUE(SpinUntil([&] { return main->isVisible(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    ASSERT_FALSE(manager->detected());
+
+    using G = HADPreferenceViewController;
+    auto lightGrey = [](const Rgb& c) { return c[0] > 0x80 && std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12; };
+    auto red = [](const Rgb& c) { return RgbWithin(c, HADTableIconHelper::nonSupportColor().rgb(), 12); };
+    auto green = [](const Rgb& c) { return RgbWithin(c, HADTableIconHelper::supportColor().rgb(), 12); };
+    int stage = 0;
+    int idlePolls = 0;
+    int spinnerRows = 0;
+    bool buttonDisabledWhileRunning = false;
+    int gpuRed[2] = {0, 0};
+    int gpuGreen[2] = {-1, -1};
+    int cpuGreen[2] = {0, 0};
+    QString gpuMax[2];
+    QString cpuMax[2];
+    auto* prefs = DriveModal<PWKPreferenceWindowController>(
+        [&] {
+            for (int tries = 0; tries < 10 && stage == 0; ++tries) {
+                main->activateWindow();
+                SpinUntil([&] { return main->isActiveWindow(); }, 2000);
+                QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+            }
+        },
+        [&](PWKPreferenceWindowController* window) {
+            if (stage == 0) {
+                QListWidget* list = window->preferenceList();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                  list->visualItemRect(list->item(3)).center());
+                stage = 1;
+                return false;
+            }
+            auto* gpu = window->findChild<VEGPUSettingViewController*>();
+            G* had = gpu != nullptr ? gpu->hrvc() : nullptr;
+            if (had == nullptr || !had->isVisible()) {
+                return false;
+            }
+            if (stage == 1) {
+                QTest::mouseClick(had->actionButton(), Qt::LeftButton);
+                stage = 2;
+                return false;
+            }
+            if (stage == 2) {
+                if (!had->isTestRunning()) {
+                    if (++idlePolls > 100) {
+                        stage = 3;  // never seen running: fails below
+                    }
+                    return false;
+                }
+                buttonDisabledWhileRunning = !had->actionButton()->isEnabled();
+                HADTableView* table = had->formView();
+                const int encoder = table->columnOfIdentifier(QStringLiteral("Encoder"));
+                XSync(x_, False);
+                WindowPixels pixels(x_, static_cast<Window>(window->winId()), window->width(), window->height());
+                int rows = 0;
+                for (int row = 1; row <= 6; ++row) {
+                    if (had->formDatas()[static_cast<size_t>(row - 1)].allowEncode != -1) {
+                        continue;
+                    }
+                    QWidget* cell = table->cellWidget(row, encoder);
+                    if (cell != nullptr && cell->isVisible() && Count(pixels, InWindow(cell), lightGrey) >= 4) {
+                        ++rows;
+                    }
+                }
+                if (rows > 0) {
+                    spinnerRows = rows;
+                    stage = 3;
+                }
+                return false;
+            }
+            if (had->isTestRunning() || !had->showsSummary() || had->nextStepView()->pos() != QPoint(0, 0)) {
+                return false;
+            }
+            XSync(x_, False);
+            WindowPixels pixels(x_, static_cast<Window>(window->winId()), window->width(), window->height());
+            const G::Group gpus[] = {G::kH264, G::kH265};
+            const G::Group cpus[] = {G::kH264CPU, G::kH265CPU};
+            for (int i = 0; i < 2; ++i) {
+                gpuRed[i] = Count(pixels, InWindow(had->group(gpus[i]).stateView), red);
+                gpuGreen[i] = Count(pixels, InWindow(had->group(gpus[i]).stateView), green);
+                cpuGreen[i] = Count(pixels, InWindow(had->group(cpus[i]).stateView), green);
+                gpuMax[i] = had->group(gpus[i]).maxResLabel->text();
+                cpuMax[i] = had->group(cpus[i]).maxResLabel->text();
+            }
+            return gpuRed[0] > 20 && gpuRed[1] > 20 && cpuGreen[0] > 20 && cpuGreen[1] > 20;
+        });
+    ASSERT_NE(prefs, nullptr);
+    EXPECT_GT(spinnerRows, 0) << "spinners in the rows not tested yet";
+    EXPECT_TRUE(buttonDisabledWhileRunning);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_GT(gpuRed[i], 20) << "the non-support mark in GPU group " << i;
+        EXPECT_EQ(gpuGreen[i], 0);
+        EXPECT_EQ(gpuMax[i], QStringLiteral("N/A"));
+        EXPECT_GT(cpuGreen[i], 20) << "the support mark in CPU group " << i;
+        EXPECT_EQ(cpuMax[i], QStringLiteral("4K (4096x2160)"));
+    }
+    EXPECT_TRUE(manager->detected());
+    EXPECT_TRUE(HardwareAccelManager().detected()) << "the results are saved for the next start";
 }
 
 // The Editor pane's clip pictures, in the real main window over a project with a 2 s clip: with
