@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "controls/LIconButton.h"
+#include "controls/NewsImages.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
@@ -32,6 +33,14 @@ QList<QPixmap> Named(const char* const* names, int count) {
 QStringList LibrarySections() {
     return {LocalizedString(QStringLiteral("Media Library")), LocalizedString(QStringLiteral("Transitions")),
             LocalizedString(QStringLiteral("Titles")), LocalizedString(QStringLiteral("Effects"))};
+}
+
+QList<QPixmap> NewsImages(const char* const* names, int count) {
+    QList<QPixmap> out;
+    for (int i = 0; i < count; ++i) {
+        out << NewsImage(QString::fromLatin1(names[i]));
+    }
+    return out;
 }
 
 QPixmap At(const QList<QPixmap>& images, int i) {
@@ -356,10 +365,10 @@ void VEADSegmentControl::customData() {
     if (!titleHighlightedColor_) titleHighlightedColor_ = NSColorFromHex(QStringLiteral("0xFFFFFF"));
     if (!backgroundColor_) backgroundColor_ = NSColorFromHex(QStringLiteral("0x2c2c2c"));
     if (!backgroundHighlightedColor_) backgroundHighlightedColor_ = NSColorFromHex(QStringLiteral("0xec2d29"));
-    if (icons_.isEmpty()) icons_ = Named(kNor, 5);
-    if (highlightIcons_.isEmpty()) highlightIcons_ = Named(kOn, 5);
-    if (downIcons_.isEmpty()) downIcons_ = Named(kDown, 5);
-    if (disIcons_.isEmpty()) disIcons_ = Named(kDis, 5);
+    if (icons_.isEmpty()) icons_ = NewsImages(kNor, 5);
+    if (highlightIcons_.isEmpty()) highlightIcons_ = NewsImages(kOn, 5);
+    if (downIcons_.isEmpty()) downIcons_ = NewsImages(kDown, 5);
+    if (disIcons_.isEmpty()) disIcons_ = NewsImages(kDis, 5);
     if (!titleFont_) titleFont_ = SystemFont11();
     if (!titleHighlightedFont_) titleHighlightedFont_ = SystemFont11();
 }

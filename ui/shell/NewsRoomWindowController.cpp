@@ -14,12 +14,15 @@
 #include <QTimer>
 
 #include <cmath>
+#include <initializer_list>
 #include <QVBoxLayout>
 
 #include "controls/ColorView.h"
 #include "controls/LIconButton.h"
 #include "controls/LSegmentControl.h"
 #include "controls/MenuRunner.h"
+#include "controls/MouseOverButton.h"
+#include "controls/NewsImages.h"
 #include "controls/WebLinks.h"
 #include "shell/VEADItemCellView.h"
 #include "shell/VEADTableRowView.h"
@@ -150,12 +153,13 @@ void NewsRoomWindowController::windowDidLoad() {
     bar->addStretch(1);
     refreshButton_ = new QPushButton(LocalizedString(QStringLiteral("Reload")), webviewContainerView_);
     refreshButton_->setObjectName(QStringLiteral("refreshButton"));
-    favoriteButton_ = new QPushButton(webviewContainerView_);
+    favoriteButton_ = new MouseOverButton(webviewContainerView_);
     favoriteButton_->setObjectName(QStringLiteral("favoriteButton"));
     favoriteButton_->setCheckable(true);
+    favoriteButton_->setFixedSize(24, 24);
     moreButton_ = new QPushButton(QStringLiteral("\u2026"), webviewContainerView_);
     moreButton_->setObjectName(QStringLiteral("moreButton"));
-    for (QPushButton* button : {refreshButton_, favoriteButton_, moreButton_}) {
+    for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{refreshButton_, favoriteButton_, moreButton_}) {
         bar->addWidget(button);
     }
     right->addLayout(bar);
@@ -243,10 +247,11 @@ void NewsRoomWindowController::updateFavoriteButtonImage() {
         return;
     }
     const bool on = favoriteButton_->isChecked();
-    const QPixmap image = NamedImage(on ? QStringLiteral("VEADUnfavoriteNor") : QStringLiteral("VEADFavoriteNor"));
-    favoriteButton_->setIcon(QIcon(image));
-    favoriteButton_->setText(image.isNull() ? (on ? QStringLiteral("\u2605") : QStringLiteral("\u2606")) : QString());
-    favoriteButton_->setProperty("imageName", on ? QStringLiteral("VEADUnfavorite") : QStringLiteral("VEADFavorite"));
+    const QString name = on ? QStringLiteral("VEADUnfavorite") : QStringLiteral("VEADFavorite");
+    favoriteButton_->setImage(NewsImage(name + QStringLiteral("Nor")));
+    favoriteButton_->setMouseoverImage(NewsImage(name + QStringLiteral("On")));
+    favoriteButton_->setAlternateImage(NewsImage(name + QStringLiteral("Down")));
+    favoriteButton_->setProperty("imageName", name);
 }
 
 void NewsRoomWindowController::makeRow(const LAdvertismentPtr& item, QListWidgetItem* entry) {

@@ -21,6 +21,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QPushButton;
+class MouseOverButton;
 class VEADSegmentControl;
 
 class NewsRoomWindowController : public QWidget {
@@ -72,7 +73,7 @@ public:
     VEADSegmentControl* newsListSeg() const { return newsListSeg_; }
     NewsPageView* webview() const { return webview_; }
     QPushButton* refreshButton() const { return refreshButton_; }
-    QPushButton* favoriteButton() const { return favoriteButton_; }
+    MouseOverButton* favoriteButton() const { return favoriteButton_; }
     QPushButton* markAllReadButton() const { return markAllReadButton_; }
     QPushButton* moreButton() const { return moreButton_; }
     // The row widget of a list row (null outside the list).
@@ -109,7 +110,7 @@ private:
     QWidget* webviewContainerView_ = nullptr;
     NewsPageView* webview_ = nullptr;
     QPushButton* refreshButton_ = nullptr;
-    QPushButton* favoriteButton_ = nullptr;
+    MouseOverButton* favoriteButton_ = nullptr;
     QPushButton* markAllReadButton_ = nullptr;
     QPushButton* moreButton_ = nullptr;
 };

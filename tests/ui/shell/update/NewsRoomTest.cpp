@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,6 +19,9 @@
 #include "controls/ColorView.h"
 #include "controls/LIconButton.h"
 #include "controls/LSegmentControl.h"
+#include "controls/MenuRunner.h"
+#include "controls/MouseOverButton.h"
+#include "controls/NewsImages.h"
 #include "shell/NewsRoomWindowController.h"
 #include "support/RecordingLinks.h"
 #include "support/SpinEventLoop.h"
@@ -38,6 +42,31 @@ QStringList Ids(const NewsList& list) {
     }
     return ids;
 }
+
+bool SamePicture(const QPixmap& a, const QPixmap& b) { return !a.isNull() && a.toImage() == b.toImage(); }
+
+// Picks the menu item with the title given, as a person would, and remembers every title shown.
+class PickingMenus : public MenuRunner {
+public:
+    explicit PickingMenus(QString pick) : pick_(std::move(pick)) { previous_ = InstallMenuRunner(this); }
+    ~PickingMenus() override { InstallMenuRunner(previous_); }
+    void popUp(QMenu& menu, QWidget*, QPoint) override {
+        for (QAction* action : menu.actions()) {
+            shown << action->text();
+        }
+        for (QAction* action : menu.actions()) {
+            if (action->text() == pick_) {
+                action->trigger();
+                return;
+            }
+        }
+    }
+    QStringList shown;
+
+private:
+    QString pick_;
+    MenuRunner* previous_ = nullptr;
+};
 
 class NewsRoom : public UpdateServerFixture {
 protected:
@@ -201,6 +230,69 @@ TEST_F(NewsRoom, FavouriteButtonsFollowTheSelectedItemOnly) {
     EXPECT_TRUE(opener.opened[0].contains(QStringLiteral("fui=adui")));
 }
 
+// The favourite button shows an outlined star, lighter under the pointer and darker pressed; a
+// marked item shows the gold filled star in the same three states. The segment bar shows an icon on
+// every segment. Drawn pictures stand in where the program carries no picture of that name.
+TEST_F(NewsRoom, FavouriteAndSegmentPicturesFollowPointerPressAndState) {
+    const char* const bases[] = {"VEADAllNews", "VEADDiscount", "VEADUpgrade", "VEADTutorial", "VEADCollection",
+                                 "VEADFavorite", "VEADUnfavorite"};
+    for (const char* base : bases) {
+        QList<QImage> states;
+        for (const char* ending : {"Nor", "On", "Down", "Dis"}) {
+            const QPixmap picture = NewsImage(QString::fromLatin1(base) + QString::fromLatin1(ending));
+            ASSERT_FALSE(picture.isNull()) << base << ending;
+            EXPECT_EQ(picture.size(), QSize(20, 20));
+            for (const QImage& other : states) {
+                EXPECT_NE(picture.toImage(), other) << base << ending << ": each state looks its own";
+            }
+            states << picture.toImage();
+        }
+    }
+    EXPECT_TRUE(NewsImage(QStringLiteral("VEADNothingNor")).isNull());
+    EXPECT_TRUE(NewsImage(QStringLiteral("VEADFavorite")).isNull()) << "no state, no picture";
+    // The marked star is filled with gold at its centre; the unmarked one is open there.
+    const QImage marked = NewsImage(QStringLiteral("VEADUnfavoriteNor")).toImage();
+    const QColor centre = marked.pixelColor(10, 11);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_GT(centre.green(), 150);
+    EXPECT_LT(centre.blue(), 80);
+    EXPECT_EQ(NewsImage(QStringLiteral("VEADFavoriteNor")).toImage().pixelColor(10, 11).alpha(), 0);
+
+    fourItems();
+    open();
+    MouseOverButton* button = room->favoriteButton();
+    EXPECT_TRUE(SamePicture(button->normalImage(), NewsImage(QStringLiteral("VEADFavoriteNor"))));
+    EXPECT_TRUE(SamePicture(button->mouseoverImage(), NewsImage(QStringLiteral("VEADFavoriteOn"))));
+    EXPECT_TRUE(SamePicture(button->alternateImage(), NewsImage(QStringLiteral("VEADFavoriteDown"))));
+    EXPECT_TRUE(SamePicture(button->currentImage(), NewsImage(QStringLiteral("VEADFavoriteNor"))));
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(SamePicture(button->currentImage(), NewsImage(QStringLiteral("VEADFavoriteDown"))));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(store().itemWithId(QStringLiteral("1"))->isFavorite);
+    EXPECT_TRUE(SamePicture(button->normalImage(), NewsImage(QStringLiteral("VEADUnfavoriteNor"))));
+    EXPECT_TRUE(SamePicture(button->mouseoverImage(), NewsImage(QStringLiteral("VEADUnfavoriteOn"))));
+    EXPECT_TRUE(SamePicture(button->alternateImage(), NewsImage(QStringLiteral("VEADUnfavoriteDown"))));
+
+    const auto& segments = room->newsListSeg()->buttons();
+    ASSERT_EQ(segments.size(), 5u);
+    for (const auto* segment : segments) {
+        EXPECT_FALSE(segment->currentIconImage().isNull());
+    }
+}
+
+// The options button pops up one item, "Open in browser", which opens the page's address.
+TEST_F(NewsRoom, TheOptionsMenuOpensThePageInTheBrowser) {
+    fourItems();
+    open();
+    PickingMenus menus(QStringLiteral("Open in browser"));
+    room->moreButton()->click();
+    EXPECT_EQ(menus.shown, QStringList{QStringLiteral("Open in browser")});
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(opener.opened[0].contains(QStringLiteral("fui=adui")));
+    EXPECT_TRUE(opener.opened[0].contains(QStringLiteral("page1")) || opener.opened[0].contains(QStringLiteral("page%31")))
+        << opener.opened[0].toStdString();
+}
+
 TEST_F(NewsRoom, FailedPagesShowTheNotFoundPageInTheInterfaceLanguageWithTheirTextsEscaped) {
     const std::string bundle = scratch / "bundle";
     std::filesystem::create_directories(bundle);
@@ -215,6 +307,9 @@ TEST_F(NewsRoom, FailedPagesShowTheNotFoundPageInTheInterfaceLanguageWithTheirTe
     open();
     EXPECT_TRUE(pageShows(QStringLiteral("Quelque chose ne va pas")));
     EXPECT_EQ(room->webview()->shownKind(), QStringLiteral("notfound"));
+    // The page's picture comes from the program's own folder.
+    const QImage picture = room->webview()->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("notfound.png"))).value<QImage>();
+    EXPECT_EQ(picture.size(), QSize(160, 120));
     room->selectRow(1);
     ASSERT_TRUE(SpinUntil([&] { return !room->webview()->isLoading() && room->webview()->shownKind() == QStringLiteral("notfound"); }));
     room->selectRow(2);
