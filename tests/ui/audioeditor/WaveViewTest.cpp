@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 
 #include <map>
+#include <tuple>
 
 #include "AudioEditorFixture.h"
 #include "audioeditor/AudioEditorWaveView.h"
@@ -549,4 +550,49 @@ TEST_F(WaveViewTest, APinchKeepsCountingPastTheRulersLimit) {
     }
     pinch(Qt::EndNativeGesture, 0.0);
     EXPECT_NEAR(99.0, ruler->scalePercent(), 1e-6);
+}
+
+TEST_F(WaveViewTest, AChannelsVolumeScalesItsStrokesAndAChannelSwitchedOffIsGrey) {
+    const QRgb stroke = qRgb(0x47, 0x81, 0xbc);
+    const int x = ViewportAt(2.5, 0).x();
+    // Half the volume on the top row: half the stroke, around the same middle line.
+    view->updateWaveViewScaleValue(0.5, 0);
+    QImage image = Grab();
+    auto [first, last] = StrokeSpan(image, x, 0, 272, stroke);
+    EXPECT_NEAR(136 - 61, first, 3);
+    EXPECT_NEAR(136 + 61, last, 3);
+    std::tie(first, last) = StrokeSpan(image, x, 272, 544, stroke);
+    EXPECT_NEAR(272 + 136 - 122, first, 3);  // the other row keeps its own scale
+    EXPECT_NEAR(272 + 136 + 122, last, 3);
+
+    // Scaled to 1.5 points or less the row is one thin flat line on the middle (half a point wide,
+    // so fainter than a stroke), whatever the audio there.
+    view->updateWaveViewScaleValue(1.5 / 272.0, 0);
+    image = Grab();
+    for (const double t : {0.5, 1.5, 2.5}) {
+        for (int y = 100; y < 172; ++y) {
+            const QRgb c = image.pixel(ViewportAt(t, 0).x(), y);
+            if (y == 136) {
+                EXPECT_GT(qBlue(c), qRed(c) + 40) << t;  // the line, bluish
+            } else {
+                EXPECT_TRUE(RgbWithin(c, qRgb(0x1a, 0x1a, 0x1a), 2)) << t << " " << y;
+            }
+        }
+    }
+
+    // A channel switched off strokes in grey.
+    view->updateWaveViewScaleValue(1.0, 0);
+    ASSERT_TRUE(loaded->manager->setTrackEnabled(1, false));
+    view->viewport()->update();
+    image = Grab();
+    std::tie(first, last) = StrokeSpan(image, x, 272, 544, stroke);
+    EXPECT_LT(first, 0);  // no blue left in the row
+    const QRgb grey = qRgb(0x2e, 0x2e, 0x2e);
+    int greyRows = 0;
+    for (int y = 272 + 136 - 110; y <= 272 + 136 + 110; ++y) {
+        greyRows += RgbWithin(image.pixel(x, y), grey, 6) ? 1 : 0;
+    }
+    EXPECT_GT(greyRows, 200);
+    std::tie(first, last) = StrokeSpan(image, x, 0, 272, stroke);
+    EXPECT_NEAR(136 - 122, first, 3);  // the top row is still on
 }
