@@ -11,6 +11,7 @@
 
 #include "audioeditor/WavReader.h"
 #include "audioeditor/WavSequence.h"
+#include "audioeditor/WavWriter.h"
 #include "base/CLog.h"
 
 namespace {
@@ -187,7 +188,7 @@ private:
             while (fd_ >= 0 && done < count * 4) {
                 const ssize_t got = ::pread(fd_, reinterpret_cast<char*>(window_) + done,
                                             static_cast<size_t>(count * 4 - done),
-                                            static_cast<off_t>(44 + first * 4 + done));
+                                            static_cast<off_t>(WavWriter::kHeaderSize + first * 4 + done));
                 if (got <= 0) {
                     break;
                 }
