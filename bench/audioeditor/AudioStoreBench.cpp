@@ -2,7 +2,9 @@
 // audio, each beside ffmpeg's showwavespic (2000x120) drawn from the same file in the same run (the
 // machines are noisy, so only the ratio means something):
 //   a 2000-column store-thumb query over a 10-minute track (target: under 5 ms),
-//   peak-file generation of a 10-minute stereo WAV file, in times real time.
+//   peak-file generation of a 10-minute stereo WAV file, in times real time;
+// and the thumb generation of the cache file with and without the in-memory summary that the
+// waveform columns read (its cost at load time, and its size).
 // Run: build/<kind>/stage/bin/bench_audio_store [scratch folder]
 
 #include <stdlib.h>
@@ -77,11 +79,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     GenerateWavThumb generator;
+    auto begin = std::chrono::steady_clock::now();
     generator.generate(wav, thumb, nullptr);
-
-    // Store thumbs: one track, one piece over the whole file.
+    const double thumbOnly = secondsSince(begin);
     auto files = std::make_shared<FileNameManage>();
     files->setPaths(wav, thumb);
+    begin = std::chrono::steady_clock::now();
+    generator.generate(*files, nullptr);
+    const double withSummary = secondsSince(begin);
+    const std::shared_ptr<const WavSummary> summary = files->getSummary();
+    const size_t summaryBytes = summary != nullptr ? summary->blocks.size() + summary->points.size() : 0;
+
+    // Store thumbs: one track, one piece over the whole file.
     WavTrack track;
     auto clip = std::make_shared<WavClip>();
     clip->length = static_cast<int64_t>(kRateHz) * kSeconds;
@@ -105,7 +114,7 @@ int main(int argc, char** argv) {
         timeProgram({"ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-i", media, "-filter_complex",
                      "showwavespic=s=2000x120", "-frames:v", "1", folder + "/w.png"});
     PathOnlyMedia resource(media);
-    const auto begin = std::chrono::steady_clock::now();
+    begin = std::chrono::steady_clock::now();
     const bool made = generateAudioThumb(&resource, folder, nullptr);
     const double ours = secondsSince(begin);
 
@@ -115,6 +124,9 @@ int main(int argc, char** argv) {
                 times[times.size() / 2] * 1e3, "ffmpeg showwavespic 2000x120", peer * 1e3);
     std::printf("%-34s %10.1f x   %-28s %10.1f x\n", made ? "peak file generation" : "peak file FAILED",
                 kSeconds / ours, "ffmpeg showwavespic 2000x120", peer > 0 ? kSeconds / peer : 0.0);
+    std::printf("%-34s %9.1f ms   %-28s %9.1f ms\n", "cache thumb with the summary", withSummary * 1e3,
+                "the thumb alone", thumbOnly * 1e3);
+    std::printf("%-34s %9.0f KB\n", "summary held in memory", static_cast<double>(summaryBytes) / 1024.0);
     std::error_code ignored;
     files.reset();
     clip.reset();

@@ -188,7 +188,7 @@ bool ApplyEffectCommand::generateEffectWavThumb() {
         };
         const std::string thumbPath = makeCacheFilePath(edit_.sequence->getTempFolder(), THUMB_PREFIX);
         piece->files->setThumbPath(thumbPath);
-        const bool ok = !thumbPath.empty() && thumbs_.generate(piece->files->getWavPath(), thumbPath, &cancelled_);
+        const bool ok = !thumbPath.empty() && thumbs_.generate(*piece->files, &cancelled_);
         phasesDone_ += 1.0;
         if (!ok) {
             if (!cancelled_) {

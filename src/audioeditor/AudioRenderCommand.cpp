@@ -91,7 +91,7 @@ bool RangeRender::generateThumb(const std::shared_ptr<WavClip>& piece) {
     thumbs.progressCallback = [this](double p) { report(p); };
     const std::string thumbPath = makeCacheFilePath(edit.sequence->getTempFolder(), THUMB_PREFIX);
     piece->files->setThumbPath(thumbPath);
-    const bool ok = !thumbPath.empty() && thumbs.generate(piece->files->getWavPath(), thumbPath, &cancelled);
+    const bool ok = !thumbPath.empty() && thumbs.generate(*piece->files, &cancelled);
     phasesDone_ += 1.0;
     if (ok) {
         report(0.0);

@@ -1,8 +1,14 @@
 #pragma once
 // The shared owner of one WAV cache file and its thumb file. Every piece of audio that reads the
-// file holds it through a std::shared_ptr; the last one to let go deletes both files.
+// file holds it through a std::shared_ptr; the last one to let go deletes both files. It also keeps
+// the in-memory min/max summary of the file's samples once its thumb has been generated, which the
+// waveform columns read instead of the samples.
 
+#include <memory>
+#include <mutex>
 #include <string>
+
+struct WavSummary;
 
 // Cache file name prefixes.
 inline constexpr const char* WAV_PREFIX = "wav";
@@ -21,9 +27,15 @@ public:
     std::string getWavPath() const { return wavPath_; }
     std::string getThumbPath() const { return thumbPath_; }
 
+    // The summary of the WAV file's samples; null until the thumb generation has attached one.
+    void setSummary(std::shared_ptr<const WavSummary> summary);
+    std::shared_ptr<const WavSummary> getSummary() const;
+
 private:
     std::string wavPath_;
     std::string thumbPath_;
+    mutable std::mutex summaryMutex_;
+    std::shared_ptr<const WavSummary> summary_;
 };
 
 // Creates a new, empty file (mode 0600) named folder + "/" + prefix + "fn" + six random letters or

@@ -635,7 +635,7 @@ void LoadAudio::Job::makeTracks(std::vector<std::unique_ptr<WavTrack>>& tracks) 
         owner_.thumbWriter_.progressCallback = [this, c](double p) {
             progress(0.9 + (std::min(1.0, p) + static_cast<double>(c)) / static_cast<double>(channels_) * 0.1);
         };
-        if (!owner_.thumbWriter_.generate(files->getWavPath(), thumb, &owner_.cancel_)) {
+        if (!owner_.thumbWriter_.generate(*files, &owner_.cancel_)) {
             if (cancelled()) {
                 return;
             }

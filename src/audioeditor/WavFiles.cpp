@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "audioeditor/FileNameManage.h"
+#include "audioeditor/WavThumb.h"
 #include "audioeditor/WavReader.h"
 #include "audioeditor/WavWriter.h"
 #include "base/CLog.h"
@@ -186,6 +187,16 @@ bool FileNameManage::setPaths(const std::string& wavPath, const std::string& thu
     wavPath_ = wavPath;
     thumbPath_ = thumbPath;
     return true;
+}
+
+void FileNameManage::setSummary(std::shared_ptr<const WavSummary> summary) {
+    const std::lock_guard<std::mutex> lock(summaryMutex_);
+    summary_ = std::move(summary);
+}
+
+std::shared_ptr<const WavSummary> FileNameManage::getSummary() const {
+    const std::lock_guard<std::mutex> lock(summaryMutex_);
+    return summary_;
 }
 
 std::string makeCacheFilePath(const std::string& folder, const std::string& prefix) {

@@ -9,11 +9,22 @@
 #include <string>
 #include <vector>
 
+class FileNameManage;
 class WavTrack;
 
 struct WavThumb {
     int32_t samplesPerPoint = 1024;
     int32_t bytesPerPoint = 4;
+    // Read the pieces' in-memory summaries where every piece has one; false reads the files only.
+    bool useSummaries = true;
+};
+
+// The in-memory summary of one WAV cache file's quantised samples.
+struct WavSummary {
+    static constexpr int64_t kBlockSamples = 64;
+    int64_t sampleCount = 0;     // whole samples of the file
+    std::vector<int8_t> blocks;  // (min, max) of each 64 samples from sample 0; the last may be partial
+    std::vector<int8_t> points;  // the thumb file's bytes: (min, max, -q, q) per 1024 samples
 };
 
 struct AudioThumbParam {
@@ -39,8 +50,14 @@ public:
     // is clear at the end; false, and no file written, when the WAV file cannot be read or the run
     // is cancelled before writing.
     bool generate(const std::string& wavPath, const std::string& thumbPath, const std::atomic<bool>* cancel);
+    // The same for the files' WAV and thumb paths; on success also attaches the summary to `files`.
+    bool generate(FileNameManage& files, const std::atomic<bool>* cancel);
 
     std::function<void(double)> progressCallback;
+
+private:
+    bool write(const std::string& wavPath, const std::string& thumbPath, const std::atomic<bool>* cancel,
+               WavSummary* summary);
 };
 
 // Columns from the samples of the track's pieces; empty for a track without pieces.

@@ -58,6 +58,11 @@ protected:
         // 2 s of a 1 Hz swell: columns of the samples and of the thumb files differ at every width.
         ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*t)|0.5*cos(2*PI*t):s=44100:d=2",
                                        "-c:a", "pcm_f32le", Media("slow.wav")}));
+        // 6 s whose column extremes change from column to column at every zoom: swelling noise left,
+        // a beating tone right.
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
+                                       "aevalsrc=sin(2*PI*3*t)*(2*random(0)-1)|0.3*sin(2*PI*440*t)*sin(2*PI*t):s=44100:d=6",
+                                       "-c:a", "pcm_f32le", Media("restless.wav")}));
     }
     static void TearDownTestSuite() {
         delete media_;
@@ -275,6 +280,72 @@ TEST_F(AudioEditorTest, WaveThumbReadsSamplesUpTo1024PerPixelAndThumbsBeyond) {
     EXPECT_TRUE(e.editor.getWaveThumb(0, 1.0, 1.0, 44).empty());
     EXPECT_TRUE(e.editor.getWaveThumb(0, 2.0, 1.0, 44).empty());
     EXPECT_TRUE(e.editor.getWaveThumb(7, 0.0, 1.0, 44).empty());
+}
+
+TEST_F(AudioEditorTest, WaveColumnsFromMemoryMatchTheFilesAfterLoadingAndEditing) {
+    LoadedEditor e(Media("restless.wav"));
+    ASSERT_TRUE(e.loaded);
+    Recorder& r = e.recorder;
+    AudioEditor& editor = e.editor;
+    // Pieces from the load, from cut and paste, from a fade (rendered) and from an effect.
+    ASSERT_TRUE(editor.deleteAudio(0.5, 1.25, {}, {}));
+    ASSERT_TRUE(editor.copyAudio(3.0, 3.7, {}));
+    ASSERT_TRUE(editor.insertAudio(1.1, {}));
+    r.reset();
+    ASSERT_TRUE(editor.audioFadeIn(2.0, 2.6));
+    ASSERT_TRUE(r.waitUntil([&] { return !r.effectResults.empty(); }));
+    ASSERT_TRUE(r.effectResults.front());
+    r.reset();
+    PassEffect effect;
+    ASSERT_TRUE(editor.audioApplyEffect(&effect, 4.0, 4.5, {}, {}));
+    ASSERT_TRUE(r.waitUntil([&] { return !r.effectResults.empty(); }));
+    ASSERT_TRUE(r.effectResults.front());
+
+    WavSequence& store = *editor.getSequence();
+    size_t filePieces = 0;
+    for (size_t c = 0; c < store.getTrackCount(); ++c) {
+        for (const WavClipPtr& p : store.getTrack(c)->getClips()) {
+            if (p->files != nullptr) {
+                ++filePieces;
+                EXPECT_NE(nullptr, p->files->getSummary()) << p->files->getWavPath();
+            }
+        }
+    }
+    EXPECT_GE(filePieces, 2u * 6u);
+
+    const double duration = editor.getDuration();
+    const int rate = editor.getSampleRate();
+    WavThumb fromFiles;
+    fromFiles.useSummaries = false;
+    // From the whole clip on 1920 points down to single samples, at scrolled starts.
+    for (int step = 0; step < 24; ++step) {
+        const double span = duration / std::pow(1.6, step);
+        const double start = std::fmod(0.37 * step, duration - span + 1e-9);
+        const int pixels = 1920 - 61 * step;
+        for (int c = 0; c < 2; ++c) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " span " << span << " channel " << c);
+            const std::vector<AudioThumbRecord> got = editor.getWaveThumb(c, start, start + span, pixels);
+            const auto samples = static_cast<int64_t>(span * rate + 0.5);
+            const AudioThumbParam param{static_cast<int64_t>(rate * start + 0.5), samples, pixels};
+            std::vector<AudioThumbRecord> want;
+            if (samples / pixels <= 1024) {
+                getWavThumbFromWav(want, fromFiles, *store.getTrack(static_cast<size_t>(c)), param);
+            } else {
+                getWavThumb(want, fromFiles, *store.getTrack(static_cast<size_t>(c)), param);
+            }
+            ASSERT_EQ(want.size(), got.size());
+            int differing = 0;
+            int sounding = 0;
+            for (size_t i = 0; i < got.size(); ++i) {
+                differing += got[i].minimum != want[i].minimum || got[i].maximum != want[i].maximum ? 1 : 0;
+                sounding += got[i].minimum != got[i].maximum ? 1 : 0;
+            }
+            EXPECT_EQ(0, differing);
+            if (samples > pixels) {  // columns of several samples draw strokes
+                EXPECT_GT(sounding, pixels / 4);
+            }
+        }
+    }
 }
 
 TEST_F(AudioEditorTest, EditsMoveThePositionAndReportWhatChanged) {

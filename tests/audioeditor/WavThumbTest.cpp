@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "StoreSupport.h"
 #include "audioeditor/WavThumb.h"
@@ -75,6 +78,13 @@ TEST(WavThumb, CancelledOrUnreadableRunsWriteNothing) {
     EXPECT_FALSE(fs::exists(thumb));
     EXPECT_FALSE(generator.generate(scratch / "missing", thumb, nullptr));
     EXPECT_FALSE(fs::exists(thumb));
+    // Through the files' owner: no summary either.
+    EXPECT_FALSE(generator.generate(*files, &cancel));
+    EXPECT_EQ(nullptr, files->getSummary());
+    FileNameManage missing;
+    missing.setPaths(scratch / "missing", scratch / "thumb2");
+    EXPECT_FALSE(generator.generate(missing, nullptr));
+    EXPECT_EQ(nullptr, missing.getSummary());
 }
 
 TEST(WavThumb, SampleColumnsJoinNeighboursAndPadWithZeros) {
@@ -159,6 +169,150 @@ TEST(WavThumb, BothBuildersAgreeOverPiecesAndSilence) {
     ASSERT_EQ(1u, fromThumb.size());
     EXPECT_EQ(0, fromThumb[0].minimum);
     EXPECT_TRUE(log.Has(LOG_WARN, "getWavThumb fileopen fail."));
+}
+
+// Samples whose extremes change from one sample to the next: a pseudo-random walk of amplitudes,
+// with NaN, infinities and values past full scale sprinkled in.
+std::vector<float> restlessSamples(size_t count, uint32_t seed) {
+    std::vector<float> samples(count);
+    uint32_t state = seed;
+    for (size_t i = 0; i < count; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const float unit = static_cast<float>(state >> 8) / static_cast<float>(1u << 24);  // [0, 1)
+        const float envelope = 0.05f + 0.95f * std::fabs(std::sin(static_cast<float>(i) * 0.0007f));
+        samples[i] = (unit * 2.0f - 1.0f) * envelope;
+        if (i % 7919 == 13) {
+            samples[i] = std::numeric_limits<float>::quiet_NaN();
+        } else if (i % 10007 == 5) {
+            samples[i] = (i / 10007) % 2 == 0 ? std::numeric_limits<float>::infinity() : -3.5f;
+        }
+    }
+    return samples;
+}
+
+bool sameColumns(const std::vector<AudioThumbRecord>& a, const std::vector<AudioThumbRecord>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].minimum != b[i].minimum || a[i].maximum != b[i].maximum) {
+            ADD_FAILURE() << "column " << i << ": (" << int(a[i].minimum) << ", " << int(a[i].maximum) << ") vs ("
+                          << int(b[i].minimum) << ", " << int(b[i].maximum) << ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(WavThumb, GenerationKeepsTheThumbPointsAndEvery64SamplesInMemory) {
+    ScratchDir scratch;
+    const std::vector<float> samples = restlessSamples(5000, 7);
+    const auto files = writeCacheFile(scratch.path(), samples);
+    GenerateWavThumb generator;
+    ASSERT_TRUE(generator.generate(*files, nullptr));
+    const std::shared_ptr<const WavSummary> summary = files->getSummary();
+    ASSERT_NE(nullptr, summary);
+    EXPECT_EQ(5000, summary->sampleCount);
+    EXPECT_EQ(readBytes(files->getThumbPath()), summary->points);
+    ASSERT_EQ(2u * 79u, summary->blocks.size());  // 78 whole blocks and one of 8 samples
+    for (size_t b = 0; b < 79; ++b) {
+        int low = 127;
+        int high = -128;
+        for (size_t i = b * 64; i < std::min<size_t>(samples.size(), b * 64 + 64); ++i) {
+            low = std::min<int>(low, quantizeThumbSample(samples[i]));
+            high = std::max<int>(high, quantizeThumbSample(samples[i]));
+        }
+        EXPECT_EQ(low, summary->blocks[2 * b]) << b;
+        EXPECT_EQ(high, summary->blocks[2 * b + 1]) << b;
+    }
+}
+
+TEST(WavThumb, SummaryColumnsEqualTheColumnsOfTheFiles) {
+    ScratchDir scratch;
+    const std::vector<float> first = restlessSamples(50000, 1);
+    const std::vector<float> second = restlessSamples(30000, 2);
+    const auto a = writeCacheFile(scratch.path(), first);
+    const auto b = writeCacheFile(scratch.path(), second);
+    GenerateWavThumb generator;
+    ASSERT_TRUE(generator.generate(*a, nullptr));
+    ASSERT_TRUE(generator.generate(*b, nullptr));
+    // An edited track: a piece from inside A, silence, a piece of B running 10000 samples past its
+    // file's end, and A again from an odd offset.
+    WavTrack track;
+    track.appendClip(piece(0, 20000, 1000, a));
+    track.appendClip(piece(20000, 5000, 0, nullptr));
+    track.appendClip(piece(25000, 40000, 333, b));
+    track.appendClip(piece(65000, 17000, 30001, a));
+    const int64_t length = 82000;
+
+    struct Request {
+        int64_t start;
+        int64_t count;
+        int32_t width;
+    };
+    std::vector<Request> requests = {
+        {0, length, 1},          {0, length, 80},    {0, length, 81},       {1, length - 1, 1000},
+        {19990, 5020, 3},        {20000, 5000, 7},   {24999, 20000, 19},    {63, 129, 2},
+        {64, 128, 2},            {65, 1024, 1},      {1000, 2048, 2},       {1001, 2047, 2},
+        {60000, 30000, 100},     {0, 100000, 97},    {81000, 999, 998},     {5000, 64 * 640, 640},
+    };
+    // Zoom after zoom over a moving start, as a view scrolls and zooms.
+    for (int z = 0; z < 40; ++z) {
+        const int32_t width = 50 + 37 * z;
+        const int64_t start = (z * 7919) % 30000;
+        const int64_t count = std::min<int64_t>(length - start, static_cast<int64_t>(width) * (2 + z * z));
+        requests.push_back({start, count, width});
+    }
+    const WavThumb fromSummary;
+    WavThumb fromFiles;
+    fromFiles.useSummaries = false;
+    int sounding = 0;
+    for (const Request& r : requests) {
+        SCOPED_TRACE(testing::Message() << "start " << r.start << " count " << r.count << " width " << r.width);
+        std::vector<AudioThumbRecord> got;
+        std::vector<AudioThumbRecord> want;
+        getWavThumbFromWav(got, fromSummary, track, {r.start, r.count, r.width});
+        getWavThumbFromWav(want, fromFiles, track, {r.start, r.count, r.width});
+        EXPECT_TRUE(sameColumns(want, got));
+        for (const AudioThumbRecord& record : got) {
+            sounding += record.minimum != record.maximum ? 1 : 0;
+        }
+        getWavThumb(got, fromSummary, track, {r.start, r.count, r.width});
+        getWavThumb(want, fromFiles, track, {r.start, r.count, r.width});
+        EXPECT_TRUE(sameColumns(want, got));
+    }
+    EXPECT_GT(sounding, 1000);  // the fixture draws strokes, not a flat line
+}
+
+TEST(WavThumb, ColumnsOfWholeBlocksNeedNoFile) {
+    ScratchDir scratch;
+    const std::vector<float> samples = restlessSamples(64 * 3 * 400, 3);
+    const auto files = writeCacheFile(scratch.path(), samples);
+    GenerateWavThumb generator;
+    ASSERT_TRUE(generator.generate(*files, nullptr));
+    WavTrack track;
+    track.appendClip(piece(0, static_cast<int64_t>(samples.size()), 0, files));
+    // 192 samples per column: every column is three whole 64-sample blocks.
+    const AudioThumbParam wide{0, static_cast<int64_t>(samples.size()), 400};
+    std::vector<AudioThumbRecord> before;
+    std::vector<AudioThumbRecord> beforeThumb;
+    getWavThumbFromWav(before, WavThumb{}, track, wide);
+    getWavThumb(beforeThumb, WavThumb{}, track, {0, static_cast<int64_t>(samples.size()), 20});
+    // With both files gone the columns come out the same: read from memory only.
+    fs::remove(files->getWavPath());
+    fs::remove(files->getThumbPath());
+    std::vector<AudioThumbRecord> after;
+    getWavThumbFromWav(after, WavThumb{}, track, wide);
+    EXPECT_TRUE(sameColumns(before, after));
+    getWavThumb(after, WavThumb{}, track, {0, static_cast<int64_t>(samples.size()), 20});
+    EXPECT_TRUE(sameColumns(beforeThumb, after));
+    // The files' own reading finds only zeros now: the memory was what answered.
+    WavThumb fromFiles;
+    fromFiles.useSummaries = false;
+    getWavThumbFromWav(after, fromFiles, track, wide);
+    ASSERT_EQ(400u, after.size());
+    EXPECT_EQ(0, after[10].maximum);
+    EXPECT_GT(before[10].maximum, 0);
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <map>
+#include <tuple>
 
 #include "AudioEditorFixture.h"
 #include "audioeditor/AudioEditorWaveView.h"
@@ -52,8 +55,9 @@ struct RecordingDelegate : AudioEditorWaveViewDelete {
     }
     void audioEditorWaveViewPointerLocChange(AudioEditorWaveView*, double x) override { clicks.push_back(x); }
     void audioEditorWaveViewNewCustomMark(AudioEditorWaveView*, double x) override { newMarks.push_back(x); }
+    void audioEditorWaveViewScaleChanged(AudioEditorWaveView*, double factor) override { factors.push_back(factor); }
     std::vector<std::pair<LRange, bool>> selections;
-    std::vector<double> clicks, newMarks;
+    std::vector<double> clicks, newMarks, factors;
 };
 
 class WaveViewTest : public ::testing::Test {
@@ -474,4 +478,121 @@ TEST_F(WaveViewTest, AWheelGestureKeepsCountingPastTheRulersLimit) {
     EXPECT_NEAR(98.5, ruler->scalePercent(), 1e-6);
     send(Qt::ScrollEnd, 0);
     EXPECT_NEAR(98.5, ruler->scalePercent(), 1e-6);
+}
+
+TEST_F(WaveViewTest, PinchZoomsByOnePercentPerStepAboutThePlayHeadAndRedrawsAtTheNewZoom) {
+    LTimelineRulerView* ruler = view->rulerView();
+    QScrollBar* scroll = view->horizontalScrollBar();
+    const double fitted = ruler->scalePercent();
+    view->setTimeInSecond(1.5);
+    const double headOnScreen = ruler->markerLocation() - scroll->value();
+    const QPointF at(ViewportAt(2.5, 150));  // fingers away from the play-head: it is the still point
+    const auto pinch = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                  view->viewport()->mapToGlobal(at), value, QPointF());
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    delegate.factors.clear();
+    pinch(Qt::BeginNativeGesture, 0.0);
+    EXPECT_NEAR(fitted, ruler->scalePercent(), 1e-9);  // beginning changes nothing
+    // The size of a step does not matter, only its sign.
+    const std::vector<std::pair<double, double>> steps = {
+        {0.01, 1.0}, {0.4, 2.0}, {0.02, 3.0}, {0.3, 4.0}, {0.05, 5.0}, {-0.2, 4.0}};
+    for (const auto& [value, above] : steps) {
+        pinch(Qt::ZoomNativeGesture, value);
+        EXPECT_NEAR(fitted + above, ruler->scalePercent(), 1e-6) << value;
+        // The play-head keeps its place on the screen and its time.
+        EXPECT_NEAR(headOnScreen, ruler->markerLocation() - scroll->value(), 1.0) << value;
+        EXPECT_NEAR(1500.0, ruler->msecFromPos(ruler->markerLocation()), 5.0) << value;
+    }
+    // The window heard of every step with the ruler's factor.
+    ASSERT_GE(delegate.factors.size(), steps.size());
+    EXPECT_DOUBLE_EQ(ruler->unitConversionFactor(), delegate.factors.back());
+    pinch(Qt::EndNativeGesture, 0.0);
+    EXPECT_NEAR(fitted + 4.0, ruler->scalePercent(), 1e-6);
+    EXPECT_GT(ruler->posFromMsec(3000.0), 620.0);  // zoomed in past the view's width
+
+    // The columns were fetched again for the visible span at the new zoom, one per point.
+    const std::vector<WaveChannelPath>& data = view->waveGraphicData();
+    ASSERT_EQ(2u, data.size());
+    EXPECT_NEAR(ruler->msecFromPos(scroll->value()) / 1000.0, data[0].start, 0.01);
+    EXPECT_NEAR(view->viewport()->width() / ruler->unitConversionFactor() / 1000.0, data[0].duration, 0.02);
+    // The grab shows each second's level where the ruler now puts it.
+    const QImage image = Grab();
+    const QRgb stroke = qRgb(0x47, 0x81, 0xbc);
+    for (const auto& [seconds, half] : std::vector<std::pair<double, int>>{{0.85, 34}, {1.3, 0}, {1.8, 0}, {2.2, 122}}) {
+        const int x = ViewportAt(seconds, 0).x();
+        ASSERT_TRUE(x >= 0 && x < image.width() - 20) << seconds;
+        const auto [first, last] = StrokeSpan(image, x, 0, 272, stroke);
+        ASSERT_GE(first, 0) << seconds;
+        EXPECT_NEAR(136 - half, first, 3) << seconds;
+        EXPECT_NEAR(136 + half, last, 3) << seconds;
+    }
+    // Other gestures leave the zoom alone.
+    pinch(Qt::RotateNativeGesture, 15.0);
+    EXPECT_NEAR(fitted + 4.0, ruler->scalePercent(), 1e-6);
+}
+
+TEST_F(WaveViewTest, APinchKeepsCountingPastTheRulersLimit) {
+    LTimelineRulerView* ruler = view->rulerView();
+    ruler->setScalePercent(99.0, false);
+    const QPointF at(100, 100);
+    const auto pinch = [&](Qt::NativeGestureType type, double value) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                  view->viewport()->mapToGlobal(at), value, QPointF());
+        QApplication::sendEvent(view->viewport(), &event);
+    };
+    pinch(Qt::BeginNativeGesture, 0.0);
+    for (const auto& [value, expected] : std::vector<std::pair<double, double>>{
+             {0.1, 100.0}, {0.1, 100.0}, {0.1, 100.0}, {-0.1, 100.0}, {-0.1, 100.0}, {-0.1, 99.0}}) {
+        pinch(Qt::ZoomNativeGesture, value);  // remembered 100, 101, 102, 101, 100, 99
+        EXPECT_NEAR(expected, ruler->scalePercent(), 1e-6) << value;
+    }
+    pinch(Qt::EndNativeGesture, 0.0);
+    EXPECT_NEAR(99.0, ruler->scalePercent(), 1e-6);
+}
+
+TEST_F(WaveViewTest, AChannelsVolumeScalesItsStrokesAndAChannelSwitchedOffIsGrey) {
+    const QRgb stroke = qRgb(0x47, 0x81, 0xbc);
+    const int x = ViewportAt(2.5, 0).x();
+    // Half the volume on the top row: half the stroke, around the same middle line.
+    view->updateWaveViewScaleValue(0.5, 0);
+    QImage image = Grab();
+    auto [first, last] = StrokeSpan(image, x, 0, 272, stroke);
+    EXPECT_NEAR(136 - 61, first, 3);
+    EXPECT_NEAR(136 + 61, last, 3);
+    std::tie(first, last) = StrokeSpan(image, x, 272, 544, stroke);
+    EXPECT_NEAR(272 + 136 - 122, first, 3);  // the other row keeps its own scale
+    EXPECT_NEAR(272 + 136 + 122, last, 3);
+
+    // Scaled to 1.5 points or less the row is one thin flat line on the middle (half a point wide,
+    // so fainter than a stroke), whatever the audio there.
+    view->updateWaveViewScaleValue(1.5 / 272.0, 0);
+    image = Grab();
+    for (const double t : {0.5, 1.5, 2.5}) {
+        for (int y = 100; y < 172; ++y) {
+            const QRgb c = image.pixel(ViewportAt(t, 0).x(), y);
+            if (y == 136) {
+                EXPECT_GT(qBlue(c), qRed(c) + 40) << t;  // the line, bluish
+            } else {
+                EXPECT_TRUE(RgbWithin(c, qRgb(0x1a, 0x1a, 0x1a), 2)) << t << " " << y;
+            }
+        }
+    }
+
+    // A channel switched off strokes in grey.
+    view->updateWaveViewScaleValue(1.0, 0);
+    ASSERT_TRUE(loaded->manager->setTrackEnabled(1, false));
+    view->viewport()->update();
+    image = Grab();
+    std::tie(first, last) = StrokeSpan(image, x, 272, 544, stroke);
+    EXPECT_LT(first, 0);  // no blue left in the row
+    const QRgb grey = qRgb(0x2e, 0x2e, 0x2e);
+    int greyRows = 0;
+    for (int y = 272 + 136 - 110; y <= 272 + 136 + 110; ++y) {
+        greyRows += RgbWithin(image.pixel(x, y), grey, 6) ? 1 : 0;
+    }
+    EXPECT_GT(greyRows, 200);
+    std::tie(first, last) = StrokeSpan(image, x, 0, 272, stroke);
+    EXPECT_NEAR(136 - 122, first, 3);  // the top row is still on
 }

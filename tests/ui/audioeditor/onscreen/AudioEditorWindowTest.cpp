@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QCheckBox>
 #include <QScrollBar>
@@ -383,6 +385,49 @@ TEST_F(AudioEditorWindowTest, ChannelHeadersSelectionShortcutsAndAChannelVolumeI
             const QRect ruler(wave->rulerView()->mapTo(&editor, QPoint(0, 0)), wave->rulerView()->size());
             // The rule's bands cover most of it; the editor's dark grey shows at least a full line.
             EXPECT_GE(CountNear(*pixels, ruler, qRgb(0x2c, 0x2c, 0x2c), 3), ruler.width() * 9 / 10);
+        }
+
+        // A pinch on the waveform zooms one percent a step about the play-head and draws the rows
+        // again at the new zoom; pinching back out restores the fitted zoom.
+        {
+            LTimelineRulerView* ruler = wave->rulerView();
+            QScrollBar* scroll = wave->horizontalScrollBar();
+            const double fitted = ruler->scalePercent();
+            const double factor = ruler->unitConversionFactor();
+            wave->setTimeInSecond(1.5);
+            const double headOnScreen = ruler->markerLocation() - scroll->value();
+            const QPointF at(wave->viewport()->width() * 0.75, 150);
+            const auto pinch = [&](Qt::NativeGestureType type, double value) {
+                QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                          wave->viewport()->mapToGlobal(at), value, QPointF());
+                QApplication::sendEvent(wave->viewport(), &event);
+            };
+            pinch(Qt::BeginNativeGesture, 0.0);
+            for (int i = 0; i < 4; ++i) {
+                pinch(Qt::ZoomNativeGesture, 0.1);
+            }
+            pinch(Qt::EndNativeGesture, 0.0);
+            EXPECT_NEAR(fitted + 4.0, ruler->scalePercent(), 1e-6);
+            EXPECT_GT(ruler->unitConversionFactor(), factor * 1.1);
+            EXPECT_NEAR(headOnScreen, ruler->markerLocation() - scroll->value(), 1.0);
+            QTest::qWait(100);
+            std::unique_ptr<WindowPixels> pixels = GrabWindow(&editor);
+            const QRgb stroke = qRgb(0x40, 0xc5, 0xa1);  // the whole clip is selected
+            for (const auto& [t, half] : std::vector<std::pair<double, int>>{{0.8, 34}, {1.5, 0}, {2.2, 122}}) {
+                const int x = rowsOrigin.x() + static_cast<int>(ruler->posFromMsec(t * 1000.0)) - scroll->value();
+                ASSERT_LT(x, rowsOrigin.x() + wave->viewport()->width()) << t;
+                EXPECT_NEAR(half, StrokeHalf(*pixels, x, rowsOrigin.y(), 272, stroke), 3) << "FL at " << t;
+                EXPECT_NEAR(half, StrokeHalf(*pixels, x, rowsOrigin.y() + 272, 272, stroke), 3) << "FR at " << t;
+            }
+            pinch(Qt::BeginNativeGesture, 0.0);
+            for (int i = 0; i < 4; ++i) {
+                pinch(Qt::ZoomNativeGesture, -0.1);
+            }
+            pinch(Qt::EndNativeGesture, 0.0);
+            EXPECT_NEAR(fitted, ruler->scalePercent(), 1e-6);
+            EXPECT_NEAR(factor, ruler->unitConversionFactor(), factor * 1e-6);
+            wave->setTimeInSecond(0.0);
+            QTest::qWait(50);
         }
 
         // A mouse selection longer than a second gets the ruler band.
