@@ -1244,8 +1244,14 @@ void NewExportWndController::encodingStart(MediaEncoderWrapper* /*encoder*/) {
 }
 
 void NewExportWndController::encodingProcess(MediaEncoderWrapper* /*encoder*/, double progress, double fps) {
+    // The texts follow on the next tick of the refresh timer, except for the first progress of a
+    // run: the window does not go on reading 0.00 % once the engine has reported.
+    const bool firstProgress = !(export_progress_ > 0.0) && progress > 0.0;
     export_progress_ = progress;
     export_fps_ = fps;
+    if (firstProgress && exportRefreshTimer_->isActive()) {
+        encodingProcessTimerRefreshCallback();
+    }
 }
 
 bool NewExportWndController::progressTimerRunning() const { return exportRefreshTimer_->isActive(); }
@@ -1256,7 +1262,7 @@ void NewExportWndController::encodingProcessTimerRefreshCallback() {
     ui_.progressBar->setCurrentValue(shown.percent);
     ui_.progressLabel->setText(L("Progress: %0.2f%%").replace(QStringLiteral("%0.2f%%"),
                                                                QString::asprintf("%0.2f%%", shown.percent)));
-    QString remain = L("Remain:") + QString::fromStdString(MsToTimeString(shown.remainingMs));
+    QString remain = L("Remain:") + ExportRemainingText(shown);
     if (neesShowFPS_) {
         remain += QString::asprintf(", FPS:%.02f", export_fps_);
     }

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <filesystem>
@@ -550,6 +552,70 @@ TEST_F(ExportWindowTest, ClosingDuringAnExportStopsItAndClosesWithoutRevealing) 
     EXPECT_TRUE(services.reveals.empty());
     EXPECT_EQ(services.shutdowns, 0);
     EXPECT_FALSE(fs::exists(out + "/Proj.mp4"));
+}
+
+TEST_F(ExportWindowTest, ARealExportShowsRisingProgressAndASaneRemainingTime) {
+    StartProject();
+    PutClip(8.0);
+    Open();
+    // What the window shows while the engine encodes, sampled faster than its refresh.
+    struct Seen {
+        double seconds;   // since the click
+        double reported;  // the last progress the engine reported
+        QString progress;
+        QString remain;
+    };
+    std::vector<Seen> seen;
+    QElapsedTimer clock;
+    RunModally([&] {
+        ui().startButton->click();
+        clock.start();
+        auto* poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, window.get(), [&] {
+            if (window->encoder() != nullptr && window->encoder()->status() == MediaEncoderWrapper::Encoding) {
+                seen.push_back({static_cast<double>(clock.elapsed()) / 1000.0, window->exportProgress(),
+                                ui().progressLabel->text(), ui().remaindLabel->text()});
+            }
+        });
+        poll->start(5);
+    });
+    const double whole = static_cast<double>(clock.elapsed()) / 1000.0;
+    ASSERT_EQ(window->endReason(), Window::kStarted);
+    ASSERT_TRUE(fs::exists(out + "/Proj.mp4"));
+    ASSERT_FALSE(seen.empty());
+
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^Progress: (\d+\.\d\d)%$)"));
+    static const QRegularExpression remainShape(
+        QStringLiteral(R"(^Remain:(--:--:--|(\d\d):(\d\d):(\d\d)\.(\d\d\d)), FPS:\d+\.\d\d$)"));
+    double lastPercent = 0.0;
+    bool rose = false;
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(testing::Message() << s.seconds << " s: " << s.progress.toStdString() << " | "
+                                        << s.remain.toStdString());
+        const QRegularExpressionMatch percent = shape.match(s.progress);
+        ASSERT_TRUE(percent.hasMatch());
+        const double shown = percent.captured(1).toDouble();
+        EXPECT_GE(shown, lastPercent) << "the progress never falls";
+        lastPercent = shown;
+        rose = rose || shown > 0.0;
+        // Once the engine reported progress (in steps of at least 0.01 %), the window shows some.
+        if (s.reported >= 0.0001) {
+            EXPECT_GT(shown, 0.0);
+        }
+        const QRegularExpressionMatch remain = remainShape.match(s.remain);
+        ASSERT_TRUE(remain.hasMatch());
+        if (shown < 1.0) {
+            EXPECT_EQ(remain.captured(1).toStdString(), "--:--:--") << "no estimate from under 1 % done";
+        } else if (remain.captured(1) != "--:--:--") {
+            // Estimated from at least 1 % done: at most 99 times the time spent, which never
+            // exceeds 99 times the whole export (an estimate from 0.0001 % read a million times).
+            const double left = remain.captured(2).toDouble() * 3600 + remain.captured(3).toDouble() * 60 +
+                                remain.captured(4).toDouble() + remain.captured(5).toDouble() / 1000.0;
+            EXPECT_LE(left, 99.0 * whole);
+        }
+    }
+    EXPECT_TRUE(rose) << "the progress labels rose above 0 while the export ran";
 }
 
 }  // namespace
