@@ -1,11 +1,7 @@
 #include "library/ExportWndController.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
@@ -135,7 +131,7 @@ QString NewExportWndController::FormatDescription(int format) {
 }
 
 NewExportWndController::NewExportWndController(TimelineWrapper* timeline, QWidget* parent)
-    : QDialog(parent), timeline_(timeline) {
+    : ExportDialog(parent), timeline_(timeline) {
     setObjectName(QStringLiteral("NewExportWndController"));
     relay_ = std::make_shared<Relay>(this);
     spaceReader_ = &FreeSpaceOf;
@@ -1333,11 +1329,9 @@ void NewExportWndController::encoderFinishedWithoutStopAlert(const QString& vide
         encoderFinishedResetUI();
     } else if (endReason_ == kStarted) {
         recordOutputFile();
-        closing_ = true;
-        done(QDialog::Accepted);
+        closeWithoutAsking(QDialog::Accepted);
     } else if (endReason_ == kStoppedByClosing) {
-        closing_ = true;
-        done(QDialog::Rejected);
+        closeWithoutAsking(QDialog::Rejected);
     } else {
         encoderFinishedResetUI();
     }
@@ -1354,30 +1348,10 @@ void NewExportWndController::encoderFinishedResetUI() {
 // ---- closing ----
 
 bool NewExportWndController::windowShouldClose() {
-    const unsigned status = encoder_ != nullptr ? encoder_->status() : MediaEncoderWrapper::Ready;
-    if (status == MediaEncoderWrapper::Finished || status == MediaEncoderWrapper::Ready) {
-        return true;
-    }
-    if (status == MediaEncoderWrapper::Encoding && alertBeforeStop()) {
+    return mayCloseDuringExport(encoder_.get(), stopAlert_, [this] {
         endReason_ = kStoppedByClosing;
         ui_.startButton->setEnabled(false);
-        encoder_->stopEncoding();
-    }
-    return false;
-}
-
-void NewExportWndController::reject() {
-    if (closing_ || windowShouldClose()) {
-        QDialog::reject();
-    }
-}
-
-void NewExportWndController::closeEvent(QCloseEvent* event) {
-    if (closing_ || windowShouldClose()) {
-        QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
+    });
 }
 
 void NewExportWndController::done(int result) {
@@ -1387,25 +1361,12 @@ void NewExportWndController::done(int result) {
     QDialog::done(result);
 }
 
-void NewExportWndController::safeReleaseEncoder() {
-    if (encoder_ == nullptr) {
-        return;
-    }
-    encoder_->cppRelease();
-    // Let reports queued before the release arrive while the window still exists.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    encoder_.reset();
-}
-
 void NewExportWndController::showWindow() {
     loadWindow();
-    closing_ = false;
+    beginModalRun();
     CurrentModalRunner().runModal(*this);
-    safeReleaseEncoder();
+    // Reports queued before the release still reach the window.
+    releaseEncoder(encoder_, true);
     if (endReason_ == kStarted) {
         if (isNeedOpenFile() && !outputFileURLs_.isEmpty()) {
             CurrentExportServices().revealFiles(outputFileURLs_);

@@ -23,6 +23,7 @@
 #include "bridge/MediaEncoderNames.h"
 #include "encoder/IEncoderProfile.h"
 #include "library/ExportArithmetic.h"
+#include "library/AudioExportWndController.h"
 #include "library/ExportControls.h"
 #include "library/ExportWndController.h"
 #include "support/SpawnCapture.h"
@@ -616,6 +617,83 @@ TEST_F(ExportWindowTest, ARealExportShowsRisingProgressAndASaneRemainingTime) {
         }
     }
     EXPECT_TRUE(rose) << "the progress labels rose above 0 while the export ran";
+}
+
+TEST_F(ExportWindowTest, BothWindowsCloseByTheSameRulesFromEscAndTheCloseButton) {
+    StartProject();
+    PutClip(2.0);
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<ExportDialog>()> make;
+        std::function<MediaEncoderWrapper*(ExportDialog&)> encoder;
+        std::function<void(ExportDialog&)> close;
+    };
+    auto video = [this] {
+        auto made = std::make_unique<Window>(timeline());
+        made->setupWithExportSize(QSizeF(320, 240));
+        made->setExpType(Window::kOrdinary);
+        made->loadWindow();
+        return std::unique_ptr<ExportDialog>(std::move(made));
+    };
+    auto audio = [this] {
+        auto made = std::make_unique<ExportAudioWndController>(
+            timeline(), [this] { return AudioExportTracksOf<TimelineTrackWrapper>(*timeline()); });
+        made->loadWindow();
+        return std::unique_ptr<ExportDialog>(std::move(made));
+    };
+    auto videoEncoder = [](ExportDialog& d) { return dynamic_cast<Window&>(d).encoder(); };
+    auto audioEncoder = [](ExportDialog& d) { return dynamic_cast<ExportAudioWndController&>(d).encoder(); };
+    auto escape = [](ExportDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); };
+    auto closeButton = [](ExportDialog& d) { d.close(); };
+    const Case cases[] = {
+        {"video window, Esc", video, videoEncoder, escape},
+        {"video window, close button", video, videoEncoder, closeButton},
+        {"audio window, Esc", audio, audioEncoder, escape},
+        {"audio window, close button", audio, audioEncoder, closeButton},
+    };
+    const QString question = QStringLiteral("Are you sure you want to stop the exporting progress?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        services.messages.clear();
+        std::unique_ptr<ExportDialog> dialog = c.make();
+        MediaEncoderWrapper* encoder = c.encoder(*dialog);
+        ASSERT_NE(encoder, nullptr);
+        auto feed = [encoder](std::function<void(void*)> report) {
+            std::thread([report, encoder] { report(encoder); }).join();
+            QCoreApplication::processEvents();
+        };
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+
+        // Running: asked; No keeps the export and the window.
+        feed([](void* user) { MediaEncoderWrapper::EngineStart(user); });
+        ASSERT_EQ(encoder->status(), MediaEncoderWrapper::Encoding);
+        services.answers = {1001};
+        c.close(*dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(encoder->status(), MediaEncoderWrapper::Encoding);
+        EXPECT_EQ(services.messages, std::vector<QString>{question});
+        // Yes stops it; the window waits for the engine, and closing meanwhile asks nothing.
+        services.answers = {1000};
+        c.close(*dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(encoder->status(), MediaEncoderWrapper::StopAsked);
+        c.close(*dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(services.messages.size(), 2u);
+        // The end of the stopped export closes the window, without an error alert.
+        feed([](void* user) { MediaEncoderWrapper::EngineFinish(user, false, "Encoding stopped", false, ""); });
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), static_cast<int>(QDialog::Rejected));
+        EXPECT_EQ(services.messages.size(), 2u);
+
+        // Idle again (finished): closes at once, asking nothing.
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        c.close(*dialog);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(services.messages.size(), 2u);
+    }
 }
 
 }  // namespace
