@@ -168,7 +168,9 @@ bool NewExportWndController::isExportable() const {
 }
 
 bool NewExportWndController::validateMenuItem(const QAction* item) const {
-    return item == nullptr || item->objectName() != QStringLiteral("MyTerminate:");
+    // The program's Quit command (named with or without the selector's colon).
+    return item == nullptr ||
+           (item->objectName() != QStringLiteral("MyTerminate") && item->objectName() != QStringLiteral("MyTerminate:"));
 }
 
 // ---- settings ----

@@ -696,4 +696,63 @@ TEST_F(ExportWindowTest, BothWindowsCloseByTheSameRulesFromEscAndTheCloseButton)
     }
 }
 
+TEST_F(ExportWindowTest, TheHardwareBoxNeverLeavesAnExportWithoutAnEncoder) {
+    StartProject();
+    PutClip(2.0);
+    // The box was left ticked (a fresh home has it so), on a machine with or without a hardware
+    // encoder: the window offers it only when the profile has one, and the export runs and ends.
+    conf()->setConfigureValue(1, QStringLiteral("EnableVideoEncodeAcceleration"));
+    window = std::make_unique<Window>(timeline());
+    window->setupWithExportSize(QSizeF(320, 240));
+    window->setPlayerFPS({25, 1});
+    window->setExpType(Window::kOrdinary);
+    window->loadWindow();
+    const bool hardware = window->profile()->hardwareSupported();
+    EXPECT_EQ(ui().hardwareStateButton->isEnabled(), hardware);
+    bool progressed = false;
+    RunModally([&] {
+        ui().startButton->click();
+        auto* poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, window.get(),
+                         [&] { progressed = progressed || window->exportProgress() > 0.0; });
+        poll->start(5);
+    });
+    EXPECT_TRUE(progressed) << "the export reported progress";
+    EXPECT_EQ(window->endReason(), Window::kStarted);
+    EXPECT_TRUE(services.messages.empty());
+    const auto codecs = fwtest::RunCapture(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "default=nw=1:nk=1", out + "/Proj.mp4"});
+    ASSERT_TRUE(codecs.has_value());
+    EXPECT_EQ(*codecs, "h264\naac\n");
+
+    // Asked for hardware where none opens (a wrapper told there is one), the engine still ends:
+    // it encodes in software or reports a failure, and never waits for ever.
+    if (!hardware) {
+        struct Ends : MediaEncoderDelegate {
+            void encodingStart(MediaEncoderWrapper*) override {}
+            void encodingProcess(MediaEncoderWrapper*, double, double) override {}
+            void encodingFinish(MediaEncoderWrapper*, bool v, const QString& vm, bool a, const QString& am) override {
+                ended = true;
+                ok = v && a && vm.isEmpty() && am.isEmpty();
+                judged = JudgeExportFinish(false, v, vm, a, am);
+            }
+            bool ended = false;
+            bool ok = false;
+            ExportOutcome judged = ExportOutcome::Stopped;
+        };
+        auto ends = std::make_shared<Ends>();
+        std::shared_ptr<MediaEncoderWrapper> forced =
+            MediaEncoderWrapper::create(ends, EncoderSourceOf(*timeline()), QSizeF(320, 240), true);
+        MediaEncoderProfile* p = forced->getProfile();
+        p->setOutputDir(QString::fromStdString(out));
+        p->setOutputName(QStringLiteral("Forced"));
+        p->setHardwareAccel(1);
+        forced->startEncoding();
+        EXPECT_TRUE(SpinUntil([&] { return ends->ended; }, 60000)) << "the export ended";
+        // Either way the window would know: a file, or a failure it shows as such.
+        EXPECT_TRUE(ends->ok ? fs::exists(out + "/Forced.mp4") : ends->judged == ExportOutcome::Failure);
+        forced->cppRelease();
+    }
+}
+
 }  // namespace
