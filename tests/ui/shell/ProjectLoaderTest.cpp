@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "controls/WebLinks.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/EditorTimelineArea.h"
+#include "shell/EditorTimelineViewAdapters.h"
 #include "shell/EditorTimelineViews.h"
 #include "shell/EditorToolbar.h"
 #include "controls/CellSlider.h"
@@ -318,6 +320,23 @@ TEST_F(ProjectLoaderTest, TheTimelineZoomComesBackWhenTheProjectOpensAgain) {
     ASSERT_NEAR(zoom, before + 12.0, 1e-3);
     EXPECT_NEAR(settings->displayPercent(), zoom, 1e-3);
     const double secondWidth = ruler->pixelsFromMsec(1000.0);
+    // Where the ruler draws its marks (0x707070 on 0x2A2A2A), read from its picture.
+    auto* adapter = dynamic_cast<EditorRulerAdapter*>(ruler);
+    ASSERT_NE(adapter, nullptr);
+    auto markColumns = [view = adapter->rulerView()] {
+        const QImage picture = view->grab().toImage();
+        std::vector<int> columns;
+        const int y = picture.height() - 2;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (std::abs(qRed(p) - 0x70) <= 24 && std::abs(qGreen(p) - 0x70) <= 24 && std::abs(qBlue(p) - 0x70) <= 24) {
+                columns.push_back(x);
+            }
+        }
+        return columns;
+    };
+    const std::vector<int> savedMarks = markColumns();
+    ASSERT_GE(savedMarks.size(), 3u) << "the ruler draws its marks";
     ASSERT_TRUE(wrapper->saveProject(true));
 
     // Another zoom without a project is not kept anywhere; the reopened project brings its own back.
@@ -325,12 +344,14 @@ TEST_F(ProjectLoaderTest, TheTimelineZoomComesBackWhenTheProjectOpensAgain) {
     Idle();
     view->timelineArea()->updateRulerScaleAction(20.0, false);
     ASSERT_NEAR(ruler->scalePercent(), 20.0, 1e-3);
+    ASSERT_NE(markColumns(), savedMarks) << "another zoom draws other marks";
     ASSERT_TRUE(wrapper->openProject(QString::fromStdString(folder)));
     ASSERT_TRUE(SpinUntil([this] { return !logs.empty() && logs.back()->endedWith.has_value(); }, 30000));
     Idle();
     RunTasks();
     EXPECT_NEAR(ruler->scalePercent(), zoom, 1e-3);
     EXPECT_NEAR(ruler->pixelsFromMsec(1000.0), secondWidth, 1e-3) << "a second is as wide as when saved";
+    EXPECT_EQ(markColumns(), savedMarks) << "the ruler draws its marks where it did when saved";
     EXPECT_NEAR(view->scaleSliderValue(), zoom, 1e-3);
     EXPECT_NEAR(view->toolbar()->opScaleSlider()->doubleValue(), zoom, 1e-3);
 
