@@ -1,10 +1,6 @@
 #include "library/AudioExportWndController.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -104,14 +100,14 @@ void AudioTrackCellView::paintEvent(QPaintEvent* event) {
 // ---- the window ----
 
 ExportAudioWndController::ExportAudioWndController(TimelineWrapper* timeline, TrackSource tracks, QWidget* parent)
-    : QDialog(parent), timeline_(timeline), trackSource_(std::move(tracks)) {
+    : ExportDialog(parent), timeline_(timeline), trackSource_(std::move(tracks)) {
     setObjectName(QStringLiteral("ExportAudioWndController"));
     relay_ = std::make_shared<Relay>(this);
 }
 
 ExportAudioWndController::~ExportAudioWndController() {
     relay_->window = nullptr;
-    safeReleaseEncoder(false);
+    releaseEncoder(encoder_, false);
 }
 
 QString ExportAudioWndController::FileExt() { return GetOutputFileExtension(5); }
@@ -449,65 +445,29 @@ void ExportAudioWndController::encoderFinishedWithoutStopAlert(const QString& vi
             }
         }
         if (close) {
-            closing_ = true;
-            done(QDialog::Accepted);
+            closeWithoutAsking(QDialog::Accepted);
         }
     } else if (stopReason_ == kStoppedByClosing) {
         // Stopped by closing: nothing was written; the window goes.
-        closing_ = true;
-        done(QDialog::Rejected);
+        closeWithoutAsking(QDialog::Rejected);
     }
 }
 
 // ---- closing ----
 
 bool ExportAudioWndController::windowShouldClose() {
-    const unsigned status = encoder_ != nullptr ? encoder_->status() : MediaEncoderWrapper::Ready;
-    if (status == MediaEncoderWrapper::Ready || status == MediaEncoderWrapper::Finished) {
-        return true;
-    }
-    if (status == MediaEncoderWrapper::Encoding && alertBeforeStop()) {
+    return mayCloseDuringExport(encoder_.get(), stopAlert_, [this] {
         stopReason_ = kStoppedByClosing;
         startButton_->setEnabled(false);
-        encoder_->stopEncoding();
-    }
-    return false;
-}
-
-void ExportAudioWndController::reject() {
-    if (closing_ || windowShouldClose()) {
-        QDialog::reject();
-    }
-}
-
-void ExportAudioWndController::closeEvent(QCloseEvent* event) {
-    if (closing_ || windowShouldClose()) {
-        QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
-}
-
-void ExportAudioWndController::safeReleaseEncoder(bool serveEvents) {
-    if (encoder_ == nullptr) {
-        return;
-    }
-    encoder_->cppRelease();
-    if (serveEvents) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 500) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-    }
-    encoder_.reset();
+    });
 }
 
 void ExportAudioWndController::showWindow() {
     loadWindow();
-    closing_ = false;
+    beginModalRun();
     CurrentModalRunner().runModal(*this);
-    safeReleaseEncoder(true);
+    // Reports queued before the release still reach the window.
+    releaseEncoder(encoder_, true);
     if (stopReason_ == kNone && isNeedOpenFile() && !outputFileURLs_.isEmpty()) {
         CurrentExportServices().revealFiles(outputFileURLs_);
     }

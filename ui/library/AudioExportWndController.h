@@ -18,6 +18,7 @@
 
 #include "bridge/MediaEncoderWrapper.h"
 #include "library/AudioExportTrack.h"
+#include "library/ExportWindowParts.h"
 
 #include "controls/CNAlert.h"
 class ExpProgressBar;
@@ -47,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-class ExportAudioWndController : public QDialog {
+class ExportAudioWndController : public ExportDialog {
     Q_OBJECT
 public:
     enum StopReason : uint64_t { kNone = 0, kStoppedByButton = 1, kStoppedByClosing = 2 };
@@ -86,19 +87,13 @@ public:
     void onBrowseSaveFolderAction();
     void tableViewCellChangeState(AudioTrackCellView* cell);
     void updateSelectionState();
-    bool windowShouldClose();
+    bool windowShouldClose() override;
 
     // ---- the encoder's reports ----
     void encodingStart(MediaEncoderWrapper* encoder);
     void encodingProcess(MediaEncoderWrapper* encoder, double progress, double fps);
     void encodingFinish(MediaEncoderWrapper* encoder, bool videoOk, const QString& videoMessage, bool audioOk,
                         const QString& audioMessage);
-
-public Q_SLOTS:
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     class Relay;
@@ -118,7 +113,6 @@ private:
                                          bool close);
     bool isNeedOpenFile() const;
     bool settingBool(const char* key) const;
-    void safeReleaseEncoder(bool serveEvents);
 
     TimelineWrapper* timeline_ = nullptr;  // not owned
     TrackSource trackSource_;
@@ -129,7 +123,6 @@ private:
     std::shared_ptr<MediaEncoderWrapper> encoder_;
     std::shared_ptr<Relay> relay_;
     bool loaded_ = false;
-    bool closing_ = false;
 
     QLabel* messageLabel_ = nullptr;
     QTableWidget* trackTableView_ = nullptr;

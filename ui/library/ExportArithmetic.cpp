@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/JsonMember.h"
+#include "base/TimeText.h"
 #include "base/JsonReader.h"
 
 #include <rapidjson/stringbuffer.h>
@@ -125,9 +126,19 @@ ExportProgressShown ExportProgressDisplay(double progress, double elapsedSeconds
     }
     p = std::max(p, 0.0001);
     shown.percent = p;
-    const double remaining = std::round(elapsedSeconds / p * (100.0 - p) * 1000.0);
-    shown.remainingMs = remaining > 0.0 ? static_cast<int64_t>(remaining) : 0;
+    shown.remainingKnown = progress >= kRemainingEstimateFrom;
+    if (shown.remainingKnown) {
+        const double remaining = std::round(elapsedSeconds / p * (100.0 - p) * 1000.0);
+        shown.remainingMs = remaining > 0.0 ? static_cast<int64_t>(remaining) : 0;
+    }
     return shown;
+}
+
+QString ExportRemainingText(const ExportProgressShown& shown) {
+    if (!shown.remainingKnown) {
+        return QStringLiteral("--:--:--");
+    }
+    return QString::fromStdString(MsToTimeString(shown.remainingMs));
 }
 
 int AudioExportBarValue(double progress) {

@@ -55,12 +55,20 @@ std::optional<std::filesystem::path> OutputPathIn(const QString& folder, const Q
 std::filesystem::path AbsoluteFolder(const QString& folder);
 
 // The progress display of a fraction 0 to 1 after `elapsedSeconds`: the bar's percent, kept in
-// [0.0001, 99.9999] while running, and the remaining milliseconds.
+// [0.0001, 99.9999] while running, and the remaining milliseconds. The remaining time is an
+// estimate from the part done so far; below 1 % done (an export that has only just started, or
+// whose engine has not reported yet) it would be a guess of hours from a few milliseconds, so it
+// is not known yet.
 struct ExportProgressShown {
     double percent = 0.0001;
+    bool remainingKnown = false;
     int64_t remainingMs = 0;
 };
 ExportProgressShown ExportProgressDisplay(double progress, double elapsedSeconds);
+// The progress fraction from which the remaining time is estimated.
+inline constexpr double kRemainingEstimateFrom = 0.01;
+// The remaining-time text: "HH:MM:SS.mmm", or "--:--:--" while it is not known.
+QString ExportRemainingText(const ExportProgressShown& shown);
 // The audio window's bar: round(progress × 100), at most 99.
 int AudioExportBarValue(double progress);
 

@@ -1,5 +1,9 @@
 #include "library/ExportWindowParts.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPalette>
 #include <QWidget>
 
@@ -13,6 +17,55 @@ namespace {
 QString L(const char* key) { return LocalizedString(QString::fromUtf8(key)); }
 
 }  // namespace
+
+void ExportDialog::reject() {
+    if (closing_ || windowShouldClose()) {
+        QDialog::reject();
+    }
+}
+
+void ExportDialog::closeEvent(QCloseEvent* event) {
+    if (closing_ || windowShouldClose()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+void ExportDialog::closeWithoutAsking(int result) {
+    closing_ = true;
+    done(result);
+}
+
+bool ExportDialog::mayCloseDuringExport(MediaEncoderWrapper* encoder, QPointer<CNAlert>& stopAlert,
+                                        const std::function<void()>& stopConfirmed) {
+    const unsigned status = encoder != nullptr ? encoder->status() : MediaEncoderWrapper::Ready;
+    if (status == MediaEncoderWrapper::Ready || status == MediaEncoderWrapper::Finished) {
+        return true;
+    }
+    if (status == MediaEncoderWrapper::Encoding && AskToStopExport(this, stopAlert)) {
+        if (stopConfirmed) {
+            stopConfirmed();
+        }
+        encoder->stopEncoding();
+    }
+    return false;
+}
+
+void ExportDialog::releaseEncoder(std::shared_ptr<MediaEncoderWrapper>& encoder, bool serveEvents) {
+    if (encoder == nullptr) {
+        return;
+    }
+    encoder->cppRelease();
+    if (serveEvents) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 500) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    }
+    encoder.reset();
+}
 
 void ApplyExportWindowPalette(QWidget* window) {
     window->setAutoFillBackground(true);

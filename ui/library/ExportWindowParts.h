@@ -1,15 +1,53 @@
 #pragma once
-// What the video and the audio export windows share: the relay that hands the encoder's reports to
-// a window while it lives, the windows' dark palette and the alerts of a run (a message, stopping,
-// replacing a file and a failed export), each shown through the export services.
+// What the video and the audio export windows share: the dialog's closing rules while an export
+// runs, the release of the encoder, the relay that hands the encoder's reports to a window while it
+// lives, the windows' dark palette and the alerts of a run (a message, stopping, replacing a file
+// and a failed export), each shown through the export services.
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 #include "bridge/MediaEncoderWrapper.h"
 
 class CNAlert;
+class QCloseEvent;
 class QWidget;
+
+// An export window's closing: Esc and the close button close it only when windowShouldClose agrees;
+// the window closes itself without asking once an export has ended.
+class ExportDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    // Whether the window may close now (it may ask the user to stop a running export).
+    virtual bool windowShouldClose() = 0;
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // Before each modal run: closing asks again.
+    void beginModalRun() { closing_ = false; }
+    // The end of an export closes the window without asking.
+    void closeWithoutAsking(int result);
+    // The shared answer of windowShouldClose for `encoder`: yes when idle or finished; while encoding,
+    // asks whether to stop (the question held in `stopAlert`) and on Yes calls `stopConfirmed`, stops
+    // the encoder and still answers no (the end of the export closes the window); no while starting
+    // or stopping.
+    bool mayCloseDuringExport(MediaEncoderWrapper* encoder, QPointer<CNAlert>& stopAlert,
+                              const std::function<void()>& stopConfirmed);
+    // Joins the encoder's threads and lets go of it; with `serveEvents`, reports queued before the
+    // release reach the window (half a second of its events) first.
+    static void releaseEncoder(std::shared_ptr<MediaEncoderWrapper>& encoder, bool serveEvents);
+
+private:
+    bool closing_ = false;
+};
 
 // Hands the encoder's reports to `Window` (encodingStart, encodingProcess, encodingFinish) until the
 // window goes.

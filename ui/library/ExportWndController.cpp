@@ -1,11 +1,7 @@
 #include "library/ExportWndController.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFont>
 #include <QFrame>
 #include <QGridLayout>
@@ -135,7 +131,7 @@ QString NewExportWndController::FormatDescription(int format) {
 }
 
 NewExportWndController::NewExportWndController(TimelineWrapper* timeline, QWidget* parent)
-    : QDialog(parent), timeline_(timeline) {
+    : ExportDialog(parent), timeline_(timeline) {
     setObjectName(QStringLiteral("NewExportWndController"));
     relay_ = std::make_shared<Relay>(this);
     spaceReader_ = &FreeSpaceOf;
@@ -172,7 +168,9 @@ bool NewExportWndController::isExportable() const {
 }
 
 bool NewExportWndController::validateMenuItem(const QAction* item) const {
-    return item == nullptr || item->objectName() != QStringLiteral("MyTerminate:");
+    // The program's Quit command (named with or without the selector's colon).
+    return item == nullptr ||
+           (item->objectName() != QStringLiteral("MyTerminate") && item->objectName() != QStringLiteral("MyTerminate:"));
 }
 
 // ---- settings ----
@@ -1244,8 +1242,14 @@ void NewExportWndController::encodingStart(MediaEncoderWrapper* /*encoder*/) {
 }
 
 void NewExportWndController::encodingProcess(MediaEncoderWrapper* /*encoder*/, double progress, double fps) {
+    // The texts follow on the next tick of the refresh timer, except for the first progress of a
+    // run: the window does not go on reading 0.00 % once the engine has reported.
+    const bool firstProgress = !(export_progress_ > 0.0) && progress > 0.0;
     export_progress_ = progress;
     export_fps_ = fps;
+    if (firstProgress && exportRefreshTimer_->isActive()) {
+        encodingProcessTimerRefreshCallback();
+    }
 }
 
 bool NewExportWndController::progressTimerRunning() const { return exportRefreshTimer_->isActive(); }
@@ -1256,7 +1260,7 @@ void NewExportWndController::encodingProcessTimerRefreshCallback() {
     ui_.progressBar->setCurrentValue(shown.percent);
     ui_.progressLabel->setText(L("Progress: %0.2f%%").replace(QStringLiteral("%0.2f%%"),
                                                                QString::asprintf("%0.2f%%", shown.percent)));
-    QString remain = L("Remain:") + QString::fromStdString(MsToTimeString(shown.remainingMs));
+    QString remain = L("Remain:") + ExportRemainingText(shown);
     if (neesShowFPS_) {
         remain += QString::asprintf(", FPS:%.02f", export_fps_);
     }
@@ -1327,11 +1331,9 @@ void NewExportWndController::encoderFinishedWithoutStopAlert(const QString& vide
         encoderFinishedResetUI();
     } else if (endReason_ == kStarted) {
         recordOutputFile();
-        closing_ = true;
-        done(QDialog::Accepted);
+        closeWithoutAsking(QDialog::Accepted);
     } else if (endReason_ == kStoppedByClosing) {
-        closing_ = true;
-        done(QDialog::Rejected);
+        closeWithoutAsking(QDialog::Rejected);
     } else {
         encoderFinishedResetUI();
     }
@@ -1348,30 +1350,10 @@ void NewExportWndController::encoderFinishedResetUI() {
 // ---- closing ----
 
 bool NewExportWndController::windowShouldClose() {
-    const unsigned status = encoder_ != nullptr ? encoder_->status() : MediaEncoderWrapper::Ready;
-    if (status == MediaEncoderWrapper::Finished || status == MediaEncoderWrapper::Ready) {
-        return true;
-    }
-    if (status == MediaEncoderWrapper::Encoding && alertBeforeStop()) {
+    return mayCloseDuringExport(encoder_.get(), stopAlert_, [this] {
         endReason_ = kStoppedByClosing;
         ui_.startButton->setEnabled(false);
-        encoder_->stopEncoding();
-    }
-    return false;
-}
-
-void NewExportWndController::reject() {
-    if (closing_ || windowShouldClose()) {
-        QDialog::reject();
-    }
-}
-
-void NewExportWndController::closeEvent(QCloseEvent* event) {
-    if (closing_ || windowShouldClose()) {
-        QDialog::closeEvent(event);
-        return;
-    }
-    event->ignore();
+    });
 }
 
 void NewExportWndController::done(int result) {
@@ -1381,25 +1363,12 @@ void NewExportWndController::done(int result) {
     QDialog::done(result);
 }
 
-void NewExportWndController::safeReleaseEncoder() {
-    if (encoder_ == nullptr) {
-        return;
-    }
-    encoder_->cppRelease();
-    // Let reports queued before the release arrive while the window still exists.
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 500) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    encoder_.reset();
-}
-
 void NewExportWndController::showWindow() {
     loadWindow();
-    closing_ = false;
+    beginModalRun();
     CurrentModalRunner().runModal(*this);
-    safeReleaseEncoder();
+    // Reports queued before the release still reach the window.
+    releaseEncoder(encoder_, true);
     if (endReason_ == kStarted) {
         if (isNeedOpenFile() && !outputFileURLs_.isEmpty()) {
             CurrentExportServices().revealFiles(outputFileURLs_);

@@ -28,6 +28,7 @@
 #include "encoder/ExportSettings.h"
 
 #include "controls/CNAlert.h"
+#include "library/ExportWindowParts.h"
 class ExpCheckButton;
 class ExpProgressBar;
 class ExportBox;
@@ -41,7 +42,7 @@ class QRadioButton;
 class QTimer;
 class TimelineWrapper;
 
-class NewExportWndController : public QDialog {
+class NewExportWndController : public ExportDialog {
     Q_OBJECT
 public:
     // How the last export of the window ended.
@@ -194,7 +195,7 @@ public:
     // The 0.1-second refresh of the progress texts and bar.
     void encodingProcessTimerRefreshCallback();
     // Whether the window may close now (asks to stop a running export).
-    bool windowShouldClose();
+    bool windowShouldClose() override;
 
     // ---- option controls ----
     void setupQuality();
@@ -212,11 +213,7 @@ public:
     void updateHardwareButtonEnableState();
 
 public Q_SLOTS:
-    void reject() override;
     void done(int result) override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     class Relay;
@@ -244,7 +241,6 @@ private:
     bool isNeedOpenFile() const;
     bool settingBool(const char* key) const;
     void setSetting(const char* key, double value);
-    void safeReleaseEncoder();
     void fillList(QComboBox* list, const std::vector<std::pair<QString, int>>& items, int current);
 
     Outlets ui_;
@@ -272,6 +268,5 @@ private:
     QString guideLink_;
     bool loaded_ = false;
     bool lastRunRecorded_ = false;
-    bool closing_ = false;
     std::function<std::optional<int64_t>(const QString&)> spaceReader_;
 };

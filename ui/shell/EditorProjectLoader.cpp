@@ -14,10 +14,12 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/CNAlert.h"
+#include "controls/CellSlider.h"
 #include "controls/ModalRunner.h"
 #include "controls/WebLinks.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorTimelineArea.h"
+#include "shell/EditorToolbar.h"
 #include "shell/NewProjWndController.h"
 #include "shell/ProjectFilePanels.h"
 #include "shell/ProjectLoadSheet.h"
@@ -339,8 +341,40 @@ void EditorProjectLoader::loadSavedProjectUIRelated() {
     Call(panes_.loadSavedProjectUIRelated);
 }
 
+void EditorProjectLoader::storeTimelineZoom() {
+    ProjConfigWrapper* settings = app_->projSetting();
+    EditorTimelineRuler* ruler = view_.timelineArea() != nullptr ? view_.timelineArea()->ruler() : nullptr;
+    if (settings != nullptr && ruler != nullptr) {
+        settings->setDisplayPercent(ruler->scalePercent());
+    }
+}
+
+void EditorProjectLoader::restoreTimelineZoom(double percent) {
+    if (view_.timelineArea() == nullptr || view_.timelineArea()->ruler() == nullptr) {
+        return;
+    }
+    // A damaged project may hold any number: the ruler keeps its own limits; a value that is no
+    // number leaves the zoom as it is, and the project takes that instead.
+    if (!std::isfinite(percent)) {
+        storeTimelineZoom();
+        return;
+    }
+    view_.timelineArea()->updateRulerScaleAction(percent, false);
+    const double shown = view_.timelineArea()->ruler()->scalePercent();
+    view_.setScaleSliderValue(shown);
+    if (view_.toolbar() != nullptr && view_.toolbar()->opScaleSlider() != nullptr) {
+        view_.toolbar()->opScaleSlider()->setDoubleValue(shown);
+    }
+}
+
 void EditorProjectLoader::reloadTimelineDataAndUI() {
+    // Read before anything below ends a zoom (which would store the ruler's old scale).
+    ProjConfigWrapper* opened = app_->projSetting();
+    const std::optional<double> zoom = opened != nullptr ? std::optional<double>(opened->displayPercent()) : std::nullopt;
     loadSavedProjectUIRelated();
+    if (zoom) {
+        restoreTimelineZoom(*zoom);
+    }
     view_.timelineArea()->setupTimelineTable();
     updateWindowTitle();
     Call(panes_.reloadTimelineTable);

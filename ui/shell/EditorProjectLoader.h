@@ -113,6 +113,10 @@ public:
     // ---- refresh ----
     void reloadTimelineDataAndUI();
     void loadSavedProjectUIRelated();
+    // The open project keeps the timeline's zoom (the ruler's scale percent) when a zoom ends, and
+    // gets it back when it opens: the ruler and the zoom slider show the saved value.
+    void storeTimelineZoom();
+    void restoreTimelineZoom(double percent);
     void updatePreviewWithResolution(QSize size);
 
     // The label of a resolution: the editor preset's tag, else the height.

@@ -11,6 +11,7 @@
 #include "library/VEResourceViewController.h"
 #include "shell/EditorLibraryPane.h"
 #include "shell/EditorPlayback.h"
+#include "shell/EditorProjectLoader.h"
 #include "shell/EditorSelection.h"
 #include "shell/EditorTimelineArea.h"
 #include "shell/EditorToolbar.h"
@@ -114,6 +115,10 @@ void EditorTimelineCoordinator::rulerDidChangeScale() {
 void EditorTimelineCoordinator::rulerDidEndChangeScale() {
     if (EditorTimelineRuler* ruler = view_.timelineArea()->ruler()) {
         view_.setScaleSliderValue(ruler->scalePercent());
+    }
+    // The project keeps the zoom for its next opening.
+    if (EditorProjectLoader* loader = view_.projectLoader()) {
+        loader->storeTimelineZoom();
     }
     if (TimelineWrapper* timeline = view_.timelineController()) {
         timeline->setVisibleRegion(view_.timelineArea()->timelineVisibleRegion(), true);

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <cmath>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -131,6 +133,35 @@ TEST(ExportArithmetic, ProgressTextsStayInsideTheBar) {
     shown = ExportProgressDisplay(0.25, 10.0);
     EXPECT_EQ(MsToTimeString(shown.remainingMs), "00:00:30.000");
     EXPECT_EQ(ExportProgressDisplay(0.5, -4.0).remainingMs, 0);
+}
+
+TEST(ExportArithmetic, RemainingTimeIsUnknownUntilAPercentIsDone) {
+    // Estimating from nothing done gave hours for a clip of seconds (0.3 s at the bar's floor of
+    // 0.0001 % read 83 hours): below 1 % the remaining time is not known.
+    struct Case {
+        double progress;
+        double elapsed;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, 0.3, "--:--:--"},
+        {0.0, 120.0, "--:--:--"},
+        {0.00001, 0.3, "--:--:--"},
+        {0.0029, 0.33, "--:--:--"},
+        {0.0099, 5.0, "--:--:--"},
+        {std::nan(""), 1.0, "--:--:--"},
+        {-0.5, 1.0, "--:--:--"},
+        {0.01, 1.0, "00:01:39.000"},
+        {0.25, 10.0, "00:00:30.000"},
+        {0.5, 0.0, "00:00:00.000"},
+        {1.0, 8.0, "00:00:00.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.progress << " after " << c.elapsed << " s");
+        const ExportProgressShown shown = ExportProgressDisplay(c.progress, c.elapsed);
+        EXPECT_EQ(ExportRemainingText(shown), c.text);
+        EXPECT_EQ(shown.remainingKnown, std::string(c.text) != "--:--:--");
+    }
 
     EXPECT_EQ(AudioExportBarValue(0.999), 99);
     EXPECT_EQ(AudioExportBarValue(1.0), 99);

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "bridge/MediaEncoderNames.h"
 #include "encoder/IEncoderProfile.h"
 #include "library/ExportArithmetic.h"
+#include "library/AudioExportWndController.h"
 #include "library/ExportControls.h"
 #include "library/ExportWndController.h"
 #include "support/SpawnCapture.h"
@@ -550,6 +553,206 @@ TEST_F(ExportWindowTest, ClosingDuringAnExportStopsItAndClosesWithoutRevealing) 
     EXPECT_TRUE(services.reveals.empty());
     EXPECT_EQ(services.shutdowns, 0);
     EXPECT_FALSE(fs::exists(out + "/Proj.mp4"));
+}
+
+TEST_F(ExportWindowTest, ARealExportShowsRisingProgressAndASaneRemainingTime) {
+    StartProject();
+    PutClip(8.0);
+    Open();
+    // What the window shows while the engine encodes, sampled faster than its refresh.
+    struct Seen {
+        double seconds;   // since the click
+        double reported;  // the last progress the engine reported
+        QString progress;
+        QString remain;
+    };
+    std::vector<Seen> seen;
+    QElapsedTimer clock;
+    RunModally([&] {
+        ui().startButton->click();
+        clock.start();
+        auto* poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, window.get(), [&] {
+            if (window->encoder() != nullptr && window->encoder()->status() == MediaEncoderWrapper::Encoding) {
+                seen.push_back({static_cast<double>(clock.elapsed()) / 1000.0, window->exportProgress(),
+                                ui().progressLabel->text(), ui().remaindLabel->text()});
+            }
+        });
+        poll->start(5);
+    });
+    const double whole = static_cast<double>(clock.elapsed()) / 1000.0;
+    ASSERT_EQ(window->endReason(), Window::kStarted);
+    ASSERT_TRUE(fs::exists(out + "/Proj.mp4"));
+    ASSERT_FALSE(seen.empty());
+
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^Progress: (\d+\.\d\d)%$)"));
+    static const QRegularExpression remainShape(
+        QStringLiteral(R"(^Remain:(--:--:--|(\d\d):(\d\d):(\d\d)\.(\d\d\d)), FPS:\d+\.\d\d$)"));
+    double lastPercent = 0.0;
+    bool rose = false;
+    for (const Seen& s : seen) {
+        SCOPED_TRACE(testing::Message() << s.seconds << " s: " << s.progress.toStdString() << " | "
+                                        << s.remain.toStdString());
+        const QRegularExpressionMatch percent = shape.match(s.progress);
+        ASSERT_TRUE(percent.hasMatch());
+        const double shown = percent.captured(1).toDouble();
+        EXPECT_GE(shown, lastPercent) << "the progress never falls";
+        lastPercent = shown;
+        rose = rose || shown > 0.0;
+        // Once the engine reported progress (in steps of at least 0.01 %), the window shows some.
+        if (s.reported >= 0.0001) {
+            EXPECT_GT(shown, 0.0);
+        }
+        const QRegularExpressionMatch remain = remainShape.match(s.remain);
+        ASSERT_TRUE(remain.hasMatch());
+        if (shown < 1.0) {
+            EXPECT_EQ(remain.captured(1).toStdString(), "--:--:--") << "no estimate from under 1 % done";
+        } else if (remain.captured(1) != "--:--:--") {
+            // Estimated from at least 1 % done: at most 99 times the time spent, which never
+            // exceeds 99 times the whole export (an estimate from 0.0001 % read a million times).
+            const double left = remain.captured(2).toDouble() * 3600 + remain.captured(3).toDouble() * 60 +
+                                remain.captured(4).toDouble() + remain.captured(5).toDouble() / 1000.0;
+            EXPECT_LE(left, 99.0 * whole);
+        }
+    }
+    EXPECT_TRUE(rose) << "the progress labels rose above 0 while the export ran";
+}
+
+TEST_F(ExportWindowTest, BothWindowsCloseByTheSameRulesFromEscAndTheCloseButton) {
+    StartProject();
+    PutClip(2.0);
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<ExportDialog>()> make;
+        std::function<MediaEncoderWrapper*(ExportDialog&)> encoder;
+        std::function<void(ExportDialog&)> close;
+    };
+    auto video = [this] {
+        auto made = std::make_unique<Window>(timeline());
+        made->setupWithExportSize(QSizeF(320, 240));
+        made->setExpType(Window::kOrdinary);
+        made->loadWindow();
+        return std::unique_ptr<ExportDialog>(std::move(made));
+    };
+    auto audio = [this] {
+        auto made = std::make_unique<ExportAudioWndController>(
+            timeline(), [this] { return AudioExportTracksOf<TimelineTrackWrapper>(*timeline()); });
+        made->loadWindow();
+        return std::unique_ptr<ExportDialog>(std::move(made));
+    };
+    auto videoEncoder = [](ExportDialog& d) { return dynamic_cast<Window&>(d).encoder(); };
+    auto audioEncoder = [](ExportDialog& d) { return dynamic_cast<ExportAudioWndController&>(d).encoder(); };
+    auto escape = [](ExportDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); };
+    auto closeButton = [](ExportDialog& d) { d.close(); };
+    const Case cases[] = {
+        {"video window, Esc", video, videoEncoder, escape},
+        {"video window, close button", video, videoEncoder, closeButton},
+        {"audio window, Esc", audio, audioEncoder, escape},
+        {"audio window, close button", audio, audioEncoder, closeButton},
+    };
+    const QString question = QStringLiteral("Are you sure you want to stop the exporting progress?");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        services.messages.clear();
+        std::unique_ptr<ExportDialog> dialog = c.make();
+        MediaEncoderWrapper* encoder = c.encoder(*dialog);
+        ASSERT_NE(encoder, nullptr);
+        auto feed = [encoder](std::function<void(void*)> report) {
+            std::thread([report, encoder] { report(encoder); }).join();
+            QCoreApplication::processEvents();
+        };
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+
+        // Running: asked; No keeps the export and the window.
+        feed([](void* user) { MediaEncoderWrapper::EngineStart(user); });
+        ASSERT_EQ(encoder->status(), MediaEncoderWrapper::Encoding);
+        services.answers = {1001};
+        c.close(*dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(encoder->status(), MediaEncoderWrapper::Encoding);
+        EXPECT_EQ(services.messages, std::vector<QString>{question});
+        // Yes stops it; the window waits for the engine, and closing meanwhile asks nothing.
+        services.answers = {1000};
+        c.close(*dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(encoder->status(), MediaEncoderWrapper::StopAsked);
+        c.close(*dialog);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(services.messages.size(), 2u);
+        // The end of the stopped export closes the window, without an error alert.
+        feed([](void* user) { MediaEncoderWrapper::EngineFinish(user, false, "Encoding stopped", false, ""); });
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), static_cast<int>(QDialog::Rejected));
+        EXPECT_EQ(services.messages.size(), 2u);
+
+        // Idle again (finished): closes at once, asking nothing.
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        c.close(*dialog);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(services.messages.size(), 2u);
+    }
+}
+
+TEST_F(ExportWindowTest, TheHardwareBoxNeverLeavesAnExportWithoutAnEncoder) {
+    StartProject();
+    PutClip(2.0);
+    // The box was left ticked (a fresh home has it so), on a machine with or without a hardware
+    // encoder: the window offers it only when the profile has one, and the export runs and ends.
+    conf()->setConfigureValue(1, QStringLiteral("EnableVideoEncodeAcceleration"));
+    window = std::make_unique<Window>(timeline());
+    window->setupWithExportSize(QSizeF(320, 240));
+    window->setPlayerFPS({25, 1});
+    window->setExpType(Window::kOrdinary);
+    window->loadWindow();
+    const bool hardware = window->profile()->hardwareSupported();
+    EXPECT_EQ(ui().hardwareStateButton->isEnabled(), hardware);
+    bool progressed = false;
+    RunModally([&] {
+        ui().startButton->click();
+        auto* poll = new QTimer(window.get());
+        QObject::connect(poll, &QTimer::timeout, window.get(),
+                         [&] { progressed = progressed || window->exportProgress() > 0.0; });
+        poll->start(5);
+    });
+    EXPECT_TRUE(progressed) << "the export reported progress";
+    EXPECT_EQ(window->endReason(), Window::kStarted);
+    EXPECT_TRUE(services.messages.empty());
+    const auto codecs = fwtest::RunCapture(
+        {"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "default=nw=1:nk=1", out + "/Proj.mp4"});
+    ASSERT_TRUE(codecs.has_value());
+    EXPECT_EQ(*codecs, "h264\naac\n");
+
+    // Asked for hardware where none opens (a wrapper told there is one), the engine still ends:
+    // it encodes in software or reports a failure, and never waits for ever.
+    if (!hardware) {
+        struct Ends : MediaEncoderDelegate {
+            void encodingStart(MediaEncoderWrapper*) override {}
+            void encodingProcess(MediaEncoderWrapper*, double, double) override {}
+            void encodingFinish(MediaEncoderWrapper*, bool v, const QString& vm, bool a, const QString& am) override {
+                ended = true;
+                ok = v && a && vm.isEmpty() && am.isEmpty();
+                judged = JudgeExportFinish(false, v, vm, a, am);
+            }
+            bool ended = false;
+            bool ok = false;
+            ExportOutcome judged = ExportOutcome::Stopped;
+        };
+        auto ends = std::make_shared<Ends>();
+        std::shared_ptr<MediaEncoderWrapper> forced =
+            MediaEncoderWrapper::create(ends, EncoderSourceOf(*timeline()), QSizeF(320, 240), true);
+        MediaEncoderProfile* p = forced->getProfile();
+        p->setOutputDir(QString::fromStdString(out));
+        p->setOutputName(QStringLiteral("Forced"));
+        p->setHardwareAccel(1);
+        forced->startEncoding();
+        EXPECT_TRUE(SpinUntil([&] { return ends->ended; }, 60000)) << "the export ended";
+        // Either way the window would know: a file, or a failure it shows as such.
+        EXPECT_TRUE(ends->ok ? fs::exists(out + "/Forced.mp4") : ends->judged == ExportOutcome::Failure);
+        forced->cppRelease();
+    }
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 // and a real project load and archive through the engine.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QImage>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <map>
 
 #include "ProjectWindowStandIns.h"
@@ -16,6 +19,11 @@
 #include "bridge/ProjConfigWrapper.h"
 #include "controls/WebLinks.h"
 #include "shell/EditorProjectLoader.h"
+#include "shell/EditorTimelineArea.h"
+#include "shell/EditorTimelineViewAdapters.h"
+#include "shell/EditorTimelineViews.h"
+#include "shell/EditorToolbar.h"
+#include "controls/CellSlider.h"
 #include "shell/NewProjWndController.h"
 #include "shell/ProjectLoadSheet.h"
 #include "shell/VE2ViewController.h"
@@ -283,6 +291,84 @@ TEST_F(ProjectLoaderTest, RealLoadAndArchiveThroughTheEngine) {
     // Closing clears the panes.
     wrapper->closeProject();
     EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(ProjectLoaderTest, TheTimelineZoomComesBackWhenTheProjectOpensAgain) {
+    ASSERT_TRUE(Make());
+    // Made in the new-project window, as the user makes one.
+    runner.steps = {CreateDemo()};
+    loader->showNewProjWnd();
+    ASSERT_TRUE(wrapper->hasProject());
+    Idle();
+    RunTasks();
+    const std::string folder = scratch / "work/Demo.mfw";
+    EditorTimelineRuler* ruler = view->timelineArea()->ruler();
+    ASSERT_NE(ruler, nullptr);
+    ProjConfigWrapper* settings = wrapper->projSetting();
+    ASSERT_NE(settings, nullptr);
+    // A new project opens at its stored zoom (40 by default).
+    EXPECT_NEAR(ruler->scalePercent(), settings->displayPercent(), 1e-3);
+
+    // Zoom in with the toolbar's button, as the user does: the project keeps each zoom.
+    QAbstractButton* larger = view->toolbar()->button(QStringLiteral("opIncreaseScaleButton"));
+    ASSERT_NE(larger, nullptr);
+    const double before = ruler->scalePercent();
+    for (int i = 0; i < 6; ++i) {
+        QTest::mouseClick(larger, Qt::LeftButton);
+    }
+    const double zoom = ruler->scalePercent();
+    ASSERT_NEAR(zoom, before + 12.0, 1e-3);
+    EXPECT_NEAR(settings->displayPercent(), zoom, 1e-3);
+    const double secondWidth = ruler->pixelsFromMsec(1000.0);
+    // Where the ruler draws its marks (0x707070 on 0x2A2A2A), read from its picture.
+    auto* adapter = dynamic_cast<EditorRulerAdapter*>(ruler);
+    ASSERT_NE(adapter, nullptr);
+    auto markColumns = [view = adapter->rulerView()] {
+        const QImage picture = view->grab().toImage();
+        std::vector<int> columns;
+        const int y = picture.height() - 2;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (std::abs(qRed(p) - 0x70) <= 24 && std::abs(qGreen(p) - 0x70) <= 24 && std::abs(qBlue(p) - 0x70) <= 24) {
+                columns.push_back(x);
+            }
+        }
+        return columns;
+    };
+    const std::vector<int> savedMarks = markColumns();
+    ASSERT_GE(savedMarks.size(), 3u) << "the ruler draws its marks";
+    ASSERT_TRUE(wrapper->saveProject(true));
+
+    // Another zoom without a project is not kept anywhere; the reopened project brings its own back.
+    wrapper->closeProject();
+    Idle();
+    view->timelineArea()->updateRulerScaleAction(20.0, false);
+    ASSERT_NEAR(ruler->scalePercent(), 20.0, 1e-3);
+    ASSERT_NE(markColumns(), savedMarks) << "another zoom draws other marks";
+    ASSERT_TRUE(wrapper->openProject(QString::fromStdString(folder)));
+    ASSERT_TRUE(SpinUntil([this] { return !logs.empty() && logs.back()->endedWith.has_value(); }, 30000));
+    Idle();
+    RunTasks();
+    EXPECT_NEAR(ruler->scalePercent(), zoom, 1e-3);
+    EXPECT_NEAR(ruler->pixelsFromMsec(1000.0), secondWidth, 1e-3) << "a second is as wide as when saved";
+    EXPECT_EQ(markColumns(), savedMarks) << "the ruler draws its marks where it did when saved";
+    EXPECT_NEAR(view->scaleSliderValue(), zoom, 1e-3);
+    EXPECT_NEAR(view->toolbar()->opScaleSlider()->doubleValue(), zoom, 1e-3);
+
+    // A damaged value is limited by the ruler (a number that is none leaves the zoom), and what the
+    // ruler shows is what the project keeps.
+    struct Case {
+        double stored;
+        double shown;
+    };
+    for (const Case c : {Case{1e9, 100.0}, Case{-3.0, 0.0}, Case{std::nan(""), 0.0}}) {
+        SCOPED_TRACE(c.stored);
+        wrapper->projSetting()->setDisplayPercent(c.stored);
+        loader->reloadTimelineDataAndUI();
+        RunTasks();
+        EXPECT_NEAR(ruler->scalePercent(), c.shown, 1e-3);
+        EXPECT_NEAR(wrapper->projSetting()->displayPercent(), c.shown, 1e-3);
+    }
 }
 
 }  // namespace

@@ -57,6 +57,10 @@ TEST_F(SpineQuitDuringExportTest, QuitWaitsForTheExportWindows) {
                                     EXPECT_TRUE(ExportWindowIsUp());
                                     delegate->validateMenuItems();
                                     EXPECT_FALSE(quit->isEnabled()) << "Quit is disabled";
+                                    if (auto* video = dynamic_cast<NewExportWndController*>(&dialog)) {
+                                        EXPECT_FALSE(video->validateMenuItem(quit))
+                                            << "the window refuses the program's own Quit command";
+                                    }
                                     EXPECT_FALSE(delegate->requestQuit()) << "the quit path refuses";
                                     quit->trigger();
                                     EXPECT_FALSE(delegate->videoEditorController()->close()) << "the window stays";
