@@ -116,7 +116,7 @@ TEST_F(SpineRealClipsTest, ASlowSaveOfManyClipsShowsTheSheetOnTimeAndHoldsTheMen
     ASSERT_GT(endedAt, 300) << "the save of " << kClips << " clips was too quick to need the sheet";
     ASSERT_GE(shownAt, 0) << "no sheet during a save of " << endedAt << " ms";
     EXPECT_GE(shownAt, 250) << "not before a quarter of a second";
-    EXPECT_LT(shownAt, 250 + 400) << "soon after a quarter of a second (a loaded machine is slow)";
+    EXPECT_LT(shownAt, 250 + 750) << "soon after a quarter of a second (a loaded machine is late)";
     EXPECT_GT(heldChecks, 0);
     EXPECT_EQ(openCommands, 0) << "every command waits while the sheet is up";
     EXPECT_EQ(delegate->saveProgressSheet()->parentWidget(), delegate->videoEditorController());

@@ -22,8 +22,8 @@
 #include "app/VideoEffectLoader.h"
 #include "resource/ResourceLists.h"
 #include "shell/SplashWindow.h"
-#include "shell/VEResolutionPickWindowController.h"
 #include "shell/VE2ViewController.h"
+#include "shell/VEResolutionPickWindowController.h"
 #include "shell/VideoEditorWndController.h"
 // Xlib's macros clash with names of ours and Qt's: included last.
 #include "support/XWindowEnvironment.h"
