@@ -76,7 +76,11 @@ void ApplicationEffectHost::addCatalogueEntry(IVideoEffectFilter* filter, const 
     });
     filter->setEffectRes(resource);
     FolderFor(root, entry.folders)->AddChild(resource);
-    application_->ReportPluginLoadProgress(-1, -1, resource->GetTitle().c_str());
+    application_->ReportPluginLoadProgress(entry.loaded, entry.total, resource->GetTitle().c_str());
+}
+
+void ApplicationEffectHost::libraryDone(int loaded, int total, const std::string& name) {
+    application_->ReportPluginLoadProgress(loaded, total, name.c_str());
 }
 
 double ApplicationEffectHost::catalogueDuration(void* effectResource) {

@@ -36,6 +36,7 @@ public:
     void startLutManager() override;
     void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) override;
     double catalogueDuration(void* effectResource) override;
+    void libraryDone(int loaded, int total, const std::string& name) override;
 
     // The folder below `root` named by `folders` (titles, outermost first): at each level the first
     // child catalogue with that title, or a new one added as the last child.

@@ -24,6 +24,11 @@ AddResourceBlockCmd::AddResourceBlockCmd(MainTimeline* timeline, MainBlockArray*
     : MainTimelineCommand(timeline), array_(array), target_(target), newTrack_(newTrack) {}
 
 AddResourceBlockCmd::~AddResourceBlockCmd() {
+    // While the drop stands its blocks belong to the timeline, or to a later command that took one
+    // away (that command frees it, and may already have): only an undone drop owns what it made.
+    if (applied_) {
+        return;
+    }
     for (BlockResource* block : created_) {
         if (block->GetParent() == nullptr) {
             delete block;
@@ -38,7 +43,9 @@ bool AddResourceBlockCmd::Execute(bool first) {
     if (target_ == nullptr || timeline_ == nullptr) {
         return false;
     }
-    return first && created_.empty() ? FirstRun() : Redo();
+    const bool done = first && created_.empty() ? FirstRun() : Redo();
+    applied_ = applied_ || done;
+    return done;
 }
 
 bool AddResourceBlockCmd::MakeBlocks(std::vector<BlockResource*>& blocks) const {
@@ -233,5 +240,6 @@ bool AddResourceBlockCmd::Unexecute() {
     }
     timeline_->UpdateLength(0.0);
     connects_.Revert(timeline_);
+    applied_ = false;
     return true;
 }

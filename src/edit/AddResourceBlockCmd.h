@@ -20,7 +20,8 @@ class AddResourceBlockCmd : public MainTimelineCommand {
 public:
     // The array is not owned; it is only read on the first run.
     AddResourceBlockCmd(MainTimeline* timeline, MainBlockArray* array, TrackBase* target, bool newTrack);
-    // Deletes the created blocks that are off the timeline, and the created track when it is.
+    // An undone drop deletes the created blocks that are off the timeline, and the created track
+    // when it is; a standing one leaves them to the timeline and to later commands.
     ~AddResourceBlockCmd() override;
 
     // False without target, timeline or items, or when a block cannot be made for an item
@@ -48,4 +49,5 @@ private:
     TransitionBlock* junction_ = nullptr;
     double oldDurationMs_ = DBL_MAX;
     double newDurationMs_ = DBL_MAX;
+    bool applied_ = false;  // the drop stands (run or redone, not undone)
 };

@@ -221,6 +221,9 @@ void CVideoFilterMgr::init(IVideoEffectHost* host) {
     host->startLutManager();
     const std::string builtin = host->pluginPath();
     const std::string user = host->userPluginPath();
+    // Counted first, so that every library's entries report how far the loading is.
+    libraryTotal_ = countLibraries(host, builtin, user);
+    librariesDone_ = 0;
     loadPlugins(host, builtin + "/VideoEffect");
     if (builtin != user) {
         if (host->userPluginsEnabled()) {
@@ -229,8 +232,19 @@ void CVideoFilterMgr::init(IVideoEffectHost* host) {
             FW_LOG(LOG_WARN, "user video effect plugins are turned off");
         }
     }
+    libraryTotal_ = 0;
     loadDigitImages(host->resourcePath() + "/numbers");
     compiler.doneCurrent();
+}
+
+int CVideoFilterMgr::countLibraries(IVideoEffectHost* host, const std::string& builtin, const std::string& user) {
+    int count = 0;
+    scanPluginDir(builtin + "/VideoEffect", [&count](const std::string&) { ++count; });
+    if (builtin != user && host->userPluginsEnabled()) {
+        UserFolderWalk walk([&count](const std::string&, const std::string&) { ++count; });
+        walk.run(user + "/VideoEffect");
+    }
+    return count;
 }
 
 void CVideoFilterMgr::detachHost(IVideoEffectHost* host) {
@@ -274,6 +288,19 @@ void CVideoFilterMgr::scanFolder(const std::string& folder, const std::function<
 
 void CVideoFilterMgr::loadLibrary(IVideoEffectHost* host, const std::string& openPath, const std::string& path,
                                   const std::string& baseFolder) {
+    const int index = librariesDone_;
+    const bool endReported = loadLibraryEntries(host, openPath, path, baseFolder, index);
+    if (libraryTotal_ > 0 && index < libraryTotal_) {
+        librariesDone_ = index + 1;
+        if (!endReported) {
+            // A library that did not open, or whose last filter made no entry, still counts.
+            host->libraryDone(librariesDone_, libraryTotal_, path.substr(path.find_last_of('/') + 1));
+        }
+    }
+}
+
+bool CVideoFilterMgr::loadLibraryEntries(IVideoEffectHost* host, const std::string& openPath, const std::string& path,
+                                        const std::string& baseFolder, int index) {
     VideoEffectLibrary library;
     std::string systemError;
     switch (OpenVideoEffectLibraryWith(openPath, RTLD_LAZY | RTLD_LOCAL, &library, &systemError)) {
@@ -282,13 +309,13 @@ void CVideoFilterMgr::loadLibrary(IVideoEffectHost* host, const std::string& ope
         case VideoEffectOpenFailure::Open:
             FW_LOG(LOG_WARN, "[macos]Open Library failed: %s", systemError.c_str());
             FW_LOG(LOG_WARN, "LoadLibrary failed for '%s'", path.c_str());
-            return;
+            return false;
         case VideoEffectOpenFailure::MissingFilters:
             FW_LOG(LOG_WARN, "LoadLibrary GetVideoEffectModule failed: %s", path.c_str());
-            return;
+            return false;
         case VideoEffectOpenFailure::MissingTranslator:
             FW_LOG(LOG_WARN, "[macos]LoadLibrary SetTranslateFuncPtr failed: %s", path.c_str());
-            return;
+            return false;
     }
     FW_LOG(LOG_WARN, "video effect library loaded: %s", path.c_str());
     {
@@ -306,11 +333,18 @@ void CVideoFilterMgr::loadLibrary(IVideoEffectHost* host, const std::string& ope
                                   &array, &count, baseFolder + "/", getLanguage());
     if (count < 1 || array == nullptr) {
         std::free(array);
-        return;
+        return false;
     }
     std::vector<IVideoEffectFilter*> list(array, array + count);
     std::free(array);  // the library hands the array over; the filters stay its own
-    for (IVideoEffectFilter* filter : list) {
+    // Filter j of this library's C, with `index` libraries of `libraryTotal_` before it: the
+    // loading is (index + (j + 1) / C) / libraryTotal_ done, counted as (index * C + j + 1) of
+    // (libraryTotal_ * C).
+    const int filters = static_cast<int>(list.size());
+    const bool counted = libraryTotal_ > 0 && index < libraryTotal_ && filters <= (1 << 20) / libraryTotal_;
+    bool endReported = false;
+    for (int j = 0; j < filters; ++j) {
+        IVideoEffectFilter* filter = list[static_cast<size_t>(j)];
         if (filter == nullptr) {
             continue;
         }
@@ -339,8 +373,14 @@ void CVideoFilterMgr::loadLibrary(IVideoEffectHost* host, const std::string& ope
             entry.typeName = "VideoEffectResource";
             entry.folders.erase(entry.folders.begin());
         }
+        if (counted) {
+            entry.loaded = index * filters + j + 1;
+            entry.total = libraryTotal_ * filters;
+            endReported = j + 1 == filters;
+        }
         host->addCatalogueEntry(filter, entry);
     }
+    return endReported;
 }
 
 void CVideoFilterMgr::loadDigitImages(const std::string& folder) {

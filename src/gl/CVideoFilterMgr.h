@@ -95,6 +95,12 @@ public:
 private:
     static void scanFolder(const std::string& folder, const std::function<void(const std::string&)>& perFile);
     void scanUserFolder(IVideoEffectHost* host, const std::string& folder);
+    // The libraries the start-up will load from the built-in and the user folder.
+    int countLibraries(IVideoEffectHost* host, const std::string& builtin, const std::string& user);
+    // Opens one library and files its filters, library `index` of the start-up's count; whether the
+    // entry of its last filter reported the library's end.
+    bool loadLibraryEntries(IVideoEffectHost* host, const std::string& openPath, const std::string& path,
+                            const std::string& baseFolder, int index);
 
     mutable std::mutex mutex_;
     IVideoEffectHost* host_ = nullptr;
@@ -104,6 +110,10 @@ private:
     std::map<int, VideoTexture*> digitTextures_;
     std::map<int, VideoTexture*> digitTextures2x_;
     CTranslator* translator_ = nullptr;
+    // The start-up's count of libraries and how many of them are done (loading thread only);
+    // a total of 0 reports no counted progress.
+    int libraryTotal_ = 0;
+    int librariesDone_ = 0;
     std::string bundlePath_;
     std::string pluginPath_;
     std::string appSupportPath_;

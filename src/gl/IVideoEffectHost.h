@@ -19,6 +19,10 @@ struct VideoEffectCatalogueEntry {
     int listIndex = 0;      // 0 video effects, 1 video transitions
     std::vector<std::string> folders;  // catalogue folders below the list, outermost first
     double defaultDurationSec = 0.0;
+    // How far the loading is once this entry is in: `loaded` of `total` (both -1 when the loader
+    // does not know how many libraries it loads).
+    int loaded = -1;
+    int total = -1;
 };
 
 class IVideoEffectHost {
@@ -51,4 +55,7 @@ public:
     virtual void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) = 0;
     // The current duration of new uses of a catalogue entry that addCatalogueEntry made.
     virtual double catalogueDuration(void* effectResource) = 0;
+    // A library that added no entry (it did not open, or it has no filters) still counts: library
+    // `loaded` of `total` is done. Called on the loading thread.
+    virtual void libraryDone(int /*loaded*/, int /*total*/, const std::string& /*name*/) {}
 };

@@ -115,6 +115,21 @@ TEST_F(VideoEffectFamilyTest, LoadsTheLibrariesIntoTheCataloguesWithProgramsAndD
         sawNested = sawNested || event.message == "Name of nested";
     }
     EXPECT_TRUE(sawNested);
+    // Counted: each report tells how far the loading of both folders' libraries is, up to the whole.
+    int counted = 0;
+    const std::vector<SeenEvent> events = pluginEvents.Events();
+    const SeenEvent* last = nullptr;
+    for (const SeenEvent& event : events) {
+        if (event.process == LP_LOAD_PLUGIN) {
+            EXPECT_GE(event.current, 1) << event.message;
+            EXPECT_LE(event.current, event.total) << event.message;
+            counted += event.total >= 1 ? 1 : 0;
+            last = &event;
+        }
+    }
+    EXPECT_GT(counted, 20);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->current, last->total);
 
     // The shipped digits, both sizes.
     ASSERT_NE(manager.getDigitTexture(7, false), nullptr);

@@ -7,6 +7,7 @@
 #include "edit/AddResourceBlockCmd.h"
 #include "edit/AddTrackCmd.h"
 #include "edit/AddTransitionBlockCmd.h"
+#include "edit/RippleDeleteCmd.h"
 
 namespace {
 
@@ -103,6 +104,38 @@ TEST_F(AddCommandTest, DropOnATrackTheDragCreatedTakesTheTrackOutAndBack) {
     EXPECT_EQ(timeline.GetCommandManager().CanRedo(), true);
     // A new edit drops the undone drop: its track goes with the blocks in it.
     EXPECT_TRUE(timeline.AddTrack("AudioTrack"));
+}
+
+// A later command that took a dropped block off the track frees it when the history goes; the
+// standing drop leaves it alone (freeing it twice, or reading it after the other freed it, crashed
+// every close of a project after a drop and a ripple delete). Undone, both free nothing twice.
+TEST_F(AddCommandTest, AStandingDropLeavesABlockALaterCommandTookToThatCommand) {
+    Drop(Overlay(), 0, 0, {File(1.0), File(1.0)});
+    auto* drop = new AddResourceBlockCmd(&timeline, arrays.back().get(), Overlay(), false);
+    ASSERT_TRUE(timeline.GetCommandManager().Call(drop));
+    ASSERT_EQ(drop->GetCreatedBlocks().size(), 2u);
+    BlockBase* first = drop->GetCreatedBlocks()[0];
+    BlockBase* second = drop->GetCreatedBlocks()[1];
+    ASSERT_TRUE(timeline.GetCommandManager().Call(new RippleDeleteCmd(&timeline, first)));
+    EXPECT_EQ(Overlay()->GetChildCount(), 1);
+    EXPECT_DOUBLE_EQ(second->GetStart(), 0.0) << "the gap closed";
+    timeline.UnselectAll();  // the next drop changes the selection only
+    const std::string json = Json();
+    timeline.ResetUndoHistory();
+    EXPECT_EQ(Json(), json);
+    EXPECT_EQ(Overlay()->GetChildCount(), 1);
+
+    // Both undone: the drop owns its two blocks again and frees them once.
+    Drop(Overlay(), 1, 5000, {File(1.0), File(1.0)});
+    auto* again = new AddResourceBlockCmd(&timeline, arrays.back().get(), Overlay(), false);
+    ASSERT_TRUE(timeline.GetCommandManager().Call(again));
+    BlockBase* third = again->GetCreatedBlocks()[0];
+    ASSERT_TRUE(timeline.GetCommandManager().Call(new RippleDeleteCmd(&timeline, third)));
+    timeline.Undo();
+    timeline.Undo();
+    EXPECT_EQ(Overlay()->GetChildCount(), 1);
+    timeline.ResetUndoHistory();
+    EXPECT_EQ(Json(), json);
 }
 
 TEST_F(AddCommandTest, EffectDropLinksOverlappingClipsAndRedoShowsAHiddenResourceAgain) {

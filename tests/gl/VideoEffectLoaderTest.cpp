@@ -41,6 +41,9 @@ public:
     int lutStarted = 0;
     std::vector<VideoEffectCatalogueEntry> entries;
     std::map<void*, double> durations;
+    // Every counted report, entries and finished libraries alike, in order: {loaded, total}.
+    std::vector<std::pair<int, int>> progress;
+    std::vector<std::string> librariesDone;
 
     std::string language() override { return "de"; }
     std::string pluginPath() override { return builtin; }
@@ -56,12 +59,17 @@ public:
     void startLutManager() override { ++lutStarted; }
     void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) override {
         entries.push_back(entry);
+        progress.emplace_back(entry.loaded, entry.total);
         // The record's slot number stands for the resource.
         void* resource = reinterpret_cast<void*>(entries.size());
         durations[resource] = entry.defaultDurationSec * 2.0;
         filter->setEffectRes(resource);
     }
     double catalogueDuration(void* effectResource) override { return durations[effectResource]; }
+    void libraryDone(int loaded, int total, const std::string& name) override {
+        progress.emplace_back(loaded, total);
+        librariesDone.push_back(name);
+    }
 
     const VideoEffectCatalogueEntry* find(const std::string& id) const {
         for (const auto& entry : entries) {
@@ -339,6 +347,59 @@ TEST(VideoFilterMgrInit, TheSettingTurnsUserPluginsOff) {
     manager.init(&host);
     EXPECT_TRUE(host.entries.empty());
     EXPECT_EQ(manager.filterCount(), 0u);
+}
+
+// The start-up counts the libraries of both folders first, so every entry tells how far the loading
+// is: the share rises with each filter, a library that does not open still counts, and the last
+// report is the whole. Loading folders by hand (no start-up count) reports nothing counted.
+TEST(VideoFilterMgrInit, EntriesReportCountedProgressOverBothFolders) {
+    FW_GL_CONTEXT_OR_SKIP();
+    fwtest::TempFolder folder;
+    RecordingHost host;
+    host.builtin = folder.File("plugins");
+    host.user = folder.File("user");
+    host.resources = folder.File("share");
+    copyLibrary(FW_TEST_EFFECTS_A, host.builtin + "/VideoEffect/liba.so");
+    copyLibrary(FW_TEST_EFFECTS_B, host.builtin + "/VideoEffect/sub/libb.so");
+    fs::create_directories(host.user + "/VideoEffect");
+    chmod(host.user.c_str(), 0700);
+    chmod((host.user + "/VideoEffect").c_str(), 0700);
+    copyLibrary(FW_TEST_EFFECTS_NO_TRANSLATOR, host.user + "/VideoEffect/libc.so");  // does not open
+    chmod((host.user + "/VideoEffect/libc.so").c_str(), 0700);
+    CVideoFilterMgr manager;
+    manager.init(&host);
+
+    ASSERT_GE(host.entries.size(), 2u);
+    ASSERT_FALSE(host.progress.empty());
+    double previous = 0.0;
+    for (const auto& [loaded, total] : host.progress) {
+        ASSERT_GT(total, 0) << "every report is counted";
+        ASSERT_GE(loaded, 1);
+        ASSERT_LE(loaded, total);
+        const double share = static_cast<double>(loaded) / total;
+        EXPECT_GE(share, previous) << loaded << " of " << total;
+        previous = share;
+    }
+    EXPECT_DOUBLE_EQ(previous, 1.0) << "the last report is the whole";
+    // The user library that did not open counts as the last third.
+    ASSERT_EQ(host.librariesDone, std::vector<std::string>{"libc.so"});
+    EXPECT_EQ(host.progress.back(), std::make_pair(3, 3));
+    // The entries of the first two libraries end at one and two thirds.
+    int thirds = 0;
+    for (const auto& [loaded, total] : host.progress) {
+        thirds += loaded * 3 == total || loaded * 3 == total * 2 ? 1 : 0;
+    }
+    EXPECT_GE(thirds, 2);
+
+    RecordingHost byHand;
+    byHand.builtin = host.builtin;
+    CVideoFilterMgr other;
+    other.loadPlugins(&byHand, host.builtin + "/VideoEffect");
+    ASSERT_FALSE(byHand.entries.empty());
+    for (const VideoEffectCatalogueEntry& entry : byHand.entries) {
+        EXPECT_EQ(entry.loaded, -1);
+        EXPECT_EQ(entry.total, -1);
+    }
 }
 
 TEST(FFmpegLog, ErrorsReachTheEngineLogAndLesserMessagesDoNot) {

@@ -31,6 +31,7 @@
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "controls/AppInfo.h"
+#include "controls/JCocoaColorPanel.h"
 #include "controls/LTipWindowController.h"
 #include "controls/ModalRunner.h"
 #include "player/IPlayer.h"
@@ -116,7 +117,7 @@ AppDelegate::AppDelegate(Options options)
     : options_(std::move(options)),
       windows_(std::make_unique<Windows>(*this)),
       resolutionPicker_(std::make_unique<ResolutionPickerWindow>([this](QWidget* parent, const QColor& start) {
-          return registry().pickColor ? registry().pickColor(parent, start) : std::optional<QColor>();
+          return registry().pickColor ? registry().pickColor(parent, start) : CurrentColorChooser().chooseColor(start);
       })) {
     setObjectName(QStringLiteral("AppDelegate"));
     AppLogger::Instance();  // the log window shows the engine's lines from here on
@@ -488,10 +489,6 @@ QAction* AppDelegate::addCommand(QMenu* menu, const QString& title, const QStrin
 QAction* AppDelegate::addTagged(QMenu* menu, const QString& title, int tag) {
     QAction* item = addCommand(menu, title, QStringLiteral("tag%1").arg(tag), [this, tag] { onAppMenuItemClicked(tag); });
     item->setData(tag);
-    if (tag == MenuTag::kPreviousFrame || tag == MenuTag::kNextFrame) {
-        // The window's own arrow actions carry these keys; the menu shows them without taking them.
-        item->setShortcutContext(Qt::WidgetShortcut);
-    }
     return item;
 }
 
@@ -567,6 +564,13 @@ void AppDelegate::buildMainMenu() {
     }
     connect(languageMenu_, &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
     videoEditorController_->setMenuBar(bar);
+    // The menu owns the frame keys: the window's own arrow commands give theirs up, so that one
+    // action answers each key (two would make the key ambiguous and neither would run).
+    for (QAction* arrow : {videoEditorController_->moveLeftAction(), videoEditorController_->moveRightAction()}) {
+        if (arrow != nullptr) {
+            arrow->setShortcut(QKeySequence());
+        }
+    }
     qApp->installEventFilter(this);
     validateMenuItems();
 }
@@ -640,11 +644,14 @@ MenuFacts AppDelegate::menuFacts() const {
     }
     if (videoEditorController_) {
         const QWidget* focus = QApplication::focusWidget();
+        // Any text input keeps its arrow keys: the line and text editors, and a view that takes
+        // typed text now (the preview while a title is being typed on it).
         facts.textInputFocused = focus != nullptr && focus->window() == videoEditorController_.get() &&
                                  (qobject_cast<const QLineEdit*>(focus) != nullptr ||
                                   qobject_cast<const QTextEdit*>(focus) != nullptr ||
                                   qobject_cast<const QPlainTextEdit*>(focus) != nullptr ||
-                                  qobject_cast<const QAbstractSpinBox*>(focus) != nullptr);
+                                  qobject_cast<const QAbstractSpinBox*>(focus) != nullptr ||
+                                  focus->inputMethodQuery(Qt::ImEnabled).toBool());
         if (VE2ViewController* view = videoEditorController_->videoEditorView()) {
             if (const MediaPlayerWrapper* player = view->currentPlayer()) {
                 facts.playerHasAudio = player->haveAudio();

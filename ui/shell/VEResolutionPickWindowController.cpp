@@ -8,7 +8,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -20,6 +19,8 @@
 #include <set>
 
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/JCocoaColorPanel.h"
+#include "controls/LSegmentControl.h"
 #include "controls/ModalRunner.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
@@ -176,26 +177,95 @@ private:
 
 }  // namespace
 
-VEResolutionPickItem::VEResolutionPickItem(QWidget* parent)
-    : QWidget(parent), resolutionLabel_(new QLabel(this)), resolutionRatioLabel_(new QLabel(this)) {
-    setObjectName(QStringLiteral("ResolutionItem"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(4, 4, 4, 4);
-    resolutionLabel_->setAlignment(Qt::AlignCenter);
-    resolutionRatioLabel_->setAlignment(Qt::AlignCenter);
-    column->addWidget(resolutionLabel_);
-    column->addWidget(resolutionRatioLabel_);
+QPixmap ResolutionPresetIcon(const QVariantMap& preset, QSize size) {
+    const QPixmap named = NamedImage(preset.value(QStringLiteral("icon")).toString());
+    if (!named.isNull()) {
+        return named.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    // No picture of that name: a screen of the preset's ratio.
+    double ratioW = preset.value(QStringLiteral("ratio_w")).toDouble();
+    double ratioH = preset.value(QStringLiteral("ratio_h")).toDouble();
+    if (ratioW <= 0.0 || ratioH <= 0.0) {
+        ratioW = std::max(1, preset.value(QStringLiteral("width")).toInt());
+        ratioH = std::max(1, preset.value(QStringLiteral("height")).toInt());
+    }
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF room(std::max(1, size.width() - 8), std::max(1, size.height() - 8));
+    const QSizeF screen = QSizeF(ratioW, ratioH).scaled(room, Qt::KeepAspectRatio);
+    const QRectF frame((size.width() - screen.width()) / 2.0, (size.height() - screen.height()) / 2.0, screen.width(),
+                       screen.height());
+    painter.setPen(QPen(NSColorFromHex(QStringLiteral("0xd9d9d9")), 2.0));
+    painter.setBrush(NSColorFromHex(QStringLiteral("0x3d3d3d")));
+    painter.drawRoundedRect(frame.adjusted(1, 1, -1, -1), 3, 3);
+    return pixmap;
+}
+
+VEResolutionPickItem::VEResolutionPickItem(QObject* parent) : MouseTrackingCollectionViewItem(parent) {
+    setObjectName(QString::fromLatin1(kIdentifier));
 }
 
 void VEResolutionPickItem::setRepresentedObject(const QVariantMap& preset) {
-    resolutionLabel_->setText(QStringLiteral("%1 x %2").arg(Number(preset.value("width")), Number(preset.value("height"))));
-    resolutionRatioLabel_->setText(
-        QStringLiteral("%1 x %2").arg(Number(preset.value("ratio_w")), Number(preset.value("ratio_h"))));
+    resolutionLabel_ = QStringLiteral("%1 x %2").arg(Number(preset.value("width")), Number(preset.value("height")));
+    resolutionRatioLabel_ = QStringLiteral("%1 x %2").arg(Number(preset.value("ratio_w")), Number(preset.value("ratio_h")));
+    image_ = ResolutionPresetIcon(preset, ImageRect(QRectF(0, 0, kWidth, kHeight)).size().toSize());
 }
 
 void VEResolutionPickItem::prepareForReuse() {
-    resolutionLabel_->clear();
-    resolutionRatioLabel_->clear();
+    resolutionLabel_.clear();
+    resolutionRatioLabel_.clear();
+}
+
+QColor VEResolutionPickItem::backgroundColour() const {
+    if (isSelected()) {
+        return NSColorFromHex(QStringLiteral("0x2a6fd6"));
+    }
+    return NSColorFromHex(isEntered() ? QStringLiteral("0x3a3a3a") : QStringLiteral("0x262626"));
+}
+
+QRectF VEResolutionPickItem::ImageRect(const QRectF& frame) {
+    return {frame.left() + 20.0, frame.top() + 8.0, frame.width() - 40.0, 50.0};
+}
+
+void VEResolutionPickItem::setSelected(bool selected) {
+    MouseTrackingCollectionViewItem::setSelected(selected);
+    if (collectionView() != nullptr) {
+        collectionView()->viewport()->update();
+    }
+}
+
+void VEResolutionPickItem::setEntered(bool entered) {
+    MouseTrackingCollectionViewItem::setEntered(entered);
+    if (collectionView() != nullptr) {
+        collectionView()->viewport()->update();
+    }
+}
+
+void VEResolutionPickItem::paint(QPainter& painter, const QRectF& frame) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backgroundColour());
+    painter.drawRoundedRect(frame.adjusted(2, 2, -2, -2), 5, 5);
+    const QRectF picture = ImageRect(frame);
+    if (!image_.isNull()) {
+        const QSizeF fitted = QSizeF(image_.size()).scaled(picture.size(), Qt::KeepAspectRatio);
+        painter.drawPixmap(QRectF(picture.center().x() - fitted.width() / 2.0, picture.center().y() - fitted.height() / 2.0,
+                                  fitted.width(), fitted.height()),
+                           image_, QRectF(image_.rect()));
+    }
+    QFont font = painter.font();
+    font.setPixelSize(11);
+    painter.setFont(font);
+    painter.setPen(NSColorFromHex(QStringLiteral("0xebebeb")));
+    const double line = 15.0;
+    painter.drawText(QRectF(frame.left(), picture.bottom() + 4.0, frame.width(), line), Qt::AlignCenter, resolutionLabel_);
+    painter.setPen(NSColorFromHex(QStringLiteral("0x999999")));
+    painter.drawText(QRectF(frame.left(), picture.bottom() + 4.0 + line, frame.width(), line), Qt::AlignCenter,
+                     resolutionRatioLabel_);
+    painter.restore();
 }
 
 VEResolutionPickWindowController::VEResolutionPickWindowController(const ResolutionPicker::Input& input, QWidget* parent)
@@ -207,20 +277,14 @@ VEResolutionPickWindowController::VEResolutionPickWindowController(const Resolut
       color_(initColor_) {
     setObjectName(QStringLiteral("VEResolutionPickWindowController"));
     setWindowTitle(QString());
-    grid_ = new QListWidget(this);
+    grid_ = new MouseTrackingCollectionView(this);
     grid_->setObjectName(QStringLiteral("resolutionCollectionView"));
-    grid_->setViewMode(QListView::IconMode);
-    grid_->setResizeMode(QListView::Adjust);
-    grid_->setMovement(QListView::Static);
-    grid_->setGridSize(QSize(120, 64));
-    grid_->setMinimumSize(520, 220);
-    for (const QVariantMap& preset : presets_) {
-        auto* item = new QListWidgetItem(grid_);
-        item->setSizeHint(QSize(112, 56));
-        auto* cell = new VEResolutionPickItem(grid_);
-        cell->setRepresentedObject(preset);
-        grid_->setItemWidget(item, cell);
-    }
+    grid_->setAllowsMultipleSelection(false);
+    // Four cells to a row, three rows.
+    grid_->setMinimumSize(static_cast<int>(4 * VEResolutionPickItem::kWidth) + 40,
+                          static_cast<int>(3 * VEResolutionPickItem::kHeight) + 40);
+    grid_->setCollectionDelegate(this);
+    grid_->reloadData();
     customCheckButton_ = new QCheckBox(QStringLiteral("Custom"), this);
     customCheckButton_->setObjectName(QStringLiteral("customCheckButton"));
     widthNameLabel_ = new QLabel(QStringLiteral("Width"), this);
@@ -279,11 +343,6 @@ VEResolutionPickWindowController::VEResolutionPickWindowController(const Resolut
     connect(saveButton_, &QPushButton::clicked, this, &VEResolutionPickWindowController::saveResolution);
     connect(cancelButton_, &QPushButton::clicked, this, &VEResolutionPickWindowController::canceSave);
     connect(customCheckButton_, &QCheckBox::clicked, this, &VEResolutionPickWindowController::customCheckButtonClicked);
-    connect(grid_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && grid_->currentItem() != nullptr && grid_->currentItem()->isSelected()) {
-            selectPreset(row);
-        }
-    });
     for (QComboBox* combo : {widthComboBox_, heightComboBox_}) {
         connect(combo, &QComboBox::editTextChanged, this, [this] {
             if (customCheckButton_->isChecked()) {
@@ -353,7 +412,7 @@ int VEResolutionPickWindowController::videoFPS() const {
 
 void VEResolutionPickWindowController::customCheckButtonClicked() {
     if (customCheckButton_->isChecked()) {
-        grid_->clearSelection();
+        grid_->deselectAll();
         updateCustomWidgetsState();
         customResolutionSelectionDidChange();
         return;
@@ -367,9 +426,11 @@ void VEResolutionPickWindowController::selectPreset(int index) {
         return;
     }
     lastPreset_ = index;
-    const QSignalBlocker blocker(grid_);
-    grid_->setCurrentRow(index);
-    grid_->item(index)->setSelected(true);
+    if (selectedPresetIndex() != index) {
+        selectingPreset_ = true;
+        grid_->setSelectionIndexPaths({CVIndexPath{0, index}});
+        selectingPreset_ = false;
+    }
     const QVariantMap& preset = presets_[index];
     resolutionTitleLabel_->setText(PresetTitle(preset));
     {
@@ -380,6 +441,37 @@ void VEResolutionPickWindowController::selectPreset(int index) {
     }
     customCheckButton_->setChecked(false);
     updateCustomWidgetsState();
+}
+
+int VEResolutionPickWindowController::selectedPresetIndex() const {
+    const std::set<CVIndexPath> paths = grid_->selectionIndexPaths();
+    return paths.empty() ? -1 : paths.begin()->item;
+}
+
+int VEResolutionPickWindowController::numberOfItemsInSection(MouseTrackingCollectionView*, int) {
+    return static_cast<int>(presets_.size());
+}
+
+std::unique_ptr<MouseTrackingCollectionViewItem> VEResolutionPickWindowController::itemForIndexPath(
+    MouseTrackingCollectionView*, CVIndexPath path) {
+    if (path.item < 0 || path.item >= presets_.size()) {
+        return nullptr;
+    }
+    auto item = std::make_unique<VEResolutionPickItem>();
+    item->setRepresentedObject(presets_[path.item]);
+    return item;
+}
+
+std::optional<QSizeF> VEResolutionPickWindowController::itemSizeForSection(MouseTrackingCollectionView*, int) {
+    return QSizeF(VEResolutionPickItem::kWidth, VEResolutionPickItem::kHeight);
+}
+
+void VEResolutionPickWindowController::didSelectItems(MouseTrackingCollectionView*, const std::set<CVIndexPath>& paths) {
+    if (selectingPreset_ || paths.empty()) {
+        return;
+    }
+    // The grid's choice: its size, the combos showing it, the custom box unchecked.
+    selectPreset(paths.begin()->item);
 }
 
 void VEResolutionPickWindowController::updateCustomWidgetsState() {
@@ -442,10 +534,9 @@ void VEResolutionPickWindowController::menuItemAction(QAction* item) {
         setColor(item->data().value<QColor>());
         return;
     }
-    if (!panel_) {
-        return;
-    }
-    if (const std::optional<QColor> chosen = panel_(this, color_); chosen && chosen->isValid()) {
+    // "Other": the colour dialog, starting at the well's colour.
+    const std::optional<QColor> chosen = panel_ ? panel_(this, color_) : CurrentColorChooser().chooseColor(color_);
+    if (chosen && chosen->isValid()) {
         setColor(*chosen);
     }
 }

@@ -6,20 +6,23 @@
 #include <QColor>
 #include <QDialog>
 #include <QList>
+#include <QPixmap>
 #include <QSize>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 
+#include "controls/MouseTrackingCollectionView.h"
 #include "shell/EditorProjectLoader.h"
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 
@@ -45,22 +48,41 @@ QString SizeTag(const QList<QVariantMap>& presets, QSize size);
 QList<int> FrameRates(int projectRate);
 }  // namespace ResolutionPick
 
-// One cell of the preset grid: the size and the ratio.
-class VEResolutionPickItem : public QWidget {
+// The picture of a preset: the image named by its "icon" when the program has one, else a frame
+// of the preset's ratio drawn into `size`.
+QPixmap ResolutionPresetIcon(const QVariantMap& preset, QSize size);
+
+// One cell of the preset grid: its picture over a background that follows the pointer and the
+// selection, the size and the ratio.
+class VEResolutionPickItem : public MouseTrackingCollectionViewItem {
     Q_OBJECT
 public:
-    explicit VEResolutionPickItem(QWidget* parent = nullptr);
+    static constexpr const char* kIdentifier = "ResolutionItem";
+    static constexpr double kWidth = 112.0;
+    static constexpr double kHeight = 100.0;
+
+    explicit VEResolutionPickItem(QObject* parent = nullptr);
     void setRepresentedObject(const QVariantMap& preset);
     void prepareForReuse();
-    QLabel* resolutionLabel() const { return resolutionLabel_; }
-    QLabel* resolutionRatioLabel() const { return resolutionRatioLabel_; }
+    QString resolutionLabel() const { return resolutionLabel_; }
+    QString resolutionRatioLabel() const { return resolutionRatioLabel_; }
+    QPixmap image() const { return image_; }
+    // The background drawn now: the normal, pointer-over or selected one.
+    QColor backgroundColour() const;
+    // The picture's place inside a cell drawn in `frame`.
+    static QRectF ImageRect(const QRectF& frame);
+
+    void setSelected(bool selected) override;
+    void setEntered(bool entered) override;
+    void paint(QPainter& painter, const QRectF& frame) override;
 
 private:
-    QLabel* resolutionLabel_;
-    QLabel* resolutionRatioLabel_;
+    QString resolutionLabel_;
+    QString resolutionRatioLabel_;
+    QPixmap image_;
 };
 
-class VEResolutionPickWindowController : public QDialog {
+class VEResolutionPickWindowController : public QDialog, private MouseTrackingCollectionViewDelegate {
     Q_OBJECT
 public:
     // `input`: the project's "size", "color" and "fps".
@@ -75,7 +97,9 @@ public:
     QColor backgroundColor() const { return color_; }
 
     // ---- the window's parts and actions (tests drive them) ----
-    QListWidget* resolutionCollectionView() const { return grid_; }
+    MouseTrackingCollectionView* resolutionCollectionView() const { return grid_; }
+    // The preset selected in the grid, -1 when none.
+    int selectedPresetIndex() const;
     QCheckBox* customCheckButton() const { return customCheckButton_; }
     QComboBox* widthComboBox() const { return widthComboBox_; }
     QComboBox* heightComboBox() const { return heightComboBox_; }
@@ -96,6 +120,13 @@ public:
     void setColorPanel(std::function<std::optional<QColor>(QWidget*, const QColor&)> panel) { panel_ = std::move(panel); }
 
 private:
+    // The grid's data source and delegate.
+    int numberOfItemsInSection(MouseTrackingCollectionView* view, int section) override;
+    std::unique_ptr<MouseTrackingCollectionViewItem> itemForIndexPath(MouseTrackingCollectionView* view,
+                                                                      CVIndexPath path) override;
+    std::optional<QSizeF> itemSizeForSection(MouseTrackingCollectionView* view, int section) override;
+    void didSelectItems(MouseTrackingCollectionView* view, const std::set<CVIndexPath>& paths) override;
+
     void configureMenuWithCurrentColor();
     void updateCustomWidgetsState();
     void customResolutionSelectionDidChange();
@@ -110,7 +141,8 @@ private:
     int lastPreset_ = -1;
     std::function<std::optional<QColor>(QWidget*, const QColor&)> panel_;
 
-    QListWidget* grid_;
+    MouseTrackingCollectionView* grid_;
+    bool selectingPreset_ = false;
     QCheckBox* customCheckButton_;
     QComboBox* widthComboBox_;
     QComboBox* heightComboBox_;
@@ -127,7 +159,7 @@ private:
 // The editor's picker over this window.
 class ResolutionPickerWindow : public ResolutionPicker {
 public:
-    // `panel`: the colour panel (empty: "Other" does nothing).
+    // `panel`: the colour panel (empty: the kit's colour dialog).
     explicit ResolutionPickerWindow(std::function<std::optional<QColor>(QWidget*, const QColor&)> panel = {})
         : panel_(std::move(panel)) {}
     Choice pick(QWidget* sender, const Input& input) override;

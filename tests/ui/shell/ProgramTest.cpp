@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,6 +273,17 @@ TEST(Program, ExitAfterShowEndsWithZeroOnceTheWindowIsUp) {
     ASSERT_NE(mapped, std::string::npos) << log;
     EXPECT_LT(launched, shown);
     EXPECT_LT(shown, mapped);
+    // The splash counted the plug-ins in between: a percentage below 100 first, 100 % last.
+    const std::regex percent("loading plug-ins (\\d{1,3}) %");
+    std::vector<std::pair<size_t, int>> percentages;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), percent); it != std::sregex_iterator(); ++it) {
+        percentages.emplace_back(static_cast<size_t>(it->position(0)), std::stoi((*it)[1].str()));
+    }
+    ASSERT_FALSE(percentages.empty()) << "no splash percentage in the log:\n" << log;
+    EXPECT_GT(percentages.front().first, launched);
+    EXPECT_LT(percentages.back().first, shown);
+    EXPECT_LT(percentages.front().second, 100);
+    EXPECT_EQ(percentages.back().second, 100);
     EXPECT_EQ(log.find("Test hardare encoder performance"), std::string::npos) << "the saved result stands";
 }
 

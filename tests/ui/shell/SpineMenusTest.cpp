@@ -192,6 +192,23 @@ TEST_F(SpineMenusTest, TaggedItemsOnAnEmptyTimelineAndWhileTyping) {
     EXPECT_FALSE(states["tag5008"]);
     EXPECT_TRUE(states["tag5005"]);
     delete field;
+    // Any view that takes typed text now (the preview while a title is typed on it) keeps them too.
+    struct TypingView : QWidget {
+        using QWidget::QWidget;
+        QVariant inputMethodQuery(Qt::InputMethodQuery query) const override {
+            return query == Qt::ImEnabled ? QVariant(typing) : QWidget::inputMethodQuery(query);
+        }
+        bool typing = true;
+    };
+    auto* typing = new TypingView(delegate->videoEditorController());
+    typing->setFocusPolicy(Qt::StrongFocus);
+    typing->show();
+    typing->setFocus();
+    ASSERT_TRUE(SpinUntil([typing] { return QApplication::focusWidget() == typing; }));
+    EXPECT_FALSE(EnabledStates()["tag5007"]);
+    typing->typing = false;
+    EXPECT_TRUE(EnabledStates()["tag5007"]) << "a view that takes no text leaves the keys to the menu";
+    delete typing;
 }
 
 TEST_F(SpineMenusTest, KeysComeFromTheShortcutTable) {

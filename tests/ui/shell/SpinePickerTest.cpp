@@ -9,12 +9,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/JCocoaColorPanel.h"
 #include "controls/ModalRunner.h"
+#include "controls/MouseTrackingCollectionView.h"
 #include "shell/VEResolutionPickWindowController.h"
 
 namespace {
@@ -58,8 +60,7 @@ TEST(SpinePickerRules, TitlesRatiosAndLimits) {
 
 TEST(SpinePicker, APresetOrACustomSize) {
     VEResolutionPickWindowController preset(Input(QSize(1920, 1080)));
-    EXPECT_EQ(preset.resolutionCollectionView()->currentRow(), 2);
-    EXPECT_TRUE(preset.resolutionCollectionView()->item(2)->isSelected());
+    EXPECT_EQ(preset.selectedPresetIndex(), 2);
     EXPECT_EQ(preset.resolutionTitleLabel()->text(), "Resolution : 1920 x 1080 (16 : 9) 1080P");
     EXPECT_FALSE(preset.customCheckButton()->isChecked());
     EXPECT_FALSE(preset.widthComboBox()->isEnabled());
@@ -71,7 +72,7 @@ TEST(SpinePicker, APresetOrACustomSize) {
     EXPECT_TRUE(custom.customCheckButton()->isChecked());
     EXPECT_TRUE(custom.widthComboBox()->isEnabled());
     EXPECT_EQ(TextColour(custom.widthNameLabel()), QColor(0x99, 0x99, 0x99));
-    EXPECT_TRUE(custom.resolutionCollectionView()->selectedItems().isEmpty());
+    EXPECT_EQ(custom.selectedPresetIndex(), -1);
     EXPECT_EQ(custom.resolutionTitleLabel()->text(), "Resolution : 1000 x 500 (2 : 1)");
     custom.widthComboBox()->setEditText("1001");
     custom.heightComboBox()->setEditText("999");
@@ -87,13 +88,87 @@ TEST(SpinePicker, APresetOrACustomSize) {
     // Unchecking after a custom opening selects 1920 x 1080.
     custom.customCheckButton()->setChecked(false);
     custom.customCheckButtonClicked();
-    EXPECT_EQ(custom.resolutionCollectionView()->currentRow(), 2);
+    EXPECT_EQ(custom.selectedPresetIndex(), 2);
     EXPECT_EQ(custom.videoSize(), QSize(1920, 1080));
     EXPECT_FALSE(custom.widthComboBox()->isEnabled());
-    // Choosing a preset in the grid.
-    custom.selectPreset(7);
+    // Choosing a preset in the grid: its size, the combos showing it, the custom box unchecked.
+    custom.customCheckButton()->setChecked(true);
+    custom.customCheckButtonClicked();
+    EXPECT_EQ(custom.selectedPresetIndex(), -1);
+    custom.show();
+    QApplication::processEvents();
+    MouseTrackingCollectionView* grid = custom.resolutionCollectionView();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewportRectForItem(CVIndexPath{0, 7}).center());
+    EXPECT_EQ(custom.selectedPresetIndex(), 7);
+    EXPECT_FALSE(custom.customCheckButton()->isChecked());
     EXPECT_EQ(custom.videoSizeTag(), "Instagram");
     EXPECT_EQ(custom.widthComboBox()->currentText(), "1080");
+    EXPECT_EQ(custom.resolutionTitleLabel()->text(), "Resolution : 1080 x 1080 (1 : 1) Instagram");
+}
+
+// The grid's cells: one per preset in the presets' order, with the size, the ratio and a picture
+// of the ratio; the background follows the pointer and the selection.
+TEST(SpinePicker, TheGridOfPresetPictures) {
+    VEResolutionPickWindowController window(Input(QSize(1920, 1080)));
+    MouseTrackingCollectionView* grid = window.resolutionCollectionView();
+    ASSERT_EQ(grid->numberOfItemsInSection(0), 12);
+    window.resize(720, 560);
+    window.show();
+    QApplication::processEvents();
+    struct Cell {
+        int index;
+        const char* size;
+        const char* ratio;
+        bool wide;  // the picture is wider than high
+    };
+    const Cell cells[] = {{0, "3840 x 2160", "16 x 9", true},
+                          {4, "1080 x 1920", "9 x 16", false},
+                          {7, "1080 x 1080", "1 x 1", false},
+                          {8, "2532 x 1170", "19.5 x 9", true}};
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.size);
+        auto* item = dynamic_cast<VEResolutionPickItem*>(grid->itemAtIndexPath(CVIndexPath{0, c.index}));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->resolutionLabel(), c.size);
+        EXPECT_EQ(item->resolutionRatioLabel(), c.ratio);
+        // The picture's drawn screen: its light outline spans more columns than rows or fewer.
+        const QImage picture = item->image().toImage();
+        ASSERT_FALSE(picture.isNull());
+        int left = picture.width();
+        int right = -1;
+        int top = picture.height();
+        int bottom = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qGray(picture.pixel(x, y)) > 180 && qAlpha(picture.pixel(x, y)) > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, left);
+        EXPECT_EQ(right - left > bottom - top, c.wide);
+        if (std::string(c.ratio) == "1 x 1") {
+            EXPECT_NEAR(right - left, bottom - top, 2);
+        }
+        EXPECT_EQ(item->isSelected(), c.index == 2);
+    }
+    auto* selected = dynamic_cast<VEResolutionPickItem*>(grid->itemAtIndexPath(CVIndexPath{0, 2}));
+    auto* other = dynamic_cast<VEResolutionPickItem*>(grid->itemAtIndexPath(CVIndexPath{0, 3}));
+    ASSERT_TRUE(selected && other);
+    EXPECT_TRUE(selected->isSelected());
+    const QColor normal = other->backgroundColour();
+    EXPECT_NE(selected->backgroundColour(), normal);
+    other->setEntered(true);
+    EXPECT_NE(other->backgroundColour(), normal);
+    EXPECT_NE(other->backgroundColour(), selected->backgroundColour());
+    other->setEntered(false);
+    EXPECT_EQ(other->backgroundColour(), normal);
+    other->prepareForReuse();
+    EXPECT_TRUE(other->resolutionLabel().isEmpty());
+    EXPECT_TRUE(other->resolutionRatioLabel().isEmpty());
 }
 
 TEST(SpinePicker, WhatCountsAsAChange) {
@@ -134,6 +209,16 @@ TEST(SpinePicker, WhatCountsAsAChange) {
     }
 }
 
+// Runs the picker by choosing "Other" in its colour menu and saving.
+struct ActingRunnerForColour : ModalRunner {
+    int runModal(QDialog& dialog) override {
+        auto& window = static_cast<VEResolutionPickWindowController&>(dialog);
+        window.menuItemAction(window.colorMenu()->actions().last());
+        window.saveResolution();
+        return dialog.result();
+    }
+};
+
 TEST(SpinePicker, TheColourMenu) {
     VEResolutionPickWindowController window(Input(QSize(1280, 720), 30, Qt::black));
     QList<QAction*> items = window.colorMenu()->actions();
@@ -157,6 +242,40 @@ TEST(SpinePicker, TheColourMenu) {
     EXPECT_EQ(window.backgroundColor(), QColor(0x12, 0x34, 0x56));
     window.saveResolution();
     EXPECT_TRUE(window.changedSomething());
+}
+
+// Without a panel of its own, "Other" asks the kit's colour dialog (through its chooser seam),
+// and so does the editor's picker.
+TEST(SpinePicker, OtherOpensTheKitsColourDialog) {
+    struct Chooser : ColorChooser {
+        std::optional<QColor> chooseColor(const QColor& start) override {
+            starts.push_back(start);
+            return answer;
+        }
+        std::vector<QColor> starts;
+        std::optional<QColor> answer;
+    } chooser;
+    ColorChooser* previous = InstallColorChooser(&chooser);
+    {
+        VEResolutionPickWindowController window(Input(QSize(1280, 720), 30, QColor(0x00, 0x80, 0x00)));
+        chooser.answer = QColor(0xab, 0xcd, 0xef);
+        window.menuItemAction(window.colorMenu()->actions().last());
+        ASSERT_EQ(chooser.starts.size(), 1u);
+        EXPECT_EQ(chooser.starts[0], QColor(0x00, 0x80, 0x00));
+        EXPECT_EQ(window.backgroundColor(), QColor(0xab, 0xcd, 0xef));
+        chooser.answer.reset();  // cancelled
+        window.menuItemAction(window.colorMenu()->actions().last());
+        EXPECT_EQ(window.backgroundColor(), QColor(0xab, 0xcd, 0xef));
+    }
+    ActingRunnerForColour runner;
+    ModalRunner* previousRunner = InstallModalRunner(&runner);
+    chooser.answer = QColor(0x11, 0x22, 0x33);
+    ResolutionPickerWindow picker;
+    const ResolutionPicker::Choice choice = picker.pick(nullptr, Input(QSize(1920, 1080), 25));
+    InstallModalRunner(previousRunner);
+    InstallColorChooser(previous);
+    EXPECT_TRUE(choice.changedSomething);
+    EXPECT_EQ(choice.backgroundColor, QColor(0x11, 0x22, 0x33));
 }
 
 // Runs a modal window by doing `act` on it instead of waiting for a person; notes what was modal.
