@@ -145,6 +145,12 @@ void CGLCtrlMgr::setCropTarget(CVideoCropper* cropper) {
     if (cropper != nullptr) {
         notifyAspectRatio(0, getAspectRatio());
     }
+    // The crop previews' result views (the children) take their shape from the same crop.
+    for (CGLDeviceCtrl* child : children) {
+        if (auto* mgr = dynamic_cast<CGLCtrlMgr*>(child)) {
+            mgr->setCropTarget(cropper);
+        }
+    }
 }
 
 double CGLCtrlMgr::getAspectRatio() const {

@@ -62,7 +62,8 @@ public:
     // that carried it (its own attribute, or its clip's video attribute) and lets go of a crop
     // window of that video attribute, here and in the children.
     void releaseAttribute(ObjectAttribute* attribute);
-    // The crop being edited on this preview; a non-null cropper reports the new aspect ratio.
+    // The crop being edited on this preview and its children; a non-null cropper reports the new
+    // aspect ratio.
     void setCropTarget(CVideoCropper* cropper);
     // The shape of what this preview shows: the canvas, or for a crop preview the source (mask 4
     // root or mask 8: the statically cropped source).

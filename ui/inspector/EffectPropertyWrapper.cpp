@@ -427,6 +427,11 @@ double EffectPropertyWrapper::propertyWrapperItemHeight() {
     return ScopeListHeight(counts);
 }
 
+VideoEditorAppWrapper* EffectPropertyWrapper::appWrapper() const {
+    TimelineWrapper* tl = timeline();
+    return tl != nullptr ? tl->app() : nullptr;
+}
+
 BatchTransitionCandidates EffectPropertyWrapper::transitionCandidates() const {
     BatchTransitionCandidates candidates;
     TimelineWrapper* tl = timeline();

@@ -146,6 +146,8 @@ struct EffectScopeEntry {
 };
 
 // The transitions a random batch draws from.
+class VideoEditorAppWrapper;
+
 struct BatchTransitionCandidates {
     std::vector<Resource*> pool;
     std::vector<Resource*> favourites;
@@ -174,6 +176,8 @@ public:
     void batchChangeTransition(int mode, const BatchTransitionCandidates& candidates);
     // The library's transitions (pool) and its favourite-transitions group.
     BatchTransitionCandidates transitionCandidates() const;
+    // The application of the clip's timeline (its library groups), or null.
+    VideoEditorAppWrapper* appWrapper() const;
 
     // The clip's current effect instance and block.
     IItemVideoEffect* effectInstance() const;

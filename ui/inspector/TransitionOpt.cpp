@@ -17,6 +17,7 @@
 #include "controls/ModalRunner.h"
 #include "inspector/EffectPropertyWrapper.h"
 #include "inspector/InspectorModuleTable.h"
+#include "resource/Resource.h"
 #include "util/Localize.h"
 
 namespace {
@@ -60,6 +61,10 @@ TransitionOpt::TransitionOpt(QWidget* parent)
     apply_->setObjectName(QStringLiteral("applybatchButton"));
     grid->addWidget(apply_, 1, 2);
     connect(apply_, &QPushButton::clicked, this, [this] { batchTransitionDirection(); });
+    settings_ = new QPushButton(LocalizedString(QStringLiteral("Settings...")), disclosedView());
+    settings_->setObjectName(QStringLiteral("batchSettingsButton"));
+    grid->addWidget(settings_, 2, 2);
+    connect(settings_, &QPushButton::clicked, this, [this] { openBatchSettings(); });
     reloadParams();
     finishBody();
     disclosureNameButtonSizeToFit();
@@ -98,9 +103,67 @@ bool TransitionOpt::optionDoesChanged() {
 }
 
 void TransitionOpt::batchTransitionDirection() {
-    if (EffectPropertyWrapper* effect = effectProperty()) {
+    // The batch's notices may hand this module a new wrapper while the old one still runs.
+    const std::shared_ptr<PropertyMgrBaseWrapper> keep = propertyWrapper();
+    if (auto* effect = dynamic_cast<EffectPropertyWrapper*>(keep.get())) {
         effect->batchChangeTransition(modeForSegment(segments_->checkedId()), random_->isChecked());
     }
+}
+
+TransitionOpt::~TransitionOpt() {
+    if (window_ != nullptr) {
+        window_->deleteLater();
+    }
+}
+
+void TransitionOpt::openBatchSettings() {
+    EffectPropertyWrapper* effect = effectProperty();
+    VideoEditorAppWrapper* app = effect != nullptr ? effect->appWrapper() : nullptr;
+    if (app == nullptr) {
+        return;
+    }
+    if (window_ == nullptr) {
+        // A window of the main window, not of this module: the module may be rebuilt while the
+        // window runs (its Done changes the timeline, and the panels follow the change).
+        window_ = new AVTransitionUpdateController(window());
+        window_->setObjectName(QStringLiteral("AVTransitionUpdateController"));
+    }
+    window_->configureWindowWithWrapper(app);
+    QPointer<TransitionOpt> self(this);
+    window_->doneBlock = [self](const BatchTransitionSettings& settings) {
+        if (self != nullptr) {
+            self->applyBatchSettings(settings);
+        }
+    };
+    window_->showWindow();
+}
+
+void TransitionOpt::applyBatchSettings(const BatchTransitionSettings& settings) {
+    const std::shared_ptr<PropertyMgrBaseWrapper> keep = propertyWrapper();
+    auto* effect = dynamic_cast<EffectPropertyWrapper*>(keep.get());
+    if (effect == nullptr || settings.removeTransitions) {
+        return;
+    }
+    BatchTransitionCandidates candidates;
+    if (settings.styleIndex < 0) {
+        candidates = effect->transitionCandidates();
+    } else {
+        VideoEditorAppWrapper* app = effect->appWrapper();
+        const LibraryNodeList groups = app != nullptr ? app->videoTransition() : LibraryNodeList{};
+        if (settings.styleIndex >= static_cast<int>(groups.size())) {
+            return;
+        }
+        auto group = std::dynamic_pointer_cast<ILibraryGroup>(groups[static_cast<qsizetype>(settings.styleIndex)]);
+        for (const std::shared_ptr<ILibraryNode>& node : group != nullptr ? group->medias() : LibraryNodeList{}) {
+            if (auto* resource = node != nullptr ? dynamic_cast<Resource*>(node->c_resource()) : nullptr) {
+                candidates.pool.push_back(resource);
+            }
+        }
+        if (candidates.pool.empty()) {
+            return;  // an empty group has nothing to put anywhere
+        }
+    }
+    effect->batchChangeTransition(modeForSegment(1), candidates);
 }
 
 void TransitionOpt::disclosureNameButtonSizeToFit() {

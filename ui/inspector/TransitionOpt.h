@@ -10,11 +10,14 @@
 // callback and closes. GUI thread only.
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 
 #include "inspector/StackDiscloseViewController.h"
 
+class AVTransitionUpdateController;
 class EffectPropertyWrapper;
+struct BatchTransitionSettings;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -27,6 +30,7 @@ class TransitionOpt : public StackDiscloseViewController {
     Q_OBJECT
 public:
     explicit TransitionOpt(QWidget* parent = nullptr);
+    ~TransitionOpt() override;
 
     EffectPropertyWrapper* effectProperty() const;
     void reloadParams() override;
@@ -42,11 +46,22 @@ public:
     QLabel* batchLabel() const { return label_; }
     QPushButton* applybatchButton() const { return apply_; }
 
+    // The settings button opens the batch-transition window over the clip's application; its Done
+    // puts transitions of the chosen style (a library group, or random ones with the favourites
+    // first) at every joint of the main video track, one undo step, the selected transition kept.
+    QPushButton* batchSettingsButton() const { return settings_; }
+    void openBatchSettings();
+    void applyBatchSettings(const BatchTransitionSettings& settings);
+    // The window, once opened.
+    AVTransitionUpdateController* batchWindow() const { return window_; }
+
 private:
     QButtonGroup* segments_ = nullptr;
     QCheckBox* random_ = nullptr;
     QLabel* label_ = nullptr;
     QPushButton* apply_ = nullptr;
+    QPushButton* settings_ = nullptr;
+    QPointer<AVTransitionUpdateController> window_;
 };
 
 // What the batch-transition window hands over at Done.

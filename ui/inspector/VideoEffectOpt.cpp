@@ -123,6 +123,21 @@ bool VideoEffectOpt::allValueIsDefault() const {
 
 // ---- rows ----
 
+QLabel* VideoEffectOpt::imageViewWithFrame(const QRect& frame, QWidget* parent) {
+    auto* view = new QLabel(parent);
+    view->setObjectName(QStringLiteral("imageView"));
+    view->setGeometry(frame);
+    // The bezel: a sunken panel around the picture, which is scaled into it.
+    view->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    view->setLineWidth(1);
+    view->setScaledContents(true);
+    view->setAlignment(Qt::AlignCenter);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setTextInteractionFlags(Qt::NoTextInteraction);
+    view->setAcceptDrops(false);
+    return view;
+}
+
 QLabel* VideoEffectOpt::titleLabel(QWidget* row, const QString& title) {
     auto* label = new QLabel(LocalizedString(title), row);
     label->setFont(TitleFont());

@@ -54,6 +54,10 @@ public:
     void checkButtonClicked(QCheckBox* box);
     void resetButtonAction(MouseOverButton* button);
 
+    // An image view with the bezel frame style at `frame` of `parent`: it shows a picture and takes
+    // no input. The rows use none; it is there for rows that show a picture parameter.
+    static QLabel* imageViewWithFrame(const QRect& frame, QWidget* parent = nullptr);
+
     QWidget* contentView() const { return contentView_; }
     // The rows in parameter order (parameters without a row have none).
     const std::vector<QWidget*>& rows() const { return rows_; }

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -429,6 +431,37 @@ TEST_F(EffectOptionsTest, ParameterPanelRowsSlidersAndSteppers) {
     EXPECT_TRUE(reset->isHidden());
     EXPECT_TRUE(panel->modifiedLabel()->isHidden());
     EXPECT_EQ(field->stepperValueField()->text(), QStringLiteral("5.00"));
+}
+
+// The image view the panel can make for a picture: at its frame, a sunken bezel around the picture
+// scaled into it, no input; the rows of an effect without picture parameters hold none.
+TEST_F(EffectOptionsTest, AnImageViewShowsItsPictureInsideABezel) {
+    auto w = Wrap(PlaceEffect("border"));
+    auto* panel = Module<VideoEffectOpt>(w, MODULE_VIDEO_EFFECT);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->findChildren<QLabel*>(QStringLiteral("imageView")).isEmpty()) << "the rows use none";
+
+    QWidget host;
+    host.resize(100, 80);
+    std::unique_ptr<QLabel> view(VideoEffectOpt::imageViewWithFrame(QRect(10, 12, 60, 40), &host));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->parentWidget(), &host);
+    EXPECT_EQ(view->geometry(), QRect(10, 12, 60, 40));
+    EXPECT_EQ(view->frameShape(), QFrame::Panel);
+    EXPECT_EQ(view->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(view->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(view->acceptDrops());
+    QPixmap red(8, 8);
+    red.fill(Qt::red);
+    view->setPixmap(red);
+    const QImage shot = view->grab().toImage();
+    ASSERT_EQ(shot.size(), QSize(60, 40));
+    EXPECT_EQ(shot.pixelColor(30, 20), QColor(Qt::red)) << "the picture fills the inside";
+    EXPECT_EQ(shot.pixelColor(55, 35), QColor(Qt::red)) << "scaled to the inside";
+    EXPECT_NE(shot.pixelColor(0, 0), QColor(Qt::red)) << "the bezel";
+    EXPECT_NE(shot.pixelColor(59, 39), QColor(Qt::red));
+    const std::unique_ptr<QLabel> alone(VideoEffectOpt::imageViewWithFrame(QRect(0, 0, 5, 5)));
+    EXPECT_EQ(alone->parentWidget(), nullptr);
 }
 
 TEST_F(EffectOptionsTest, ParameterPanelIntAndBoolRows) {

@@ -1,5 +1,6 @@
 #include "subeditors/crop/VCropViewController.h"
 
+#include <QAction>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -171,6 +172,28 @@ void VCropViewController::buildView() {
     connect(stopButton_, &QPushButton::clicked, this, [this] { onStopButtonAction(); });
     connect(backwardButton_, &QPushButton::clicked, this, [this] { onBackwardButtonAction(); });
     connect(forwardButton_, &QPushButton::clicked, this, [this] { onForwardButtonAction(); });
+
+    undoAction_ = new QAction(LocalizedString(QStringLiteral("Undo")), this);
+    undoAction_->setObjectName(QStringLiteral("undo:"));
+    undoAction_->setShortcuts(QKeySequence::Undo);
+    redoAction_ = new QAction(LocalizedString(QStringLiteral("Redo")), this);
+    redoAction_->setObjectName(QStringLiteral("redo:"));
+    redoAction_->setShortcuts(QKeySequence::Redo);
+    for (QAction* action : {undoAction_, redoAction_}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
+    connect(undoAction_, &QAction::triggered, this, [this] {
+        if (validateMenuItem(undoAction_)) {
+            onUndoRedoActions(undoButton_);
+        }
+    });
+    connect(redoAction_, &QAction::triggered, this, [this] {
+        if (validateMenuItem(redoAction_)) {
+            onUndoRedoActions(redoButton_);
+        }
+    });
+    validateMenuItems();
     setMinimumSize(1100, 560);
 }
 
@@ -520,6 +543,26 @@ void VCropViewController::propertyUndoStatusChanged(int status) {
         case 1: redoButton_->setEnabled(false); break;
         default: break;
     }
+    validateMenuItems();
+}
+
+bool VCropViewController::validateMenuItem(const QAction* item) const {
+    if (item == nullptr) {
+        return false;
+    }
+    if (item == undoAction_) {
+        return undoButton_->isEnabled();
+    }
+    if (item == redoAction_) {
+        return redoButton_->isEnabled();
+    }
+    return true;
+}
+
+void VCropViewController::validateMenuItems() {
+    for (QAction* action : {undoAction_, redoAction_}) {
+        action->setEnabled(validateMenuItem(action));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -589,19 +632,7 @@ void VCropViewController::onProgressSliderAction(double value, bool continues) {
 }
 
 void VCropViewController::keyPressEvent(QKeyEvent* event) {
-    // The Edit menu's commands and the arrow keys while the editor has the focus.
-    if (event->matches(QKeySequence::Undo)) {
-        if (undoButton_->isEnabled()) {
-            onUndoRedoActions(undoButton_);
-        }
-        return;
-    }
-    if (event->matches(QKeySequence::Redo)) {
-        if (redoButton_->isEnabled()) {
-            onUndoRedoActions(redoButton_);
-        }
-        return;
-    }
+    // The arrow keys while the editor has the focus (undo and redo are its Edit actions).
     if (event->key() == Qt::Key_Left) {
         onBackwardButtonAction();
         return;

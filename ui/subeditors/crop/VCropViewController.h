@@ -20,6 +20,7 @@
 
 class AlertService;
 class MainProgressSilder;
+class QAction;
 class MediaPlayerSplitViewContianer;
 class QLabel;
 class QPushButton;
@@ -78,6 +79,15 @@ public:
     QPushButton* undoButton() const { return undoButton_; }
     QPushButton* redoButton() const { return redoButton_; }
     QPushButton* applyButton() const { return applyButton_; }
+
+    // The window's Edit commands: "undo:" and "redo:" (the standard undo and redo keys while the
+    // editor or one of its controls has the focus) perform the undo and redo buttons' action.
+    QAction* undoAction() const { return undoAction_; }
+    QAction* redoAction() const { return redoAction_; }
+    // "undo:" is enabled exactly while the undo button is, "redo:" likewise; every other item is.
+    bool validateMenuItem(const QAction* item) const;
+    // Enables the Edit commands by validateMenuItem.
+    void validateMenuItems();
 
     // Actions.
     void setPresetRatioSelected(QPushButton* button);
@@ -158,4 +168,6 @@ private:
     QPushButton* undoButton_ = nullptr;
     QPushButton* redoButton_ = nullptr;
     QPushButton* applyButton_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
 };

@@ -1,16 +1,21 @@
 // The effect panel in the main window on a private X server, over the real bridge, model, player and
-// effect library: two red/blue clips on the main track with the library's "Fade" between them and
-// its "Border" on the effect track over the first. A click on the transition's view shows its type
+// effect library: two red/blue clips on the main track with the library's "Fade" dragged from the
+// transitions pane between them and its "Border" dragged from the effects pane onto the effect
+// track over the first. A click on the transition's view shows its type
 // in the inspector; a click on "Stretch Frame" changes it as one undo step and Ctrl+Z in the timeline
 // restores it, as it restores a shorter duration applied in the same panel.
 // A click on the effect's view shows its parameters; dragging "Size" from 5 to about 60 turns the
 // preview's left edge white, unticking "Apply to Canvas" brings red back, and the toolbar's undo
-// walks back through both. The screen is read back at the widgets' rectangles.
+// walks back through both. The transition panel's settings button opens the batch-transition window
+// through the program's modal runner; its Done puts the chosen group's transitions at every place of
+// the main track as one undo step. The screen is read back at the widgets' rectangles.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -31,17 +36,22 @@
 #include "inspector/EffectScopeOpt.h"
 #include "inspector/InspectorModuleTable.h"
 #include "inspector/InspectorPanels.h"
+#include "inspector/TransitionOpt.h"
+#include "library/VEResourceViewController.h"
 #include "inspector/VideoEffectOpt.h"
 #include "model/BlockResource.h"
 #include "model/GraphicItemStatus.h"
 #include "model/MainTimeline.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
+#include "resource/Resource.h"
+#include "shell/EditorLibraryPane.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/EditorPropertyPanels.h"
 #include "shell/EditorTimelineArea.h"
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/VE2ViewController.h"
+#include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
@@ -122,6 +132,29 @@ protected:
         return nullptr;
     }
 
+    // The drag of the tile of `node` from library pane `pane` (1 transitions, 3 video effects), shown
+    // first, onto the track table at `atMs` of `row`, as the grid's drag runs it.
+    bool DragTile(int pane, const std::shared_ptr<ILibraryNode>& node, int row, double atMs) {
+        EditorLibraryPane* library = view->libraryPane();
+        library->switchResourceContainerToIndex(pane);
+        VEResourceViewController* grid = library->currentResourceVC();
+        Idle();
+        std::optional<CVIndexPath> tile;
+        SpinUntil([&] { return (tile = grid->indexPathOfBaseNode(node)).has_value(); }, 10000);
+        std::unique_ptr<QMimeData> data = tile ? grid->writeItemsAtIndexPaths({*tile}) : nullptr;
+        if (data == nullptr) {
+            ADD_FAILURE() << "no tile of " << node->name().toStdString() << " in pane " << pane;
+            return false;
+        }
+        const QRectF r = table->rectOfRow(row);
+        const QPoint to =
+            table->viewportPointFromTable(QPointF(table->rulerView()->posFromMsec(atMs), r.center().y())).toPoint();
+        return fwtest::DragAndDrop(table->viewport(), *data, to, 40, [this] {
+            Idle();
+            QCoreApplication::processEvents();
+        });
+    }
+
     VideoTrack* MainTrack() { return wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack(); }
     CommandManager& Commands() { return wrapper->c_app()->GetMainTimeline()->GetCommandManager(); }
 
@@ -191,11 +224,13 @@ TEST_F(EffectWindowTest, TheTransitionTypeChangesInTheInspectorAndCtrlZRestoresI
     ASSERT_TRUE(PutTwoClips());
     const std::shared_ptr<ILibraryNode> fade = NodeNamed(wrapper->videoTransition(), QStringLiteral("Fade"));
     ASSERT_NE(fade, nullptr);
-    ASSERT_TRUE(Drop(fade, RowOfType(TRACK_KIND_VIDEO), 10000.0));
-    ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u);
-    TransitionBlock* transition = MainTrack()->GetTransitions().front();
     view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
     QTest::qWait(200);
+    ASSERT_TRUE(DragTile(1, fade, RowOfType(TRACK_KIND_VIDEO), 10000.0)) << "the transitions pane's tile dropped";
+    ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u);
+    TransitionBlock* transition = MainTrack()->GetTransitions().front();
+    EXPECT_EQ(transition->GetResource(), dynamic_cast<Resource*>(fade->c_resource()));
+    EXPECT_NEAR(transition->GetStart() + transition->GetDuration() / 2.0, 10000.0, 1.0) << "on the joint";
 
     EffectEditorViewController* panel = ClickClipOf(transition, RowOfType(TRACK_KIND_VIDEO));
     ASSERT_NE(panel, nullptr) << "the effect panel shows the transition";
@@ -260,19 +295,21 @@ TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
     ASSERT_TRUE(PutTwoClips());
     const std::shared_ptr<ILibraryNode> border = NodeNamed(wrapper->videoEffect(), QStringLiteral("Border"));
     ASSERT_NE(border, nullptr);
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
+    QTest::qWait(200);
     // Dropped over the main track, the effect goes to an effect track (made for it when there is none).
-    ASSERT_TRUE(Drop(border,
-                     RowOfType(TRACK_KIND_VIDEO_EFFECT) >= 0 ? RowOfType(TRACK_KIND_VIDEO_EFFECT)
-                                                             : RowOfType(TRACK_KIND_VIDEO),
-                     0.0));
+    ASSERT_TRUE(DragTile(3, border,
+                         RowOfType(TRACK_KIND_VIDEO_EFFECT) >= 0 ? RowOfType(TRACK_KIND_VIDEO_EFFECT)
+                                                                 : RowOfType(TRACK_KIND_VIDEO),
+                         0.0))
+        << "the effects pane's tile dropped";
     const int effectRow = RowOfType(TRACK_KIND_VIDEO_EFFECT);
     ASSERT_GE(effectRow, 0);
     TimelineTrackMirror* effects = wrapper->timeline()->tracks()[static_cast<size_t>(effectRow)].get();
     ASSERT_EQ(effects->contents().size(), 1u);
     BlockBase* effect = effects->contents().front()->c_pointer();
+    ASSERT_LT(effect->GetStart(), 1.0) << "from the start, under the play-head";
     ASSERT_TRUE(effect->HasStatusFlag(GIS_TICKED)) << "a new effect applies to the canvas";
-    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
-    QTest::qWait(200);
     ASSERT_TRUE(PreviewEdge(false)) << "red before the effect is tuned";
 
     EffectEditorViewController* panel = ClickClipOf(effect, effectRow);
@@ -341,6 +378,127 @@ TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
     QTest::mouseClick(view->opUndoButton(), Qt::LeftButton);
     Idle();
     EXPECT_TRUE(PreviewEdge(false));
+}
+
+// The transition panel's settings button opens the batch-transition window as a modal window of the
+// program; Done with the group that holds "Fade" puts that group's transitions at the track's start,
+// its joint (the selected transition stays) and its end, and one undo takes them away again.
+TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDoneFillsTheTrack) {
+    ASSERT_TRUE(OpenWithDemo());
+    ASSERT_TRUE(PutTwoClips());
+    const std::shared_ptr<ILibraryNode> fade = NodeNamed(wrapper->videoTransition(), QStringLiteral("Fade"));
+    ASSERT_NE(fade, nullptr);
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
+    QTest::qWait(200);
+    ASSERT_TRUE(DragTile(1, fade, RowOfType(TRACK_KIND_VIDEO), 10000.0));
+    ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u);
+    TransitionBlock* selected = MainTrack()->GetTransitions().front();
+    EffectEditorViewController* panel = ClickClipOf(selected, RowOfType(TRACK_KIND_VIDEO));
+    ASSERT_NE(panel, nullptr);
+    auto* option = dynamic_cast<TransitionOpt*>(panel->moduleWithCode(MODULE_TRANSITION));
+    ASSERT_NE(option, nullptr);
+    QPushButton* settings = option->batchSettingsButton();
+    ASSERT_NE(settings, nullptr);
+    panel->scrollArea()->ensureWidgetVisible(settings);
+    QTest::qWait(100);
+    ASSERT_TRUE(settings->isVisible());
+
+    // The group of the library that holds "Fade", and its transitions.
+    int group = -1;
+    std::vector<const Resource*> ofGroup;
+    const LibraryNodeList groups = wrapper->videoTransition();
+    for (qsizetype g = 0; g < groups.size() && group < 0; ++g) {
+        auto entries = std::dynamic_pointer_cast<ILibraryGroup>(groups[g]);
+        for (const std::shared_ptr<ILibraryNode>& node : entries != nullptr ? entries->medias() : LibraryNodeList{}) {
+            if (node != nullptr && node->name() == QStringLiteral("Fade")) {
+                group = static_cast<int>(g);
+            }
+        }
+        if (group >= 0) {
+            for (const std::shared_ptr<ILibraryNode>& node : entries->medias()) {
+                ofGroup.push_back(dynamic_cast<const Resource*>(node->c_resource()));
+            }
+        }
+    }
+    ASSERT_GE(group, 0);
+
+    Commands().Clear();
+    bool shown = false;
+    bool drawn = false;
+    modals.answer = [&](QDialog& dialog) {
+        auto* batch = qobject_cast<AVTransitionUpdateController*>(&dialog);
+        if (batch == nullptr) {
+            return static_cast<int>(QDialog::Rejected);
+        }
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        shown = QTest::qWaitForWindowExposed(&dialog);
+        if (!shown) {
+            return static_cast<int>(QDialog::Rejected);
+        }
+        // The window's own pixels: its Done button is drawn (more than one colour across it).
+        QCoreApplication::processEvents();
+        XSync(display(), False);
+        WindowPixels pixels(display(), static_cast<Window>(dialog.winId()), dialog.width(), dialog.height());
+        const QRect done(batch->doneButton()->mapTo(&dialog, QPoint(0, 0)), batch->doneButton()->size());
+        const auto first = pixels.rgb(done.left() + 2, done.center().y());
+        for (int x = done.left() + 2; x < done.right() - 2 && pixels.valid(); ++x) {
+            const auto rgb = pixels.rgb(x, done.center().y());
+            drawn = drawn || std::abs(rgb[0] - first[0]) + std::abs(rgb[1] - first[1]) + std::abs(rgb[2] - first[2]) > 60;
+        }
+        EXPECT_EQ(batch->transitionStylePopup()->count(), groups.size() + 1) << "random, then each group";
+        batch->transitionStylePopup()->setCurrentIndex(group + 1);
+        for (int attempt = 0; attempt < 5 && dialog.isVisible(); ++attempt) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+            QTest::mouseClick(batch->doneButton(), Qt::LeftButton);
+            SpinUntil([&] { return !dialog.isVisible(); }, 1000);
+        }
+        EXPECT_FALSE(dialog.isVisible()) << "Done closed the window";
+        return dialog.result();
+    };
+    QTest::mouseClick(settings, Qt::LeftButton);
+    modals.answer = nullptr;
+    Idle();
+    ASSERT_FALSE(modals.names.empty());
+    EXPECT_EQ(modals.names.back(), "AVTransitionUpdateController");
+    EXPECT_TRUE(shown) << "the window came up on the screen";
+    EXPECT_TRUE(drawn) << "its Done button is drawn";
+
+    // The track's start, the joint and the end: the selected transition stays at the joint, the
+    // two new ones are of the chosen group.
+    const std::vector<TransitionBlock*> placed = MainTrack()->GetTransitions();
+    ASSERT_EQ(placed.size(), 3u);
+    EXPECT_NE(std::find(placed.begin(), placed.end(), selected), placed.end());
+    for (const TransitionBlock* transition : placed) {
+        EXPECT_NE(std::find(ofGroup.begin(), ofGroup.end(), transition->GetResource()), ofGroup.end());
+    }
+    int steps = 0;
+    while (Commands().CanUndo()) {
+        Commands().Undo();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 1);
+    ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u);
+    EXPECT_EQ(MainTrack()->GetTransitions().front(), selected);
+
+    // The panel's own Apply with "All": copies of the selected transition at the start and the end,
+    // while the panels follow the change (the module gets a new wrapper during the batch).
+    panel = ClickClipOf(selected, RowOfType(TRACK_KIND_VIDEO));
+    ASSERT_NE(panel, nullptr);
+    option = dynamic_cast<TransitionOpt*>(panel->moduleWithCode(MODULE_TRANSITION));
+    ASSERT_NE(option, nullptr);
+    option->batchDirectionSegment()->button(1)->setChecked(true);
+    panel->scrollArea()->ensureWidgetVisible(option->applybatchButton());
+    QTest::qWait(100);
+    QTest::mouseClick(option->applybatchButton(), Qt::LeftButton);
+    Idle();
+    ASSERT_EQ(MainTrack()->GetTransitions().size(), 3u);
+    for (const TransitionBlock* transition : MainTrack()->GetTransitions()) {
+        EXPECT_EQ(transition->GetResource(), selected->GetResource());
+    }
+    EXPECT_TRUE(Commands().CanUndo());
 }
 
 }  // namespace

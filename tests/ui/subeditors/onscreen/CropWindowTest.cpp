@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PropertyWrapperFixture.h"
 #include "app/CreateMediaFileResource.h"
@@ -55,6 +58,19 @@ bool MakeQuadrantClip(const std::string& path) {
                               "[0][1]hstack[top];[2][3]hstack[bottom];[top][bottom]vstack[v]", "-map", "[v]", "-map",
                               "4", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
                               "-shortest", path});
+}
+
+// ffmpeg's conversion of the clip's first frame to 8-bit RGB, reading its samples as BT.709 in
+// limited range (320 x 240, rows of 960 bytes).
+bool FirstFrameRgb(const std::string& clip, const std::string& out, std::vector<unsigned char>& rgb) {
+    if (!fwtest::RunFfmpeg({"-i", clip, "-frames:v", "1", "-vf",
+                            "scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24", "-f", "rawvideo",
+                            out})) {
+        return false;
+    }
+    std::ifstream file(out, std::ios::binary);
+    rgb.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return rgb.size() == 320u * 240u * 3u;
 }
 
 // The rectangle of `rgbTest` pixels inside `area` of the grab (empty when none).
@@ -165,6 +181,34 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
         15000))
         << "the four quadrants in the source view";
     ASSERT_LT(RedShare(*grab(), resultView), 0.5) << "the result shows more than red before the crop";
+    // Both views show the source's shape (4:3) and its colours as the decoder's samples read in
+    // BT.709 limited range, the reading of pictures without colour tags: ffmpeg's own conversion with
+    // that matrix, within a few levels, in each quadrant of each view.
+    EXPECT_NEAR(static_cast<double>(resultView.width()) / resultView.height(), 4.0 / 3.0, 0.02)
+        << "the result view takes the source's shape: " << resultView.width() << "x" << resultView.height();
+    std::vector<unsigned char> expected;
+    ASSERT_TRUE(FirstFrameRgb(path, folder.Path() + "/first.rgb", expected));
+    {
+        auto pixels = grab();
+        const QPoint sourceAt[4] = {red.center(), QPoint(grey.center().x(), red.center().y()),
+                                    QPoint(red.center().x(), grey.center().y()), grey.center()};
+        const QRect r = resultView;
+        const QPoint resultAt[4] = {QPoint(r.left() + r.width() / 4, r.top() + r.height() / 4),
+                                    QPoint(r.left() + 3 * r.width() / 4, r.top() + r.height() / 4),
+                                    QPoint(r.left() + r.width() / 4, r.top() + 3 * r.height() / 4),
+                                    QPoint(r.left() + 3 * r.width() / 4, r.top() + 3 * r.height() / 4)};
+        const QPoint clipAt[4] = {{80, 60}, {240, 60}, {80, 180}, {240, 180}};
+        for (int q = 0; q < 4; ++q) {
+            const size_t at = (static_cast<size_t>(clipAt[q].y()) * 320 + static_cast<size_t>(clipAt[q].x())) * 3;
+            const int r0 = expected[at], g0 = expected[at + 1], b0 = expected[at + 2];
+            for (const QPoint& p : {sourceAt[q], resultAt[q]}) {
+                const std::array<int, 3> rgb = pixels->rgb(p.x(), p.y());
+                EXPECT_TRUE(Near(rgb, r0, g0, b0, 6))
+                    << "quadrant " << q << " at " << p.x() << "," << p.y() << ": " << rgb[0] << " " << rgb[1] << " "
+                    << rgb[2] << ", ffmpeg " << r0 << " " << g0 << " " << b0;
+            }
+        }
+    }
 
     // Drag the bottom-right handle to the centre of the picture.
     const QPoint corner = grey.bottomRight() - QPoint(1, 1) - views->holdView()->mapTo(window.get(), QPoint(0, 0));
@@ -186,6 +230,13 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
         },
         10000))
         << "the result view is red across its rectangle: " << share;
+    {
+        // No bars: the red crop of the 4:3 source fills the result view of the source's shape.
+        const QRect filled = Extent(*grab(), resultView, Red);
+        EXPECT_LE(std::abs(filled.width() - resultView.width()), 4) << filled.width() << " of " << resultView.width();
+        EXPECT_LE(std::abs(filled.height() - resultView.height()), 4)
+            << filled.height() << " of " << resultView.height();
+    }
 
     // The rotation slider dragged in the real window: the angle stays on the clip while the drag
     // goes on and after the release.
