@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "EditorCoordinationFixture.h"
 #include "bridgeviews/MediaPlayerSplitViewContianer.h"
@@ -31,6 +32,7 @@
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/MouseOverButton.h"
 #include "controls/TitleColorButtons.h"
+#include "library/ResourceCollectionViewItem.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
@@ -40,6 +42,7 @@
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/VE2ViewController.h"
 #include "support/MediaFixtures.h"
+#include "support/TimelineScreenChecks.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineMainRulerCell.h"
@@ -55,12 +58,6 @@
 namespace {
 
 using shelltest::EditorCoordinationFixture;
-
-// The table's own dark greys: a row's 0x1a and the selected row's 0x21.
-bool TableBackground(const std::array<int, 3>& rgb) {
-    const bool grey = std::abs(rgb[0] - rgb[1]) <= 2 && std::abs(rgb[1] - rgb[2]) <= 2;
-    return grey && rgb[0] >= 0x17 && rgb[0] <= 0x24;
-}
 
 class TimelineWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
@@ -130,30 +127,16 @@ protected:
     // Along the middle of the row: the first and last window x left of `limit` whose pixel is not
     // the table's background.
     std::pair<int, int> BodySpan(const WindowPixels& pixels, int row, int fromX, int toX) const {
-        const int y = WindowPoint(InRow(row, 0)).y();
-        int first = -1;
-        int last = -1;
-        for (int x = fromX; x <= toX; ++x) {
-            if (!TableBackground(pixels.rgb(x, y))) {
-                first = first < 0 ? x : first;
-                last = x;
-            }
-        }
-        return {first, last};
+        return fwtest::BodySpan([&pixels](int x, int y) { return pixels.rgb(x, y); }, WindowPoint(InRow(row, 0)).y(),
+                                fromX, toX);
     }
     // A mouse drag inside a row cell, with moves in between (the clip tracking ignores the first of
     // a move, ClipMouseTracking::kIgnoredDrags).
     void DragInCell(QWidget* cell, QPoint from, QPoint to, int steps = 6) {
-        QTest::mousePress(cell, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint at(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
-            QMouseEvent move(QEvent::MouseMove, at, cell->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(cell, &move);
-        }
-        QTest::mouseRelease(cell, Qt::LeftButton, {}, to);
-        Idle();
-        QCoreApplication::processEvents();
+        fwtest::DragInWidget(cell, from, to, steps, [this] {
+            Idle();
+            QCoreApplication::processEvents();
+        });
     }
 
     // The header of a row, and a click on its body as a user selects a track.
@@ -296,18 +279,8 @@ TEST_F(TimelineWindowTest, MainRoadImportDropPlayTrimAndUndo) {
     ASSERT_NE(picture, nullptr);
     {
         std::unique_ptr<WindowPixels> pixels = Grab();
-        const QRect rect = InWindow(picture);
-        std::array<int, 6> hues{};
-        for (int py = rect.top(); py <= rect.bottom(); py += 3) {
-            for (int px = rect.left(); px <= rect.right(); px += 3) {
-                const std::array<int, 3> rgb = pixels->rgb(px, py);
-                const QColor c(rgb[0], rgb[1], rgb[2]);
-                if (c.saturation() > 100 && c.value() > 80) {
-                    ++hues[static_cast<size_t>(std::clamp(c.hue() / 60, 0, 5))];
-                }
-            }
-        }
-        EXPECT_GE(std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; }), 3) << "testsrc2's hues";
+        EXPECT_GE(fwtest::PictureHues([&pixels](int x, int y) { return pixels->rgb(x, y); }, InWindow(picture)), 3)
+            << "testsrc2's hues";
     }
     ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1960.0; }, 40000));
     ASSERT_TRUE(SpinUntil([&] { return view->macState() == 3; }, 40000)) << "ended at the end";
@@ -537,6 +510,86 @@ TEST_F(TimelineWindowTest, LibraryToTimelineDrop) {
     EXPECT_EQ(MainTrack()->GetChildCount(), 2);
     EXPECT_EQ(TimelineJson(), after);
     EXPECT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 2 && rulerCell->colorRanges().size() == 2; }, 5000));
+}
+
+// The in-use badge of a tile: the green mark at the bottom left of its picture, counted in the grab.
+int InUseBadgePixels(const WindowPixels& pixels, const QRect& badge) {
+    int hits = 0;
+    for (int y = badge.top(); y <= badge.bottom(); ++y) {
+        for (int x = badge.left(); x <= badge.right(); ++x) {
+            const std::array<int, 3> c = pixels.rgb(x, y);
+            hits += std::abs(c[0] - 0x2f) < 40 && std::abs(c[1] - 0x9e) < 40 && std::abs(c[2] - 0x52) < 40 ? 1 : 0;
+        }
+    }
+    return hits;
+}
+
+TEST_F(TimelineWindowTest, AnAcceptedLibraryDropShowsTheUsedBadgeOnTheTile) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_GE(row, 0);
+    const std::string clip = scratch / "red.mp4";
+    ASSERT_TRUE(ImportThroughTheLibrary(clip, 1, "color=c=red:size=320x180:rate=25:duration=2"));
+    VEResourceViewController* grid = view->libraryPane()->mResourceVC();
+    const std::shared_ptr<ILibraryNode> node = wrapper->searchMediaNode(QString::fromStdString(clip));
+    ASSERT_NE(node, nullptr);
+    std::optional<CVIndexPath> path;
+    ASSERT_TRUE(SpinUntil([&] { return (path = grid->indexPathOfBaseNode(node)).has_value(); }, 10000));
+    grid->collectionView()->scrollToItem(*path);
+    QTest::qWait(100);
+    const auto badgeInWindow = [&] {
+        const QRect tile = grid->collectionView()->viewportRectForItem(*path);
+        const QRect badge = ResourceCollectionViewItem::favoriteButtonRect(QRectF(tile)).toAlignedRect();
+        return QRect(grid->collectionView()->viewport()->mapTo(window.get(), badge.topLeft()), badge.size());
+    };
+    const auto tileBadge = [&]() -> const ResourceCollectionViewItem::Button* {
+        auto* item = dynamic_cast<ResourceCollectionViewItem*>(grid->collectionView()->itemAtIndexPath(*path));
+        return item != nullptr ? &item->favoriteButton() : nullptr;
+    };
+    const auto badgeShows = [&](bool shown) {
+        return SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                const ResourceCollectionViewItem::Button* badge = tileBadge();
+                const int green = InUseBadgePixels(*pixels, badgeInWindow());
+                return badge != nullptr && badge->hidden != shown && (shown ? green > 40 : green == 0);
+            },
+            10000);
+    };
+    // A fresh import is in no clip: no badge.
+    ASSERT_FALSE(badgeInWindow().isEmpty());
+    ASSERT_TRUE(badgeShows(false)) << "no badge before the drop";
+    std::unique_ptr<QMimeData> data = FirstTileDragData();
+    ASSERT_NE(data, nullptr);
+
+    // A drag that leaves the table again drops nothing: still no badge.
+    {
+        const QPoint at = InRow(row, Ruler()->posFromMsec(0.0) + 1.0);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at + QPoint(5, 0), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &move);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(table->viewport(), &leave);
+        Idle();
+    }
+    EXPECT_EQ(MainTrack()->GetChildCount(), 0);
+    EXPECT_TRUE(badgeShows(false)) << "a drag that left shows no badge";
+
+    // The accepted drop: the tile shows the in-use badge.
+    ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(0.0) + 1.0)));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    EXPECT_TRUE(badgeShows(true)) << "the badge of the used media after the drop";
+    const ResourceCollectionViewItem::Button* badge = tileBadge();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->image, QStringLiteral("VEResourceInused"));
+    EXPECT_FALSE(badge->enabled) << "the in-use badge is no button";
+
+    // Undoing the drop leaves the media unused: the badge goes.
+    UndoByKey();
+    EXPECT_EQ(MainTrack()->GetChildCount(), 0);
+    EXPECT_TRUE(badgeShows(false)) << "no badge once the clip is gone";
 }
 
 TEST_F(TimelineWindowTest, TimelineWindowShot) {
