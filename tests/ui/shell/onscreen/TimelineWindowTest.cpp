@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -377,6 +378,110 @@ TEST_F(TimelineWindowTest, PlayHeadHandleDraggedAlongTheRulerSeeksThePlayer) {
         << "no red line at " << lineX;
 }
 
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* widget) {
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>()) {
+            child->installEventFilter(this);
+        }
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(TimelineWindowTest, TimeReportsMoveThePlayHeadWithoutRepaintingARow) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_GE(row, 0);
+    ASSERT_NE(PutClip(4.0), nullptr);
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    QTest::qWait(300);
+    LTimelineRulerView* ruler = Ruler();
+    // An empty row: the play-head line shows over the table's background there.
+    int empty = -1;
+    for (int r = 0; r < table->numberOfRows() && empty < 0; ++r) {
+        empty = r != row && ModelClips(r) == 0 && CellAt(r) != nullptr ? r : -1;
+    }
+    ASSERT_GE(empty, 0);
+    const int emptyY = WindowPoint(InRow(empty, 0)).y();
+    const auto redAt = [&](const WindowPixels& pixels, int x) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const std::array<int, 3> c = pixels.rgb(x + dx, emptyY);
+            if (c[0] > 180 && c[1] < 90 && c[2] < 90) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The clip's strip settled (its thumbnails came in): the body shows the test picture.
+    LTimelineTableCellView* cell = CellAt(row);
+    ASSERT_TRUE(SpinUntil([&] { return cell != nullptr && !cell->clipCells().empty(); }, 10000));
+    const QRect body(WindowPoint(InRow(row, ruler->posFromMsec(0.0))),
+                     WindowPoint(InRow(row, ruler->posFromMsec(4000.0))));
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            const QRect strip(body.left() + 2, InWindow(cell).top() + 30, body.width() - 4, 30);
+            return fwtest::PictureHues([&pixels](int x, int y) { return pixels->rgb(x, y); }, strip) >= 3;
+        },
+        20000))
+        << "the clip's strip";
+    QTest::qWait(500);
+
+    // Reports as the player sends them while playing, 40 ms apart over 3 s; the window system's
+    // answers to the moved line are taken in after each.
+    PaintCounter counter;
+    for (int r = 0; r < table->numberOfRows(); ++r) {
+        if (QWidget* rowCell = CellAt(r)) {
+            counter.watch(rowCell);
+        }
+    }
+    const double total = Timeline()->duration();
+    const int firstX = WindowPoint(InRow(empty, ruler->posFromMsec(400.0))).x();
+    for (double t = 400.0; t <= 3000.0; t += 40.0) {
+        view->playback()->onTimeChangedHelper(t, total);
+        XSync(display(), False);
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(counter.paints, 0) << "row cells repainted by 66 time reports";
+    EXPECT_EQ(view->playerTimeLabel()->text().toStdString(), "00:00:03.00");
+    const int lastX = WindowPoint(InRow(empty, ruler->markerLocation())).x();
+    EXPECT_NEAR(lastX, WindowPoint(InRow(empty, ruler->posFromMsec(3000.0))).x(), 2);
+    // On screen: the line at the last report's x and nowhere it was before (the rows show again).
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            return redAt(*pixels, lastX) && !redAt(*pixels, firstX) && !redAt(*pixels, (firstX + lastX) / 2);
+        },
+        5000))
+        << "the play-head line at " << lastX << " alone";
+    EXPECT_EQ(counter.paints, 0);
+
+    // Zoomed in so that 3 s lies right of the view: no line; scrolled to have 3 s in the middle, the
+    // line stands there again, over the rows.
+    ruler->fitSizeToTimeRange(0, 1500);
+    QTest::qWait(200);
+    EXPECT_EQ(table->pointerView()->playHeadSurface(), nullptr) << "no line while 3 s is out of view";
+    QScrollBar* bar = table->horizontalScrollBar();
+    bar->setValue(static_cast<int>(ruler->markerLocation()) - table->viewport()->width() / 2);
+    QTest::qWait(200);
+    ASSERT_LT(ruler->visibleRect().x(), ruler->markerLocation());
+    ASSERT_GT(ruler->visibleRect().right(), ruler->markerLocation());
+    QWindow* surface = table->pointerView()->playHeadSurface();
+    ASSERT_NE(surface, nullptr) << "the line shows with 3 s scrolled into view";
+    EXPECT_NEAR(surface->geometry().x(), WindowPoint(InRow(empty, ruler->markerLocation())).x(), 1);
+    EXPECT_LE(surface->geometry().top(), WindowPoint(InRow(0, 0)).y());
+    EXPECT_LE(surface->geometry().bottom(), table->viewport()->mapTo(window.get(), QPoint(0, table->viewport()->height())).y());
+}
 
 TEST_F(TimelineWindowTest, EachRowHasItsCellAndAHeaderLevelWithIt) {
     ASSERT_TRUE(OpenWithDemo());
