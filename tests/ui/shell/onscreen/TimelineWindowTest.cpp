@@ -41,6 +41,7 @@
 #include "shell/EditorProjectLoader.h"
 #include "shell/EditorTimelineCoordinator.h"
 #include "shell/EditorTimelineWidgets.h"
+#include "shell/EditorTrackHeaders.h"
 #include "shell/VE2ViewController.h"
 #include "support/MediaFixtures.h"
 #include "support/TimelineScreenChecks.h"
@@ -434,16 +435,26 @@ TEST_F(TimelineWindowTest, TimeReportsMoveThePlayHeadWithoutRepaintingARow) {
         },
         20000))
         << "the clip's strip";
-    QTest::qWait(500);
-
-    // Reports as the player sends them while playing, 40 ms apart over 3 s; the window system's
-    // answers to the moved line are taken in after each.
+    // The zoom's text over the rows hides by itself a while after the zoom, with a repaint of the
+    // whole overlay: that is over first. Then the rows at rest: half a second without a paint of
+    // theirs (late thumbnails and layouts done).
+    ASSERT_TRUE(SpinUntil([&] { return !table->pointerView()->displayScale(); }, 5000));
     PaintCounter counter;
     for (int r = 0; r < table->numberOfRows(); ++r) {
         if (QWidget* rowCell = CellAt(r)) {
             counter.watch(rowCell);
         }
     }
+    bool quiet = false;
+    for (int tries = 0; tries < 30 && !quiet; ++tries) {
+        counter.paints = 0;
+        QTest::qWait(500);
+        quiet = counter.paints == 0;
+    }
+    ASSERT_TRUE(quiet) << "the rows keep repainting on their own";
+
+    // Reports as the player sends them while playing, 40 ms apart over 3 s; the window system's
+    // answers to the moved line are taken in after each.
     const double total = Timeline()->duration();
     const int firstX = WindowPoint(InRow(empty, ruler->posFromMsec(400.0))).x();
     for (double t = 400.0; t <= 3000.0; t += 40.0) {
@@ -489,6 +500,11 @@ TEST_F(TimelineWindowTest, EachRowHasItsCellAndAHeaderLevelWithIt) {
     ASSERT_GE(tracks.size(), 3u);
     HeaderColumnView* column = widgets->headerColumn();
     ASSERT_EQ(column->count(), static_cast<int64_t>(tracks.size()));
+    // The column runs from the ruler's lower edge, where the rows start, to the table's bottom.
+    const int rulerHeight = table->rulerView()->height();
+    EXPECT_EQ(column->height(), static_cast<int>(EditorTrackHeaders::ColumnHeight(table->height(), rulerHeight, 0)))
+        << "the column ends at the table's bottom";
+    EXPECT_EQ(column->mapTo(window.get(), QPoint(0, 0)).y(), table->viewport()->mapTo(window.get(), QPoint(0, 0)).y());
     for (int row = 0; row < static_cast<int>(tracks.size()); ++row) {
         SCOPED_TRACE(row);
         LTimelineTableCellView* cell = CellAt(row);
@@ -667,7 +683,8 @@ TEST_F(TimelineWindowTest, AnAcceptedLibraryDropShowsTheUsedBadgeOnTheTile) {
     std::unique_ptr<QMimeData> data = FirstTileDragData();
     ASSERT_NE(data, nullptr);
 
-    // A drag that leaves the table again drops nothing: still no badge.
+    // A drag that leaves the table again drops nothing: still no badge, the grid as it was.
+    const int reloads = grid->collectionView()->fullReloadCount();
     {
         const QPoint at = InRow(row, Ruler()->posFromMsec(0.0) + 1.0);
         QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
@@ -681,10 +698,12 @@ TEST_F(TimelineWindowTest, AnAcceptedLibraryDropShowsTheUsedBadgeOnTheTile) {
     }
     EXPECT_EQ(MainTrack()->GetChildCount(), 0);
     EXPECT_TRUE(badgeShows(false)) << "a drag that left shows no badge";
+    EXPECT_EQ(grid->collectionView()->fullReloadCount(), reloads);
 
-    // The accepted drop: the tile shows the in-use badge.
+    // The accepted drop: the grid reloads its tiles and the tile shows the in-use badge.
     ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(0.0) + 1.0)));
     ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    EXPECT_GT(grid->collectionView()->fullReloadCount(), reloads) << "the drop refreshed the grid";
     EXPECT_TRUE(badgeShows(true)) << "the badge of the used media after the drop";
     const ResourceCollectionViewItem::Button* badge = tileBadge();
     ASSERT_NE(badge, nullptr);
