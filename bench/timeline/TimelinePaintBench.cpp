@@ -32,29 +32,13 @@
 #include <vector>
 
 #include "support/FrameTimes.h"
-#include "app/CreateMediaFileResource.h"
-#include "bridge/TimelineWrapper.h"
-#include "model/AbleVideoTrackBlock.h"
+#include "support/GeneratedTimeline.h"
 #include "model/MainTimeline.h"
-#include "model/MediaFileBlock.h"
-#include "model/TextEffectBlock.h"
-#include "model/TransitionBlock.h"
-#include "model/VideoEffectBlock.h"
-#include "model/VideoTrack.h"
-#include "resource/MediaFileResource.h"
-#include "resource/TextEffectConfig.h"
-#include "resource/TextEffectResource.h"
-#include "support/MediaFixtures.h"
-#include "support/ModelDoubles.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineMainRulerCell.h"
 #include "timeline/LTimelinePointer.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
-#include "timeline/TimelineMediaClips.h"
-#include "timeline/TimelineObjectFactory.h"
-#include "timeline/TimelineTrackWrapper.h"
-#include "timeline/TrackCellSupport.h"
 #include "util/MainThread.h"
 
 namespace {
@@ -72,13 +56,6 @@ void Print(const char* what, const Stats& timeline, const Stats& baseline, doubl
                 what, timeline.median, timeline.p95, timeline.max, baseline.median, baseline.p95, baseline.max, target,
                 timeline.p95 < target ? "met" : "MISSED");
 }
-
-// No decoding: the strips and waveforms are handed to the clips below.
-class NoThumbnails : public TimelineThumbnailQueue {
-public:
-    void addTask(TimelineClipData*, double) override {}
-    void removeTask(TimelineClipData*) override {}
-};
 
 // The table around the row cells: the ruler and the play-head overlay.
 class BenchTable : public TimelineCellTable {
@@ -100,50 +77,6 @@ std::string Folder() {
     return (std::filesystem::temp_directory_path() / ("fw-bench-timeline-" + std::to_string(getpid()))).string();
 }
 
-TextEffectResource* TitleResource(const std::string& folder, std::vector<std::unique_ptr<Resource>>& owned) {
-    auto* config = new TextEffectConfig();
-    config->folder = folder;
-    config->type = "text";
-    config->init = folder + "/init.lua";
-    config->initdurMs = 3000;
-    std::ofstream(config->init) << "function init() return true end\n"
-                                   "function execute(n)\n"
-                                   "    local doc = document.get()\n"
-                                   "    local d = dialog.new()\n"
-                                   "    d:set_text(\"Title\")\n"
-                                   "    d:set_start(0)\n"
-                                   "    d:set_end(n)\n"
-                                   "    doc:append(d)\n"
-                                   "    return true\n"
-                                   "end\n";
-    auto* resource = new TextEffectResource(nullptr, config);
-    owned.emplace_back(resource);
-    return resource;
-}
-
-ClipScreenShot Picture(double time, int index) {
-    ClipScreenShot shot;
-    shot.time = time;
-    shot.duration = 1000;
-    shot.videoImage = QImage(160, 90, QImage::Format_RGB32);
-    shot.videoImage.fill(QColor::fromHsv((index * 37) % 360, 160, 200));
-    return shot;
-}
-
-ClipScreenShot Wave(double start, double end, double height) {
-    ClipScreenShot wave;
-    wave.time = start;
-    wave.duration = end - start;
-    QPainterPath path;
-    for (int x = 0; x < 400; ++x) {
-        const double level = (0.2 + 0.7 * ((x * 7919) % 100) / 100.0) * height / 2;
-        path.moveTo(x, height / 2 - level);
-        path.lineTo(x, height / 2 + level);
-    }
-    wave.waveBezierPath = path;
-    return wave;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,117 +86,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     InstallMainThreadDispatcher();
 
-    // ---- media ----
+    // ---- the generated project ----
     const std::string folder = Folder();
     std::filesystem::create_directories(folder);
-    const std::string video = folder + "/clip4.mp4";
-    const std::string voice = folder + "/voice.mp4";
-    if (!fwtest::MakeVideoOnly(video, 4) || !fwtest::MakeVideoWithAudio(voice, 2.0)) {
-        std::fprintf(stderr, "ffmpeg could not make the media\n");
-        return 1;
-    }
-
-    // ---- the project ----
-    NoThumbnails noThumbnails;
-    SetTimelineThumbnailQueue(&noThumbnails);
-    TimelineObjectFactory factory;
-    SetTimelineMirrorFactory(&factory);
-    std::vector<std::unique_ptr<MediaFileResource>> media;
-    std::vector<std::unique_ptr<FakeEffectResource>> effects;
-    std::vector<std::unique_ptr<Resource>> owned;
-    auto resource = [&media](const std::string& path) {
-        media.emplace_back(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
-        return media.back().get();
-    };
-    auto effect = [&effects](const char* uuid) {
-        effects.push_back(std::make_unique<FakeEffectResource>(uuid));
-        return effects.back().get();
-    };
     {
-        MainTimeline timeline{nullptr};
-        timeline.SetCompactTrackLayout(0);
-        timeline.InitDefaultTracks();
-        timeline.UpdateVisibleRange(false, 0.0, 600000.0);
-        TimelineWrapper wrapper(&timeline, nullptr);
-        const auto modelTrack = [&wrapper](size_t row) {
-            return static_cast<TimelineTrackWrapper*>(wrapper.tracks().at(row).get())->c_track();
-        };
-        auto* main = dynamic_cast<VideoTrack*>(modelTrack(0));
-        std::vector<BlockBase*> mainBlocks;
-        int clips = 0;
-        for (int i = 0; i < 120; ++i, ++clips) {
-            auto* block = new MediaFileBlock(resource(video));
-            block->InitAttribute();
-            modelTrack(0)->AddBlock(block, i * 4000.0);
-            mainBlocks.push_back(block);
+        fwbench::GeneratedTimeline project;
+        if (!project.build(folder)) {
+            std::fprintf(stderr, "ffmpeg could not make the media\n");
+            return 1;
         }
-        main->PackBlocks();
-        for (size_t i = 0; i + 1 < mainBlocks.size(); i += 2) {
-            auto* transition = new TransitionBlock(effect("wipe"));
-            transition->SetDuration(1000.0);
-            transition->SetStart(mainBlocks[i + 1]->GetStart() - 500.0);
-            dynamic_cast<AbleVideoTrackBlock*>(mainBlocks[i])->SetOutTransition(transition);
-            dynamic_cast<AbleVideoTrackBlock*>(mainBlocks[i + 1])->SetInTransition(transition);
-            main->AddTransition(transition);
-        }
-        for (int i = 0; i < 80; ++i, ++clips) {
-            auto* block = new MediaFileBlock(resource(video));
-            block->InitAttribute();
-            modelTrack(1)->AddBlock(block, i * 6000.0);
-        }
-        for (int i = 0; i < 60; ++i, ++clips) {
-            auto* block = new VideoEffectBlock(effect("blur"));
-            block->InitAttribute();
-            modelTrack(2)->AddBlock(block, i * 8000.0);
-        }
-        for (int i = 0; i < 80; ++i, ++clips) {
-            auto* block = new MediaFileBlock(resource(voice));
-            block->InitAttribute();
-            modelTrack(3)->AddBlock(block, i * 6000.0);
-        }
-        TextEffectResource* title = TitleResource(folder, owned);
-        for (int i = 0; i < 60; ++i, ++clips) {
-            auto* block = new TextEffectBlock(title);
-            block->InitAttribute();
-            modelTrack(4)->AddBlock(block, i * 8000.0);
-        }
-        // Let the track wrappers take in the blocks (their clips arrive on the GUI thread).
-        const auto clipCount = [&wrapper] {
-            size_t n = 0;
-            for (const auto& track : wrapper.tracks()) {
-                n += static_cast<TimelineTrackWrapper*>(track.get())->resClips().size();
-            }
-            return n;
-        };
-        QElapsedTimer waiting;
-        waiting.start();
-        while (clipCount() < static_cast<size_t>(clips) && waiting.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-
-        // Markers, strips and waveforms, as the thumbnail tasks would have left them.
-        int index = 0;
-        for (const auto& track : wrapper.tracks()) {
-            auto* wrapperTrack = static_cast<TimelineTrackWrapper*>(track.get());
-            for (const auto& clip : wrapperTrack->resClips()) {
-                ++index;
-                if (auto* videoClip = qobject_cast<TimelineVideoClip*>(clip.get())) {
-                    std::vector<ClipScreenShot> strip;
-                    for (double t = clip->start(); t < clip->end(); t += 1000) {
-                        strip.push_back(Picture(t, index));
-                    }
-                    videoClip->addScreenshot(strip, false);
-                    if (index % 4 == 0) {
-                        videoClip->addTagAtTime(1000, false);
-                    }
-                } else if (auto* audioClip = qobject_cast<TimelineAudioClip*>(clip.get())) {
-                    audioClip->setWaveForm(Wave(clip->start(), clip->end(), 40));
-                    if (index % 4 == 0) {
-                        audioClip->addTagAtTime(500, false);
-                    }
-                }
-            }
-        }
+        MainTimeline& timeline = project.timeline();
+        const int clips = project.clips();
 
         // ---- the views ----
         QWidget window;
@@ -282,23 +115,8 @@ int main(int argc, char** argv) {
         area->setWidget(document);
         ruler->setScrollView(area);
         table.ruler = ruler;
-        std::vector<LTimelineTableCellView*> cells;
-        int y = kRulerHeight;
         std::vector<double> rowHeights;
-        for (const auto& track : wrapper.tracks()) {
-            auto* trackWrapper = static_cast<TimelineTrackWrapper*>(track.get());
-            LTimelineTableCellView* cell = MakeTrackRowCell(trackWrapper->type(), &window);
-            if (cell == nullptr) {
-                continue;
-            }
-            const int height = static_cast<int>(trackWrapper->height());
-            cell->setGeometry(0, y, kWidth, height);
-            y += height;
-            rowHeights.push_back(height);
-            cell->setTableView(&table);
-            cell->setObjectValue(trackWrapper);
-            cells.push_back(cell);
-        }
+        std::vector<LTimelineTableCellView*> cells = project.makeRowCells(&window, &table, kWidth, kRulerHeight, rowHeights);
         auto* pointer = new LTimelinePointer(&window);
         pointer->setGeometry(0, kRulerHeight, kWidth, kHeight - kRulerHeight);
         pointer->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -411,8 +229,6 @@ int main(int argc, char** argv) {
             delete cell;
         }
     }
-    SetTimelineMirrorFactory(nullptr);
-    SetTimelineThumbnailQueue(nullptr);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -7,8 +7,9 @@
 // with Space, the title-bar save, an export to MP4 through the export window, Quit. The exported
 // file is read back with FFmpeg: its streams and length, the frame in the middle of the dissolve, and
 // the title's pixels over the first clip. A second start opens the project and shows the same
-// timeline. Every step's screen is kept as a PNG under the build's test folder
-// (tests/artifacts/MainRoad).
+// timeline. A second road takes the first steps with a single clip and reads them off the screen:
+// the dropped clip's body, the preview while Space plays it, its right edge trimmed by mouse and
+// Ctrl+Z. Every step's screen is kept as a PNG under the build's test folder (tests/artifacts/<test>).
 //
 // In process rather than the executable driven from outside: the modal windows (new project, open
 // panel, export) and the drag data of the library grid are reached as a person reaches them, through
@@ -31,6 +32,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -87,6 +89,8 @@
 #include "support/ScriptedAlerts.h"
 #include "support/SpawnCapture.h"
 #include "support/SpinEventLoop.h"
+#include "support/TimelineScreenChecks.h"
+#include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerCell.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
@@ -269,6 +273,30 @@ protected:
         }
         QCoreApplication::processEvents();
     }
+    // The program's start with the new-project window answered as a person does: the name typed,
+    // the new-project button clicked; whether the project came up.
+    bool StartWithNewProject(const QString& name) {
+        modals.handlers["NewProjWndController"] = [this, name](QDialog& dialog) {
+            auto& window = dynamic_cast<NewProjWndController&>(dialog);
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QTest::qWait(200);
+            Shot("new-project-window");
+            window.nameField()->selectAll();
+            QTest::keyClicks(window.nameField(), name);
+            QTest::mouseClick(window.projectNewButton(), Qt::LeftButton);
+            return window.newProj();
+        };
+        const bool started = StartProgram();
+        const bool made = started && SpinUntil([this] { return App()->hasProject(); }, 30000);
+        modals.handlers.erase("NewProjWndController");
+        if (!made) {
+            ADD_FAILURE() << (started ? "the new-project window made no project" : "the program did not start");
+            return false;
+        }
+        Idle();
+        return true;
+    }
     VideoEditorWndController* Window() const { return delegate->videoEditorController(); }
     VE2ViewController* View() const { return Window()->videoEditorView(); }
     VideoEditorAppWrapper* App() const { return delegate->appWrapper(); }
@@ -342,6 +370,36 @@ protected:
         const double x = table->rulerView()->posFromMsec(ms) + 20.0 + 1.0;
         return table->viewportPointFromTable(QPointF(x, r.center().y())).toPoint();
     }
+    // The row of the main track (-1 without one).
+    int MainRow() const {
+        const auto tracks = Timeline()->tracks();
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            if (tracks[i]->type() == TRACK_KIND_VIDEO) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    // The screen point in the middle of row `row` at the table's document x `x`.
+    QPoint RowOnScreen(int row, double x) const {
+        LTimelineTableView* table = Table();
+        const QRectF r = table->rectOfRow(row);
+        return table->viewport()->mapToGlobal(table->viewportPointFromTable(QPointF(x, r.center().y())).toPoint());
+    }
+    // The whole screen now (its pixels at global coordinates) and a reader of its pixels.
+    static QImage ScreenImage() {
+        QCoreApplication::processEvents();
+        return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    static fwtest::PixelAt PixelsOf(const QImage& image) {
+        return [&image](int x, int y) -> std::array<int, 3> {
+            if (!image.rect().contains(x, y)) {
+                return {0, 0, 0};
+            }
+            const QRgb p = image.pixel(x, y);
+            return {qRed(p), qGreen(p), qBlue(p)};
+        };
+    }
     // One "Add Medias..." import of `file` through the add menu and the open panel.
     bool ImportThroughAddMedias(const std::string& file) {
         menus.answer = [](QMenu& menu) {
@@ -390,21 +448,7 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
 
     // ---- start: the new-project window over the main window; the person names the project ----
     QString projectFolder;
-    modals.handlers["NewProjWndController"] = [this](QDialog& dialog) {
-        auto& window = dynamic_cast<NewProjWndController&>(dialog);
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        QTest::qWait(200);
-        Shot("new-project-window");
-        window.nameField()->selectAll();
-        QTest::keyClicks(window.nameField(), QStringLiteral("Road"));
-        QTest::mouseClick(window.projectNewButton(), Qt::LeftButton);
-        return window.newProj();
-    };
-    ASSERT_TRUE(StartProgram());
-    ASSERT_TRUE(SpinUntil([this] { return App()->hasProject(); }, 30000)) << "the new-project window made a project";
-    Idle();
-    modals.handlers.erase("NewProjWndController");
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Road")));
     ASSERT_NE(App()->c_app()->GetCurrentProject(), nullptr);
     projectFolder = QString::fromStdString(App()->c_app()->GetCurrentProject()->folder);
     EXPECT_TRUE(projectFolder.endsWith(QStringLiteral("Road.mfw"))) << projectFolder.toStdString();
@@ -706,6 +750,120 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     EXPECT_EQ(QJsonDocument(savedProject.value(QStringLiteral("timeline")).toObject()).toJson().toStdString(),
               QJsonDocument(reopened.value(QStringLiteral("timeline")).toObject()).toJson().toStdString())
         << "the reopened project's timeline";
+}
+
+// The first steps of the main road as a person takes them in the program: a new project, a 2 s
+// test picture with a tone imported through "Add Medias..." and dropped from its tile on the main
+// track at 0, Space, the clip's right edge dragged 30 px to the left, Ctrl+Z. The screen is read at
+// the widgets' rectangles: the clip's body, the preview while it plays, the time label at the end.
+TEST_F(MainRoadTest, ImportDropPlayTrimAndUndo) {
+    const std::string clip = *scratch / "picture.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi",
+                                   "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v",
+                                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                                   clip}));
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Demo")));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    ASSERT_TRUE(ImportThroughAddMedias(clip));
+    ASSERT_EQ(App()->videoGroup()->contents().size(), 1);
+
+    // ---- the tile dropped on the main track at 0; 4 s fill the visible width ----
+    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 4000);
+    QTest::qWait(100);
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    const double duration = Timeline()->duration();
+    EXPECT_NEAR(duration, 2000.0, 50.0);
+    LTimelineTableView* table = Table();
+    LTimelineRulerView* ruler = table->rulerView();
+    const int row = MainRow();
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(row));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "the clip got a view";
+
+    // The body lies from the ruler's x of 0 to its x of 2000 ms, along the middle of the row.
+    const int y = RowOnScreen(row, 0.0).y();
+    const int x0 = RowOnScreen(row, ruler->posFromMsec(0.0)).x();
+    const int x1 = RowOnScreen(row, ruler->posFromMsec(duration)).x();
+    ASSERT_GT(x1 - x0, 60) << "a clip wide enough to trim at this scale";
+    ASSERT_GE(x0, table->viewport()->mapToGlobal(QPoint(0, 0)).x()) << "time 0 in view";
+    // Read within the table's viewport only (the header column lies left of it).
+    const int viewportLeft = table->viewport()->mapToGlobal(QPoint(0, 0)).x();
+    const auto bodySpan = [&] {
+        const QImage screen = ScreenImage();
+        return fwtest::BodySpan(PixelsOf(screen), y, std::max(x0 - 20, viewportLeft), x1 + 40);
+    };
+    std::pair<int, int> span;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            span = bodySpan();
+            return std::abs(span.first - x0) <= 3 && std::abs(span.second - x1) <= 3;
+        },
+        10000))
+        << "body " << span.first << ".." << span.second << ", expected " << x0 << ".." << x1;
+    Shot("clip-dropped");
+
+    // ---- Space plays from the play-head: about a second in the preview shows the test picture's
+    // hues; the play ends with 00:00:02.00 in the time label ----
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Space);
+    ASSERT_TRUE(SpinUntil([this] { return View()->lastReportedTime() >= 1000.0; }, 40000)) << "it plays";
+    QWidget* picture = View()->previewContainer()->holdView();
+    ASSERT_NE(picture, nullptr);
+    const QRect pictureRect(picture->mapToGlobal(QPoint(0, 0)), picture->size());
+    int hues = 0;
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            const QImage screen = ScreenImage();
+            hues = fwtest::PictureHues(PixelsOf(screen), pictureRect.intersected(screen.rect()));
+            return hues >= 3;
+        },
+        10000))
+        << "the test picture's hues in the preview: " << hues;
+    Shot("playing");
+    ASSERT_TRUE(SpinUntil([this] { return View()->macState() == 3; }, 40000)) << "the play reached the end";
+    EXPECT_EQ(View()->playerTimeLabel()->text().toStdString(), "00:00:02.00");
+    Shot("played");
+
+    // ---- the right edge dragged 30 px to the left (a click selects the clip first) ----
+    LTimelineClipView* clipView = cell->clipCells().front();
+    const QRect body = clipView->geometry();
+    QTest::mouseClick(cell, Qt::LeftButton, {}, body.center());
+    Idle();
+    const std::string beforeTrim = App()->c_app()->GetProjectJson();
+    const QPoint edge(body.right() - 1, body.center().y());
+    fwtest::DragInWidget(cell, edge, edge - QPoint(30, 0), 6, [this] { Idle(); });
+    const double trimmed = Timeline()->duration();
+    EXPECT_NEAR(duration - trimmed, ruler->msecFromPixels(30.0), 40.0) << "30 px give or take a frame";
+    EXPECT_NE(App()->c_app()->GetProjectJson(), beforeTrim);
+    const int x1Trimmed = RowOnScreen(row, ruler->posFromMsec(trimmed)).x();
+    EXPECT_NEAR(x1 - x1Trimmed, 30, ruler->pixelsFromMsec(40.0) + 1.0);
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            span = bodySpan();
+            return std::abs(span.first - x0) <= 3 && std::abs(span.second - x1Trimmed) <= 3;
+        },
+        10000))
+        << "the body " << span.first << ".." << span.second << ", expected " << x0 << ".." << x1Trimmed;
+    Shot("trimmed");
+
+    // ---- Ctrl+Z: the project as before the trim, the body its old width ----
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_EQ(App()->c_app()->GetProjectJson(), beforeTrim);
+    EXPECT_NEAR(Timeline()->duration(), duration, 0.5);
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            span = bodySpan();
+            return std::abs(span.first - x0) <= 3 && std::abs(span.second - x1) <= 3;
+        },
+        10000))
+        << "the body " << span.first << ".." << span.second << " after the undo, expected " << x0 << ".." << x1;
+    Shot("undone");
 }
 
 // The second start of the main road, run by it as a process of its own (with the project to open

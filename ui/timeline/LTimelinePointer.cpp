@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRasterWindow>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,6 +28,30 @@ QFont MonospacedDigits() {
 }
 
 }  // namespace
+
+// The play-head line's own native surface: filled with the line's colour, no input, no focus.
+class LTimelinePointer::PlayHeadSurface : public QRasterWindow {
+public:
+    explicit PlayHeadSurface(QWindow* parent) : QRasterWindow(parent) {
+        setFlag(Qt::WindowTransparentForInput);
+        setFlag(Qt::WindowDoesNotAcceptFocus);
+    }
+    void setColour(const QColor& colour) {
+        if (colour != colour_) {
+            colour_ = colour;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(0, 0), size()), colour_);
+    }
+
+private:
+    QColor colour_;
+};
 
 LTimelinePointer::LTimelinePointer(QWidget* parent)
     : QWidget(parent),
@@ -46,6 +71,117 @@ LTimelinePointer::~LTimelinePointer() {
     if (trackedViewport_ != nullptr) {
         trackedViewport_->removeEventFilter(this);
     }
+    for (const QPointer<QWidget>& ancestor : watchedAncestors_) {
+        if (ancestor != nullptr) {
+            ancestor->removeEventFilter(this);
+        }
+    }
+    delete surface_.data();
+}
+
+void LTimelinePointer::setOriginOffset(double offset) {
+    originOffset_ = offset;
+    if (ownSurface_) {
+        placePlayHeadSurface();
+    }
+}
+
+void LTimelinePointer::setPlayHeadOnOwnSurface(bool own) {
+    if (own == ownSurface_) {
+        return;
+    }
+    ownSurface_ = own;
+    if (!own) {
+        for (const QPointer<QWidget>& ancestor : watchedAncestors_) {
+            if (ancestor != nullptr) {
+                ancestor->removeEventFilter(this);
+            }
+        }
+        watchedAncestors_.clear();
+        delete surface_.data();
+    }
+    placePlayHeadSurface();
+    update();
+}
+
+QWindow* LTimelinePointer::playHeadSurface() const {
+    return surface_ != nullptr && surface_->isVisible() ? surface_.data() : nullptr;
+}
+
+int LTimelinePointer::playHeadColumn() const {
+    return static_cast<int>(std::floor(pointerLocation_ + originOffset_ + 0.5));
+}
+
+void LTimelinePointer::placePlayHeadSurface() {
+    if (!ownSurface_) {
+        return;
+    }
+    // The ancestors up to the native parent: their moves and resizes move this view in its window.
+    QWidget* host = nativeParentWidget();
+    std::vector<QPointer<QWidget>> chain;
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        chain.emplace_back(w);
+        if (w == host) {
+            break;
+        }
+    }
+    if (chain != watchedAncestors_) {
+        for (const QPointer<QWidget>& ancestor : watchedAncestors_) {
+            if (ancestor != nullptr) {
+                ancestor->removeEventFilter(this);
+            }
+        }
+        watchedAncestors_ = chain;
+        for (const QPointer<QWidget>& ancestor : watchedAncestors_) {
+            ancestor->installEventFilter(this);
+        }
+    }
+    QWindow* hostWindow = host != nullptr ? host->windowHandle() : nullptr;
+    if (hostWindow == nullptr || !isVisible()) {
+        if (surface_ != nullptr) {
+            surface_->hide();
+        }
+        return;
+    }
+    const int column = playHeadColumn();
+    const QRect visible = visibleRect().toAlignedRect().intersected(rect());
+    if (column < visible.left() || column > visible.right() || visible.height() <= 0) {
+        if (surface_ != nullptr) {
+            surface_->hide();
+        }
+        return;
+    }
+    if (surface_ != nullptr && surface_->parent() != hostWindow) {
+        delete surface_.data();
+    }
+    if (surface_ == nullptr) {
+        surface_ = new PlayHeadSurface(hostWindow);
+    }
+    surface_->setColour(pointerColor_);
+    const QPoint origin = mapTo(host, QPoint(column, visible.top()));
+    surface_->setGeometry(QRect(origin, QSize(1, visible.height())));
+    if (!surface_->isVisible()) {
+        surface_->show();
+    }
+}
+
+bool LTimelinePointer::event(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::ParentChange:
+            placePlayHeadSurface();
+            break;
+        case QEvent::Hide:
+            if (surface_ != nullptr) {
+                surface_->hide();
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::event(event);
 }
 
 void LTimelinePointer::setScrollView(QAbstractScrollArea* scrollView) { scrollView_ = scrollView; }
@@ -80,6 +216,11 @@ void LTimelinePointer::setPointerLocation(double location) {
     if (std::fabs(location - pointerLocation_) <= 0.1) {
         return;
     }
+    if (ownSurface_) {
+        pointerLocation_ = location;
+        placePlayHeadSurface();
+        return;
+    }
     updateStrip(pointerLocation_ + originOffset_, 10.0);
     pointerLocation_ = location;
     updateStrip(pointerLocation_ + originOffset_, 10.0);
@@ -87,6 +228,9 @@ void LTimelinePointer::setPointerLocation(double location) {
 
 void LTimelinePointer::setPointerColor(const QColor& color) {
     pointerColor_ = color;
+    if (surface_ != nullptr) {
+        surface_->setColour(color);
+    }
     update();
 }
 
@@ -225,6 +369,9 @@ void LTimelinePointer::mouseExited() {
 }
 
 bool LTimelinePointer::eventFilter(QObject* watched, QEvent* event) {
+    if (ownSurface_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        placePlayHeadSurface();
+    }
     if (watched == trackedViewport_ && trackedViewport_ != nullptr) {
         const auto local = [this](QPointF viewportPoint) {
             const QPointF p = mapFromGlobal(trackedViewport_->mapToGlobal(viewportPoint));
@@ -381,10 +528,12 @@ void LTimelinePointer::paintEvent(QPaintEvent* event) {
         painter.restore();
     }
 
-    // 8. The play-head.
-    const double x = pointerLocation_ + originOffset_ + 0.5;
-    painter.setPen(QPen(pointerColor_, 1.0));
-    painter.drawLine(QPointF(x, H), QPointF(x, 0));
+    // 8. The play-head (unless it shows on its own surface).
+    if (!ownSurface_) {
+        const double x = pointerLocation_ + originOffset_ + 0.5;
+        painter.setPen(QPen(pointerColor_, 1.0));
+        painter.drawLine(QPointF(x, H), QPointF(x, 0));
+    }
 
     // 9. The hint over an empty timeline.
     if (delegate_ != nullptr && delegate_->shouldDrawTimelineTipsPointerView(this)) {

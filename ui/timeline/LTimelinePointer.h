@@ -27,6 +27,7 @@ class LTimelinePointer;
 class LTimelineRulerTag;
 class QAbstractScrollArea;
 class QLabel;
+class QWindow;
 
 // What the pointer asks its owner (the main editor view).
 class LTimelinePointerDelegate {
@@ -77,11 +78,21 @@ public:
     void setTrackedViewport(QWidget* viewport);
 
     double pointerLocation() const { return pointerLocation_; }
-    // Changes of at most 0.1 point are ignored; otherwise the strips around the old and new line
-    // are redrawn.
+    // Changes of at most 0.1 point are ignored; otherwise the line moves: on its own surface, only
+    // that surface moves; else the strips around the old and new line are redrawn.
     void setPointerLocation(double location);
     double originOffset() const { return originOffset_; }
-    void setOriginOffset(double offset) { originOffset_ = offset; }
+    void setOriginOffset(double offset);
+
+    // The play-head line on a surface of its own: a one-point-wide native child window of the
+    // top-level window, stacked over the rows and transparent for input, that moves alone. A moving
+    // play-head then repaints no widget beneath it (the window system restores what it uncovers from
+    // the window's kept pixels). Off (the default), the line is painted with the rest of the overlay.
+    void setPlayHeadOnOwnSurface(bool own);
+    bool playHeadOnOwnSurface() const { return ownSurface_; }
+    // The play-head's surface while it shows (its geometry in the top-level window's coordinates),
+    // else null.
+    QWindow* playHeadSurface() const;
     QColor pointerColor() const { return pointerColor_; }
     void setPointerColor(const QColor& color);
 
@@ -142,8 +153,14 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    class PlayHeadSurface;
+    // Puts the play-head's surface at the line's column over the visible part of this view, or
+    // hides it (view hidden, column outside the visible part).
+    void placePlayHeadSurface();
+    int playHeadColumn() const;
     QRectF toWidget(const QRectF& r) const;
     QPointF toWidget(const QPointF& p) const;
     // The full-height strip of `width` centred on x.
@@ -175,4 +192,9 @@ private:
     std::function<QPoint()> globalMousePosition_;
     std::function<bool()> leftButtonDown_;
     std::vector<QLabel*> draggedImages_;  // children of this view
+    bool ownSurface_ = false;
+    // A child of the native window of this view's native parent (deleted with it, or by this view).
+    QPointer<PlayHeadSurface> surface_;
+    // The ancestors whose moves and resizes move the surface (watched while it is on).
+    std::vector<QPointer<QWidget>> watchedAncestors_;
 };

@@ -82,6 +82,9 @@ LTimelineTableView::LTimelineTableView(QWidget* parent)
     pointer_ = new LTimelinePointer(viewport());
     pointer_->setScrollView(this);
     pointer_->setTrackedViewport(viewport());
+    // The play-head moves many times a second while playing: on its own surface it moves alone and
+    // no row beneath it repaints.
+    pointer_->setPlayHeadOnOwnSurface(true);
     pointer_->raise();
 
     // While a drag holds the pointer near an edge the table keeps scrolling.

@@ -81,8 +81,21 @@ void EditorTimelineViewsAdapter::configureTimelineTableHeader(double rulerHeight
         return;
     }
     const double scrollHeight = table_ != nullptr ? table_->height() : headers_->height();
+    // The column stands beside the table, its top level with the rows' top: the ruler's band is the
+    // table's margin above its rows and the column's y is counted from the rows' top (the column's
+    // own y in its holder already lies below the ruler, and counted again it would cut the column
+    // short by the ruler's height).
+    double rulerBand = rulerHeight;
+    double columnY = headers_->y();
+    if (table_ != nullptr && headers_->window() == table_->window()) {
+        const QWidget* top = table_->window();
+        const int tableTop = table_->mapTo(top, QPoint(0, 0)).y();
+        const int rowsTop = table_->viewport()->mapTo(top, QPoint(0, 0)).y();
+        rulerBand = rowsTop - tableTop;
+        columnY = headers_->mapTo(top, QPoint(0, 0)).y() - rowsTop;
+    }
     headers_->resize(headers_->width(),
-                     static_cast<int>(EditorTrackHeaders::ColumnHeight(scrollHeight, rulerHeight, headers_->y())));
+                     static_cast<int>(EditorTrackHeaders::ColumnHeight(scrollHeight, rulerBand, columnY)));
     headers_->setExchangeDelegate(this);
     headers_->removeAllTrackHeaders();
     const int rows = view_.coordinator()->numberOfRows();

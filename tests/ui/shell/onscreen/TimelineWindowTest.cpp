@@ -16,10 +16,12 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "EditorCoordinationFixture.h"
 #include "bridgeviews/MediaPlayerSplitViewContianer.h"
@@ -31,6 +33,7 @@
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/MouseOverButton.h"
 #include "controls/TitleColorButtons.h"
+#include "library/ResourceCollectionViewItem.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
@@ -38,8 +41,10 @@
 #include "shell/EditorProjectLoader.h"
 #include "shell/EditorTimelineCoordinator.h"
 #include "shell/EditorTimelineWidgets.h"
+#include "shell/EditorTrackHeaders.h"
 #include "shell/VE2ViewController.h"
 #include "support/MediaFixtures.h"
+#include "support/TimelineScreenChecks.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineMainRulerCell.h"
@@ -55,12 +60,6 @@
 namespace {
 
 using shelltest::EditorCoordinationFixture;
-
-// The table's own dark greys: a row's 0x1a and the selected row's 0x21.
-bool TableBackground(const std::array<int, 3>& rgb) {
-    const bool grey = std::abs(rgb[0] - rgb[1]) <= 2 && std::abs(rgb[1] - rgb[2]) <= 2;
-    return grey && rgb[0] >= 0x17 && rgb[0] <= 0x24;
-}
 
 class TimelineWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
@@ -130,30 +129,16 @@ protected:
     // Along the middle of the row: the first and last window x left of `limit` whose pixel is not
     // the table's background.
     std::pair<int, int> BodySpan(const WindowPixels& pixels, int row, int fromX, int toX) const {
-        const int y = WindowPoint(InRow(row, 0)).y();
-        int first = -1;
-        int last = -1;
-        for (int x = fromX; x <= toX; ++x) {
-            if (!TableBackground(pixels.rgb(x, y))) {
-                first = first < 0 ? x : first;
-                last = x;
-            }
-        }
-        return {first, last};
+        return fwtest::BodySpan([&pixels](int x, int y) { return pixels.rgb(x, y); }, WindowPoint(InRow(row, 0)).y(),
+                                fromX, toX);
     }
     // A mouse drag inside a row cell, with moves in between (the clip tracking ignores the first of
     // a move, ClipMouseTracking::kIgnoredDrags).
     void DragInCell(QWidget* cell, QPoint from, QPoint to, int steps = 6) {
-        QTest::mousePress(cell, Qt::LeftButton, {}, from);
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint at(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
-            QMouseEvent move(QEvent::MouseMove, at, cell->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(cell, &move);
-        }
-        QTest::mouseRelease(cell, Qt::LeftButton, {}, to);
-        Idle();
-        QCoreApplication::processEvents();
+        fwtest::DragInWidget(cell, from, to, steps, [this] {
+            Idle();
+            QCoreApplication::processEvents();
+        });
     }
 
     // The header of a row, and a click on its body as a user selects a track.
@@ -296,18 +281,8 @@ TEST_F(TimelineWindowTest, MainRoadImportDropPlayTrimAndUndo) {
     ASSERT_NE(picture, nullptr);
     {
         std::unique_ptr<WindowPixels> pixels = Grab();
-        const QRect rect = InWindow(picture);
-        std::array<int, 6> hues{};
-        for (int py = rect.top(); py <= rect.bottom(); py += 3) {
-            for (int px = rect.left(); px <= rect.right(); px += 3) {
-                const std::array<int, 3> rgb = pixels->rgb(px, py);
-                const QColor c(rgb[0], rgb[1], rgb[2]);
-                if (c.saturation() > 100 && c.value() > 80) {
-                    ++hues[static_cast<size_t>(std::clamp(c.hue() / 60, 0, 5))];
-                }
-            }
-        }
-        EXPECT_GE(std::count_if(hues.begin(), hues.end(), [](int n) { return n > 10; }), 3) << "testsrc2's hues";
+        EXPECT_GE(fwtest::PictureHues([&pixels](int x, int y) { return pixels->rgb(x, y); }, InWindow(picture)), 3)
+            << "testsrc2's hues";
     }
     ASSERT_TRUE(SpinUntil([&] { return view->lastReportedTime() >= 1960.0; }, 40000));
     ASSERT_TRUE(SpinUntil([&] { return view->macState() == 3; }, 40000)) << "ended at the end";
@@ -405,12 +380,131 @@ TEST_F(TimelineWindowTest, PlayHeadHandleDraggedAlongTheRulerSeeksThePlayer) {
 }
 
 
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget* widget) {
+        widget->installEventFilter(this);
+        for (QWidget* child : widget->findChildren<QWidget*>()) {
+            child->installEventFilter(this);
+        }
+    }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(TimelineWindowTest, TimeReportsMoveThePlayHeadWithoutRepaintingARow) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_GE(row, 0);
+    ASSERT_NE(PutClip(4.0), nullptr);
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    QTest::qWait(300);
+    LTimelineRulerView* ruler = Ruler();
+    // An empty row: the play-head line shows over the table's background there.
+    int empty = -1;
+    for (int r = 0; r < table->numberOfRows() && empty < 0; ++r) {
+        empty = r != row && ModelClips(r) == 0 && CellAt(r) != nullptr ? r : -1;
+    }
+    ASSERT_GE(empty, 0);
+    const int emptyY = WindowPoint(InRow(empty, 0)).y();
+    const auto redAt = [&](const WindowPixels& pixels, int x) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const std::array<int, 3> c = pixels.rgb(x + dx, emptyY);
+            if (c[0] > 180 && c[1] < 90 && c[2] < 90) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The clip's strip settled (its thumbnails came in): the body shows the test picture.
+    LTimelineTableCellView* cell = CellAt(row);
+    ASSERT_TRUE(SpinUntil([&] { return cell != nullptr && !cell->clipCells().empty(); }, 10000));
+    const QRect body(WindowPoint(InRow(row, ruler->posFromMsec(0.0))),
+                     WindowPoint(InRow(row, ruler->posFromMsec(4000.0))));
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            const QRect strip(body.left() + 2, InWindow(cell).top() + 30, body.width() - 4, 30);
+            return fwtest::PictureHues([&pixels](int x, int y) { return pixels->rgb(x, y); }, strip) >= 3;
+        },
+        20000))
+        << "the clip's strip";
+    // The zoom's text over the rows hides by itself a while after the zoom, with a repaint of the
+    // whole overlay: that is over first. Then the rows at rest: half a second without a paint of
+    // theirs (late thumbnails and layouts done).
+    ASSERT_TRUE(SpinUntil([&] { return !table->pointerView()->displayScale(); }, 5000));
+    PaintCounter counter;
+    for (int r = 0; r < table->numberOfRows(); ++r) {
+        if (QWidget* rowCell = CellAt(r)) {
+            counter.watch(rowCell);
+        }
+    }
+    bool quiet = false;
+    for (int tries = 0; tries < 30 && !quiet; ++tries) {
+        counter.paints = 0;
+        QTest::qWait(500);
+        quiet = counter.paints == 0;
+    }
+    ASSERT_TRUE(quiet) << "the rows keep repainting on their own";
+
+    // Reports as the player sends them while playing, 40 ms apart over 3 s; the window system's
+    // answers to the moved line are taken in after each.
+    const double total = Timeline()->duration();
+    const int firstX = WindowPoint(InRow(empty, ruler->posFromMsec(400.0))).x();
+    for (double t = 400.0; t <= 3000.0; t += 40.0) {
+        view->playback()->onTimeChangedHelper(t, total);
+        XSync(display(), False);
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(counter.paints, 0) << "row cells repainted by 66 time reports";
+    EXPECT_EQ(view->playerTimeLabel()->text().toStdString(), "00:00:03.00");
+    const int lastX = WindowPoint(InRow(empty, ruler->markerLocation())).x();
+    EXPECT_NEAR(lastX, WindowPoint(InRow(empty, ruler->posFromMsec(3000.0))).x(), 2);
+    // On screen: the line at the last report's x and nowhere it was before (the rows show again).
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            return redAt(*pixels, lastX) && !redAt(*pixels, firstX) && !redAt(*pixels, (firstX + lastX) / 2);
+        },
+        5000))
+        << "the play-head line at " << lastX << " alone";
+    EXPECT_EQ(counter.paints, 0);
+
+    // Zoomed in so that 3 s lies right of the view: no line; scrolled to have 3 s in the middle, the
+    // line stands there again, over the rows.
+    ruler->fitSizeToTimeRange(0, 1500);
+    QTest::qWait(200);
+    EXPECT_EQ(table->pointerView()->playHeadSurface(), nullptr) << "no line while 3 s is out of view";
+    QScrollBar* bar = table->horizontalScrollBar();
+    bar->setValue(static_cast<int>(ruler->markerLocation()) - table->viewport()->width() / 2);
+    QTest::qWait(200);
+    ASSERT_LT(ruler->visibleRect().x(), ruler->markerLocation());
+    ASSERT_GT(ruler->visibleRect().right(), ruler->markerLocation());
+    QWindow* surface = table->pointerView()->playHeadSurface();
+    ASSERT_NE(surface, nullptr) << "the line shows with 3 s scrolled into view";
+    EXPECT_NEAR(surface->geometry().x(), WindowPoint(InRow(empty, ruler->markerLocation())).x(), 1);
+    EXPECT_LE(surface->geometry().top(), WindowPoint(InRow(0, 0)).y());
+    EXPECT_LE(surface->geometry().bottom(), table->viewport()->mapTo(window.get(), QPoint(0, table->viewport()->height())).y());
+}
+
 TEST_F(TimelineWindowTest, EachRowHasItsCellAndAHeaderLevelWithIt) {
     ASSERT_TRUE(OpenWithDemo());
     const auto tracks = Timeline()->tracks();
     ASSERT_GE(tracks.size(), 3u);
     HeaderColumnView* column = widgets->headerColumn();
     ASSERT_EQ(column->count(), static_cast<int64_t>(tracks.size()));
+    // The column runs from the ruler's lower edge, where the rows start, to the table's bottom.
+    const int rulerHeight = table->rulerView()->height();
+    EXPECT_EQ(column->height(), static_cast<int>(EditorTrackHeaders::ColumnHeight(table->height(), rulerHeight, 0)))
+        << "the column ends at the table's bottom";
+    EXPECT_EQ(column->mapTo(window.get(), QPoint(0, 0)).y(), table->viewport()->mapTo(window.get(), QPoint(0, 0)).y());
     for (int row = 0; row < static_cast<int>(tracks.size()); ++row) {
         SCOPED_TRACE(row);
         LTimelineTableCellView* cell = CellAt(row);
@@ -537,6 +631,89 @@ TEST_F(TimelineWindowTest, LibraryToTimelineDrop) {
     EXPECT_EQ(MainTrack()->GetChildCount(), 2);
     EXPECT_EQ(TimelineJson(), after);
     EXPECT_TRUE(SpinUntil([&] { return cell->clipCells().size() == 2 && rulerCell->colorRanges().size() == 2; }, 5000));
+}
+
+// The in-use badge of a tile: the green mark at the bottom left of its picture, counted in the grab.
+int InUseBadgePixels(const WindowPixels& pixels, const QRect& badge) {
+    int hits = 0;
+    for (int y = badge.top(); y <= badge.bottom(); ++y) {
+        for (int x = badge.left(); x <= badge.right(); ++x) {
+            const std::array<int, 3> c = pixels.rgb(x, y);
+            hits += std::abs(c[0] - 0x2f) < 40 && std::abs(c[1] - 0x9e) < 40 && std::abs(c[2] - 0x52) < 40 ? 1 : 0;
+        }
+    }
+    return hits;
+}
+
+TEST_F(TimelineWindowTest, AnAcceptedLibraryDropShowsTheUsedBadgeOnTheTile) {
+    ASSERT_TRUE(OpenWithDemo());
+    const int row = MainRow();
+    ASSERT_GE(row, 0);
+    const std::string clip = scratch / "red.mp4";
+    ASSERT_TRUE(ImportThroughTheLibrary(clip, 1, "color=c=red:size=320x180:rate=25:duration=2"));
+    VEResourceViewController* grid = view->libraryPane()->mResourceVC();
+    const std::shared_ptr<ILibraryNode> node = wrapper->searchMediaNode(QString::fromStdString(clip));
+    ASSERT_NE(node, nullptr);
+    std::optional<CVIndexPath> path;
+    ASSERT_TRUE(SpinUntil([&] { return (path = grid->indexPathOfBaseNode(node)).has_value(); }, 10000));
+    grid->collectionView()->scrollToItem(*path);
+    QTest::qWait(100);
+    const auto badgeInWindow = [&] {
+        const QRect tile = grid->collectionView()->viewportRectForItem(*path);
+        const QRect badge = ResourceCollectionViewItem::favoriteButtonRect(QRectF(tile)).toAlignedRect();
+        return QRect(grid->collectionView()->viewport()->mapTo(window.get(), badge.topLeft()), badge.size());
+    };
+    const auto tileBadge = [&]() -> const ResourceCollectionViewItem::Button* {
+        auto* item = dynamic_cast<ResourceCollectionViewItem*>(grid->collectionView()->itemAtIndexPath(*path));
+        return item != nullptr ? &item->favoriteButton() : nullptr;
+    };
+    const auto badgeShows = [&](bool shown) {
+        return SpinUntil(
+            [&] {
+                std::unique_ptr<WindowPixels> pixels = Grab();
+                const ResourceCollectionViewItem::Button* badge = tileBadge();
+                const int green = InUseBadgePixels(*pixels, badgeInWindow());
+                return badge != nullptr && badge->hidden != shown && (shown ? green > 40 : green == 0);
+            },
+            10000);
+    };
+    // A fresh import is in no clip: no badge.
+    ASSERT_FALSE(badgeInWindow().isEmpty());
+    ASSERT_TRUE(badgeShows(false)) << "no badge before the drop";
+    std::unique_ptr<QMimeData> data = FirstTileDragData();
+    ASSERT_NE(data, nullptr);
+
+    // A drag that leaves the table again drops nothing: still no badge, the grid as it was.
+    const int reloads = grid->collectionView()->fullReloadCount();
+    {
+        const QPoint at = InRow(row, Ruler()->posFromMsec(0.0) + 1.0);
+        QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDragMoveEvent move(at + QPoint(5, 0), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &move);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(table->viewport(), &leave);
+        Idle();
+    }
+    EXPECT_EQ(MainTrack()->GetChildCount(), 0);
+    EXPECT_TRUE(badgeShows(false)) << "a drag that left shows no badge";
+    EXPECT_EQ(grid->collectionView()->fullReloadCount(), reloads);
+
+    // The accepted drop: the grid reloads its tiles and the tile shows the in-use badge.
+    ASSERT_TRUE(DropOnTable(*data, InRow(row, Ruler()->posFromMsec(0.0) + 1.0)));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    EXPECT_GT(grid->collectionView()->fullReloadCount(), reloads) << "the drop refreshed the grid";
+    EXPECT_TRUE(badgeShows(true)) << "the badge of the used media after the drop";
+    const ResourceCollectionViewItem::Button* badge = tileBadge();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->image, QStringLiteral("VEResourceInused"));
+    EXPECT_FALSE(badge->enabled) << "the in-use badge is no button";
+
+    // Undoing the drop leaves the media unused: the badge goes.
+    UndoByKey();
+    EXPECT_EQ(MainTrack()->GetChildCount(), 0);
+    EXPECT_TRUE(badgeShows(false)) << "no badge once the clip is gone";
 }
 
 TEST_F(TimelineWindowTest, TimelineWindowShot) {

@@ -5,7 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
 #include <QTest>
 
 #include <memory>
@@ -88,6 +91,50 @@ TEST_F(PointerTest, PlayHeadIgnoresTinyMovesAndBookmarksDrawInTheirColours) {
     EXPECT_FALSE(LineAt(Paint(), 200, LTimelineRulerTag::systemGrayColor()));
     pointer->clearAllTimelineMarker();
     EXPECT_TRUE(pointer->markerLines().empty());
+}
+
+TEST_F(PointerTest, PlayHeadOnItsOwnSurfaceFollowsTheLineOverTheVisiblePart) {
+    const QColor red = LTimelineRulerTag::systemRedColor();
+    pointer->setPointerLocation(120);
+    pointer->setPlayHeadOnOwnSurface(true);
+    QWindow* surface = pointer->playHeadSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->parent(), area.windowHandle()) << "a child of the window's native window";
+    const int viewportHeight = area.viewport()->height();
+    EXPECT_EQ(surface->geometry(), QRect(area.viewport()->mapTo(&area, QPoint(120, 0)), QSize(1, viewportHeight)));
+    EXPECT_FALSE(LineAt(Paint(), 120, red)) << "the overlay no longer paints the line";
+
+    // The line moves; the document scrolled by 100 moves it along.
+    pointer->setPointerLocation(150.4);
+    EXPECT_EQ(pointer->playHeadSurface()->geometry().x(), 150);
+    pointer->setOriginOffset(5);
+    EXPECT_EQ(pointer->playHeadSurface()->geometry().x(), 155);
+    pointer->setOriginOffset(0);
+    area.horizontalScrollBar()->setValue(100);
+    QCoreApplication::processEvents();
+    ASSERT_NE(pointer->playHeadSurface(), nullptr);
+    EXPECT_EQ(pointer->playHeadSurface()->geometry().x(), 50);
+    // Out of the visible part (from 100 to the viewport's last column): none, until it comes back.
+    const int lastVisible = 100 + area.viewport()->width() - 1;
+    pointer->setPointerLocation(99);
+    EXPECT_EQ(pointer->playHeadSurface(), nullptr);
+    pointer->setPointerLocation(lastVisible + 1);
+    EXPECT_EQ(pointer->playHeadSurface(), nullptr);
+    pointer->setPointerLocation(lastVisible);
+    ASSERT_NE(pointer->playHeadSurface(), nullptr);
+    EXPECT_EQ(pointer->playHeadSurface()->geometry().x(), lastVisible - 100);
+    // Hidden with its view.
+    pointer->hide();
+    EXPECT_EQ(pointer->playHeadSurface(), nullptr);
+    pointer->show();
+    EXPECT_NE(pointer->playHeadSurface(), nullptr);
+
+    // Off again: the overlay paints the line and the surface goes.
+    QPointer<QWindow> gone(pointer->playHeadSurface());
+    pointer->setPlayHeadOnOwnSurface(false);
+    EXPECT_EQ(pointer->playHeadSurface(), nullptr);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(LineAt(Paint(), lastVisible, red));
 }
 
 TEST_F(PointerTest, HoverLineOnlyAwayFromThePlayHeadAndWhenNothingElseShows) {
