@@ -374,8 +374,11 @@ void LTimelineClipView::drawBorder(QPainter& painter, const QRectF& dirty) {
         drawResizer(painter, dirty);
         return;
     }
-    painter.setPen(QPen(normalBorderColor(), 1.0));
-    painter.drawPath(borderPathDown(0.0));
+    // A clear border (the video clip's) draws nothing: it is not stroked at all.
+    if (const QColor border = normalBorderColor(); border.alpha() != 0) {
+        painter.setPen(QPen(border, 1.0));
+        painter.drawPath(borderPathDown(0.0));
+    }
     painter.restore();
 }
 
