@@ -3,7 +3,8 @@
 // shown by the program's main-track row cell inside a real track table; a clip is pressed and moved
 // with synthetic mouse input, and the screen read back while the button is held shows the strip of
 // numbered tiles over the row: the other clips' tiles in their clips' colours, the moved clip's tile
-// white with a dashed frame. Released, the strip is gone. An overlay clip with the thumbnail setting
+// white with a dashed frame, and below the strip the moved clip's image with its pictures (the real
+// thumbnail tasks' test pattern). Released, the strip is gone. An overlay clip with the thumbnail setting
 // off shows its compact tile (a black picture box and the name) on its grey body.
 
 #include <gtest/gtest.h>
