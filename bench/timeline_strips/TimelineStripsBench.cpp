@@ -190,17 +190,22 @@ int main(int argc, char** argv) {
             wave.duration = clip->duration();
             if (auto* v = qobject_cast<TimelineVideoClip*>(clip); v != nullptr && video) {
                 view = new VEVideoClip(clip);
-                std::vector<ClipScreenShot> shots;
-                for (double t = 0; t < clip->duration(); t += 1200) {
-                    ClipScreenShot shot;
-                    shot.time = t;
-                    shot.duration = 1200;
-                    picture.fill(QColor::fromHsv(static_cast<int>(t / 20) % 360, 160, 200));
-                    shot.videoImage = picture.copy();
-                    shots.push_back(shot);
-                    b.pictures.emplace_back(t / kMsPerPoint, shot.videoImage);
+                // The video rows show the same clips: their strip is delivered once.
+                if (v->screenshots().empty()) {
+                    std::vector<ClipScreenShot> shots;
+                    for (double t = 0; t < clip->duration(); t += 1200) {
+                        ClipScreenShot shot;
+                        shot.time = t;
+                        shot.duration = 1200;
+                        picture.fill(QColor::fromHsv(static_cast<int>(t / 20) % 360, 160, 200));
+                        shot.videoImage = picture.copy();
+                        shots.push_back(shot);
+                    }
+                    v->addScreenshot(shots, false);
                 }
-                v->addScreenshot(shots, false);
+                for (const ClipScreenShot& shot : v->screenshots()) {
+                    b.pictures.emplace_back(shot.time / kMsPerPoint, shot.videoImage);
+                }
                 wave.waveBezierPath = videoWave;
                 b.bandTop = height - 34;
             } else {

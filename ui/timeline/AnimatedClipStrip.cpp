@@ -94,6 +94,7 @@ void TimelineResLayer::paint(QPainter& painter) const {
     painter.drawText(numberBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, QString::number(curIndex_));
     if (dragged_) {
         QPen pen(Qt::white, kFrameWidth);
+        pen.setCapStyle(Qt::FlatCap);  // dashes exactly 3 long with 3 between (square caps would join them)
         pen.setDashPattern({kDashLength / kFrameWidth, kDashLength / kFrameWidth});
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);

@@ -374,8 +374,11 @@ void LTimelineClipView::drawBorder(QPainter& painter, const QRectF& dirty) {
         drawResizer(painter, dirty);
         return;
     }
-    painter.setPen(QPen(normalBorderColor(), 1.0));
-    painter.drawPath(borderPathDown(0.0));
+    // A clear border (the video clip's) draws nothing: it is not stroked at all.
+    if (const QColor border = normalBorderColor(); border.alpha() != 0) {
+        painter.setPen(QPen(border, 1.0));
+        painter.drawPath(borderPathDown(0.0));
+    }
     painter.restore();
 }
 
@@ -449,9 +452,14 @@ LTimelineClipView::DraggedThumbnail LTimelineClipView::draggedThumbnail() {
     if (region.width() <= 0.0 || region.height() <= 0.0) {
         return result;
     }
+    // The image shows the clip as it looked before the move: a drag that has already marked the
+    // view as moving must not get the moving view's empty outline as its image.
+    const bool wasMoving = moving_;
+    moving_ = false;
     liveChangeMask_ = kLiveDragImage;
     QImage rendered = renderBounds(region);
     liveChangeMask_ = 0;
+    moving_ = wasMoving;
     // Parts of the region the clip does not cover stay black.
     result.image = QImage(rendered.size(), QImage::Format_ARGB32_Premultiplied);
     result.image.fill(Qt::black);

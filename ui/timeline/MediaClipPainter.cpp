@@ -1,5 +1,7 @@
 #include "timeline/MediaClipPainter.h"
 
+#include <algorithm>
+
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -219,8 +221,9 @@ void PaintVideoBackground(QPainter& painter, const VideoClipScene& s) {
         painter.fillRect(QRectF(0, 0, w, h), VideoBackgroundColor(false));
         return;
     }
-    painter.fillRect(QRectF(0, 0, w, h - kAudioBand), VideoBackgroundColor(true));
-    painter.fillRect(QRectF(0, h - kAudioBand, w, kAudioBand), AudioBandFill());
+    // Below the name bar the strip covers the dirty part in full (its black body and its band),
+    // so only the name bar is filled here; filling the rest too would paint every pixel twice.
+    painter.fillRect(QRectF(0, 0, w, std::min(h, kNameBar)), VideoBackgroundColor(true));
 }
 
 namespace {
@@ -228,6 +231,9 @@ namespace {
 void PaintVideoStrip(QPainter& painter, const VideoClipScene& s) {
     const double h = s.size.height();
     const QRectF band(s.dirtyX, h - kAudioBand, s.dirtyWidth, kAudioBand);
+    if (AudioBandImage(s.trackMuted).hasAlphaChannel()) {
+        painter.fillRect(band, AudioBandFill());  // what a translucent band picture lies on
+    }
     FillBand(painter, band, s.trackMuted);
     painter.fillRect(QRectF(s.dirtyX, kNameBar, s.dirtyWidth, h - kNameBar - kAudioBand), Qt::black);
 

@@ -2,6 +2,7 @@
 
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -141,7 +142,22 @@ std::vector<ClipPicture> VisiblePictures(const LTimelineClipView& view, const Ti
 }
 
 QString DisplayName(const TimelineClipData* clip) {
-    return clip != nullptr ? QFileInfo(clip->name()).fileName() : QString();
+    if (clip == nullptr) {
+        return {};
+    }
+    // Every paint of every clip view asks; the names are few, so their last components are kept
+    // (GUI thread only) instead of parsing the path again each time.
+    static QHash<QString, QString> lastComponents;
+    const QString name = clip->name();
+    if (auto it = lastComponents.constFind(name); it != lastComponents.constEnd()) {
+        return it.value();
+    }
+    if (lastComponents.size() >= 4096) {
+        lastComponents.clear();
+    }
+    const QString component = QFileInfo(name).fileName();
+    lastComponents.insert(name, component);
+    return component;
 }
 
 bool TrackMuted(const TimelineClipData* clip) {

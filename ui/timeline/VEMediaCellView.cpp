@@ -38,6 +38,10 @@ VEMediaCellView::VEMediaCellView(QWidget* parent)
 }
 
 VEMediaCellView::~VEMediaCellView() {
+    // A strip lent to the play-head overlay by a drag that never ended goes with the cell.
+    if (clipStrip_ != nullptr && clipStrip_->parentWidget() != this) {
+        delete clipStrip_.data();
+    }
     // Not through the table: it may be going already.
     if (rangeRuler_) {
         if (auto* cell = dynamic_cast<LTimelineMainRulerCell*>(rangeRuler_->rulerCell())) {
@@ -227,10 +231,24 @@ void VEMediaCellView::updateResClipFrame(TimelineClipData* clip) {
 }
 
 void VEMediaCellView::exchangeClip(TimelineClipData* a, TimelineClipData* b) {
+    keepClipStrip();
     clipStrip_->exchangeTimelineClip(a, b);
 }
 
+AnimationDisplayViewController* VEMediaCellView::clipStrip() const {
+    return clipStrip_.data();
+}
+
+void VEMediaCellView::keepClipStrip() {
+    // Lent to an overlay that went away during a drag: a new one, filled by the next sync.
+    if (clipStrip_ == nullptr) {
+        clipStrip_ = new AnimationDisplayViewController(this);
+        clipStrip_->hide();
+    }
+}
+
 void VEMediaCellView::syncClipStrip() {
+    keepClipStrip();
     std::vector<TimelineClipData*> shown;
     for (const LTimelineClipView* view : clipCells()) {
         TimelineClipData* clip = IsPreview(view) ? nullptr : trackcells::ClipOf(view);
@@ -278,7 +296,20 @@ void VEMediaCellView::placeClipStrip(QPointF point) {
     const QRect area = visible.isEmpty() ? rect() : visible;
     const int w = clipStrip_->width();
     const int x = std::clamp(static_cast<int>(point.x()) - w / 2, area.left(), std::max(area.left(), area.right() + 1 - w));
-    clipStrip_->move(x, area.top());
+    QPoint at(x, area.top());
+    // The play-head overlay lies over every row and shows the moved clips' opaque images: the strip
+    // goes there, above them, or it would be hidden under the very clip being moved.
+    QWidget* host = trackcells::PointerOf(this);
+    if (host != nullptr) {
+        QWidget* top = window();
+        at = host->window() == top ? host->mapFrom(top, mapTo(top, at)) : host->mapFromGlobal(mapToGlobal(at));
+    } else {
+        host = this;
+    }
+    if (clipStrip_->parentWidget() != host) {
+        clipStrip_->setParent(host);
+    }
+    clipStrip_->move(at);
     clipStrip_->raise();
     clipStrip_->show();
 }
@@ -319,22 +350,21 @@ QRectF OnPointer(const LTimelineTableCellView* cell, const LTimelinePointer* poi
 
 void VEMediaCellView::dragSlicesStart(const std::vector<LTimelineClipView*>& views,
                                       LTimelineClipView* clicked, QPointF point) {
+    if (LTimelinePointer* pointer = trackcells::PointerOf(this)) {
+        std::vector<LTimelinePointer::DraggedImage> images;
+        for (LTimelineClipView* view : views) {
+            const QRectF frame = OnPointer(this, pointer, view->frame());
+            dragMediaFrame_.insert(view, frame);
+            images.push_back({view->draggedThumbnail().image, frame, DragTag(view)});
+        }
+        pointer->draggedImagesStart(images);
+    }
+    // The strip last: it lies above the images.
     if (TimelineClipData* moved = clicked != nullptr ? trackcells::ClipOf(clicked) : nullptr) {
         syncClipStrip();
         clipStrip_->setDraggedClip(moved);
         placeClipStrip(point);
     }
-    LTimelinePointer* pointer = trackcells::PointerOf(this);
-    if (pointer == nullptr) {
-        return;
-    }
-    std::vector<LTimelinePointer::DraggedImage> images;
-    for (LTimelineClipView* view : views) {
-        const QRectF frame = OnPointer(this, pointer, view->frame());
-        dragMediaFrame_.insert(view, frame);
-        images.push_back({view->draggedThumbnail().image, frame, DragTag(view)});
-    }
-    pointer->draggedImagesStart(images);
 }
 
 void VEMediaCellView::dragSlicesUpdate(const std::vector<LTimelineClipView*>& views,
@@ -354,8 +384,12 @@ void VEMediaCellView::dragSlicesUpdate(const std::vector<LTimelineClipView*>& vi
 void VEMediaCellView::dragSlicesEnd(const std::vector<LTimelineClipView*>& views, LTimelineClipView* clicked,
                                     QPointF point, bool confirm) {
     (void)clicked, (void)point, (void)confirm;
+    keepClipStrip();
     clipStrip_->hide();
     clipStrip_->setDraggedClip(nullptr);
+    if (clipStrip_->parentWidget() != this) {
+        clipStrip_->setParent(this);  // back from the play-head overlay, hidden
+    }
     if (LTimelinePointer* pointer = trackcells::PointerOf(this)) {
         std::vector<int> tags;
         for (const LTimelineClipView* view : views) {

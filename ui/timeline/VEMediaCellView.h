@@ -47,8 +47,9 @@ public:
     // The frames the dragged views had at the drag's start (play-head overlay coordinates).
     const QHash<const LTimelineClipView*, QRectF>& dragMediaFrame() const { return dragMediaFrame_; }
 
-    // The strip of the row's clips (a child of the cell, shown while a clip is moved).
-    AnimationDisplayViewController* clipStrip() const { return clipStrip_; }
+    // The strip of the row's clips (a child of the cell; while a clip is moved it is shown on the
+    // play-head overlay, above the moved clips' images, and comes back to the cell at the end).
+    AnimationDisplayViewController* clipStrip() const;
     // Two clips exchanged places: the strip's tiles follow.
     void exchangeClip(TimelineClipData* a, TimelineClipData* b);
 
@@ -62,10 +63,11 @@ private:
     // The strip holds the clips of the row's clip views (not a drop preview's); a change of their
     // start order since the last layout is an exchange.
     void syncClipStrip();
+    void keepClipStrip();
     void placeClipStrip(QPointF point);
 
     QHash<const LTimelineClipView*, QRectF> dragMediaFrame_;
     // The ruler that holds this row's ranges (its ranges go with the row).
     mutable QPointer<LTimelineRulerView> rangeRuler_;
-    AnimationDisplayViewController* clipStrip_ = nullptr;
+    QPointer<AnimationDisplayViewController> clipStrip_;
 };

@@ -7,13 +7,19 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "MotionEditorFixture.h"
 #include "controls/MainProgressSilder.h"
 #include "subeditors/crop/CommandWrapper.h"
 #include "subeditors/motion/KeyFrameTableCell.h"
+#include "subeditors/motion/CropPicDocView.h"
 #include "subeditors/motion/MotionStripRules.h"
+#include "support/SpinEventLoop.h"
+#include "timeline/MotionPointerView.h"
+#include "timeline/TimelineMediaClips.h"
 #include "controls/LStepperTimeField.h"
 
 namespace motiontest {
@@ -72,6 +78,55 @@ TEST(MotionStripRules, PreviousAndNextStepToNeighboursOrStrictlyPastThePlayhead)
             << c.selected << " " << c.playhead << " " << c.next;
     }
     EXPECT_EQ(motionstrip::NeighbourTag({}, -1, 0.0, true), -1);
+}
+
+// The editor hosts the timeline's thumbnail strip with its pointer overlay lying over it: the
+// overlay draws the play-head and a line per key frame across the strip (the chosen one brighter).
+TEST_F(MotionEditorTest, ThePointerOverlayLiesOverTheStripAndDrawsThePlayheadAndTheKeyFrames) {
+    Open();
+    CropPicDocView* strip = editor->documentView();
+    MotionPointerView* overlay = editor->pointerView();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->parentWidget(), editor->scrollView()->viewport());
+    EXPECT_EQ(overlay->geometry(), strip->geometry()) << "the overlay lies over the strip";
+    // Key frames at 1 s and 3 s, the second chosen (the play-head goes with it).
+    AddAt({1000.0, 3000.0});
+    ASSERT_EQ(editor->cameraTags().size(), 2u);
+    editor->selectCameraTag(editor->cameraTags()[1]);
+    ASSERT_TRUE(editor->cameraTags()[1]->selected());
+    ASSERT_FALSE(editor->cameraTags()[0]->selected());
+
+    QWidget* viewport = editor->scrollView()->viewport();
+    const QPoint origin = strip->mapTo(viewport, QPoint(0, 0));
+    QImage shot = viewport->grab().toImage();
+    // y 8 lies in the strip's title band (0x1E2536).
+    auto at = [&](double x) { return shot.pixelColor(origin + QPoint(static_cast<int>(x), 8)); };
+    auto near = [](const QColor& a, const QColor& b, int tolerance) {
+        return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+               std::abs(a.blue() - b.blue()) <= tolerance;
+    };
+    auto anyAround = [&](double x, const std::function<bool(const QColor&)>& test) {
+        return test(at(x - 1)) || test(at(x)) || test(at(x + 1));
+    };
+    const QColor band(0x1E, 0x25, 0x36);
+    // 0x295ED9 at 0.25 over the band.
+    const QColor otherLine(33, 51, 95);
+    const double first = Ruler().posFromMsec(1000.0);
+    const double second = Ruler().posFromMsec(3000.0);
+    EXPECT_TRUE(near(at(first + 6), band, 4)) << "the title band beside the lines";
+    EXPECT_TRUE(anyAround(first, [&](const QColor& c) { return near(c, otherLine, 8); })) << "the other key frame";
+    // The chosen one in 0x00FF59 at 0.6, over the band or over the play-head's red line.
+    EXPECT_TRUE(anyAround(second, [](const QColor& c) { return c.green() >= 140 && c.green() > c.red() + 40 && c.blue() < 100; }))
+        << "the chosen key frame";
+
+    // The play-head moved to 2 s: its red line there, the key frames' lines stay.
+    MovePlayhead(2000.0);
+    shot = viewport->grab().toImage();
+    EXPECT_TRUE(anyAround(Ruler().posFromMsec(2000.0), [](const QColor& c) { return c.red() > 200 && c.green() < 60; }))
+        << "the play-head";
+    EXPECT_TRUE(anyAround(first, [&](const QColor& c) { return near(c, otherLine, 8); }));
+    EXPECT_FALSE(anyAround(first + 20, [](const QColor& c) { return c.red() > 200 && c.green() < 60; }));
 }
 
 TEST_F(MotionEditorTest, NextSkipsTheKeyFrameUnderThePlayheadAndPreviousFromTheFirstGoesToTheStart) {

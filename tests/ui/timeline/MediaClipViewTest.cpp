@@ -244,6 +244,9 @@ TEST_F(MediaClipViewTest, VideoViewPaintsItsStripAndEmptiesItAtTheEndOfALiveZoom
     view->setMoving(true);
     const QImage dragged = view->renderBounds(view->bounds());
     EXPECT_FALSE(Near(dragged.pixelColor(40, 50), Qt::red));
+    // Its drag image still shows the clip as it was, pictures and all.
+    EXPECT_TRUE(Near(view->draggedThumbnail().image.pixelColor(40, 50), Qt::red));
+    EXPECT_TRUE(view->moving());
     view->setMoving(false);
 
     // The end of a live zoom empties the strip, so it is asked for again at the new scale.

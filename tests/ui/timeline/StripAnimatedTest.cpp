@@ -148,16 +148,31 @@ TEST(StripAnimated, DraggedClipPicksTheWindowAndIsDrawnWhiteWithADashedFrame) {
     const QImage image = Paint(strip);
     // Inside the dragged tile, away from the number: white at 0.9 over black.
     EXPECT_TRUE(Near(image.pixelColor(300 + 4, 2 + 52 - 4), QColor(230, 230, 230), 12)) << image.pixelColor(304, 50).name().toStdString();
-    // Its frame is dashed: along the top edge some pixels are white, some are the fill.
-    int white = 0;
-    int fill = 0;
+    // Its frame is dashed along the top edge: white dashes 3 long with 3 of the fill between.
+    std::vector<int> dashes;
+    std::vector<int> gaps;
+    int run = 0;
+    bool inDash = image.pixelColor(300, 2).red() >= 250;
     for (int x = 300; x < 380; ++x) {
         const QColor c = image.pixelColor(x, 2);
-        white += c.red() >= 250 ? 1 : 0;
-        fill += (c.red() > 200 && c.red() < 245) ? 1 : 0;
+        const bool dash = c.red() >= 250;
+        EXPECT_TRUE(dash || (c.red() > 200 && c.red() < 245)) << x;
+        if (dash != inDash) {
+            (inDash ? dashes : gaps).push_back(run);
+            run = 0;
+            inDash = dash;
+        }
+        ++run;
     }
-    EXPECT_GT(white, 15);
-    EXPECT_GT(fill, 8);
+    ASSERT_GT(dashes.size(), 5u);
+    ASSERT_GT(gaps.size(), 5u);
+    // The first run may start cut by the window.
+    for (size_t i = 1; i < dashes.size(); ++i) {
+        EXPECT_EQ(dashes[i], 3) << "dash " << i;
+    }
+    for (size_t i = 1; i < gaps.size(); ++i) {
+        EXPECT_EQ(gaps[i], 3) << "gap " << i;
+    }
     // The tile of clip 3 is first in the window and shows its colour.
     EXPECT_TRUE(Near(image.pixelColor(6, 52), QColor(90, 90, 160)));
 

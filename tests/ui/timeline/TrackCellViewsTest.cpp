@@ -318,8 +318,14 @@ TEST_F(TrackCellViewsTest, MainTrackFeedsItsClipStripAndShowsItWhileAClipMoves) 
     EXPECT_EQ(strip->draggedClip(), B);
     EXPECT_TRUE(strip->clipLayerWithObject(B)->beingDragged());
     EXPECT_FALSE(strip->clipLayerWithObject(A)->beingDragged());
-    EXPECT_TRUE(cell->rect().contains(strip->geometry())) << "within the row";
+    // On the play-head overlay, above the moved clip's image, over the row.
+    EXPECT_EQ(strip->parentWidget(), table.pointer);
+    EXPECT_EQ(table.pointer->children().last(), strip) << "above the dragged images";
+    const QRect overRow(cell->mapFrom(&window, strip->mapTo(&window, QPoint(0, 0))), strip->size());
+    EXPECT_TRUE(cell->rect().contains(overRow)) << "within the row";
+    EXPECT_EQ(overRow.top(), 0);
     cell->dragSlicesEnd({moving}, moving, press, false);
+    EXPECT_EQ(strip->parentWidget(), cell) << "back in the row";
     EXPECT_FALSE(strip->isVisible());
     EXPECT_EQ(strip->draggedClip(), nullptr);
     EXPECT_FALSE(strip->clipLayerWithObject(B)->beingDragged());

@@ -261,6 +261,8 @@ TEST_F(MotionWindowTest, KeyFramesOnRedAndGreyAnimateThePreviewAndDoneIsOneUndoS
     std::vector<QString> flagNames;
     int bluePixelsAtFlags = 0;
     bool thumbnails = false;
+    int stripRed = 0;
+    int stripGrey = 0;
     ASSERT_TRUE(RunMotionEditor([&](VESubWindowController& sub, VAdvanceCropViewController& editor) {
         MediaPlayerSplitViewContianer* views = editor.playerGLViews();
         QWidget* source = views->holdView();
@@ -386,11 +388,33 @@ TEST_F(MotionWindowTest, KeyFramesOnRedAndGreyAnimateThePreviewAndDoneIsOneUndoS
             bluePixelsAtFlags += Extent(*pixels, around.intersected(ruler), FlagBlue).isEmpty() ? 0 : 1;
         }
         thumbnails = editor.timelineScreenshot() != nullptr && !editor.timelineScreenshot()->screenshots().empty();
+        // The strip under the ruler shows those pictures: the quadrants' red and grey in its frame
+        // band (between the 19-point title band and the 34-point wave band), where the band alone
+        // is 0x1A1A1A.
+        SpinUntil(
+            [&] {
+                auto strip = GrabOf(&sub);
+                const QRect shown = In(&sub, editor.scrollView()->viewport());
+                const QRect band = In(&sub, editor.documentView()).adjusted(0, 19, 0, -34).intersected(shown);
+                stripRed = 0;
+                stripGrey = 0;
+                for (int y = band.top(); y <= band.bottom(); y += 2) {
+                    for (int x = band.left(); x <= band.right(); x += 2) {
+                        const Rgb rgb = strip->rgb(x, y);
+                        stripRed += Red(rgb) ? 1 : 0;
+                        stripGrey += Grey(rgb) ? 1 : 0;
+                    }
+                }
+                return stripRed > 20 && stripGrey > 20;
+            },
+            15000);
         QTest::mouseClick(editor.doneButton(), Qt::LeftButton);
     }));
     EXPECT_EQ(flagNames, (std::vector<QString>{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(bluePixelsAtFlags, 2) << "both flags drawn on the ruler";
     EXPECT_TRUE(thumbnails) << "the strip received the clip's thumbnails";
+    EXPECT_GT(stripRed, 20) << "the strip shows the pictures' red quadrant";
+    EXPECT_GT(stripGrey, 20) << "and their grey one";
 
     EXPECT_TRUE(WaitPreview(0.0, [](const Shares& s) { return s.red > 0.9; }, &shares)) << "red at 0 s: " << shares.red;
     EXPECT_TRUE(WaitPreview(3960.0, [](const Shares& s) { return s.grey > 0.9; }, &shares))
