@@ -428,11 +428,13 @@ void CPlayer::pause() {
 
 void CPlayer::nextFrame() {
     CPLAYER_LOG("nextFrame cmd");
+    transformer->refreshPreviewShapes();
     priv->nextFrame();
 }
 
 void CPlayer::prevFrame() {
     CPLAYER_LOG("prevFrame cmd");
+    transformer->refreshPreviewShapes();
     priv->prevFrame();
 }
 
