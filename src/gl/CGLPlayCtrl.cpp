@@ -423,6 +423,7 @@ void CGLPlayCtrl::onUpdate(void* target) {
     device->getSize(&width, &height);
     renderSize(width, height);
     const double viewScale = device->backingScaleFactor();
+    bool composited = false;
     {
         std::lock_guard<std::mutex> guard(displayMutex);
         if (fullRedrawPending && width > 0 && height > 0) {
@@ -448,6 +449,7 @@ void CGLPlayCtrl::onUpdate(void* target) {
                     overlay = [this] { computeHistogram(); };
                 }
                 renderer->render(frame, width, height, overlay, viewScale);
+                composited = true;
             }
             if (prefetchFrame != nullptr) {
                 texturePool->prepareFrame(prefetchFrame);
@@ -474,4 +476,10 @@ void CGLPlayCtrl::onUpdate(void* target) {
     }
     glFlush();
     device->doneCurrent();
+    if (composited) {
+        shownCount.fetch_add(1);
+        if (frameShownCallback) {
+            frameShownCallback();
+        }
+    }
 }

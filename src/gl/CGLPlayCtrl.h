@@ -5,9 +5,11 @@
 // pictures into textures from the control's texture pool, shows them and releases the waiters.
 // The control never owns the trees; their owner hands their textures back with releaseTextures.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -62,6 +64,10 @@ public:
     virtual void drawControls(double /*fileTime*/) {}
     virtual void createControlPainters() {}
     virtual void refreshSelection() {}
+    // How many update passes composited a frame into this view (any thread), and the main thread's
+    // report after each such pass, once the frame was handed to the view (empty: none).
+    uint64_t framesShown() const { return shownCount.load(); }
+    void setFrameShownCallback(std::function<void()> callback) { frameShownCallback = std::move(callback); }
     void requestFullRedraw();
     // A child asks its root's device to re-render it; a root asks its own device to show its frame.
     void requestUpdate();
@@ -105,4 +111,6 @@ private:
     bool selectionDirty = false;  // guarded by displayMutex
     bool drawBackground = false;
     float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::atomic<uint64_t> shownCount{0};
+    std::function<void()> frameShownCallback;  // main thread
 };

@@ -416,6 +416,7 @@ void CPlayer::reset(bool clearDisplay) {
 
 void CPlayer::play() {
     CPLAYER_LOG("play cmd");
+    transformer->refreshPreviewShapes();
     ctrlMgr()->setTransformRectVisible(false);
     priv->play();
 }
@@ -427,21 +428,25 @@ void CPlayer::pause() {
 
 void CPlayer::nextFrame() {
     CPLAYER_LOG("nextFrame cmd");
+    transformer->refreshPreviewShapes();
     priv->nextFrame();
 }
 
 void CPlayer::prevFrame() {
     CPLAYER_LOG("prevFrame cmd");
+    transformer->refreshPreviewShapes();
     priv->prevFrame();
 }
 
 double CPlayer::seek(void* seekData, double time) {
     CPLAYER_LOG("seek2 time %d", static_cast<int>(time));
+    transformer->refreshPreviewShapes();  // the clips' geometry as edited so far, for the decoders
     return priv->seek(seekData, false, time);
 }
 
 double CPlayer::fileSeek(void* seekData, double fileTime) {
     CPLAYER_LOG("fileSeek2 %d", static_cast<int>(fileTime));
+    transformer->refreshPreviewShapes();
     return priv->seek(seekData, true, fileTime);
 }
 

@@ -27,6 +27,7 @@
 #include "model/VideoEffectConnectInfo.h"
 #include "model/VideoEffectTrack.h"
 #include "model/VideoTrack.h"
+#include "player/PreviewShape.h"
 #include "player/SourceMap.h"
 #include "player/TransitionLayout.h"
 #include "resource/CVideoTrack.h"
@@ -236,6 +237,10 @@ void DataTransformer::transform(std::pair<int32_t, int32_t> canvas, GraphicItem*
     effectSources.clear();
     opacityWarned = false;
     {
+        std::lock_guard<std::mutex> shapes(shapeMutex);
+        shapeCells.clear();
+    }
+    {
         std::lock_guard<std::mutex> lock(registryMutex());
         trackOpacity.clear();
     }
@@ -403,6 +408,13 @@ void DataTransformer::passThroughBlock(GraphicItem* item) {
     }
     if (video->getTransformer() != nullptr && video->getTransformer()->isChanged()) {
         passThrough.eligible = false;
+    }
+}
+
+void DataTransformer::refreshPreviewShapes() {
+    std::lock_guard<std::mutex> shapes(shapeMutex);
+    for (const std::shared_ptr<PreviewShapeCell>& cell : shapeCells) {
+        cell->capture();
     }
 }
 
@@ -741,6 +753,11 @@ void DataTransformer::setUpVideo(FileFmt* record, VideoSource* source, MediaFile
     if (video != nullptr && !setUp.resourceMode) {
         video->initBaseInfo(setUp.overlay, width, height, {canvasWidth, canvasHeight}, stream->GetRotate());
         record->deinterlace = video->isDeinterlace();
+    }
+    if (video != nullptr) {
+        source->previewShapeCell()->capture();  // the base info just set places the clip
+        std::lock_guard<std::mutex> shapes(shapeMutex);
+        shapeCells.push_back(source->previewShapeCell());
     }
     if (!setUp.resourceMode) {
         if (setUp.trackKind != nullptr) {

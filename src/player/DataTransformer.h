@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +19,7 @@ class MainTrackBase;
 class SourceMap;
 class SourceTrack;
 class PlayerSource;
+class PreviewShapeCell;
 class TransitionBlock;
 class VEffectSource;
 class VideoEffectBlock;
@@ -72,6 +75,9 @@ public:
 
     // The owner gives up the maps of the last conversion: opacity edits stop reaching them.
     void releaseMaps();
+    // Takes again the picture geometry of every clip of the last conversion from its attribute, for
+    // the decoder threads (see PreviewShape.h). On the thread that edits the timeline.
+    void refreshPreviewShapes();
 
     // Model watcher of event 12 on a converted track; `user` is the transformer.
     static void onTrackAttributeChanged(GraphicItem* item, void* data, int event, void* user);
@@ -145,4 +151,6 @@ private:
     PassThroughInfo passThrough;
     bool opacityWarned = false;  // one warning per conversion when the opacity effect is missing
     int offlineClips = 0;        // offline media clips met by the last timeline conversion
+    std::mutex shapeMutex;
+    std::vector<std::shared_ptr<PreviewShapeCell>> shapeCells;  // of the last conversion's clips
 };

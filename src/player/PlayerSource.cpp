@@ -238,7 +238,13 @@ bool MediaSource::isPicture() const {
 
 VideoSource::VideoSource(GraphicItem* itemIn, Resource* resourceIn, FileFmt* mediaFileIn,
                          CSpeedAttribute* speedAttributeIn, ObjectAttribute* videoAttribute)
-    : MediaSource(itemIn, resourceIn, mediaFileIn, speedAttributeIn, videoAttribute) {
+    : VideoSource(itemIn, resourceIn, mediaFileIn, speedAttributeIn, videoAttribute,
+                  PreviewShapeCell::Captured(videoAttribute)) {}
+
+VideoSource::VideoSource(GraphicItem* itemIn, Resource* resourceIn, FileFmt* mediaFileIn,
+                         CSpeedAttribute* speedAttributeIn, ObjectAttribute* videoAttribute,
+                         std::shared_ptr<PreviewShapeCell> cell)
+    : MediaSource(itemIn, resourceIn, mediaFileIn, speedAttributeIn, videoAttribute), shape(std::move(cell)) {
     if (speedAttribute != nullptr) {
         reverse = speedAttribute->isReversePlay();
     }
@@ -263,7 +269,7 @@ void VideoSource::dropPrivateEffects() {
 }
 
 PlayerSource* VideoSource::clone() const {
-    auto* copy = new VideoSource(item, resource, copyMediaFile(), cloneSpeedAttribute(), attribute);
+    auto* copy = new VideoSource(item, resource, copyMediaFile(), cloneSpeedAttribute(), attribute, shape);
     copy->copyTimes(*this);
     copy->reverse = reverse;
     copy->auxiliary = auxiliary;

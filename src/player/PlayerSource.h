@@ -16,6 +16,7 @@
 #include "frame/BlockingQueue.h"
 #include "frame/CColorParameter.h"
 #include "player/FileFmt.h"
+#include "player/PreviewShape.h"
 
 class CSpeedAttribute;
 class GraphicItem;
@@ -136,16 +137,24 @@ public:
     // Replaces every effect by a private copy, so the pieces of a cut clip share no effect objects.
     void detachEffects(bool atEnd);
     bool isHeic() const;
+    // The picture geometry the decoder reduces frames by, a copy of the attribute's (shared with
+    // this source's copies). Taken when the source is made; refreshed on the editing thread.
+    PreviewShape previewShape() const { return shape->get(); }
+    const std::shared_ptr<PreviewShapeCell>& previewShapeCell() const { return shape; }
 
     CColorParameter colour;
 
 private:
+    // A copy's constructor: shares `cell` and reads no attribute (copies are made on any thread).
+    VideoSource(GraphicItem* item, Resource* resource, FileFmt* mediaFile, CSpeedAttribute* speedAttribute,
+                ObjectAttribute* videoAttribute, std::shared_ptr<PreviewShapeCell> cell);
     void dropPrivateEffects();
     bool ownsEffect(const VEffectSource* effect) const;
 
     bool auxiliary = false;
     std::vector<VEffectSource*> effects;
     std::vector<VEffectSource*> privateEffects;  // the entries of `effects` this source deletes
+    std::shared_ptr<PreviewShapeCell> shape;
 };
 
 class AudioSource : public MediaSource {

@@ -13,18 +13,14 @@ extern "C" {
 
 #include "AudioSampleBuffer.h"
 #include "attr/CSpeedAttribute.h"
-#include "attr/CVideoAttribute.h"
 #include "attr/audioproperty/ItemAudioProperty.h"
 #include "attr/audiospeed/AudioSpeedBasic.h"
 #include "base/CLog.h"
 #include "frame/HeifDecHook.h"
 #include "player/ClipDecoder.h"
 #include "player/PlayerSource.h"
+#include "player/PreviewShape.h"
 #include "player/SourceMap.h"
-#include "vfilter/CBaseTransform.h"
-#include "vfilter/CLensCorrection.h"
-#include "vfilter/CVideoCropper.h"
-#include "vfilter/CVideoTransformer.h"
 
 namespace {
 
@@ -35,37 +31,6 @@ constexpr size_t kIntermediateCapacity = 7;
 
 bool IsDecodable(PlayerSource* source) {
     return dynamic_cast<VideoSource*>(source) != nullptr || dynamic_cast<AudioSource*>(source) != nullptr;
-}
-
-// The size in preview pixels at which a clip with this attribute shows its whole picture (before
-// its rotation by quarter turns), as the clip chain reduces it before its pixel filters; {0, 0} when
-// the chain needs the full picture first (lens correction, crop) or there is no preview size.
-std::pair<int, int> PreviewBoxOf(ObjectAttribute* attribute, int viewWidth, int viewHeight) {
-    if (viewWidth <= 0 || viewHeight <= 0) {
-        return {0, 0};
-    }
-    auto* video = dynamic_cast<CVideoAttribute*>(attribute);
-    if (video == nullptr) {
-        return {viewWidth, viewHeight};  // fitted into the canvas, as the chain's canvas attribute does
-    }
-    const CBaseTransform* base = video->getBaseTransform();
-    if (base->getAngle() % 90 != 0 || video->getLensCorrection()->isEnabled() || video->getCropper()->isCropping()) {
-        return {0, 0};
-    }
-    const CVideoTransformer* transformer = video->getTransformer();
-    if (!transformer->isBaseInfoInited()) {
-        return {viewWidth, viewHeight};  // placed fitted, like a node without attribute
-    }
-    const auto [sizeX, sizeY] = transformer->getSize();
-    const double width = std::ceil(std::abs(sizeX) * viewWidth);
-    const double height = std::ceil(std::abs(sizeY) * viewHeight);
-    if (!(width >= 1.0 && height >= 1.0 && width < 1e6 && height < 1e6)) {
-        return {0, 0};
-    }
-    if (base->getAngle() % 180 != 0) {
-        return {static_cast<int>(height), static_cast<int>(width)};
-    }
-    return {static_cast<int>(width), static_cast<int>(height)};
 }
 
 // An empty frame that only carries a time: no picture, no samples, a negative format.
@@ -316,8 +281,9 @@ bool TrackRun::openBlock(int index, ClipDecoder* clip, FrameQueue* queue, double
         length = 0.001;
     }
     clip->waitIdle();
-    const auto [boxWidth, boxHeight] =
-        PreviewBoxOf(media->getAttribute(), owner->previewWidth.load(), owner->previewHeight.load());
+    // The shape copied on the editing thread: the attribute itself may be under edit right now.
+    const PreviewShape shape = video != nullptr ? video->previewShape() : PreviewShape{};
+    const auto [boxWidth, boxHeight] = PreviewBoxOf(shape, owner->previewWidth.load(), owner->previewHeight.load());
     clip->setPreviewBox(boxWidth, boxHeight);
     if (!clip->start(speed, file, queue, decodeStart, length)) {
         markEmpty(queue);

@@ -25,6 +25,8 @@
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
+#include "attr/CVideoAttribute.h"
+#include "edit/AttributeEditGuard.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
 #include "effectapi/IVideoEffectFilter.h"
@@ -46,6 +48,7 @@
 #include "player/PlayerEffects.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
+#include "vfilter/CLensCorrection.h"
 #include "support/MediaFixtures.h"
 #include "support/VideoEffectLibrary.h"
 
@@ -535,4 +538,70 @@ TEST_F(PlayerPlaybackTest, AReversedClipShowsItsFramesDescending) {
     EXPECT_NEAR(frames[2], 14, 1);
     EXPECT_GT(frames[0], frames[1]);
     EXPECT_GT(frames[1], frames[2]);
+}
+
+// The decoder threads open clips while the editing thread changes their attributes and gives them
+// back whole (an abandoned edit copies the old attribute over the clip's). The decoders read the
+// clip's geometry as the editing thread copied it at the last seek: a lens correction (which needs
+// the whole picture) switched on after the conversion makes the next seek decode the clip at full
+// size, switched off again at the view's size; a run of abandoned edits beside seeks whose decoders
+// open both clips leaves every seek showing its frame at the size of the clip's reverted attribute
+// (under the thread sanitiser: with no data race between the edits and the decoders).
+TEST_F(PlayerPlaybackTest, AttributeEditsBesideTheDecodersReachThemAtTheNextSeek) {
+    player->setTimeline(timeline.get(), nullptr, true);
+    const auto videoOf = [](MediaFileBlock* block) {
+        auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+        return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+    };
+    ASSERT_NE(videoOf(clips[0]), nullptr);
+    ASSERT_NE(videoOf(clips[1]), nullptr);
+    CGLCtrlMgr* view = player->ctrlMgr();
+    // The width of the decoded picture the view shows for `time` (-1 when it never shows it).
+    const auto shownWidth = [&](double time) {
+        int width = -1;
+        const bool shown = PumpUntil([&] {
+            std::lock_guard<std::mutex> guard(view->getDisplayMutex());
+            const FrameNode* frame = view->getCurrentFrame();
+            if (frame == nullptr || std::fabs(frame->time - time) > 1e-6 || frame->frame == nullptr) {
+                return false;
+            }
+            width = frame->frame->width;
+            return true;
+        });
+        return shown ? width : -1;
+    };
+    struct Step {
+        double time;
+        bool lens;
+        int width;
+    };
+    // The times lie far apart: a clip decoder keeps its last decoded frames and serves a nearby seek
+    // from them, at the size they were decoded at.
+    for (const Step& step : {Step{0.12, true, 320}, Step{1.88, false, kViewW}, Step{0.2, true, 320},
+                             Step{1.8, false, kViewW}}) {
+        SCOPED_TRACE(step.time);
+        videoOf(clips[0])->getLensCorrection()->setEnabled(step.lens);  // no new conversion
+        player->seek(nullptr, step.time);
+        EXPECT_EQ(shownWidth(step.time), step.width);
+    }
+
+    // Abandoned edits of both clips, each followed by a seek that the decoders serve while the next
+    // edit runs; the seeks alternate between the clips, so each run opens one and pre-opens the next.
+    double last = 0.0;
+    for (int i = 0; i < 40; ++i) {
+        MediaFileBlock* block = clips[i % 2];
+        AttributeEditGuard edit = timeline->BeginChangeAttribute(block);
+        ASSERT_TRUE(edit.IsOpen());
+        videoOf(block)->getLensCorrection()->setEnabled(true);
+        ASSERT_TRUE(edit.Cancel());
+        last = (i % 2 == 0 ? 0.04 : 2.6) + 0.04 * (i / 2 % 10);
+        player->seek(nullptr, last);
+        MainQueue::runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 3));
+    }
+    EXPECT_FALSE(videoOf(clips[0])->getLensCorrection()->isEnabled());
+    EXPECT_FALSE(videoOf(clips[1])->getLensCorrection()->isEnabled());
+    EXPECT_EQ(shownWidth(last), kViewW);
+    player->seek(nullptr, 0.2);
+    EXPECT_EQ(shownWidth(0.2), kViewW);
 }

@@ -361,6 +361,17 @@ void MediaPlayerWrapper::prevFrame() { player_->prevFrame(); }
 
 void MediaPlayerWrapper::refreshFrame() { player_->refreshFrame(); }
 
+uint64_t MediaPlayerWrapper::framesShown() const {
+    CGLCtrlMgr* view = mainDevice_ != nullptr ? mainDevice_->cppDevice() : nullptr;
+    return view != nullptr ? view->framesShown() : 0;
+}
+
+void MediaPlayerWrapper::setFrameShownHandler(std::function<void()> handler) {
+    if (CGLCtrlMgr* view = mainDevice_ != nullptr ? mainDevice_->cppDevice() : nullptr) {
+        view->setFrameShownCallback(std::move(handler));
+    }
+}
+
 void MediaPlayerWrapper::stateRecovery() { player_->stateRecovery(); }
 
 double MediaPlayerWrapper::seek(double ms) {

@@ -141,6 +141,10 @@ public:
     void nextFrame();
     void prevFrame();
     void refreshFrame();
+    // How many frames the main view has composited (its frame-shown count), and a GUI-thread call
+    // after each (empty: none). Without a view the count stays 0.
+    uint64_t framesShown() const;
+    void setFrameShownHandler(std::function<void()> handler);
     void stateRecovery();
     double seek(double ms);
     double seekFile(double ms);

@@ -166,7 +166,9 @@ MediaAttBaseViewController* PropertyMgrBaseWrapper::propertyUIIns() const {
 
 void PropertyMgrBaseWrapper::updatePlayer(bool full) {
     if (!full) {
-        if (mediaPlayer_ != nullptr && mediaPlayer_->PlayerInst() != nullptr) {
+        if (redrawHandler_) {
+            redrawHandler_();
+        } else if (mediaPlayer_ != nullptr && mediaPlayer_->PlayerInst() != nullptr) {
             mediaPlayer_->refreshFrame();
         }
         return;

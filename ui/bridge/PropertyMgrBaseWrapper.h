@@ -113,6 +113,9 @@ public:
     // false: the preview redraws its current frame; true: posts "TimelineDataDidChanged" (clip as
     // sender, no user info) so the timeline views reload too.
     void updatePlayer(bool full);
+    // Who redraws the preview for updatePlayer(false) instead of an immediate refreshFrame (an
+    // editor that paces its redraws); empty: refreshFrame at once.
+    void setRedrawHandler(std::function<void()> handler) { redrawHandler_ = std::move(handler); }
 
     // ---- edit bracket: NO just before a change, YES just after; one undo step ----
     void applyAttributeChanged(bool changed, bool comfirm);
@@ -179,6 +182,7 @@ private:
     std::unique_ptr<AttributeCmd> attributeCmd_;
     std::unique_ptr<CommandManager> subCommandManager_;
     std::shared_ptr<MediaPlayerWrapper> mediaPlayer_;
+    std::function<void()> redrawHandler_;
     QPointer<TimelineClipMirror> clipData_;
     QPointer<QObject> subPropertyEditor_;
     // Set between a NO and its YES outside a transaction: the timeline holds the pending edit.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,11 +14,13 @@
 #include <thread>
 
 #include "CropSubEditFixture.h"
+#include "attr/CVideoAttribute.h"
 #include "controls/CellSlider.h"
 #include "controls/ColorUICustomSlider.h"
 #include "controls/LiOSLikeSwitch.h"
 #include "controls/MainProgressSilder.h"
 #include "controls/Stepper.h"
+#include "gl/ShaderCompiler.h"
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/colour/VColorViewController.h"
 #include "support/ScriptedAlerts.h"
@@ -161,6 +164,87 @@ TEST_F(ColourEditorTest, AnExposureDragIsOneStepWithEveryPositionOnTheClipAndUnd
     EXPECT_EQ(row.field->text(), QStringLiteral("0"));
     EXPECT_TRUE(row.reset->isHidden());
     ExpectUntouched();
+}
+
+// Slider moves reach the clip at once, but the colour player's redraws are paced to the display: a
+// move in an idle editor redraws at once; the moves within the frame after that redraw give one
+// redraw at the frame's end, which shows the last value (the same picture as a fresh redraw of it).
+// The frame is long here so that the moves surely fall within it.
+TEST_F(ColourEditorTest, MovesWithinOneDisplayFrameGiveOneRedrawThatShowsTheLastValue) {
+    // The clip chain's filters draw with the built-in programs.
+    ShaderCompiler::instance().makeCurrent();
+    CVideoAttribute::createBuiltinPrograms();
+    ShaderCompiler::instance().doneCurrent();
+    MediaPlayerWrapper* player = editor->colorPlayer();
+    ASSERT_NE(player, nullptr);
+    const Row& exposure = *editor->lightRowOfEntry(kExposure);
+    const auto spinFor = [](int ms) { SpinUntil([] { return false; }, ms); };
+    const auto move = [&](double value) {
+        exposure.slider->setDoubleValue(value);
+        editor->onColorSlider(exposure);
+        QCoreApplication::processEvents();
+    };
+    // Waits until the player shows no new frame for 300 ms; the count then.
+    const auto settled = [&] {
+        uint64_t count = player->framesShown();
+        QElapsedTimer quiet;
+        quiet.start();
+        while (quiet.elapsed() < 300) {
+            spinFor(20);
+            if (player->framesShown() != count) {
+                count = player->framesShown();
+                quiet.restart();
+            }
+        }
+        return count;
+    };
+    // The mean level of the shown frame's middle (a read-back redraws the view once more).
+    const auto level = [&] {
+        const QImage shot = player->takeScreenshot(QSizeF(-1, -1)).convertToFormat(QImage::Format_RGB32);
+        double sum = 0.0;
+        int n = 0;
+        for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y) {
+            for (int x = shot.width() / 4; x < shot.width() * 3 / 4; ++x) {
+                sum += qGray(shot.pixel(x, y));
+                ++n;
+            }
+        }
+        return n > 0 ? sum / n : -1.0;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return player->framesShown() > 0; }, 10000)) << "the player shows its frame";
+    editor->setRedrawFrameMs(500.0);
+    settled();
+    spinFor(600);  // a frame since the last paced redraw: the editor is idle
+    const uint64_t before = settled();
+    const int pacedBefore = editor->redrawPacer().redraws();
+    QElapsedTimer clock;
+    clock.start();
+    move(-80.0);
+    ASSERT_TRUE(SpinUntil([&] { return player->framesShown() == before + 1; }, 400)) << "an idle move redraws at once";
+    for (double value : {90.0, 60.0, 30.0, 0.0, -40.0}) {
+        move(value);
+    }
+    EXPECT_NEAR(ColourValue(kExposure), -40.0, 1e-6) << "every move reached the clip at once";
+    if (clock.elapsed() < 400) {
+        EXPECT_EQ(player->framesShown(), before + 1) << "no redraw before the frame ends";
+    }
+    ASSERT_TRUE(SpinUntil([&] { return player->framesShown() >= before + 2; }, 3000));
+    EXPECT_EQ(settled(), before + 2) << "the five moves gave one redraw";
+    EXPECT_EQ(editor->redrawPacer().redraws(), pacedBefore + 2);
+    const double trailing = level();
+    // A fresh redraw of the same value, and one of the first move's value.
+    settled();
+    spinFor(600);
+    move(-40.0);
+    settled();
+    const double fresh = level();
+    settled();
+    spinFor(600);
+    move(90.0);
+    settled();
+    const double bright = level();
+    EXPECT_NEAR(trailing, fresh, 2.0) << "the paced redraw showed the last value";
+    EXPECT_GT(bright - fresh, 20.0) << "the values differ on screen";
 }
 
 TEST_F(ColourEditorTest, TypedValuesOutOfRangeOrNotNumbersAreRefusedAndEachAcceptedEntryIsOneStep) {

@@ -8,11 +8,13 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "bridge/TimelineWrapper.h"
@@ -121,6 +123,16 @@ void _ColorSrcButton::endHold() {
 VColorViewController::VColorViewController(QWidget* parent) : VESubViewController(parent) {
     setObjectName(QStringLiteral("VColorViewController"));
     setFocusPolicy(Qt::ClickFocus);
+    redrawClock_.start();
+    redrawTimer_ = new QTimer(this);
+    redrawTimer_->setSingleShot(true);
+    redrawTimer_->setTimerType(Qt::PreciseTimer);
+    connect(redrawTimer_, &QTimer::timeout, this, [this] {
+        redrawPacer_.fire(static_cast<double>(redrawClock_.nsecsElapsed()) / 1.0e6);
+        if (!ended_ && colorPlayer_ != nullptr) {
+            colorPlayer_->refreshFrame();
+        }
+    });
     buildView();
 }
 
@@ -484,6 +496,9 @@ void VColorViewController::startWith(TimelineWrapper* timeline, TimelineClipMirr
     if (timeline == nullptr || clip == nullptr) {
         return;
     }
+    if (QScreen* shownOn = screen(); shownOn != nullptr && shownOn->refreshRate() > 0.0) {
+        redrawPacer_.setFrameMs(1000.0 / shownOn->refreshRate());
+    }
     colorPlayer_ = MediaPlayerWrapper::initColorPlayer(playerViews_, this, *timeline,
                                                        std::make_shared<SubEditorClipObject>(clip));
     colorPlayer_->seek(0.0);
@@ -496,6 +511,15 @@ void VColorViewController::startWith(TimelineWrapper* timeline, TimelineClipMirr
         QTimer::singleShot(0, this, [this] { callDone(); });
         return;
     }
+    // The clip's wrapper redraws the colour player after each change: paced like the editor's own.
+    {
+        QPointer<VColorViewController> editor(this);
+        propertyMgr_->setRedrawHandler([editor] {
+            if (editor != nullptr) {
+                editor->requestRedraw();
+            }
+        });
+    }
     makeInit();
     findLutTabAndSelect();
     // The LUT catalogue may report a prepared LUT on its own thread: there only the flag changes;
@@ -506,7 +530,7 @@ void VColorViewController::startWith(TimelineWrapper* timeline, TimelineClipMirr
         flag->store(false);
         DispatchAsyncToMain([self] {
             if (self != nullptr && self->colorPlayer_ != nullptr) {
-                self->colorPlayer_->refreshFrame();
+                self->requestRedraw();
             }
         });
     });
@@ -526,9 +550,12 @@ void VColorViewController::endEdit(bool keep) {
         return;
     }
     ended_ = true;
+    redrawTimer_->stop();
+    redrawPacer_.cancel();
     if (propertyMgr_ != nullptr) {
         closeStep();
         propertyMgr_->setLutChangeCallback(nullptr);
+        propertyMgr_->setRedrawHandler(nullptr);
         if (lutLoadProgressWnd_ != nullptr) {
             propertyMgr_->setLutLoadCallback(nullptr, nullptr);
         }
@@ -1077,9 +1104,7 @@ void VColorViewController::onHslMany(int mask) {
     hsl_[0].reset->setHidden(hsl.hueDefault);
     hsl_[1].reset->setHidden(hsl.satDefault);
     hsl_[2].reset->setHidden(hsl.lumDefault);
-    if (colorPlayer_ != nullptr) {
-        colorPlayer_->refreshFrame();
-    }
+    requestRedraw();
 }
 
 void VColorViewController::onHslReset(int component) {
@@ -1100,9 +1125,7 @@ void VColorViewController::onHslReset(int component) {
     row.stepper->setDoubleValue(value);
     loading_ = wasLoading;
     row.reset->setHidden(true);
-    if (colorPlayer_ != nullptr) {
-        colorPlayer_->refreshFrame();
-    }
+    requestRedraw();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1200,9 +1223,7 @@ void VColorViewController::onResetAction() {
     propertyMgr_->resetStrength();
     closeStep();
     makeInit();
-    if (colorPlayer_ != nullptr) {
-        colorPlayer_->refreshFrame();
-    }
+    requestRedraw();
 }
 
 void VColorViewController::onUndoAction() {
@@ -1212,9 +1233,7 @@ void VColorViewController::onUndoAction() {
     closeStep();
     propertyMgr_->subUndo();
     makeInit();
-    if (colorPlayer_ != nullptr) {
-        colorPlayer_->refreshFrame();
-    }
+    requestRedraw();
 }
 
 void VColorViewController::onRedoAction() {
@@ -1224,22 +1243,20 @@ void VColorViewController::onRedoAction() {
     closeStep();
     propertyMgr_->subRedo();
     makeInit();
-    if (colorPlayer_ != nullptr) {
-        colorPlayer_->refreshFrame();
-    }
+    requestRedraw();
 }
 
 void VColorViewController::onShowOriginalVideoDown() {
     if (colorPlayer_ != nullptr) {
         colorPlayer_->showColorOriginal(true);
-        colorPlayer_->refreshFrame();
+        requestRedraw();
     }
 }
 
 void VColorViewController::onShowOriginalVideoUp() {
     if (colorPlayer_ != nullptr) {
         colorPlayer_->showColorOriginal(false);
-        colorPlayer_->refreshFrame();
+        requestRedraw();
     }
 }
 
@@ -1289,8 +1306,25 @@ void VColorViewController::propertyUndoStatusChanged(int status) {
 // Transport
 
 void VColorViewController::refreshIfPause() {
-    if (!transport_.playing() && colorPlayer_ != nullptr) {
-        colorPlayer_->refreshFrame();
+    if (!transport_.playing()) {
+        requestRedraw();
+    }
+}
+
+void VColorViewController::requestRedraw() {
+    if (ended_ || colorPlayer_ == nullptr) {
+        return;
+    }
+    const double now = static_cast<double>(redrawClock_.nsecsElapsed()) / 1.0e6;
+    switch (redrawPacer_.request(now)) {
+        case RedrawPacer::Answer::Now:
+            colorPlayer_->refreshFrame();
+            break;
+        case RedrawPacer::Answer::Later:
+            redrawTimer_->start(std::max(0, static_cast<int>(std::ceil(redrawPacer_.dueMs() - now))));
+            break;
+        case RedrawPacer::Answer::Merged:
+            break;
     }
 }
 

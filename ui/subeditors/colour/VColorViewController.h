@@ -8,6 +8,7 @@
 // one step of the sub-edit's private undo stack, and Done keeps the whole visit as one change of
 // the main editor.
 
+#include <QElapsedTimer>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include "subeditors/SubEditorTransport.h"
 #include "subeditors/VESubViewController.h"
 #include "subeditors/colour/VCColorLutItem.h"
+#include "subeditors/colour/RedrawPacer.h"
 #include "subeditors/colour/VCColorLutLoadController.h"
 
 class CellSlider;
@@ -255,6 +257,12 @@ public:
     void onStopAction();
     void onSeekAction(double value, bool continues);
     void refreshIfPause();
+    // Redraws the colour player's frame with the clip's values, paced to the display (RedrawPacer):
+    // several requests within one display frame give one redraw, with the last values.
+    void requestRedraw();
+    const RedrawPacer& redrawPacer() const { return redrawPacer_; }
+    // The display frame the pacing uses (ms); the window's screen sets it when editing starts.
+    void setRedrawFrameMs(double ms) { redrawPacer_.setFrameMs(ms); }
 
     // PropertySubEditorProtocol.
     void propertyUndoStatusChanged(int status) override;
@@ -308,6 +316,9 @@ private:
     QString saturationTrack_;
     QPainterPath histRed_, histGreen_, histBlue_;
     int histogramReports_ = 0;
+    RedrawPacer redrawPacer_;
+    QElapsedTimer redrawClock_;
+    QTimer* redrawTimer_ = nullptr;
 
     QSplitter* split_ = nullptr;
     MediaPlayerViewContianer* playerViews_ = nullptr;

@@ -152,6 +152,38 @@ TEST(ColourWindow, AnExposureDragBrightensTheGreyQuadrantBeforeAfterShowsItUngra
     const double before = MeanLevel(*grab(), grey);
     EXPECT_NEAR(before, 96.0, 6.0);
 
+    // Six moves within one display frame (a long one here) in the real window: the exposure knob out
+    // to the right and back to the centre. The colour player redraws once at the first move and once
+    // at the frame's end, and that redraw shows the last position: the grey quadrant ungraded again.
+    {
+        CellSlider* knob = editor->lightRowOfEntry(2)->slider;
+        const QPoint centre(knob->width() / 2, knob->height() / 2);
+        const QPoint right(knob->width() * 9 / 10, knob->height() / 2);
+        editor->setRedrawFrameMs(400.0);
+        QTest::qWait(500);
+        const uint64_t shownBefore = editor->colorPlayer()->framesShown();
+        QTest::mousePress(knob, Qt::LeftButton, Qt::NoModifier, centre);
+        for (int i = 1; i <= 3; ++i) {
+            QTest::mouseMove(knob, centre + (right - centre) * i / 3);
+        }
+        for (int i = 1; i <= 3; ++i) {
+            QTest::mouseMove(knob, right + (centre - right) * i / 3);
+        }
+        QTest::mouseRelease(knob, Qt::LeftButton, Qt::NoModifier, centre);
+        EXPECT_NEAR(editor->colorPropertyList()[2].value, 0.0, 1.0) << "the centre, within one pixel's step";
+        double last = 0.0;
+        EXPECT_TRUE(SpinUntil(
+            [&] {
+                last = MeanLevel(*grab(), grey);
+                return editor->colorPlayer()->framesShown() >= shownBefore + 2 && std::abs(last - before) <= 3.0;
+            },
+            10000))
+            << "the paced redraw shows the knob back at the centre: " << before << " -> " << last;
+        QTest::qWait(600);
+        EXPECT_EQ(editor->colorPlayer()->framesShown() - shownBefore, 2u) << "six moves in one frame: two redraws";
+        editor->setRedrawFrameMs(1000.0 / 60.0);
+    }
+
     // The exposure slider's knob dragged from the centre to about +50.
     const VColorViewController::Row& exposure = *editor->lightRowOfEntry(2);
     CellSlider* slider = exposure.slider;
