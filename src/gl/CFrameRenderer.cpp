@@ -342,8 +342,17 @@ VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, 
     if (node->groupEffects.empty()) {
         return in;
     }
-    // The background that effects may ask for: what the target held before this node.
-    mainFbo_->copyTexture(target, workB_.get());
+    // The background that effects may ask for: what the target held before this node (copied only
+    // when one of the layers reads it).
+    const bool background = target != nullptr && std::any_of(node->groupEffects.begin(), node->groupEffects.end(),
+                                                              [](const EffectLayer& layer) {
+                                                                  return layer.effect != nullptr &&
+                                                                         (layer.effect->getType() &
+                                                                          kVideoEffectBackgroundBit) != 0;
+                                                              });
+    if (background) {
+        mainFbo_->copyTexture(target, workB_.get());
+    }
     for (const EffectLayer& layer : node->groupEffects) {
         out->allocateRGBA(width, height);
         for (FrameNode* input : layer.nodes) {
@@ -357,7 +366,7 @@ VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, 
                 VideoTexture* texture = input != nullptr ? input->getTexture() : nullptr;
                 textures.push_back(texture != nullptr ? texture->getTexture() : 0);
             }
-            if (target != nullptr && (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
+            if (background && (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
                 textures.push_back(workB_->getTexture());
             }
             DrawSharedEffect(*layer.effect, mainFbo_->getId(), quadVertexArray(), std::move(textures), layer.progress,
