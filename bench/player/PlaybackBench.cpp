@@ -1,14 +1,16 @@
 // Preview playback of a two-clip 1920x1080 30 fps timeline, headless (EGL surfaceless).
 // (1) Unpaced: frames per second through the preview path as fast as it goes: timeline decoder,
 //     video merge, upload and composite in the preview's update pass, read-back of every frame; once
-//     with a 1920x1080 view and once with the 640x360 view of the real-time run.
+//     with a 1920x1080 view and once with the 640x360 view of the real-time run; then the same clips
+//     joined by the effect library's 1 s dissolve, the dissolve's frames timed on their own.
 //     Baseline in the same run: `ffmpeg -i clip -an -vf format=rgba -f null -` on the same files.
-// (2) Real time: a player plays the timeline from the start; frames shown and dropped against the
-//     30 fps the timeline asks for (target: no drops).
+// (2) Real time: a player plays the timeline (with the dissolve when the effect library loads) from
+//     the start; frames shown and dropped against the 30 fps the timeline asks for (target: no drops).
 // Run: build/bench/stage/bin/bench_playback [seconds per clip]
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -17,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/CMacApplication.h"
 #include "app/CreateMediaFileResource.h"
+#include "app/VideoEffectLoader.h"
 #include "attr/AttributeRenderChain.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
@@ -27,6 +31,7 @@
 #include "gl/ShaderCompiler.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
+#include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "platform/MainQueue.h"
 #include "player/CPlayer.h"
@@ -36,6 +41,8 @@
 #include "player/SourceMap.h"
 #include "player/VideoMerge.h"
 #include "resource/MediaFileResource.h"
+#include "resource/Resource.h"
+#include "resource/ResourceLists.h"
 #include "support/MediaFixtures.h"
 
 namespace {
@@ -66,7 +73,8 @@ public:
 };
 
 struct Timeline {
-    explicit Timeline(const std::vector<std::string>& files) {
+    // With `dissolve`, the clips are joined by that transition, 1 s long, centred on their edit point.
+    explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr) {
         root = std::make_unique<MainTimeline>(nullptr);
         root->InitDefaultTracks();
         VideoTrack* main = nullptr;
@@ -74,12 +82,27 @@ struct Timeline {
             main = dynamic_cast<VideoTrack*>(root->GetChild(i));
         }
         double startMs = 0;
+        std::vector<MediaFileBlock*> blocks;
         for (const std::string& file : files) {
             resources.emplace_back(CreateMediaFileResource(nullptr, file.c_str(), nullptr));
             auto* block = new MediaFileBlock(resources.back().get());
             block->InitAttribute();
             main->AddBlock(block, startMs);
+            blocks.push_back(block);
             startMs += resources.back()->GetDuration() * 1000.0;
+        }
+        if (dissolve != nullptr && blocks.size() == 2) {
+            auto* transition = new TransitionBlock(dissolve);
+            if (!transition->InitAttribute()) {
+                delete transition;
+                return;
+            }
+            transition->SetStart(blocks[0]->GetDuration() - 500.0);
+            transition->SetDuration(1000.0);
+            blocks[0]->SetOutTransition(transition);
+            blocks[1]->SetInTransition(transition);
+            main->AddTransition(transition);
+            joined = true;
         }
     }
     ~Timeline() {
@@ -88,6 +111,73 @@ struct Timeline {
     }
     std::unique_ptr<MainTimeline> root;
     std::vector<std::unique_ptr<MediaFileResource>> resources;
+    bool joined = false;
+};
+
+// Whether the tree draws a layer with inputs of its own (a transition's second clip).
+bool HasLayerInputs(const FrameNode* node) {
+    if (node == nullptr) {
+        return false;
+    }
+    for (const EffectLayer& layer : node->groupEffects) {
+        if (!layer.nodes.empty()) {
+            return true;
+        }
+    }
+    for (const FrameNode* child : node->children) {
+        if (HasLayerInputs(child)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The application with the effect library, started in a scratch folder (for the dissolve).
+struct EffectApplication {
+    explicit EffectApplication(const std::string& scratch) {
+        namespace fs = std::filesystem;
+        setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
+        const std::string prefix = scratch + "/prefix";
+        const std::string effects = prefix + "/lib/framewick/plugins/VideoEffect";
+        std::error_code ec;
+        fs::create_directories(effects, ec);
+        fs::create_directories(prefix + "/share/framewick", ec);
+        fs::copy(std::string(FW_SHARE_DIR_BUILD) + "/PlayerRC", prefix + "/share/framewick/PlayerRC",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(FW_VIDFX_LIBRARY, effects + "/libvidfx.so", fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            return;
+        }
+        CMacApplication::BridgeHooks hooks;
+        hooks.installPrefix = prefix;
+        PluginFamilies families;
+        families.videoEffects = std::make_unique<VideoEffectLoader>();
+        app = std::make_unique<CMacApplication>("FramewickBench", std::move(hooks), std::move(families));
+        if (!app->Init(true)) {
+            app.reset();
+            return;
+        }
+        while (app->IsLoading()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    Resource* find(GraphicItem* folder, const std::string& id) {
+        for (int i = 0; folder != nullptr && i < folder->GetChildCount(); ++i) {
+            GraphicItem* child = folder->GetChild(i);
+            if (auto* resource = dynamic_cast<Resource*>(child); resource != nullptr && resource->GetUuid() == id) {
+                return resource;
+            }
+            if (Resource* found = find(child, id)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    Resource* dissolve() {
+        return app ? find(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), "basic_Fade") : nullptr;
+    }
+    std::unique_ptr<CMacApplication> app;
 };
 
 double FfmpegFramesPerSecond(const std::vector<std::string>& files, double frames) {
@@ -102,7 +192,15 @@ double FfmpegFramesPerSecond(const std::vector<std::string>& files, double frame
 }
 
 // Decode, merge, upload, composite and read back every frame, unpaced; frames per second.
-double PreviewPathFramesPerSecond(Timeline& timeline, int viewWidth, int viewHeight, int* framesOut) {
+struct PathRun {
+    int frames = 0;
+    double framesPerSecond = 0;
+    int untouched = 0;          // frames that show one untouched clip (converted once, straight into the view)
+    int joinFrames = 0;         // frames that draw both clips of the dissolve
+    double joinSeconds = 0;     // the wall time from popping each of them to its release
+};
+
+PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     DataTransformer transformer(false);
     SourceMap videoMap;
     SourceMap audioMap;
@@ -134,7 +232,12 @@ double PreviewPathFramesPerSecond(Timeline& timeline, int viewWidth, int viewHei
     decoder->decode(lanes, {}, 0.0, videoDuration);
     merge.merge(&videoMap, &trees, 0.0, videoDuration, videoDuration, fps);
     int frames = 0;
+    PathRun run;
+    const AttributeRenderChain judge;
     while (FrameNode* tree = trees.pop(true)) {
+        run.untouched += judge.unchangedClip(tree) != nullptr ? 1 : 0;
+        const auto treeBegin = Clock::now();
+        const bool join = HasLayerInputs(tree);
         view.postFrame(tree, nullptr);
         while (!view.isFrameShown()) {
             MainQueue::runPending();
@@ -152,6 +255,10 @@ double PreviewPathFramesPerSecond(Timeline& timeline, int viewWidth, int viewHei
         view.releaseTextures(textures);
         delete tree;
         ++frames;
+        if (join) {
+            ++run.joinFrames;
+            run.joinSeconds += SecondsSince(treeBegin);
+        }
     }
     const double seconds = SecondsSince(begin);
     merge.waitFinished();
@@ -160,8 +267,9 @@ double PreviewPathFramesPerSecond(Timeline& timeline, int viewWidth, int viewHei
     }
     decoder->stop();
     decoder->wait();
-    *framesOut = frames;
-    return frames / seconds;
+    run.frames = frames;
+    run.framesPerSecond = frames / seconds;
+    return run;
 }
 
 struct RealTime {
@@ -228,20 +336,36 @@ int main(int argc, char** argv) {
         return 1;
     }
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+    EffectApplication effects(folder.Path());
+    Resource* dissolve = effects.dissolve();
     Timeline timeline(files);
+    Timeline joined(files, dissolve);
     const double frames = 2.0 * seconds * 30.0;
     const double baseline = FfmpegFramesPerSecond(files, frames);
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
-        int merged = 0;
-        const double preview = PreviewPathFramesPerSecond(timeline, width, height, &merged);
+        const PathRun run = PreviewPath(timeline, width, height);
         std::printf("unpaced preview path, %dx%d view: %d frames, %.1f frames/s (decode, merge, upload, composite, "
-                    "read-back)\n",
-                    width, height, merged, preview);
+                    "read-back; %d as one untouched clip)\n",
+                    width, height, run.frames, run.framesPerSecond, run.untouched);
+    }
+    if (!joined.joined) {
+        std::printf("no dissolve: the effect library did not load\n");
+    }
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
+        if (!joined.joined) {
+            break;
+        }
+        const PathRun run = PreviewPath(joined, width, height);
+        std::printf("unpaced preview path with a 1 s dissolve, %dx%d view: %d frames, %.1f frames/s (%d as one "
+                    "untouched clip); the %d dissolve frames alone: %.1f frames/s\n",
+                    width, height, run.frames, run.framesPerSecond, run.untouched, run.joinFrames,
+                    run.joinSeconds > 0 ? run.joinFrames / run.joinSeconds : 0.0);
     }
     std::printf("baseline ffmpeg -an -vf format=rgba -f null: %.1f frames/s\n", baseline);
-    const RealTime real = PlayInRealTime(timeline);
-    std::printf("real time: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline (target: none "
+    const RealTime real = PlayInRealTime(joined.joined ? joined : timeline);
+    std::printf("real time%s: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline (target: none "
                 "dropped, on time)\n",
-                real.shown, real.expected, std::max(0, real.expected - real.shown), real.seconds, real.timeline);
+                joined.joined ? " with the dissolve" : "", real.shown, real.expected,
+                std::max(0, real.expected - real.shown), real.seconds, real.timeline);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "attr/CVideoAttribute.h"
+#include "attr/UnchangedClip.h"
 #include "frame/FrameNode.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CVideoTransformer.h"
@@ -48,4 +49,9 @@ VideoTexture* AttributeRenderChain::render(FrameNode* node, const ClipRenderTarg
                                      targets.workA, targets.workB, targets.workC, targets.source,
                                      targets.target, node, targets.viewportWidth, targets.viewportHeight,
                                      width, height);
+}
+
+FrameNode* AttributeRenderChain::unchangedClip(FrameNode* tree) const {
+    // The node is one of the tree's own, handed back as writable as the tree came in.
+    return const_cast<FrameNode*>(unchangedClipNode(tree));
 }

@@ -16,6 +16,9 @@ enum VideoEffectType : int32_t {
 inline constexpr int32_t kVideoEffectTimedBit = 2;       // "progress" and "BlockDuration" are fed
 inline constexpr int32_t kVideoEffectBackgroundBit = 8;  // a background frame on "TexBg"
 
+// The video effect that every converted video track carries for the track's opacity.
+inline constexpr const char* kTrackOpacityEffectId = "basic_VideoOpacity";
+
 // The kind of one effect property.
 enum VE_PROPERTY_TYPE : int32_t {
     VE_PROPERTY_BOOL = 0,

@@ -11,22 +11,15 @@ extern "C" {
 }
 
 #include "attr/CSpeedAttribute.h"
-#include "effectapi/IItemVideoEffect.h"
-#include "attr/CVideoAttribute.h"
-#include "effectapi/IVEProperty.h"
+#include "attr/UnchangedClip.h"
 #include "encoder/EncoderStages.h"
 #include "frame/FrameNode.h"
 #include "gl/color_util.h"
-#include "player/DataTransformer.h"
 #include "player/PlayerSource.h"
-#include "vfilter/CBaseTransform.h"
-#include "vfilter/CVideoTransformer.h"
 
 namespace encoder {
 
 namespace {
-
-constexpr double kExact = 1e-9;
 
 // Formats the 8-bit programs read (with the stream's matrix and range) and no tone mapping.
 bool isPlainYuv(const AVFrame* frame) {
@@ -34,58 +27,11 @@ bool isPlainYuv(const AVFrame* frame) {
     return format && frame->color_range != AVCOL_RANGE_JPEG;
 }
 
-// The clip's attribute leaves a canvas-sized YUV picture as it is: no filter passes, the transformer
-// places it upright over the whole canvas and no overlay animation moves it. (The base transform's
-// vertical flip applies to RGB pictures only.)
-bool attributeIsIdentity(const CVideoAttribute& attribute) {
-    const CBaseTransform* base = attribute.getBaseTransform();
-    const CVideoTransformer* transformer = attribute.getTransformer();
-    if (base == nullptr || transformer == nullptr || base->getAngle() != 0 ||
-        (base->isValid() && CBaseTransform::getScaleFunctionOverride() != 0)) {
-        return false;
-    }
-    for (const CVideoProperty* filter : attribute.getFilters()) {
-        if (filter != base && filter != transformer && filter->isValid()) {
-            return false;
-        }
-    }
-    const auto [x, y] = transformer->getCenter();
-    const auto [width, height] = transformer->getSize();
-    return !transformer->isOverlay() && std::abs(width - 1.0) < kExact && std::abs(height - 1.0) < kExact &&
-           std::abs(x - 0.5) < kExact && std::abs(y - 0.5) < kExact &&
-           std::abs(std::remainder(transformer->getAngle(), 360.0)) < kExact;
-}
-
-// A track's opacity layer at full opacity draws an opaque picture as it is; any other layer changes
-// or adds to it.
-bool isFullTrackOpacity(const EffectLayer& layer) {
-    if (layer.effect == nullptr || !layer.nodes.empty() || layer.effect->getEffectId() != DataTransformer::kTrackOpacityEffect) {
-        return false;
-    }
-    const std::vector<IVEProperty*> properties = layer.effect->getUniversalProperties();
-    double opacity = 0.0;
-    return !properties.empty() && properties.front() != nullptr &&
-           properties.front()->getDbl(&opacity, nullptr, nullptr, nullptr, nullptr) && opacity >= 1.0;
-}
-
-bool onlyFullTrackOpacity(const std::vector<EffectLayer>& layers) {
-    return std::all_of(layers.begin(), layers.end(), isFullTrackOpacity);
-}
-
 }  // namespace
 
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
-    const FrameNode* node = tree;
-    // A group of one child whose layers change nothing draws that child straight onto the canvas.
-    while (node != nullptr && node->isGroup) {
-        if (node->children.size() != 1 || !onlyFullTrackOpacity(node->groupEffects)) {
-            return nullptr;
-        }
-        node = node->children.front();
-    }
-    if (node == nullptr || node->frame == nullptr || node->skip || node->textSource != nullptr ||
-        !node->clipEffects.empty() || !onlyFullTrackOpacity(node->groupEffects) || !node->children.empty() ||
-        node->rotation != 0) {
+    const FrameNode* node = unchangedClipNode(tree);
+    if (node == nullptr) {
         return nullptr;
     }
     const AVFrame* picture = node->frame;
@@ -96,9 +42,6 @@ const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasH
     }
     if (node->displayAspect > 0.0 &&
         std::abs(static_cast<double>(canvasWidth) / canvasHeight - node->displayAspect) >= 1e-6) {
-        return nullptr;
-    }
-    if (node->videoAttribute != nullptr && !attributeIsIdentity(*node->videoAttribute)) {
         return nullptr;
     }
     if (const auto* source = dynamic_cast<const MediaSource*>(node->mediaSource); source != nullptr) {

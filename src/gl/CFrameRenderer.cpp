@@ -14,6 +14,7 @@
 #include "gl/SharedEffectDraw.h"
 #include "gl/ISubtitleEntryPoints.h"
 #include "gl/VideoTexture.h"
+#include "gl/color_util.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -113,7 +114,9 @@ bool CFrameRenderer::startReadback() {
 bool CFrameRenderer::render(FrameNode* node, int width, int height, const OverlayFn& overlay, double scale) {
     setViewport(width, height, scale);
     output_->allocateRGBA(width, height);
-    if (!mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
+    // An untouched clip covers the whole output with an opaque picture: nothing to clear beneath it.
+    const bool direct = node != nullptr && !node->isEmpty() && drawUnchangedClip(node);
+    if (!direct && !mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
         CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be cleared");
         return false;
     }
@@ -126,7 +129,9 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     bool ok = true;
     if (!node->isEmpty()) {
         output_->setFilled();
-        prepareTargets(node, output_.get());
+        if (!direct) {
+            prepareTargets(node, output_.get());
+        }
         if (overlay) {
             renderPreview(width, height);
             if (mainFbo_->bind(preview_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
@@ -140,6 +145,56 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     }
     mainFbo_->unbind(true);
     return ok;
+}
+
+bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
+    // The export hands such pictures to its encoder before they reach a renderer; the built-in
+    // controls' masks show pictures other than the clip's own settings describe.
+    if (readBack_ || !chain_ || ctrlMask_ != 0xffff) {
+        return false;
+    }
+    FrameNode* clip = chain_->unchangedClip(tree);
+    if (clip == nullptr || clip->frame == nullptr) {
+        return false;
+    }
+    const bool eightBit = clip->isYuv420p() || clip->isNv12();
+    if (!eightBit && !clip->isYuv420p10() && !clip->isP010()) {
+        return false;
+    }
+    const int pictureWidth = clip->frame->width;
+    int pictureHeight = clip->frame->height;
+    if (clip->displayAspect > 0.0 && pictureHeight > 0 &&
+        std::abs(static_cast<double>(pictureWidth) / pictureHeight - clip->displayAspect) >= 1e-6) {
+        pictureHeight = static_cast<int>(pictureWidth / clip->displayAspect + 0.5);
+    }
+    // The clip chain scales a picture larger than the canvas with the base transform's own kernel and
+    // one magnified more than twice with a cubic kernel; both stay with the chain. Within those bounds
+    // its passes come down to one linear resampling, which this single pass does at the output's size.
+    if (pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > canvasWidth_ || pictureHeight > canvasHeight_ ||
+        width() > 2 * pictureWidth || height() > 2 * pictureHeight) {
+        return false;
+    }
+    VideoTexture* source = clip->getTexture();
+    if (source == nullptr) {
+        return false;
+    }
+    if (!clip->uploaded) {
+        source->finishPboUpload();
+        clip->uploaded = true;
+    }
+    if (source->yTexture() == 0 || source->uTexture() == 0 ||
+        !mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+        return false;
+    }
+    if (eightBit) {
+        drawNv12(source->yTexture(), source->uTexture(), eightBitColour(clip->colour, clip->frame->format));
+    } else if (clip->isYuv420p10()) {
+        drawYuv420p10(source->yTexture(), source->uTexture(), source->vTexture(), clip->colour);
+    } else {
+        drawP010(source->yTexture(), source->uTexture(), clip->colour);
+    }
+    mainFbo_->unbind(true);
+    return true;
 }
 
 void CFrameRenderer::renderPreview(int width, int height) {
@@ -287,8 +342,17 @@ VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, 
     if (node->groupEffects.empty()) {
         return in;
     }
-    // The background that effects may ask for: what the target held before this node.
-    mainFbo_->copyTexture(target, workB_.get());
+    // The background that effects may ask for: what the target held before this node (copied only
+    // when one of the layers reads it).
+    const bool background = target != nullptr && std::any_of(node->groupEffects.begin(), node->groupEffects.end(),
+                                                              [](const EffectLayer& layer) {
+                                                                  return layer.effect != nullptr &&
+                                                                         (layer.effect->getType() &
+                                                                          kVideoEffectBackgroundBit) != 0;
+                                                              });
+    if (background) {
+        mainFbo_->copyTexture(target, workB_.get());
+    }
     for (const EffectLayer& layer : node->groupEffects) {
         out->allocateRGBA(width, height);
         for (FrameNode* input : layer.nodes) {
@@ -302,7 +366,7 @@ VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, 
                 VideoTexture* texture = input != nullptr ? input->getTexture() : nullptr;
                 textures.push_back(texture != nullptr ? texture->getTexture() : 0);
             }
-            if (target != nullptr && (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
+            if (background && (layer.effect->getType() & kVideoEffectBackgroundBit) != 0) {
                 textures.push_back(workB_->getTexture());
             }
             DrawSharedEffect(*layer.effect, mainFbo_->getId(), quadVertexArray(), std::move(textures), layer.progress,

@@ -53,6 +53,9 @@ public:
 
 private:
     void renderPreview(int width, int height);
+    // A tree that shows one clip's picture unchanged over the whole canvas: the picture is converted
+    // once, straight into the output at the output's size. False (nothing drawn) for any other tree.
+    bool drawUnchangedClip(FrameNode* tree);
     void prepareTargets(FrameNode* node, VideoTexture* target);
     void drawNode(FrameNode* node, VideoTexture* target);
     VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, VideoTexture* picture, int width,

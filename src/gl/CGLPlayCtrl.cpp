@@ -214,6 +214,7 @@ void CGLPlayCtrl::readFrame(uint8_t** data, int* width, int* height, int* stride
     int dh = 0;
     device->getSize(&dw, &dh);
     const double viewScale = device->backingScaleFactor();
+    bool resized = false;
     if (*width < 0 || *height < 0) {
         *width = dw;
         *height = dh;
@@ -222,6 +223,7 @@ void CGLPlayCtrl::readFrame(uint8_t** data, int* width, int* height, int* stride
         if (currentFrame != nullptr) {
             texturePool->prepareFrame(currentFrame);
             renderer->render(currentFrame, *width, *height, {}, viewScale);
+            resized = true;
         }
     }
     FrameBufferObject* fbo = nullptr;
@@ -238,6 +240,9 @@ void CGLPlayCtrl::readFrame(uint8_t** data, int* width, int* height, int* stride
             *stride = *width * 4;
         }
         fbo->unbind(true);
+    }
+    // Only a read at another size replaced the view's picture; the view then composites its own again.
+    if (resized) {
         requestUpdate();
     }
     glFlush();

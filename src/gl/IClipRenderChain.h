@@ -33,4 +33,8 @@ public:
     // returned (null when there was nothing to draw), its size in (width, height).
     virtual VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& width,
                                  int& height) = 0;
+    // The one media node whose decoded picture `tree` shows unchanged, laid upright over the whole
+    // canvas (no filter, crop, transform, effect or opacity below full), else null. The renderer may
+    // then draw that picture straight into its output.
+    virtual FrameNode* unchangedClip(FrameNode* /*tree*/) const { return nullptr; }
 };

@@ -59,6 +59,7 @@ void VideoTexture::releaseGL() {
     deleteBuffer(yBuffer_);
     deleteBuffer(uBuffer_);
     deleteBuffer(vBuffer_);
+    forgetStorage();
 }
 
 void VideoTexture::prepareTexture(GLuint& texture, float borderR, float borderG) {
@@ -76,16 +77,47 @@ void VideoTexture::prepareTexture(GLuint& texture, float borderR, float borderG)
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
 }
 
+VideoTexture::Storage& VideoTexture::storageOf(const GLuint& texture) {
+    if (&texture == &yTexture_) {
+        return storage_[1];
+    }
+    if (&texture == &uTexture_) {
+        return storage_[2];
+    }
+    if (&texture == &vTexture_) {
+        return storage_[3];
+    }
+    return storage_[0];
+}
+
+void VideoTexture::forgetStorage() {
+    for (Storage& storage : storage_) {
+        storage = Storage{};
+    }
+}
+
 void VideoTexture::specify(GLuint& texture, GLenum format, int width, int height, const uint8_t* data,
                            int rowLength, float borderR, float borderG) {
+    const bool known = texture != 0;
     prepareTexture(texture, borderR, borderG);
+    Storage& storage = storageOf(texture);
+    const bool same = known && storage.format == format && storage.width == width && storage.height == height &&
+                      width > 0 && height > 0;
+    if (same && data == nullptr) {
+        return;  // the storage stays; its content is undefined to the caller either way
+    }
     const bool customRow = data != nullptr && rowLength != width;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (customRow) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     }
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
-                 data);
+    if (same) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE, data);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE,
+                     data);
+        storage = Storage{format, width, height};
+    }
     if (customRow) {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
@@ -275,6 +307,7 @@ void VideoTexture::reset() {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         }
     }
+    forgetStorage();
     glBindTexture(GL_TEXTURE_2D, 0);
     for (GLuint buffer : {mainBuffer_, yBuffer_, uBuffer_, vBuffer_}) {
         if (buffer != 0) {

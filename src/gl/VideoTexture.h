@@ -94,6 +94,16 @@ private:
     // buffer stays bound.
     void* mapFreshUnpackBuffer(GLuint& buffer, size_t length, bool map);
     void startPackRead();
+    // The storage a texture name holds: specify keeps it (and only replaces the pixels) when a frame of
+    // the same format and size follows, which spares the software rasteriser a fresh allocation of
+    // every picture at every frame.
+    struct Storage {
+        GLenum format = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Storage& storageOf(const GLuint& texture);
+    void forgetStorage();
 
     int width_ = 0;
     int height_ = 0;
@@ -109,6 +119,7 @@ private:
     GLuint yBuffer_ = 0;
     GLuint uBuffer_ = 0;
     GLuint vBuffer_ = 0;
+    Storage storage_[4];  // of mainTexture_, yTexture_, uTexture_, vTexture_
     int lineSizes_[3] = {0, 0, 0};
     int chromaRowTexels_ = 0;            // row length of the NV12 layout's chroma in its unpack buffer
     std::vector<uint8_t> chromaPairs_;   // interleaved chroma of a planar frame, without unpack buffers

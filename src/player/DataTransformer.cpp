@@ -631,7 +631,7 @@ void DataTransformer::convertTrack(GraphicItem* timelineTrack, SourceMap* videoM
                 FileFmt* record =
                     createFileFmt(static_cast<int64_t>(attribute->getVideoSourceId()),
                                   isPicture ? FILE_KIND_PICTURE : FILE_KIND_VIDEO, resource->GetPath(),
-                                  attribute->getVideoIndex(), "", -1);
+                                  attribute->getVideoIndex(), "", videoDecoderThreads());
                 auto* source = new VideoSource(item, nullptr, record, CloneSpeed(speed), attribute->getVideoAttribute());
                 source->setEffects(collectConnectedEffects(item, false));
                 videoTrack->addSource(source);
@@ -877,7 +877,8 @@ void DataTransformer::convertClip(GraphicItem* timeline, GraphicItem* clip, Sour
         bool madeVideo = false;
         if (videoAllowed && attribute->isVideoEnabled() && attribute->getVideoIndex() >= 0) {
             FileFmt* record = createFileFmt(-1, picture != nullptr ? FILE_KIND_PICTURE : FILE_KIND_VIDEO,
-                                            resource->GetPath(), attribute->getVideoIndex(), "", -1);
+                                            resource->GetPath(), attribute->getVideoIndex(), "",
+                                            videoDecoderThreads());
             CSpeedAttribute* speed = speedClone();
             auto* source = new VideoSource(clip, nullptr, record, speed, attribute->getVideoAttribute());
             source->setStart(0.0);
@@ -960,6 +961,8 @@ void DataTransformer::convertClip(GraphicItem* timeline, GraphicItem* clip, Sour
 
 // The placeholder record itself (its id keeps sources from releasing it), or a private unopened
 // record of its path while the placeholders are not set up.
+int32_t DataTransformer::videoDecoderThreads() const { return forEncoder ? kExportDecoderThreads : -1; }
+
 FileFmt* DataTransformer::placeholderCopy(FileFmt* record, const std::string& path) {
     return record != nullptr ? record : createFileFmt(-1, FILE_KIND_PICTURE, path, 0, "", 0);
 }
@@ -985,7 +988,7 @@ void DataTransformer::convertResource(Resource* resource, SourceMap* videoMap, S
         const bool hasVideo = attribute->isVideoEnabled() && attribute->getVideoIndex() >= 0;
         if (hasVideo) {
             FileFmt* record = createFileFmt(-1, media->IsImage() ? FILE_KIND_PICTURE : FILE_KIND_VIDEO, media->GetPath(),
-                                            attribute->getVideoIndex(), "", -1);
+                                            attribute->getVideoIndex(), "", videoDecoderThreads());
             auto* source = new VideoSource(nullptr, media, record, CloneSpeed(attribute->getSpeedAttribute()), nullptr);
             videoTrack->addSource(source);
             VideoSetUp setUp;

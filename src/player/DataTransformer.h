@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "effectapi/VideoEffectTypes.h"
+
 class GraphicItem;
 class IVEProperty;
 class MainTrackBase;
@@ -50,7 +52,7 @@ class DataTransformer {
 public:
     static constexpr int kHwNone = 5;
     // The video effect that every converted video track carries for the track's opacity.
-    static constexpr const char* kTrackOpacityEffect = "basic_VideoOpacity";
+    static constexpr const char* kTrackOpacityEffect = kTrackOpacityEffectId;
 
     explicit DataTransformer(bool forEncoder);
     ~DataTransformer();
@@ -93,6 +95,9 @@ public:
     std::pair<int32_t, int32_t> getCanvas() const { return {canvasWidth, canvasHeight}; }
 
 private:
+    // Threads of the video decoders this conversion sets up: a few for an export, one per processor for
+    // a preview.
+    int32_t videoDecoderThreads() const;
     struct PendingTransition {
         TransitionBlock* block = nullptr;
         VEffectSource* source = nullptr;

@@ -37,6 +37,11 @@ enum FileKind : int32_t { FILE_KIND_VIDEO = 0, FILE_KIND_AUDIO = 1, FILE_KIND_PI
 
 constexpr int64_t kSharedFileIdFloor = 1000;  // ids above it are shared through the watcher
 
+// Decoder threads of an export's video files. Each frame thread holds pictures of its own, and the
+// export's encoder, not its decoders, sets its pace; a few threads keep the decoders ahead of it.
+constexpr int32_t kExportDecoderThreads = 3;
+
+// threadCount -1: one decoder thread per processor the process may run on (at most 6).
 FileFmt* createFileFmt(int64_t fileId, int32_t kind, const std::string& path, int32_t streamIndex,
                        const std::string& hwDevice, int32_t threadCount);
 void initFileFmt(FileFmt* record);

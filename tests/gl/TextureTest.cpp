@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "GlTestSupport.h"
 #include "gl/CGLPainter.h"
@@ -308,4 +311,60 @@ TEST_F(Textures, BlendAtStrengthZeroAndOne) {
     }
     src.releaseGL();
     tar.releaseGL();
+}
+
+// A texture keeps its storage while pictures of one size follow each other and is specified anew at
+// another size or after a reset: every upload shows its own picture at its own size, with and without
+// unpack buffers.
+TEST_F(Textures, EachUploadShowsItsOwnPictureWhetherTheStorageIsKeptOrMadeAnew) {
+    struct Step {
+        int width;
+        int height;
+        int y;  // luma of a grey picture
+        bool resetBefore;
+    };
+    const Step steps[] = {{8, 4, 40, false}, {8, 4, 200, false}, {6, 2, 120, false},
+                          {8, 4, 60, false}, {8, 4, 180, true},  {8, 4, 90, false}};
+    for (const bool unpackBuffers : {false, true}) {
+        SCOPED_TRACE(unpackBuffers ? "unpack buffers" : "direct uploads");
+        VideoTexture texture(unpackBuffers);
+        VideoTexture target(false);
+        FrameBufferObject fbo(&painter());
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::to_string(step.width) + "x" + std::to_string(step.height) + " luma " +
+                         std::to_string(step.y));
+            if (step.resetBefore) {
+                texture.reset();
+            }
+            FrameNode node;
+            node.frame = makeFrame(AV_PIX_FMT_YUV420P, step.width, step.height);
+            fillYuv8(node.frame, step.y, 128, 128);
+            texture.upload(&node);
+            texture.finishPboUpload();
+            glBindTexture(GL_TEXTURE_2D, texture.yTexture());
+            GLint width = 0;
+            GLint height = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            EXPECT_EQ(width, step.width);
+            EXPECT_EQ(height, step.height);
+            target.allocateRGBA(step.width, step.height);
+            ASSERT_TRUE(fbo.bind(&target, true, false, 1.0f, 0.0f, 0.0f, 1.0f));
+            painter().drawNv12(texture.yTexture(), texture.uTexture(), node.colour);
+            fbo.unbind(true);
+            const std::vector<uint8_t> pixels = readTexture(&target);
+            // Limited-range grey: (y - 16) * 255 / 219 on every channel.
+            const int expected = (step.y - 16) * 255 / 219;
+            for (const auto& [x, y] : {std::pair{0, 0}, std::pair{step.width - 1, step.height - 1}}) {
+                const Rgba c = pixelAt(pixels, step.width, x, y);
+                EXPECT_NEAR(c.r, expected, 2) << x << "," << y;
+                EXPECT_NEAR(c.g, expected, 2);
+                EXPECT_NEAR(c.b, expected, 2);
+            }
+            node.setTexture(nullptr);
+        }
+        target.releaseGL();
+        texture.releaseGL();
+    }
 }

@@ -2,6 +2,7 @@
 // analysis, per-track rules (mute, overlay, hardware device, speed range) and the opacity watcher.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -241,6 +242,30 @@ TEST_F(DataTransformerTest, RealAbuttingClipsOnOneTrackArePassThrough) {
     Conversion other;
     Run(transformer, other, {1920, 1080});  // the clips no longer fill the canvas
     EXPECT_FALSE(transformer.isPassThrough());
+}
+
+// An export decodes each video file with a few threads (each frame thread holds pictures of its own);
+// a preview with one per processor the process may run on, at most six.
+TEST_F(DataTransformerTest, ExportDecodersUseAFewThreadsAndPreviewsOnePerUsableProcessor) {
+    MediaFileResource* a = Real("a.mp4");
+    Clip(Track<VideoTrack>(), a, 0);
+    Clip(Track<OverlayTrack>(), a, 500);
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    for (const bool exporting : {true, false}) {
+        SCOPED_TRACE(exporting ? "export" : "preview");
+        DataTransformer transformer(exporting);
+        Conversion out;
+        out.rate = {25, 1};
+        Run(transformer, out, {160, 90});
+        const std::vector<VideoSource*> sources = VideoSources(out.video);
+        ASSERT_EQ(sources.size(), 2u);
+        for (VideoSource* source : sources) {
+            ASSERT_NE(source->getMediaFile(), nullptr);
+            EXPECT_EQ(source->getMediaFile()->threadCount, exporting ? 3 : std::min(CPU_COUNT(&allowed), 6));
+        }
+    }
 }
 
 TEST_F(DataTransformerTest, PassThroughVerdicts) {

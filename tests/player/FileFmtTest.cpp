@@ -2,6 +2,7 @@
 // makes for the test.
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -62,7 +63,11 @@ struct OpenedDecoder {
 };
 
 TEST_F(FileFmtTest, CreateLimitsThreadsAndKeepsDevicesForMovieVideoOnly) {
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The processors the process may run on, not every core of the machine.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    const int cores = CPU_COUNT(&allowed);
     struct Case {
         int kind;
         int threads;

@@ -178,6 +178,30 @@ TEST(PreviewManager, ReadFrameAtAnotherSizeCompositesThereThenTheViewAgain) {
     }
 }
 
+// Reading the shown picture leaves it in place: the view is not composited again for it (a playing
+// preview read every frame would otherwise composite each frame twice).
+TEST(PreviewManager, ReadingTheShownFrameAsksForNoNewComposite) {
+    FW_GL_CONTEXT_OR_SKIP();
+    MainQueue::runPending();
+    auto mgr = offscreenManager();
+    std::unique_ptr<FrameNode> frame(uniformFrame(81, 90, 240));
+    showFrame(*mgr, frame.get());
+    MainQueue::runPending();
+    for (const int size : {-1, kW}) {
+        SCOPED_TRACE(size);
+        uint8_t* data = nullptr;
+        int w = size;
+        int h = size < 0 ? -1 : kH;
+        int stride = 0;
+        mgr->readFrame(&data, &w, &h, &stride);
+        ASSERT_NE(data, nullptr);
+        // Red, as shown.
+        EXPECT_GT(data[(static_cast<size_t>(kH / 2) * kW + kW / 2) * 4], 200);
+        std::free(data);
+        EXPECT_EQ(MainQueue::runPending(), 0) << "the read asked for another composite";
+    }
+}
+
 TEST(PreviewManager, StoppedDisplayReleasesWaitersAndIgnoresPosts) {
     FW_GL_CONTEXT_OR_SKIP();
     MainQueue::runPending();

@@ -111,7 +111,7 @@ TEST_F(TitlePreviewEditing, TheManagerDrawsAndFitsTheTitleThroughTheInstalledEnt
     ShaderCompiler::instance().doneCurrent();
     releaseDeviceContext();
     mgr->readFrame(&data, &width, &height, &stride);
-    MainQueue::runPending();  // the update the read-back asked for
+    MainQueue::runPending();  // what the pass left for the main thread, before the context moves back
     ShaderCompiler::instance().makeCurrent();
     ASSERT_NE(data, nullptr);
     int white = 0;

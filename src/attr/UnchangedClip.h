@@ -1,0 +1,18 @@
+#pragma once
+// Trees whose composite is one clip's picture as it was decoded: a tree that shows nothing but one
+// decoded clip picture, opaque, untouched by the clip's filters, crop, transform, effects or opacity,
+// and laid upright over the whole canvas. The export hands such a picture to the encoder as it is; the
+// preview converts it once, straight into the view's picture.
+
+class CVideoAttribute;
+class FrameNode;
+
+// The clip's attribute leaves its picture as it is: no filter passes, the transformer places it
+// upright over the whole canvas and no overlay animation moves it. (The base transform's vertical
+// flip applies to RGB pictures only; a forced scaling kernel counts as a change.)
+bool attributeIsIdentity(const CVideoAttribute& attribute);
+
+// The one media node whose decoded picture `tree` shows unchanged over the whole canvas, else null.
+// Groups of one child whose only layer is the track's opacity at full strength are looked through.
+// The picture's pixel format and size are the caller's to judge.
+const FrameNode* unchangedClipNode(const FrameNode* tree);

@@ -1,0 +1,334 @@
+// The preview's short way for an untouched clip, over real GL (EGL surfaceless on llvmpipe) and the
+// clips' real attribute chain: a tree that shows one clip's picture unchanged is converted once,
+// straight into the output, and comes out as the clip chain's full composite does; every other tree
+// still goes through the chain.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "attr/AttributeRenderChain.h"
+#include "attr/CVideoAttribute.h"
+#include "frame/CColorParameter.h"
+#include "frame/FrameNode.h"
+#include "gl/CFrameRenderer.h"
+#include "gl/VideoTexture.h"
+#include "support/MediaFixtures.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 36;
+
+// The real chain, counting the media nodes it renders; with the short way off it never names an
+// unchanged clip, so the renderer composites every tree through it (the reference picture).
+class CountingChain : public IClipRenderChain {
+public:
+    explicit CountingChain(bool shortWay) : shortWay_(shortWay) {}
+    void prepare(FrameNode* node, int cw, int ch, int& w, int& h) override { real_.prepare(node, cw, ch, w, h); }
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
+        ++renders;
+        return real_.render(node, targets, w, h);
+    }
+    FrameNode* unchangedClip(FrameNode* tree) const override {
+        return shortWay_ ? real_.unchangedClip(tree) : nullptr;
+    }
+    int renders = 0;
+
+private:
+    AttributeRenderChain real_;
+    bool shortWay_;
+};
+
+struct Difference {
+    int largest = 0;
+    double mean = 0.0;
+};
+
+Difference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    Difference d;
+    if (a.size() != b.size() || a.empty()) {
+        d.largest = 256;
+        return d;
+    }
+    long total = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int delta = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        d.largest = std::max(d.largest, delta);
+        total += delta;
+    }
+    d.mean = static_cast<double>(total) / static_cast<double>(a.size());
+    return d;
+}
+
+// A smooth YUV 4:2:0 picture: luma rises to the right, one chroma channel downwards and the other
+// to the right, so that a shifted, flipped or differently sited sampling shows as a difference.
+AVFrame* gradientFrame(int width, int height) {
+    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(30 + x * 180 / width);
+        }
+    }
+    for (int y = 0; y < (height + 1) / 2; ++y) {
+        for (int x = 0; x < (width + 1) / 2; ++x) {
+            frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(70 + y * 240 / height);
+            frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(180 - x * 200 / width);
+        }
+    }
+    return frame;
+}
+
+class UnchangedClipRender : public GlFixture {
+protected:
+    void TearDown() override {
+        if (current_) {
+            for (auto& texture : textures_) {
+                texture->releaseGL();
+            }
+            renderers_.clear();
+        }
+        for (FrameNode* node : roots_) {
+            FrameNode::deleteNode(&node);
+        }
+        GlFixture::TearDown();
+    }
+
+    CFrameRenderer& renderer(bool shortWay, CountingChain** chainOut, bool readBack = false) {
+        auto chain = std::make_unique<CountingChain>(shortWay);
+        *chainOut = chain.get();
+        renderers_.push_back(std::make_unique<CFrameRenderer>(readBack, std::move(chain)));
+        renderers_.back()->setCanvasSize(kW, kH);
+        return *renderers_.back();
+    }
+    // A media node holding `frame`, uploaded into a texture of its own.
+    FrameNode* media(AVFrame* frame) {
+        auto* node = new FrameNode();
+        node->frame = frame;
+        textures_.push_back(std::make_unique<VideoTexture>(false));
+        node->setTexture(textures_.back().get());
+        node->getTexture()->upload(node);
+        return node;
+    }
+    FrameNode* root(FrameNode* node) {
+        roots_.push_back(node);
+        return node;
+    }
+    AVFrame* testsrc2(int width, int height) {
+        AVFrame* frame = testsrc2Frame(AV_PIX_FMT_YUV420P, width, height, folder_.Path());
+        EXPECT_NE(frame, nullptr);
+        return frame;
+    }
+    // The output of `tree` drawn at (width, height) by the short way and by the full chain, with the
+    // number of chain renders each took.
+    struct Both {
+        std::vector<uint8_t> shortWay;
+        std::vector<uint8_t> chain;
+        int shortWayRenders = -1;
+        int chainRenders = -1;
+    };
+    Both drawBoth(FrameNode* tree, int width, int height) {
+        Both both;
+        CountingChain* fast = nullptr;
+        CFrameRenderer& direct = renderer(true, &fast);
+        EXPECT_TRUE(direct.render(tree, width, height, {}, 1.0));
+        both.shortWay = readTexture(direct.getOutputTexture());
+        both.shortWayRenders = fast->renders;
+        CountingChain* full = nullptr;
+        CFrameRenderer& composited = renderer(false, &full);
+        EXPECT_TRUE(composited.render(tree, width, height, {}, 1.0));
+        both.chain = readTexture(composited.getOutputTexture());
+        both.chainRenders = full->renders;
+        EXPECT_EQ(direct.getOutputTexture()->getWidth(), width);
+        EXPECT_EQ(direct.getOutputTexture()->getHeight(), height);
+        return both;
+    }
+
+    fwtest::TempFolder folder_;
+    std::vector<std::unique_ptr<CFrameRenderer>> renderers_;
+    std::vector<std::unique_ptr<VideoTexture>> textures_;
+    std::vector<FrameNode*> roots_;
+};
+
+// The short way draws what the chain's passes draw: exactly where both resample alike, and within a
+// few levels of one linear pass on smooth pictures where the chain resampled twice (a picture decoded
+// at the view's size on a larger canvas is shown texel for pixel instead of magnified to the canvas
+// and reduced again).
+TEST_F(UnchangedClipRender, AnUntouchedClipIsConvertedOnceAndMatchesTheChain) {
+    FW_GL_CONTEXT_OR_SKIP();
+    struct Case {
+        const char* name;
+        std::function<FrameNode*()> tree;
+        int viewWidth;
+        int viewHeight;
+        int largest;   // the largest channel difference allowed
+        double mean;   // the mean channel difference allowed
+    };
+    const Case cases[] = {
+        {"a real testsrc2 picture at the canvas size, view of the canvas size",
+         [&] { return media(testsrc2(kW, kH)); }, kW, kH, 1, 0.05},
+        {"a smooth picture in a view of half the canvas",
+         [&] { return media(gradientFrame(kW, kH)); }, kW / 2, kH / 2, 4, 1.0},
+        {"a smooth picture decoded at the view's size on a larger canvas",
+         [&] { return media(gradientFrame(kW / 2, kH / 2)); }, kW / 2, kH / 2, 4, 1.0},
+        {"a smooth picture magnified to a larger view",
+         [&] { return media(gradientFrame(kW / 2, kH / 2)); }, kW, kH, 4, 1.0},
+        {"a flat NV12 picture",
+         [&] {
+             AVFrame* frame = makeFrame(AV_PIX_FMT_NV12, kW, kH);
+             fillYuv8(frame, 81, 90, 240);
+             return media(frame);
+         },
+         kW, kH, 1, 0.05},
+        {"a flat full-range BT.601 picture",
+         [&] {
+             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+             fillYuv8(frame, 200, 60, 180);
+             FrameNode* node = media(frame);
+             node->colour.matrix = AVCOL_SPC_BT470BG;
+             node->colour.range = AVCOL_RANGE_JPEG;
+             return node;
+         },
+         kW, kH, 1, 0.05},
+        {"a flat 10-bit picture",
+         [&] {
+             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+             fillYuv10(frame, 500, 300, 700);
+             return media(frame);
+         },
+         kW, kH, 1, 0.05},
+        {"a group of one untouched clip",
+         [&] {
+             auto* group = new FrameNode();
+             group->isGroup = true;
+             group->children.push_back(media(testsrc2(kW, kH)));
+             textures_.push_back(std::make_unique<VideoTexture>(false));
+             group->setTexture(textures_.back().get());
+             return group;
+         },
+         kW, kH, 1, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameNode* tree = root(c.tree());
+        const Both both = drawBoth(tree, c.viewWidth, c.viewHeight);
+        EXPECT_EQ(both.shortWayRenders, 0) << "the short way ran the chain";
+        EXPECT_GE(both.chainRenders, 1);
+        const Difference d = compare(both.shortWay, both.chain);
+        EXPECT_LE(d.largest, c.largest);
+        EXPECT_LE(d.mean, c.mean);
+        // Opaque over the whole output, as the chain's picture blended over the cleared output is.
+        for (size_t i = 3; i < both.shortWay.size(); i += 4) {
+            ASSERT_EQ(both.shortWay[i], 255) << "pixel " << i / 4;
+        }
+    }
+}
+
+// Trees the short way must leave to the chain: each of them changes the picture, places it elsewhere
+// or resamples it in a way one linear pass would not.
+TEST_F(UnchangedClipRender, EveryOtherTreeGoesThroughTheChain) {
+    FW_GL_CONTEXT_OR_SKIP();
+    CVideoAttribute moved(nullptr, 0);
+    moved.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+    moved.setPos(nullptr, 0.3, 0.5);
+    CVideoAttribute halfOpaque(nullptr, 0);
+    halfOpaque.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+    halfOpaque.setBlendOpacity(nullptr, 0.5);
+    struct Case {
+        const char* name;
+        std::function<FrameNode*()> tree;
+        int viewWidth;
+        int viewHeight;
+        int ctrlMask;
+        bool readBack;
+    };
+    auto plain = [&] { return media(testsrc2(kW, kH)); };
+    const Case cases[] = {
+        {"moved by its transform",
+         [&] {
+             FrameNode* node = plain();
+             node->videoAttribute = &moved;
+             return node;
+         },
+         kW, kH, 0xffff, false},
+        {"half opaque",
+         [&] {
+             FrameNode* node = plain();
+             node->videoAttribute = &halfOpaque;
+             return node;
+         },
+         kW, kH, 0xffff, false},
+        {"rotated by its stream",
+         [&] {
+             FrameNode* node = plain();
+             node->rotation = 90;
+             return node;
+         },
+         kW, kH, 0xffff, false},
+        {"an RGBA picture", [&] { return media(makeFrame(AV_PIX_FMT_RGBA, kW, kH)); }, kW, kH, 0xffff, false},
+        {"larger than the canvas", [&] { return media(testsrc2(kW * 2, kH * 2)); }, kW, kH, 0xffff, false},
+        {"magnified more than twice", [&] { return media(testsrc2(kW / 4, kH / 4)); }, kW, kH, 0xffff, false},
+        {"under a control mask", plain, kW, kH, 0x1, false},
+        {"for an export's read-back", plain, kW, kH, 0xffff, true},
+        {"a group of two",
+         [&] {
+             auto* group = new FrameNode();
+             group->isGroup = true;
+             group->children = {plain(), plain()};
+             textures_.push_back(std::make_unique<VideoTexture>(false));
+             group->setTexture(textures_.back().get());
+             return group;
+         },
+         kW, kH, 0xffff, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameNode* tree = root(c.tree());
+        CountingChain* chain = nullptr;
+        CFrameRenderer& r = renderer(true, &chain, c.readBack);
+        r.setCtrlMask(c.ctrlMask);
+        EXPECT_TRUE(r.render(tree, c.viewWidth, c.viewHeight, {}, 1.0));
+        EXPECT_GE(chain->renders, 1);
+    }
+}
+
+// A tree for the chain after an untouched clip: the output is cleared again, so nothing of the
+// earlier picture shows through the clear pixels of the next one.
+TEST_F(UnchangedClipRender, AChainFrameAfterAShortWayFrameStartsFromTheClearedOutput) {
+    FW_GL_CONTEXT_OR_SKIP();
+    CountingChain* chain = nullptr;
+    CFrameRenderer& r = renderer(true, &chain);
+    r.setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    AVFrame* white = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    fillYuv8(white, 235, 128, 128);
+    ASSERT_TRUE(r.render(root(media(white)), kW, kH, {}, 1.0));
+    EXPECT_EQ(chain->renders, 0);
+    EXPECT_GT(pixelAt(readTexture(r.getOutputTexture()), kW, 1, 1).r, 240);
+    // A clear RGBA picture: the chain's way, blended over the output.
+    AVFrame* clear = makeFrame(AV_PIX_FMT_RGBA, kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        std::fill_n(clear->data[0] + static_cast<ptrdiff_t>(y) * clear->linesize[0], kW * 4, uint8_t{0});
+    }
+    ASSERT_TRUE(r.render(root(media(clear)), kW, kH, {}, 1.0));
+    EXPECT_EQ(chain->renders, 1);
+    const std::vector<uint8_t> pixels = readTexture(r.getOutputTexture());
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
+        const Rgba c = pixelAt(pixels, kW, x, y);
+        EXPECT_LT(c.r, 16) << x << "," << y << ": the earlier picture shows through";
+        EXPECT_EQ(c.a, 255);
+    }
+}
+
+}  // namespace
