@@ -64,16 +64,6 @@ protected:
     }
 };
 
-// The table around the row cells: the ruler and the play-head overlay.
-class BenchTable : public TimelineCellTable {
-public:
-    LTimelineRulerView* ruler = nullptr;
-    LTimelinePointer* pointer = nullptr;
-    LTimelineRulerView* tableRulerView() const override { return ruler; }
-    LTimelinePointer* pointerView() const override { return pointer; }
-    double enclosingContentWidth() const override { return kWidth; }
-};
-
 // The editor's time display and timeline pane in a shown window: labels and seek bar above the
 // ruler and the scroll area whose viewport holds the row cells and, over them, the pointer, as the
 // track table holds them.
@@ -144,7 +134,7 @@ public:
     LTimelineRulerView* ruler = nullptr;
     QScrollArea* area = nullptr;
     LTimelinePointer* pointer = nullptr;
-    BenchTable table;
+    fwbench::GeneratedTimelineTable table{kWidth};
     std::vector<LTimelineTableCellView*> cells;
     PaintCounter counter;
     EditorTimelineArea* timelineArea = nullptr;

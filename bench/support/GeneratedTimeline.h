@@ -35,10 +35,27 @@
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/TimelineMediaClips.h"
 #include "timeline/TimelineObjectFactory.h"
+#include "timeline/TimelineTableCellViewDelegate.h"
 #include "timeline/TimelineTrackWrapper.h"
 #include "timeline/TrackCellSupport.h"
 
 namespace fwbench {
+
+// The table around the generated project's row cells: the ruler and the play-head overlay, as
+// wide as `width`.
+class GeneratedTimelineTable : public TimelineCellTable {
+public:
+    explicit GeneratedTimelineTable(double width) : width_(width) {}
+    LTimelineRulerView* ruler = nullptr;
+    LTimelinePointer* pointer = nullptr;
+    LTimelineRulerView* tableRulerView() const override { return ruler; }
+    LTimelinePointer* pointerView() const override { return pointer; }
+    double enclosingContentWidth() const override { return width_; }
+
+private:
+    double width_;
+};
+
 
 class GeneratedTimeline {
 public:

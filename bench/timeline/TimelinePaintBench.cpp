@@ -57,16 +57,6 @@ void Print(const char* what, const Stats& timeline, const Stats& baseline, doubl
                 timeline.p95 < target ? "met" : "MISSED");
 }
 
-// The table around the row cells: the ruler and the play-head overlay.
-class BenchTable : public TimelineCellTable {
-public:
-    LTimelineRulerView* ruler = nullptr;
-    LTimelinePointer* pointer = nullptr;
-    LTimelineRulerView* tableRulerView() const override { return ruler; }
-    LTimelinePointer* pointerView() const override { return pointer; }
-    double enclosingContentWidth() const override { return kWidth; }
-};
-
 // The document under the ruler's scroll area: as wide as the timeline at the current zoom.
 class Document : public QWidget {
 public:
@@ -101,7 +91,7 @@ int main(int argc, char** argv) {
         // ---- the views ----
         QWidget window;
         window.resize(kWidth, kHeight);
-        BenchTable table;
+        fwbench::GeneratedTimelineTable table(kWidth);
         auto* ruler = new LTimelineRulerView(&window);
         ruler->setRulerCell(std::make_unique<LTimelineMainRulerCell>(ruler));
         ruler->setReservedThicknessForMarkers(33);
