@@ -509,7 +509,8 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
                 static_cast<long long>(counts.composited), static_cast<long long>(counts.direct));
     std::printf("%-34s %s options:%s\n", "", driver.videoOutput().encoderName.c_str(), options.c_str());
 
-    const CaseFiles files = CaseIn(fs::path(projectFile).parent_path().string());
+    // Absolute: the concat demuxer reads the names in its list relative to the list's folder.
+    const CaseFiles files = CaseIn(fs::absolute(projectFile).parent_path().string());
     if (runPeers && fs::exists(files.first) && fs::exists(files.second) && WriteConcatList(files, out)) {
         std::vector<Figure> peers;
         for (const Peer& peer : PeersOf(files, out, timelineSeconds / 2.0)) {

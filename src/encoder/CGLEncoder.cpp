@@ -160,6 +160,7 @@ void CGLEncoder::reset() {
     pending_ = nullptr;
     judged_ = nullptr;
     counts_ = {};
+    stepsWithoutGl_ = 0;
 }
 
 void CGLEncoder::releaseTextures(const std::vector<VideoTexture*>& textures) {
@@ -259,6 +260,9 @@ std::string CGLEncoder::step() {
                 pool_->prepareFrame(toPrepare_);
             }
             device_->doneCurrent();
+            stepsWithoutGl_ = 0;
+        } else if (!passThrough_) {
+            noteStepWithoutGl();
         }
     }
     toRender_ = nullptr;
@@ -276,6 +280,33 @@ std::string CGLEncoder::step() {
     }
     signal_.notify_all();
     return error;
+}
+
+bool CGLEncoder::holdsCompositingMemory() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return pool_ != nullptr || renderer_ != nullptr || readBackPool_ != nullptr;
+}
+
+void CGLEncoder::noteStepWithoutGl() {
+    if (pool_ == nullptr && renderer_ == nullptr && readBackPool_ == nullptr) {
+        return;
+    }
+    // A texture still out belongs to a tree the feed has not released yet; the pool waits for it.
+    if (++stepsWithoutGl_ < kIdleStepsBeforeRelease || pending_ != nullptr ||
+        (pool_ != nullptr && !pool_->allReturned())) {
+        return;
+    }
+    // Frames still queued keep their read-back buffers; the pool goes when the last returns.
+    av_buffer_pool_uninit(&readBackPool_);
+    readBackPoolSize_ = 0;
+    if (device_ != nullptr && device_->isReady()) {
+        device_->makeCurrent();
+        renderer_.reset();
+        pool_.reset();
+        device_->doneCurrent();
+    }
+    device_.reset();
+    stepsWithoutGl_ = 0;
 }
 
 AVFrame* CGLEncoder::readBackFrame(std::string* error) {

@@ -70,6 +70,13 @@ public:
     void releaseTextures(const std::vector<VideoTexture*>& textures);
     // Whether a tree waits for a step or for its read-back.
     bool holdsTree();
+    // Whether compositing textures, targets, read-back buffers and the GL context are held. They
+    // are made on the first composited tree and let go after a run of trees that go on without GL
+    // (kIdleStepsBeforeRelease steps, then as soon as no texture is out), so an export whose
+    // composited stretch has ended does not carry them to its end. The run is long (five seconds
+    // at 30 frames/s) so that making them again, programs included, stays rare.
+    bool holdsCompositingMemory();
+    static constexpr int kIdleStepsBeforeRelease = 150;
 
 private:
     // One step with the lock held; returns the error to report, empty when none.
@@ -83,6 +90,8 @@ private:
     const AVFrame* directOf(const FrameNode* tree);
     // An RGBA canvas frame whose memory comes from the read-back pool.
     AVFrame* readBackFrame(std::string* error);
+    // Counts a step without GL and lets the compositing memory go after enough of them in a row.
+    void noteStepWithoutGl();
 
     FrameNode* toRender_ = nullptr;
     FrameNode* pending_ = nullptr;
@@ -107,5 +116,6 @@ private:
     encoder::DirectFrameConverter direct_;
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;
+    int stepsWithoutGl_ = 0;
     FrameCounts counts_;
 };

@@ -113,6 +113,8 @@ void CVideoEncoder::setDirectFormat(int pixelFormat) { gl_->setDirectFormat(pixe
 
 CGLEncoder::FrameCounts CVideoEncoder::frameCounts() { return gl_->frameCounts(); }
 
+bool CVideoEncoder::holdsCompositingMemory() { return gl_->holdsCompositingMemory(); }
+
 void CVideoEncoder::setFrameRate(double frameRate) { frameRate_ = frameRate; }
 
 void CVideoEncoder::setCanvasSize(int width, int height) { gl_->setCanvasSize(width, height); }

@@ -43,6 +43,8 @@ public:
     // See CGLEncoder::setDirectFormat.
     void setDirectFormat(int pixelFormat);
     CGLEncoder::FrameCounts frameCounts();
+    // Whether the compositor holds its GL memory (see CGLEncoder::holdsCompositingMemory).
+    bool holdsCompositingMemory();
     void setFrameRate(double frameRate);
     void setCanvasSize(int width, int height);
     void setClearColour(float red, float green, float blue, float alpha);

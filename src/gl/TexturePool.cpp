@@ -43,6 +43,11 @@ size_t TexturePool::createdCount() const {
     return all_.size();
 }
 
+bool TexturePool::allReturned() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return free_.size() == all_.size();
+}
+
 void TexturePool::prepareFrame(FrameNode* root) {
     prepareNode(root);
 }

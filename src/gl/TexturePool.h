@@ -24,6 +24,8 @@ public:
     void prepareFrame(FrameNode* root);
 
     size_t createdCount() const;
+    // Whether no texture is out with a frame (every one made is back in the pool).
+    bool allReturned() const;
 
 private:
     void prepareNode(FrameNode* node);

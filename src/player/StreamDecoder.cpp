@@ -13,6 +13,14 @@ extern "C" {
 #include "player/FileFmt.h"
 #include "player/ItemWatcher.h"
 
+int DecoderThreadsFor(bool exportMode, int32_t requested) {
+    // Every frame thread keeps full-size pictures of its own, and an export's encoder already takes
+    // the processors: two threads keep a clip's decoder ahead of the encoder at a fraction of the
+    // memory.
+    constexpr int32_t kExportDecoderThreads = 2;
+    return exportMode ? std::min(requested, kExportDecoderThreads) : requested;
+}
+
 StreamDecoder::StreamDecoder(ItemWatcher* watcher, bool exportModeIn, FrameConverter::Mode mode)
     : itemWatcher(watcher), exportMode(exportModeIn), converter(mode) {
     converter.setExport(exportModeIn);
@@ -144,7 +152,7 @@ bool StreamDecoder::openDecoder() {
     freeDecoder();
     AVBufferRef* device = nullptr;
     const bool ok = openStreamDecoder(input(), currentFile->streamIndex, currentFile->hwDevice,
-                                      currentFile->threadCount, &codecContext, &device);
+                                      DecoderThreadsFor(exportMode, currentFile->threadCount), &codecContext, &device);
     hwDeviceRef = device;
     converter.setSource(currentFile, codecContext, stream, hwDeviceRef);
     return ok;

@@ -35,6 +35,10 @@ struct DecoderIo {
     std::function<int(AVFormatContext*, int, int64_t, int64_t)> seek;
 };
 
+// The decoder threads a clip's decoder opens with for a file that asks for `requested` (see
+// FileFmt::threadCount): an export's decoders use at most two.
+int DecoderThreadsFor(bool exportMode, int32_t requested);
+
 class StreamDecoder {
 public:
     StreamDecoder(ItemWatcher* itemWatcher, bool exportMode, FrameConverter::Mode mode);

@@ -384,3 +384,74 @@ TEST_F(DirectFrame, TreesKeepTheirJudgementAndTheirOrder) {
         EXPECT_NEAR(luma, lumas[i], 2) << "frame " << i;
     }
 }
+
+// The textures, targets and read-back buffers of compositing are let go once a run of direct trees
+// follows the composited ones, but never while a texture is still out with a tree the feed has not
+// released; the next composited tree makes them again and every frame keeps its picture and order.
+TEST_F(DirectFrame, CompositingMemoryIsLetGoAfterARunOfDirectTreesAndMadeAgain) {
+    ScratchDir dir;
+    ExportLikeOutput out(dir, "release.yuv");
+    ASSERT_TRUE(out.ok);
+    CGLEncoder gl(nullptr);
+    gl.setCanvasSize(kW, kH);
+    gl.setDirectFormat(AV_PIX_FMT_YUV420P);
+    gl.setOutput(&out.file);
+    constexpr int kComposited = 81;
+    constexpr int kDirect = 145;
+    constexpr int kRun = CGLEncoder::kIdleStepsBeforeRelease + 2;
+    std::vector<FrameNode*> trees;
+    std::vector<int> lumas;
+    auto add = [&](int luma) {
+        AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+        fillYuv8(frame, luma, 128, 128);
+        trees.push_back(MediaNode(frame, 0.04 * static_cast<double>(trees.size())));
+        if (luma == kComposited) {
+            trees.back()->displayAspect = 4.0 / 3.0;  // stretched: composited
+        }
+        lumas.push_back(luma);
+    };
+    size_t pushed = 0;  // trees handed to a step as the one to prepare
+    auto pushUpTo = [&](size_t end) {
+        for (; pushed < end; ++pushed) {
+            ASSERT_TRUE(gl.push(pushed == 0 ? nullptr : trees[pushed - 1], trees[pushed]));
+        }
+    };
+    auto releaseTree = [&](size_t index) {
+        std::vector<VideoTexture*> textures;
+        trees[index]->collectTextures(textures);
+        gl.releaseTextures(textures);
+    };
+    add(kComposited);
+    for (int i = 0; i < 2 * kRun; ++i) {
+        add(kDirect);
+    }
+    add(kComposited);
+    add(kDirect);
+
+    EXPECT_FALSE(gl.holdsCompositingMemory()) << "nothing is made before a composited tree";
+    pushUpTo(2 + kRun);
+    EXPECT_TRUE(gl.holdsCompositingMemory()) << "the first tree's textures are still out";
+    releaseTree(0);
+    pushUpTo(1 + 2 * kRun);  // up to the last direct tree before the second composited one
+    EXPECT_FALSE(gl.holdsCompositingMemory()) << "a run of direct trees lets the memory go";
+    pushUpTo(trees.size());
+    EXPECT_TRUE(gl.holdsCompositingMemory()) << "the second composited tree makes it again";
+    ASSERT_TRUE(gl.push(trees.back(), nullptr));
+    EXPECT_FALSE(gl.holdsTree());
+    const CGLEncoder::FrameCounts counts = gl.frameCounts();
+    EXPECT_EQ(counts.composited, 2);
+    EXPECT_EQ(counts.direct, 2 * kRun + 1);
+    gl.stop();
+    for (size_t i = 0; i < trees.size(); ++i) {
+        if (i != 0) {  // the first tree's textures went back before the pool was let go
+            releaseTree(i);
+        }
+        FrameNode::deleteNode(&trees[i]);
+    }
+    const std::string bytes = out.finish();
+    ASSERT_EQ(bytes.size(), trees.size() * kFrameBytes);
+    for (size_t i = 0; i < trees.size(); ++i) {
+        const auto luma = static_cast<uint8_t>(bytes[kFrameBytes * i + kLuma / 2 + kW / 2]);
+        EXPECT_NEAR(luma, lumas[i], 2) << "frame " << i;
+    }
+}

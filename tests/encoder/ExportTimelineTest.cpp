@@ -317,6 +317,53 @@ TEST_F(ExportTimeline, DissolveBetweenTwoClipsExportsToMp4) {
     reports_.expectRisingToOne();
 }
 
+// Red, blue and red again joined by two dissolves, with more than five seconds of blue alone
+// between them: the compositor lets its GL memory go after the first dissolve and makes it again for
+// the second, and both blends, every clip and the end (memory let go again) come out as they should.
+TEST_F(ExportTimelineSmall, CompositingMemoryGoesBetweenDissolvesAndComesBackForTheNext) {
+    clipSeconds_ = 7.5;
+    const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
+    clips_.clear();
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red75.mp4"), "red", 440, clipSeconds_, size));
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue75.mp4"), "blue", 660, clipSeconds_, size));
+    for (const char* name : {"red75.mp4", "blue75.mp4"}) {
+        clips_.emplace_back(CreateMediaFileResource(nullptr, media_.File(name).c_str(), nullptr));
+        ASSERT_NE(clips_.back(), nullptr) << name;
+    }
+    std::vector<MediaFileBlock*> blocks = BuildDissolve();
+    ASSERT_EQ(blocks.size(), 2u);
+    MediaFileBlock* third = AddClip(0, 2.0 * clipSeconds_ * 1000.0);
+    auto* transition = new TransitionBlock(LoadDissolve(scratch_ / "plugins"));
+    ASSERT_TRUE(transition->InitAttribute());
+    transition->SetStart(2.0 * clipSeconds_ * 1000.0 - 500.0);
+    transition->SetDuration(1000.0);
+    ASSERT_TRUE(blocks[1]->SetOutTransition(transition));
+    ASSERT_TRUE(third->SetInTransition(transition));
+    ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddTransition(transition));
+    Prepare("twice", false);
+    EXPECT_EQ(RunToEnd(), kSuccess);
+    const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
+    EXPECT_EQ(counts.composited, 50) << "25 frames in each dissolve";
+    EXPECT_FALSE(Driver().videoFeed().holdsCompositingMemory()) << "seven seconds of red end the export";
+
+    const std::string target = out_ + "/twice.mp4";
+    const std::string probed = probe(target);
+    EXPECT_NE(probed.find("nb_read_frames=" + std::to_string(counts.composited + counts.direct) + "\n"),
+              std::string::npos)
+        << probed;
+    EXPECT_NEAR(probedDuration(probed), 3.0 * clipSeconds_, 0.05) << probed;
+    EXPECT_EQ(colourAt(target, 3.0, width_, height_), "red");
+    EXPECT_EQ(colourAt(target, 11.0, width_, height_), "blue");
+    EXPECT_EQ(colourAt(target, 19.0, width_, height_), "red");
+    for (const double junction : {clipSeconds_, 2.0 * clipSeconds_}) {
+        SCOPED_TRACE("dissolve at " + std::to_string(junction) + " s");
+        const Rgb half = rgbAt(target, junction, width_, height_);
+        EXPECT_NEAR(half.r, 128, 40) << half;
+        EXPECT_NEAR(half.b, 128, 40) << half;
+        EXPECT_LT(half.g, 60) << half;
+    }
+}
+
 // The sound of the track marked for it alone, to MP3 and to WAV: one stream of the timeline's length
 // that is not silent, and nothing else in the folder.
 TEST_F(ExportTimeline, AudioOnlyExportsToMp3AndWav) {

@@ -207,6 +207,34 @@ TEST_F(ForwardDecoderTest, AHardwareDecoderThatRefusesAPacketGoesOnInSoftware) {
     EXPECT_TRUE(file->hwDevice.empty());
 }
 
+TEST_F(ForwardDecoderTest, AnExportDecoderOpensWithAtMostTwoThreadsAndStillGivesEveryFrame) {
+    // The frame threads of a decoder each hold pictures; the export's decoders keep two.
+    struct Case {
+        bool exportMode;
+        int32_t requested;
+        int expected;
+    };
+    for (const Case& c : {Case{false, 6, 6}, Case{true, 6, 2}, Case{true, 1, 1}}) {
+        SCOPED_TRACE(testing::Message() << "export " << c.exportMode << ", " << c.requested << " threads asked");
+        clip()->threadCount = c.requested;
+        ForwardDecoder decoder(nullptr, c.exportMode);
+        DecoderIo io;
+        int opened = -1;
+        io.sendPacket = [&opened](AVCodecContext* codec, const AVPacket* packet) {
+            opened = codec->thread_count;
+            return avcodec_send_packet(codec, packet);
+        };
+        decoder.setIo(io);
+        FrameQueue queue(50);
+        ASSERT_TRUE(decoder.start(file, &queue, 0.0, 0.4));
+        decoder.waitIdle();
+        EXPECT_EQ(opened, c.expected);
+        EXPECT_EQ(fwtest::Drain(queue).pts.size(), 11u);
+        decoder.stop();
+        releaseFileFmt(&file);
+    }
+}
+
 TEST_F(ForwardDecoderTest, AudioRangesGiveExactlyTheirSamples) {
     fwtest::TempFolder own;
     ASSERT_TRUE(fwtest::MakeAudioOnly(own.File("tone.m4a"), 4.0));
