@@ -622,7 +622,7 @@ TEST_F(PlayerPlaybackTest, AttributeEditsBesideTheDecodersReachThemAtTheNextSeek
 
 // A clip shown on its own (as the speed editor shows it) reports the file time of each shown time
 // through a copy of the clip's speed. The copy is taken on the editing thread: a speed edit made
-// before the content is refreshed reaches the reports, and a run of abandoned speed edits (an
+// before the content is refreshed (or before its first seek) reaches the reports, and a run of abandoned speed edits (an
 // abandoned edit copies the old attribute back over the clip's) beside refreshes whose seeks the
 // player's task thread serves leaves the reports at the reverted speed (under the thread sanitiser:
 // with no data race between the edits and the task thread).
@@ -663,4 +663,14 @@ TEST_F(PlayerPlaybackTest, SpeedEditsBesideTheTaskThreadReachTheFileTimesAfterAR
     }
     EXPECT_NEAR(speedAttributeOf(clip)->getConstantSpeed(), 2.0, 1e-9);
     EXPECT_NEAR(fileTimeAfter(0.6), 1.28, 1e-3);
+
+    // An edit between setting the content and the first seek of it: the seek retakes the copy.
+    player->refreshTimeline();
+    {
+        AttributeEditGuard edit = timeline->BeginChangeAttribute(clip);
+        ASSERT_TRUE(edit.IsOpen());
+        ASSERT_TRUE(speedAttributeOf(clip)->setConstantSpeed(1.0));
+        ASSERT_TRUE(edit.Commit());
+    }
+    EXPECT_NEAR(fileTimeAfter(0.2), 0.24, 1e-3);
 }
