@@ -33,6 +33,19 @@ CSpeedAttribute* clipSpeed(GraphicItem* item) {
     return isMediaOrPictureClip(item) ? speedAttributeOf(item) : nullptr;
 }
 
+// A private copy of the clip's speed as the player reports it (null without a speed). Reads the
+// live attribute: on the thread that edits the timeline only.
+std::unique_ptr<CSpeedAttribute> speedCopyOf(GraphicItem* item, bool keepSpeed) {
+    std::unique_ptr<CSpeedAttribute> copy;
+    if (CSpeedAttribute* clip = clipSpeed(item)) {
+        copy.reset(static_cast<CSpeedAttribute*>(clip->Clone()));
+        if (copy && !keepSpeed) {
+            copy->resetSpeed();
+        }
+    }
+    return copy;
+}
+
 }  // namespace
 
 bool CanvasRegion::sameAs(const CanvasRegion& other) const {
@@ -209,6 +222,7 @@ void CPlayerPrivate::setResource(SourceMap* video, SourceMap* audio, GraphicItem
         prepared.rateNum = rate[0];
         prepared.rateDen = rate[1];
         prepared.keepSpeed = keepSpeed;
+        preparedSpeed = speedCopyOf(item, keepSpeed);
         attachToWatcher(video);
         attachToWatcher(audio);
         dataDirty.store(true);
@@ -256,10 +270,18 @@ void CPlayerPrivate::wait() {
     PLAYER_LOG("%p: player wait finished", static_cast<void*>(this));
 }
 
+void CPlayerPrivate::refreshSpeedCopy() {
+    std::lock_guard<std::mutex> guard(resourceMutex);
+    if (dataDirty.load()) {
+        preparedSpeed = speedCopyOf(prepared.item, prepared.keepSpeed);
+    }
+}
+
 double CPlayerPrivate::seek(void* data, bool isFileTime, double t) {
     if (!resourceSet.load()) {
         return -1.0;
     }
+    refreshSpeedCopy();
     {
         std::lock_guard<std::mutex> guard(queueMutex);
         dropLocked({TASK_SEEK, TASK_STEP_PREV, TASK_STEP_NEXT});
@@ -325,6 +347,7 @@ void CPlayerPrivate::nextFrame() {
 }
 
 void CPlayerPrivate::prevFrame() {
+    refreshSpeedCopy();
     {
         std::lock_guard<std::mutex> guard(queueMutex);
         queuePauseLocked();
@@ -338,6 +361,7 @@ void CPlayerPrivate::prevFrame() {
 }
 
 void CPlayerPrivate::setSyncType(SYNC_TYPE type) {
+    refreshSpeedCopy();
     {
         std::lock_guard<std::mutex> guard(queueMutex);
         queuePauseLocked();
@@ -433,15 +457,10 @@ bool CPlayerPrivate::refreshData(bool* dataChanged) {
         current = prepared;
         prepared.video = nullptr;
         prepared.audio = nullptr;
-        std::unique_ptr<CSpeedAttribute> copy;
-        if (CSpeedAttribute* clip = clipSpeed(current.item)) {
-            copy.reset(static_cast<CSpeedAttribute*>(clip->Clone()));
-            if (!current.keepSpeed) {
-                copy->resetSpeed();
-            }
-        }
+        // The copy the editing thread took: this thread never reads the clip's live attribute,
+        // which an edit (or an abandoned edit's revert) may be rewriting meanwhile.
         std::lock_guard<std::mutex> reportGuard(callbackMutex);
-        speed = std::move(copy);
+        speed = std::move(preparedSpeed);
         reportOffset = current.startOffset;
         reportClip = current.item != nullptr;
     }

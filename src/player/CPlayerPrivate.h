@@ -160,6 +160,9 @@ private:
 
     void stopTask(bool pause, bool notify);
     bool refreshData(bool* dataChanged);
+    // Retakes the pending content's speed copy (owner's thread, before a request that may make the
+    // task thread take up that content) so that edits since the content was set reach it.
+    void refreshSpeedCopy();
     void seekTask(double t, bool isFileTime, bool setSeekData, void* data);
     void playTask(bool play, bool notify);
     void stepNextTask();
@@ -180,6 +183,7 @@ private:
     int32_t canvasWidth = 1920;
     int32_t canvasHeight = 1080;
     Resource prepared;
+    std::unique_ptr<CSpeedAttribute> preparedSpeed;  // prepared.item's speed, copied on the owner's thread
     Resource current;
     std::vector<MediaList*> videoQueues;
     std::vector<MediaList*> audioQueues;

@@ -45,6 +45,7 @@
 #include "model/VideoTrack.h"
 #include "platform/MainQueue.h"
 #include "player/CPlayer.h"
+#include "player/ClipAttributes.h"
 #include "player/PlayerEffects.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
@@ -91,10 +92,11 @@ std::unique_ptr<CGLCtrlMgr> OffscreenView() {
 }
 
 struct Reports {
-    static void OnTime(void* user, void*, double time, double, double, double) {
+    static void OnTime(void* user, void*, double time, double, double fileTime, double) {
         auto* self = static_cast<Reports*>(user);
         std::lock_guard<std::mutex> guard(self->mutex);
         self->times.push_back(time);
+        self->fileTimes.push_back(fileTime);
     }
     static void OnState(void* user, int state) {
         auto* self = static_cast<Reports*>(user);
@@ -105,6 +107,16 @@ struct Reports {
         std::lock_guard<std::mutex> guard(mutex);
         return times;
     }
+    // The file time reported with the last report at `time` (-2 when there is none).
+    double FileTimeAt(double time) {
+        std::lock_guard<std::mutex> guard(mutex);
+        for (size_t i = times.size(); i-- > 0;) {
+            if (std::fabs(times[i] - time) < 1e-6) {
+                return fileTimes[i];
+            }
+        }
+        return -2.0;
+    }
     std::vector<int> States() {
         std::lock_guard<std::mutex> guard(mutex);
         return states;
@@ -112,10 +124,12 @@ struct Reports {
     void Clear() {
         std::lock_guard<std::mutex> guard(mutex);
         times.clear();
+        fileTimes.clear();
         states.clear();
     }
     std::mutex mutex;
     std::vector<double> times;
+    std::vector<double> fileTimes;
     std::vector<int> states;
 };
 
@@ -604,4 +618,59 @@ TEST_F(PlayerPlaybackTest, AttributeEditsBesideTheDecodersReachThemAtTheNextSeek
     EXPECT_EQ(shownWidth(last), kViewW);
     player->seek(nullptr, 0.2);
     EXPECT_EQ(shownWidth(0.2), kViewW);
+}
+
+// A clip shown on its own (as the speed editor shows it) reports the file time of each shown time
+// through a copy of the clip's speed. The copy is taken on the editing thread: a speed edit made
+// before the content is refreshed (or before its first seek) reaches the reports, and a run of abandoned speed edits (an
+// abandoned edit copies the old attribute back over the clip's) beside refreshes whose seeks the
+// player's task thread serves leaves the reports at the reverted speed (under the thread sanitiser:
+// with no data race between the edits and the task thread).
+TEST_F(PlayerPlaybackTest, SpeedEditsBesideTheTaskThreadReachTheFileTimesAfterARefresh) {
+    MediaFileBlock* clip = clips[0];
+    ASSERT_NE(speedAttributeOf(clip), nullptr);
+    // The file time reported for the frame after `time` (a paused seek reports nothing; a step does).
+    const auto fileTimeAfter = [&](double time) {
+        reports.Clear();
+        player->seek(nullptr, time);
+        player->nextFrame();
+        const double next = time + 0.04;
+        return WaitReport(next) ? reports.FileTimeAt(next) : -2.0;
+    };
+    player->setTimeline(timeline.get(), clip, true);
+    EXPECT_NEAR(fileTimeAfter(0.4), 0.44, 1e-3);
+
+    {
+        AttributeEditGuard edit = timeline->BeginChangeAttribute(clip);
+        ASSERT_TRUE(edit.IsOpen());
+        ASSERT_TRUE(speedAttributeOf(clip)->setConstantSpeed(2.0));
+        ASSERT_TRUE(edit.Commit());
+    }
+    player->refreshTimeline();
+    EXPECT_NEAR(fileTimeAfter(0.4), 0.88, 1e-3);
+
+    // Abandoned edits back to normal speed, each right after a refresh and a seek that the task
+    // thread serves while the edit runs.
+    for (int i = 0; i < 40; ++i) {
+        player->refreshTimeline();
+        player->seek(nullptr, 0.04 * (1 + i % 20));
+        AttributeEditGuard edit = timeline->BeginChangeAttribute(clip);
+        ASSERT_TRUE(edit.IsOpen());
+        ASSERT_TRUE(speedAttributeOf(clip)->setConstantSpeed(1.0));
+        ASSERT_TRUE(edit.Cancel());
+        MainQueue::runPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 3));
+    }
+    EXPECT_NEAR(speedAttributeOf(clip)->getConstantSpeed(), 2.0, 1e-9);
+    EXPECT_NEAR(fileTimeAfter(0.6), 1.28, 1e-3);
+
+    // An edit between setting the content and the first seek of it: the seek retakes the copy.
+    player->refreshTimeline();
+    {
+        AttributeEditGuard edit = timeline->BeginChangeAttribute(clip);
+        ASSERT_TRUE(edit.IsOpen());
+        ASSERT_TRUE(speedAttributeOf(clip)->setConstantSpeed(1.0));
+        ASSERT_TRUE(edit.Commit());
+    }
+    EXPECT_NEAR(fileTimeAfter(0.2), 0.24, 1e-3);
 }
