@@ -381,8 +381,9 @@ TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
 }
 
 // The transition panel's settings button opens the batch-transition window as a modal window of the
-// program; Done with the group that holds "Fade" puts that group's transitions at the track's start,
-// its joint (the selected transition stays) and its end, and one undo takes them away again.
+// program; Done with the group that holds "Fade" and 2.5 s puts that group's transitions, 2.5 s long, at
+// the track's start and its end (the selected transition stays at the joint), and one undo takes
+// them away again.
 TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDoneFillsTheTrack) {
     ASSERT_TRUE(OpenWithDemo());
     ASSERT_TRUE(PutTwoClips());
@@ -448,6 +449,7 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
         }
         EXPECT_EQ(batch->transitionStylePopup()->count(), groups.size() + 1) << "random, then each group";
         batch->transitionStylePopup()->setCurrentIndex(group + 1);
+        batch->transitionDurationStepper()->setValue(2.5);
         for (int attempt = 0; attempt < 5 && dialog.isVisible(); ++attempt) {
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 popup->close();
@@ -473,6 +475,12 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
     EXPECT_NE(std::find(placed.begin(), placed.end(), selected), placed.end());
     for (const TransitionBlock* transition : placed) {
         EXPECT_NE(std::find(ofGroup.begin(), ofGroup.end(), transition->GetResource()), ofGroup.end());
+    }
+    const double selectedMs = selected->GetDuration();
+    EXPECT_GT(std::fabs(selectedMs - 2500.0), 100.0) << "the selected length would hide the setting";
+    for (const TransitionBlock* transition : placed) {
+        EXPECT_NEAR(transition->GetDuration(), transition == selected ? selectedMs : 2500.0, 1.0)
+            << "the new ones ask for the window's transition duration";
     }
     int steps = 0;
     while (Commands().CanUndo()) {
