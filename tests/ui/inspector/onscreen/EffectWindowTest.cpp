@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
@@ -507,6 +508,54 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
         EXPECT_EQ(transition->GetResource(), selected->GetResource());
     }
     EXPECT_TRUE(Commands().CanUndo());
+
+    // The window again with Remove Transitions: every transition of the track goes, the selected
+    // one too, and one undo brings the three back.
+    Commands().Clear();
+    panel = ClickClipOf(selected, RowOfType(TRACK_KIND_VIDEO));
+    ASSERT_NE(panel, nullptr);
+    option = dynamic_cast<TransitionOpt*>(panel->moduleWithCode(MODULE_TRANSITION));
+    ASSERT_NE(option, nullptr);
+    panel->scrollArea()->ensureWidgetVisible(option->batchSettingsButton());
+    QTest::qWait(100);
+    modals.answer = [&](QDialog& dialog) {
+        auto* batch = qobject_cast<AVTransitionUpdateController*>(&dialog);
+        if (batch == nullptr) {
+            return static_cast<int>(QDialog::Rejected);
+        }
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) {
+            return static_cast<int>(QDialog::Rejected);
+        }
+        EXPECT_FALSE(batch->removeCheckbox()->isChecked()) << "each showing starts afresh";
+        // On the box's indicator (the layout makes the check box wider than its box and text).
+        QCheckBox* remove = batch->removeCheckbox();
+        QTest::mouseClick(remove, Qt::LeftButton, {}, QPoint(8, remove->height() / 2));
+        EXPECT_TRUE(remove->isChecked());
+        EXPECT_FALSE(batch->transitionStylePopup()->isEnabled());
+        for (int attempt = 0; attempt < 5 && dialog.isVisible(); ++attempt) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+            QTest::mouseClick(batch->doneButton(), Qt::LeftButton);
+            SpinUntil([&] { return !dialog.isVisible(); }, 1000);
+        }
+        EXPECT_FALSE(dialog.isVisible()) << "Done closed the window";
+        return dialog.result();
+    };
+    QTest::mouseClick(option->batchSettingsButton(), Qt::LeftButton);
+    modals.answer = nullptr;
+    Idle();
+    EXPECT_TRUE(MainTrack()->GetTransitions().empty()) << "Remove Transitions took them all";
+    steps = 0;
+    while (Commands().CanUndo()) {
+        Commands().Undo();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(MainTrack()->GetTransitions().size(), 3u);
+    Idle();
 }
 
 }  // namespace
