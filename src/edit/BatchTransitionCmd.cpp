@@ -36,6 +36,12 @@ BatchTransitionCmd::BatchTransitionCmd(MainTimeline* timeline, const std::vector
 
 BatchTransitionCmd::~BatchTransitionCmd() {
     if (!undone_) {
+        // Dropped while applied, the command alone holds the transitions it replaced or removed.
+        for (Junction& record : records_) {
+            if (record.previous != nullptr && record.previous->GetParent() == nullptr) {
+                delete record.previous;
+            }
+        }
         return;
     }
     for (Junction& record : records_) {

@@ -31,7 +31,7 @@ public:
     BatchTransitionCmd(MainTimeline* timeline, const std::vector<Resource*>& all,
                        const std::vector<Resource*>& favourites, int mode, GraphicItem* reference,
                        uint32_t seed);
-    // Undone: deletes the transitions it made.
+    // Undone: deletes the transitions it made; applied: those it replaced or removed.
     ~BatchTransitionCmd() override;
     BatchTransitionCmd(const BatchTransitionCmd&) = delete;
     BatchTransitionCmd& operator=(const BatchTransitionCmd&) = delete;

@@ -410,7 +410,8 @@ TEST(BatchTransitionCommand, RemovalKeepsTheReferenceAndASetDurationIsAskedFor) 
         EXPECT_EQ(bench.b->GetInTransition(), nullptr);
         EXPECT_EQ(bench.a->GetInTransition(), nullptr);
         EXPECT_EQ(bench.b->GetOutTransition(), c.keepReference ? bench.bc : nullptr);
-        bench.timeline.Undo();
+        // Dropped while applied, the command alone holds the removed transitions (a leak check).
+        bench.timeline.GetCommandManager().Clear();
     }
     // Mode 1 asking for 600 ms: the joint a-b (replacing ab) and both ends take 600, not bc's 1000.
     Chain bench;
@@ -423,7 +424,8 @@ TEST(BatchTransitionCommand, RemovalKeepsTheReferenceAndASetDurationIsAskedFor) 
         EXPECT_DOUBLE_EQ(junction.transition->GetDuration(), 600.0);
     }
     EXPECT_DOUBLE_EQ(bench.bc->GetDuration(), 1000.0);
-    bench.timeline.Undo();
+    EXPECT_EQ(bench.ab->GetParent(), nullptr) << "replaced";
+    bench.timeline.GetCommandManager().Clear();  // and the replaced one is freed with the command
 }
 
 TEST(BatchTransitionCommand, FavouritesComeFirstInSeededOrder) {
