@@ -872,6 +872,23 @@ TEST_F(EffectOptionsTest, BatchWindowSettingsApplyToTheMainTrackInOneUndoStep) {
         commands.Undo();
         commands.Clear();
     }
+
+    // A picture length below the kept transition's share: the first picture takes it, the picture
+    // after the selected transition keeps room for the transition's half inside it.
+    const std::string before = TimelineJson(*timeline);
+    BatchTransitionSettings tiny;
+    tiny.pictureDuration = 0.1;
+    option->applyBatchSettings(tiny);
+    EXPECT_NEAR(clips[0]->GetDuration(), 100.0, 1.0);
+    EXPECT_LT(clips[2]->GetDuration(), pictureBefore) << "shortened as far as it may go, not refused";
+    EXPECT_GT(clips[2]->GetDuration(), 150.0);
+    EXPECT_GE(clips[2]->GetDuration(), out(1)->GetDuration() / 2.0 - 1.0);
+    EXPECT_LE(out(1)->GetEnd(), clips[2]->GetEnd() + 1.0) << "the selected transition stays inside its clips";
+    for (size_t i = 1; i < clips.size(); ++i) {
+        EXPECT_NEAR(clips[i]->GetStart(), clips[i - 1]->GetEnd(), 1.0) << i;
+    }
+    timeline->GetCommandManager().Undo();
+    EXPECT_EQ(TimelineJson(*timeline), before);
 }
 
 }  // namespace
