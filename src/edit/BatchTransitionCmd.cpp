@@ -36,6 +36,12 @@ BatchTransitionCmd::BatchTransitionCmd(MainTimeline* timeline, const std::vector
 
 BatchTransitionCmd::~BatchTransitionCmd() {
     if (!undone_) {
+        // Dropped while applied, the command alone holds the transitions it replaced or removed.
+        for (Junction& record : records_) {
+            if (record.previous != nullptr && record.previous->GetParent() == nullptr) {
+                delete record.previous;
+            }
+        }
         return;
     }
     for (Junction& record : records_) {
@@ -165,6 +171,9 @@ bool BatchTransitionCmd::Plan() {
     const auto selected = [](const AbleVideoTrackBlock* b) {
         return b != nullptr && b->GetOwner()->HasStatusFlag(GIS_SELECTED);
     };
+    if (mode_ == kModeRemove) {
+        return PlanRemoval(main);
+    }
     size_t counter = 0;
     if (mode_ == 0) {
         if (all_.empty()) {
@@ -176,12 +185,12 @@ bool BatchTransitionCmd::Plan() {
             const bool open = (p != nullptr && p->GetOutTransition() == nullptr) ||
                               (q != nullptr && q->GetInTransition() == nullptr);
             if ((selected(p) || selected(q)) && open) {
-                PlaceOn(p, q, 0.0, nullptr, counter);
+                PlaceOn(p, q, transitionMs_, nullptr, counter);
             }
         }
         AbleVideoTrackBlock* last = block(n - 1);
         if (selected(last) && last->GetOutTransition() == nullptr) {
-            PlaceOn(last, nullptr, 0.0, nullptr, counter);
+            PlaceOn(last, nullptr, transitionMs_, nullptr, counter);
         }
         return true;
     }
@@ -189,7 +198,7 @@ bool BatchTransitionCmd::Plan() {
     if (reference == nullptr) {
         return false;
     }
-    const double requestedMs = reference->GetDuration();
+    const double requestedMs = transitionMs_ > 0.0 ? transitionMs_ : reference->GetDuration();
     const auto indexOf = [&](const AbleVideoTrackBlock* b) {
         return b != nullptr ? main->IndexOfChild(b->GetOwner()) : -1;
     };
@@ -230,6 +239,19 @@ bool BatchTransitionCmd::Plan() {
     return true;
 }
 
+bool BatchTransitionCmd::PlanRemoval(VideoTrack* main) {
+    const std::vector<TransitionBlock*> transitions = main->GetTransitions();
+    for (size_t i = 0; i < transitions.size(); ++i) {
+        TransitionBlock* transition = transitions[i];
+        if (transition == nullptr || transition == reference_) {
+            continue;
+        }
+        records_.push_back({transition->GetFromBlock(), transition->GetToBlock(), nullptr, transition,
+                            static_cast<int>(i)});
+    }
+    return true;
+}
+
 bool BatchTransitionCmd::Execute(bool first) {
     if (first && !Plan()) {
         return false;
@@ -249,6 +271,16 @@ bool BatchTransitionCmd::Execute(bool first) {
             main->RemoveTransition(record.previous);
             record.previous->SetFromBlock(nullptr);
             record.previous->SetToBlock(nullptr);
+        }
+        if (record.transition == nullptr) {
+            // Taken away only: the clips on both sides end and start without one.
+            if (record.from != nullptr) {
+                record.from->DetachOutTransition();
+            }
+            if (record.to != nullptr) {
+                record.to->DetachInTransition();
+            }
+            continue;
         }
         record.transition->SetStatusFlag(GIS_MOVING);
         if (record.from != nullptr) {
@@ -275,6 +307,22 @@ bool BatchTransitionCmd::Unexecute() {
     timeline_->UnselectAll();
     timeline_->SetStatusFlag(GIS_BATCH_REMOVE);
     for (Junction& record : records_) {
+        if (record.transition == nullptr) {
+            // A removed transition goes back to its place in the list and between its clips; the
+            // records run in list order, so each earlier place is already filled again.
+            if (record.previous != nullptr) {
+                if (record.from != nullptr) {
+                    record.from->SetOutTransition(record.previous);
+                }
+                if (record.to != nullptr) {
+                    record.to->SetInTransition(record.previous);
+                }
+                record.previous->SetStatusFlag(GIS_MOVING);
+                main->InsertTransition(record.place, record.previous);
+                record.previous->ClearStatusFlag(GIS_MOVING);
+            }
+            continue;
+        }
         record.transition->SetStatusFlag(GIS_MOVING);
         const int place = main->IndexOfTransition(record.transition);
         main->RemoveTransition(record.transition);

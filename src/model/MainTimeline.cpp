@@ -1,5 +1,6 @@
 #include "model/MainTimeline.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <set>
@@ -35,6 +36,7 @@
 #include "edit/AddTransitionBlockCmd.h"
 #include "edit/BatchTransitionCmd.h"
 #include "edit/BlockClipCmd.h"
+#include "edit/CommandSequenceCmd.h"
 #include "edit/BlockRemoveCmd.h"
 #include "edit/ChangeAttributeCmd.h"
 #include "edit/ChangeMainTrackHideCmd.h"
@@ -1050,6 +1052,49 @@ void MainTimeline::BatchTransition(const std::vector<Resource*>& transitions,
     if (guard.IsHeld()) {
         GetCommandManager().Call(new BatchTransitionCmd(this, transitions, favourites, mode, reference));
     }
+}
+
+bool MainTimeline::BatchTransitionSettings(const std::vector<Resource*>& transitions,
+                                           const std::vector<Resource*>& favourites, GraphicItem* reference,
+                                           double transitionMs, double pictureMs, bool removeTransitions) {
+    TimelineLockGuard guard(*this, "BatchTransition", TIMELINE_LOCK_AUTO);
+    auto* main = dynamic_cast<VideoTrack*>(GetChild(0));
+    if (!guard.IsHeld() || main == nullptr || main->GetChildCount() == 0) {
+        return false;
+    }
+    auto* sequence = new CommandSequenceCmd("batch transition settings");
+    // The old transitions go first (all of them, or all but the reference that stays): they no
+    // longer hold the pictures' lengths, and the new ones are fitted to the new lengths.
+    sequence->AddStep([this, reference, removeTransitions]() -> CBaseCommand* {
+        return new BatchTransitionCmd(this, {}, {}, BatchTransitionCmd::kModeRemove,
+                                      removeTransitions ? nullptr : reference);
+    });
+    if (pictureMs > 0.0) {
+        for (int i = 0; i < main->GetChildCount(); ++i) {
+            auto* picture = dynamic_cast<ImageFileBlock*>(main->GetChild(i));
+            if (picture == nullptr) {
+                continue;
+            }
+            sequence->AddStep([this, picture, pictureMs]() -> CBaseCommand* {
+                double minMs = 0.0;
+                double maxMs = 0.0;
+                picture->GetEndTrimLimits(minMs, maxMs);
+                const double delta = std::clamp(pictureMs - picture->GetDuration(), minMs, maxMs);
+                if (std::fabs(delta) <= kTimeToleranceMs) {
+                    return nullptr;
+                }
+                return new MainBlockTrimeCmd(this, picture, 0.0, delta);
+            });
+        }
+    }
+    if (!removeTransitions) {
+        sequence->AddStep([this, transitions, favourites, reference, transitionMs]() -> CBaseCommand* {
+            auto* batch = new BatchTransitionCmd(this, transitions, favourites, 1, reference);
+            batch->SetTransitionDuration(transitionMs);
+            return batch;
+        });
+    }
+    return GetCommandManager().Call(sequence);
 }
 
 void MainTimeline::Delete() {

@@ -171,6 +171,14 @@ public:
     // Puts transitions at many junctions at once, drawn from the given kinds.
     void BatchTransition(const std::vector<Resource*>& transitions, const std::vector<Resource*>& favourites,
                          int mode, GraphicItem* reference);
+    // Settings for the whole main video track, as one undoable step: every picture clip becomes
+    // `pictureMs` long (0 leaves them; each within its trim limits, later clips follow), then either
+    // every transition is taken away (`removeTransitions`) or every joint, the track's start and its
+    // end but the reference's place get a new transition asking for `transitionMs` (0: the
+    // reference's length), drawn as BatchTransition draws them. Answers whether anything changed.
+    bool BatchTransitionSettings(const std::vector<Resource*>& transitions, const std::vector<Resource*>& favourites,
+                                 GraphicItem* reference, double transitionMs, double pictureMs,
+                                 bool removeTransitions);
 
     // ---- dragging clips and dropping library items ----
     // Begins dragging the selection (clips, or one transition alone); the output is the indexes

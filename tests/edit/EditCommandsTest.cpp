@@ -385,6 +385,49 @@ TEST(BatchTransitionCommand, ModeOneSkipsTheReferenceJunctionAndShortClipsGetNon
     EXPECT_EQ(bench.a->GetInTransition(), nullptr);
 }
 
+// Removal takes every transition of the track but the kept one and puts them back in their
+// places and their list order on undo; a set duration replaces the reference's length.
+TEST(BatchTransitionCommand, RemovalKeepsTheReferenceAndASetDurationIsAskedFor) {
+    struct Case {
+        const char* name;
+        bool keepReference;
+    };
+    for (const Case& c : {Case{"all", false}, Case{"all but the reference", true}}) {
+        SCOPED_TRACE(c.name);
+        Chain bench;
+        bench.Link(-1, 1000);  // before the first clip
+        const std::vector<TransitionBlock*> order = bench.main->GetTransitions();
+        auto* command = new BatchTransitionCmd(&bench.timeline, {}, {}, BatchTransitionCmd::kModeRemove,
+                                               c.keepReference ? bench.bc : nullptr, 3);
+        std::string done;
+        ASSERT_TRUE(bench.RoundTrip(command, &done));
+        EXPECT_EQ(bench.main->GetTransitions(), order) << "undo keeps the list order";
+        EXPECT_EQ(bench.a->GetOutTransition(), bench.ab);
+        EXPECT_EQ(bench.ab->GetToBlock(), bench.b);
+        bench.timeline.Redo();
+        EXPECT_EQ(bench.main->GetTransitions().size(), c.keepReference ? 1u : 0u);
+        EXPECT_EQ(bench.a->GetOutTransition(), nullptr);
+        EXPECT_EQ(bench.b->GetInTransition(), nullptr);
+        EXPECT_EQ(bench.a->GetInTransition(), nullptr);
+        EXPECT_EQ(bench.b->GetOutTransition(), c.keepReference ? bench.bc : nullptr);
+        // Dropped while applied, the command alone holds the removed transitions (a leak check).
+        bench.timeline.GetCommandManager().Clear();
+    }
+    // Mode 1 asking for 600 ms: the joint a-b (replacing ab) and both ends take 600, not bc's 1000.
+    Chain bench;
+    auto* command = new BatchTransitionCmd(&bench.timeline, {}, {}, 1, bench.bc, 5);
+    command->SetTransitionDuration(600.0);
+    ASSERT_TRUE(bench.RoundTrip(command));
+    bench.timeline.Redo();
+    ASSERT_EQ(command->GetJunctions().size(), 3u);
+    for (const auto& junction : command->GetJunctions()) {
+        EXPECT_DOUBLE_EQ(junction.transition->GetDuration(), 600.0);
+    }
+    EXPECT_DOUBLE_EQ(bench.bc->GetDuration(), 1000.0);
+    EXPECT_EQ(bench.ab->GetParent(), nullptr) << "replaced";
+    bench.timeline.GetCommandManager().Clear();  // and the replaced one is freed with the command
+}
+
 TEST(BatchTransitionCommand, FavouritesComeFirstInSeededOrder) {
     const auto pickOrder = [](uint32_t seed) {
         Chain bench;

@@ -469,3 +469,16 @@ void EffectPropertyWrapper::batchChangeTransition(int mode, const BatchTransitio
     timeline->BatchTransition(candidates.pool, candidates.favourites, mode, reference);
     updatePlayer(true);
 }
+
+bool EffectPropertyWrapper::applyBatchTransitionSettings(const BatchTransitionCandidates& candidates,
+                                                         double transitionMs, double pictureMs, bool remove) {
+    MainTimeline* timeline = modelTimeline();
+    BlockResource* reference = block();
+    if (timeline == nullptr || reference == nullptr) {
+        return false;
+    }
+    const bool changed = timeline->BatchTransitionSettings(candidates.pool, candidates.favourites, reference,
+                                                           transitionMs, pictureMs, remove);
+    updatePlayer(true);
+    return changed;
+}

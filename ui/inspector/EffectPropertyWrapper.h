@@ -174,6 +174,11 @@ public:
     void batchChangeTransition(int mode, bool random);
     // The same with the candidates given.
     void batchChangeTransition(int mode, const BatchTransitionCandidates& candidates);
+    // The batch window's settings over the whole main video track in one undo step: pictures
+    // `pictureMs` long (0 leaves them), then transitions of the candidates asking for
+    // `transitionMs` at every place but the clip's own, or no transitions at all with `remove`.
+    bool applyBatchTransitionSettings(const BatchTransitionCandidates& candidates, double transitionMs,
+                                      double pictureMs, bool remove);
     // The library's transitions (pool) and its favourite-transitions group.
     BatchTransitionCandidates transitionCandidates() const;
     // The application of the clip's timeline (its library groups), or null.

@@ -141,11 +141,13 @@ void TransitionOpt::openBatchSettings() {
 void TransitionOpt::applyBatchSettings(const BatchTransitionSettings& settings) {
     const std::shared_ptr<PropertyMgrBaseWrapper> keep = propertyWrapper();
     auto* effect = dynamic_cast<EffectPropertyWrapper*>(keep.get());
-    if (effect == nullptr || settings.removeTransitions) {
+    if (effect == nullptr) {
         return;
     }
     BatchTransitionCandidates candidates;
-    if (settings.styleIndex < 0) {
+    if (settings.removeTransitions) {
+        // The style and the transition duration are off: only the pictures' length applies.
+    } else if (settings.styleIndex < 0) {
         candidates = effect->transitionCandidates();
     } else {
         VideoEditorAppWrapper* app = effect->appWrapper();
@@ -163,7 +165,9 @@ void TransitionOpt::applyBatchSettings(const BatchTransitionSettings& settings) 
             return;  // an empty group has nothing to put anywhere
         }
     }
-    effect->batchChangeTransition(modeForSegment(1), candidates);
+    // Without pictures on the main track the picture duration has nothing to change.
+    effect->applyBatchTransitionSettings(candidates, settings.transitionDuration * 1000.0,
+                                         settings.pictureDuration * 1000.0, settings.removeTransitions);
 }
 
 void TransitionOpt::disclosureNameButtonSizeToFit() {

@@ -46,9 +46,11 @@ public:
     QLabel* batchLabel() const { return label_; }
     QPushButton* applybatchButton() const { return apply_; }
 
-    // The settings button opens the batch-transition window over the clip's application; its Done
-    // puts transitions of the chosen style (a library group, or random ones with the favourites
-    // first) at every joint of the main video track, one undo step, the selected transition kept.
+    // The settings button opens the batch-transition window over the clip's application. Its Done,
+    // as one undo step over the main video track: every picture clip takes the picture duration;
+    // then either every transition is taken away (Remove Transitions), or the track's start, every
+    // joint and its end get a transition of the chosen style (a library group, or random ones with
+    // the favourites first) asking for the transition duration, the selected transition kept.
     QPushButton* batchSettingsButton() const { return settings_; }
     void openBatchSettings();
     void applyBatchSettings(const BatchTransitionSettings& settings);

@@ -17,7 +17,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <memory>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 #include <vector>
 
 #include "CUniversalItemVideoEffect.h"
@@ -36,6 +39,7 @@
 #include "inspector/TransitionOpt.h"
 #include "inspector/VideoEffectOpt.h"
 #include "model/GraphicItemStatus.h"
+#include "model/ImageFileBlock.h"
 #include "model/MediaFileBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoEffectBlock.h"
@@ -743,6 +747,148 @@ TEST_F(EffectOptionsTest, BatchTransitionWindow) {
     QTimer::singleShot(50, &window, [&window] { window.doneButton()->click(); });
     EXPECT_EQ(window.showWindow(), QDialog::Accepted);
     EXPECT_TRUE(done.has_value()) << "the same window serves the next showing";
+}
+
+
+// The timeline as JSON with the selection bit taken out (commands select what they touch).
+void Unselect(rapidjson::Value& value) {
+    if (value.IsObject()) {
+        for (auto& member : value.GetObject()) {
+            if (std::string(member.name.GetString()) == "status" && member.value.IsUint64()) {
+                member.value.SetUint64(member.value.GetUint64() & ~uint64_t{GIS_SELECTED});
+            } else {
+                Unselect(member.value);
+            }
+        }
+    } else if (value.IsArray()) {
+        for (auto& element : value.GetArray()) {
+            Unselect(element);
+        }
+    }
+}
+
+std::string TimelineJson(MainTimeline& timeline) {
+    rapidjson::Document doc;
+    rapidjson::Value value = timeline.Serialization(doc);
+    Unselect(value);
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return buffer.GetString();
+}
+
+// The window's Done over a real main track of picture, video, picture, video with the selected
+// "Fade" between the video and the second picture and a "Luma" after that picture: the pictures
+// take the picture duration and the later clips follow; then either every other place gets a new
+// transition asking for the transition duration, or every transition goes. One undo step gives
+// the project back exactly, and redo the same result again.
+TEST_F(EffectOptionsTest, BatchWindowSettingsApplyToTheMainTrackInOneUndoStep) {
+    struct Case {
+        const char* name;
+        double transitionSeconds;
+        double pictureSeconds;
+        bool remove;
+    };
+    const Case cases[] = {
+        {"transitions of 2 s, pictures of 2.5 s", 2.0, 2.5, false},
+        {"remove transitions, pictures of 6 s", 3.0, 6.0, true},
+    };
+    std::vector<BlockBase*> clips;
+    double at = 0.0;
+    for (const char* media : {"pic", "v4", "pic", "v4"}) {
+        PropertyClip* placed = Place(media, proptest::kMainRow, at);
+        ASSERT_NE(placed, nullptr);
+        clips.push_back(placed->c_pointer());
+        at = clips.back()->GetEnd();
+    }
+    ASSERT_NE(dynamic_cast<ImageFileBlock*>(clips[0]), nullptr);
+    const double pictureBefore = clips[0]->GetDuration();
+    PropertyClip* selected = PlaceTransition("Fade", clips[1], clips[2]);
+    PlaceTransition("Luma", clips[2], clips[3]);
+    auto w = Wrap(selected);
+    auto* option = Module<TransitionOpt>(w, MODULE_TRANSITION);
+    ASSERT_NE(option, nullptr);
+    const auto in = [&](size_t i) { return dynamic_cast<AbleVideoTrackBlock*>(clips[i])->GetInTransition(); };
+    const auto out = [&](size_t i) { return dynamic_cast<AbleVideoTrackBlock*>(clips[i])->GetOutTransition(); };
+    // Each case starts from the same project: the undo of the case before gives it back.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(std::fabs(pictureBefore - c.pictureSeconds * 1000.0), 100.0) << "the setting changes them";
+        CommandManager& commands = timeline->GetCommandManager();
+        commands.Clear();
+        const std::string before = TimelineJson(*timeline);
+
+        BatchTransitionSettings settings;
+        settings.styleIndex = -1;
+        settings.transitionDuration = c.transitionSeconds;
+        settings.pictureDuration = c.pictureSeconds;
+        settings.removeTransitions = c.remove;
+        option->applyBatchSettings(settings);
+        const std::string after = TimelineJson(*timeline);
+        EXPECT_NE(after, before);
+
+        // The pictures' new length; every clip starts where the one before it ends.
+        for (int i : {0, 2}) {
+            EXPECT_NEAR(clips[static_cast<size_t>(i)]->GetDuration(), c.pictureSeconds * 1000.0, 1.0) << i;
+        }
+        EXPECT_NEAR(clips[1]->GetDuration(), 4000.0, 1.0) << "a video keeps its length";
+        for (size_t i = 1; i < clips.size(); ++i) {
+            EXPECT_NEAR(clips[i]->GetStart(), clips[i - 1]->GetEnd(), 1.0) << i;
+        }
+
+        if (c.remove) {
+            EXPECT_TRUE(MainTrack()->GetTransitions().empty()) << "the selected transition goes too";
+            for (size_t i = 0; i < clips.size(); ++i) {
+                EXPECT_EQ(in(i), nullptr) << i;
+                EXPECT_EQ(out(i), nullptr) << i;
+            }
+        } else {
+            // The track's start (half the first picture at most), the three joints, the end.
+            ASSERT_EQ(MainTrack()->GetTransitions().size(), 5u);
+            EXPECT_EQ(out(1), selected->c_pointer()) << "the selected transition stays";
+            EXPECT_NEAR(out(1)->GetDuration(), 1000.0, 1.0);
+            EXPECT_NEAR(out(1)->GetStart() + 500.0, clips[1]->GetEnd(), 1.0) << "it follows its joint";
+            ASSERT_NE(in(0), nullptr);
+            EXPECT_NEAR(in(0)->GetDuration(), std::min(2000.0, c.pictureSeconds * 500.0), 1.0);
+            for (size_t i : {size_t{0}, size_t{2}, size_t{3}}) {
+                ASSERT_NE(out(i), nullptr) << i;
+                EXPECT_NEAR(out(i)->GetDuration(), c.transitionSeconds * 1000.0, 1.0) << i;
+                EXPECT_EQ(out(i)->GetResource(), Entry("Fade")) << "without a library: the selected kind";
+            }
+            EXPECT_EQ(out(0), in(1));
+            EXPECT_EQ(out(2), in(3)) << "the Luma between them was replaced";
+            // A joint's transition sits across it.
+            EXPECT_NEAR(out(0)->GetStart() + out(0)->GetDuration() / 2.0, clips[0]->GetEnd(), 1.0);
+        }
+
+        EXPECT_EQ(UndoSteps(), 1);
+        commands.Undo();
+        EXPECT_EQ(TimelineJson(*timeline), before) << "one undo gives the project back";
+        EXPECT_NEAR(clips[0]->GetDuration(), pictureBefore, 1.0);
+        EXPECT_EQ(MainTrack()->GetTransitions().size(), 2u);
+        EXPECT_EQ(out(1), selected->c_pointer());
+        commands.Redo();
+        EXPECT_EQ(TimelineJson(*timeline), after) << "redo gives the same result";
+        commands.Undo();
+        commands.Clear();
+    }
+
+    // A picture length below the kept transition's share: the first picture takes it, the picture
+    // after the selected transition keeps room for the transition's half inside it.
+    const std::string before = TimelineJson(*timeline);
+    BatchTransitionSettings tiny;
+    tiny.pictureDuration = 0.1;
+    option->applyBatchSettings(tiny);
+    EXPECT_NEAR(clips[0]->GetDuration(), 100.0, 1.0);
+    EXPECT_LT(clips[2]->GetDuration(), pictureBefore) << "shortened as far as it may go, not refused";
+    EXPECT_GT(clips[2]->GetDuration(), 150.0);
+    EXPECT_GE(clips[2]->GetDuration(), out(1)->GetDuration() / 2.0 - 1.0);
+    EXPECT_LE(out(1)->GetEnd(), clips[2]->GetEnd() + 1.0) << "the selected transition stays inside its clips";
+    for (size_t i = 1; i < clips.size(); ++i) {
+        EXPECT_NEAR(clips[i]->GetStart(), clips[i - 1]->GetEnd(), 1.0) << i;
+    }
+    timeline->GetCommandManager().Undo();
+    EXPECT_EQ(TimelineJson(*timeline), before);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
@@ -381,8 +382,9 @@ TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
 }
 
 // The transition panel's settings button opens the batch-transition window as a modal window of the
-// program; Done with the group that holds "Fade" puts that group's transitions at the track's start,
-// its joint (the selected transition stays) and its end, and one undo takes them away again.
+// program; Done with the group that holds "Fade" and 2.5 s puts that group's transitions, 2.5 s long, at
+// the track's start and its end (the selected transition stays at the joint), and one undo takes
+// them away again.
 TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDoneFillsTheTrack) {
     ASSERT_TRUE(OpenWithDemo());
     ASSERT_TRUE(PutTwoClips());
@@ -448,6 +450,7 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
         }
         EXPECT_EQ(batch->transitionStylePopup()->count(), groups.size() + 1) << "random, then each group";
         batch->transitionStylePopup()->setCurrentIndex(group + 1);
+        batch->transitionDurationStepper()->setValue(2.5);
         for (int attempt = 0; attempt < 5 && dialog.isVisible(); ++attempt) {
             if (QWidget* popup = QApplication::activePopupWidget()) {
                 popup->close();
@@ -474,6 +477,12 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
     for (const TransitionBlock* transition : placed) {
         EXPECT_NE(std::find(ofGroup.begin(), ofGroup.end(), transition->GetResource()), ofGroup.end());
     }
+    const double selectedMs = selected->GetDuration();
+    EXPECT_GT(std::fabs(selectedMs - 2500.0), 100.0) << "the selected length would hide the setting";
+    for (const TransitionBlock* transition : placed) {
+        EXPECT_NEAR(transition->GetDuration(), transition == selected ? selectedMs : 2500.0, 1.0)
+            << "the new ones ask for the window's transition duration";
+    }
     int steps = 0;
     while (Commands().CanUndo()) {
         Commands().Undo();
@@ -499,6 +508,54 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
         EXPECT_EQ(transition->GetResource(), selected->GetResource());
     }
     EXPECT_TRUE(Commands().CanUndo());
+
+    // The window again with Remove Transitions: every transition of the track goes, the selected
+    // one too, and one undo brings the three back.
+    Commands().Clear();
+    panel = ClickClipOf(selected, RowOfType(TRACK_KIND_VIDEO));
+    ASSERT_NE(panel, nullptr);
+    option = dynamic_cast<TransitionOpt*>(panel->moduleWithCode(MODULE_TRANSITION));
+    ASSERT_NE(option, nullptr);
+    panel->scrollArea()->ensureWidgetVisible(option->batchSettingsButton());
+    QTest::qWait(100);
+    modals.answer = [&](QDialog& dialog) {
+        auto* batch = qobject_cast<AVTransitionUpdateController*>(&dialog);
+        if (batch == nullptr) {
+            return static_cast<int>(QDialog::Rejected);
+        }
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        if (!QTest::qWaitForWindowExposed(&dialog)) {
+            return static_cast<int>(QDialog::Rejected);
+        }
+        EXPECT_FALSE(batch->removeCheckbox()->isChecked()) << "each showing starts afresh";
+        // On the box's indicator (the layout makes the check box wider than its box and text).
+        QCheckBox* remove = batch->removeCheckbox();
+        QTest::mouseClick(remove, Qt::LeftButton, {}, QPoint(8, remove->height() / 2));
+        EXPECT_TRUE(remove->isChecked());
+        EXPECT_FALSE(batch->transitionStylePopup()->isEnabled());
+        for (int attempt = 0; attempt < 5 && dialog.isVisible(); ++attempt) {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+            QTest::mouseClick(batch->doneButton(), Qt::LeftButton);
+            SpinUntil([&] { return !dialog.isVisible(); }, 1000);
+        }
+        EXPECT_FALSE(dialog.isVisible()) << "Done closed the window";
+        return dialog.result();
+    };
+    QTest::mouseClick(option->batchSettingsButton(), Qt::LeftButton);
+    modals.answer = nullptr;
+    Idle();
+    EXPECT_TRUE(MainTrack()->GetTransitions().empty()) << "Remove Transitions took them all";
+    steps = 0;
+    while (Commands().CanUndo()) {
+        Commands().Undo();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(MainTrack()->GetTransitions().size(), 3u);
+    Idle();
 }
 
 }  // namespace
