@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QStaticText>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
@@ -34,22 +36,84 @@ const QFont& SystemFont(int size) {
     return size == 12 ? twelve : thirteen;
 }
 
-// Draws text whose box's bottom-left corner is at (x, bottom) top-down.
-void DrawTextAbove(QPainter& painter, const QString& text, const QFont& font, const QColor& colour, double x,
-                   double bottom) {
-    const QFontMetricsF metrics(font);
+bool keptNameLayouts = true;
+
+bool FastNames() {
+    return keptNameLayouts;
+}
+
+// A name as the clips draw it: its width and its laid-out text. Every paint of every clip view
+// draws a name and asks its width; laying the same few names out again each time is most of what
+// a name costs, so they are kept (GUI thread only), by font size.
+struct NameText {
+    double advance = 0.0;
+    QStaticText text;
+};
+
+const NameText& NameTextOf(const QString& name, const QFont& font, int size) {
+    static QHash<QString, NameText> twelve;
+    static QHash<QString, NameText> thirteen;
+    QHash<QString, NameText>& cache = size == 12 ? twelve : thirteen;
+    if (auto it = cache.constFind(name); it != cache.constEnd()) {
+        return it.value();
+    }
+    if (cache.size() >= 4096) {
+        cache.clear();
+    }
+    NameText made;
+    made.advance = QFontMetricsF(font).horizontalAdvance(name);
+    made.text.setText(name);
+    made.text.setTextFormat(Qt::PlainText);
+    made.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    made.text.prepare(QTransform(), font);
+    return cache.insert(name, std::move(made)).value();
+}
+
+// The ascent and descent of the clips' fonts, measured once.
+struct FontRise {
+    double ascent = 0.0;
+    double descent = 0.0;
+    double height = 0.0;
+};
+
+const FontRise& RiseOf(int size) {
+    static const FontRise twelve = [] {
+        const QFontMetricsF m(SystemFont(12));
+        return FontRise{m.ascent(), m.descent(), m.height()};
+    }();
+    static const FontRise thirteen = [] {
+        const QFontMetricsF m(SystemFont(13));
+        return FontRise{m.ascent(), m.descent(), m.height()};
+    }();
+    return size == 12 ? twelve : thirteen;
+}
+
+// Draws a name whose baseline starts at (x, baseline).
+void DrawName(QPainter& painter, const QString& text, int size, const QColor& colour, double x, double baseline) {
+    const QFont& font = SystemFont(size);
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(QPointF(x, bottom - metrics.descent()), text);
+    if (FastNames()) {
+        painter.drawStaticText(QPointF(x, baseline - RiseOf(size).ascent), NameTextOf(text, font, size).text);
+    } else {
+        painter.drawText(QPointF(x, baseline), text);
+    }
+}
+
+// Draws text whose box's bottom-left corner is at (x, bottom) top-down, in the system font of `size`.
+void DrawTextAbove(QPainter& painter, const QString& text, int size, const QColor& colour, double x, double bottom) {
+    DrawName(painter, text, size, colour, x, bottom - RiseOf(size).descent);
 }
 
 // Draws text in the box of its size at x, centred vertically in a height h.
-void DrawTextCentred(QPainter& painter, const QString& text, const QFont& font, const QColor& colour, double x, double h) {
-    const QFontMetricsF metrics(font);
-    const double top = (h - metrics.height()) / 2.0;
-    painter.setFont(font);
-    painter.setPen(colour);
-    painter.drawText(QPointF(x, top + metrics.ascent()), text);
+void DrawTextCentred(QPainter& painter, const QString& text, int size, const QColor& colour, double x, double h) {
+    const FontRise& rise = RiseOf(size);
+    const double top = (h - rise.height) / 2.0;
+    DrawName(painter, text, size, colour, x, top + rise.ascent);
+}
+
+double NameAdvance(const QString& text, int size) {
+    return NameTextOf(text, SystemFont(size), size).advance;
 }
 
 QPen WavePen(QColor colour) {
@@ -204,6 +268,10 @@ QImage ClipTabIcon(bool audio) {
     return audio ? sound : video;
 }
 
+void SetKeptNameLayouts(bool on) {
+    keptNameLayouts = on;
+}
+
 int BandStatus(int audioStatus, bool trackMuted) {
     return audioStatus == 0 && trackMuted ? 2 : audioStatus;
 }
@@ -238,9 +306,8 @@ void PaintVideoStrip(QPainter& painter, const VideoClipScene& s) {
     painter.fillRect(QRectF(s.dirtyX, kNameBar, s.dirtyWidth, h - kNameBar - kAudioBand), Qt::black);
 
     if (!s.name.isEmpty()) {
-        const QFont& font = SystemFont(12);
-        if (QFontMetricsF(font).horizontalAdvance(s.name) > s.visibleX) {
-            DrawTextAbove(painter, s.name, font, ClipNameColor(), 2, kNameBar - 1);
+        if (NameAdvance(s.name, 12) > s.visibleX) {
+            DrawTextAbove(painter, s.name, 12, ClipNameColor(), 2, kNameBar - 1);
         }
     }
     painter.setOpacity(1.0);
@@ -275,7 +342,7 @@ void PaintCompactTile(QPainter& painter, const QRectF& box, const QImage& thumb,
         painter.drawImage(drawn, thumb);
     }
     if (!name.isEmpty()) {
-        DrawTextCentred(painter, name, SystemFont(13), Qt::white, drawn.right() + 5, textHeightOf);
+        DrawTextCentred(painter, name, 13, Qt::white, drawn.right() + 5, textHeightOf);
     }
 }
 
@@ -350,7 +417,7 @@ void PaintAudioContent(QPainter& painter, const AudioClipScene& s) {
             }
         }
         if (!s.name.isEmpty()) {
-            DrawTextCentred(painter, s.name, SystemFont(13), Qt::white, 5, h);
+            DrawTextCentred(painter, s.name, 13, Qt::white, 5, h);
         }
     } else {
         PaintCompactTile(painter, QRectF(2, 11, h - 10, h - 12), s.thumb, s.name, h);
@@ -399,9 +466,8 @@ void PaintThumbStrip(QPainter& painter, const ThumbStripScene& s) {
     // The title band.
     painter.fillRect(QRectF(s.dirtyX, 0, s.dirtyWidth, kTitleBand), StripTitleBandColor());
     if (!s.title.isEmpty()) {
-        const QFont& font = SystemFont(12);
-        if (TitleDrawn(QFontMetricsF(font).horizontalAdvance(s.title), s.visibleX)) {
-            DrawTextAbove(painter, s.title, font, ClipNameColor(), 0, kTitleBand - 2);
+        if (TitleDrawn(NameAdvance(s.title, 12), s.visibleX)) {
+            DrawTextAbove(painter, s.title, 12, ClipNameColor(), 0, kTitleBand - 2);
         }
     }
     DrawMarkers(painter, s.markerPx, s.markerFlag, h, thumbstrip::kMarkerWidth, h);

@@ -59,6 +59,10 @@ QImage AudioBandImage(bool trackMuted);
 // The tab icons of the overlay and audio clips ("clip_video_icon", "clip_audio_icon"), likewise.
 QImage ClipTabIcon(bool audio);
 
+// Names and titles are drawn from layouts kept per name (the default); off lays them out afresh
+// at each drawing. Both draw the same pixels.
+void SetKeptNameLayouts(bool on);
+
 // The look of a clip's audio band from its status (0 audio, 1 no audio stream, 2 muted, 3 no
 // audio attribute): 0 becomes 2 on a muted track.
 int BandStatus(int audioStatus, bool trackMuted);

@@ -343,4 +343,74 @@ TEST(MediaClipViewPaint, AudioThumbnailLookReplacesTheWaveform) {
     EXPECT_FALSE(Near(image.pixelColor(120, 5), Qt::yellow));
 }
 
+// Names and titles drawn from the layouts kept per name give the very pixels of names laid out
+// afresh, for every kind that draws one, in both sizes, when names change between drawings and
+// when one name is drawn in both sizes; and the names really are drawn (the images differ from
+// the same scenes without them).
+TEST(MediaClipViewPaint, KeptNameLayoutsDrawTheSamePixels) {
+    const QImage picture = [] {
+        QImage image(30, 30, QImage::Format_RGB32);
+        image.fill(QColor(200, 60, 60));
+        return image;
+    }();
+    const auto paint = [&](int kind, const QString& name) {
+        switch (kind) {
+        case 0: {  // the video strip's name bar (12)
+            VideoClipScene v = Video();
+            v.name = name;
+            return PaintVideo(v);
+        }
+        case 1: {  // the video compact tile (13)
+            VideoClipScene v = Video();
+            v.thumbnails = false;
+            v.thumb = picture;
+            v.name = name;
+            return PaintVideo(v);
+        }
+        case 2: {  // the audio clip, unselected, dimmed (13)
+            AudioClipScene a = Audio(1.0);
+            a.selected = false;
+            a.name = name;
+            return PaintAudio(a);
+        }
+        case 3: {  // the audio compact tile (13)
+            AudioClipScene a = Audio(1.0);
+            a.thumbnails = false;
+            a.thumb = picture;
+            a.name = name;
+            return PaintAudio(a);
+        }
+        default: {  // the motion editor strip's title (12)
+            ThumbStripScene t;
+            t.size = QSizeF(kW, kH);
+            t.dirtyWidth = kW;
+            t.visibleWidth = kW;
+            t.title = name;
+            QImage image = Canvas();
+            QPainter painter(&image);
+            PaintThumbStrip(painter, t);
+            return image;
+        }
+        }
+    };
+    // Each name twice in a row and interleaved, so a layout kept for one name is never drawn for another.
+    const std::vector<QString> names = {QStringLiteral("tone.mp4"), QStringLiteral("A much longer clip name.mov"),
+                                        QStringLiteral("tone.mp4"), QStringLiteral("Ünïcode ñame — 2.wav"),
+                                        QStringLiteral("A much longer clip name.mov")};
+    for (int kind = 0; kind <= 4; ++kind) {
+        SCOPED_TRACE(kind);
+        const QImage without = paint(kind, QString());
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            SetKeptNameLayouts(false);
+            const QImage fresh = paint(kind, name);
+            SetKeptNameLayouts(true);
+            const QImage kept = paint(kind, name);
+            EXPECT_NE(fresh, without);
+            EXPECT_EQ(kept, fresh);
+        }
+    }
+    SetKeptNameLayouts(true);
+}
+
 }  // namespace
