@@ -33,6 +33,7 @@
 #include "shell/EditorPlayHead.h"
 #include "shell/EditorTimelineArea.h"
 #include "shell/EditorTimelineViewAdapters.h"
+#include "support/PaintCounter.h"
 #include "support/EditorHostStandIn.h"
 #include "support/GeneratedTimeline.h"
 #include "timeline/LTimelineMainRulerCell.h"
@@ -46,23 +47,7 @@ namespace {
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget* widget) {
-        widget->installEventFilter(this);
-        for (QWidget* child : widget->findChildren<QWidget*>()) {
-            child->installEventFilter(this);
-        }
-    }
-    long long paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
+using fwtest::PaintCounter;
 
 // The editor's time display and timeline pane in a shown window: labels and seek bar above the
 // ruler and the scroll area whose viewport holds the row cells and, over them, the pointer, as the

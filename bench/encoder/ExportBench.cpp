@@ -52,6 +52,7 @@
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
+#include "support/ResourceById.h"
 #include "support/SpawnCapture.h"
 
 extern char** environ;
@@ -282,26 +283,13 @@ std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch) {
     return app;
 }
 
-Resource* FindById(GraphicItem* folder, const std::string& id) {
-    for (int i = 0; folder != nullptr && i < folder->GetChildCount(); ++i) {
-        GraphicItem* child = folder->GetChild(i);
-        if (auto* resource = dynamic_cast<Resource*>(child); resource != nullptr && resource->GetUuid() == id) {
-            return resource;
-        }
-        if (Resource* found = FindById(child, id)) {
-            return found;
-        }
-    }
-    return nullptr;
-}
-
 int MakeCase(const std::string& folder, double seconds) {
     Scratch scratch;
     auto app = StartApplication(scratch);
     if (!app) {
         return 1;
     }
-    Resource* dissolve = FindById(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), kDissolve);
+    Resource* dissolve = fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), kDissolve);
     if (dissolve == nullptr) {
         std::fprintf(stderr, "the effect library offers no %s\n", kDissolve);
         return 1;

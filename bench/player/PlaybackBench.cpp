@@ -43,6 +43,7 @@
 #include "resource/MediaFileResource.h"
 #include "resource/Resource.h"
 #include "resource/ResourceLists.h"
+#include "support/ResourceById.h"
 #include "support/MediaFixtures.h"
 
 namespace {
@@ -162,20 +163,8 @@ struct EffectApplication {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    Resource* find(GraphicItem* folder, const std::string& id) {
-        for (int i = 0; folder != nullptr && i < folder->GetChildCount(); ++i) {
-            GraphicItem* child = folder->GetChild(i);
-            if (auto* resource = dynamic_cast<Resource*>(child); resource != nullptr && resource->GetUuid() == id) {
-                return resource;
-            }
-            if (Resource* found = find(child, id)) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
     Resource* dissolve() {
-        return app ? find(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), "basic_Fade") : nullptr;
+        return app ? fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), "basic_Fade") : nullptr;
     }
     std::unique_ptr<CMacApplication> app;
 };

@@ -74,6 +74,20 @@ bool Whitish(const std::array<int, 3>& rgb) {
     return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200;
 }
 
+// Clicks the batch window's Done (popups closed first, retried while the window stays up) and
+// answers the window's result.
+int PressDone(AVTransitionUpdateController* batch) {
+    for (int attempt = 0; attempt < 5 && batch->isVisible(); ++attempt) {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        QTest::mouseClick(batch->doneButton(), Qt::LeftButton);
+        SpinUntil([&] { return !batch->isVisible(); }, 1000);
+    }
+    EXPECT_FALSE(batch->isVisible()) << "Done closed the window";
+    return batch->result();
+}
+
 class EffectWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
     bool OpenWithDemo() {
@@ -451,15 +465,7 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
         EXPECT_EQ(batch->transitionStylePopup()->count(), groups.size() + 1) << "random, then each group";
         batch->transitionStylePopup()->setCurrentIndex(group + 1);
         batch->transitionDurationStepper()->setValue(2.5);
-        for (int attempt = 0; attempt < 5 && dialog.isVisible(); ++attempt) {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                popup->close();
-            }
-            QTest::mouseClick(batch->doneButton(), Qt::LeftButton);
-            SpinUntil([&] { return !dialog.isVisible(); }, 1000);
-        }
-        EXPECT_FALSE(dialog.isVisible()) << "Done closed the window";
-        return dialog.result();
+        return PressDone(batch);
     };
     QTest::mouseClick(settings, Qt::LeftButton);
     modals.answer = nullptr;
@@ -534,15 +540,7 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
         QTest::mouseClick(remove, Qt::LeftButton, {}, QPoint(8, remove->height() / 2));
         EXPECT_TRUE(remove->isChecked());
         EXPECT_FALSE(batch->transitionStylePopup()->isEnabled());
-        for (int attempt = 0; attempt < 5 && dialog.isVisible(); ++attempt) {
-            if (QWidget* popup = QApplication::activePopupWidget()) {
-                popup->close();
-            }
-            QTest::mouseClick(batch->doneButton(), Qt::LeftButton);
-            SpinUntil([&] { return !dialog.isVisible(); }, 1000);
-        }
-        EXPECT_FALSE(dialog.isVisible()) << "Done closed the window";
-        return dialog.result();
+        return PressDone(batch);
     };
     QTest::mouseClick(option->batchSettingsButton(), Qt::LeftButton);
     modals.answer = nullptr;

@@ -169,6 +169,15 @@ protected:
     T* DriveModal(const std::function<void()>& command, const std::function<bool(T*)>& act) {
         return DriveModalWindow<T>(command, act);
     }
+    // Ctrl+, in the active main window, retried until `opened` says the preferences came (the key
+    // acts only once the window is active).
+    static void PressPreferencesKey(QWidget* main, const std::function<bool()>& opened) {
+        for (int tries = 0; tries < 10 && !opened(); ++tries) {
+            main->activateWindow();
+            SpinUntil([&] { return main->isActiveWindow(); }, 2000);
+            QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
+        }
+    }
 
     std::unique_ptr<HardwareAccelManager> manager;
     HADFirstRunViewController* firstRun = nullptr;
@@ -254,14 +263,7 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
     int stage = 0;
     int paintWaits = 0;
     auto* prefs = DriveModal<PWKPreferenceWindowController>(
-        [&] {
-            // The shortcut acts in the active main window: retried until the window came.
-            for (int tries = 0; tries < 10 && stage == 0; ++tries) {
-                main->activateWindow();
-                SpinUntil([&] { return main->isActiveWindow(); }, 2000);
-                QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
-            }
-        },
+        [&] { PressPreferencesKey(main, [&] { return stage != 0; }); },
         [&](PWKPreferenceWindowController* window) {
             auto* general = window->findChild<VEGeneralSettingViewController*>();
             if (general == nullptr || !general->isVisible()) {
@@ -363,13 +365,7 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheProgramsGpuPaneRunsTheHardwareTestOnSc
     QString gpuMax[2];
     QString cpuMax[2];
     auto* prefs = DriveModal<PWKPreferenceWindowController>(
-        [&] {
-            for (int tries = 0; tries < 10 && stage == 0; ++tries) {
-                main->activateWindow();
-                SpinUntil([&] { return main->isActiveWindow(); }, 2000);
-                QTest::keyClick(main, Qt::Key_Comma, Qt::ControlModifier);
-            }
-        },
+        [&] { PressPreferencesKey(main, [&] { return stage != 0; }); },
         [&](PWKPreferenceWindowController* window) {
             if (stage == 0) {
                 QListWidget* list = window->preferenceList();

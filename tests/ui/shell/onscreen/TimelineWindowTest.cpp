@@ -43,6 +43,7 @@
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/EditorTrackHeaders.h"
 #include "shell/VE2ViewController.h"
+#include "support/PaintCounter.h"
 #include "support/MediaFixtures.h"
 #include "support/TimelineScreenChecks.h"
 #include "timeline/HeaderColumnView.h"
@@ -380,23 +381,7 @@ TEST_F(TimelineWindowTest, PlayHeadHandleDraggedAlongTheRulerSeeksThePlayer) {
 }
 
 
-// Counts the paint events of the widgets it watches.
-class PaintCounter : public QObject {
-public:
-    void watch(QWidget* widget) {
-        widget->installEventFilter(this);
-        for (QWidget* child : widget->findChildren<QWidget*>()) {
-            child->installEventFilter(this);
-        }
-    }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-};
+using fwtest::PaintCounter;
 
 TEST_F(TimelineWindowTest, TimeReportsMoveThePlayHeadWithoutRepaintingARow) {
     ASSERT_TRUE(OpenWithDemo());
