@@ -52,6 +52,7 @@
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
+#include "support/EffectApplication.h"
 #include "support/ResourceById.h"
 #include "support/SpawnCapture.h"
 
@@ -252,32 +253,11 @@ struct Scratch {
 };
 
 std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch) {
-    setenv("XDG_DATA_HOME", (scratch.root + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (scratch.root + "/config").c_str(), 1);
-    const std::string prefix = scratch.root + "/prefix";
-    const std::string effects = prefix + "/lib/framewick/plugins/VideoEffect";
-    std::error_code ec;
-    fs::create_directories(effects, ec);
-    fs::create_directories(prefix + "/share/framewick", ec);
-    // The pictures a player keeps open, as the program has them.
-    fs::copy(std::string(FW_SHARE_DIR_BUILD) + "/PlayerRC", prefix + "/share/framewick/PlayerRC",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    fs::copy_file(FW_VIDFX_LIBRARY, effects + "/libvidfx.so", fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        std::fprintf(stderr, "cannot stage %s: %s\n", FW_VIDFX_LIBRARY, ec.message().c_str());
+    std::string why;
+    auto app = fwbench::StartEffectApplication(scratch.root, &why);
+    if (app == nullptr) {
+        std::fprintf(stderr, "%s\n", why.c_str());
         return nullptr;
-    }
-    CMacApplication::BridgeHooks hooks;
-    hooks.installPrefix = prefix;
-    PluginFamilies families;
-    families.videoEffects = std::make_unique<VideoEffectLoader>();
-    auto app = std::make_unique<CMacApplication>("FramewickBench", std::move(hooks), std::move(families));
-    if (!app->Init(true)) {
-        std::fprintf(stderr, "the application did not start\n");
-        return nullptr;
-    }
-    while (app->IsLoading()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     app->SetProjectLoadCallback(&OnProjectLoad, nullptr);
     return app;
@@ -480,7 +460,8 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
     for (const auto& [key, value] : driver.videoOutput().options) {
         options += " " + key + "=" + value;
     }
-    DeleteEncoder(encoder);
+    const std::string encoderName = driver.videoOutput().encoderName;
+    DeleteEncoder(encoder);  // the driver goes with it
     const long peakKb = StatusKb("/proc/self/status", "VmHWM:");
     if (!reports.videoOk || !reports.audioOk) {
         std::fprintf(stderr, "the export failed: %s\n", reports.message.c_str());
@@ -495,7 +476,7 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
     std::printf("%-34s %7.1f MiB resident before the export\n", "", rssBeforeKb / 1024.0);
     std::printf("%-34s %lld frames composited on GL, %lld handed on as decoded\n", "",
                 static_cast<long long>(counts.composited), static_cast<long long>(counts.direct));
-    std::printf("%-34s %s options:%s\n", "", driver.videoOutput().encoderName.c_str(), options.c_str());
+    std::printf("%-34s %s options:%s\n", "", encoderName.c_str(), options.c_str());
 
     // Absolute: the concat demuxer reads the names in its list relative to the list's folder.
     const CaseFiles files = CaseIn(fs::absolute(projectFile).parent_path().string());

@@ -39,10 +39,12 @@
 #include "player/IPlayerDecoder.h"
 #include "player/ItemWatcher.h"
 #include "player/SourceMap.h"
+#include "player/MergeTools.h"
 #include "player/VideoMerge.h"
 #include "resource/MediaFileResource.h"
 #include "resource/Resource.h"
 #include "resource/ResourceLists.h"
+#include "support/EffectApplication.h"
 #include "support/ResourceById.h"
 #include "support/MediaFixtures.h"
 
@@ -136,32 +138,8 @@ bool HasLayerInputs(const FrameNode* node) {
 // The application with the effect library, started in a scratch folder (for the dissolve).
 struct EffectApplication {
     explicit EffectApplication(const std::string& scratch) {
-        namespace fs = std::filesystem;
-        setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
-        const std::string prefix = scratch + "/prefix";
-        const std::string effects = prefix + "/lib/framewick/plugins/VideoEffect";
-        std::error_code ec;
-        fs::create_directories(effects, ec);
-        fs::create_directories(prefix + "/share/framewick", ec);
-        fs::copy(std::string(FW_SHARE_DIR_BUILD) + "/PlayerRC", prefix + "/share/framewick/PlayerRC",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-        fs::copy_file(FW_VIDFX_LIBRARY, effects + "/libvidfx.so", fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            return;
-        }
-        CMacApplication::BridgeHooks hooks;
-        hooks.installPrefix = prefix;
-        PluginFamilies families;
-        families.videoEffects = std::make_unique<VideoEffectLoader>();
-        app = std::make_unique<CMacApplication>("FramewickBench", std::move(hooks), std::move(families));
-        if (!app->Init(true)) {
-            app.reset();
-            return;
-        }
-        while (app->IsLoading()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        std::string why;
+        app = fwbench::StartEffectApplication(scratch, &why);
     }
     Resource* dissolve() {
         return app ? fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), "basic_Fade") : nullptr;
@@ -251,6 +229,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     }
     const double seconds = SecondsSince(begin);
     merge.waitFinished();
+    ReleaseMergeTools(&merge);  // the merge's tools, as the player lets its own go
     for (MediaList* lane : lanes) {
         lane->frameQueue().setActive(false);
     }

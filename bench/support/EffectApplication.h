@@ -1,0 +1,54 @@
+#pragma once
+// The application of the export and playback benchmarks: started with the effect library (for the
+// dissolve) from an install prefix staged in a scratch folder, with the player's pictures as the
+// program has them, and its own data and configuration folders there. FW_SHARE_DIR_BUILD and
+// FW_VIDFX_LIBRARY name the build's staged share folder and effect library.
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <stdlib.h>
+
+#include "app/CMacApplication.h"
+#include "app/VideoEffectLoader.h"
+
+namespace fwbench {
+
+// The started application once it finished loading; null with `why` set when staging or starting
+// failed.
+inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string& scratch, std::string* why) {
+    namespace fs = std::filesystem;
+    setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
+    const std::string prefix = scratch + "/prefix";
+    const std::string effects = prefix + "/lib/framewick/plugins/VideoEffect";
+    std::error_code ec;
+    fs::create_directories(effects, ec);
+    fs::create_directories(prefix + "/share/framewick", ec);
+    fs::copy(std::string(FW_SHARE_DIR_BUILD) + "/PlayerRC", prefix + "/share/framewick/PlayerRC",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(FW_VIDFX_LIBRARY, effects + "/libvidfx.so", fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+        *why = std::string("cannot stage ") + FW_VIDFX_LIBRARY + ": " + ec.message();
+        return nullptr;
+    }
+    CMacApplication::BridgeHooks hooks;
+    hooks.installPrefix = prefix;
+    PluginFamilies families;
+    families.videoEffects = std::make_unique<VideoEffectLoader>();
+    auto app = std::make_unique<CMacApplication>("FramewickBench", std::move(hooks), std::move(families));
+    if (!app->Init(true)) {
+        *why = "the application did not start";
+        return nullptr;
+    }
+    while (app->IsLoading()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return app;
+}
+
+}  // namespace fwbench
