@@ -230,19 +230,35 @@ protected:
             15000);
     }
 
+    // Demo with two clips on the main track, the ruler showing their 20 s.
+    bool OpenWithTwoClipsInView() {
+        if (!OpenWithDemo() || !PutTwoClips()) {
+            return false;
+        }
+        view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
+        QTest::qWait(200);
+        return true;
+    }
+    // The transitions pane's "Fade" dragged onto the two clips' joint; the library node, or null when
+    // it is missing or did not land as the track's one transition.
+    std::shared_ptr<ILibraryNode> DropFadeOnTheJoint() {
+        std::shared_ptr<ILibraryNode> fade = NodeNamed(wrapper->videoTransition(), QStringLiteral("Fade"));
+        if (fade == nullptr || !DragTile(1, fade, RowOfType(TRACK_KIND_VIDEO), 10000.0) ||
+            MainTrack()->GetTransitions().size() != 1u) {
+            ADD_FAILURE() << "the transitions pane's Fade did not land on the joint";
+            return nullptr;
+        }
+        return fade;
+    }
+
     VE2ViewController* view = nullptr;
     LTimelineTableView* table = nullptr;
 };
 
 TEST_F(EffectWindowTest, TheTransitionTypeChangesInTheInspectorAndCtrlZRestoresIt) {
-    ASSERT_TRUE(OpenWithDemo());
-    ASSERT_TRUE(PutTwoClips());
-    const std::shared_ptr<ILibraryNode> fade = NodeNamed(wrapper->videoTransition(), QStringLiteral("Fade"));
+    ASSERT_TRUE(OpenWithTwoClipsInView());
+    const std::shared_ptr<ILibraryNode> fade = DropFadeOnTheJoint();
     ASSERT_NE(fade, nullptr);
-    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
-    QTest::qWait(200);
-    ASSERT_TRUE(DragTile(1, fade, RowOfType(TRACK_KIND_VIDEO), 10000.0)) << "the transitions pane's tile dropped";
-    ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u);
     TransitionBlock* transition = MainTrack()->GetTransitions().front();
     EXPECT_EQ(transition->GetResource(), dynamic_cast<Resource*>(fade->c_resource()));
     EXPECT_NEAR(transition->GetStart() + transition->GetDuration() / 2.0, 10000.0, 1.0) << "on the joint";
@@ -306,12 +322,9 @@ TEST_F(EffectWindowTest, TheTransitionTypeChangesInTheInspectorAndCtrlZRestoresI
 }
 
 TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
-    ASSERT_TRUE(OpenWithDemo());
-    ASSERT_TRUE(PutTwoClips());
+    ASSERT_TRUE(OpenWithTwoClipsInView());
     const std::shared_ptr<ILibraryNode> border = NodeNamed(wrapper->videoEffect(), QStringLiteral("Border"));
     ASSERT_NE(border, nullptr);
-    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
-    QTest::qWait(200);
     // Dropped over the main track, the effect goes to an effect track (made for it when there is none).
     ASSERT_TRUE(DragTile(3, border,
                          RowOfType(TRACK_KIND_VIDEO_EFFECT) >= 0 ? RowOfType(TRACK_KIND_VIDEO_EFFECT)
@@ -400,14 +413,8 @@ TEST_F(EffectWindowTest, TheBorderSizeAndItsScopeShowInThePreview) {
 // the track's start and its end (the selected transition stays at the joint), and one undo takes
 // them away again.
 TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDoneFillsTheTrack) {
-    ASSERT_TRUE(OpenWithDemo());
-    ASSERT_TRUE(PutTwoClips());
-    const std::shared_ptr<ILibraryNode> fade = NodeNamed(wrapper->videoTransition(), QStringLiteral("Fade"));
-    ASSERT_NE(fade, nullptr);
-    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
-    QTest::qWait(200);
-    ASSERT_TRUE(DragTile(1, fade, RowOfType(TRACK_KIND_VIDEO), 10000.0));
-    ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u);
+    ASSERT_TRUE(OpenWithTwoClipsInView());
+    ASSERT_NE(DropFadeOnTheJoint(), nullptr);
     TransitionBlock* selected = MainTrack()->GetTransitions().front();
     EffectEditorViewController* panel = ClickClipOf(selected, RowOfType(TRACK_KIND_VIDEO));
     ASSERT_NE(panel, nullptr);
