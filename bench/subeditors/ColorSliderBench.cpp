@@ -44,6 +44,7 @@ extern "C" {
 #include "model/TrackBase.h"
 #include "resource/MediaFileResource.h"
 #include "subeditors/colour/VColorViewController.h"
+#include "PausedColourEditor.h"
 #include "support/BenchClips.h"
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineObjectFactory.h"
@@ -141,17 +142,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ffmpeg could not make the clip\n");
         return 1;
     }
-    fwbench::OneClipTimeline scene;
-    if (!scene.open(path)) {
-        return 1;
-    }
-    fwbench::ClipMirror clip(scene.block, scene.mainRow());
     {
-        VColorViewController editor;
-        editor.setStartDelayMs(3600 * 1000);  // paused on the first frame
-        editor.resize(1500, 800);
-        editor.show();
-        editor.startWith(scene.mirrors.get(), &clip);
+        fwbench::PausedColourEditor paused;
+        if (!paused.open(path)) {
+            return 1;
+        }
+        VColorViewController& editor = paused.editor();
         MediaPlayerWrapper* player = editor.colorPlayer();
         if (player == nullptr || editor.propertyMgr() == nullptr) {
             std::fprintf(stderr, "no colour player\n");
@@ -247,8 +243,6 @@ int main(int argc, char** argv) {
                     dragMs, dragRedraws, waitingMost);
         editor.endEdit(false);
     }
-    scene.mirrors.reset();
-    scene.timeline.reset();
     RemoveMainThreadDispatcher();
     return 0;
 }

@@ -35,6 +35,7 @@
 #include "resource/MediaFileResource.h"
 #include "subeditors/colour/HistogramView.h"
 #include "subeditors/colour/VColorViewController.h"
+#include "PausedColourEditor.h"
 #include "support/BenchClips.h"
 #include "support/MediaFixtures.h"
 #include "timeline/TimelineObjectFactory.h"
@@ -81,17 +82,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    fwbench::OneClipTimeline scene;
-    if (!scene.open(path)) {
-        return 1;
-    }
-    fwbench::ClipMirror clip(scene.block, scene.mainRow());
     {
-        VColorViewController editor;
-        editor.setStartDelayMs(3600 * 1000);  // paused on the first frame
-        editor.resize(1500, 800);
-        editor.show();
-        editor.startWith(scene.mirrors.get(), &clip);
+        fwbench::PausedColourEditor paused;
+        if (!paused.open(path)) {
+            return 1;
+        }
+        VColorViewController& editor = paused.editor();
         MediaPlayerWrapper* player = editor.colorPlayer();
         _HistogramView* view = editor.histResult();
         if (player == nullptr || view == nullptr) {
@@ -184,8 +180,6 @@ int main(int argc, char** argv) {
                     ffmpegPerFrame, ffmpegPerFrame > 0 ? histogramMs / ffmpegPerFrame : 0.0);
         editor.endEdit(false);
     }
-    scene.mirrors.reset();
-    scene.timeline.reset();
     RemoveMainThreadDispatcher();
     return 0;
 }
