@@ -98,6 +98,19 @@ AudioApiEnvironment CurrentAudioApiEnvironment() {
 
 RtAudio::Api PreferredOutputApi() { return ChooseOutputApi(CurrentAudioApiEnvironment()); }
 
+std::unique_ptr<RtAudio> MakePreferredRtAudio(const char* what) {
+    const RtAudio::Api api = PreferredOutputApi();
+    if (api == RtAudio::UNSPECIFIED) {
+        return nullptr;
+    }
+    try {
+        return std::make_unique<RtAudio>(api);
+    } catch (const RtAudioError& error) {
+        FW_LOG(LOG_WARN, "%s: %s", what, error.what());
+        return nullptr;
+    }
+}
+
 void StopAndCloseStream(RtAudio& audio, const char* what) {
     try {
         if (audio.isStreamRunning()) {

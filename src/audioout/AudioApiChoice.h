@@ -7,6 +7,7 @@
 // PulseAudio (or PipeWire) server answers on its socket, else JACK when a JACK server is running,
 // else ALSA. Only interfaces this RtAudio was built with are chosen.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ AudioApiEnvironment CurrentAudioApiEnvironment();
 
 // ChooseOutputApi(CurrentAudioApiEnvironment()).
 RtAudio::Api PreferredOutputApi();
+
+// An RtAudio on PreferredOutputApi(); null when no interface is running here or RtAudio refuses it
+// (the refusal is logged under `what`).
+std::unique_ptr<RtAudio> MakePreferredRtAudio(const char* what);
 
 // Stops a running stream and closes an open one, as the output and the capture input do when they
 // let their device go; an RtAudio error is logged under `what` and goes no further.

@@ -108,16 +108,9 @@ public:
 private:
     RtAudio* rtAudio() {
         if (audio_ == nullptr) {
-            const RtAudio::Api api = PreferredOutputApi();
-            if (api == RtAudio::UNSPECIFIED) {
-                return nullptr;
-            }
-            try {
-                audio_ = std::make_unique<RtAudio>(api);
+            audio_ = MakePreferredRtAudio("audio input");
+            if (audio_ != nullptr) {
                 audio_->showWarnings(false);
-            } catch (const RtAudioError& error) {
-                FW_LOG(LOG_WARN, "audio input: %s", error.what());
-                return nullptr;
             }
         }
         return audio_.get();

@@ -26,16 +26,7 @@ RtAudio* RtAudioWriter::rtAudio() {
         return nullptr;
     }
     if (audio == nullptr) {
-        const RtAudio::Api api = PreferredOutputApi();
-        if (api == RtAudio::UNSPECIFIED) {
-            return nullptr;
-        }
-        try {
-            audio = std::make_unique<RtAudio>(api);
-        } catch (const RtAudioError& error) {
-            FW_LOG(LOG_WARN, "rtAudio create:%s", error.what());
-            return nullptr;
-        }
+        audio = MakePreferredRtAudio("rtAudio create");
     }
     return audio.get();
 }
