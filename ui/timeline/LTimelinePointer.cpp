@@ -299,6 +299,11 @@ void LTimelinePointer::display(bool show, const QString& scaleString) {
 }
 
 void LTimelinePointer::disappearScaleString() {
+    // Each zoom step queues a hide; only the first finds the text showing. The later ones must not
+    // repaint the whole overlay (and every row under it) for nothing.
+    if (!displayScale_) {
+        return;
+    }
     displayScale_ = false;
     update();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "RulerSupport.h"
+#include "support/PaintCounter.h"
 #include "timeline/LTimelinePointer.h"
 
 using namespace rulertest;
@@ -200,6 +201,12 @@ TEST_F(PointerTest, ZoomTextHidesAfterTheFirstCallsDelay) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !pointer->displayScale(); }, 3000));
     EXPECT_GE(clock.elapsed(), LTimelinePointer::kScaleStringMs - 50);
     EXPECT_LT(clock.elapsed(), 2000);
+    // The second call's hide comes later and finds nothing to hide: no repaint of the overlay.
+    QTest::qWait(100);  // the hide's own repaint
+    fwtest::PaintCounter counter;
+    counter.watch(pointer);
+    QTest::qWait(static_cast<int>(1000 + LTimelinePointer::kScaleStringMs + 200 - clock.elapsed()));
+    EXPECT_EQ(counter.paints, 0);
 }
 
 TEST_F(PointerTest, TrimBoxOutlinesProgressAndDragImages) {
