@@ -3,6 +3,7 @@
 #include "shell/TextEditorOpener.h"
 #include "shell/VE2ViewController.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,23 @@ QLabel* TimeLabel(QWidget* parent, const QString& name) {
     palette.setColor(QPalette::WindowText, QColor(0xb0, 0xb0, 0xb0));
     label->setPalette(palette);
     return label;
+}
+
+// Fixes `label` at the size of its widest time code ("00:00:00.00" in its widest digit).
+void FixToTimecodeSize(QLabel* label) {
+    const QFontMetrics metrics(label->font());
+    QChar widest = QLatin1Char('0');
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) > metrics.horizontalAdvance(widest)) {
+            widest = QLatin1Char(digit);
+        }
+    }
+    QString sample = label->text();
+    for (QChar& c : sample) {
+        c = c.isDigit() ? widest : c;
+    }
+    const QMargins margins = label->contentsMargins();
+    label->setFixedSize(metrics.horizontalAdvance(sample) + 2 + margins.left() + margins.right(), label->sizeHint().height());
 }
 
 // A column without margins or spacing filling `widget`.
@@ -353,6 +371,10 @@ QWidget* VE2ViewController::buildCentre() {
     times->setContentsMargins(8, 0, 8, 0);
     playerTimeLabel_ = TimeLabel(centre, QStringLiteral("playerTimeLabel"));
     playerDurLabel_ = TimeLabel(centre, QStringLiteral("playerDurLabel"));
+    // The play time changes every frame while playing: at a fixed size its new text repaints the
+    // label alone instead of laying out the whole window again.
+    FixToTimecodeSize(playerTimeLabel_);
+    FixToTimecodeSize(playerDurLabel_);
     times->addWidget(playerTimeLabel_);
     times->addStretch(1);
     times->addWidget(playerDurLabel_);

@@ -442,6 +442,15 @@ TEST_F(TimelineWindowTest, TimeReportsMoveThePlayHeadWithoutRepaintingARow) {
     // answers to the moved line are taken in after each.
     const double total = Timeline()->duration();
     const int firstX = WindowPoint(InRow(empty, ruler->posFromMsec(400.0))).x();
+    // Nor does the changing play time lay the window out again.
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } layouts;
+    view->playerTimeLabel()->parentWidget()->installEventFilter(&layouts);
     for (double t = 400.0; t <= 3000.0; t += 40.0) {
         view->playback()->onTimeChangedHelper(t, total);
         XSync(display(), False);
@@ -450,6 +459,8 @@ TEST_F(TimelineWindowTest, TimeReportsMoveThePlayHeadWithoutRepaintingARow) {
     QTest::qWait(200);
     EXPECT_EQ(counter.paints, 0) << "row cells repainted by 66 time reports";
     EXPECT_EQ(view->playerTimeLabel()->text().toStdString(), "00:00:03.00");
+    EXPECT_EQ(layouts.count, 0) << "the window laid out again by time reports";
+    view->playerTimeLabel()->parentWidget()->removeEventFilter(&layouts);
     const int lastX = WindowPoint(InRow(empty, ruler->markerLocation())).x();
     EXPECT_NEAR(lastX, WindowPoint(InRow(empty, ruler->posFromMsec(3000.0))).x(), 2);
     // On screen: the line at the last report's x and nowhere it was before (the rows show again).
