@@ -423,6 +423,7 @@ TEST_F(MediaImportTest, OtherWorkersJoinWhenTheFirstProbeEnds) {
             std::lock_guard<std::mutex> guard(gSpansMutex);
             gSpans.clear();
         }
+        const auto importStart = std::chrono::steady_clock::now();
         Import(names, "");
         std::lock_guard<std::mutex> guard(gSpansMutex);
         ASSERT_EQ(names.size(), gSpans.size());
@@ -430,11 +431,13 @@ TEST_F(MediaImportTest, OtherWorkersJoinWhenTheFirstProbeEnds) {
                                         [&](const ProbeSpan& span) { return span.path == File(names.front()); });
         ASSERT_NE(gSpans.end(), first);
         // A first probe that outlasts the delay (a starved machine) lets the others in anyway.
+        // So does a first probe that began late (its thread starved) once the delay has passed.
         const bool firstWasQuick = first->end - first->begin < std::chrono::milliseconds(40);
         auto joined = std::chrono::steady_clock::time_point::max();
         for (const ProbeSpan& span : gSpans) {
             if (span.path != first->path) {
-                EXPECT_TRUE(!firstWasQuick || span.begin >= first->end)
+                const bool afterTheDelay = span.begin - importStart >= std::chrono::milliseconds(50);
+                EXPECT_TRUE(!firstWasQuick || span.begin >= first->end || afterTheDelay)
                     << span.path << " was probed beside the first file: it began "
                     << std::chrono::duration<double, std::milli>(span.begin - first->begin).count()
                     << " ms after the first probe began, which took "

@@ -197,7 +197,10 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
     EXPECT_TRUE(playedWhileRecording);
     EXPECT_TRUE(savedInReview);
     ASSERT_FALSE(take.isEmpty());
-    EXPECT_NEAR(Probe(take.toStdString()), 3.0, 0.1) << "stopped after " << stoppedAt << " ms";
+    // The take lasts until the stop click: 3 s, or later when a loaded machine fires the timer late.
+    const double takeMs = Probe(take.toStdString()) * 1000.0;
+    EXPECT_NEAR(takeMs, static_cast<double>(stoppedAt), 100.0);
+    EXPECT_GT(takeMs, 2900.0);
 
     // The take is moved into the project and lies on an audio track at 1 s.
     const QString name = QFileInfo(take).fileName();
@@ -224,7 +227,7 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
         << "no clip of " << name.toStdString() << " on an audio track";
     Idle();
     EXPECT_NEAR(clip->start(), 1000.0, 40.0);
-    EXPECT_NEAR(clip->duration(), 3000.0, 100.0);
+    EXPECT_NEAR(clip->duration(), takeMs, 40.0);
     EXPECT_NE(clip->mediaFilePath(), take) << "moved into the project";
     ASSERT_TRUE(
         SpinUntil([&] { return CellAt(row) != nullptr && CellAt(row)->clipCells().size() == 1; }, 10000));
@@ -264,7 +267,7 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
             }
         }
         EXPECT_NEAR(last, end.x(), 3) << "the clip's right edge on the screen";
-        EXPECT_NEAR(end.x() - start.x(), table->rulerView()->pixelsFromMsec(3000.0), 6.0);
+        EXPECT_NEAR(end.x() - start.x(), table->rulerView()->pixelsFromMsec(takeMs), 6.0);
     }
 
     // Its "Audio Editor": the recorded envelope on the screen, a cut of 1-2 s, play, export.
@@ -353,15 +356,15 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
     EXPECT_TRUE(cutDone);
     EXPECT_TRUE(played);
     ASSERT_NE(guard, nullptr);
-    ASSERT_TRUE(SpinUntil([&] { return std::fabs(guard->duration() - 2000.0) < 100.0; }, 10000))
+    ASSERT_TRUE(SpinUntil([&] { return std::fabs(guard->duration() - (takeMs - 1000.0)) < 100.0; }, 10000))
         << guard->duration();
     EXPECT_NEAR(Probe(guard->mediaFilePath().toStdString()) * 1000.0, guard->duration(), 40.0);
     EXPECT_NEAR(guard->start(), 1000.0, 40.0);
-    // One Undo restores the 3 s take.
+    // One Undo restores the whole take.
     const QString exported = guard->mediaFilePath();
     Timeline()->undo();
     Idle();
-    ASSERT_TRUE(SpinUntil([&] { return std::fabs(guard->duration() - 3000.0) < 100.0; }, 10000))
+    ASSERT_TRUE(SpinUntil([&] { return std::fabs(guard->duration() - takeMs) < 100.0; }, 10000))
         << guard->duration();
     EXPECT_NE(guard->mediaFilePath(), exported);
     EXPECT_EQ(QFileInfo(guard->mediaFilePath()).fileName(), name);

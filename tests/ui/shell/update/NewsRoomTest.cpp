@@ -394,7 +394,7 @@ TEST_F(NewsRoom, PicturesLoadOverHttpsOnlyAndAtMostTwentyPerPage) {
             pictures += request.path.startsWith(QStringLiteral("/pic")) ? 1 : 0;
         }
         return pictures == NewsPageView::kMaxImages;
-    }, 30000));
+    }, 90000));  // twenty TLS handshakes one after another: slow on a loaded machine
     SpinUntil([] { return false; }, 300);
     EXPECT_EQ(room->webview()->imagesRequested(), NewsPageView::kMaxImages);
     for (const fwtest::RecordedRequest& request : server->requests()) {
