@@ -292,30 +292,31 @@ void NewsPageView::requestImage(const QUrl& url) {
     requested_.insert(url);
     ++imagesRequested_;
     {
+        // A worker that still takes entries fetches this one too; otherwise it has ended (or is
+        // ending, with nothing left to fetch) and a new one starts.
         std::lock_guard<std::mutex> hold(*imageLock_);
         imageQueue_->push_back(url);
-    }
-    if (imageWorker_.joinable()) {
-        // A running worker drains the queue; one that has ended is replaced.
-        std::lock_guard<std::mutex> hold(*imageLock_);
-        if (imageQueue_->size() > 1) {
+        if (*imageWorkerTakes_) {
             return;
         }
+        *imageWorkerTakes_ = true;
     }
     if (imageWorker_.joinable()) {
-        imageWorker_.join();
+        imageWorker_.join();  // never waits on a fetch: that worker found its queue empty
     }
     const QPointer<NewsPageView> guard(this);
     const std::shared_ptr<std::atomic<bool>> stop = stop_;
     const std::shared_ptr<std::mutex> lock = imageLock_;
     const std::shared_ptr<std::deque<QUrl>> queue = imageQueue_;
+    const std::shared_ptr<bool> takes = imageWorkerTakes_;
     std::unique_ptr<HttpClient> client = options_.makeClient();
-    imageWorker_ = std::jthread([guard, stop, lock, queue, client = std::move(client)] {
-        while (client && !stop->load()) {
+    imageWorker_ = std::jthread([guard, stop, lock, queue, takes, client = std::move(client)] {
+        while (true) {
             QUrl next;
             {
                 std::lock_guard<std::mutex> hold(*lock);
-                if (queue->empty()) {
+                if (!client || stop->load() || queue->empty()) {
+                    *takes = false;
                     return;
                 }
                 next = queue->front();

@@ -89,4 +89,7 @@ private:
     int imagesRequested_ = 0;
     std::shared_ptr<std::mutex> imageLock_ = std::make_shared<std::mutex>();
     std::shared_ptr<std::deque<QUrl>> imageQueue_ = std::make_shared<std::deque<QUrl>>();
+    // Whether the image worker still takes new entries of the queue (under imageLock_): it stops
+    // taking them only when it finds the queue empty, and says so in the same hold.
+    std::shared_ptr<bool> imageWorkerTakes_ = std::make_shared<bool>(false);
 };
