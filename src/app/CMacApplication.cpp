@@ -358,8 +358,9 @@ bool CMacApplication::InitTextEffecPlugin() {
         const bool presets = i >= roots.size();
         const int items = presets ? families_.dialoguePresets->LoadDialoguePresets(folders[i], progress)
                                   : LoadTextEffectPackages(this, target, folders[i],
-                                                           [&progress](int current, int total, const char* name) {
-                                                               progress(current, total, name);
+                                                           [&progress](int visited, int total, const char* name) {
+                                                               // The entry being read counts as done.
+                                                               progress(visited + 1, total, name);
                                                            },
                                                            language_);
         overall.nextFolder(items);

@@ -13,9 +13,10 @@ public:
     // The entries counted in each folder, in loading order.
     explicit FolderLoadProgress(std::vector<int> counted);
 
-    // The report of an entry of the current folder, as {position, total}: `current` is the
-    // loader's position within the folder, `folderTotal` its own count of the folder's entries
-    // (below 1: it has none). The total is -1 while nothing at all is counted.
+    // The report of an entry of the current folder, as {position, total}: `current` is the number
+    // of the folder's entries done, counting the one being read (so the last report of the last
+    // folder is the whole), `folderTotal` the loader's own count of the folder's entries (below 1:
+    // it has none). The total is -1 while nothing at all is counted.
     std::pair<int, int> report(int current, int folderTotal);
     // The current folder is done, its loader having seen `items` entries; the next one begins.
     void nextFolder(int items);

@@ -7,7 +7,8 @@
 
 namespace {
 
-// One report: the folder it belongs to, the loader's position and own total; what the splash gets.
+// One report: the folder it belongs to, the entries of it done (counting the one being read) and the
+// loader's own total; what the splash gets.
 struct Step {
     int folder;
     int current;
@@ -27,7 +28,7 @@ TEST(FolderLoadProgress, ReportsOfAllFoldersRunAgainstOneTotalAndNeverPassIt) {
         {"counted folders number on",
          {2, 1},
          {2, 1},
-         {{0, 0, -1, {0, 3}}, {0, 1, -1, {1, 3}}, {1, 0, -1, {2, 3}}}},
+         {{0, 1, -1, {1, 3}}, {0, 2, -1, {2, 3}}, {1, 1, -1, {3, 3}}}},
         {"a loader's own total above the count raises the total",
          {0, 0},
          {0, 0},
@@ -35,11 +36,11 @@ TEST(FolderLoadProgress, ReportsOfAllFoldersRunAgainstOneTotalAndNeverPassIt) {
         {"a folder holding more than counted raises the total with it",
          {1, 1},
          {3, 1},
-         {{0, 0, -1, {0, 2}}, {0, 1, -1, {1, 2}}, {0, 2, -1, {2, 3}}, {1, 0, -1, {3, 4}}}},
+         {{0, 1, -1, {1, 2}}, {0, 2, -1, {2, 3}}, {0, 3, -1, {3, 4}}, {1, 1, -1, {4, 4}}}},
         {"a later folder's own total continues after the earlier folders",
          {3, 0},
          {3, 1},
-         {{0, 2, -1, {2, 3}}, {1, 0, 1, {3, 4}}, {1, 1, 1, {4, 4}}}},
+         {{0, 3, -1, {3, 3}}, {1, 1, 1, {4, 4}}}},
         {"nothing counted and no totals: uncounted",
          {0, 0},
          {0, 0},
@@ -47,7 +48,7 @@ TEST(FolderLoadProgress, ReportsOfAllFoldersRunAgainstOneTotalAndNeverPassIt) {
         {"fewer entries than counted keep the total",
          {3, 2},
          {1, 2},
-         {{0, 0, -1, {0, 5}}, {1, 0, -1, {3, 5}}, {1, 1, -1, {4, 5}}}},
+         {{0, 1, -1, {1, 5}}, {1, 1, -1, {4, 5}}, {1, 2, -1, {5, 5}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
