@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/AppLog.h"
+#include "app/FolderLoadProgress.h"
 #include "app/MainThread.h"
 #include "app/ProjectJson.h"
 #include "app/UserFolders.h"
@@ -324,31 +327,43 @@ bool CMacApplication::InitFontConfigure() {
 
 bool CMacApplication::InitTextEffecPlugin() {
     ResourceLists* target = GetResourceLists(LIST_TEXT_EFFECTS);
-    int loaded = 0;
-    // Numbers of a later folder continue after the items of the earlier ones.
-    auto progress = [this, &loaded](int current, int total, const char* name) {
+    const std::vector<std::string> roots{GetUserPluginPath(), GetPluginDataPath()};
+    std::vector<std::string> folders;
+    for (const std::string& root : roots) {
+        folders.push_back(root + "/subtitle_effects");
+    }
+    if (families_.dialoguePresets) {
+        for (const std::string& root : roots) {
+            folders.push_back(root + "/sub_styles");
+        }
+    }
+    // Every folder's entries are counted first (the preset loader visits the same entries), so
+    // the reports of all folders run against one total and never pass it.
+    std::vector<int> counted;
+    for (const std::string& folder : folders) {
+        counted.push_back(CountTextEffectEntries(folder));
+    }
+    FolderLoadProgress overall(std::move(counted));
+    auto progress = [this, &overall](int current, int total, const char* name) {
         const char* text = name != nullptr ? name : "";
         FW_LOG(LOG_DEBUG, "subtitle plugin %s (%d/%d)", text, current, total);
-        ReportPluginLoadProgress(current + loaded, total, text);
+        const auto [position, whole] = overall.report(current, total);
+        ReportPluginLoadProgress(position, whole, text);
         return !IsStopRequested();
     };
-    for (const std::string& root : {GetUserPluginPath(), GetPluginDataPath()}) {
+    for (size_t i = 0; i < folders.size(); ++i) {
         if (IsStopRequested()) {
             return false;
         }
-        loaded += LoadTextEffectPackages(this, target, root + "/subtitle_effects",
-                                         [&progress](int current, int total, const char* name) {
-                                             progress(current, total, name);
-                                         },
-                                         language_);
-    }
-    if (families_.dialoguePresets) {
-        for (const std::string& root : {GetUserPluginPath(), GetPluginDataPath()}) {
-            if (IsStopRequested()) {
-                return false;
-            }
-            loaded += families_.dialoguePresets->LoadDialoguePresets(root + "/sub_styles", progress);
-        }
+        const bool presets = i >= roots.size();
+        const int items = presets ? families_.dialoguePresets->LoadDialoguePresets(folders[i], progress)
+                                  : LoadTextEffectPackages(this, target, folders[i],
+                                                           [&progress](int visited, int total, const char* name) {
+                                                               // The entry being read counts as done.
+                                                               progress(visited + 1, total, name);
+                                                           },
+                                                           language_);
+        overall.nextFolder(items);
     }
     return target->GetChildCount() > 0;
 }

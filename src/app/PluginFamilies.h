@@ -48,6 +48,8 @@ public:
 // The dialogue style presets of the subtitle library.
 class IDialoguePresets {
 public:
+    // `current`: the folder's presets done, counting the one being read (1 for the first);
+    // `total`: the folder's own count of them, or -1 when it has none.
     using Progress = std::function<bool(int current, int total, const char* name)>;
     virtual ~IDialoguePresets() = default;
     // Loads the presets of a folder; answers the number loaded.

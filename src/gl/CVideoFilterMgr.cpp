@@ -221,30 +221,39 @@ void CVideoFilterMgr::init(IVideoEffectHost* host) {
     host->startLutManager();
     const std::string builtin = host->pluginPath();
     const std::string user = host->userPluginPath();
-    // Counted first, so that every library's entries report how far the loading is.
-    libraryTotal_ = countLibraries(host, builtin, user);
-    librariesDone_ = 0;
-    loadPlugins(host, builtin + "/VideoEffect");
+    // Both folders are walked once, before anything loads: the list's length is the count every
+    // library's entries report their progress against, and each refused file is reported once.
+    std::vector<FoundLibrary> found = findLibraries(builtin + "/VideoEffect", false);
     if (builtin != user) {
         if (host->userPluginsEnabled()) {
-            loadPlugins(host, user + "/VideoEffect", true);
+            std::vector<FoundLibrary> users = findLibraries(user + "/VideoEffect", true);
+            found.insert(found.end(), std::make_move_iterator(users.begin()), std::make_move_iterator(users.end()));
         } else {
             FW_LOG(LOG_WARN, "user video effect plugins are turned off");
         }
+    }
+    libraryTotal_ = static_cast<int>(found.size());
+    librariesDone_ = 0;
+    for (const FoundLibrary& library : found) {
+        loadLibrary(host, library.openPath, library.path, library.baseFolder);
     }
     libraryTotal_ = 0;
     loadDigitImages(host->resourcePath() + "/numbers");
     compiler.doneCurrent();
 }
 
-int CVideoFilterMgr::countLibraries(IVideoEffectHost* host, const std::string& builtin, const std::string& user) {
-    int count = 0;
-    scanPluginDir(builtin + "/VideoEffect", [&count](const std::string&) { ++count; });
-    if (builtin != user && host->userPluginsEnabled()) {
-        UserFolderWalk walk([&count](const std::string&, const std::string&) { ++count; });
-        walk.run(user + "/VideoEffect");
+std::vector<CVideoFilterMgr::FoundLibrary> CVideoFilterMgr::findLibraries(const std::string& folder, bool userFolder) {
+    FW_LOG(LOG_WARN, "Loading video effect plugin: %s", folder.c_str());
+    std::vector<FoundLibrary> found;
+    if (userFolder) {
+        UserFolderWalk walk([&found, &folder](const std::string& openPath, const std::string& path) {
+            found.push_back({openPath, path, folder});
+        });
+        walk.run(folder);
+    } else {
+        scanPluginDir(folder, [&found, &folder](const std::string& path) { found.push_back({path, path, folder}); });
     }
-    return count;
+    return found;
 }
 
 void CVideoFilterMgr::detachHost(IVideoEffectHost* host) {
@@ -259,19 +268,9 @@ void CVideoFilterMgr::compileBuiltinShaders(IVideoEffectHost* host) {
 }
 
 void CVideoFilterMgr::loadPlugins(IVideoEffectHost* host, const std::string& folder, bool userFolder) {
-    FW_LOG(LOG_WARN, "Loading video effect plugin: %s", folder.c_str());
-    if (userFolder) {
-        scanUserFolder(host, folder);
-        return;
+    for (const FoundLibrary& library : findLibraries(folder, userFolder)) {
+        loadLibrary(host, library.openPath, library.path, library.baseFolder);
     }
-    scanPluginDir(folder, [this, host, &folder](const std::string& path) { loadLibrary(host, path, path, folder); });
-}
-
-void CVideoFilterMgr::scanUserFolder(IVideoEffectHost* host, const std::string& folder) {
-    UserFolderWalk walk([this, host, &folder](const std::string& openPath, const std::string& path) {
-        loadLibrary(host, openPath, path, folder);
-    });
-    walk.run(folder);
 }
 
 void CVideoFilterMgr::scanFolder(const std::string& folder, const std::function<void(const std::string&)>& perFile) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "effectapi/VideoEffectEntry.h"
 
@@ -94,9 +95,16 @@ public:
 
 private:
     static void scanFolder(const std::string& folder, const std::function<void(const std::string&)>& perFile);
-    void scanUserFolder(IVideoEffectHost* host, const std::string& folder);
-    // The libraries the start-up will load from the built-in and the user folder.
-    int countLibraries(IVideoEffectHost* host, const std::string& builtin, const std::string& user);
+    // A library file found in a plug-in folder: what the loader opens, the name to log and the
+    // "VideoEffect" folder it was found under.
+    struct FoundLibrary {
+        std::string openPath;
+        std::string path;
+        std::string baseFolder;
+    };
+    // The one walk of a plug-in folder (a user folder with the user plug-in checks, each refusal
+    // logged): every library it admits, in the order found.
+    static std::vector<FoundLibrary> findLibraries(const std::string& folder, bool userFolder);
     // Opens one library and files its filters, library `index` of the start-up's count; whether the
     // entry of its last filter reported the library's end.
     bool loadLibraryEntries(IVideoEffectHost* host, const std::string& openPath, const std::string& path,

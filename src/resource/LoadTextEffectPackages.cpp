@@ -12,6 +12,8 @@
 
 namespace {
 
+bool IsPackageEntry(const std::string& name) { return name != "." && name != ".." && name != ".DS_Store"; }
+
 ResourceLists* GroupFolder(ResourceLists* target, const std::string& groupName) {
     for (int i = 0; i < target->GetChildCount(); ++i) {
         auto* group = dynamic_cast<ResourceLists*>(target->GetChild(i));
@@ -31,6 +33,19 @@ ResourceLists* GroupFolder(ResourceLists* target, const std::string& groupName) 
 
 }  // namespace
 
+int CountTextEffectEntries(const std::string& folder) {
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr) {
+        return 0;
+    }
+    int count = 0;
+    while (const dirent* entry = readdir(directory)) {
+        count += IsPackageEntry(entry->d_name) ? 1 : 0;
+    }
+    closedir(directory);
+    return count;
+}
+
 int LoadTextEffectPackages(CApplication* application, ResourceLists* target, const std::string& folder,
                            const TextEffectProgress& progress, const std::string& language) {
     if (target == nullptr) {
@@ -46,7 +61,7 @@ int LoadTextEffectPackages(CApplication* application, ResourceLists* target, con
     int visited = 0;
     while (const dirent* entry = readdir(directory)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == ".." || name == ".DS_Store") {
+        if (!IsPackageEntry(name)) {
             continue;
         }
         if (progress) {

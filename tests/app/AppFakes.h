@@ -144,7 +144,7 @@ public:
     explicit FakePresets(int perFolder) : perFolder_(perFolder) {}
     int LoadDialoguePresets(const std::string& folder, const Progress& progress) override {
         for (int i = 0; i < perFolder_; ++i) {
-            progress(i, perFolder_, GetName(folder).c_str());
+            progress(i + 1, perFolder_, GetName(folder).c_str());
         }
         return perFolder_;
     }

@@ -66,7 +66,7 @@ TEST_F(PluginThreadTest, FamiliesReportInOrderAndFillTheirLists) {
 
     EXPECT_EQ((std::vector<SeenEvent>{kBegin, Item(-1, -1, "libvidfx.so"), Item(1, 3, "Echo.component"),
                                       Item(3, 3, "Gate.component"), Item(1, -1, "scan font file"),
-                                      Item(2, -1, "scan font file"), Item(0, -1, "roll"), kEnd}),
+                                      Item(2, -1, "scan font file"), Item(1, 1, "roll"), kEnd}),
               pluginEvents.Events());
 
     EXPECT_EQ(prefix + "/lib/framewick/plugins/AudioEffect", *audioPath);
@@ -91,10 +91,19 @@ TEST_F(PluginThreadTest, FamiliesReportInOrderAndFillTheirLists) {
     EXPECT_DOUBLE_EQ(-1.0, static_cast<FakeEffect*>(app->FindEffectResource("AU-Echo"))->durationSec);
 }
 
-TEST_F(PluginThreadTest, LaterTextEffectFoldersNumberOnAfterEarlierOnes) {
-    fs::create_directories(dataHome + "/Morvanta/Framewick/plugin/subtitle_effects/a");
-    fs::create_directories(dataHome + "/Morvanta/Framewick/plugin/subtitle_effects/b");
-    fs::create_directories(prefix + "/share/framewick/subtitle_effects/c");
+// The text-effect folders and the preset folders after them report against one total: the entries
+// of all of them, counted before any loads. A later folder's numbers continue the earlier ones' and
+// never pass the total, so the splash's share moves on to the whole at the last entry.
+TEST_F(PluginThreadTest, LaterTextEffectFoldersNumberOnAfterEarlierOnesWithinOneTotal) {
+    const std::string user = dataHome + "/Morvanta/Framewick/plugin";
+    const std::string shared = prefix + "/share/framewick";
+    fs::create_directories(user + "/subtitle_effects/a");
+    fs::create_directories(user + "/subtitle_effects/b");
+    fs::create_directories(shared + "/subtitle_effects/c");
+    fs::create_directories(user + "/sub_styles");
+    fs::create_directories(shared + "/sub_styles");
+    ASSERT_TRUE(fwtest::WriteText(user + "/sub_styles/mine.json", "{}"));
+    ASSERT_TRUE(fwtest::WriteText(shared + "/sub_styles/shipped.json", "{}"));
     PluginFamilies families;
     families.dialoguePresets = std::make_unique<FakePresets>(1);
     ASSERT_TRUE(Start(std::move(families)));
@@ -105,8 +114,8 @@ TEST_F(PluginThreadTest, LaterTextEffectFoldersNumberOnAfterEarlierOnes) {
     const std::string first = events[1].message;
     ASSERT_TRUE(first == "a" || first == "b") << first;
     const std::string second = first == "a" ? "b" : "a";
-    EXPECT_EQ((std::vector<SeenEvent>{kBegin, Item(0, -1, first), Item(1, -1, second), Item(2, -1, "c"),
-                                      Item(3, 1, "plugin"), Item(4, 1, "framewick"), kEnd}),
+    EXPECT_EQ((std::vector<SeenEvent>{kBegin, Item(1, 5, first), Item(2, 5, second), Item(3, 5, "c"),
+                                      Item(4, 5, "plugin"), Item(5, 5, "framewick"), kEnd}),
               events);
 }
 

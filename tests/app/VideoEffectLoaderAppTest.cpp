@@ -6,16 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "AppFakes.h"
+#include "app/AppLog.h"
 #include "app/VideoEffectLoader.h"
 #include "attr/lut/LutMgr.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "gl/CVideoFilterMgr.h"
 #include "gl/VideoTexture.h"
 #include "resource/VideoEffectResource.h"
+#include "support/MediaFixtures.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CChromaKey.h"
 #include "vfilter/CColorEditor.h"
@@ -61,6 +64,10 @@ TEST_F(VideoEffectFamilyTest, LoadsTheLibrariesIntoTheCataloguesWithProgramsAndD
     const std::string user = dataHome + "/Morvanta/Framewick/plugin/VideoEffect/tests";
     fs::create_directories(user);
     fs::copy_file(FW_TEST_EFFECTS_A, user + "/liba.so");
+    // A damaged user plug-in (not a library) and one refused (writable by the group).
+    ASSERT_TRUE(fwtest::WriteText(user + "/damaged.so", "not a shared object"));
+    fs::copy_file(FW_TEST_EFFECTS_A, user + "/shared.so");
+    fs::permissions(user + "/shared.so", fs::perms::group_write, fs::perm_options::add);
 
     PluginFamilies families;
     families.videoEffects = std::make_unique<VideoEffectLoader>();
@@ -130,6 +137,19 @@ TEST_F(VideoEffectFamilyTest, LoadsTheLibrariesIntoTheCataloguesWithProgramsAndD
     EXPECT_GT(counted, 20);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->current, last->total);
+
+    // The program's log names each damaged user plug-in once: the folder was walked once.
+    FlushAppLogFile();
+    std::ifstream logFile(dataHome + "/Morvanta/Framewick/backend_log.log");
+    ASSERT_TRUE(logFile.is_open());
+    int damaged = 0;
+    int refused = 0;
+    for (std::string line; std::getline(logFile, line);) {
+        damaged += line.find("LoadLibrary failed for '" + user + "/damaged.so'") != std::string::npos ? 1 : 0;
+        refused += line.find(user + "/shared.so refused") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(damaged, 1);
+    EXPECT_EQ(refused, 1);
 
     // The shipped digits, both sizes.
     ASSERT_NE(manager.getDigitTexture(7, false), nullptr);

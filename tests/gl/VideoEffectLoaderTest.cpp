@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -400,6 +401,60 @@ TEST(VideoFilterMgrInit, EntriesReportCountedProgressOverBothFolders) {
         EXPECT_EQ(entry.loaded, -1);
         EXPECT_EQ(entry.total, -1);
     }
+}
+
+// Each plug-in folder is walked once at start-up: a refused user plug-in and one that does not open
+// are each reported once, and the count taken from that one walk still brings the progress to the
+// whole (the refused file is not counted).
+TEST(VideoFilterMgrInit, EachDamagedUserPluginIsReportedOnceAndTheCountReachesTheWhole) {
+    FW_GL_CONTEXT_OR_SKIP();
+    LogCapture log;
+    fwtest::TempFolder folder;
+    RecordingHost host;
+    host.builtin = folder.File("plugins");
+    host.user = folder.File("user");
+    host.resources = folder.File("share");
+    const std::string userEffects = host.user + "/VideoEffect";
+    copyLibrary(FW_TEST_EFFECTS_A, host.builtin + "/VideoEffect/liba.so");
+    fs::create_directories(userEffects);
+    chmod(host.user.c_str(), 0700);
+    chmod(userEffects.c_str(), 0700);
+    copyLibrary(FW_TEST_EFFECTS_B, userEffects + "/shared.so");
+    chmod((userEffects + "/shared.so").c_str(), 0775);  // writable by the group: refused
+    fwtest::WriteText(userEffects + "/garbage.so", "not a shared object");
+    chmod((userEffects + "/garbage.so").c_str(), 0600);
+    CVideoFilterMgr manager;
+    manager.init(&host);
+
+    const auto linesWith = [&log](std::initializer_list<std::string> parts) {
+        int n = 0;
+        for (const LoggedLine& line : log.All()) {
+            bool all = line.level == LOG_WARN;
+            for (const std::string& part : parts) {
+                all = all && line.message.find(part) != std::string::npos;
+            }
+            n += all ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(linesWith({userEffects + "/shared.so", "refused"}), 1);
+    EXPECT_EQ(linesWith({"LoadLibrary failed for '" + userEffects + "/garbage.so'"}), 1);
+    EXPECT_EQ(linesWith({"Loading video effect plugin: " + userEffects}), 1);
+    EXPECT_EQ(host.countOf("dup"), 1u) << "the built-in library's alone, nothing of the refused one";
+    EXPECT_EQ(host.countOf("single"), 1u);
+    // Two libraries counted (the built-in one and the one that does not open): the built-in
+    // library's entries end at half the whole, the other brings it to the whole.
+    ASSERT_FALSE(host.progress.empty());
+    double largest = 0.0;
+    for (size_t i = 0; i + 1 < host.progress.size(); ++i) {
+        const auto [loaded, total] = host.progress[i];
+        ASSERT_GT(total, 0);
+        ASSERT_LE(loaded, total);
+        largest = std::max(largest, static_cast<double>(loaded) / total);
+    }
+    EXPECT_DOUBLE_EQ(largest, 0.5);
+    EXPECT_EQ(host.progress.back(), std::make_pair(2, 2)) << "the last report is the whole";
+    EXPECT_EQ(host.librariesDone, std::vector<std::string>{"garbage.so"});
 }
 
 TEST(FFmpegLog, ErrorsReachTheEngineLogAndLesserMessagesDoNot) {

@@ -33,6 +33,9 @@ TEST(TextEffectPackagesTest, PackagesAreFiledUnderTheirGroups) {
     AddPackage(root, "odd", "basic", "audio");
     AddPackage(root, "escape", "basic", "text", "\"files\":[\"../../x.mp4\"],");
     fwtest::WriteText(root + "/loose.txt", "not a package");
+    fwtest::WriteText(root + "/.DS_Store", "skipped");
+    // Counted ahead without reading: what the loader then visits.
+    EXPECT_EQ(7, CountTextEffectEntries(root));
 
     ResourceLists catalogue;
     LogCapture log;
@@ -87,6 +90,7 @@ TEST(TextEffectPackagesTest, PackagesAreFiledUnderTheirGroups) {
 TEST(TextEffectPackagesTest, MissingFolder) {
     ResourceLists catalogue;
     LogCapture log;
+    EXPECT_EQ(0, CountTextEffectEntries("/nonexistent/subtitle_effects"));
     EXPECT_EQ(0, LoadTextEffectPackages(nullptr, &catalogue, "/nonexistent/subtitle_effects", nullptr, "en"));
     EXPECT_TRUE(log.Has(LOG_WARN, "Couldn't open the directory (/nonexistent/subtitle_effects)"));
     EXPECT_EQ(0, catalogue.GetChildCount());

@@ -1,9 +1,14 @@
 #pragma once
-// Counts the paint events of the widgets it watches (a widget and the children it has when watched).
+// Counts the paint events of the widgets it watches (a widget and the children it has when watched)
+// and gathers the region each of them repainted.
 
 #include <QEvent>
 #include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
+
+#include <map>
 
 namespace fwtest {
 
@@ -15,11 +20,24 @@ public:
             child->installEventFilter(this);
         }
     }
+    void clear() {
+        paints = 0;
+        regions.clear();
+    }
+    // The region a watched widget repainted since the start or the last clear (its own coordinates).
+    QRegion region(const QWidget* widget) const {
+        const auto found = regions.find(widget);
+        return found != regions.end() ? found->second : QRegion();
+    }
     long long paints = 0;
+    std::map<const QObject*, QRegion> regions;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            regions[watched] += static_cast<QPaintEvent*>(event)->region();
+        }
         return false;
     }
 };

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QRasterWindow>
 #include <QTimer>
 
@@ -101,7 +102,8 @@ void LTimelinePointer::setPlayHeadOnOwnSurface(bool own) {
         delete surface_.data();
     }
     placePlayHeadSurface();
-    update();
+    // The overlay draws the line, or no longer does: only its column changes.
+    updateStrip(pointerLocation_ + originOffset_, 10.0);
 }
 
 QWindow* LTimelinePointer::playHeadSurface() const {
@@ -231,7 +233,9 @@ void LTimelinePointer::setPointerColor(const QColor& color) {
     if (surface_ != nullptr) {
         surface_->setColour(color);
     }
-    update();
+    if (!ownSurface_) {
+        updateStrip(pointerLocation_ + originOffset_, 10.0);
+    }
 }
 
 void LTimelinePointer::addTimelineMarker(std::shared_ptr<LTimelineRulerTag> tag) {
@@ -270,31 +274,95 @@ void LTimelinePointer::setResizeRect(const QRectF& box) {
     resizeRect_ = box;
 }
 
+QRegion LTimelinePointer::snapLinesRegion() const {
+    QRegion region;
+    if (!displayAlign_) {
+        return region;
+    }
+    const QFontMetricsF metrics(MonospacedDigits());
+    for (size_t i = 0; i < alignPositions_.size(); ++i) {
+        const SnapLine& line = alignPositions_[i];
+        region += QRectF(line.position - 2.0, 0.0, 4.0, height()).toAlignedRect();
+        if (line.time.has_value()) {
+            const QSizeF size(metrics.horizontalAdvance(*line.time), metrics.height());
+            region += toWidget(SnapLabelBox(alignPositions_, i, size, height())).adjusted(-2, -2, 2, 2).toAlignedRect();
+        }
+    }
+    return region;
+}
+
+void LTimelinePointer::updateSnapLines(const std::function<void()>& change) {
+    // Each snap line's column and its label's box, before and after; not the rows between them.
+    // While snap lines show the hover line does not: its column goes too.
+    const bool wasShown = displayAlign_;
+    QRegion region = snapLinesRegion();
+    change();
+    region += snapLinesRegion();
+    update(region);
+    if (wasShown != displayAlign_) {
+        updateHoverStrip();
+    }
+}
+
 void LTimelinePointer::displaySnapLineBegin(std::vector<SnapLine> positions) {
-    displayAlign_ = true;
-    alignPositions_ = std::move(positions);
-    update();
+    updateSnapLines([&] {
+        displayAlign_ = true;
+        alignPositions_ = std::move(positions);
+    });
 }
 
 void LTimelinePointer::displaySnapLineUpdate(std::vector<SnapLine> positions) {
-    alignPositions_ = std::move(positions);
-    update();
+    updateSnapLines([&] { alignPositions_ = std::move(positions); });
 }
 
 void LTimelinePointer::displaySnapLineEnd() {
-    displayAlign_ = false;
-    update();
+    updateSnapLines([&] { displayAlign_ = false; });
+}
+
+QRect LTimelinePointer::outlinesBox() const {
+    QRectF box;
+    if (bezierPaths_.has_value()) {
+        for (const QPainterPath& path : *bezierPaths_) {
+            box = box.united(path.boundingRect());
+        }
+    }
+    // Anti-aliased strokes reach a point beyond the paths.
+    return box.isEmpty() ? QRect() : toWidget(box).adjusted(-2, -2, 2, 2).toAlignedRect();
 }
 
 void LTimelinePointer::displayBezierPaths(std::optional<std::vector<QPainterPath>> paths) {
+    const QRect before = outlinesBox();
     bezierPaths_ = std::move(paths);
-    update();
+    update(QRegion(before).united(outlinesBox()));
+}
+
+QRectF LTimelinePointer::scaleTextBox() const {
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(40);
+    const QFontMetricsF metrics(font);
+    const QRectF visible = visibleRect();
+    const QSizeF size(metrics.horizontalAdvance(scaleString_), metrics.height());
+    return toWidget(QRectF(visible.x() + (visible.width() - size.width()) / 2.0,
+                           (visible.height() - size.height()) / 2.0, size.width(), size.height()));
+}
+
+void LTimelinePointer::updateScaleText() {
+    // Where the text stands now and where it was last drawn (the view may have scrolled since).
+    QRegion region(scaleTextBox().adjusted(-2, -2, 2, 2).toAlignedRect());
+    if (!scaleBoxDrawn_.isEmpty()) {
+        region += scaleBoxDrawn_.adjusted(-2, -2, 2, 2).toAlignedRect();
+    }
+    update(region);
 }
 
 void LTimelinePointer::display(bool show, const QString& scaleString) {
+    if (show != displayScale_) {
+        updateHoverStrip();  // the hover line shows only while nothing else does
+    }
     displayScale_ = show;
+    updateScaleText();  // the old text's box
     scaleString_ = scaleString;
-    update();
+    updateScaleText();
     QTimer::singleShot(kScaleStringMs, this, [this] { disappearScaleString(); });
 }
 
@@ -305,16 +373,20 @@ void LTimelinePointer::disappearScaleString() {
         return;
     }
     displayScale_ = false;
-    update();
+    updateScaleText();
+    updateHoverStrip();
 }
 
 void LTimelinePointer::displayPlayProgress(double x, bool show) {
     const double floored = std::floor(x);
-    displayProgress_ = show;
-    if (floored != playProgress_) {
-        playProgress_ = floored;
-        update();
+    if (floored == playProgress_ && show == displayProgress_) {
+        return;
     }
+    // The line's old and new columns (showing or hiding it changes its column alone).
+    updateStrip(playProgress_ + 0.5, 4.0);
+    displayProgress_ = show;
+    playProgress_ = floored;
+    updateStrip(playProgress_ + 0.5, 4.0);
 }
 
 void LTimelinePointer::draggedImagesStart(const std::vector<DraggedImage>& images) {
@@ -354,23 +426,35 @@ void LTimelinePointer::draggedImagesEnd(const std::optional<std::vector<int>>& t
 
 int LTimelinePointer::draggedImageCount() const { return static_cast<int>(draggedImages_.size()); }
 
+void LTimelinePointer::updateHoverStrip() {
+    // Without the mouse inside there is no line to draw or to take away.
+    if (!mouseInside_) {
+        return;
+    }
+    // The line is one point wide at the mouse's x + 0.5; a strip of 4 holds it whatever the rounding.
+    updateStrip(mousePoint_.x() + 0.5, 4.0);
+}
+
 void LTimelinePointer::mouseEnteredAt(const QPointF& point) {
+    updateHoverStrip();
     mouseInside_ = true;
     mousePoint_ = point;
-    update();
+    updateHoverStrip();
 }
 
 void LTimelinePointer::mouseMovedTo(const QPointF& point) {
+    // Only the old and the new line's columns change: the rows beneath the rest of the overlay stay.
+    updateHoverStrip();
     mousePoint_ = point;
     if (delegate_ != nullptr) {
         delegate_->timelinePointerViewMouseMove(this);
     }
-    update();
+    updateHoverStrip();
 }
 
 void LTimelinePointer::mouseExited() {
+    updateHoverStrip();
     mouseInside_ = false;
-    update();
 }
 
 bool LTimelinePointer::eventFilter(QObject* watched, QEvent* event) {
@@ -481,12 +565,8 @@ void LTimelinePointer::paintEvent(QPaintEvent* event) {
     if (displayScale_) {
         QFont font(QStringLiteral("Helvetica"));
         font.setPixelSize(40);
-        const QFontMetricsF metrics(font);
-        const QRectF visible = visibleRect();
-        const QSizeF size(metrics.horizontalAdvance(scaleString_), metrics.height());
-        const QRectF box(visible.x() + (visible.width() - size.width()) / 2.0, (visible.height() - size.height()) / 2.0,
-                         size.width(), size.height());
-        const QRectF widgetBox = toWidget(box);
+        const QRectF widgetBox = scaleTextBox();
+        scaleBoxDrawn_ = widgetBox;
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath rounded;

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 
@@ -165,6 +166,18 @@ private:
     QPointF toWidget(const QPointF& p) const;
     // The full-height strip of `width` centred on x.
     void updateStrip(double x, double width);
+    // The hover line's strip at the stored mouse point (nothing while the mouse is outside).
+    void updateHoverStrip();
+    // The box of the dragged clips' outlines (widget coordinates; empty without outlines).
+    QRect outlinesBox() const;
+    // The zoom text's box for the current text and visible part (widget coordinates).
+    QRectF scaleTextBox() const;
+    // Repaints the zoom text's current box and the one it was last drawn in.
+    void updateScaleText();
+    // The snap lines' columns and their labels' boxes (widget coordinates; none while hidden).
+    QRegion snapLinesRegion() const;
+    // Runs `change` on the snap lines and repaints what they covered before and after.
+    void updateSnapLines(const std::function<void()>& change);
     void disappearScaleString();
 
     LTimelinePointerDelegate* delegate_ = nullptr;  // not owned
@@ -185,6 +198,7 @@ private:
     std::optional<std::vector<QPainterPath>> bezierPaths_;
     bool displayScale_ = false;
     QString scaleString_;
+    QRectF scaleBoxDrawn_;  // where the zoom text was last drawn (widget coordinates)
     bool displayProgress_ = false;
     double playProgress_ = 0.0;
     bool mouseInside_ = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMenu>
@@ -488,6 +489,78 @@ TEST_F(TimelineWindowTest, TimeReportsMoveThePlayHeadWithoutRepaintingARow) {
     EXPECT_NEAR(surface->geometry().x(), WindowPoint(InRow(empty, ruler->markerLocation())).x(), 1);
     EXPECT_LE(surface->geometry().top(), WindowPoint(InRow(0, 0)).y());
     EXPECT_LE(surface->geometry().bottom(), table->viewport()->mapTo(window.get(), QPoint(0, table->viewport()->height())).y());
+}
+
+// The mouse moved across the real editor's timeline with the X pointer: the white hover line stands
+// under it and goes from where it stood, and the rows repaint the line's columns alone.
+TEST_F(TimelineWindowTest, TheHoverLineFollowsTheMouseRepaintingItsColumnsAlone) {
+    ASSERT_TRUE(OpenWithDemo());
+    ASSERT_NE(PutClip(4.0), nullptr);
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    QTest::qWait(300);
+    LTimelineRulerView* ruler = Ruler();
+    const int row = MainRow();
+    int empty = -1;
+    for (int r = 0; r < table->numberOfRows() && empty < 0; ++r) {
+        empty = r != row && ModelClips(r) == 0 && CellAt(r) != nullptr ? r : -1;
+    }
+    ASSERT_GE(empty, 0);
+    const auto at = [&](double ms) { return WindowPoint(InRow(empty, ruler->posFromMsec(ms))); };
+    const auto whiteAt = [](const WindowPixels& pixels, QPoint p) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const std::array<int, 3> c = pixels.rgb(p.x() + dx, p.y());
+            if (c[0] > 200 && c[1] > 200 && c[2] > 200) {
+                return true;
+            }
+        }
+        return false;
+    };
+    LTimelinePointer* pointer = table->pointerView();
+    ASSERT_TRUE(SpinUntil([&] { return !pointer->displayScale(); }, 5000));
+    QCursor::setPos(window->mapToGlobal(at(1000.0)));
+    ASSERT_TRUE(SpinUntil([&] { return pointer->mouseInside(); }, 5000)) << "the mouse never entered the rows";
+    ASSERT_TRUE(SpinUntil([&] { return whiteAt(*Grab(), at(1000.0)); }, 5000)) << "no hover line under the mouse";
+
+    // The rows at rest (late thumbnails and layouts done), then the mouse across them.
+    PaintCounter counter;
+    for (int r = 0; r < table->numberOfRows(); ++r) {
+        if (QWidget* rowCell = CellAt(r)) {
+            counter.watch(rowCell);
+        }
+    }
+    bool quiet = false;
+    for (int tries = 0; tries < 30 && !quiet; ++tries) {
+        counter.clear();
+        QTest::qWait(500);
+        quiet = counter.paints == 0;
+    }
+    ASSERT_TRUE(quiet) << "the rows keep repainting on their own";
+    for (double ms = 1100.0; ms <= 3000.0; ms += 100.0) {
+        QCursor::setPos(window->mapToGlobal(at(ms)));
+        QTest::qWait(30);
+    }
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            std::unique_ptr<WindowPixels> pixels = Grab();
+            return whiteAt(*pixels, at(3000.0)) && !whiteAt(*pixels, at(1000.0)) && !whiteAt(*pixels, at(2000.0));
+        },
+        5000))
+        << "the hover line did not follow the mouse alone";
+    EXPECT_GT(counter.paints, 0) << "the line crossed the rows";
+    for (int r = 0; r < table->numberOfRows(); ++r) {
+        LTimelineTableCellView* cell = CellAt(r);
+        if (cell == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(r);
+        const QRegion region = counter.region(cell);
+        for (const QRect& rect : region) {
+            EXPECT_LE(rect.width(), 8) << "a repaint " << rect.width() << " wide at " << rect.x();
+        }
+        // Halfway between two of the line's places nothing was repainted.
+        const QPoint between = cell->mapFrom(window.get(), (at(2000.0) + at(2100.0)) / 2);
+        EXPECT_FALSE(region.contains(QPoint(between.x(), cell->height() / 2)));
+    }
 }
 
 TEST_F(TimelineWindowTest, EachRowHasItsCellAndAHeaderLevelWithIt) {

@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "RulerSupport.h"
@@ -164,6 +165,64 @@ TEST_F(PointerTest, HoverLineOnlyAwayFromThePlayHeadAndWhenNothingElseShows) {
     owner.opened = true;
     pointer->mouseExited();
     EXPECT_FALSE(LineAt(Paint(), 103, white));
+}
+
+// What changes over the overlay repaints its own columns and boxes, never the whole overlay and the
+// widget beneath it: the hover line as the mouse moves, the progress line, snap lines with their
+// labels, the play-head's colour, the outlines of dragged clips and the zoom text's hiding.
+TEST_F(PointerTest, ChangesRepaintOnlyTheirOwnColumnsAndBoxes) {
+    pointer->setPointerLocation(20);
+    pointer->display(true, QStringLiteral("200%"));
+    QPainterPath outline;
+    outline.addRect(50, 20, 80, 60);
+    QTest::qWait(50);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QRect bound;  // the repainted region lies inside (document coordinates, y down)
+        QPoint untouched = QPoint(-1, -1);  // and leaves this point out
+    };
+    const Case cases[] = {
+        {"zoom text hides", [this] { EXPECT_TRUE(QTest::qWaitFor([this] { return !pointer->displayScale(); }, 3000)); },
+         QRect(100, 40, 200, 120)},
+        {"hover line enters", [this] { pointer->mouseEnteredAt(QPointF(100, 50)); }, QRect(97, 0, 7, 200)},
+        {"hover line moves", [this] { pointer->mouseMovedTo(QPointF(140, 60)); }, QRect(97, 0, 47, 200),
+         QPoint(120, 100)},
+        {"hover line leaves", [this] { pointer->mouseExited(); }, QRect(137, 0, 7, 200)},
+        {"progress line shows", [this] { pointer->displayPlayProgress(300.2, true); }, QRect(0, 0, 304, 200),
+         QPoint(150, 100)},
+        {"progress line moves", [this] { pointer->displayPlayProgress(310.0, true); }, QRect(297, 0, 17, 200),
+         QPoint(305, 100)},
+        {"progress line hides", [this] { pointer->displayPlayProgress(310.0, false); }, QRect(307, 0, 7, 200)},
+        {"snap line with label", [this] { pointer->displaySnapLineBegin({{200, QStringLiteral("00:01"), true}}); },
+         QRect(197, 0, 60, 200), QPoint(230, 100)},
+        {"snap line moves", [this] { pointer->displaySnapLineUpdate({{220, QStringLiteral("00:02"), true}}); },
+         QRect(197, 0, 80, 200), QPoint(210, 100)},
+        {"snap line ends", [this] { pointer->displaySnapLineEnd(); }, QRect(217, 0, 60, 200)},
+        {"play-head colour", [this] { pointer->setPointerColor(Qt::yellow); }, QRect(13, 0, 15, 200)},
+        {"outlines", [&] { pointer->displayBezierPaths(std::vector<QPainterPath>{outline}); }, QRect(47, 117, 87, 67)},
+        {"outlines end", [this] { pointer->displayBezierPaths(std::nullopt); }, QRect(47, 117, 87, 67)},
+    };
+    fwtest::PaintCounter counter;
+    counter.watch(document);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        counter.clear();
+        c.change();
+        QTest::qWait(30);
+        const QRegion beneath = counter.region(document);
+        EXPECT_FALSE(beneath.isEmpty()) << "the change was not repainted";
+        EXPECT_TRUE(c.bound.contains(beneath.boundingRect()))
+            << "repainted " << beneath.boundingRect().x() << "," << beneath.boundingRect().y() << " "
+            << beneath.boundingRect().width() << "x" << beneath.boundingRect().height();
+        EXPECT_FALSE(beneath.contains(c.untouched)) << "repainted between the old and the new place";
+    }
+    // What was repainted shows the new state: the hover line where the mouse is, none where it was.
+    pointer->mouseEnteredAt(QPointF(150, 50));
+    QImage image = Paint();
+    EXPECT_TRUE(LineAt(image, 150, Qt::white));
+    EXPECT_FALSE(LineAt(image, 140, Qt::white));
+    EXPECT_TRUE(LineAt(image, 20, Qt::yellow));
 }
 
 TEST_F(PointerTest, SnapLinesAndLabels) {
