@@ -210,7 +210,9 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
 }
 
 bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
-    if (readBack_ || !chain_ || ctrlMask_ != 0xffff) {
+    // The export composites these frames too (no clip of them goes to its encoder as decoded): the
+    // one pass serves it as it serves the preview.
+    if (!chain_ || ctrlMask_ != 0xffff) {
         return false;
     }
     const IClipRenderChain::MixedClips clips = chain_->mixedClips(tree);

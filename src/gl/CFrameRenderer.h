@@ -58,8 +58,8 @@ private:
     // once, straight into the output at the output's size. False (nothing drawn) for any other tree.
     bool drawUnchangedClip(FrameNode* tree);
     // A tree that mixes two untouched clips point by point with one transition: both pictures are
-    // converted and mixed in one pass, straight into the output at the output's size. False (nothing
-    // drawn) for any other tree.
+    // converted and mixed in one pass, straight into the output at the output's size (preview and
+    // export). False (nothing drawn) for any other tree.
     bool drawMixedClips(FrameNode* tree);
     // The uploaded picture of a clip the single passes may draw (YUV 4:2:0 no larger than the canvas
     // and magnified at most twice; `eightBit` says which depth), else null.

@@ -257,20 +257,25 @@ protected:
         int shortWayRenders = -1;
         int chainRenders = -1;
     };
-    Both drawBoth(FrameNode* tree, int width, int height) {
+    // The output of `tree` drawn at (width, height) by the pass and by the full chain; with
+    // `readBack`, as the export draws it (the drawn output is the one swapped away, as the export
+    // swaps it back to convert it).
+    Both drawBoth(FrameNode* tree, int width, int height, bool readBack = false) {
         Both both;
-        CountingChain* fast = nullptr;
-        CFrameRenderer& direct = renderer(true, &fast);
-        EXPECT_TRUE(direct.render(tree, width, height, {}, 1.0));
-        both.shortWay = readTexture(direct.getOutputTexture());
-        both.shortWayRenders = fast->renders;
-        CountingChain* full = nullptr;
-        CFrameRenderer& composited = renderer(false, &full);
-        EXPECT_TRUE(composited.render(tree, width, height, {}, 1.0));
-        both.chain = readTexture(composited.getOutputTexture());
-        both.chainRenders = full->renders;
-        EXPECT_EQ(direct.getOutputTexture()->getWidth(), width);
-        EXPECT_EQ(direct.getOutputTexture()->getHeight(), height);
+        auto draw = [&](bool shortWay, std::vector<uint8_t>& pixels, int& renders) {
+            CountingChain* chain = nullptr;
+            CFrameRenderer& r = renderer(shortWay, &chain, readBack);
+            EXPECT_TRUE(r.render(tree, width, height, {}, 1.0));
+            if (readBack) {
+                r.swapOutput();
+            }
+            pixels = readTexture(r.getOutputTexture());
+            renders = chain->renders;
+            EXPECT_EQ(r.getOutputTexture()->getWidth(), width);
+            EXPECT_EQ(r.getOutputTexture()->getHeight(), height);
+        };
+        draw(true, both.shortWay, both.shortWayRenders);
+        draw(false, both.chain, both.chainRenders);
         return both;
     }
 
@@ -297,6 +302,7 @@ TEST_F(MixedClipsRender, TwoUntouchedClipsAreMixedInOnePassAsTheChainMixesThem) 
         int viewHeight;
         int largest;
         double mean;
+        bool readBack = false;
     };
     auto smooth = [](int format, int width, int height, bool vertical) {
         return [=] { return gradientFrame(format, width, height, vertical); };
@@ -317,12 +323,16 @@ TEST_F(MixedClipsRender, TwoUntouchedClipsAreMixedInOnePassAsTheChainMixesThem) 
         {"a dissolve of pictures of two sizes magnified to a larger view", &transition<Fade>(),
          smooth(AV_PIX_FMT_YUV420P, kW / 2, kH / 2, false), smooth(AV_PIX_FMT_YUV420P, kW, kH, true), kW, kH, 6,
          1.0},
+        {"an export's dissolve of a real testsrc2 picture", &transition<Fade>(), [&] { return testsrc2(kW, kH); },
+         smooth(AV_PIX_FMT_NV12, kW, kH, false), kW, kH, 2, 0.5, true},
+        {"an export's dip through white", &transition<FadeColorWhite>(), smooth(AV_PIX_FMT_YUV420P, kW, kH, true),
+         [&] { return testsrc2(kW, kH); }, kW, kH, 2, 0.5, true},
     };
     for (const Case& c : cases) {
         for (double progress : {0.0, 0.3, 0.5, 0.8, 1.0}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(progress));
             FrameNode* tree = root(joined(media(c.from()), *c.effect, {media(c.to())}, progress));
-            const Both both = drawBoth(tree, c.viewWidth, c.viewHeight);
+            const Both both = drawBoth(tree, c.viewWidth, c.viewHeight, c.readBack);
             EXPECT_EQ(both.shortWayRenders, 0) << "the pass ran the chain";
             EXPECT_GE(both.chainRenders, 2);
             const Difference d = compare(both.shortWay, both.chain);
@@ -336,8 +346,8 @@ TEST_F(MixedClipsRender, TwoUntouchedClipsAreMixedInOnePassAsTheChainMixesThem) 
 }
 
 // Trees the pass must leave to the chain: a side that is changed, a transition that is no point mix
-// or whose description is damaged, a third input, a second layer, a picture the pass does not read,
-// the export's read-back.
+// or whose description is damaged, a third input, a second layer, a picture the pass does not read
+// (in the preview and in the export).
 TEST_F(MixedClipsRender, EveryOtherTreeGoesThroughTheChain) {
     FW_GL_CONTEXT_OR_SKIP();
     CVideoAttribute moved(nullptr, 0);
@@ -393,7 +403,13 @@ TEST_F(MixedClipsRender, EveryOtherTreeGoesThroughTheChain) {
          false},
         {"an outgoing clip larger than the canvas",
          [&] { return dissolve(media(gradientFrame(AV_PIX_FMT_YUV420P, kW * 2, kH * 2, false)), plain()); }, false},
-        {"for an export's read-back", [&] { return dissolve(plain(), plain()); }, true},
+        {"for an export whose clips are moved",
+         [&] {
+             FrameNode* from = plain();
+             from->videoAttribute = &moved;
+             return dissolve(from, plain());
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
