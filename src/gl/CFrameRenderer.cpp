@@ -231,15 +231,16 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
     if (!mixPass_) {
         mixPass_ = std::make_unique<MixedClipsPass>();
     }
-    if (!mixPass_->ready() || !mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+    if (!mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
         return false;
     }
     MixedClipsPass::Side sides[2] = {
         {from->yTexture(), from->uTexture(), eightBitColour(clips.from->colour, clips.from->frame->format)},
         {to->yTexture(), to->uTexture(), eightBitColour(clips.to->colour, clips.to->frame->format)}};
-    mixPass_->draw(quadVertexArray(), sides[0], sides[1], mix->weightsAt(clips.mix->progress), mix->colour);
+    const bool drawn =
+        mixPass_->draw(quadVertexArray(), sides[0], sides[1], mix->weightsAt(clips.mix->progress), mix->colour);
     mainFbo_->unbind(true);
-    return true;
+    return drawn;
 }
 
 void CFrameRenderer::renderPreview(int width, int height) {

@@ -22,29 +22,33 @@ public:
         CColorParameter colour;  // its 8-bit reading (eightBitColour)
     };
 
-    MixedClipsPass();
+    MixedClipsPass() = default;
     ~MixedClipsPass();
     MixedClipsPass(const MixedClipsPass&) = delete;
     MixedClipsPass& operator=(const MixedClipsPass&) = delete;
 
-    // Whether the program built.
-    bool ready() const { return program_ != 0; }
     // Draws the quad of `quadVao`; leaves program, vertex array, samplers and units 0-3 unbound.
-    void draw(GLuint quadVao, const Side& from, const Side& to, const MixWeights& weights,
+    // False (nothing drawn) when the program failed to build (logged once by the builder).
+    bool draw(GLuint quadVao, const Side& from, const Side& to, const MixWeights& weights,
               const std::array<float, 3>& colour);
 
 private:
-    void bindSource(GLuint unit, GLuint texture, const GLint viewport[4]);
+    // One build of the program: each side's luma fetched texel for pixel or sampled.
+    struct Variant {
+        bool built = false;
+        GLuint program = 0;
+        GLint fromMatrix = -1;
+        GLint toMatrix = -1;
+        GLint weights = -1;
+        GLint colour = -1;
+        GLint viewHeight = -1;
+    };
+    const Variant& variant(bool exactFrom, bool exactTo);
+    // Binds the texture to the unit with the sampler the painter would use; whether it maps texel for
+    // pixel onto the viewport.
+    bool bindSource(GLuint unit, GLuint texture, const GLint viewport[4]);
 
-    GLuint program_ = 0;
+    std::array<Variant, 4> variants_;
     GLuint nearest_ = 0;
     GLuint linear_ = 0;
-    GLint fromLuma_ = -1;
-    GLint fromChroma_ = -1;
-    GLint toLuma_ = -1;
-    GLint toChroma_ = -1;
-    GLint fromMatrix_ = -1;
-    GLint toMatrix_ = -1;
-    GLint weights_ = -1;
-    GLint colour_ = -1;
 };
