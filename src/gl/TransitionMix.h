@@ -6,7 +6,8 @@
 //                                                              mix(c, to, smoothstep(f, 1, p)), p)
 // with p the progress, c the colour (channels 0..1) and 0 <= f < 1. Either way each output pixel is
 // from x wFrom + to x wTo + c x wColour, the weights depending on p alone, so the host may draw it
-// from the two pictures in one pass of its own.
+// from the two pictures in one pass of its own. The mix stated is the whole effect: an effect whose
+// properties change what it draws states none.
 //
 // The description comes from a library: anything else than the forms above (not JSON, another
 // kind, a member missing, of the wrong type or out of range) is no mix, and the host draws the
