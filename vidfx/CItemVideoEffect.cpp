@@ -74,6 +74,10 @@ std::string CItemVideoEffect::getEffectDescribe() {
     return filter_ != nullptr ? filter_->getDescribe() : std::string();
 }
 
+std::string CItemVideoEffect::getMixDescription() {
+    return filter_ != nullptr ? filter_->getMixDescription() : std::string();
+}
+
 int CItemVideoEffect::getAttachedFrameCount() { return filter_ != nullptr ? filter_->getAttachedFrameCount() : 0; }
 
 void CItemVideoEffect::RefreshTiemLine() {

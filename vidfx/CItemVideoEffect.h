@@ -35,6 +35,7 @@ public:
     void setDuration(double seconds) override;
     std::vector<IVEProperty*> getUniversalProperties() const override { return {}; }
     void RefreshTiemLine() override;
+    std::string getMixDescription() override;
 
     CVideoEffectFilter* filter() const { return filter_; }
 

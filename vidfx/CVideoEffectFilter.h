@@ -50,7 +50,11 @@ public:
     void handleEffect(uint32_t framebuffer, uint32_t vertexArray, std::vector<uint32_t> texs, double progress,
                       double durationSec, IItemVideoEffect* item, int width, int height) override;
 
+    std::string getMixDescription() override { return mixDescription_ != nullptr ? mixDescription_ : ""; }
+
     void registerUniversalUI(void* ui) { universalUI = ui; }
+    // The mix description the filter hands out (static text of the library; null: none).
+    void setMixDescription(const char* description) { mixDescription_ = description; }
     // The program reads every picture only where it writes (at texuv itself). Pictures of the output's
     // size are then read without filtering: the same texels, at a fraction of a software rasteriser's
     // cost for linear filtering. Their own filtering is restored after the draw.
@@ -120,6 +124,7 @@ private:
     std::string imageStorage_;
     bool missingTexturesLogged_ = false;
     bool pointwise_ = false;
+    const char* mixDescription_ = nullptr;
     std::mutex programMutex_;
     bool programBuilt_ = false;
 

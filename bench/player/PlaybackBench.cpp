@@ -4,8 +4,11 @@
 //     with a 1920x1080 view and once with the 640x360 view of the real-time run; then the same clips
 //     joined by the effect library's 1 s dissolve, the dissolve's frames timed on their own.
 //     Baseline in the same run: `ffmpeg -i clip -an -vf format=rgba -f null -` on the same files.
+//     The dissolve runs twice: once with every mix of two clips through the full chain (the peer), once
+//     with the renderer's one-pass mix.
 // (2) Real time: a player plays the timeline (with the dissolve when the effect library loads) from
-//     the start; frames shown and dropped against the 30 fps the timeline asks for (target: no drops).
+//     the start in a 640x360 and a 1920x1080 view; frames shown and dropped against the 30 fps the
+//     timeline asks for (target: no drops).
 // Run: build/bench/stage/bin/bench_playback [seconds per clip]
 
 #include <atomic>
@@ -135,6 +138,14 @@ bool HasLayerInputs(const FrameNode* node) {
     return false;
 }
 
+// The clips' chain as the renderer had it before the one-pass dissolve: untouched single clips still
+// take their short way, every mix of two clips the full chain (the peer of the dissolve frames).
+class ChainWithoutMixPass : public AttributeRenderChain {
+public:
+    MixedClips mixedClips(FrameNode* /*tree*/) const override { return {}; }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutMixPass>(); }
+};
+
 // The application with the effect library, started in a scratch folder (for the dissolve).
 struct EffectApplication {
     explicit EffectApplication(const std::string& scratch) {
@@ -164,6 +175,7 @@ struct PathRun {
     double framesPerSecond = 0;
     int untouched = 0;          // frames that show one untouched clip (converted once, straight into the view)
     int joinFrames = 0;         // frames that draw both clips of the dissolve
+    int mixed = 0;              // of them, frames that mix two untouched clips (one pass from both pictures)
     double joinSeconds = 0;     // the wall time from popping each of them to its release
 };
 
@@ -203,6 +215,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     const AttributeRenderChain judge;
     while (FrameNode* tree = trees.pop(true)) {
         run.untouched += judge.unchangedClip(tree) != nullptr ? 1 : 0;
+        run.mixed += judge.mixedClips(tree).from != nullptr ? 1 : 0;
         const auto treeBegin = Clock::now();
         const bool join = HasLayerInputs(tree);
         view.postFrame(tree, nullptr);
@@ -247,8 +260,8 @@ struct RealTime {
     double timeline = 0;
 };
 
-RealTime PlayInRealTime(Timeline& timeline) {
-    auto view = std::make_unique<CountingView>(640, 360);
+RealTime PlayInRealTime(Timeline& timeline, int viewWidth = 640, int viewHeight = 360) {
+    auto view = std::make_unique<CountingView>(viewWidth, viewHeight);
     CountingView* counter = view.get();
     CPlayer::Parts parts;
     parts.ctrlMgr = std::move(view);
@@ -323,17 +336,24 @@ int main(int argc, char** argv) {
         if (!joined.joined) {
             break;
         }
-        const PathRun run = PreviewPath(joined, width, height);
-        std::printf("unpaced preview path with a 1 s dissolve, %dx%d view: %d frames, %.1f frames/s (%d as one "
-                    "untouched clip); the %d dissolve frames alone: %.1f frames/s\n",
-                    width, height, run.frames, run.framesPerSecond, run.untouched, run.joinFrames,
-                    run.joinSeconds > 0 ? run.joinFrames / run.joinSeconds : 0.0);
+        for (const bool onePass : {false, true}) {
+            CFrameRenderer::setChainFactory(onePass ? &AttributeRenderChain::make : &ChainWithoutMixPass::make);
+            const PathRun run = PreviewPath(joined, width, height);
+            std::printf("unpaced preview path with a 1 s dissolve%s, %dx%d view: %d frames, %.1f frames/s (%d as one "
+                        "untouched clip, %d as one mix of two); the %d dissolve frames alone: %.1f frames/s\n",
+                        onePass ? "" : " (peer: every mix through the full chain)", width, height, run.frames,
+                        run.framesPerSecond, run.untouched, run.mixed, run.joinFrames,
+                        run.joinSeconds > 0 ? run.joinFrames / run.joinSeconds : 0.0);
+        }
     }
+    CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     std::printf("baseline ffmpeg -an -vf format=rgba -f null: %.1f frames/s\n", baseline);
-    const RealTime real = PlayInRealTime(joined.joined ? joined : timeline);
-    std::printf("real time%s: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline (target: none "
-                "dropped, on time)\n",
-                joined.joined ? " with the dissolve" : "", real.shown, real.expected,
-                std::max(0, real.expected - real.shown), real.seconds, real.timeline);
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1920, 1080}}) {
+        const RealTime real = PlayInRealTime(joined.joined ? joined : timeline, width, height);
+        std::printf("real time%s, %dx%d view: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline "
+                    "(target: none dropped, on time)\n",
+                    joined.joined ? " with the dissolve" : "", width, height, real.shown, real.expected,
+                    std::max(0, real.expected - real.shown), real.seconds, real.timeline);
+    }
     return 0;
 }

@@ -55,3 +55,8 @@ FrameNode* AttributeRenderChain::unchangedClip(FrameNode* tree) const {
     // The node is one of the tree's own, handed back as writable as the tree came in.
     return const_cast<FrameNode*>(unchangedClipNode(tree));
 }
+
+IClipRenderChain::MixedClips AttributeRenderChain::mixedClips(FrameNode* tree) const {
+    const MixedClipNodes found = mixedClipNodes(tree);
+    return {const_cast<FrameNode*>(found.from), const_cast<FrameNode*>(found.to), found.mix};
+}

@@ -10,6 +10,7 @@
 #include "effectapi/IVEProperty.h"
 #include "effectapi/VideoEffectTypes.h"
 #include "frame/FrameNode.h"
+#include "gl/TransitionMix.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CVideoTransformer.h"
 
@@ -58,6 +59,20 @@ bool attributeIsIdentity(const CVideoAttribute& attribute) {
            std::abs(std::remainder(transformer->getAngle(), 360.0)) < kExact;
 }
 
+namespace {
+
+// A media node that shows its decoded picture unchanged over the whole canvas, its group effects
+// left to the caller.
+bool untouchedMedia(const FrameNode* node) {
+    if (node == nullptr || node->isGroup || node->frame == nullptr || node->skip || node->textSource != nullptr ||
+        !node->clipEffects.empty() || !node->children.empty() || node->rotation != 0) {
+        return false;
+    }
+    return node->videoAttribute == nullptr || attributeIsIdentity(*node->videoAttribute);
+}
+
+}  // namespace
+
 const FrameNode* unchangedClipNode(const FrameNode* tree) {
     const FrameNode* node = tree;
     // A group of one child whose layers change nothing draws that child straight onto the canvas.
@@ -67,13 +82,41 @@ const FrameNode* unchangedClipNode(const FrameNode* tree) {
         }
         node = node->children.front();
     }
-    if (node == nullptr || node->frame == nullptr || node->skip || node->textSource != nullptr ||
-        !node->clipEffects.empty() || !onlyFullTrackOpacity(node->groupEffects) || !node->children.empty() ||
-        node->rotation != 0) {
-        return nullptr;
-    }
-    if (node->videoAttribute != nullptr && !attributeIsIdentity(*node->videoAttribute)) {
+    if (!untouchedMedia(node) || !onlyFullTrackOpacity(node->groupEffects)) {
         return nullptr;
     }
     return node;
+}
+
+MixedClipNodes mixedClipNodes(const FrameNode* tree) {
+    const FrameNode* node = tree;
+    // The outgoing clip's track may sit in groups of one child that change nothing.
+    while (node != nullptr && node->isGroup) {
+        if (node->children.size() != 1 || !onlyFullTrackOpacity(node->groupEffects)) {
+            return {};
+        }
+        node = node->children.front();
+    }
+    if (!untouchedMedia(node)) {
+        return {};
+    }
+    const EffectLayer* mix = nullptr;
+    for (const EffectLayer& layer : node->groupEffects) {
+        if (isFullTrackOpacity(layer)) {
+            continue;
+        }
+        if (mix != nullptr || layer.effect == nullptr || layer.nodes.size() != 1 ||
+            !TransitionMixOf(*layer.effect)) {
+            return {};
+        }
+        mix = &layer;
+    }
+    if (mix == nullptr) {
+        return {};
+    }
+    const FrameNode* incoming = unchangedClipNode(mix->nodes.front());
+    if (incoming == nullptr) {
+        return {};
+    }
+    return {node, incoming, mix};
 }

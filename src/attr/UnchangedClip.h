@@ -16,3 +16,15 @@ bool attributeIsIdentity(const CVideoAttribute& attribute);
 // Groups of one child whose only layer is the track's opacity at full strength are looked through.
 // The picture's pixel format and size are the caller's to judge.
 const FrameNode* unchangedClipNode(const FrameNode* tree);
+
+struct EffectLayer;
+
+// Two untouched clips that a tree mixes point by point: the outgoing clip's media node, whose group
+// effects are the mix and nothing but full track opacity, and the incoming clip, the mix's one input,
+// which shows its decoded picture unchanged as unchangedClipNode judges. All null for any other tree.
+struct MixedClipNodes {
+    const FrameNode* from = nullptr;
+    const FrameNode* to = nullptr;
+    const EffectLayer* mix = nullptr;  // the layer of the mix (its effect states a point mix)
+};
+MixedClipNodes mixedClipNodes(const FrameNode* tree);

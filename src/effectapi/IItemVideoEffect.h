@@ -34,4 +34,6 @@ public:
     // Takes the property values of another item of the same effect, index by index.
     virtual void copy(const IItemVideoEffect* other) = 0;
     virtual void RefreshTiemLine() = 0;
+    // The effect's mix description (IVideoEffectFilter::getMixDescription); empty when it has none.
+    virtual std::string getMixDescription() { return {}; }
 };

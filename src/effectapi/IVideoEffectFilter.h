@@ -38,4 +38,9 @@ public:
     virtual void handleEffect(uint32_t framebuffer, uint32_t vertexArray, std::vector<uint32_t> texs,
                               double progress, double durationSec, IItemVideoEffect* item, int width,
                               int height) = 0;
+    // For a transition whose every output pixel is a mix of the two frames' pixels at the same place
+    // (and perhaps a fixed colour) by weights that depend on the progress alone: a JSON text saying
+    // which mix (see TransitionMix.h), so that the host may draw it in a pass of its own. Empty for
+    // every other effect.
+    virtual std::string getMixDescription() { return {}; }
 };

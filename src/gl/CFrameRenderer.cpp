@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "base/CLog.h"
@@ -11,8 +12,10 @@
 #include "frame/FrameNode.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/IClipRenderChain.h"
+#include "gl/MixedClipsPass.h"
 #include "gl/SharedEffectDraw.h"
 #include "gl/ISubtitleEntryPoints.h"
+#include "gl/TransitionMix.h"
 #include "gl/VideoTexture.h"
 #include "gl/color_util.h"
 
@@ -62,6 +65,7 @@ CFrameRenderer::~CFrameRenderer() {
     mainFbo_.reset();
     textFbo_.reset();
     chain_.reset();
+    mixPass_.reset();
 }
 
 void CFrameRenderer::setCanvasSize(int width, int height) {
@@ -115,7 +119,7 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     setViewport(width, height, scale);
     output_->allocateRGBA(width, height);
     // An untouched clip covers the whole output with an opaque picture: nothing to clear beneath it.
-    const bool direct = node != nullptr && !node->isEmpty() && drawUnchangedClip(node);
+    const bool direct = node != nullptr && !node->isEmpty() && (drawUnchangedClip(node) || drawMixedClips(node));
     if (!direct && !mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
         CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be cleared");
         return false;
@@ -147,19 +151,13 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     return ok;
 }
 
-bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
-    // The export hands such pictures to its encoder before they reach a renderer; the built-in
-    // controls' masks show pictures other than the clip's own settings describe.
-    if (readBack_ || !chain_ || ctrlMask_ != 0xffff) {
-        return false;
-    }
-    FrameNode* clip = chain_->unchangedClip(tree);
+VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit) {
     if (clip == nullptr || clip->frame == nullptr) {
-        return false;
+        return nullptr;
     }
-    const bool eightBit = clip->isYuv420p() || clip->isNv12();
-    if (!eightBit && !clip->isYuv420p10() && !clip->isP010()) {
-        return false;
+    *eightBit = clip->isYuv420p() || clip->isNv12();
+    if (!*eightBit && !clip->isYuv420p10() && !clip->isP010()) {
+        return nullptr;
     }
     const int pictureWidth = clip->frame->width;
     int pictureHeight = clip->frame->height;
@@ -169,21 +167,35 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
     }
     // The clip chain scales a picture larger than the canvas with the base transform's own kernel and
     // one magnified more than twice with a cubic kernel; both stay with the chain. Within those bounds
-    // its passes come down to one linear resampling, which this single pass does at the output's size.
+    // its passes come down to one linear resampling, which a single pass does at the output's size.
     if (pictureWidth <= 0 || pictureHeight <= 0 || pictureWidth > canvasWidth_ || pictureHeight > canvasHeight_ ||
         width() > 2 * pictureWidth || height() > 2 * pictureHeight) {
-        return false;
+        return nullptr;
     }
     VideoTexture* source = clip->getTexture();
     if (source == nullptr) {
-        return false;
+        return nullptr;
     }
     if (!clip->uploaded) {
         source->finishPboUpload();
         clip->uploaded = true;
     }
-    if (source->yTexture() == 0 || source->uTexture() == 0 ||
-        !mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+    if (source->yTexture() == 0 || source->uTexture() == 0) {
+        return nullptr;
+    }
+    return source;
+}
+
+bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
+    // The export hands such pictures to its encoder before they reach a renderer; the built-in
+    // controls' masks show pictures other than the clip's own settings describe.
+    if (readBack_ || !chain_ || ctrlMask_ != 0xffff) {
+        return false;
+    }
+    FrameNode* clip = chain_->unchangedClip(tree);
+    bool eightBit = false;
+    VideoTexture* source = directSource(clip, &eightBit);
+    if (source == nullptr || !mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
         return false;
     }
     if (eightBit) {
@@ -195,6 +207,40 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
     }
     mainFbo_->unbind(true);
     return true;
+}
+
+bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
+    // The export composites these frames too (no clip of them goes to its encoder as decoded): the
+    // one pass serves it as it serves the preview.
+    if (!chain_ || ctrlMask_ != 0xffff) {
+        return false;
+    }
+    const IClipRenderChain::MixedClips clips = chain_->mixedClips(tree);
+    if (clips.from == nullptr || clips.to == nullptr || clips.mix == nullptr || clips.mix->effect == nullptr) {
+        return false;
+    }
+    const std::optional<TransitionMix> mix = TransitionMixOf(*clips.mix->effect);
+    bool fromEightBit = false;
+    bool toEightBit = false;
+    VideoTexture* from = mix ? directSource(clips.from, &fromEightBit) : nullptr;
+    VideoTexture* to = from != nullptr ? directSource(clips.to, &toEightBit) : nullptr;
+    // Both pictures converted in one program: 8-bit 4:2:0 (planar or NV12) on both sides.
+    if (to == nullptr || !fromEightBit || !toEightBit) {
+        return false;
+    }
+    if (!mixPass_) {
+        mixPass_ = std::make_unique<MixedClipsPass>();
+    }
+    if (!mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+        return false;
+    }
+    MixedClipsPass::Side sides[2] = {
+        {from->yTexture(), from->uTexture(), eightBitColour(clips.from->colour, clips.from->frame->format)},
+        {to->yTexture(), to->uTexture(), eightBitColour(clips.to->colour, clips.to->frame->format)}};
+    const bool drawn =
+        mixPass_->draw(quadVertexArray(), sides[0], sides[1], mix->weightsAt(clips.mix->progress), mix->colour);
+    mainFbo_->unbind(true);
+    return drawn;
 }
 
 void CFrameRenderer::renderPreview(int width, int height) {

@@ -13,6 +13,7 @@
 #include "gl/IClipRenderChain.h"
 
 class FrameBufferObject;
+class MixedClipsPass;
 class FrameNode;
 class ISubtitleEntryPoints;
 class TextSource;
@@ -56,6 +57,13 @@ private:
     // A tree that shows one clip's picture unchanged over the whole canvas: the picture is converted
     // once, straight into the output at the output's size. False (nothing drawn) for any other tree.
     bool drawUnchangedClip(FrameNode* tree);
+    // A tree that mixes two untouched clips point by point with one transition: both pictures are
+    // converted and mixed in one pass, straight into the output at the output's size (preview and
+    // export). False (nothing drawn) for any other tree.
+    bool drawMixedClips(FrameNode* tree);
+    // The uploaded picture of a clip the single passes may draw (YUV 4:2:0 no larger than the canvas
+    // and magnified at most twice; `eightBit` says which depth), else null.
+    VideoTexture* directSource(FrameNode* clip, bool* eightBit);
     void prepareTargets(FrameNode* node, VideoTexture* target);
     void drawNode(FrameNode* node, VideoTexture* target);
     VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, VideoTexture* picture, int width,
@@ -76,6 +84,7 @@ private:
     std::unique_ptr<FrameBufferObject> mainFbo_;
     std::unique_ptr<FrameBufferObject> textFbo_;
     std::unique_ptr<IClipRenderChain> chain_;
+    std::unique_ptr<MixedClipsPass> mixPass_;  // made on the first mixed frame
     std::shared_ptr<ISubtitleEntryPoints> subtitles_;
     SubtitleRefreshFn subtitleRefresh_;
     bool readBack_ = false;

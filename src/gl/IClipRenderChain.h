@@ -4,6 +4,7 @@
 // them only through this interface.
 
 class CGLPainter;
+struct EffectLayer;
 class FrameBufferObject;
 class FrameNode;
 class VideoTexture;
@@ -37,4 +38,14 @@ public:
     // canvas (no filter, crop, transform, effect or opacity below full), else null. The renderer may
     // then draw that picture straight into its output.
     virtual FrameNode* unchangedClip(FrameNode* /*tree*/) const { return nullptr; }
+
+    // Two clips, each shown unchanged as unchangedClip judges, that the tree mixes point by point
+    // with one transition (its effect states the mix); all null for any other tree. The renderer may
+    // then draw the mix from both pictures straight into its output.
+    struct MixedClips {
+        FrameNode* from = nullptr;
+        FrameNode* to = nullptr;
+        const EffectLayer* mix = nullptr;
+    };
+    virtual MixedClips mixedClips(FrameNode* /*tree*/) const { return {}; }
 };

@@ -4,11 +4,14 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "CVideoEffectFilter.h"
 #include "CatalogueSupport.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "gl/TransitionMix.h"
 
 namespace {
 
@@ -440,4 +443,46 @@ TEST_F(TransitionDrawTest, PointwiseEffectsDrawTheSameUnfiltered) {
     }
     // The dissolve and the track opacity of every export are among them.
     EXPECT_TRUE(pointwise.count("Fade") == 1 && pointwise.count("VideoOpacity") == 1);
+}
+
+// A transition that states a point mix draws exactly that mix: the host draws such a transition with
+// a program of its own from the description alone, so description and program must agree at every
+// progress. Only the dissolve and the two dips state one.
+TEST_F(TransitionDrawTest, AStatedPointMixIsWhatTheProgramDraws) {
+    const std::set<std::string> mixes = {"Fade", "FadeColor", "FadeColorWhite"};
+    const Picture& A = sourceA();
+    const Picture& B = sourceB();
+    for (int i = 0; i < kTransitionCount; ++i) {
+        const std::string id = transitionId(i);
+        SCOPED_TRACE(id);
+        CVideoEffectFilter* transition = effect(id);
+        ASSERT_NE(transition, nullptr);
+        const std::string description = transition->getMixDescription();
+        if (mixes.count(id) == 0) {
+            EXPECT_EQ(description, "");
+            continue;
+        }
+        std::string why;
+        const std::optional<TransitionMix> mix = ReadTransitionMix(description, &why);
+        ASSERT_TRUE(mix.has_value()) << why;
+        IItemVideoEffect* item = transition->createItemVideoEffect();
+        EXPECT_EQ(item->getMixDescription(), description) << "the item hands out its effect's description";
+        transition->deleteItemVideoEffect(item);
+        for (double progress : {0.0, 0.1, 0.3, 0.5, 0.62, 0.9, 1.0}) {
+            SCOPED_TRACE(progress);
+            const MixWeights w = mix->weightsAt(progress);
+            const Picture expected = reference([&](int x, int y) {
+                Colour out{};
+                const Colour a = A.at(x, y);
+                const Colour b = B.at(x, y);
+                for (int c = 0; c < 3; ++c) {
+                    out[c] = a[c] * w.from + b[c] * w.to + mix->colour[static_cast<size_t>(c)] * w.colour;
+                }
+                out[3] = 1.0f;
+                return out;
+            });
+            const Difference d = largestDifference(draw(id, progress, 2.0, true), expected);
+            EXPECT_LE(d.value, 1e-4f) << "at " << d.x << "," << d.y << " channel " << d.channel;
+        }
+    }
 }

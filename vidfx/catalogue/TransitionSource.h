@@ -47,6 +47,15 @@
     const char* const Name::kShader = FW_TRANSITION_HEAD body FW_TRANSITION_MAIN; \
     Name::Name() : CTransition(#Name, "", kShader, nullptr) { setPointwise(true); }
 
+// A pointwise transition whose colour is a mix of the two frames (and perhaps a fixed colour) by
+// weights of the progress alone, as `mix` (a JSON text, see the host's TransitionMix.h) describes it.
+#define FW_MIX_TRANSITION(Name, body, mix)                                      \
+    const char* const Name::kShader = FW_TRANSITION_HEAD body FW_TRANSITION_MAIN; \
+    Name::Name() : CTransition(#Name, "", kShader, nullptr) {                   \
+        setPointwise(true);                                                     \
+        setMixDescription(mix);                                                 \
+    }
+
 // A transition with a main of its own after the common frame.
 #define FW_TRANSITION_WITH_MAIN(Name, source)                \
     const char* const Name::kShader = FW_TRANSITION_HEAD source; \

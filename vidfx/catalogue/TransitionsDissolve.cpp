@@ -3,25 +3,27 @@
 #include "catalogue/TransitionSource.h"
 #include "catalogue/Transitions.h"
 
-FW_POINTWISE_TRANSITION(Fade, R"(
+FW_MIX_TRANSITION(Fade, R"(
 vec4 transition(vec2 uv) {
     return mix(getFromColor(uv), getToColor(uv), progress);
 }
-)")
+)", R"({"mix": "crossfade"})")
 
-#define FW_DIP_THROUGH(colour) \
+// A dip through a colour: the outgoing frame fades into the colour while the incoming one fades out
+// of it. The program and the mix description are made from the same colour and phase.
+#define FW_DIP_PHASE "0.4"
+#define FW_DIP_THROUGH(r, g, b) \
     "\n" \
-    "const vec3 color = " \
-    colour \
-    ";\n" \
-    "const float colorPhase = 0.4;\n" \
+    "const vec3 color = vec3(" r ", " g ", " b ");\n" \
+    "const float colorPhase = " FW_DIP_PHASE ";\n" \
     "vec4 transition(vec2 uv) {\n" \
     "    return mix(mix(vec4(color, 1.0), getFromColor(uv), smoothstepDown(1.0 - colorPhase, 0.0, progress)),\n" \
     "               mix(vec4(color, 1.0), getToColor(uv), smoothstep(colorPhase, 1.0, progress)), progress);\n" \
     "}\n"
+#define FW_DIP_MIX(r, g, b) "{\"mix\": \"dip\", \"colour\": [" r ", " g ", " b "], \"phase\": " FW_DIP_PHASE "}"
 
-FW_POINTWISE_TRANSITION(FadeColor, FW_DIP_THROUGH("vec3(0.0)"))
-FW_POINTWISE_TRANSITION(FadeColorWhite, FW_DIP_THROUGH("vec3(1.0)"))
+FW_MIX_TRANSITION(FadeColor, FW_DIP_THROUGH("0.0", "0.0", "0.0"), FW_DIP_MIX("0.0", "0.0", "0.0"))
+FW_MIX_TRANSITION(FadeColorWhite, FW_DIP_THROUGH("1.0", "1.0", "1.0"), FW_DIP_MIX("1.0", "1.0", "1.0"))
 
 FW_POINTWISE_TRANSITION(Fadegrayscale, R"(
 const float intensity = 0.3;

@@ -1,0 +1,184 @@
+// The one-pass dissolve over the real parts: a real timeline of two generated clips joined by the
+// staged effect library's dissolve, exported through the program's encoder on real GL. Every frame of
+// the dissolve is drawn in one pass from both decoded pictures (no clip through the clip chain), and
+// the file shows what an export through the full chain shows.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "ExportSupport.h"
+#include "GlTestSupport.h"
+#include "app/CreateMediaFileResource.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "attr/AttributeRenderChain.h"
+#include "encoder/CEncoder.h"
+#include "encoder/CEncoderPrivate.h"
+#include "encoder/IEncoderProfile.h"
+#include "gl/CFrameRenderer.h"
+#include "model/MainTimeline.h"
+#include "model/MediaFileBlock.h"
+#include "model/TransitionBlock.h"
+#include "model/VideoTrack.h"
+#include "resource/MediaFileResource.h"
+#include "resource/VideoEffectResource.h"
+#include "support/MediaFixtures.h"
+#include "support/ScopedEnv.h"
+#include "support/ScratchDir.h"
+#include "support/SpawnCapture.h"
+#include "support/VideoEffectLibrary.h"
+
+using namespace exporttest;
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 240;
+constexpr double kClipSeconds = 2.0;
+
+std::atomic<int> gMixedTrees{0};
+std::atomic<int> gChainRenders{0};
+
+// The clips' real chain, counting the trees it names as two mixed clips and the clips it renders;
+// `withMix` false names none, so the renderer draws every mix through the full chain.
+template <bool withMix>
+class CountingChain : public AttributeRenderChain {
+public:
+    MixedClips mixedClips(FrameNode* tree) const override {
+        if (!withMix) {
+            return {};
+        }
+        const MixedClips found = AttributeRenderChain::mixedClips(tree);
+        gMixedTrees += found.from != nullptr ? 1 : 0;
+        return found;
+    }
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
+        ++gChainRenders;
+        return AttributeRenderChain::render(node, targets, w, h);
+    }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<CountingChain>(); }
+};
+
+class DissolvePassExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FW_GL_CONTEXT_OR_SKIP();
+        const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
+        const std::string seconds = std::to_string(kClipSeconds);
+        const char* pictures[] = {"testsrc2", "smptehdbars"};
+        for (const char* picture : pictures) {
+            const std::string file = media_.File(std::string(picture) + ".mp4");
+            ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
+                                           std::string(picture) + "=size=" + size + ":rate=25:duration=" + seconds,
+                                           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file}));
+            clips_.emplace_back(CreateMediaFileResource(nullptr, file.c_str(), nullptr));
+            ASSERT_NE(clips_.back(), nullptr) << picture;
+        }
+        timeline_ = std::make_unique<MainTimeline>(nullptr);
+        timeline_->InitDefaultTracks();
+        VideoTrack* main = timeline_->GetMainVideoTrack();
+        ASSERT_NE(main, nullptr);
+        MediaFileBlock* blocks[2] = {};
+        for (size_t i = 0; i < 2; ++i) {
+            blocks[i] = new MediaFileBlock(clips_[i].get());
+            ASSERT_TRUE(blocks[i]->InitAttribute());
+            ASSERT_TRUE(main->AddBlock(blocks[i], kClipSeconds * 1000.0 * static_cast<double>(i)));
+        }
+        VideoEffectResource* dissolve = fwtest::VideoEffectLibraryEntry(scratch_ / "plugins", "basic_Fade");
+        ASSERT_NE(dissolve, nullptr) << "libvidfx offers no dissolve";
+        auto* transition = new TransitionBlock(dissolve);
+        ASSERT_TRUE(transition->InitAttribute());
+        transition->SetStart(kClipSeconds * 1000.0 - 500.0);
+        transition->SetDuration(1000.0);
+        ASSERT_TRUE(blocks[0]->SetOutTransition(transition));
+        ASSERT_TRUE(blocks[1]->SetInTransition(transition));
+        ASSERT_TRUE(main->AddTransition(transition));
+    }
+    void TearDown() override {
+        encoder_.reset();
+        timeline_.reset();
+        CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+    }
+
+    // Exports the timeline to "<name>.mp4" with renderers over `factory`; the path of the file.
+    std::string Export(const std::string& name, CFrameRenderer::ChainFactory factory) {
+        CFrameRenderer::setChainFactory(factory);
+        encoder_.reset(CreateEncoder());
+        Reports reports;
+        encoder_->setStartCallback(&Reports::onStart, &reports);
+        encoder_->setProgressCallback(&Reports::onProgress, &reports);
+        encoder_->setFinishCallback(&Reports::onFinish, &reports);
+        std::pair<int, int> rate{25, 1};
+        encoder_->setTimeline(timeline_.get(), kW, kH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
+        IEncoderProfile* profile = encoder_->getProfile();
+        profile->setOutputDir(out_);
+        profile->setOutputName(name);
+        EXPECT_TRUE(encoder_->start(0.0, -1.0));
+        EXPECT_TRUE(reports.waitFinished(240));
+        static_cast<CEncoder&>(*encoder_).driver().waitIdle();
+        {
+            std::lock_guard<std::mutex> guard(reports.mutex);
+            EXPECT_EQ(reports.finishes.size(), 1u);
+            if (!reports.finishes.empty()) {
+                EXPECT_TRUE(reports.finishes[0].videoOk) << reports.finishes[0];
+            }
+        }
+        encoder_.reset();
+        return out_ + "/" + name + ".mp4";
+    }
+
+    ScratchDir scratch_;
+    ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
+    ScopedEnv data_{"XDG_DATA_HOME", (scratch_ / "data").c_str()};
+    const std::string out_ = scratch_ / "out";
+    fwtest::TempFolder media_;
+    std::vector<std::unique_ptr<MediaFileResource>> clips_;  // outlive the timeline's blocks
+    std::unique_ptr<MainTimeline> timeline_;
+    struct EncoderDeleter {
+        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
+    };
+    std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
+};
+
+// Every pixel of the frame at `seconds` as FFmpeg turns it into RGB, three bytes each.
+std::string RgbFrame(const std::string& path, double seconds) {
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
+                                   "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    return out && out->size() == static_cast<size_t>(kW) * kH * 3 ? *out : std::string();
+}
+
+TEST_F(DissolvePassExport, TheDissolveOfTwoUntouchedClipsIsDrawnInOnePassAndShowsWhatTheChainShows) {
+    gMixedTrees = 0;
+    gChainRenders = 0;
+    const std::string onePass = Export("one-pass", &CountingChain<true>::make);
+    EXPECT_EQ(gMixedTrees.load(), 25) << "each frame of the 1 s dissolve at 25 fps";
+    EXPECT_EQ(gChainRenders.load(), 0) << "a clip of the dissolve went through the chain";
+    gChainRenders = 0;
+    const std::string chain = Export("chain", &CountingChain<false>::make);
+    EXPECT_GE(gChainRenders.load(), 50) << "the peer composites both clips of each dissolve frame";
+    // Early, halfway and late in the dissolve the two files show the same picture, up to the encoder's
+    // own differences on slightly different input.
+    for (const double seconds : {1.6, 2.0, 2.4}) {
+        SCOPED_TRACE(seconds);
+        const std::string a = RgbFrame(onePass, seconds);
+        const std::string b = RgbFrame(chain, seconds);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(a.size(), b.size());
+        long total = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            total += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
+                              static_cast<int>(static_cast<unsigned char>(b[i])));
+        }
+        EXPECT_LE(static_cast<double>(total) / static_cast<double>(a.size()), 1.5);
+    }
+    // The dissolve really mixes: halfway it is neither clip.
+    const std::string before = RgbFrame(onePass, 1.0);
+    const std::string half = RgbFrame(onePass, 2.0);
+    EXPECT_NE(before, half);
+}
+
+}  // namespace
