@@ -58,5 +58,5 @@ FrameNode* AttributeRenderChain::unchangedClip(FrameNode* tree) const {
 
 IClipRenderChain::MixedClips AttributeRenderChain::mixedClips(FrameNode* tree) const {
     const MixedClipNodes found = mixedClipNodes(tree);
-    return {const_cast<FrameNode*>(found.from), const_cast<FrameNode*>(found.to), found.mix};
+    return {const_cast<FrameNode*>(found.from), const_cast<FrameNode*>(found.to), found.mix, found.weights};
 }

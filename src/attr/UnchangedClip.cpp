@@ -1,11 +1,13 @@
 #include "attr/UnchangedClip.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "attr/CVideoAttribute.h"
+#include "base/CLog.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
 #include "effectapi/VideoEffectTypes.h"
@@ -17,6 +19,8 @@
 namespace {
 
 constexpr double kExact = 1e-9;
+constexpr const char* kSource = "UnchangedClip.cpp";
+std::atomic<bool> gDamagedMixLogged{false};
 
 // A track's opacity layer at full opacity draws an opaque picture as it is; any other layer changes
 // or adds to it.
@@ -101,12 +105,13 @@ MixedClipNodes mixedClipNodes(const FrameNode* tree) {
         return {};
     }
     const EffectLayer* mix = nullptr;
+    std::optional<TransitionMix> weights;
     for (const EffectLayer& layer : node->groupEffects) {
         if (isFullTrackOpacity(layer)) {
             continue;
         }
         if (mix != nullptr || layer.effect == nullptr || layer.nodes.size() != 1 ||
-            !TransitionMixOf(*layer.effect)) {
+            !(weights = TransitionMixOf(*layer.effect))) {
             return {};
         }
         mix = &layer;
@@ -118,5 +123,23 @@ MixedClipNodes mixedClipNodes(const FrameNode* tree) {
     if (incoming == nullptr) {
         return {};
     }
-    return {node, incoming, mix};
+    return {node, incoming, mix, weights};
 }
+
+std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect) {
+    if (effect.getType() != VE_TYPE_TRANSITION) {
+        return std::nullopt;
+    }
+    const std::string description = effect.getMixDescription();
+    if (description.empty()) {
+        return std::nullopt;
+    }
+    std::string why;
+    std::optional<TransitionMix> mix = ReadTransitionMix(description, &why);
+    if (!mix && !gDamagedMixLogged.exchange(true)) {
+        CLogLog1(LOG_ERROR, kSource, __LINE__, "%s: %s; drawn by the effect itself", effect.getEffectId().c_str(),
+                 why.c_str());
+    }
+    return mix;
+}
+

@@ -4,8 +4,13 @@
 // and laid upright over the whole canvas. The export hands such a picture to the encoder as it is; the
 // preview converts it once, straight into the view's picture.
 
+#include <optional>
+
+#include "gl/TransitionMix.h"
+
 class CVideoAttribute;
 class FrameNode;
+class IItemVideoEffect;
 
 // The clip's attribute leaves its picture as it is: no filter passes, the transformer places it
 // upright over the whole canvas and no overlay animation moves it. (The base transform's vertical
@@ -26,5 +31,9 @@ struct MixedClipNodes {
     const FrameNode* from = nullptr;
     const FrameNode* to = nullptr;
     const EffectLayer* mix = nullptr;  // the layer of the mix (its effect states a point mix)
+    std::optional<TransitionMix> weights;  // the mix that effect states
 };
 MixedClipNodes mixedClipNodes(const FrameNode* tree);
+
+// The mix a transition item states in its description, or none (a damaged description is logged once).
+std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect);

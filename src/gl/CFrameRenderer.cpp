@@ -216,10 +216,10 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
         return false;
     }
     const IClipRenderChain::MixedClips clips = chain_->mixedClips(tree);
-    if (clips.from == nullptr || clips.to == nullptr || clips.mix == nullptr || clips.mix->effect == nullptr) {
+    if (clips.from == nullptr || clips.to == nullptr || clips.mix == nullptr) {
         return false;
     }
-    const std::optional<TransitionMix> mix = TransitionMixOf(*clips.mix->effect);
+    const std::optional<TransitionMix>& mix = clips.weights;
     bool fromEightBit = false;
     bool toEightBit = false;
     VideoTexture* from = mix ? directSource(clips.from, &fromEightBit) : nullptr;

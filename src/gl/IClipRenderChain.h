@@ -3,6 +3,10 @@
 // The renderer owns one; the clip attributes that run it live above the GL library, which reaches
 // them only through this interface.
 
+#include <optional>
+
+#include "gl/TransitionMix.h"
+
 class CGLPainter;
 struct EffectLayer;
 class FrameBufferObject;
@@ -46,6 +50,7 @@ public:
         FrameNode* from = nullptr;
         FrameNode* to = nullptr;
         const EffectLayer* mix = nullptr;
+        std::optional<TransitionMix> weights;  // the point mix `mix` states
     };
     virtual MixedClips mixedClips(FrameNode* /*tree*/) const { return {}; }
 };

@@ -1,19 +1,12 @@
 #include "gl/TransitionMix.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
-#include "base/CLog.h"
 #include "base/JsonMember.h"
 #include "base/JsonReader.h"
-#include "effectapi/IItemVideoEffect.h"
-#include "effectapi/VideoEffectTypes.h"
 
 namespace {
-
-constexpr const char* kSource = "TransitionMix.cpp";
-std::atomic<bool> gDamagedLogged{false};
 
 float smoothstep(float edge0, float edge1, float x) {
     const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
@@ -102,22 +95,5 @@ std::optional<TransitionMix> ReadTransitionMix(std::string_view description, std
         return refuse(why, "the dip's \"phase\" is not a number from 0 to below 1");
     }
     mix.phase = static_cast<float>(phase);
-    return mix;
-}
-
-std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect) {
-    if (effect.getType() != VE_TYPE_TRANSITION) {
-        return std::nullopt;
-    }
-    const std::string description = effect.getMixDescription();
-    if (description.empty()) {
-        return std::nullopt;
-    }
-    std::string why;
-    std::optional<TransitionMix> mix = ReadTransitionMix(description, &why);
-    if (!mix && !gDamagedLogged.exchange(true)) {
-        CLogLog1(LOG_ERROR, kSource, __LINE__, "%s: %s; drawn by the effect itself", effect.getEffectId().c_str(),
-                 why.c_str());
-    }
     return mix;
 }

@@ -18,8 +18,6 @@
 #include <string>
 #include <string_view>
 
-class IItemVideoEffect;
-
 struct MixWeights {
     float from = 1.0f;
     float to = 0.0f;
@@ -39,5 +37,3 @@ struct TransitionMix {
 // The mix a description states, or none (with the reason in `why` when given).
 std::optional<TransitionMix> ReadTransitionMix(std::string_view description, std::string* why = nullptr);
 
-// The mix of a transition item: a transition (type and input count) whose description states one.
-std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect);
