@@ -6,13 +6,17 @@
 //     Baseline in the same run: `ffmpeg -i clip -an -vf format=rgba -f null -` on the same files.
 // (2) Real time: a player plays the timeline (with the dissolve when the effect library loads) from
 //     the start; frames shown and dropped against the 30 fps the timeline asks for (target: no drops).
-// Run: build/bench/stage/bin/bench_playback [seconds per clip]
+// Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
+//   phase (default "all"): "baseline", "plain-1920", "plain-640", "dissolve-1920", "dissolve-640",
+//   "realtime-640" or "realtime-1920" runs that one part alone (for a profiler); "all" runs every part.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,6 +55,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 double SecondsSince(Clock::time_point begin) {
     return std::chrono::duration<double>(Clock::now() - begin).count();
@@ -165,6 +176,7 @@ struct PathRun {
     int untouched = 0;          // frames that show one untouched clip (converted once, straight into the view)
     int joinFrames = 0;         // frames that draw both clips of the dissolve
     double joinSeconds = 0;     // the wall time from popping each of them to its release
+    double processorMs = 0;     // processor time per frame, every thread of the process
 };
 
 PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
@@ -196,6 +208,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     view.setCanvasSize(1920, 1080);
 
     const auto begin = Clock::now();
+    const double processorBegin = ProcessSeconds();
     decoder->decode(lanes, {}, 0.0, videoDuration);
     merge.merge(&videoMap, &trees, 0.0, videoDuration, videoDuration, fps);
     int frames = 0;
@@ -228,6 +241,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
         }
     }
     const double seconds = SecondsSince(begin);
+    const double processor = ProcessSeconds() - processorBegin;
     merge.waitFinished();
     ReleaseMergeTools(&merge);  // the merge's tools, as the player lets its own go
     for (MediaList* lane : lanes) {
@@ -237,6 +251,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     decoder->wait();
     run.frames = frames;
     run.framesPerSecond = frames / seconds;
+    run.processorMs = frames > 0 ? processor * 1000.0 / frames : 0.0;
     return run;
 }
 
@@ -247,8 +262,8 @@ struct RealTime {
     double timeline = 0;
 };
 
-RealTime PlayInRealTime(Timeline& timeline) {
-    auto view = std::make_unique<CountingView>(640, 360);
+RealTime PlayInRealTime(Timeline& timeline, int viewWidth, int viewHeight) {
+    auto view = std::make_unique<CountingView>(viewWidth, viewHeight);
     CountingView* counter = view.get();
     CPlayer::Parts parts;
     parts.ctrlMgr = std::move(view);
@@ -286,6 +301,15 @@ RealTime PlayInRealTime(Timeline& timeline) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
+    const std::string phase = argc > 2 ? argv[2] : "all";
+    const std::vector<std::string> phases = {"all",          "baseline",      "plain-1920",    "plain-640",
+                                             "dissolve-1920", "dissolve-640", "realtime-640", "realtime-1920"};
+    if (seconds <= 0 || std::find(phases.begin(), phases.end(), phase) == phases.end()) {
+        std::fprintf(stderr, "usage: bench_playback [seconds per clip] [all|baseline|plain-1920|plain-640|"
+                             "dissolve-1920|dissolve-640|realtime-640|realtime-1920]\n");
+        return 2;
+    }
+    const auto runs = [&phase](const std::string& name) { return phase == "all" || phase == name; };
     fwtest::TempFolder folder;
     std::vector<std::string> files = {folder.File("a.mp4"), folder.File("b.mp4")};
     const std::string duration = std::to_string(seconds);
@@ -304,24 +328,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-    EffectApplication effects(folder.Path());
-    Resource* dissolve = effects.dissolve();
+    const bool wantsDissolve = runs("dissolve-1920") || runs("dissolve-640") || runs("realtime-640") ||
+                               runs("realtime-1920");
+    std::unique_ptr<EffectApplication> effects =
+        wantsDissolve ? std::make_unique<EffectApplication>(folder.Path()) : nullptr;
+    Resource* dissolve = effects ? effects->dissolve() : nullptr;
     Timeline timeline(files);
     Timeline joined(files, dissolve);
     const double frames = 2.0 * seconds * 30.0;
-    const double baseline = FfmpegFramesPerSecond(files, frames);
+    const double baseline = runs("baseline") ? FfmpegFramesPerSecond(files, frames) : 0.0;
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
+        if (!runs("plain-" + std::to_string(width))) {
+            continue;
+        }
         const PathRun run = PreviewPath(timeline, width, height);
         std::printf("unpaced preview path, %dx%d view: %d frames, %.1f frames/s (decode, merge, upload, composite, "
-                    "read-back; %d as one untouched clip)\n",
-                    width, height, run.frames, run.framesPerSecond, run.untouched);
+                    "read-back; %d as one untouched clip; %.1f ms processor time a frame)\n",
+                    width, height, run.frames, run.framesPerSecond, run.untouched, run.processorMs);
     }
-    if (!joined.joined) {
+    if (wantsDissolve && !joined.joined) {
         std::printf("no dissolve: the effect library did not load\n");
     }
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
-        if (!joined.joined) {
-            break;
+        if (!joined.joined || !runs("dissolve-" + std::to_string(width))) {
+            continue;
         }
         const PathRun run = PreviewPath(joined, width, height);
         std::printf("unpaced preview path with a 1 s dissolve, %dx%d view: %d frames, %.1f frames/s (%d as one "
@@ -329,11 +359,18 @@ int main(int argc, char** argv) {
                     width, height, run.frames, run.framesPerSecond, run.untouched, run.joinFrames,
                     run.joinSeconds > 0 ? run.joinFrames / run.joinSeconds : 0.0);
     }
-    std::printf("baseline ffmpeg -an -vf format=rgba -f null: %.1f frames/s\n", baseline);
-    const RealTime real = PlayInRealTime(joined.joined ? joined : timeline);
-    std::printf("real time%s: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline (target: none "
-                "dropped, on time)\n",
-                joined.joined ? " with the dissolve" : "", real.shown, real.expected,
-                std::max(0, real.expected - real.shown), real.seconds, real.timeline);
+    if (runs("baseline")) {
+        std::printf("baseline ffmpeg -an -vf format=rgba -f null: %.1f frames/s\n", baseline);
+    }
+    for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1920, 1080}}) {
+        if (!runs("realtime-" + std::to_string(width))) {
+            continue;
+        }
+        const RealTime real = PlayInRealTime(joined.joined ? joined : timeline, width, height);
+        std::printf("real time%s, %dx%d view: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline "
+                    "(target: none dropped, on time)\n",
+                    joined.joined ? " with the dissolve" : "", width, height, real.shown, real.expected,
+                    std::max(0, real.expected - real.shown), real.seconds, real.timeline);
+    }
     return 0;
 }

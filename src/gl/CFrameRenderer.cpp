@@ -178,6 +178,11 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
     if (source == nullptr) {
         return false;
     }
+    // A picture of the output's own size is converted on the processor straight into the output.
+    if (eightBit && pictureWidth == width() && pictureHeight == height() && clip->frame->height == pictureHeight &&
+        output_->fillFromYuv(clip->frame, eightBitColour(clip->colour, clip->frame->format))) {
+        return true;
+    }
     if (!clip->uploaded) {
         source->finishPboUpload();
         clip->uploaded = true;

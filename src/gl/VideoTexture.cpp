@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/CColorParameter.h"
 #include "frame/FrameNode.h"
+#include "gl/YuvToRgba.h"
+#include "gl/color_util.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -299,6 +302,27 @@ void VideoTexture::finishPboUpload() {
     }
 }
 
+bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour) {
+    if (frame == nullptr || mainTexture_ == 0 || layout_ != VTT_RGBA || frame->width != width_ ||
+        frame->height != height_ || !yuvrgba::convertible(frame)) {
+        return false;
+    }
+    const ColorSpaceParams params = getColorSpaceParams(colour);
+    const size_t stride = static_cast<size_t>(width_) * 4;
+    const size_t length = stride * static_cast<size_t>(height_);
+    if (converted_.size() != length) {
+        converted_.assign(length, 0);
+    }
+    if (!yuvrgba::convert(frame, getYuvToRgbMatrix(params.matrix, params.range), converted_.data(),
+                          static_cast<int>(stride), 0, height_)) {
+        return false;
+    }
+    specify(mainTexture_, GL_RGBA, width_, height_, converted_.data(), width_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    empty_ = false;
+    return true;
+}
+
 void VideoTexture::reset() {
     empty_ = true;
     for (GLuint texture : {mainTexture_, yTexture_, uTexture_, vTexture_}) {
@@ -317,6 +341,7 @@ void VideoTexture::reset() {
     }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     std::vector<uint8_t>().swap(chromaPairs_);
+    std::vector<uint8_t>().swap(converted_);
     readbackPending_ = false;
 }
 
