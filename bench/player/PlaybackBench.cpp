@@ -7,8 +7,10 @@
 // (2) Real time: a player plays the timeline (with the dissolve when the effect library loads) from
 //     the start; frames shown and dropped against the 30 fps the timeline asks for (target: no drops).
 // Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
-//   phase (default "all"): "baseline", "plain-1920", "plain-640", "dissolve-1920", "dissolve-640",
-//   "realtime-640" or "realtime-1920" runs that one part alone (for a profiler); "all" runs every part.
+//   phase (default "all"): "baseline", "plain-1920", "plain-640", "filtered-1920", "filtered-640",
+//   "dissolve-1920", "dissolve-640", "realtime-640" or "realtime-1920" runs that one part alone (for a
+//   profiler); "all" runs every part. "filtered" gives both clips a brightness change, so that every
+//   frame goes through the clip chain.
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +29,8 @@
 #include "app/CreateMediaFileResource.h"
 #include "app/VideoEffectLoader.h"
 #include "attr/AttributeRenderChain.h"
+#include "attr/CMediaAttribute.h"
+#include "attr/CVideoAttribute.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
 #include "preview/CGLCtrlMgr.h"
@@ -51,6 +55,7 @@
 #include "support/EffectApplication.h"
 #include "support/ResourceById.h"
 #include "support/MediaFixtures.h"
+#include "vfilter/CColorEditor.h"
 
 namespace {
 
@@ -88,7 +93,8 @@ public:
 
 struct Timeline {
     // With `dissolve`, the clips are joined by that transition, 1 s long, centred on their edit point.
-    explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr) {
+    // With `brightness`, every clip has that colour change (a pass of the clip chain).
+    explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr, double brightness = 0.0) {
         root = std::make_unique<MainTimeline>(nullptr);
         root->InitDefaultTracks();
         VideoTrack* main = nullptr;
@@ -101,6 +107,14 @@ struct Timeline {
             resources.emplace_back(CreateMediaFileResource(nullptr, file.c_str(), nullptr));
             auto* block = new MediaFileBlock(resources.back().get());
             block->InitAttribute();
+            if (brightness != 0.0) {
+                auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+                auto* video = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+                if (video != nullptr) {
+                    video->setColorValue(CColorEditor::kBrightness, nullptr, brightness);
+                    filtered = true;
+                }
+            }
             main->AddBlock(block, startMs);
             blocks.push_back(block);
             startMs += resources.back()->GetDuration() * 1000.0;
@@ -126,6 +140,7 @@ struct Timeline {
     std::unique_ptr<MainTimeline> root;
     std::vector<std::unique_ptr<MediaFileResource>> resources;
     bool joined = false;
+    bool filtered = false;
 };
 
 // Whether the tree draws a layer with inputs of its own (a transition's second clip).
@@ -302,11 +317,12 @@ RealTime PlayInRealTime(Timeline& timeline, int viewWidth, int viewHeight) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
     const std::string phase = argc > 2 ? argv[2] : "all";
-    const std::vector<std::string> phases = {"all",          "baseline",      "plain-1920",    "plain-640",
-                                             "dissolve-1920", "dissolve-640", "realtime-640", "realtime-1920"};
+    const std::vector<std::string> phases = {"all",           "baseline",      "plain-1920",   "plain-640",
+                                             "filtered-1920", "filtered-640",  "dissolve-1920", "dissolve-640",
+                                             "realtime-640",  "realtime-1920"};
     if (seconds <= 0 || std::find(phases.begin(), phases.end(), phase) == phases.end()) {
         std::fprintf(stderr, "usage: bench_playback [seconds per clip] [all|baseline|plain-1920|plain-640|"
-                             "dissolve-1920|dissolve-640|realtime-640|realtime-1920]\n");
+                             "filtered-1920|filtered-640|dissolve-1920|dissolve-640|realtime-640|realtime-1920]\n");
         return 2;
     }
     const auto runs = [&phase](const std::string& name) { return phase == "all" || phase == name; };
@@ -330,8 +346,10 @@ int main(int argc, char** argv) {
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     const bool wantsDissolve = runs("dissolve-1920") || runs("dissolve-640") || runs("realtime-640") ||
                                runs("realtime-1920");
+    // The effect library gives the dissolve and, as in the program, every track's opacity layer.
+    const bool wantsEffects = wantsDissolve || runs("filtered-1920") || runs("filtered-640");
     std::unique_ptr<EffectApplication> effects =
-        wantsDissolve ? std::make_unique<EffectApplication>(folder.Path()) : nullptr;
+        wantsEffects ? std::make_unique<EffectApplication>(folder.Path()) : nullptr;
     Resource* dissolve = effects ? effects->dissolve() : nullptr;
     Timeline timeline(files);
     Timeline joined(files, dissolve);
@@ -345,6 +363,16 @@ int main(int argc, char** argv) {
         std::printf("unpaced preview path, %dx%d view: %d frames, %.1f frames/s (decode, merge, upload, composite, "
                     "read-back; %d as one untouched clip; %.1f ms processor time a frame)\n",
                     width, height, run.frames, run.framesPerSecond, run.untouched, run.processorMs);
+    }
+    Timeline filtered(files, nullptr, 20.0);
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
+        if (!runs("filtered-" + std::to_string(width)) || !filtered.filtered) {
+            continue;
+        }
+        const PathRun run = PreviewPath(filtered, width, height);
+        std::printf("unpaced preview path, brightness changed, %dx%d view: %d frames, %.1f frames/s (through the "
+                    "clip chain; %.1f ms processor time a frame)\n",
+                    width, height, run.frames, run.framesPerSecond, run.processorMs);
     }
     if (wantsDissolve && !joined.joined) {
         std::printf("no dissolve: the effect library did not load\n");

@@ -17,6 +17,7 @@ public:
     void prepare(FrameNode* node, int canvasWidth, int canvasHeight, int& width, int& height) override;
     VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) override;
     FrameNode* unchangedClip(FrameNode* tree) const override;
+    bool layerChangesNothing(const EffectLayer& layer) const override;
 
     // For CFrameRenderer::setChainFactory.
     static std::unique_ptr<IClipRenderChain> make();

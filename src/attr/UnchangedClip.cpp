@@ -17,8 +17,8 @@ namespace {
 
 constexpr double kExact = 1e-9;
 
-// A track's opacity layer at full opacity draws an opaque picture as it is; any other layer changes
-// or adds to it.
+}  // namespace
+
 bool isFullTrackOpacity(const EffectLayer& layer) {
     if (layer.effect == nullptr || !layer.nodes.empty()) {
         return false;
@@ -32,6 +32,8 @@ bool isFullTrackOpacity(const EffectLayer& layer) {
     return !properties.empty() && properties.front() != nullptr &&
            properties.front()->getDbl(&opacity, nullptr, nullptr, nullptr, nullptr) && opacity >= 1.0;
 }
+
+namespace {
 
 bool onlyFullTrackOpacity(const std::vector<EffectLayer>& layers) {
     return std::all_of(layers.begin(), layers.end(), isFullTrackOpacity);
