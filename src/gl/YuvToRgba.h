@@ -1,9 +1,10 @@
 #pragma once
 // Conversion of an 8-bit 4:2:0 picture (planar YUV420P / YUVJ420P or NV12) to opaque RGBA on the
 // processor, pixel for pixel, as the painter's NV12 program draws it into an output of the picture's
-// own size: the colour matrix applied to (Y, Cb, Cr, 1) with normalised samples, chroma filtered
-// linearly between the samples around each pixel (the edges repeat the outermost samples), rounded
-// to the nearest level. Rows are written bottom row first, the order of a GL texture's rows.
+// own size on the software rasteriser: chroma filtered linearly between the samples around each pixel
+// in the rasteriser's 8-bit steps (across, then down, each rounded to the nearest level; the edges
+// repeat the outermost samples), the colour matrix applied to (Y, Cb, Cr, 1) with normalised samples,
+// rounded to the nearest level. Rows are written bottom row first, the order of a GL texture's rows.
 
 #include <array>
 #include <cstdint>
