@@ -347,7 +347,7 @@ int main(int argc, char** argv) {
     const bool wantsDissolve = runs("dissolve-1920") || runs("dissolve-640") || runs("realtime-640") ||
                                runs("realtime-1920");
     // The effect library gives the dissolve and, as in the program, every track's opacity layer.
-    const bool wantsEffects = wantsDissolve || runs("filtered-1920") || runs("filtered-640");
+    const bool wantsEffects = phase != "baseline";
     std::unique_ptr<EffectApplication> effects =
         wantsEffects ? std::make_unique<EffectApplication>(folder.Path()) : nullptr;
     Resource* dissolve = effects ? effects->dissolve() : nullptr;

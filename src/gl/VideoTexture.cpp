@@ -236,7 +236,13 @@ void* VideoTexture::mapFreshUnpackBuffer(GLuint& buffer, size_t length, bool map
         glGenBuffers(1, &buffer);
     }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
-    glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_STREAM_DRAW);
+    // A store of the same size is kept (the map below invalidates its content): fresh storage for every
+    // frame costs a software rasteriser newly mapped, zeroed memory, each frame's planes again.
+    GLint64 storage = -1;
+    glGetBufferParameteri64v(GL_PIXEL_UNPACK_BUFFER, GL_BUFFER_SIZE, &storage);
+    if (storage != static_cast<GLint64>(length)) {
+        glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_STREAM_DRAW);
+    }
     if (!map || length == 0) {
         return nullptr;
     }

@@ -95,9 +95,9 @@ private:
     // and V in green, rows packed.
     void uploadChromaPairs(const uint8_t* u, int uLineSize, const uint8_t* v, int vLineSize, int width,
                            int height);
-    // Binds `buffer` (created when 0) as the pixel-unpack buffer with a fresh store of `length` bytes and,
-    // with `map`, maps it for writing; null when not mapped (nothing to map, or the map failed). The
-    // buffer stays bound.
+    // Binds `buffer` (created when 0) as the pixel-unpack buffer with a store of `length` bytes (the one
+    // it has when that is its size) and, with `map`, maps it for writing, its old content discarded;
+    // null when not mapped (nothing to map, or the map failed). The buffer stays bound.
     void* mapFreshUnpackBuffer(GLuint& buffer, size_t length, bool map);
     void startPackRead();
     // The storage a texture name holds: specify keeps it (and only replaces the pixels) when a frame of
