@@ -9,13 +9,19 @@
 // (2) Real time: a player plays the timeline (with the dissolve when the effect library loads) from
 //     the start in a 640x360 and a 1920x1080 view; frames shown and dropped against the 30 fps the
 //     timeline asks for (target: no drops).
-// Run: build/bench/stage/bin/bench_playback [seconds per clip]
+// Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
+//   phase (default "all"): "baseline", "plain-1920", "plain-640", "filtered-1920", "filtered-640",
+//   "dissolve-1920", "dissolve-640", "realtime-640" or "realtime-1920" runs that one part alone (for a
+//   profiler); "all" runs every part. "filtered" gives both clips a brightness change, so that every
+//   frame goes through the clip chain.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +32,8 @@
 #include "app/CreateMediaFileResource.h"
 #include "app/VideoEffectLoader.h"
 #include "attr/AttributeRenderChain.h"
+#include "attr/CMediaAttribute.h"
+#include "attr/CVideoAttribute.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
 #include "preview/CGLCtrlMgr.h"
@@ -50,10 +58,18 @@
 #include "support/EffectApplication.h"
 #include "support/ResourceById.h"
 #include "support/MediaFixtures.h"
+#include "vfilter/CColorEditor.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor time of the whole process (every thread), in seconds.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 double SecondsSince(Clock::time_point begin) {
     return std::chrono::duration<double>(Clock::now() - begin).count();
@@ -80,7 +96,8 @@ public:
 
 struct Timeline {
     // With `dissolve`, the clips are joined by that transition, 1 s long, centred on their edit point.
-    explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr) {
+    // With `brightness`, every clip has that colour change (a pass of the clip chain).
+    explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr, double brightness = 0.0) {
         root = std::make_unique<MainTimeline>(nullptr);
         root->InitDefaultTracks();
         VideoTrack* main = nullptr;
@@ -93,6 +110,14 @@ struct Timeline {
             resources.emplace_back(CreateMediaFileResource(nullptr, file.c_str(), nullptr));
             auto* block = new MediaFileBlock(resources.back().get());
             block->InitAttribute();
+            if (brightness != 0.0) {
+                auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+                auto* video = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+                if (video != nullptr) {
+                    video->setColorValue(CColorEditor::kBrightness, nullptr, brightness);
+                    filtered = true;
+                }
+            }
             main->AddBlock(block, startMs);
             blocks.push_back(block);
             startMs += resources.back()->GetDuration() * 1000.0;
@@ -118,6 +143,7 @@ struct Timeline {
     std::unique_ptr<MainTimeline> root;
     std::vector<std::unique_ptr<MediaFileResource>> resources;
     bool joined = false;
+    bool filtered = false;
 };
 
 // Whether the tree draws a layer with inputs of its own (a transition's second clip).
@@ -177,6 +203,7 @@ struct PathRun {
     int joinFrames = 0;         // frames that draw both clips of the dissolve
     int mixed = 0;              // of them, frames that mix two untouched clips (one pass from both pictures)
     double joinSeconds = 0;     // the wall time from popping each of them to its release
+    double processorMs = 0;     // processor time per frame, every thread of the process
 };
 
 PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
@@ -208,6 +235,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     view.setCanvasSize(1920, 1080);
 
     const auto begin = Clock::now();
+    const double processorBegin = ProcessSeconds();
     decoder->decode(lanes, {}, 0.0, videoDuration);
     merge.merge(&videoMap, &trees, 0.0, videoDuration, videoDuration, fps);
     int frames = 0;
@@ -241,6 +269,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
         }
     }
     const double seconds = SecondsSince(begin);
+    const double processor = ProcessSeconds() - processorBegin;
     merge.waitFinished();
     ReleaseMergeTools(&merge);  // the merge's tools, as the player lets its own go
     for (MediaList* lane : lanes) {
@@ -250,6 +279,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     decoder->wait();
     run.frames = frames;
     run.framesPerSecond = frames / seconds;
+    run.processorMs = frames > 0 ? processor * 1000.0 / frames : 0.0;
     return run;
 }
 
@@ -260,7 +290,7 @@ struct RealTime {
     double timeline = 0;
 };
 
-RealTime PlayInRealTime(Timeline& timeline, int viewWidth = 640, int viewHeight = 360) {
+RealTime PlayInRealTime(Timeline& timeline, int viewWidth, int viewHeight) {
     auto view = std::make_unique<CountingView>(viewWidth, viewHeight);
     CountingView* counter = view.get();
     CPlayer::Parts parts;
@@ -299,6 +329,16 @@ RealTime PlayInRealTime(Timeline& timeline, int viewWidth = 640, int viewHeight 
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
+    const std::string phase = argc > 2 ? argv[2] : "all";
+    const std::vector<std::string> phases = {"all",           "baseline",      "plain-1920",   "plain-640",
+                                             "filtered-1920", "filtered-640",  "dissolve-1920", "dissolve-640",
+                                             "realtime-640",  "realtime-1920"};
+    if (seconds <= 0 || std::find(phases.begin(), phases.end(), phase) == phases.end()) {
+        std::fprintf(stderr, "usage: bench_playback [seconds per clip] [all|baseline|plain-1920|plain-640|"
+                             "filtered-1920|filtered-640|dissolve-1920|dissolve-640|realtime-640|realtime-1920]\n");
+        return 2;
+    }
+    const auto runs = [&phase](const std::string& name) { return phase == "all" || phase == name; };
     fwtest::TempFolder folder;
     std::vector<std::string> files = {folder.File("a.mp4"), folder.File("b.mp4")};
     const std::string duration = std::to_string(seconds);
@@ -317,24 +357,42 @@ int main(int argc, char** argv) {
         return 1;
     }
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-    EffectApplication effects(folder.Path());
-    Resource* dissolve = effects.dissolve();
+    const bool wantsDissolve = runs("dissolve-1920") || runs("dissolve-640") || runs("realtime-640") ||
+                               runs("realtime-1920");
+    // The effect library gives the dissolve and, as in the program, every track's opacity layer.
+    const bool wantsEffects = phase != "baseline";
+    std::unique_ptr<EffectApplication> effects =
+        wantsEffects ? std::make_unique<EffectApplication>(folder.Path()) : nullptr;
+    Resource* dissolve = effects ? effects->dissolve() : nullptr;
     Timeline timeline(files);
     Timeline joined(files, dissolve);
     const double frames = 2.0 * seconds * 30.0;
-    const double baseline = FfmpegFramesPerSecond(files, frames);
+    const double baseline = runs("baseline") ? FfmpegFramesPerSecond(files, frames) : 0.0;
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
+        if (!runs("plain-" + std::to_string(width))) {
+            continue;
+        }
         const PathRun run = PreviewPath(timeline, width, height);
         std::printf("unpaced preview path, %dx%d view: %d frames, %.1f frames/s (decode, merge, upload, composite, "
-                    "read-back; %d as one untouched clip)\n",
-                    width, height, run.frames, run.framesPerSecond, run.untouched);
+                    "read-back; %d as one untouched clip; %.1f ms processor time a frame)\n",
+                    width, height, run.frames, run.framesPerSecond, run.untouched, run.processorMs);
     }
-    if (!joined.joined) {
+    Timeline filtered(files, nullptr, 20.0);
+    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
+        if (!runs("filtered-" + std::to_string(width)) || !filtered.filtered) {
+            continue;
+        }
+        const PathRun run = PreviewPath(filtered, width, height);
+        std::printf("unpaced preview path, brightness changed, %dx%d view: %d frames, %.1f frames/s (through the "
+                    "clip chain; %.1f ms processor time a frame)\n",
+                    width, height, run.frames, run.framesPerSecond, run.processorMs);
+    }
+    if (wantsDissolve && !joined.joined) {
         std::printf("no dissolve: the effect library did not load\n");
     }
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
-        if (!joined.joined) {
-            break;
+        if (!joined.joined || !runs("dissolve-" + std::to_string(width))) {
+            continue;
         }
         for (const bool onePass : {false, true}) {
             CFrameRenderer::setChainFactory(onePass ? &AttributeRenderChain::make : &ChainWithoutMixPass::make);
@@ -347,8 +405,13 @@ int main(int argc, char** argv) {
         }
     }
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-    std::printf("baseline ffmpeg -an -vf format=rgba -f null: %.1f frames/s\n", baseline);
+    if (runs("baseline")) {
+        std::printf("baseline ffmpeg -an -vf format=rgba -f null: %.1f frames/s\n", baseline);
+    }
     for (const auto& [width, height] : {std::pair{640, 360}, std::pair{1920, 1080}}) {
+        if (!runs("realtime-" + std::to_string(width))) {
+            continue;
+        }
         const RealTime real = PlayInRealTime(joined.joined ? joined : timeline, width, height);
         std::printf("real time%s, %dx%d view: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of timeline "
                     "(target: none dropped, on time)\n",

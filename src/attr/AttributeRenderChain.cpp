@@ -51,6 +51,10 @@ VideoTexture* AttributeRenderChain::render(FrameNode* node, const ClipRenderTarg
                                      width, height);
 }
 
+bool AttributeRenderChain::layerChangesNothing(const EffectLayer& layer) const {
+    return isFullTrackOpacity(layer);
+}
+
 FrameNode* AttributeRenderChain::unchangedClip(FrameNode* tree) const {
     // The node is one of the tree's own, handed back as writable as the tree came in.
     return const_cast<FrameNode*>(unchangedClipNode(tree));

@@ -18,6 +18,7 @@ public:
     VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) override;
     FrameNode* unchangedClip(FrameNode* tree) const override;
     MixedClips mixedClips(FrameNode* tree) const override;
+    bool layerChangesNothing(const EffectLayer& layer) const override;
 
     // For CFrameRenderer::setChainFactory.
     static std::unique_ptr<IClipRenderChain> make();

@@ -402,7 +402,11 @@ VideoTexture* CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBu
     if (current == textureA || current == textureB) {
         return current;
     }
-    // No pass drew: the work texture gets a copy, so that what follows may draw over it.
+    // No pass drew: an RGBA picture is handed on as it is (the renderer draws over none of the
+    // pictures it gets); any other layout gets a copy in the work texture.
+    if (current != nullptr && current->getLayout() == VTT_RGBA && current->getTexture() != 0) {
+        return current;
+    }
     textureB->allocateRGBA(width, height);
     fbo->copyTexture(current, textureB);
     return textureB;

@@ -22,8 +22,8 @@ constexpr double kExact = 1e-9;
 constexpr const char* kSource = "UnchangedClip.cpp";
 std::atomic<bool> gDamagedMixLogged{false};
 
-// A track's opacity layer at full opacity draws an opaque picture as it is; any other layer changes
-// or adds to it.
+}  // namespace
+
 bool isFullTrackOpacity(const EffectLayer& layer) {
     if (layer.effect == nullptr || !layer.nodes.empty()) {
         return false;
@@ -37,6 +37,8 @@ bool isFullTrackOpacity(const EffectLayer& layer) {
     return !properties.empty() && properties.front() != nullptr &&
            properties.front()->getDbl(&opacity, nullptr, nullptr, nullptr, nullptr) && opacity >= 1.0;
 }
+
+namespace {
 
 bool onlyFullTrackOpacity(const std::vector<EffectLayer>& layers) {
     return std::all_of(layers.begin(), layers.end(), isFullTrackOpacity);

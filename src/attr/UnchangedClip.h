@@ -9,8 +9,13 @@
 #include "gl/TransitionMix.h"
 
 class CVideoAttribute;
+struct EffectLayer;
 class FrameNode;
 class IItemVideoEffect;
+
+// A track's opacity layer at full opacity draws its input as it is; any other layer changes or adds
+// to it.
+bool isFullTrackOpacity(const EffectLayer& layer);
 
 // The clip's attribute leaves its picture as it is: no filter passes, the transformer places it
 // upright over the whole canvas and no overlay animation moves it. (The base transform's vertical

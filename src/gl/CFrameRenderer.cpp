@@ -176,6 +176,11 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit) {
     if (source == nullptr) {
         return nullptr;
     }
+    // A picture of the output's own size is converted on the processor straight into the output.
+    if (eightBit && pictureWidth == width() && pictureHeight == height() && clip->frame->height == pictureHeight &&
+        output_->fillFromYuv(clip->frame, eightBitColour(clip->colour, clip->frame->format))) {
+        return true;
+    }
     if (!clip->uploaded) {
         source->finishPboUpload();
         clip->uploaded = true;
@@ -400,6 +405,9 @@ VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, 
         mainFbo_->copyTexture(target, workB_.get());
     }
     for (const EffectLayer& layer : node->groupEffects) {
+        if (chain_ && chain_->layerChangesNothing(layer)) {
+            continue;  // a pass that would leave every pixel as it is
+        }
         out->allocateRGBA(width, height);
         for (FrameNode* input : layer.nodes) {
             if (input != nullptr && input->getTexture() != nullptr && input->getTexture()->isEmpty()) {
@@ -419,7 +427,8 @@ VideoTexture* CFrameRenderer::drawLayers(FrameNode* node, VideoTexture* target, 
                              layer.duration, width, height);
             mainFbo_->unbind(true);
         }
-        std::swap(in, out);
+        in = out;  // the next pass draws into the other work texture, never into the picture handed in
+        out = in == workA_.get() ? workC_.get() : workA_.get();
     }
     return in;
 }

@@ -35,7 +35,8 @@ public:
     // size the chain processes (the display aspect applied).
     virtual void prepare(FrameNode* node, int canvasWidth, int canvasHeight, int& width, int& height) = 0;
     // Runs the prepared attribute. The picture ends in targets.workA or targets.workC, whichever is
-    // returned (null when there was nothing to draw), its size in (width, height).
+    // returned, or is targets.source itself when no pass changed an RGBA source (null when there was
+    // nothing to draw); its size in (width, height). The caller draws over none of them.
     virtual VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& width,
                                  int& height) = 0;
     // The one media node whose decoded picture `tree` shows unchanged, laid upright over the whole
@@ -53,4 +54,7 @@ public:
         std::optional<TransitionMix> weights;  // the point mix `mix` states
     };
     virtual MixedClips mixedClips(FrameNode* /*tree*/) const { return {}; }
+    // Whether drawing the layer leaves every pixel of its input as it is (the track's opacity at full
+    // strength), so that the renderer may leave the pass out.
+    virtual bool layerChangesNothing(const EffectLayer& /*layer*/) const { return false; }
 };

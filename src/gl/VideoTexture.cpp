@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/CColorParameter.h"
 #include "frame/FrameNode.h"
+#include "gl/YuvToRgba.h"
+#include "gl/color_util.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -233,7 +236,13 @@ void* VideoTexture::mapFreshUnpackBuffer(GLuint& buffer, size_t length, bool map
         glGenBuffers(1, &buffer);
     }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
-    glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_STREAM_DRAW);
+    // A store of the same size is kept (the map below invalidates its content): fresh storage for every
+    // frame costs a software rasteriser newly mapped, zeroed memory, each frame's planes again.
+    GLint64 storage = -1;
+    glGetBufferParameteri64v(GL_PIXEL_UNPACK_BUFFER, GL_BUFFER_SIZE, &storage);
+    if (storage != static_cast<GLint64>(length)) {
+        glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(length), nullptr, GL_STREAM_DRAW);
+    }
     if (!map || length == 0) {
         return nullptr;
     }
@@ -299,6 +308,27 @@ void VideoTexture::finishPboUpload() {
     }
 }
 
+bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour) {
+    if (frame == nullptr || mainTexture_ == 0 || layout_ != VTT_RGBA || frame->width != width_ ||
+        frame->height != height_ || !yuvrgba::convertible(frame)) {
+        return false;
+    }
+    const ColorSpaceParams params = getColorSpaceParams(colour);
+    const size_t stride = static_cast<size_t>(width_) * 4;
+    const size_t length = stride * static_cast<size_t>(height_);
+    if (converted_.size() != length) {
+        converted_.assign(length, 0);
+    }
+    if (!yuvrgba::convert(frame, getYuvToRgbMatrix(params.matrix, params.range), converted_.data(),
+                          static_cast<int>(stride), 0, height_)) {
+        return false;
+    }
+    specify(mainTexture_, GL_RGBA, width_, height_, converted_.data(), width_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    empty_ = false;
+    return true;
+}
+
 void VideoTexture::reset() {
     empty_ = true;
     for (GLuint texture : {mainTexture_, yTexture_, uTexture_, vTexture_}) {
@@ -317,6 +347,7 @@ void VideoTexture::reset() {
     }
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     std::vector<uint8_t>().swap(chromaPairs_);
+    std::vector<uint8_t>().swap(converted_);
     readbackPending_ = false;
 }
 

@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <vector>
 
+class CColorParameter;
 class FrameNode;
+struct AVFrame;
 
 enum VideoTextureType : int32_t {
     VTT_RGB = 0,
@@ -66,6 +68,10 @@ public:
     bool uploadToPbo(GLuint& buffer, const uint8_t* bytes, size_t length);
     void uploadPlaneFromPbo(GLuint texture, GLuint buffer, int width, int height, int rowLength,
                             GLenum format);
+    // Fills this RGBA picture (allocated at the frame's own size) with the 8-bit 4:2:0 `frame` converted
+    // on the processor as read with `colour` (see YuvToRgba.h); what the NV12 program draws texel for
+    // pixel. False, the picture untouched, when the frame or the picture's size does not fit.
+    bool fillFromYuv(const AVFrame* frame, const CColorParameter& colour);
     // Empty again; every texture becomes RGBA 0x0 and every buffer 0 bytes, names kept.
     void reset();
 
@@ -89,9 +95,9 @@ private:
     // and V in green, rows packed.
     void uploadChromaPairs(const uint8_t* u, int uLineSize, const uint8_t* v, int vLineSize, int width,
                            int height);
-    // Binds `buffer` (created when 0) as the pixel-unpack buffer with a fresh store of `length` bytes and,
-    // with `map`, maps it for writing; null when not mapped (nothing to map, or the map failed). The
-    // buffer stays bound.
+    // Binds `buffer` (created when 0) as the pixel-unpack buffer with a store of `length` bytes (the one
+    // it has when that is its size) and, with `map`, maps it for writing, its old content discarded;
+    // null when not mapped (nothing to map, or the map failed). The buffer stays bound.
     void* mapFreshUnpackBuffer(GLuint& buffer, size_t length, bool map);
     void startPackRead();
     // The storage a texture name holds: specify keeps it (and only replaces the pixels) when a frame of
@@ -123,6 +129,7 @@ private:
     int lineSizes_[3] = {0, 0, 0};
     int chromaRowTexels_ = 0;            // row length of the NV12 layout's chroma in its unpack buffer
     std::vector<uint8_t> chromaPairs_;   // interleaved chroma of a planar frame, without unpack buffers
+    std::vector<uint8_t> converted_;     // fillFromYuv's picture, kept for the next frame of its size
     bool empty_ = true;
     bool readbackPending_ = false;
 };

@@ -136,9 +136,14 @@ bool inWindow(int i, float h) {
 
 void main() {
     vec4 src = texture(TexSrc, texuv);
+#ifdef COLOR_PLAIN
+    vec3 rgb = src.rgb;
+#else
     vec3 rgb = src.rgb * whiteBalance(temperature);
+#endif
     rgb.g = clamp(rgb.g * (tint * 0.01 + 1.0), 0.0, 1.0);
 
+#ifndef COLOR_PLAIN
     float l = dot(rgb, vec3(0.299, 0.587, 0.114));
     float hi = float(highlights);
     float sh = float(shadows);
@@ -147,6 +152,7 @@ void main() {
     float delta = (highlightTarget(l, hi) - l) * abs(hi * 0.01) + (shadowTarget(l, sh) - l) * abs(sh * 0.01) +
                   (whiteTarget(l, wh) - l) * abs(wh * 0.01) + (blackTarget(l, bl) - l) * abs(bl * 0.01);
     rgb = clamp(rgb + delta, 0.0, 1.0);
+#endif
 
     float E = float(exposure) * 0.01 * 0.3;
     float c = float(contrast) * 0.01 * 0.5;
@@ -165,20 +171,29 @@ void main() {
     float h = hsv.x < 0.06 ? hsv.x + 1.0 : hsv.x;
     float ws = hsv.y > 0.17 ? 1.0 : sin(hsv.y / 0.34 * PI);
     vec3 shift = vec3(0.0);
+#ifndef COLOR_PLAIN
     for (int i = 0; i < 7; ++i) {
         if (inWindow(i, h)) {
             float weight = sin((h - H_MIN[i]) / (H_MAX[i] - H_MIN[i]) * PI) * ws;
             shift += vec3(float(hsl_hue[i]), float(hsl_sat[i]), float(hsl_lum[i])) * 0.01 * weight;
         }
     }
+#endif
     hsv += shift;
     hsv.yz = clamp(hsv.yz, 0.0, 1.0);
     out_color = vec4(hsv2rgb(hsv), src.a);
 }
 )";
 
+// Program 0 reads every setting; program 1 (COLOR_PLAIN) leaves out the stages whose settings are all
+// at zero, where they change nothing: the white balance at temperature 0 (each factor is 1), the
+// highlights, shadows, whites and blacks (their sum adds 0 to pixels already within range) and the HSL
+// ranges (no shift). A software rasteriser otherwise runs all of them, every branch, for each pixel.
+constexpr std::size_t kGeneral = 0;
+constexpr std::size_t kPlain = 1;
+
 FilterProgramSet& programs() {
-    static FilterProgramSet set(1);
+    static FilterProgramSet set(2);
     return set;
 }
 
@@ -204,14 +219,46 @@ CColorEditor& CColorEditor::operator=(const CColorEditor& other) {
 }
 
 void CColorEditor::createProgram() {
-    programs().createOnce([](std::size_t) {
-        const std::string fragment = std::string(kHead) + kHsvGlsl + kBody;
-        return ShaderCompiler::instance().createProgram(nullptr, fragment.c_str(), "ColorEditor");
+    programs().createOnce([](std::size_t index) {
+        std::string head = kHead;
+        if (index == kPlain) {
+            head.insert(head.find('\n') + 1, "#define COLOR_PLAIN 1\n");
+        }
+        const std::string fragment = head + kHsvGlsl + kBody;
+        return ShaderCompiler::instance().createProgram(nullptr, fragment.c_str(),
+                                                        index == kPlain ? "ColorEditorPlain" : "ColorEditor");
     });
 }
 
+bool CColorEditor::isPlain() const {
+    // Judged on the values as the program receives them (bounded, whole numbers where it reads ints).
+    for (const ColorValue& record : values_) {
+        const bool plainStage = record.type == kTemperature || record.type == kHighlights ||
+                                record.type == kShadows || record.type == kWhites || record.type == kBlacks;
+        if (!plainStage) {
+            continue;
+        }
+        const bool zero = record.precision_num == record.precision_den
+                              ? boundedInt(record.value, record.min, record.max) == 0
+                              : static_cast<float>(std::clamp(record.value, static_cast<double>(record.min),
+                                                              static_cast<double>(record.max))) == 0.0f;
+        if (!zero) {
+            return false;
+        }
+    }
+    for (int range = 0; range < kRangeCount; ++range) {
+        for (int component = 0; component < 3; ++component) {
+            if (boundedInt(hsl_[range][component], -100, 100) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 GLuint CColorEditor::getProgram() const {
-    return programs().get(0);
+    const GLuint plain = isPlain() ? programs().get(kPlain) : 0;
+    return plain != 0 ? plain : programs().get(kGeneral);
 }
 
 bool CColorEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObject* fbo, GLuint quadVao,

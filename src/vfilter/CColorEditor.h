@@ -58,6 +58,10 @@ public:
     void updateValid();
 
 private:
+    // Whether the white balance, the four tone settings and every HSL range are at zero, so that the
+    // program without those stages draws the same picture.
+    bool isPlain() const;
+
     std::array<ColorValue, kValueCount> values_;
     std::array<std::array<int, 3>, kRangeCount> hsl_{};
 };

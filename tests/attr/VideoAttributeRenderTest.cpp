@@ -189,7 +189,8 @@ protected:
         VideoTexture* drawn = attribute.render(&painter(), ctrlMask, fbo.get(), quad(), a_.get(),
                                                scratch_.get(), b_.get(), source_.get(), background_.get(),
                                                &node_, canvasWidth, canvasHeight, width, height);
-        EXPECT_TRUE(drawn == a_.get() || drawn == b_.get());
+        // A work texture, or the source itself when no pass changed an RGBA source.
+        EXPECT_TRUE(drawn == a_.get() || drawn == b_.get() || (drawn == source_.get() && format == AV_PIX_FMT_RGBA));
         Result result{download(drawn), width, height, drawn};
         av_frame_free(&node_.frame);
         node_.clipEffects.clear();
@@ -224,15 +225,17 @@ bool isBlue(const Rgba& c) {
     return c.b > 200 && c.r < 60;
 }
 
-TEST_F(VideoAttributeRender, AnUntouchedRgbaFrameReachesTextureBUnchanged) {
+// No pass draws an untouched RGBA frame, not even a copy: the chain hands the source on as it is.
+TEST_F(VideoAttributeRender, AnUntouchedRgbaFrameIsHandedOnWithoutAPass) {
     CVideoAttribute attribute(nullptr, 0);
     const Result result = render(attribute, AV_PIX_FMT_RGBA);
     EXPECT_EQ(result.width, kW);
     EXPECT_EQ(result.height, kH);
+    EXPECT_EQ(result.drawn, source_.get());
     ASSERT_EQ(result.picture.width, kW);
     const Picture source = download(source_.get());
     EXPECT_EQ(result.picture.rgba, source.rgba);
-    EXPECT_NE(b_.texture->mainTexture(), source_.texture->mainTexture());
+    EXPECT_TRUE(b_.get()->isEmpty()) << "the work texture was drawn into";
 }
 
 TEST_F(VideoAttributeRender, APlanarFrameIsConvertedExactlyAsFromItsThreePlanes) {

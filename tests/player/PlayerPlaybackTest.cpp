@@ -36,6 +36,7 @@
 #include "gl/EglGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/GlTestSupport.h"
+#include "gl/IClipRenderChain.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/TexturePool.h"
 #include "gl/VideoTexture.h"
@@ -49,6 +50,7 @@
 #include "player/PlayerEffects.h"
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
+#include "vfilter/CColorEditor.h"
 #include "vfilter/CLensCorrection.h"
 #include "support/MediaFixtures.h"
 #include "support/VideoEffectLibrary.h"
@@ -190,6 +192,29 @@ std::vector<uint8_t> RenderedAtViewSize(AVFrame* frame) {
     ShaderCompiler::instance().doneCurrent();
     return pixels;
 }
+
+// The real clip chain; with `skipping` off it never names a layer that changes nothing, so the renderer
+// draws every layer (the picture as drawn before such passes were left out). Counts the layers it
+// named.
+class LayerJudgingChain : public IClipRenderChain {
+public:
+    explicit LayerJudgingChain(bool skipping) : skipping_(skipping) {}
+    void prepare(FrameNode* node, int cw, int ch, int& w, int& h) override { real_.prepare(node, cw, ch, w, h); }
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
+        return real_.render(node, targets, w, h);
+    }
+    FrameNode* unchangedClip(FrameNode* tree) const override { return real_.unchangedClip(tree); }
+    bool layerChangesNothing(const EffectLayer& layer) const override {
+        const bool nothing = skipping_ && real_.layerChangesNothing(layer);
+        skipped += nothing ? 1 : 0;
+        return nothing;
+    }
+    mutable int skipped = 0;
+
+private:
+    AttributeRenderChain real_;
+    bool skipping_;
+};
 
 }  // namespace
 
@@ -465,6 +490,63 @@ TEST_F(PlayerPlaybackTest, AClipDecodedAtTheViewsSizeLooksAsWhenTheRendererReduc
     const double mean = total / (kViewW * kViewH * 3);
     EXPECT_LT(mean, 3.0);
     EXPECT_LE(largestAwayFromEdges, 6);
+}
+
+// A clip with a colour change shown in a view smaller than the canvas: the decoder hands the chain the
+// picture at the view's size, and the renderer leaves out the track's full opacity and the copy of an
+// unchanged group picture; the view shows what drawing every one of those passes draws.
+TEST_F(PlayerPlaybackTest, AChangedClipIsDrawnAtTheViewsSizeWithoutPassesThatChangeNothing) {
+    auto* media = dynamic_cast<CMediaAttribute*>(clips[1]->GetAttribute());
+    ASSERT_NE(media, nullptr);
+    auto* video = dynamic_cast<CVideoAttribute*>(media->getVideoAttribute());
+    ASSERT_NE(video, nullptr);
+    video->setColorValue(CColorEditor::kBrightness, nullptr, 30.0);
+    player->setTimeline(timeline.get(), nullptr, true);
+    const std::vector<int> shownCentre = PixelAt(3.0);
+    ASSERT_EQ(shownCentre.size(), 3u);
+    uint8_t* data = nullptr;
+    int w = -1;
+    int h = -1;
+    int stride = 0;
+    player->ctrlMgr()->readFrame(&data, &w, &h, &stride);
+    ASSERT_NE(data, nullptr);
+    const std::vector<uint8_t> shown(data, data + static_cast<size_t>(w) * h * 4);
+    std::free(data);
+
+    CGLCtrlMgr* view = player->ctrlMgr();
+    std::lock_guard<std::mutex> guard(view->getDisplayMutex());
+    FrameNode* tree = view->getCurrentFrame();
+    ASSERT_NE(tree, nullptr);
+    const FrameNode* clip = tree;
+    while (clip != nullptr && clip->isGroup && !clip->children.empty()) {
+        clip = clip->children.front();
+    }
+    ASSERT_TRUE(clip != nullptr && clip->frame != nullptr && clip->videoAttribute != nullptr);
+    EXPECT_EQ(clip->frame->width, kViewW) << "the chain works on a picture larger than the view shows";
+    EXPECT_EQ(clip->frame->height, kViewH);
+
+    ShaderCompiler::instance().makeCurrent();
+    std::vector<uint8_t> pictures[2];
+    int skipped[2] = {0, 0};
+    for (int skipping = 0; skipping < 2; ++skipping) {
+        auto chain = std::make_unique<LayerJudgingChain>(skipping == 1);
+        LayerJudgingChain* judge = chain.get();
+        CFrameRenderer renderer(false, std::move(chain));
+        renderer.setCanvasSize(320, 240);
+        ASSERT_TRUE(renderer.render(tree, kViewW, kViewH, {}, 1.0));
+        pictures[skipping] = readTexture(renderer.getOutputTexture());
+        skipped[skipping] = judge->skipped;
+    }
+    ShaderCompiler::instance().doneCurrent();
+    EXPECT_EQ(skipped[0], 0);
+    EXPECT_GE(skipped[1], 1) << "the track's full opacity was drawn";
+    ASSERT_EQ(pictures[1].size(), shown.size());
+    EXPECT_EQ(pictures[1], shown);
+    int largest = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        largest = std::max(largest, std::abs(static_cast<int>(pictures[0][i]) - static_cast<int>(pictures[1][i])));
+    }
+    EXPECT_LE(largest, 1);
 }
 
 // The dissolve runs from 1.5 s to 2.5 s: the outgoing ramp plays to its last frame (49, at 1.96 s)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -493,3 +495,73 @@ TEST_F(PixelFiltersGl, OutOfRangeValuesFromAFileRenderBoundedAndFinite) {
 }
 
 }  // namespace
+
+// Settings that leave the white balance, the four tone settings and the HSL ranges at zero draw with
+// the program that leaves those stages out, and that program draws the general program's picture:
+// the reference here is the general program, chosen by a shift of the cyan range, which no pixel of
+// the red-to-orange picture reaches (so it changes nothing).
+TEST_F(PixelFiltersGl, ColorEditorLeavesOutOnlyStagesThatChangeNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(CColorEditor&)> set;
+    };
+    const Case cases[] = {
+        {"brightness", [](CColorEditor& e) { e.setColorValue(CColorEditor::kBrightness, nullptr, 30); }},
+        {"exposure and contrast",
+         [](CColorEditor& e) {
+             e.setColorValue(CColorEditor::kExposure, nullptr, -50);
+             e.setColorValue(CColorEditor::kContrast, nullptr, 37);
+         }},
+        {"tint, saturation and vibrance",
+         [](CColorEditor& e) {
+             e.setColorValue(CColorEditor::kTint, nullptr, 20.5);
+             e.setColorValue(CColorEditor::kSaturation, nullptr, 60);
+             e.setColorValue(CColorEditor::kVibrance, nullptr, -40);
+         }},
+    };
+    // Hues from red to orange (0 to about 40 degrees), every lightness and saturation.
+    const Picture warm = makePicture(32, 32, [](int x, int y) {
+        const int high = 40 + (x * 215) / 31;
+        const int low = (y * high) / 40;
+        return Rgba{high, low + (high - low) * (x % 8) / 16, low, 255};
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColorEditor plain;
+        c.set(plain);
+        CColorEditor general;
+        c.set(general);
+        general.setHSL(CColorEditor::kCyan, CColorEditor::kHue, 50, nullptr);
+        general.setHSL(CColorEditor::kCyan, CColorEditor::kSat, -40, nullptr);
+        ASSERT_TRUE(plain.isValid());
+        const auto fast = runPass(plain, *fbo, quad(), warm);
+        const GLuint fastProgram = plain.getProgram();
+        const auto full = runPass(general, *fbo, quad(), warm);
+        ASSERT_TRUE(fast.has_value() && full.has_value());
+        EXPECT_NE(fastProgram, general.getProgram()) << "both drew with the general program";
+        int largest = 0;
+        for (size_t i = 0; i < fast->rgba.size(); ++i) {
+            largest = std::max(largest, std::abs(static_cast<int>(fast->rgba[i]) - static_cast<int>(full->rgba[i])));
+        }
+        EXPECT_LE(largest, 1);
+        EXPECT_NE(fast->rgba, warm.rgba) << "the settings changed nothing";
+    }
+    // Any of the left-out stages set takes the general program.
+    const std::function<void(CColorEditor&)> general[] = {
+        [](CColorEditor& e) { e.setColorValue(CColorEditor::kTemperature, nullptr, 0.5); },
+        [](CColorEditor& e) { e.setColorValue(CColorEditor::kHighlights, nullptr, 10); },
+        [](CColorEditor& e) { e.setColorValue(CColorEditor::kShadows, nullptr, -10); },
+        [](CColorEditor& e) { e.setColorValue(CColorEditor::kWhites, nullptr, 1); },
+        [](CColorEditor& e) { e.setColorValue(CColorEditor::kBlacks, nullptr, -1); },
+        [](CColorEditor& e) { e.setHSL(CColorEditor::kPurple, CColorEditor::kLum, 3, nullptr); },
+    };
+    CColorEditor reference;
+    reference.setColorValue(CColorEditor::kContrast, nullptr, 10);
+    const GLuint plainProgram = reference.getProgram();
+    for (const auto& set : general) {
+        CColorEditor editor;
+        editor.setColorValue(CColorEditor::kContrast, nullptr, 10);
+        set(editor);
+        EXPECT_NE(editor.getProgram(), plainProgram);
+    }
+}

@@ -1,0 +1,159 @@
+#include "gl/YuvToRgba.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace yuvrgba {
+
+namespace {
+
+// The linear filter of the software rasteriser's 8-bit sampling: from a towards b by weight/256,
+// rounded to the nearest.
+inline int lerp8(int a, int b, int weight) {
+    return a + (((b - a) * weight + 128) >> 8);
+}
+
+// One chroma row filtered horizontally at the pixels' centres: pixel 2k sits a quarter sample left of
+// sample k (3/4 of the way from k-1 to k), pixel 2k+1 a quarter right of it (1/4 of the way from k to
+// k+1); the edges repeat the outermost samples.
+void chromaAcross(const uint8_t* samples, int step, int chromaWidth, int16_t* out) {
+    const auto at = [samples, step](int k) { return static_cast<int>(samples[static_cast<ptrdiff_t>(k) * step]); };
+    const int last = chromaWidth - 1;
+    out[0] = static_cast<int16_t>(at(0));
+    out[2 * last + 1] = static_cast<int16_t>(at(last));
+    if (last == 0) {
+        return;
+    }
+    out[1] = static_cast<int16_t>(lerp8(at(0), at(1), 64));
+    for (int k = 1; k < last; ++k) {
+        const int here = at(k);
+        out[2 * k] = static_cast<int16_t>(lerp8(at(k - 1), here, 192));
+        out[2 * k + 1] = static_cast<int16_t>(lerp8(here, at(k + 1), 64));
+    }
+    out[2 * last] = static_cast<int16_t>(lerp8(at(last - 1), at(last), 192));
+}
+
+struct Coefficients {
+    float ry, ru, rv, r0, gy, gu, gv, g0, by, bu, bv, b0;
+};
+
+// One row of pixels, each packed R, G, B, 255 in memory order, from its luma and the chroma rows
+// around it (already filtered across), filtered between each other by `weight`: plain loops, which
+// the compiler turns into vector instructions (AVX2 where the processor has it).
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
+#endif
+void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU, const int16_t* upperV,
+              const int16_t* lowerV, int weight, int width, const Coefficients& c, uint8_t* out) {
+    for (int x = 0; x < width; ++x) {
+        const float l = luma[x];
+        const float u = static_cast<float>(upperU[x] + (((lowerU[x] - upperU[x]) * weight + 128) >> 8));
+        const float v = static_cast<float>(upperV[x] + (((lowerV[x] - upperV[x]) * weight + 128) >> 8));
+        const float r = std::min(std::max(c.ry * l + c.ru * u + c.rv * v + c.r0, 0.0f), 255.0f);
+        const float g = std::min(std::max(c.gy * l + c.gu * u + c.gv * v + c.g0, 0.0f), 255.0f);
+        const float b = std::min(std::max(c.by * l + c.bu * u + c.bv * v + c.b0, 0.0f), 255.0f);
+        const uint32_t pixel = static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) |
+                               (static_cast<uint32_t>(b) << 16) | 0xff000000u;
+        std::memcpy(out + 4 * static_cast<ptrdiff_t>(x), &pixel, 4);
+    }
+}
+
+// The chroma rows filtered across, the last two asked for kept (each output row pair shares them).
+class FilteredRows {
+public:
+    FilteredRows(const AVFrame* frame, int width) : frame_(frame), width_(width) {
+        for (Slot& slot : slots_) {
+            slot.u.resize(static_cast<size_t>(width));
+            slot.v.resize(static_cast<size_t>(width));
+        }
+    }
+    // The row's filtered U and V; valid until the next call asks for a row not kept (the row returned
+    // last is never the one replaced).
+    std::pair<const int16_t*, const int16_t*> row(int index) {
+        for (int i = 0; i < 2; ++i) {
+            if (slots_[i].index == index) {
+                last_ = i;
+                return {slots_[i].u.data(), slots_[i].v.data()};
+            }
+        }
+        last_ = 1 - last_;
+        Slot& slot = slots_[last_];
+        const bool nv12 = frame_->format == AV_PIX_FMT_NV12;
+        const uint8_t* u = frame_->data[1] + static_cast<ptrdiff_t>(index) * frame_->linesize[1];
+        const uint8_t* v = nv12 ? u + 1 : frame_->data[2] + static_cast<ptrdiff_t>(index) * frame_->linesize[2];
+        chromaAcross(u, nv12 ? 2 : 1, width_ / 2, slot.u.data());
+        chromaAcross(v, nv12 ? 2 : 1, width_ / 2, slot.v.data());
+        slot.index = index;
+        return {slot.u.data(), slot.v.data()};
+    }
+
+private:
+    struct Slot {
+        int index = -1;
+        std::vector<int16_t> u;
+        std::vector<int16_t> v;
+    };
+    const AVFrame* frame_;
+    int width_;
+    Slot slots_[2];
+    int last_ = 0;
+};
+
+}  // namespace
+
+bool convertible(const AVFrame* frame) {
+    if (frame == nullptr || frame->width <= 0 || frame->height <= 0 || frame->width % 2 != 0 ||
+        frame->height % 2 != 0 || frame->data[0] == nullptr || frame->data[1] == nullptr) {
+        return false;
+    }
+    switch (frame->format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P:
+            return frame->data[2] != nullptr;
+        case AV_PIX_FMT_NV12:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool convert(const AVFrame* frame, const std::array<float, 16>& matrix, uint8_t* out, int outStride, int firstRow,
+             int rowCount) {
+    if (!convertible(frame) || out == nullptr || firstRow < 0 || rowCount < 0 ||
+        firstRow + rowCount > frame->height || outStride < frame->width * 4) {
+        return false;
+    }
+    const int width = frame->width;
+    const int height = frame->height;
+    const int chromaHeight = height / 2;
+    // Samples are normalised (level / 255) before the matrix and the result scaled to levels after it,
+    // rounded to the nearest: fold both into the coefficients.
+    const Coefficients c{matrix[0],  matrix[4],  matrix[8],  matrix[12] * 255.0f + 0.5f,
+                         matrix[1],  matrix[5],  matrix[9],  matrix[13] * 255.0f + 0.5f,
+                         matrix[2],  matrix[6],  matrix[10], matrix[14] * 255.0f + 0.5f};
+    FilteredRows filtered(frame, width);
+    for (int row = firstRow; row < firstRow + rowCount; ++row) {
+        const int y = height - 1 - row;  // the picture's row, top first
+        // Row 2j lies 3/4 of the way from chroma row j-1 to row j, row 2j+1 1/4 of the way from row j
+        // to row j+1 (the edges repeat the outermost rows).
+        const int j = y / 2;
+        const int upper = y % 2 == 0 ? std::max(j - 1, 0) : j;
+        const int lower = y % 2 == 0 ? j : std::min(j + 1, chromaHeight - 1);
+        const auto [upperU, upperV] = filtered.row(upper);
+        const auto [lowerU, lowerV] = filtered.row(lower);
+        const uint8_t* luma = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+        pixelRow(luma, upperU, lowerU, upperV, lowerV, y % 2 == 0 ? 192 : 64, width, c,
+                 out + static_cast<ptrdiff_t>(row - firstRow) * outStride);
+    }
+    return true;
+}
+
+}  // namespace yuvrgba

@@ -1,0 +1,25 @@
+#pragma once
+// Conversion of an 8-bit 4:2:0 picture (planar YUV420P / YUVJ420P or NV12) to opaque RGBA on the
+// processor, pixel for pixel, as the painter's NV12 program draws it into an output of the picture's
+// own size on the software rasteriser: chroma filtered linearly between the samples around each pixel
+// in the rasteriser's 8-bit steps (across, then down, each rounded to the nearest level; the edges
+// repeat the outermost samples), the colour matrix applied to (Y, Cb, Cr, 1) with normalised samples,
+// rounded to the nearest level. Rows are written bottom row first, the order of a GL texture's rows.
+
+#include <array>
+#include <cstdint>
+
+struct AVFrame;
+
+namespace yuvrgba {
+
+// Whether `frame` is a picture convert() takes: 8-bit 4:2:0 (planar or NV12) of even, positive size.
+bool convertible(const AVFrame* frame);
+
+// Writes rows [firstRow, firstRow + rowCount) of the output (counted from the bottom) into `out`,
+// `outStride` bytes apart, the first of them at `out`. `matrix` is column-major 4x4 over
+// (Y, Cb, Cr, 1). False (nothing written) when the frame is not convertible or the rows fall outside.
+bool convert(const AVFrame* frame, const std::array<float, 16>& matrix, uint8_t* out, int outStride, int firstRow,
+             int rowCount);
+
+}  // namespace yuvrgba
