@@ -151,7 +151,7 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     return ok;
 }
 
-VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit) {
+VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool* filled) {
     if (clip == nullptr || clip->frame == nullptr) {
         return nullptr;
     }
@@ -176,10 +176,11 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit) {
     if (source == nullptr) {
         return nullptr;
     }
-    // A picture of the output's own size is converted on the processor straight into the output.
-    if (eightBit && pictureWidth == width() && pictureHeight == height() && clip->frame->height == pictureHeight &&
+    if (filled != nullptr && *eightBit && pictureWidth == width() && pictureHeight == height() &&
+        clip->frame->height == pictureHeight &&
         output_->fillFromYuv(clip->frame, eightBitColour(clip->colour, clip->frame->format))) {
-        return true;
+        *filled = true;
+        return nullptr;
     }
     if (!clip->uploaded) {
         source->finishPboUpload();
@@ -199,7 +200,11 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
     }
     FrameNode* clip = chain_->unchangedClip(tree);
     bool eightBit = false;
-    VideoTexture* source = directSource(clip, &eightBit);
+    bool filled = false;
+    VideoTexture* source = directSource(clip, &eightBit, &filled);
+    if (filled) {
+        return true;
+    }
     if (source == nullptr || !mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
         return false;
     }

@@ -62,8 +62,10 @@ private:
     // export). False (nothing drawn) for any other tree.
     bool drawMixedClips(FrameNode* tree);
     // The uploaded picture of a clip the single passes may draw (YUV 4:2:0 no larger than the canvas
-    // and magnified at most twice; `eightBit` says which depth), else null.
-    VideoTexture* directSource(FrameNode* clip, bool* eightBit);
+    // and magnified at most twice; `eightBit` says which depth), else null. Given `filled`, an 8-bit
+    // picture of the output's own size is converted on the processor straight into the output
+    // instead: then `*filled` is set and null returned.
+    VideoTexture* directSource(FrameNode* clip, bool* eightBit, bool* filled = nullptr);
     void prepareTargets(FrameNode* node, VideoTexture* target);
     void drawNode(FrameNode* node, VideoTexture* target);
     VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, VideoTexture* picture, int width,
