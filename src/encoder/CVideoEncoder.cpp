@@ -9,8 +9,34 @@
 #include "player/MergeTools.h"
 #include "player/PlayerSource.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace {
 constexpr size_t kQueueCapacity = 7;
+
+// The bytes of the decoded pictures a tree holds: its nodes', its children's and its effect layers'
+// (buffers shared between trees counted in each).
+size_t TreeBytes(const FrameNode* tree) {
+    size_t bytes = 0;
+    if (tree->frame != nullptr) {
+        for (const AVBufferRef* buffer : tree->frame->buf) {
+            bytes += buffer != nullptr ? buffer->size : 0;
+        }
+    }
+    for (const auto* layers : {&tree->groupEffects, &tree->clipEffects}) {
+        for (const EffectLayer& layer : *layers) {
+            for (const FrameNode* node : layer.nodes) {
+                bytes += node != nullptr ? TreeBytes(node) : 0;
+            }
+        }
+    }
+    for (const FrameNode* child : tree->children) {
+        bytes += child != nullptr ? TreeBytes(child) : 0;
+    }
+    return bytes;
+}
 // The last time of the merge's frame grid (multiples of `step`) before `end` (an end within the
 // merge's tolerance of a grid point lies on it), at least `start`. An end between two grid points
 // keeps the frame of the point before it at that point's own time, so that it shows what lies there
@@ -31,7 +57,11 @@ CVideoEncoder::CVideoEncoder(PositionFn onMergePosition, ProgressFn onProgress, 
           stepFailed_ = true;  // on the feed thread, inside its push
           reportEnd(false, message);
       })),
-      thread_([this] { run(); }) {}
+      thread_([this] { run(); }) {
+    // The trees' pictures are buffers of the decoders' pools, which grow to hold every picture that
+    // waits: the queue holds a few trees of full-size pictures, many of small ones.
+    queue_->setByteBudget(kTreeQueueBytes, &TreeBytes);
+}
 
 CVideoEncoder::~CVideoEncoder() {
     // A merge blocked on a full queue must wake before it can stop.
