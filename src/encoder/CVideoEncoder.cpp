@@ -37,6 +37,29 @@ size_t TreeBytes(const FrameNode* tree) {
     }
     return bytes;
 }
+
+// Frees the decoded pictures of a tree whose step is over: its textures and its time serve the
+// read-back and the release that follow, its pictures nothing (each holds a buffer of its decoder's
+// pool).
+void DropPictures(FrameNode* tree) {
+    if (tree->frame != nullptr) {
+        av_frame_free(&tree->frame);
+    }
+    for (auto* layers : {&tree->groupEffects, &tree->clipEffects}) {
+        for (EffectLayer& layer : *layers) {
+            for (FrameNode* node : layer.nodes) {
+                if (node != nullptr) {
+                    DropPictures(node);
+                }
+            }
+        }
+    }
+    for (FrameNode* child : tree->children) {
+        if (child != nullptr) {
+            DropPictures(child);
+        }
+    }
+}
 // The last time of the merge's frame grid (multiples of `step`) before `end` (an end within the
 // merge's tolerance of a grid point lies on it), at least `start`. An end between two grid points
 // keeps the frame of the point before it at that point's own time, so that it shows what lies there
@@ -201,6 +224,9 @@ bool CVideoEncoder::process(FrameNode* tree) {
     gl_->waitIdle();
     // A stopped encoder ignores the push; only a failed step ends the run here.
     gl_->push(current_, tree);
+    if (current_ != nullptr) {
+        DropPictures(current_);  // composited or handed on in this step
+    }
     releaseTree(&previous_);
     previous_ = current_;
     current_ = tree;
