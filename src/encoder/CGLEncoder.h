@@ -45,7 +45,9 @@ public:
     void setCanvasSize(int width, int height);
     void setClearColour(float red, float green, float blue, float alpha);
     void setPassThrough(bool passThrough);
-    // The pixel format direct pictures are handed on in; negative: every tree is composited.
+    // The pixel format direct pictures are handed on in, and (a YUV one) the format composited
+    // pictures are converted to right after their read-back; negative: every tree is composited and
+    // goes on as RGBA.
     void setDirectFormat(int pixelFormat);
 
     // Frames handed on since the last reset: composited on GL, and handed on as decoded (direct
@@ -114,6 +116,7 @@ private:
     const FrameNode* judged_ = nullptr;  // the tree judged last, and its direct picture
     const AVFrame* judgedPicture_ = nullptr;
     encoder::DirectFrameConverter direct_;
+    encoder::CompositeFrameConverter composite_;
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;
     int stepsWithoutGl_ = 0;
