@@ -4,7 +4,8 @@
 // composited in the step before back into an RGBA frame and hands it to the output media file.
 // In pass-through mode the decoded frame of a tree is handed on unchanged instead. With a direct
 // format set, a tree that shows one decoded picture unchanged (see DirectFrame.h) skips GL: its
-// picture goes on in that format, after the read-back of the composited tree before it.
+// picture goes on in that format, after the read-back of the composited tree before it; a YUV
+// direct format also takes the read-backs, converted right away (CompositeFrameConverter).
 //
 // A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
 // a step in progress. The trees are never owned here; the video feed owns them.

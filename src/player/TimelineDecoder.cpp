@@ -160,9 +160,11 @@ void TrackRun::run() {
                     // its last picture, and lets that decoder and its frame pool go first (the
                     // pictures still queued keep their own buffers): two decoders of one lane
                     // never hold full pools at once.
-                    if (!released && clip->isIdle()) {
-                        clip->stop();
-                        released = true;
+                    if (clip->isIdle()) {
+                        if (!released) {
+                            clip->stop();
+                            released = true;
+                        }
                         pending = advanceBlock(true);
                     }
                 } else if (nearEnd || clip->isIdle()) {
