@@ -349,6 +349,15 @@ AVFrame* CGLEncoder::convert(FrameNode* tree, VideoTexture* texture, std::string
             *error = "Reading frame back failed!";
             return nullptr;
         }
+        if (directFormat_ >= 0 && encoder::CompositeFrameConverter::converts(directFormat_)) {
+            // The encoder's format at once: the RGBA buffer goes back to the pool for the next one.
+            AVFrame* converted = composite_.convert(frame, directFormat_, error);
+            av_frame_free(&frame);
+            if (converted == nullptr) {
+                return nullptr;
+            }
+            frame = converted;
+        }
     } else if (AVFrame* decoded = tree->firstFrame(); decoded != nullptr) {
         frame = av_frame_clone(decoded);
         if (frame == nullptr) {

@@ -4,7 +4,8 @@
 // composited in the step before back into an RGBA frame and hands it to the output media file.
 // In pass-through mode the decoded frame of a tree is handed on unchanged instead. With a direct
 // format set, a tree that shows one decoded picture unchanged (see DirectFrame.h) skips GL: its
-// picture goes on in that format, after the read-back of the composited tree before it.
+// picture goes on in that format, after the read-back of the composited tree before it; a YUV
+// direct format also takes the read-backs, converted right away (CompositeFrameConverter).
 //
 // A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
 // a step in progress. The trees are never owned here; the video feed owns them.
@@ -45,7 +46,9 @@ public:
     void setCanvasSize(int width, int height);
     void setClearColour(float red, float green, float blue, float alpha);
     void setPassThrough(bool passThrough);
-    // The pixel format direct pictures are handed on in; negative: every tree is composited.
+    // The pixel format direct pictures are handed on in, and (a YUV one) the format composited
+    // pictures are converted to right after their read-back; negative: every tree is composited and
+    // goes on as RGBA.
     void setDirectFormat(int pixelFormat);
 
     // Frames handed on since the last reset: composited on GL, and handed on as decoded (direct
@@ -114,6 +117,7 @@ private:
     const FrameNode* judged_ = nullptr;  // the tree judged last, and its direct picture
     const AVFrame* judgedPicture_ = nullptr;
     encoder::DirectFrameConverter direct_;
+    encoder::CompositeFrameConverter composite_;
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;
     int stepsWithoutGl_ = 0;

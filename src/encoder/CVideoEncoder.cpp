@@ -9,8 +9,57 @@
 #include "player/MergeTools.h"
 #include "player/PlayerSource.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 namespace {
 constexpr size_t kQueueCapacity = 7;
+
+// The bytes of the decoded pictures a tree holds: its nodes', its children's and its effect layers'
+// (buffers shared between trees counted in each).
+size_t TreeBytes(const FrameNode* tree) {
+    size_t bytes = 0;
+    if (tree->frame != nullptr) {
+        for (const AVBufferRef* buffer : tree->frame->buf) {
+            bytes += buffer != nullptr ? buffer->size : 0;
+        }
+    }
+    for (const auto* layers : {&tree->groupEffects, &tree->clipEffects}) {
+        for (const EffectLayer& layer : *layers) {
+            for (const FrameNode* node : layer.nodes) {
+                bytes += node != nullptr ? TreeBytes(node) : 0;
+            }
+        }
+    }
+    for (const FrameNode* child : tree->children) {
+        bytes += child != nullptr ? TreeBytes(child) : 0;
+    }
+    return bytes;
+}
+
+// Frees the decoded pictures of a tree whose step is over: its textures and its time serve the
+// read-back and the release that follow, its pictures nothing (each holds a buffer of its decoder's
+// pool).
+void DropPictures(FrameNode* tree) {
+    if (tree->frame != nullptr) {
+        av_frame_free(&tree->frame);
+    }
+    for (auto* layers : {&tree->groupEffects, &tree->clipEffects}) {
+        for (EffectLayer& layer : *layers) {
+            for (FrameNode* node : layer.nodes) {
+                if (node != nullptr) {
+                    DropPictures(node);
+                }
+            }
+        }
+    }
+    for (FrameNode* child : tree->children) {
+        if (child != nullptr) {
+            DropPictures(child);
+        }
+    }
+}
 // The last time of the merge's frame grid (multiples of `step`) before `end` (an end within the
 // merge's tolerance of a grid point lies on it), at least `start`. An end between two grid points
 // keeps the frame of the point before it at that point's own time, so that it shows what lies there
@@ -31,7 +80,11 @@ CVideoEncoder::CVideoEncoder(PositionFn onMergePosition, ProgressFn onProgress, 
           stepFailed_ = true;  // on the feed thread, inside its push
           reportEnd(false, message);
       })),
-      thread_([this] { run(); }) {}
+      thread_([this] { run(); }) {
+    // The trees' pictures are buffers of the decoders' pools, which grow to hold every picture that
+    // waits: the queue holds a few trees of full-size pictures, many of small ones.
+    queue_->setByteBudget(kTreeQueueBytes, &TreeBytes);
+}
 
 CVideoEncoder::~CVideoEncoder() {
     // A merge blocked on a full queue must wake before it can stop.
@@ -171,6 +224,9 @@ bool CVideoEncoder::process(FrameNode* tree) {
     gl_->waitIdle();
     // A stopped encoder ignores the push; only a failed step ends the run here.
     gl_->push(current_, tree);
+    if (current_ != nullptr) {
+        DropPictures(current_);  // composited or handed on in this step
+    }
     releaseTree(&previous_);
     previous_ = current_;
     current_ = tree;

@@ -23,6 +23,10 @@ class FrameNode;
 
 class CVideoEncoder : public AVEncoder {
 public:
+    // What the queue of frame trees between the merge and the feed may hold of decoded pictures
+    // (besides its count of 7; one tree always fits).
+    static constexpr size_t kTreeQueueBytes = 4u << 20;
+
     using PositionFn = std::function<void(double seconds)>;
     using ProgressFn = std::function<void(double progress, double fps, double averageFps)>;
     using TimeFn = std::function<void(double seconds)>;

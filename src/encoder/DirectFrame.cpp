@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -84,6 +85,55 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, std::
         av_frame_free(&frame);
         *error = ffmpegErrorText(code);
     }
+    return frame;
+}
+
+CompositeFrameConverter::~CompositeFrameConverter() { sws_freeContext(scaler_); }
+
+bool CompositeFrameConverter::converts(int format) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    return descriptor != nullptr && (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) == 0 &&
+           descriptor->nb_components >= 3;
+}
+
+AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, std::string* error) {
+    const int width = readBack->width;
+    const int height = readBack->height;
+    // The filter's scaler: bicubic, the RGB read as it is, BT.709 limited range out.
+    scaler_ = sws_getCachedContext(scaler_, width, height, static_cast<AVPixelFormat>(readBack->format), width,
+                                   height, static_cast<AVPixelFormat>(format), SWS_BICUBIC, nullptr, nullptr, nullptr);
+    int code = scaler_ == nullptr ? AVERROR(EINVAL) : AVERROR(ENOMEM);
+    if (scaler_ != nullptr) {
+        code = sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                        sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16) < 0
+                   ? AVERROR(EINVAL)
+                   : AVERROR(ENOMEM);
+    }
+    AVFrame* frame = code == AVERROR(ENOMEM) ? av_frame_alloc() : nullptr;
+    if (frame != nullptr) {
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        code = av_frame_get_buffer(frame, 0);
+        if (code >= 0) {
+            // GL's rows run bottom up: the source is read from its last row with a negative stride.
+            const uint8_t* rows[4] = {readBack->data[0] + static_cast<ptrdiff_t>(readBack->linesize[0]) * (height - 1),
+                                      nullptr, nullptr, nullptr};
+            const int strides[4] = {-readBack->linesize[0], 0, 0, 0};
+            const int made = sws_scale(scaler_, rows, strides, 0, height, frame->data, frame->linesize);
+            code = made == height ? 0 : AVERROR(EINVAL);
+        }
+    }
+    if (frame == nullptr || code < 0) {
+        av_frame_free(&frame);
+        *error = ffmpegErrorText(code);
+        return nullptr;
+    }
+    frame->pts = readBack->pts;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    frame->colorspace = AVCOL_SPC_BT709;
+    frame->color_primaries = AVCOL_PRI_BT709;
+    frame->color_trc = AVCOL_TRC_BT709;
     return frame;
 }
 

@@ -40,4 +40,24 @@ private:
     SwsContext* scaler_ = nullptr;
 };
 
+// Turns the compositor's read-back (RGBA, bottom row first) into the encoder's YUV format at once,
+// as the export's video filter would (BT.709 matrix, limited range, rows flipped): only the YUV
+// frame then waits in the queues to the encoder, and one RGBA buffer serves every read-back. One
+// per feed; not thread safe.
+class CompositeFrameConverter {
+public:
+    CompositeFrameConverter() = default;
+    ~CompositeFrameConverter();
+    CompositeFrameConverter(const CompositeFrameConverter&) = delete;
+    CompositeFrameConverter& operator=(const CompositeFrameConverter&) = delete;
+
+    // Whether read-backs go to `format` here: a YUV format (the filter converts to RGB ones).
+    static bool converts(int format);
+    // A new frame of `format` at the read-back's size with its time. Null with the reason in `error`.
+    AVFrame* convert(const AVFrame* readBack, int format, std::string* error);
+
+private:
+    SwsContext* scaler_ = nullptr;
+};
+
 }  // namespace encoder

@@ -153,9 +153,10 @@ void discardFrame(AVFrame** frame);
 void discardPacket(AVPacket** packet);
 // The bytes a frame's buffers hold (shared buffers counted whole).
 size_t frameBytes(const AVFrame* frame);
-// What a queue of video frames between the export's stages may hold: one 1080p RGBA picture or a
-// few YUV ones. The encoder keeps its own look-ahead, so longer queues only cost memory.
-constexpr size_t kVideoQueueBytes = 12u << 20;
+// What a queue of video frames between the export's stages may hold: one full-HD picture (RGBA or
+// YUV), a few smaller ones. The encoder keeps its own look-ahead, so longer queues only cost memory:
+// a decoded picture waiting here also keeps a buffer of its decoder's pool.
+constexpr size_t kVideoQueueBytes = 4u << 20;
 
 class MediaParameter {
 public:

@@ -59,6 +59,8 @@ public:
     void stop() override { decoder_.stop(); }
     void wait() override { decoder_.wait(); }
     void clear() override { decoder_.clear(); }
+    // The decoder itself, for diagnostics.
+    const Decoder& decoder() const { return decoder_; }
 
 private:
     Decoder decoder_;

@@ -5,6 +5,10 @@
 // The queue owns what it holds: elements it drops (an inactive queue, clear, deactivation,
 // destruction) are freed with `Deleter`. One mutex guards everything; one condition variable serves
 // both directions and every change wakes all waiters.
+//
+// Besides its count, a queue can be bounded by the bytes its elements hold (as a weigh function
+// tells): full-size pictures then wait a few at a time where small ones still fill the count. An
+// element always enters an empty queue, however heavy.
 
 #include <condition_variable>
 #include <cstddef>
@@ -19,6 +23,8 @@ struct DefaultQueueDeleter {
 template <typename T, typename Deleter = DefaultQueueDeleter<T>>
 class BlockingQueue {
 public:
+    using Weigh = size_t (*)(const T*);
+
     explicit BlockingQueue(size_t capacity, bool active = true) : capacity_(capacity), active_(active) {
         finished_ = !active;
     }
@@ -36,8 +42,10 @@ public:
                 condition_.notify_all();
                 return false;
             }
-            if (queue_.size() < capacity_) {
-                queue_.push_back(element);
+            const size_t weight = weigh_ != nullptr && element != nullptr ? weigh_(element) : 0;
+            if (hasRoomFor(weight)) {
+                queue_.push_back({element, weight});
+                bytes_ += weight;
                 condition_.notify_all();
                 return true;
             }
@@ -52,7 +60,8 @@ public:
         T* result = nullptr;
         while (active_) {
             if (!queue_.empty()) {
-                result = queue_.front();
+                result = queue_.front().element;
+                bytes_ -= queue_.front().weight;
                 queue_.pop_front();
                 break;
             }
@@ -115,19 +124,49 @@ public:
     }
     size_t capacity() const { return capacity_; }
 
+    // Bounds the queue by bytes as well (0: by its count alone). Set while nothing is queued;
+    // weights are taken when elements enter.
+    void setByteBudget(size_t budget, Weigh weigh) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        byteBudget_ = weigh != nullptr ? budget : 0;
+        weigh_ = byteBudget_ != 0 ? weigh : nullptr;
+        condition_.notify_all();
+    }
+    size_t byteBudget() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return byteBudget_;
+    }
+    // The weight of what is queued now.
+    size_t bytes() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return bytes_;
+    }
+
 private:
+    struct Entry {
+        T* element;
+        size_t weight;
+    };
+
+    bool hasRoomFor(size_t weight) const {
+        return queue_.size() < capacity_ && (queue_.empty() || byteBudget_ == 0 || bytes_ + weight <= byteBudget_);
+    }
     void dropAll() {
         while (!queue_.empty()) {
-            T* element = queue_.front();
+            T* element = queue_.front().element;
             queue_.pop_front();
             Deleter()(element);
         }
+        bytes_ = 0;
     }
 
     const size_t capacity_;
     mutable std::mutex mutex_;
     std::condition_variable condition_;
-    std::deque<T*> queue_;
+    std::deque<Entry> queue_;
+    size_t byteBudget_ = 0;
+    Weigh weigh_ = nullptr;
+    size_t bytes_ = 0;
     bool active_ = true;
     bool finished_ = false;
 };

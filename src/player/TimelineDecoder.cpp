@@ -29,6 +29,17 @@ constexpr double kLookAheadSec = 3.0;
 constexpr double kPreopenSec = 5.0;
 constexpr size_t kIntermediateCapacity = 7;
 
+// The bytes a frame's buffers hold (shared buffers counted whole).
+size_t PictureBytes(const AVFrame* frame) {
+    size_t bytes = 0;
+    for (const AVBufferRef* buffer : frame->buf) {
+        if (buffer != nullptr) {
+            bytes += buffer->size;
+        }
+    }
+    return bytes;
+}
+
 bool IsDecodable(PlayerSource* source) {
     return dynamic_cast<VideoSource*>(source) != nullptr || dynamic_cast<AudioSource*>(source) != nullptr;
 }
@@ -124,6 +135,7 @@ void TrackRun::run() {
         bool first = true;
         bool nearEnd = false;
         bool gotFrame = false;
+        bool released = false;
         AVFrame* frame = queue->pop(true);
         while (frame != nullptr) {
             // The following frame tells whether this one is the source's last.
@@ -142,8 +154,22 @@ void TrackRun::run() {
                 av_frame_free(&following);
                 break;
             }
-            if ((nearEnd || clip->isIdle()) && !pending && !stopped()) {
-                pending = advanceBlock(true);
+            if (!pending && !stopped()) {
+                if (owner->exportMode && isVideo) {
+                    // An export opens the next source only once this one's decoder has delivered
+                    // its last picture, and lets that decoder and its frame pool go first (the
+                    // pictures still queued keep their own buffers): two decoders of one lane
+                    // never hold full pools at once.
+                    if (clip->isIdle()) {
+                        if (!released) {
+                            clip->stop();
+                            released = true;
+                        }
+                        pending = advanceBlock(true);
+                    }
+                } else if (nearEnd || clip->isIdle()) {
+                    pending = advanceBlock(true);
+                }
             }
             if (stopped()) {
                 av_frame_free(&following);
@@ -235,12 +261,13 @@ bool TrackRun::openBlock(int index, ClipDecoder* clip, FrameQueue* queue, double
         const double begins = source->getTimelineStart();
         std::unique_lock<std::mutex> guard(owner->positionLock);
         if (peek) {
-            if (begins > owner->videoPosition.load() + kLookAheadSec + kEpsilon) {
+            if (begins > owner->videoPosition.load() + owner->lookAheadSeconds() + kEpsilon) {
                 return false;
             }
         } else {
             owner->positionChanged.wait(guard, [&] {
-                return owner->videoPosition.load() + kLookAheadSec > begins - kEpsilon || owner->stopped.load();
+                return owner->videoPosition.load() + owner->lookAheadSeconds() > begins - kEpsilon ||
+                       owner->stopped.load();
             });
         }
     }
@@ -279,6 +306,10 @@ bool TrackRun::openBlock(int index, ClipDecoder* clip, FrameQueue* queue, double
     double length = fileEnd - fileStart;
     if (length < kEpsilon) {
         length = 0.001;
+    }
+    if (video != nullptr) {
+        std::lock_guard<std::mutex> guard(owner->openingLock);
+        owner->openings.push_back({source->getTimelineStart(), owner->videoPosition.load()});
     }
     clip->waitIdle();
     // The shape copied on the editing thread: the attribute itself may be under edit right now.
@@ -451,6 +482,10 @@ void TimelineDecoder::decode(const std::vector<MediaList*>* videoLists, const st
         audioSlots.push_back(new TrackDecoderSlot());
     }
     {
+        std::lock_guard<std::mutex> guard(openingLock);
+        openings.clear();
+    }
+    {
         std::lock_guard<std::mutex> guard(positionLock);
         stopped.store(false);
         videoPosition.store(start);
@@ -474,6 +509,12 @@ void TimelineDecoder::decode(const std::vector<MediaList*>* videoLists, const st
                 std::lock_guard<std::mutex> guard(slot->mutex);
                 slot->currentQueue->setActive(true);
                 slot->nextQueue->setActive(true);
+                if (video && exportMode) {
+                    // Every decoded picture waiting in a queue keeps a buffer of its decoder's pool.
+                    for (FrameQueue* queue : {slot->currentQueue.get(), slot->nextQueue.get(), &list->frameQueue()}) {
+                        queue->setByteBudget(kExportVideoQueueBytes, &PictureBytes);
+                    }
+                }
             }
             slot->thread = std::thread(&TimelineDecoder::runTrack, this, slot, list, video, start, duration);
         }
@@ -509,6 +550,8 @@ void TimelineDecoder::runTrack(TrackDecoderSlot* slot, MediaList* list, bool isV
         slot->next.reset();
     }
 }
+
+double TimelineDecoder::lookAheadSeconds() const { return exportMode ? kExportLookAheadSec : kLookAheadSec; }
 
 void TimelineDecoder::setVideoPosition(double seconds) {
     std::lock_guard<std::mutex> guard(positionLock);
@@ -558,6 +601,11 @@ void TimelineDecoder::clear() {
         }
         slotList->clear();
     }
+}
+
+std::vector<TimelineDecoder::Opening> TimelineDecoder::videoOpenings() const {
+    std::lock_guard<std::mutex> guard(openingLock);
+    return openings;
 }
 
 size_t TimelineDecoder::clipDecoderCount() const {

@@ -10,9 +10,14 @@
 // over a source that gave no frame in microseconds on every lane.
 //
 // Video lanes decode at most 3 seconds ahead of the consumer's video position
-// (`setVideoPosition`); each lane pre-opens its next source on a second clip decoder shortly
-// before the current one ends. Clip decoders survive `stop`/`wait` and are reused by the next
-// `decode`; `clear` drops them (needed when the source map changes).
+// (`setVideoPosition`); each lane pre-opens its next source on a second clip decoder 5 seconds
+// before the current one ends. An export, which reads ahead anyway and whose memory the decoders'
+// frame pools dominate, opens a video source after a gap at most 1 second before the consumer
+// reaches it and the source that follows on a lane only once the lane's decoder has delivered its
+// last picture (that decoder is let go first), and bounds its video queues by bytes as well (every
+// picture waiting holds a buffer of its decoder's pool).
+// Clip decoders survive `stop`/`wait` and are reused by the next `decode`; `clear` drops them
+// (needed when the source map changes).
 //
 // One caller thread drives every operation: set the parameters, `decode`, then `stop` and `wait`
 // (or a natural end and `wait`) before the next `decode`.
@@ -34,6 +39,12 @@ int64_t StampFirstFrame(int64_t ptsUs, double referenceSec);
 
 class TimelineDecoder {
 public:
+    // An export's: how long before the consumer reaches a video source after a gap its decoder
+    // starts, and the bytes of pictures each video queue holds (its count still applies; one
+    // picture always fits).
+    static constexpr double kExportLookAheadSec = 1.0;
+    static constexpr size_t kExportVideoQueueBytes = 4u << 20;
+
     // The player passes false and its item watcher; an export passes true and null.
     TimelineDecoder(bool exportMode, ItemWatcher* itemWatcher);
     ~TimelineDecoder();
@@ -71,10 +82,18 @@ public:
     // How many clip decoders the slots hold, and how many were ever made.
     size_t clipDecoderCount() const;
     size_t clipDecodersCreated() const { return decodersCreated.load(); }
+    // Every video source a clip decoder started on in the last run, in order: its timeline start and
+    // the consumer's video position then (seconds).
+    struct Opening {
+        double sourceStart = 0.0;
+        double position = 0.0;
+    };
+    std::vector<Opening> videoOpenings() const;
 
 private:
     friend struct TrackRun;
 
+    double lookAheadSeconds() const;
     void runTrack(TrackDecoderSlot* slot, MediaList* list, bool isVideo, double start, double duration);
     static void destroySlot(TrackDecoderSlot* slot);
 
@@ -96,4 +115,6 @@ private:
     ItemWatcher* itemWatcher = nullptr;
     bool exportMode = false;
     std::atomic<size_t> decodersCreated{0};
+    mutable std::mutex openingLock;
+    std::vector<Opening> openings;
 };

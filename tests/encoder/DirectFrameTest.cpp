@@ -71,9 +71,10 @@ FrameNode* MediaNode(AVFrame* frame, double time = 0.0) {
 }
 
 // An output file as the export sets it up for RGBA composites (flipped and converted to BT.709
-// yuv420p by the video filter), writing raw frames.
+// yuv420p by the video filter), writing raw frames; without RGBA input it has no filter graph and
+// takes yuv420p frames only.
 struct ExportLikeOutput {
-    ExportLikeOutput(const ScratchDir& dir, const char* name) : path(dir / name) {
+    ExportLikeOutput(const ScratchDir& dir, const char* name, bool rgbaInput = true) : path(dir / name) {
         output.encoderName = "rawvideo";
         output.width = input.width = kW;
         output.height = input.height = kH;
@@ -82,7 +83,7 @@ struct ExportLikeOutput {
         output.pixelFormat = AV_PIX_FMT_YUV420P;
         output.flip = true;
         output.bt709 = true;
-        input.pixelFormat = AV_PIX_FMT_RGBA;
+        input.pixelFormat = rgbaInput ? AV_PIX_FMT_RGBA : AV_PIX_FMT_YUV420P;
         std::string error;
         ok = file.open(path, &error) && file.addStream(&output, &error) && file.addFilter(&input, &output, &error) &&
              file.start(&error);
@@ -103,8 +104,8 @@ struct ExportLikeOutput {
 
 // Pushes the trees through a GL encoder (direct pictures allowed or not) into a fresh output.
 std::string Export(const ScratchDir& dir, const char* name, const std::vector<FrameNode*>& trees, bool direct,
-                   CGLEncoder::FrameCounts* counts) {
-    ExportLikeOutput out(dir, name);
+                   CGLEncoder::FrameCounts* counts, bool rgbaInput = true) {
+    ExportLikeOutput out(dir, name, rgbaInput);
     if (!out.ok) {
         return {};
     }
@@ -337,6 +338,49 @@ TEST_F(DirectFrame, DirectPicturesAreTheCompositesWithinRounding) {
             EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
         }
     }
+}
+
+// Composited pictures (here squeezed to a square display aspect, so never direct) of an export whose
+// encoder takes YUV are converted right after their read-back instead of by the video filter: an
+// output without a filter graph takes them, and they are the frames the filter's flip and BT.709
+// limited-range conversion make.
+TEST_F(DirectFrame, CompositesConvertedAtTheirReadBackEqualTheFiltersConversion) {
+    constexpr int kCount = 3;
+    const std::string source = TestPictures(kCount);
+    ASSERT_EQ(source.size(), kFrameBytes * kCount);
+    ScratchDir dir;
+    auto run = [&](const char* name, bool direct, CGLEncoder::FrameCounts* counts) {
+        std::vector<FrameNode*> trees;
+        for (int i = 0; i < kCount; ++i) {
+            trees.push_back(MediaNode(FrameFromBytes(source, static_cast<size_t>(i)), 0.04 * i));
+            trees.back()->displayAspect = 1.0;
+        }
+        std::string bytes = Export(dir, name, trees, direct, counts, !direct);
+        for (FrameNode*& tree : trees) {
+            FrameNode::deleteNode(&tree);
+        }
+        return bytes;
+    };
+    CGLEncoder::FrameCounts atReadBack;
+    CGLEncoder::FrameCounts inFilter;
+    const std::string converted = run("read-back.yuv", true, &atReadBack);
+    const std::string filtered = run("filtered.yuv", false, &inFilter);
+    EXPECT_EQ(atReadBack.composited, kCount);
+    EXPECT_EQ(inFilter.composited, kCount);
+    ASSERT_EQ(converted.size(), source.size());
+    ASSERT_EQ(filtered.size(), source.size());
+    for (int i = 0; i < kCount; ++i) {
+        const size_t at = kFrameBytes * static_cast<size_t>(i);
+        const Difference planes[] = {Compare(filtered, converted, at, kW, kH),
+                                     Compare(filtered, converted, at + kLuma, kW / 2, kH / 2),
+                                     Compare(filtered, converted, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+        for (int p = 0; p < 3; ++p) {
+            SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
+            EXPECT_LE(planes[p].flatMax, 1);
+            EXPECT_LT(planes[p].mean, 0.5);
+        }
+    }
+    EXPECT_NE(converted.substr(0, kFrameBytes), source.substr(0, kFrameBytes)) << "the squeezed picture";
 }
 
 // A tree keeps the judgement it was prepared with (its textures were uploaded by it or not), even

@@ -114,16 +114,18 @@ static AVFrame* PictureFrame(int width, int height, AVPixelFormat format) {
 }
 
 TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
-    // 12 MiB: one 1080p RGBA picture (8.3 MB), one 2160p YUV 4:2:0 one (12.5 MB), eight 720p YUV
-    // 4:2:0 ones (1.4 MB each), and as many small ones as the count allows.
+    // 4 MiB: one 1080p RGBA picture (8.3 MB), one 1080p YUV 4:2:0 one (3.1 MB), one 2160p YUV 4:2:0
+    // one (12.5 MB), two 720p YUV 4:2:0 ones (1.4 MB each), and as many small ones as the count
+    // allows.
     struct Case {
         int width;
         int height;
         AVPixelFormat format;
         size_t fits;
     };
-    for (const Case& c : {Case{1920, 1080, AV_PIX_FMT_RGBA, 1}, Case{3840, 2160, AV_PIX_FMT_YUV420P, 1},
-                          Case{1280, 720, AV_PIX_FMT_YUV420P, 8}, Case{64, 36, AV_PIX_FMT_YUV420P, 10}}) {
+    for (const Case& c : {Case{1920, 1080, AV_PIX_FMT_RGBA, 1}, Case{1920, 1080, AV_PIX_FMT_YUV420P, 1},
+                          Case{3840, 2160, AV_PIX_FMT_YUV420P, 1}, Case{1280, 720, AV_PIX_FMT_YUV420P, 2},
+                          Case{64, 36, AV_PIX_FMT_YUV420P, 10}}) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.format));
         FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &frameBytes);
         for (size_t i = 0; i < c.fits; ++i) {

@@ -290,6 +290,18 @@ TEST_F(ExportTimeline, DissolveBetweenTwoClipsExportsToMp4) {
     const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
     EXPECT_EQ(counts.composited, 25);
     EXPECT_EQ(counts.direct, 125);
+    // Every piece of either clip had its decoder started shortly before the export reached it (a few
+    // queued pictures ahead), never seconds ahead as a player's look-ahead does: no two decoders of
+    // one lane fill their frame pools at once.
+    const auto* timelineDecoder =
+        dynamic_cast<ExportDecoderOf<TimelineDecoder>*>(static_cast<CEncoder&>(*encoder_).driver().decoder());
+    ASSERT_NE(timelineDecoder, nullptr);
+    const std::vector<TimelineDecoder::Opening> openings = timelineDecoder->decoder().videoOpenings();
+    EXPECT_GE(openings.size(), 4u) << "both clips, cut at the dissolve";
+    for (const TimelineDecoder::Opening& opening : openings) {
+        EXPECT_GT(opening.position, opening.sourceStart - 1.5)
+            << "a source at " << opening.sourceStart << " s opened at " << opening.position << " s";
+    }
 
     const std::string target = out_ + "/dissolve.mp4";
     const std::string probed = probe(target);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <iterator>
 #include <memory>
@@ -323,6 +324,58 @@ TEST_F(VideoFeed, MergedTreesReachTheFileWithProgressAndOneFinish) {
         EXPECT_DOUBLE_EQ(reports.progress.back(), 1.0);
         EXPECT_GT(reports.averageFps.back(), 0.0);
         EXPECT_GE(reports.positions.load(), static_cast<int>(c.expected.size()));
+    }
+}
+
+// A tree's decoded pictures go as soon as its step is over (the composite is read back from the
+// renderer's output a step later): when the feed reports a frame done, nothing but the test holds that
+// frame's picture any more, and every frame still comes out right.
+TEST_F(VideoFeed, ThePicturesOfAFrameDoneAreFreedBeforeItsReadBack) {
+    const std::vector<Yuv> clip = {kRed, kGreen, kBlue, kRed, kGreen};
+    const double length = 0.04 * static_cast<double>(clip.size());
+    SourceMap map;
+    map.setTimes(0, length, 0, length);
+    auto* track = new SourceTrack();
+    map.addTrack(track);
+    AddLane(*track, {Clip(0, length)});
+    std::vector<AVFrame*> frames;
+    std::vector<AVBufferRef*> kept;  // the test's own reference to each picture
+    for (size_t i = 0; i < clip.size(); ++i) {
+        frames.push_back(solidFrame(clip[i], 0.04 * static_cast<double>(i)));
+        kept.push_back(av_buffer_ref(frames.back()->buf[0]));
+    }
+    Feed(QueueOf(*track, 0), frames);
+
+    ScratchDir dir;
+    RawOutput out(dir, "feed.rgb", AV_PIX_FMT_RGBA);
+    ASSERT_TRUE(out.ok);
+    std::mutex mutex;
+    std::vector<int> holders;  // of each frame's picture when it was reported done
+    std::atomic<bool> finished{false};
+    CVideoEncoder feed([](double) {}, [](double, double, double) {},
+                       [&](double time) {
+                           const auto index = static_cast<size_t>(std::lround(time / 0.04));
+                           std::lock_guard<std::mutex> guard(mutex);
+                           holders.push_back(index < kept.size() ? av_buffer_get_ref_count(kept[index]) : -1);
+                       },
+                       [&](bool, const std::string&) { finished = true; });
+    feed.setCanvasSize(kW, kH);
+    feed.setFrameRate(25.0);
+    feed.setOutput(&out.file);
+    feed.prepare(&map, 0.0, length, length);
+    feed.start();
+    for (int i = 0; i < 2000 && !finished; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(finished);
+    feed.wait();
+    EXPECT_EQ(colours(out.finish()), (std::vector<std::string>{"red", "green", "blue", "red", "green"}));
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        EXPECT_EQ(holders, std::vector<int>(clip.size(), 1));
+    }
+    for (AVBufferRef*& ref : kept) {
+        av_buffer_unref(&ref);
     }
 }
 

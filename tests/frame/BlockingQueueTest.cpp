@@ -147,4 +147,56 @@ TEST(BlockingQueueTest, ProducerAndConsumerPassEveryElementOnce) {
     EXPECT_TRUE(Eventually([&] { return deleted == kCount; }));
 }
 
+// A queue bounded by bytes as well as by its count: heavy elements wait a few at a time, a heavy one
+// always enters an empty queue, light ones still fill the count, and what leaves (popped, cleared,
+// dropped) frees its bytes.
+TEST(BlockingQueueTest, AByteBudgetHoldsHeavyElementsBackWhileLightOnesFillTheCount) {
+    std::atomic<int> deleted{0};
+    Queue queue(4);
+    // The element's value is its weight.
+    queue.setByteBudget(10, [](const Tracked* item) { return static_cast<size_t>(item->value); });
+    ASSERT_TRUE(queue.push(new Tracked(12, &deleted)));  // heavier than the budget: the queue was empty
+    EXPECT_EQ(queue.bytes(), 12u);
+
+    std::atomic<bool> returned{false};
+    std::thread producer([&] {
+        queue.push(new Tracked(6, &deleted));
+        queue.push(new Tracked(6, &deleted));
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(returned) << "the budget is spent";
+    EXPECT_EQ(queue.size(), 1u);
+    delete queue.pop(true);
+    // 6 fits, 6 + 6 does not: the second waits for the first to leave.
+    ASSERT_TRUE(Eventually([&] { return queue.size() == 1 && queue.bytes() == 6; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(returned);
+    delete queue.pop(true);
+    producer.join();
+    EXPECT_EQ(queue.bytes(), 6u);
+    delete queue.pop(true);
+    EXPECT_EQ(queue.bytes(), 0u);
+
+    // Light elements are bounded by the count alone.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(queue.push(new Tracked(1, &deleted)));
+    }
+    std::thread fifth([&] { queue.push(new Tracked(1, &deleted)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(queue.size(), 4u);
+    EXPECT_EQ(queue.bytes(), 4u);
+    queue.clear();
+    fifth.join();
+    EXPECT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue.bytes(), 1u);
+    queue.setActive(false);
+    EXPECT_EQ(queue.bytes(), 0u);
+    EXPECT_EQ(deleted, 3 + 5);
+
+    // Without a weigh function there is no budget.
+    queue.setByteBudget(10, nullptr);
+    EXPECT_EQ(queue.byteBudget(), 0u);
+}
+
 }  // namespace

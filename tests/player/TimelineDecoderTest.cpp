@@ -128,6 +128,73 @@ TEST_F(TimelineDecoderTest, GapsAreMarkedAndAdjacentSourcesFollowWithoutWaiting)
     EXPECT_EQ(decoder.clipDecoderCount(), 0u);  // the lane ran out of sources
 }
 
+// An export decodes little ahead of its consumer: its video lane holds no more than its byte budget
+// of full-HD pictures (one always fits), and the source that follows on the lane opens only once the
+// lane's decoder has delivered its last picture, shortly before the consumer reaches it. A player's
+// lane fills its count and opens the next source seconds ahead.
+TEST_F(TimelineDecoderTest, AnExportHoldsFewFullSizePicturesAndOpensTheNextSourceShortlyBeforeItStarts) {
+    const std::string hd = folder->File("hd.mp4");
+    ASSERT_TRUE(fwtest::MakeTestClip(hd, 1.2, "25", "1920x1080"));
+    std::vector<int64_t> times[2];  // of the pictures, export's and player's
+    for (const bool exporting : {true, false}) {
+        SCOPED_TRACE(exporting ? "export" : "player");
+        TimelineDecoder timeline(exporting, nullptr);
+        MediaList lane;
+        lane.sources = {Video(hd, 0.0, 0.0, 1.0, 1.2), Video(hd, 1.0, 0.0, 1.0, 1.2)};
+        std::vector<MediaList*> lanes{&lane};
+        timeline.decode(&lanes, nullptr, 0.0, 2.0);
+        // Nobody takes frames yet: the lane fills up to its bound.
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        size_t held = 0;
+        while (Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const size_t now = lane.frameQueue().size();
+            if (now > 0 && now == held) {
+                break;
+            }
+            held = now;
+        }
+        if (exporting) {
+            EXPECT_EQ(held, 1u) << "two full-HD pictures are over the budget";
+            EXPECT_GT(lane.frameQueue().bytes(), 1920u * 1080u * 3 / 2);
+            EXPECT_EQ(timeline.videoOpenings().size(), 1u) << "the first source's decoder is not done";
+        } else {
+            EXPECT_EQ(held, MediaList::kQueueCapacity);
+        }
+        // The consumer takes every picture and moves the position along.
+        int64_t last = -1;
+        while (Clock::now() < deadline) {
+            AVFrame* frame = lane.frameQueue().pop(false);
+            if (frame == nullptr) {
+                if (lane.frameQueue().isFinished() && lane.frameQueue().size() == 0) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            if (frame->format >= 0) {
+                times[exporting ? 0 : 1].push_back(frame->pts);
+                EXPECT_GT(frame->pts, last);
+                last = frame->pts;
+                timeline.setVideoPosition(static_cast<double>(frame->pts) / 1e6);
+            }
+            av_frame_free(&frame);
+        }
+        timeline.wait();
+        EXPECT_GE(times[exporting ? 0 : 1].size(), 50u);
+        const std::vector<TimelineDecoder::Opening> openings = timeline.videoOpenings();
+        ASSERT_EQ(openings.size(), 2u);
+        EXPECT_DOUBLE_EQ(openings[1].sourceStart, 1.0);
+        if (exporting) {
+            // A few pictures (the budgeted queues, the one the lane's thread holds) before its start.
+            EXPECT_GT(openings[1].position, 0.75);
+        } else {
+            EXPECT_LT(openings[1].position, 0.1);
+        }
+    }
+    EXPECT_EQ(times[0], times[1]) << "the export keeps every picture at its time";
+}
+
 TEST_F(TimelineDecoderTest, AVideoSourceAfterAGapWaitsForThePositionAndAudioDoesNot) {
     ASSERT_TRUE(fwtest::MakeAudioOnly(folder->File("tone.m4a"), 1.0));
     VideoSource* a = Video(Clip(), 0.0, 0.0, 1.0);
