@@ -176,8 +176,7 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool
     if (source == nullptr) {
         return nullptr;
     }
-    if (filled != nullptr && *eightBit && pictureWidth == width() && pictureHeight == height() &&
-        clip->frame->height == pictureHeight &&
+    if (filled != nullptr && fillsOutputAsItIs(clip) &&
         output_->fillFromYuv(clip->frame, eightBitColour(clip->colour, clip->frame->format))) {
         *filled = true;
         return nullptr;
@@ -190,6 +189,18 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool
         return nullptr;
     }
     return source;
+}
+
+bool CFrameRenderer::fillsOutputAsItIs(const FrameNode* clip) const {
+    if (clip == nullptr || clip->frame == nullptr || !(clip->isYuv420p() || clip->isNv12())) {
+        return false;
+    }
+    const int pictureWidth = clip->frame->width;
+    const int pictureHeight = clip->frame->height;
+    const bool ownShape = clip->displayAspect <= 0.0 || pictureHeight <= 0 ||
+                          std::abs(static_cast<double>(pictureWidth) / pictureHeight - clip->displayAspect) < 1e-6;
+    return ownShape && pictureWidth == width() && pictureHeight == height() && pictureWidth <= canvasWidth_ &&
+           pictureHeight <= canvasHeight_;
 }
 
 bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
@@ -230,6 +241,19 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
         return false;
     }
     const std::optional<TransitionMix>& mix = clips.weights;
+    if (!mix) {
+        return false;
+    }
+    // Both pictures of the output's own size: converted and mixed on the processor straight into
+    // the preview's output (the export keeps the pass, whose picture it reads back anyway).
+    if (!readBack_ && fillsOutputAsItIs(clips.from) && fillsOutputAsItIs(clips.to)) {
+        const MixWeights w = mix->weightsAt(clips.mix->progress);
+        if (output_->fillFromMix(clips.from->frame, eightBitColour(clips.from->colour, clips.from->frame->format),
+                                 clips.to->frame, eightBitColour(clips.to->colour, clips.to->frame->format),
+                                 {w.from, w.to, w.colour}, mix->colour)) {
+            return true;
+        }
+    }
     bool fromEightBit = false;
     bool toEightBit = false;
     VideoTexture* from = mix ? directSource(clips.from, &fromEightBit) : nullptr;

@@ -66,6 +66,9 @@ private:
     // picture of the output's own size is converted on the processor straight into the output
     // instead: then `*filled` is set and null returned.
     VideoTexture* directSource(FrameNode* clip, bool* eightBit, bool* filled = nullptr);
+    // Whether the clip's picture is 8-bit 4:2:0 of the output's own size, shown in its own shape and
+    // no larger than the canvas: what the processor conversion fills the output with.
+    bool fillsOutputAsItIs(const FrameNode* clip) const;
     void prepareTargets(FrameNode* node, VideoTexture* target);
     void drawNode(FrameNode* node, VideoTexture* target);
     VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, VideoTexture* picture, int width,

@@ -1,8 +1,10 @@
 #include "gl/VideoTexture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/UsableProcessors.h"
 #include "frame/CColorParameter.h"
 #include "frame/FrameNode.h"
 #include "gl/YuvToRgba.h"
@@ -308,6 +310,19 @@ void VideoTexture::finishPboUpload() {
     }
 }
 
+namespace {
+
+// The processor conversions share a picture's rows between up to four threads (each slice at least
+// this many rows): on a software rasteriser the conversion is most of a full-size frame's work.
+constexpr int kRowsPerSlice = 64;
+
+int ConversionThreads() {
+    static const int threads = std::min(4, UsableProcessors());
+    return threads;
+}
+
+}  // namespace
+
 bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour) {
     if (frame == nullptr || mainTexture_ == 0 || layout_ != VTT_RGBA || frame->width != width_ ||
         frame->height != height_ || !yuvrgba::convertible(frame)) {
@@ -319,8 +334,70 @@ bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colo
     if (converted_.size() != length) {
         converted_.assign(length, 0);
     }
-    if (!yuvrgba::convert(frame, getYuvToRgbMatrix(params.matrix, params.range), converted_.data(),
-                          static_cast<int>(stride), 0, height_)) {
+    const std::array<float, 16> matrix = getYuvToRgbMatrix(params.matrix, params.range);
+    uint8_t* out = converted_.data();
+    if (!ForRowSlices(height_, ConversionThreads(), kRowsPerSlice, [&](int first, int rows) {
+            return yuvrgba::convert(frame, matrix, out + stride * static_cast<size_t>(first), static_cast<int>(stride),
+                                    first, rows);
+        })) {
+        return false;
+    }
+    specify(mainTexture_, GL_RGBA, width_, height_, converted_.data(), width_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    empty_ = false;
+    return true;
+}
+
+bool VideoTexture::fillFromMix(const AVFrame* from, const CColorParameter& fromColour, const AVFrame* to,
+                               const CColorParameter& toColour, const std::array<float, 3>& weights,
+                               const std::array<float, 3>& colour) {
+    for (const AVFrame* frame : {from, to}) {
+        if (frame == nullptr || frame->width != width_ || frame->height != height_ || !yuvrgba::convertible(frame)) {
+            return false;
+        }
+    }
+    if (mainTexture_ == 0 || layout_ != VTT_RGBA) {
+        return false;
+    }
+    const size_t stride = static_cast<size_t>(width_) * 4;
+    const size_t length = stride * static_cast<size_t>(height_);
+    if (converted_.size() != length) {
+        converted_.assign(length, 0);
+    }
+    if (mixedIn_.size() != length) {
+        mixedIn_.assign(length, 0);
+    }
+    const auto matrixOf = [](const CColorParameter& c) {
+        const ColorSpaceParams params = getColorSpaceParams(c);
+        return getYuvToRgbMatrix(params.matrix, params.range);
+    };
+    const std::array<float, 16> fromMatrix = matrixOf(fromColour);
+    const std::array<float, 16> toMatrix = matrixOf(toColour);
+    // The mix of the two 8-bit pictures in the program's float steps; the constant part once per channel.
+    const float wa = weights[0];
+    const float wb = weights[1];
+    const float constant[3] = {colour[0] * weights[2] * 255.0f + 0.5f, colour[1] * weights[2] * 255.0f + 0.5f,
+                               colour[2] * weights[2] * 255.0f + 0.5f};
+    uint8_t* mixed = converted_.data();
+    uint8_t* incoming = mixedIn_.data();
+    const bool done = ForRowSlices(height_, ConversionThreads(), kRowsPerSlice, [&](int first, int rows) {
+        uint8_t* out = mixed + stride * static_cast<size_t>(first);
+        uint8_t* in = incoming + stride * static_cast<size_t>(first);
+        if (!yuvrgba::convert(from, fromMatrix, out, static_cast<int>(stride), first, rows) ||
+            !yuvrgba::convert(to, toMatrix, in, static_cast<int>(stride), first, rows)) {
+            return false;
+        }
+        const size_t bytes = stride * static_cast<size_t>(rows);
+        for (size_t i = 0; i < bytes; i += 4) {
+            for (int c = 0; c < 3; ++c) {
+                const float v = out[i + c] * wa + in[i + c] * wb + constant[c];
+                out[i + c] = static_cast<uint8_t>(v <= 0.0f ? 0.0f : v >= 255.0f ? 255.0f : v);
+            }
+            out[i + 3] = 255;
+        }
+        return true;
+    });
+    if (!done) {
         return false;
     }
     specify(mainTexture_, GL_RGBA, width_, height_, converted_.data(), width_);
@@ -348,6 +425,7 @@ void VideoTexture::reset() {
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     std::vector<uint8_t>().swap(chromaPairs_);
     std::vector<uint8_t>().swap(converted_);
+    std::vector<uint8_t>().swap(mixedIn_);
     readbackPending_ = false;
 }
 

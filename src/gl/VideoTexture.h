@@ -12,6 +12,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -72,6 +73,12 @@ public:
     // on the processor as read with `colour` (see YuvToRgba.h); what the NV12 program draws texel for
     // pixel. False, the picture untouched, when the frame or the picture's size does not fit.
     bool fillFromYuv(const AVFrame* frame, const CColorParameter& colour);
+    // Fills this RGBA picture with two such frames converted the same way and mixed point by point:
+    // `from` x weights[0] + `to` x weights[1] + `colour` x weights[2], rounded to the nearest level.
+    // False, the picture untouched, when a frame or the picture's size does not fit.
+    bool fillFromMix(const AVFrame* from, const CColorParameter& fromColour, const AVFrame* to,
+                     const CColorParameter& toColour, const std::array<float, 3>& weights,
+                     const std::array<float, 3>& colour);
     // Empty again; every texture becomes RGBA 0x0 and every buffer 0 bytes, names kept.
     void reset();
 
@@ -130,6 +137,7 @@ private:
     int chromaRowTexels_ = 0;            // row length of the NV12 layout's chroma in its unpack buffer
     std::vector<uint8_t> chromaPairs_;   // interleaved chroma of a planar frame, without unpack buffers
     std::vector<uint8_t> converted_;     // fillFromYuv's picture, kept for the next frame of its size
+    std::vector<uint8_t> mixedIn_;       // fillFromMix's second picture, kept likewise
     bool empty_ = true;
     bool readbackPending_ = false;
 };

@@ -7,33 +7,17 @@ extern "C" {
 #include <libavutil/hwcontext.h>
 }
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <thread>
 
 #include "base/CLog.h"
+#include "base/UsableProcessors.h"
 #include "platform/LocalMediaInput.h"
 
 namespace {
 
 constexpr int kMaxDecoderThreads = 6;
-
-// The processors this process may run on (a process pinned to two cores decodes with two threads,
-// not with one per core of the machine, each holding frames of its own).
-int availableProcessors() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0) {
-            return count;
-        }
-    }
-    return static_cast<int>(std::thread::hardware_concurrency());
-}
 
 }  // namespace
 
@@ -46,7 +30,7 @@ FileFmt* createFileFmt(int64_t fileId, int32_t kind, const std::string& path, in
     record->streamIndex = streamIndex;
     record->hwDevice = hwDevice;
     if (threadCount < 0) {
-        threadCount = availableProcessors();
+        threadCount = UsableProcessors();
     }
     record->threadCount = std::min(threadCount, kMaxDecoderThreads);
     if (kind != FILE_KIND_VIDEO) {
