@@ -32,6 +32,7 @@
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
 #include "vfilter/CVideoProperty.h"
+#include "support/PatternPicture.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -45,34 +46,6 @@ constexpr int kHeight = 1080;
 using Clock = std::chrono::steady_clock;
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double cpuMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-AVFrame* makePicture(int seed) {
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = kWidth;
-    frame->height = kHeight;
-    if (av_frame_get_buffer(frame, 64) < 0) {
-        av_frame_free(&frame);
-        return nullptr;
-    }
-    for (int p = 0; p < 3; ++p) {
-        const int w = p == 0 ? kWidth : kWidth / 2;
-        const int h = p == 0 ? kHeight : kHeight / 2;
-        for (int y = 0; y < h; ++y) {
-            uint8_t* row = frame->data[p] + static_cast<size_t>(y) * frame->linesize[p];
-            for (int x = 0; x < w; ++x) {
-                row[x] = static_cast<uint8_t>(16 + (x * (p + 1) + y + seed * 37) % 220);
-            }
-        }
-    }
-    return frame;
-}
 
 // The clips' chain with the one-pass mix turned off: every dissolve through the full chain.
 class FullChain : public AttributeRenderChain {
@@ -153,8 +126,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no EGL context\n");
         return 1;
     }
-    AVFrame* from = makePicture(0);
-    AVFrame* to = makePicture(1);
+    AVFrame* from = fwbench::PatternPicture(kWidth, kHeight, 0);
+    AVFrame* to = fwbench::PatternPicture(kWidth, kHeight, 1);
     if (from == nullptr || to == nullptr) {
         std::fprintf(stderr, "no frame memory\n");
         return 1;
@@ -180,14 +153,14 @@ int main(int argc, char** argv) {
         std::vector<double> peerCpu;
         for (int f = 0; f < frames + 1; ++f) {
             const double progress = static_cast<double>(f) / frames;
-            const double cpuA = cpuMillis();
+            const double cpuA = fwbench::ProcessCpuMillis();
             const Clock::time_point a = Clock::now();
             ours.frame(progress, viewWidth, viewHeight, pixels);
             const Clock::time_point b = Clock::now();
-            const double cpuB = cpuMillis();
+            const double cpuB = fwbench::ProcessCpuMillis();
             peer.frame(progress, viewWidth, viewHeight, pixels);
             const Clock::time_point c = Clock::now();
-            const double cpuC = cpuMillis();
+            const double cpuC = fwbench::ProcessCpuMillis();
             if (f > 0) {  // the first frame builds programs and textures
                 oursMs.push_back(millis(b - a));
                 peerMs.push_back(millis(c - b));

@@ -30,6 +30,7 @@
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
 #include "vfilter/CVideoProperty.h"
+#include "support/PatternPicture.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
@@ -47,35 +48,6 @@ constexpr int kHeight = 1080;
 using Clock = std::chrono::steady_clock;
 
 double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// CPU time of the whole process (every thread), in milliseconds.
-double cpuMillis() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-AVFrame* makeLayer(int seed) {
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = kWidth;
-    frame->height = kHeight;
-    if (av_frame_get_buffer(frame, 64) < 0) {
-        av_frame_free(&frame);
-        return nullptr;
-    }
-    for (int p = 0; p < 3; ++p) {
-        const int w = p == 0 ? kWidth : kWidth / 2;
-        const int h = p == 0 ? kHeight : kHeight / 2;
-        for (int y = 0; y < h; ++y) {
-            uint8_t* row = frame->data[p] + static_cast<size_t>(y) * frame->linesize[p];
-            for (int x = 0; x < w; ++x) {
-                row[x] = static_cast<uint8_t>(16 + (x * (p + 1) + y + seed * 37) % 220);
-            }
-        }
-    }
-    return frame;
-}
 
 // buffer sources 0..n-1 stacked with overlay, then format=rgba into a sink.
 struct OverlayGraph {
@@ -153,7 +125,7 @@ int main(int argc, char** argv) {
     }
     std::vector<AVFrame*> pictures;
     for (int i = 0; i < 4; ++i) {
-        pictures.push_back(makeLayer(i));
+        pictures.push_back(fwbench::PatternPicture(kWidth, kHeight, i));
         if (pictures.back() == nullptr) {
             std::fprintf(stderr, "no frame memory\n");
             return 1;
@@ -191,7 +163,7 @@ int main(int argc, char** argv) {
         std::vector<double> oursCpu;
         std::vector<double> theirsCpu;
         for (int f = 0; f < frames + 1; ++f) {
-            const double cpuA = cpuMillis();
+            const double cpuA = fwbench::ProcessCpuMillis();
             const Clock::time_point a = Clock::now();
             for (FrameNode* node : root.children) {
                 node->getTexture()->upload(node);
@@ -200,10 +172,10 @@ int main(int argc, char** argv) {
             renderer.render(&root, kWidth, kHeight, {}, 1.0);
             renderer.getOutputTexture()->readPixels(pixels.data(), pixels.size());
             const Clock::time_point b = Clock::now();
-            const double cpuB = cpuMillis();
+            const double cpuB = fwbench::ProcessCpuMillis();
             graph.frame(pictures, f);
             const Clock::time_point c = Clock::now();
-            const double cpuC = cpuMillis();
+            const double cpuC = fwbench::ProcessCpuMillis();
             if (f > 0) {  // the first frame builds programs and textures
                 ours.push_back(millis(b - a));
                 theirs.push_back(millis(c - b));

@@ -47,12 +47,21 @@ struct Coefficients {
 
 // One row of pixels, each packed R, G, B, 255 in memory order, from its luma and the chroma rows
 // around it (already filtered across), filtered between each other by `weight`: plain loops, which
-// the compiler turns into vector instructions (AVX2 where the processor has it).
+// the compiler turns into vector instructions (AVX2 where the processor has it). The version is
+// chosen by a plain test on first use, not by an ifunc resolver: a resolver runs while the program is
+// still being relocated, before a sanitizer's runtime is ready.
 #if defined(__GNUC__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default"), optimize("tree-vectorize")))
+#define FW_VECTORIZE __attribute__((optimize("tree-vectorize")))
+#define FW_AVX2 __attribute__((target("avx2"), optimize("tree-vectorize")))
+#else
+#define FW_VECTORIZE
+#define FW_AVX2
 #endif
-void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU, const int16_t* upperV,
-              const int16_t* lowerV, int weight, int width, const Coefficients& c, uint8_t* out) {
+
+inline __attribute__((always_inline)) void pixelRowBody(const uint8_t* luma, const int16_t* upperU,
+                                                         const int16_t* lowerU, const int16_t* upperV,
+                                                         const int16_t* lowerV, int weight, int width,
+                                                         const Coefficients& c, uint8_t* out) {
     for (int x = 0; x < width; ++x) {
         const float l = luma[x];
         const float u = static_cast<float>(upperU[x] + (((lowerU[x] - upperU[x]) * weight + 128) >> 8));
@@ -64,6 +73,32 @@ void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
                                (static_cast<uint32_t>(b) << 16) | 0xff000000u;
         std::memcpy(out + 4 * static_cast<ptrdiff_t>(x), &pixel, 4);
     }
+}
+
+FW_VECTORIZE void pixelRowPlain(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
+                                const int16_t* upperV, const int16_t* lowerV, int weight, int width,
+                                const Coefficients& c, uint8_t* out) {
+    pixelRowBody(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+FW_AVX2 void pixelRowAvx2(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
+                          const int16_t* upperV, const int16_t* lowerV, int weight, int width,
+                          const Coefficients& c, uint8_t* out) {
+    pixelRowBody(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
+}
+#endif
+
+void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU, const int16_t* upperV,
+              const int16_t* lowerV, int weight, int width, const Coefficients& c, uint8_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        pixelRowAvx2(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
+        return;
+    }
+#endif
+    pixelRowPlain(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
 }
 
 // The chroma rows filtered across, the last two asked for kept (each output row pair shares them).

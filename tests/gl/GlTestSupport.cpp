@@ -1,5 +1,6 @@
 #include "GlTestSupport.h"
 
+#include <algorithm>
 #include <barrier>
 #include <cstdlib>
 #include <cstring>
@@ -273,4 +274,20 @@ std::array<bool, 2> raceOnTwoSharedContexts(const std::function<void(int)>& prep
     first.join();
     second.join();
     return ready;
+}
+
+PictureDifference comparePictures(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    PictureDifference d;
+    if (a.size() != b.size() || a.empty()) {
+        d.largest = 256;
+        return d;
+    }
+    long total = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int delta = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        d.largest = std::max(d.largest, delta);
+        total += delta;
+    }
+    d.mean = static_cast<double>(total) / static_cast<double>(a.size());
+    return d;
 }

@@ -79,6 +79,14 @@ AVFrame* testsrc2Frame(int format, int width, int height, const std::string& fol
 // readTexture does.
 std::vector<uint8_t> drawThreePlanes(CGLPainter& painter, const AVFrame* frame, const CColorParameter& colour);
 
+// The largest and the mean difference of two pictures' bytes; a largest of 256 when their sizes
+// differ or they are empty.
+struct PictureDifference {
+    int largest = 0;
+    double mean = 0.0;
+};
+PictureDifference comparePictures(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
 // Reads the texture's picture back (bottom row first) through a framebuffer.
 std::vector<uint8_t> readTexture(VideoTexture* texture);
 Rgba pixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y);

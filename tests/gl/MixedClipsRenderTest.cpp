@@ -125,27 +125,6 @@ private:
     bool shortWay_;
 };
 
-struct Difference {
-    int largest = 0;
-    double mean = 0.0;
-};
-
-Difference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    Difference d;
-    if (a.size() != b.size() || a.empty()) {
-        d.largest = 256;
-        return d;
-    }
-    long total = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int delta = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-        d.largest = std::max(d.largest, delta);
-        total += delta;
-    }
-    d.mean = static_cast<double>(total) / static_cast<double>(a.size());
-    return d;
-}
-
 // A smooth YUV 4:2:0 picture (luma along x or y, the chroma channels the other ways), so that a
 // shifted, flipped or swapped sampling of either side shows.
 AVFrame* gradientFrame(int format, int width, int height, bool vertical) {
@@ -335,7 +314,7 @@ TEST_F(MixedClipsRender, TwoUntouchedClipsAreMixedInOnePassAsTheChainMixesThem) 
             const Both both = drawBoth(tree, c.viewWidth, c.viewHeight, c.readBack);
             EXPECT_EQ(both.shortWayRenders, 0) << "the pass ran the chain";
             EXPECT_GE(both.chainRenders, 2);
-            const Difference d = compare(both.shortWay, both.chain);
+            const PictureDifference d = comparePictures(both.shortWay, both.chain);
             EXPECT_LE(d.largest, c.largest);
             EXPECT_LE(d.mean, c.mean);
             for (size_t i = 3; i < both.shortWay.size(); i += 4) {

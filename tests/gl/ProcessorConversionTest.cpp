@@ -32,27 +32,6 @@ extern "C" {
 
 namespace {
 
-struct Difference {
-    int largest = 0;
-    double mean = 0.0;
-};
-
-Difference compare(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    Difference d;
-    if (a.size() != b.size() || a.empty()) {
-        d.largest = 256;
-        return d;
-    }
-    long total = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int delta = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-        d.largest = std::max(d.largest, delta);
-        total += delta;
-    }
-    d.mean = static_cast<double>(total) / static_cast<double>(a.size());
-    return d;
-}
-
 // Every sample drawn at random (fixed seed), the extremes 0 and 255 included: neighbouring chroma
 // samples differ by up to the whole range, so any difference in the chroma filter's rounding shows.
 AVFrame* noiseFrame(int format, int width, int height, unsigned seed) {
@@ -177,7 +156,7 @@ TEST_F(ProcessorConversion, MatchesTheNv12ProgramTexelForPixel) {
         const std::vector<uint8_t> program = drawnByProgram(node);
         const std::vector<uint8_t> processor = convertedOnProcessor(node);
         ASSERT_EQ(program.size(), static_cast<size_t>(frame->width) * frame->height * 4);
-        const Difference d = compare(processor, program);
+        const PictureDifference d = comparePictures(processor, program);
         EXPECT_LE(d.largest, 1);
         EXPECT_LE(d.mean, 0.05);
         for (size_t i = 3; i < processor.size(); i += 4) {
