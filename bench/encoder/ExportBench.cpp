@@ -40,6 +40,7 @@
 #include "app/ProjectInfo.h"
 #include "app/ProjectJson.h"
 #include "app/VideoEffectLoader.h"
+#include "base/UsableProcessors.h"
 #include "encoder/CEncoder.h"
 #include "encoder/CEncoderPrivate.h"
 #include "encoder/CVideoEncoder.h"
@@ -469,8 +470,8 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
     }
     std::printf("project %s: %.1f s of timeline, opened in %.2f s\n", projectFile.c_str(), timelineSeconds,
                 openSeconds);
-    std::printf("settings: MP4, libx264 veryfast crf 23, AAC 192 kbit/s 48 kHz, %dx%d at %d fps; %u cores\n",
-                kWidth, kHeight, kRate, std::thread::hardware_concurrency());
+    std::printf("settings: MP4, libx264 veryfast crf 23, AAC 192 kbit/s 48 kHz, %dx%d at %d fps; %d of %u cores\n",
+                kWidth, kHeight, kRate, UsableProcessors(), std::thread::hardware_concurrency());
     const Figure ours{"ours (export interface)", seconds, CountFrames(out + "/ours.mp4"), peakKb};
     PrintFigure(ours);
     std::printf("%-34s %7.1f MiB resident before the export\n", "", rssBeforeKb / 1024.0);
