@@ -25,6 +25,14 @@ extern "C" {
 
 namespace {
 
+// Whether a clip's decoded picture is shown in its own shape (no display aspect, or the picture's own).
+bool ShownInOwnShape(const FrameNode& clip) {
+    const int width = clip.frame->width;
+    const int height = clip.frame->height;
+    return clip.displayAspect <= 0.0 || height <= 0 ||
+           std::abs(static_cast<double>(width) / height - clip.displayAspect) < 1e-6;
+}
+
 constexpr const char* kSource = "CFrameRenderer.cpp";
 std::atomic<CFrameRenderer::ChainFactory> gChainFactory{nullptr};
 std::atomic<bool> gMissingChainLogged{false};
@@ -161,8 +169,7 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool
     }
     const int pictureWidth = clip->frame->width;
     int pictureHeight = clip->frame->height;
-    if (clip->displayAspect > 0.0 && pictureHeight > 0 &&
-        std::abs(static_cast<double>(pictureWidth) / pictureHeight - clip->displayAspect) >= 1e-6) {
+    if (!ShownInOwnShape(*clip)) {
         pictureHeight = static_cast<int>(pictureWidth / clip->displayAspect + 0.5);
     }
     // The clip chain scales a picture larger than the canvas with the base transform's own kernel and
@@ -197,9 +204,7 @@ bool CFrameRenderer::fillsOutputAsItIs(const FrameNode* clip) const {
     }
     const int pictureWidth = clip->frame->width;
     const int pictureHeight = clip->frame->height;
-    const bool ownShape = clip->displayAspect <= 0.0 || pictureHeight <= 0 ||
-                          std::abs(static_cast<double>(pictureWidth) / pictureHeight - clip->displayAspect) < 1e-6;
-    return ownShape && pictureWidth == width() && pictureHeight == height() && pictureWidth <= canvasWidth_ &&
+    return ShownInOwnShape(*clip) && pictureWidth == width() && pictureHeight == height() && pictureWidth <= canvasWidth_ &&
            pictureHeight <= canvasHeight_;
 }
 
@@ -256,7 +261,7 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
     }
     bool fromEightBit = false;
     bool toEightBit = false;
-    VideoTexture* from = mix ? directSource(clips.from, &fromEightBit) : nullptr;
+    VideoTexture* from = directSource(clips.from, &fromEightBit);
     VideoTexture* to = from != nullptr ? directSource(clips.to, &toEightBit) : nullptr;
     // Both pictures converted in one program: 8-bit 4:2:0 (planar or NV12) on both sides.
     if (to == nullptr || !fromEightBit || !toEightBit) {

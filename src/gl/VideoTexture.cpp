@@ -321,24 +321,22 @@ int ConversionThreads() {
     return threads;
 }
 
+std::array<float, 16> ConversionMatrix(const CColorParameter& colour) {
+    const ColorSpaceParams params = getColorSpaceParams(colour);
+    return getYuvToRgbMatrix(params.matrix, params.range);
+}
+
 }  // namespace
 
-bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour) {
-    if (frame == nullptr || mainTexture_ == 0 || layout_ != VTT_RGBA || frame->width != width_ ||
-        frame->height != height_ || !yuvrgba::convertible(frame)) {
-        return false;
-    }
-    const ColorSpaceParams params = getColorSpaceParams(colour);
+bool VideoTexture::fillConverted(const std::function<bool(uint8_t* out, size_t stride, int first, int rows)>& rows) {
     const size_t stride = static_cast<size_t>(width_) * 4;
     const size_t length = stride * static_cast<size_t>(height_);
     if (converted_.size() != length) {
         converted_.assign(length, 0);
     }
-    const std::array<float, 16> matrix = getYuvToRgbMatrix(params.matrix, params.range);
-    uint8_t* out = converted_.data();
-    if (!ForRowSlices(height_, ConversionThreads(), kRowsPerSlice, [&](int first, int rows) {
-            return yuvrgba::convert(frame, matrix, out + stride * static_cast<size_t>(first), static_cast<int>(stride),
-                                    first, rows);
+    uint8_t* picture = converted_.data();
+    if (!ForRowSlices(height_, ConversionThreads(), kRowsPerSlice, [&](int first, int count) {
+            return rows(picture + stride * static_cast<size_t>(first), stride, first, count);
         })) {
         return false;
     }
@@ -346,6 +344,17 @@ bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colo
     glBindTexture(GL_TEXTURE_2D, 0);
     empty_ = false;
     return true;
+}
+
+bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour) {
+    if (frame == nullptr || mainTexture_ == 0 || layout_ != VTT_RGBA || frame->width != width_ ||
+        frame->height != height_ || !yuvrgba::convertible(frame)) {
+        return false;
+    }
+    const std::array<float, 16> matrix = ConversionMatrix(colour);
+    return fillConverted([&](uint8_t* out, size_t stride, int first, int rows) {
+        return yuvrgba::convert(frame, matrix, out, static_cast<int>(stride), first, rows);
+    });
 }
 
 bool VideoTexture::fillFromMix(const AVFrame* from, const CColorParameter& fromColour, const AVFrame* to,
@@ -359,29 +368,19 @@ bool VideoTexture::fillFromMix(const AVFrame* from, const CColorParameter& fromC
     if (mainTexture_ == 0 || layout_ != VTT_RGBA) {
         return false;
     }
-    const size_t stride = static_cast<size_t>(width_) * 4;
-    const size_t length = stride * static_cast<size_t>(height_);
-    if (converted_.size() != length) {
-        converted_.assign(length, 0);
-    }
+    const size_t length = static_cast<size_t>(width_) * 4 * static_cast<size_t>(height_);
     if (mixedIn_.size() != length) {
         mixedIn_.assign(length, 0);
     }
-    const auto matrixOf = [](const CColorParameter& c) {
-        const ColorSpaceParams params = getColorSpaceParams(c);
-        return getYuvToRgbMatrix(params.matrix, params.range);
-    };
-    const std::array<float, 16> fromMatrix = matrixOf(fromColour);
-    const std::array<float, 16> toMatrix = matrixOf(toColour);
+    const std::array<float, 16> fromMatrix = ConversionMatrix(fromColour);
+    const std::array<float, 16> toMatrix = ConversionMatrix(toColour);
     // The mix of the two 8-bit pictures in the program's float steps; the constant part once per channel.
     const float wa = weights[0];
     const float wb = weights[1];
     const float constant[3] = {colour[0] * weights[2] * 255.0f + 0.5f, colour[1] * weights[2] * 255.0f + 0.5f,
                                colour[2] * weights[2] * 255.0f + 0.5f};
-    uint8_t* mixed = converted_.data();
     uint8_t* incoming = mixedIn_.data();
-    const bool done = ForRowSlices(height_, ConversionThreads(), kRowsPerSlice, [&](int first, int rows) {
-        uint8_t* out = mixed + stride * static_cast<size_t>(first);
+    return fillConverted([&](uint8_t* out, size_t stride, int first, int rows) {
         uint8_t* in = incoming + stride * static_cast<size_t>(first);
         if (!yuvrgba::convert(from, fromMatrix, out, static_cast<int>(stride), first, rows) ||
             !yuvrgba::convert(to, toMatrix, in, static_cast<int>(stride), first, rows)) {
@@ -397,13 +396,6 @@ bool VideoTexture::fillFromMix(const AVFrame* from, const CColorParameter& fromC
         }
         return true;
     });
-    if (!done) {
-        return false;
-    }
-    specify(mainTexture_, GL_RGBA, width_, height_, converted_.data(), width_);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    empty_ = false;
-    return true;
 }
 
 void VideoTexture::reset() {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CColorParameter;
@@ -92,6 +93,10 @@ public:
     bool readPixels(uint8_t* destination, size_t length);
 
 private:
+    // Fills this RGBA picture with rows the processor writes (`rows(out, stride, first, count)` writes
+    // rows [first, first + count) counted from the bottom, the first at `out`), shared between threads,
+    // then uploads it. False, the upload not made, when any slice fails.
+    bool fillConverted(const std::function<bool(uint8_t* out, size_t stride, int first, int rows)>& rows);
     void prepareTexture(GLuint& texture, float borderR, float borderG);
     void specify(GLuint& texture, GLenum format, int width, int height, const uint8_t* data, int rowLength,
                  float borderR = 0.0f, float borderG = 0.0f);
