@@ -21,9 +21,7 @@ constexpr size_t kQueueCapacity = 7;
 size_t TreeBytes(const FrameNode* tree) {
     size_t bytes = 0;
     if (tree->frame != nullptr) {
-        for (const AVBufferRef* buffer : tree->frame->buf) {
-            bytes += buffer != nullptr ? buffer->size : 0;
-        }
+        bytes += FrameBufferBytes(tree->frame);
     }
     for (const auto* layers : {&tree->groupEffects, &tree->clipEffects}) {
         for (const EffectLayer& layer : *layers) {

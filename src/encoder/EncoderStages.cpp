@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "base/CLog.h"
+#include "frame/FrameNode.h"
 
 namespace encoder {
 
@@ -30,16 +31,6 @@ std::string ffmpegErrorText(int code, size_t bufferSize) {
 
 void discardFrame(AVFrame** frame) { av_frame_free(frame); }
 void discardPacket(AVPacket** packet) { av_packet_free(packet); }
-
-size_t frameBytes(const AVFrame* frame) {
-    size_t bytes = 0;
-    for (const AVBufferRef* buffer : frame->buf) {
-        if (buffer != nullptr) {
-            bytes += buffer->size;
-        }
-    }
-    return bytes;
-}
 
 void MediaParameter::setOption(const char* key, const char* value) {
     if (key == nullptr || value == nullptr) {
@@ -391,7 +382,7 @@ AVFrame* AudioEncoder::getFrame() {
 // ---- Filter ----
 
 Filter::Filter(size_t frameCapacity, size_t byteBudget)
-    : output_(frameCapacity, &discardFrame, byteBudget, byteBudget != 0 ? &frameBytes : nullptr) {}
+    : output_(frameCapacity, &discardFrame, byteBudget, byteBudget != 0 ? &FrameBufferBytes : nullptr) {}
 
 Filter::~Filter() {
     freeGraph();

@@ -151,8 +151,6 @@ using PacketQueue = BoundedQueue<AVPacket>;
 // Frame and packet queues of the export free what they drop.
 void discardFrame(AVFrame** frame);
 void discardPacket(AVPacket** packet);
-// The bytes a frame's buffers hold (shared buffers counted whole).
-size_t frameBytes(const AVFrame* frame);
 // What a queue of video frames between the export's stages may hold: one full-HD picture (RGBA or
 // YUV), a few smaller ones. The encoder keeps its own look-ahead, so longer queues only cost memory:
 // a decoded picture waiting here also keeps a buffer of its decoder's pool.

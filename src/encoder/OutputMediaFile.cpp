@@ -19,6 +19,7 @@ extern "C" {
 }
 
 #include "base/CLog.h"
+#include "frame/FrameNode.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ bool makeTemporaryBeside(const std::string& target, std::string* path, int* erro
 }  // namespace
 
 OutputMediaFile::OutputMediaFile()
-    : videoQueue_(10, &encoder::discardFrame, encoder::kVideoQueueBytes, &encoder::frameBytes), audioQueue_(100, &encoder::discardFrame) {}
+    : videoQueue_(10, &encoder::discardFrame, encoder::kVideoQueueBytes, &FrameBufferBytes), audioQueue_(100, &encoder::discardFrame) {}
 
 OutputMediaFile::~OutputMediaFile() {
     videoQueue_.stop();

@@ -106,3 +106,13 @@ bool FrameNode::isNv12() const {
 bool FrameNode::isP010() const {
     return hasFormat(AV_PIX_FMT_P010LE, AV_PIX_FMT_P010LE);
 }
+
+size_t FrameBufferBytes(const AVFrame* frame) {
+    size_t bytes = 0;
+    for (const AVBufferRef* buffer : frame->buf) {
+        if (buffer != nullptr) {
+            bytes += buffer->size;
+        }
+    }
+    return bytes;
+}

@@ -6,6 +6,7 @@
 // A node owns its frame, its children and the nodes of both effect lists; it never owns its sources,
 // attribute, effect items or texture (the texture pool owns textures).
 
+#include <cstddef>
 #include <vector>
 
 #include "frame/EffectLayer.h"
@@ -69,3 +70,6 @@ public:
 private:
     bool hasFormat(int a, int b) const;
 };
+
+// The bytes a decoded frame's buffers hold (buffers shared with other frames counted whole).
+size_t FrameBufferBytes(const AVFrame* frame);

@@ -16,6 +16,7 @@ extern "C" {
 #include "attr/audioproperty/ItemAudioProperty.h"
 #include "attr/audiospeed/AudioSpeedBasic.h"
 #include "base/CLog.h"
+#include "frame/FrameNode.h"
 #include "frame/HeifDecHook.h"
 #include "player/ClipDecoder.h"
 #include "player/PlayerSource.h"
@@ -28,17 +29,6 @@ constexpr double kEpsilon = 1e-6;
 constexpr double kLookAheadSec = 3.0;
 constexpr double kPreopenSec = 5.0;
 constexpr size_t kIntermediateCapacity = 7;
-
-// The bytes a frame's buffers hold (shared buffers counted whole).
-size_t PictureBytes(const AVFrame* frame) {
-    size_t bytes = 0;
-    for (const AVBufferRef* buffer : frame->buf) {
-        if (buffer != nullptr) {
-            bytes += buffer->size;
-        }
-    }
-    return bytes;
-}
 
 bool IsDecodable(PlayerSource* source) {
     return dynamic_cast<VideoSource*>(source) != nullptr || dynamic_cast<AudioSource*>(source) != nullptr;
@@ -512,7 +502,7 @@ void TimelineDecoder::decode(const std::vector<MediaList*>* videoLists, const st
                 if (video && exportMode) {
                     // Every decoded picture waiting in a queue keeps a buffer of its decoder's pool.
                     for (FrameQueue* queue : {slot->currentQueue.get(), slot->nextQueue.get(), &list->frameQueue()}) {
-                        queue->setByteBudget(kExportVideoQueueBytes, &PictureBytes);
+                        queue->setByteBudget(kExportVideoQueueBytes, &FrameBufferBytes);
                     }
                 }
             }

@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "frame/FrameNode.h"
 #include "encoder/EncoderStages.h"
 #include "X265LeakScope.h"
 #include "support/LogCapture.h"
@@ -127,7 +128,7 @@ TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
                           Case{3840, 2160, AV_PIX_FMT_YUV420P, 1}, Case{1280, 720, AV_PIX_FMT_YUV420P, 2},
                           Case{64, 36, AV_PIX_FMT_YUV420P, 10}}) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.format));
-        FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &frameBytes);
+        FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);
         for (size_t i = 0; i < c.fits; ++i) {
             queue.push(PictureFrame(c.width, c.height, c.format));
         }
@@ -148,7 +149,7 @@ TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
         EXPECT_EQ(queue.bytes(), 0u);
     }
     // A picture larger than the whole budget still passes through an empty queue.
-    FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &frameBytes);
+    FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);
     AVFrame* huge = PictureFrame(7680, 4320, AV_PIX_FMT_RGBA);
     queue.push(huge);
     EXPECT_GT(queue.bytes(), kVideoQueueBytes);
