@@ -21,26 +21,6 @@ inline int lerp8(int a, int b, int weight) {
     return a + (((b - a) * weight + 128) >> 8);
 }
 
-// One chroma row filtered horizontally at the pixels' centres: pixel 2k sits a quarter sample left of
-// sample k (3/4 of the way from k-1 to k), pixel 2k+1 a quarter right of it (1/4 of the way from k to
-// k+1); the edges repeat the outermost samples.
-void chromaAcross(const uint8_t* samples, int step, int chromaWidth, int16_t* out) {
-    const auto at = [samples, step](int k) { return static_cast<int>(samples[static_cast<ptrdiff_t>(k) * step]); };
-    const int last = chromaWidth - 1;
-    out[0] = static_cast<int16_t>(at(0));
-    out[2 * last + 1] = static_cast<int16_t>(at(last));
-    if (last == 0) {
-        return;
-    }
-    out[1] = static_cast<int16_t>(lerp8(at(0), at(1), 64));
-    for (int k = 1; k < last; ++k) {
-        const int here = at(k);
-        out[2 * k] = static_cast<int16_t>(lerp8(at(k - 1), here, 192));
-        out[2 * k + 1] = static_cast<int16_t>(lerp8(here, at(k + 1), 64));
-    }
-    out[2 * last] = static_cast<int16_t>(lerp8(at(last - 1), at(last), 192));
-}
-
 struct Coefficients {
     float ry, ru, rv, r0, gy, gu, gv, g0, by, bu, bv, b0;
 };
@@ -57,6 +37,62 @@ struct Coefficients {
 #define FW_VECTORIZE
 #define FW_AVX2
 #endif
+
+// One chroma row filtered horizontally at the pixels' centres: pixel 2k sits a quarter sample left of
+// sample k (3/4 of the way from k-1 to k), pixel 2k+1 a quarter right of it (1/4 of the way from k to
+// k+1); the edges repeat the outermost samples. `Step` is the distance between a plane's samples (2
+// where U and V are interleaved); as a constant it lets the loop become vector instructions.
+template <int Step>
+inline __attribute__((always_inline)) void chromaAcrossBody(const uint8_t* samples, int chromaWidth, int16_t* out) {
+    const int last = chromaWidth - 1;
+    out[0] = samples[0];
+    out[2 * last + 1] = samples[static_cast<ptrdiff_t>(last) * Step];
+    if (last == 0) {
+        return;
+    }
+    out[1] = static_cast<int16_t>(lerp8(samples[0], samples[Step], 64));
+    for (int k = 1; k < last; ++k) {
+        const int before = samples[static_cast<ptrdiff_t>(k - 1) * Step];
+        const int here = samples[static_cast<ptrdiff_t>(k) * Step];
+        const int after = samples[static_cast<ptrdiff_t>(k + 1) * Step];
+        out[2 * k] = static_cast<int16_t>(lerp8(before, here, 192));
+        out[2 * k + 1] = static_cast<int16_t>(lerp8(here, after, 64));
+    }
+    out[2 * last] = static_cast<int16_t>(
+        lerp8(samples[static_cast<ptrdiff_t>(last - 1) * Step], samples[static_cast<ptrdiff_t>(last) * Step], 192));
+}
+
+template <int Step>
+FW_VECTORIZE void chromaAcrossPlain(const uint8_t* samples, int chromaWidth, int16_t* out) {
+    chromaAcrossBody<Step>(samples, chromaWidth, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+template <int Step>
+FW_AVX2 void chromaAcrossAvx2(const uint8_t* samples, int chromaWidth, int16_t* out) {
+    chromaAcrossBody<Step>(samples, chromaWidth, out);
+}
+#endif
+
+bool HasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+template <int Step>
+void chromaAcross(const uint8_t* samples, int chromaWidth, int16_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (HasAvx2()) {
+        chromaAcrossAvx2<Step>(samples, chromaWidth, out);
+        return;
+    }
+#endif
+    chromaAcrossPlain<Step>(samples, chromaWidth, out);
+}
 
 inline __attribute__((always_inline)) void pixelRowBody(const uint8_t* luma, const int16_t* upperU,
                                                          const int16_t* lowerU, const int16_t* upperV,
@@ -92,8 +128,7 @@ FW_AVX2 void pixelRowAvx2(const uint8_t* luma, const int16_t* upperU, const int1
 void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU, const int16_t* upperV,
               const int16_t* lowerV, int weight, int width, const Coefficients& c, uint8_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (HasAvx2()) {
         pixelRowAvx2(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
         return;
     }
@@ -124,8 +159,13 @@ public:
         const bool nv12 = frame_->format == AV_PIX_FMT_NV12;
         const uint8_t* u = frame_->data[1] + static_cast<ptrdiff_t>(index) * frame_->linesize[1];
         const uint8_t* v = nv12 ? u + 1 : frame_->data[2] + static_cast<ptrdiff_t>(index) * frame_->linesize[2];
-        chromaAcross(u, nv12 ? 2 : 1, width_ / 2, slot.u.data());
-        chromaAcross(v, nv12 ? 2 : 1, width_ / 2, slot.v.data());
+        if (nv12) {
+            chromaAcross<2>(u, width_ / 2, slot.u.data());
+            chromaAcross<2>(v, width_ / 2, slot.v.data());
+        } else {
+            chromaAcross<1>(u, width_ / 2, slot.u.data());
+            chromaAcross<1>(v, width_ / 2, slot.v.data());
+        }
         slot.index = index;
         return {slot.u.data(), slot.v.data()};
     }
