@@ -1,6 +1,9 @@
 // Preview playback of a two-clip 1920x1080 30 fps timeline, headless (EGL surfaceless).
 // (1) Unpaced: frames per second through the preview path as fast as it goes: timeline decoder,
-//     video merge, upload and composite in the preview's update pass, read-back of every frame; once
+//     video merge, upload and composite in the preview's update pass, and the display of every
+//     frame as a window gets it (the view's own draw into a framebuffer of its size, then a copy of
+//     the picture into memory kept between frames, which is what a buffer swap does on a software
+//     rasteriser); once
 //     with a 1920x1080 view and once with the 640x360 view of the real-time run; then the same clips
 //     joined by the effect library's 1 s dissolve, the dissolve's frames timed on their own.
 //     Baseline in the same run: `ffmpeg -i clip -an -vf format=rgba -f null -` on the same files.
@@ -27,6 +30,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <epoxy/gl.h>
 
 #include "app/CMacApplication.h"
 #include "app/CreateMediaFileResource.h"
@@ -92,6 +97,56 @@ public:
         CGLCtrlMgr::postFrame(frame, next);
     }
     std::atomic<int> posted{0};
+};
+
+// The display of each frame as the program's window gets it: the view's own draw into a
+// framebuffer of the view's size, then the picture copied into memory kept from frame to frame (the
+// window system's buffer swap on a software rasteriser).
+class DisplayStandIn {
+public:
+    DisplayStandIn(EglGLDevice* device, int width, int height)
+        : device_(device), width_(width), height_(height), pixels_(static_cast<size_t>(width) * height * 4) {
+        device_->makeCurrent();
+        glGenTextures(1, &texture_);
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        device_->doneCurrent();
+    }
+    DisplayStandIn(const DisplayStandIn&) = delete;
+    DisplayStandIn& operator=(const DisplayStandIn&) = delete;
+    ~DisplayStandIn() {
+        device_->makeCurrent();
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteTextures(1, &texture_);
+        device_->doneCurrent();
+    }
+    // False when the view drew nothing or the picture could not be read.
+    bool show() {
+        if (!device_->displayCycleInto(framebuffer_)) {
+            return false;
+        }
+        device_->makeCurrent();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const bool read = glGetError() == GL_NO_ERROR;
+        device_->doneCurrent();
+        return read;
+    }
+
+private:
+    EglGLDevice* device_;
+    int width_;
+    int height_;
+    std::vector<uint8_t> pixels_;
+    GLuint texture_ = 0;
+    GLuint framebuffer_ = 0;
 };
 
 struct Timeline {
@@ -195,9 +250,10 @@ double FfmpegFramesPerSecond(const std::vector<std::string>& files, double frame
     return frames / SecondsSince(begin);
 }
 
-// Decode, merge, upload, composite and read back every frame, unpaced; frames per second.
+// Decode, merge, upload, composite and display every frame, unpaced; frames per second.
 struct PathRun {
     int frames = 0;
+    int displayed = 0;          // frames the display stand-in drew and copied out
     double framesPerSecond = 0;
     int untouched = 0;          // frames that show one untouched clip (converted once, straight into the view)
     int joinFrames = 0;         // frames that draw both clips of the dissolve
@@ -233,6 +289,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     VideoMerge merge([&](double t) { decoder->setVideoPosition(t); });
     CountingView view(viewWidth, viewHeight);
     view.setCanvasSize(1920, 1080);
+    DisplayStandIn display(static_cast<EglGLDevice*>(view.getDevice()), viewWidth, viewHeight);
 
     const auto begin = Clock::now();
     const double processorBegin = ProcessSeconds();
@@ -250,12 +307,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
         while (!view.isFrameShown()) {
             MainQueue::runPending();
         }
-        uint8_t* data = nullptr;
-        int w = -1;
-        int h = -1;
-        int stride = 0;
-        view.readFrame(&data, &w, &h, &stride);
-        std::free(data);
+        run.displayed += display.show() ? 1 : 0;
         view.stop();
         view.resume();
         std::vector<VideoTexture*> textures;
@@ -374,8 +426,8 @@ int main(int argc, char** argv) {
         }
         const PathRun run = PreviewPath(timeline, width, height);
         std::printf("unpaced preview path, %dx%d view: %d frames, %.1f frames/s (decode, merge, upload, composite, "
-                    "read-back; %d as one untouched clip; %.1f ms processor time a frame)\n",
-                    width, height, run.frames, run.framesPerSecond, run.untouched, run.processorMs);
+                    "display; %d displayed; %d as one untouched clip; %.1f ms processor time a frame)\n",
+                    width, height, run.frames, run.framesPerSecond, run.displayed, run.untouched, run.processorMs);
     }
     Timeline filtered(files, nullptr, 20.0);
     for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
@@ -384,8 +436,8 @@ int main(int argc, char** argv) {
         }
         const PathRun run = PreviewPath(filtered, width, height);
         std::printf("unpaced preview path, brightness changed, %dx%d view: %d frames, %.1f frames/s (through the "
-                    "clip chain; %.1f ms processor time a frame)\n",
-                    width, height, run.frames, run.framesPerSecond, run.processorMs);
+                    "clip chain; %d displayed; %.1f ms processor time a frame)\n",
+                    width, height, run.frames, run.framesPerSecond, run.displayed, run.processorMs);
     }
     if (wantsDissolve && !joined.joined) {
         std::printf("no dissolve: the effect library did not load\n");
@@ -398,9 +450,9 @@ int main(int argc, char** argv) {
             CFrameRenderer::setChainFactory(onePass ? &AttributeRenderChain::make : &ChainWithoutMixPass::make);
             const PathRun run = PreviewPath(joined, width, height);
             std::printf("unpaced preview path with a 1 s dissolve%s, %dx%d view: %d frames, %.1f frames/s (%d as one "
-                        "untouched clip, %d as one mix of two); the %d dissolve frames alone: %.1f frames/s\n",
+                        "untouched clip, %d as one mix of two; %d displayed); the %d dissolve frames alone: %.1f frames/s\n",
                         onePass ? "" : " (peer: every mix through the full chain)", width, height, run.frames,
-                        run.framesPerSecond, run.untouched, run.mixed, run.joinFrames,
+                        run.framesPerSecond, run.untouched, run.mixed, run.displayed, run.joinFrames,
                         run.joinSeconds > 0 ? run.joinFrames / run.joinSeconds : 0.0);
         }
     }
