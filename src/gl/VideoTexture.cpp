@@ -368,33 +368,11 @@ bool VideoTexture::fillFromMix(const AVFrame* from, const CColorParameter& fromC
     if (mainTexture_ == 0 || layout_ != VTT_RGBA) {
         return false;
     }
-    const size_t length = static_cast<size_t>(width_) * 4 * static_cast<size_t>(height_);
-    if (mixedIn_.size() != length) {
-        mixedIn_.assign(length, 0);
-    }
     const std::array<float, 16> fromMatrix = ConversionMatrix(fromColour);
     const std::array<float, 16> toMatrix = ConversionMatrix(toColour);
-    // The mix of the two 8-bit pictures in the program's float steps; the constant part once per channel.
-    const float wa = weights[0];
-    const float wb = weights[1];
-    const float constant[3] = {colour[0] * weights[2] * 255.0f + 0.5f, colour[1] * weights[2] * 255.0f + 0.5f,
-                               colour[2] * weights[2] * 255.0f + 0.5f};
-    uint8_t* incoming = mixedIn_.data();
+    const yuvrgba::PointMix mix{weights, colour};
     return fillConverted([&](uint8_t* out, size_t stride, int first, int rows) {
-        uint8_t* in = incoming + stride * static_cast<size_t>(first);
-        if (!yuvrgba::convert(from, fromMatrix, out, static_cast<int>(stride), first, rows) ||
-            !yuvrgba::convert(to, toMatrix, in, static_cast<int>(stride), first, rows)) {
-            return false;
-        }
-        const size_t bytes = stride * static_cast<size_t>(rows);
-        for (size_t i = 0; i < bytes; i += 4) {
-            for (int c = 0; c < 3; ++c) {
-                const float v = out[i + c] * wa + in[i + c] * wb + constant[c];
-                out[i + c] = static_cast<uint8_t>(v <= 0.0f ? 0.0f : v >= 255.0f ? 255.0f : v);
-            }
-            out[i + 3] = 255;
-        }
-        return true;
+        return yuvrgba::convertMixed(from, fromMatrix, to, toMatrix, mix, out, static_cast<int>(stride), first, rows);
     });
 }
 
@@ -417,7 +395,6 @@ void VideoTexture::reset() {
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     std::vector<uint8_t>().swap(chromaPairs_);
     std::vector<uint8_t>().swap(converted_);
-    std::vector<uint8_t>().swap(mixedIn_);
     readbackPending_ = false;
 }
 

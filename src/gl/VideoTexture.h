@@ -142,7 +142,6 @@ private:
     int chromaRowTexels_ = 0;            // row length of the NV12 layout's chroma in its unpack buffer
     std::vector<uint8_t> chromaPairs_;   // interleaved chroma of a planar frame, without unpack buffers
     std::vector<uint8_t> converted_;     // fillFromYuv's picture, kept for the next frame of its size
-    std::vector<uint8_t> mixedIn_;       // fillFromMix's second picture, kept likewise
     bool empty_ = true;
     bool readbackPending_ = false;
 };

@@ -136,6 +136,52 @@ void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
     pixelRowPlain(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
 }
 
+// Per channel: out * from + in * to + constant, clamped and truncated; alpha has weights 0 and
+// constant 255. One expression for all four channels lets the loop become vector instructions.
+struct LaneWeights {
+    float from[4];
+    float to[4];
+    float constant[4];
+};
+
+inline __attribute__((always_inline)) uint8_t mixLevel(uint8_t out, uint8_t in, float from, float to, float constant) {
+    const float v = static_cast<float>(out) * from + static_cast<float>(in) * to + constant;
+    return static_cast<uint8_t>(v <= 0.0f ? 0.0f : v >= 255.0f ? 255.0f : v);
+}
+
+inline __attribute__((always_inline)) void mixBody(uint8_t* out, const uint8_t* in, size_t bytes,
+                                                    const LaneWeights w) {
+    const float f0 = w.from[0], f1 = w.from[1], f2 = w.from[2], f3 = w.from[3];
+    const float t0 = w.to[0], t1 = w.to[1], t2 = w.to[2], t3 = w.to[3];
+    const float k0 = w.constant[0], k1 = w.constant[1], k2 = w.constant[2], k3 = w.constant[3];
+    for (size_t i = 0; i < bytes; i += 4) {
+        out[i] = mixLevel(out[i], in[i], f0, t0, k0);
+        out[i + 1] = mixLevel(out[i + 1], in[i + 1], f1, t1, k1);
+        out[i + 2] = mixLevel(out[i + 2], in[i + 2], f2, t2, k2);
+        out[i + 3] = mixLevel(out[i + 3], in[i + 3], f3, t3, k3);
+    }
+}
+
+FW_VECTORIZE void mixPlain(uint8_t* out, const uint8_t* in, size_t bytes, const LaneWeights w) {
+    mixBody(out, in, bytes, w);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+FW_AVX2 void mixAvx2(uint8_t* out, const uint8_t* in, size_t bytes, const LaneWeights w) {
+    mixBody(out, in, bytes, w);
+}
+#endif
+
+void mixRows(uint8_t* out, const uint8_t* in, size_t bytes, const LaneWeights& w) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (HasAvx2()) {
+        mixAvx2(out, in, bytes, w);
+        return;
+    }
+#endif
+    mixPlain(out, in, bytes, w);
+}
+
 // The chroma rows filtered across, the last two asked for kept (each output row pair shares them).
 class FilteredRows {
 public:
@@ -227,6 +273,34 @@ bool convert(const AVFrame* frame, const std::array<float, 16>& matrix, uint8_t*
         const uint8_t* luma = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
         pixelRow(luma, upperU, lowerU, upperV, lowerV, y % 2 == 0 ? 192 : 64, width, c,
                  out + static_cast<ptrdiff_t>(row - firstRow) * outStride);
+    }
+    return true;
+}
+
+bool convertMixed(const AVFrame* from, const std::array<float, 16>& fromMatrix, const AVFrame* to,
+                  const std::array<float, 16>& toMatrix, const PointMix& mix, uint8_t* out, int outStride,
+                  int firstRow, int rowCount) {
+    if (!convertible(from) || !convertible(to) || from->width != to->width || from->height != to->height) {
+        return false;
+    }
+    const LaneWeights w{{mix.weights[0], mix.weights[0], mix.weights[0], 0.0f},
+                        {mix.weights[1], mix.weights[1], mix.weights[1], 0.0f},
+                        {mix.colour[0] * mix.weights[2] * 255.0f + 0.5f, mix.colour[1] * mix.weights[2] * 255.0f + 0.5f,
+                         mix.colour[2] * mix.weights[2] * 255.0f + 0.5f, 255.0f}};
+    // The incoming picture a few rows at a time, so that its rows are mixed while still in the cache.
+    constexpr int kRowsAtOnce = 16;
+    const size_t rowBytes = static_cast<size_t>(from->width) * 4;
+    std::vector<uint8_t> incoming(rowBytes * kRowsAtOnce);
+    for (int first = firstRow; first < firstRow + rowCount; first += kRowsAtOnce) {
+        const int rows = std::min(kRowsAtOnce, firstRow + rowCount - first);
+        uint8_t* target = out + static_cast<ptrdiff_t>(first - firstRow) * outStride;
+        if (!convert(from, fromMatrix, target, outStride, first, rows) ||
+            !convert(to, toMatrix, incoming.data(), static_cast<int>(rowBytes), first, rows)) {
+            return false;
+        }
+        for (int row = 0; row < rows; ++row) {
+            mixRows(target + static_cast<ptrdiff_t>(row) * outStride, incoming.data() + rowBytes * row, rowBytes, w);
+        }
     }
     return true;
 }

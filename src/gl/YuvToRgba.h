@@ -22,4 +22,19 @@ bool convertible(const AVFrame* frame);
 bool convert(const AVFrame* frame, const std::array<float, 16>& matrix, uint8_t* out, int outStride, int firstRow,
              int rowCount);
 
+// A point mix of two pictures in the program's float steps: each of R, G and B becomes
+// from * weights[0] + to * weights[1] + colour * weights[2] (levels, truncated after the clamp to
+// 0..255), alpha 255.
+struct PointMix {
+    std::array<float, 3> weights{};
+    std::array<float, 3> colour{};
+};
+
+// Rows [firstRow, firstRow + rowCount) of the mix of two pictures of one size, each converted as
+// convert() converts it, written as convert() writes them. False (nothing reliable written) when
+// either picture is not convertible, their sizes differ or the rows fall outside.
+bool convertMixed(const AVFrame* from, const std::array<float, 16>& fromMatrix, const AVFrame* to,
+                  const std::array<float, 16>& toMatrix, const PointMix& mix, uint8_t* out, int outStride,
+                  int firstRow, int rowCount);
+
 }  // namespace yuvrgba
