@@ -152,6 +152,43 @@ TEST(Sonaclean, StrongestSettingLowersStationaryNoiseByAtLeast6dB) {
     EXPECT_LT(20 * std::log10(after / before), -6.0) << before << " -> " << after;
 }
 
+TEST(Sonaclean, EachChannelComesOutAsItWouldAloneWhateverTheChannelCount) {
+    // Every channel of a multi-channel stream, worked on side by side, must equal that channel run
+    // through an effect of its own: no channel's samples or state may reach another.
+    for (const int channels : {2, 3, 8}) {
+        SCOPED_TRACE(channels);
+        const size_t frames = 44100;
+        std::vector<float> input(frames * static_cast<size_t>(channels));
+        std::mt19937 random(static_cast<unsigned>(channels));
+        std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+        for (size_t f = 0; f < frames; ++f) {
+            for (int c = 0; c < channels; ++c) {
+                // A tone of its own per channel, over noise.
+                input[f * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
+                    0.2f * std::sin(static_cast<float>(f) * 0.01f * static_cast<float>(c + 1)) + noise(random);
+            }
+        }
+        DenoiseSpeex together;
+        ASSERT_TRUE(together.setAudioParameters(static_cast<std::uint8_t>(channels), 44100));
+        const auto mixed = runBlocks(together, input, channels, 1024);
+        ASSERT_EQ(mixed.size(), input.size());
+        for (int c = 0; c < channels; ++c) {
+            std::vector<float> alone(frames);
+            for (size_t f = 0; f < frames; ++f) {
+                alone[f] = input[f * static_cast<size_t>(channels) + static_cast<size_t>(c)];
+            }
+            DenoiseSpeex single;
+            ASSERT_TRUE(single.setAudioParameters(1, 44100));
+            const auto expected = runBlocks(single, alone, 1, 1024);
+            ASSERT_EQ(expected.size(), frames);
+            for (size_t f = 0; f < frames; ++f) {
+                ASSERT_EQ(mixed[f * static_cast<size_t>(channels) + static_cast<size_t>(c)], expected[f])
+                    << "channel " << c << ", frame " << f;
+            }
+        }
+    }
+}
+
 TEST(Sonaclean, InfoDescribesTheEffectAndMakesIndependentInstances) {
     DenoiseSpeexInfo info;
     EXPECT_STREQ(info.getEffectID(), "DenoiseSpeex");

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "DenoiseViewController.h"
+#include "base/KeptThreads.h"
+#include "base/UsableProcessors.h"
 #include "SonacleanTranslator.h"
 
 DenoiseSpeex::DenoiseSpeex() {
@@ -21,6 +23,7 @@ DenoiseSpeex::DenoiseSpeex() {
 }
 
 DenoiseSpeex::~DenoiseSpeex() {
+    threads_.reset();  // no channel is being worked on past this point
     for (SpeexPreprocessState* state : states_) {
         if (state != nullptr) {
             speex_preprocess_state_destroy(state);
@@ -64,34 +67,37 @@ void DenoiseSpeex::filter(AudioSampleBuffer& buffer) {
             std::memcpy(&queue[start + f], buffer.data() + (f * c + ch) * sizeof(float), sizeof(float));
         }
     }
-    const size_t total = queues_[0].size();
-    size_t processed = 0;
-    frame_.resize(n * c);
-    while (total - processed >= n) {
-        for (size_t ch = 0; ch < c; ++ch) {
-            std::int16_t* frame = frame_.data() + ch * n;
-            const float* in = queues_[ch].data() + processed;
-            for (size_t i = 0; i < n; ++i) {
-                frame[i] = static_cast<std::int16_t>(std::clamp(in[i], -1.0f, 1.0f) * outputScale_);
-            }
-            speex_preprocess_run(states_[ch], frame);
-        }
-        buffer.resize((processed + n) * c * sizeof(float));
-        auto* out = reinterpret_cast<float*>(buffer.data());
-        for (size_t ch = 0; ch < c; ++ch) {
-            const std::int16_t* frame = frame_.data() + ch * n;
-            for (size_t i = 0; i < n; ++i) {
-                out[(processed + i) * c + ch] = static_cast<float>(frame[i]) / inputScale_;
-            }
-        }
-        processed += n;
-    }
-    if (processed == 0) {
+    const size_t count = queues_[0].size() / n * n;  // the samples of the whole frames waiting
+    if (count == 0) {
         buffer.clear();
+        return;
     }
+    // Each channel's frames go through that channel's own state, so the channels run side by side
+    // on threads kept for the next block.
+    const int helpers = std::min(static_cast<int>(c), UsableProcessors()) - 1;
+    if (threads_ == nullptr || threads_->helpers() != helpers) {
+        threads_ = std::make_unique<KeptThreads>(helpers);
+    }
+    threads_->forEach(static_cast<int>(c), [&](int ch) {
+        std::vector<std::int16_t>& samples = denoised_[static_cast<size_t>(ch)];
+        samples.resize(count);
+        const float* in = queues_[static_cast<size_t>(ch)].data();
+        for (size_t i = 0; i < count; ++i) {
+            samples[i] = static_cast<std::int16_t>(std::clamp(in[i], -1.0f, 1.0f) * outputScale_);
+        }
+        for (size_t frame = 0; frame < count; frame += n) {
+            speex_preprocess_run(states_[static_cast<size_t>(ch)], samples.data() + frame);
+        }
+    });
+    buffer.resize(count * c * sizeof(float));
+    auto* out = reinterpret_cast<float*>(buffer.data());
     for (size_t ch = 0; ch < c; ++ch) {
+        const std::int16_t* samples = denoised_[ch].data();
+        for (size_t i = 0; i < count; ++i) {
+            out[i * c + ch] = static_cast<float>(samples[i]) / inputScale_;
+        }
         std::vector<float>& queue = queues_[ch];
-        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(processed));
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
     }
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // Stationary-noise suppression of every channel (at most 8) with the speexdsp preprocessor, in
 // frames of 441 samples. Input waits in per-channel queues until a frame is full, so an output
-// block holds a multiple of 441 frames; flush passes the tail through unprocessed.
+// block holds a multiple of 441 frames; flush passes the tail through unprocessed. The channels are
+// independent and are worked on side by side, on as many processors as the process may use.
 // One int parameter, 0..60: the suppression level is the value - 60 dB (60 = no attenuation).
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "AudioEffect.h"
+
+class KeptThreads;
 
 struct SpeexPreprocessState_;
 
@@ -41,5 +45,6 @@ private:
     float inputScale_ = 32768.0f;
     float outputScale_ = 32767.0f;
     std::array<std::vector<float>, kMaxChannels> queues_;
-    std::vector<std::int16_t> frame_;
+    std::array<std::vector<std::int16_t>, kMaxChannels> denoised_;  // each channel's frames of one block
+    std::unique_ptr<KeptThreads> threads_;  // the channels' threads, besides the caller's
 };
