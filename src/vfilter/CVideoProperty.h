@@ -41,6 +41,13 @@ public:
                         VideoTexture* destination, VideoTexture* source, VideoTexture* background,
                         VideoTexture* scratch, FrameNode* node, int canvasWidth, int canvasHeight, int& width,
                         int& height) = 0;
+    // Whether the pass, as the filter's settings stand, sets each pixel from the same pixel of its source
+    // alone, by a rule that does not depend on the picture's size or the pixel's place, keeps each
+    // pixel's alpha, and writes every pixel of its destination (one full quad, no blending, no
+    // discard): a colour change that runs alike on a picture resampled to another size and keeps an
+    // opaque picture opaque. The renderer may then run it at the output's size, straight into the
+    // output, without clearing the targets first. False unless a filter states it.
+    virtual bool changesColourPointwise() const { return false; }
     // The filter's own parameters back to their defaults; clears valid.
     virtual void reset() = 0;
     // The base writes the "baseData" object; a filter returns its whole object (see writeEnvelope).
