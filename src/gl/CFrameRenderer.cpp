@@ -254,11 +254,12 @@ bool CFrameRenderer::drawColourFilteredClip(FrameNode* tree) {
     if (clip == nullptr) {
         return false;
     }
-    // The picture at the output's size in the first work texture: on the processor when it is 8-bit
-    // of that very size, else with the conversion program resampling it there.
+    // The picture at the output's size in the first work texture: for the preview on the processor
+    // when it is 8-bit of that very size, else with the conversion program resampling it there (the
+    // export keeps the program, as for its mixed frames).
     bool eightBit = false;
     bool filled = false;
-    VideoTexture* source = directSource(clip, &eightBit, &filled, workA_.get());
+    VideoTexture* source = directSource(clip, &eightBit, readBack_ ? nullptr : &filled, workA_.get());
     if (!filled && (source == nullptr || !drawConverted(clip, source, eightBit, workA_.get()))) {
         return false;
     }

@@ -210,8 +210,10 @@ TEST_F(PixelFiltersGl, ColorEditorHandsIntsAndFloatsToTheShader) {
     GLint value = 0;
     glGetUniformiv(program, glGetUniformLocation(program, "exposure"), &value);
     EXPECT_EQ(value, -50);
-    glGetUniformiv(program, glGetUniformLocation(program, "contrast"), &value);
-    EXPECT_EQ(value, 37);
+    // The contrast reaches the program as the slope it gives: tan(45 + 44 x 37 / 200 degrees).
+    GLfloat slope = 0.0f;
+    glGetUniformfv(program, glGetUniformLocation(program, "contrastSlope"), &slope);
+    EXPECT_NEAR(slope, std::tan((45.0 + 44.0 * 0.185) * 3.14159265358979 / 180.0), 1e-5);
     GLfloat temperature = 0.0f;
     glGetUniformfv(program, glGetUniformLocation(program, "temperature"), &temperature);
     EXPECT_FLOAT_EQ(temperature, 12.5f);
