@@ -254,6 +254,50 @@ TEST_F(ColourFilteredClipRender, AColourChangedClipIsConvertedOnceAndMatchesTheC
     }
 }
 
+// On a real picture with sharp colour edges in a smaller view, the short way converts at the view's
+// size, as the untouched clip's short way does, where the chain converts at the picture's size and
+// reduces afterwards: the two differ at the edges by the conversion's resampling. The filters add
+// nothing to that difference but what their own slope makes of it.
+TEST_F(ColourFilteredClipRender, OnARealPictureInASmallerViewTheFiltersAddNothingToTheResampling) {
+    FW_GL_CONTEXT_OR_SKIP();
+    struct Case {
+        const char* name;
+        std::function<void(CVideoAttribute&)> change;
+        int viewWidth;
+        int viewHeight;
+        double slope;  // how much the filters steepen differences between levels, at most
+    };
+    const Case cases[] = {
+        {"brightness, half the canvas", kBrightness, kW / 2, kH / 2, 1.0},
+        {"the colour editor, half the canvas", kColourEditor, kW / 2, kH / 2, 1.25},
+        {"brightness, 40 x 24", kBrightness, 40, 24, 1.0},
+    };
+    auto shortAndChain = [&](FrameNode* tree, int width, int height, int* chainRuns) {
+        CountingChain* fast = nullptr;
+        CFrameRenderer& direct = renderer(true, &fast);
+        const std::vector<uint8_t> shortWay = draw(direct, tree, width, height);
+        EXPECT_EQ(fast->renders, 0);
+        CountingChain* full = nullptr;
+        CFrameRenderer& composited = renderer(false, &full);
+        const std::vector<uint8_t> chain = draw(composited, tree, width, height);
+        *chainRuns = full->renders;
+        return comparePictures(shortWay, chain);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AVFrame* frame = testsrc2(kW, kH);
+        ASSERT_NE(frame, nullptr);
+        FrameNode* untouched = root(media(av_frame_clone(frame), nullptr));
+        FrameNode* filtered = root(media(frame, &attribute(c.change)));
+        int runs = 0;
+        const PictureDifference conversion = shortAndChain(untouched, c.viewWidth, c.viewHeight, &runs);
+        const PictureDifference d = shortAndChain(filtered, c.viewWidth, c.viewHeight, &runs);
+        EXPECT_GE(runs, 1);
+        EXPECT_LE(d.mean, conversion.mean * c.slope + 0.5);
+        EXPECT_LE(d.largest, static_cast<int>(conversion.largest * c.slope) + 4);
+    }
+}
+
 // A LUT chosen for the clip, at full strength and mixed with the picture, runs at the output's size
 // and comes out as the chain draws it; after it, a frame for the chain starts from a cleared output.
 TEST_F(ColourFilteredClipRender, ALutRunsAtTheOutputsSizeAndMatchesTheChain) {
