@@ -175,7 +175,7 @@ void main() {
     float top = max(rgb.r, max(rgb.g, rgb.b));
     float span = top - min(rgb.r, min(rgb.g, rgb.b));
     float s = clamp(span / (top + 1.0e-10), 0.0, 1.0);
-    out_color = vec4(clamp(top, 0.0, 1.0) * (1.0 - s * (top - rgb) / (span + 1.0e-10)), src.a);
+    out_color = vec4(clamp(top, 0.0, 1.0) * (1.0 - (top - rgb) * (s / (span + 1.0e-10))), src.a);
 #else
     vec3 hsv = rgb2hsv(rgb);
     float h = hsv.x < 0.06 ? hsv.x + 1.0 : hsv.x;
