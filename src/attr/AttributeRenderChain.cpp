@@ -60,6 +60,33 @@ FrameNode* AttributeRenderChain::unchangedClip(FrameNode* tree) const {
     return const_cast<FrameNode*>(unchangedClipNode(tree));
 }
 
+FrameNode* AttributeRenderChain::colourFilteredClip(FrameNode* tree) const {
+    return const_cast<FrameNode*>(colourFilteredClipNode(tree));
+}
+
+bool AttributeRenderChain::renderColourFilters(FrameNode* clip, const ClipRenderTargets& targets,
+                                               VideoTexture* picture, VideoTexture* destination, int width,
+                                               int height) {
+    if (clip == nullptr || clip->videoAttribute == nullptr) {
+        return false;
+    }
+    // The picture is one work texture; the passes between use the other two in turn, the scratch of
+    // a pass that needs one being whichever is left.
+    VideoTexture* const work[3] = {targets.workA, targets.workB, targets.workC};
+    VideoTexture* free[3] = {};
+    int count = 0;
+    for (VideoTexture* texture : work) {
+        if (texture != nullptr && texture != picture && texture != destination) {
+            free[count++] = texture;
+        }
+    }
+    if (count < 2) {
+        return false;
+    }
+    return clip->videoAttribute->renderColourFilters(targets.painter, targets.fbo, targets.quadVao, picture,
+                                                     picture, free[0], free[1], destination, clip, width, height);
+}
+
 IClipRenderChain::MixedClips AttributeRenderChain::mixedClips(FrameNode* tree) const {
     const MixedClipNodes found = mixedClipNodes(tree);
     return {const_cast<FrameNode*>(found.from), const_cast<FrameNode*>(found.to), found.mix, found.weights};

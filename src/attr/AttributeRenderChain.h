@@ -17,6 +17,9 @@ public:
     void prepare(FrameNode* node, int canvasWidth, int canvasHeight, int& width, int& height) override;
     VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& width, int& height) override;
     FrameNode* unchangedClip(FrameNode* tree) const override;
+    FrameNode* colourFilteredClip(FrameNode* tree) const override;
+    bool renderColourFilters(FrameNode* clip, const ClipRenderTargets& targets, VideoTexture* picture,
+                             VideoTexture* destination, int width, int height) override;
     MixedClips mixedClips(FrameNode* tree) const override;
     bool layerChangesNothing(const EffectLayer& layer) const override;
 

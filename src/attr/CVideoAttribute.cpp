@@ -412,6 +412,44 @@ VideoTexture* CVideoAttribute::render(CGLPainter* painter, int ctrlMask, FrameBu
     return textureB;
 }
 
+bool CVideoAttribute::renderColourFilters(CGLPainter* painter, FrameBufferObject* fbo, unsigned int quadVao,
+                                          VideoTexture* picture, VideoTexture* workA, VideoTexture* workB,
+                                          VideoTexture* scratch, VideoTexture* destination, FrameNode* node,
+                                          int width, int height) {
+    std::vector<CVideoProperty*> passes;
+    for (CVideoProperty* filter : chain_) {
+        if (filter->isValid() && filter->changesColourPointwise()) {
+            passes.push_back(filter);
+        }
+    }
+    if (passes.empty() || painter == nullptr || fbo == nullptr || picture == nullptr || destination == nullptr) {
+        return false;
+    }
+    // Every pass covers its whole target with an opaque quad: what a target held before is never seen.
+    const bool skipped = fbo->clearsSkipped();
+    fbo->setClearsSkipped(true);
+    glDisable(GL_BLEND);
+    VideoTexture* current = picture;
+    for (size_t i = 0; i < passes.size(); ++i) {
+        VideoTexture* out = i + 1 == passes.size() ? destination : (current == workA ? workB : workA);
+        int w = width;
+        int h = height;
+        if (passes[i]->render(painter, kCtrlMaskFull, fbo, quadVao, out, current, nullptr, scratch, node, width,
+                              height, w, h)) {
+            current = out;
+        }
+    }
+    if (current != destination) {
+        destination->allocateRGBA(width, height);
+        if (fbo->bind(destination, false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+            painter->drawTexture(current->getTexture());
+            fbo->unbind(true);
+        }
+    }
+    fbo->setClearsSkipped(skipped);
+    return true;
+}
+
 void CVideoAttribute::applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free,
                                         VideoTexture* textureA, VideoTexture* textureB, VideoTexture* background,
                                         FrameBufferObject* fbo, unsigned int quadVao, int width, int height) {

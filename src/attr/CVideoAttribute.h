@@ -99,6 +99,15 @@ public:
                          VideoTexture* textureA, VideoTexture* scratch, VideoTexture* textureB,
                          VideoTexture* source, VideoTexture* background, FrameNode* node, int canvasWidth,
                          int canvasHeight, int& width, int& height);
+    // Runs the chain's valid filters that change colours pixel by pixel (the only ones a clip shown
+    // through colourFilteredClipNode has) over `picture`, an RGBA picture of width x height: each pass
+    // from the current picture into whichever of workA and workB it is not, the last one straight into
+    // `destination`. A pass that declines leaves the current picture as it is; when the last one
+    // declines, that picture is drawn into `destination` as it stands. The targets are not cleared
+    // (every pass writes every pixel). False, `destination` untouched, when no such filter is valid.
+    bool renderColourFilters(CGLPainter* painter, FrameBufferObject* fbo, unsigned int quadVao, VideoTexture* picture,
+                             VideoTexture* workA, VideoTexture* workB, VideoTexture* scratch,
+                             VideoTexture* destination, FrameNode* node, int width, int height);
     // Draws the node's effect layers in order, each from `current` into `free`, then swaps the two.
     void applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free, VideoTexture* textureA,
                            VideoTexture* textureB, VideoTexture* background, FrameBufferObject* fbo,

@@ -47,39 +47,53 @@ bool onlyFullTrackOpacity(const std::vector<EffectLayer>& layers) {
 }  // namespace
 
 bool attributeIsIdentity(const CVideoAttribute& attribute) {
+    return attributeChangeOf(attribute) == AttributeChange::None;
+}
+
+AttributeChange attributeChangeOf(const CVideoAttribute& attribute) {
     const CBaseTransform* base = attribute.getBaseTransform();
     const CVideoTransformer* transformer = attribute.getTransformer();
     if (base == nullptr || transformer == nullptr || base->getAngle() != 0 ||
         (base->isValid() && CBaseTransform::getScaleFunctionOverride() != 0)) {
-        return false;
-    }
-    for (const CVideoProperty* filter : attribute.getFilters()) {
-        if (filter != base && filter != transformer && filter->isValid()) {
-            return false;
-        }
+        return AttributeChange::Other;
     }
     const auto [x, y] = transformer->getCenter();
     const auto [width, height] = transformer->getSize();
-    return !transformer->isOverlay() && std::abs(width - 1.0) < kExact && std::abs(height - 1.0) < kExact &&
-           std::abs(x - 0.5) < kExact && std::abs(y - 0.5) < kExact &&
-           std::abs(std::remainder(transformer->getAngle(), 360.0)) < kExact;
+    if (transformer->isOverlay() || std::abs(width - 1.0) >= kExact || std::abs(height - 1.0) >= kExact ||
+        std::abs(x - 0.5) >= kExact || std::abs(y - 0.5) >= kExact ||
+        std::abs(std::remainder(transformer->getAngle(), 360.0)) >= kExact) {
+        return AttributeChange::Other;
+    }
+    bool coloured = false;
+    for (const CVideoProperty* filter : attribute.getFilters()) {
+        if (filter == base || filter == transformer || !filter->isValid()) {
+            continue;
+        }
+        if (!filter->changesColourPointwise()) {
+            return AttributeChange::Other;
+        }
+        coloured = true;
+    }
+    return coloured ? AttributeChange::ColourOnly : AttributeChange::None;
 }
 
 namespace {
 
-// A media node that shows its decoded picture unchanged over the whole canvas, its group effects
-// left to the caller.
-bool untouchedMedia(const FrameNode* node) {
+// A media node that shows its decoded picture over the whole canvas, changed by its attribute as far
+// as `allowed` says, its group effects left to the caller.
+bool untouchedMedia(const FrameNode* node, AttributeChange allowed = AttributeChange::None) {
     if (node == nullptr || node->isGroup || node->frame == nullptr || node->skip || node->textSource != nullptr ||
         !node->clipEffects.empty() || !node->children.empty() || node->rotation != 0) {
         return false;
     }
-    return node->videoAttribute == nullptr || attributeIsIdentity(*node->videoAttribute);
+    const AttributeChange change =
+        node->videoAttribute == nullptr ? AttributeChange::None : attributeChangeOf(*node->videoAttribute);
+    return change == allowed;
 }
 
-}  // namespace
-
-const FrameNode* unchangedClipNode(const FrameNode* tree) {
+// The media node under groups of one child whose layers change nothing, with its own group effects
+// full track opacity at most; null when the tree is not so.
+const FrameNode* soleMediaNode(const FrameNode* tree) {
     const FrameNode* node = tree;
     // A group of one child whose layers change nothing draws that child straight onto the canvas.
     while (node != nullptr && node->isGroup) {
@@ -88,10 +102,22 @@ const FrameNode* unchangedClipNode(const FrameNode* tree) {
         }
         node = node->children.front();
     }
-    if (!untouchedMedia(node) || !onlyFullTrackOpacity(node->groupEffects)) {
+    if (node == nullptr || !onlyFullTrackOpacity(node->groupEffects)) {
         return nullptr;
     }
     return node;
+}
+
+}  // namespace
+
+const FrameNode* unchangedClipNode(const FrameNode* tree) {
+    const FrameNode* node = soleMediaNode(tree);
+    return untouchedMedia(node) ? node : nullptr;
+}
+
+const FrameNode* colourFilteredClipNode(const FrameNode* tree) {
+    const FrameNode* node = soleMediaNode(tree);
+    return untouchedMedia(node, AttributeChange::ColourOnly) ? node : nullptr;
 }
 
 MixedClipNodes mixedClipNodes(const FrameNode* tree) {

@@ -22,10 +22,21 @@ bool isFullTrackOpacity(const EffectLayer& layer);
 // flip applies to RGB pictures only; a forced scaling kernel counts as a change.)
 bool attributeIsIdentity(const CVideoAttribute& attribute);
 
+// What a clip's attribute does to its picture: nothing (as attributeIsIdentity), nothing but colour
+// changes that each filter states to work pixel by pixel (CVideoProperty::changesColourPointwise), or
+// anything more.
+enum class AttributeChange { None, ColourOnly, Other };
+AttributeChange attributeChangeOf(const CVideoAttribute& attribute);
+
 // The one media node whose decoded picture `tree` shows unchanged over the whole canvas, else null.
 // Groups of one child whose only layer is the track's opacity at full strength are looked through.
 // The picture's pixel format and size are the caller's to judge.
 const FrameNode* unchangedClipNode(const FrameNode* tree);
+
+// The one media node that `tree` shows as unchangedClipNode would but for its attribute's colour
+// filters, at least one of which changes the picture and each of which works pixel by pixel, else
+// null. The picture's pixel format and size are the caller's to judge.
+const FrameNode* colourFilteredClipNode(const FrameNode* tree);
 
 struct EffectLayer;
 

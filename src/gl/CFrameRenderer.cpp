@@ -127,7 +127,8 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     setViewport(width, height, scale);
     output_->allocateRGBA(width, height);
     // An untouched clip covers the whole output with an opaque picture: nothing to clear beneath it.
-    const bool direct = node != nullptr && !node->isEmpty() && (drawUnchangedClip(node) || drawMixedClips(node));
+    const bool direct = node != nullptr && !node->isEmpty() &&
+                        (drawUnchangedClip(node) || drawMixedClips(node) || drawColourFilteredClip(node));
     if (!direct && !mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
         CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be cleared");
         return false;
@@ -159,7 +160,7 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     return ok;
 }
 
-VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool* filled) {
+VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool* filled, VideoTexture* fillTarget) {
     if (clip == nullptr || clip->frame == nullptr) {
         return nullptr;
     }
@@ -183,10 +184,13 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool
     if (source == nullptr) {
         return nullptr;
     }
-    if (filled != nullptr && fillsOutputAsItIs(clip) &&
-        output_->fillFromYuv(clip->frame, eightBitColour(clip->colour, clip->frame->format))) {
-        *filled = true;
-        return nullptr;
+    if (filled != nullptr && fillsOutputAsItIs(clip)) {
+        VideoTexture* fill = fillTarget != nullptr ? fillTarget : output_.get();
+        fill->allocateRGBA(width(), height());
+        if (fill->fillFromYuv(clip->frame, eightBitColour(clip->colour, clip->frame->format))) {
+            *filled = true;
+            return nullptr;
+        }
     }
     if (!clip->uploaded) {
         source->finishPboUpload();
@@ -221,7 +225,12 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
     if (filled) {
         return true;
     }
-    if (source == nullptr || !mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
+    return source != nullptr && drawConverted(clip, source, eightBit, output_.get());
+}
+
+bool CFrameRenderer::drawConverted(FrameNode* clip, VideoTexture* source, bool eightBit, VideoTexture* target) {
+    target->allocateRGBA(width(), height());
+    if (!mainFbo_->bind(target, false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
         return false;
     }
     if (eightBit) {
@@ -233,6 +242,39 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
     }
     mainFbo_->unbind(true);
     return true;
+}
+
+bool CFrameRenderer::drawColourFilteredClip(FrameNode* tree) {
+    // The built-in controls' masks show pictures other than the clip's own settings describe. The
+    // export composites these frames too (its encoder takes only untouched pictures as decoded).
+    if (!chain_ || ctrlMask_ != 0xffff) {
+        return false;
+    }
+    FrameNode* clip = chain_->colourFilteredClip(tree);
+    if (clip == nullptr) {
+        return false;
+    }
+    // The picture at the output's size in the first work texture: for the preview on the processor
+    // when it is 8-bit of that very size, else with the conversion program resampling it there (the
+    // export keeps the program, as for its mixed frames).
+    bool eightBit = false;
+    bool filled = false;
+    VideoTexture* source = directSource(clip, &eightBit, readBack_ ? nullptr : &filled, workA_.get());
+    if (!filled && (source == nullptr || !drawConverted(clip, source, eightBit, workA_.get()))) {
+        return false;
+    }
+    ClipRenderTargets targets;
+    targets.painter = this;
+    targets.ctrlMask = ctrlMask_;
+    targets.fbo = mainFbo_.get();
+    targets.quadVao = quadVertexArray();
+    targets.workA = workA_.get();
+    targets.workB = workB_.get();
+    targets.workC = workC_.get();
+    targets.target = output_.get();
+    targets.viewportWidth = width();
+    targets.viewportHeight = height();
+    return chain_->renderColourFilters(clip, targets, workA_.get(), output_.get(), width(), height());
 }
 
 bool CFrameRenderer::drawMixedClips(FrameNode* tree) {

@@ -61,11 +61,20 @@ private:
     // converted and mixed in one pass, straight into the output at the output's size (preview and
     // export). False (nothing drawn) for any other tree.
     bool drawMixedClips(FrameNode* tree);
+    // A tree that shows one clip changed by nothing but colour filters that work pixel by pixel: the
+    // picture is converted once at the output's size, then the filters run at that size, the last one
+    // straight into the output (preview and export). False (the output untouched) for any other tree.
+    bool drawColourFilteredClip(FrameNode* tree);
     // The uploaded picture of a clip the single passes may draw (YUV 4:2:0 no larger than the canvas
     // and magnified at most twice; `eightBit` says which depth), else null. Given `filled`, an 8-bit
-    // picture of the output's own size is converted on the processor straight into the output
-    // instead: then `*filled` is set and null returned.
-    VideoTexture* directSource(FrameNode* clip, bool* eightBit, bool* filled = nullptr);
+    // picture of the output's own size is converted on the processor straight into `fillTarget` (the
+    // output when null; allocated at the output's size) instead: then `*filled` is set and null
+    // returned.
+    VideoTexture* directSource(FrameNode* clip, bool* eightBit, bool* filled = nullptr,
+                               VideoTexture* fillTarget = nullptr);
+    // Draws the picture directSource handed back converted with the clip's own program (8-bit 4:2:0,
+    // 10-bit planar or P010) over the whole of `target`, without clearing it first.
+    bool drawConverted(FrameNode* clip, VideoTexture* source, bool eightBit, VideoTexture* target);
     // Whether the clip's picture is 8-bit 4:2:0 of the output's own size, shown in its own shape and
     // no larger than the canvas: what the processor conversion fills the output with.
     bool fillsOutputAsItIs(const FrameNode* clip) const;

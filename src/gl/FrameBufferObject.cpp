@@ -118,7 +118,7 @@ bool FrameBufferObject::bind(VideoTexture* texture, bool clear, bool depth, floa
         }
     }
     glViewport(0, 0, attachedWidth_, attachedHeight_);
-    if (clear) {
+    if (clear && !clearsSkipped_) {
         glClearColor(r, g, b, a);
         glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

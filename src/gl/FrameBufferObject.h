@@ -30,6 +30,10 @@ public:
     void getClearColor(float* r, float* g, float* b, float* a) const;
     GLuint getId() const { return framebuffer_; }
     void setDrawBackground(bool draw) { paintBackground_ = draw; }
+    // While on, bind() leaves the target as it is even when asked to clear: for a run of passes each
+    // of which writes every pixel of its target.
+    void setClearsSkipped(bool skipped) { clearsSkipped_ = skipped; }
+    bool clearsSkipped() const { return clearsSkipped_; }
 
     VideoTexture* attachedTexture() const { return attached_; }
     GLuint depthStencilBuffer() const { return depthStencil_; }
@@ -46,4 +50,5 @@ private:
     bool depthRequested_ = false;
     float clear_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool paintBackground_ = false;
+    bool clearsSkipped_ = false;
 };

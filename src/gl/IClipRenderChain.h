@@ -44,6 +44,21 @@ public:
     // then draw that picture straight into its output.
     virtual FrameNode* unchangedClip(FrameNode* /*tree*/) const { return nullptr; }
 
+    // The one media node that `tree` shows as unchangedClip judges but for its attribute's colour
+    // filters, each of which states that it changes a pixel from that pixel alone and keeps its alpha
+    // (at least one of them changing the picture); else null. The renderer may then convert the
+    // picture once at the output's size and run those filters there.
+    virtual FrameNode* colourFilteredClip(FrameNode* /*tree*/) const { return nullptr; }
+    // Runs those filters of `clip` over `picture` (RGBA, width x height, one of targets' work textures),
+    // the last pass drawing straight into `destination`; the other work textures hold the passes
+    // between and the targets are not cleared. False (`destination` untouched) when there was no such
+    // filter to run.
+    virtual bool renderColourFilters(FrameNode* /*clip*/, const ClipRenderTargets& /*targets*/,
+                                     VideoTexture* /*picture*/, VideoTexture* /*destination*/, int /*width*/,
+                                     int /*height*/) {
+        return false;
+    }
+
     // Two clips, each shown unchanged as unchangedClip judges, that the tree mixes point by point
     // with one transition (its effect states the mix); all null for any other tree. The renderer may
     // then draw the mix from both pictures straight into its output.

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr double kDefaultEpsilon = 1e-6;
+constexpr double kPi = 3.14159265358979323846;
 
 // The key tables of the values (by type) and the HSL ranges (by index); constant for the process.
 constexpr std::array<const char*, CColorEditor::kValueCount> kValueKeys{
@@ -54,6 +55,8 @@ uniform float tint = 0.0;
 uniform int exposure = 0;
 uniform int brightness = 0;
 uniform int contrast = 0;
+// tan((45 + 44 c) degrees) for c = contrast / 200, worked out once per pass on the processor.
+uniform float contrastSlope = 1.0;
 uniform int saturation = 0;
 uniform int vibrance = 0;
 uniform int highlights = 0;
@@ -155,9 +158,7 @@ void main() {
 #endif
 
     float E = float(exposure) * 0.01 * 0.3;
-    float c = float(contrast) * 0.01 * 0.5;
-    float k = tan((45.0 + 44.0 * c) / 180.0 * PI);
-    rgb = (rgb - 0.5 * (1.0 - E)) * k + 0.5 * (1.0 + E);
+    rgb = (rgb - 0.5 * (1.0 - E)) * contrastSlope + 0.5 * (1.0 + E);
     // Brightness lifts all channels by up to a quarter.
     rgb += float(brightness) * 0.01 * 0.25;
 
@@ -167,21 +168,29 @@ void main() {
     float chromaSpan = max(rgb.r, max(rgb.g, rgb.b)) - min(rgb.r, min(rgb.g, rgb.b));
     rgb = y + (rgb - y) * (1.0 + float(vibrance) * 0.01 * (1.0 - clamp(chromaSpan, 0.0, 1.0)));
 
+#ifdef COLOR_PLAIN
+    // Without a hue range to shift, the way through HSV and back (saturation and value clamped into
+    // [0, 1]) keeps the hue and scales each component's distance below the largest: the same levels
+    // worked out directly.
+    float top = max(rgb.r, max(rgb.g, rgb.b));
+    float span = top - min(rgb.r, min(rgb.g, rgb.b));
+    float s = clamp(span / (top + 1.0e-10), 0.0, 1.0);
+    out_color = vec4(clamp(top, 0.0, 1.0) * (1.0 - (top - rgb) * (s / (span + 1.0e-10))), src.a);
+#else
     vec3 hsv = rgb2hsv(rgb);
     float h = hsv.x < 0.06 ? hsv.x + 1.0 : hsv.x;
     float ws = hsv.y > 0.17 ? 1.0 : sin(hsv.y / 0.34 * PI);
     vec3 shift = vec3(0.0);
-#ifndef COLOR_PLAIN
     for (int i = 0; i < 7; ++i) {
         if (inWindow(i, h)) {
             float weight = sin((h - H_MIN[i]) / (H_MAX[i] - H_MIN[i]) * PI) * ws;
             shift += vec3(float(hsl_hue[i]), float(hsl_sat[i]), float(hsl_lum[i])) * 0.01 * weight;
         }
     }
-#endif
     hsv += shift;
     hsv.yz = clamp(hsv.yz, 0.0, 1.0);
     out_color = vec4(hsv2rgb(hsv), src.a);
+#endif
 }
 )";
 
@@ -284,6 +293,9 @@ bool CColorEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObje
         glUniform1iv(glGetUniformLocation(program, "hsl_hue"), kRangeCount, arrays[kHue].data());
         glUniform1iv(glGetUniformLocation(program, "hsl_sat"), kRangeCount, arrays[kSat].data());
         glUniform1iv(glGetUniformLocation(program, "hsl_lum"), kRangeCount, arrays[kLum].data());
+        const double contrast = boundedInt(values_[kContrast].value, values_[kContrast].min, values_[kContrast].max);
+        glUniform1f(glGetUniformLocation(program, "contrastSlope"),
+                    static_cast<float>(std::tan((45.0 + 44.0 * contrast * 0.005) / 180.0 * kPi)));
     });
 }
 

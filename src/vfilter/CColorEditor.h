@@ -38,6 +38,8 @@ public:
     bool render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo, GLuint quadVao, VideoTexture* destination,
                 VideoTexture* source, VideoTexture* background, VideoTexture* scratch, FrameNode* node,
                 int canvasWidth, int canvasHeight, int& width, int& height) override;
+    // Every adjustment reads the pixel's own colour and hands its alpha on.
+    bool changesColourPointwise() const override { return true; }
     void reset() override;
     rapidjson::Value writeJson(rapidjson::Document::AllocatorType& allocator) const override;
     // Every member optional; a present HSL object needs its three ints. -1 changes nothing.

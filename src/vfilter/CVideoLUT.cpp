@@ -47,10 +47,11 @@ bool CVideoLUT::render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo
     }
     const auto lock = lockSharedPrograms();
     lut.bind();
+    const bool linear = !samplesTexelForPixel(source, width, height);
     if (full) {
-        return drawQuad(fbo, quadVao, lut.program, width, height, source, destination, true, false);
+        return drawQuad(fbo, quadVao, lut.program, width, height, source, destination, linear, false);
     }
-    if (!drawQuad(fbo, quadVao, lut.program, width, height, source, scratch, true, false)) {
+    if (!drawQuad(fbo, quadVao, lut.program, width, height, source, scratch, linear, false)) {
         return false;
     }
     destination->allocateRGBA(width, height);

@@ -38,6 +38,9 @@ public:
     bool render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo, GLuint quadVao, VideoTexture* destination,
                 VideoTexture* source, VideoTexture* background, VideoTexture* scratch, FrameNode* node,
                 int canvasWidth, int canvasHeight, int& width, int& height) override;
+    // The table maps each pixel's own colour (alpha handed on), and a strength below 1 mixes that with
+    // the same pixel of the source.
+    bool changesColourPointwise() const override { return true; }
     void reset() override;
     rapidjson::Value writeJson(rapidjson::Document::AllocatorType& allocator) const override;
     // -1 for a value that is not an object or a mistyped member (nothing changes then). A LUT name

@@ -79,6 +79,10 @@ int CVideoProperty::readEnvelope(const rapidjson::Value& value) {
 
 std::unique_lock<std::mutex> CVideoProperty::lockSharedPrograms() { return LockSharedPrograms(); }
 
+bool CVideoProperty::samplesTexelForPixel(const VideoTexture* source, int width, int height) {
+    return source != nullptr && source->getWidth() == width && source->getHeight() == height;
+}
+
 void CVideoProperty::drawBoundQuad(GLuint quadVao) {
     glBindVertexArray(quadVao);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
@@ -111,6 +115,12 @@ bool CVideoProperty::drawQuad(FrameBufferObject* fbo, GLuint quadVao, GLuint pro
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     drawBoundQuad(quadVao);
+    if (!linear) {
+        // Filtering is the texture's own state: whoever samples it next, at whatever size, finds the
+        // linear filtering it finds after every other pass.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     fbo->unbind(true);
     return true;

@@ -41,6 +41,13 @@ public:
                         VideoTexture* destination, VideoTexture* source, VideoTexture* background,
                         VideoTexture* scratch, FrameNode* node, int canvasWidth, int canvasHeight, int& width,
                         int& height) = 0;
+    // Whether the pass, as the filter's settings stand, sets each pixel from the same pixel of its source
+    // alone, by a rule that does not depend on the picture's size or the pixel's place, keeps each
+    // pixel's alpha, and writes every pixel of its destination (one full quad, no blending, no
+    // discard): a colour change that runs alike on a picture resampled to another size and keeps an
+    // opaque picture opaque. The renderer may then run it at the output's size, straight into the
+    // output, without clearing the targets first. False unless a filter states it.
+    virtual bool changesColourPointwise() const { return false; }
     // The filter's own parameters back to their defaults; clears valid.
     virtual void reset() = 0;
     // The base writes the "baseData" object; a filter returns its whole object (see writeEnvelope).
@@ -81,6 +88,10 @@ public:
             *isDefault = value;
         }
     }
+    // Whether a full-frame pass of width x height reads `source` texel for pixel (the source has that
+    // size): there nearest sampling reads exactly what linear filtering reads, at a fraction of the
+    // cost on a software rasteriser.
+    static bool samplesTexelForPixel(const VideoTexture* source, int width, int height);
     // Draws the quad (4 vertices, triangle fan) with the current program and targets, then makes
     // vertex array 0 and program 0 current.
     static void drawBoundQuad(GLuint quadVao);
@@ -95,7 +106,8 @@ protected:
     int readEnvelope(const rapidjson::Value& value);
     // The render pattern of the pixel filters: with bit 1 of the mask set, valid and a program,
     // `setUniforms` sets the filter's uniforms on the current program and the source is drawn into the
-    // destination at the current size (linear filtering, mirrored-repeat wrapping).
+    // destination at the current size (mirrored-repeat wrapping; linear filtering unless the source
+    // has that very size, see samplesTexelForPixel).
     template <typename SetUniforms>
     bool renderPixelPass(int ctrlMask, FrameBufferObject* fbo, GLuint quadVao, VideoTexture* destination,
                          VideoTexture* source, int width, int height, SetUniforms&& setUniforms) const {
@@ -108,7 +120,8 @@ protected:
         }
         const GLuint program = getProgram();
         setUniforms(program);
-        return drawQuad(fbo, quadVao, program, width, height, source, destination, true, false);
+        return drawQuad(fbo, quadVao, program, width, height, source, destination,
+                        !samplesTexelForPixel(source, width, height), false);
     }
 
     bool valid = false;

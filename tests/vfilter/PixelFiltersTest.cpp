@@ -11,6 +11,8 @@
 
 #include "PixelReference.h"
 #include "VfilterTestSupport.h"
+#include "frame/FrameNode.h"
+#include "gl/VideoTexture.h"
 #include "vfilter/CChromaKey.h"
 #include "vfilter/CColorEditor.h"
 #include "vfilter/CLensCorrection.h"
@@ -210,8 +212,10 @@ TEST_F(PixelFiltersGl, ColorEditorHandsIntsAndFloatsToTheShader) {
     GLint value = 0;
     glGetUniformiv(program, glGetUniformLocation(program, "exposure"), &value);
     EXPECT_EQ(value, -50);
-    glGetUniformiv(program, glGetUniformLocation(program, "contrast"), &value);
-    EXPECT_EQ(value, 37);
+    // The contrast reaches the program as the slope it gives: tan(45 + 44 x 37 / 200 degrees).
+    GLfloat slope = 0.0f;
+    glGetUniformfv(program, glGetUniformLocation(program, "contrastSlope"), &slope);
+    EXPECT_NEAR(slope, std::tan((45.0 + 44.0 * 0.185) * 3.14159265358979 / 180.0), 1e-5);
     GLfloat temperature = 0.0f;
     glGetUniformfv(program, glGetUniformLocation(program, "temperature"), &temperature);
     EXPECT_FLOAT_EQ(temperature, 12.5f);
@@ -565,3 +569,43 @@ TEST_F(PixelFiltersGl, ColorEditorLeavesOutOnlyStagesThatChangeNothing) {
         EXPECT_NE(editor.getProgram(), plainProgram);
     }
 }
+
+namespace {
+
+// A pass that reads its source texel for pixel samples it without filtering, draws the levels a
+// filtered read draws, and leaves the source's own filtering linear for whoever samples it next at
+// another size.
+TEST_F(PixelFiltersGl, ATexelForPixelPassLeavesItsSourceLinearlyFiltered) {
+    CColorEditor editor;
+    editor.setColorValue(CColorEditor::kExposure, nullptr, -50);
+    editor.setColorValue(CColorEditor::kContrast, nullptr, 37);
+    const Picture input = randomPicture(16, 16, 5);
+    TextureHolder source;
+    TextureHolder destination;
+    upload(source.get(), input);
+    FrameNode node;
+    int width = input.width;
+    int height = input.height;
+    ASSERT_TRUE(editor.render(nullptr, kCtrlMaskFull, fbo.get(), quad(), destination.get(), source.get(), nullptr,
+                              nullptr, &node, width, height, width, height));
+    glBindTexture(GL_TEXTURE_2D, source.get()->getTexture());
+    GLint minFilter = 0;
+    GLint magFilter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    const Picture out = download(destination.get());
+    expectMatches(
+        out, input,
+        [&](int x, int y) {
+            reference::ColorSettings s;
+            s.exposure = -50;
+            s.contrast = 37;
+            return reference::colorEditor(toColor(input.at(x, y)), s);
+        },
+        1.0, [](int, int) { return false; });
+}
+
+}  // namespace

@@ -1,0 +1,443 @@
+// The renderer's short way for a clip whose only changes are colour filters, over real GL (EGL
+// surfaceless on llvmpipe), the clips' real attribute chain and real filter programs: the picture is
+// converted once at the output's size and the filters run there, the last one straight into the
+// output; the result matches the chain's full composite. Every tree that changes more goes through
+// the chain.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GlTestSupport.h"
+#include "attr/AttributeRenderChain.h"
+#include "attr/CVideoAttribute.h"
+#include "attr/lut/LutMgr.h"
+#include "frame/FrameNode.h"
+#include "gl/CFrameRenderer.h"
+#include "gl/ShaderCompiler.h"
+#include "gl/VideoTexture.h"
+#include "support/LutFixtures.h"
+#include "support/MediaFixtures.h"
+#include "support/ScratchDir.h"
+#include "vfilter/CColorEditor.h"
+#include "vfilter/CVignetteEditor.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+namespace {
+
+constexpr int kW = 64;
+constexpr int kH = 36;
+
+// The real chain, counting the media nodes it renders in full; with the short way off it names no
+// clip for the short ways, so the renderer composites every tree through it (the reference picture).
+class CountingChain : public IClipRenderChain {
+public:
+    explicit CountingChain(bool shortWay) : shortWay_(shortWay) {}
+    void prepare(FrameNode* node, int cw, int ch, int& w, int& h) override { real_.prepare(node, cw, ch, w, h); }
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
+        ++renders;
+        return real_.render(node, targets, w, h);
+    }
+    FrameNode* unchangedClip(FrameNode* tree) const override {
+        return shortWay_ ? real_.unchangedClip(tree) : nullptr;
+    }
+    FrameNode* colourFilteredClip(FrameNode* tree) const override {
+        return shortWay_ ? real_.colourFilteredClip(tree) : nullptr;
+    }
+    bool renderColourFilters(FrameNode* clip, const ClipRenderTargets& targets, VideoTexture* picture,
+                             VideoTexture* destination, int width, int height) override {
+        ++colourRuns;
+        return real_.renderColourFilters(clip, targets, picture, destination, width, height);
+    }
+    int renders = 0;
+    int colourRuns = 0;
+
+private:
+    AttributeRenderChain real_;
+    bool shortWay_;
+};
+
+// A smooth YUV 4:2:0 picture (luma to the right, chroma down and to the right), on which one linear
+// resampling before or after a colour change gives nearly the same levels.
+AVFrame* gradientFrame(int width, int height) {
+    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(30 + x * 180 / width);
+        }
+    }
+    for (int y = 0; y < (height + 1) / 2; ++y) {
+        for (int x = 0; x < (width + 1) / 2; ++x) {
+            frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(70 + y * 240 / height);
+            frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(180 - x * 200 / width);
+        }
+    }
+    return frame;
+}
+
+class ColourFilteredClipRender : public GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (current_) {
+            CVideoAttribute::createBuiltinPrograms();
+        }
+    }
+    void TearDown() override {
+        if (current_) {
+            for (auto& texture : textures_) {
+                texture->releaseGL();
+            }
+            renderers_.clear();
+        }
+        for (FrameNode* node : roots_) {
+            FrameNode::deleteNode(&node);
+        }
+        GlFixture::TearDown();
+    }
+
+    CFrameRenderer& renderer(bool shortWay, CountingChain** chainOut, bool readBack = false) {
+        auto chain = std::make_unique<CountingChain>(shortWay);
+        *chainOut = chain.get();
+        renderers_.push_back(std::make_unique<CFrameRenderer>(readBack, std::move(chain)));
+        renderers_.back()->setCanvasSize(kW, kH);
+        return *renderers_.back();
+    }
+    // A clip attribute laid over the whole canvas as the player sets it up.
+    CVideoAttribute& attribute(const std::function<void(CVideoAttribute&)>& change) {
+        attributes_.push_back(std::make_unique<CVideoAttribute>(nullptr, 0));
+        CVideoAttribute& a = *attributes_.back();
+        a.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+        change(a);
+        return a;
+    }
+    // A media node holding `frame`, uploaded into a texture of its own, shown through `a`.
+    FrameNode* media(AVFrame* frame, CVideoAttribute* a) {
+        auto* node = new FrameNode();
+        node->frame = frame;
+        node->videoAttribute = a;
+        textures_.push_back(std::make_unique<VideoTexture>(false));
+        node->setTexture(textures_.back().get());
+        node->getTexture()->upload(node);
+        return node;
+    }
+    FrameNode* group(std::vector<FrameNode*> children) {
+        auto* node = new FrameNode();
+        node->isGroup = true;
+        node->children = std::move(children);
+        textures_.push_back(std::make_unique<VideoTexture>(false));
+        node->setTexture(textures_.back().get());
+        return node;
+    }
+    FrameNode* root(FrameNode* node) {
+        roots_.push_back(node);
+        return node;
+    }
+    AVFrame* testsrc2(int width, int height) {
+        AVFrame* frame = testsrc2Frame(AV_PIX_FMT_YUV420P, width, height, folder_.Path());
+        EXPECT_NE(frame, nullptr);
+        return frame;
+    }
+    // The picture a renderer drew for `tree` at (width, height). With read-back on, the tree is drawn
+    // twice so that the output handed out holds the first drawing.
+    std::vector<uint8_t> draw(CFrameRenderer& r, FrameNode* tree, int width, int height) {
+        EXPECT_TRUE(r.render(tree, width, height, {}, 1.0));
+        if (r.isReadBack()) {
+            EXPECT_TRUE(r.render(tree, width, height, {}, 1.0));
+        }
+        EXPECT_EQ(r.getOutputTexture()->getWidth(), width);
+        EXPECT_EQ(r.getOutputTexture()->getHeight(), height);
+        return readTexture(r.getOutputTexture());
+    }
+
+    fwtest::TempFolder folder_;
+    std::vector<std::unique_ptr<CFrameRenderer>> renderers_;
+    std::vector<std::unique_ptr<VideoTexture>> textures_;
+    std::vector<std::unique_ptr<CVideoAttribute>> attributes_;
+    std::vector<FrameNode*> roots_;
+};
+
+const auto kBrightness = [](CVideoAttribute& a) { a.setColorValue(CColorEditor::kBrightness, nullptr, 20.0); };
+// Settings that take the colour editor's general program: white balance, tone ranges and one HSL range.
+const auto kColourEditor = [](CVideoAttribute& a) {
+    a.setColorValue(CColorEditor::kTemperature, nullptr, 30.0);
+    a.setColorValue(CColorEditor::kContrast, nullptr, 25.0);
+    a.setColorValue(CColorEditor::kSaturation, nullptr, -30.0);
+    a.setColorValue(CColorEditor::kHighlights, nullptr, -40.0);
+    a.setHSL(CColorEditor::kRed, CColorEditor::kSat, 50, nullptr);
+};
+
+// The short way draws what the chain draws: within a level where both convert texel for pixel, and
+// within a few levels of one linear resampling on smooth pictures where the chain filters at the
+// picture's size and reduces or magnifies afterwards, the short way the other way round.
+TEST_F(ColourFilteredClipRender, AColourChangedClipIsConvertedOnceAndMatchesTheChain) {
+    FW_GL_CONTEXT_OR_SKIP();
+    struct Case {
+        const char* name;
+        std::function<FrameNode*()> tree;
+        int viewWidth;
+        int viewHeight;
+        bool readBack;
+        int largest;  // the largest channel difference allowed
+        double mean;  // the mean channel difference allowed
+    };
+    auto clip = [&](AVFrame* frame, const std::function<void(CVideoAttribute&)>& change) {
+        return media(frame, &attribute(change));
+    };
+    const Case cases[] = {
+        {"brightness, a real testsrc2 picture in a view of the canvas size",
+         [&] { return clip(testsrc2(kW, kH), kBrightness); }, kW, kH, false, 1, 0.05},
+        {"the colour editor's general program, testsrc2 in a view of the canvas size",
+         [&] { return clip(testsrc2(kW, kH), kColourEditor); }, kW, kH, false, 1, 0.05},
+        {"brightness, a smooth picture in a view of half the canvas",
+         [&] { return clip(gradientFrame(kW, kH), kBrightness); }, kW / 2, kH / 2, false, 4, 1.0},
+        // Its contrast steepens the levels by about a fifth, and with them the resampling's differences.
+        {"the colour editor, a smooth picture in a view of half the canvas",
+         [&] { return clip(gradientFrame(kW, kH), kColourEditor); }, kW / 2, kH / 2, false, 5, 1.0},
+        {"brightness, a smooth picture magnified to the canvas",
+         [&] { return clip(gradientFrame(kW / 2, kH / 2), kBrightness); }, kW, kH, false, 4, 1.0},
+        {"brightness on a track of one clip",
+         [&] { return group({clip(testsrc2(kW, kH), kBrightness)}); }, kW, kH, false, 1, 0.05},
+        {"brightness, a flat NV12 picture",
+         [&] {
+             AVFrame* frame = makeFrame(AV_PIX_FMT_NV12, kW, kH);
+             fillYuv8(frame, 81, 90, 240);
+             return clip(frame, kBrightness);
+         },
+         kW, kH, false, 1, 0.05},
+        {"the colour editor, a flat 10-bit picture",
+         [&] {
+             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+             fillYuv10(frame, 500, 300, 700);
+             return clip(frame, kColourEditor);
+         },
+         kW, kH, false, 1, 0.05},
+        {"the colour editor for an export's read-back",
+         [&] { return clip(testsrc2(kW, kH), kColourEditor); }, kW, kH, true, 1, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameNode* tree = root(c.tree());
+        CountingChain* fast = nullptr;
+        CFrameRenderer& direct = renderer(true, &fast, c.readBack);
+        const std::vector<uint8_t> shortWay = draw(direct, tree, c.viewWidth, c.viewHeight);
+        EXPECT_EQ(fast->renders, 0) << "the short way ran the full chain";
+        EXPECT_GE(fast->colourRuns, 1);
+        CountingChain* full = nullptr;
+        CFrameRenderer& composited = renderer(false, &full, c.readBack);
+        const std::vector<uint8_t> chain = draw(composited, tree, c.viewWidth, c.viewHeight);
+        EXPECT_GE(full->renders, 1);
+        const PictureDifference d = comparePictures(shortWay, chain);
+        EXPECT_LE(d.largest, c.largest);
+        EXPECT_LE(d.mean, c.mean);
+        for (size_t i = 3; i < shortWay.size(); i += 4) {
+            ASSERT_EQ(shortWay[i], 255) << "pixel " << i / 4;
+        }
+        // The filters changed the picture: the same clip drawn untouched differs.
+        CountingChain* plain = nullptr;
+        CFrameRenderer& untouched = renderer(true, &plain);
+        CVideoAttribute* own = nullptr;
+        FrameNode* clipNode = tree->isGroup ? tree->children.front() : tree;
+        std::swap(own, clipNode->videoAttribute);
+        const std::vector<uint8_t> before = draw(untouched, tree, c.viewWidth, c.viewHeight);
+        std::swap(own, clipNode->videoAttribute);
+        EXPECT_GT(comparePictures(before, shortWay).largest, 8);
+    }
+}
+
+// On a real picture with sharp colour edges in a smaller view, the short way converts at the view's
+// size, as the untouched clip's short way does, where the chain converts at the picture's size and
+// reduces afterwards: the two differ at the edges by the conversion's resampling. The filters add
+// nothing to that difference but what their own slope makes of it.
+TEST_F(ColourFilteredClipRender, OnARealPictureInASmallerViewTheFiltersAddNothingToTheResampling) {
+    FW_GL_CONTEXT_OR_SKIP();
+    struct Case {
+        const char* name;
+        std::function<void(CVideoAttribute&)> change;
+        int viewWidth;
+        int viewHeight;
+        double slope;  // how much the filters steepen differences between levels, at most
+    };
+    const Case cases[] = {
+        {"brightness, half the canvas", kBrightness, kW / 2, kH / 2, 1.0},
+        {"the colour editor, half the canvas", kColourEditor, kW / 2, kH / 2, 1.25},
+        {"brightness, 40 x 24", kBrightness, 40, 24, 1.0},
+    };
+    auto shortAndChain = [&](FrameNode* tree, int width, int height, int* chainRuns) {
+        CountingChain* fast = nullptr;
+        CFrameRenderer& direct = renderer(true, &fast);
+        const std::vector<uint8_t> shortWay = draw(direct, tree, width, height);
+        EXPECT_EQ(fast->renders, 0);
+        CountingChain* full = nullptr;
+        CFrameRenderer& composited = renderer(false, &full);
+        const std::vector<uint8_t> chain = draw(composited, tree, width, height);
+        *chainRuns = full->renders;
+        return comparePictures(shortWay, chain);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AVFrame* frame = testsrc2(kW, kH);
+        ASSERT_NE(frame, nullptr);
+        FrameNode* untouched = root(media(av_frame_clone(frame), nullptr));
+        FrameNode* filtered = root(media(frame, &attribute(c.change)));
+        int runs = 0;
+        const PictureDifference conversion = shortAndChain(untouched, c.viewWidth, c.viewHeight, &runs);
+        const PictureDifference d = shortAndChain(filtered, c.viewWidth, c.viewHeight, &runs);
+        EXPECT_GE(runs, 1);
+        EXPECT_LE(d.mean, conversion.mean * c.slope + 0.5);
+        EXPECT_LE(d.largest, static_cast<int>(conversion.largest * c.slope) + 4);
+    }
+}
+
+// A LUT chosen for the clip, at full strength and mixed with the picture, runs at the output's size
+// and comes out as the chain draws it; after it, a frame for the chain starts from a cleared output.
+TEST_F(ColourFilteredClipRender, ALutRunsAtTheOutputsSizeAndMatchesTheChain) {
+    FW_GL_CONTEXT_OR_SKIP();
+    ScratchDir dir;
+    fwtest::LutEnvironment env(dir.path(), FW_TEST_STAGE_DIR);
+    LutMgr& luts = LutMgr::instance();
+    luts.loadConfig();
+    fwtest::writeText(dir / "swap.cube", fwtest::cubeText(2, fwtest::swapRedBlue));
+    std::string name;
+    CVideoAttribute& lut = attribute([&](CVideoAttribute& a) { name = a.importLutFile(dir / "swap.cube", ""); });
+    ShaderCompiler::instance().makeCurrent();  // the import released the compile context
+    ASSERT_FALSE(name.empty());
+    ASSERT_TRUE(lut.getVideoLUT()->isValid());
+    CVideoAttribute& mixed = attribute([&](CVideoAttribute& a) {
+        a.setLut(name, nullptr);
+        a.setLutStrength(nullptr, 0.6f);
+        kBrightness(a);
+    });
+    struct Case {
+        const char* name;
+        CVideoAttribute* attribute;
+        std::function<AVFrame*()> frame;
+        int viewWidth;
+        int viewHeight;
+        int largest;
+        double mean;
+    };
+    const Case cases[] = {
+        {"full strength, testsrc2 at the canvas size", &lut,
+         [&] { return testsrc2(kW, kH); }, kW, kH, 1, 0.05},
+        {"60 % with brightness, testsrc2 at the canvas size", &mixed,
+         [&] { return testsrc2(kW, kH); }, kW, kH, 1, 0.05},
+        {"full strength, a smooth picture in a smaller view", &lut,
+         [] { return gradientFrame(kW, kH); }, kW / 2, kH / 2, 4, 1.0},
+        {"60 % with brightness, a smooth picture in a smaller view", &mixed,
+         [] { return gradientFrame(kW, kH); }, kW / 2, kH / 2, 4, 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameNode* tree = root(media(c.frame(), c.attribute));
+        CountingChain* fast = nullptr;
+        CFrameRenderer& direct = renderer(true, &fast);
+        const std::vector<uint8_t> shortWay = draw(direct, tree, c.viewWidth, c.viewHeight);
+        EXPECT_EQ(fast->renders, 0);
+        CountingChain* full = nullptr;
+        CFrameRenderer& composited = renderer(false, &full);
+        const std::vector<uint8_t> chain = draw(composited, tree, c.viewWidth, c.viewHeight);
+        const PictureDifference d = comparePictures(shortWay, chain);
+        EXPECT_LE(d.largest, c.largest);
+        EXPECT_LE(d.mean, c.mean);
+    }
+    // Red and blue trade places through the short way.
+    {
+        AVFrame* red = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+        fillYuv8(red, 81, 90, 240);
+        CountingChain* chain = nullptr;
+        CFrameRenderer& r = renderer(true, &chain);
+        r.setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        const Rgba swapped = pixelAt(draw(r, root(media(red, &lut)), kW, kH), kW, kW / 2, kH / 2);
+        EXPECT_EQ(chain->renders, 0);
+        EXPECT_LT(swapped.r, 40);
+        EXPECT_GT(swapped.b, 200);
+        // A clear RGBA picture next: the chain's way, blended over an output cleared again.
+        AVFrame* clear = makeFrame(AV_PIX_FMT_RGBA, kW, kH);
+        for (int y = 0; y < kH; ++y) {
+            std::fill_n(clear->data[0] + static_cast<ptrdiff_t>(y) * clear->linesize[0], kW * 4, uint8_t{0});
+        }
+        const Rgba after = pixelAt(draw(r, root(media(clear, nullptr)), kW, kH), kW, kW / 2, kH / 2);
+        EXPECT_EQ(chain->renders, 1);
+        EXPECT_LT(after.b, 16) << "the earlier picture shows through";
+        EXPECT_EQ(after.a, 255);
+    }
+    ShaderCompiler::instance().doneCurrent();
+    lut.deleteLut(name, "");
+    ShaderCompiler::instance().makeCurrent();
+    luts.stop();
+}
+
+// Trees the short way leaves to the chain: each places the picture elsewhere, changes its alpha,
+// draws from neighbouring pixels or composites more than one clip.
+TEST_F(ColourFilteredClipRender, EveryTreeThatChangesMoreGoesThroughTheChain) {
+    FW_GL_CONTEXT_OR_SKIP();
+    auto with = [&](const std::function<void(CVideoAttribute&)>& more) {
+        return &attribute([&](CVideoAttribute& a) {
+            kBrightness(a);
+            more(a);
+        });
+    };
+    CVideoAttribute* moved = with([](CVideoAttribute& a) { a.setPos(nullptr, 0.3, 0.5); });
+    CVideoAttribute* scaled = with([](CVideoAttribute& a) { a.setScale(nullptr, 0.5); });
+    CVideoAttribute* halfOpaque = with([](CVideoAttribute& a) { a.setBlendOpacity(nullptr, 0.5); });
+    CVideoAttribute* cropped = with([](CVideoAttribute& a) {
+        a.startCrop(nullptr, nullptr, nullptr, nullptr, true);
+        a.setCropWidth(-1.0, 32.0);
+        a.setCropHeight(-1.0, 18.0);
+        a.stopCrop();
+    });
+    CVideoAttribute* sharpened = with([](CVideoAttribute& a) { a.setSharpenEnable(true); });
+    CVideoAttribute* vignette = with([](CVideoAttribute& a) { a.setVignetteParam(CVignetteEditor::kAmount, -40, nullptr); });
+    CVideoAttribute* keyed = with([](CVideoAttribute& a) {
+        a.setChromaKeyEnable(true);
+        a.setChromaKeyColor(0, 255, 0, nullptr);
+    });
+    CVideoAttribute* brightness = with([](CVideoAttribute&) {});
+    struct Case {
+        const char* name;
+        std::function<FrameNode*()> tree;
+        int ctrlMask;
+    };
+    auto clip = [&](CVideoAttribute* a) { return media(testsrc2(kW, kH), a); };
+    const Case cases[] = {
+        {"moved", [&] { return clip(moved); }, 0xffff},
+        {"scaled", [&] { return clip(scaled); }, 0xffff},
+        {"half opaque", [&] { return clip(halfOpaque); }, 0xffff},
+        {"cropped", [&] { return clip(cropped); }, 0xffff},
+        {"sharpened (reads neighbouring pixels)", [&] { return clip(sharpened); }, 0xffff},
+        {"vignetted (depends on the pixel's place)", [&] { return clip(vignette); }, 0xffff},
+        {"chroma keyed (changes alpha)", [&] { return clip(keyed); }, 0xffff},
+        {"rotated by its stream",
+         [&] {
+             FrameNode* node = clip(brightness);
+             node->rotation = 90;
+             return node;
+         },
+         0xffff},
+        {"an RGBA picture", [&] { return media(makeFrame(AV_PIX_FMT_RGBA, kW, kH), brightness); }, 0xffff},
+        {"larger than the canvas", [&] { return media(testsrc2(kW * 2, kH * 2), brightness); }, 0xffff},
+        {"under a control mask", [&] { return clip(brightness); }, 0x1},
+        {"two clips on one track", [&] { return group({clip(brightness), clip(brightness)}); }, 0xffff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameNode* tree = root(c.tree());
+        CountingChain* chain = nullptr;
+        CFrameRenderer& r = renderer(true, &chain);
+        r.setCtrlMask(c.ctrlMask);
+        EXPECT_TRUE(r.render(tree, kW, kH, {}, 1.0));
+        EXPECT_GE(chain->renders, 1);
+    }
+}
+
+}  // namespace
