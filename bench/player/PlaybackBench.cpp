@@ -15,8 +15,9 @@
 // Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
 //   phase (default "all"): "baseline", "plain-1920", "plain-640", "filtered-1920", "filtered-640",
 //   "dissolve-1920", "dissolve-640", "realtime-640" or "realtime-1920" runs that one part alone (for a
-//   profiler); "all" runs every part. "filtered" gives both clips a brightness change, so that every
-//   frame goes through the clip chain.
+//   profiler); "all" runs every part. "filtered" gives both clips a brightness change: every frame
+//   is converted once and filtered straight into the view (the short way of a clip changed only by
+//   colour filters).
 
 #include <algorithm>
 #include <atomic>
@@ -256,6 +257,7 @@ struct PathRun {
     int displayed = 0;          // frames the display stand-in drew and copied out
     double framesPerSecond = 0;
     int untouched = 0;          // frames that show one untouched clip (converted once, straight into the view)
+    int colourOnly = 0;         // frames that show one clip changed only by colour filters
     int joinFrames = 0;         // frames that draw both clips of the dissolve
     int mixed = 0;              // of them, frames that mix two untouched clips (one pass from both pictures)
     double joinSeconds = 0;     // the wall time from popping each of them to its release
@@ -300,6 +302,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     const AttributeRenderChain judge;
     while (FrameNode* tree = trees.pop(true)) {
         run.untouched += judge.unchangedClip(tree) != nullptr ? 1 : 0;
+        run.colourOnly += judge.colourFilteredClip(tree) != nullptr ? 1 : 0;
         run.mixed += judge.mixedClips(tree).from != nullptr ? 1 : 0;
         const auto treeBegin = Clock::now();
         const bool join = HasLayerInputs(tree);
@@ -435,9 +438,9 @@ int main(int argc, char** argv) {
             continue;
         }
         const PathRun run = PreviewPath(filtered, width, height);
-        std::printf("unpaced preview path, brightness changed, %dx%d view: %d frames, %.1f frames/s (through the "
-                    "clip chain; %d displayed; %.1f ms processor time a frame)\n",
-                    width, height, run.frames, run.framesPerSecond, run.displayed, run.processorMs);
+        std::printf("unpaced preview path, brightness changed, %dx%d view: %d frames, %.1f frames/s (%d displayed; "
+                    "%d as one clip changed only by colour filters; %.1f ms processor time a frame)\n",
+                    width, height, run.frames, run.framesPerSecond, run.displayed, run.colourOnly, run.processorMs);
     }
     if (wantsDissolve && !joined.joined) {
         std::printf("no dissolve: the effect library did not load\n");
