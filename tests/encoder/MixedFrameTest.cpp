@@ -31,7 +31,7 @@ extern "C" {
 namespace {
 
 constexpr int kW = 96;
-constexpr int kH = 64;
+constexpr int kH = 70;  // rows that do not fall into whole batches of the mix
 
 // Every sample drawn at random (fixed seed), the extremes included.
 AVFrame* randomFrame(int format, unsigned seed) {
