@@ -189,25 +189,38 @@ bool CGLEncoder::ensureDevice() {
     return !deviceFailed_;
 }
 
-const AVFrame* CGLEncoder::directOf(const FrameNode* tree) {
+void CGLEncoder::setMixOnProcessor(bool onProcessor) {
+    std::lock_guard<std::mutex> guard(lock_);
+    mixOnProcessor_ = onProcessor;
+    judged_ = nullptr;
+}
+
+const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
+    static const DirectJudgement kComposited;
     if (tree == nullptr || passThrough_ || directFormat_ < 0) {
-        return nullptr;
+        return kComposited;
     }
     if (tree != judged_) {
         judged_ = tree;
-        judgedPicture_ = encoder::directPicture(tree, canvasWidth_, canvasHeight_);
+        judgement_ = {};
+        judgement_.picture = encoder::directPicture(tree, canvasWidth_, canvasHeight_);
+        if (judgement_.picture == nullptr && mixOnProcessor_ &&
+            encoder::CompositeFrameConverter::converts(directFormat_)) {
+            judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_);
+        }
     }
-    return judgedPicture_;
+    return judgement_;
 }
 
 std::string CGLEncoder::step() {
     std::string error;
     // At most the read-back of the tree composited before and a direct picture, in that order.
     AVFrame* produced[2] = {nullptr, nullptr};
-    const AVFrame* direct = directOf(toRender_);
-    const bool render = !passThrough_ && toRender_ != nullptr && direct == nullptr;
+    // A copy: judging the tree to prepare below replaces the judgement held.
+    const DirectJudgement direct = directOf(toRender_);
+    const bool render = !passThrough_ && toRender_ != nullptr && !direct;
     // Judged now, the tree keeps this judgement for its render in the next step.
-    const bool prepare = !passThrough_ && toPrepare_ != nullptr && directOf(toPrepare_) == nullptr;
+    const bool prepare = !passThrough_ && toPrepare_ != nullptr && !directOf(toPrepare_);
     // Pass-through and direct pictures need no compositing, no textures and no context.
     const bool needsGl = render || prepare || (!passThrough_ && pending_ != nullptr);
     if (needsGl && !ensureDevice()) {
@@ -247,12 +260,22 @@ std::string CGLEncoder::step() {
                 produced[0] = convert(pending_, renderer_->getOutputTexture(), &error);
             }
             pending_ = rendered;
-            if (error.empty() && direct != nullptr) {
-                produced[1] = direct_.convert(direct, directFormat_, &error);
+            if (error.empty() && direct.picture != nullptr) {
+                produced[1] = direct_.convert(direct.picture, directFormat_, &error);
                 if (produced[1] != nullptr) {
                     produced[1]->pts = microseconds(toRender_->time);
                     ++counts_.direct;
                 }
+            } else if (error.empty() && direct.mix) {
+                produced[1] = mixer_.convert(*direct.mix, directFormat_, &error);
+                if (produced[1] != nullptr) {
+                    produced[1]->pts = microseconds(toRender_->time);
+                    ++counts_.mixed;
+                }
+            }
+            if (!direct.mix && toRender_ != nullptr) {
+                // Mixes come in runs (a transition): its canvas goes when the run has ended.
+                mixer_.release();
             }
         }
         if (needsGl) {

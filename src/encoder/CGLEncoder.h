@@ -5,7 +5,9 @@
 // In pass-through mode the decoded frame of a tree is handed on unchanged instead. With a direct
 // format set, a tree that shows one decoded picture unchanged (see DirectFrame.h) skips GL: its
 // picture goes on in that format, after the read-back of the composited tree before it; a YUV
-// direct format also takes the read-backs, converted right away (CompositeFrameConverter).
+// direct format also takes the read-backs, converted right away (CompositeFrameConverter), and
+// (unless turned off) the point mixes of two such pictures, drawn on the processor without GL
+// (MixedFrameConverter): a dissolve between untouched clips makes no context, textures or targets.
 //
 // A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
 // a step in progress. The trees are never owned here; the video feed owns them.
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,12 +53,16 @@ public:
     // pictures are converted to right after their read-back; negative: every tree is composited and
     // goes on as RGBA.
     void setDirectFormat(int pixelFormat);
+    // Whether point mixes of two untouched clips are drawn on the processor (the default) or
+    // composited on GL like any other tree.
+    void setMixOnProcessor(bool onProcessor);
 
-    // Frames handed on since the last reset: composited on GL, and handed on as decoded (direct
-    // pictures and pass-through frames).
+    // Frames handed on since the last reset: composited on GL, handed on as decoded (direct
+    // pictures and pass-through frames), and mixed on the processor.
     struct FrameCounts {
         int64_t composited = 0;
         int64_t direct = 0;
+        int64_t mixed = 0;
     };
     FrameCounts frameCounts();
 
@@ -88,9 +95,15 @@ private:
     // The tree as a frame to encode: read back from `texture`, or (no texture) its decoded frame or
     // black. Null with `error` set when it cannot be made.
     AVFrame* convert(FrameNode* tree, VideoTexture* texture, std::string* error);
-    // The picture `tree` shows unchanged, when it goes on without GL. A tree is judged once, when it
-    // is prepared: its textures are uploaded or not by that judgement, whatever changes after.
-    const AVFrame* directOf(const FrameNode* tree);
+    // How a tree goes on without GL: the picture it shows unchanged, or the mix of two it shows.
+    struct DirectJudgement {
+        const AVFrame* picture = nullptr;
+        std::optional<encoder::MixedPictures> mix;
+        explicit operator bool() const { return picture != nullptr || mix.has_value(); }
+    };
+    // The judgement of `tree` (empty when it is composited). A tree is judged once, when it is
+    // prepared: its textures are uploaded or not by that judgement, whatever changes after.
+    const DirectJudgement& directOf(const FrameNode* tree);
     // An RGBA canvas frame whose memory comes from the read-back pool.
     AVFrame* readBackFrame(std::string* error);
     // Counts a step without GL and lets the compositing memory go after enough of them in a row.
@@ -114,9 +127,11 @@ private:
     float clear_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     bool passThrough_ = false;
     int directFormat_ = -1;
-    const FrameNode* judged_ = nullptr;  // the tree judged last, and its direct picture
-    const AVFrame* judgedPicture_ = nullptr;
+    bool mixOnProcessor_ = true;
+    const FrameNode* judged_ = nullptr;  // the tree judged last, and how it goes on
+    DirectJudgement judgement_;
     encoder::DirectFrameConverter direct_;
+    encoder::MixedFrameConverter mixer_;
     encoder::CompositeFrameConverter composite_;
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;

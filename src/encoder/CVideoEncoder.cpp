@@ -162,6 +162,8 @@ void CVideoEncoder::setPassThrough(bool passThrough) { gl_->setPassThrough(passT
 
 void CVideoEncoder::setDirectFormat(int pixelFormat) { gl_->setDirectFormat(pixelFormat); }
 
+void CVideoEncoder::setMixOnProcessor(bool onProcessor) { gl_->setMixOnProcessor(onProcessor); }
+
 CGLEncoder::FrameCounts CVideoEncoder::frameCounts() { return gl_->frameCounts(); }
 
 bool CVideoEncoder::holdsCompositingMemory() { return gl_->holdsCompositingMemory(); }

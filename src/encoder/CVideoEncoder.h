@@ -46,6 +46,8 @@ public:
     void setPassThrough(bool passThrough);
     // See CGLEncoder::setDirectFormat.
     void setDirectFormat(int pixelFormat);
+    // See CGLEncoder::setMixOnProcessor.
+    void setMixOnProcessor(bool onProcessor);
     CGLEncoder::FrameCounts frameCounts();
     // Whether the compositor holds its GL memory (see CGLEncoder::holdsCompositingMemory).
     bool holdsCompositingMemory();

@@ -13,8 +13,11 @@ extern "C" {
 
 #include "attr/CSpeedAttribute.h"
 #include "attr/UnchangedClip.h"
+#include "base/UsableProcessors.h"
 #include "encoder/EncoderStages.h"
+#include "frame/EffectLayer.h"
 #include "frame/FrameNode.h"
+#include "gl/YuvToRgba.h"
 #include "gl/color_util.h"
 #include "player/PlayerSource.h"
 
@@ -26,6 +29,39 @@ namespace {
 bool isPlainYuv(const AVFrame* frame) {
     const bool format = frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_NV12;
     return format && frame->color_range != AVCOL_RANGE_JPEG;
+}
+
+// Whether the clip's speed is changed: such pictures go through the compositor.
+bool speedChanged(const FrameNode* node) {
+    if (const auto* source = dynamic_cast<const MediaSource*>(node->mediaSource); source != nullptr) {
+        CSpeedAttribute* speed = source->getSpeedAttribute();
+        return speed != nullptr && (speed->isSpeedChanged() || speed->isVariableSpeed() || speed->isReversePlay());
+    }
+    return false;
+}
+
+// Whether the node's picture covers a canvasWidth x canvasHeight canvas texel for pixel.
+bool coversCanvas(const FrameNode* node, int canvasWidth, int canvasHeight) {
+    const AVFrame* picture = node->frame;
+    if (picture == nullptr || picture->width != canvasWidth || picture->height != canvasHeight) {
+        return false;
+    }
+    return node->displayAspect <= 0.0 ||
+           std::abs(static_cast<double>(canvasWidth) / canvasHeight - node->displayAspect) < 1e-6;
+}
+
+// Rows per slice of the processor mix, and its threads: as the preview's processor conversions.
+constexpr int kRowsPerSlice = 64;
+// Rows of the incoming side converted at a time within a slice.
+constexpr int kIncomingRows = 32;
+int MixThreads() {
+    static const int threads = std::min(4, UsableProcessors());
+    return threads;
+}
+
+std::array<float, 16> ConversionMatrix(const CColorParameter& colour) {
+    const ColorSpaceParams params = getColorSpaceParams(colour);
+    return getYuvToRgbMatrix(params.matrix, params.range);
 }
 
 }  // namespace
@@ -41,17 +77,31 @@ const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasH
         picture->width != canvasWidth || picture->height != canvasHeight) {
         return nullptr;
     }
-    if (node->displayAspect > 0.0 &&
-        std::abs(static_cast<double>(canvasWidth) / canvasHeight - node->displayAspect) >= 1e-6) {
+    if (!coversCanvas(node, canvasWidth, canvasHeight) || speedChanged(node)) {
         return nullptr;
     }
-    if (const auto* source = dynamic_cast<const MediaSource*>(node->mediaSource); source != nullptr) {
-        CSpeedAttribute* speed = source->getSpeedAttribute();
-        if (speed != nullptr && (speed->isSpeedChanged() || speed->isVariableSpeed() || speed->isReversePlay())) {
-            return nullptr;
+    return picture;
+}
+
+std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, int canvasHeight) {
+    const MixedClipNodes found = mixedClipNodes(tree);
+    if (found.from == nullptr || found.to == nullptr || found.mix == nullptr || !found.weights) {
+        return std::nullopt;
+    }
+    for (const FrameNode* node : {found.from, found.to}) {
+        if (!coversCanvas(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame) ||
+            speedChanged(node)) {
+            return std::nullopt;
         }
     }
-    return picture;
+    MixedPictures mix;
+    mix.from = found.from->frame;
+    mix.to = found.to->frame;
+    mix.fromColour = eightBitColour(found.from->colour, mix.from->format);
+    mix.toColour = eightBitColour(found.to->colour, mix.to->format);
+    mix.weights = found.weights->weightsAt(found.mix->progress);
+    mix.colour = found.weights->colour;
+    return mix;
 }
 
 DirectFrameConverter::~DirectFrameConverter() { sws_freeContext(scaler_); }
@@ -136,5 +186,78 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
     frame->color_trc = AVCOL_TRC_BT709;
     return frame;
 }
+
+const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
+    if (mix.from == nullptr || mix.to == nullptr || mix.from->width != mix.to->width ||
+        mix.from->height != mix.to->height || !yuvrgba::convertible(mix.from) || !yuvrgba::convertible(mix.to)) {
+        return nullptr;
+    }
+    const int width = mix.from->width;
+    const int height = mix.from->height;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const size_t length = stride * static_cast<size_t>(height);
+    if (rgba_.size() != length) {
+        rgba_.assign(length, 0);
+    }
+    const std::array<float, 16> fromMatrix = ConversionMatrix(mix.fromColour);
+    const std::array<float, 16> toMatrix = ConversionMatrix(mix.toColour);
+    // The pass's float steps; the constant part once per channel.
+    const float wa = mix.weights.from;
+    const float wb = mix.weights.to;
+    const float constant[3] = {mix.colour[0] * mix.weights.colour * 255.0f + 0.5f,
+                               mix.colour[1] * mix.weights.colour * 255.0f + 0.5f,
+                               mix.colour[2] * mix.weights.colour * 255.0f + 0.5f};
+    uint8_t* picture = rgba_.data();
+    const bool drawn = ForRowSlices(height, MixThreads(), kRowsPerSlice, [&](int first, int rows) {
+        // The incoming side a few rows at a time: the mix never holds a second canvas.
+        std::vector<uint8_t> incoming(stride * static_cast<size_t>(std::min(rows, kIncomingRows)));
+        for (int done = 0; done < rows; done += kIncomingRows) {
+            const int count = std::min(kIncomingRows, rows - done);
+            uint8_t* out = picture + stride * static_cast<size_t>(first + done);
+            if (!yuvrgba::convert(mix.from, fromMatrix, out, static_cast<int>(stride), first + done, count) ||
+                !yuvrgba::convert(mix.to, toMatrix, incoming.data(), static_cast<int>(stride), first + done, count)) {
+                return false;
+            }
+            const size_t bytes = stride * static_cast<size_t>(count);
+            for (size_t i = 0; i < bytes; i += 4) {
+                for (int c = 0; c < 3; ++c) {
+                    const float v = out[i + c] * wa + incoming[i + c] * wb + constant[c];
+                    out[i + c] = static_cast<uint8_t>(v <= 0.0f ? 0.0f : v >= 255.0f ? 255.0f : v);
+                }
+                out[i + 3] = 255;
+            }
+        }
+        return true;
+    });
+    return drawn ? picture : nullptr;
+}
+
+AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std::string* error) {
+    const uint8_t* picture = draw(mix);
+    if (picture == nullptr) {
+        *error = "Mixing frame failed!";
+        return nullptr;
+    }
+    const int width = mix.from->width;
+    const int height = mix.from->height;
+    const size_t stride = static_cast<size_t>(width) * 4;
+    // A frame over the canvas, without buffers of its own: the converter only reads it.
+    AVFrame* canvas = av_frame_alloc();
+    if (canvas == nullptr) {
+        *error = ffmpegErrorText(AVERROR(ENOMEM));
+        return nullptr;
+    }
+    canvas->format = AV_PIX_FMT_RGBA;
+    canvas->width = width;
+    canvas->height = height;
+    canvas->data[0] = const_cast<uint8_t*>(picture);
+    canvas->linesize[0] = static_cast<int>(stride);
+    canvas->pts = 0;
+    AVFrame* frame = composite_.convert(canvas, format, error);
+    av_frame_free(&canvas);
+    return frame;
+}
+
+void MixedFrameConverter::release() { std::vector<uint8_t>().swap(rgba_); }
 
 }  // namespace encoder

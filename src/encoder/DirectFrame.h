@@ -10,7 +10,14 @@
 // unconverted; the compositor reads the others with their stream's matrix and range, so both ways
 // give the same picture within rounding.
 
+#include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "frame/CColorParameter.h"
+#include "gl/TransitionMix.h"
 
 extern "C" {
 struct AVFrame;
@@ -58,6 +65,42 @@ public:
 
 private:
     SwsContext* scaler_ = nullptr;
+};
+
+// Two decoded pictures that a tree mixes point by point with one transition (each clip shown
+// unchanged, both 8-bit 4:2:0 at the canvas size in their own shape): the compositor's one mix pass
+// would draw from x wFrom + to x wTo + colour x wColour, each side converted to RGB with its own
+// matrix and range. The processor draws the same picture (the conversion and the float steps of
+// the pass), so such a frame needs no GL context, no uploads, no targets and no read-back.
+struct MixedPictures {
+    const AVFrame* from = nullptr;
+    const AVFrame* to = nullptr;
+    CColorParameter fromColour;  // each side's 8-bit reading
+    CColorParameter toColour;
+    MixWeights weights;
+    std::array<float, 3> colour{0.0f, 0.0f, 0.0f};
+};
+
+// The mix `tree` shows on a canvasWidth x canvasHeight canvas, when the processor may draw it.
+std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, int canvasHeight);
+
+// Draws mixes into the encoder's YUV format: the RGBA picture on the processor, in slices of rows
+// on up to four threads, then converted as a read-back is (CompositeFrameConverter). One canvas
+// of RGBA is held while mixes come; `release` lets it go. One per feed; not thread safe.
+class MixedFrameConverter {
+public:
+    // A new frame of `format` (one CompositeFrameConverter converts to). Null with the reason in
+    // `error` when it cannot be made.
+    AVFrame* convert(const MixedPictures& mix, int format, std::string* error);
+    // The RGBA picture of the mix (bottom row first, as the pass's read-back), held until the next
+    // call or `release`; null when it cannot be drawn.
+    const uint8_t* draw(const MixedPictures& mix);
+    void release();
+    bool holdsMemory() const { return !rgba_.empty(); }
+
+private:
+    std::vector<uint8_t> rgba_;
+    CompositeFrameConverter composite_;
 };
 
 }  // namespace encoder

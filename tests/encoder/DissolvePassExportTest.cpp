@@ -1,7 +1,8 @@
 // The one-pass dissolve over the real parts: a real timeline of two generated clips joined by the
 // staged effect library's dissolve, exported through the program's encoder on real GL. Every frame of
 // the dissolve is drawn in one pass from both decoded pictures (no clip through the clip chain), and
-// the file shows what an export through the full chain shows.
+// the file shows what an export through the full chain shows. By default the export draws that mix
+// on the processor instead, with no GL at all, and its file shows what the GL pass draws.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include "attr/AttributeRenderChain.h"
 #include "encoder/CEncoder.h"
 #include "encoder/CEncoderPrivate.h"
+#include "encoder/CGLEncoder.h"
+#include "encoder/CVideoEncoder.h"
 #include "encoder/IEncoderProfile.h"
 #include "gl/CFrameRenderer.h"
 #include "model/MainTimeline.h"
@@ -104,10 +107,13 @@ protected:
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     }
 
-    // Exports the timeline to "<name>.mp4" with renderers over `factory`; the path of the file.
-    std::string Export(const std::string& name, CFrameRenderer::ChainFactory factory) {
+    // Exports the timeline to "<name>.mp4" with renderers over `factory`, mixes drawn on the
+    // processor or not; the path of the file. The feed's counts and whether it still held GL memory
+    // at the end are kept in counts_ and heldGl_.
+    std::string Export(const std::string& name, CFrameRenderer::ChainFactory factory, bool mixOnProcessor) {
         CFrameRenderer::setChainFactory(factory);
         encoder_.reset(CreateEncoder());
+        static_cast<CEncoder&>(*encoder_).driver().videoFeed().setMixOnProcessor(mixOnProcessor);
         Reports reports;
         encoder_->setStartCallback(&Reports::onStart, &reports);
         encoder_->setProgressCallback(&Reports::onProgress, &reports);
@@ -120,6 +126,8 @@ protected:
         EXPECT_TRUE(encoder_->start(0.0, -1.0));
         EXPECT_TRUE(reports.waitFinished(240));
         static_cast<CEncoder&>(*encoder_).driver().waitIdle();
+        counts_ = static_cast<CEncoder&>(*encoder_).driver().videoFeed().frameCounts();
+        heldGl_ = static_cast<CEncoder&>(*encoder_).driver().videoFeed().holdsCompositingMemory();
         {
             std::lock_guard<std::mutex> guard(reports.mutex);
             EXPECT_EQ(reports.finishes.size(), 1u);
@@ -142,6 +150,8 @@ protected:
         void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
     };
     std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
+    CGLEncoder::FrameCounts counts_;
+    bool heldGl_ = true;
 };
 
 // Every pixel of the frame at `seconds` as FFmpeg turns it into RGB, three bytes each.
@@ -154,11 +164,13 @@ std::string RgbFrame(const std::string& path, double seconds) {
 TEST_F(DissolvePassExport, TheDissolveOfTwoUntouchedClipsIsDrawnInOnePassAndShowsWhatTheChainShows) {
     gMixedTrees = 0;
     gChainRenders = 0;
-    const std::string onePass = Export("one-pass", &CountingChain<true>::make);
+    const std::string onePass = Export("one-pass", &CountingChain<true>::make, false);
     EXPECT_EQ(gMixedTrees.load(), 25) << "each frame of the 1 s dissolve at 25 fps";
+    EXPECT_EQ(counts_.composited, 25);
+    EXPECT_EQ(counts_.mixed, 0);
     EXPECT_EQ(gChainRenders.load(), 0) << "a clip of the dissolve went through the chain";
     gChainRenders = 0;
-    const std::string chain = Export("chain", &CountingChain<false>::make);
+    const std::string chain = Export("chain", &CountingChain<false>::make, false);
     EXPECT_GE(gChainRenders.load(), 50) << "the peer composites both clips of each dissolve frame";
     // Early, halfway and late in the dissolve the two files show the same picture, up to the encoder's
     // own differences on slightly different input.
@@ -179,6 +191,43 @@ TEST_F(DissolvePassExport, TheDissolveOfTwoUntouchedClipsIsDrawnInOnePassAndShow
     const std::string before = RgbFrame(onePass, 1.0);
     const std::string half = RgbFrame(onePass, 2.0);
     EXPECT_NE(before, half);
+}
+
+// Mean absolute difference of two pictures' bytes.
+double MeanDifference(const std::string& a, const std::string& b) {
+    long total = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        total += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
+                          static_cast<int>(static_cast<unsigned char>(b[i])));
+    }
+    return a.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(a.size());
+}
+
+TEST_F(DissolvePassExport, TheExportMixesTwoUntouchedClipsOnTheProcessorWithoutGlAndShowsWhatThePassDraws) {
+    gMixedTrees = 0;
+    gChainRenders = 0;
+    const std::string processor = Export("processor", &CountingChain<true>::make, true);
+    EXPECT_EQ(counts_.mixed, 25) << "each frame of the 1 s dissolve at 25 fps";
+    EXPECT_EQ(counts_.composited, 0);
+    EXPECT_EQ(counts_.direct, 75) << "the frames outside the dissolve go on as decoded";
+    EXPECT_EQ(gMixedTrees.load(), 0) << "no renderer was asked for the mix";
+    EXPECT_EQ(gChainRenders.load(), 0);
+    EXPECT_FALSE(heldGl_) << "the export made a GL context, textures or targets";
+    const std::string pass = Export("pass", &CountingChain<true>::make, false);
+    EXPECT_EQ(counts_.composited, 25);
+    // Through the dissolve the two files show the same picture, up to the encoder's own differences
+    // on input a level apart here and there (the pictures themselves: MixedFrameTest).
+    for (const double seconds : {1.52, 1.8, 2.0, 2.2, 2.48}) {
+        SCOPED_TRACE(seconds);
+        const std::string a = RgbFrame(processor, seconds);
+        const std::string b = RgbFrame(pass, seconds);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_LE(MeanDifference(a, b), 1.5);
+    }
+    // And it really mixes: halfway the picture is neither clip's.
+    EXPECT_GT(MeanDifference(RgbFrame(processor, 2.0), RgbFrame(processor, 1.0)), 5.0);
+    EXPECT_GT(MeanDifference(RgbFrame(processor, 2.0), RgbFrame(processor, 3.0)), 5.0);
 }
 
 }  // namespace

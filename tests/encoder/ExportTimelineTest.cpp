@@ -286,9 +286,11 @@ TEST_F(ExportTimeline, DissolveBetweenTwoClipsExportsToMp4) {
               nullptr);
     EXPECT_EQ(RunToEnd(), kSuccess);
     EXPECT_EQ(filesIn(out_), std::vector<std::string>{"dissolve.mp4"});
-    // The frames of one clip alone go to the encoder as decoded; the 25 of the dissolve are composited.
+    // The frames of one clip alone go to the encoder as decoded; the 25 of the dissolve are mixed on
+    // the processor, none composited on GL.
     const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
-    EXPECT_EQ(counts.composited, 25);
+    EXPECT_EQ(counts.mixed, 25);
+    EXPECT_EQ(counts.composited, 0);
     EXPECT_EQ(counts.direct, 125);
     // Every piece of either clip had its decoder started shortly before the export reached it (a few
     // queued pictures ahead), never seconds ahead as a player's look-ahead does: no two decoders of
@@ -329,9 +331,10 @@ TEST_F(ExportTimeline, DissolveBetweenTwoClipsExportsToMp4) {
     reports_.expectRisingToOne();
 }
 
-// Red, blue and red again joined by two dissolves, with more than five seconds of blue alone
-// between them: the compositor lets its GL memory go after the first dissolve and makes it again for
-// the second, and both blends, every clip and the end (memory let go again) come out as they should.
+// Red, blue and red again joined by two dissolves composited on GL (the processor's mix turned off),
+// with more than five seconds of blue alone between them: the compositor lets its GL memory go after
+// the first dissolve and makes it again for the second, and both blends, every clip and the end
+// (memory let go again) come out as they should.
 TEST_F(ExportTimelineSmall, CompositingMemoryGoesBetweenDissolvesAndComesBackForTheNext) {
     clipSeconds_ = 7.5;
     const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
@@ -353,6 +356,7 @@ TEST_F(ExportTimelineSmall, CompositingMemoryGoesBetweenDissolvesAndComesBackFor
     ASSERT_TRUE(third->SetInTransition(transition));
     ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddTransition(transition));
     Prepare("twice", false);
+    Driver().videoFeed().setMixOnProcessor(false);
     EXPECT_EQ(RunToEnd(), kSuccess);
     const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
     EXPECT_EQ(counts.composited, 50) << "25 frames in each dissolve";
@@ -569,8 +573,9 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 
 // Only a clip left as it is skips compositing. Over red and blue clips of 1.2 s joined by a 1 s
 // dissolve (60 frames, 25 in the dissolve): untouched, every frame outside the dissolve goes on as
-// decoded; a half-transparent track composites every frame; a first clip that is scaled or played
-// faster composites its own frames too, while the second clip's still go on as decoded.
+// decoded and the dissolve's are mixed on the processor; a half-transparent track composites every
+// frame; a first clip that is scaled or played faster composites its own frames and the dissolve's
+// too, while the second clip's still go on as decoded.
 TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
     auto video = [](MediaFileBlock* block) {
         auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
@@ -617,14 +622,17 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
         const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
         switch (c.expect) {
             case kAllButDissolve:
-                EXPECT_EQ(counts.composited, 25);
+                EXPECT_EQ(counts.mixed, 25);
+                EXPECT_EQ(counts.composited, 0);
                 EXPECT_EQ(counts.direct, 35);
                 break;
             case kNone:
+                EXPECT_EQ(counts.mixed, 0);
                 EXPECT_EQ(counts.direct, 0);
                 EXPECT_GT(counts.composited, 25);
                 break;
             case kSecondClipOnly:
+                EXPECT_EQ(counts.mixed, 0);
                 EXPECT_GT(counts.direct, 10);
                 EXPECT_LT(counts.direct, 25);
                 EXPECT_GT(counts.composited, 25);
