@@ -52,8 +52,6 @@ bool coversCanvas(const FrameNode* node, int canvasWidth, int canvasHeight) {
 
 // Rows per slice of the processor mix, and its threads: as the preview's processor conversions.
 constexpr int kRowsPerSlice = 64;
-// Rows of the incoming side converted at a time within a slice.
-constexpr int kIncomingRows = 32;
 int MixThreads() {
     static const int threads = std::min(4, UsableProcessors());
     return threads;
@@ -201,33 +199,13 @@ const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
     }
     const std::array<float, 16> fromMatrix = ConversionMatrix(mix.fromColour);
     const std::array<float, 16> toMatrix = ConversionMatrix(mix.toColour);
-    // The pass's float steps; the constant part once per channel.
-    const float wa = mix.weights.from;
-    const float wb = mix.weights.to;
-    const float constant[3] = {mix.colour[0] * mix.weights.colour * 255.0f + 0.5f,
-                               mix.colour[1] * mix.weights.colour * 255.0f + 0.5f,
-                               mix.colour[2] * mix.weights.colour * 255.0f + 0.5f};
+    // The pass's float steps, the incoming side a few rows at a time: the mix never holds a second canvas.
+    const yuvrgba::PointMix pointMix{{mix.weights.from, mix.weights.to, mix.weights.colour}, mix.colour};
     uint8_t* picture = rgba_.data();
     const bool drawn = ForRowSlices(height, MixThreads(), kRowsPerSlice, [&](int first, int rows) {
-        // The incoming side a few rows at a time: the mix never holds a second canvas.
-        std::vector<uint8_t> incoming(stride * static_cast<size_t>(std::min(rows, kIncomingRows)));
-        for (int done = 0; done < rows; done += kIncomingRows) {
-            const int count = std::min(kIncomingRows, rows - done);
-            uint8_t* out = picture + stride * static_cast<size_t>(first + done);
-            if (!yuvrgba::convert(mix.from, fromMatrix, out, static_cast<int>(stride), first + done, count) ||
-                !yuvrgba::convert(mix.to, toMatrix, incoming.data(), static_cast<int>(stride), first + done, count)) {
-                return false;
-            }
-            const size_t bytes = stride * static_cast<size_t>(count);
-            for (size_t i = 0; i < bytes; i += 4) {
-                for (int c = 0; c < 3; ++c) {
-                    const float v = out[i + c] * wa + incoming[i + c] * wb + constant[c];
-                    out[i + c] = static_cast<uint8_t>(v <= 0.0f ? 0.0f : v >= 255.0f ? 255.0f : v);
-                }
-                out[i + 3] = 255;
-            }
-        }
-        return true;
+        return yuvrgba::convertMixed(mix.from, fromMatrix, mix.to, toMatrix, pointMix,
+                                     picture + stride * static_cast<size_t>(first), static_cast<int>(stride), first,
+                                     rows);
     });
     return drawn ? picture : nullptr;
 }
