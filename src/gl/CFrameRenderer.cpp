@@ -263,6 +263,11 @@ bool CFrameRenderer::drawColourFilteredClip(FrameNode* tree) {
     if (!filled && (source == nullptr || !drawConverted(clip, source, eightBit, workA_.get()))) {
         return false;
     }
+    return chain_->renderColourFilters(clip, clipTargets(nullptr, output_.get()), workA_.get(), output_.get(),
+                                       width(), height());
+}
+
+ClipRenderTargets CFrameRenderer::clipTargets(VideoTexture* source, VideoTexture* target) {
     ClipRenderTargets targets;
     targets.painter = this;
     targets.ctrlMask = ctrlMask_;
@@ -271,10 +276,11 @@ bool CFrameRenderer::drawColourFilteredClip(FrameNode* tree) {
     targets.workA = workA_.get();
     targets.workB = workB_.get();
     targets.workC = workC_.get();
-    targets.target = output_.get();
+    targets.source = source;
+    targets.target = target;
     targets.viewportWidth = width();
     targets.viewportHeight = height();
-    return chain_->renderColourFilters(clip, targets, workA_.get(), output_.get(), width(), height());
+    return targets;
 }
 
 bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
@@ -436,19 +442,7 @@ void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
             w += w % 2;
             h += h % 2;
         }
-        ClipRenderTargets targets;
-        targets.painter = this;
-        targets.ctrlMask = ctrlMask_;
-        targets.fbo = mainFbo_.get();
-        targets.quadVao = quadVertexArray();
-        targets.workA = workA_.get();
-        targets.workB = workB_.get();
-        targets.workC = workC_.get();
-        targets.source = r;
-        targets.target = target;
-        targets.viewportWidth = width();
-        targets.viewportHeight = height();
-        if (VideoTexture* drawn = chain_->render(node, targets, w, h); drawn != nullptr) {
+        if (VideoTexture* drawn = chain_->render(node, clipTargets(r, target), w, h); drawn != nullptr) {
             picture = drawn;
         }
     }

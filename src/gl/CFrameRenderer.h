@@ -75,6 +75,9 @@ private:
     // Draws the picture directSource handed back converted with the clip's own program (8-bit 4:2:0,
     // 10-bit planar or P010) over the whole of `target`, without clearing it first.
     bool drawConverted(FrameNode* clip, VideoTexture* source, bool eightBit, VideoTexture* target);
+    // The renderer's painter, work textures and viewport for a clip chain's pass from `source` into
+    // `target`.
+    ClipRenderTargets clipTargets(VideoTexture* source, VideoTexture* target);
     // Whether the clip's picture is 8-bit 4:2:0 of the output's own size, shown in its own shape and
     // no larger than the canvas: what the processor conversion fills the output with.
     bool fillsOutputAsItIs(const FrameNode* clip) const;

@@ -33,37 +33,6 @@ namespace {
 constexpr int kW = 96;
 constexpr int kH = 70;  // rows that do not fall into whole batches of the mix
 
-// Every sample drawn at random (fixed seed), the extremes included.
-AVFrame* randomFrame(int format, unsigned seed) {
-    AVFrame* frame = makeFrame(format, kW, kH);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> level(0, 255);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(level(random));
-        }
-    }
-    for (int y = 0; y < kH / 2; ++y) {
-        for (int x = 0; x < kW / 2; ++x) {
-            if (format == AV_PIX_FMT_NV12) {
-                frame->data[1][y * frame->linesize[1] + 2 * x] = static_cast<uint8_t>(level(random));
-                frame->data[1][y * frame->linesize[1] + 2 * x + 1] = static_cast<uint8_t>(level(random));
-            } else {
-                frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(level(random));
-                frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(level(random));
-            }
-        }
-    }
-    return frame;
-}
-
-CColorParameter described(int matrix, int range) {
-    CColorParameter colour;
-    colour.matrix = matrix;
-    colour.range = range;
-    return colour;
-}
-
 class MixedFrame : public GlFixture {
 protected:
     void TearDown() override {
@@ -163,7 +132,7 @@ TEST_F(MixedFrame, TheProcessorDrawsWhatTheMixPassDraws) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FrameNode* from = media(testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder_.Path()), c.fromColour);
-        FrameNode* to = media(randomFrame(c.toFormat, seed++), c.toColour);
+        FrameNode* to = media(noiseFrame(c.toFormat, kW, kH, seed++), c.toColour);
         ASSERT_NE(from->frame, nullptr);
         const std::vector<uint8_t> byPass = drawnByPass(from, to, c.mix, c.progress);
         ASSERT_EQ(byPass.size(), static_cast<size_t>(kW) * kH * 4);
@@ -183,7 +152,7 @@ TEST_F(MixedFrame, TheProcessorDrawsWhatTheMixPassDraws) {
 
 TEST_F(MixedFrame, TheEncoderGetsTheMixInItsFormatAndRefusedPicturesGiveNoFrame) {
     FrameNode* from = media(testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder_.Path()), {});
-    FrameNode* to = media(randomFrame(AV_PIX_FMT_YUV420P, 3), {});
+    FrameNode* to = media(noiseFrame(AV_PIX_FMT_YUV420P, kW, kH, 3), {});
     encoder::MixedFrameConverter mixer;
     std::string error;
     AVFrame* frame = mixer.convert(pictures(from, to, crossfade(), 0.5), AV_PIX_FMT_YUV420P, &error);
@@ -199,7 +168,7 @@ TEST_F(MixedFrame, TheEncoderGetsTheMixInItsFormatAndRefusedPicturesGiveNoFrame)
     EXPECT_FALSE(mixer.holdsMemory());
 
     // Sides of different sizes, and a side of a format the conversion does not take.
-    FrameNode* small = media(randomFrame(AV_PIX_FMT_YUV420P, 4), {});
+    FrameNode* small = media(noiseFrame(AV_PIX_FMT_YUV420P, kW, kH, 4), {});
     small->frame->width = kW - 2;
     FrameNode* tenBit = media(makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH), {});
     for (const FrameNode* other : {small, tenBit}) {

@@ -66,24 +66,6 @@ private:
     bool shortWay_;
 };
 
-// A smooth YUV 4:2:0 picture (luma to the right, chroma down and to the right), on which one linear
-// resampling before or after a colour change gives nearly the same levels.
-AVFrame* gradientFrame(int width, int height) {
-    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(30 + x * 180 / width);
-        }
-    }
-    for (int y = 0; y < (height + 1) / 2; ++y) {
-        for (int x = 0; x < (width + 1) / 2; ++x) {
-            frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(70 + y * 240 / height);
-            frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(180 - x * 200 / width);
-        }
-    }
-    return frame;
-}
-
 class ColourFilteredClipRender : public GlFixture {
 protected:
     void SetUp() override {
@@ -199,12 +181,12 @@ TEST_F(ColourFilteredClipRender, AColourChangedClipIsConvertedOnceAndMatchesTheC
         {"the colour editor's general program, testsrc2 in a view of the canvas size",
          [&] { return clip(testsrc2(kW, kH), kColourEditor); }, kW, kH, false, 1, 0.05},
         {"brightness, a smooth picture in a view of half the canvas",
-         [&] { return clip(gradientFrame(kW, kH), kBrightness); }, kW / 2, kH / 2, false, 4, 1.0},
+         [&] { return clip(gradientFrame(AV_PIX_FMT_YUV420P, kW, kH), kBrightness); }, kW / 2, kH / 2, false, 4, 1.0},
         // Its contrast steepens the levels by about a fifth, and with them the resampling's differences.
         {"the colour editor, a smooth picture in a view of half the canvas",
-         [&] { return clip(gradientFrame(kW, kH), kColourEditor); }, kW / 2, kH / 2, false, 5, 1.0},
+         [&] { return clip(gradientFrame(AV_PIX_FMT_YUV420P, kW, kH), kColourEditor); }, kW / 2, kH / 2, false, 5, 1.0},
         {"brightness, a smooth picture magnified to the canvas",
-         [&] { return clip(gradientFrame(kW / 2, kH / 2), kBrightness); }, kW, kH, false, 4, 1.0},
+         [&] { return clip(gradientFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2), kBrightness); }, kW, kH, false, 4, 1.0},
         {"brightness on a track of one clip",
          [&] { return group({clip(testsrc2(kW, kH), kBrightness)}); }, kW, kH, false, 1, 0.05},
         {"brightness, a flat NV12 picture",
@@ -332,9 +314,9 @@ TEST_F(ColourFilteredClipRender, ALutRunsAtTheOutputsSizeAndMatchesTheChain) {
         {"60 % with brightness, testsrc2 at the canvas size", &mixed,
          [&] { return testsrc2(kW, kH); }, kW, kH, 1, 0.05},
         {"full strength, a smooth picture in a smaller view", &lut,
-         [] { return gradientFrame(kW, kH); }, kW / 2, kH / 2, 4, 1.0},
+         [] { return gradientFrame(AV_PIX_FMT_YUV420P, kW, kH); }, kW / 2, kH / 2, 4, 1.0},
         {"60 % with brightness, a smooth picture in a smaller view", &mixed,
-         [] { return gradientFrame(kW, kH); }, kW / 2, kH / 2, 4, 1.0},
+         [] { return gradientFrame(AV_PIX_FMT_YUV420P, kW, kH); }, kW / 2, kH / 2, 4, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

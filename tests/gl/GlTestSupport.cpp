@@ -8,9 +8,11 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "support/RunTool.h"
+#include "frame/CColorParameter.h"
 #include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"
@@ -73,6 +75,66 @@ AVFrame* makeFrame(int format, int width, int height) {
         std::memset(frame->data[p], 0xEE, static_cast<size_t>(frame->linesize[p]) * rows);
     }
     return frame;
+}
+
+AVFrame* noiseFrame(int format, int width, int height, unsigned seed) {
+    AVFrame* frame = makeFrame(format, width, height);
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> level(0, 255);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(level(random));
+        }
+    }
+    for (int y = 0; y < (height + 1) / 2; ++y) {
+        for (int x = 0; x < (width + 1) / 2; ++x) {
+            if (format == AV_PIX_FMT_NV12) {
+                frame->data[1][y * frame->linesize[1] + 2 * x] = static_cast<uint8_t>(level(random));
+                frame->data[1][y * frame->linesize[1] + 2 * x + 1] = static_cast<uint8_t>(level(random));
+            } else {
+                frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(level(random));
+                frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(level(random));
+            }
+        }
+    }
+    return frame;
+}
+
+AVFrame* gradientFrame(int format, int width, int height, bool vertical) {
+    AVFrame* frame = makeFrame(format, width, height);
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int along = vertical ? y * 180 / height : x * 180 / width;
+            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(30 + along);
+        }
+    }
+    for (int y = 0; y < (height + 1) / 2; ++y) {
+        for (int x = 0; x < (width + 1) / 2; ++x) {
+            const auto u = static_cast<uint8_t>(70 + y * 240 / height);
+            const auto v = static_cast<uint8_t>(180 - x * 200 / width);
+            if (format == AV_PIX_FMT_NV12) {
+                frame->data[1][y * frame->linesize[1] + 2 * x] = u;
+                frame->data[1][y * frame->linesize[1] + 2 * x + 1] = v;
+            } else {
+                frame->data[1][y * frame->linesize[1] + x] = u;
+                frame->data[2][y * frame->linesize[2] + x] = v;
+            }
+        }
+    }
+    return frame;
+}
+
+CColorParameter described(int matrix, int range) {
+    CColorParameter colour;
+    colour.matrix = matrix;
+    colour.range = range;
+    return colour;
 }
 
 void fillYuv8(AVFrame* frame, int y, int u, int v) {

@@ -64,6 +64,17 @@ struct Rgba {
 
 // A frame of that format with rows padded beyond the width (64-byte aligned rows).
 AVFrame* makeFrame(int format, int width, int height);
+// An 8-bit 4:2:0 frame (YUV420P or NV12) whose every sample is drawn at random (fixed seed), the
+// extremes 0 and 255 included: neighbouring chroma samples differ by up to the whole range, so any
+// difference in a chroma filter's rounding shows.
+AVFrame* noiseFrame(int format, int width, int height, unsigned seed);
+// A smooth 8-bit 4:2:0 frame (YUV420P or NV12): luma rises to the right (downwards when `vertical`),
+// one chroma channel downwards and the other to the right, so that a shifted, flipped or differently
+// sited sampling shows as a difference, while one linear resampling before or after a colour change
+// gives nearly the same levels.
+AVFrame* gradientFrame(int format, int width, int height, bool vertical = false);
+// A colour description of that matrix and range (AVCOL_SPC_*, AVCOL_RANGE_*).
+CColorParameter described(int matrix, int range);
 // Fills an 8-bit 4:2:0 frame (YUV420P or NV12) with constant samples.
 void fillYuv8(AVFrame* frame, int y, int u, int v);
 // Fills a 10-bit 4:2:0 frame (YUV420P10LE or P010LE) with constant 10-bit samples.

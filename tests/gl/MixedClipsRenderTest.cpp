@@ -125,32 +125,6 @@ private:
     bool shortWay_;
 };
 
-// A smooth YUV 4:2:0 picture (luma along x or y, the chroma channels the other ways), so that a
-// shifted, flipped or swapped sampling of either side shows.
-AVFrame* gradientFrame(int format, int width, int height, bool vertical) {
-    AVFrame* frame = makeFrame(format, width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int along = vertical ? y * 180 / height : x * 180 / width;
-            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(30 + along);
-        }
-    }
-    for (int y = 0; y < (height + 1) / 2; ++y) {
-        for (int x = 0; x < (width + 1) / 2; ++x) {
-            const auto u = static_cast<uint8_t>(70 + y * 240 / height);
-            const auto v = static_cast<uint8_t>(180 - x * 200 / width);
-            if (format == AV_PIX_FMT_NV12) {
-                frame->data[1][y * frame->linesize[1] + 2 * x] = u;
-                frame->data[1][y * frame->linesize[1] + 2 * x + 1] = v;
-            } else {
-                frame->data[1][y * frame->linesize[1] + x] = u;
-                frame->data[2][y * frame->linesize[2] + x] = v;
-            }
-        }
-    }
-    return frame;
-}
-
 // The library's transitions, made and prepared once for the process as the library makes them.
 template <typename Effect>
 Effect& transition() {

@@ -32,40 +32,6 @@ extern "C" {
 
 namespace {
 
-// Every sample drawn at random (fixed seed), the extremes 0 and 255 included: neighbouring chroma
-// samples differ by up to the whole range, so any difference in the chroma filter's rounding shows.
-AVFrame* noiseFrame(int format, int width, int height, unsigned seed) {
-    AVFrame* frame = makeFrame(format, width, height);
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> level(0, 255);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(level(random));
-        }
-    }
-    const int chromaWidth = (width + 1) / 2;
-    const int chromaHeight = (height + 1) / 2;
-    for (int y = 0; y < chromaHeight; ++y) {
-        for (int x = 0; x < chromaWidth; ++x) {
-            if (format == AV_PIX_FMT_NV12) {
-                frame->data[1][y * frame->linesize[1] + 2 * x] = static_cast<uint8_t>(level(random));
-                frame->data[1][y * frame->linesize[1] + 2 * x + 1] = static_cast<uint8_t>(level(random));
-            } else {
-                frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(level(random));
-                frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(level(random));
-            }
-        }
-    }
-    return frame;
-}
-
-CColorParameter described(int matrix, int range) {
-    CColorParameter colour;
-    colour.matrix = matrix;
-    colour.range = range;
-    return colour;
-}
-
 class ProcessorConversion : public GlFixture {
 protected:
     void TearDown() override {

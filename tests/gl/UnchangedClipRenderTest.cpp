@@ -52,24 +52,6 @@ private:
     bool shortWay_;
 };
 
-// A smooth YUV 4:2:0 picture: luma rises to the right, one chroma channel downwards and the other
-// to the right, so that a shifted, flipped or differently sited sampling shows as a difference.
-AVFrame* gradientFrame(int width, int height) {
-    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(30 + x * 180 / width);
-        }
-    }
-    for (int y = 0; y < (height + 1) / 2; ++y) {
-        for (int x = 0; x < (width + 1) / 2; ++x) {
-            frame->data[1][y * frame->linesize[1] + x] = static_cast<uint8_t>(70 + y * 240 / height);
-            frame->data[2][y * frame->linesize[2] + x] = static_cast<uint8_t>(180 - x * 200 / width);
-        }
-    }
-    return frame;
-}
-
 class UnchangedClipRender : public GlFixture {
 protected:
     void TearDown() override {
@@ -159,11 +141,11 @@ TEST_F(UnchangedClipRender, AnUntouchedClipIsConvertedOnceAndMatchesTheChain) {
         {"a real testsrc2 picture at the canvas size, view of the canvas size",
          [&] { return media(testsrc2(kW, kH)); }, kW, kH, 1, 0.05},
         {"a smooth picture in a view of half the canvas",
-         [&] { return media(gradientFrame(kW, kH)); }, kW / 2, kH / 2, 4, 1.0},
+         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kW, kH)); }, kW / 2, kH / 2, 4, 1.0},
         {"a smooth picture decoded at the view's size on a larger canvas",
-         [&] { return media(gradientFrame(kW / 2, kH / 2)); }, kW / 2, kH / 2, 4, 1.0},
+         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2)); }, kW / 2, kH / 2, 4, 1.0},
         {"a smooth picture magnified to a larger view",
-         [&] { return media(gradientFrame(kW / 2, kH / 2)); }, kW, kH, 4, 1.0},
+         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2)); }, kW, kH, 4, 1.0},
         {"a flat NV12 picture",
          [&] {
              AVFrame* frame = makeFrame(AV_PIX_FMT_NV12, kW, kH);

@@ -1,7 +1,7 @@
 #pragma once
 // Drives the media grid's open panel (Qt's own file dialog, run modally) like a person: once it
 // shows, it is pointed at a folder, the file names are typed in quotes and its accept button is
-// clicked until it closes. A completer popup that opens while typing is closed first (it would take
+// clicked until it closes (typed afresh while the button stays disabled). A completer popup that opens while typing is closed first (it would take
 // the next click); after many clicks the panel is rejected and the test fails rather than hangs.
 
 #include <gtest/gtest.h>
@@ -56,6 +56,18 @@ private:
             QTest::keyClicks(name, QStringLiteral("\"") + names_.join(QStringLiteral("\" \"")) + QStringLiteral("\""));
             return;  // the click on the next turn, after any completer popup is closed
         }
+        // The panel enables its accept button only once its folder model knows every typed file, and
+        // judges that again only when the text changes: on a busy machine the folder's files may come
+        // in after the typing, so a button still disabled gets the names typed afresh now and then.
+        if (!accept->isEnabled()) {
+            if (++disabledTurns_ > 1500) {
+                ADD_FAILURE() << "the open dialog never enables its accept button for: " << name->text().toStdString();
+                panel->reject();
+            } else if (disabledTurns_ % 25 == 0) {
+                name->clear();
+            }
+            return;
+        }
         if (++clicks_ > 100) {
             ADD_FAILURE() << "the open dialog does not accept the typed names: " << name->text().toStdString();
             panel->reject();
@@ -69,4 +81,5 @@ private:
     QTimer timer_;
     bool typed_ = false;
     int clicks_ = 0;
+    int disabledTurns_ = 0;
 };
