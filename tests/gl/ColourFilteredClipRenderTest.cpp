@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "CountingChain.h"
 #include "GlTestSupport.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CVideoAttribute.h"
@@ -37,35 +38,6 @@ namespace {
 constexpr int kW = 64;
 constexpr int kH = 36;
 
-// The real chain, counting the media nodes it renders in full; with the short way off it names no
-// clip for the short ways, so the renderer composites every tree through it (the reference picture).
-class CountingChain : public IClipRenderChain {
-public:
-    explicit CountingChain(bool shortWay) : shortWay_(shortWay) {}
-    void prepare(FrameNode* node, int cw, int ch, int& w, int& h) override { real_.prepare(node, cw, ch, w, h); }
-    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
-        ++renders;
-        return real_.render(node, targets, w, h);
-    }
-    FrameNode* unchangedClip(FrameNode* tree) const override {
-        return shortWay_ ? real_.unchangedClip(tree) : nullptr;
-    }
-    FrameNode* colourFilteredClip(FrameNode* tree) const override {
-        return shortWay_ ? real_.colourFilteredClip(tree) : nullptr;
-    }
-    bool renderColourFilters(FrameNode* clip, const ClipRenderTargets& targets, VideoTexture* picture,
-                             VideoTexture* destination, int width, int height) override {
-        ++colourRuns;
-        return real_.renderColourFilters(clip, targets, picture, destination, width, height);
-    }
-    int renders = 0;
-    int colourRuns = 0;
-
-private:
-    AttributeRenderChain real_;
-    bool shortWay_;
-};
-
 class ColourFilteredClipRender : public GlFixture {
 protected:
     void SetUp() override {
@@ -88,7 +60,7 @@ protected:
     }
 
     CFrameRenderer& renderer(bool shortWay, CountingChain** chainOut, bool readBack = false) {
-        auto chain = std::make_unique<CountingChain>(shortWay);
+        auto chain = std::make_unique<CountingChain>(ShortWays{shortWay, false, shortWay});
         *chainOut = chain.get();
         renderers_.push_back(std::make_unique<CFrameRenderer>(readBack, std::move(chain)));
         renderers_.back()->setCanvasSize(kW, kH);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "CountingChain.h"
 #include "GlTestSupport.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CVideoAttribute.h"
@@ -104,27 +105,6 @@ TEST(TransitionMixDescription, DamagedDescriptionsStateNoMix) {
 
 // ---- the pass ----
 
-// The real chain, counting the media nodes it renders; with the short ways off it names no
-// unchanged or mixed clips, so the renderer composites every tree through it (the reference).
-class CountingChain : public IClipRenderChain {
-public:
-    explicit CountingChain(bool shortWay) : shortWay_(shortWay) {}
-    void prepare(FrameNode* node, int cw, int ch, int& w, int& h) override { real_.prepare(node, cw, ch, w, h); }
-    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
-        ++renders;
-        return real_.render(node, targets, w, h);
-    }
-    FrameNode* unchangedClip(FrameNode* tree) const override {
-        return shortWay_ ? real_.unchangedClip(tree) : nullptr;
-    }
-    MixedClips mixedClips(FrameNode* tree) const override { return shortWay_ ? real_.mixedClips(tree) : MixedClips{}; }
-    int renders = 0;
-
-private:
-    AttributeRenderChain real_;
-    bool shortWay_;
-};
-
 // The library's transitions, made and prepared once for the process as the library makes them.
 template <typename Effect>
 Effect& transition() {
@@ -155,7 +135,7 @@ protected:
     }
 
     CFrameRenderer& renderer(bool shortWay, CountingChain** chainOut, bool readBack = false) {
-        auto chain = std::make_unique<CountingChain>(shortWay);
+        auto chain = std::make_unique<CountingChain>(ShortWays{shortWay, shortWay, false});
         *chainOut = chain.get();
         renderers_.push_back(std::make_unique<CFrameRenderer>(readBack, std::move(chain)));
         renderers_.back()->setCanvasSize(kW, kH);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "CountingChain.h"
 #include "GlTestSupport.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CVideoAttribute.h"
@@ -32,26 +33,6 @@ namespace {
 constexpr int kW = 64;
 constexpr int kH = 36;
 
-// The real chain, counting the media nodes it renders; with the short way off it never names an
-// unchanged clip, so the renderer composites every tree through it (the reference picture).
-class CountingChain : public IClipRenderChain {
-public:
-    explicit CountingChain(bool shortWay) : shortWay_(shortWay) {}
-    void prepare(FrameNode* node, int cw, int ch, int& w, int& h) override { real_.prepare(node, cw, ch, w, h); }
-    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
-        ++renders;
-        return real_.render(node, targets, w, h);
-    }
-    FrameNode* unchangedClip(FrameNode* tree) const override {
-        return shortWay_ ? real_.unchangedClip(tree) : nullptr;
-    }
-    int renders = 0;
-
-private:
-    AttributeRenderChain real_;
-    bool shortWay_;
-};
-
 class UnchangedClipRender : public GlFixture {
 protected:
     void TearDown() override {
@@ -68,7 +49,7 @@ protected:
     }
 
     CFrameRenderer& renderer(bool shortWay, CountingChain** chainOut, bool readBack = false) {
-        auto chain = std::make_unique<CountingChain>(shortWay);
+        auto chain = std::make_unique<CountingChain>(ShortWays{shortWay, false, false});
         *chainOut = chain.get();
         renderers_.push_back(std::make_unique<CFrameRenderer>(readBack, std::move(chain)));
         renderers_.back()->setCanvasSize(kW, kH);

@@ -1,0 +1,42 @@
+#pragma once
+// The real clip chain, counting the media nodes it renders in full and its colour-filter runs. Each
+// short way the renderer may take (an untouched clip, a mix of two, a clip changed only by colour
+// filters) is named only where it is switched on; with all of them off the renderer composites every
+// tree through the chain, which gives the reference picture.
+
+#include "attr/AttributeRenderChain.h"
+#include "gl/IClipRenderChain.h"
+
+struct ShortWays {
+    bool unchanged = false;
+    bool mixed = false;
+    bool colour = false;
+};
+
+class CountingChain : public IClipRenderChain {
+public:
+    explicit CountingChain(ShortWays ways) : ways_(ways) {}
+    void prepare(FrameNode* node, int cw, int ch, int& w, int& h) override { real_.prepare(node, cw, ch, w, h); }
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
+        ++renders;
+        return real_.render(node, targets, w, h);
+    }
+    FrameNode* unchangedClip(FrameNode* tree) const override {
+        return ways_.unchanged ? real_.unchangedClip(tree) : nullptr;
+    }
+    MixedClips mixedClips(FrameNode* tree) const override { return ways_.mixed ? real_.mixedClips(tree) : MixedClips{}; }
+    FrameNode* colourFilteredClip(FrameNode* tree) const override {
+        return ways_.colour ? real_.colourFilteredClip(tree) : nullptr;
+    }
+    bool renderColourFilters(FrameNode* clip, const ClipRenderTargets& targets, VideoTexture* picture,
+                             VideoTexture* destination, int width, int height) override {
+        ++colourRuns;
+        return real_.renderColourFilters(clip, targets, picture, destination, width, height);
+    }
+    int renders = 0;
+    int colourRuns = 0;
+
+private:
+    AttributeRenderChain real_;
+    ShortWays ways_;
+};
