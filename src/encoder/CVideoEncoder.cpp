@@ -16,23 +16,12 @@ extern "C" {
 namespace {
 constexpr size_t kQueueCapacity = 7;
 
-// The bytes of the decoded pictures a tree holds: its nodes', its children's and its effect layers'
-// (buffers shared between trees counted in each).
+// The bytes of the decoded pictures a tree holds (buffers shared between trees counted in each).
 size_t TreeBytes(const FrameNode* tree) {
     size_t bytes = 0;
-    if (tree->frame != nullptr) {
-        bytes += FrameBufferBytes(tree->frame);
-    }
-    for (const auto* layers : {&tree->groupEffects, &tree->clipEffects}) {
-        for (const EffectLayer& layer : *layers) {
-            for (const FrameNode* node : layer.nodes) {
-                bytes += node != nullptr ? TreeBytes(node) : 0;
-            }
-        }
-    }
-    for (const FrameNode* child : tree->children) {
-        bytes += child != nullptr ? TreeBytes(child) : 0;
-    }
+    tree->visitNodes([&bytes](const FrameNode& node) {
+        bytes += node.frame != nullptr ? FrameBufferBytes(node.frame) : 0;
+    });
     return bytes;
 }
 
@@ -40,24 +29,13 @@ size_t TreeBytes(const FrameNode* tree) {
 // read-back and the release that follow, its pictures nothing (each holds a buffer of its decoder's
 // pool).
 void DropPictures(FrameNode* tree) {
-    if (tree->frame != nullptr) {
-        av_frame_free(&tree->frame);
-    }
-    for (auto* layers : {&tree->groupEffects, &tree->clipEffects}) {
-        for (EffectLayer& layer : *layers) {
-            for (FrameNode* node : layer.nodes) {
-                if (node != nullptr) {
-                    DropPictures(node);
-                }
-            }
+    tree->visitNodes([](FrameNode& node) {
+        if (node.frame != nullptr) {
+            av_frame_free(&node.frame);
         }
-    }
-    for (FrameNode* child : tree->children) {
-        if (child != nullptr) {
-            DropPictures(child);
-        }
-    }
+    });
 }
+
 // The last time of the merge's frame grid (multiples of `step`) before `end` (an end within the
 // merge's tolerance of a grid point lies on it), at least `start`. An end between two grid points
 // keeps the frame of the point before it at that point's own time, so that it shows what lies there

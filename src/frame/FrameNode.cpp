@@ -16,16 +16,6 @@ void deleteLayers(std::vector<EffectLayer>& layers) {
     }
 }
 
-void collectLayers(const std::vector<EffectLayer>& layers, std::vector<VideoTexture*>& list) {
-    for (const EffectLayer& layer : layers) {
-        for (const FrameNode* node : layer.nodes) {
-            if (node != nullptr) {
-                node->collectTextures(list);
-            }
-        }
-    }
-}
-
 }  // namespace
 
 FrameNode::~FrameNode() {
@@ -52,15 +42,31 @@ void FrameNode::deleteNode(FrameNode** node) {
     }
 }
 
-void FrameNode::collectTextures(std::vector<VideoTexture*>& list) const {
-    list.push_back(texture);
-    collectLayers(groupEffects, list);
-    collectLayers(clipEffects, list);
-    for (const FrameNode* child : children) {
-        if (child != nullptr) {
-            child->collectTextures(list);
+void FrameNode::visitNodes(const std::function<void(FrameNode&)>& visit) {
+    visit(*this);
+    for (auto* layers : {&groupEffects, &clipEffects}) {
+        for (EffectLayer& layer : *layers) {
+            for (FrameNode* node : layer.nodes) {
+                if (node != nullptr) {
+                    node->visitNodes(visit);
+                }
+            }
         }
     }
+    for (FrameNode* child : children) {
+        if (child != nullptr) {
+            child->visitNodes(visit);
+        }
+    }
+}
+
+void FrameNode::visitNodes(const std::function<void(const FrameNode&)>& visit) const {
+    // The same walk; the visit is handed each node as read-only.
+    const_cast<FrameNode*>(this)->visitNodes([&visit](FrameNode& node) { visit(node); });
+}
+
+void FrameNode::collectTextures(std::vector<VideoTexture*>& list) const {
+    visitNodes([&list](const FrameNode& node) { list.push_back(node.texture); });
 }
 
 AVFrame* FrameNode::firstFrame() const {

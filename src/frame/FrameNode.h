@@ -7,6 +7,7 @@
 // attribute, effect items or texture (the texture pool owns textures).
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "frame/EffectLayer.h"
@@ -31,8 +32,11 @@ public:
     // Deletes the node (if any) and clears the pointer.
     static void deleteNode(FrameNode** node);
 
-    // Appends the textures of the tree: this node's (also when null), then those of the group effects,
-    // the clip effects and the children, recursively.
+    // Calls `visit` on every node of the tree: this one, then, recursively, the nodes of its group
+    // effects, of its clip effects and its children (null entries skipped).
+    void visitNodes(const std::function<void(FrameNode&)>& visit);
+    void visitNodes(const std::function<void(const FrameNode&)>& visit) const;
+    // Appends the textures of the tree in visitNodes' order (a node's also when null).
     void collectTextures(std::vector<VideoTexture*>& list) const;
     AVFrame* firstFrame() const;
     bool isEmpty() const;
