@@ -13,7 +13,6 @@ extern "C" {
 
 #include "attr/CSpeedAttribute.h"
 #include "attr/UnchangedClip.h"
-#include "base/UsableProcessors.h"
 #include "encoder/EncoderStages.h"
 #include "frame/EffectLayer.h"
 #include "frame/FrameNode.h"
@@ -48,18 +47,6 @@ bool coversCanvas(const FrameNode* node, int canvasWidth, int canvasHeight) {
     }
     return node->displayAspect <= 0.0 ||
            std::abs(static_cast<double>(canvasWidth) / canvasHeight - node->displayAspect) < 1e-6;
-}
-
-// Rows per slice of the processor mix, and its threads: as the preview's processor conversions.
-constexpr int kRowsPerSlice = 64;
-int MixThreads() {
-    static const int threads = std::min(4, UsableProcessors());
-    return threads;
-}
-
-std::array<float, 16> ConversionMatrix(const CColorParameter& colour) {
-    const ColorSpaceParams params = getColorSpaceParams(colour);
-    return getYuvToRgbMatrix(params.matrix, params.range);
 }
 
 }  // namespace
@@ -197,12 +184,12 @@ const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
     if (rgba_.size() != length) {
         rgba_.assign(length, 0);
     }
-    const std::array<float, 16> fromMatrix = ConversionMatrix(mix.fromColour);
-    const std::array<float, 16> toMatrix = ConversionMatrix(mix.toColour);
+    const std::array<float, 16> fromMatrix = yuvrgba::matrixFor(mix.fromColour);
+    const std::array<float, 16> toMatrix = yuvrgba::matrixFor(mix.toColour);
     // The pass's float steps, the incoming side a few rows at a time: the mix never holds a second canvas.
     const yuvrgba::PointMix pointMix{{mix.weights.from, mix.weights.to, mix.weights.colour}, mix.colour};
     uint8_t* picture = rgba_.data();
-    const bool drawn = ForRowSlices(height, MixThreads(), kRowsPerSlice, [&](int first, int rows) {
+    const bool drawn = yuvrgba::inSlices(height, [&](int first, int rows) {
         return yuvrgba::convertMixed(mix.from, fromMatrix, mix.to, toMatrix, pointMix,
                                      picture + stride * static_cast<size_t>(first), static_cast<int>(stride), first,
                                      rows);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/UsableProcessors.h"
 #include "frame/CColorParameter.h"
 #include "frame/FrameNode.h"
 #include "gl/YuvToRgba.h"
@@ -310,23 +309,6 @@ void VideoTexture::finishPboUpload() {
     }
 }
 
-namespace {
-
-// The processor conversions share a picture's rows between up to four threads (each slice at least
-// this many rows): on a software rasteriser the conversion is most of a full-size frame's work.
-constexpr int kRowsPerSlice = 64;
-
-int ConversionThreads() {
-    static const int threads = std::min(4, UsableProcessors());
-    return threads;
-}
-
-std::array<float, 16> ConversionMatrix(const CColorParameter& colour) {
-    const ColorSpaceParams params = getColorSpaceParams(colour);
-    return getYuvToRgbMatrix(params.matrix, params.range);
-}
-
-}  // namespace
 
 bool VideoTexture::fillConverted(const std::function<bool(uint8_t* out, size_t stride, int first, int rows)>& rows) {
     const size_t stride = static_cast<size_t>(width_) * 4;
@@ -335,7 +317,7 @@ bool VideoTexture::fillConverted(const std::function<bool(uint8_t* out, size_t s
         converted_.assign(length, 0);
     }
     uint8_t* picture = converted_.data();
-    if (!ForRowSlices(height_, ConversionThreads(), kRowsPerSlice, [&](int first, int count) {
+    if (!yuvrgba::inSlices(height_, [&](int first, int count) {
             return rows(picture + stride * static_cast<size_t>(first), stride, first, count);
         })) {
         return false;
@@ -351,7 +333,7 @@ bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colo
         frame->height != height_ || !yuvrgba::convertible(frame)) {
         return false;
     }
-    const std::array<float, 16> matrix = ConversionMatrix(colour);
+    const std::array<float, 16> matrix = yuvrgba::matrixFor(colour);
     return fillConverted([&](uint8_t* out, size_t stride, int first, int rows) {
         return yuvrgba::convert(frame, matrix, out, static_cast<int>(stride), first, rows);
     });
@@ -368,8 +350,8 @@ bool VideoTexture::fillFromMix(const AVFrame* from, const CColorParameter& fromC
     if (mainTexture_ == 0 || layout_ != VTT_RGBA) {
         return false;
     }
-    const std::array<float, 16> fromMatrix = ConversionMatrix(fromColour);
-    const std::array<float, 16> toMatrix = ConversionMatrix(toColour);
+    const std::array<float, 16> fromMatrix = yuvrgba::matrixFor(fromColour);
+    const std::array<float, 16> toMatrix = yuvrgba::matrixFor(toColour);
     const yuvrgba::PointMix mix{weights, colour};
     return fillConverted([&](uint8_t* out, size_t stride, int first, int rows) {
         return yuvrgba::convertMixed(from, fromMatrix, to, toMatrix, mix, out, static_cast<int>(stride), first, rows);

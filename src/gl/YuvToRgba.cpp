@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/UsableProcessors.h"
+#include "gl/color_util.h"
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -229,6 +232,17 @@ private:
 };
 
 }  // namespace
+
+std::array<float, 16> matrixFor(const CColorParameter& colour) {
+    const ColorSpaceParams params = getColorSpaceParams(colour);
+    return getYuvToRgbMatrix(params.matrix, params.range);
+}
+
+bool inSlices(int height, const std::function<bool(int first, int count)>& rows) {
+    constexpr int kRowsPerSlice = 64;
+    static const int threads = std::min(4, UsableProcessors());
+    return ForRowSlices(height, threads, kRowsPerSlice, rows);
+}
 
 bool convertible(const AVFrame* frame) {
     if (frame == nullptr || frame->width <= 0 || frame->height <= 0 || frame->width % 2 != 0 ||

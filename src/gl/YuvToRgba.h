@@ -8,10 +8,20 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 struct AVFrame;
+class CColorParameter;
 
 namespace yuvrgba {
+
+// The matrix convert() takes for a picture read with `colour` (its matrix and range).
+std::array<float, 16> matrixFor(const CColorParameter& colour);
+
+// Runs `rows(first, count)` over [0, height) in slices of at least 64 rows, shared between up to four
+// of the processors this process may use (the calling thread takes one): on a software rasteriser
+// a conversion is most of a full-size frame's work. True when every slice returned true.
+bool inSlices(int height, const std::function<bool(int first, int count)>& rows);
 
 // Whether `frame` is a picture convert() takes: 8-bit 4:2:0 (planar or NV12) of even, positive size.
 bool convertible(const AVFrame* frame);
