@@ -45,8 +45,7 @@ bool coversCanvas(const FrameNode* node, int canvasWidth, int canvasHeight) {
     if (picture == nullptr || picture->width != canvasWidth || picture->height != canvasHeight) {
         return false;
     }
-    return node->displayAspect <= 0.0 ||
-           std::abs(static_cast<double>(canvasWidth) / canvasHeight - node->displayAspect) < 1e-6;
+    return node->shownInOwnShape();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "frame/FrameNode.h"
 
+#include <cmath>
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -67,6 +69,14 @@ void FrameNode::visitNodes(const std::function<void(const FrameNode&)>& visit) c
 
 void FrameNode::collectTextures(std::vector<VideoTexture*>& list) const {
     visitNodes([&list](const FrameNode& node) { list.push_back(node.texture); });
+}
+
+bool FrameNode::shownInOwnShape() const {
+    if (frame == nullptr) {
+        return false;
+    }
+    return displayAspect <= 0.0 || frame->height <= 0 ||
+           std::abs(static_cast<double>(frame->width) / frame->height - displayAspect) < 1e-6;
 }
 
 AVFrame* FrameNode::firstFrame() const {

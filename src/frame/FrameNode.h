@@ -39,6 +39,9 @@ public:
     // Appends the textures of the tree in visitNodes' order (a node's also when null).
     void collectTextures(std::vector<VideoTexture*>& list) const;
     AVFrame* firstFrame() const;
+    // Whether the decoded picture is shown in its own shape: no display aspect, or the picture's own
+    // (false without a picture).
+    bool shownInOwnShape() const;
     bool isEmpty() const;
 
     bool isYuv420p() const;

@@ -25,14 +25,6 @@ extern "C" {
 
 namespace {
 
-// Whether a clip's decoded picture is shown in its own shape (no display aspect, or the picture's own).
-bool ShownInOwnShape(const FrameNode& clip) {
-    const int width = clip.frame->width;
-    const int height = clip.frame->height;
-    return clip.displayAspect <= 0.0 || height <= 0 ||
-           std::abs(static_cast<double>(width) / height - clip.displayAspect) < 1e-6;
-}
-
 constexpr const char* kSource = "CFrameRenderer.cpp";
 std::atomic<CFrameRenderer::ChainFactory> gChainFactory{nullptr};
 std::atomic<bool> gMissingChainLogged{false};
@@ -170,7 +162,7 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool
     }
     const int pictureWidth = clip->frame->width;
     int pictureHeight = clip->frame->height;
-    if (!ShownInOwnShape(*clip)) {
+    if (!clip->shownInOwnShape()) {
         pictureHeight = static_cast<int>(pictureWidth / clip->displayAspect + 0.5);
     }
     // The clip chain scales a picture larger than the canvas with the base transform's own kernel and
@@ -208,7 +200,7 @@ bool CFrameRenderer::fillsOutputAsItIs(const FrameNode* clip) const {
     }
     const int pictureWidth = clip->frame->width;
     const int pictureHeight = clip->frame->height;
-    return ShownInOwnShape(*clip) && pictureWidth == width() && pictureHeight == height() && pictureWidth <= canvasWidth_ &&
+    return clip->shownInOwnShape() && pictureWidth == width() && pictureHeight == height() && pictureWidth <= canvasWidth_ &&
            pictureHeight <= canvasHeight_;
 }
 
@@ -290,22 +282,23 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
         return false;
     }
     const IClipRenderChain::MixedClips clips = chain_->mixedClips(tree);
-    if (clips.from == nullptr || clips.to == nullptr || clips.mix == nullptr) {
+    if (clips.from == nullptr || clips.to == nullptr || clips.mix == nullptr || clips.from->frame == nullptr ||
+        clips.to->frame == nullptr) {
         return false;
     }
     const std::optional<TransitionMix>& mix = clips.weights;
     if (!mix) {
         return false;
     }
+    const MixWeights weights = mix->weightsAt(clips.mix->progress);
+    const CColorParameter fromColour = eightBitColour(clips.from->colour, clips.from->frame->format);
+    const CColorParameter toColour = eightBitColour(clips.to->colour, clips.to->frame->format);
     // Both pictures of the output's own size: converted and mixed on the processor straight into
     // the preview's output (the export keeps the pass, whose picture it reads back anyway).
-    if (!readBack_ && fillsOutputAsItIs(clips.from) && fillsOutputAsItIs(clips.to)) {
-        const MixWeights w = mix->weightsAt(clips.mix->progress);
-        if (output_->fillFromMix(clips.from->frame, eightBitColour(clips.from->colour, clips.from->frame->format),
-                                 clips.to->frame, eightBitColour(clips.to->colour, clips.to->frame->format),
-                                 {w.from, w.to, w.colour}, mix->colour)) {
-            return true;
-        }
+    if (!readBack_ && fillsOutputAsItIs(clips.from) && fillsOutputAsItIs(clips.to) &&
+        output_->fillFromMix(clips.from->frame, fromColour, clips.to->frame, toColour,
+                             {weights.from, weights.to, weights.colour}, mix->colour)) {
+        return true;
     }
     bool fromEightBit = false;
     bool toEightBit = false;
@@ -321,11 +314,9 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
     if (!mainFbo_->bind(output_.get(), false, false, -1.0f, -1.0f, -1.0f, -1.0f)) {
         return false;
     }
-    MixedClipsPass::Side sides[2] = {
-        {from->yTexture(), from->uTexture(), eightBitColour(clips.from->colour, clips.from->frame->format)},
-        {to->yTexture(), to->uTexture(), eightBitColour(clips.to->colour, clips.to->frame->format)}};
-    const bool drawn =
-        mixPass_->draw(quadVertexArray(), sides[0], sides[1], mix->weightsAt(clips.mix->progress), mix->colour);
+    const MixedClipsPass::Side sides[2] = {{from->yTexture(), from->uTexture(), fromColour},
+                                           {to->yTexture(), to->uTexture(), toColour}};
+    const bool drawn = mixPass_->draw(quadVertexArray(), sides[0], sides[1], weights, mix->colour);
     mainFbo_->unbind(true);
     return drawn;
 }
