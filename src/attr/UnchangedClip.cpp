@@ -91,17 +91,23 @@ bool untouchedMedia(const FrameNode* node, AttributeChange allowed = AttributeCh
     return change == allowed;
 }
 
-// The media node under groups of one child whose layers change nothing, with its own group effects
-// full track opacity at most; null when the tree is not so.
-const FrameNode* soleMediaNode(const FrameNode* tree) {
+// The first node under `tree` that is no group of one child whose layers change nothing (such a
+// group draws that child straight onto the canvas); null when a group on the way is otherwise.
+const FrameNode* belowPlainGroups(const FrameNode* tree) {
     const FrameNode* node = tree;
-    // A group of one child whose layers change nothing draws that child straight onto the canvas.
     while (node != nullptr && node->isGroup) {
         if (node->children.size() != 1 || !onlyFullTrackOpacity(node->groupEffects)) {
             return nullptr;
         }
         node = node->children.front();
     }
+    return node;
+}
+
+// The media node under groups of one child whose layers change nothing, with its own group effects
+// full track opacity at most; null when the tree is not so.
+const FrameNode* soleMediaNode(const FrameNode* tree) {
+    const FrameNode* node = belowPlainGroups(tree);
     if (node == nullptr || !onlyFullTrackOpacity(node->groupEffects)) {
         return nullptr;
     }
@@ -121,14 +127,8 @@ const FrameNode* colourFilteredClipNode(const FrameNode* tree) {
 }
 
 MixedClipNodes mixedClipNodes(const FrameNode* tree) {
-    const FrameNode* node = tree;
     // The outgoing clip's track may sit in groups of one child that change nothing.
-    while (node != nullptr && node->isGroup) {
-        if (node->children.size() != 1 || !onlyFullTrackOpacity(node->groupEffects)) {
-            return {};
-        }
-        node = node->children.front();
-    }
+    const FrameNode* node = belowPlainGroups(tree);
     if (!untouchedMedia(node)) {
         return {};
     }

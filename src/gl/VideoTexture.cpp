@@ -1,13 +1,11 @@
 #include "gl/VideoTexture.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "frame/CColorParameter.h"
 #include "frame/FrameNode.h"
 #include "gl/YuvToRgba.h"
-#include "gl/color_util.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -309,6 +307,10 @@ void VideoTexture::finishPboUpload() {
     }
 }
 
+bool VideoTexture::takesPicture(const AVFrame* frame) const {
+    return frame != nullptr && mainTexture_ != 0 && layout_ == VTT_RGBA && frame->width == width_ &&
+           frame->height == height_ && yuvrgba::convertible(frame);
+}
 
 bool VideoTexture::fillConverted(const std::function<bool(uint8_t* out, size_t stride, int first, int rows)>& rows) {
     const size_t stride = static_cast<size_t>(width_) * 4;
@@ -329,8 +331,7 @@ bool VideoTexture::fillConverted(const std::function<bool(uint8_t* out, size_t s
 }
 
 bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour) {
-    if (frame == nullptr || mainTexture_ == 0 || layout_ != VTT_RGBA || frame->width != width_ ||
-        frame->height != height_ || !yuvrgba::convertible(frame)) {
+    if (!takesPicture(frame)) {
         return false;
     }
     const std::array<float, 16> matrix = yuvrgba::matrixFor(colour);
@@ -342,12 +343,7 @@ bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colo
 bool VideoTexture::fillFromMix(const AVFrame* from, const CColorParameter& fromColour, const AVFrame* to,
                                const CColorParameter& toColour, const std::array<float, 3>& weights,
                                const std::array<float, 3>& colour) {
-    for (const AVFrame* frame : {from, to}) {
-        if (frame == nullptr || frame->width != width_ || frame->height != height_ || !yuvrgba::convertible(frame)) {
-            return false;
-        }
-    }
-    if (mainTexture_ == 0 || layout_ != VTT_RGBA) {
+    if (!takesPicture(from) || !takesPicture(to)) {
         return false;
     }
     const std::array<float, 16> fromMatrix = yuvrgba::matrixFor(fromColour);

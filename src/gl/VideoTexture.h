@@ -93,6 +93,9 @@ public:
     bool readPixels(uint8_t* destination, size_t length);
 
 private:
+    // Whether the processor fills take `frame`: an RGBA texture of the picture's own size, and a
+    // picture the processor converts.
+    bool takesPicture(const AVFrame* frame) const;
     // Fills this RGBA picture with rows the processor writes (`rows(out, stride, first, count)` writes
     // rows [first, first + count) counted from the bottom, the first at `out`), shared between threads,
     // then uploads it. False, the upload not made, when any slice fails.
