@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -28,6 +27,7 @@
 #include "controls/ModalRunner.h"
 #include "controls/OverlayScrollView.h"
 #include "controls/OverlayScroller.h"
+#include "library/ExportArithmetic.h"
 #include "shell/ProjectFilePanels.h"
 #include "shell/VEProjectItem.h"
 #include "util/DNLogger.h"
@@ -318,10 +318,10 @@ void NewProjWndController::windowDidLoad() {
     recentlyProjectCollectionView_->reloadData();
     updateCountLabel();
 
-    const QStorageInfo storage(folder);
-    if (storage.isValid() && storage.isReady()) {
+    // Asked of the file system itself, not of the mount table, which chroots and containers may lack.
+    if (const std::optional<int64_t> available = FreeSpaceOf(folder)) {
         freeSizeLabel_->setText(LocalizedString(QStringLiteral("Disk %1 available, Project requires 100.00MB"))
-                                    .arg(FreeSizeText(storage.bytesAvailable())));
+                                    .arg(FreeSizeText(*available)));
     }
     nameField_->selectAll();
     nameField_->setFocus(Qt::OtherFocusReason);
