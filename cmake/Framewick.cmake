@@ -108,6 +108,17 @@ function(_fw_collect_targets dir out)
     set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# fw_add_to_programs(<sources...>): compiles the sources into every executable of the project.
+function(fw_add_to_programs)
+    _fw_collect_targets(${PROJECT_SOURCE_DIR} targets)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "EXECUTABLE")
+            target_sources(${target} PRIVATE ${ARGN})
+        endif()
+    endforeach()
+endfunction()
+
 function(fw_check_link_graph)
     _fw_collect_targets(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
