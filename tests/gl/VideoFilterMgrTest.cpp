@@ -8,6 +8,7 @@
 
 #include "base/CJsonConfigurations.h"
 #include "gl/CVideoFilterMgr.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ TEST(VideoFilterMgr, PathsAreEmptyUntilTheApplicationHandsThemOver) {
 }
 
 TEST(VideoFilterMgr, LanguageIsTheLangSettingOrEnglish) {
-    const std::string folder = std::string(FW_TEST_TMP_DIR) + "/filter_mgr";
+    const std::string folder = fwtest::TestTmpDir() + "/filter_mgr";
     std::filesystem::create_directories(folder);
     struct Case {
         const char* config;

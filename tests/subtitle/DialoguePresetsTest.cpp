@@ -11,6 +11,7 @@
 #include "base/JsonReader.h"
 #include "support/LogCapture.h"
 #include "subtitle/DialoguePresets.h"
+#include "support/ScratchDir.h"
 
 using namespace morvanta::ass;
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ class DialoguePresetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dialogue_preset_clear();
-        std::string pattern = std::string(FW_TEST_TMP_DIR) + "/presets-XXXXXX";
+        std::string pattern = fwtest::TestTmpDir() + "/presets-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         user_ = root_ + "/user";

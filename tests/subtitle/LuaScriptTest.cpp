@@ -21,6 +21,7 @@ extern "C" {
 #include "subtitle/AssRenderer.h"
 #include "subtitle/LuaScriptSupport.h"
 #include "subtitle/TextDecoding.h"
+#include "support/ScratchDir.h"
 
 using namespace morvanta::ass;
 namespace fs = std::filesystem;
@@ -398,7 +399,7 @@ TEST(LuaBindings, FormattingBuildsTheTagPrefix) {
 }
 
 TEST(LuaBindings, ScriptBuildsADocumentThatRendersWithAFileFromItsPackage) {
-    std::string pattern = std::string(FW_TEST_TMP_DIR) + "/package-XXXXXX";
+    std::string pattern = fwtest::TestTmpDir() + "/package-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     const std::string package = pattern;
     std::ofstream(package + "/lines.srt") << "1\n00:00:00,000 --> 00:00:04,000\nFrom the package\n";

@@ -14,6 +14,7 @@
 //   HiddenSans.ttf       family ".Hidden Sans": a private font
 //   SFNS.TTF             a copy of the regular font under a skip-listed name
 
+#include "support/ScratchDir.h"
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -88,7 +89,7 @@ inline bool BuildFontFixture(const std::string& dir) {
 // The shared fixture folder; "" when it could not be made.
 inline std::string FontFixtureDir() {
     namespace fs = std::filesystem;
-    const std::string root = FW_TEST_TMP_DIR;
+    const std::string root = fwtest::TestTmpDir();
     const std::string dir = root + "/font-fixture-v1";
     if (fs::exists(dir + "/.ready")) {
         return dir;
@@ -142,7 +143,7 @@ public:
     }
     void SetUp() override {
         ASSERT_FALSE(Fonts().empty()) << "the font fixture could not be made";
-        std::string pattern = std::string(FW_TEST_TMP_DIR) + "/fc-cache-XXXXXX";
+        std::string pattern = fwtest::TestTmpDir() + "/fc-cache-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         cache_ = pattern;
         ASSERT_TRUE(UsePrivateFontConfig({Fonts()}, cache_));

@@ -2,6 +2,7 @@
 // Small media files for tests, made on the spot by the ffmpeg tool (lavfi sources, 160x90).
 // The tool runs from an argument vector through posix_spawnp, never through a shell.
 
+#include "support/ScratchDir.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,8 +30,8 @@ inline bool RunFfmpeg(const std::vector<std::string>& args) {
 class TempFolder {
 public:
     TempFolder() {
-        std::string pattern = std::string(FW_TEST_TMP_DIR) + "/media-XXXXXX";
-        std::filesystem::create_directories(FW_TEST_TMP_DIR);
+        std::string pattern = fwtest::TestTmpDir() + "/media-XXXXXX";
+        std::filesystem::create_directories(fwtest::TestTmpDir());
         if (mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // A font database over a private folder holding DejaVu Sans alone, made once per test process.
 
+#include "support/ScratchDir.h"
 #include <cstdlib>
 #include <system_error>
 #include <filesystem>
@@ -16,12 +17,12 @@ inline constexpr const char* kDejaVuPsName = "DejaVuSans";
 // The shared folder (made once, by renaming a finished copy into place); "" when it cannot be made.
 inline std::string DejaVuFolder() {
     namespace fs = std::filesystem;
-    const std::string dir = std::string(FW_TEST_TMP_DIR) + "/dejavu-fixture-v1";
+    const std::string dir = fwtest::TestTmpDir() + "/dejavu-fixture-v1";
     if (fs::exists(dir + "/DejaVuSans.ttf")) {
         return dir;
     }
     std::error_code ec;
-    fs::create_directories(FW_TEST_TMP_DIR, ec);
+    fs::create_directories(fwtest::TestTmpDir(), ec);
     std::string work = dir + ".work-XXXXXX";
     if (mkdtemp(work.data()) == nullptr) {
         return {};

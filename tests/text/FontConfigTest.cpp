@@ -11,6 +11,7 @@
 #include "support/FontFixture.h"
 #include "support/LogCapture.h"
 #include "text/FontConfig.h"
+#include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ namespace {
 class FontConfigTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::string(FW_TEST_TMP_DIR) + "/fontcfg-XXXXXX";
+        std::string pattern = fwtest::TestTmpDir() + "/fontcfg-XXXXXX";
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         SetFontCacheSleeper([this](std::chrono::seconds s) { pauses_.push_back(s); });

@@ -8,6 +8,7 @@
 
 #include "base/FileUtil.h"
 #include "util/DNLogger.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class LogFile : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::string(FW_TEST_TMP_DIR) + "/log." + info->name() + "/My App";
+        folder = fwtest::TestTmpDir() + "/log." + info->name() + "/My App";
         fs::remove_all(fs::path(folder).parent_path());
     }
     void TearDown() override { fs::remove_all(fs::path(folder).parent_path()); }
@@ -79,7 +80,7 @@ TEST_F(LogFile, StopsAtTheRunBudgetAndAfterTermination) {
 }
 
 TEST(SharedLog, RoughLogLinesCarryDateAndName) {
-    const std::string data = std::string(FW_TEST_TMP_DIR) + "/shared-log";
+    const std::string data = fwtest::TestTmpDir() + "/shared-log";
     fs::remove_all(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     QCoreApplication::setApplicationName("Frame Test");

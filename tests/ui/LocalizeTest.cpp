@@ -16,6 +16,7 @@
 #include "base/LanguageBundle.h"
 #include "util/Localize.h"
 #include "util/UiLanguage.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ struct Window {
 };
 
 void LoadFrenchBundle() {
-    const std::string folder = std::string(FW_TEST_TMP_DIR) + "/ui-bundle." +
+    const std::string folder = fwtest::TestTmpDir() + "/ui-bundle." +
                                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "/fr.json") << R"({"Open":"Ouvrir","Close":"Fermer"})";
@@ -102,7 +103,7 @@ TEST(Localize, WalkersSplitByKindAndDepth) {
 }
 
 TEST(UiLanguage, DefaultFollowsTheSystemAndSavedChoiceWins) {
-    const QString file = QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/ui-language.ini");
+    const QString file = QString::fromStdString(fwtest::TestTmpDir() + "/ui-language.ini");
     std::filesystem::remove(file.toStdString());
     QSettings settings(file, QSettings::IniFormat);
     EXPECT_EQ(SettleUILanguage(settings, "zh-Hant-TW"), "zh-Hant");

@@ -17,6 +17,7 @@
 #include "controls/DarkPopups.h"
 #include "support/ScopedEnv.h"
 #include "support/SpinEventLoop.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void Wait(int ms) {
 }
 
 TEST(RecorderWindowTest, WithoutAnInputNothingCanRecord) {
-    const std::string missing = std::string(FW_TEST_TMP_DIR) + "/no-such-input.wav";
+    const std::string missing = fwtest::TestTmpDir() + "/no-such-input.wav";
     for (const std::string& value : {std::string("none"), "file:" + missing}) {
         ScopedEnv env("FW_AUDIO_INPUT", value.c_str());
         ARAudioRecorderWindowController window;

@@ -9,6 +9,7 @@
 #include "controls/LIconButton.h"
 #include "controls/LSegmentControl.h"
 #include "controls/TooltipCatalogue.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(Buttons, TitleStylingIndentsLeftTitlesAndKeepsColoursLeftOut) {
 }
 
 TEST_F(Buttons, HashButtonsShowTheirRecordOnlyWhenAllowed) {
-    ComplexTooltipCatalogue().setFolder(QStringLiteral(FW_TEST_TMP_DIR "/nothing-here"));
+    ComplexTooltipCatalogue().setFolder(QString::fromStdString(fwtest::TestTmpDir() + "/nothing-here"));
     HookButton b(TrackingButton::kTrackAlways);
     b.setObjectName(QStringLiteral("##nothing"));
     b.setToolTip(QStringLiteral("plain"));

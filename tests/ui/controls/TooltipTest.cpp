@@ -6,6 +6,7 @@
 #include "KitFixture.h"
 #include "controls/JTooltipController.h"
 #include "controls/TooltipCatalogue.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ TEST_F(Tooltip, OnlyTheLinkOpensAndItCarriesTheTipsTag) {
 }
 
 TEST_F(Tooltip, ControlsWithAHashIdentifierShowTheirRecord) {
-    ComplexTooltipCatalogue().setFolder(QStringLiteral(FW_TEST_TMP_DIR "/none"));
+    ComplexTooltipCatalogue().setFolder(QString::fromStdString(fwtest::TestTmpDir() + "/none"));
     TooltipCatalogue& catalogue = ComplexTooltipCatalogue();
     QFile f(QString::fromStdString(scratch / "complex_tooltips.json"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -3,6 +3,7 @@
 // timeline wrapper with the timeline views' object factory, media made by ffmpeg's lavfi, a
 // recording row cell as the agent of every track, and notification logs.
 
+#include "support/ScratchDir.h"
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -126,7 +127,7 @@ protected:
         Ensure("voice.mp4", [](const std::string& path) { return fwtest::MakeVideoWithAudio(path, 2.0); });
         Ensure("still.png", [](const std::string& path) { return fwtest::MakePicture(path); });
     }
-    static std::string MediaFolder() { return std::string(FW_TEST_TMP_DIR) + "/timeline-media"; }
+    static std::string MediaFolder() { return fwtest::TestTmpDir() + "/timeline-media"; }
     static std::string MediaFile(const std::string& name) { return MediaFolder() + "/" + name; }
     static void Ensure(const std::string& name, const std::function<bool(const std::string&)>& make) {
         if (std::filesystem::exists(MediaFile(name))) {

@@ -25,6 +25,7 @@
 #include "ui/library/ExportWindowFixture.h"
 // Xlib's macros clash with names of Qt's: included last.
 #include "support/XWindowEnvironment.h"
+#include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -185,7 +186,7 @@ TEST_F(ExportWindowScreen, ExportWindowShot) {
                        Near(shot.pixel(rect.right() - 2, y), 0x1F, 0x1F, 0x1F);
             },
             5000);
-        shot.save(QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/ExportWindowShot.png"));
+        shot.save(QString::fromStdString(fwtest::TestTmpDir() + "/ExportWindowShot.png"));
         ASSERT_TRUE(painted) << "the bar never showed";
         for (int x = rect.left(); x < edge - 2; ++x) {
             ASSERT_TRUE(Near(shot.pixel(x, y), 0x16, 0x68, 0xE5)) << "filled at " << x - rect.left();
@@ -239,7 +240,7 @@ TEST_F(ExportWindowScreen, AudioExportShot) {
             return Near(shot.pixel(probe(on)), 0x2B, 0x2B, 0x2B, 1);
         },
         5000);
-    shot.save(QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/AudioExportShot.png"));
+    shot.save(QString::fromStdString(fwtest::TestTmpDir() + "/AudioExportShot.png"));
     ASSERT_TRUE(painted) << "the ticked row is not on 0x2B2B2B";
     EXPECT_FALSE(Near(shot.pixel(probe(off)), 0x2B, 0x2B, 0x2B, 1));
     // Unticking by a click clears the background.

@@ -17,6 +17,7 @@
 #include "support/MediaFixtures.h"
 // Xlib's macros clash with names of Qt's: the window fixture comes last.
 #include "ui/library/onscreen/LibraryGridWindow.h"
+#include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ TEST_F(LibraryGridWindow, LibraryGridShot) {
         },
         5000);
     ASSERT_TRUE(painted) << "the tiles never showed";
-    shot.save(QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/LibraryGridShot.png"));
+    shot.save(QString::fromStdString(fwtest::TestTmpDir() + "/LibraryGridShot.png"));
     const QPoint origin = view->viewport()->mapToGlobal(QPoint(0, 0));
 
     // Each tile's centre has its clip's colour; the length label sits light in the top left.

@@ -21,6 +21,7 @@
 #include "util/NotificationCenter.h"
 // Xlib's macros clash with names of Qt's: the window fixture comes last.
 #include "ui/library/onscreen/LibraryGridWindow.h"
+#include "support/ScratchDir.h"
 
 namespace fs = std::filesystem;
 
@@ -108,7 +109,7 @@ TEST_F(LibraryGridWindow, AddTileImportShowsProgressTilesAndTheFailedFile) {
             return !shot.isNull() && std::all_of(announced.begin(), announced.end(), matches);
         },
         8000);
-    shot.save(QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/LibraryImportWindow.png"));
+    shot.save(QString::fromStdString(fwtest::TestTmpDir() + "/LibraryImportWindow.png"));
     for (const auto& node : announced) {
         EXPECT_TRUE(matches(node)) << node->name().toStdString() << " shows " << colourAt(node).name().toStdString();
     }

@@ -25,6 +25,7 @@
 #include "vfilter/CVideoCropper.h"
 // Xlib's macros (None, Status, ...) clash with names of ours and Qt's: included last.
 #include "support/XWindowEnvironment.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -113,7 +114,7 @@ protected:
     // The window as it looked last, as a PPM picture beside the test's other scratch files.
     static void dump(const WindowPixels& pixels) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string path = std::string(FW_TEST_TMP_DIR) + "/" + info->name() + ".ppm";
+        const std::string path = fwtest::TestTmpDir() + "/" + info->name() + ".ppm";
         if (FILE* f = std::fopen(path.c_str(), "wb")) {
             std::fprintf(f, "P6\n%d %d\n255\n", pixels.width(), pixels.height());
             for (int py = 0; py < pixels.height(); ++py) {

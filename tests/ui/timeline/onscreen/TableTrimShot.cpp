@@ -11,6 +11,7 @@
 #include "ui/timeline/TimelineFixture.h"
 // Xlib's macros clash with names of Qt's: included last.
 #include "support/XWindowEnvironment.h"
+#include "support/ScratchDir.h"
 
 using namespace tabletest;
 using namespace timelinetest;
@@ -101,7 +102,7 @@ TEST_F(TableTrimShot, RightEdgeDraggedThirtyPointsShowsTheLongerBodyAndNoSnapLin
         },
         3000))
         << "the body did not grow";
-    shot.save(QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/TableTrimShot.png"));
+    shot.save(QString::fromStdString(fwtest::TestTmpDir() + "/TableTrimShot.png"));
     EXPECT_TRUE(IsBackground(shot.pixel(Screen(234))));
     // No snap line or trim box left anywhere along the row, below the clip's band.
     for (double x = 10; x < 700; x += 1) {

@@ -40,6 +40,7 @@
 #include "ui/timeline/TimelineFixture.h"
 // Xlib's macros clash with names of Qt's: included last.
 #include "support/XWindowEnvironment.h"
+#include "support/ScratchDir.h"
 
 using namespace tabletest;
 using namespace timelinetest;
@@ -185,7 +186,7 @@ TEST_F(MainTrackStripShot, MovingAClipShowsNumberedTilesInTheClipsColoursWithThe
         return White(shot.pixel(dragged.topLeft() + QPoint(6, 4))) && White(shot.pixel(dragged.topRight() + QPoint(-8, 30)));
     };
     const bool shown = QTest::qWaitFor(tilesShown, 5000);
-    shot.save(QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/MainTrackStripShot.png"));
+    shot.save(QString::fromStdString(fwtest::TestTmpDir() + "/MainTrackStripShot.png"));
     ASSERT_TRUE(shown) << "the tiles in their colours: see MainTrackStripShot.png";
 
     // The numbers 1..3 in white across each tile's middle (the tiles' own colours elsewhere).
@@ -265,7 +266,7 @@ TEST_F(MainTrackStripShot, OverlayClipWithTheSettingOffShowsItsCompactTile) {
                    Near(shot.pixel(screen(view->frame().width() - 8, h - 4)), QColor(64, 64, 64), 6);
         },
         5000);
-    shot.save(QString::fromStdString(std::string(FW_TEST_TMP_DIR) + "/OverlayCompactTileShot.png"));
+    shot.save(QString::fromStdString(fwtest::TestTmpDir() + "/OverlayCompactTileShot.png"));
     ASSERT_TRUE(drawn) << "the compact tile: see OverlayCompactTileShot.png";
     int white = 0;
     for (double y = box.top(); y < box.bottom(); ++y) {
