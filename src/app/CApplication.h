@@ -113,7 +113,9 @@ public:
     // Writes the current project to `path` crash-safely (the previous file stays as path + ".bak")
     // with the save events; true only when the file is in place.
     bool WriteProject(const std::string& path);
-    // Writes the project file + ".autosave" (and the environment file); no event.
+    // Writes the project file + ".autosave" (and the environment file) on the save thread, as a
+    // save is written; no event. False (nothing started) while a load, a save or an autosave runs.
+    // A save, save-as, archive, close or restore asked for meanwhile waits for the autosave's end.
     bool AutoSave();
     // Empties the model and drops the current project; false when nothing was closed (a load
     // runs or the close hook refused).
@@ -309,10 +311,14 @@ private:
     static bool StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
                                    const char* what);
     void SaveThreadBody(std::string path);
+    void AutosaveThreadBody(std::string path);
+    // Waits for a running autosave to end (not on the save thread itself).
+    void WaitForAutosave();
     void SaveAsThreadBody(std::string parentFolder, std::string newName);
-    void LoadThreadBody(std::string text, bool restored);
+    // Reads the project from `path`, or from `text` when no path is given.
+    void LoadThreadBody(std::string text, bool restored, std::string path);
     void ArchiveThreadBody(std::string targetFolder);
-    bool StartLoad(std::string text, bool restored);
+    bool StartLoad(std::string text, bool restored, std::string path = std::string());
     bool ReadProjectDocument(const rapidjson::Document& doc, bool restored);
     // Queues the entries of one list; `listed` holds the uuids queued so far (a repeated one is
     // logged and left out).
@@ -339,6 +345,7 @@ private:
     bool archiving_ = false;
     std::mutex saveMutex_;
     bool saving_ = false;
+    bool autosaving_ = false;  // the save thread writes the autosave copy
     std::atomic<bool> stopRequested_{false};
 
     std::thread importThread_;

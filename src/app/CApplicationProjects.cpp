@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/CApplication.h"
@@ -53,6 +55,25 @@ void KeepBackup(const std::string& path) {
     if (::link(path.c_str(), backup.c_str()) != 0 && !AtomicWriteFile(backup, ReadFileToString(path))) {
         FW_LOG(LOG_WARN, "cannot keep the previous project file as %s", backup.c_str());
     }
+}
+
+enum class WriteOutcome { kWritten, kNoText, kFileError };
+
+// Writes the document's text to `path` crash-safely, calling `beforeReplace` once the text is
+// complete and flushed is about to replace the file. kNoText when the document has no text (a
+// value the writer refuses), with the file as it was.
+WriteOutcome WriteProjectText(const rapidjson::Document& doc, AtomicFile& file, const std::string& path,
+                              const std::function<void()>& beforeReplace) {
+    if (!file.Begin(path)) {
+        return WriteOutcome::kFileError;
+    }
+    if (!WriteJsonText(doc, file)) {
+        const bool refused = file.LastError() == 0;
+        file.Abort();
+        return refused ? WriteOutcome::kNoText : WriteOutcome::kFileError;
+    }
+    beforeReplace();
+    return file.Commit() ? WriteOutcome::kWritten : WriteOutcome::kFileError;
 }
 
 }  // namespace
@@ -292,6 +313,7 @@ bool CApplication::SaveProject() {
 }
 
 bool CApplication::StartSaveThread(const std::string& path) {
+    WaitForAutosave();
     return StartFlaggedWorker(saveMutex_, saving_, saveThread_, [this, path] { SaveThreadBody(path); }, "save");
 }
 
@@ -318,22 +340,29 @@ bool CApplication::WriteProject(const std::string& path) {
     const ProjectInfo before(*project_);
     project_->SetSaveTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                           local.tm_sec);
-    const std::string text = GetProjectJson();
     auto restoreTime = [this, &before] {
         project_->SetSaveTime(before.saveYear, before.saveMonth, before.saveDay, before.saveHour, before.saveMinute,
                               before.saveSecond);
     };
-    if (text.empty()) {
+    rapidjson::Document doc;
+    doc.SetObject();
+    if (!SerializeProject(doc, doc)) {
         restoreTime();
         ReportSaveFailed({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
         return false;
     }
-    KeepBackup(path);
-    int error = 0;
-    if (!AtomicWriteFile(path, text, &error)) {
+    // The text goes to the file as it is written; the previous file is kept just before the new
+    // one replaces it.
+    AtomicFile file;
+    const WriteOutcome written = WriteProjectText(doc, file, path, [&path] { KeepBackup(path); });
+    if (written != WriteOutcome::kWritten) {
         restoreTime();
+        if (written == WriteOutcome::kNoText) {
+            ReportSaveFailed({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
+            return false;
+        }
         FW_LOG(LOG_ERROR, "write file !!");
-        ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, path.c_str(), error});
+        ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, path.c_str(), file.LastError()});
         return false;
     }
     UpdateRecentProjects();
@@ -351,16 +380,44 @@ bool CApplication::AutoSave() {
     if (IsLoading() || IsSaving() || !project_ || !IsProjectReady()) {
         return false;
     }
-    const std::string text = GetProjectJson();
-    if (text.empty()) {
-        return false;
+    {
+        std::lock_guard<std::mutex> guard(saveMutex_);
+        autosaving_ = true;
     }
-    int error = 0;
-    if (!AtomicWriteFile(project_->projectFile + ".autosave", text, &error)) {
-        FW_LOG(LOG_ERROR, "write file error %d !!", error);
+    const std::string path = project_->projectFile + ".autosave";
+    if (!StartFlaggedWorker(saveMutex_, saving_, saveThread_, [this, path] { AutosaveThreadBody(path); },
+                            "autosave")) {
+        std::lock_guard<std::mutex> guard(saveMutex_);
+        autosaving_ = false;
         return false;
     }
     return true;
+}
+
+void CApplication::AutosaveThreadBody(std::string path) {
+    rapidjson::Document doc;
+    doc.SetObject();
+    if (SerializeProject(doc, doc)) {
+        AtomicFile file;
+        if (WriteProjectText(doc, file, path, [] {}) == WriteOutcome::kFileError) {
+            FW_LOG(LOG_ERROR, "write file error %d !!", file.LastError());
+        }
+    }
+    std::lock_guard<std::mutex> guard(saveMutex_);
+    autosaving_ = false;
+    saving_ = false;
+}
+
+void CApplication::WaitForAutosave() {
+    {
+        std::lock_guard<std::mutex> guard(saveMutex_);
+        if (!autosaving_) {
+            return;
+        }
+    }
+    if (saveThread_.get_id() != std::this_thread::get_id()) {
+        JoinWorker(saveThread_);
+    }
 }
 
 // ---- close ----
@@ -369,6 +426,7 @@ bool CApplication::CloseProject() {
     if (IsLoading()) {
         return false;
     }
+    WaitForAutosave();
     if (!project_) {
         return true;
     }
