@@ -233,29 +233,40 @@ int main(int argc, char** argv) {
         timeline->ResetUndoHistory();
 
         const Stats save = Measure(runs, [&] { app.WriteProject(file); });
-        // The save's stages, each on its own as the save does them: the document of the model, its text
-        // written into a file beside the project, and that file flushed and put in place.
+        // The save's stages, each on its own as the save does them: the document of the model (built in
+        // memory kept from the previous build, as large as that build took), its text written into a
+        // file beside the project, and that file flushed and put in place.
         std::vector<double> documentMs, textMs, fileMs;
+        std::vector<char> arena(64 * 1024);
         for (int i = 0; i < runs; ++i) {
-            const Clock::time_point begin = Clock::now();
-            rapidjson::Document doc;
-            doc.SetObject();
-            if (!app.SerializeProject(doc, doc)) {
-                return 1;
+            size_t took = 0;
+            {
+                const Clock::time_point begin = Clock::now();
+                rapidjson::MemoryPoolAllocator<> pool(arena.data(), arena.size());
+                rapidjson::Document doc(&pool);
+                doc.SetObject();
+                if (!app.SerializeProject(doc, doc)) {
+                    return 1;
+                }
+                took = pool.Capacity();
+                const Clock::time_point built = Clock::now();
+                AtomicFile staged;
+                if (!staged.Begin(file + ".stage") || !WriteJsonText(doc, staged)) {
+                    return 1;
+                }
+                const Clock::time_point texted = Clock::now();
+                if (!staged.Commit()) {
+                    return 1;
+                }
+                const Clock::time_point flushed = Clock::now();
+                documentMs.push_back(Ms(begin, built));
+                textMs.push_back(Ms(built, texted));
+                fileMs.push_back(Ms(texted, flushed));
             }
-            const Clock::time_point built = Clock::now();
-            AtomicFile staged;
-            if (!staged.Begin(file + ".stage") || !WriteJsonText(doc, staged)) {
-                return 1;
+            // Grown once the document and its pool are gone, as the save grows its memory.
+            if (took > arena.size()) {
+                arena.resize(took);
             }
-            const Clock::time_point texted = Clock::now();
-            if (!staged.Commit()) {
-                return 1;
-            }
-            const Clock::time_point flushed = Clock::now();
-            documentMs.push_back(Ms(begin, built));
-            textMs.push_back(Ms(built, texted));
-            fileMs.push_back(Ms(texted, flushed));
         }
         ::unlink((file + ".stage").c_str());
         std::ifstream in(file, std::ios::binary);
@@ -318,9 +329,10 @@ int main(int argc, char** argv) {
         Report("baseline: rapidjson parse + pretty write", baseline);
         Report("save to SP_END (serialise, write, fsync)", save, baseline.medianMs);
         const double saveRest = save.medianMs - Median(documentMs) - Median(textMs) - Median(fileMs);
-        std::printf("  save stages (medians): document %.2f ms, text into the file %.2f ms, flushed and in place "
-                    "%.2f ms, the rest (backup, recent list, events) %.2f ms\n",
-                    Median(documentMs), Median(textMs), Median(fileMs), saveRest);
+        std::printf("  save stages (medians): document %.2f ms (in %.1f MiB kept between saves), text into the file "
+                    "%.2f ms, flushed and in place %.2f ms, the rest (backup, recent list, events) %.2f ms\n",
+                    Median(documentMs), static_cast<double>(arena.size()) / (1024.0 * 1024.0), Median(textMs),
+                    Median(fileMs), saveRest);
         Report("open to LP_LOAD_PROJECT_END", open, baseline.medianMs, Median(probing));
         std::printf("  open stages (medians): close %.2f ms, read and start %.2f ms, parse and project information "
                     "%.2f ms, media %.2f ms (probing %.2f ms), timeline %.2f ms\n",

@@ -312,6 +312,9 @@ private:
                                    const char* what);
     void SaveThreadBody(std::string path);
     void AutosaveThreadBody(std::string path);
+    // Builds the project's document for a save and hands it to `use` (null when an edit holds the
+    // timeline). The document lives in saveArena_, which then grows to what it took.
+    void WithSaveDocument(const std::function<void(rapidjson::Document*)>& use);
     // Waits for a running autosave to end (not on the save thread itself).
     void WaitForAutosave();
     void SaveAsThreadBody(std::string parentFolder, std::string newName);
@@ -346,6 +349,11 @@ private:
     std::mutex saveMutex_;
     bool saving_ = false;
     bool autosaving_ = false;  // the save thread writes the autosave copy
+    // The memory saves build their document in, kept from one save to the next at the size the
+    // last document took: a large project's save writes into pages already in place instead of
+    // taking fresh ones from the system each time. Let go when the project closes.
+    std::mutex saveArenaMutex_;
+    std::vector<char> saveArena_;
     std::atomic<bool> stopRequested_{false};
 
     std::thread importThread_;

@@ -201,6 +201,25 @@ bool CApplication::SerializeProject(rapidjson::Value& root, rapidjson::Document&
     return true;
 }
 
+void CApplication::WithSaveDocument(const std::function<void(rapidjson::Document*)>& use) {
+    constexpr size_t kLeastArena = 64 * 1024;
+    std::lock_guard<std::mutex> guard(saveArenaMutex_);
+    if (saveArena_.size() < kLeastArena) {
+        saveArena_.resize(kLeastArena);
+    }
+    size_t took = 0;
+    {
+        rapidjson::MemoryPoolAllocator<> pool(saveArena_.data(), saveArena_.size());
+        rapidjson::Document doc(&pool);
+        doc.SetObject();
+        use(SerializeProject(doc, doc) ? &doc : nullptr);
+        took = pool.Capacity();
+    }
+    if (took > saveArena_.size()) {
+        saveArena_.resize(took);
+    }
+}
+
 std::string CApplication::GetProjectJson() {
     rapidjson::Document doc;
     doc.SetObject();
@@ -344,17 +363,15 @@ bool CApplication::WriteProject(const std::string& path) {
         project_->SetSaveTime(before.saveYear, before.saveMonth, before.saveDay, before.saveHour, before.saveMinute,
                               before.saveSecond);
     };
-    rapidjson::Document doc;
-    doc.SetObject();
-    if (!SerializeProject(doc, doc)) {
-        restoreTime();
-        ReportSaveFailed({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
-        return false;
-    }
     // The text goes to the file as it is written; the previous file is kept just before the new
     // one replaces it.
     AtomicFile file;
-    const WriteOutcome written = WriteProjectText(doc, file, path, [&path] { KeepBackup(path); });
+    WriteOutcome written = WriteOutcome::kNoText;
+    WithSaveDocument([&](rapidjson::Document* doc) {
+        if (doc != nullptr) {
+            written = WriteProjectText(*doc, file, path, [&path] { KeepBackup(path); });
+        }
+    });
     if (written != WriteOutcome::kWritten) {
         restoreTime();
         if (written == WriteOutcome::kNoText) {
@@ -395,14 +412,12 @@ bool CApplication::AutoSave() {
 }
 
 void CApplication::AutosaveThreadBody(std::string path) {
-    rapidjson::Document doc;
-    doc.SetObject();
-    if (SerializeProject(doc, doc)) {
+    WithSaveDocument([&path](rapidjson::Document* doc) {
         AtomicFile file;
-        if (WriteProjectText(doc, file, path, [] {}) == WriteOutcome::kFileError) {
+        if (doc != nullptr && WriteProjectText(*doc, file, path, [] {}) == WriteOutcome::kFileError) {
             FW_LOG(LOG_ERROR, "write file error %d !!", file.LastError());
         }
-    }
+    });
     std::lock_guard<std::mutex> guard(saveMutex_);
     autosaving_ = false;
     saving_ = false;
@@ -435,6 +450,10 @@ bool CApplication::CloseProject() {
     }
     ReportProjectSave({SP_CLOSE, nullptr});
     ClearModel();
+    {
+        std::lock_guard<std::mutex> guard(saveArenaMutex_);
+        std::vector<char>().swap(saveArena_);
+    }
     project_.reset();
     projectReady_.store(false);
     std::lock_guard<std::mutex> guard(candidateMutex_);
