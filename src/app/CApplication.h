@@ -113,9 +113,7 @@ public:
     // Writes the current project to `path` crash-safely (the previous file stays as path + ".bak")
     // with the save events; true only when the file is in place.
     bool WriteProject(const std::string& path);
-    // Writes the project file + ".autosave" (and the environment file) on the save thread, as a
-    // save is written; no event. False (nothing started) while a load, a save or an autosave runs.
-    // A save, save-as, archive, close or restore asked for meanwhile waits for the autosave's end.
+    // Writes the project file + ".autosave" (and the environment file); no event.
     bool AutoSave();
     // Empties the model and drops the current project; false when nothing was closed (a load
     // runs or the close hook refused).
@@ -311,12 +309,9 @@ private:
     static bool StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
                                    const char* what);
     void SaveThreadBody(std::string path);
-    void AutosaveThreadBody(std::string path);
     // Builds the project's document for a save and hands it to `use` (null when an edit holds the
     // timeline). The document lives in saveArena_, which then grows to what it took.
     void WithSaveDocument(const std::function<void(rapidjson::Document*)>& use);
-    // Waits for a running autosave to end (not on the save thread itself).
-    void WaitForAutosave();
     void SaveAsThreadBody(std::string parentFolder, std::string newName);
     // Reads the project from `path`, or from `text` when no path is given.
     void LoadThreadBody(std::string text, bool restored, std::string path);
@@ -348,7 +343,6 @@ private:
     bool archiving_ = false;
     std::mutex saveMutex_;
     bool saving_ = false;
-    bool autosaving_ = false;  // the save thread writes the autosave copy
     // The memory saves build their document in, kept from one save to the next at the size the
     // last document took: a large project's save writes into pages already in place instead of
     // taking fresh ones from the system each time. Let go when the project closes.

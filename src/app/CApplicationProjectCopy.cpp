@@ -142,7 +142,6 @@ bool CloneProjectDirectory(const std::string& source, const std::string& target,
 // ---- save-as ----
 
 bool CApplication::SaveAsProject(const std::string& parentFolder, const std::string& newName) {
-    WaitForAutosave();
     if (IsSaving() || !project_ || !IsProjectReady()) {
         return false;
     }
@@ -219,7 +218,6 @@ void CApplication::SaveAsThreadBody(std::string parentFolder, std::string newNam
 // ---- archive ----
 
 bool CApplication::ArchiveProject(const std::string& targetFolder) {
-    WaitForAutosave();
     if (IsArchiving() || !project_) {
         return false;
     }

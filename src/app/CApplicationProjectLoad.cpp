@@ -169,7 +169,6 @@ bool CApplication::RestoreAutosave() {
     if (candidate.empty() || !project_ || IsLoading()) {
         return false;
     }
-    WaitForAutosave();
     std::string text = ReadFileToString(candidate);
     // The model goes back to empty; the project keeps its file N.fwd and becomes modified.
     ClearModel();

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "app/CApplication.h"
@@ -332,7 +331,6 @@ bool CApplication::SaveProject() {
 }
 
 bool CApplication::StartSaveThread(const std::string& path) {
-    WaitForAutosave();
     return StartFlaggedWorker(saveMutex_, saving_, saveThread_, [this, path] { SaveThreadBody(path); }, "save");
 }
 
@@ -397,42 +395,19 @@ bool CApplication::AutoSave() {
     if (IsLoading() || IsSaving() || !project_ || !IsProjectReady()) {
         return false;
     }
-    {
-        std::lock_guard<std::mutex> guard(saveMutex_);
-        autosaving_ = true;
-    }
-    const std::string path = project_->projectFile + ".autosave";
-    if (!StartFlaggedWorker(saveMutex_, saving_, saveThread_, [this, path] { AutosaveThreadBody(path); },
-                            "autosave")) {
-        std::lock_guard<std::mutex> guard(saveMutex_);
-        autosaving_ = false;
-        return false;
-    }
-    return true;
-}
-
-void CApplication::AutosaveThreadBody(std::string path) {
-    WithSaveDocument([&path](rapidjson::Document* doc) {
-        AtomicFile file;
-        if (doc != nullptr && WriteProjectText(*doc, file, path, [] {}) == WriteOutcome::kFileError) {
-            FW_LOG(LOG_ERROR, "write file error %d !!", file.LastError());
-        }
-    });
-    std::lock_guard<std::mutex> guard(saveMutex_);
-    autosaving_ = false;
-    saving_ = false;
-}
-
-void CApplication::WaitForAutosave() {
-    {
-        std::lock_guard<std::mutex> guard(saveMutex_);
-        if (!autosaving_) {
+    bool written = false;
+    WithSaveDocument([this, &written](rapidjson::Document* doc) {
+        if (doc == nullptr) {
             return;
         }
-    }
-    if (saveThread_.get_id() != std::this_thread::get_id()) {
-        JoinWorker(saveThread_);
-    }
+        AtomicFile file;
+        const WriteOutcome outcome = WriteProjectText(*doc, file, project_->projectFile + ".autosave", [] {});
+        if (outcome == WriteOutcome::kFileError) {
+            FW_LOG(LOG_ERROR, "write file error %d !!", file.LastError());
+        }
+        written = outcome == WriteOutcome::kWritten;
+    });
+    return written;
 }
 
 // ---- close ----
@@ -441,7 +416,6 @@ bool CApplication::CloseProject() {
     if (IsLoading()) {
         return false;
     }
-    WaitForAutosave();
     if (!project_) {
         return true;
     }

@@ -238,7 +238,7 @@ TEST_F(ProjectTest, SaveOpenSaveWritesTheSameTextAndTheAutosaveCopyIsThatText) {
     const std::string first = ReadAll(file);
     ASSERT_NE(std::string::npos, first.find("tone.wav"));
 
-    // Nothing changed since: the autosave copy, written on the save thread, is the saved text.
+    // Nothing changed since: the autosave copy is the saved text.
     ASSERT_TRUE(app->AutoSave());
     Idle();
     EXPECT_EQ(first, ReadAll(file + ".autosave"));
@@ -252,8 +252,7 @@ TEST_F(ProjectTest, SaveOpenSaveWritesTheSameTextAndTheAutosaveCopyIsThatText) {
     EXPECT_EQ(WithoutSaveTime(first), WithoutSaveTime(second));
     EXPECT_NE(WithoutSaveTime(first), first) << "the save time is where it was looked for";
 
-    // A save or a close asked for while an autosave is being written waits for it: the save is not
-    // refused, and no copy is left behind the close.
+    // A save right after an autosave goes ahead, and neither it nor a close leaves a copy behind.
     ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
     ASSERT_TRUE(app->AutoSave());
     EXPECT_TRUE(app->SaveProject());
@@ -643,7 +642,6 @@ TEST_F(ProjectTest, AutosaveWritesTheCopyAndIsOfferedAtOpen) {
     fs::remove(work + "/Auto.mfw/Auto.userdata");
     saves.events.clear();
     ASSERT_TRUE(app->AutoSave());
-    Idle();  // the copy is written on the save thread
     EXPECT_TRUE(saves.events.empty());
     EXPECT_EQ(saved, ReadAll(file));
     EXPECT_TRUE(fs::exists(work + "/Auto.mfw/Auto.userdata"));

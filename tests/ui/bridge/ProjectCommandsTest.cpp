@@ -105,20 +105,16 @@ TEST_F(ProjectCommandsTest, AutosaveIntervalAndSpacing) {
     ASSERT_TRUE(NewDemo());
     const std::string backup = ProjectFile() + ".autosave";
     wrapper->autoSave();  // not modified: nothing to keep
-    Idle();  // the copy is written on the save thread
     EXPECT_FALSE(std::filesystem::exists(backup));
     wrapper->setNeedSaveProject(true);
     wrapper->autoSave();
-    Idle();  // the copy is written on the save thread
     ASSERT_TRUE(std::filesystem::exists(backup));
     std::filesystem::remove(backup);
     clockSeconds += 0.5;
     wrapper->autoSave();
-    Idle();  // the copy is written on the save thread
     EXPECT_FALSE(std::filesystem::exists(backup)) << "two autosaves within a second write once";
     clockSeconds += 1.0;
     wrapper->autoSave();
-    Idle();  // the copy is written on the save thread
     EXPECT_TRUE(std::filesystem::exists(backup));
 }
 
@@ -168,8 +164,7 @@ TEST_F(ProjectCommandsTest, ABackupIsRestoredOrDroppedAsTheUserAnswers) {
         ImportClip();
         ASSERT_TRUE(wrapper->needSaveProject());
         wrapper->autoSave();
-        Idle();  // the copy is written on the save thread
-        const std::string backup = ProjectFile() + ".autosave";
+            const std::string backup = ProjectFile() + ".autosave";
         ASSERT_TRUE(std::filesystem::exists(backup));
         // As after a crash: the backup outlives the run, newer than the project file.
         const std::string kept = scratch / "kept.autosave";
@@ -208,7 +203,6 @@ TEST_F(ProjectCommandsTest, AWaitedSaveReturnsAtItsRealEnd) {
     const size_t reports = appDelegate.saveResults.size();
     ImportClip();
     wrapper->autoSave();
-    Idle();  // the copy is written on the save thread
     ASSERT_TRUE(std::filesystem::exists(ProjectFile() + ".autosave"));
     wrapper->setSnapshotSource([] {
         QImage image(32, 18, QImage::Format_RGBA8888);
@@ -236,7 +230,6 @@ TEST_F(ProjectCommandsTest, AFailingWaitedSaveAnswersNoAndKeepsTheChanges) {
     ASSERT_TRUE(NewDemo());
     ImportClip();
     wrapper->autoSave();
-    Idle();  // the copy is written on the save thread
     const std::string backup = ProjectFile() + ".autosave";
     ASSERT_TRUE(std::filesystem::exists(backup));
     const std::string before = Slurp(ProjectFile());
