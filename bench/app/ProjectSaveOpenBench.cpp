@@ -1,14 +1,23 @@
 // Speed of saving a project (serialise, write, fsync, rename) and of opening it to the end of the
-// load, on a project of 400 clips over 10 small media files, with the medians of the open's stages
-// (close, file read, parse and project information, media probing, timeline), and the open once
-// more with the media's key-frame results forgotten (as at the first open after a start). The baseline,
-// measured in the same run on the same text, is a bare parse plus pretty write with the JSON
-// library. Target: under 100 ms each. The application runs over the staged install of the build.
+// load, on a project of 400 clips over 10 small media files, with the medians of the save's stages
+// (the document, its text, the file written and flushed, the rest: backup, recent list, events) and
+// of the open's (close, file read, parse and project information, media probing, timeline), and the
+// open once more with the media's key-frame results forgotten (as at the first open after a start).
+// The baseline, measured in the same run on the same text, is a bare parse plus pretty write with
+// the JSON library. Targets: save and open (media probing left out) each within 2x the baseline.
+// Then the longest stall of an event loop (a 1 ms timer on the thread that asks for the save, as the
+// window's thread does) while the project is saved and autosaved, the worst of five of each, beside
+// the idle loop's own; target: 50 ms at most.
+// The application runs over the staged install of the build.
 // Run: build/<kind>/stage/bin/bench_project_save_open [runs]
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -29,8 +38,10 @@
 #include "app/CMacApplication.h"
 #include "app/CreateMediaFileResource.h"
 #include "app/NewProjectSettings.h"
+#include "app/ProjectJson.h"
 #include "app/StreamThumbnailCache.h"
 #include "app/VideoEffectLoader.h"
+#include "base/AtomicFile.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
 #include "resource/MediaFileResource.h"
@@ -41,7 +52,8 @@ namespace {
 
 constexpr int kClips = 400;
 constexpr int kMediaFiles = 10;
-constexpr double kTargetMs = 100.0;
+constexpr double kTargetRatio = 2.0;
+constexpr double kStallTargetMs = 50.0;
 
 struct Stats {
     double medianMs = 0.0;
@@ -59,10 +71,16 @@ Stats Measure(int runs, const std::function<void()>& step) {
     return {times[times.size() / 2], times.back()};
 }
 
-// The target holds for the median; the worst run is shown beside it.
-void Report(const char* name, const Stats& stats, bool target) {
-    std::printf("%-48s median %8.2f ms   worst %8.2f ms   %s\n", name, stats.medianMs, stats.worstMs,
-                !target ? "" : (stats.medianMs < kTargetMs ? "within target" : "OVER TARGET"));
+// The target (a ratio to the baseline's median, when given) holds for the median; the worst run
+// is shown beside it.
+void Report(const char* name, const Stats& stats, double baselineMs = 0.0, double excludedMs = 0.0) {
+    std::printf("%-48s median %8.2f ms   worst %8.2f ms", name, stats.medianMs, stats.worstMs);
+    if (baselineMs > 0.0) {
+        const double ratio = (stats.medianMs - excludedMs) / baselineMs;
+        std::printf("   %.2fx the baseline%s %s", ratio, excludedMs > 0.0 ? " (probing left out)" : "",
+                    ratio <= kTargetRatio ? "within 2x" : "OVER 2x");
+    }
+    std::printf("\n");
 }
 
 using Clock = std::chrono::steady_clock;
@@ -105,10 +123,54 @@ double Median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// The longest gap between the ticks of a 1 ms timer on this thread's event loop while `start` (run
+// from the loop) and the work it begins last, until `finished` says so; the idle loop's own longest
+// gap over the same time is measured first.
+struct Stall {
+    double idleMs = 0.0;
+    double workMs = 0.0;
+};
+Stall LongestStall(const std::function<void()>& start, const std::function<bool()>& finished) {
+    Stall stall;
+    for (const bool working : {false, true}) {
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        Clock::time_point last = Clock::now();
+        const Clock::time_point begin = last;
+        double longest = 0.0;
+        bool started = false;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, Ms(last, now));
+            last = now;
+            if (!working) {
+                if (Ms(begin, now) > 300.0) {
+                    loop.quit();
+                }
+            } else if (!started) {
+                started = true;
+                start();
+                last = Clock::now();
+                longest = std::max(longest, Ms(now, last));
+            } else if (finished()) {
+                loop.quit();
+            }
+        });
+        tick.start();
+        loop.exec();
+        (working ? stall.workMs : stall.idleMs) = longest;
+    }
+    return stall;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    int qtArgc = 1;
+    QCoreApplication loopApp(qtArgc, argv);
     char pattern[] = "/tmp/fw_bench_project_XXXXXX";
     const char* root = mkdtemp(pattern);
     if (root == nullptr) {
@@ -171,6 +233,42 @@ int main(int argc, char** argv) {
         timeline->ResetUndoHistory();
 
         const Stats save = Measure(runs, [&] { app.WriteProject(file); });
+        // The save's stages, each on its own as the save does them: the document of the model (built in
+        // memory kept from the previous build, as large as that build took), its text written into a
+        // file beside the project, and that file flushed and put in place.
+        std::vector<double> documentMs, textMs, fileMs;
+        std::vector<char> arena(64 * 1024);
+        for (int i = 0; i < runs; ++i) {
+            size_t took = 0;
+            {
+                const Clock::time_point begin = Clock::now();
+                rapidjson::MemoryPoolAllocator<> pool(arena.data(), arena.size());
+                rapidjson::Document doc(&pool);
+                doc.SetObject();
+                if (!app.SerializeProject(doc, doc)) {
+                    return 1;
+                }
+                took = pool.Capacity();
+                const Clock::time_point built = Clock::now();
+                AtomicFile staged;
+                if (!staged.Begin(file + ".stage") || !WriteJsonText(doc, staged)) {
+                    return 1;
+                }
+                const Clock::time_point texted = Clock::now();
+                if (!staged.Commit()) {
+                    return 1;
+                }
+                const Clock::time_point flushed = Clock::now();
+                documentMs.push_back(Ms(begin, built));
+                textMs.push_back(Ms(built, texted));
+                fileMs.push_back(Ms(texted, flushed));
+            }
+            // Grown once the document and its pool are gone, as the save grows its memory.
+            if (took > arena.size()) {
+                arena.resize(took);
+            }
+        }
+        ::unlink((file + ".stage").c_str());
         std::ifstream in(file, std::ios::binary);
         std::stringstream buffer;
         buffer << in.rdbuf();
@@ -213,16 +311,39 @@ int main(int argc, char** argv) {
             writer.SetIndent(' ', 4);
             doc.Accept(writer);
         });
+        // The event loop of the thread that asks for the save, as the window's thread asks: the save on
+        // its thread, then an autosave.
+        // The worst of five of each.
+        Stall saveStall, autosaveStall;
+        for (int i = 0; i < 5; ++i) {
+            for (Stall* stall : {&saveStall, &autosaveStall}) {
+                const Stall one = LongestStall([&] { stall == &saveStall ? app.SaveProject() : app.AutoSave(); },
+                                               [&] { return !app.IsSaving(); });
+                app.JoinProjectThreads();
+                stall->idleMs = std::max(stall->idleMs, one.idleMs);
+                stall->workMs = std::max(stall->workMs, one.workMs);
+            }
+        }
         std::printf("project of %d clips over %d media files, %zu bytes, %d runs\n", kClips, kMediaFiles, text.size(),
                     runs);
-        Report("save to SP_END (serialise, write, fsync)", save, true);
-        Report("open to LP_LOAD_PROJECT_END", open, true);
+        Report("baseline: rapidjson parse + pretty write", baseline);
+        Report("save to SP_END (serialise, write, fsync)", save, baseline.medianMs);
+        const double saveRest = save.medianMs - Median(documentMs) - Median(textMs) - Median(fileMs);
+        std::printf("  save stages (medians): document %.2f ms (in %.1f MiB kept between saves), text into the file "
+                    "%.2f ms, flushed and in place %.2f ms, the rest (backup, recent list, events) %.2f ms\n",
+                    Median(documentMs), static_cast<double>(arena.size()) / (1024.0 * 1024.0), Median(textMs),
+                    Median(fileMs), saveRest);
+        Report("open to LP_LOAD_PROJECT_END", open, baseline.medianMs, Median(probing));
         std::printf("  open stages (medians): close %.2f ms, read and start %.2f ms, parse and project information "
                     "%.2f ms, media %.2f ms (probing %.2f ms), timeline %.2f ms\n",
                     Median(closing), Median(starting), Median(info), Median(mediaImport), Median(probing),
                     Median(timelineRead));
-        Report("open, media probed afresh (first open)", coldOpen, false);
-        Report("baseline: rapidjson parse + pretty write", baseline, false);
+        Report("open, media probed afresh (first open)", coldOpen);
+        for (const auto& [name, stall] : {std::pair{"save", saveStall}, std::pair{"autosave", autosaveStall}}) {
+            std::printf("longest event-loop stall during a%s %-8s %8.2f ms   (idle loop %.2f ms; worst of 5)   %s\n",
+                        name[0] == 'a' ? "n" : "", name, stall.workMs, stall.idleMs,
+                        stall.workMs <= kStallTargetMs ? "within 50 ms" : "OVER 50 ms");
+        }
         if (!app.IsProjectLoadSucceeded()) {
             std::fprintf(stderr, "the project did not load\n");
         }

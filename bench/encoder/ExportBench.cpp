@@ -2,13 +2,21 @@
 // loaded, as at start-up), the export interface writes its timeline to MP4 (libx264 veryfast crf 23,
 // AAC 192 kbit/s 48 kHz) and the program reports wall time, frames per second and peak memory.
 // When the project is a case made by --make-case and the tools are installed, the peers run on the
-// same clips in the same run and their figures are printed beside ours: ffmpeg with xfade and
-// acrossfade, melt with a luma mix, and ffmpeg's concat without a transition (the floor).
-// Target: faster than ffmpeg-xfade and melt, within 1.15x of the plain concat.
+// same clips in the same run and their figures are printed beside ours, with the count of frames
+// that took each of our paths (composited on GL, mixed on the processor, handed on as decoded):
+//   untouched  two 1080p clips joined by a 1 s dissolve: ffmpeg with xfade and acrossfade, melt with
+//              a luma mix, and ffmpeg's concat without a transition (the floor). Target: faster than
+//              ffmpeg-xfade and melt, within 1.15x of the plain concat.
+//   scaled     the same with two 1280x720 clips in the 1920x1080 project: ffmpeg with
+//              scale,fps,xfade and acrossfade, melt with a luma mix (it scales to its profile).
+//   pip        a 1080p clip sharpened, under a second clip on the overlay track shown at 0.4 of its
+//              size away from the centre (picture in picture): ffmpeg with unsharp, scale and overlay
+//              and the two tones mixed. melt has no peer operation here.
+// Targets of the composited cases: no slower than ffmpeg, peak memory no higher.
 //
-//   bench_export --make-case DIR [--seconds S]   two S s (20) 1080p30 clips with tones and a project
-//                                                joining them with a 1 s dissolve; prints the peers'
-//                                                commands
+//   bench_export --make-case DIR [--seconds S] [--kind K]   the clips (S s each, 20) with tones and
+//                                                the project of case K (untouched by default) in
+//                                                DIR; prints the peers' commands
 //   bench_export PROJECT [--no-peers] [--keep]   exports the project (and runs the peers)
 
 #include <fcntl.h>
@@ -47,8 +55,11 @@
 #include "encoder/ExportSettings.h"
 #include "encoder/IEncoder.h"
 #include "encoder/IEncoderProfile.h"
+#include "attr/CMediaAttribute.h"
+#include "attr/CVideoAttribute.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
+#include "model/OverlayTrack.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
@@ -69,6 +80,35 @@ constexpr int kRate = 30;
 constexpr const char* kDissolve = "basic_Fade";
 constexpr const char* kProjectName = "export-case";
 constexpr double kConcatTarget = 1.15;
+// The picture in picture: the overlay clip's scale and centre (fractions of the canvas).
+constexpr double kInsetScale = 0.4;
+constexpr double kInsetX = 0.75;
+constexpr double kInsetY = 0.25;
+
+// The kinds of case --make-case makes; the project folder names its kind in kCaseFile.
+enum class CaseKind { kUntouched, kScaled, kPictureInPicture };
+constexpr const char* kCaseFile = "bench-case.txt";
+
+const char* KindName(CaseKind kind) {
+    switch (kind) {
+        case CaseKind::kScaled:
+            return "scaled";
+        case CaseKind::kPictureInPicture:
+            return "pip";
+        case CaseKind::kUntouched:
+            break;
+    }
+    return "untouched";
+}
+
+std::optional<CaseKind> KindNamed(const std::string& name) {
+    for (const CaseKind kind : {CaseKind::kUntouched, CaseKind::kScaled, CaseKind::kPictureInPicture}) {
+        if (name == KindName(kind)) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
 
 // ---- programs
 
@@ -156,9 +196,10 @@ struct CaseFiles {
 
 CaseFiles CaseIn(const std::string& projectFolder) { return {projectFolder + "/a.mp4", projectFolder + "/b.mp4"}; }
 
-bool MakeClip(const std::string& path, const std::string& source, int toneHz, double seconds) {
+bool MakeClip(const std::string& path, const std::string& source, int toneHz, double seconds, int width = kWidth,
+              int height = kHeight) {
     const std::string duration = std::to_string(seconds);
-    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
     return RunProgram({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
                        source + "=size=" + size + ":rate=" + std::to_string(kRate) + ":duration=" + duration, "-f",
                        "lavfi", "-i",
@@ -175,15 +216,35 @@ struct Peer {
     std::string output;
 };
 
-std::vector<Peer> PeersOf(const CaseFiles& files, const std::string& out, double clipSeconds) {
+std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::string& out, double clipSeconds) {
     const std::vector<std::string> encode = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt",
                                              "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000"};
     const std::string offset = std::to_string(static_cast<int>(clipSeconds) - 1);
+    const std::string canvas = std::to_string(kWidth) + ":" + std::to_string(kHeight);
     std::vector<Peer> peers;
-    Peer xfade{"ffmpeg xfade + acrossfade",
+    if (kind == CaseKind::kPictureInPicture) {
+        const int insetWidth = static_cast<int>(kWidth * kInsetScale);
+        const int insetHeight = static_cast<int>(kHeight * kInsetScale);
+        const std::string x = std::to_string(static_cast<int>(kWidth * kInsetX) - insetWidth / 2);
+        const std::string y = std::to_string(static_cast<int>(kHeight * kInsetY) - insetHeight / 2);
+        Peer overlay{"ffmpeg unsharp + overlay + amix",
+                     {"ffmpeg", "-nostdin", "-y", "-i", files.first, "-i", files.second, "-filter_complex",
+                      "[0:v]unsharp=5:5:1.0[m];[1:v]scale=" + std::to_string(insetWidth) + ":" +
+                          std::to_string(insetHeight) + "[s];[m][s]overlay=" + x + ":" + y +
+                          "[v];[0:a][1:a]amix=inputs=2[a]",
+                      "-map", "[v]", "-map", "[a]"},
+                     out + "/overlay.mp4"};
+        overlay.args.insert(overlay.args.end(), encode.begin(), encode.end());
+        overlay.args.push_back(overlay.output);
+        peers.push_back(overlay);
+        return peers;
+    }
+    const bool scaled = kind == CaseKind::kScaled;
+    const std::string prepare = "scale=" + canvas + ",fps=" + std::to_string(kRate);
+    const std::string inputs = scaled ? "[0:v]" + prepare + "[p];[1:v]" + prepare + "[q];[p][q]" : "[0:v][1:v]";
+    Peer xfade{scaled ? "ffmpeg scale,fps,xfade + acrossfade" : "ffmpeg xfade + acrossfade",
                {"ffmpeg", "-nostdin", "-y", "-i", files.first, "-i", files.second, "-filter_complex",
-                "[0:v][1:v]xfade=transition=fade:duration=1:offset=" + offset +
-                    "[v];[0:a][1:a]acrossfade=d=1[a]",
+                inputs + "xfade=transition=fade:duration=1:offset=" + offset + "[v];[0:a][1:a]acrossfade=d=1[a]",
                 "-map", "[v]", "-map", "[a]"},
                out + "/xfade.mp4"};
     xfade.args.insert(xfade.args.end(), encode.begin(), encode.end());
@@ -210,6 +271,9 @@ std::vector<Peer> PeersOf(const CaseFiles& files, const std::string& out, double
     Peer concat{"ffmpeg concat (no transition)",
                 {"ffmpeg", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", out + "/concat.txt"},
                 out + "/concat.mp4"};
+    if (scaled) {
+        concat.args.insert(concat.args.end(), {"-vf", "scale=" + canvas});
+    }
     concat.args.insert(concat.args.end(), encode.begin(), encode.end());
     concat.args.push_back(concat.output);
     peers.push_back(concat);
@@ -264,7 +328,13 @@ std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch) {
     return app;
 }
 
-int MakeCase(const std::string& folder, double seconds) {
+// The video attribute of a placed clip.
+CVideoAttribute* VideoOf(MediaFileBlock* block) {
+    auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+    return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+}
+
+int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
     Scratch scratch;
     auto app = StartApplication(scratch);
     if (!app) {
@@ -288,14 +358,26 @@ int MakeCase(const std::string& folder, double seconds) {
     app->JoinProjectThreads();
     const std::string projectFolder = app->GetProjectFolder();
     const CaseFiles files = CaseIn(projectFolder);
-    std::printf("making two %.0f s %dx%d %d fps clips with tones in %s\n", seconds, kWidth, kHeight, kRate,
-                projectFolder.c_str());
-    if (!MakeClip(files.first, "testsrc2", 440, seconds) || !MakeClip(files.second, "testsrc", 660, seconds)) {
+    const int clipWidth = kind == CaseKind::kScaled ? 1280 : kWidth;
+    const int clipHeight = kind == CaseKind::kScaled ? 720 : kHeight;
+    std::printf("case %s: making two %.0f s %dx%d %d fps clips with tones in %s\n", KindName(kind), seconds,
+                clipWidth, clipHeight, kRate, projectFolder.c_str());
+    if (!MakeClip(files.first, "testsrc2", 440, seconds, clipWidth, clipHeight) ||
+        !MakeClip(files.second, "testsrc", 660, seconds, clipWidth, clipHeight)) {
         std::fprintf(stderr, "ffmpeg could not make the clips\n");
         return 1;
     }
     MainTimeline* timeline = app->GetMainTimeline();
     VideoTrack* main = timeline->GetMainVideoTrack();
+    OverlayTrack* overlay = nullptr;
+    for (int i = 0; i < timeline->GetChildCount() && overlay == nullptr; ++i) {
+        overlay = dynamic_cast<OverlayTrack*>(timeline->GetChild(i));
+    }
+    const bool inset = kind == CaseKind::kPictureInPicture;
+    if (inset && overlay == nullptr) {
+        std::fprintf(stderr, "the project has no overlay track\n");
+        return 1;
+    }
     std::vector<MediaFileBlock*> blocks;
     double atMs = 0.0;
     for (const std::string& path : {files.first, files.second}) {
@@ -308,39 +390,62 @@ int MakeCase(const std::string& folder, double seconds) {
         app->GetMediaMap()[resource->GetUuid()] = resource;
         app->GetResourceLists(CApplication::LIST_VIDEO)->AddChild(resource);
         auto* block = new MediaFileBlock(resource);
-        if (!block->InitAttribute() || !main->AddBlock(block, atMs)) {
+        // Picture in picture: the second clip lies on the overlay track over the whole first one.
+        TrackBase* track = inset && !blocks.empty() ? static_cast<TrackBase*>(overlay) : main;
+        if (!block->InitAttribute() || !track->AddBlock(block, inset ? 0.0 : atMs)) {
             std::fprintf(stderr, "cannot place %s\n", path.c_str());
             return 1;
         }
         blocks.push_back(block);
         atMs += seconds * 1000.0;
     }
-    auto* transition = new TransitionBlock(dissolve);
-    if (!transition->InitAttribute()) {
-        std::fprintf(stderr, "no dissolve item\n");
-        delete transition;
-        return 1;
+    if (inset) {
+        CVideoAttribute* under = VideoOf(blocks[0]);
+        CVideoAttribute* over = VideoOf(blocks[1]);
+        if (under == nullptr || over == nullptr) {
+            std::fprintf(stderr, "the clips have no video attribute\n");
+            return 1;
+        }
+        under->setSharpenEnable(true);
+        over->setScale(nullptr, kInsetScale);
+        over->setPos(nullptr, kInsetX, kInsetY);
+    } else {
+        auto* transition = new TransitionBlock(dissolve);
+        if (!transition->InitAttribute()) {
+            std::fprintf(stderr, "no dissolve item\n");
+            delete transition;
+            return 1;
+        }
+        transition->SetStart(seconds * 1000.0 - 500.0);
+        transition->SetDuration(1000.0);
+        blocks[0]->SetOutTransition(transition);
+        blocks[1]->SetInTransition(transition);
+        main->AddTransition(transition);
     }
-    transition->SetStart(seconds * 1000.0 - 500.0);
-    transition->SetDuration(1000.0);
-    blocks[0]->SetOutTransition(transition);
-    blocks[1]->SetInTransition(transition);
-    main->AddTransition(transition);
     timeline->ResetUndoHistory();
     const std::string projectFile = app->GetCurrentProject()->projectFile;
     if (!app->WriteProject(projectFile)) {
         std::fprintf(stderr, "cannot write %s\n", projectFile.c_str());
         return 1;
     }
+    std::ofstream(projectFolder + "/" + kCaseFile) << KindName(kind) << "\n";
     std::printf("project: %s\n", projectFile.c_str());
     std::printf("export settings (set by the benchmark): MP4, libx264 preset veryfast crf 23, AAC 192 kbit/s "
                 "48 kHz stereo, %dx%d at %d fps\n",
                 kWidth, kHeight, kRate);
     std::printf("peers on the same clips (OUT = an output folder; concat.txt lists a.mp4 and b.mp4):\n");
-    for (const Peer& peer : PeersOf(files, "OUT", seconds)) {
+    for (const Peer& peer : PeersOf(kind, files, "OUT", seconds)) {
         std::printf("  %s:\n    %s\n", peer.name.c_str(), Quote(peer.args).c_str());
     }
     return 0;
+}
+
+// The kind of case the project folder holds (untouched when it does not say).
+CaseKind KindOfCase(const std::string& projectFolder) {
+    std::ifstream in(projectFolder + "/" + kCaseFile);
+    std::string name;
+    in >> name;
+    return KindNamed(name).value_or(CaseKind::kUntouched);
 }
 
 // ---- the export
@@ -481,10 +586,14 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
     std::printf("%-34s %s options:%s\n", "", encoderName.c_str(), options.c_str());
 
     // Absolute: the concat demuxer reads the names in its list relative to the list's folder.
-    const CaseFiles files = CaseIn(fs::absolute(projectFile).parent_path().string());
+    const std::string caseFolder = fs::absolute(projectFile).parent_path().string();
+    const CaseFiles files = CaseIn(caseFolder);
+    const CaseKind kind = KindOfCase(caseFolder);
+    const double clipSeconds = kind == CaseKind::kPictureInPicture ? timelineSeconds : timelineSeconds / 2.0;
+    std::printf("%-34s %s\n", "case:", KindName(kind));
     if (runPeers && fs::exists(files.first) && fs::exists(files.second) && WriteConcatList(files, out)) {
         std::vector<Figure> peers;
-        for (const Peer& peer : PeersOf(files, out, timelineSeconds / 2.0)) {
+        for (const Peer& peer : PeersOf(kind, files, out, clipSeconds)) {
             if (!OnPath(peer.args.front())) {
                 std::printf("%-34s not installed\n", peer.name.c_str());
                 continue;
@@ -512,9 +621,11 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
             }
             const double ratio = peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0;
             const bool floor = peer.name.rfind("ffmpeg concat", 0) == 0;
-            std::printf("ours / %-27s %.2fx  %s\n", peer.name.c_str(), ratio,
+            std::printf("ours / %-27s %.2fx  %s   peak memory %.2fx  %s\n", peer.name.c_str(), ratio,
                         floor ? (ratio <= kConcatTarget ? "within 1.15x" : "OVER 1.15x")
-                              : (ratio < 1.0 ? "faster" : "SLOWER"));
+                              : (ratio < 1.0 ? "faster" : "SLOWER"),
+                        peer.peakKb > 0 ? static_cast<double>(ours.peakKb) / static_cast<double>(peer.peakKb) : 0.0,
+                        ours.peakKb <= peer.peakKb ? "no higher" : "HIGHER");
         }
     }
     if (keep) {
@@ -533,14 +644,23 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--make-case") {
         double seconds = 20.0;
-        if (args.size() >= 4 && args[2] == "--seconds") {
-            seconds = std::max(2.0, std::atof(args[3].c_str()));
+        CaseKind kind = CaseKind::kUntouched;
+        for (size_t i = 2; i + 1 < args.size(); i += 2) {
+            if (args[i] == "--seconds") {
+                seconds = std::max(2.0, std::atof(args[i + 1].c_str()));
+            } else if (args[i] == "--kind" && KindNamed(args[i + 1])) {
+                kind = *KindNamed(args[i + 1]);
+            } else {
+                std::fprintf(stderr, "unknown option %s %s (kinds: untouched, scaled, pip)\n", args[i].c_str(),
+                             args[i + 1].c_str());
+                return 2;
+            }
         }
-        return MakeCase(args[1], seconds);
+        return MakeCase(args[1], seconds, kind);
     }
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr,
-                     "usage: %s --make-case DIR [--seconds S]\n"
+                     "usage: %s --make-case DIR [--seconds S] [--kind untouched|scaled|pip]\n"
                      "       %s PROJECT (the N.mfw folder or its N.fwd) [--no-peers] [--keep]\n",
                      argv[0], argv[0]);
         return 2;

@@ -309,10 +309,14 @@ private:
     static bool StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
                                    const char* what);
     void SaveThreadBody(std::string path);
+    // Builds the project's document for a save and hands it to `use` (null when an edit holds the
+    // timeline). The document lives in saveArena_, which then grows to what it took.
+    void WithSaveDocument(const std::function<void(rapidjson::Document*)>& use);
     void SaveAsThreadBody(std::string parentFolder, std::string newName);
-    void LoadThreadBody(std::string text, bool restored);
+    // Reads the project from `path`, or from `text` when no path is given.
+    void LoadThreadBody(std::string text, bool restored, std::string path);
     void ArchiveThreadBody(std::string targetFolder);
-    bool StartLoad(std::string text, bool restored);
+    bool StartLoad(std::string text, bool restored, std::string path = std::string());
     bool ReadProjectDocument(const rapidjson::Document& doc, bool restored);
     // Queues the entries of one list; `listed` holds the uuids queued so far (a repeated one is
     // logged and left out).
@@ -339,6 +343,11 @@ private:
     bool archiving_ = false;
     std::mutex saveMutex_;
     bool saving_ = false;
+    // The memory saves build their document in, kept from one save to the next at the size the
+    // last document took: a large project's save writes into pages already in place instead of
+    // taking fresh ones from the system each time. Let go when the project closes.
+    std::mutex saveArenaMutex_;
+    std::vector<char> saveArena_;
     std::atomic<bool> stopRequested_{false};
 
     std::thread importThread_;

@@ -145,7 +145,8 @@ bool CApplication::OpenProject(const std::string& path) {
             autosaveCandidate_ = autosave;
         }
     }
-    return StartLoad(ReadFileToString(path), false);
+    // The load thread reads the file: a large one keeps no caller waiting.
+    return StartLoad(std::string(), false, path);
 }
 
 bool CApplication::LoadJson(const std::string& text) {
@@ -183,7 +184,7 @@ bool CApplication::RestoreAutosave() {
     return StartLoad(std::move(text), true);
 }
 
-bool CApplication::StartLoad(std::string text, bool restored) {
+bool CApplication::StartLoad(std::string text, bool restored, std::string path) {
     if (projectLoadThread_.joinable()) {
         projectLoadThread_.join();
     }
@@ -199,7 +200,8 @@ bool CApplication::StartLoad(std::string text, bool restored) {
     }
     try {
         // The thread takes the text over: a project file is held once here, not copied again.
-        projectLoadThread_ = std::thread(&CApplication::LoadThreadBody, this, std::move(text), restored);
+        projectLoadThread_ =
+            std::thread(&CApplication::LoadThreadBody, this, std::move(text), restored, std::move(path));
     } catch (const std::system_error& error) {
         FW_LOG(LOG_ERROR, "cannot start the project load thread: %s", error.what());
         std::lock_guard<std::mutex> guard(loadMutex_);
@@ -218,10 +220,11 @@ void CApplication::OnTimelineChildAdded(GraphicItem* /*item*/, void* data, int /
         {LP_LOAD_PROJECT, LSP_LOAD_TRACK, 0, 0, child->GetTitle().c_str(), nullptr});
 }
 
-void CApplication::LoadThreadBody(std::string text, bool restored) {
+void CApplication::LoadThreadBody(std::string text, bool restored, std::string path) {
     ReportProjectLoad({LP_LOAD_PROJECT_BEGIN, LSP_NONE, 0, 0, nullptr, nullptr});
     rapidjson::Document doc;
-    const JsonReadResult parsed = ParseJson(text, doc);
+    const JsonReadResult parsed = path.empty() ? ParseJson(text, doc) : ReadJsonFile(path, doc);
+    text = std::string();
     bool ok = false;
     if (!parsed.ok || !doc.IsObject()) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project file");

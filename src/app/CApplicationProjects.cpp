@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
 
@@ -53,6 +54,25 @@ void KeepBackup(const std::string& path) {
     if (::link(path.c_str(), backup.c_str()) != 0 && !AtomicWriteFile(backup, ReadFileToString(path))) {
         FW_LOG(LOG_WARN, "cannot keep the previous project file as %s", backup.c_str());
     }
+}
+
+enum class WriteOutcome { kWritten, kNoText, kFileError };
+
+// Writes the document's text to `path` crash-safely, calling `beforeReplace` once the text is
+// complete and flushed is about to replace the file. kNoText when the document has no text (a
+// value the writer refuses), with the file as it was.
+WriteOutcome WriteProjectText(const rapidjson::Document& doc, AtomicFile& file, const std::string& path,
+                              const std::function<void()>& beforeReplace) {
+    if (!file.Begin(path)) {
+        return WriteOutcome::kFileError;
+    }
+    if (!WriteJsonText(doc, file)) {
+        const bool refused = file.LastError() == 0;
+        file.Abort();
+        return refused ? WriteOutcome::kNoText : WriteOutcome::kFileError;
+    }
+    beforeReplace();
+    return file.Commit() ? WriteOutcome::kWritten : WriteOutcome::kFileError;
 }
 
 }  // namespace
@@ -178,6 +198,25 @@ bool CApplication::SerializeProject(rapidjson::Value& root, rapidjson::Document&
                        alloc);
     }
     return true;
+}
+
+void CApplication::WithSaveDocument(const std::function<void(rapidjson::Document*)>& use) {
+    constexpr size_t kLeastArena = 64 * 1024;
+    std::lock_guard<std::mutex> guard(saveArenaMutex_);
+    if (saveArena_.size() < kLeastArena) {
+        saveArena_.resize(kLeastArena);
+    }
+    size_t took = 0;
+    {
+        rapidjson::MemoryPoolAllocator<> pool(saveArena_.data(), saveArena_.size());
+        rapidjson::Document doc(&pool);
+        doc.SetObject();
+        use(SerializeProject(doc, doc) ? &doc : nullptr);
+        took = pool.Capacity();
+    }
+    if (took > saveArena_.size()) {
+        saveArena_.resize(took);
+    }
 }
 
 std::string CApplication::GetProjectJson() {
@@ -318,22 +357,27 @@ bool CApplication::WriteProject(const std::string& path) {
     const ProjectInfo before(*project_);
     project_->SetSaveTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                           local.tm_sec);
-    const std::string text = GetProjectJson();
     auto restoreTime = [this, &before] {
         project_->SetSaveTime(before.saveYear, before.saveMonth, before.saveDay, before.saveHour, before.saveMinute,
                               before.saveSecond);
     };
-    if (text.empty()) {
+    // The text goes to the file as it is written; the previous file is kept just before the new
+    // one replaces it.
+    AtomicFile file;
+    WriteOutcome written = WriteOutcome::kNoText;
+    WithSaveDocument([&](rapidjson::Document* doc) {
+        if (doc != nullptr) {
+            written = WriteProjectText(*doc, file, path, [&path] { KeepBackup(path); });
+        }
+    });
+    if (written != WriteOutcome::kWritten) {
         restoreTime();
-        ReportSaveFailed({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
-        return false;
-    }
-    KeepBackup(path);
-    int error = 0;
-    if (!AtomicWriteFile(path, text, &error)) {
-        restoreTime();
+        if (written == WriteOutcome::kNoText) {
+            ReportSaveFailed({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
+            return false;
+        }
         FW_LOG(LOG_ERROR, "write file !!");
-        ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, path.c_str(), error});
+        ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, path.c_str(), file.LastError()});
         return false;
     }
     UpdateRecentProjects();
@@ -351,16 +395,19 @@ bool CApplication::AutoSave() {
     if (IsLoading() || IsSaving() || !project_ || !IsProjectReady()) {
         return false;
     }
-    const std::string text = GetProjectJson();
-    if (text.empty()) {
-        return false;
-    }
-    int error = 0;
-    if (!AtomicWriteFile(project_->projectFile + ".autosave", text, &error)) {
-        FW_LOG(LOG_ERROR, "write file error %d !!", error);
-        return false;
-    }
-    return true;
+    bool written = false;
+    WithSaveDocument([this, &written](rapidjson::Document* doc) {
+        if (doc == nullptr) {
+            return;
+        }
+        AtomicFile file;
+        const WriteOutcome outcome = WriteProjectText(*doc, file, project_->projectFile + ".autosave", [] {});
+        if (outcome == WriteOutcome::kFileError) {
+            FW_LOG(LOG_ERROR, "write file error %d !!", file.LastError());
+        }
+        written = outcome == WriteOutcome::kWritten;
+    });
+    return written;
 }
 
 // ---- close ----
@@ -377,6 +424,10 @@ bool CApplication::CloseProject() {
     }
     ReportProjectSave({SP_CLOSE, nullptr});
     ClearModel();
+    {
+        std::lock_guard<std::mutex> guard(saveArenaMutex_);
+        std::vector<char>().swap(saveArena_);
+    }
     project_.reset();
     projectReady_.store(false);
     std::lock_guard<std::mutex> guard(candidateMutex_);

@@ -1,10 +1,12 @@
 #include "base/JsonReader.h"
 
 #include <rapidjson/error/en.h>
+#include <rapidjson/filereadstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
-#include "base/FileUtil.h"
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -57,13 +59,16 @@ private:
 
 }  // namespace
 
-JsonReadResult ParseJson(std::string_view text, rapidjson::Document& doc, int maxDepth) {
+namespace {
+
+// Parses the stream into doc with the depth limit.
+template <typename Stream>
+JsonReadResult ParseStream(Stream& stream, rapidjson::Document& doc, int maxDepth) {
     JsonReadResult result;
     rapidjson::ParseResult parsed;
     bool tooDeep = false;
     auto generate = [&](rapidjson::Document& target) {
         DepthLimitedHandler handler(target, maxDepth);
-        rapidjson::MemoryStream stream(text.data(), text.size());
         rapidjson::Reader reader;
         parsed = reader.Parse<kParseFlags>(stream, handler);
         tooDeep = handler.tooDeep();
@@ -87,13 +92,29 @@ JsonReadResult ParseJson(std::string_view text, rapidjson::Document& doc, int ma
     return result;
 }
 
+}  // namespace
+
+JsonReadResult ParseJson(std::string_view text, rapidjson::Document& doc, int maxDepth) {
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    return ParseStream(stream, doc, maxDepth);
+}
+
 JsonReadResult ReadJsonFile(const std::string& path, rapidjson::Document& doc, int maxDepth) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
+    // Parsed as it is read, through a small buffer: a large file is never held whole in memory.
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr) {
         doc.SetNull();
         return {false, "cannot read " + path};
     }
-    JsonReadResult result = ParseJson(text, doc, maxDepth);
+    std::vector<char> buffer(65536);
+    rapidjson::FileReadStream stream(file, buffer.data(), buffer.size());
+    JsonReadResult result = ParseStream(stream, doc, maxDepth);
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed) {
+        doc.SetNull();
+        return {false, "cannot read " + path};
+    }
     if (!result.ok) {
         result.error = path + ": " + result.error;
     }

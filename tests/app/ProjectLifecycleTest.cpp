@@ -207,6 +207,63 @@ TEST_F(ProjectTest, SavedProjectReopensWithItsMediaAndTimeline) {
     EXPECT_TRUE(projectEvents.Events().empty());
 }
 
+// The project text with its save time left out (a second save may fall in another second).
+std::string WithoutSaveTime(std::string text) {
+    const size_t at = text.find("\"savetime\"");
+    const size_t end = at == std::string::npos ? at : text.find('}', at);
+    if (end != std::string::npos) {
+        text.erase(at, end + 1 - at);
+    }
+    return text;
+}
+
+TEST_F(ProjectTest, SaveOpenSaveWritesTheSameTextAndTheAutosaveCopyIsThatText) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Same"));
+    const std::string folder = app->GetProjectFolder();
+    ASSERT_TRUE(fwtest::MakeVideoWithAudio(folder + "/talk.mp4", 1.0));
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/still \"q\" \xc3\xa9.mp4", 1.0));
+    ASSERT_TRUE(fwtest::MakeAudioOnly(folder + "/tone.wav", 1.0));
+    MediaFileResource* talk = AddMedia(folder + "/talk.mp4", CApplication::LIST_VIDEO);
+    MediaFileResource* still = AddMedia(folder + "/still \"q\" \xc3\xa9.mp4", CApplication::LIST_VIDEO);
+    MediaFileResource* tone = AddMedia(folder + "/tone.wav", CApplication::LIST_AUDIO);
+    ASSERT_TRUE(talk && still && tone);
+    ASSERT_TRUE(Drop(talk, 0.5, 0));
+    ASSERT_TRUE(Drop(still, 0.5, 1000));
+    ASSERT_TRUE(Drop(still, 1.5, 250));
+    ASSERT_TRUE(Drop(tone, 3.5, 500));
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    const std::string file = ProjectFile("Same");
+    const std::string first = ReadAll(file);
+    ASSERT_NE(std::string::npos, first.find("tone.wav"));
+
+    // Nothing changed since: the autosave copy is the saved text.
+    ASSERT_TRUE(app->AutoSave());
+    Idle();
+    EXPECT_EQ(first, ReadAll(file + ".autosave"));
+
+    ASSERT_TRUE(app->CloseProject());
+    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(app->IsProjectLoadSucceeded());
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    const std::string second = ReadAll(file);
+    EXPECT_EQ(WithoutSaveTime(first), WithoutSaveTime(second));
+    EXPECT_NE(WithoutSaveTime(first), first) << "the save time is where it was looked for";
+
+    // A save right after an autosave goes ahead, and neither it nor a close leaves a copy behind.
+    ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
+    ASSERT_TRUE(app->AutoSave());
+    EXPECT_TRUE(app->SaveProject());
+    Idle();
+    EXPECT_FALSE(fs::exists(file + ".autosave")) << "the save's end removes the older copy";
+    ASSERT_TRUE(app->AutoSave());
+    ASSERT_TRUE(app->CloseProject());
+    Idle();
+    EXPECT_FALSE(fs::exists(file + ".autosave"));
+}
+
 TEST_F(ProjectTest, LoadSkipsHiddenEntriesAndReportsMissingFiles) {
     StartProjects();
     ASSERT_TRUE(NewProject("L"));

@@ -2,9 +2,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <fstream>
 #include <string>
 
 #include "base/JsonReader.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -71,6 +73,45 @@ TEST(JsonReader, NumbersReadBackExactly) {
         ASSERT_TRUE(ParseJson(buffer.GetString(), doc).ok);
         EXPECT_EQ(doc[0].GetDouble(), written) << buffer.GetString();
     }
+}
+
+// A file is parsed as it is read, through a buffer smaller than large documents: the result is the
+// parse of its whole text, also where numbers, strings and escapes straddle the buffer's edges, and
+// a refused file says why with its path.
+TEST(JsonReader, FilesReadAsTheirWholeTextParses) {
+    ScratchDir dir;
+    std::string large = "[";
+    for (int i = 0; i < 40000; ++i) {
+        large += (i == 0 ? "" : ",") + std::to_string(i * 1.0000001) + ",\"t\\u00e9\\n" + std::to_string(i) + "\"";
+    }
+    large += "]";
+    ASSERT_GT(large.size(), 3u * 65536u);
+    const ParseCase cases[] = {
+        {"large", large, true, ""},
+        {"large, truncated", large.substr(0, 200001), false, "parse error"},
+        {"object", R"({"a": [1, 2.5, "x", true, null]})", true, ""},
+        {"empty", "", false, "parse error"},
+        {"garbage after", "{} {}", false, "must not be followed"},
+        {"hostile nesting", std::string(100000, '['), false, "deeper than 256"},
+    };
+    for (const ParseCase& c : cases) {
+        const std::string path = dir / "case.json";
+        std::ofstream(path, std::ios::binary) << c.text;
+        rapidjson::Document fromFile;
+        rapidjson::Document fromText;
+        const JsonReadResult read = ReadJsonFile(path, fromFile);
+        const JsonReadResult parsed = ParseJson(c.text, fromText);
+        EXPECT_EQ(c.ok, read.ok) << c.name << ": " << read.error;
+        EXPECT_TRUE(fromFile == fromText) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(path + ": " + parsed.error, read.error) << c.name;
+            EXPECT_NE(read.error.find(c.errorPart), std::string::npos) << c.name << ": " << read.error;
+        }
+    }
+    rapidjson::Document doc;
+    const JsonReadResult folder = ReadJsonFile(dir.path(), doc);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_EQ("cannot read " + dir.path(), folder.error);
 }
 
 TEST(JsonReader, MissingFileIsAnError) {

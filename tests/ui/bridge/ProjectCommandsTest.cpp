@@ -164,7 +164,7 @@ TEST_F(ProjectCommandsTest, ABackupIsRestoredOrDroppedAsTheUserAnswers) {
         ImportClip();
         ASSERT_TRUE(wrapper->needSaveProject());
         wrapper->autoSave();
-        const std::string backup = ProjectFile() + ".autosave";
+            const std::string backup = ProjectFile() + ".autosave";
         ASSERT_TRUE(std::filesystem::exists(backup));
         // As after a crash: the backup outlives the run, newer than the project file.
         const std::string kept = scratch / "kept.autosave";
