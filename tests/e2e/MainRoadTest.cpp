@@ -879,8 +879,9 @@ TEST_F(MainRoadTest, ImportDropPlayTrimAndUndo) {
 
 // Fonts as a person chooses them: the program's own start-up lists the installed fonts in the text
 // module's family pop-up (every family fontconfig lists), and Liberation Serif Bold, chosen with the
-// pop-up and the bold toggle through the main window, changes the title's glyphs in the preview and
-// in an export (read back with FFmpeg and compared with an export in the default font).
+// family pop-up through the main window (the bold plain text keeps its style), changes the title's
+// glyphs in the preview and in an export (read back with FFmpeg and compared with an export in the
+// default font).
 TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndExport) {
     const std::string blue = *scratch / "blue.mp4";
     ASSERT_TRUE(fwtest::MakeColourClipWithTone(blue, "blue", 660, 3.0, "320x180"));
@@ -953,7 +954,6 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
     auto* dialogueDoc = dynamic_cast<SubtitleDocPropertyMgrWrapper*>(module->propertyWrapper().get());
     ASSERT_NE(dialogueDoc, nullptr);
     const auto line = [&] { return dialogueDoc->getDialogProperty(0); };
-    const QString defaultFont = line()->fontname();
 
     // The preview's picture now, and how many of its pixels differ from another grab.
     QWidget* picture = View()->previewContainer()->holdView();
@@ -1030,34 +1030,46 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
     ASSERT_FALSE(plain.empty());
     ASSERT_TRUE(fs::exists(plain)) << plain;
 
-    // Liberation Serif from the family pop-up (opened and chosen with the pointer), then Bold.
-    panel->scrollArea()->ensureWidgetVisible(fonts);
-    QTest::qWait(100);
-    clickAt(families, families->rect().center());
-    ASSERT_TRUE(SpinUntil([&] { return families->view()->isVisible(); }, 5000)) << "the pop-up opens";
-    QAbstractItemView* list = families->view();
-    const int serifRow = families->findText(QStringLiteral("Liberation Serif"), Qt::MatchExactly);
-    ASSERT_GE(serifRow, 0);
-    const QModelIndex serifIndex = list->model()->index(serifRow, families->modelColumn());
-    list->scrollTo(serifIndex);
-    QTest::qWait(100);
-    QWidget* popup = list->window();
-    ASSERT_NE(popup->windowHandle(), nullptr);
-    Shot("family-popup");
-    QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {},
-                      list->viewport()->mapTo(popup, list->visualRect(serifIndex).center()));
-    Idle();
-    ASSERT_TRUE(SpinUntil([&] { return !families->view()->isVisible(); }, 5000)) << "the pop-up closes";
-    EXPECT_EQ(families->currentText(), QStringLiteral("Liberation Serif"));
+    // Liberation Serif from the family pop-up, opened and chosen with the pointer (the pop-up's list
+    // is a window of its own).
+    const auto choose = [&](QComboBox* combo, const QString& item) {
+        panel->scrollArea()->ensureWidgetVisible(combo);
+        QTest::qWait(100);
+        clickAt(combo, combo->rect().center());
+        if (!SpinUntil([&] { return combo->view()->isVisible(); }, 5000)) {
+            ADD_FAILURE() << "the pop-up of " << item.toStdString() << " did not open";
+            return;
+        }
+        QAbstractItemView* list = combo->view();
+        const int row = combo->findText(item, Qt::MatchExactly);
+        if (row < 0) {
+            ADD_FAILURE() << item.toStdString() << " is not in the pop-up";
+            return;
+        }
+        const QModelIndex index = list->model()->index(row, combo->modelColumn());
+        list->scrollTo(index);
+        QTest::qWait(100);
+        QWidget* popup = list->window();
+        Shot("popup-" + item.toStdString());
+        QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {},
+                          list->viewport()->mapTo(popup, list->visualRect(index).center()));
+        Idle();
+        EXPECT_TRUE(SpinUntil([&] { return !combo->view()->isVisible(); }, 5000)) << "the pop-up closes";
+        EXPECT_EQ(combo->currentText(), item);
+    };
+    choose(families, QStringLiteral("Liberation Serif"));
     QStringList styles;
     for (int i = 0; i < fonts->stylePopupButton()->count(); ++i) {
         styles << fonts->stylePopupButton()->itemText(i);
     }
-    EXPECT_TRUE(styles.contains(QStringLiteral("Bold"))) << styles.join(QLatin1Char(',')).toStdString();
-    clickAt(fonts->boldButton(), fonts->boldButton()->rect().center());
+    for (const char* style : {"Regular", "Bold", "Italic", "Bold Italic"}) {
+        EXPECT_TRUE(styles.contains(QLatin1String(style))) << style << " in " << styles.join(QLatin1Char(',')).toStdString();
+    }
+    // The program's plain text is bold: the new family keeps the style.
     EXPECT_EQ(fonts->stylePopupButton()->currentText(), QStringLiteral("Bold"));
-    EXPECT_EQ(line()->fontname(), QStringLiteral("LiberationSerif-Bold")) << "was " << defaultFont.toStdString();
+    EXPECT_EQ(line()->fontname(), QStringLiteral("LiberationSerif-Bold"));
     EXPECT_NE(line()->bold(), 0);
+    EXPECT_TRUE(fonts->boldButton()->isChecked()) << "the bold toggle follows the style";
 
     // The preview shows other glyphs; the export too, over the same picture.
     int previewChanged = 0;
