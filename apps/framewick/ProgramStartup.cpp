@@ -8,6 +8,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/AppInfo.h"
 #include "app/AlertService.h"
+#include "app/LocalFontConfiguration.h"
 #include "app/VideoEffectLoader.h"
 #include "audioeditor/AudioEffectBundleHost.h"
 #include "library/AppNodeFactory.h"
@@ -15,6 +16,7 @@
 #include "shell/PreferenceWindows.h"
 #include "shell/ShellWindowRegistry.h"
 #include "shell/VideoEditorWndController.h"
+#include "subtitle/DialoguePresetLoader.h"
 #include "subeditors/crop/CommandWrapper.h"
 #include "timeline/TimelineBookmarkWrapper.h"
 #include "timeline/TimelineObjectFactory.h"
@@ -73,6 +75,10 @@ AppDelegate::Options ProgramDelegateOptions(AlertService* alerts, bool exitAfter
         // audio-effect bundles the audio editor offers.
         wrapperOptions.families.videoEffects = std::make_unique<VideoEffectLoader>();
         wrapperOptions.families.audioEffects = std::make_unique<AudioEffectBundleHost>();
+        // The fonts (fontconfig's set-up and the local font database over the system's, the user's
+        // and the program's font folders) and the dialogue style presets of the "sub_styles" folders.
+        wrapperOptions.families.fonts = std::make_unique<LocalFontConfiguration>();
+        wrapperOptions.families.dialoguePresets = std::make_unique<DialoguePresetLoader>();
         return VideoEditorAppWrapper::create(delegate, std::move(wrapperOptions));
     };
     return options;

@@ -45,7 +45,9 @@ CMacApplication::~CMacApplication() {
     families_ = PluginFamilies();
 }
 
-std::vector<std::string> CMacApplication::GetSystemFontDirectories() { return SystemFontFolders(); }
+std::vector<std::string> CMacApplication::GetSystemFontDirectories() const {
+    return families_.fonts ? families_.fonts->SystemFontDirectories() : SystemFontFolders();
+}
 
 // ---- environment ----
 

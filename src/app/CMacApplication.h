@@ -43,8 +43,9 @@ public:
     void SetProjectModified(bool modified);
     // The language code stored under "lang" at start ("en" when none).
     const std::string& GetLanguage() const { return language_; }
-    // The font folders of the system, in scan order.
-    static std::vector<std::string> GetSystemFontDirectories();
+    // The font folders of the system, in scan order: the font family's (the folders its font
+    // configuration names); the usual folders without a font family.
+    std::vector<std::string> GetSystemFontDirectories() const;
 
     // Stores the settings and creates the project from them, then saves it on the save thread.
     bool NewProject(const NewProjectSettings& settings);

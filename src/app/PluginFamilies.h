@@ -38,6 +38,8 @@ class IFontConfiguration {
 public:
     using Progress = std::function<bool(const char* text)>;
     virtual ~IFontConfiguration() = default;
+    // The system's font folders, in scan order (the folders the font configuration names).
+    virtual std::vector<std::string> SystemFontDirectories() = 0;
     virtual bool SetupFontConfig(const std::string& workFolder, const std::string& cacheFolder,
                                  const std::vector<std::string>& fontFolders) = 0;
     // With keep false the engine's folder list is emptied first.

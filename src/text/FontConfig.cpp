@@ -217,6 +217,35 @@ void SetupFontConfig(const std::string& templateDir, const std::string& cacheDir
 
 const std::string& GeneratedFontConfig() { return Setup().text; }
 
+namespace {
+
+std::vector<std::string> ReadFontconfigFontFolders() {
+    std::vector<std::string> folders;
+    ConfigPtr config(FcConfigCreate(), &FcConfigDestroy);
+    if (!config) {
+        return folders;
+    }
+    // Only parsed: the fonts are not built, so the list holds the configured folders alone. Without
+    // a system configuration (FONTCONFIG_FILE or fonts.conf) the parse fails and none are listed.
+    if (!FcConfigParseAndLoad(config.get(), nullptr, FcFalse)) {
+        return folders;
+    }
+    StrListPtr list(FcConfigGetFontDirs(config.get()), &FcStrListDone);
+    while (const FcChar8* dir = list ? FcStrListNext(list.get()) : nullptr) {
+        folders.emplace_back(reinterpret_cast<const char*>(dir));
+    }
+    return folders;
+}
+
+}  // namespace
+
+std::vector<std::string> FontconfigFontFolders() {
+    FinishFontConfigAtExit();
+    // Read once: the system configuration does not change while the program runs.
+    static const std::vector<std::string> folders = ReadFontconfigFontFolders();
+    return folders;
+}
+
 std::vector<std::string>& FontDirectories() {
     static std::vector<std::string> dirs;
     return dirs;

@@ -13,6 +13,9 @@
 // is one) and makes it fontconfig's current configuration. Every piece of text is XML-escaped.
 void SetupFontConfig(const std::string& templateDir, const std::string& cacheDir,
                      const std::vector<std::string>& fontDirs);
+// The font folders the system's fontconfig configuration names (its <dir> entries, FONTCONFIG_FILE
+// honoured), in its order, without the folders below them; none when it has no configuration.
+std::vector<std::string> FontconfigFontFolders();
 // The text SetupFontConfig generated last ("" before the first call).
 const std::string& GeneratedFontConfig();
 // The configuration text for these folders and this cache folder.

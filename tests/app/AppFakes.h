@@ -118,6 +118,7 @@ private:
 class FakeFonts : public IFontConfiguration {
 public:
     explicit FakeFonts(int steps) : steps_(steps) {}
+    std::vector<std::string> SystemFontDirectories() override { return {"/fake/system/fonts"}; }
     bool SetupFontConfig(const std::string&, const std::string&, const std::vector<std::string>&) override {
         return true;
     }

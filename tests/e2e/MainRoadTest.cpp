@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
@@ -41,6 +42,8 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -49,6 +52,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +60,8 @@
 #include "ProgramStartup.h"
 #include "app/CMacApplication.h"
 #include "app/ProjectInfo.h"
+#include "bridge/SubtitleDailogPropertyMgrWrapper.h"
+#include "bridge/SubtitleDocPropertyMgrWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
@@ -67,6 +73,10 @@
 #include "controls/ModalRunner.h"
 #include "controls/MouseOverButton.h"
 #include "controls/WebLinks.h"
+#include "inspector/FontSelectController.h"
+#include "inspector/InspectorModuleTable.h"
+#include "inspector/InspectorPanels.h"
+#include "inspector/TextOptions.h"
 #include "library/ExportControls.h"
 #include "library/ExportWndController.h"
 #include "library/VEResourceViewController.h"
@@ -76,6 +86,7 @@
 #include "model/VideoTrack.h"
 #include "shell/AppDelegate.h"
 #include "shell/EditorLibraryPane.h"
+#include "shell/EditorPropertyPanels.h"
 #include "shell/EditorTimelineArea.h"
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/EditorToolbar.h"
@@ -864,6 +875,228 @@ TEST_F(MainRoadTest, ImportDropPlayTrimAndUndo) {
         10000))
         << "the body " << span.first << ".." << span.second << " after the undo, expected " << x0 << ".." << x1;
     Shot("undone");
+}
+
+// Fonts as a person chooses them: the program's own start-up lists the installed fonts in the text
+// module's family pop-up (every family fontconfig lists), and Liberation Serif Bold, chosen with the
+// family pop-up through the main window (the bold plain text keeps its style), changes the title's
+// glyphs in the preview and in an export (read back with FFmpeg and compared with an export in the
+// default font).
+TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndExport) {
+    const std::string blue = *scratch / "blue.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(blue, "blue", 660, 3.0, "320x180"));
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Fonts")));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    ASSERT_TRUE(SpinUntil([this] { return !App()->c_app()->IsLoading(); }, 60000)) << "the plug-ins loaded";
+    ASSERT_TRUE(ImportThroughAddMedias(blue));
+    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+    QTest::qWait(100);
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    QAbstractButton* text = View()->toolbar()->button(QStringLiteral("opAddTextButton"));
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton);
+    Idle();
+
+    // Pointer events go to the main window at a widget's point.
+    QWindow* window = Window()->windowHandle();
+    const auto clickAt = [&](QWidget* widget, QPoint at) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(Window(), at));
+        Idle();
+    };
+    // The title's clip on the text row, clicked: the text panel with its "Text 1" module.
+    int textRow = -1;
+    const auto tracks = Timeline()->tracks();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i]->type() == TRACK_KIND_SUBTITLE) {
+            textRow = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(textRow, 0) << "the Text button made a text row";
+    auto* cell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(textRow));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "the title got a clip view";
+    clickAt(cell, cell->clipCells().front()->geometry().center());
+    auto* pane = dynamic_cast<EditorPropertyPane*>(View()->curPropertyVC());
+    ASSERT_NE(pane, nullptr);
+    auto* panel = pane->findChild<TextEditorViewController*>();
+    ASSERT_NE(panel, nullptr) << "the text panel";
+    auto* module = dynamic_cast<SBTextOpt*>(panel->moduleWithCode(MODULE_SUBTITLE_TEXT));
+    ASSERT_NE(module, nullptr);
+    FontSelectController* fonts = module->fontControl();
+    panel->scrollArea()->ensureWidgetVisible(fonts);
+    QTest::qWait(200);
+    Shot("text-panel");
+
+    // The family pop-up lists every family fontconfig lists (its first name of each font).
+    QComboBox* families = fonts->familyPopupButton();
+    QStringList listed;
+    for (int i = 0; i < families->count(); ++i) {
+        listed << families->itemText(i);
+    }
+    const auto fcList = fwtest::RunCapture({"fc-list", ":", "family"});
+    ASSERT_TRUE(fcList.has_value());
+    std::set<std::string> expected;
+    for (const QString& line : QString::fromStdString(*fcList).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        expected.insert(line.section(QLatin1Char(','), 0, 0).toStdString());
+    }
+    ASSERT_FALSE(expected.empty());
+    for (const char* family : {"DejaVu Sans", "Liberation Serif", "WenQuanYi Zen Hei"}) {
+        EXPECT_EQ(expected.count(family), 1u) << family << " installed by the setup script";
+    }
+    for (const std::string& family : expected) {
+        EXPECT_TRUE(listed.contains(QString::fromStdString(family))) << family << " is missing from the pop-up";
+    }
+
+    auto* dialogueDoc = dynamic_cast<SubtitleDocPropertyMgrWrapper*>(module->propertyWrapper().get());
+    ASSERT_NE(dialogueDoc, nullptr);
+    const auto line = [&] { return dialogueDoc->getDialogProperty(0); };
+
+    // The preview's picture now, and how many of its pixels differ from another grab.
+    QWidget* picture = View()->previewContainer()->holdView();
+    ASSERT_NE(picture, nullptr);
+    const auto previewNow = [&] {
+        const QImage screen = ScreenImage();
+        return screen.copy(QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()).intersected(screen.rect()));
+    };
+    const auto differing = [](const QImage& a, const QImage& b, int fromRow) {
+        int count = 0;
+        for (int y = fromRow; y < std::min(a.height(), b.height()); ++y) {
+            for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                count += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 150;
+            }
+        }
+        return count;
+    };
+    const auto whitePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                count += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+            }
+        }
+        return count;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return whitePixels(previewNow()) > 100; }, 15000)) << "the title in the preview";
+    QTest::qWait(300);
+    const QImage previewBefore = previewNow();
+
+    // An export of the project as it stands, through the export window; the file's path.
+    int exports = 0;
+    const auto exportNow = [&](const QString& name) {
+        std::string path;
+        modals.handlers["NewExportWndController"] = [&](QDialog& dialog) {
+            auto& exportWindow = dynamic_cast<NewExportWndController&>(dialog);
+            QPointer<NewExportWndController> guard(&exportWindow);
+            QTimer::singleShot(0, &exportWindow, [&, guard] {
+                if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
+                    ADD_FAILURE() << "the export window never showed";
+                    return;
+                }
+                const auto& ui = guard->outlets();
+                ui.outputFilenameField->selectAll();
+                QTest::keyClicks(ui.outputFilenameField, name);
+                if (ui.hardwareStateButton->isChecked()) {
+                    QTest::mouseClick(ui.hardwareStateButton, Qt::LeftButton);
+                }
+                path = QDir(ui.outputFolderField->text()).filePath(name + QStringLiteral(".mp4")).toStdString();
+                QTest::mouseClick(ui.startButton, Qt::LeftButton);
+            });
+            QTimer::singleShot(120000, &exportWindow, [guard] {
+                if (guard != nullptr && guard->isVisible()) {
+                    ADD_FAILURE() << "the export did not end";
+                    guard->done(0);
+                }
+            });
+            return dialog.exec();
+        };
+        QAbstractButton* exportButton = View()->toolbar()->button(QStringLiteral("exportButton"));
+        EXPECT_NE(exportButton, nullptr);
+        if (exportButton != nullptr) {
+            QTest::mouseClick(exportButton, Qt::LeftButton);
+        }
+        modals.handlers.erase("NewExportWndController");
+        Idle();
+        ++exports;
+        return path;
+    };
+    const std::string plain = exportNow(QStringLiteral("DefaultFont"));
+    ASSERT_FALSE(plain.empty());
+    ASSERT_TRUE(fs::exists(plain)) << plain;
+
+    // Liberation Serif from the family pop-up, opened and chosen with the pointer (the pop-up's list
+    // is a window of its own).
+    const auto choose = [&](QComboBox* combo, const QString& item) {
+        panel->scrollArea()->ensureWidgetVisible(combo);
+        QTest::qWait(100);
+        clickAt(combo, combo->rect().center());
+        if (!SpinUntil([&] { return combo->view()->isVisible(); }, 5000)) {
+            ADD_FAILURE() << "the pop-up of " << item.toStdString() << " did not open";
+            return;
+        }
+        QAbstractItemView* list = combo->view();
+        const int row = combo->findText(item, Qt::MatchExactly);
+        if (row < 0) {
+            ADD_FAILURE() << item.toStdString() << " is not in the pop-up";
+            return;
+        }
+        const QModelIndex index = list->model()->index(row, combo->modelColumn());
+        list->scrollTo(index);
+        QTest::qWait(100);
+        QWidget* popup = list->window();
+        Shot("popup-" + item.toStdString());
+        QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {},
+                          list->viewport()->mapTo(popup, list->visualRect(index).center()));
+        Idle();
+        EXPECT_TRUE(SpinUntil([&] { return !combo->view()->isVisible(); }, 5000)) << "the pop-up closes";
+        EXPECT_EQ(combo->currentText(), item);
+    };
+    choose(families, QStringLiteral("Liberation Serif"));
+    QStringList styles;
+    for (int i = 0; i < fonts->stylePopupButton()->count(); ++i) {
+        styles << fonts->stylePopupButton()->itemText(i);
+    }
+    for (const char* style : {"Regular", "Bold", "Italic", "Bold Italic"}) {
+        EXPECT_TRUE(styles.contains(QLatin1String(style))) << style << " in " << styles.join(QLatin1Char(',')).toStdString();
+    }
+    // The program's plain text is bold: the new family keeps the style.
+    EXPECT_EQ(fonts->stylePopupButton()->currentText(), QStringLiteral("Bold"));
+    EXPECT_EQ(line()->fontname(), QStringLiteral("LiberationSerif-Bold"));
+    EXPECT_NE(line()->bold(), 0);
+    EXPECT_TRUE(fonts->boldButton()->isChecked()) << "the bold toggle follows the style";
+
+    // The preview shows other glyphs; the export too, over the same picture.
+    int previewChanged = 0;
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            previewChanged = differing(previewBefore, previewNow(), 0);
+            return previewChanged > 100;
+        },
+        15000))
+        << "pixels changed in the preview: " << previewChanged;
+    Shot("serif-bold-preview");
+    const std::string serif = exportNow(QStringLiteral("SerifBold"));
+    ASSERT_FALSE(serif.empty());
+    ASSERT_TRUE(fs::exists(serif)) << serif;
+    const QImage before = FrameAt(plain, 1.0, *scratch / "plain.png");
+    const QImage after = FrameAt(serif, 1.0, *scratch / "serif.png");
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    before.save(QString::fromStdString(artifacts + "/exported-default-font.png"));
+    after.save(QString::fromStdString(artifacts + "/exported-serif-bold.png"));
+    EXPECT_GT(whitePixels(before), 50) << "the title in the first export";
+    EXPECT_GT(whitePixels(after), 50) << "the title in the second export";
+    const int changed = differing(before, after, 0);
+    EXPECT_GT(changed, before.width() * before.height() / 500) << "the glyphs changed in the export";
+    EXPECT_LT(changed - differing(before, after, before.height() / 2), changed / 20 + 1)
+        << "only the title (in the lower half) differs";
+    EXPECT_EQ(exports, 2);
 }
 
 // The second start of the main road, run by it as a process of its own (with the project to open

@@ -606,6 +606,7 @@ void LStepperTimeField::applyStep(const TimecodeTyping::Step& step) {
         timer();
     }
     if (step.setValue) {
+        entering_ = true;
         updateValue(*step.setValue, selected_);
     }
     if (!step.timerFirst) {
@@ -620,6 +621,19 @@ void LStepperTimeField::handleKeyDownEvent(const QKeyEvent* event) {
         applyStep(typing_.digit(key, now, gateValueOfIndex(selected_)));
     } else {
         applyStep(typing_.otherKey(now));
+        if (key == 200) {
+            endEntry();
+        }
+    }
+}
+
+void LStepperTimeField::endEntry() {
+    if (!entering_) {
+        return;
+    }
+    entering_ = false;
+    if (delegate_ != nullptr) {
+        delegate_->stepperTimerFieldEntryDidEnd(this);
     }
 }
 
@@ -632,9 +646,13 @@ void LStepperTimeField::stepperButtonAction(QAbstractButton* sender) {
     if (selected_ == TimecodeSegments::kNone) {
         updateFieldsColor(TimecodeSegments::kFrames, true);
     }
+    // A step is an entry of its own (and ends one being typed): the segments a carry or borrow
+    // reaches pass through times that are no one's choice.
+    entering_ = true;
     for (const auto& [index, value] : segments_.stepUpdates(selected_, sender == increaseButton_)) {
         updateValue(value, index);
     }
+    endEntry();
 }
 
 void LStepperTimeField::updateEffect(int index, bool increase) {
@@ -702,6 +720,12 @@ void LStepperTimeField::mousePressEvent(QMouseEvent* event) {
 
 void LStepperTimeField::focusOutEvent(QFocusEvent* event) {
     unselectAll();
+    // The focus moving to another control ends the entry; the window losing its activation (to
+    // another window, or as it closes) or a pop-up opening does not: the entry stays open until
+    // the user comes back to it or the owner ends it.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        endEntry();
+    }
     QWidget::focusOutEvent(event);
 }
 

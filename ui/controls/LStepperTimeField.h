@@ -34,12 +34,18 @@ class QKeyEvent;
 class LStepperTimeField;
 
 // Told of the user's changes (after every segment update by typing, stepping or the commit timer,
-// also when the value stayed the same) and of every click with the segment now selected (0 none,
-// 1 hours, 2 minutes, 3 seconds, 4 frames).
+// also when the value stayed the same), of the end of each entry, and of every click with the
+// segment now selected (0 none, 1 hours, 2 minutes, 3 seconds, 4 frames).
+//
+// An entry is the user's digits typed into the field, ended by Return or Enter or by the focus
+// moving to another control of the window, or one step of the stepper. While it is open (isEntering()) the value is the
+// partial number as typed: a "0" on the way to "05" is not a time the user chose. An owner that
+// holds the value to bounds does so when the entry ends, never per keystroke.
 class LStepperTimeFieldDelegate {
 public:
     virtual ~LStepperTimeFieldDelegate() = default;
     virtual void stepperTimerFieldValueDidChange(LStepperTimeField* field) { (void)field; }
+    virtual void stepperTimerFieldEntryDidEnd(LStepperTimeField* field) { (void)field; }
     virtual void stepperTimerFieldSelectionDidChange(LStepperTimeField* field, int selectionField) {
         (void)field;
         (void)selectionField;
@@ -232,6 +238,13 @@ public:
     // Sets the segment through its setter, then tells the delegate (only the delegate outside 1..4).
     void updateValue(int value, int index);
 
+    // Whether the user's entry is open: digits typed since the last Return, Enter or focus loss,
+    // or a stepper step on its way.
+    bool isEntering() const { return entering_; }
+    // Ends an open entry (the delegate hears stepperTimerFieldEntryDidEnd); nothing otherwise. The
+    // field ends its entries itself; owners call it before they act on the value (Done, Apply).
+    void endEntry();
+
     // Keyboard and stepping.
     // 0..9 for digits (main row without modifiers, keypad with the keypad modifier alone), 200 for
     // Return and Enter, -1 for anything else.
@@ -281,6 +294,7 @@ private:
     TimecodeFieldLayout layout_;
     LStepperTimeFieldDelegate* delegate_ = nullptr;
     int selected_ = 0;
+    bool entering_ = false;
     QColor borderColor_;
     QFont font_;
     QPixmap upImage_;

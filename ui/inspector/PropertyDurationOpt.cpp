@@ -122,12 +122,22 @@ public:
     }
 
     void stepperTimerFieldValueDidChange(LStepperTimeField* field) override {
-        const int row = RowOf(field);
         for (LStepperTimeField* other : fields_) {
             if (other != field) {
                 other->unselectAll();
             }
         }
+        if (!field->isEntering()) {
+            stepperTimerFieldEntryDidEnd(field);
+        } else {
+            // Apply takes the time being typed (its click ends the entry first).
+            applyButton_->setEnabled(true);
+        }
+    }
+
+    // A typed time is held to its bounds, and the other two follow, when its entry ends.
+    void stepperTimerFieldEntryDidEnd(LStepperTimeField* field) override {
+        const int row = RowOf(field);
         prep_.setMinimumDuration(MinimumDuration());
         prep_.typed(row, field->timeValue());
         present(false);
@@ -173,6 +183,10 @@ private:
     }
 
     void apply() {
+        // A time still being typed counts as entered.
+        for (LStepperTimeField* field : fields_) {
+            field->endEntry();
+        }
         prep_.apply();
         present(false);
     }

@@ -127,8 +127,13 @@ public:
         (void)field;
         selections.push_back(index);
     }
+    void stepperTimerFieldEntryDidEnd(LStepperTimeField* field) override {
+        ends.push_back(field->timeFieldStringValueFormat().toStdString());
+        EXPECT_FALSE(field->isEntering());
+    }
     std::vector<std::string> changes;
     std::vector<int> selections;
+    std::vector<std::string> ends;
 };
 
 // A window with the field and a line edit to move the focus to; records the keys that reach it.
@@ -321,6 +326,72 @@ TEST_F(TimecodeField, LosingTheFocusClearsTheSelection) {
     ASSERT_TRUE(SpinUntil([this] { return host.other->hasFocus(); }, 2000));
     EXPECT_EQ(host.field->selectedIndex(), 0);
     EXPECT_FALSE(host.field->minuteField()->isEditing());
+}
+
+// An owner that holds the time to bounds does so when the entry ends: after Return or Enter, when
+// the focus leaves the field, and after each step of the stepper; never between the digits of one
+// number, nor when the commit timer fires.
+TEST_F(TimecodeField, AnEntryEndsAtReturnAtFocusLossAndAfterEachStep) {
+    enum class End { kReturn, kEnter, kFocusLeaves, kTimerThenFocusLeaves, kStepper };
+    struct Case {
+        const char* name;
+        End end;
+        const char* endsAt;
+    };
+    const Case cases[] = {
+        {"0 5 Return", End::kReturn, "00:00:05:00"},
+        {"0 5 keypad Enter", End::kEnter, "00:00:05:00"},
+        {"0 5, focus to another control", End::kFocusLeaves, "00:00:05:00"},
+        {"0 5, the commit timer, focus away", End::kTimerThenFocusLeaves, "00:00:05:00"},
+        {"0 5, a step up (of the seconds)", End::kStepper, "00:00:06:00"},
+    };
+    for (const Case& c : cases) {
+        host.field->setFps(25);
+        host.field->setTimeValue(10000);
+        click(3);
+        ASSERT_TRUE(SpinUntil([this] { return host.field->hasFocus(); }, 2000)) << c.name;
+        host.delegate.changes.clear();
+        host.delegate.ends.clear();
+        const std::int64_t start = host.now + 5000;
+        key(Qt::Key_0, start);
+        EXPECT_TRUE(host.field->isEntering()) << c.name;
+        key(Qt::Key_5, start + 300);
+        // Every keystroke is reported; none ends the entry.
+        EXPECT_EQ(host.delegate.changes, (std::vector<std::string>{"00:00:00:00", "00:00:05:00"})) << c.name;
+        EXPECT_TRUE(host.delegate.ends.empty()) << c.name;
+        switch (c.end) {
+            case End::kReturn: key(Qt::Key_Return, start + 500); break;
+            case End::kEnter: key(Qt::Key_Enter, start + 500, Qt::KeypadModifier); break;
+            case End::kFocusLeaves: host.other->setFocus(); break;
+            case End::kTimerThenFocusLeaves:
+                host.field->keyDownEventTimerFunction();
+                EXPECT_TRUE(host.delegate.ends.empty()) << c.name << ": the timer ends no entry";
+                host.other->setFocus();
+                break;
+            case End::kStepper: QTest::mouseClick(host.field->stepperIncreaseButton(), Qt::LeftButton); break;
+        }
+        ASSERT_TRUE(SpinUntil([this] { return !host.delegate.ends.empty(); }, 2000)) << c.name;
+        EXPECT_EQ(host.delegate.ends, (std::vector<std::string>{c.endsAt})) << c.name;
+        EXPECT_FALSE(host.field->isEntering()) << c.name;
+        // An ended entry is not ended again.
+        host.field->endEntry();
+        host.other->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.delegate.ends.size(), 1u) << c.name;
+    }
+    // A step alone is an entry of its own: one end after its carried segments.
+    host.field->setTimeValue(59000);
+    host.field->setFrameValue(25);
+    host.delegate.changes.clear();
+    host.delegate.ends.clear();
+    QTest::mouseClick(host.field->stepperIncreaseButton(), Qt::LeftButton);
+    EXPECT_EQ(host.delegate.changes.size(), 3u);
+    EXPECT_EQ(host.delegate.ends, (std::vector<std::string>{"00:01:00:00"}));
+    // Values the owner sets are no entry.
+    host.delegate.ends.clear();
+    host.field->setTimeValue(2000);
+    host.field->endEntry();
+    EXPECT_TRUE(host.delegate.ends.empty());
 }
 
 TEST(TimecodeFieldLayoutTest, SegmentsShareTheWidthLeftOfTheStepperAndDotsSitOnTheirBoundaries) {

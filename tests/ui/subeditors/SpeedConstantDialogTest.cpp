@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QWindow>
 
 #include <cmath>
+#include <vector>
 
 #include "subeditors/speed/AVPlayerSpeedUpdateController.h"
 #include "subeditors/speed/ConstantSpeedRange.h"
@@ -125,6 +127,63 @@ TEST_F(SpeedConstantDialogTest, TypedDurationsAreHeldToTheBoundsAndGiveTheSpeed)
     EXPECT_DOUBLE_EQ(d->speedValue(), 2);
     EXPECT_EQ(d->selectedSegment(), 4);
     EXPECT_DOUBLE_EQ(d->sliderSpeed(), 2);
+}
+
+// A duration typed digit by digit into the seconds of 00:00:10:00 on a 10 s clip at 25 fps, keys
+// and clicks sent to the dialog's window: the digits form the number as typed, and the bounds hold
+// only when the entry ends (Return, the focus leaving for Done or another control, the stepper).
+TEST_F(SpeedConstantDialogTest, ATypedDurationIsHeldToTheBoundsOnlyWhenItsEntryEnds) {
+    enum class End { kReturn, kDone, kTab, kStepUp };
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> digits;
+        End end;
+        double durationMs;  // the field afterwards, within a frame
+        double speed;
+    };
+    const Case cases[] = {
+        {"0 5 Return", {Qt::Key_0, Qt::Key_5}, End::kReturn, 5000, 2},
+        {"0 5 Done", {Qt::Key_0, Qt::Key_5}, End::kDone, 5000, 2},
+        {"0 5 Tab", {Qt::Key_0, Qt::Key_5}, End::kTab, 5000, 2},
+        {"2 0 and a step up", {Qt::Key_2, Qt::Key_0}, End::kStepUp, 21000, 10000.0 / 21000},
+        // 0 s: held to the shortest duration, 312 ms (shown in whole frames at 25 fps).
+        {"0 Return", {Qt::Key_0}, End::kReturn, 312, 10000.0 / 312},
+    };
+    for (const Case& c : cases) {
+        auto d = Open(1, 10000, 33, 25);
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get())) << c.name;
+        QWindow* window = d->windowHandle();
+        LStepperTimeField* field = d->durationStepperField();
+        ASSERT_EQ(field->timeFieldStringValueFormat(), QStringLiteral("00:00:10:00"));
+        const auto inWindow = [&](QWidget* widget, QPoint at) { return widget->mapTo(d.get(), at); };
+        QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(field, field->fieldRectForIndex(3).center().toPoint()));
+        ASSERT_TRUE(field->hasFocus()) << c.name;
+        for (Qt::Key k : c.digits) {
+            QTest::keyClick(window, k);
+        }
+        EXPECT_EQ(field->second(), c.digits.size() == 2 ? (c.digits[0] - Qt::Key_0) * 10 + (c.digits[1] - Qt::Key_0)
+                                                        : c.digits[0] - Qt::Key_0)
+            << c.name << ": the digits as typed, not held per keystroke";
+        EXPECT_EQ(field->frameValue(), 0) << c.name;
+        switch (c.end) {
+            case End::kReturn: QTest::keyClick(window, Qt::Key_Return); break;
+            case End::kDone:
+                QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(d->doneButton(), d->doneButton()->rect().center()));
+                break;
+            case End::kTab: QTest::keyClick(window, Qt::Key_Tab); break;
+            case End::kStepUp: {
+                QWidget* up = field->stepperIncreaseButton();
+                QTest::mouseClick(window, Qt::LeftButton, {}, inWindow(up, up->rect().center()));
+                break;
+            }
+        }
+        EXPECT_NEAR(field->timeValue(), c.durationMs, 40.0) << c.name;
+        EXPECT_DOUBLE_EQ(d->speedValue(), c.speed) << c.name;
+        if (c.end == End::kDone) {
+            EXPECT_FALSE(d->isVisible()) << c.name;
+        }
+    }
 }
 
 TEST_F(SpeedConstantDialogTest, EveryControlKeepsAShortClipAboveItsMinimum) {

@@ -388,6 +388,15 @@ void KeyFrameTableCell::stepperTimerFieldValueDidChange(LStepperTimeField* field
         lastHighlightedStepperField_ = field;
         Q_EMIT timeDurationFieldSelectionDidChange(this);
     }
+    if (!field->isEntering()) {
+        stepperTimerFieldEntryDidEnd(field);
+    }
+}
+
+void KeyFrameTableCell::stepperTimerFieldEntryDidEnd(LStepperTimeField* field) {
+    if (tag_ == nullptr || (field != timeStepperField_ && field != durationStepperField_)) {
+        return;
+    }
     const double fps = videoFrameRate();
     const double old = nodeFileTime();
     const int wholeMs = static_cast<int>(std::trunc(field->frameValue() * 1000.0 / fps));

@@ -91,7 +91,9 @@ public:
     double nodeFileTime() const;
 
     // LStepperTimeFieldDelegate.
+    // A typed time or duration moves the key frame when the entry ends (held to its bounds then).
     void stepperTimerFieldValueDidChange(LStepperTimeField* field) override;
+    void stepperTimerFieldEntryDidEnd(LStepperTimeField* field) override;
     void stepperTimerFieldSelectionDidChange(LStepperTimeField* field, int selectionField) override;
 
     // Actions.

@@ -202,14 +202,31 @@ void AVPlayerSpeedUpdateController::stepperFieldValueDidChanged(LStepperField* f
     showDurationAtSpeed();
 }
 
+void AVPlayerSpeedUpdateController::takeTypedDuration(bool writeBack) {
+    const std::int64_t accepted = range_.acceptedDuration(durationStepperField_->timeValue());
+    if (writeBack) {
+        durationStepperField_->setTimeValue(static_cast<double>(accepted));
+    }
+    if (const double speed = range_.speedForDuration(accepted); speed > 0) {
+        speedValue_ = speed;
+    }
+}
+
 void AVPlayerSpeedUpdateController::stepperTimerFieldValueDidChange(LStepperTimeField* field) {
     if (field == durationStepperField_) {
-        const std::int64_t accepted = range_.acceptedDuration(field->timeValue());
-        field->setTimeValue(static_cast<double>(accepted));
-        if (const double speed = range_.speedForDuration(accepted); speed > 0) {
-            speedValue_ = speed;
-        }
+        // A digit on its way to a longer number is left as typed.
+        takeTypedDuration(!field->isEntering());
     }
+    if (speedValue_ > 0) {
+        configureSpeedWidget(speedValue_);
+    }
+}
+
+void AVPlayerSpeedUpdateController::stepperTimerFieldEntryDidEnd(LStepperTimeField* field) {
+    if (field != durationStepperField_) {
+        return;
+    }
+    takeTypedDuration(true);
     if (speedValue_ > 0) {
         configureSpeedWidget(speedValue_);
     }
@@ -239,6 +256,8 @@ bool AVPlayerSpeedUpdateController::validateMenuItem(const QAction* item) const 
 }
 
 void AVPlayerSpeedUpdateController::onDoneClicked() {
+    // A duration still being typed counts as entered.
+    durationStepperField_->endEntry();
     exitFromDone_ = true;
     accept();
 }

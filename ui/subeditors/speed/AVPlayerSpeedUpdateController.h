@@ -52,7 +52,10 @@ public:
     void MyTerminate() {}
 
     void stepperFieldValueDidChanged(LStepperField* field) override;
+    // While the duration is being typed the speed follows it; the field is held to the duration
+    // bounds (and shows the bounded time) when the entry ends.
     void stepperTimerFieldValueDidChange(LStepperTimeField* field) override;
+    void stepperTimerFieldEntryDidEnd(LStepperTimeField* field) override;
     void stepperTimerFieldSelectionDidChange(LStepperTimeField* field, int selectionField) override;
 
     // The selected segment's speed; 0 when none is selected.
@@ -84,6 +87,9 @@ private:
     void configureSpeedWidget(double speed);
     // Shows the duration at the current speed; a speed of 0 leaves the field as it is.
     void showDurationAtSpeed();
+    // The speed of the duration field's time held to the bounds; with `writeBack` the field shows
+    // the bounded time.
+    void takeTypedDuration(bool writeBack);
     void selectSegment(int index);
     void layoutSpeedRow();
 

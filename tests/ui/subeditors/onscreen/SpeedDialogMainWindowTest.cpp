@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include "EditorCoordinationFixture.h"
 #include "base/CommandManager.h"
@@ -139,12 +141,14 @@ protected:
         return shown;
     }
 
-    // The 4 s clip imported, dropped on the main row, selected; its inspector module shown.
-    void PrepareClip() {
-        const std::string file = scratch / "four-seconds.mp4";
-        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=4", "-f", "lavfi", "-i",
-                                       "sine=frequency=440:duration=4", "-c:v", "libx264", "-preset", "ultrafast",
-                                       "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file}));
+    // A clip of `seconds` (4 s unless told) imported, dropped on the main row, selected; its
+    // inspector module shown.
+    void PrepareClip(int seconds = 4) {
+        const std::string length = std::to_string(seconds);
+        const std::string file = scratch / (length + "-seconds.mp4");
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x180:r=25:d=" + length, "-f", "lavfi", "-i",
+                                       "sine=frequency=440:duration=" + length, "-c:v", "libx264", "-preset",
+                                       "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", file}));
         ASSERT_TRUE(ImportThroughAddMedias(file, view->libraryPane()->addSourceButton()));
         ASSERT_TRUE(DropOnMainRow());
         VideoTrack* mainTrack = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
@@ -292,6 +296,37 @@ TEST_F(SpeedDialogMainWindowTest, CustomSpeedFromTheInspectorRetimesTheClipAsOne
     Idle();
     EXPECT_NEAR(duration(), 4000.0, 45.0);
     EXPECT_FALSE(commands.CanUndo());
+}
+
+// On a 10 s clip, "0" and "5" typed into the seconds of the dialog's 00:00:10:00, keys and clicks
+// sent to the dialog's window, then Done: exactly a 5 s clip at twice the speed (the first "0" is a
+// digit on its way to "05", not a duration of 0 held to the shortest one).
+TEST_F(SpeedDialogMainWindowTest, SecondsTypedIntoTheDialogGiveExactlyThatDuration) {
+    ASSERT_TRUE(OpenWithDemo());
+    PrepareClip(10);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_NEAR(Duration(), 10000.0, 45.0);
+    const double before = Duration();
+    QString opened;
+    QString typed;
+    double speedChosen = 0;
+    ASSERT_TRUE(RunDialog(speed, [&](AVPlayerSpeedUpdateController& d) {
+        QWindow* dialogWindow = d.windowHandle();
+        ASSERT_NE(dialogWindow, nullptr);
+        LStepperTimeField* field = d.durationStepperField();
+        opened = field->timeFieldStringValueFormat();
+        const QPoint seconds = field->mapTo(&d, field->fieldRectForIndex(3).center().toPoint());
+        QTest::mouseClick(dialogWindow, Qt::LeftButton, {}, seconds);
+        QTest::keyClick(dialogWindow, Qt::Key_0);
+        QTest::keyClick(dialogWindow, Qt::Key_5);
+        typed = field->timeFieldStringValueFormat();
+        QTest::mouseClick(dialogWindow, Qt::LeftButton, {}, d.doneButton()->mapTo(&d, d.doneButton()->rect().center()));
+        speedChosen = d.speedValue();
+    }));
+    EXPECT_EQ(opened.toStdString(), "00:00:10:00");
+    EXPECT_EQ(typed.toStdString(), "00:00:05:00");
+    EXPECT_NEAR(speedChosen, before / 5000.0, 0.01);
+    EXPECT_NEAR(Duration(), 5000.0, 1.0);
 }
 
 TEST_F(SpeedDialogMainWindowTest, TheCurveEditorsMilestoneDragShortensTheClipAsOneStep) {
