@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -180,9 +181,14 @@ protected:
         }
         return ::testing::AssertionSuccess();
     }
+    // The project's timeline, its items' status words (their selection, which a click changes)
+    // left out.
     std::string TimelineJson() const {
+        static const QRegularExpression status(QStringLiteral("\"status\": \\d+"));
         const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(wrapper->c_app()->GetProjectJson()));
-        return QJsonDocument(doc.object().value(QStringLiteral("timeline")).toObject()).toJson().toStdString();
+        return QString::fromUtf8(QJsonDocument(doc.object().value(QStringLiteral("timeline")).toObject()).toJson())
+            .replace(status, QStringLiteral("\"status\""))
+            .toStdString();
     }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(Win(), key, modifiers);
@@ -265,12 +271,10 @@ TEST_F(TimelineGestureWindowTest, AClipDraggedOntoTheOverlayRowEndsItsMoveWherev
     const int overlayRow = OverlayRow();
     ASSERT_GE(overlayRow, 0);
     const std::string before = TimelineJson();
-    QLineEdit* elsewhere = nullptr;
-    for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
-        elsewhere = elsewhere == nullptr && field->isVisible() && field->isEnabled() ? field : elsewhere;
-    }
-    ASSERT_NE(elsewhere, nullptr) << "a field outside the timeline to take the focus";
-
+    // Another control of the window that takes the focus (as a field of a panel does when clicked).
+    auto* elsewhere = new QLineEdit(window.get());
+    elsewhere->setGeometry(4, 4, 60, 20);
+    elsewhere->show();
     const struct {
         const char* how;
         // What happens once the clip is over the overlay row; the pointer is released after it.
@@ -285,7 +289,12 @@ TEST_F(TimelineGestureWindowTest, AClipDraggedOntoTheOverlayRowEndsItsMoveWherev
          },
          true},
         {"cancelled by Escape", [&](QPoint) { QTest::keyClick(Win(), Qt::Key_Escape); }, false},
-        {"cancelled when the focus moves away", [&](QPoint) { elsewhere->setFocus(Qt::OtherFocusReason); }, false},
+        {"cancelled when the focus moves away",
+         [&](QPoint) {
+             elsewhere->setFocus(Qt::OtherFocusReason);
+             EXPECT_TRUE(elsewhere->hasFocus());
+         },
+         false},
         {"cancelled when the window is deactivated",
          [&](QPoint) {
              QWidget other;
@@ -330,9 +339,9 @@ TEST_F(TimelineGestureWindowTest, AClipDraggedOntoTheOverlayRowEndsItsMoveWherev
         const std::string after = TimelineJson();
         ASSERT_TRUE(after != before) << "the move changed the timeline";
         Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(TimelineJson() == before) << "undo";
+        EXPECT_TRUE(TimelineJson() == before) << "undo " << Difference(TimelineJson(), before);
         Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_TRUE(TimelineJson() == after) << "redo";
+        EXPECT_TRUE(TimelineJson() == after) << "redo " << Difference(TimelineJson(), after);
         EXPECT_EQ(AllClips(), 2);
         EXPECT_TRUE(SavesAndReadsBack());
         Key(Qt::Key_Z, Qt::ControlModifier);
