@@ -101,8 +101,13 @@ bool ClipMouseTracking::mousePress(QMouseEvent* event) {
     }
     const QPointF p = cellPoint(event);
     table_->setFocus(Qt::MouseFocusReason);
+    if (tracking()) {
+        // A press while one runs: the release of the running one never came.
+        endGesture(true);
+    }
     phase_ = Phase::Idle;
     clip_ = nullptr;
+    block_ = nullptr;
     if (cell_->trackLocked() || cell_->trackHidden()) {
         // The table handles the press (its rubber band).
         table_->tableMousePress(TablePoint(*table_, cell_, p), event->button(), event->modifiers());
@@ -154,6 +159,7 @@ bool ClipMouseTracking::mousePress(QMouseEvent* event) {
         table_->clearBlanks();
     }
     clip_ = hit;
+    block_ = hit != nullptr ? cell_->clipBlock(hit) : nullptr;
 
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (cell_->blankFrame().contains(p)) {
@@ -188,24 +194,65 @@ bool ClipMouseTracking::mouseMove(QMouseEvent* event) {
         table_->tableMouseMove(TablePoint(*table_, cell_, q));
         return true;
     }
-    if (phase_ != Phase::Pressed && phase_ != Phase::Started) {
+    if (!tracking()) {
         return false;
     }
-    if (!(event->buttons() & Qt::LeftButton)) {
-        return true;
+    moveTo(q, event->buttons());
+    return true;
+}
+
+QPointF ClipMouseTracking::cellPoint(QWidget* receiver, const QMouseEvent& event) const {
+    QWidget* cell = cell_->cellWidget();
+    if (receiver == cell || receiver == nullptr || cell == nullptr) {
+        return cellPoint(&event);
+    }
+    const QPointF global = receiver->mapToGlobal(event.position());
+    return cell->mapFromGlobal(global) + QPointF(table_->horizontalOffset(), 0.0);
+}
+
+void ClipMouseTracking::routedMouseMove(QWidget* receiver, const QMouseEvent& event) {
+    if (table_ != nullptr && tracking()) {
+        moveTo(cellPoint(receiver, event), event.buttons());
+    }
+}
+
+void ClipMouseTracking::routedMouseRelease(QWidget* receiver, const QMouseEvent& event) {
+    if (table_ != nullptr && tracking() && event.button() == Qt::LeftButton) {
+        releaseAt(cellPoint(receiver, event));
+    }
+}
+
+void ClipMouseTracking::moveTo(QPointF q, Qt::MouseButtons buttons) {
+    if (!(buttons & Qt::LeftButton)) {
+        // The button is up: its release went elsewhere (another program, a window that closed).
+        releaseAt(q);
+        return;
     }
     const QSizeF total(q.x() - pressPoint_.x(), q.y() - pressPoint_.y());
     const QSizeF current(q.x() - lastPoint_.x(), q.y() - lastPoint_.y());
     lastPoint_ = q;
     startOrUpdate(total, current);
-    table_->autoscroll(table_->viewportPointFromTable(TablePoint(*table_, cell_, q)));
-    return true;
+    if (table_ != nullptr && tracking()) {
+        table_->autoscroll(table_->viewportPointFromTable(TablePoint(*table_, cell_, q)));
+    }
+}
+
+QWidget* ClipMouseTracking::clickedClip() {
+    if (clip_ == nullptr && block_ != nullptr && table_ != nullptr) {
+        if (QWidget* view = table_->timelineClipViewForObj(block_)) {
+            clip_ = view;
+            if (TimelineTableRowCell* owner = table_->rowCellOfClip(view); owner != nullptr && phase_ == Phase::Started) {
+                owner->setClipMoving(view, true);
+            }
+        }
+    }
+    return clip_;
 }
 
 void ClipMouseTracking::startOrUpdate(QSizeF total, QSizeF current) {
-    QWidget* clip = clip_;
-    if (clip == nullptr) {
-        return;
+    QWidget* clip = clickedClip();
+    if (clip == nullptr && !(phase_ == Phase::Started && dragKind_ == 2)) {
+        return;  // a move goes on while its clip's view is rebuilt; a trim or a seek waits for it
     }
     if (direction_ != 0) {
         if (phase_ == Phase::Pressed) {
@@ -247,16 +294,38 @@ bool ClipMouseTracking::mouseRelease(QMouseEvent* event) {
         table_->tableMouseRelease(TablePoint(*table_, cell_, q));
         return true;
     }
+    if (!tracking()) {
+        return false;
+    }
+    releaseAt(q);
+    return true;
+}
+
+void ClipMouseTracking::releaseAt(QPointF q) {
     if (phase_ == Phase::Started) {
         lastPoint_ = q;
         finish(true);
-        return true;
-    }
-    if (phase_ == Phase::Pressed) {
+    } else if (phase_ == Phase::Pressed) {
         click(q);
-        return true;
     }
-    return false;
+}
+
+void ClipMouseTracking::endGesture(bool confirm) {
+    if (table_ == nullptr) {
+        return;
+    }
+    if (phase_ == Phase::Started) {
+        if (confirm) {
+            finish(true);
+        } else {
+            cancelByEscape();
+        }
+    } else if (phase_ == Phase::Pressed) {
+        // Nothing started: the press ends without a click.
+        phase_ = Phase::Idle;
+        detach();
+        table_->stopAutoscroll();
+    }
 }
 
 bool ClipMouseTracking::keyPress(QKeyEvent* event) {
@@ -275,7 +344,7 @@ bool ClipMouseTracking::keyPress(QKeyEvent* event) {
 }
 
 void ClipMouseTracking::cancelByEscape() {
-    QWidget* clip = clip_;
+    QWidget* clip = clickedClip();
     if (clip != nullptr) {
         // One update with no movement, then the operation ends unconfirmed.
         if (direction_ != 0) {
@@ -293,7 +362,7 @@ void ClipMouseTracking::click(QPointF point) {
     phase_ = Phase::Idle;
     detach();
     table_->stopAutoscroll();
-    QWidget* clip = clip_;
+    QWidget* clip = clickedClip();
     // A Ctrl-click only changed the selection.
     if (!command_) {
         table_->deselectClipsExcept(TimelineClipViews{clip});
@@ -302,10 +371,10 @@ void ClipMouseTracking::click(QPointF point) {
 }
 
 void ClipMouseTracking::finish(bool confirm) {
+    QWidget* clip = clickedClip();
     phase_ = Phase::Idle;
     detach();
     table_->stopAutoscroll();
-    QWidget* clip = clip_;
     if (direction_ != 0) {
         resizeSliceEnd(clip, direction_, confirm);
     } else if (dragKind_ == 1) {
@@ -553,7 +622,9 @@ void ClipMouseTracking::dragSlicesUpdate(QWidget* clip, QSizeF total) {
 
 void ClipMouseTracking::dragSlicesEnd(QWidget* clip, bool confirm) {
     if (clip != nullptr) {
-        cell_->setClipMoving(clip, false);
+        // The clip's view may be one rebuilt in another row.
+        TimelineTableRowCell* owner = table_->rowCellOfClip(clip);
+        (owner != nullptr ? owner : cell_)->setClipMoving(clip, false);
     }
     moveStartFrames_.reset();
     cell_->dragImagesEnd(movedViews(), clip, lastPoint_, confirm);

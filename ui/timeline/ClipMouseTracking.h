@@ -6,8 +6,11 @@
 // the model once at the release; a move reports the proposed row and time to the cell's delegate.
 // Escape cancels. A press that hits no clip goes to the table (rubber band, blank).
 //
-// The row cell hands its events here (positions in the cell widget); the table hands Escape to
-// the tracking that runs. GUI thread only.
+// The row cell hands its press here (positions in the cell widget). From the press until the
+// gesture ends, the table routes the gesture's moves, its release and Escape here from whichever
+// widget of its window receives them (a moved clip's view may be rebuilt in another row, and the
+// pointer may be over any widget), and ends the gesture when its window loses focus or the row
+// goes: every press that starts tracking ends exactly once. GUI thread only.
 
 #include <QPointF>
 #include <QPointer>
@@ -21,6 +24,7 @@
 #include "timeline/LTimelinePointer.h"
 #include "timeline/TimelineTableRowCell.h"
 
+class BlockBase;
 class LTimelineTableView;
 class QKeyEvent;
 class QMouseEvent;
@@ -58,6 +62,16 @@ public:
     bool mouseMove(QMouseEvent* event);
     bool mouseRelease(QMouseEvent* event);
     bool keyPress(QKeyEvent* event);
+    // A move or the release of the running press received by `receiver`, any widget of the
+    // table's window.
+    void routedMouseMove(QWidget* receiver, const QMouseEvent& event);
+    void routedMouseRelease(QWidget* receiver, const QMouseEvent& event);
+    // Ends the running press now: with `confirm` as a release at the last point, else as a cancel
+    // (a started operation ends unconfirmed; a press that started nothing ends without a click).
+    void endGesture(bool confirm);
+    // Whether a press is being tracked (pressed or started).
+    bool tracking() const { return phase_ == Phase::Pressed || phase_ == Phase::Started; }
+    TimelineTableRowCell* cell() const { return cell_; }
 
     // The first snap point within 7 points of x, in list order; none without points.
     static std::optional<TableSnapPoint> testPositionAutoAlign(double x,
@@ -84,6 +98,12 @@ public:
 
 private:
     QPointF cellPoint(const QMouseEvent* event) const;
+    QPointF cellPoint(QWidget* receiver, const QMouseEvent& event) const;
+    void moveTo(QPointF q, Qt::MouseButtons buttons);
+    void releaseAt(QPointF q);
+    // The clicked clip's view now: a view rebuilt for its clip (in this row or another) replaces
+    // one that went, and moves like it.
+    QWidget* clickedClip();
     void startOrUpdate(QSizeF total, QSizeF current);
     void finish(bool confirm);
     void click(QPointF point);
@@ -98,6 +118,7 @@ private:
     TimelineTableRowCell* cell_;  // not owned: the cell owns this tracking
     Phase phase_ = Phase::Idle;
     QPointer<QWidget> clip_;  // the model may take the clicked view away mid-drag
+    const BlockBase* block_ = nullptr;  // the clicked clip's block (compared, never read)
     int direction_ = 0;
     int dragKind_ = 0;
     bool command_ = false;

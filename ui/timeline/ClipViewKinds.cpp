@@ -665,23 +665,13 @@ template class FrozenFrameMenu<VELapClip>;
 
 // ---- the drag preview ----
 
-namespace {
-QPointer<VEPreviewClip>& ThePreview() {
-    static QPointer<VEPreviewClip> preview;
-    return preview;
-}
-}  // namespace
-
 VEPreviewClip::VEPreviewClip(QWidget* parent) : VEResClipView(nullptr, parent, false) {}
 
 VEPreviewClip* VEPreviewClip::slicePreview(TimelineTempClip* tempClip, double visibleWidth) {
-    QPointer<VEPreviewClip>& preview = ThePreview();
-    if (!preview) {
-        preview = new VEPreviewClip(nullptr);
-    }
+    auto* preview = new VEPreviewClip(nullptr);
     preview->tempClip_ = tempClip;
     preview->visibleWidth_ = visibleWidth;
-    return preview.data();
+    return preview;
 }
 
 void VEPreviewClip::setRulerView(LTimelineRulerView* ruler) {

@@ -171,13 +171,14 @@ public:
     void drawContent(QPainter& painter, const QRectF& dirty, bool liveZoom) override;
 };
 
-// The one preview of a drag from the media library: an outline of the dragged items, never longer
+// The preview of a drag from the media library: an outline of the dragged items, never longer
 // than two visible widths of the table.
 class VEPreviewClip : public VEResClipView {
     Q_OBJECT
 public:
-    // The process's preview (made on first use), now showing `tempClip` for a table `visibleWidth`
-    // points wide. The preview is owned by the row cell it is placed in, or by the process.
+    // A new preview showing `tempClip` for a table `visibleWidth` points wide, owned by the row
+    // cell it is placed in. Each row gets a view of its own: when the dragged items move to another
+    // row, the row they leave deletes its preview while the new row shows another.
     static VEPreviewClip* slicePreview(TimelineTempClip* tempClip, double visibleWidth);
 
     void setupSliceCellView() override {}

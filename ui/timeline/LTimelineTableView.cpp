@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -162,8 +163,10 @@ void LTimelineTableView::dropRow(Row& row, int index) {
     if (delegate_ != nullptr) {
         delegate_->tableViewDidRemoveRowCell(this, row.widget, index);
     }
-    if (activeTracking_ != nullptr) {
-        activeTracking_ = nullptr;
+    if (activeTracking_ != nullptr && activeTracking_->cell() == row.cell) {
+        // The press's row goes: its gesture ends (cancelled) while the row is whole.
+        activeTracking_->endGesture(false);
+        setActiveClipTracking(nullptr);
     }
     row.wrapper.reset();
     row.cell = nullptr;
@@ -815,6 +818,109 @@ void LTimelineTableView::tableMouseRelease(const QPointF& q) {
         if (r.y() < p.y() && p.y() < r.y() + r.height()) {
             cell->testAndDisplayBlank(p.x());
         }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The running clip gesture
+
+// Hands the application's events to the table while a clip gesture runs.
+class ClipGestureRouter : public QObject {
+public:
+    explicit ClipGestureRouter(LTimelineTableView* table) : QObject(table), table_(table) {}
+    bool eventFilter(QObject* watched, QEvent* event) override { return table_->routeClipGestureEvent(watched, event); }
+
+private:
+    LTimelineTableView* table_;  // the parent
+};
+
+void LTimelineTableView::setActiveClipTracking(ClipMouseTracking* tracking) {
+    activeTracking_ = tracking;
+    if (tracking != nullptr) {
+        if (gestureRouter_ == nullptr) {
+            gestureRouter_ = new ClipGestureRouter(this);
+        }
+        QCoreApplication::instance()->installEventFilter(gestureRouter_);
+    } else if (gestureRouter_ != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(gestureRouter_);
+    }
+}
+
+bool LTimelineTableView::routeClipGestureEvent(QObject* watched, QEvent* event) {
+    ClipMouseTracking* tracking = activeTracking_;
+    if (tracking == nullptr) {
+        return false;
+    }
+    // The pointer's events are taken where the window receives them: once the clicked view is gone
+    // (the model rebuilt it in another row), Qt hands them to no widget at all. Their copies that
+    // then reach a widget of the window are kept from it; an event sent straight to a widget (not
+    // through the window) is taken there.
+    const QWindow* own = window()->windowHandle();
+    const bool atWindow = own != nullptr && watched == own;
+    QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+    const bool inWindow = widget != nullptr && widget->window() == window();
+    switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (atWindow) {
+                if (event->type() == QEvent::MouseMove) {
+                    tracking->routedMouseMove(window(), *mouse);
+                } else {
+                    tracking->routedMouseRelease(window(), *mouse);
+                }
+                return false;  // Qt goes on with its own bookkeeping of the buttons
+            }
+            if (!inWindow) {
+                return false;
+            }
+            if (!event->spontaneous()) {
+                if (event->type() == QEvent::MouseMove) {
+                    tracking->routedMouseMove(widget, *mouse);
+                } else {
+                    tracking->routedMouseRelease(widget, *mouse);
+                }
+            }
+            event->accept();
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                if (atWindow || (inWindow && !event->spontaneous())) {
+                    // The left button went down again: the running press's release never came.
+                    tracking->endGesture(true);
+                }
+                return false;
+            }
+            if (!inWindow) {
+                return false;
+            }
+            // Other buttons wait until the gesture ends (no context menu over a running move).
+            event->accept();
+            return true;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            if (!inWindow || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
+                return false;
+            }
+            if (event->type() == QEvent::KeyPress) {
+                tracking->keyPress(static_cast<QKeyEvent*>(event));
+            }
+            event->accept();
+            return true;
+        case QEvent::FocusOut:
+            if (watched == this) {
+                tracking->endGesture(false);
+            }
+            return false;
+        case QEvent::WindowDeactivate:
+            if (widget != nullptr && widget == window()) {
+                tracking->endGesture(false);
+            }
+            return false;
+        default:
+            return false;
     }
 }
 

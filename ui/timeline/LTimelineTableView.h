@@ -162,8 +162,10 @@ public:
     void tableMousePress(const QPointF& point, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void tableMouseMove(const QPointF& point);
     void tableMouseRelease(const QPointF& point);
-    // The clip tracking that runs now (Escape goes to it); null when none.
-    void setActiveClipTracking(ClipMouseTracking* tracking) { activeTracking_ = tracking; }
+    // The clip tracking that runs now; null when none. While one runs, the moves and the release
+    // of its press and Escape go to it from every widget of the table's window, and the press ends
+    // (cancelled) when the table loses the focus, the window is deactivated or its row goes.
+    void setActiveClipTracking(ClipMouseTracking* tracking);
     ClipMouseTracking* activeClipTracking() const { return activeTracking_; }
 
     // ---- zoom ----
@@ -265,6 +267,10 @@ private:
     void endDrag();
     void gestureEvent(QEvent* event);
     QString zoomString() const;
+    // The running clip gesture's share of the application's events (see setActiveClipTracking);
+    // true: taken.
+    bool routeClipGestureEvent(QObject* watched, QEvent* event);
+    friend class ClipGestureRouter;
 
     LTimelineTableViewDelegate* delegate_ = nullptr;  // not owned
     LTimelineRulerView* ruler_ = nullptr;             // child
@@ -280,6 +286,7 @@ private:
     bool resizeAdjustSpeed_ = false;
     Press press_;
     ClipMouseTracking* activeTracking_ = nullptr;
+    QObject* gestureRouter_ = nullptr;  // child; an application event filter while a gesture runs
     double wheelPercent_ = 0.0;
     double magnifyPercent_ = 0.0;
     std::unique_ptr<TimelineDeferredCall> endLiveZoomCall_;

@@ -392,7 +392,10 @@ TEST_F(ClipViewModelTest, OpenersRefuseTrimsAndTheDragPreviewStaysWithinTwoVisib
     auto* temp = dynamic_cast<TimelineTempClip*>(ClipOf(kOverlay, group));
     ASSERT_NE(temp, nullptr);
     VEPreviewClip* preview = VEPreviewClip::slicePreview(temp, 500);
-    EXPECT_EQ(VEPreviewClip::slicePreview(temp, 500), preview);
+    // Each row gets a preview of its own: the row a drag leaves deletes its view.
+    VEPreviewClip* other = VEPreviewClip::slicePreview(temp, 500);
+    EXPECT_NE(other, preview);
+    delete other;
     preview->setRulerView(ruler.get());
     EXPECT_LE(preview->endTime() - preview->startTime(), ruler->msecFromPixels(1000) + 1e-6);
     EXPECT_DOUBLE_EQ(preview->duration(), ruler->msecFromPixels(1000));
