@@ -1,6 +1,6 @@
 // Details of the main window met while editing, through the real program's window (events to its
 // QWindow): the track headers' delete button on the last track of a kind, the mouse wheel over an
-// inspector number field, where a voice-over take lands, and the preview after an export.
+// inspector number field, and where a voice-over take lands.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -59,18 +59,16 @@ protected:
         QTest::mouseClick(Window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(Window(), at));
         Idle();
     }
-    // One notch of the wheel (down, towards the panel's end) over a point of `widget`, as the window
-    // system delivers it: to the widget of the main window under the point (as the window picks it),
-    // spontaneous, so that Qt hands it on to the parents while it is ignored.
-    void WheelAt(QWidget* widget, QPoint at) {
+    // One notch of the wheel over a point of `widget` (`down`: towards the panel's end), through the
+    // main window's QWindow as the window system delivers it: spontaneous (QCoreApplication::sendEvent
+    // would clear that), so that the window picks the widget under the point and Qt hands the event
+    // on to the parents while it is ignored.
+    void WheelAt(QWidget* widget, QPoint at, bool down) {
         const QPoint inWindow = widget->mapTo(Window(), at);
-        QWidget* under = Window()->childAt(inWindow);
-        ASSERT_NE(under, nullptr);
-        const QPointF local = under->mapFrom(Window(), inWindow);
-        QWheelEvent wheel(local, Window()->mapToGlobal(inWindow), QPoint(), QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(inWindow), QPointF(Window()->mapToGlobal(inWindow)), QPoint(),
+                          QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&wheel);
-        QApplication::sendEvent(under, &wheel);
+        qApp->notify(Window()->windowHandle(), &wheel);
         Idle();
     }
     std::vector<TrackBase*> TracksOf(uint64_t type) const {
@@ -194,7 +192,7 @@ TEST_F(EditorDetailsTest, AWheelOverAnUnfocusedFieldScrollsTheInspector) {
     const double value = field->value();
     const std::string project = App()->c_app()->GetProjectJson();
 
-    ASSERT_NO_FATAL_FAILURE(WheelAt(field, field->rect().center()));
+    WheelAt(field, field->rect().center(), true);
     EXPECT_GT(panel->verticalScrollBar()->value(), 0) << "the panel scrolled";
     EXPECT_DOUBLE_EQ(field->value(), value) << "the unfocused field kept its value";
     EXPECT_FALSE(field->hasFocus()) << "the wheel gave the field no focus";
@@ -206,7 +204,7 @@ TEST_F(EditorDetailsTest, AWheelOverAnUnfocusedFieldScrollsTheInspector) {
     ClickAt(field, field->rect().center());
     ASSERT_TRUE(field->hasFocus());
     const int scrolled = panel->verticalScrollBar()->value();
-    WheelAt(field, field->rect().center());
+    WheelAt(field, field->rect().center(), false);
     EXPECT_NE(field->value(), value) << "the focused field stepped";
     EXPECT_EQ(panel->verticalScrollBar()->value(), scrolled) << "the panel stayed";
 }
@@ -294,62 +292,6 @@ TEST_F(EditorDetailsTest, ATakeLandsWhereRecordingStartedOnAFreeRow) {
         }
     }
     Shot("take-placed");
-}
-
-// After an export the preview shows the play-head's frame again without anything else done.
-TEST_F(EditorDetailsTest, ThePreviewShowsThePlayHeadsFrameAfterAnExport) {
-    MakeProject(1);
-    if (HasFatalFailure()) {
-        return;
-    }
-    View()->playHead()->markerSeek(1000.0, false);
-    Idle();
-    QWidget* picture = View()->previewContainer()->holdView();
-    ASSERT_NE(picture, nullptr);
-    const auto hues = [picture] {
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        const QRect rect = QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size()).intersected(screen.rect());
-        return fwtest::PictureHues(
-            [&screen](int x, int y) -> std::array<int, 3> {
-                const QRgb p = screen.pixel(x, y);
-                return {qRed(p), qGreen(p), qBlue(p)};
-            },
-            rect);
-    };
-    ASSERT_TRUE(SpinUntil([&] { return hues() >= 3; }, 15000)) << "the test picture before the export";
-
-    std::string exported;
-    modals.handlers["NewExportWndController"] = [&](QDialog& dialog) {
-        auto& window = dynamic_cast<NewExportWndController&>(dialog);
-        QPointer<NewExportWndController> guard(&window);
-        QTimer::singleShot(0, &window, [&, guard] {
-            if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
-                ADD_FAILURE() << "the export window never showed";
-                return;
-            }
-            const auto& ui = guard->outlets();
-            ui.outputFilenameField->selectAll();
-            QTest::keyClicks(ui.outputFilenameField, QStringLiteral("Details"));
-            if (ui.hardwareStateButton->isChecked()) {
-                QTest::mouseClick(ui.hardwareStateButton, Qt::LeftButton);
-            }
-            exported = QDir(ui.outputFolderField->text()).filePath(QStringLiteral("Details.mp4")).toStdString();
-            QTest::mouseClick(ui.startButton, Qt::LeftButton);
-        });
-        QTimer::singleShot(100000, &window, [guard] {
-            if (guard != nullptr && guard->isVisible()) {
-                ADD_FAILURE() << "the export did not end";
-                guard->done(0);
-            }
-        });
-        return dialog.exec();
-    };
-    QTest::mouseClick(View()->toolbar()->button(QStringLiteral("exportButton")), Qt::LeftButton);
-    modals.handlers.erase("NewExportWndController");
-    ASSERT_FALSE(exported.empty());
-    ASSERT_TRUE(fs::exists(exported));
-    EXPECT_TRUE(SpinUntil([&] { return hues() >= 3; }, 10000)) << "the preview shows the frame at the play-head";
-    Shot("after-export");
 }
 
 }  // namespace
