@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <vector>
@@ -18,12 +19,22 @@ OptionNumberField::OptionNumberField(QWidget* parent) : QDoubleSpinBox(parent) {
     setDecimals(2);
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     setFixedWidth(72);
+    // A wheel turned over the field does not take the focus (the panel scrolls instead).
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QDoubleSpinBox::valueChanged, this, [this] {
         if (userChanged) {
             const auto call = userChanged;
             call(this);
         }
     });
+}
+
+void OptionNumberField::wheelEvent(QWheelEvent* event) {
+    if (!hasFocus()) {
+        event->ignore();  // handed on to the parents: the scroll area moves
+        return;
+    }
+    QDoubleSpinBox::wheelEvent(event);
 }
 
 void OptionNumberField::loadValue(double value) {

@@ -27,6 +27,11 @@ public:
     void loadValue(double value);
     // Called with the field after the user changed its value.
     std::function<void(OptionNumberField*)> userChanged;
+
+protected:
+    // The wheel steps the value only while the field has the focus; over an unfocused field it
+    // scrolls the panel around it.
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 struct OptionRow {

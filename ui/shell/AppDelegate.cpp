@@ -38,6 +38,7 @@
 #include "shell/AppLogger.h"
 #include "shell/AppSetting.h"
 #include "shell/DebugPreferenceWindowController.h"
+#include "shell/EditorTimelineWidgets.h"
 #include "shell/EditorProjectLoader.h"
 #include "shell/ExportWindowOpeners.h"
 #include "shell/FCUpdateService.h"
@@ -54,6 +55,7 @@
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
 #include "shell/WebService.h"
+#include "timeline/LTimelineTableView.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
 #include "util/UiLanguage.h"
@@ -492,6 +494,51 @@ QAction* AppDelegate::addTagged(QMenu* menu, const QString& title, int tag) {
     return item;
 }
 
+QAction* AppDelegate::addTimelineEdit(QMenu* menu, const QString& title, const QString& name, int tableAction) {
+    QAction* item = addCommand(menu, title, name, [this, tableAction] {
+        VE2ViewController* view = videoEditorController_ ? videoEditorController_->videoEditorView() : nullptr;
+        EditorTimelineWidgets* widgets = view != nullptr ? view->timelineWidgets() : nullptr;
+        if (widgets != nullptr && widgets->table() != nullptr) {
+            widgets->table()->performEditAction(static_cast<LTimelineTableView::Action>(tableAction));
+        }
+    });
+    item->setProperty("tableAction", tableAction);
+    return item;
+}
+
+QAction* AppDelegate::addWindowCommand(QMenu* menu, const QString& title, QAction* command) {
+    const QPointer<QAction> target(command);
+    QAction* item = addCommand(menu, title, command != nullptr ? command->objectName() : QString(), [this, target] {
+        if (target != nullptr && videoEditorController_ && videoEditorController_->validateMenuItem(target)) {
+            target->setEnabled(true);
+            target->trigger();
+        }
+    });
+    item->setProperty("windowCommand", QVariant::fromValue(static_cast<QObject*>(command)));
+    return item;
+}
+
+bool AppDelegate::editCommandValid(const QAction* item) const {
+    const QVariant tableAction = item->property("tableAction");
+    const QVariant windowCommand = item->property("windowCommand");
+    if (!tableAction.isValid() && !windowCommand.isValid()) {
+        return true;
+    }
+    VideoEditorAppWrapper* wrapper = appWrapper_.get();
+    if (!videoEditorController_ || wrapper == nullptr || !wrapper->hasProject()) {
+        return false;
+    }
+    if (tableAction.isValid()) {
+        VE2ViewController* view = videoEditorController_->videoEditorView();
+        EditorTimelineWidgets* widgets = view != nullptr ? view->timelineWidgets() : nullptr;
+        LTimelineTableView* table = widgets != nullptr ? widgets->table() : nullptr;
+        return table != nullptr &&
+               table->validateMenuItem(static_cast<LTimelineTableView::Action>(tableAction.toInt()), 0);
+    }
+    const auto* command = qobject_cast<const QAction*>(windowCommand.value<QObject*>());
+    return command != nullptr && videoEditorController_->validateMenuItem(command);
+}
+
 void AppDelegate::buildMainMenu() {
     if (!videoEditorController_ || menuBar_) {
         return;
@@ -535,9 +582,29 @@ void AppDelegate::buildMainMenu() {
 
     QMenu* edit = bar->addMenu(QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("editMenu"));
+    // The timeline's edit commands answer their keys wherever the focus is in the main window; a
+    // focused text input keeps its own editing keys (the items are disabled meanwhile).
+    using TableAction = LTimelineTableView::Action;
+    addTimelineEdit(edit, QStringLiteral("Undo"), QStringLiteral("undo"), static_cast<int>(TableAction::Undo));
+    addTimelineEdit(edit, QStringLiteral("Redo"), QStringLiteral("redo"), static_cast<int>(TableAction::Redo));
+    edit->addSeparator();
+    addTimelineEdit(edit, QStringLiteral("Cut"), QStringLiteral("cut"), static_cast<int>(TableAction::Cut));
+    addTimelineEdit(edit, QStringLiteral("Copy"), QStringLiteral("copy"), static_cast<int>(TableAction::Copy));
+    addTimelineEdit(edit, QStringLiteral("Paste"), QStringLiteral("paste"), static_cast<int>(TableAction::Paste));
+    QAction* remove =
+        addTimelineEdit(edit, QStringLiteral("Delete"), QStringLiteral("delete"), static_cast<int>(TableAction::Delete));
+    // The Delete key as well as the listed Backspace.
+    remove->setShortcuts({remove->shortcut(), QKeySequence(Qt::Key_Delete)});
+    QAction* selectAll = addTimelineEdit(edit, QStringLiteral("Select All"), QStringLiteral("selectAll"),
+                                         static_cast<int>(TableAction::SelectAll));
+    selectAll->setShortcut(QKeySequence::SelectAll);
+    edit->addSeparator();
     addTagged(edit, QStringLiteral("Ripple Delete"), MenuTag::kRippleDelete);
     addTagged(edit, QStringLiteral("Split"), MenuTag::kSplitSelected);
     addTagged(edit, QStringLiteral("Split All"), MenuTag::kSplitAll);
+    edit->addSeparator();
+    addWindowCommand(edit, QStringLiteral("Add Marker in Clip"), videoEditorController_->addClipMarkerAction());
+    addWindowCommand(edit, QStringLiteral("Add Marker in Timeline"), videoEditorController_->addTimelineMarkerAction());
 
     QMenu* play = bar->addMenu(QStringLiteral("Play"));
     play->setObjectName(QStringLiteral("playMenu"));
@@ -672,6 +739,9 @@ bool AppDelegate::validateMenuItem(const QAction* item) const {
     const MenuFacts facts = menuFacts();
     if (item->property("languageEntry").toBool()) {
         return MenuGeneralRule(facts);
+    }
+    if (item->property("tableAction").isValid() || item->property("windowCommand").isValid()) {
+        return MenuEditCommandEnabled(editCommandValid(item), facts);
     }
     return MenuItemEnabled(item->data().isValid() ? item->data().toInt() : 0, facts);
 }

@@ -179,6 +179,12 @@ private:
     QAction* addCommand(QMenu* menu, const QString& title, const QString& name, std::function<void()> run,
                         bool registered = true);
     QAction* addTagged(QMenu* menu, const QString& title, int tag);
+    // An Edit item that runs one of the track table's edit actions (LTimelineTableView::Action).
+    QAction* addTimelineEdit(QMenu* menu, const QString& title, const QString& name, int tableAction);
+    // An Edit item that runs one of the main window's commands (its QAction, validated by the window).
+    QAction* addWindowCommand(QMenu* menu, const QString& title, QAction* command);
+    // The timeline's own answer for an Edit item of the two kinds above; true for any other item.
+    bool editCommandValid(const QAction* item) const;
     void translateMenuItem(QAction* item);
     void reportShownWhenExposed(int attemptsLeft);
     void _processWindow();

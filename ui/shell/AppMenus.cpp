@@ -29,6 +29,10 @@ bool MenuItemEnabled(int tag, const MenuFacts& facts) {
     }
 }
 
+bool MenuEditCommandEnabled(bool commandValid, const MenuFacts& facts) {
+    return MenuGeneralRule(facts) && !facts.textInputFocused && commandValid;
+}
+
 int MenuTagEditorEvent(int tag) {
     switch (tag) {
     case MenuTag::kImportMedia:

@@ -42,6 +42,10 @@ struct MenuFacts {
 bool MenuGeneralRule(const MenuFacts& facts);
 // The general rule and then the tag's own condition (untagged items and other tags: the rule alone).
 bool MenuItemEnabled(int tag, const MenuFacts& facts);
+// The timeline's edit commands of the Edit menu (undo, the clipboard, delete, select all, markers),
+// which reach the timeline wherever the focus is in the main window: the general rule, no text input
+// focused (it keeps its own editing keys) and the command's own answer (`commandValid`).
+bool MenuEditCommandEnabled(bool commandValid, const MenuFacts& facts);
 // The editor event a tag sends (import 0, play/pause 1, pause 2, frames 3 and 4, exports 5 to 7); -1
 // for a tag that is not an editor event.
 int MenuTagEditorEvent(int tag);

@@ -162,12 +162,14 @@ void EditorLaunchers::displayAudioRecorder() {
         return;
     }
     recorder->setPlayPosition(view_.playHead()->getMarkerLoctionInMsec());
+    recordStartMs_.reset();
     QPointer<VE2ViewController> view(&view_);
-    recorder->setStateBlock([view](bool started, double ms) {
+    recorder->setStateBlock([this, view](bool started, double ms) {
         if (view == nullptr) {
             return;
         }
         if (started) {
+            recordStartMs_ = ms;
             view->setPlayStartPos(ms);
             view->startPlayTimelineHelper(ms, true);
         } else {
@@ -215,6 +217,7 @@ void EditorLaunchers::audioRecorderFinalSavePath(const QString& path) {
             pane->switchResourceContainerToIndex(0);
             view_.resourceSegment()->setSelectedIndexSilently(0);
             pane->setAutoAddRecordFile(true);
+            pane->setRecordStart(recordStartMs_);
             libraryimport::LoadRecording(pane->mResourceVC(), target);
             return;
         }

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 
 #include "util/TLWRange.h"
 
@@ -59,6 +60,9 @@ public:
 private:
     VE2ViewController& view_;
     EditorWindowFactory* windows_ = nullptr;
+    // Where the last recording started (the take is placed there, whatever the play-head does
+    // until its import ends).
+    std::optional<double> recordStartMs_;
 };
 
 // The free path for `name` in `folder`: "<folder>/<name>", else "<base>-2.<ext>", "-3", ...

@@ -15,6 +15,7 @@
 #include "controls/MouseOverButton.h"
 #include "controls/StepSlider.h"
 #include "library/VEResourceViewController.h"
+#include "model/AudioTrack.h"
 #include "model/MainTimeline.h"
 #include "resource/Resource.h"
 #include "shell/EditorAlerts.h"
@@ -174,6 +175,31 @@ void EditorLibraryPane::saveAfterRemoval() {
     }
 }
 
+namespace {
+
+// The row of the first audio track that takes drops and has no clip over [startMs, startMs +
+// lengthMs) (a zero length: any audio track that takes drops); -1 when there is none.
+int FreeAudioRow(const MainTimeline& timeline, double startMs, double lengthMs) {
+    for (int i = 0; i < timeline.GetChildCount(); ++i) {
+        const auto* track = dynamic_cast<const TrackBase*>(timeline.GetChild(i));
+        if (track == nullptr || track->GetTypeid() != AudioTrack::kTypeId ||
+            track->HasStatusFlag(GIS_NO_SELECT_ALL | GIS_HIDDEN)) {
+            continue;
+        }
+        bool free = true;
+        for (int j = 0; j < track->GetChildCount() && free && lengthMs > 0.0; ++j) {
+            const auto* block = dynamic_cast<const BlockBase*>(track->GetChild(j));
+            free = block == nullptr || block->GetEnd() <= startMs || block->GetStart() >= startMs + lengthMs;
+        }
+        if (free) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
 void EditorLibraryPane::notifiedWhenResourceAdded(QObject* sender, const QVariantMap& info) {
     resetResourceFilterKeywords();
     if (currentIndex_ != 0) {
@@ -189,8 +215,20 @@ void EditorLibraryPane::notifiedWhenResourceAdded(QObject* sender, const QVarian
         return;
     }
     const LibraryNodeList item{added.front()};
+    const double start = std::max(0.0, recordStartMs_.value_or(view_.playStartPos()));
+    recordStartMs_.reset();
+    auto* resource = dynamic_cast<Resource*>(item.front() != nullptr ? item.front()->c_resource() : nullptr);
+    const double length = resource != nullptr ? std::max(0.0, resource->GetDuration()) : 0.0;
+    // Never over a clip already there: the first audio row free from the start to the take's end,
+    // else a new audio row. (Without any audio row the drop makes one.)
+    MainTimeline* engine = timeline->c_timeline();
+    int row = engine != nullptr ? FreeAudioRow(*engine, start, length) : -1;
+    if (row < 0 && engine != nullptr && FreeAudioRow(*engine, 0.0, 0.0) >= 0) {
+        timeline->addTrack(TRACK_KIND_AUDIO);
+        row = FreeAudioRow(*engine, start, length);
+    }
     timeline->dragResourceBegin(item);
-    timeline->dragUpdatePoistion(0, view_.playStartPos());
+    timeline->dragUpdatePoistion(row >= 0 ? row + 0.5 : 0.0, start);
     timeline->dragEnd(item);
 }
 

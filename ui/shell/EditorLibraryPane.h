@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "bridge/LibraryNode.h"
 
@@ -84,9 +85,12 @@ public:
     void displayAddResourceOptions(QWidget* sender);
     void addResourceMenuItemAction(const QAction* item);
 
-    // A finished import drops its item on the timeline at the play start (a voice-over recording).
+    // A finished import drops its item on the timeline where the recording started (a voice-over
+    // recording), on the first audio row free over its whole length (a new audio row when none is).
+    // Without a start of its own, at the play start.
     bool autoAddRecordFile() const { return autoAddRecordFile_; }
     void setAutoAddRecordFile(bool on) { autoAddRecordFile_ = on; }
+    void setRecordStart(std::optional<double> ms) { recordStartMs_ = ms; }
 
     VEResourceViewController* mResourceVC() const { return panes_[0]; }
     VEResourceViewController* ttResourceVC() const { return panes_[1]; }
@@ -109,6 +113,7 @@ private:
     QPointer<VEResourceViewController> current_;
     int currentIndex_ = 0;
     bool autoAddRecordFile_ = false;
+    std::optional<double> recordStartMs_;
     // Children of the view's library pane.
     MouseOverButton* addSourceButton_ = nullptr;
     MouseOverButton* gridButton_ = nullptr;

@@ -40,7 +40,7 @@ HeaderItemLayout HeaderItemLayout::For(int32_t type, double width, double height
     return l;
 }
 
-HeaderItemLook HeaderItemLook::For(int32_t type, bool highlighted, bool dragEnabled) {
+HeaderItemLook HeaderItemLook::For(int32_t type, bool highlighted, bool dragEnabled, bool deleteOffered) {
     HeaderItemLook look;
     look.iconBGColor = NSColorFromHex(QString::fromLatin1(highlighted ? "0x212121" : "0x1a1a1a"));
     look.backgroundColor = NSColorFromHex(QString::fromLatin1(highlighted ? "0x252525" : "0x1e1e1e"));
@@ -48,7 +48,7 @@ HeaderItemLook HeaderItemLook::For(int32_t type, bool highlighted, bool dragEnab
     look.dragHandleShown = highlighted && dragEnabled;
     look.insertShown = highlighted;
     // The main video track can never be deleted.
-    look.deleteShown = highlighted && type != 1;
+    look.deleteShown = highlighted && type != 1 && deleteOffered;
     look.percentageShown = type != 1 && type != 5;
     look.muteOrLinkShown = type == 1;
     return look;

@@ -36,7 +36,9 @@ struct HeaderItemLook {
     bool percentageShown = false;
     bool muteOrLinkShown = false;
 
-    static HeaderItemLook For(int32_t type, bool highlighted, bool dragEnabled);
+    // `deleteOffered`: the header's track may be deleted (the last track of a kind may not); its
+    // delete button shows only then.
+    static HeaderItemLook For(int32_t type, bool highlighted, bool dragEnabled, bool deleteOffered = true);
 };
 
 // The icons and the drag handle image of a type ("" when the type has no icon).

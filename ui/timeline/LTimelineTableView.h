@@ -197,6 +197,8 @@ public:
     // The edit actions (standard key sequences; enabled by validateMenuItem on each use).
     QAction* editAction(Action action) const;
     void refreshEditActions();
+    // Runs the edit action when validateMenuItem allows it now (the way its key runs it).
+    void performEditAction(Action action);
     void undo();
     void redo();
     void deleteSelection();

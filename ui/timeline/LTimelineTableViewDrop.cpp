@@ -262,6 +262,14 @@ void LTimelineTableView::refreshEditActions() {
     }
 }
 
+void LTimelineTableView::performEditAction(Action action) {
+    QAction* item = editAction(action);
+    if (item != nullptr && validateMenuItem(action, 0)) {
+        item->setEnabled(true);
+        item->trigger();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Actions
 

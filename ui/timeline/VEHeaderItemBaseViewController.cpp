@@ -197,7 +197,7 @@ void VEHeaderItemBaseViewController::layoutControls() {
 }
 
 void VEHeaderItemBaseViewController::applyHighlightLook() {
-    const HeaderItemLook look = HeaderItemLook::For(headerType_, highlighted_, dragEnabled_);
+    const HeaderItemLook look = HeaderItemLook::For(headerType_, highlighted_, dragEnabled_, deleteOffered_);
     trackIconBGView_->setBackgroundColor(look.iconBGColor);
     trackBGView_->setBackgroundColor(look.backgroundColor);
     QPalette palette = trackTitleLabel_->palette();
@@ -215,6 +215,11 @@ void VEHeaderItemBaseViewController::applyHighlightLook() {
 
 void VEHeaderItemBaseViewController::setHighlighted(bool highlighted) {
     highlighted_ = highlighted;
+    applyHighlightLook();
+}
+
+void VEHeaderItemBaseViewController::setDeleteOffered(bool offered) {
+    deleteOffered_ = offered;
     applyHighlightLook();
 }
 

@@ -49,6 +49,10 @@ public:
     void setDragEnabled(bool enabled);
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
+    // Whether the header offers its delete button when highlighted (on by default; off for the last
+    // track of a kind).
+    bool deleteOffered() const { return deleteOffered_; }
+    void setDeleteOffered(bool offered);
 
     // Connections (an empty function disconnects the action).
     void connectInsertAction(HeaderItemActions::Action action) { actions_.insert = std::move(action); }
@@ -135,6 +139,7 @@ private:
     int32_t headerType_ = 0;
     bool highlighted_ = false;
     bool dragEnabled_ = false;
+    bool deleteOffered_ = true;
     int64_t sliderStartValue_ = 0;
     HeaderItemActions actions_;
 

@@ -153,6 +153,9 @@ TEST_F(LaunchersTest, ARecordingStartedAt12sIsMovedIntoTheProjectAndLandsAt12s) 
     QTest::mouseClick(view->toolbar()->button(QStringLiteral("opAudioRecorderButton")), Qt::LeftButton);
     EXPECT_EQ(startsSeen, std::vector<double>{12000});
     EXPECT_EQ(view->macState() == 1, false) << "paused when recording stopped";
+    // A click on the timeline before the take's import ended moves the play start; the take still
+    // lands where recording started.
+    view->setPlayStartPos(3000);
     ASSERT_TRUE(SpinUntil([&] { return BlockStarts(*wrapper).size() == 1; }, 60000));
     Idle();
     EXPECT_NEAR(BlockStarts(*wrapper)[0], 12000, 1.0);

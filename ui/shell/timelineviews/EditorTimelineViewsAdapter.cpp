@@ -168,9 +168,22 @@ void EditorTimelineViewsAdapter::initializeSingleHeaderController(VEHeaderItemBa
             actions->removeTrack(rowOf(item), view);
         });
     }
-    header->trackDeleteButton()->setHidden(wiring.deleteHidden);
     header->setHighlighted(false);
     headers_->setAllSameType(type, wiring.dragEnabled);
+    offerDeleteByCount(type);
+}
+
+void EditorTimelineViewsAdapter::offerDeleteByCount(int type) {
+    // The last track of a kind offers no delete: every header of the kind follows the count, so that
+    // neither a highlight nor a removal of another track of the kind shows the button on the last one.
+    const int count = static_cast<int>(headers_->headerTypeCount(type));
+    const bool hidden = EditorTrackHeaders::WiringOf(type, count).deleteHidden;
+    for (int64_t i = 0; i < headers_->count(); ++i) {
+        VEHeaderItemBaseViewController* header = headers_->headerItemAtIndex(i);
+        if (header != nullptr && header->headerType() == type) {
+            header->setDeleteOffered(!hidden && type != TRACK_KIND_VIDEO);
+        }
+    }
 }
 
 // ---- EditorTimelineRows ----
@@ -230,6 +243,7 @@ int EditorTimelineViewsAdapter::headerTypeCount(int type) const {
 void EditorTimelineViewsAdapter::setAllSameTypeDragEnabled(int type, bool enabled) {
     if (headers_ != nullptr) {
         headers_->setAllSameType(type, enabled);
+        offerDeleteByCount(type);
     }
 }
 

@@ -112,6 +112,8 @@ public:
 private:
     // The clip data a clip view shows (its own last), or null.
     static TimelineClipData* ClipOfView(QWidget* clipView);
+    // Offers the delete button on every header of the type unless it is the last of its kind.
+    void offerDeleteByCount(int type);
 
     VE2ViewController& view_;
     QPointer<LTimelineTableView> table_;

@@ -1,0 +1,297 @@
+// Details of the main window met while editing, through the real program's window (events to its
+// QWindow): the track headers' delete button on the last track of a kind, the mouse wheel over an
+// inspector number field, and where a voice-over take lands.
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+
+#include "audioeditor/ARAudioRecorderWindowController.h"
+#include "bridge/TimelineMirror.h"
+#include "inspector/OptionRows.h"
+#include "model/AudioTrack.h"
+#include "model/OverlayTrack.h"
+#include "model/TrackBase.h"
+#include "shell/EditorTimelineCoordinator.h"
+#include "shell/EditorTimelineWidgets.h"
+#include "support/ScopedEnv.h"
+#include "timeline/HeaderColumnView.h"
+#include "timeline/TimelineTrackWrapper.h"
+#include "timeline/VEHeaderItemBaseViewController.h"
+#include "ProgramRoad.h"
+
+namespace {
+
+class EditorDetailsTest : public ProgramRoadTest {
+protected:
+    // A new project with a 2 s test picture (with a tone) imported; `drops` copies of it on the main
+    // track, one after the other.
+    void MakeProject(int drops) {
+        picture = *scratch / "picture.mp4";
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi",
+                                       "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v",
+                                       "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                       "-shortest", picture}));
+        ASSERT_TRUE(StartWithNewProject(QStringLiteral("Details")));
+        ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+        ASSERT_TRUE(ImportThroughAddMedias(picture));
+        View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
+        QTest::qWait(100);
+        for (int i = 0; i < drops; ++i) {
+            std::unique_ptr<QMimeData> data;
+            ASSERT_TRUE(SpinUntil(
+                [&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                10000));
+            ASSERT_TRUE(DropOnTable(*data, MainRowAt(2000.0 * i)));
+        }
+        ASSERT_EQ(MainTrack()->GetChildCount(), drops);
+        Idle();
+        Window()->activateWindow();
+        QApplication::setActiveWindow(Window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    }
+    // A click through the main window at a point of `widget`.
+    void ClickAt(QWidget* widget, QPoint at) {
+        QTest::mouseClick(Window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(Window(), at));
+        Idle();
+    }
+    // One notch of the wheel over a point of `widget` (`down`: towards the panel's end), through the
+    // main window's QWindow as the window system delivers it: spontaneous (QCoreApplication::sendEvent
+    // would clear that), so that the window picks the widget under the point and Qt hands the event
+    // on to the parents while it is ignored.
+    void WheelAt(QWidget* widget, QPoint at, bool down) {
+        const QPoint inWindow = widget->mapTo(Window(), at);
+        QWheelEvent wheel(QPointF(inWindow), QPointF(Window()->mapToGlobal(inWindow)), QPoint(),
+                          QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(Window()->windowHandle(), &wheel);
+        Idle();
+    }
+    std::vector<TrackBase*> TracksOf(uint64_t type) const {
+        std::vector<TrackBase*> found;
+        MainTimeline* timeline = App()->c_app()->GetMainTimeline();
+        for (int i = 0; i < timeline->GetChildCount(); ++i) {
+            if (auto* track = dynamic_cast<TrackBase*>(timeline->GetChild(i)); track != nullptr && track->GetTypeid() == type) {
+                found.push_back(track);
+            }
+        }
+        return found;
+    }
+    HeaderColumnView* Headers() const { return View()->timelineWidgets()->headerColumn(); }
+    std::vector<VEHeaderItemBaseViewController*> HeadersOf(int kind) const {
+        std::vector<VEHeaderItemBaseViewController*> found;
+        for (int64_t i = 0; i < Headers()->count(); ++i) {
+            if (VEHeaderItemBaseViewController* header = Headers()->headerItemAtIndex(i); header->headerType() == kind) {
+                found.push_back(header);
+            }
+        }
+        return found;
+    }
+    // Clicks the header (its title area) through the window: its row is selected and it is highlighted.
+    void Highlight(VEHeaderItemBaseViewController* header) {
+        QTest::qWait(400);  // a header slid in when its track was added
+        ClickAt(header->view(), QPoint(header->view()->width() / 2, 8));
+        ASSERT_TRUE(header->isHighlighted());
+    }
+
+    std::string picture;
+};
+
+// The last overlay track offers no delete button, highlighted or not; with two it does, and once one
+// of the two is removed the other no longer does.
+TEST_F(EditorDetailsTest, TheOnlyOverlayTrackOffersNoDelete) {
+    MakeProject(1);
+    if (HasFatalFailure()) {
+        return;
+    }
+    if (TracksOf(OverlayTrack::kTypeId).empty()) {
+        Timeline()->addTrack(TRACK_KIND_OVERLAY);
+        Idle();
+    }
+    ASSERT_EQ(TracksOf(OverlayTrack::kTypeId).size(), 1u);
+    ASSERT_EQ(HeadersOf(TRACK_KIND_OVERLAY).size(), 1u);
+    OverlayTrack* original = dynamic_cast<OverlayTrack*>(TracksOf(OverlayTrack::kTypeId).front());
+    VEHeaderItemBaseViewController* only = HeadersOf(TRACK_KIND_OVERLAY).front();
+    Highlight(only);
+    EXPECT_FALSE(only->trackDeleteButton()->isVisible()) << "the only overlay track, highlighted";
+    EXPECT_TRUE(only->trackInsertButton()->isVisible());
+    Shot("only-overlay-highlighted");
+
+    // A second overlay track through the header's own insert button: both offer the delete.
+    ClickAt(only->trackInsertButton(), only->trackInsertButton()->rect().center());
+    ASSERT_TRUE(SpinUntil([this] { return HeadersOf(TRACK_KIND_OVERLAY).size() == 2; }, 5000));
+    ASSERT_EQ(TracksOf(OverlayTrack::kTypeId).size(), 2u);
+    for (VEHeaderItemBaseViewController* header : HeadersOf(TRACK_KIND_OVERLAY)) {
+        Highlight(header);
+        EXPECT_TRUE(header->trackDeleteButton()->isVisible()) << "one of two overlay tracks";
+    }
+
+    // The first one removed through its delete button (the question answered OK): the other is the
+    // last again.
+    modals.handlers["RemoveTrackAlert"] = [](QDialog&) { return 1000; };
+    VEHeaderItemBaseViewController* removed = nullptr;
+    for (VEHeaderItemBaseViewController* header : HeadersOf(TRACK_KIND_OVERLAY)) {
+        TimelineTrackWrapper* track = View()->coordinator()->trackAt(static_cast<int>(Headers()->itemViewAtIndex(header)));
+        if (track != nullptr && track->c_track() == original) {
+            removed = header;
+        }
+    }
+    ASSERT_NE(removed, nullptr) << "the first overlay track's header";
+    Highlight(removed);
+    ClickAt(removed->trackDeleteButton(), removed->trackDeleteButton()->rect().center());
+    modals.handlers.erase("RemoveTrackAlert");
+    ASSERT_TRUE(SpinUntil([this] { return HeadersOf(TRACK_KIND_OVERLAY).size() == 1; }, 5000));
+    ASSERT_EQ(TracksOf(OverlayTrack::kTypeId).size(), 1u);
+    VEHeaderItemBaseViewController* left = HeadersOf(TRACK_KIND_OVERLAY).front();
+    Highlight(left);
+    EXPECT_FALSE(left->trackDeleteButton()->isVisible()) << "the overlay track left over, highlighted";
+    Shot("last-overlay-after-removal");
+}
+
+// A wheel turned over an inspector number field that has no focus scrolls the inspector and leaves
+// the value (and the undo history) alone; once the field has the focus the wheel steps it.
+TEST_F(EditorDetailsTest, AWheelOverAnUnfocusedFieldScrollsTheInspector) {
+    MakeProject(1);
+    if (HasFatalFailure()) {
+        return;
+    }
+    BlockBase* clip = dynamic_cast<BlockBase*>(MainTrack()->GetChild(0));
+    QWidget* clipView = Table()->timelineClipViewForObj(clip);
+    ASSERT_NE(clipView, nullptr);
+    ClickAt(clipView, clipView->rect().center());
+    // The inspector shows the clip's panel: a number field in a scrolling panel, scrolled to the top.
+    OptionNumberField* field = nullptr;
+    QScrollArea* panel = nullptr;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            for (OptionNumberField* each : View()->settingContainer()->findChildren<OptionNumberField*>()) {
+                if (!each->isVisible()) {
+                    continue;
+                }
+                for (QWidget* up = each->parentWidget(); up != nullptr; up = up->parentWidget()) {
+                    if (auto* area = qobject_cast<QScrollArea*>(up); area != nullptr && area->verticalScrollBar()->maximum() > 0) {
+                        field = each;
+                        panel = area;
+                        return true;
+                    }
+                }
+            }
+            return false;
+        },
+        10000))
+        << "a number field in a scrolling inspector panel";
+    panel->verticalScrollBar()->setValue(0);
+    Idle();
+    ASSERT_FALSE(field->hasFocus());
+    const QRect inPanel(field->mapTo(panel->viewport(), QPoint(0, 0)), field->size());
+    ASSERT_TRUE(panel->viewport()->rect().contains(inPanel)) << "the field shows";
+    const double value = field->value();
+    const std::string project = App()->c_app()->GetProjectJson();
+
+    WheelAt(field, field->rect().center(), true);
+    EXPECT_GT(panel->verticalScrollBar()->value(), 0) << "the panel scrolled";
+    EXPECT_DOUBLE_EQ(field->value(), value) << "the unfocused field kept its value";
+    EXPECT_FALSE(field->hasFocus()) << "the wheel gave the field no focus";
+    EXPECT_EQ(App()->c_app()->GetProjectJson(), project) << "no change, no undo step";
+
+    // Focused (a click into it), the field takes the wheel.
+    panel->verticalScrollBar()->setValue(0);
+    Idle();
+    ClickAt(field, field->rect().center());
+    ASSERT_TRUE(field->hasFocus());
+    const int scrolled = panel->verticalScrollBar()->value();
+    WheelAt(field, field->rect().center(), false);
+    EXPECT_NE(field->value(), value) << "the focused field stepped";
+    EXPECT_EQ(panel->verticalScrollBar()->value(), scrolled) << "the panel stayed";
+}
+
+// A voice-over take recorded with the play-head at 1 s over a tone that lies on the audio track from
+// 0 to 2 s: it lands at 1 s exactly, on an audio row where it overlaps no clip.
+TEST_F(EditorDetailsTest, ATakeLandsWhereRecordingStartedOnAFreeRow) {
+    const std::string voice = *scratch / "voice.wav";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=48000:duration=30", "-ac", "1", voice}));
+    ScopedEnv input("FW_AUDIO_INPUT", ("file:" + voice).c_str());
+    MakeProject(2);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string tone = *scratch / "tone.wav";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=2", tone}));
+    ASSERT_TRUE(ImportThroughAddMedias(tone));
+    std::unique_ptr<QMimeData> toneData = TileDragData(View()->libraryPane()->mResourceVC(), [](const ILibraryNode& node) {
+        return node.name().startsWith(QLatin1String("tone"));
+    });
+    ASSERT_NE(toneData, nullptr);
+    ASSERT_TRUE(DropOnTable(*toneData, MainRowAt(0.0)));
+    ASSERT_EQ(TracksOf(AudioTrack::kTypeId).size(), 1u);
+
+    // The play-head to about 1 s by a click in the middle of the first clip.
+    QWidget* first = Table()->timelineClipViewForObj(dynamic_cast<BlockBase*>(MainTrack()->GetChild(0)));
+    ASSERT_NE(first, nullptr);
+    ClickAt(first, first->rect().center());
+    ASSERT_TRUE(SpinUntil([this] { return std::abs(Timeline()->pointerCurrentTime() - 1000.0) < 100.0; }, 5000))
+        << Timeline()->pointerCurrentTime();
+    const double at = Timeline()->pointerCurrentTime();
+
+    bool recorded = false;
+    modals.handlers["ARAudioRecorderWindowController"] = [&](QDialog& dialog) {
+        auto& recorder = dynamic_cast<ARAudioRecorderWindowController&>(dialog);
+        QPointer<ARAudioRecorderWindowController> guard(&recorder);
+        QTimer::singleShot(0, &recorder, [&, guard] {
+            if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
+                ADD_FAILURE() << "the recorder never showed";
+                return;
+            }
+            QTest::mouseClick(guard->recordButton(), Qt::LeftButton);
+            QTest::qWait(1500);  // the timeline plays meanwhile
+            QTest::mouseClick(guard->recordButton(), Qt::LeftButton);
+            if (!SpinUntil([&] { return guard != nullptr && guard->displayPlayingInterface(); }, 10000)) {
+                ADD_FAILURE() << "the take was not written";
+                guard->reject();
+                return;
+            }
+            recorded = true;
+            QTest::mouseClick(guard->saveRecordButton(), Qt::LeftButton);
+        });
+        return dialog.exec();
+    };
+    QTest::mouseClick(View()->toolbar()->button(QStringLiteral("opAudioRecorderButton")), Qt::LeftButton);
+    modals.handlers.erase("ARAudioRecorderWindowController");
+    ASSERT_TRUE(recorded);
+    const auto clipsOnAudio = [this] {
+        size_t clips = 0;
+        for (TrackBase* track : TracksOf(AudioTrack::kTypeId)) {
+            clips += static_cast<size_t>(track->GetChildCount());
+        }
+        return clips;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return clipsOnAudio() == 2; }, 60000)) << "the take was placed";
+    Idle();
+    const BlockBase* take = nullptr;
+    for (TrackBase* track : TracksOf(AudioTrack::kTypeId)) {
+        for (int i = 0; i < track->GetChildCount(); ++i) {
+            auto* block = dynamic_cast<const BlockBase*>(track->GetChild(i));
+            if (block != nullptr && std::abs(block->GetDuration() - 2000.0) > 50.0) {
+                take = block;
+            }
+        }
+    }
+    ASSERT_NE(take, nullptr) << "the take (not 2 s long) is on an audio track";
+    EXPECT_NEAR(take->GetStart(), at, 1.0) << "where recording started";
+    for (TrackBase* track : TracksOf(AudioTrack::kTypeId)) {
+        for (int i = 0; i < track->GetChildCount(); ++i) {
+            auto* block = dynamic_cast<const BlockBase*>(track->GetChild(i));
+            if (block != nullptr && block != take && block->GetParent() == take->GetParent()) {
+                EXPECT_TRUE(block->GetEnd() <= take->GetStart() + 0.5 || block->GetStart() >= take->GetEnd() - 0.5)
+                    << "the take overlaps a clip of its row: " << block->GetStart() << ".." << block->GetEnd();
+            }
+        }
+    }
+    Shot("take-placed");
+}
+
+}  // namespace
