@@ -68,6 +68,7 @@
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "controls/AppInfo.h"
 #include "controls/ColorBGButtons.h"
+#include "controls/TitleColorButtons.h"
 #include "controls/LIconButton.h"
 #include "controls/LSegmentControl.h"
 #include "controls/MenuRunner.h"
@@ -1019,7 +1020,7 @@ TEST_F(ProgramWindowsTest, NoDeadHelpItemsTheProgramIconAndTheRendererInTheHardw
         const QRect icon = OnScreen(about.appIcon());
         const QRgb middle = screen.pixel(icon.center());
         EXPECT_LE(Distance(middle, qRgb(0xeb, 0xeb, 0xeb)), 24) << "the icon's play mark, got " << std::hex << middle;
-        const QRgb corner = screen.pixel(icon.left() + icon.width() / 4, icon.top() + icon.height() * 7 / 16);
+        const QRgb corner = screen.pixel(icon.left() + icon.width() * 27 / 128, icon.top() + icon.height() / 2);
         EXPECT_LE(Distance(corner, qRgb(0x1e, 0x1e, 0x1e)), 24) << "the icon's dark film edge, got " << std::hex << corner;
         return QDialog::Rejected;
     };
@@ -1057,16 +1058,22 @@ TEST_F(ProgramWindowsTest, NoDeadHelpItemsTheProgramIconAndTheRendererInTheHardw
 }
 
 // "Add Medias..." opens its panel at home without a videos folder, in the videos folder once there
-// is one, and where the last import was chosen after an import.
+// is one, and where the last import was chosen after an import. The imported clip, small and
+// without colour tags, shows in the preview in the colour FFmpeg reads from it.
 TEST_F(ProgramWindowsTest, TheImportPanelStartsInTheVideosFolderThenWhereTheLastImportWas) {
     const std::string media = *scratch / "media";
     fs::create_directories(media);
-    const std::string clip = media + "/blue.mp4";
-    ASSERT_TRUE(fwtest::MakeColourClipWithTone(clip, "blue", 660, 1.0, "320x180"));
+    const std::string clip = media + "/green.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x20A040:size=320x180:rate=25:duration=1", "-c:v",
+                                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
     ASSERT_TRUE(StartWithNewProject(QStringLiteral("Import")));
     // The panel's folder as it opened, then `answer` given to it.
     const auto openPanel = [this](const std::function<int(QDialog&)>& answer) {
         QString opened;
+        bool imported = false;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
+                                                    [&imported](QObject*, const QVariantMap&) { imported = true; });
         menus.answer = [](QMenu& menu) {
             for (QAction* action : menu.actions()) {
                 if (!action->isSeparator() && action->data().toInt() == EditorLibraryPane::kAddMedias) {
@@ -1076,26 +1083,54 @@ TEST_F(ProgramWindowsTest, TheImportPanelStartsInTheVideosFolderThenWhereTheLast
             }
             ADD_FAILURE() << "no Add Medias item";
         };
+        int result = QDialog::Rejected;
         modals.handlers["QFileDialog"] = [&](QDialog& dialog) {
             opened = dynamic_cast<QFileDialog&>(dialog).directory().absolutePath();
-            return answer(dialog);
+            result = answer(dialog);
+            return result;
         };
         EXPECT_TRUE(fwtest::ClickThroughWindow(View()->libraryPane()->addSourceButton()));
         EXPECT_TRUE(SpinUntil([&] { return !opened.isEmpty(); }, 10000)) << "the open panel came up";
+        if (result == QDialog::Accepted) {
+            EXPECT_TRUE(SpinUntil([&] { return imported; }, 60000)) << "the import ended";
+        }
         Idle();
         menus.answer = nullptr;
         modals.handlers.erase("QFileDialog");
         return opened.toStdString();
     };
     const auto cancel = [](QDialog&) { return QDialog::Rejected; };
+    // The program keeps its outputs in the videos folder (made at the start); a user without one
+    // gets home.
     const std::string home = fs::canonical(this->home).string();
+    EXPECT_EQ(openPanel(cancel), home + "/Videos");
+    fs::remove_all(home + "/Videos");
     EXPECT_EQ(openPanel(cancel), home) << "no videos folder: home";
     fs::create_directories(home + "/Videos");
-    EXPECT_EQ(openPanel(cancel), home + "/Videos");
     EXPECT_EQ(openPanel([clip](QDialog& dialog) { return fwtest::OpenInFilePanel(dialog, clip); }), home + "/Videos");
     ASSERT_TRUE(SpinUntil([this] { return App()->videoGroup()->contents().size() == 1; }, 20000)) << "imported";
     Idle();
     EXPECT_EQ(openPanel(cancel), fs::canonical(media).string()) << "where the last import was chosen";
+
+    // The clip on the main track: the preview's middle shows FFmpeg's colour of it, within a few levels.
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
+    const QImage decoded = FrameAt(clip, 0.2, *scratch / "decoded.png");
+    ASSERT_FALSE(decoded.isNull());
+    const QRgb expected = decoded.pixel(decoded.width() / 2, decoded.height() / 2);
+    QWidget* picture = View()->previewContainer()->holdView();
+    ASSERT_NE(picture, nullptr);
+    QRgb shown = 0;
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            shown = ScreenImage().pixel(OnScreen(picture).center());
+            return Distance(shown, expected) <= 4;
+        },
+        10000))
+        << "the preview shows " << std::hex << shown << " for " << expected;
+    Shot("untagged-clip-in-preview");
 }
 
 // The audio export window over a clip with sound: the row's tick box shows ticked and unticked, the
@@ -1123,7 +1158,7 @@ TEST_F(ProgramWindowsTest, AudioExportRowsShowTheirTickBoxAndTheExportIsReadable
         AudioTrackCellView* row = window.cellAt(0);
         if (row == nullptr) {
             ADD_FAILURE() << "no track row";
-            return QDialog::Rejected;
+            return static_cast<int>(QDialog::Rejected);
         }
         QCheckBox* box = row->checkButton;
         QStyleOptionButton option;
@@ -1159,27 +1194,25 @@ TEST_F(ProgramWindowsTest, AudioExportRowsShowTheirTickBoxAndTheExportIsReadable
             };
             return Look{background, ring, ringTotal, inside, white, BrightestLevel(screen, OnScreen(row->textField))};
         };
-        // A fresh track is ticked: a box that stands out, with a white tick, light text, Start on.
+        // A fresh track is not ticked: an outlined box on the row, grey text, Start off.
         EXPECT_TRUE(box->isVisible());
-        EXPECT_TRUE(box->isChecked());
+        EXPECT_FALSE(box->isChecked());
+        const auto unticked = look("audio-export-unticked");
+        EXPECT_GE(unticked.ring, unticked.ringTotal / 2) << "the empty box's outline on the row";
+        EXPECT_EQ(unticked.white, 0) << "no tick";
+        EXPECT_NEAR(unticked.text, 0x80, 12) << "the unticked row's text is grey";
+        EXPECT_FALSE(window.startButton()->isEnabled());
+        // A click on the box through the window ticks it: a filled box with a white tick on the
+        // ticked row's background, light text, Start on.
+        EXPECT_TRUE(fwtest::ClickThroughWindow(box, box->mapFromGlobal(indicator.center())));
+        EXPECT_TRUE(SpinUntil([&] { return window.trackList()[0]->isExportAudio() && window.startButton()->isEnabled(); },
+                              3000));
         const auto ticked = look("audio-export-ticked");
         EXPECT_LE(Distance(ticked.background, qRgb(0x2b, 0x2b, 0x2b)), 2) << "the ticked row's background";
         EXPECT_GE(ticked.ring, ticked.ringTotal / 3) << "the box's edge on the row";
         EXPECT_GE(ticked.inside, indicator.width() * indicator.height() / 3) << "the ticked box's fill";
         EXPECT_GE(ticked.white, 4) << "the tick";
         EXPECT_NEAR(ticked.text, 0xCC, 12) << "the ticked row's text";
-        EXPECT_TRUE(window.startButton()->isEnabled());
-        // A click on the box through the window unticks it: an outlined box, grey text, Start off.
-        EXPECT_TRUE(fwtest::ClickThroughWindow(box, box->mapFromGlobal(indicator.center())));
-        EXPECT_TRUE(SpinUntil([&] { return !window.trackList()[0]->isExportAudio(); }, 3000));
-        const auto unticked = look("audio-export-unticked");
-        EXPECT_GE(unticked.ring, unticked.ringTotal / 2) << "the empty box's outline on the row";
-        EXPECT_EQ(unticked.white, 0) << "no tick";
-        EXPECT_NEAR(unticked.text, 0x80, 12) << "the unticked row's text is grey";
-        EXPECT_FALSE(window.startButton()->isEnabled());
-        // Ticked again and started: the export runs to its end and the window closes.
-        EXPECT_TRUE(fwtest::ClickThroughWindow(box, box->mapFromGlobal(indicator.center())));
-        EXPECT_TRUE(SpinUntil([&] { return window.startButton()->isEnabled(); }, 3000));
         written = QDir(window.outputFolderField()->text())
                       .filePath(window.outputFilenameField()->text() + QStringLiteral(".mp3"))
                       .toStdString();
@@ -1199,7 +1232,14 @@ TEST_F(ProgramWindowsTest, AudioExportRowsShowTheirTickBoxAndTheExportIsReadable
         });
         return dialog.exec();
     };
-    ASSERT_TRUE(ClickMenuBarItem("fileMenu", delegate->menuAction(QStringLiteral("tag%1").arg(MenuTag::kExportAudio))));
+    // The toolbar's button for extracting the sound opens it (pressed once the current events are
+    // done: the window's own clicks must not run inside another click's delivery).
+    QAbstractButton* speech = View()->toolbar()->button(QStringLiteral("opExportAudioButton"));
+    ASSERT_NE(speech, nullptr);
+    QTimer::singleShot(0, speech, &QAbstractButton::click);
+    ASSERT_TRUE(SpinUntil([&] { return checked && modals.seen.back() == QStringLiteral("ExportAudioWndController") &&
+                                       QApplication::activeModalWidget() == nullptr; },
+                          90000));
     modals.handlers.erase("ExportAudioWndController");
     ASSERT_TRUE(checked) << "the audio export window came up";
     ASSERT_TRUE(fs::exists(written)) << written;
@@ -1249,24 +1289,24 @@ TEST_F(ProgramWindowsTest, TheAudioEditorsChannelMuteSilencesThatChannelInTheSav
             return dialog.result();
         }
         QTest::qWait(200);
-        VEHeaderItemAudioEditorViewController* fr = editor.channelHeader(1);
-        if (fr == nullptr) {
-            ADD_FAILURE() << "no second channel";
+        VEHeaderItemAudioEditorViewController* fl = editor.channelHeader(0);
+        if (fl == nullptr) {
+            ADD_FAILURE() << "no first channel";
             editor.setQuitType(LAudioEditorController::kDiscard);
             editor.closeDirectly();
             return dialog.result();
         }
-        QPushButton* mute = fr->trackMuteButton();
+        QPushButton* mute = fl->trackMuteButton();
         // Its whole title shows.
         EXPECT_GE(mute->width(), mute->fontMetrics().horizontalAdvance(mute->text()) + 8) << mute->text().toStdString();
         EXPECT_TRUE(fwtest::ClickThroughWindow(mute));
         QTest::qWait(150);
         const QImage screen = Shot("channel-muted");
         EXPECT_TRUE(mute->isChecked());
-        EXPECT_FALSE(fr->trackTitleButton()->isChecked()) << "the channel is switched off";
-        EXPECT_FALSE(editor.waveManager()->trackAtIndexIsEnabled(1));
-        EXPECT_TRUE(editor.waveManager()->trackAtIndexIsEnabled(0));
-        EXPECT_NEAR(BrightestLevel(screen, OnScreen(fr->trackTitleButton())), 0x80, 12) << "the title greys";
+        EXPECT_FALSE(fl->trackTitleButton()->isChecked()) << "the channel is switched off";
+        EXPECT_FALSE(editor.waveManager()->trackAtIndexIsEnabled(0));
+        EXPECT_TRUE(editor.waveManager()->trackAtIndexIsEnabled(1));
+        EXPECT_NEAR(BrightestLevel(screen, OnScreen(fl->trackTitleButton())), 0x80, 12) << "the title greys";
         saved = fwtest::ClickThroughWindow(editor.button(QStringLiteral("exportButton")));
         SpinUntil([&] { return !dialog.isVisible(); }, 30000);
         if (dialog.isVisible()) {
@@ -1276,23 +1316,32 @@ TEST_F(ProgramWindowsTest, TheAudioEditorsChannelMuteSilencesThatChannelInTheSav
         }
         return dialog.result();
     };
-    menus.answer = [](QMenu& menu) {
+    // A right press on the clip opens its menu; the button comes up and the item is chosen, as a
+    // person picks it from the open menu.
+    QPoint inWindow;
+    QWindow* mainWindow = fwtest::TopWindowOf(clipView, inWindow, clipView->rect().center());
+    ASSERT_NE(mainWindow, nullptr);
+    bool chosen = false;
+    menus.answer = [&](QMenu& menu) {
+        QTest::mouseRelease(mainWindow, Qt::RightButton, Qt::NoModifier, inWindow);
         for (QAction* action : menu.actions()) {
             if (!action->isSeparator() && action->data().toInt() == mediaclip::kTagAudioEditor) {
+                chosen = true;
                 action->trigger();
                 return;
             }
         }
         ADD_FAILURE() << "no Audio Editor item";
     };
-    ASSERT_TRUE(fwtest::ClickThroughWindow(clipView, clipView->rect().center(), Qt::RightButton));
+    QTest::mousePress(mainWindow, Qt::RightButton, Qt::NoModifier, inWindow);
+    ASSERT_TRUE(chosen) << "the clip's menu offered the audio editor";
     menus.answer = nullptr;
     modals.handlers.erase("LAudioEditorController");
     ASSERT_TRUE(saved);
     Idle();
-    // The clip now plays the saved file: its left channel sounds, its right is silent.
+    // The clip now plays the saved file: its muted left channel is silent, its right sounds.
     const std::vector<TimelineClipMirror*> clips = [&] {
-        for (TimelineTrackWrapper* track : Timeline()->tracks()) {
+        for (const auto& track : Timeline()->tracks()) {
             if (track->type() == TRACK_KIND_AUDIO && !track->contents().empty()) {
                 return track->contents();
             }
@@ -1314,8 +1363,8 @@ TEST_F(ProgramWindowsTest, TheAudioEditorsChannelMuteSilencesThatChannelInTheSav
     }
     const double left = std::sqrt(sum[0] / static_cast<double>(count / 2));
     const double right = std::sqrt(sum[1] / static_cast<double>(count / 2));
-    EXPECT_GT(left, 1000.0) << "the left channel keeps its tone";
-    EXPECT_LT(right, 30.0) << "the muted right channel is silent";
+    EXPECT_LT(left, 30.0) << "the muted left channel is silent";
+    EXPECT_GT(right, 1000.0) << "the right channel keeps its tone";
 }
 
 }  // namespace

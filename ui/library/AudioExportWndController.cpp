@@ -124,10 +124,16 @@ AudioTrackCellView::AudioTrackCellView(QWidget* parent) : QWidget(parent) {
 }
 
 void AudioTrackCellView::applyTick(bool ticked) {
+    const QColor text = NSColorFromHex(ticked ? QStringLiteral("0xCCCCCC") : QStringLiteral("0x808080"));
     QPalette p = textField->palette();
-    p.setColor(QPalette::WindowText, NSColorFromHex(ticked ? QStringLiteral("0xCCCCCC") : QStringLiteral("0x808080")));
+    p.setColor(QPalette::WindowText, text);
     textField->setPalette(p);
     volumeLabel->setPalette(p);
+    // The window's palette reaches the labels once the row is placed in the table, over their own
+    // text colour: a style rule keeps it.
+    const QString rule = QStringLiteral("QLabel { color: %1; }").arg(text.name());
+    textField->setStyleSheet(rule);
+    volumeLabel->setStyleSheet(rule);
     cbackgroundColor = ticked ? NSColorFromHex(QStringLiteral("0x2B2B2B")) : QColor();
     update();
 }
