@@ -1,6 +1,7 @@
 #include "ProgramStartup.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 #include "base/LanguageBundle.h"
@@ -11,6 +12,7 @@
 #include "app/LocalFontConfiguration.h"
 #include "app/VideoEffectLoader.h"
 #include "audioeditor/AudioEffectBundleHost.h"
+#include "platform/AppFolders.h"
 #include "library/AppNodeFactory.h"
 #include "shell/FCUpdateService.h"
 #include "shell/PreferenceWindows.h"
@@ -64,6 +66,12 @@ AppDelegate::Options ProgramDelegateOptions(AlertService* alerts, bool exitAfter
     options.relaunchOptions = std::move(relaunchOptions);
     // The first-run hardware view, the preferences and the shortcuts windows.
     RegisterPreferenceWindows(CurrentShellWindowRegistry(), alerts);
+    // Every window's icon (and the about window's picture): the one the install tree carries.
+    const QString prefix = installPrefix.isEmpty() ? QString::fromStdString(InstallPrefix()) : installPrefix;
+    const QIcon icon(prefix + QStringLiteral("/share/icons/hicolor/256x256/apps/framewick.png"));
+    if (!icon.pixmap(64, 64).isNull()) {
+        QApplication::setWindowIcon(icon);
+    }
     options.makeWrapper = [alerts, installPrefix](AppWrapperDelegate* delegate) {
         VideoEditorAppWrapper::Options wrapperOptions;
         wrapperOptions.name = QStringLiteral("Framewick");

@@ -5,6 +5,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libavutil/mastering_display_metadata.h>
+#include <libavutil/pixfmt.h>
 }
 
 namespace {
@@ -14,6 +15,15 @@ CColorParameter::Rational ToRational(AVRational value) {
 }
 
 }  // namespace
+
+int32_t FFmpegColorParameter::UntaggedMatrixByHeight(int32_t matrix, int height) {
+    if (matrix != AVCOL_SPC_UNSPECIFIED) {
+        return matrix;
+    }
+    // As players read a stream without a matrix: standard definition (below 720 lines) as BT.601,
+    // high definition as BT.709.
+    return height > 0 && height < 720 ? AVCOL_SPC_SMPTE170M : AVCOL_SPC_BT709;
+}
 
 // Side data sizes come from the file: anything shorter than the record is ignored.
 void FFmpegColorParameter::TakeContentLight(const void* data, size_t size) {
@@ -53,7 +63,7 @@ void FFmpegColorParameter::SetFromStream(const AVStream* stream) {
     const AVCodecParameters* parameters = stream->codecpar;
     primaries = parameters->color_primaries;
     transfer = parameters->color_trc;
-    matrix = parameters->color_space;
+    matrix = UntaggedMatrixByHeight(parameters->color_space, parameters->height);
     range = parameters->color_range;
     for (int i = 0; i < stream->nb_side_data; ++i) {
         const AVPacketSideData& entry = stream->side_data[i];
@@ -104,7 +114,7 @@ void FFmpegColorParameter::SetFromFrame(const AVFrame* frame) {
     }
     primaries = frame->color_primaries;
     transfer = frame->color_trc;
-    matrix = frame->colorspace;
+    matrix = UntaggedMatrixByHeight(frame->colorspace, frame->height);
     range = frame->color_range;
     for (int i = 0; i < frame->nb_side_data; ++i) {
         const AVFrameSideData* entry = frame->side_data[i];

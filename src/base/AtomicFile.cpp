@@ -55,6 +55,16 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
+mode_t ReplacementFileMode(const std::string& target) {
+    struct stat old = {};
+    return (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777)
+                                                                       : (0666 & ~CurrentUmask());
+}
+
+bool GiveReplacementFileMode(int fd, const std::string& target) {
+    return ::fchmod(fd, ReplacementFileMode(target)) == 0;
+}
+
 AtomicFile::~AtomicFile() {
     Abort();
 }
@@ -84,9 +94,7 @@ bool AtomicFile::Begin(const std::string& path, std::string_view suffix) {
     tempPath_.assign(buffer.data());
 
     // Keep the permissions of the file being replaced; a new file gets the usual ones.
-    struct stat old = {};
-    const mode_t mode = (::stat(path.c_str(), &old) == 0) ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    ::fchmod(fd_, mode);
+    GiveReplacementFileMode(fd_, path);
     return true;
 }
 

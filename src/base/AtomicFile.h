@@ -6,6 +6,8 @@
 // empty or half-written file, even after a crash or a full disk. Every file the program saves in
 // place goes through here.
 
+#include <sys/types.h>
+
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,13 @@ private:
     std::string path_;
     std::string tempPath_;
 };
+
+// The permissions a file that replaces `target` gets: the replaced file's own when it exists, else
+// the usual ones of a new file (0666 without the process's umask).
+mode_t ReplacementFileMode(const std::string& target);
+// Gives the open file `fd`, written to replace `target`, those permissions; false (errno set) when
+// they cannot be set.
+bool GiveReplacementFileMode(int fd, const std::string& target);
 
 // Replaces the file at `path` with `data` through an AtomicFile; true only when the new content is in place.
 // `error`, when given, receives the errno of the failed call (0 on success).

@@ -18,6 +18,7 @@ extern "C" {
 #include <libavutil/mathematics.h>
 }
 
+#include "base/AtomicFile.h"
 #include "base/CLog.h"
 #include "frame/FrameNode.h"
 
@@ -45,6 +46,9 @@ bool makeTemporaryBeside(const std::string& target, std::string* path, int* erro
         *errorCode = AVERROR(errno);
         return false;
     }
+    // The finished file takes the replaced file's permissions, or a new file's usual ones (mkstemps
+    // makes it readable by its owner only).
+    GiveReplacementFileMode(fd, target);
     ::close(fd);
     *path = buffer.data();
     return true;

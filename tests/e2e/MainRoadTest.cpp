@@ -17,19 +17,40 @@
 // without a second channel; the start-up is the executable's own code (ProgramStartup).
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QWindow>
 
 #include <set>
+#include <sys/stat.h>
 
+#include "audioeditor/LAudioEditorController.h"
+#include "audioeditor/LWaveManager.h"
 #include "bridge/SubtitleDailogPropertyMgrWrapper.h"
 #include "bridge/SubtitleDocPropertyMgrWrapper.h"
+#include "bridge/TimelineMirror.h"
+#include "controls/TitleColorButtons.h"
 #include "inspector/FontSelectController.h"
 #include "inspector/InspectorModuleTable.h"
 #include "inspector/InspectorPanels.h"
 #include "inspector/TextOptions.h"
+#include "library/AudioExportWndController.h"
+#include "shell/AppMenus.h"
 #include "shell/EditorPropertyPanels.h"
+#include "shell/HADFirstRunViewController.h"
+#include "shell/HADPreferenceViewController.h"
+#include "shell/LAboutWindowController.h"
+#include "shell/PWKPreferenceWindowController.h"
+#include "shell/VEAppShortcutsWindowController.h"
+#include "shell/WebService.h"
+#include "support/TopWindowInput.h"
+#include "timeline/MediaClipGeometry.h"
+#include "timeline/VEHeaderItemAudioEditorViewController.h"
 // Includes Xlib: last.
 #include "ProgramRoad.h"
 
@@ -763,6 +784,463 @@ TEST_F(MainRoadTest, DISABLED_SecondStartOpensTheProject) {
     QFile file(QString::fromUtf8(json));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::fromStdString(App()->c_app()->GetProjectJson()));
+}
+
+// ---- the program's own windows after a fresh start: what they offer and how they look ----
+
+// The brightest grey level (green channel) within `r` of a screen grab: the colour of the text in it.
+int BrightestLevel(const QImage& screen, const QRect& r) {
+    int brightest = 0;
+    const QRect inside = r.intersected(screen.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            brightest = std::max(brightest, qGreen(screen.pixel(x, y)));
+        }
+    }
+    return brightest;
+}
+
+// How far a pixel lies from a colour: the largest difference of its channels.
+int Distance(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// The screen rectangle of a widget.
+QRect OnScreen(const QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+class ProgramWindowsTest : public MainRoadTest {
+protected:
+    QMenu* MenuNamed(const char* name) const {
+        return Window()->menuBar()->findChild<QMenu*>(QString::fromLatin1(name));
+    }
+    // Runs the item `action` of the menu bar's menu `menu` by pointer clicks on the main window's
+    // menu bar and the menu; whether both were on screen.
+    bool ClickMenuBarItem(const char* menu, QAction* action) {
+        QMenu* shown = MenuNamed(menu);
+        if (shown == nullptr || action == nullptr || !fwtest::OpenFromMenuBar(Window()->menuBar(), shown)) {
+            return false;
+        }
+        return fwtest::ClickMenuItem(shown, action);
+    }
+    // Shows a modal window as the program runs it and waits until it is on screen and painted.
+    static bool ShowModal(QDialog& dialog) {
+        dialog.show();
+        const bool exposed = QTest::qWaitForWindowExposed(&dialog);
+        QTest::qWait(200);
+        return exposed;
+    }
+    // The table row of the first track of `kind` and the viewport point over it at `ms`.
+    QPoint RowAt(int kind, double ms) const {
+        LTimelineTableView* table = Table();
+        const auto tracks = Timeline()->tracks();
+        int row = -1;
+        for (size_t i = 0; i < tracks.size() && row < 0; ++i) {
+            if (tracks[i]->type() == kind) {
+                row = static_cast<int>(i);
+            }
+        }
+        EXPECT_GE(row, 0) << "a track of kind " << kind;
+        const QRectF r = table->rectOfRow(std::max(row, 0));
+        const double x = table->rulerView()->posFromMsec(ms) + 20.0 + 1.0;
+        return table->viewportPointFromTable(QPointF(x, r.center().y())).toPoint();
+    }
+};
+
+// Help offers no item that leads nowhere in a build without the product's site or support address,
+// and the shortcuts window shows no guide line then; the program's windows carry its icon (the
+// about window draws it) and the hardware pane names the GL renderer as the first-run view does.
+TEST_F(ProgramWindowsTest, NoDeadHelpItemsTheProgramIconAndTheRendererInTheHardwarePane) {
+    ASSERT_TRUE(SupportMailAddress().isEmpty() && HomePageLink().isEmpty())
+        << "this check is about a build without service hosts";
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Windows")));
+
+    // ---- Help, opened on the menu bar: neither the guide, the home page nor feedback shows ----
+    QMenu* help = MenuNamed("helpMenu");
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(fwtest::OpenFromMenuBar(Window()->menuBar(), help));
+    Shot("help-menu");
+    for (const char* name : {"tag8001", "tag8003", "onAppFeedbackAction"}) {
+        QAction* item = delegate->menuAction(QString::fromLatin1(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(help->actionGeometry(item).isEmpty()) << name << " is shown: " << item->text().toStdString();
+    }
+    QAction* language = help->findChild<QAction*>(QStringLiteral("languageItem"));
+    ASSERT_NE(language, nullptr);
+    EXPECT_FALSE(help->actionGeometry(language).isEmpty()) << "the language choice stays";
+    QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+    ASSERT_TRUE(SpinUntil([help] { return !help->isVisible(); }, 3000));
+
+    // ---- the shortcuts window: its list, no guide line ----
+    bool shortcutsShown = false;
+    modals.handlers["VEAppShortcutsWindowController"] = [&](QDialog& dialog) {
+        shortcutsShown = ShowModal(dialog);
+        Shot("shortcuts-window");
+        auto& window = dynamic_cast<VEAppShortcutsWindowController&>(dialog);
+        EXPECT_FALSE(window.shortcutGuideView()->isVisible()) << window.shortcutGuideView()->text().toStdString();
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(ClickMenuBarItem("applicationMenu", delegate->menuAction(QStringLiteral("onApplicationShortcuts"))));
+    EXPECT_TRUE(SpinUntil([&] { return shortcutsShown; }, 5000)) << "the shortcuts window came up";
+    modals.handlers.erase("VEAppShortcutsWindowController");
+
+    // ---- the about window draws the program's icon: the light play mark in the middle, not the
+    // blue square drawn when the program has none ----
+    EXPECT_FALSE(QApplication::windowIcon().isNull()) << "the program set its window icon";
+    bool aboutShown = false;
+    modals.handlers["LAboutWindowController"] = [&](QDialog& dialog) {
+        aboutShown = ShowModal(dialog);
+        auto& about = dynamic_cast<LAboutWindowController&>(dialog);
+        const QImage screen = Shot("about-window");
+        const QRect icon = OnScreen(about.appIcon());
+        const QRgb middle = screen.pixel(icon.center());
+        EXPECT_LE(Distance(middle, qRgb(0xeb, 0xeb, 0xeb)), 24) << "the icon's play mark, got " << std::hex << middle;
+        const QRgb corner = screen.pixel(icon.left() + icon.width() * 27 / 128, icon.top() + icon.height() / 2);
+        EXPECT_LE(Distance(corner, qRgb(0x1e, 0x1e, 0x1e)), 24) << "the icon's dark film edge, got " << std::hex << corner;
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(ClickMenuBarItem("applicationMenu", delegate->menuAction(QStringLiteral("onApplicationAbout"))));
+    EXPECT_TRUE(SpinUntil([&] { return aboutShown; }, 5000)) << "the about window came up";
+    modals.handlers.erase("LAboutWindowController");
+
+    // ---- the preferences' hardware pane, picked in the list: the renderer, not "N/A" ----
+    std::string vendor;
+    std::string renderer;
+    ASSERT_TRUE(CurrentGLRenderer(&vendor, &renderer));
+    bool paneShown = false;
+    modals.handlers["PWKPreferenceWindowController"] = [&](QDialog& dialog) {
+        EXPECT_TRUE(ShowModal(dialog));
+        auto& window = dynamic_cast<PWKPreferenceWindowController&>(dialog);
+        QListWidget* list = window.preferenceList();
+        const int last = list->count() - 1;
+        EXPECT_EQ(last, 3) << "four panes";
+        const QRect row = list->visualItemRect(list->item(last));
+        EXPECT_TRUE(fwtest::ClickThroughWindow(list->viewport(), row.center()));
+        auto* pane = dialog.findChild<HADPreferenceViewController*>();
+        paneShown = pane != nullptr && SpinUntil([pane] { return pane->isVisible(); }, 5000);
+        QTest::qWait(200);
+        Shot("hardware-pane");
+        if (paneShown) {
+            const QString shown = pane->gpuInfoLabel()->text();
+            EXPECT_TRUE(shown.startsWith(QString::fromStdString(renderer))) << shown.toStdString() << " / " << renderer;
+            EXPECT_TRUE(pane->gpuInfoLabel()->isVisible());
+        }
+        return QDialog::Rejected;
+    };
+    ASSERT_TRUE(ClickMenuBarItem("applicationMenu", delegate->menuAction(QStringLiteral("onApplicationPreferences"))));
+    EXPECT_TRUE(SpinUntil([&] { return paneShown; }, 5000)) << "the hardware pane came up";
+    modals.handlers.erase("PWKPreferenceWindowController");
+}
+
+// "Add Medias..." opens its panel at home without a videos folder, in the videos folder once there
+// is one, and where the last import was chosen after an import. The imported clip, small and
+// without colour tags, shows in the preview in the colour FFmpeg reads from it.
+TEST_F(ProgramWindowsTest, TheImportPanelStartsInTheVideosFolderThenWhereTheLastImportWas) {
+    const std::string media = *scratch / "media";
+    fs::create_directories(media);
+    const std::string clip = media + "/green.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x20A040:size=320x180:rate=25:duration=1", "-c:v",
+                                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Import")));
+    // The panel's folder as it opened, then `answer` given to it.
+    const auto openPanel = [this](const std::function<int(QDialog&)>& answer) {
+        QString opened;
+        bool imported = false;
+        QObject context;
+        NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
+                                                    [&imported](QObject*, const QVariantMap&) { imported = true; });
+        menus.answer = [](QMenu& menu) {
+            for (QAction* action : menu.actions()) {
+                if (!action->isSeparator() && action->data().toInt() == EditorLibraryPane::kAddMedias) {
+                    action->trigger();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no Add Medias item";
+        };
+        int result = QDialog::Rejected;
+        modals.handlers["QFileDialog"] = [&](QDialog& dialog) {
+            opened = dynamic_cast<QFileDialog&>(dialog).directory().absolutePath();
+            result = answer(dialog);
+            return result;
+        };
+        EXPECT_TRUE(fwtest::ClickThroughWindow(View()->libraryPane()->addSourceButton()));
+        EXPECT_TRUE(SpinUntil([&] { return !opened.isEmpty(); }, 10000)) << "the open panel came up";
+        if (result == QDialog::Accepted) {
+            EXPECT_TRUE(SpinUntil([&] { return imported; }, 60000)) << "the import ended";
+        }
+        Idle();
+        menus.answer = nullptr;
+        modals.handlers.erase("QFileDialog");
+        return opened.toStdString();
+    };
+    const auto cancel = [](QDialog&) { return QDialog::Rejected; };
+    // The program keeps its outputs in the videos folder (made at the start); a user without one
+    // gets home.
+    const std::string home = fs::canonical(this->home).string();
+    EXPECT_EQ(openPanel(cancel), home + "/Videos");
+    fs::remove_all(home + "/Videos");
+    EXPECT_EQ(openPanel(cancel), home) << "no videos folder: home";
+    fs::create_directories(home + "/Videos");
+    EXPECT_EQ(openPanel([clip](QDialog& dialog) { return fwtest::OpenInFilePanel(dialog, clip); }), home + "/Videos");
+    ASSERT_TRUE(SpinUntil([this] { return App()->videoGroup()->contents().size() == 1; }, 20000)) << "imported";
+    Idle();
+    EXPECT_EQ(openPanel(cancel), fs::canonical(media).string()) << "where the last import was chosen";
+
+    // The clip on the main track: the preview's middle shows FFmpeg's colour of it, within a few levels.
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
+    const QImage decoded = FrameAt(clip, 0.2, *scratch / "decoded.png");
+    ASSERT_FALSE(decoded.isNull());
+    const QRgb expected = decoded.pixel(decoded.width() / 2, decoded.height() / 2);
+    QWidget* picture = View()->previewContainer()->holdView();
+    ASSERT_NE(picture, nullptr);
+    QRgb shown = 0;
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            shown = ScreenImage().pixel(OnScreen(picture).center());
+            return Distance(shown, expected) <= 4;
+        },
+        10000))
+        << "the preview shows " << std::hex << shown << " for " << expected;
+    Shot("untagged-clip-in-preview");
+}
+
+// The audio export window over a clip with sound: the row's tick box shows ticked and unticked, the
+// text of an unticked row is grey, a click on the box ticks it again and Start exports; the written
+// file has the usual permissions of a new file.
+TEST_F(ProgramWindowsTest, AudioExportRowsShowTheirTickBoxAndTheExportIsReadableByAll) {
+    const std::string clip = *scratch / "tone.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(clip, "gray", 440, 2.0, "320x180"));
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Sound")));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    ASSERT_TRUE(ImportThroughAddMedias(clip));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    std::string written;
+    bool checked = false;
+    modals.handlers["ExportAudioWndController"] = [&](QDialog& dialog) {
+        auto& window = dynamic_cast<ExportAudioWndController&>(dialog);
+        EXPECT_TRUE(ShowModal(dialog));
+        AudioTrackCellView* row = window.cellAt(0);
+        if (row == nullptr) {
+            ADD_FAILURE() << "no track row";
+            return static_cast<int>(QDialog::Rejected);
+        }
+        QCheckBox* box = row->checkButton;
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect indicator(box->mapToGlobal(box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).topLeft()),
+                              box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).size());
+        // The row's background beside its texts, its box's outline ring and inside, its name's text.
+        const auto look = [&](const char* step) {
+            QTest::qWait(150);
+            const QImage screen = Shot(step);
+            const QRgb background = screen.pixel(row->mapToGlobal(QPoint(row->width() - 4, row->height() / 2)));
+            int ring = 0;
+            int ringTotal = 0;
+            int inside = 0;
+            int white = 0;
+            for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+                for (int x = indicator.left(); x <= indicator.right(); ++x) {
+                    const QRgb p = screen.pixel(x, y);
+                    const bool edge = x <= indicator.left() + 1 || x >= indicator.right() - 1 || y <= indicator.top() + 1 ||
+                                      y >= indicator.bottom() - 1;
+                    if (edge) {
+                        ++ringTotal;
+                        ring += Distance(p, background) >= 40 ? 1 : 0;
+                    } else {
+                        inside += Distance(p, background) >= 40 ? 1 : 0;
+                        white += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200 ? 1 : 0;
+                    }
+                }
+            }
+            struct Look {
+                QRgb background;
+                int ring, ringTotal, inside, white, text;
+            };
+            return Look{background, ring, ringTotal, inside, white, BrightestLevel(screen, OnScreen(row->textField))};
+        };
+        // A fresh track is not ticked: an outlined box on the row, grey text, Start off.
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_FALSE(box->isChecked());
+        const auto unticked = look("audio-export-unticked");
+        EXPECT_GE(unticked.ring, unticked.ringTotal / 2) << "the empty box's outline on the row";
+        EXPECT_EQ(unticked.white, 0) << "no tick";
+        EXPECT_NEAR(unticked.text, 0x80, 12) << "the unticked row's text is grey";
+        EXPECT_FALSE(window.startButton()->isEnabled());
+        // A click on the box through the window ticks it: a filled box with a white tick on the
+        // ticked row's background, light text, Start on.
+        EXPECT_TRUE(fwtest::ClickThroughWindow(box, box->mapFromGlobal(indicator.center())));
+        EXPECT_TRUE(SpinUntil([&] { return window.trackList()[0]->isExportAudio() && window.startButton()->isEnabled(); },
+                              3000));
+        const auto ticked = look("audio-export-ticked");
+        EXPECT_LE(Distance(ticked.background, qRgb(0x2b, 0x2b, 0x2b)), 2) << "the ticked row's background";
+        EXPECT_GE(ticked.ring, ticked.ringTotal / 3) << "the box's edge on the row";
+        EXPECT_GE(ticked.inside, indicator.width() * indicator.height() / 3) << "the ticked box's fill";
+        EXPECT_GE(ticked.white, 4) << "the tick";
+        EXPECT_NEAR(ticked.text, 0xCC, 12) << "the ticked row's text";
+        written = QDir(window.outputFolderField()->text())
+                      .filePath(window.outputFilenameField()->text() + QStringLiteral(".mp3"))
+                      .toStdString();
+        checked = true;
+        QPointer<ExportAudioWndController> guard(&window);
+        // Start once the window runs its own loop, which the export's end closes.
+        QTimer::singleShot(0, &window, [guard] {
+            if (guard != nullptr) {
+                EXPECT_TRUE(fwtest::ClickThroughWindow(guard->startButton()));
+            }
+        });
+        QTimer::singleShot(60000, &window, [guard] {
+            if (guard != nullptr && guard->isVisible()) {
+                ADD_FAILURE() << "the audio export did not end";
+                guard->done(0);
+            }
+        });
+        return dialog.exec();
+    };
+    // The toolbar's button for extracting the sound opens it (pressed once the current events are
+    // done: the window's own clicks must not run inside another click's delivery).
+    QAbstractButton* speech = View()->toolbar()->button(QStringLiteral("opExportAudioButton"));
+    ASSERT_NE(speech, nullptr);
+    QTimer::singleShot(0, speech, &QAbstractButton::click);
+    ASSERT_TRUE(SpinUntil([&] { return checked && modals.seen.back() == QStringLiteral("ExportAudioWndController") &&
+                                       QApplication::activeModalWidget() == nullptr; },
+                          90000));
+    modals.handlers.erase("ExportAudioWndController");
+    ASSERT_TRUE(checked) << "the audio export window came up";
+    ASSERT_TRUE(fs::exists(written)) << written;
+    struct stat info = {};
+    ASSERT_EQ(::stat(written.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << "the usual permissions of a new file";
+}
+
+// The audio editor's channel header: Mute switches that channel off (the title greys) and the saved
+// audio has that channel silent while the other keeps its sound.
+TEST_F(ProgramWindowsTest, TheAudioEditorsChannelMuteSilencesThatChannelInTheSavedAudio) {
+    const std::string tone = *scratch / "tone.m4a";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2",
+                                   "-c:a", "aac", "-b:a", "128k", tone}));
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Mute")));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    ASSERT_TRUE(ImportThroughAddMedias(tone));
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*data, RowAt(TRACK_KIND_AUDIO, 0.0)));
+    LTimelineTableView* table = Table();
+    LTimelineClipView* clipView = nullptr;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            for (int row = 0; row < static_cast<int>(Timeline()->tracks().size()); ++row) {
+                auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(row));
+                if (cell != nullptr && Timeline()->tracks()[static_cast<size_t>(row)]->type() == TRACK_KIND_AUDIO &&
+                    !cell->clipCells().empty()) {
+                    clipView = cell->clipCells().front();
+                }
+            }
+            return clipView != nullptr;
+        },
+        10000));
+    bool saved = false;
+    modals.handlers["LAudioEditorController"] = [&](QDialog& dialog) {
+        auto& editor = dynamic_cast<LAudioEditorController&>(dialog);
+        dialog.show();
+        dialog.move(0, 0);
+        if (!QTest::qWaitForWindowExposed(&dialog) ||
+            !SpinUntil([&] { return editor.waveManager()->loadSucceeded() && editor.progressOverlay()->isHidden(); },
+                       30000)) {
+            ADD_FAILURE() << "the editor did not load";
+            editor.setQuitType(LAudioEditorController::kDiscard);
+            editor.closeDirectly();
+            return dialog.result();
+        }
+        QTest::qWait(200);
+        VEHeaderItemAudioEditorViewController* fl = editor.channelHeader(0);
+        if (fl == nullptr) {
+            ADD_FAILURE() << "no first channel";
+            editor.setQuitType(LAudioEditorController::kDiscard);
+            editor.closeDirectly();
+            return dialog.result();
+        }
+        QPushButton* mute = fl->trackMuteButton();
+        // Its whole title shows.
+        EXPECT_GE(mute->width(), mute->fontMetrics().horizontalAdvance(mute->text()) + 8) << mute->text().toStdString();
+        EXPECT_TRUE(fwtest::ClickThroughWindow(mute));
+        QTest::qWait(150);
+        const QImage screen = Shot("channel-muted");
+        EXPECT_TRUE(mute->isChecked());
+        EXPECT_FALSE(fl->trackTitleButton()->isChecked()) << "the channel is switched off";
+        EXPECT_FALSE(editor.waveManager()->trackAtIndexIsEnabled(0));
+        EXPECT_TRUE(editor.waveManager()->trackAtIndexIsEnabled(1));
+        EXPECT_NEAR(BrightestLevel(screen, OnScreen(fl->trackTitleButton())), 0x80, 12) << "the title greys";
+        saved = fwtest::ClickThroughWindow(editor.button(QStringLiteral("exportButton")));
+        SpinUntil([&] { return !dialog.isVisible(); }, 30000);
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "the editor did not close after saving";
+            editor.setQuitType(LAudioEditorController::kDiscard);
+            editor.closeDirectly();
+        }
+        return dialog.result();
+    };
+    // A right press on the clip opens its menu; the button comes up and the item is chosen, as a
+    // person picks it from the open menu.
+    QPoint inWindow;
+    QWindow* mainWindow = fwtest::TopWindowOf(clipView, inWindow, clipView->rect().center());
+    ASSERT_NE(mainWindow, nullptr);
+    bool chosen = false;
+    menus.answer = [&](QMenu& menu) {
+        QTest::mouseRelease(mainWindow, Qt::RightButton, Qt::NoModifier, inWindow);
+        for (QAction* action : menu.actions()) {
+            if (!action->isSeparator() && action->data().toInt() == mediaclip::kTagAudioEditor) {
+                chosen = true;
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no Audio Editor item";
+    };
+    QTest::mousePress(mainWindow, Qt::RightButton, Qt::NoModifier, inWindow);
+    ASSERT_TRUE(chosen) << "the clip's menu offered the audio editor";
+    menus.answer = nullptr;
+    modals.handlers.erase("LAudioEditorController");
+    ASSERT_TRUE(saved);
+    Idle();
+    // The clip now plays the saved file: its muted left channel is silent, its right sounds.
+    const std::vector<TimelineClipMirror*> clips = [&] {
+        for (const auto& track : Timeline()->tracks()) {
+            if (track->type() == TRACK_KIND_AUDIO && !track->contents().empty()) {
+                return track->contents();
+            }
+        }
+        return std::vector<TimelineClipMirror*>();
+    }();
+    ASSERT_EQ(clips.size(), 1u);
+    ASSERT_TRUE(SpinUntil([&] { return clips.front()->mediaFilePath().toStdString() != tone; }, 10000));
+    const std::string saved_file = clips.front()->mediaFilePath().toStdString();
+    const auto samples = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", saved_file, "-ss", "0.2", "-t", "1.5", "-f",
+                                             "s16le", "-acodec", "pcm_s16le", "-ac", "2", "-"});
+    ASSERT_TRUE(samples.has_value() && samples->size() > 40000u);
+    double sum[2] = {0.0, 0.0};
+    const auto* pcm = reinterpret_cast<const int16_t*>(samples->data());
+    const size_t count = samples->size() / 2;
+    for (size_t i = 0; i + 1 < count; i += 2) {
+        sum[0] += static_cast<double>(pcm[i]) * pcm[i];
+        sum[1] += static_cast<double>(pcm[i + 1]) * pcm[i + 1];
+    }
+    const double left = std::sqrt(sum[0] / static_cast<double>(count / 2));
+    const double right = std::sqrt(sum[1] / static_cast<double>(count / 2));
+    EXPECT_LT(left, 30.0) << "the muted left channel is silent";
+    EXPECT_GT(right, 1000.0) << "the right channel keeps its tone";
 }
 
 }  // namespace

@@ -77,7 +77,11 @@ protected:
             const std::string file = media_.File(std::string(picture) + ".mp4");
             ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
                                            std::string(picture) + "=size=" + size + ":rate=25:duration=" + seconds,
-                                           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file}));
+                                           "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                           // BT.709 as the export writes it: its pictures may go on as decoded
+                                           // (an untagged clip of this size reads as BT.601)
+                                           "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
+                                           "bt709", file}));
             clips_.emplace_back(CreateMediaFileResource(nullptr, file.c_str(), nullptr));
             ASSERT_NE(clips_.back(), nullptr) << picture;
         }

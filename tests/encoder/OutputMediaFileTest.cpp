@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -185,6 +187,43 @@ TEST(OutputMediaFileTest, AudioOnlyAndHevcTag) {
         const std::string probed = probe(dir / "hevc.mp4");
         EXPECT_NE(probed.find("codec_tag_string=hvc1"), std::string::npos) << probed;
     }
+}
+
+// A finished file has the permissions a saved file gets: the replaced file's own, else 0666
+// without the process's umask (never only the owner's, as the temporary file is made).
+TEST(OutputMediaFileTest, FinishedFileHasTheUsualOrTheReplacedPermissions) {
+    struct Case {
+        mode_t umask;
+        int existing;  // the replaced file's mode, -1 for a new file
+        mode_t expected;
+    };
+    const Case cases[] = {{022, -1, 0644}, {002, -1, 0664}, {077, -1, 0600}, {022, 0640, 0640}, {077, 0664, 0664}};
+    const mode_t before = ::umask(022);
+    ScratchDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask) + ", existing " + std::to_string(c.existing));
+        const std::string target = dir / ("out" + std::to_string(n++) + ".m4a");
+        if (c.existing >= 0) {
+            std::FILE* old = std::fopen(target.c_str(), "w");
+            ASSERT_NE(old, nullptr);
+            std::fclose(old);
+            ASSERT_EQ(::chmod(target.c_str(), static_cast<mode_t>(c.existing)), 0);
+        }
+        ::umask(c.umask);
+        OutputMediaFile file;
+        Records records;
+        const bool opened = setUp(file, target, records, false, true);
+        ::umask(022);
+        ASSERT_TRUE(opened);
+        feed(file, 5, false, true);
+        file.stop(false);
+        ASSERT_TRUE(file.close(true));
+        struct stat info = {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+    }
+    ::umask(before);
 }
 
 TEST(OutputMediaFileTest, OpenErrors) {

@@ -133,14 +133,15 @@ inline bool MakeHdr10Hevc(const std::string& path, const std::string& maxCll) {
 
 // `seconds` of pictures whose frames carry their own number: eight vertical bands, band k white
 // when bit k of the frame number is set and black otherwise, lossless H.264 in `pixelFormat` without
-// sound.
+// sound, tagged BT.709 as exports are (an untagged picture this small reads as BT.601).
 inline bool MakeIndexedClip(const std::string& path, double seconds, const std::string& rate = "25",
                             const std::string& size = "64x36", const std::string& pixelFormat = "yuv420p") {
     return RunFfmpeg({"-f", "lavfi", "-i",
                       "nullsrc=size=" + size + ":rate=" + rate + ":duration=" + std::to_string(seconds) +
                           ",format=gray,geq=lum='16+219*mod(floor(N/pow(2\\,floor(X*8/W)))\\,2)',format=" +
                           pixelFormat,
-                      "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "25", path});
+                      "-c:v", "libx264", "-preset", "ultrafast", "-qp", "0", "-g", "25", "-colorspace", "bt709",
+                      "-color_primaries", "bt709", "-color_trc", "bt709", path});
 }
 
 // The frame number that a row of a picture made by MakeIndexedClip codes: the first channel of the

@@ -1269,6 +1269,11 @@ void LAudioEditorController::setupHeaderView() {
                 self->enabledRow(header);
             }
         });
+        item->connectTrackMuteButtonAction([self](VEHeaderItemAudioEditorViewController* header) {
+            if (self != nullptr) {
+                self->mutedRow(header);
+            }
+        });
         // Enter in the percent text hands the keys back to the waveform (its shortcuts).
         connect(item->trackVolumeValueLabel(), &QLineEdit::returnPressed, this, [this] { waveView_->setFocus(); });
     }
@@ -1280,6 +1285,7 @@ void LAudioEditorController::updateHeaderItem(VEHeaderItemAudioEditorViewControl
     }
     item->trackTitleButton()->setTitle(manager_->channelNameAtIndex(channel));
     item->trackTitleButton()->setChecked(manager_->trackAtIndexIsEnabled(channel));
+    item->trackMuteButton()->setChecked(!manager_->trackAtIndexIsEnabled(channel));
     item->trackTitleButton()->setTitleColor(NSColorFromHex(QStringLiteral("0xffffff")));
     const double percent = static_cast<double>(manager_->trackVolumeAtIndex(channel)) * 100.0;
     item->trackVolumeSlider()->setDoubleValue(percent);
@@ -1302,6 +1308,7 @@ void LAudioEditorController::enabledRow(VEHeaderItemAudioEditorViewController* i
     }
     const bool on = item->trackTitleButton()->isChecked();
     item->trackTitleButton()->setTitleColor(NSColorFromHex(on ? QStringLiteral("0xffffff") : QStringLiteral("0x808080")));
+    item->trackMuteButton()->setChecked(!on);
     const int64_t position = headerColumnView_->itemViewAtIndex(item);
     // A header without a channel at its position changes nothing.
     if (position < 0 || position >= manager_->channels()) {
@@ -1309,6 +1316,14 @@ void LAudioEditorController::enabledRow(VEHeaderItemAudioEditorViewController* i
     }
     manager_->setTrackEnabled(static_cast<int>(position), on);
     waveView_->reloadWaveForm(false);
+}
+
+void LAudioEditorController::mutedRow(VEHeaderItemAudioEditorViewController* item) {
+    if (item == nullptr) {
+        return;
+    }
+    item->trackTitleButton()->setChecked(!item->trackMuteButton()->isChecked());
+    enabledRow(item);
 }
 
 void LAudioEditorController::updateRowVolumeLevel(VEHeaderItemAudioEditorViewController* item) {

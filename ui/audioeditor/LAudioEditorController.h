@@ -102,6 +102,9 @@ public:
     void updateHeaderItem(VEHeaderItemAudioEditorViewController* item, int channel);
     // The on/off button and the volume slider (or typed percent) of a header.
     void enabledRow(VEHeaderItemAudioEditorViewController* item);
+    // The header's mute button: a muted channel is a channel switched off (silent in playback and
+    // in the export of the edited audio); the title button follows, as the mute button follows it.
+    void mutedRow(VEHeaderItemAudioEditorViewController* item);
     void updateRowVolumeLevel(VEHeaderItemAudioEditorViewController* item);
     void windowDidResizeNotification();
     // A live scroll (or its end) of the waveform: a horizontal move of 1 point or more since the

@@ -339,7 +339,7 @@ void LWaveManager::setPreviewStateCallback(std::function<void(int)> callback) {
 void LWaveManager::checkAudioTrackVolumnFlag() {
     for (int i = 0; i < channels(); ++i) {
         const float volume = editor_->getTrackVolume(i);
-        if (!(volume == 1.0f)) {
+        if (!(volume == 1.0f) || !editor_->isTrackEnabled(i)) {
             setFlag(kVolumeChanged);
             return;
         }
@@ -594,7 +594,10 @@ bool LWaveManager::trackAtIndexIsEnabled(int index) const {
 }
 
 bool LWaveManager::setTrackEnabled(int index, bool enabled) {
-    return editor_->setTrackEnabled(index, enabled);
+    const bool set = editor_->setTrackEnabled(index, enabled);
+    // A channel switched off is silent in what is saved: a change of level.
+    checkAudioTrackVolumnFlag();
+    return set;
 }
 
 QString LWaveManager::channelNameAtIndex(int index) const {

@@ -146,7 +146,8 @@ public:
     void setPreviewCallback(std::function<void(double)> callback);
     void setPreviewStateCallback(std::function<void(int)> callback);
 
-    // Sets or clears the volume flag from the tracks' volumes (set when one is not exactly 1).
+    // Sets or clears the volume flag from the tracks' volumes and switches (set when one is not
+    // exactly 1 or a channel is switched off).
     void checkAudioTrackVolumnFlag();
     // Whether closing must ask about unsaved changes.
     bool dataChangedAlertDisplay();

@@ -158,6 +158,11 @@ public:
     void loadMediaFromPathOrURL(const QStringList& paths, bool recAudio = false);
     // The lower-case extensions the library imports.
     static QStringList supportedFormats();
+    // Where the open panel of an import starts: the folder of the last import made through it, else
+    // the user's videos folder, else the home folder (the first of them that exists).
+    static QString importStartFolder();
+    // The user-defaults key under which the folder of the last import is kept.
+    static constexpr const char* kLastImportFolderKey = "LibraryLastImportFolder";
     // The paths whose extension the library imports, in their order.
     static QStringList supportedPaths(const QStringList& paths);
     void displayFileLoadWindow();

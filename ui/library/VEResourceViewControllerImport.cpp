@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "app/UserFolders.h"
 #include "bridge/VideoEditorAppWrapper.h"
+#include "controls/AppInfo.h"
 #include "controls/LFileLoadWindowController.h"
 #include "controls/ModalRunner.h"
 #include "library/AppNodes.h"
@@ -22,6 +24,18 @@ QStringList VEResourceViewController::supportedFormats() {
             "swf",   "vpx",  "xvid", "dv",   "tivo", "mxf",  "tod",  "dav",  "wtv",   "mmv",  "mp3",  "m4a",
             "flac",  "aiff", "ape",  "wma",  "acc",  "aac",  "ogg",  "wav",  "alac",  "wv",   "ass",  "ssa",
             "srt",   "lrc",  "jpg",  "png",  "tiff", "jpeg", "gif",  "heic"};
+}
+
+QString VEResourceViewController::importStartFolder() {
+    const QString home = QString::fromStdString(HomeFolder());
+    const QString candidates[] = {UserDefaults().value(QLatin1String(kLastImportFolderKey)).toString(),
+                                  QString::fromStdString(XdgUserFolder("XDG_VIDEOS_DIR", "Videos"))};
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+            return QFileInfo(folder).absoluteFilePath();
+        }
+    }
+    return home;
 }
 
 void VEResourceViewController::addNewMedias() { addNewMedias(false); }
@@ -44,11 +58,16 @@ void VEResourceViewController::addNewMedias(bool onlyFolder) {
         panel.setNameFilter(LocalizedString(QStringLiteral("Media Files")) + QStringLiteral(" (") +
                             patterns.join(QLatin1Char(' ')) + QStringLiteral(")"));
     }
+    panel.setDirectory(importStartFolder());
     QPointer<VEResourceViewController> self(this);
     if (CurrentModalRunner().runModal(panel) != QDialog::Accepted || !self) {
         return;
     }
     const QStringList chosen = panel.selectedFiles();
+    // The next import starts where this one was chosen (a chosen folder's own parent).
+    if (!chosen.isEmpty()) {
+        UserDefaults().setValue(QLatin1String(kLastImportFolderKey), QFileInfo(chosen.front()).absolutePath());
+    }
     if (chosen.size() == 1 && QFileInfo(chosen.front()).isDir()) {
         importWalking(chosen, true);  // the folder is walked off the GUI thread
         return;

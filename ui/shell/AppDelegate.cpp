@@ -621,8 +621,9 @@ void AppDelegate::buildMainMenu() {
 
     QMenu* help = bar->addMenu(QStringLiteral("Help"));
     help->setObjectName(QStringLiteral("helpMenu"));
-    addTagged(help, QStringLiteral("User Guide"), MenuTag::kUserGuide);
-    addTagged(help, QStringLiteral("Home Page"), MenuTag::kHomePage);
+    // A build without the product's site or support address offers no item that would lead nowhere.
+    addTagged(help, QStringLiteral("User Guide"), MenuTag::kUserGuide)->setVisible(!UserGuideLink().isEmpty());
+    addTagged(help, QStringLiteral("Home Page"), MenuTag::kHomePage)->setVisible(!HomePageLink().isEmpty());
     setupLanuageMenu(help);
     localizationMainMenu();
 
@@ -665,6 +666,7 @@ void AppDelegate::setupLanuageMenu(QMenu* help) {
     languageMenu_ = language;
     QAction* feedback = help->addAction(LocalizedString(QStringLiteral("Send Feedback")));
     feedback->setObjectName(QStringLiteral("onAppFeedbackAction"));
+    feedback->setVisible(!SupportMailAddress().isEmpty());
     connect(feedback, &QAction::triggered, this, [this, feedback] {
         if (validateMenuItem(feedback)) {
             onAppFeedbackAction();

@@ -23,6 +23,7 @@
 #include "controls/HADTextDrawView.h"
 #include "controls/UiHelpers.h"
 #include "shell/AccelConfig.h"
+#include "shell/HADFirstRunViewController.h"
 #include "shell/HardwareAccelManager.h"
 #include "util/AppBundleName.h"
 #include "util/Localize.h"
@@ -286,7 +287,12 @@ void HADPreferenceViewController::updateLayout() {
 }
 
 void HADPreferenceViewController::updateHardwareInfo() {
-    const VarSystemInfo system(options_.systemRoot);
+    VarSystemInfo system(options_.systemRoot);
+    std::string vendor;
+    std::string renderer;
+    if (CurrentGLRenderer(&vendor, &renderer)) {
+        system.SetGLRenderer(vendor, renderer);  // as the first-run view names the card
+    }
     const QString speed = QString::fromStdString(system.sysProcessorSpeed());
     const QString name = QString::fromStdString(system.sysProcessorName());
     cpuInfoLabel_->setText(speed.isEmpty() ? name : speed + QLatin1Char(' ') + name);

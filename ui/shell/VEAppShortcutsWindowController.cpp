@@ -111,6 +111,8 @@ void VEAppShortcutsWindowController::updateGuideLine() {
     const int at = phrase.isEmpty() ? -1 : static_cast<int>(sentence.indexOf(phrase));
     const QString grey = QStringLiteral("<span style=\"color:#808080\">%1</span>");
     const QString guide = ShortcutsGuideLink();
+    // Without a guide to visit the line, which promises one, is not shown.
+    shortcutGuideView_->setVisible(!guide.isEmpty());
     if (at < 0 || guide.isEmpty()) {
         guideLink_.clear();
         shortcutGuideView_->setText(grey.arg(sentence.toHtmlEscaped()));

@@ -24,6 +24,7 @@ constexpr double kMargin = 8.0;
 constexpr double kRowHeight = 20.0;
 constexpr double kSliderWidth = 16.0;
 constexpr double kMuteWidth = 28.0;
+constexpr double kMuteTextMargins = 16.0;
 
 // "%.0lf%%" of a percentage.
 QString PercentText(double percent) {
@@ -111,9 +112,13 @@ void VEHeaderItemAudioEditorViewController::viewDidLayout() {
     const double w = root->width();
     const double h = root->height();
     background_->setGeometry(root->rect());
-    const double titleWidth = std::max(0.0, w - 3.0 * kMargin - kMuteWidth);
+    // The mute button is as wide as its (localised) title needs, with the button's own margins.
+    const double muteWidth = std::max(
+        kMuteWidth, static_cast<double>(trackMuteButton_->fontMetrics().horizontalAdvance(trackMuteButton_->text())) +
+                        kMuteTextMargins);
+    const double titleWidth = std::max(0.0, w - 3.0 * kMargin - muteWidth);
     trackTitleButton_->setGeometry(QRectF(kMargin, kMargin, titleWidth, kRowHeight).toRect());
-    trackMuteButton_->setGeometry(QRectF(w - kMargin - kMuteWidth, kMargin, kMuteWidth, kRowHeight).toRect());
+    trackMuteButton_->setGeometry(QRectF(w - kMargin - muteWidth, kMargin, muteWidth, kRowHeight).toRect());
     const double below = kMargin + kRowHeight + 4.0;
     trackVolumeSlider_->setGeometry(QRectF(kMargin, below, kSliderWidth, std::max(0.0, h - below - kMargin)).toRect());
     trackVolumeValueLabel_->setGeometry(QRectF(2.0 * kMargin + kSliderWidth, below, 48.0, kRowHeight).toRect());

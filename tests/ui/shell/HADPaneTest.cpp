@@ -24,6 +24,7 @@
 #include "controls/ColorView.h"
 #include "controls/HADTableView.h"
 #include "controls/HADTextDrawView.h"
+#include "shell/HADFirstRunViewController.h"
 #include "shell/HADPreferenceViewController.h"
 #include "shell/HardwareAccelManager.h"
 #include "support/ScopedEnv.h"
@@ -291,7 +292,12 @@ TEST_F(HADPaneTest, TitlesNameTheEngineAndAGroupsLabelsShareTheWidestWidth) {
     }
     EXPECT_EQ(pane->cpuInfoLabel()->text(), QStringLiteral("3.20 GHz Intel Core i7"));
     EXPECT_EQ(pane->osVersionLabel()->text().isEmpty(), false);
-    EXPECT_EQ(pane->gpuInfoLabel()->text(), QStringLiteral("N/A"));
+    // The graphics line names the GL renderer, as the first-run view does (llvmpipe here, on EGL).
+    std::string vendor;
+    std::string renderer;
+    ASSERT_TRUE(CurrentGLRenderer(&vendor, &renderer));
+    EXPECT_TRUE(pane->gpuInfoLabel()->text().startsWith(QString::fromStdString(renderer)))
+        << pane->gpuInfoLabel()->text().toStdString() << " / " << renderer;
 }
 
 TEST_F(HADPaneTest, ClosingOrDeletingMidRunEndsFfmpegAndTheThreadAndCachesNothing) {

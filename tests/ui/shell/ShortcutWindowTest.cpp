@@ -100,6 +100,12 @@ TEST_F(ShortcutWindowTest, TheGuideLineLinksOnlyWhenTheTranslationHasTheWords) {
     EXPECT_TRUE(window.guideLink().isEmpty());
     EXPECT_EQ(window.shortcutGuideView()->text().indexOf("<a "), -1);
     EXPECT_NE(window.shortcutGuideView()->text().indexOf("Mehr dazu in der Anleitung"), -1);
+    EXPECT_TRUE(window.shortcutGuideView()->isVisibleTo(&window));
+    // A build without the product's site has no guide to visit: the line is not shown at all.
+    SetServiceHostsForTesting(ServiceHosts());
+    VEAppShortcutsWindowController bare;
+    EXPECT_TRUE(bare.guideLink().isEmpty());
+    EXPECT_FALSE(bare.shortcutGuideView()->isVisibleTo(&bare));
 }
 
 TEST_F(ShortcutWindowTest, ClosingEndsTheModalRun) {
