@@ -6,7 +6,7 @@
 #include "model/TrackBase.h"
 
 AddTrackCmd::~AddTrackCmd() {
-    if (track_ == nullptr || track_->GetParent() != nullptr) {
+    if (added_ || track_ == nullptr || track_->GetParent() != nullptr) {
         return;
     }
     while (track_->GetChildCount() > 0) {
@@ -43,6 +43,7 @@ bool AddTrackCmd::Execute(bool /*first*/) {
         return false;
     }
     timeline_->RenumberTracks();
+    added_ = true;
     return true;
 }
 
@@ -54,5 +55,6 @@ bool AddTrackCmd::Unexecute() {
     timeline_->RemoveChild(track_);
     track_->ClearStatusFlag(GIS_MOVING);
     timeline_->RenumberTracks();
+    added_ = false;
     return true;
 }

@@ -13,6 +13,7 @@ public:
     AddTrackCmd(TimelineBase* timeline, std::string trackTypeName)
         : timeline_(timeline), typeName_(std::move(trackTypeName)) {}
     // When undone, deletes the track without its clips and bookmarks (other commands own those).
+    // While the add stands the track is the timeline's, or a later command's that removed it.
     ~AddTrackCmd() override;
     AddTrackCmd(const AddTrackCmd&) = delete;
     AddTrackCmd& operator=(const AddTrackCmd&) = delete;
@@ -26,6 +27,7 @@ public:
 
 private:
     TrackBase* track_ = nullptr;
+    bool added_ = false;  // the add stands (run, not undone)
     TimelineBase* timeline_ = nullptr;
     std::string typeName_;
 };

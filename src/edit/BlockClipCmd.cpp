@@ -29,7 +29,7 @@ BlockClipCmd::BlockClipCmd(MainTimeline* timeline, double splitTimeMs)
 BlockClipCmd::~BlockClipCmd() {
     for (auto& record : splits_) {
         delete record->attributeClone;
-        if (record->secondHalf != nullptr && record->secondHalf->GetParent() == nullptr) {
+        if (record->ownsSecondHalf) {
             delete record->secondHalf;
         }
         if (record->ownsBookmarks) {
@@ -63,8 +63,14 @@ bool BlockClipCmd::PrepareSplit(SplitRecord& record) {
     BlockCanClip* block = record.block;
     record.endDeltaMs = record.splitTimeMs - block->GetEnd();
     record.splitOffsetMs = record.splitTimeMs - block->GetStart();
-    record.secondHalf = dynamic_cast<BlockCanClip*>(block->Clone());
-    if (record.secondHalf == nullptr || !record.secondHalf->InitAttribute()) {
+    BlockResource* clone = block->Clone();
+    record.secondHalf = dynamic_cast<BlockCanClip*>(clone);
+    if (record.secondHalf == nullptr) {
+        delete clone;
+        return false;
+    }
+    record.ownsSecondHalf = true;
+    if (!record.secondHalf->InitAttribute()) {
         return false;
     }
     record.attributeClone = block->GetAttribute() != nullptr ? block->GetAttribute()->Clone() : nullptr;
@@ -81,6 +87,7 @@ void BlockClipCmd::DropPrepared() {
     for (auto& record : splits_) {
         delete record->secondHalf;
         record->secondHalf = nullptr;
+        record->ownsSecondHalf = false;
         delete record->attributeClone;
         record->attributeClone = nullptr;
         record->movedBookmarks.clear();
@@ -135,6 +142,7 @@ bool BlockClipCmd::Execute(bool first) {
         track->SetLengthDirty(true);
         HandOverOutTransition(record->block, record->secondHalf);
         track->InsertChild(track->IndexOfChild(record->block) + 1, record->secondHalf);
+        record->ownsSecondHalf = false;
         record->secondHalf->SetStatusFlag(GIS_SELECTED);
     }
     timeline_->ClearStatusFlag(GIS_BATCH_INSERT);
@@ -182,6 +190,7 @@ bool BlockClipCmd::Unexecute() {
             result = false;
             break;
         }
+        record->ownsSecondHalf = true;
         record->block->CopyAttributeFrom(record->attributeClone);
     }
     timeline_->ClearStatusFlag(GIS_BATCH_REMOVE);

@@ -35,7 +35,11 @@ public:
         double endDeltaMs = 0.0;
         double splitOffsetMs = 0.0;
         BlockCanClip* block = nullptr;
-        BlockCanClip* secondHalf = nullptr;         // owned while off the timeline
+        BlockCanClip* secondHalf = nullptr;
+        // The command holds the second half while the split is undone (or not yet run). While the
+        // split stands the half belongs to the timeline, or to a later command that took it off
+        // and frees it, so the command never reads it then.
+        bool ownsSecondHalf = false;
         ObjectAttribute* attributeClone = nullptr;  // owned
         std::vector<TMBookmark*> movedBookmarks;
         bool ownsBookmarks = false;

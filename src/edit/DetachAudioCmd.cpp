@@ -25,6 +25,9 @@ bool OverlapsOnWholeMs(const BlockBase* a, const BlockBase* b) {
 }  // namespace
 
 DetachAudioCmd::~DetachAudioCmd() {
+    if (applied_) {
+        return;
+    }
     if (newTrack_ != nullptr && newTrack_->GetParent() == nullptr) {
         delete newTrack_;  // its children are the audio copies
         return;
@@ -126,6 +129,7 @@ bool DetachAudioCmd::Execute(bool /*first*/) {
             attribute->setType(kVideoOnly);
         }
     }
+    applied_ = true;
     return true;
 }
 
@@ -156,5 +160,6 @@ bool DetachAudioCmd::Unexecute() {
         source->SetStatusFlag(GIS_SELECTED);
     }
     timeline_->ClearStatusFlag(GIS_SELECT_ALL);
+    applied_ = false;
     return true;
 }

@@ -18,7 +18,8 @@ class MediaFileBlock;
 class DetachAudioCmd : public CBaseCommand {
 public:
     explicit DetachAudioCmd(MainTimeline* timeline) : timeline_(timeline) {}
-    // Deletes the audio copies off the timeline, or the new track with them when it is off.
+    // Undone (or never run), deletes the audio copies, or the new track with them. While the
+    // detach stands they are the timeline's, or a later command's that took them off.
     ~DetachAudioCmd() override;
     DetachAudioCmd(const DetachAudioCmd&) = delete;
     DetachAudioCmd& operator=(const DetachAudioCmd&) = delete;
@@ -42,4 +43,5 @@ private:
     MainTimeline* timeline_ = nullptr;
     std::vector<MediaFileBlock*> sources_;
     std::vector<MediaFileBlock*> audioClips_;
+    bool applied_ = false;  // the detach stands (run, not undone)
 };

@@ -4,6 +4,9 @@
 #include "model/TrackBase.h"
 
 RemoveEmptyTrackCmd::~RemoveEmptyTrackCmd() {
+    if (!removed_) {
+        return;
+    }
     for (auto& [index, track] : tracks_) {
         if (track->GetParent() == nullptr) {
             delete track;
@@ -35,6 +38,7 @@ bool RemoveEmptyTrackCmd::Execute(bool first) {
     }
     timeline_->RenumberTracks();
     timeline_->ClearStatusFlag(GIS_BATCH_REMOVE);
+    removed_ = true;
     return true;
 }
 
@@ -53,5 +57,6 @@ bool RemoveEmptyTrackCmd::Unexecute() {
     }
     timeline_->RenumberTracks();
     timeline_->ClearStatusFlag(GIS_BATCH_INSERT);
+    removed_ = false;
     return true;
 }

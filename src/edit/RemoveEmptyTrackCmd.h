@@ -14,7 +14,7 @@ class TrackBase;
 class RemoveEmptyTrackCmd : public CBaseCommand {
 public:
     explicit RemoveEmptyTrackCmd(TimelineBase* timeline) : timeline_(timeline) {}
-    // Deletes the recorded tracks while they are off the timeline.
+    // Deletes the recorded tracks while its removal stands (undone, they are not the command's).
     ~RemoveEmptyTrackCmd() override;
     RemoveEmptyTrackCmd(const RemoveEmptyTrackCmd&) = delete;
     RemoveEmptyTrackCmd& operator=(const RemoveEmptyTrackCmd&) = delete;
@@ -27,4 +27,5 @@ public:
 private:
     TimelineBase* timeline_ = nullptr;
     std::vector<std::pair<int64_t, TrackBase*>> tracks_;
+    bool removed_ = false;  // the removal stands (run, not undone)
 };

@@ -7,6 +7,9 @@
 #include "resource/Resource.h"
 
 RemoveTrackCmd::~RemoveTrackCmd() {
+    if (!removed_) {
+        return;
+    }
     for (auto& [index, track] : tracks_) {
         if (track->GetParent() == nullptr) {
             delete track;
@@ -47,6 +50,7 @@ bool RemoveTrackCmd::Execute(bool /*first*/) {
     timeline_->RenumberTracks();
     timeline_->ClearStatusFlag(GIS_BATCH_REMOVE);
     timeline_->UpdateLength(0.0);
+    removed_ = true;
     return true;
 }
 
@@ -75,5 +79,6 @@ bool RemoveTrackCmd::Unexecute() {
     timeline_->RenumberTracks();
     timeline_->ClearStatusFlag(GIS_BATCH_INSERT);
     timeline_->UpdateLength(0.0);
+    removed_ = false;
     return true;
 }

@@ -12,7 +12,8 @@ class TrackBase;
 class RemoveTrackCmd : public CBaseCommand {
 public:
     explicit RemoveTrackCmd(TimelineBase* timeline) : timeline_(timeline) {}
-    // Deletes the recorded tracks that are out of the timeline (the command is in its done state).
+    // Deletes the recorded tracks while its removal stands. Undone, the tracks are the timeline's
+    // again (or an earlier command's that added them), and the command does not touch them.
     ~RemoveTrackCmd() override;
     RemoveTrackCmd(const RemoveTrackCmd&) = delete;
     RemoveTrackCmd& operator=(const RemoveTrackCmd&) = delete;
@@ -25,4 +26,5 @@ public:
 protected:
     TimelineBase* timeline_ = nullptr;
     std::vector<std::pair<int, TrackBase*>> tracks_;
+    bool removed_ = false;  // the removal stands (run, not undone)
 };

@@ -387,6 +387,11 @@ void EditorProjectLoader::reloadTimelineDataAndUI() {
         const VideoFPS rate = settings->frameRate();
         if (const std::optional<int> fps = RoundedFrameRate(rate.num, rate.den)) {
             Call(panes_.changeRulerFramerate, *fps);
+            // A ruler that changed its rate keeps the same stretch of time in view; the project's
+            // own zoom stands over that.
+            if (zoom) {
+                restoreTimelineZoom(*zoom);
+            }
         }
     }
     refreshResolutionButton();

@@ -177,6 +177,21 @@ void EditorRulerAdapter::redraw() {
     }
 }
 
+void EditorRulerAdapter::changeRulerFramerate(long framesPerSecond) {
+    if (ruler_ != nullptr) {
+        if (auto* cell = dynamic_cast<LTimelineMainRulerCell*>(ruler_->rulerCell())) {
+            cell->changeRulerFramerate(framesPerSecond);
+        }
+    }
+}
+
+void EditorRulerAdapter::resetDefaultUnitFactor() {
+    if (ruler_ != nullptr) {
+        ruler_->resetDefaultUnitFacotr();
+        ruler_->update();
+    }
+}
+
 QWidget* EditorRulerAdapter::widget() {
     return ruler_.data();
 }

@@ -55,6 +55,8 @@ public:
     void addNewFlagMarker(TimelineBookmarkMirror* tag) override;
     void removeFlagMarker(TimelineBookmarkMirror* tag) override;
     void redraw() override;
+    void changeRulerFramerate(long framesPerSecond) override;
+    void resetDefaultUnitFactor() override;
     QWidget* widget() override;
 
     // LTimelineTagDelegate: the ruler's marker gestures go to the editor's tag delegate.

@@ -74,6 +74,10 @@ public:
     // The marker position now shown.
     virtual double markerLocation() const { return 0.0; }
     virtual void redraw() {}
+    // The ruler counts frames at the project's rate (the ruler cell rounds it to its own steps).
+    virtual void changeRulerFramerate(long framesPerSecond) { (void)framesPerSecond; }
+    // The unit's scale factor goes back to its default (a closed project's zoom is forgotten).
+    virtual void resetDefaultUnitFactor() {}
 
     // The widget menus pop up over (may be null).
     virtual QWidget* widget() = 0;

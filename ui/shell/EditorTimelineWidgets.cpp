@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 
 #include "bridge/TimelineMirror.h"
 #include "shell/EditorTimelineArea.h"
@@ -108,6 +109,47 @@ private:
     EditorTimelineWidgets& owner_;
 };
 
+// The table's editing switches as the toolbar sets them (magnet, lock, edge drags).
+class EditorTimelineWidgets::SwitchesAdapter : public EditorTableSwitches {
+public:
+    explicit SwitchesAdapter(EditorTimelineWidgets& owner) : owner_(owner) {}
+    void setEnableMagnetic(bool on) override {
+        if (owner_.table_ != nullptr) {
+            owner_.table_->setEnableMagnetic(on);
+        }
+    }
+    int selectedRow() const override { return owner_.table_ != nullptr ? owner_.table_->selectedRow() : -1; }
+    void deselectRow(int row) override {
+        if (owner_.table_ != nullptr && owner_.table_->selectedRow() == row) {
+            owner_.table_->selectRowIndexes(-1, false);
+        }
+    }
+    void deselectClipsExcept(QObject* except, bool notify) override {
+        if (owner_.table_ == nullptr) {
+            return;
+        }
+        auto* kept = qobject_cast<QWidget*>(except);
+        owner_.table_->deselectClipsExcept(
+            kept != nullptr ? std::optional<TimelineClipViews>(TimelineClipViews{kept}) : std::nullopt, notify);
+    }
+    bool resizeAdjustSpeed() const override {
+        return owner_.table_ != nullptr && owner_.table_->resizeAdjustSpeed();
+    }
+    void setResizeAdjustSpeed(bool on) override {
+        if (owner_.table_ != nullptr) {
+            owner_.table_->setResizeAdjustSpeed(on);
+        }
+    }
+    void setMoveSeekVideo(bool on) override {
+        if (owner_.table_ != nullptr) {
+            owner_.table_->setMoveSeekVideo(on);
+        }
+    }
+
+private:
+    EditorTimelineWidgets& owner_;
+};
+
 // ---- building ----
 
 EditorTimelineWidgets::EditorTimelineWidgets(VE2ViewController& view, QWidget* parent) : view_(view) {
@@ -143,6 +185,7 @@ EditorTimelineWidgets::EditorTimelineWidgets(VE2ViewController& view, QWidget* p
     tableAdapter_ = std::make_unique<TableAdapter>(*this);
     columnAdapter_ = std::make_unique<ColumnAdapter>(*this);
     scrollAdapter_ = std::make_unique<ScrollAdapter>(*this);
+    switchesAdapter_ = std::make_unique<SwitchesAdapter>(*this);
 
     syncColumnTop();
 
@@ -164,6 +207,10 @@ EditorTimelineWidgets::EditorTimelineWidgets(VE2ViewController& view, QWidget* p
             area->scrollViewDidEndNotification();
         }
     });
+}
+
+EditorTableSwitches* EditorTimelineWidgets::switches() const {
+    return switchesAdapter_.get();
 }
 
 void EditorTimelineWidgets::attach() {

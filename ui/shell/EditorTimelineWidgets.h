@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "shell/EditorTimelineViews.h"
+#include "shell/EditorToolbar.h"
 #include "timeline/HeaderColumnView.h"
 
 class EditorPointerAdapter;
@@ -42,6 +43,8 @@ public:
     EditorTimelineViewsAdapter* delegate() const { return delegate_.get(); }
     // The editor's view set over these widgets.
     EditorTimelineViews views();
+    // The table's editing switches as the toolbar sets them.
+    EditorTableSwitches* switches() const;
 
     // The row cell of a track type's cell identifier, its "move seeks in video" mode read from
     // the table (null for an unknown identifier).
@@ -58,6 +61,7 @@ private:
     class TableAdapter;
     class ColumnAdapter;
     class ScrollAdapter;
+    class SwitchesAdapter;
 
     void syncColumnOffset();
     void syncColumnTop();
@@ -72,5 +76,6 @@ private:
     std::unique_ptr<TableAdapter> tableAdapter_;
     std::unique_ptr<ColumnAdapter> columnAdapter_;
     std::unique_ptr<ScrollAdapter> scrollAdapter_;
+    std::unique_ptr<SwitchesAdapter> switchesAdapter_;
     std::unique_ptr<EditorTimelineViewsAdapter> delegate_;
 };

@@ -3,6 +3,7 @@
 #include "shell/TextEditorOpener.h"
 #include "shell/VE2ViewController.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include "controls/LSegmentControl.h"
 #include "controls/MainProgressSilder.h"
 #include "controls/LoseFocusView.h"
+#include "controls/CellSlider.h"
 #include "controls/MouseOverButton.h"
 #include "controls/SplitView.h"
 #include "library/VEResourceViewController.h"
@@ -220,7 +222,51 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     panes.loadSavedProjectUIRelated = [this] { guides_->projectDidLoad(); };
     panes.clearLibrary = [this] { libraryPane_->clearForProjectChange(); };
     panes.resetLibrary = [this] { libraryPane_->showTopOfMedia(); };
+    panes.showInspector = [this](TimelineClipMirror* clip) { selection_->onUserClickObject(clip); };
+    panes.applyProjectTools = [this](bool autoSnap, int iconSize) {
+        if (QAbstractButton* magnet = toolbar_->button(QStringLiteral("opMagnetButton"))) {
+            magnet->setChecked(autoSnap);
+        }
+        if (EditorTableSwitches* table = timelineWidgets_->switches()) {
+            table->setEnableMagnetic(autoSnap);
+        }
+        if (VEResourceViewController* grid = libraryPane_->currentResourceVC()) {
+            grid->setIconSizeValue(iconSize);
+        }
+    };
+    panes.changeRulerFramerate = [this](int fps) {
+        if (EditorTimelineRuler* ruler = timelineArea_->ruler()) {
+            ruler->changeRulerFramerate(fps);
+        }
+    };
+    panes.resetRulerUnits = [this] {
+        if (EditorTimelineRuler* ruler = timelineArea_->ruler()) {
+            ruler->resetDefaultUnitFactor();
+            setScaleSliderValue(ruler->scalePercent());
+        }
+    };
+    panes.reloadTimelineTable = [this] {
+        if (LTimelineTableView* table = timelineWidgets_->table()) {
+            table->reloadData();
+        }
+    };
+    panes.setTableModes = [this](bool resizeAdjustSpeed, bool moveSeekVideo) {
+        if (EditorTableSwitches* table = timelineWidgets_->switches()) {
+            table->setResizeAdjustSpeed(resizeAdjustSpeed);
+            table->setMoveSeekVideo(moveSeekVideo);
+        }
+    };
+    // The toolbar's magnet, lock and edge-drag switches reach the table.
+    toolbar_->setTableSwitches(timelineWidgets_->switches());
     toolbar_->refreshResolutionButton = [this] { projectLoader_->refreshResolutionButton(); };
+}
+
+void VE2ViewController::setScaleSliderValue(double percent) {
+    scaleSliderValue_ = percent;
+    // The knob shows every zoom, so that moving it zooms from the level the timeline has.
+    if (toolbar_ != nullptr && toolbar_->opScaleSlider() != nullptr) {
+        toolbar_->opScaleSlider()->setDoubleValue(percent);
+    }
 }
 
 VE2ViewController::~VE2ViewController() {

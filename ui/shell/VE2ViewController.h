@@ -184,7 +184,8 @@ public:
     void startPlayTimelineHelper(double ms, bool isTimelinePlayer) override;
     void pausePlayback() override;
     void callPlayCellEnd() override;
-    void setScaleSliderValue(double percent) override { scaleSliderValue_ = percent; }
+    // The zoom slider's knob goes to the ruler's scale (no zoom follows from it).
+    void setScaleSliderValue(double percent) override;
     double scaleSliderValue() const { return scaleSliderValue_; }
 
     // ---- AppWrapperLoadProjDelegate ----

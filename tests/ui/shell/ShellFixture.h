@@ -73,11 +73,11 @@ protected:
     // Lets the windows go before the wrapper goes.
     virtual void releaseWindows() {}
 
-    // Makes a project "Demo" in the scratch folder; its folder.
-    std::string NewDemoProject() {
+    // Makes a project "Demo" (of `framerate` frames a second) in the scratch folder; its folder.
+    std::string NewDemoProject(int framerate = 25) {
         const std::string work = scratch / "work";
         std::filesystem::create_directories(work);
-        if (!wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(work)}, {"framerate", 25}})) {
+        if (!wrapper->newProject({{"name", "Demo"}, {"path", QString::fromStdString(work)}, {"framerate", framerate}})) {
             ADD_FAILURE() << "newProject failed";
         }
         Idle();

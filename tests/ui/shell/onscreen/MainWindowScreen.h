@@ -32,8 +32,8 @@ protected:
         window.reset();
         Fixture::releaseWindows();
     }
-    // The main window over a new project "Demo", shown and laid out.
-    bool OpenWithDemo() {
+    // The main window over a new project "Demo" (of `framerate` frames a second), shown and laid out.
+    bool OpenWithDemo(int framerate = 25) {
         if (!this->Start()) {
             return false;
         }
@@ -43,7 +43,7 @@ protected:
         options.terminate = [] {};
         options.popupTimer = false;
         window = std::make_unique<VideoEditorWndController>(this->wrapper.get(), options);
-        this->NewDemoProject();
+        this->NewDemoProject(framerate);
         window->updateWindowTitle();
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {
