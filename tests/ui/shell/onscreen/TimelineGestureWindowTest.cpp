@@ -432,7 +432,7 @@ TEST_F(TimelineGestureWindowTest, ALibraryTileDraggedAcrossTheMainRowIsDroppedOn
 
 // A seeded run of gestures over the real window: moves across rows (some cancelled by Escape, some
 // released over the headers), trims of either edge, library drops across rows, splits at a clicked
-// point (kept out for now, see kWithSplits), deletes, undos and redos. After each: the gesture ended, a save succeeds and the saved
+// point, deletes, undos and redos. After each: the gesture ended, a save succeeds and the saved
 // project reads back as the timeline in memory. FW_GESTURE_SEED picks another run.
 TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
     ASSERT_TRUE(OpenTimeline());
@@ -472,9 +472,6 @@ TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
     };
 
     const int kGestures = 160;
-    // Splits stay out of the run until the undo history frees a split's removed half only once
-    // (a split half deleted afterwards is freed twice when the history is cleared).
-    constexpr bool kWithSplits = false;
     for (int step = 0; step < kGestures; ++step) {
         std::string what;
         const int kind = pick(0, 99);
@@ -520,7 +517,7 @@ TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
             const int dx = pick(-60, 60);
             what = std::string("trim of the ") + (left ? "left" : "right") + " edge by " + std::to_string(dx);
             PointerDrag(from, from + QPoint(dx, 0), 6);
-        } else if (kind < 72 && kWithSplits) {
+        } else if (kind < 72) {
             what = "split at a clicked point";
             click(OnClip(clip, pick(-clip->width() / 3, clip->width() / 3)));
             click(onButton(split));
