@@ -13,6 +13,7 @@
 #include "base/CLog.h"
 #include "base/JsonMember.h"
 #include "frame/FrameNode.h"
+#include "gl/FrameBufferObject.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
 #include "vfilter/CVideoTransformer.h"
@@ -184,7 +185,13 @@ bool CVideoCropper::render(CGLPainter* painter, int ctrlMask, FrameBufferObject*
     int fittedHeight = scratchHeight;
     if (!fitter.render(painter, kCtrlMaskFull, fbo, quadVao, destination, scratch, nullptr, nullptr, node, outWidth,
                        outHeight, fittedWidth, fittedHeight)) {
-        return false;
+        // A window of the whole static window needs no fitting (the transformer draws nothing): the
+        // scratch picture is the result, which must still replace the uncropped source.
+        if (scratchWidth != outWidth || scratchHeight != outHeight) {
+            return false;
+        }
+        destination->allocateRGBA(outWidth, outHeight);
+        fbo->copyTexture(scratch, destination);
     }
     width = outWidth;
     height = outHeight;

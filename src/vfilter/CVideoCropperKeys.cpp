@@ -330,13 +330,10 @@ void CVideoCropper::windowAt(double t, NormalizedRect& rect) const {
         }
     } else {
         const CropNode& prev = std::prev(next)->second;
-        if (t < prev.time + prev.duration + kEpsilon) {
+        // A key frame's window holds for its hold time, and after the last key frame to the clip's
+        // end: a camera move ends where its last key frame puts it.
+        if (t < prev.time + prev.duration + kEpsilon || next == dynamicNodes.end()) {
             setWindow(rect, prev.posX, prev.posY, prev.sizeX, prev.sizeY, prev.angle);
-            rect.updateDragAreas();
-            return;
-        }
-        if (next == dynamicNodes.end()) {
-            setIdentity(rect);
             rect.updateDragAreas();
             return;
         }

@@ -29,11 +29,13 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "app/UserFolders.h"
 #include "audioeditor/LAudioEditorController.h"
 #include "audioeditor/LWaveManager.h"
 #include "bridge/SubtitleDailogPropertyMgrWrapper.h"
 #include "bridge/SubtitleDocPropertyMgrWrapper.h"
 #include "bridge/TimelineMirror.h"
+#include "bridgeviews/MediaPlayerSplitViewContianer.h"
 #include "controls/TitleColorButtons.h"
 #include "inspector/FontSelectController.h"
 #include "inspector/InspectorModuleTable.h"
@@ -48,7 +50,10 @@
 #include "shell/PWKPreferenceWindowController.h"
 #include "shell/VEAppShortcutsWindowController.h"
 #include "shell/WebService.h"
+#include "subeditors/VESubWindowController.h"
+#include "subeditors/motion/VAdvanceCropViewController.h"
 #include "support/TopWindowInput.h"
+#include "text/LocalFontDB.h"
 #include "timeline/MediaClipGeometry.h"
 #include "timeline/VEHeaderItemAudioEditorViewController.h"
 // Includes Xlib: last.
@@ -539,6 +544,273 @@ TEST_F(MainRoadTest, ImportDropPlayTrimAndUndo) {
         10000))
         << "the body " << span.first << ".." << span.second << " after the undo, expected " << x0 << ".." << x1;
     Shot("undone");
+}
+
+// The titles and the motion editor as a newcomer reaches them, every pointer event sent to the
+// top-level window under the pointer: the Titles pane lists the titles the program ships with their
+// thumbnails; "Lower Third" dragged onto the timeline becomes a title clip whose panel shows the five
+// title modules and whose white text shows in the lower left of the preview. Then the quadrant clip's
+// motion editor: one key frame at 0 s, its crop frame dragged onto the red quadrant, Done: the main
+// preview shows the red quadrant alone at 0 s and after a seek to 2 s.
+TEST_F(MainRoadTest, ShippedTitlesAndAMotionKeyFrameReachThePreview) {
+    const std::string clip = *scratch / "quadrants.mp4";
+    ASSERT_TRUE(fwtest::RunFfmpeg(
+        {"-f", "lavfi", "-i",
+         "color=c=red:size=160x90:rate=25:duration=4[a];color=c=lime:size=160x90:rate=25:duration=4[b];"
+         "color=c=blue:size=160x90:rate=25:duration=4[c];color=c=0x606060:size=160x90:rate=25:duration=4[d];"
+         "[a][b]hstack[t];[c][d]hstack[u];[t][u]vstack[out0]",
+         "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Titles")));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    ASSERT_TRUE(ImportThroughAddMedias(clip));
+    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
+    QTest::qWait(100);
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
+    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+
+    // A click of a widget's point through its top-level window.
+    const auto click = [](QWidget* widget, QPoint at) {
+        QWidget* top = widget->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
+    };
+    const auto clickCentre = [&](QWidget* widget) { click(widget, widget->rect().center()); };
+    const auto previewRect = [this] {
+        QWidget* picture = View()->previewContainer()->holdView();
+        return QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size());
+    };
+    // The share of the picture (not the black around it) in `part` of the preview that passes `test`.
+    const auto previewShare = [&](const QRectF& part, const std::function<bool(QRgb)>& test) {
+        const QImage screen = ScreenImage();
+        const QRect preview = previewRect();
+        const QRect area(preview.left() + static_cast<int>(part.left() * preview.width()),
+                         preview.top() + static_cast<int>(part.top() * preview.height()),
+                         static_cast<int>(part.width() * preview.width()),
+                         static_cast<int>(part.height() * preview.height()));
+        int picture = 0;
+        int passing = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 2) {
+            for (int x = area.left(); x <= area.right(); x += 2) {
+                const QRgb p = screen.pixel(x, y);
+                if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 24) {
+                    continue;
+                }
+                ++picture;
+                passing += test(p) ? 1 : 0;
+            }
+        }
+        return picture > 0 ? static_cast<double>(passing) / picture : 0.0;
+    };
+    const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; };
+    const auto white = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; };
+    const auto seek = [this](double ms) {
+        MediaPlayerWrapper* player = View()->currPlayer();
+        player->seek(ms);
+        player->stateRecovery();
+        player->refreshFrame();
+        QTest::qWait(150);
+    };
+
+    // ---- the Titles pane: the shipped titles with their pictures ----
+    LSegmentControl* segments = View()->resourceSegment();
+    ASSERT_GE(segments->buttons().size(), 3u);
+    clickCentre(segments->buttons()[2]);
+    ASSERT_TRUE(SpinUntil([&] { return View()->libraryPane()->currentResourceViewIndex() == 2; }, 5000));
+    VEResourceViewController* titles = View()->libraryPane()->teResourceVC();
+    const std::vector<std::string> shipped{"Plain Title", "Lower Third", "Title and Subtitle", "Fade Title",
+                                           "Typewriter"};
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            const std::string names = Names(titles);
+            return std::all_of(shipped.begin(), shipped.end(),
+                               [&](const std::string& name) { return names.find(name + ",") != std::string::npos; });
+        },
+        10000))
+        << "the Titles pane lists " << Names(titles);
+    {
+        // The thumbnails' white letters on their dark ground.
+        QWidget* grid = titles->collectionView();
+        const QImage screen = ScreenImage();
+        const QRect rect = QRect(grid->mapToGlobal(QPoint(0, 0)), grid->size()).intersected(screen.rect());
+        int letters = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                letters += white(screen.pixel(x, y)) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(letters, 200) << "the titles' thumbnails show their text";
+    }
+    Shot("titles-pane");
+
+    // ---- "Lower Third" onto the timeline at 0 s: a title clip with the title panel ----
+    std::unique_ptr<QMimeData> lowerThird = TileDragData(
+        titles, [](const ILibraryNode& node) { return node.name() == QLatin1String("Lower Third"); });
+    ASSERT_NE(lowerThird, nullptr);
+    const std::string beforeTitle = App()->c_app()->GetProjectJson();
+    // Onto the overlay track's row (where the program files titles).
+    int overlayRow = -1;
+    for (size_t i = 0; i < Timeline()->tracks().size(); ++i) {
+        if (Timeline()->tracks()[i]->type() == TRACK_KIND_OVERLAY) {
+            overlayRow = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(overlayRow, 0) << "a new project has an overlay track";
+    const QRectF overlayRect = Table()->rectOfRow(overlayRow);
+    const QPoint overlayAt = Table()
+                                 ->viewportPointFromTable(QPointF(Table()->rulerView()->posFromMsec(0.0) + 21.0,
+                                                                  overlayRect.center().y()))
+                                 .toPoint();
+    ASSERT_TRUE(DropOnTable(*lowerThird, overlayAt));
+    ASSERT_NE(App()->c_app()->GetProjectJson(), beforeTitle) << "the title was dropped";
+    int titleRow = -1;
+    const auto tracks = Timeline()->tracks();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        auto* cell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(static_cast<int>(i)));
+        if (tracks[i]->type() != TRACK_KIND_VIDEO && cell != nullptr && !cell->clipCells().empty()) {
+            titleRow = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(titleRow, 0) << "a row holds the title clip";
+    auto* titleCell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(titleRow));
+    Shot("lower-third-dropped");
+    click(titleCell, titleCell->clipCells().front()->geometry().center());
+    Idle();
+    MarkEditorViewController* panel = nullptr;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            auto* pane = dynamic_cast<EditorPropertyPane*>(View()->curPropertyVC());
+            panel = pane != nullptr ? pane->findChild<MarkEditorViewController*>() : nullptr;
+            return panel != nullptr;
+        },
+        10000))
+        << "the title panel; the property pane is "
+        << (View()->curPropertyVC() != nullptr ? View()->curPropertyVC()->metaObject()->className() : "none");
+    for (int code : {MODULE_TITLE_TEXT, MODULE_TITLE_FILTER, MODULE_TITLE_BORDER, MODULE_TITLE_SHADOW,
+                     MODULE_TITLE_CHAR}) {
+        EXPECT_NE(panel->moduleWithCode(code), nullptr) << "module " << code;
+    }
+    // The title's white text in the lower left of the preview at 2 s, none in the upper half.
+    seek(2000.0);
+    double lowerLeft = 0.0;
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            lowerLeft = previewShare(QRectF(0.04, 0.7, 0.64, 0.2), white);
+            return lowerLeft > 0.02;
+        },
+        15000))
+        << "the lower third's text: " << lowerLeft;
+    EXPECT_LT(previewShare(QRectF(0.0, 0.0, 1.0, 0.5), white), 0.005);
+    Shot("lower-third");
+
+    // ---- the motion editor: one key frame at 0 s on the red quadrant ----
+    LTimelineTableCellView* mainCell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(MainRow()));
+    ASSERT_NE(mainCell, nullptr);
+    click(mainCell, mainCell->clipCells().front()->geometry().center());
+    Idle();
+    QAbstractButton* motion = View()->findChild<QAbstractButton*>(QStringLiteral("opAdvanceCropButton"));
+    ASSERT_NE(motion, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return motion->isEnabled(); }, 5000)) << "Motion is offered for the clip";
+    bool edited = false;
+    modals.handlers["VESubWindowController"] = [&](QDialog& dialog) {
+        auto& sub = dynamic_cast<VESubWindowController&>(dialog);
+        QPointer<QDialog> guard(&dialog);
+        QTimer::singleShot(0, &dialog, [&, guard] {
+            if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
+                ADD_FAILURE() << "the motion editor never showed";
+                return;
+            }
+            auto* editor = dynamic_cast<VAdvanceCropViewController*>(sub.getViewController());
+            if (editor == nullptr ||
+                !SpinUntil([&] { return editor->cropPlayer() != nullptr && editor->isPlaying(); }, 10000)) {
+                ADD_FAILURE() << "the motion editor did not start";
+                guard->done(0);
+                return;
+            }
+            clickCentre(editor->playbackButton());  // pause
+            clickCentre(editor->stopButton());      // back to 0 s
+            // The picture's rectangle in the source view from its red quadrant, seen whole before a key
+            // frame dims what lies outside its crop frame (half the picture, centred).
+            QWidget* source = editor->playerGLViews()->holdView();
+            QRect redArea;
+            SpinUntil(
+                [&] {
+                    const QImage screen = ScreenImage();
+                    const QRect view = QRect(source->mapToGlobal(QPoint(0, 0)), source->size()).intersected(screen.rect());
+                    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+                    for (int y = view.top(); y <= view.bottom(); ++y) {
+                        for (int x = view.left(); x <= view.right(); ++x) {
+                            if (red(screen.pixel(x, y))) {
+                                x0 = std::min(x0, x);
+                                y0 = std::min(y0, y);
+                                x1 = std::max(x1, x);
+                                y1 = std::max(y1, y);
+                            }
+                        }
+                    }
+                    redArea = x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
+                    return redArea.width() > 20;
+                },
+                15000);
+            clickCentre(editor->addPointBtn());
+            if (editor->cameraTags().size() != 1) {
+                ADD_FAILURE() << "no key frame added";
+                guard->done(0);
+                return;
+            }
+            Shot("motion-editor-key-frame");
+            if (redArea.width() <= 20) {
+                ADD_FAILURE() << "the red quadrant is not in the source view";
+                guard->done(0);
+                return;
+            }
+            // From the picture's centre (the frame's middle) to the red quadrant's centre.
+            QWidget* top = source->window();
+            const QPoint from = top->mapFromGlobal(redArea.bottomRight() + QPoint(1, 1));
+            const QPoint to = top->mapFromGlobal(redArea.center());
+            QWindow* window = top->windowHandle();
+            QTest::mousePress(window, Qt::LeftButton, {}, from);
+            for (int i = 1; i <= 10; ++i) {
+                QTest::mouseMove(window, from + (to - from) * i / 10, 20);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, {}, to, 20);
+            Idle();
+            edited = SpinUntil(
+                [&] {
+                    const auto tag = editor->curSelectedTag();
+                    return tag != nullptr && editor->tagFrameInfo().isEmpty() && tag->frame().x() < 120.0;
+                },
+                5000);
+            Shot("motion-editor-moved");
+            clickCentre(editor->doneButton());
+        });
+        QTimer::singleShot(60000, &dialog, [guard] {
+            if (guard != nullptr && guard->isVisible()) {
+                ADD_FAILURE() << "the motion editor did not close";
+                guard->done(0);
+            }
+        });
+        return dialog.exec();
+    };
+    clickCentre(motion);
+    modals.handlers.erase("VESubWindowController");
+    Idle();
+    ASSERT_TRUE(edited) << "the crop frame was dragged onto the red quadrant";
+
+    // The main preview (above the title) shows the red quadrant alone at 0 s and at 2 s.
+    for (const double ms : {0.0, 2000.0}) {
+        double share = 0.0;
+        EXPECT_TRUE(SpinUntil(
+            [&] {
+                seek(ms);
+                share = previewShare(QRectF(0.05, 0.05, 0.9, 0.6), red);
+                return share > 0.9;
+            },
+            15000))
+            << "red at " << ms << " ms: " << share;
+        Shot("motion-" + std::to_string(static_cast<int>(ms)) + "ms");
+    }
 }
 
 // Fonts as a person chooses them: the program's own start-up lists the installed fonts in the text

@@ -110,7 +110,7 @@ TEST(CropKeyFrames, WindowAtATimeHoldsEasesAndEnds) {
         {1.2, first},                      // held
         {1.5, first},                      // the hold's end
         {3.0, {0.7, 0.6, 0.6, 0.8, 30}},
-        {3.5, identity},                     // after the last node
+        {3.5, {0.7, 0.6, 0.6, 0.8, 30}},     // after the last node: its window holds to the end
         {0.5, {0.4, 0.45, 0.7, 0.7, 5}},     // from the identity at the cut start (0) towards the first
     };
     auto cropper = twoNodes(true);

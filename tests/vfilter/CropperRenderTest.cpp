@@ -197,6 +197,33 @@ TEST_F(CropperRenderGl, KeyFramedPathLeavesTheOutsideOfTheStaticWindowTransparen
     EXPECT_EQ(still->at(0, 0).a, 255);
 }
 
+// A key frame that shows the whole static window still cuts the static window out of the source:
+// the key-framed path needs no fitting then, and its result is the statically cropped picture.
+TEST_F(CropperRenderGl, KeyFrameOfTheWholeStaticWindowKeepsTheStaticCrop) {
+    FW_GL_CONTEXT_OR_SKIP();
+    auto cropper = makeCropper(kW, kH);
+    staticCrop(*cropper, 32, 18, 16, 18);  // the left half's middle
+    cropper->startCrop(nullptr, nullptr, nullptr, nullptr, nullptr, false);
+    ASSERT_EQ(cropper->addNodeAt(0.0), 0.0);
+    cropper->setCropWidth(32, 0.0);
+    cropper->setCropPos(0.0, 16, 9);
+    ASSERT_DOUBLE_EQ(cropper->getDynamicNodes().at(0.0).sizeX, 1.0);
+    ASSERT_DOUBLE_EQ(cropper->getDynamicNodes().at(0.0).sizeY, 1.0);
+    cropper->stopCrop();
+    const Picture input =
+        makePicture(kW, kH, [](int x, int) { return x < kW / 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+    const auto out = runPass(*cropper, *fbo, quad(), input);
+    ASSERT_TRUE(out.has_value()) << "the pass drew the crop";
+    ASSERT_EQ(out->width, 32);
+    ASSERT_EQ(out->height, 18);
+    for (int y = 1; y < 17; ++y) {
+        for (int x = 1; x < 31; ++x) {
+            const Rgba p = out->at(x, y);
+            EXPECT_TRUE(p.r > 240 && p.b < 15 && p.a == 255) << x << "," << y << ": the left half only";
+        }
+    }
+}
+
 // A key-framed crop zooming from twice the static window (t = 0) to the window itself (t = 2 s); the
 // opaque part of a 32x18 output is the static window shown at 1 / size.
 std::unique_ptr<CVideoCropper> zoomingCrop(double startSize) {

@@ -62,7 +62,9 @@ std::shared_ptr<PropertyMgrBaseWrapper> PropertyMgrBaseWrapper::propertyMgrWithP
             return MakeExternal(clip->isMarkType() ? ExternalPropertyWrapper::Mark : ExternalPropertyWrapper::SubtitleDoc,
                                 std::move(player), clip);
         case CLIP_KIND_OPENER:
-            return MakeExternal(ExternalPropertyWrapper::SubtitleDoc, std::move(player), clip);
+            // A title package's clip ("editor" type) is a title; other opener packages are documents.
+            return MakeExternal(clip->isMarkType() ? ExternalPropertyWrapper::Mark : ExternalPropertyWrapper::SubtitleDoc,
+                                std::move(player), clip);
         case CLIP_KIND_VIDEO:
         case CLIP_KIND_VIDEO_OVERLAY:
         case CLIP_KIND_IMAGE:

@@ -248,6 +248,9 @@ void LTimelineTableCellView::addSubview(LTimelineClipView* view) {
         return;
     }
     if (view->parentWidget() != this) {
+        if (auto* other = qobject_cast<LTimelineTableCellView*>(view->parentWidget())) {
+            other->forgetSubview(view);
+        }
         view->setParent(this);
     }
     stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
@@ -321,6 +324,31 @@ void LTimelineTableCellView::addSliceCells(const std::vector<LTimelineClipView*>
     layoutSubViews(animated, true);
 }
 
+void LTimelineTableCellView::forgetSubview(const LTimelineClipView* view) {
+    if (!Remove(clipCells_, view)) {
+        Remove(overlayCells_, view);
+    }
+    stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
+    if (blankLeftRef_ == view) {
+        blankLeftRef_ = nullptr;
+    }
+    if (blankRightRef_ == view) {
+        blankRightRef_ = nullptr;
+    }
+}
+
+namespace {
+
+// A view the row no longer shows (a drag's preview included: each row has its own): hidden, and
+// deleted once control returns to the event loop, since the view may be the one whose menu command
+// removed its clip.
+void RetireView(LTimelineClipView* view) {
+    view->hide();
+    view->deleteLater();
+}
+
+}  // namespace
+
 void LTimelineTableCellView::deleteSliceCells(const std::vector<LTimelineClipView*>& views) {
     for (LTimelineClipView* view : views) {
         if (view == nullptr) {
@@ -331,9 +359,7 @@ void LTimelineTableCellView::deleteSliceCells(const std::vector<LTimelineClipVie
         }
         stacking_.erase(std::remove(stacking_.begin(), stacking_.end(), view), stacking_.end());
         StopAnimation(view, frameAnimation(view));
-        view->hide();
-        // Later: the view may be the one whose menu command removed its clip.
-        view->deleteLater();
+        RetireView(view);
     }
     if (TimelineCellTable* table = tableView()) {
         const std::vector<LTimelineClipView*> selected = table->selectedClips();
@@ -346,8 +372,7 @@ void LTimelineTableCellView::wipeStaleData() {
     all.insert(all.end(), overlayCells_.begin(), overlayCells_.end());
     for (LTimelineClipView* view : all) {
         StopAnimation(view, frameAnimation(view));
-        view->hide();
-        view->deleteLater();
+        RetireView(view);
     }
     clipCells_.clear();
     overlayCells_.clear();

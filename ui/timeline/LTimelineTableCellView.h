@@ -151,8 +151,11 @@ public:
     // The row's laid-out views; index 0 is the most recently clicked.
     std::vector<LTimelineClipView*>& mutableClipCells() { return clipCells_; }
     std::vector<LTimelineClipView*>& mutableOverlayCells() { return overlayCells_; }
-    // Adds a view as a child and keeps transition views above all others.
+    // Adds a view as a child and keeps transition views above all others. A view that another row
+    // shows (the drag's one preview view moving between rows) leaves that row first.
     void addSubview(LTimelineClipView* view);
+    // Takes a view out of the row's lists without deleting it.
+    void forgetSubview(const LTimelineClipView* view);
     // Transitions above the rest, otherwise in the order added (raised by raiseSubview).
     std::vector<LTimelineClipView*> subviewOrder() const;
     void raiseSubview(LTimelineClipView* view);

@@ -91,6 +91,11 @@ bool TimelineTextClip::isMarkType() const {
 
 // ---- opener titles ----
 
+bool TimelineOpenerClip::isMarkType() const {
+    ObjectAttribute* attribute = subtitleAttribute();
+    return attribute != nullptr && SubtitleGetPropertyType(attribute) == 2;
+}
+
 QImage TimelineOpenerClip::thumb() const {
     if (!resThumb().isNull()) {
         return resThumb();

@@ -56,7 +56,8 @@ public:
     TimelineOpenerClip() = default;
     QImage thumb() const override;
     bool isLocalFile() const override { return false; }
-    bool isMarkType() const override { return false; }
+    // A title of an "editor" package is edited as a title (its text box and in and out animations).
+    bool isMarkType() const override;
     bool canSplitAtPos(double timeMs) const;
     void splitAtPos(double timeMs);
     void seekThumbnail(double timeMs, int eventFlag);

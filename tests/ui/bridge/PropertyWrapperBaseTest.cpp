@@ -133,7 +133,8 @@ TEST_F(PropertyWrapperBase, RegisteredWrappersServeTextTitleAndEffectClips) {
         const char* expect;
     };
     const Case cases[] = {{CLIP_KIND_TEXT, true, "mark"},   {CLIP_KIND_TEXT, false, "doc"},
-                          {CLIP_KIND_OPENER, false, "doc"}, {CLIP_KIND_TRANS, false, "effect"},
+                          {CLIP_KIND_OPENER, false, "doc"}, {CLIP_KIND_OPENER, true, "mark"},
+                          {CLIP_KIND_TRANS, false, "effect"},
                           {CLIP_KIND_VIDEO_EFFECT, false, "effect"}};
     PropertyClip* clip = Place("av30", kOverlayRow, 0.0);
     for (const Case& c : cases) {
