@@ -465,7 +465,6 @@ void VE2ViewController::viewDidLoad() {
     launchers_->observeRequests();
     center.observe(QStringLiteral("ClipViewPropertyPartViewCollapsedNotification"), this,
                    [this](QObject*, const QVariantMap&) { collapsePropertyPartNotification(); });
-    firstActionAfterLaunch();
     LocalizeButtonsInView(opUndoButton_->parentWidget(), true);
     notifyWindowSizeChanged();
     QTimer::singleShot(0, this, [this] {
@@ -679,6 +678,16 @@ void VE2ViewController::teardown() {
         }
     }
     timelineTableScrollView_->hide();
+}
+
+void VE2ViewController::showEvent(QShowEvent* event) {
+    LoseFocusView::showEvent(event);
+    // Not while the view is made: the window is made before the first-run hardware test and shown
+    // after it, and the new-project window or a handed-over project follow the shown window.
+    if (!firstActionTaken_) {
+        firstActionTaken_ = true;
+        firstActionAfterLaunch();
+    }
 }
 
 void VE2ViewController::resizeEvent(QResizeEvent* event) {
