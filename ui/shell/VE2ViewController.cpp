@@ -53,7 +53,10 @@ constexpr int kFoldGap = 24;
 class CentringBar : public QWidget {
 public:
     explicit CentringBar(QWidget* parent) : QWidget(parent) {}
-    void setCentred(QWidget* child) { child_ = child; }
+    void setCentred(QWidget* child) {
+        child_ = child;
+        child_->installEventFilter(this);
+    }
     void setOffset(int offset) {
         offset_ = offset;
         place();
@@ -71,6 +74,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         place();
+    }
+    // A button added to the child later (the resolution button) or a longer title changes its size:
+    // it is placed again at its new size, never squeezed into the old one.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == child_ && event->type() == QEvent::LayoutRequest) {
+            QTimer::singleShot(0, this, [this] { place(); });
+        }
+        return QWidget::eventFilter(watched, event);
     }
 
 private:

@@ -242,20 +242,21 @@ protected:
         }
         return nullptr;
     }
-    int MainRow() const {
+    // The row of the first track of `kind` (-1 without one).
+    int RowOf(int kind) const {
         const auto tracks = App()->timeline()->tracks();
         for (size_t i = 0; i < tracks.size(); ++i) {
-            if (tracks[i]->type() == TRACK_KIND_VIDEO) {
+            if (tracks[i]->type() == kind) {
                 return static_cast<int>(i);
             }
         }
         return -1;
     }
-    // The viewport point over the main track's row at `ms` (a dragged item's left edge lies 20
-    // points left of the pointer: `dragged`).
-    QPoint MainRowAt(double ms, bool dragged) const {
+    // The viewport point over the main track's row (or the row of `kind`) at `ms` (a dragged item's
+    // left edge lies 20 points left of the pointer: `dragged`).
+    QPoint MainRowAt(double ms, bool dragged, int kind = TRACK_KIND_VIDEO) const {
         LTimelineTableView* table = Table();
-        const QRectF row = table->rectOfRow(std::max(MainRow(), 0));
+        const QRectF row = table->rectOfRow(std::max(RowOf(kind), 0));
         const double x = table->rulerView()->posFromMsec(ms) + (dragged ? 21.0 : 0.0);
         return table->viewportPointFromTable(QPointF(x, row.center().y())).toPoint();
     }
@@ -327,10 +328,10 @@ protected:
         Idle();
     }
     // Selects what lies on the main track at `ms` with a click through the window.
-    bool SelectOnMainTrack(double ms) {
+    bool SelectOnMainTrack(double ms, int kind = TRACK_KIND_VIDEO) {
         LTimelineTableView* table = Table();
         table->viewport()->activateWindow();
-        fwtest::ClickThroughWindow(table->viewport(), MainRowAt(ms, false));
+        fwtest::ClickThroughWindow(table->viewport(), MainRowAt(ms, false, kind));
         Idle();
         QTest::qWait(200);
         return View()->userSelectedObject() != nullptr;
@@ -383,10 +384,19 @@ protected:
         command("tag6001");  // export
         command("tag6003");  // audio export
         command("onApplicationShortcuts");
-        // The sub-editors and the audio editor of the selected clip, from the toolbar.
+        // The sub-editors of the selected clip, and the audio editor of its sound (detached onto the
+        // audio track first), from the toolbar.
         for (const char* name : {"opCropVideoButton", "opAdvanceCropButton", "opColorEditorButton", "changeSpeedBtn",
                                  "opAudioEditorButton"}) {
-            ASSERT_TRUE(SelectOnMainTrack(1000.0));
+            const bool audio = name == std::string("opAudioEditorButton");
+            if (audio && RowOf(TRACK_KIND_AUDIO) >= 0 && !SelectOnMainTrack(1000.0, TRACK_KIND_AUDIO)) {
+                ASSERT_TRUE(SelectOnMainTrack(1000.0));
+                QAbstractButton* detach = View()->toolbar()->button(QStringLiteral("detachAudioBtn"));
+                ASSERT_TRUE(detach != nullptr && detach->isEnabled());
+                fwtest::ClickThroughWindow(detach);
+                Idle();
+            }
+            ASSERT_TRUE(SelectOnMainTrack(1000.0, audio ? TRACK_KIND_AUDIO : TRACK_KIND_VIDEO)) << name;
             QAbstractButton* button = View()->toolbar()->button(QString::fromLatin1(name));
             ASSERT_NE(button, nullptr) << name;
             ASSERT_TRUE(button->isEnabled()) << name;

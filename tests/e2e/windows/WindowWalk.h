@@ -161,7 +161,6 @@ inline std::vector<ShownText> ShownTexts(QWidget* window) {
                 if (icon && kind == Qt::ToolButtonTextBesideIcon) {
                     t.need += tool->iconSize().width() + 4;
                 }
-                t.area.adjust(3, 0, -3, 0);
             } else if (auto* image = qobject_cast<MouseOverButton*>(w); image != nullptr && !image->currentImage().isNull()) {
                 // An image button with a title: the image takes its own room beside the title.
                 t.need += image->currentImage().deviceIndependentSize().toSize().width() + 5;
