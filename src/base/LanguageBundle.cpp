@@ -101,8 +101,16 @@ bool LanguageBundle::Open(const std::string& folder, const std::string& language
     }
     folder_ = folder;
     table_.clear();
-    if (!ReadTable(folder + "/" + language + ".json", table_) && language != "en") {
-        ReadTable(folder + "/en.json", table_);
+    // English first: a key the language's table lacks (or a language without a table) reads in
+    // English, never as the bare key.
+    ReadTable(folder + "/en.json", table_);
+    if (language != "en") {
+        std::map<std::string, std::string> own;
+        if (ReadTable(folder + "/" + language + ".json", own)) {
+            for (auto& [key, text] : own) {
+                table_[key] = std::move(text);
+            }
+        }
     }
     return true;
 }

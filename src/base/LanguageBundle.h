@@ -12,8 +12,9 @@
 
 class LanguageBundle {
 public:
-    // Opens the folder and reads the table of `language` (falling back to "en"). False when the folder
-    // does not exist.
+    // Opens the folder and reads the English table "en.json" with the table of `language` over it, so
+    // that a key without an entry of its language reads in English. False when the folder does not
+    // exist.
     bool Open(const std::string& folder, const std::string& language);
     // The translation of `key`, or `key` itself.
     std::string Lookup(const std::string& key) const;

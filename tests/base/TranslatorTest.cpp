@@ -42,6 +42,10 @@ TEST(LanguageBundleTest, TablesArePickedByLanguageWithEnglishFallback) {
     EXPECT_EQ(fr.Lookup("Open"), "Ouvrir");
     EXPECT_EQ(fr.Lookup("Close"), "Close") << "a key without entry is its own translation";
     EXPECT_EQ(fr.Lookup("Bad"), "Bad") << "a non-string entry is ignored";
+    ASSERT_TRUE(WriteStringToFile(R"({"Open":"Open…","AlertQuit_Stay":"Stay"})", dir / "en.json"));
+    ASSERT_TRUE(fr.Open(dir.path(), "fr"));
+    EXPECT_EQ(fr.Lookup("AlertQuit_Stay"), "Stay") << "a key the language's table lacks reads in English";
+    EXPECT_EQ(fr.Lookup("Open"), "Ouvrir");
 
     LanguageBundle ko;
     ASSERT_TRUE(ko.Open(dir.path(), "ko"));
@@ -52,6 +56,20 @@ TEST(LanguageBundleTest, TablesArePickedByLanguageWithEnglishFallback) {
     EXPECT_TRUE(de.Open(dir.path(), "de"));
     EXPECT_EQ(de.Lookup("Open"), "Open…") << "an unreadable table falls back to English";
     EXPECT_FALSE(LanguageBundle().Open(dir / "missing", "fr"));
+}
+
+// The shipped English table, as the build stages it, gives words to the keys that are names.
+TEST(LanguageBundleTest, TheShippedEnglishTableGivesKeysTheirWords) {
+    for (const char* language : {"en", "it", "pt"}) {
+        LanguageBundle bundle;
+        ASSERT_TRUE(bundle.Open(std::string(FW_SHARE_DIR_BUILD) + "/translations", language)) << language;
+        const std::pair<const char*, const char*> cases[] = {
+            {"AlertQuit_Stay", "Stay"}, {"AlertQuit_Exit", "Quit"}, {"OriginalSub", "Original"},
+            {"radial_flare_filter", "Radial Flare"}, {"Previous Frame", "Previous Frame"}};
+        for (const auto& [key, english] : cases) {
+            EXPECT_EQ(bundle.Lookup(key), english) << language << ": " << key;
+        }
+    }
 }
 
 // Nesting this deep once overflowed the stack inside the parser.

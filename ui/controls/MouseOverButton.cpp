@@ -75,6 +75,14 @@ void MouseOverButton::changeEvent(QEvent* event) {
 }
 
 void MouseOverButton::handleBeforeDrawRect(QPainter& painter, const QRect&) {
+    if (!current_.isNull() && !text().isEmpty() && ButtonFlag(this, kImageBesideTitle)) {
+        // The picture at the left edge, the title after it (never one over the other).
+        const QSize size = current_.deviceIndependentSize().toSize();
+        const QRect target(QPoint(2, rect().center().y() - size.height() / 2), size);
+        painter.drawPixmap(target, current_);
+        drawButton(painter, target.right() + 1 + kImageTitleGap);
+        return;
+    }
     if (!current_.isNull()) {
         const QSize size = current_.deviceIndependentSize().toSize();
         painter.drawPixmap(QRect(QPoint(0, 0), size).translated(rect().center() - QRect(QPoint(0, 0), size).center()),

@@ -11,6 +11,12 @@
 class MouseOverButton : public TrackingButton {
     Q_OBJECT
 public:
+    // The flag (ButtonFlag) of a button whose title stands beside its picture, the picture at the
+    // left edge and the title kImageTitleGap after it; without it the picture is centred under the
+    // title.
+    static constexpr const char* kImageBesideTitle = "imageBesideTitle";
+    static constexpr int kImageTitleGap = 4;
+
     explicit MouseOverButton(QWidget* parent = nullptr);
 
     // The normal image (follows every setImage).

@@ -1,5 +1,7 @@
 #include "controls/TrackingButton.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -88,7 +90,7 @@ void TrackingButton::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-void TrackingButton::drawButton(QPainter& p) {
+void TrackingButton::drawButton(QPainter& p, int titleLeft) {
     if (bordered_) {
         QStyleOptionButton option;
         option.initFrom(this);
@@ -98,6 +100,7 @@ void TrackingButton::drawButton(QPainter& p) {
         style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &p, this);
     }
     QRect r = rect();
+    r.setLeft(std::max(r.left(), titleLeft));
     if (!icon().isNull()) {
         const QIcon::Mode mode = !isEnabled() ? QIcon::Disabled : (isDown() ? QIcon::Active : QIcon::Normal);
         const QPixmap pm = icon().pixmap(iconSize(), mode, isChecked() ? QIcon::On : QIcon::Off);

@@ -40,8 +40,9 @@ protected:
     virtual void handleMouseUp() {}
     virtual void handleMouseEnter(QEvent* event);
     virtual void handleMouseExit(QEvent* event);
-    // The button's own drawing: bezel when bordered, icon, then the styled title.
-    void drawButton(QPainter& painter);
+    // The button's own drawing: bezel when bordered, icon, then the styled title (right of
+    // `titleLeft` when given: room kept for a picture drawn before).
+    void drawButton(QPainter& painter, int titleLeft = 0);
 
     bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

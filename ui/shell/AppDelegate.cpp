@@ -390,7 +390,8 @@ bool AppDelegate::openFile(const QString& path) {
     if (!IsHandOverProjectPath(absolute) || !canTakeHandOver()) {
         return false;
     }
-    if (videoEditorController_ && videoEditorController_->videoEditorView() != nullptr) {
+    // During the first-run hardware test the main window is not shown yet: the project waits for it.
+    if (videoEditorController_ && videoEditorController_->videoEditorView() != nullptr && !hardwareTesting_) {
         videoEditorController_->videoEditorView()->projectLoader()->newProject(true, QUrl::fromLocalFile(absolute));
     } else if (VideoEditorAppWrapper* wrapper = appWrapper()) {
         wrapper->setProjURLToOpen(absolute);

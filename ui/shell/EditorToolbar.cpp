@@ -1,7 +1,9 @@
 #include "shell/EditorToolbar.h"
 
+#include <QFontMetrics>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -495,6 +497,13 @@ void EditorToolbar::configure2StateMouseOverButtons(QAbstractButton* button) {
                       on ? QStringLiteral("\u21d4") : QStringLiteral("\u2194"));
     button->setText(LocalizedString(on ? QStringLiteral("Move Speed") : QStringLiteral("Trim")));
     button->setToolTip(button->text());
+    // The picture and the title side by side, as wide as the longer of the two titles needs.
+    SetButtonFlag(button, MouseOverButton::kImageBesideTitle, true);
+    const QFontMetrics metrics(button->font());
+    const int title = std::max(metrics.horizontalAdvance(LocalizedString(QStringLiteral("Trim"))),
+                               metrics.horizontalAdvance(LocalizedString(QStringLiteral("Move Speed"))));
+    const int picture = imageButton->currentImage().deviceIndependentSize().toSize().width();
+    button->setFixedWidth(2 + picture + MouseOverButton::kImageTitleGap + title + 6);
 }
 
 std::unique_ptr<QMenu> EditorToolbar::edgeDragMenu() {

@@ -246,7 +246,13 @@ void NewProjWndController::buildViews() {
     rightColumn->addWidget(recentlyProjectCollectionView_, 1);
     emptyPlaceHolderView_ = new QWidget(recentlyProjectCollectionView_->viewport());
     emptyPlaceHolderView_->setObjectName(QStringLiteral("emptyPlaceHolderView"));
-    emptyPlaceHolderView_->resize(240, 60);
+    emptyPlaceHolderView_->setFixedSize(240, 60);
+    // Centred across, at 30 % of the free height from the bottom, whatever size the grid gets later.
+    auto* placement = new QVBoxLayout(recentlyProjectCollectionView_->viewport());
+    placement->setContentsMargins(0, 0, 0, 0);
+    placement->addStretch(7);
+    placement->addWidget(emptyPlaceHolderView_, 0, Qt::AlignHCenter);
+    placement->addStretch(3);
     auto* placeholderText = new QLabel(LocalizedString(QStringLiteral("No recent projects")), emptyPlaceHolderView_);
     placeholderText->setAlignment(Qt::AlignCenter);
     placeholderText->setGeometry(0, 0, 240, 60);
@@ -566,17 +572,12 @@ void NewProjWndController::updateCountLabel() {
     recentProjectCountLabel_->setText(QStringLiteral("(%1)").arg(projectDatasource_.size()));
 }
 
-int NewProjWndController::numberOfItemsInSection(MouseTrackingCollectionView* view, int) {
+int NewProjWndController::numberOfItemsInSection(MouseTrackingCollectionView*, int) {
     const int count = static_cast<int>(projectDatasource_.size());
     if (count > 0) {
         emptyPlaceHolderView_->hide();
     } else {
-        // Centred across, at 30 % of the free height from the bottom.
-        const QSize content = view->viewport()->size();
-        const QSize own = emptyPlaceHolderView_->size();
-        emptyPlaceHolderView_->move(static_cast<int>((content.width() - own.width()) * 0.5),
-                                    static_cast<int>((content.height() - own.height()) * 0.7));
-        emptyPlaceHolderView_->show();
+        emptyPlaceHolderView_->show();  // placed by the viewport's layout
     }
     return count;
 }

@@ -55,7 +55,10 @@ constexpr int kFoldGap = 24;
 class CentringBar : public QWidget {
 public:
     explicit CentringBar(QWidget* parent) : QWidget(parent) {}
-    void setCentred(QWidget* child) { child_ = child; }
+    void setCentred(QWidget* child) {
+        child_ = child;
+        child_->installEventFilter(this);
+    }
     void setOffset(int offset) {
         offset_ = offset;
         place();
@@ -73,6 +76,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         place();
+    }
+    // A button added to the child later (the resolution button) or a longer title changes its size:
+    // it is placed again at its new size, never squeezed into the old one.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == child_ && event->type() == QEvent::LayoutRequest) {
+            QTimer::singleShot(0, this, [this] { place(); });
+        }
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
@@ -511,7 +522,6 @@ void VE2ViewController::viewDidLoad() {
     launchers_->observeRequests();
     center.observe(QStringLiteral("ClipViewPropertyPartViewCollapsedNotification"), this,
                    [this](QObject*, const QVariantMap&) { collapsePropertyPartNotification(); });
-    firstActionAfterLaunch();
     LocalizeButtonsInView(opUndoButton_->parentWidget(), true);
     notifyWindowSizeChanged();
     QTimer::singleShot(0, this, [this] {
@@ -725,6 +735,16 @@ void VE2ViewController::teardown() {
         }
     }
     timelineTableScrollView_->hide();
+}
+
+void VE2ViewController::showEvent(QShowEvent* event) {
+    LoseFocusView::showEvent(event);
+    // Not while the view is made: the window is made before the first-run hardware test and shown
+    // after it, and the new-project window or a handed-over project follow the shown window.
+    if (!firstActionTaken_) {
+        firstActionTaken_ = true;
+        firstActionAfterLaunch();
+    }
 }
 
 void VE2ViewController::resizeEvent(QResizeEvent* event) {

@@ -244,6 +244,8 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The first show of the view (its window on screen) takes the first action after launch.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void viewDidLoad();
@@ -295,6 +297,7 @@ private:
     QPointer<QObject> userSelectedObject_;
     QPointer<QObject> userSelectedMedia_;
     bool splitViewReady_ = false;
+    bool firstActionTaken_ = false;
     QList<int> lastTopSizes_;  // the upper panes' widths after the last drag or layout  // the panes were sized for a shown view
     double lastReportedTime_ = -1.0;
     QPointer<QWidget> curPropertyVC_;
