@@ -93,8 +93,11 @@ TEST(PlayerTimeTest, PauseAndStartKeepThePlayTime) {
     EXPECT_DOUBLE_EQ(time.seconds(), atPause);
     time.pause(true);
     EXPECT_EQ(log.last(), 1500);
-    time.pause(true);  // already paused: nothing
-    EXPECT_EQ(log.count(), 1u);
+    // Already paused: nothing. (The ticker thread reports too whenever play resumes, so only the
+    // second pause's own report is counted.)
+    const size_t reports = log.count();
+    time.pause(true);
+    EXPECT_EQ(log.count(), reports);
 }
 
 TEST(PlayerTimeTest, TickerThreadReportsWhilePlayingAndATickMayReadTheClock) {

@@ -60,12 +60,14 @@ namespace {
 constexpr int kViewW = 64;
 constexpr int kViewH = 48;
 
-// 2 s of 320x240 at 25 fps with a stereo tone; the picture is `video` (a lavfi graph).
+// 2 s of 320x240 at 25 fps with a stereo tone; the picture is `video` (a lavfi graph), tagged BT.709
+// as the renderer reads an untagged frame (an untagged stream this small reads as BT.601).
 bool MakeClip(const std::string& path, const std::string& video) {
     return fwtest::RunFfmpeg({"-f", "lavfi", "-i", video, "-f", "lavfi", "-i",
                               "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v", "libx264",
-                              "-preset", "ultrafast", "-qp", "0", "-g", "10", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                              "-shortest", path});
+                              "-preset", "ultrafast", "-qp", "0", "-g", "10", "-pix_fmt", "yuv420p", "-colorspace",
+                              "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-c:a", "aac", "-shortest",
+                              path});
 }
 
 // The library's catalogue entry of `effectId` (null when the library does not load or lacks it).
