@@ -522,6 +522,12 @@ void VE2ViewController::viewDidLoad() {
     launchers_->observeRequests();
     center.observe(QStringLiteral("ClipViewPropertyPartViewCollapsedNotification"), this,
                    [this](QObject*, const QVariantMap&) { collapsePropertyPartNotification(); });
+    // A forced update stops everything else: its window comes at once, before the first-run test.
+    // Every other first action waits for the shown window (showEvent).
+    if (services_.updates != nullptr && services_.updates->forcedUpdatePending()) {
+        firstActionTaken_ = true;
+        firstActionAfterLaunch();
+    }
     LocalizeButtonsInView(opUndoButton_->parentWidget(), true);
     notifyWindowSizeChanged();
     QTimer::singleShot(0, this, [this] {
