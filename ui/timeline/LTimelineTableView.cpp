@@ -854,7 +854,7 @@ bool LTimelineTableView::routeClipGestureEvent(QObject* watched, QEvent* event) 
     // The pointer's events are taken where the window receives them: once the clicked view is gone
     // (the model rebuilt it in another row), Qt hands them to no widget at all. Their copies that
     // then reach a widget of the window are kept from it; an event sent straight to a widget (not
-    // through the window) is taken there.
+    // through the window, whether or not it is marked as coming from the system) is taken there.
     const QWindow* own = window()->windowHandle();
     const bool atWindow = own != nullptr && watched == own;
     QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
@@ -864,6 +864,7 @@ bool LTimelineTableView::routeClipGestureEvent(QObject* watched, QEvent* event) 
         case QEvent::MouseButtonRelease: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (atWindow) {
+                routedAtWindow_ = {event->type(), mouse->timestamp(), mouse->globalPosition()};
                 if (event->type() == QEvent::MouseMove) {
                     tracking->routedMouseMove(window(), *mouse);
                 } else {
@@ -874,7 +875,8 @@ bool LTimelineTableView::routeClipGestureEvent(QObject* watched, QEvent* event) 
             if (!inWindow) {
                 return false;
             }
-            if (!event->spontaneous()) {
+            const RoutedEvent seen{event->type(), mouse->timestamp(), mouse->globalPosition()};
+            if (!event->spontaneous() || !(seen == routedAtWindow_)) {
                 if (event->type() == QEvent::MouseMove) {
                     tracking->routedMouseMove(widget, *mouse);
                 } else {

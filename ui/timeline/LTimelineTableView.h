@@ -16,6 +16,7 @@
 
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -289,6 +290,15 @@ private:
     Press press_;
     ClipMouseTracking* activeTracking_ = nullptr;
     QObject* gestureRouter_ = nullptr;  // child; an application event filter while a gesture runs
+    // The last pointer event the router took at the window: its copy that Qt then hands to a widget
+    // is not taken twice.
+    struct RoutedEvent {
+        QEvent::Type type = QEvent::None;
+        quint64 timestamp = 0;
+        QPointF global;
+        bool operator==(const RoutedEvent&) const = default;
+    };
+    RoutedEvent routedAtWindow_;
     double wheelPercent_ = 0.0;
     double magnifyPercent_ = 0.0;
     std::unique_ptr<TimelineDeferredCall> endLiveZoomCall_;
