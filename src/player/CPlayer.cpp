@@ -404,6 +404,8 @@ void CPlayer::reset(bool clearDisplay) {
     priv->stop();
     priv->wait();
     clip = nullptr;
+    // The clips the last conversion saw may be freed once the player has none.
+    transformer->clearPreviewShapes();
     const int32_t rate[2] = {0, 1};
     priv->setResource(new SourceMap(), new SourceMap(), nullptr, rate, keepSpeed, 0.0, 0.0, 0.0);
     if (clearDisplay) {

@@ -236,10 +236,7 @@ void DataTransformer::transform(std::pair<int32_t, int32_t> canvas, GraphicItem*
     passThrough.canvasHeight = canvas.second;
     effectSources.clear();
     opacityWarned = false;
-    {
-        std::lock_guard<std::mutex> shapes(shapeMutex);
-        shapeCells.clear();
-    }
+    clearPreviewShapes();
     {
         std::lock_guard<std::mutex> lock(registryMutex());
         trackOpacity.clear();
@@ -416,6 +413,11 @@ void DataTransformer::refreshPreviewShapes() {
     for (const std::shared_ptr<PreviewShapeCell>& cell : shapeCells) {
         cell->capture();
     }
+}
+
+void DataTransformer::clearPreviewShapes() {
+    std::lock_guard<std::mutex> shapes(shapeMutex);
+    shapeCells.clear();
 }
 
 // ---- opacity ----

@@ -80,6 +80,8 @@ public:
     // Takes again the picture geometry of every clip of the last conversion from its attribute, for
     // the decoder threads (see PreviewShape.h). On the thread that edits the timeline.
     void refreshPreviewShapes();
+    // Forgets the clips of the last conversion, before they go (the player is handed no clips).
+    void clearPreviewShapes();
 
     // Model watcher of event 12 on a converted track; `user` is the transformer.
     static void onTrackAttributeChanged(GraphicItem* item, void* data, int event, void* user);

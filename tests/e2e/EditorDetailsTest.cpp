@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +38,17 @@ protected:
                                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                        "-shortest", picture}));
         ASSERT_TRUE(StartWithNewProject(QStringLiteral("Details")));
+        ImportAndDropFirstTile(drops);
+        if (HasFatalFailure()) {
+            return;
+        }
+        Window()->activateWindow();
+        QApplication::setActiveWindow(Window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    }
+    // `picture` imported into the open project and `drops` copies of it put on the main track, one
+    // after the other.
+    void ImportAndDropFirstTile(int drops = 1) {
         ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
         ASSERT_TRUE(ImportThroughAddMedias(picture));
         View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
@@ -50,9 +62,6 @@ protected:
         }
         ASSERT_EQ(MainTrack()->GetChildCount(), drops);
         Idle();
-        Window()->activateWindow();
-        QApplication::setActiveWindow(Window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
     }
     // A click through the main window at a point of `widget`.
     void ClickAt(QWidget* widget, QPoint at) {
@@ -292,6 +301,51 @@ TEST_F(EditorDetailsTest, ATakeLandsWhereRecordingStartedOnAFreeRow) {
         }
     }
     Shot("take-placed");
+}
+
+// Closing the project right after a click on a clip: the click starts the preview's play-head
+// moves, the close hands the player an empty timeline, and the seek that follows the player's
+// report reads no clip of the closed project. Then a new project comes up and plays.
+TEST_F(EditorDetailsTest, ClosingTheProjectRightAfterAClickOnAClip) {
+    MakeProject(2);
+    if (HasFatalFailure()) {
+        return;
+    }
+    QWidget* first = Table()->timelineClipViewForObj(dynamic_cast<BlockBase*>(MainTrack()->GetChild(0)));
+    ASSERT_NE(first, nullptr);
+    ClickAt(first, first->rect().center());
+    ASSERT_TRUE(SpinUntil([this] { return Timeline()->pointerCurrentTime() > 500.0; }, 5000));
+
+    int newWindows = 0;
+    modals.handlers["NewProjWndController"] = [&](QDialog& dialog) {
+        ++newWindows;
+        auto& window = dynamic_cast<NewProjWndController&>(dialog);
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        window.nameField()->selectAll();
+        QTest::keyClicks(window.nameField(), QStringLiteral("After"));
+        QTest::mouseClick(window.projectNewButton(), Qt::LeftButton);
+        return window.newProj();
+    };
+    alerts.answers = {1002};  // "Don't Save" if the close asks
+    QAction* close = Window()->menuBar()->findChild<QAction*>(QStringLiteral("onCloseProject"));
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return newWindows == 1 && App()->hasProject(); }, 30000));
+    modals.handlers.erase("NewProjWndController");
+    Idle();
+    QTest::qWait(500);  // the delayed seeks run
+    EXPECT_EQ(MainTrack()->GetChildCount(), 0);
+
+    // The new project takes a clip and the preview plays it.
+    ImportAndDropFirstTile();
+    if (HasFatalFailure()) {
+        return;
+    }
+    QWidget* clip = Table()->timelineClipViewForObj(dynamic_cast<BlockBase*>(MainTrack()->GetChild(0)));
+    ASSERT_NE(clip, nullptr);
+    ClickAt(clip, clip->rect().center());
+    EXPECT_TRUE(SpinUntil([this] { return Timeline()->pointerCurrentTime() > 500.0; }, 5000));
 }
 
 }  // namespace
