@@ -231,9 +231,7 @@ TEST_F(EditorDetailsTest, ATakeLandsWhereRecordingStartedOnAFreeRow) {
     const std::string tone = *scratch / "tone.wav";
     ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=330:sample_rate=44100:duration=2", tone}));
     ASSERT_TRUE(ImportThroughAddMedias(tone));
-    std::unique_ptr<QMimeData> toneData = TileDragData(View()->libraryPane()->mResourceVC(), [](const ILibraryNode& node) {
-        return node.name().startsWith(QLatin1String("tone"));
-    });
+    std::unique_ptr<QMimeData> toneData = fwtest::TileNamed(View()->libraryPane()->mResourceVC(), "tone");
     ASSERT_NE(toneData, nullptr);
     ASSERT_TRUE(DropOnTable(*toneData, MainRowAt(0.0)));
     ASSERT_EQ(TracksOf(AudioTrack::kTypeId).size(), 1u);

@@ -146,14 +146,11 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
     QTest::qWait(100);
     VEResourceViewController* media = View()->libraryPane()->mResourceVC();
-    const auto named = [](const char* stem) {
-        return [stem](const ILibraryNode& node) { return node.name().startsWith(QLatin1String(stem)); };
-    };
     std::unique_ptr<QMimeData> first;
-    ASSERT_TRUE(SpinUntil([&] { return (first = TileDragData(media, named("pattern"))) != nullptr; }, 10000));
+    ASSERT_TRUE(SpinUntil([&] { return (first = fwtest::TileNamed(media, "pattern")) != nullptr; }, 10000));
     ASSERT_TRUE(DropOnTable(*first, MainRowAt(0.0)));
     ASSERT_EQ(MainTrack()->GetChildCount(), 1);
-    std::unique_ptr<QMimeData> second = TileDragData(media, named("blue"));
+    std::unique_ptr<QMimeData> second = fwtest::TileNamed(media, "blue");
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(DropOnTable(*second, MainRowAt(3000.0)));
     ASSERT_EQ(MainTrack()->GetChildCount(), 2);
@@ -169,7 +166,7 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     std::unique_ptr<QMimeData> dissolve;
     ASSERT_TRUE(SpinUntil(
         [&] {
-            dissolve = TileDragData(transitions, [](const ILibraryNode& node) {
+            dissolve = fwtest::TileDragData(transitions, [](const ILibraryNode& node) {
                 // The cross dissolve (a plain mix of the two pictures) is listed as "Fade".
                 return node.name() == QLatin1String("Fade");
             });
@@ -645,7 +642,7 @@ TEST_F(MainRoadTest, ShippedTitlesAndAMotionKeyFrameReachThePreview) {
     Shot("titles-pane");
 
     // ---- "Lower Third" onto the timeline at 0 s: a title clip with the title panel ----
-    std::unique_ptr<QMimeData> lowerThird = TileDragData(
+    std::unique_ptr<QMimeData> lowerThird = fwtest::TileDragData(
         titles, [](const ILibraryNode& node) { return node.name() == QLatin1String("Lower Third"); });
     ASSERT_NE(lowerThird, nullptr);
     const std::string beforeTitle = App()->c_app()->GetProjectJson();

@@ -262,19 +262,6 @@ protected:
         return image;
     }
 
-    // The library's tile whose item `match` accepts: its drag data (null when no tile matches).
-    static std::unique_ptr<QMimeData> TileDragData(VEResourceViewController* grid,
-                                                   const std::function<bool(const ILibraryNode&)>& match) {
-        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
-            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
-                const std::shared_ptr<ILibraryNode> node = grid->baseMediaAtIndexPath(CVIndexPath{section, item});
-                if (node != nullptr && match(*node)) {
-                    return grid->writeItemsAtIndexPaths({CVIndexPath{section, item}});
-                }
-            }
-        }
-        return nullptr;
-    }
     static std::string Names(VEResourceViewController* grid) {
         std::string names;
         for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {

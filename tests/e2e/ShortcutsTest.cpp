@@ -37,15 +37,12 @@ protected:
         View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
         QTest::qWait(100);
         VEResourceViewController* media = View()->libraryPane()->mResourceVC();
-        const auto named = [](const char* stem) {
-            return [stem](const ILibraryNode& node) { return node.name().startsWith(QLatin1String(stem)); };
-        };
         std::unique_ptr<QMimeData> data;
-        ASSERT_TRUE(SpinUntil([&] { return (data = TileDragData(media, named("picture"))) != nullptr; }, 10000));
+        ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::TileNamed(media, "picture")) != nullptr; }, 10000));
         ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
         ASSERT_TRUE(DropOnTable(*data, MainRowAt(2000.0)));
         ASSERT_EQ(MainTrack()->GetChildCount(), 2);
-        std::unique_ptr<QMimeData> toneData = TileDragData(media, named("tone"));
+        std::unique_ptr<QMimeData> toneData = fwtest::TileNamed(media, "tone");
         ASSERT_NE(toneData, nullptr);
         ASSERT_TRUE(DropOnTable(*toneData, MainRowAt(0.0)));
         ASSERT_NE(AudioTrackOf(), nullptr) << "the tone made an audio track";

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bridge/LibraryNode.h"
 #include "library/VEResourceViewController.h"
 #include "support/SpinEventLoop.h"
 #include "util/NotificationCenter.h"
@@ -44,6 +45,26 @@ inline bool ClickAddAndAwaitImport(QWidget* addButton) {
                                                 [&announced](QObject*, const QVariantMap&) { announced = true; });
     QTest::mouseClick(addButton, Qt::LeftButton);
     return SpinUntil([&] { return announced; }, 60000);
+}
+
+// The drag data of the grid's tile whose item `match` accepts (null when no tile matches).
+inline std::unique_ptr<QMimeData> TileDragData(VEResourceViewController* grid,
+                                               const std::function<bool(const ILibraryNode&)>& match) {
+    for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
+        for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
+            const std::shared_ptr<ILibraryNode> node = grid->baseMediaAtIndexPath(CVIndexPath{section, item});
+            if (node != nullptr && match(*node)) {
+                return grid->writeItemsAtIndexPaths({CVIndexPath{section, item}});
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The drag data of the grid's tile whose item's name starts with `stem` (a file's name without its
+// extension, as the library shows it).
+inline std::unique_ptr<QMimeData> TileNamed(VEResourceViewController* grid, const char* stem) {
+    return TileDragData(grid, [stem](const ILibraryNode& node) { return node.name().startsWith(QLatin1String(stem)); });
 }
 
 // The drag data of the grid's first media tile (items that are no media, as the add tile, give none);

@@ -230,18 +230,6 @@ protected:
         walk.handlers.erase("QFileDialog");
         return done;
     }
-    static std::unique_ptr<QMimeData> TileDragData(VEResourceViewController* grid,
-                                                   const std::function<bool(const ILibraryNode&)>& match) {
-        for (int section = 0; section < grid->numberOfSections(grid->collectionView()); ++section) {
-            for (int item = 0; item < grid->numberOfItemsInSection(grid->collectionView(), section); ++item) {
-                const std::shared_ptr<ILibraryNode> node = grid->baseMediaAtIndexPath(CVIndexPath{section, item});
-                if (node != nullptr && match(*node)) {
-                    return grid->writeItemsAtIndexPaths({CVIndexPath{section, item}});
-                }
-            }
-        }
-        return nullptr;
-    }
     // The row of the first track of `kind` (-1 without one).
     int RowOf(int kind) const {
         const auto tracks = App()->timeline()->tracks();
@@ -292,13 +280,10 @@ protected:
         View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
         QTest::qWait(100);
         VEResourceViewController* media = View()->libraryPane()->mResourceVC();
-        const auto named = [](const char* stem) {
-            return [stem](const ILibraryNode& node) { return node.name().startsWith(QLatin1String(stem)); };
-        };
         std::unique_ptr<QMimeData> tile;
-        ASSERT_TRUE(SpinUntil([&] { return (tile = TileDragData(media, named("first"))) != nullptr; }, 10000));
+        ASSERT_TRUE(SpinUntil([&] { return (tile = fwtest::TileNamed(media, "first")) != nullptr; }, 10000));
         ASSERT_TRUE(DropOnTable(*tile, MainRowAt(0.0, true)));
-        tile = TileDragData(media, named("second"));
+        tile = fwtest::TileNamed(media, "second");
         ASSERT_NE(tile, nullptr);
         ASSERT_TRUE(DropOnTable(*tile, MainRowAt(3000.0, true)));
         ASSERT_EQ(MainTrack()->GetChildCount(), 2);
@@ -308,7 +293,7 @@ protected:
         ASSERT_TRUE(SpinUntil([&] { return View()->libraryPane()->currentResourceViewIndex() == 1; }, 5000));
         ASSERT_TRUE(SpinUntil(
             [&] {
-                tile = TileDragData(View()->libraryPane()->ttResourceVC(),
+                tile = fwtest::TileDragData(View()->libraryPane()->ttResourceVC(),
                                     [](const ILibraryNode& node) { return node.name() == QLatin1String("Fade"); });
                 return tile != nullptr;
             },

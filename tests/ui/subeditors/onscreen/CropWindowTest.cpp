@@ -60,11 +60,11 @@ bool MakeQuadrantClip(const std::string& path) {
                               "-shortest", path});
 }
 
-// ffmpeg's conversion of the clip's first frame to 8-bit RGB, reading its samples as BT.709 in
-// limited range (320 x 240, rows of 960 bytes).
+// ffmpeg's conversion of the clip's first frame to 8-bit RGB, reading its samples as BT.601 in
+// limited range, as the engine reads an untagged clip under 720 lines (320 x 240, rows of 960 bytes).
 bool FirstFrameRgb(const std::string& clip, const std::string& out, std::vector<unsigned char>& rgb) {
     if (!fwtest::RunFfmpeg({"-i", clip, "-frames:v", "1", "-vf",
-                            "scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24", "-f", "rawvideo",
+                            "scale=in_color_matrix=bt601:in_range=tv:out_range=pc,format=rgb24", "-f", "rawvideo",
                             out})) {
         return false;
     }
@@ -182,8 +182,8 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
         << "the four quadrants in the source view";
     ASSERT_LT(RedShare(*grab(), resultView), 0.5) << "the result shows more than red before the crop";
     // Both views show the source's shape (4:3) and its colours as the decoder's samples read in
-    // BT.709 limited range, the reading of pictures without colour tags: ffmpeg's own conversion with
-    // that matrix, within a few levels, in each quadrant of each view.
+    // BT.601 limited range, the reading of small pictures without colour tags: ffmpeg's own conversion
+    // with that matrix, within a few levels, in each quadrant of each view.
     EXPECT_NEAR(static_cast<double>(resultView.width()) / resultView.height(), 4.0 / 3.0, 0.02)
         << "the result view takes the source's shape: " << resultView.width() << "x" << resultView.height();
     std::vector<unsigned char> expected;

@@ -267,10 +267,10 @@ TEST_F(LutWindowTest, AnImportedInvertingLutTurnsRedCyanLikeFfmpegMovesTheHistog
                           return std::array<double, 3>{1.0 - r, 1.0 - g, 1.0 - b};
                       }));
     const std::string reference = dir / "reference.png";
-    // Decoded with the matrix the engine uses for this untagged clip (BT.709), so that only the LUT
-    // is compared.
+    // Decoded with the matrix the engine uses for this untagged clip under 720 lines (BT.601), so
+    // that only the LUT is compared.
     ASSERT_TRUE(fwtest::RunFfmpeg({"-ss", "1", "-i", clipPath, "-vf",
-                                   "scale=in_color_matrix=bt709:in_range=tv:out_range=pc,format=rgb24,lut3d=file=" + cube,
+                                   "scale=in_color_matrix=bt601:in_range=tv:out_range=pc,format=rgb24,lut3d=file=" + cube,
                                    "-frames:v", "1", reference}));
     const QImage referenceImage(QString::fromStdString(reference));
     ASSERT_FALSE(referenceImage.isNull());
