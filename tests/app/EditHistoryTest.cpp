@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TrackClips.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -31,26 +32,6 @@
 #include "support/TimelineDoubles.h"
 
 namespace {
-
-std::vector<BlockResource*> ClipsOf(const GraphicItem* track) {
-    std::vector<BlockResource*> clips;
-    for (int i = 0; i < track->GetChildCount(); ++i) {
-        if (auto* clip = dynamic_cast<BlockResource*>(track->GetChild(i))) {
-            clips.push_back(clip);
-        }
-    }
-    return clips;
-}
-
-// Where two project texts part, with some text around it.
-std::string FirstDifference(const std::string& got, const std::string& expected) {
-    size_t i = 0;
-    while (i < got.size() && i < expected.size() && got[i] == expected[i]) {
-        ++i;
-    }
-    const size_t from = i > 200 ? i - 200 : 0;
-    return "got ..." + got.substr(from, 260) + "\nexpected ..." + expected.substr(from, 260);
-}
 
 // Media made and probed once for the whole suite: 25 and 29.97 fps video with sound, a picture
 // and a tone.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TrackClips.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -26,16 +27,6 @@
 #include "support/TimelineDoubles.h"
 
 namespace {
-
-std::vector<BlockResource*> ClipsOf(const GraphicItem* track) {
-    std::vector<BlockResource*> clips;
-    for (int i = 0; i < track->GetChildCount(); ++i) {
-        if (auto* clip = dynamic_cast<BlockResource*>(track->GetChild(i))) {
-            clips.push_back(clip);
-        }
-    }
-    return clips;
-}
 
 IVideoAttribute* VideoOf(BlockResource* clip) {
     auto* media = dynamic_cast<CMediaAttribute*>(clip->GetAttribute());
@@ -56,16 +47,6 @@ void SetFades(BlockResource* clip, double seconds) {
         audio->setFadeIn(seconds);
         audio->setFadeOut(seconds);
     }
-}
-
-// Where two project texts part, with some text around it.
-std::string FirstDifference(const std::string& got, const std::string& expected) {
-    size_t i = 0;
-    while (i < got.size() && i < expected.size() && got[i] == expected[i]) {
-        ++i;
-    }
-    const size_t from = i > 200 ? i - 200 : 0;
-    return "got ..." + got.substr(from, 260) + "\nexpected ..." + expected.substr(from, 260);
 }
 
 // A main track of a 4 s video, a 3 s video and a picture, and an overlay track holding the 3 s video,

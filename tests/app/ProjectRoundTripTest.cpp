@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TrackClips.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -23,16 +24,6 @@
 #include "support/TimelineDoubles.h"
 
 namespace {
-
-std::vector<BlockResource*> ClipsOf(const GraphicItem* track) {
-    std::vector<BlockResource*> clips;
-    for (int i = 0; i < track->GetChildCount(); ++i) {
-        if (auto* clip = dynamic_cast<BlockResource*>(track->GetChild(i))) {
-            clips.push_back(clip);
-        }
-    }
-    return clips;
-}
 
 CSpeedAttribute* SpeedOf(BlockResource* clip) {
     auto* media = dynamic_cast<CMediaAttribute*>(clip->GetAttribute());

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "ExportSupport.h"
@@ -17,18 +16,12 @@
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CVideoAttribute.h"
-#include "encoder/CEncoder.h"
-#include "encoder/CEncoderPrivate.h"
-#include "encoder/IEncoderProfile.h"
 #include "gl/CFrameRenderer.h"
-#include "gl/ShaderCompiler.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
-#include "support/ScopedEnv.h"
-#include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 #include "vfilter/CColorEditor.h"
 
@@ -63,14 +56,11 @@ public:
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<CountingChain>(); }
 };
 
-class ColourFilterExport : public ::testing::Test {
+class ColourFilterExport : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
-        // The filters' programs, built once in the share group's compile context as the program does.
-        ShaderCompiler::instance().makeCurrent();
-        CVideoAttribute::createBuiltinPrograms();
-        ShaderCompiler::instance().doneCurrent();
+        BuildClipPrograms();
         source_ = media_.File("testsrc2.mp4");
         ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
                                        "testsrc2=size=" + std::to_string(kW) + "x" + std::to_string(kH) +
@@ -91,7 +81,6 @@ protected:
         ASSERT_TRUE(main->AddBlock(block, 0.0));
     }
     void TearDown() override {
-        encoder_.reset();
         timeline_.reset();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     }
@@ -99,42 +88,14 @@ protected:
     // Exports the timeline to "<name>.mp4" with renderers over `factory`; the path of the file.
     std::string Export(const std::string& name, CFrameRenderer::ChainFactory factory) {
         CFrameRenderer::setChainFactory(factory);
-        encoder_.reset(CreateEncoder());
-        Reports reports;
-        encoder_->setStartCallback(&Reports::onStart, &reports);
-        encoder_->setProgressCallback(&Reports::onProgress, &reports);
-        encoder_->setFinishCallback(&Reports::onFinish, &reports);
-        std::pair<int, int> rate{25, 1};
-        encoder_->setTimeline(timeline_.get(), kW, kH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
-        IEncoderProfile* profile = encoder_->getProfile();
-        profile->setOutputDir(out_);
-        profile->setOutputName(name);
-        EXPECT_TRUE(encoder_->start(0.0, -1.0));
-        EXPECT_TRUE(reports.waitFinished(240));
-        static_cast<CEncoder&>(*encoder_).driver().waitIdle();
-        {
-            std::lock_guard<std::mutex> guard(reports.mutex);
-            EXPECT_EQ(reports.finishes.size(), 1u);
-            if (!reports.finishes.empty()) {
-                EXPECT_TRUE(reports.finishes[0].videoOk) << reports.finishes[0];
-            }
-        }
-        encoder_.reset();
-        return out_ + "/" + name + ".mp4";
+        TimelineExport exported(timeline_.get(), kW, kH, out_, name);
+        exported.run();
+        return exported.file();
     }
 
-    ScratchDir scratch_;
-    ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
-    ScopedEnv data_{"XDG_DATA_HOME", (scratch_ / "data").c_str()};
-    const std::string out_ = scratch_ / "out";
-    fwtest::TempFolder media_;
     std::string source_;
     std::unique_ptr<MediaFileResource> clip_;  // outlives the timeline's block
     std::unique_ptr<MainTimeline> timeline_;
-    struct EncoderDeleter {
-        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
-    };
-    std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
 };
 
 // Every pixel of the frame at `seconds` as FFmpeg turns it into RGB, three bytes each.

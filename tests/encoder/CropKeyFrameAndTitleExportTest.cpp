@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,11 +20,7 @@
 #include "base/JsonReader.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CVideoAttribute.h"
-#include "encoder/CEncoder.h"
-#include "encoder/CEncoderPrivate.h"
-#include "encoder/IEncoderProfile.h"
 #include "gl/CFrameRenderer.h"
-#include "gl/ShaderCompiler.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
@@ -38,8 +33,6 @@
 #include "resource/TitleResource.h"
 #include "subtitle/subtitle_effect.h"
 #include "support/MediaFixtures.h"
-#include "support/ScopedEnv.h"
-#include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 #include "text/FontConfig.h"
 
@@ -50,21 +43,17 @@ namespace {
 constexpr int kW = 320;
 constexpr int kH = 180;
 
-class KeyFrameExport : public ::testing::Test {
+class KeyFrameExport : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
-        // The filters' programs, built once in the share group's compile context as the program does.
-        ShaderCompiler::instance().makeCurrent();
-        CVideoAttribute::createBuiltinPrograms();
-        ShaderCompiler::instance().doneCurrent();
+        BuildClipPrograms();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
         timeline_ = std::make_unique<MainTimeline>(nullptr);
         timeline_->InitDefaultTracks();
         ASSERT_NE(timeline_->GetMainVideoTrack(), nullptr);
     }
     void TearDown() override {
-        encoder_.reset();
         timeline_.reset();
     }
 
@@ -84,41 +73,17 @@ protected:
     // `startSec`): the file's path, empty on failure.
     std::string Export(const std::string& name, int width = kW, int height = kH, double startSec = 0.0,
                        double lengthMs = -1.0) {
-        encoder_.reset(CreateEncoder());
-        encoder_->setFinishCallback(&Reports::onFinish, &reports_);
-        std::pair<int, int> rate{25, 1};
-        encoder_->setTimeline(timeline_.get(), width, height, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
-        IEncoderProfile* profile = encoder_->getProfile();
-        profile->setOutputDir(out_);
-        profile->setOutputName(name);
-        {
-            std::lock_guard<std::mutex> guard(reports_.mutex);
-            reports_.finishes.clear();
-        }
-        EXPECT_TRUE(encoder_->start(startSec, lengthMs));
-        EXPECT_TRUE(reports_.waitFinished(240));
-        static_cast<CEncoder&>(*encoder_).driver().waitIdle();
-        std::lock_guard<std::mutex> guard(reports_.mutex);
-        if (reports_.finishes.size() != 1 || !reports_.finishes[0].videoOk) {
+        TimelineExport exported(timeline_.get(), width, height, out_, name);
+        if (!exported.run(startSec, lengthMs)) {
             ADD_FAILURE() << "the export of " << name << " failed";
             return {};
         }
-        return out_ + "/" + name + ".mp4";
+        return exported.file();
     }
 
-    ScratchDir scratch_;
-    ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
-    ScopedEnv data_{"XDG_DATA_HOME", (scratch_ / "data").c_str()};
-    const std::string out_ = scratch_ / "out";
-    fwtest::TempFolder media_;
-    ResourceLists catalogue_;                                  // the title packages: outlive the blocks
+    ResourceLists catalogue_;                                // the title packages: outlive the blocks
     std::vector<std::unique_ptr<MediaFileResource>> clips_;  // outlive the timeline's blocks
     std::unique_ptr<MainTimeline> timeline_;
-    Reports reports_;
-    struct EncoderDeleter {
-        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
-    };
-    std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
 };
 
 struct Colour {
@@ -326,7 +291,6 @@ TEST_F(KeyFrameExport, ShippedTitlesLoadAndExportInTheirBoxes) {
         const double bh = fragment["h"].GetDouble() * kTitleH;
         const double by = (1.0 - fragment["y"].GetDouble()) * kTitleH - bh;
 
-        encoder_.reset();
         timeline_ = std::make_unique<MainTimeline>(nullptr);
         timeline_->InitDefaultTracks();
         ASSERT_NE(AddClip(dark), nullptr);

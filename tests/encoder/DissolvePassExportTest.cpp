@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "ExportSupport.h"
@@ -17,11 +16,8 @@
 #include "app/CreateMediaFileResource.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "attr/AttributeRenderChain.h"
-#include "encoder/CEncoder.h"
-#include "encoder/CEncoderPrivate.h"
 #include "encoder/CGLEncoder.h"
 #include "encoder/CVideoEncoder.h"
-#include "encoder/IEncoderProfile.h"
 #include "gl/CFrameRenderer.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
@@ -30,8 +26,6 @@
 #include "resource/MediaFileResource.h"
 #include "resource/VideoEffectResource.h"
 #include "support/MediaFixtures.h"
-#include "support/ScopedEnv.h"
-#include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 #include "support/VideoEffectLibrary.h"
 
@@ -66,7 +60,7 @@ public:
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<CountingChain>(); }
 };
 
-class DissolvePassExport : public ::testing::Test {
+class DissolvePassExport : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
@@ -106,7 +100,6 @@ protected:
         ASSERT_TRUE(main->AddTransition(transition));
     }
     void TearDown() override {
-        encoder_.reset();
         timeline_.reset();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     }
@@ -116,44 +109,16 @@ protected:
     // at the end are kept in counts_ and heldGl_.
     std::string Export(const std::string& name, CFrameRenderer::ChainFactory factory, bool mixOnProcessor) {
         CFrameRenderer::setChainFactory(factory);
-        encoder_.reset(CreateEncoder());
-        static_cast<CEncoder&>(*encoder_).driver().videoFeed().setMixOnProcessor(mixOnProcessor);
-        Reports reports;
-        encoder_->setStartCallback(&Reports::onStart, &reports);
-        encoder_->setProgressCallback(&Reports::onProgress, &reports);
-        encoder_->setFinishCallback(&Reports::onFinish, &reports);
-        std::pair<int, int> rate{25, 1};
-        encoder_->setTimeline(timeline_.get(), kW, kH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
-        IEncoderProfile* profile = encoder_->getProfile();
-        profile->setOutputDir(out_);
-        profile->setOutputName(name);
-        EXPECT_TRUE(encoder_->start(0.0, -1.0));
-        EXPECT_TRUE(reports.waitFinished(240));
-        static_cast<CEncoder&>(*encoder_).driver().waitIdle();
-        counts_ = static_cast<CEncoder&>(*encoder_).driver().videoFeed().frameCounts();
-        heldGl_ = static_cast<CEncoder&>(*encoder_).driver().videoFeed().holdsCompositingMemory();
-        {
-            std::lock_guard<std::mutex> guard(reports.mutex);
-            EXPECT_EQ(reports.finishes.size(), 1u);
-            if (!reports.finishes.empty()) {
-                EXPECT_TRUE(reports.finishes[0].videoOk) << reports.finishes[0];
-            }
-        }
-        encoder_.reset();
-        return out_ + "/" + name + ".mp4";
+        TimelineExport exported(timeline_.get(), kW, kH, out_, name);
+        exported.driver().videoFeed().setMixOnProcessor(mixOnProcessor);
+        exported.run();
+        counts_ = exported.driver().videoFeed().frameCounts();
+        heldGl_ = exported.driver().videoFeed().holdsCompositingMemory();
+        return exported.file();
     }
 
-    ScratchDir scratch_;
-    ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
-    ScopedEnv data_{"XDG_DATA_HOME", (scratch_ / "data").c_str()};
-    const std::string out_ = scratch_ / "out";
-    fwtest::TempFolder media_;
     std::vector<std::unique_ptr<MediaFileResource>> clips_;  // outlive the timeline's blocks
     std::unique_ptr<MainTimeline> timeline_;
-    struct EncoderDeleter {
-        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
-    };
-    std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
     CGLEncoder::FrameCounts counts_;
     bool heldGl_ = true;
 };

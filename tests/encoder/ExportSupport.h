@@ -1,6 +1,7 @@
 #pragma once
-// What the export tests share: the finish and progress reports of a run, and readings of the written
-// file with ffprobe and ffmpeg (stream description, a frame's colour, the sound's level).
+// What the export tests share: the finish and progress reports of a run, the folders of a test and
+// one export of a timeline through the program's encoder, and readings of the written file with
+// ffprobe and ffmpeg (stream description, a frame's colour, the sound's level).
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,24 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "attr/CVideoAttribute.h"
+#include "encoder/CEncoder.h"
+#include "encoder/CEncoderPrivate.h"
+#include "encoder/IEncoder.h"
+#include "encoder/IEncoderProfile.h"
+#include "gl/ShaderCompiler.h"
+#include "model/MainTimeline.h"
+#include "support/MediaFixtures.h"
+#include "support/ScopedEnv.h"
+#include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 
 namespace exporttest {
@@ -87,6 +100,74 @@ struct Reports {
             EXPECT_LE(progress[i], progress[i + 1]) << "progress never falls";
         }
     }
+};
+
+// A test of exports: a scratch folder stands for the user's config and data folders (the stored
+// profiles and option sets go there) and holds out/ for the written files; the clips a test makes
+// go to their own folder.
+class ExportFixture : public ::testing::Test {
+protected:
+    // The clips' programs, built once in the share group's compile context as the program does.
+    static void BuildClipPrograms() {
+        ShaderCompiler::instance().makeCurrent();
+        CVideoAttribute::createBuiltinPrograms();
+        ShaderCompiler::instance().doneCurrent();
+    }
+
+    ScratchDir scratch_;
+    ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
+    ScopedEnv data_{"XDG_DATA_HOME", (scratch_ / "data").c_str()};
+    const std::string out_ = scratch_ / "out";
+    fwtest::TempFolder media_;
+};
+
+// One export of a timeline through the program's encoder (CreateEncoder) at width x height and
+// 25 fps to "<name>.mp4" in `folder`. The encoder is set up at once, so that a test may change its
+// driver before run(); it is deleted with this, before the reports it writes to.
+class TimelineExport {
+public:
+    TimelineExport(MainTimeline* timeline, int width, int height, const std::string& folder,
+                   const std::string& name)
+        : encoder_(CreateEncoder()), file_(folder + "/" + name + ".mp4") {
+        encoder_->setStartCallback(&Reports::onStart, &reports_);
+        encoder_->setProgressCallback(&Reports::onProgress, &reports_);
+        encoder_->setFinishCallback(&Reports::onFinish, &reports_);
+        std::pair<int, int> rate{25, 1};
+        encoder_->setTimeline(timeline, width, height, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
+        IEncoderProfile* profile = encoder_->getProfile();
+        profile->setOutputDir(folder);
+        profile->setOutputName(name);
+    }
+    TimelineExport(const TimelineExport&) = delete;
+    TimelineExport& operator=(const TimelineExport&) = delete;
+
+    CEncoderPrivate& driver() { return static_cast<CEncoder&>(*encoder_).driver(); }
+
+    // Runs the export (whole, or `lengthMs` from `startSec`) and waits until it has finished and its
+    // driver is idle. Whether it wrote the video: one finish, its video written; a failure otherwise.
+    bool run(double startSec = 0.0, double lengthMs = -1.0) {
+        EXPECT_TRUE(encoder_->start(startSec, lengthMs));
+        EXPECT_TRUE(reports_.waitFinished(240));
+        driver().waitIdle();
+        std::lock_guard<std::mutex> guard(reports_.mutex);
+        EXPECT_EQ(reports_.finishes.size(), 1u);
+        if (reports_.finishes.empty()) {
+            return false;
+        }
+        EXPECT_TRUE(reports_.finishes[0].videoOk) << reports_.finishes[0];
+        return reports_.finishes.size() == 1 && reports_.finishes[0].videoOk;
+    }
+
+    // The path of the file the export writes.
+    const std::string& file() const { return file_; }
+
+private:
+    struct EncoderDeleter {
+        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
+    };
+    Reports reports_;  // outlives the encoder that reports to it
+    std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
+    std::string file_;
 };
 
 // The threads of this process.

@@ -52,7 +52,6 @@
 #include "support/ClipSpeed.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
-#include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 #include "support/VideoEffectLibrary.h"
@@ -72,7 +71,7 @@ VideoEffectResource* LoadDissolve(const std::string& folder) {
     return fwtest::VideoEffectLibraryEntry(folder, kDissolve);
 }
 
-class ExportTimeline : public ::testing::Test {
+class ExportTimeline : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
@@ -155,12 +154,6 @@ protected:
     int width_ = kW;
     int height_ = kH;
     double clipSeconds_ = 3.0;
-    ScratchDir scratch_;
-    // The stored profiles and option sets go to the user's config folder: a scratch one.
-    ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
-    ScopedEnv data_{"XDG_DATA_HOME", (scratch_ / "data").c_str()};
-    const std::string out_ = scratch_ / "out";
-    fwtest::TempFolder media_;
     std::vector<std::unique_ptr<MediaFileResource>> clips_;  // outlive the timeline's blocks
     std::unique_ptr<MainTimeline> timeline_;
     Reports reports_;

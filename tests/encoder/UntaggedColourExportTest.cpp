@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 extern "C" {
@@ -18,22 +17,15 @@ extern "C" {
 #include "GlTestSupport.h"
 #include "app/CreateMediaFileResource.h"
 #include "app/FFmpegColorParameter.h"
-#include "encoder/CEncoder.h"
-#include "encoder/CEncoderPrivate.h"
 #include "encoder/CGLEncoder.h"
 #include "encoder/CVideoEncoder.h"
-#include "encoder/IEncoderProfile.h"
 #include "attr/AttributeRenderChain.h"
-#include "attr/CVideoAttribute.h"
 #include "gl/CFrameRenderer.h"
-#include "gl/ShaderCompiler.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "support/MediaFixtures.h"
-#include "support/ScopedEnv.h"
-#include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 
 using namespace exporttest;
@@ -45,19 +37,15 @@ struct Size {
     int height;
 };
 
-class UntaggedColourExport : public ::testing::Test {
+class UntaggedColourExport : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
         // As the application's start does: every frame renderer runs the clips' attributes.
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-        // The clips' programs, built once in the share group's compile context as the program does.
-        ShaderCompiler::instance().makeCurrent();
-        CVideoAttribute::createBuiltinPrograms();
-        ShaderCompiler::instance().doneCurrent();
+        BuildClipPrograms();
     }
     void TearDown() override {
-        encoder_.reset();
         timeline_.reset();
         clip_.reset();
     }
@@ -92,7 +80,6 @@ protected:
     }
     // The timeline holds `source` alone on its main track.
     void Build(const std::string& source) {
-        encoder_.reset();
         timeline_.reset();
         clip_.reset(CreateMediaFileResource(nullptr, source.c_str(), nullptr));
         ASSERT_NE(clip_, nullptr);
@@ -104,44 +91,14 @@ protected:
     }
     // Exports the timeline on a `canvas` canvas to "<name>.mp4": the file and how its frames went.
     std::string Export(const std::string& name, Size canvas, CGLEncoder::FrameCounts* counts) {
-        encoder_.reset(CreateEncoder());
-        Reports reports;
-        encoder_->setStartCallback(&Reports::onStart, &reports);
-        encoder_->setProgressCallback(&Reports::onProgress, &reports);
-        encoder_->setFinishCallback(&Reports::onFinish, &reports);
-        std::pair<int, int> rate{25, 1};
-        encoder_->setTimeline(timeline_.get(), canvas.width, canvas.height, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {},
-                              false);
-        IEncoderProfile* profile = encoder_->getProfile();
-        profile->setOutputDir(out_);
-        profile->setOutputName(name);
-        EXPECT_TRUE(encoder_->start(0.0, -1.0));
-        EXPECT_TRUE(reports.waitFinished(240));
-        CEncoder& encoder = static_cast<CEncoder&>(*encoder_);
-        encoder.driver().waitIdle();
-        *counts = encoder.driver().videoFeed().frameCounts();
-        {
-            std::lock_guard<std::mutex> guard(reports.mutex);
-            EXPECT_EQ(reports.finishes.size(), 1u);
-            if (!reports.finishes.empty()) {
-                EXPECT_TRUE(reports.finishes[0].videoOk) << reports.finishes[0];
-            }
-        }
-        encoder_.reset();
-        return out_ + "/" + name + ".mp4";
+        TimelineExport exported(timeline_.get(), canvas.width, canvas.height, out_, name);
+        exported.run();
+        *counts = exported.driver().videoFeed().frameCounts();
+        return exported.file();
     }
 
-    ScratchDir scratch_;
-    ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
-    ScopedEnv data_{"XDG_DATA_HOME", (scratch_ / "data").c_str()};
-    const std::string out_ = scratch_ / "out";
-    fwtest::TempFolder media_;
     std::unique_ptr<MediaFileResource> clip_;  // outlives the timeline's block
     std::unique_ptr<MainTimeline> timeline_;
-    struct EncoderDeleter {
-        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
-    };
-    std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
 };
 
 // The matrix an untagged stream is read with follows its height; a tagged one keeps its tag.
