@@ -12,12 +12,14 @@
 #include <QWheelEvent>
 
 #include "audioeditor/ARAudioRecorderWindowController.h"
+#include "controls/CellSlider.h"
 #include "bridge/TimelineMirror.h"
 #include "inspector/OptionRows.h"
 #include "model/AudioTrack.h"
 #include "model/OverlayTrack.h"
 #include "model/TrackBase.h"
 #include "shell/EditorTimelineCoordinator.h"
+#include "shell/EditorTimelineViews.h"
 #include "shell/EditorTimelineWidgets.h"
 #include "support/ScopedEnv.h"
 #include "timeline/HeaderColumnView.h"
@@ -72,10 +74,10 @@ protected:
     // main window's QWindow as the window system delivers it: spontaneous (QCoreApplication::sendEvent
     // would clear that), so that the window picks the widget under the point and Qt hands the event
     // on to the parents while it is ignored.
-    void WheelAt(QWidget* widget, QPoint at, bool down) {
+    void WheelAt(QWidget* widget, QPoint at, bool down, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QPoint inWindow = widget->mapTo(Window(), at);
         QWheelEvent wheel(QPointF(inWindow), QPointF(Window()->mapToGlobal(inWindow)), QPoint(),
-                          QPoint(0, down ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                          QPoint(0, down ? -120 : 120), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
         QSpontaneKeyEvent::setSpontaneous(&wheel);
         qApp->notify(Window()->windowHandle(), &wheel);
         Idle();
@@ -344,6 +346,37 @@ TEST_F(EditorDetailsTest, ClosingTheProjectRightAfterAClickOnAClip) {
     ASSERT_NE(clip, nullptr);
     ClickAt(clip, clip->rect().center());
     EXPECT_TRUE(SpinUntil([this] { return Timeline()->pointerCurrentTime() > 500.0; }, 5000));
+}
+
+// Ctrl and the wheel over the timeline's rows zoom it, a notch a step, and the toolbar's zoom knob
+// follows; the wheel alone leaves the zoom alone.
+TEST_F(EditorDetailsTest, CtrlWheelOverTheTimelineZoomsAndTheKnobFollows) {
+    MakeProject(2);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EditorTimelineRuler* ruler = View()->timelineArea()->ruler();
+    CellSlider* slider = View()->toolbar()->opScaleSlider();
+    ASSERT_TRUE(slider != nullptr && slider->isVisible());
+    QWidget* first = Table()->timelineClipViewForObj(dynamic_cast<BlockBase*>(MainTrack()->GetChild(0)));
+    ASSERT_NE(first, nullptr);
+    const QPoint over = first->rect().center();
+
+    const double start = ruler->scalePercent();
+    WheelAt(first, over, false);
+    EXPECT_NEAR(ruler->scalePercent(), start, 1e-9) << "the wheel alone does not zoom";
+    for (int notch = 0; notch < 3; ++notch) {
+        WheelAt(first, over, false, Qt::ControlModifier);
+    }
+    EXPECT_NEAR(ruler->scalePercent(), start + 3.0, 1e-6) << "three notches up zoom in three steps";
+    EXPECT_NEAR(slider->doubleValue(), ruler->scalePercent(), 1e-6) << "the knob follows the wheel";
+    WheelAt(first, over, true, Qt::ControlModifier);
+    EXPECT_NEAR(ruler->scalePercent(), start + 2.0, 1e-6) << "a notch down zooms out a step";
+    QTest::qWait(1200);  // the series of notches ends a second after the last
+    Idle();
+    // The ruler keeps the settled zoom in single precision.
+    EXPECT_NEAR(ruler->scalePercent(), start + 2.0, 1e-4) << "the zoom stands once the series ends";
+    EXPECT_NEAR(slider->doubleValue(), ruler->scalePercent(), 1e-4);
 }
 
 }  // namespace
