@@ -143,16 +143,21 @@ TEST_F(TimelineDecoderTest, AnExportHoldsFewFullSizePicturesAndOpensTheNextSourc
         lane.sources = {Video(hd, 0.0, 0.0, 1.0, 1.2), Video(hd, 1.0, 0.0, 1.0, 1.2)};
         std::vector<MediaList*> lanes{&lane};
         timeline.decode(&lanes, nullptr, 0.0, 2.0);
-        // Nobody takes frames yet: the lane fills up to its bound.
+        // Nobody takes frames yet: the lane fills up to its bound, and stays there (a full-HD picture
+        // can take a while to decode on a busy machine, so the count must stand still for a while).
         const auto deadline = Clock::now() + std::chrono::seconds(20);
         size_t held = 0;
+        auto heldSince = Clock::now();
         while (Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             const size_t now = lane.frameQueue().size();
-            if (now > 0 && now == held) {
+            if (now != held) {
+                held = now;
+                heldSince = Clock::now();
+            } else if (held == MediaList::kQueueCapacity ||
+                       (held > 0 && Clock::now() - heldSince >= std::chrono::milliseconds(2000))) {
                 break;
             }
-            held = now;
         }
         if (exporting) {
             EXPECT_EQ(held, 1u) << "two full-HD pictures are over the budget";
