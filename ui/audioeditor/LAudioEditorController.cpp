@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -323,6 +324,13 @@ void LAudioEditorController::localizationDetailUpdate() {
     std::map<QString, double> fitted;
     for (QPushButton* b : buttons_) {
         fitted[b->objectName()] = b->sizeHint().width();
+    }
+    // The play button reads Pause while playing: it keeps room for the longer of its two titles.
+    if (QPushButton* play = button(QStringLiteral("playButton"))) {
+        const QFontMetrics metrics(play->font());
+        const int longest = std::max(metrics.horizontalAdvance(LocalizedString(QStringLiteral("Play"))),
+                                     metrics.horizontalAdvance(LocalizedString(QStringLiteral("Pause"))));
+        fitted[play->objectName()] += std::max(0, longest - metrics.horizontalAdvance(play->text()));
     }
     const auto layout = [&](double middleShift, double playbackShift) {
         std::map<QString, QRectF> frames;

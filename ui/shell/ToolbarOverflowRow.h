@@ -16,6 +16,8 @@ class QMenu;
 class QToolButton;
 
 class ToolbarOverflowRow : public QWidget {
+    Q_OBJECT
+
 public:
     explicit ToolbarOverflowRow(QWidget* parent);
 
