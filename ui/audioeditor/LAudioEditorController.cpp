@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -327,10 +326,12 @@ void LAudioEditorController::localizationDetailUpdate() {
     }
     // The play button reads Pause while playing: it keeps room for the longer of its two titles.
     if (QPushButton* play = button(QStringLiteral("playButton"))) {
-        const QFontMetrics metrics(play->font());
-        const int longest = std::max(metrics.horizontalAdvance(LocalizedString(QStringLiteral("Play"))),
-                                     metrics.horizontalAdvance(LocalizedString(QStringLiteral("Pause"))));
-        fitted[play->objectName()] += std::max(0, longest - metrics.horizontalAdvance(play->text()));
+        const QString shown = play->text();
+        for (const QString& title : {QStringLiteral("Play"), QStringLiteral("Pause")}) {
+            play->setText(LocalizedString(title));
+            fitted[play->objectName()] = std::max(fitted[play->objectName()], double(play->sizeHint().width()));
+        }
+        play->setText(shown);
     }
     const auto layout = [&](double middleShift, double playbackShift) {
         std::map<QString, QRectF> frames;
