@@ -407,7 +407,8 @@ QWidget* VE2ViewController::buildCentre() {
     column->addWidget(previewView_, 1);
     // The guide lines' and the preview's own buttons under the picture.
     // Like the timeline's toolbar, the preview's button row does not hold the pane's width up.
-    // What does not fit is given up to the row's "more" menu: the picture's own tools last.
+    // What does not fit is given up to the row's "more" menu: Snapshot, Frame and Full Screen first,
+    // then the guide tools; Volume and Export stay.
     auto* previewToolsRow = new ToolbarOverflowRow(centre);
     previewToolsRow->setObjectName(QStringLiteral("previewTools"));
     QHBoxLayout* previewTools = previewToolsRow->row();
