@@ -324,6 +324,15 @@ void LAudioEditorController::localizationDetailUpdate() {
     for (QPushButton* b : buttons_) {
         fitted[b->objectName()] = b->sizeHint().width();
     }
+    // The play button reads Pause while playing: it keeps room for the longer of its two titles.
+    if (QPushButton* play = button(QStringLiteral("playButton"))) {
+        const QString shown = play->text();
+        for (const QString& title : {QStringLiteral("Play"), QStringLiteral("Pause")}) {
+            play->setText(LocalizedString(title));
+            fitted[play->objectName()] = std::max(fitted[play->objectName()], double(play->sizeHint().width()));
+        }
+        play->setText(shown);
+    }
     const auto layout = [&](double middleShift, double playbackShift) {
         std::map<QString, QRectF> frames;
         for (QPushButton* b : buttons_) {

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,9 @@ constexpr const char* kRowTypeProperty = "fwRowType";
 constexpr const char* kRowIndexProperty = "fwRowIndex";
 constexpr const char* kSegmentTitles[] = {"Repeat Frame", "Retrieve Frame", "Stretch Frame"};
 constexpr int kSegmentWidth = 100;
+// What a segment's title leaves on either side.
+constexpr int kSegmentPadding = 6;
+constexpr const char* kFullTitleProperty = "fwFullTitle";
 
 int TagOf(const QObject* object) {
     const QVariant tag = object != nullptr ? object->property(kTagProperty) : QVariant();
@@ -218,6 +222,7 @@ QWidget* VideoEffectOpt::transitionRow(int index, EPropertyItem& item, double ti
         button->setCheckable(true);
         button->setFixedSize(kSegmentWidth, 21);
         button->setToolTip(button->text());
+        button->setProperty(kFullTitleProperty, button->text());
         group->addButton(button, s);
         layout->addWidget(button);
     }
@@ -326,7 +331,27 @@ void VideoEffectOpt::layoutRow(QWidget* row) const {
         QWidget* segments = InRow(row, index + kSegmentTag);
         QWidget* reset = InRow(row, index + kResetTag);
         if (segments != nullptr) {
-            segments->move(122, static_cast<int>(std::round(H - 16.5 - 21)));
+            // Right of the title, each segment as wide as the longest title needs (at least 100) while
+            // the row has room; in a narrower row the titles are shortened, whole in their tooltips.
+            const auto* title = row->findChild<QLabel*>(QStringLiteral("title"), Qt::FindDirectChildrenOnly);
+            const int x = std::max(122, title != nullptr ? title->geometry().right() + 1 + 8 : 0);
+            const QList<QPushButton*> buttons = segments->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly);
+            const QFontMetrics metrics(segments->font());
+            int widest = 0;
+            for (const QPushButton* button : buttons) {
+                widest = std::max(widest, metrics.horizontalAdvance(button->property(kFullTitleProperty).toString()));
+            }
+            const int room = static_cast<int>(W) - x - 8 - 14 - 8;
+            const int each = std::max(std::min(std::max(kSegmentWidth, widest + 2 * kSegmentPadding),
+                                               room / std::max(1, static_cast<int>(buttons.size()))),
+                                      4 * kSegmentPadding);
+            for (QPushButton* button : buttons) {
+                const QString full = button->property(kFullTitleProperty).toString();
+                button->setFixedWidth(each);
+                button->setText(metrics.elidedText(full, Qt::ElideRight, each - 2 * kSegmentPadding));
+            }
+            segments->setFixedSize(each * static_cast<int>(buttons.size()), 21);
+            segments->move(x, static_cast<int>(std::round(H - 16.5 - 21)));
             if (reset != nullptr) {
                 reset->setGeometry(segments->geometry().right() + 1 + 8,
                                    segments->geometry().center().y() - 7, 14, 14);

@@ -34,6 +34,7 @@
 #include "shell/EditorObjectQueries.h"
 #include "shell/EditorPlayback.h"
 #include "shell/EditorSelection.h"
+#include "shell/ToolbarOverflowRow.h"
 #include "shell/VE2ViewController.h"
 #include "util/Localize.h"
 
@@ -109,6 +110,50 @@ void EditorToolbar::buildPreviewButtons(QWidget* parent, QHBoxLayout* row) {
     playerSoundButton_ = makeButton(parent, row, "playerSoundButton", QStringLiteral("Volume"), Op::VolumePopup);
     opFullScreenButton_ = makeButton(parent, row, "opFullScreenButton", QStringLiteral("Full Screen"), Op::FullScreen);
     makeButton(parent, row, "exportButton", QStringLiteral("Export"), Op::ExportVideo);
+}
+
+void EditorToolbar::rankTimelineButtons(ToolbarOverflowRow& row) const {
+    // 0: kept; the higher ranks stay longer.
+    const std::pair<const char*, int> ranks[] = {
+        {"opDeleteButton", 0},         {"opSplitButton", 0},        {"opSplitTimelineButton", 7},
+        {"opCutButton", 0},            {"opCopyButton", 0},         {"opPasteButton", 0},
+        {"detachAudioBtn", 5},         {"changeSpeedBtn", 15},      {"opCropVideoButton", 14},
+        {"opAdvanceCropButton", 12},   {"opColorEditorButton", 13}, {"opAddTextButton", 11},
+        {"opAudioEditorButton", 6},    {"opAudioRecorderButton", 3}, {"opExportAudioButton", 2},
+        {"opMoveTimeButton", 0},       {"opNewTrackButton", 0},     {"opLockButton", 8},
+        {"opMagnetButton", 9},         {"opDecreaseScaleButton", 0}, {"opIncreaseScaleButton", 0},
+        {"opFitTableViewButton", 0},
+    };
+    for (const auto& [name, rank] : ranks) {
+        row.addItem(button(QString::fromLatin1(name)), rank);
+    }
+    // The slider has no menu item: the zoom buttons beside it stay.
+    row.addItem(opScaleSlider_, 10);
+}
+
+void EditorToolbar::rankPreviewButtons(ToolbarOverflowRow& row) {
+    row.addItem(button(QStringLiteral("snapshotButton")), 1);
+    row.addItem(opFrameButton_, 2);
+    row.addItem(opFullScreenButton_, 3);
+    row.addItem(playerSoundButton_, 0);
+    row.addItem(button(QStringLiteral("exportButton")), 0);
+    EditorGuides* guides = view_.guides();
+    if (guides == nullptr) {
+        return;
+    }
+    row.addItem(guides->cleanLineButton(), 4);
+    row.addItem(guides->lineLockButton(), 5);
+    for (int i = 2; i >= 0; --i) {
+        row.addItem(guides->lineColorButton(i), 8 - i);
+    }
+    // A click of an add-guide button adds its line (a drag places it).
+    int rank = 9;
+    for (QWidget* add : std::initializer_list<QWidget*>{guides->addCLineButton(), guides->addVLineButton(),
+                                                        guides->addHLineButton()}) {
+        row.addItem(add, rank++, [this, add] { performOperation(add); });
+    }
+    row.addItem(guides->displayLineButton(), 12);
+    row.addItem(guides->displayRulerButton(), 13);
 }
 
 void EditorToolbar::setup() {

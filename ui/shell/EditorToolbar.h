@@ -19,6 +19,7 @@ class QHBoxLayout;
 class QMenu;
 class QToolButton;
 class QWidget;
+class ToolbarOverflowRow;
 class VE2ViewController;
 
 // The timeline table's editing switches as the toolbar uses them (the table view comes with the
@@ -116,6 +117,10 @@ public:
     // Makes the timeline toolbar's buttons in `row` and the preview's own in `previewRow`.
     void buildTimelineButtons(QWidget* parent, QHBoxLayout* row);
     void buildPreviewButtons(QWidget* parent, QHBoxLayout* row);
+    // Which of those buttons a narrow row gives up to its "more" menu, and in which order (the
+    // buttons that pop up a menu of their own, the editing basics and the zoom buttons stay).
+    void rankTimelineButtons(ToolbarOverflowRow& row) const;
+    void rankPreviewButtons(ToolbarOverflowRow& row);
     // The move-time button's state and look, the tooltips and the first button states.
     void setup();
 

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "util/Localize.h"
 
 WindowPlacement PlaceEditorWindow(const QRect& visible) {
@@ -38,6 +40,11 @@ int CenterToolbarOffset(double width) {
         return -105;
     }
     return width < 1701 ? -20 : 15;
+}
+
+int CenterToolbarX(int barWidth, int toolbarWidth, int offset) {
+    const int x = (barWidth - toolbarWidth) / 2 + offset;
+    return std::max(0, std::min(x, barWidth - toolbarWidth));
 }
 
 double UpgradeWaitSeconds(int frequency) {

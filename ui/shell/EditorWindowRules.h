@@ -39,6 +39,9 @@ inline constexpr int kTitleBarButtonSize = 18;
 
 // The horizontal offset of the editor's centre toolbar from the centre, for a view `width` wide.
 int CenterToolbarOffset(double width);
+// The x of the centre toolbar (`toolbarWidth` wide) in its bar (`barWidth` wide), moved `offset` from
+// the centre but never past either end of the bar; a toolbar wider than the bar starts at its left.
+int CenterToolbarX(int barWidth, int toolbarWidth, int offset);
 
 // The seconds that must pass between two automatic upgrade windows for the configured frequency
 // (1 a day, 2 a week, 3 thirty days, anything else 0).

@@ -1,6 +1,7 @@
 #include "shell/HADPreferenceViewController.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -248,6 +249,7 @@ void HADPreferenceViewController::buildSummary() {
         }
         column->addStretch(1);
         boxes->addWidget(box, 1);
+        box->installEventFilter(this);
     }
 }
 
@@ -282,6 +284,37 @@ void HADPreferenceViewController::updateLayout() {
         }
         for (QLabel* title : {g.maxResTitleLabel, g.availableTitleLabel, g.stateTitleLabel}) {
             SetWidthConstraint(title, widest);
+        }
+    }
+    fitTitleColumns();
+}
+
+void HADPreferenceViewController::fitTitleColumns() {
+    for (const GroupViews& g : groups_) {
+        QWidget* box = g.maxResTitleLabel->parentWidget();
+        const auto* column = box != nullptr ? box->layout() : nullptr;
+        if (column == nullptr) {
+            continue;
+        }
+        int widest = 0;
+        int longestWord = 0;
+        for (const QLabel* title : {g.maxResTitleLabel, g.availableTitleLabel, g.stateTitleLabel}) {
+            const QFontMetrics metrics(title->font());
+            widest = std::max(widest, metrics.horizontalAdvance(title->text()) + 1);
+            for (const QString& word : title->text().split(QLatin1Char(' '))) {
+                longestWord = std::max(longestWord, metrics.horizontalAdvance(word) + 1);
+            }
+        }
+        int value = 0;
+        for (const QLabel* shown : {g.maxResLabel, g.availableView, g.stateView}) {
+            value = std::max(value, shown->sizeHint().width());
+        }
+        const QMargins margins = column->contentsMargins();
+        const int room = box->width() - margins.left() - margins.right() - 10 - value;
+        const int width = TitleColumnWidth(widest, longestWord, room);
+        for (QLabel* title : {g.maxResTitleLabel, g.availableTitleLabel, g.stateTitleLabel}) {
+            title->setWordWrap(width < widest);
+            title->setFixedWidth(width);
         }
     }
 }
@@ -438,6 +471,7 @@ void HADPreferenceViewController::updateNextStepViewInfomations() {
         ShowImage(g.stateView, results[index].allowed ? kSupport : kNonSupport);
         ShowImage(g.availableView, results[index].available ? kSupport : kNonSupport);
     }
+    fitTitleColumns();
     actionButton_->setEnabled(true);
 }
 
@@ -567,6 +601,9 @@ void HADPreferenceViewController::hideEvent(QHideEvent* event) {
 }
 
 bool HADPreferenceViewController::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == h264Container_ || watched == h265Container_) && event->type() == QEvent::Resize) {
+        fitTitleColumns();
+    }
     if (watched == containerView_ && event->type() == QEvent::Resize) {
         const QSize size = containerView_->size();
         for (QWidget* view : {formScrollView_, static_cast<QWidget*>(nextStepView_)}) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -69,6 +70,12 @@ public:
         QLabel* stateTitleLabel = nullptr;
         QLabel* stateView = nullptr;
     };
+
+    // The width of a group's title column: its widest title while `room` allows, else `room` (the
+    // titles wrap), never narrower than the longest word of a title.
+    static int TitleColumnWidth(int widestTitle, int longestWord, int room) {
+        return std::max(longestWord, std::min(widestTitle, room));
+    }
 
     explicit HADPreferenceViewController(QWidget* parent = nullptr);
     HADPreferenceViewController(Options options, QWidget* parent);
@@ -125,6 +132,8 @@ private:
     void viewDidLoad();
     void updateTitleContent();
     void updateLayout();
+    // Fits each group's title column to its box beside the widest value (see TitleColumnWidth).
+    void fitTitleColumns();
     void updateHardwareInfo();
     void showSummaryAtOnce();
     // Slides `incoming` from `fromX` to 0 and `outgoing` to `outgoingToX`; `outgoing` hides at the end.

@@ -42,6 +42,7 @@
 #include "timeline/LTimelineTableView.h"
 #include "shell/EditorTrackHeaders.h"
 #include "shell/EditorToolbar.h"
+#include "shell/ToolbarOverflowRow.h"
 #include "shell/EditorWindowRules.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
@@ -67,9 +68,10 @@ public:
         if (child_ == nullptr) {
             return;
         }
-        const QSize size = child_->sizeHint();
-        child_->setGeometry((width() - size.width()) / 2 + offset_, (height() - size.height()) / 2, size.width(),
-                            size.height());
+        // Never wider than the bar: a narrower toolbar gives up what does not fit.
+        const QSize size(std::min(child_->sizeHint().width(), width()), child_->sizeHint().height());
+        child_->setGeometry(CenterToolbarX(width(), size.width(), offset_), (height() - size.height()) / 2,
+                            size.width(), size.height());
     }
 
 protected:
@@ -228,6 +230,9 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     // Project opening, loading and archiving.
     projectLoader_ = std::make_unique<EditorProjectLoader>(*this, app_);
     projectLoader_->installResolutionButton(qobject_cast<QBoxLayout*>(centerControlPartContainerView_->layout()));
+    // It opens its window under itself: it always stays.
+    static_cast<ToolbarOverflowRow*>(centerControlPartContainerView_)
+        ->addItem(projectLoader_->veResolutionPickButton(), 0);
     // What a loaded project sets in the panes built so far.
     EditorProjectPanes& panes = projectLoader_->panes();
     panes.loadSavedProjectUIRelated = [this] { guides_->projectDidLoad(); };
@@ -402,15 +407,18 @@ QWidget* VE2ViewController::buildCentre() {
     column->addWidget(previewView_, 1);
     // The guide lines' and the preview's own buttons under the picture.
     // Like the timeline's toolbar, the preview's button row does not hold the pane's width up.
-    auto* previewToolsRow = new QWidget(centre);
+    // What does not fit is given up to the row's "more" menu: Snapshot, Frame and Full Screen first,
+    // then the guide tools; Volume and Export stay.
+    auto* previewToolsRow = new ToolbarOverflowRow(centre);
     previewToolsRow->setObjectName(QStringLiteral("previewTools"));
-    previewToolsRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto* previewTools = new QHBoxLayout(previewToolsRow);
+    QHBoxLayout* previewTools = previewToolsRow->row();
     previewTools->setContentsMargins(8, 0, 8, 0);
     previewTools->setSpacing(2);
     guides_->buildButtons(centre, previewTools);
     previewTools->addStretch(1);
     toolbar_->buildPreviewButtons(centre, previewTools);
+    toolbar_->rankPreviewButtons(*previewToolsRow);
+    previewToolsRow->finish();
     column->addWidget(previewToolsRow);
 
     // The seek bar and the time labels under the preview.
@@ -441,8 +449,12 @@ QWidget* VE2ViewController::buildCentre() {
     bar->setObjectName(QStringLiteral("centerControlBar"));
     bar->setFixedHeight(36);
     centerControlBar_ = bar;
-    centerControlPartContainerView_ = Area(bar, QStringLiteral("centerControlPartContainerView"));
-    auto* buttons = new QHBoxLayout(centerControlPartContainerView_);
+    // On a narrow preview the frame steps and the restart go to the row's "more" menu (the arrow
+    // keys step frames too).
+    auto* playbackRow = new ToolbarOverflowRow(bar);
+    playbackRow->setObjectName(QStringLiteral("centerControlPartContainerView"));
+    centerControlPartContainerView_ = playbackRow;
+    QHBoxLayout* buttons = playbackRow->row();
     buttons->setContentsMargins(0, 0, 0, 0);
     opRestartButton_ = ToolButton(centerControlPartContainerView_, LocalizedString(QStringLiteral("Restart")),
                                   QStringLiteral("opRestartButton"));
@@ -463,6 +475,12 @@ QWidget* VE2ViewController::buildCentre() {
     }
     connect(opPreFrameButton_, &QToolButton::clicked, this, [this] { handleAppMenuEvent(3); });
     connect(opNextFrameButton_, &QToolButton::clicked, this, [this] { handleAppMenuEvent(4); });
+    playbackRow->addItem(opRestartButton_, 1);
+    playbackRow->addItem(opPreFrameButton_, 3);
+    playbackRow->addItem(opStartPlayButton_, 0);
+    playbackRow->addItem(opPauseButton_, 0);
+    playbackRow->addItem(opNextFrameButton_, 2);
+    playbackRow->finish();
     bar->setCentred(centerControlPartContainerView_);
     column->addWidget(bar);
     return centre;
@@ -471,11 +489,11 @@ QWidget* VE2ViewController::buildCentre() {
 QWidget* VE2ViewController::buildTimelineArea() {
     auto* area = Area(nullptr, QStringLiteral("timelineArea"));
     QVBoxLayout* column = Column(area);
-    // The toolbar row does not hold the window's width up: on a narrow window its far end is cut.
-    auto* toolbarRow = new QWidget(area);
+    // The toolbar row does not hold the window's width up: on a narrow window the buttons that do
+    // not fit go to its "more" menu.
+    auto* toolbarRow = new ToolbarOverflowRow(area);
     toolbarRow->setObjectName(QStringLiteral("timelineToolbar"));
-    toolbarRow->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto* toolbar = new QHBoxLayout(toolbarRow);
+    QHBoxLayout* toolbar = toolbarRow->row();
     toolbar->setContentsMargins(8, 2, 8, 2);
     opUndoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Undo")), QStringLiteral("opUndoButton"));
     opRedoButton_ = ToolButton(area, LocalizedString(QStringLiteral("Redo")), QStringLiteral("opRedoButton"));
@@ -490,6 +508,14 @@ QWidget* VE2ViewController::buildTimelineArea() {
     toolbar_->buildTimelineButtons(area, toolbar);
     timelineDurationLabel_ = TimeLabel(area, QStringLiteral("timelineDurationLabel"));
     toolbar->addWidget(timelineDurationLabel_);
+    for (QWidget* kept : {static_cast<QWidget*>(opUndoButton_), static_cast<QWidget*>(opRedoButton_)}) {
+        toolbarRow->addItem(kept, 0);
+    }
+    // The duration is the preview's too: it goes first.
+    toolbarRow->addItem(timelineDurationLabel_, 1);
+    toolbarRow->addItem(opAddTimelineTagButton_, 4);
+    toolbar_->rankTimelineButtons(*toolbarRow);
+    toolbarRow->finish();
     column->addWidget(toolbarRow);
     // The track table (ruler on top, play-head over the rows) with the track headers beside it.
     timelineWidgets_ = std::make_unique<EditorTimelineWidgets>(*this, area);

@@ -52,6 +52,7 @@
 #include "shell/NewProjWndController.h"
 #include "shell/PWKPreferenceWindowController.h"
 #include "shell/SplashWindow.h"
+#include "shell/ToolbarOverflowRow.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
 #include "support/LibraryToTimeline.h"
@@ -395,6 +396,42 @@ protected:
         walk.visit = nullptr;
     }
 
+    // The hidden buttons of the main window's toolbar rows that their row's "more" menu does not list
+    // (each menu opened with a click through the window).
+    std::vector<std::string> UnreachableTools(const QString& at) {
+        std::vector<std::string> found;
+        for (ToolbarOverflowRow* row : Window()->findChildren<ToolbarOverflowRow*>()) {
+            QStringList hidden;
+            for (QAbstractButton* button : row->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+                if (button != row->moreButton() && button->isHidden()) {
+                    hidden << button->objectName();
+                }
+            }
+            if (hidden.isEmpty()) {
+                continue;
+            }
+            if (!row->moreButton()->isVisible()) {
+                found.push_back(row->objectName().toStdString() + at.toStdString() + ": buttons hidden, no \"more\"");
+                continue;
+            }
+            QStringList listed;
+            menus.answer = [&listed](QMenu& menu) {
+                for (const QAction* action : menu.actions()) {
+                    listed << action->objectName();
+                }
+            };
+            fwtest::ClickThroughWindow(row->moreButton());
+            menus.answer = nullptr;
+            for (const QString& name : hidden) {
+                if (!listed.contains(name)) {
+                    found.push_back(row->objectName().toStdString() + at.toStdString() + ": " + name.toStdString() +
+                                    " is hidden and not in the \"more\" menu");
+                }
+            }
+        }
+        return found;
+    }
+
     std::unique_ptr<ScratchDir> scratch;
     std::string home;
     ScriptedAlerts alerts;
@@ -497,9 +534,10 @@ TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKey) {
     }
 }
 
-// Disabled while the timeline toolbar, the preview's button rows and the colour editor's labels
-// still cut titles at 1366 and 1600 points wide (the failures list each one).
-TEST_F(ProgramWindowsTest, DISABLED_EveryTextHasItsRoomAtCommonScreenSizes) {
+// At each size every text has its room, and what a toolbar row gave up to fit stays reachable: each
+// hidden button is an item of the row's "more" menu (opened with a click through the window), and at
+// 1366 points the menu's "Add Marker" adds a marker as the button does.
+TEST_F(ProgramWindowsTest, EveryTextHasItsRoomAtCommonScreenSizes) {
     std::vector<std::string> found;
     MakeWalkProject([&](const QString& name, QWidget* window) {
         for (std::string& problem : fwtest::TextFitProblems(name, window)) {
@@ -516,7 +554,27 @@ TEST_F(ProgramWindowsTest, DISABLED_EveryTextHasItsRoomAtCommonScreenSizes) {
             }
         });
         ASSERT_FALSE(HasFatalFailure());
+        for (std::string& problem : UnreachableTools(at)) {
+            found.push_back(std::move(problem));
+        }
     }
+    MainWindowAt(QSize(1366, 768));
+    auto* toolbar = Window()->findChild<ToolbarOverflowRow*>(QStringLiteral("timelineToolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    const QAbstractButton* marker = View()->opAddTimelineTagButton();
+    ASSERT_TRUE(marker->isHidden()) << "1366 points leave no room for Add Marker";
+    const size_t markers = App()->timeline()->tags().size();
+    menus.answer = [](QMenu& menu) {
+        for (QAction* action : menu.actions()) {
+            if (action->objectName() == QLatin1String("opAddTimelineTagButton")) {
+                action->trigger();
+            }
+        }
+    };
+    fwtest::ClickThroughWindow(toolbar->moreButton());
+    menus.answer = nullptr;
+    Idle();
+    EXPECT_EQ(App()->timeline()->tags().size(), markers + 1) << "the menu's Add Marker added a marker";
     for (const std::string& problem : found) {
         ADD_FAILURE() << problem;
     }

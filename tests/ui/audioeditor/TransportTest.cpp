@@ -80,6 +80,9 @@ TEST_F(TransportTest, PlayButtonFacesAndLevelsFollowTheReportedState) {
         window->updatePlayingButtonStatus(c.state);
         EXPECT_EQ(QString::fromLatin1(c.title), Button("playButton")->text());
         EXPECT_EQ(c.checked, Button("playButton")->isChecked());
+        // Either title has its whole room: the button was laid out for the longer one.
+        QPushButton* play = Button("playButton");
+        EXPECT_GE(play->width(), play->sizeHint().width()) << play->text().toStdString();
     }
     // Level reports move the meter only while the player plays.
     window->playingAudioLevel(7.0, 7.0);

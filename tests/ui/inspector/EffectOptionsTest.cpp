@@ -511,7 +511,12 @@ TEST_F(EffectOptionsTest, TransitionTypeRowSegmentsAndReset) {
     QButtonGroup* segments = panel->segmentGroup(40000);
     ASSERT_NE(segments, nullptr);
     EXPECT_EQ(segments->checkedId(), 1);
-    EXPECT_EQ(segments->button(1)->text(), QStringLiteral("Retrieve Frame"));
+    // Whole, or shortened where the row is narrow: the tooltip holds the whole title.
+    const QString shown = segments->button(1)->text();
+    EXPECT_TRUE(shown == QStringLiteral("Retrieve Frame") ||
+                (shown.endsWith(QChar(0x2026)) && QStringLiteral("Retrieve Frame").startsWith(shown.chopped(1))))
+        << shown.toStdString();
+    EXPECT_EQ(segments->button(1)->toolTip(), QStringLiteral("Retrieve Frame"));
     QWidget* reset = panel->viewWithTag(30000);
     EXPECT_TRUE(reset->isHidden());
 

@@ -227,6 +227,24 @@ TEST_F(HADPaneTest, ACachedResultShowsTheSummaryAtOnceWithoutSliding) {
     for (const HADConfigRow& row : pane->formDatas()) {
         EXPECT_EQ(row.allowEncode, -1);
     }
+    // As wide as the preferences window shows it, and narrower: no title runs under the marks or
+    // values beside it; a title without room on one line wraps.
+    pane->show();
+    for (const int width : {700, 604, 520}) {
+        pane->resize(width, 560);
+        QCoreApplication::processEvents();
+        for (auto which : {HADPreferenceViewController::kH264, HADPreferenceViewController::kH264CPU,
+                           HADPreferenceViewController::kH265, HADPreferenceViewController::kH265CPU}) {
+            const auto& g = pane->group(which);
+            for (const QLabel* title : {g.maxResTitleLabel, g.availableTitleLabel, g.stateTitleLabel}) {
+                SCOPED_TRACE(title->text().toStdString() + " at " + std::to_string(width));
+                EXPECT_TRUE(title->wordWrap() || title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
+                for (const QLabel* value : {g.maxResLabel, g.availableView, g.stateView}) {
+                    EXPECT_LT(title->geometry().right(), value->geometry().left());
+                }
+            }
+        }
+    }
 }
 
 TEST(HADPaneSummary, UntestedConfigurationsCountForNothingAndAvailabilityIsOred) {
@@ -285,7 +303,8 @@ TEST_F(HADPaneTest, TitlesNameTheEngineAndAGroupsLabelsShareTheWidestWidth) {
         EXPECT_TRUE(g.stateTitleLabel->text().endsWith(engine));
         EXPECT_FALSE(g.maxResTitleLabel->text().endsWith(engine));
         const int wide = g.availableTitleLabel->fontMetrics().horizontalAdvance(g.availableTitleLabel->text());
-        EXPECT_GE(g.availableTitleLabel->width(), wide);
+        // Whole on one line, or wrapped where its box leaves less room.
+        EXPECT_TRUE(g.availableTitleLabel->width() >= wide || g.availableTitleLabel->wordWrap());
         EXPECT_EQ(g.maxResTitleLabel->width(), g.availableTitleLabel->width());
         EXPECT_EQ(g.stateTitleLabel->width(), g.availableTitleLabel->width());
         EXPECT_EQ(g.maxResTitleLabel->minimumWidth(), g.maxResTitleLabel->maximumWidth()) << "pinned";

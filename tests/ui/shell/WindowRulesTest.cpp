@@ -50,6 +50,16 @@ TEST(WindowRules, CentreToolbarFollowsTheWidth) {
     for (const auto& [width, offset] : cases) {
         EXPECT_EQ(CenterToolbarOffset(width), offset) << width;
     }
+    // The offset moves the toolbar, never past an end of its bar; a toolbar wider than the bar starts
+    // at its left (it gave up what does not fit).
+    struct Place {
+        int bar, toolbar, offset, x;
+    };
+    const Place places[] = {{600, 400, 0, 100},  {600, 400, -105, 0}, {600, 400, 15, 115}, {600, 400, 150, 200},
+                            {500, 480, -105, 0}, {400, 480, -20, 0},  {400, 480, 15, 0}};
+    for (const Place& p : places) {
+        EXPECT_EQ(CenterToolbarX(p.bar, p.toolbar, p.offset), p.x) << p.bar << " " << p.toolbar << " " << p.offset;
+    }
 }
 
 TEST(WindowRules, UpgradeWaitAndMenuCommands) {

@@ -478,6 +478,8 @@ void VColorViewController::localizationDetailUpdate() {
         }
     };
     layOut({&strength_});
+    // The light rows' titles share one width too: a long one ("Saturation") moves their sliders over.
+    layOut({&light_[0], &light_[1], &light_[2], &light_[3], &light_[4], &light_[5], &light_[6]});
     layOut({&sharpen_[0], &sharpen_[1], &sharpen_[2]});
     layOut({&hsl_[0], &hsl_[1], &hsl_[2]});
     layOut({&vignette_[0], &vignette_[1], &vignette_[2], &vignette_[3], &vignette_[4]});
