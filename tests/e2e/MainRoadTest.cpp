@@ -1219,15 +1219,7 @@ TEST_F(ProgramWindowsTest, TheImportPanelStartsInTheVideosFolderThenWhereTheLast
         QObject context;
         NotificationCenter::defaultCenter().observe(QStringLiteral("AddMediaResourceDidFinish"), &context,
                                                     [&imported](QObject*, const QVariantMap&) { imported = true; });
-        menus.answer = [](QMenu& menu) {
-            for (QAction* action : menu.actions()) {
-                if (!action->isSeparator() && action->data().toInt() == EditorLibraryPane::kAddMedias) {
-                    action->trigger();
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no Add Medias item";
-        };
+        menus.answer = fwtest::PickAddMedias;
         int result = QDialog::Rejected;
         modals.handlers["QFileDialog"] = [&](QDialog& dialog) {
             opened = dynamic_cast<QFileDialog&>(dialog).directory().absolutePath();

@@ -73,6 +73,7 @@
 #include "shell/NewProjWndController.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
+#include "support/AnsweringMenus.h"
 #include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
@@ -119,22 +120,6 @@ public:
 
 private:
     ModalRunner* previous_ = nullptr;
-};
-
-// Pop-up menus: `answer` picks from the open menu.
-class RoadMenus : public MenuRunner {
-public:
-    RoadMenus() { previous_ = InstallMenuRunner(this); }
-    ~RoadMenus() override { InstallMenuRunner(previous_); }
-    void popUp(QMenu& menu, QWidget*, QPoint) override {
-        if (answer) {
-            answer(menu);
-        }
-    }
-    std::function<void(QMenu&)> answer;
-
-private:
-    MenuRunner* previous_ = nullptr;
 };
 
 // What the program asks the file manager to show, kept (no desktop service is asked in tests).
@@ -325,15 +310,7 @@ protected:
     }
     // One "Add Medias..." import of `file` through the add menu and the open panel.
     bool ImportThroughAddMedias(const std::string& file) {
-        menus.answer = [](QMenu& menu) {
-            for (QAction* action : menu.actions()) {
-                if (!action->isSeparator() && action->data().toInt() == EditorLibraryPane::kAddMedias) {
-                    action->trigger();
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no Add Medias item";
-        };
+        menus.answer = fwtest::PickAddMedias;
         modals.handlers["QFileDialog"] = [file](QDialog& dialog) {
             return fwtest::OpenInFilePanel(dialog, file);
         };
@@ -349,7 +326,7 @@ protected:
     std::string artifacts;
     ScriptedAlerts alerts;
     RoadModals modals;
-    RoadMenus menus;
+    fwtest::AnsweringMenus menus;
     RevealKeeper reveals;
     std::vector<int> exits;
     std::unique_ptr<AppDelegate> delegate;

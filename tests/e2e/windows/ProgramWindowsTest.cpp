@@ -55,6 +55,7 @@
 #include "shell/ToolbarOverflowRow.h"
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
+#include "support/AnsweringMenus.h"
 #include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
@@ -91,22 +92,6 @@ public:
         return false;
     }
     QStringList order;
-};
-
-// Pop-up menus: `answer` picks from the open menu.
-class PickingMenus : public MenuRunner {
-public:
-    PickingMenus() { previous_ = InstallMenuRunner(this); }
-    ~PickingMenus() override { InstallMenuRunner(previous_); }
-    void popUp(QMenu& menu, QWidget*, QPoint) override {
-        if (answer) {
-            answer(menu);
-        }
-    }
-    std::function<void(QMenu&)> answer;
-
-private:
-    MenuRunner* previous_ = nullptr;
 };
 
 class ProgramWindowsTest : public ::testing::Test {
@@ -215,15 +200,7 @@ protected:
 
     // ---- the walk's project: two clips with sound on the main track and a dissolve between ----
     bool ImportThroughAddMedias(const std::string& file) {
-        menus.answer = [](QMenu& menu) {
-            for (QAction* action : menu.actions()) {
-                if (!action->isSeparator() && action->data().toInt() == EditorLibraryPane::kAddMedias) {
-                    action->trigger();
-                    return;
-                }
-            }
-            ADD_FAILURE() << "no Add Medias item";
-        };
+        menus.answer = fwtest::PickAddMedias;
         walk.handlers["QFileDialog"] = [file](QDialog& dialog) { return fwtest::OpenInFilePanel(dialog, file); };
         const bool done = fwtest::ClickAddAndAwaitImport(View()->libraryPane()->addSourceButton());
         Idle();
@@ -436,7 +413,7 @@ protected:
     std::string home;
     ScriptedAlerts alerts;
     fwtest::WindowWalk walk;
-    PickingMenus menus;
+    fwtest::AnsweringMenus menus;
     std::unique_ptr<AppDelegate> delegate;
 
 private:

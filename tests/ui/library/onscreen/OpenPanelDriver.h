@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -68,10 +69,30 @@ private:
             }
             return;
         }
-        if (++clicks_ > 100) {
-            ADD_FAILURE() << "the open dialog does not accept the typed names: " << name->text().toStdString();
+        // A click that the panel turns down (on a busy machine its folder model may still be reading
+        // what the typed names refer to) is tried again, with the names typed afresh now and then.
+        if (++clicks_ > 1500) {
+            ADD_FAILURE() << "the open dialog does not accept the typed names: " << name->text().toStdString()
+                          << " (it selects " << panel->selectedFiles().join(QStringLiteral(", ")).toStdString()
+                          << " in " << panel->directory().absolutePath().toStdString() << ")";
             panel->reject();
             return;
+        }
+        if (clicks_ % 25 == 0) {
+            name->clear();
+            return;
+        }
+        // The panel takes the rows selected in its list before the typed names. On a busy machine a
+        // row selected while the list still showed the folder above (the folder itself) can stay
+        // selected once the list moves into it, and the panel then opens that folder instead of
+        // accepting: such a left-over selection is dropped, so that the typed names count.
+        if (QItemSelectionModel* selection = list->selectionModel()) {
+            for (const QModelIndex& row : selection->selectedRows()) {
+                if (row.parent() != list->rootIndex()) {
+                    selection->clearSelection();
+                    break;
+                }
+            }
         }
         QTest::mouseClick(accept, Qt::LeftButton);
     }
