@@ -74,6 +74,7 @@
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
 #include "support/AnsweringMenus.h"
+#include "support/ProjectIdle.h"
 #include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
@@ -228,12 +229,7 @@ protected:
     }
     // Waits until the engine's project threads are idle and the GUI thread ran what they queued.
     void Idle() {
-        CMacApplication* engine = App()->c_app();
-        SpinUntil([engine] { return !engine->IsLoading() && !engine->IsSaving() && !engine->IsArchiving(); }, 60000);
-        engine->JoinProjectThreads();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        fwtest::WaitUntilProjectIdle(App()->c_app());
     }
 
     // The screen now, kept as the step's artifact; the image.

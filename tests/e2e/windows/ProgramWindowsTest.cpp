@@ -56,6 +56,7 @@
 #include "shell/VE2ViewController.h"
 #include "shell/VideoEditorWndController.h"
 #include "support/AnsweringMenus.h"
+#include "support/ProjectIdle.h"
 #include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
 #include "support/ScopedEnv.h"
@@ -174,12 +175,7 @@ protected:
         return View()->timelineWidgets() != nullptr ? View()->timelineWidgets()->table() : nullptr;
     }
     void Idle() {
-        CMacApplication* engine = App()->c_app();
-        SpinUntil([engine] { return !engine->IsLoading() && !engine->IsSaving() && !engine->IsArchiving(); }, 60000);
-        engine->JoinProjectThreads();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
+        fwtest::WaitUntilProjectIdle(App()->c_app());
     }
 
     // The first-run view's button ("Start Test", later "Next Step"), clicked through its window.
