@@ -43,10 +43,14 @@ function(fw_engine_library name)
     fw_set_warnings(${name})
 endfunction()
 
-# fw_test(<subsystem> [LIBS <targets...>] [ENV <VAR=value...>])
-# One GoogleTest executable per subsystem from every .cpp in the calling folder.
+# fw_test(<subsystem> [EACH_TEST] [LIBS <targets...>] [ENV <VAR=value...>])
+# One GoogleTest executable per subsystem from every .cpp in the calling folder. ctest runs each of
+# its suites as one process (cmake/TestSuites.cmake); EACH_TEST gives every test a process of its own,
+# for executables whose tests each need a fresh process (the program's own start-up, a platform or
+# display chosen once per process). Configuring with -DFW_TEST_EACH_IN_OWN_PROCESS=ON gives every test
+# of every executable a process of its own (to tell a test's fault from what an earlier test left).
 function(fw_test subsystem)
-    cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+    cmake_parse_arguments(ARG "EACH_TEST" "" "LIBS;ENV" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     set(exe test_${subsystem})
     add_executable(${exe} ${sources})
@@ -56,15 +60,31 @@ function(fw_test subsystem)
     target_compile_definitions(${exe} PRIVATE FW_SHARE_DIR_BUILD="${FW_SHARE_DIR}")
     fw_set_warnings(${exe})
     # Tests run under env(1) with a pinned numeric locale, the build's scratch folder
-    # (support/ScratchDir.h) and the suite's own variables; gtest discovery and ctest both go through
+    # (support/ScratchDir.h) and the suite's own variables; discovery and ctest both go through
     # this launcher.
-    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
-                          "env;LC_ALL=C;LC_NUMERIC=C;FW_TEST_TMP_DIR=${PROJECT_BINARY_DIR}/tests/tmp;${ARG_ENV}")
-    gtest_discover_tests(${exe}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        TEST_PREFIX "${subsystem}."
-        PROPERTIES TIMEOUT 300)
+    set(launcher env LC_ALL=C LC_NUMERIC=C FW_TEST_TMP_DIR=${PROJECT_BINARY_DIR}/tests/tmp ${ARG_ENV})
+    set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    if(ARG_EACH_TEST OR FW_TEST_EACH_IN_OWN_PROCESS)
+        gtest_discover_tests(${exe}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            TEST_PREFIX "${subsystem}."
+            # Each such test is a whole start-up: ahead of most suites, so that none is left for the
+            # end of a parallel run (ctest starts the costliest first until it has measured them).
+            PROPERTIES TIMEOUT 300 COST 100)
+        return()
+    endif()
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+"set(FW_SUITES_EXE [==[$<TARGET_FILE:${exe}>]==])
+set(FW_SUITES_LAUNCHER [==[${launcher}]==])
+set(FW_SUITES_PREFIX [==[${subsystem}.]==])
+set(FW_SUITES_OUT [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]==])
+set(FW_SUITES_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(FW_SUITES_TIMEOUT 300)
+include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # fw_check_link_graph(): fails the configure step when the libraries of this project link each other

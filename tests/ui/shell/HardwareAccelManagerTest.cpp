@@ -17,6 +17,7 @@
 
 #include "platform/ChildProcess.h"
 #include "shell/HardwareAccelManager.h"
+#include "support/ProcessRoughLog.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 #include "util/DNLogger.h"
@@ -44,6 +45,7 @@ size_t Occurrences(const std::string& text, const std::string& what) {
 // fake ffmpeg that records each call's arguments and fails for the scale filters it is told.
 class AccelFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { fwtest::ProcessRoughLog(); }
     void SetUp() override {
         std::filesystem::create_directories(dir / "nodes");
         std::ofstream(dir / "nodes/renderD128") << "";

@@ -11,6 +11,7 @@
 #include "EditorCoordinationFixture.h"
 #include "bridge/AppConfWrapper.h"
 #include "shell/PreferenceSettingChanges.h"
+#include "support/ProcessRoughLog.h"
 #include "util/DNLogger.h"
 
 namespace {
@@ -34,6 +35,7 @@ int CountInFile(const std::string& path, const QString& text) {
 
 class PrefPaneSettingChangesTest : public EditorCoordinationFixture {
 protected:
+    static void SetUpTestSuite() { fwtest::ProcessRoughLog(); }
     // The real actions, each counted before it runs.
     PreferenceSettingChanges::Actions Counted() {
         PreferenceSettingChanges::Actions real =

@@ -17,6 +17,7 @@
 #include "shell/EditorProjectLoader.h"
 #include "shell/ProjectFilePanels.h"
 #include "shell/VE2ViewController.h"
+#include "support/ProcessRoughLog.h"
 #include "util/DNLogger.h"
 
 namespace {
@@ -49,6 +50,7 @@ private:
 
 class SpineProjectCommandsTest : public SpineFixture {
 protected:
+    static void SetUpTestSuite() { fwtest::ProcessRoughLog(); }
     void SetUp() override {
         SpineFixture::SetUp();
         SetProjectFilePanels(&openPanels);

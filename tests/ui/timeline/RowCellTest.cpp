@@ -65,6 +65,8 @@ private:
 class RowCellTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // No animation moment left by an earlier test of the process: frames jump unless a test marks one.
+        TimelineWrapper::setClock({});
         // 1 point per frame at 25 fps: 40 ms per point; the timeline starts at x = 10.
         ruler = FramesRuler(1.0, 10.0);
         delegate.ruler = ruler.get();
