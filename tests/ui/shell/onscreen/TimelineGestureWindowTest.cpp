@@ -12,11 +12,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDrag>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -268,10 +270,28 @@ protected:
     // grid's drag starts and runs its own loop), then along `path` and released at its end; whether
     // every point was visited.
     bool DragTileAlong(QPoint tile, const std::vector<QPoint>& path) {
+        // The path is sent only once this press's drag runs (its own event loop takes the moves and
+        // the release). Sent from the first timer tick, a loaded machine could deliver the release
+        // before the drag began, and the drag would then wait for a release that never comes.
+        QList<QPointer<QDrag>> earlier;
+        for (QDrag* drag : window->findChildren<QDrag*>()) {
+            earlier.append(drag);
+        }
+        const auto dragging = [&] {
+            for (QDrag* drag : window->findChildren<QDrag*>()) {
+                if (!earlier.contains(QPointer<QDrag>(drag))) {
+                    return true;
+                }
+            }
+            return false;
+        };
         size_t next = 0;
         QTimer driver;
         driver.setInterval(15);
         QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (next == 0 && !dragging()) {
+                return;
+            }
             if (next < path.size()) {
                 QTest::mouseMove(Win(), path[next++]);
             } else if (next == path.size()) {
