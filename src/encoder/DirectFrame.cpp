@@ -48,7 +48,48 @@ bool coversCanvas(const FrameNode* node, int canvasWidth, int canvasHeight) {
     return node->shownInOwnShape();
 }
 
+// The format a picture is scaled in: a full-range planar picture as plain planar (its range is in
+// its colour reading, and the scaler then leaves the levels as they are).
+AVPixelFormat scalingFormat(int format) {
+    return format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(format);
+}
+
+// The scaler's kernel for enlarging: bilinear, as the compositor's linear sampling.
+constexpr int kEnlarging = SWS_BILINEAR;
+
+// Whether a side of a mix is drawn from its picture: at the canvas size or enlarged onto it.
+bool mixableSide(const FrameNode* node, int canvasWidth, int canvasHeight) {
+    if (coversCanvas(node, canvasWidth, canvasHeight)) {
+        return true;
+    }
+    return node->frame != nullptr && node->shownInOwnShape() &&
+           enlargedOntoCanvas(node->frame->width, node->frame->height, canvasWidth, canvasHeight);
+}
+
 }  // namespace
+
+bool enlargedOntoCanvas(int width, int height, int canvasWidth, int canvasHeight) {
+    if (width <= 0 || height <= 0 || width > canvasWidth || height > canvasHeight ||
+        (width == canvasWidth && height == canvasHeight)) {
+        return false;
+    }
+    const bool sameShape = static_cast<int64_t>(width) * canvasHeight == static_cast<int64_t>(height) * canvasWidth;
+    return sameShape && 2 * static_cast<int64_t>(width) >= canvasWidth &&
+           2 * static_cast<int64_t>(height) >= canvasHeight;
+}
+
+std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
+    const FrameNode* node = unchangedClipNode(tree);
+    if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape() || speedChanged(node) ||
+        !enlargedOntoCanvas(node->frame->width, node->frame->height, canvasWidth, canvasHeight)) {
+        return std::nullopt;
+    }
+    ScaledPicture scaled;
+    scaled.picture = node->frame;
+    scaled.colour = eightBitColour(node->colour, node->frame->format);
+    scaled.asItIs = isPlainYuv(node->frame) && readsAsBt709Limited(node->colour, node->frame->format);
+    return scaled;
+}
 
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
     const FrameNode* node = unchangedClipNode(tree);
@@ -73,7 +114,7 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
         return std::nullopt;
     }
     for (const FrameNode* node : {found.from, found.to}) {
-        if (!coversCanvas(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame) ||
+        if (!mixableSide(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame) ||
             speedChanged(node)) {
             return std::nullopt;
         }
@@ -85,13 +126,21 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
     mix.toColour = eightBitColour(found.to->colour, mix.to->format);
     mix.weights = found.weights->weightsAt(found.mix->progress);
     mix.colour = found.weights->colour;
+    mix.width = canvasWidth;
+    mix.height = canvasHeight;
     return mix;
 }
 
 DirectFrameConverter::~DirectFrameConverter() { sws_freeContext(scaler_); }
 
 AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, std::string* error) {
-    if (picture->format == format) {
+    return convert(picture, format, picture->width, picture->height, error);
+}
+
+AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int width, int height,
+                                       std::string* error) {
+    const bool sameSize = picture->width == width && picture->height == height;
+    if (picture->format == format && sameSize) {
         AVFrame* frame = av_frame_clone(picture);
         if (frame == nullptr) {
             *error = ffmpegErrorText(AVERROR(ENOMEM));
@@ -100,19 +149,19 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, std::
     }
     const auto from = static_cast<AVPixelFormat>(picture->format);
     const auto to = static_cast<AVPixelFormat>(format);
-    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, from, picture->width, picture->height,
-                                   to, SWS_POINT, nullptr, nullptr, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    int code = scaler_ == nullptr ? AVERROR(EINVAL) : AVERROR(ENOMEM);
+    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, from, width, height, to,
+                                   sameSize ? SWS_POINT : kEnlarging, nullptr, nullptr, nullptr);
+    AVFrame* frame = width > 0 && height > 0 ? av_frame_alloc() : nullptr;
+    int code = scaler_ == nullptr || width <= 0 || height <= 0 ? AVERROR(EINVAL) : AVERROR(ENOMEM);
     if (frame != nullptr && scaler_ != nullptr) {
         frame->format = format;
-        frame->width = picture->width;
-        frame->height = picture->height;
+        frame->width = width;
+        frame->height = height;
         code = av_frame_get_buffer(frame, 0);
         if (code >= 0) {
             const int rows = sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, frame->data,
                                        frame->linesize);
-            code = rows == picture->height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
+            code = rows == height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
         }
     }
     if (code < 0) {
@@ -171,25 +220,74 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
     return frame;
 }
 
-const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
-    if (mix.from == nullptr || mix.to == nullptr || mix.from->width != mix.to->width ||
-        mix.from->height != mix.to->height || !yuvrgba::convertible(mix.from) || !yuvrgba::convertible(mix.to)) {
+MixedFrameConverter::~MixedFrameConverter() {
+    release();
+}
+
+const AVFrame* MixedFrameConverter::canvasSized(const AVFrame* picture, int slot, int width, int height) {
+    if (picture->width == width && picture->height == height) {
+        return picture;
+    }
+    if (!enlargedOntoCanvas(picture->width, picture->height, width, height)) {
         return nullptr;
     }
-    const int width = mix.from->width;
-    const int height = mix.from->height;
+    const AVPixelFormat format = scalingFormat(picture->format);
+    AVFrame*& out = scaled_[slot];
+    if (out == nullptr || out->width != width || out->height != height || out->format != format) {
+        av_frame_free(&out);
+        out = av_frame_alloc();
+        if (out == nullptr) {
+            return nullptr;
+        }
+        out->format = format;
+        out->width = width;
+        out->height = height;
+        if (av_frame_get_buffer(out, 0) < 0) {
+            av_frame_free(&out);
+            return nullptr;
+        }
+    }
+    scalers_[slot] = sws_getCachedContext(scalers_[slot], picture->width, picture->height, format, width, height,
+                                          format, kEnlarging, nullptr, nullptr, nullptr);
+    if (scalers_[slot] == nullptr) {
+        return nullptr;
+    }
+    const int rows = sws_scale(scalers_[slot], picture->data, picture->linesize, 0, picture->height, out->data,
+                               out->linesize);
+    return rows == height ? out : nullptr;
+}
+
+const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
+    if (mix.from == nullptr || !yuvrgba::convertible(mix.from) ||
+        (mix.to != nullptr && !yuvrgba::convertible(mix.to))) {
+        return nullptr;
+    }
+    const int width = mix.width > 0 ? mix.width : mix.from->width;
+    const int height = mix.height > 0 ? mix.height : mix.from->height;
+    const AVFrame* from = canvasSized(mix.from, 0, width, height);
+    const AVFrame* to = mix.to != nullptr ? canvasSized(mix.to, 1, width, height) : nullptr;
+    if (from == nullptr || !yuvrgba::convertible(from) || (mix.to != nullptr && (to == nullptr || !yuvrgba::convertible(to)))) {
+        return nullptr;
+    }
     const size_t stride = static_cast<size_t>(width) * 4;
     const size_t length = stride * static_cast<size_t>(height);
     if (rgba_.size() != length) {
         rgba_.assign(length, 0);
     }
     const std::array<float, 16> fromMatrix = yuvrgba::matrixFor(mix.fromColour);
+    uint8_t* picture = rgba_.data();
+    if (to == nullptr) {
+        const bool drawn = yuvrgba::inSlices(height, [&](int first, int rows) {
+            return yuvrgba::convert(from, fromMatrix, picture + stride * static_cast<size_t>(first),
+                                    static_cast<int>(stride), first, rows);
+        });
+        return drawn ? picture : nullptr;
+    }
     const std::array<float, 16> toMatrix = yuvrgba::matrixFor(mix.toColour);
     // The pass's float steps, the incoming side a few rows at a time: the mix never holds a second canvas.
     const yuvrgba::PointMix pointMix{{mix.weights.from, mix.weights.to, mix.weights.colour}, mix.colour};
-    uint8_t* picture = rgba_.data();
     const bool drawn = yuvrgba::inSlices(height, [&](int first, int rows) {
-        return yuvrgba::convertMixed(mix.from, fromMatrix, mix.to, toMatrix, pointMix,
+        return yuvrgba::convertMixed(from, fromMatrix, to, toMatrix, pointMix,
                                      picture + stride * static_cast<size_t>(first), static_cast<int>(stride), first,
                                      rows);
     });
@@ -202,8 +300,8 @@ AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std:
         *error = "Mixing frame failed!";
         return nullptr;
     }
-    const int width = mix.from->width;
-    const int height = mix.from->height;
+    const int width = mix.width > 0 ? mix.width : mix.from->width;
+    const int height = mix.height > 0 ? mix.height : mix.from->height;
     const size_t stride = static_cast<size_t>(width) * 4;
     // A frame over the canvas, without buffers of its own: the converter only reads it.
     AVFrame* canvas = av_frame_alloc();
@@ -222,6 +320,13 @@ AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std:
     return frame;
 }
 
-void MixedFrameConverter::release() { std::vector<uint8_t>().swap(rgba_); }
+void MixedFrameConverter::release() {
+    std::vector<uint8_t>().swap(rgba_);
+    for (int slot = 0; slot < 2; ++slot) {
+        av_frame_free(&scaled_[slot]);
+        sws_freeContext(scalers_[slot]);
+        scalers_[slot] = nullptr;
+    }
+}
 
 }  // namespace encoder
