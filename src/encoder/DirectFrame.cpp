@@ -48,13 +48,8 @@ bool coversCanvas(const FrameNode* node, int canvasWidth, int canvasHeight) {
     return node->shownInOwnShape();
 }
 
-// The format a picture is scaled in: a full-range planar picture as plain planar (its range is in
-// its colour reading, and the scaler then leaves the levels as they are).
-AVPixelFormat scalingFormat(int format) {
-    return format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(format);
-}
-
-// The scaler's kernel for enlarging: bilinear, as the compositor's linear sampling.
+// The scaler's kernel for enlarging: bilinear, as the compositor's linear sampling (see
+// yuvrgba::PictureEnlarger).
 constexpr int kEnlarging = SWS_BILINEAR;
 
 // Whether a side of a mix is drawn from its picture: at the canvas size or enlarged onto it.
@@ -63,25 +58,15 @@ bool mixableSide(const FrameNode* node, int canvasWidth, int canvasHeight) {
         return true;
     }
     return node->frame != nullptr && node->shownInOwnShape() &&
-           enlargedOntoCanvas(node->frame->width, node->frame->height, canvasWidth, canvasHeight);
+           yuvrgba::enlargedOnto(node->frame->width, node->frame->height, canvasWidth, canvasHeight);
 }
 
 }  // namespace
 
-bool enlargedOntoCanvas(int width, int height, int canvasWidth, int canvasHeight) {
-    if (width <= 0 || height <= 0 || width > canvasWidth || height > canvasHeight ||
-        (width == canvasWidth && height == canvasHeight)) {
-        return false;
-    }
-    const bool sameShape = static_cast<int64_t>(width) * canvasHeight == static_cast<int64_t>(height) * canvasWidth;
-    return sameShape && 2 * static_cast<int64_t>(width) >= canvasWidth &&
-           2 * static_cast<int64_t>(height) >= canvasHeight;
-}
-
 std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
     const FrameNode* node = unchangedClipNode(tree);
     if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape() || speedChanged(node) ||
-        !enlargedOntoCanvas(node->frame->width, node->frame->height, canvasWidth, canvasHeight)) {
+        !yuvrgba::enlargedOnto(node->frame->width, node->frame->height, canvasWidth, canvasHeight)) {
         return std::nullopt;
     }
     ScaledPicture scaled;
@@ -220,43 +205,6 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
     return frame;
 }
 
-MixedFrameConverter::~MixedFrameConverter() {
-    release();
-}
-
-const AVFrame* MixedFrameConverter::canvasSized(const AVFrame* picture, int slot, int width, int height) {
-    if (picture->width == width && picture->height == height) {
-        return picture;
-    }
-    if (!enlargedOntoCanvas(picture->width, picture->height, width, height)) {
-        return nullptr;
-    }
-    const AVPixelFormat format = scalingFormat(picture->format);
-    AVFrame*& out = scaled_[slot];
-    if (out == nullptr || out->width != width || out->height != height || out->format != format) {
-        av_frame_free(&out);
-        out = av_frame_alloc();
-        if (out == nullptr) {
-            return nullptr;
-        }
-        out->format = format;
-        out->width = width;
-        out->height = height;
-        if (av_frame_get_buffer(out, 0) < 0) {
-            av_frame_free(&out);
-            return nullptr;
-        }
-    }
-    scalers_[slot] = sws_getCachedContext(scalers_[slot], picture->width, picture->height, format, width, height,
-                                          format, kEnlarging, nullptr, nullptr, nullptr);
-    if (scalers_[slot] == nullptr) {
-        return nullptr;
-    }
-    const int rows = sws_scale(scalers_[slot], picture->data, picture->linesize, 0, picture->height, out->data,
-                               out->linesize);
-    return rows == height ? out : nullptr;
-}
-
 const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
     if (mix.from == nullptr || !yuvrgba::convertible(mix.from) ||
         (mix.to != nullptr && !yuvrgba::convertible(mix.to))) {
@@ -264,9 +212,9 @@ const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
     }
     const int width = mix.width > 0 ? mix.width : mix.from->width;
     const int height = mix.height > 0 ? mix.height : mix.from->height;
-    const AVFrame* from = canvasSized(mix.from, 0, width, height);
-    const AVFrame* to = mix.to != nullptr ? canvasSized(mix.to, 1, width, height) : nullptr;
-    if (from == nullptr || !yuvrgba::convertible(from) || (mix.to != nullptr && (to == nullptr || !yuvrgba::convertible(to)))) {
+    const AVFrame* from = sides_[0].atSize(mix.from, width, height);
+    const AVFrame* to = mix.to != nullptr ? sides_[1].atSize(mix.to, width, height) : nullptr;
+    if (from == nullptr || (mix.to != nullptr && to == nullptr)) {
         return nullptr;
     }
     const size_t stride = static_cast<size_t>(width) * 4;
@@ -322,11 +270,8 @@ AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std:
 
 void MixedFrameConverter::release() {
     std::vector<uint8_t>().swap(rgba_);
-    for (int slot = 0; slot < 2; ++slot) {
-        av_frame_free(&scaled_[slot]);
-        sws_freeContext(scalers_[slot]);
-        scalers_[slot] = nullptr;
-    }
+    sides_[0].release();
+    sides_[1].release();
 }
 
 }  // namespace encoder

@@ -18,6 +18,7 @@
 
 #include "frame/CColorParameter.h"
 #include "gl/TransitionMix.h"
+#include "gl/YuvToRgba.h"
 
 extern "C" {
 struct AVFrame;
@@ -31,14 +32,8 @@ namespace encoder {
 // The decoded picture `tree` shows unchanged on a canvasWidth x canvasHeight canvas, else null.
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
 
-// Whether the compositor draws a width x height picture, shown in its own shape and otherwise
-// unchanged, over the whole canvasWidth x canvasHeight canvas by enlarging it with one linear
-// resampling: the canvas's shape, smaller than the canvas and at least half its size each way (the
-// compositor enlarges more than twice with a cubic kernel and shrinks with the base transform's own).
-bool enlargedOntoCanvas(int width, int height, int canvasWidth, int canvasHeight);
-
 // A clip picture that a tree shows unchanged but for its size: enlarged over the whole canvas as
-// enlargedOntoCanvas says. The compositor resamples it linearly and reads it with its stream's
+// yuvrgba::enlargedOnto says. The compositor resamples it linearly and reads it with its stream's
 // matrix and range; the processor draws the same picture by scaling it bilinearly in YUV (the
 // matrix is linear, so resampling before or after it differs by rounding only).
 struct ScaledPicture {
@@ -94,7 +89,7 @@ private:
 
 // Two decoded pictures that a tree mixes point by point with one transition (each clip shown
 // unchanged, both 8-bit 4:2:0 in their own shape, each at the canvas size or enlarged onto it as
-// enlargedOntoCanvas says): the compositor's one mix pass would draw from x wFrom + to x wTo +
+// yuvrgba::enlargedOnto says): the compositor's one mix pass would draw from x wFrom + to x wTo +
 // colour x wColour, each side resampled to the canvas and converted to RGB with its own matrix and
 // range. The processor draws the same picture (a side of another size scaled bilinearly first, then
 // the conversion and the float steps of the pass), so such a frame needs no GL context, no uploads,
@@ -119,11 +114,6 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
 // lets it go. One per feed; not thread safe.
 class MixedFrameConverter {
 public:
-    MixedFrameConverter() = default;
-    ~MixedFrameConverter();
-    MixedFrameConverter(const MixedFrameConverter&) = delete;
-    MixedFrameConverter& operator=(const MixedFrameConverter&) = delete;
-
     // A new frame of `format` (one CompositeFrameConverter converts to). Null with the reason in
     // `error` when it cannot be made.
     AVFrame* convert(const MixedPictures& mix, int format, std::string* error);
@@ -131,17 +121,12 @@ public:
     // call or `release`; null when it cannot be drawn.
     const uint8_t* draw(const MixedPictures& mix);
     void release();
-    bool holdsMemory() const { return !rgba_.empty() || scaled_[0] != nullptr || scaled_[1] != nullptr; }
+    bool holdsMemory() const { return !rgba_.empty() || sides_[0].holdsMemory() || sides_[1].holdsMemory(); }
 
 private:
-    // The side at the canvas size: the picture itself, or scaled into scaled_[slot]; null when it
-    // cannot be.
-    const AVFrame* canvasSized(const AVFrame* picture, int slot, int width, int height);
-
     std::vector<uint8_t> rgba_;
     CompositeFrameConverter composite_;
-    SwsContext* scalers_[2] = {nullptr, nullptr};
-    AVFrame* scaled_[2] = {nullptr, nullptr};
+    yuvrgba::PictureEnlarger sides_[2];  // each side at the canvas size
 };
 
 }  // namespace encoder

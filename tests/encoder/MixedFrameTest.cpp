@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -130,40 +129,6 @@ AVFrame* asNv12(AVFrame* planar) {
 
 TransitionMix crossfade() { return TransitionMix{}; }
 
-// The largest difference of R, G or B between two RGBA pictures of width x height over the pixels
-// whose neighbours up to `radius` away in `reference` have its colour (inside areas of one colour),
-// with their count.
-struct FlatDifference {
-    int largest = 0;
-    int count = 0;
-};
-FlatDifference compareFlat(const std::vector<uint8_t>& reference, const std::vector<uint8_t>& other, int width,
-                           int height, int radius) {
-    auto at = [&](const std::vector<uint8_t>& p, int x, int y, int c) {
-        return static_cast<int>(p[(static_cast<size_t>(y) * width + x) * 4 + c]);
-    };
-    FlatDifference d;
-    for (int y = radius; y + radius < height; ++y) {
-        for (int x = radius; x + radius < width; ++x) {
-            bool flat = true;
-            for (int dy = -radius; flat && dy <= radius; ++dy) {
-                for (int dx = -radius; flat && dx <= radius; ++dx) {
-                    for (int c = 0; flat && c < 3; ++c) {
-                        flat = at(reference, x + dx, y + dy, c) == at(reference, x, y, c);
-                    }
-                }
-            }
-            if (!flat) {
-                continue;
-            }
-            ++d.count;
-            for (int c = 0; c < 3; ++c) {
-                d.largest = std::max(d.largest, std::abs(at(reference, x, y, c) - at(other, x, y, c)));
-            }
-        }
-    }
-    return d;
-}
 
 TransitionMix dip(std::array<float, 3> colour, float phase) {
     TransitionMix mix;
@@ -244,7 +209,7 @@ TEST_F(MixedFrame, TheProcessorDrawsWhatTheMixPassDraws) {
             // bilinear steps (the scaler's, then the conversion's): the pictures part at hard colour
             // edges, but inside areas of one colour (two pixels each way, the chroma's reach) they
             // stay within 2 levels, and within 2 levels on average.
-            const FlatDifference flat = compareFlat(byPass, byProcessor, width, height, 2);
+            const FlatDifference flat = compareFlatAreas(byPass, byProcessor, width, height, 2);
             EXPECT_LE(flat.largest, 2);
             EXPECT_GT(flat.count, 300) << "the picture has areas of one colour";
             EXPECT_LE(d.mean, 2.0);
