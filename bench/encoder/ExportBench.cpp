@@ -580,9 +580,10 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
     const Figure ours{"ours (export interface)", seconds, CountFrames(out + "/ours.mp4"), peakKb};
     PrintFigure(ours);
     std::printf("%-34s %7.1f MiB resident before the export\n", "", rssBeforeKb / 1024.0);
-    std::printf("%-34s %lld frames composited on GL, %lld mixed on the processor, %lld handed on as decoded\n", "",
-                static_cast<long long>(counts.composited), static_cast<long long>(counts.mixed),
-                static_cast<long long>(counts.direct));
+    std::printf("%-34s %lld frames composited on GL, %lld mixed on the processor, %lld scaled on the processor, "
+                "%lld handed on as decoded\n",
+                "", static_cast<long long>(counts.composited), static_cast<long long>(counts.mixed),
+                static_cast<long long>(counts.scaled), static_cast<long long>(counts.direct));
     std::printf("%-34s %s options:%s\n", "", encoderName.c_str(), options.c_str());
 
     // Absolute: the concat demuxer reads the names in its list relative to the list's folder.

@@ -12,10 +12,15 @@
 // (2) Real time: a player plays the timeline (with the dissolve when the effect library loads) from
 //     the start in a 640x360 and a 1920x1080 view; frames shown and dropped against the 30 fps the
 //     timeline asks for (target: no drops).
+// (3) Composited cases at a 1920x1080 view, unpaced and in real time, each beside ffmpeg decoding the
+//     same clips through the same operation to RGBA at 1920x1080 (-f null): "scaled", two 1280x720
+//     clips joined by the 1 s dissolve (peer: scale,format=rgba); "pip", a sharpened 1080p clip
+//     under the second clip on the overlay track at 0.4 of its size away from the centre (peer:
+//     unsharp, scale and overlay). Target: 30 frames/s unpaced on 2 cores, none dropped in real time.
 // Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
 //   phase (default "all"): "baseline", "plain-1920", "plain-640", "filtered-1920", "filtered-640",
-//   "dissolve-1920", "dissolve-640", "realtime-640" or "realtime-1920" runs that one part alone (for a
-//   profiler); "all" runs every part. "filtered" gives both clips a brightness change: every frame
+//   "dissolve-1920", "dissolve-640", "realtime-640", "realtime-1920", "scaled", "scaled-realtime",
+//   "pip" or "pip-realtime" runs that one part alone (for a profiler); "all" runs every part. "filtered" gives both clips a brightness change: every frame
 //   is converted once and filtered straight into the view (the short way of a clip changed only by
 //   colour filters).
 
@@ -48,6 +53,7 @@
 #include "gl/ShaderCompiler.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
+#include "model/OverlayTrack.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "platform/MainQueue.h"
@@ -153,12 +159,21 @@ private:
 struct Timeline {
     // With `dissolve`, the clips are joined by that transition, 1 s long, centred on their edit point.
     // With `brightness`, every clip has that colour change (a pass of the clip chain).
-    explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr, double brightness = 0.0) {
+    // With `inset`, the second clip lies on the overlay track over the whole first one, at 0.4 of its
+    // size away from the centre, and the first is sharpened (picture in picture).
+    explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr, double brightness = 0.0,
+                      bool inset = false) {
         root = std::make_unique<MainTimeline>(nullptr);
         root->InitDefaultTracks();
         VideoTrack* main = nullptr;
-        for (int i = 0; i < root->GetChildCount() && main == nullptr; ++i) {
-            main = dynamic_cast<VideoTrack*>(root->GetChild(i));
+        OverlayTrack* overlay = nullptr;
+        for (int i = 0; i < root->GetChildCount(); ++i) {
+            if (main == nullptr) {
+                main = dynamic_cast<VideoTrack*>(root->GetChild(i));
+            }
+            if (overlay == nullptr) {
+                overlay = dynamic_cast<OverlayTrack*>(root->GetChild(i));
+            }
         }
         double startMs = 0;
         std::vector<MediaFileBlock*> blocks;
@@ -174,9 +189,24 @@ struct Timeline {
                     filtered = true;
                 }
             }
-            main->AddBlock(block, startMs);
+            const bool over = inset && !blocks.empty() && overlay != nullptr;
+            if (over) {
+                overlay->AddBlock(block, 0.0);
+            } else {
+                main->AddBlock(block, startMs);
+            }
             blocks.push_back(block);
-            startMs += resources.back()->GetDuration() * 1000.0;
+            startMs += over ? 0.0 : resources.back()->GetDuration() * 1000.0;
+        }
+        if (inset && blocks.size() == 2 && overlay != nullptr) {
+            CVideoAttribute* under = VideoOf(blocks[0]);
+            CVideoAttribute* above = VideoOf(blocks[1]);
+            if (under != nullptr && above != nullptr) {
+                under->setSharpenEnable(true);
+                above->setScale(nullptr, 0.4);
+                above->setPos(nullptr, 0.75, 0.25);
+                placed = true;
+            }
         }
         if (dissolve != nullptr && blocks.size() == 2) {
             auto* transition = new TransitionBlock(dissolve);
@@ -200,6 +230,13 @@ struct Timeline {
     std::vector<std::unique_ptr<MediaFileResource>> resources;
     bool joined = false;
     bool filtered = false;
+    bool placed = false;  // the picture in picture is set up
+
+private:
+    static CVideoAttribute* VideoOf(MediaFileBlock* block) {
+        auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+        return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+    }
 };
 
 // Whether the tree draws a layer with inputs of its own (a transition's second clip).
@@ -247,6 +284,18 @@ double FfmpegFramesPerSecond(const std::vector<std::string>& files, double frame
                               "-f", "null", "-"})) {
             return -1;
         }
+    }
+    return frames / SecondsSince(begin);
+}
+
+// ffmpeg decoding the clips through a filter graph to RGBA (-f null); frames per second.
+double FfmpegGraphFramesPerSecond(const std::vector<std::string>& args, double frames) {
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-loglevel", "error"};
+    command.insert(command.end(), args.begin(), args.end());
+    command.insert(command.end(), {"-an", "-f", "null", "-"});
+    const auto begin = Clock::now();
+    if (!fwtest::RunTool(command)) {
+        return -1;
     }
     return frames / SecondsSince(begin);
 }
@@ -387,10 +436,12 @@ int main(int argc, char** argv) {
     const std::string phase = argc > 2 ? argv[2] : "all";
     const std::vector<std::string> phases = {"all",           "baseline",      "plain-1920",   "plain-640",
                                              "filtered-1920", "filtered-640",  "dissolve-1920", "dissolve-640",
-                                             "realtime-640",  "realtime-1920"};
+                                             "realtime-640",  "realtime-1920", "scaled",       "scaled-realtime",
+                                             "pip",           "pip-realtime"};
     if (seconds <= 0 || std::find(phases.begin(), phases.end(), phase) == phases.end()) {
         std::fprintf(stderr, "usage: bench_playback [seconds per clip] [all|baseline|plain-1920|plain-640|"
-                             "filtered-1920|filtered-640|dissolve-1920|dissolve-640|realtime-640|realtime-1920]\n");
+                             "filtered-1920|filtered-640|dissolve-1920|dissolve-640|realtime-640|realtime-1920|"
+                             "scaled|scaled-realtime|pip|pip-realtime]\n");
         return 2;
     }
     const auto runs = [&phase](const std::string& name) { return phase == "all" || phase == name; };
@@ -413,7 +464,7 @@ int main(int argc, char** argv) {
     }
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     const bool wantsDissolve = runs("dissolve-1920") || runs("dissolve-640") || runs("realtime-640") ||
-                               runs("realtime-1920");
+                               runs("realtime-1920") || runs("scaled") || runs("scaled-realtime");
     // The effect library gives the dissolve and, as in the program, every track's opacity layer.
     const bool wantsEffects = phase != "baseline";
     std::unique_ptr<EffectApplication> effects =
@@ -472,6 +523,86 @@ int main(int argc, char** argv) {
                     "(target: none dropped, on time)\n",
                     joined.joined ? " with the dissolve" : "", width, height, real.shown, real.expected,
                     std::max(0, real.expected - real.shown), real.seconds, real.timeline);
+    }
+
+    // The composited cases at a 1920x1080 view.
+    const bool wantsScaled = runs("scaled") || runs("scaled-realtime");
+    const bool wantsInset = runs("pip") || runs("pip-realtime");
+    if (!wantsScaled && !wantsInset) {
+        return 0;
+    }
+    std::vector<std::string> small = {folder.File("a720.mp4"), folder.File("b720.mp4")};
+    if (wantsScaled) {
+        const char* smallPictures[] = {"testsrc2=size=1280x720:rate=30:duration=",
+                                       "smptehdbars=size=1280x720:rate=30:duration="};
+        for (size_t i = 0; i < small.size(); ++i) {
+            if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", smallPictures[i] + duration, "-f", "lavfi", "-i",
+                                    "sine=frequency=440:sample_rate=44100:duration=" + duration, "-t", duration,
+                                    "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
+                                    "-c:a", "aac", small[i]})) {
+                std::fprintf(stderr, "could not make the 1280x720 clips\n");
+                return 1;
+            }
+        }
+    }
+    struct Case {
+        const char* name = "";
+        bool wanted = false;
+        bool realtime = false;
+        std::unique_ptr<Timeline> timeline;
+        bool ready = false;
+        std::vector<std::string> peer;  // ffmpeg's inputs and graph
+        double peerFrames = 0.0;
+    };
+    const std::string offset = std::to_string(seconds - 0.5);
+    Case cases[2];
+    cases[0].name = "scaled (two 1280x720 clips, 1 s dissolve)";
+    cases[0].wanted = runs("scaled");
+    cases[0].realtime = runs("scaled-realtime");
+    if (wantsScaled) {
+        cases[0].timeline = std::make_unique<Timeline>(small, dissolve);
+        cases[0].ready = cases[0].timeline->joined;
+        cases[0].peer = {"-i", small[0], "-i", small[1], "-filter_complex",
+                         "[0:v]scale=1920:1080,fps=30[p];[1:v]scale=1920:1080,fps=30[q];[p][q]xfade=transition=fade:"
+                         "duration=1:offset=" + offset + ",format=rgba[v]",
+                         "-map", "[v]"};
+        cases[0].peerFrames = (2.0 * seconds - 1.0) * 30.0;
+    }
+    cases[1].name = "pip (sharpened 1080p clip, a moved and scaled overlay clip)";
+    cases[1].wanted = runs("pip");
+    cases[1].realtime = runs("pip-realtime");
+    if (wantsInset) {
+        cases[1].timeline = std::make_unique<Timeline>(files, nullptr, 0.0, true);
+        cases[1].ready = cases[1].timeline->placed;
+        cases[1].peer = {"-i", files[0], "-i", files[1], "-filter_complex",
+                         "[0:v]unsharp=5:5:1.0[m];[1:v]scale=768:432[s];[m][s]overlay=1056:54,format=rgba[v]",
+                         "-map", "[v]"};
+        cases[1].peerFrames = seconds * 30.0;
+    }
+    for (Case& c : cases) {
+        if ((!c.wanted && !c.realtime) || !c.timeline) {
+            continue;
+        }
+        if (!c.ready) {
+            std::printf("%s: not set up (the effect library or the overlay track is missing)\n", c.name);
+            continue;
+        }
+        if (c.wanted) {
+            const PathRun run = PreviewPath(*c.timeline, 1920, 1080);
+            const double peer = FfmpegGraphFramesPerSecond(c.peer, c.peerFrames);
+            std::printf("unpaced preview, %s, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip, %d "
+                        "as one mix of two; %d displayed; %.1f ms processor time a frame); ffmpeg's graph to RGBA: "
+                        "%.1f frames/s; ours %s 30 frames/s\n",
+                        c.name, run.frames, run.framesPerSecond, run.untouched, run.mixed, run.displayed,
+                        run.processorMs, peer, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
+        }
+        if (c.realtime) {
+            const RealTime real = PlayInRealTime(*c.timeline, 1920, 1080);
+            std::printf("real time, %s, 1920x1080 view: %d of %d frames shown, %d dropped, in %.2f s for %.2f s of "
+                        "timeline (target: none dropped, on time)\n",
+                        c.name, real.shown, real.expected, std::max(0, real.expected - real.shown), real.seconds,
+                        real.timeline);
+        }
     }
     return 0;
 }

@@ -204,9 +204,22 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
         judged_ = tree;
         judgement_ = {};
         judgement_.picture = encoder::directPicture(tree, canvasWidth_, canvasHeight_);
-        if (judgement_.picture == nullptr && mixOnProcessor_ &&
-            encoder::CompositeFrameConverter::converts(directFormat_)) {
-            judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_);
+        const bool toYuv = encoder::CompositeFrameConverter::converts(directFormat_);
+        if (judgement_.picture == nullptr && toYuv) {
+            const std::optional<encoder::ScaledPicture> scaled =
+                encoder::scaledPicture(tree, canvasWidth_, canvasHeight_);
+            if (scaled && scaled->asItIs) {
+                judgement_.scaled = scaled->picture;
+            } else if (scaled && mixOnProcessor_) {
+                encoder::MixedPictures alone;
+                alone.from = scaled->picture;
+                alone.fromColour = scaled->colour;
+                alone.width = canvasWidth_;
+                alone.height = canvasHeight_;
+                judgement_.mix = alone;
+            } else if (!scaled && mixOnProcessor_) {
+                judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_);
+            }
         }
     }
     return judgement_;
@@ -266,11 +279,17 @@ std::string CGLEncoder::step() {
                     produced[1]->pts = microseconds(toRender_->time);
                     ++counts_.direct;
                 }
+            } else if (error.empty() && direct.scaled != nullptr) {
+                produced[1] = scaler_.convert(direct.scaled, directFormat_, canvasWidth_, canvasHeight_, &error);
+                if (produced[1] != nullptr) {
+                    produced[1]->pts = microseconds(toRender_->time);
+                    ++counts_.scaled;
+                }
             } else if (error.empty() && direct.mix) {
                 produced[1] = mixer_.convert(*direct.mix, directFormat_, &error);
                 if (produced[1] != nullptr) {
                     produced[1]->pts = microseconds(toRender_->time);
-                    ++counts_.mixed;
+                    ++(direct.mix->to != nullptr ? counts_.mixed : counts_.scaled);
                 }
             }
             if (!direct.mix && toRender_ != nullptr) {

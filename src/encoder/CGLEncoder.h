@@ -8,6 +8,9 @@
 // direct format also takes the read-backs, converted right away (CompositeFrameConverter), and
 // (unless turned off) the point mixes of two such pictures, drawn on the processor without GL
 // (MixedFrameConverter): a dissolve between untouched clips makes no context, textures or targets.
+// A clip shown unchanged but for its size (enlarged onto the canvas, see ScaledPicture) is scaled on
+// the processor as well: straight into the direct format when it reads as BT.709 limited range,
+// otherwise through RGB as a mix of one side.
 //
 // A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
 // a step in progress. The trees are never owned here; the video feed owns them.
@@ -58,11 +61,13 @@ public:
     void setMixOnProcessor(bool onProcessor);
 
     // Frames handed on since the last reset: composited on GL, handed on as decoded (direct
-    // pictures and pass-through frames), and mixed on the processor.
+    // pictures and pass-through frames), mixed on the processor (mixes of two sides, whatever their
+    // sizes), and one clip scaled onto the canvas on the processor.
     struct FrameCounts {
         int64_t composited = 0;
         int64_t direct = 0;
         int64_t mixed = 0;
+        int64_t scaled = 0;
     };
     FrameCounts frameCounts();
 
@@ -95,11 +100,14 @@ private:
     // The tree as a frame to encode: read back from `texture`, or (no texture) its decoded frame or
     // black. Null with `error` set when it cannot be made.
     AVFrame* convert(FrameNode* tree, VideoTexture* texture, std::string* error);
-    // How a tree goes on without GL: the picture it shows unchanged, or the mix of two it shows.
+    // How a tree goes on without GL: the picture it shows unchanged, the picture it shows enlarged
+    // (scaled straight into the direct format), or the mix of two it shows (or of one, `to` null:
+    // a scaled picture of another matrix or range).
     struct DirectJudgement {
         const AVFrame* picture = nullptr;
+        const AVFrame* scaled = nullptr;
         std::optional<encoder::MixedPictures> mix;
-        explicit operator bool() const { return picture != nullptr || mix.has_value(); }
+        explicit operator bool() const { return picture != nullptr || scaled != nullptr || mix.has_value(); }
     };
     // The judgement of `tree` (empty when it is composited). A tree is judged once, when it is
     // prepared: its textures are uploaded or not by that judgement, whatever changes after.
@@ -131,6 +139,7 @@ private:
     const FrameNode* judged_ = nullptr;  // the tree judged last, and how it goes on
     DirectJudgement judgement_;
     encoder::DirectFrameConverter direct_;
+    encoder::DirectFrameConverter scaler_;
     encoder::MixedFrameConverter mixer_;
     encoder::CompositeFrameConverter composite_;
     AVBufferPool* readBackPool_ = nullptr;

@@ -48,7 +48,33 @@ bool coversCanvas(const FrameNode* node, int canvasWidth, int canvasHeight) {
     return node->shownInOwnShape();
 }
 
+// The scaler's kernel for enlarging: bilinear, as the compositor's linear sampling (see
+// yuvrgba::PictureEnlarger).
+constexpr int kEnlarging = SWS_BILINEAR;
+
+// Whether a side of a mix is drawn from its picture: at the canvas size or enlarged onto it.
+bool mixableSide(const FrameNode* node, int canvasWidth, int canvasHeight) {
+    if (coversCanvas(node, canvasWidth, canvasHeight)) {
+        return true;
+    }
+    return node->frame != nullptr && node->shownInOwnShape() &&
+           yuvrgba::enlargedOnto(node->frame->width, node->frame->height, canvasWidth, canvasHeight);
+}
+
 }  // namespace
+
+std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
+    const FrameNode* node = unchangedClipNode(tree);
+    if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape() || speedChanged(node) ||
+        !yuvrgba::enlargedOnto(node->frame->width, node->frame->height, canvasWidth, canvasHeight)) {
+        return std::nullopt;
+    }
+    ScaledPicture scaled;
+    scaled.picture = node->frame;
+    scaled.colour = eightBitColour(node->colour, node->frame->format);
+    scaled.asItIs = isPlainYuv(node->frame) && readsAsBt709Limited(node->colour, node->frame->format);
+    return scaled;
+}
 
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
     const FrameNode* node = unchangedClipNode(tree);
@@ -73,7 +99,7 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
         return std::nullopt;
     }
     for (const FrameNode* node : {found.from, found.to}) {
-        if (!coversCanvas(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame) ||
+        if (!mixableSide(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame) ||
             speedChanged(node)) {
             return std::nullopt;
         }
@@ -85,13 +111,21 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
     mix.toColour = eightBitColour(found.to->colour, mix.to->format);
     mix.weights = found.weights->weightsAt(found.mix->progress);
     mix.colour = found.weights->colour;
+    mix.width = canvasWidth;
+    mix.height = canvasHeight;
     return mix;
 }
 
 DirectFrameConverter::~DirectFrameConverter() { sws_freeContext(scaler_); }
 
 AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, std::string* error) {
-    if (picture->format == format) {
+    return convert(picture, format, picture->width, picture->height, error);
+}
+
+AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int width, int height,
+                                       std::string* error) {
+    const bool sameSize = picture->width == width && picture->height == height;
+    if (picture->format == format && sameSize) {
         AVFrame* frame = av_frame_clone(picture);
         if (frame == nullptr) {
             *error = ffmpegErrorText(AVERROR(ENOMEM));
@@ -100,19 +134,19 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, std::
     }
     const auto from = static_cast<AVPixelFormat>(picture->format);
     const auto to = static_cast<AVPixelFormat>(format);
-    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, from, picture->width, picture->height,
-                                   to, SWS_POINT, nullptr, nullptr, nullptr);
-    AVFrame* frame = av_frame_alloc();
-    int code = scaler_ == nullptr ? AVERROR(EINVAL) : AVERROR(ENOMEM);
+    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, from, width, height, to,
+                                   sameSize ? SWS_POINT : kEnlarging, nullptr, nullptr, nullptr);
+    AVFrame* frame = width > 0 && height > 0 ? av_frame_alloc() : nullptr;
+    int code = scaler_ == nullptr || width <= 0 || height <= 0 ? AVERROR(EINVAL) : AVERROR(ENOMEM);
     if (frame != nullptr && scaler_ != nullptr) {
         frame->format = format;
-        frame->width = picture->width;
-        frame->height = picture->height;
+        frame->width = width;
+        frame->height = height;
         code = av_frame_get_buffer(frame, 0);
         if (code >= 0) {
             const int rows = sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, frame->data,
                                        frame->linesize);
-            code = rows == picture->height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
+            code = rows == height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
         }
     }
     if (code < 0) {
@@ -172,24 +206,36 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
 }
 
 const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
-    if (mix.from == nullptr || mix.to == nullptr || mix.from->width != mix.to->width ||
-        mix.from->height != mix.to->height || !yuvrgba::convertible(mix.from) || !yuvrgba::convertible(mix.to)) {
+    if (mix.from == nullptr || !yuvrgba::convertible(mix.from) ||
+        (mix.to != nullptr && !yuvrgba::convertible(mix.to))) {
         return nullptr;
     }
-    const int width = mix.from->width;
-    const int height = mix.from->height;
+    const int width = mix.width > 0 ? mix.width : mix.from->width;
+    const int height = mix.height > 0 ? mix.height : mix.from->height;
+    const AVFrame* from = sides_[0].atSize(mix.from, width, height);
+    const AVFrame* to = mix.to != nullptr ? sides_[1].atSize(mix.to, width, height) : nullptr;
+    if (from == nullptr || (mix.to != nullptr && to == nullptr)) {
+        return nullptr;
+    }
     const size_t stride = static_cast<size_t>(width) * 4;
     const size_t length = stride * static_cast<size_t>(height);
     if (rgba_.size() != length) {
         rgba_.assign(length, 0);
     }
     const std::array<float, 16> fromMatrix = yuvrgba::matrixFor(mix.fromColour);
+    uint8_t* picture = rgba_.data();
+    if (to == nullptr) {
+        const bool drawn = yuvrgba::inSlices(height, [&](int first, int rows) {
+            return yuvrgba::convert(from, fromMatrix, picture + stride * static_cast<size_t>(first),
+                                    static_cast<int>(stride), first, rows);
+        });
+        return drawn ? picture : nullptr;
+    }
     const std::array<float, 16> toMatrix = yuvrgba::matrixFor(mix.toColour);
     // The pass's float steps, the incoming side a few rows at a time: the mix never holds a second canvas.
     const yuvrgba::PointMix pointMix{{mix.weights.from, mix.weights.to, mix.weights.colour}, mix.colour};
-    uint8_t* picture = rgba_.data();
     const bool drawn = yuvrgba::inSlices(height, [&](int first, int rows) {
-        return yuvrgba::convertMixed(mix.from, fromMatrix, mix.to, toMatrix, pointMix,
+        return yuvrgba::convertMixed(from, fromMatrix, to, toMatrix, pointMix,
                                      picture + stride * static_cast<size_t>(first), static_cast<int>(stride), first,
                                      rows);
     });
@@ -202,8 +248,8 @@ AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std:
         *error = "Mixing frame failed!";
         return nullptr;
     }
-    const int width = mix.from->width;
-    const int height = mix.from->height;
+    const int width = mix.width > 0 ? mix.width : mix.from->width;
+    const int height = mix.height > 0 ? mix.height : mix.from->height;
     const size_t stride = static_cast<size_t>(width) * 4;
     // A frame over the canvas, without buffers of its own: the converter only reads it.
     AVFrame* canvas = av_frame_alloc();
@@ -222,6 +268,10 @@ AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std:
     return frame;
 }
 
-void MixedFrameConverter::release() { std::vector<uint8_t>().swap(rgba_); }
+void MixedFrameConverter::release() {
+    std::vector<uint8_t>().swap(rgba_);
+    sides_[0].release();
+    sides_[1].release();
+}
 
 }  // namespace encoder

@@ -18,6 +18,7 @@
 
 #include "frame/CColorParameter.h"
 #include "gl/TransitionMix.h"
+#include "gl/YuvToRgba.h"
 
 extern "C" {
 struct AVFrame;
@@ -31,6 +32,22 @@ namespace encoder {
 // The decoded picture `tree` shows unchanged on a canvasWidth x canvasHeight canvas, else null.
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
 
+// A clip picture that a tree shows unchanged but for its size: enlarged over the whole canvas as
+// yuvrgba::enlargedOnto says. The compositor resamples it linearly and reads it with its stream's
+// matrix and range; the processor draws the same picture by scaling it bilinearly in YUV (the
+// matrix is linear, so resampling before or after it differs by rounding only).
+struct ScaledPicture {
+    const AVFrame* picture = nullptr;
+    CColorParameter colour;  // its 8-bit reading
+    // It reads as the export's BT.709 limited range: one scaling pass makes the encoder's frame.
+    // Otherwise it goes through RGB as a mix of one side does (MixedPictures with `to` null).
+    bool asItIs = false;
+};
+
+// The picture `tree` shows enlarged so on a canvasWidth x canvasHeight canvas, when the processor may
+// draw it: an 8-bit 4:2:0 picture (planar or NV12) in limited or full range, at its normal speed.
+std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
+
 // Turns direct pictures into frames for the encoder. One per feed; not thread safe.
 class DirectFrameConverter {
 public:
@@ -42,6 +59,9 @@ public:
     // A new frame of `format` at the picture's size: a reference to the picture when it has that
     // format already, otherwise converted. Null with the reason in `error` when it cannot be made.
     AVFrame* convert(const AVFrame* picture, int format, std::string* error);
+    // The same at width x height: scaled bilinearly in the picture's own matrix and range (a YUV
+    // `format` of the same range), as ScaledPicture says.
+    AVFrame* convert(const AVFrame* picture, int format, int width, int height, std::string* error);
 
 private:
     SwsContext* scaler_ = nullptr;
@@ -68,10 +88,12 @@ private:
 };
 
 // Two decoded pictures that a tree mixes point by point with one transition (each clip shown
-// unchanged, both 8-bit 4:2:0 at the canvas size in their own shape): the compositor's one mix pass
-// would draw from x wFrom + to x wTo + colour x wColour, each side converted to RGB with its own
-// matrix and range. The processor draws the same picture (the conversion and the float steps of
-// the pass), so such a frame needs no GL context, no uploads, no targets and no read-back.
+// unchanged, both 8-bit 4:2:0 in their own shape, each at the canvas size or enlarged onto it as
+// yuvrgba::enlargedOnto says): the compositor's one mix pass would draw from x wFrom + to x wTo +
+// colour x wColour, each side resampled to the canvas and converted to RGB with its own matrix and
+// range. The processor draws the same picture (a side of another size scaled bilinearly first, then
+// the conversion and the float steps of the pass), so such a frame needs no GL context, no uploads,
+// no targets and no read-back. With `to` null, `from` is shown alone (weights and colour unused).
 struct MixedPictures {
     const AVFrame* from = nullptr;
     const AVFrame* to = nullptr;
@@ -79,6 +101,8 @@ struct MixedPictures {
     CColorParameter toColour;
     MixWeights weights;
     std::array<float, 3> colour{0.0f, 0.0f, 0.0f};
+    int width = 0;  // the canvas; not above 0: the size of `from`
+    int height = 0;
 };
 
 // The mix `tree` shows on a canvasWidth x canvasHeight canvas, when the processor may draw it.
@@ -86,7 +110,8 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
 
 // Draws mixes into the encoder's YUV format: the RGBA picture on the processor, in slices of rows
 // on up to four threads, then converted as a read-back is (CompositeFrameConverter). One canvas
-// of RGBA is held while mixes come; `release` lets it go. One per feed; not thread safe.
+// of RGBA (and a canvas-sized copy of each side that is scaled) is held while mixes come; `release`
+// lets it go. One per feed; not thread safe.
 class MixedFrameConverter {
 public:
     // A new frame of `format` (one CompositeFrameConverter converts to). Null with the reason in
@@ -96,11 +121,12 @@ public:
     // call or `release`; null when it cannot be drawn.
     const uint8_t* draw(const MixedPictures& mix);
     void release();
-    bool holdsMemory() const { return !rgba_.empty(); }
+    bool holdsMemory() const { return !rgba_.empty() || sides_[0].holdsMemory() || sides_[1].holdsMemory(); }
 
 private:
     std::vector<uint8_t> rgba_;
     CompositeFrameConverter composite_;
+    yuvrgba::PictureEnlarger sides_[2];  // each side at the canvas size
 };
 
 }  // namespace encoder

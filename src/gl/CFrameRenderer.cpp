@@ -176,10 +176,10 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool
     if (source == nullptr) {
         return nullptr;
     }
-    if (filled != nullptr && fillsOutputAsItIs(clip)) {
+    if (const AVFrame* picture = filled != nullptr ? outputSizedPicture(clip, 0) : nullptr; picture != nullptr) {
         VideoTexture* fill = fillTarget != nullptr ? fillTarget : output_.get();
         fill->allocateRGBA(width(), height());
-        if (fill->fillFromYuv(clip->frame, eightBitColour(clip->colour, clip->frame->format))) {
+        if (fill->fillFromYuv(picture, eightBitColour(clip->colour, clip->frame->format))) {
             *filled = true;
             return nullptr;
         }
@@ -202,6 +202,18 @@ bool CFrameRenderer::fillsOutputAsItIs(const FrameNode* clip) const {
     const int pictureHeight = clip->frame->height;
     return clip->shownInOwnShape() && pictureWidth == width() && pictureHeight == height() && pictureWidth <= canvasWidth_ &&
            pictureHeight <= canvasHeight_;
+}
+
+const AVFrame* CFrameRenderer::outputSizedPicture(const FrameNode* clip, int slot) {
+    if (fillsOutputAsItIs(clip)) {
+        return clip->frame;
+    }
+    if (readBack_ || clip == nullptr || clip->frame == nullptr || !(clip->isYuv420p() || clip->isNv12()) ||
+        !clip->shownInOwnShape() || clip->frame->width > canvasWidth_ || clip->frame->height > canvasHeight_ ||
+        !yuvrgba::enlargedOnto(clip->frame->width, clip->frame->height, width(), height())) {
+        return nullptr;
+    }
+    return enlargers_[slot].atSize(clip->frame, width(), height());
 }
 
 bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
@@ -293,12 +305,16 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
     const MixWeights weights = mix->weightsAt(clips.mix->progress);
     const CColorParameter fromColour = eightBitColour(clips.from->colour, clips.from->frame->format);
     const CColorParameter toColour = eightBitColour(clips.to->colour, clips.to->frame->format);
-    // Both pictures of the output's own size: converted and mixed on the processor straight into
-    // the preview's output (the export keeps the pass, whose picture it reads back anyway).
-    if (!readBack_ && fillsOutputAsItIs(clips.from) && fillsOutputAsItIs(clips.to) &&
-        output_->fillFromMix(clips.from->frame, fromColour, clips.to->frame, toColour,
-                             {weights.from, weights.to, weights.colour}, mix->colour)) {
-        return true;
+    // Both pictures of the output's own size (or enlarged onto it on the processor): converted and
+    // mixed on the processor straight into the preview's output (the export keeps the pass, whose
+    // picture it reads back anyway).
+    if (!readBack_) {
+        const AVFrame* fromPicture = outputSizedPicture(clips.from, 0);
+        const AVFrame* toPicture = fromPicture != nullptr ? outputSizedPicture(clips.to, 1) : nullptr;
+        if (toPicture != nullptr && output_->fillFromMix(fromPicture, fromColour, toPicture, toColour,
+                                                         {weights.from, weights.to, weights.colour}, mix->colour)) {
+            return true;
+        }
     }
     bool fromEightBit = false;
     bool toEightBit = false;

@@ -11,6 +11,7 @@
 
 #include "gl/CGLPainter.h"
 #include "gl/IClipRenderChain.h"
+#include "gl/YuvToRgba.h"
 
 class FrameBufferObject;
 class MixedClipsPass;
@@ -81,6 +82,11 @@ private:
     // Whether the clip's picture is 8-bit 4:2:0 of the output's own size, shown in its own shape and
     // no larger than the canvas: what the processor conversion fills the output with.
     bool fillsOutputAsItIs(const FrameNode* clip) const;
+    // The clip's picture at the output's size for the processor conversion: the picture itself when
+    // it fills the output as it is, or (the preview only) enlarged on the processor into enlargers_[slot]
+    // when it is 8-bit 4:2:0 in its own shape, no larger than the canvas and enlarged onto the output as
+    // yuvrgba::enlargedOnto says, which the clip's program would resample linearly; else null.
+    const AVFrame* outputSizedPicture(const FrameNode* clip, int slot);
     void prepareTargets(FrameNode* node, VideoTexture* target);
     void drawNode(FrameNode* node, VideoTexture* target);
     VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, VideoTexture* picture, int width,
@@ -102,6 +108,7 @@ private:
     std::unique_ptr<FrameBufferObject> textFbo_;
     std::unique_ptr<IClipRenderChain> chain_;
     std::unique_ptr<MixedClipsPass> mixPass_;  // made on the first mixed frame
+    yuvrgba::PictureEnlarger enlargers_[2];    // a clip's (or each mixed side's) enlarged picture
     std::shared_ptr<ISubtitleEntryPoints> subtitles_;
     SubtitleRefreshFn subtitleRefresh_;
     bool readBack_ = false;

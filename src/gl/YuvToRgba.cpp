@@ -12,6 +12,7 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
 namespace yuvrgba {
@@ -317,6 +318,64 @@ bool convertMixed(const AVFrame* from, const std::array<float, 16>& fromMatrix, 
         }
     }
     return true;
+}
+
+bool enlargedOnto(int width, int height, int canvasWidth, int canvasHeight) {
+    if (width <= 0 || height <= 0 || width > canvasWidth || height > canvasHeight ||
+        (width == canvasWidth && height == canvasHeight)) {
+        return false;
+    }
+    const bool sameShape = static_cast<int64_t>(width) * canvasHeight == static_cast<int64_t>(height) * canvasWidth;
+    return sameShape && 2 * static_cast<int64_t>(width) >= canvasWidth &&
+           2 * static_cast<int64_t>(height) >= canvasHeight;
+}
+
+PictureEnlarger::~PictureEnlarger() { release(); }
+
+void PictureEnlarger::release() {
+    av_frame_free(&scaled_);
+    sws_freeContext(scaler_);
+    scaler_ = nullptr;
+}
+
+const AVFrame* PictureEnlarger::atSize(const AVFrame* picture, int width, int height) {
+    if (!convertible(picture)) {
+        return nullptr;
+    }
+    if (picture->width == width && picture->height == height) {
+        return picture;
+    }
+    if (!enlargedOnto(picture->width, picture->height, width, height)) {
+        return nullptr;
+    }
+    // A full-range planar picture is scaled as plain planar: its range is in its colour reading, and
+    // the scaler then leaves the levels as they are.
+    const AVPixelFormat format =
+        picture->format == AV_PIX_FMT_YUVJ420P ? AV_PIX_FMT_YUV420P : static_cast<AVPixelFormat>(picture->format);
+    if (scaled_ == nullptr || scaled_->width != width || scaled_->height != height || scaled_->format != format) {
+        av_frame_free(&scaled_);
+        scaled_ = av_frame_alloc();
+        if (scaled_ == nullptr) {
+            return nullptr;
+        }
+        scaled_->format = format;
+        scaled_->width = width;
+        scaled_->height = height;
+        if (av_frame_get_buffer(scaled_, 0) < 0) {
+            av_frame_free(&scaled_);
+            return nullptr;
+        }
+    }
+    // Bilinear, the compositor's linear sampling (nearest, fast bilinear or bicubic part from it by
+    // several levels on average).
+    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, format, width, height, format,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (scaler_ == nullptr) {
+        return nullptr;
+    }
+    const int rows =
+        sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, scaled_->data, scaled_->linesize);
+    return rows == height && convertible(scaled_) ? scaled_ : nullptr;
 }
 
 }  // namespace yuvrgba

@@ -11,6 +11,7 @@
 #include <functional>
 
 struct AVFrame;
+struct SwsContext;
 class CColorParameter;
 
 namespace yuvrgba {
@@ -46,5 +47,34 @@ struct PointMix {
 bool convertMixed(const AVFrame* from, const std::array<float, 16>& fromMatrix, const AVFrame* to,
                   const std::array<float, 16>& toMatrix, const PointMix& mix, uint8_t* out, int outStride,
                   int firstRow, int rowCount);
+
+// Whether the compositor draws a width x height picture, shown in its own shape and otherwise
+// unchanged, over a whole canvasWidth x canvasHeight output by enlarging it with one linear
+// resampling: the output's shape, smaller than it and at least half its size each way (the clip chain
+// enlarges more than twice with a cubic kernel and shrinks with the base transform's own).
+bool enlargedOnto(int width, int height, int canvasWidth, int canvasHeight);
+
+// Enlarges 8-bit 4:2:0 pictures (planar or NV12) as enlargedOnto says, on the processor: bilinearly,
+// in the picture's own layout, matrix and range, into a frame it holds. The compositor samples the
+// picture linearly at the output's pixels; the matrix being linear, resampling before the conversion
+// differs from it by rounding, and where the chroma changes sharply by the second linear step the
+// conversion adds to the scaler's. Not thread safe.
+class PictureEnlarger {
+public:
+    PictureEnlarger() = default;
+    ~PictureEnlarger();
+    PictureEnlarger(const PictureEnlarger&) = delete;
+    PictureEnlarger& operator=(const PictureEnlarger&) = delete;
+
+    // `picture` at width x height: itself at that size already, else enlarged into the frame held
+    // (valid until the next call or release); null when it is neither convertible nor enlarged so.
+    const AVFrame* atSize(const AVFrame* picture, int width, int height);
+    void release();
+    bool holdsMemory() const { return scaled_ != nullptr; }
+
+private:
+    SwsContext* scaler_ = nullptr;
+    AVFrame* scaled_ = nullptr;
+};
 
 }  // namespace yuvrgba

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,11 @@ FrameNode* MediaNode(AVFrame* frame, double time = 0.0) {
 // yuv420p by the video filter), writing raw frames; without RGBA input it has no filter graph and
 // takes yuv420p frames only.
 struct ExportLikeOutput {
-    ExportLikeOutput(const ScratchDir& dir, const char* name, bool rgbaInput = true) : path(dir / name) {
+    ExportLikeOutput(const ScratchDir& dir, const char* name, bool rgbaInput = true, int width = kW, int height = kH)
+        : path(dir / name) {
         output.encoderName = "rawvideo";
-        output.width = input.width = kW;
-        output.height = input.height = kH;
+        output.width = input.width = width;
+        output.height = input.height = height;
         output.frameRate = input.frameRate = encoder::Ratio{25, 1};
         output.timeBase = input.timeBase = encoder::Ratio{1, 25};
         output.pixelFormat = AV_PIX_FMT_YUV420P;
@@ -102,16 +104,18 @@ struct ExportLikeOutput {
     bool ok = false;
 };
 
-// Pushes the trees through a GL encoder (direct pictures allowed or not) into a fresh output.
+// Pushes the trees through a GL encoder (direct pictures allowed or not) into a fresh output of the
+// canvas's size.
 std::string Export(const ScratchDir& dir, const char* name, const std::vector<FrameNode*>& trees, bool direct,
-                   CGLEncoder::FrameCounts* counts, bool rgbaInput = true) {
-    ExportLikeOutput out(dir, name, rgbaInput);
+                   CGLEncoder::FrameCounts* counts, bool rgbaInput = true, int canvasWidth = kW,
+                   int canvasHeight = kH) {
+    ExportLikeOutput out(dir, name, rgbaInput, canvasWidth, canvasHeight);
     if (!out.ok) {
         return {};
     }
     std::vector<std::string> errors;
     CGLEncoder gl([&errors](const std::string& message) { errors.push_back(message); });
-    gl.setCanvasSize(kW, kH);
+    gl.setCanvasSize(canvasWidth, canvasHeight);
     gl.setDirectFormat(direct ? AV_PIX_FMT_YUV420P : -1);
     gl.setOutput(&out.file);
     FrameNode* previous = nullptr;
@@ -176,57 +180,130 @@ protected:
 }  // namespace
 
 // Which trees go on without GL: a lone opaque picture at the canvas size (alone, in a group of one,
-// under a clip attribute left as it is); anything that changes or adds to it keeps GL.
+// under a clip attribute left as it is), or such a picture of the canvas's shape between half the
+// canvas and the canvas (scaled on the processor: at once when it reads as BT.709 limited range,
+// through RGB otherwise); anything that changes or adds to it, or another size, keeps GL.
 TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
+    enum Scaled { kNo, kAsItIs, kThroughRgb };
     struct Case {
         const char* name;
         bool direct;
+        Scaled scaled;
         std::function<void(FrameNode*& tree, CVideoAttribute& attribute, CSpeedAttribute& speed)> change;
     };
     auto frameOf = [](int format, int width, int height) { return makeFrame(format, width, height); };
     const Case cases[] = {
-        {"a plain picture", true, [](FrameNode*&, CVideoAttribute&, CSpeedAttribute&) {}},
-        {"nv12", true,
+        {"a plain picture", true, kNo, [](FrameNode*&, CVideoAttribute&, CSpeedAttribute&) {}},
+        {"nv12", true, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
              tree->frame = frameOf(AV_PIX_FMT_NV12, kW, kH);
          }},
-        {"in a group of one", true,
+        {"in a group of one", true, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              FrameNode* group = FrameNode::create(0.0);
              group->isGroup = true;
              group->children.push_back(tree);
              tree = group;
          }},
-        {"the display aspect of the canvas", true,
+        {"the display aspect of the canvas", true, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->displayAspect = 16.0 / 9.0; }},
-        {"another size", false,
+        {"half the size", false, kAsItIs,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
              tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
          }},
-        {"RGBA", false,
+        {"half the size in NV12", false, kAsItIs,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_NV12, kW / 2, kH / 2);
+         }},
+        {"half the size, read as BT.601", false, kThroughRgb,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
+         }},
+        {"half the size in full range", false, kThroughRgb,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUVJ420P, kW / 2, kH / 2);
+         }},
+        {"a quarter of the size", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 4, kH / 4);
+         }},
+        {"larger than the canvas", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW * 2, kH * 2);
+         }},
+        {"smaller, of another shape", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2 + 4);
+         }},
+        {"half the size, another display aspect", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->displayAspect = 4.0 / 3.0;
+         }},
+        {"half the size, ten bits", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P10LE, kW / 2, kH / 2);
+         }},
+        {"half the size and sharpened", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             a.setSharpenEnable(true);
+         }},
+        {"half the size and scaled by the user", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             a.setScale(nullptr, 0.5);
+         }},
+        {"half the size and twice as fast", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute& s) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             ASSERT_TRUE(s.setConstantSpeed(2.0));
+         }},
+        {"half the size in a group of two", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             FrameNode* group = FrameNode::create(0.0);
+             group->isGroup = true;
+             group->children = {tree, MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2))};
+             tree = group;
+         }},
+        {"RGBA", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
              tree->frame = frameOf(AV_PIX_FMT_RGBA, kW, kH);
          }},
-        {"full range", false,
+        {"full range", false, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->frame->color_range = AVCOL_RANGE_JPEG; }},
-        {"another display aspect", false,
+        {"another display aspect", false, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->displayAspect = 4.0 / 3.0; }},
-        {"rotated by its stream", false,
+        {"rotated by its stream", false, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->rotation = 90; }},
-        {"dropped", false, [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->skip = true; }},
-        {"a group of two", false,
+        {"dropped", false, kNo, [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->skip = true; }},
+        {"a group of two", false, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              FrameNode* group = FrameNode::create(0.0);
              group->isGroup = true;
              group->children = {tree, MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH))};
              tree = group;
          }},
-        {"a clip effect", false,
+        {"a clip effect", false, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->clipEffects.emplace_back(); }},
-        {"a group effect", false,
+        {"a group effect", false, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              FrameNode* group = FrameNode::create(0.0);
              group->isGroup = true;
@@ -234,20 +311,20 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
              group->groupEffects.emplace_back();
              tree = group;
          }},
-        {"half opacity", false,
+        {"half opacity", false, kNo,
          [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setBlendOpacity(nullptr, 0.5); }},
-        {"scaled", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setScale(nullptr, 0.5); }},
-        {"moved", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setPos(nullptr, 0.4, 0.5); }},
-        {"turned", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setAngle(nullptr, 10.0); }},
-        {"mirrored", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setHFlip(true, nullptr); }},
-        {"brightened", false,
+        {"scaled", false, kNo, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setScale(nullptr, 0.5); }},
+        {"moved", false, kNo, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setPos(nullptr, 0.4, 0.5); }},
+        {"turned", false, kNo, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setAngle(nullptr, 10.0); }},
+        {"mirrored", false, kNo, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setHFlip(true, nullptr); }},
+        {"brightened", false, kNo,
          [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setColorValue(3, nullptr, 20.0); }},
-        {"sharpened", false, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setSharpenEnable(true); }},
-        {"chroma keyed", false,
+        {"sharpened", false, kNo, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setSharpenEnable(true); }},
+        {"chroma keyed", false, kNo,
          [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setChromaKeyEnable(true); }},
-        {"twice as fast", false,
+        {"twice as fast", false, kNo,
          [](FrameNode*&, CVideoAttribute&, CSpeedAttribute& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
-        {"played backwards", false,
+        {"played backwards", false, kNo,
          [](FrameNode*&, CVideoAttribute&, CSpeedAttribute& s) { ASSERT_TRUE(s.setReversePlay(true, true)); }},
     };
     for (const Case& c : cases) {
@@ -267,6 +344,12 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
         EXPECT_EQ(direct != nullptr, c.direct);
         if (direct != nullptr) {
             EXPECT_EQ(direct, picture->frame);
+        }
+        const std::optional<encoder::ScaledPicture> scaled = encoder::scaledPicture(tree, kW, kH);
+        EXPECT_EQ(scaled.has_value(), c.scaled != kNo);
+        if (scaled) {
+            EXPECT_EQ(scaled->picture, picture->frame);
+            EXPECT_EQ(scaled->asItIs, c.scaled == kAsItIs);
         }
         FrameNode::deleteNode(&tree);
     }
@@ -336,6 +419,73 @@ TEST_F(DirectFrame, DirectPicturesAreTheCompositesWithinRounding) {
             EXPECT_LE(planes[p].flatMax, 2);
             EXPECT_GT(planes[p].flatCount, p == 0 ? 200 : 50) << "the picture has areas of one colour";
             EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
+        }
+    }
+}
+
+// Pictures of the test source smaller than the canvas (its shape, enlarged 1.5 and 2 times), once
+// composited on GL (uploaded, converted, resampled linearly onto the canvas, read back and converted
+// to BT.709 YUV) and once scaled on the processor (bilinearly in YUV: at once for a BT.709 reading,
+// through RGB for a BT.601 one): the same picture within the tolerances of the untouched pictures
+// above (inside areas of one colour 2 levels at most, mean below 1 level for luma and 6.5 for
+// chroma), and none of them composited.
+TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
+    constexpr int kCount = 3;
+    const std::string source = TestPictures(kCount);
+    ASSERT_EQ(source.size(), kFrameBytes * kCount);
+    const struct Case {
+        const char* name;
+        int canvasWidth;
+        int canvasHeight;
+        bool bt601;
+    } cases[] = {
+        {"1.5 times, BT.709", kW * 3 / 2, kH * 3 / 2, false},
+        {"twice, BT.709", kW * 2, kH * 2, false},
+        {"1.5 times, read as BT.601", kW * 3 / 2, kH * 3 / 2, true},
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](const std::string& name, bool direct, CGLEncoder::FrameCounts* counts) {
+            std::vector<FrameNode*> trees;
+            for (int i = 0; i < kCount; ++i) {
+                trees.push_back(MediaNode(FrameFromBytes(source, static_cast<size_t>(i)), 0.04 * i));
+                if (c.bt601) {
+                    trees.back()->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
+                }
+            }
+            std::string bytes =
+                Export(dir, name.c_str(), trees, direct, counts, true, c.canvasWidth, c.canvasHeight);
+            for (FrameNode*& tree : trees) {
+                FrameNode::deleteNode(&tree);
+            }
+            return bytes;
+        };
+        CGLEncoder::FrameCounts scaledCounts;
+        CGLEncoder::FrameCounts compositedCounts;
+        const std::string scaled = run(std::string(c.name) + "-scaled.yuv", true, &scaledCounts);
+        const std::string composited = run(std::string(c.name) + "-composited.yuv", false, &compositedCounts);
+        EXPECT_EQ(scaledCounts.scaled, kCount);
+        EXPECT_EQ(scaledCounts.composited, 0);
+        EXPECT_EQ(scaledCounts.mixed, 0);
+        EXPECT_EQ(compositedCounts.composited, kCount);
+        const size_t luma = static_cast<size_t>(c.canvasWidth) * c.canvasHeight;
+        const size_t frameBytes = luma * 3 / 2;
+        ASSERT_EQ(scaled.size(), frameBytes * kCount);
+        ASSERT_EQ(composited.size(), frameBytes * kCount);
+        for (int i = 0; i < kCount; ++i) {
+            const size_t at = frameBytes * static_cast<size_t>(i);
+            const int w = c.canvasWidth;
+            const int h = c.canvasHeight;
+            const Difference planes[] = {Compare(composited, scaled, at, w, h),
+                                         Compare(composited, scaled, at + luma, w / 2, h / 2),
+                                         Compare(composited, scaled, at + luma * 5 / 4, w / 2, h / 2)};
+            for (int p = 0; p < 3; ++p) {
+                SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
+                EXPECT_LE(planes[p].flatMax, 2);
+                EXPECT_GT(planes[p].flatCount, p == 0 ? 200 : 50) << "the picture has areas of one colour";
+                EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
+            }
         }
     }
 }

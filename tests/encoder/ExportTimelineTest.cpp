@@ -566,7 +566,9 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 
 // Only a clip left as it is skips compositing. Over red and blue clips of 1.2 s joined by a 1 s
 // dissolve (60 frames, 25 in the dissolve): untouched, every frame outside the dissolve goes on as
-// decoded and the dissolve's are mixed on the processor; a half-transparent track composites every
+// decoded and the dissolve's are mixed on the processor; on a canvas 1.5 times their size, the
+// frames outside the dissolve are scaled on the processor and the dissolve's mixed there from the
+// enlarged pictures, none composited, red then blue; a half-transparent track composites every
 // frame; a first clip that is scaled or played faster composites its own frames and the dissolve's
 // too, while the second clip's still go on as decoded.
 TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
@@ -574,7 +576,7 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
         auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
         return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
     };
-    enum Expect { kAllButDissolve, kNone, kSecondClipOnly };
+    enum Expect { kAllButDissolve, kEnlarged, kNone, kSecondClipOnly };
     struct Case {
         const char* name;
         std::function<void(MediaFileBlock* first)> change;
@@ -582,6 +584,12 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
     };
     const Case cases[] = {
         {"as they are", [](MediaFileBlock*) {}, kAllButDissolve},
+        {"on a larger canvas",
+         [this](MediaFileBlock*) {
+             width_ = 96;
+             height_ = 54;
+         },
+         kEnlarged},
         {"half-transparent track", [this](MediaFileBlock*) { timeline_->GetMainVideoTrack()->SetOpacity(50); },
          kNone},
         {"first clip scaled",
@@ -618,7 +626,18 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
                 EXPECT_EQ(counts.mixed, 25);
                 EXPECT_EQ(counts.composited, 0);
                 EXPECT_EQ(counts.direct, 35);
+                EXPECT_EQ(counts.scaled, 0);
                 break;
+            case kEnlarged: {
+                EXPECT_EQ(counts.mixed, 25);
+                EXPECT_EQ(counts.scaled, 35);
+                EXPECT_EQ(counts.composited, 0);
+                EXPECT_EQ(counts.direct, 0);
+                const std::string target = out_ + "/" + c.name + ".mp4";
+                EXPECT_EQ(colourAt(target, 0.2, width_, height_), "red");
+                EXPECT_EQ(colourAt(target, 2.2, width_, height_), "blue");
+                break;
+            }
             case kNone:
                 EXPECT_EQ(counts.mixed, 0);
                 EXPECT_EQ(counts.direct, 0);
@@ -631,6 +650,8 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
                 EXPECT_GT(counts.composited, 25);
                 break;
         }
+        width_ = 64;
+        height_ = 36;
     }
 }
 
@@ -742,9 +763,10 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
 
 // Clips of BT.601 and BT.709 in limited range and of BT.709 in full range keep their colours in the
 // export: every pixel within 3 levels of FFmpeg's own conversion of the clip, whether the clip goes
-// on as decoded (alone: pass-through; before a clip on an overlay track: direct pictures) or is
-// composited (a larger canvas). Only pictures that read as BT.709 limited go on unconverted, and
-// every output is tagged BT.709 in limited range.
+// on as decoded (alone: pass-through; before a clip on an overlay track: direct pictures) or onto a
+// canvas twice its size (scaled on the processor; the full-range clip, which the decoder hands on
+// as RGBA, composited). Only pictures that read as BT.709 limited go on unconverted, and every
+// output is tagged BT.709 in limited range.
 TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
     struct Source {
         const char* name;
@@ -792,7 +814,10 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
             Prepare(name, false);
             ASSERT_EQ(Run(), kSuccess);
             const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
-            if (plain && path != kLargerCanvas) {
+            if (path == kLargerCanvas && !source.full) {
+                EXPECT_GE(counts.scaled, 10) << "an untouched smaller picture is scaled on the processor";
+                EXPECT_EQ(counts.composited, 0);
+            } else if (plain && path != kLargerCanvas) {
                 EXPECT_GE(counts.direct, 10) << "a BT.709 limited-range picture goes on as decoded";
             } else {
                 EXPECT_GE(counts.composited, 10);

@@ -1,7 +1,8 @@
 // Clips without colour tags keep their colours through an export, over the real parts: FFmpeg makes
 // an untagged H.264 clip of one colour, the real timeline holds it, the program's encoder exports it
-// on real GL either handing the decoded pictures on (the canvas is the clip's own size) or
-// compositing them (another canvas size), and FFmpeg reads the export back. A standard-definition
+// on real GL either handing the decoded pictures on (the canvas is the clip's own size), scaling
+// them on the processor (a canvas twice its size) or compositing them (a smaller canvas), and FFmpeg
+// reads the export back. A standard-definition
 // clip is read as BT.601 and a high-definition one as BT.709, as players read them.
 
 #include <gtest/gtest.h>
@@ -138,8 +139,11 @@ TEST_F(UntaggedColourExport, AnUntaggedClipKeepsItsColourOnEitherExportPath) {
             SCOPED_TRACE(name);
             CGLEncoder::FrameCounts counts;
             const std::string exported = Export(name, canvas, &counts);
-            if (canvas.height != size.height) {
-                EXPECT_GT(counts.composited, 0) << "the pictures are scaled on GL";
+            if (canvas.height > size.height) {
+                EXPECT_GT(counts.scaled, 0) << "a smaller untouched picture is scaled on the processor";
+                EXPECT_EQ(counts.composited, 0);
+            } else if (canvas.height < size.height) {
+                EXPECT_GT(counts.composited, 0) << "a larger picture is shrunk on GL";
             } else if (size.height >= 720) {
                 EXPECT_GT(counts.direct, 0) << "a BT.709 picture at the canvas size goes on as decoded";
             }

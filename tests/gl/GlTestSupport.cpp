@@ -338,6 +338,38 @@ std::array<bool, 2> raceOnTwoSharedContexts(const std::function<void(int)>& prep
     return ready;
 }
 
+FlatDifference compareFlatAreas(const std::vector<uint8_t>& reference, const std::vector<uint8_t>& other,
+                                int width, int height, int radius) {
+    auto at = [&](const std::vector<uint8_t>& p, int x, int y, int c) {
+        return static_cast<int>(p[(static_cast<size_t>(y) * width + x) * 4 + c]);
+    };
+    FlatDifference d;
+    if (reference.size() != other.size() || reference.size() < static_cast<size_t>(width) * height * 4) {
+        d.largest = 256;
+        return d;
+    }
+    for (int y = radius; y + radius < height; ++y) {
+        for (int x = radius; x + radius < width; ++x) {
+            bool flat = true;
+            for (int dy = -radius; flat && dy <= radius; ++dy) {
+                for (int dx = -radius; flat && dx <= radius; ++dx) {
+                    for (int c = 0; flat && c < 3; ++c) {
+                        flat = at(reference, x + dx, y + dy, c) == at(reference, x, y, c);
+                    }
+                }
+            }
+            if (!flat) {
+                continue;
+            }
+            ++d.count;
+            for (int c = 0; c < 3; ++c) {
+                d.largest = std::max(d.largest, std::abs(at(reference, x, y, c) - at(other, x, y, c)));
+            }
+        }
+    }
+    return d;
+}
+
 PictureDifference comparePictures(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     PictureDifference d;
     if (a.size() != b.size() || a.empty()) {

@@ -97,6 +97,15 @@ struct PictureDifference {
     double mean = 0.0;
 };
 PictureDifference comparePictures(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+// The largest difference of R, G or B between two RGBA pictures of width x height over the pixels
+// whose neighbours up to `radius` away in `reference` have its colour (inside areas of one colour),
+// with the count of those pixels.
+struct FlatDifference {
+    int largest = 0;
+    int count = 0;
+};
+FlatDifference compareFlatAreas(const std::vector<uint8_t>& reference, const std::vector<uint8_t>& other, int width,
+                                int height, int radius);
 
 // Reads the texture's picture back (bottom row first) through a framebuffer.
 std::vector<uint8_t> readTexture(VideoTexture* texture);

@@ -1,8 +1,9 @@
-// The preview's processor conversion of an 8-bit 4:2:0 picture shown at its own size, over real GL
+// The preview's processor conversion of an 8-bit 4:2:0 picture shown at its own size (or enlarged
+// onto an output of its shape up to twice its size), over real GL
 // (EGL surfaceless on llvmpipe): it fills the output with what the painter's NV12 program draws texel
 // for pixel, for real testsrc2 pictures and for noise (the hardest case for the chroma filter), in
 // every 8-bit layout and colour description the program reads; the renderer takes it for an untouched
-// clip of the output's size and leaves every other picture to the program.
+// clip of the output's size or one it enlarges linearly, and leaves every other picture to the program.
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,11 @@ protected:
         nodes_.push_back(node);
         return node;
     }
-    // What the NV12 program draws from the node's uploaded planes into an output of the frame's size.
-    std::vector<uint8_t> drawnByProgram(FrameNode* node) {
+    // What the NV12 program draws from the node's uploaded planes into an output of the frame's size
+    // (or of width x height: it samples the planes linearly over the whole output).
+    std::vector<uint8_t> drawnByProgram(FrameNode* node, int width = 0, int height = 0) {
         VideoTexture* target = texture();
-        target->allocateRGBA(node->frame->width, node->frame->height);
+        target->allocateRGBA(width > 0 ? width : node->frame->width, height > 0 ? height : node->frame->height);
         FrameBufferObject fbo(&painter());
         std::vector<uint8_t> pixels;
         if (fbo.bind(target, true, false, 0, 0, 0, 1)) {
@@ -193,6 +195,61 @@ TEST_F(ProcessorConversion, TheRendererConvertsAnUntouchedClipOfTheOutputsSizeOn
     CFrameRenderer& same = renderer(64, 36);
     ASSERT_TRUE(same.render(node, 64, 36, {}, 1.0));
     EXPECT_EQ(readTexture(same.getOutputTexture()), processor);
+}
+
+// An untouched clip smaller than the output (its shape, enlarged 1.5 and 2 times) is enlarged and
+// converted on the processor: the stale texture of another picture is not what the output shows,
+// and the output is what the program draws from the planes of the clip's own picture, sampled
+// linearly over the whole output, within 2 levels inside areas of one colour (two pixels each way,
+// the chroma's reach) and on average (the processor resamples the chroma in two bilinear steps). A
+// clip enlarged more than twice is left to the clip chain.
+TEST_F(ProcessorConversion, TheRendererEnlargesAnUntouchedSmallerClipOnTheProcessorAsTheProgramSamplesIt) {
+    FW_GL_CONTEXT_OR_SKIP();
+    const struct Case {
+        const char* name;
+        int width;
+        int height;
+        CColorParameter colour;
+    } cases[] = {
+        {"1.5 times, undescribed", 96, 54, CColorParameter()},
+        {"twice, BT.601", 128, 72, described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG)},
+        {"1.5 times, BT.709 full range", 96, 54, described(AVCOL_SPC_BT709, AVCOL_RANGE_JPEG)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrameNode* node = media(noiseFrame(AV_PIX_FMT_YUV420P, 64, 36, 9), c.colour);
+        const std::vector<uint8_t> stale = drawnByProgram(node, c.width, c.height);
+        // The clip's own picture, its planes uploaded for the reference only.
+        FrameNode* own = media(testsrc2Frame(AV_PIX_FMT_YUV420P, 64, 36, folder_.Path()), c.colour);
+        ASSERT_NE(own->frame, nullptr);
+        const std::vector<uint8_t> byProgram = drawnByProgram(own, c.width, c.height);
+        av_frame_free(&node->frame);
+        node->frame = av_frame_clone(own->frame);
+        node->uploaded = true;
+
+        CFrameRenderer& renderer = this->renderer(c.width, c.height);
+        ASSERT_TRUE(renderer.render(node, c.width, c.height, {}, 1.0));
+        const std::vector<uint8_t> shown = readTexture(renderer.getOutputTexture());
+        ASSERT_EQ(shown.size(), byProgram.size());
+        EXPECT_GT(comparePictures(shown, stale).mean, 10.0) << "the stale texture was drawn";
+        const FlatDifference flat = compareFlatAreas(byProgram, shown, c.width, c.height, 2);
+        EXPECT_LE(flat.largest, 2);
+        EXPECT_GT(flat.count, 300) << "the picture has areas of one colour";
+        EXPECT_LE(comparePictures(shown, byProgram).mean, 2.0);
+    }
+
+    // Four times: the chain's cubic kernel draws it from the uploaded (here stale) planes.
+    FrameNode* node = media(noiseFrame(AV_PIX_FMT_YUV420P, 32, 18, 10), CColorParameter());
+    FrameNode* own = media(testsrc2Frame(AV_PIX_FMT_YUV420P, 32, 18, folder_.Path()), CColorParameter());
+    ASSERT_NE(own->frame, nullptr);
+    av_frame_free(&node->frame);
+    node->frame = av_frame_clone(own->frame);
+    node->uploaded = true;
+    CFrameRenderer& renderer = this->renderer(128, 72);
+    ASSERT_TRUE(renderer.render(node, 128, 72, {}, 1.0));
+    const std::vector<uint8_t> shown = readTexture(renderer.getOutputTexture());
+    EXPECT_GT(comparePictures(shown, drawnByProgram(own, 128, 72)).mean, 10.0)
+        << "a clip enlarged four times went to the processor";
 }
 
 }  // namespace
