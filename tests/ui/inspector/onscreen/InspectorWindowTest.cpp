@@ -565,8 +565,8 @@ TEST_F(InspectorWindowTest, AnOverlaysEntranceFadeIsSwitchedInItsPanelAndUndoneB
 
 namespace {
 
-// The inspector's Duration module of the 10 s red/blue clip, every click and key sent to the main
-// window: "0" and "5" typed into the seconds of the duration (00:00:10:00) change nothing while
+// The inspector's Duration module of the 10 s red/blue clip (opened with its fold button), every
+// click and key sent to the main window: "0" and "5" typed into the seconds of the duration (00:00:10:00) change nothing while
 // they are typed (the "0" is a digit on its way to "05", not a duration held to the shortest
 // one); Apply gives exactly a 5 s clip as one undo step. Then "0" and "3" typed into the seconds of
 // the end, ended by Return, and Apply: exactly 3 s, one more step.
@@ -606,6 +606,14 @@ TEST_F(InspectorWindowTest, TimesTypedIntoTheDurationModuleGiveExactlyThoseTimes
     ASSERT_NE(end, nullptr);
     ASSERT_NE(length, nullptr);
     ASSERT_NEAR(duration(), 10000.0, 45.0);
+    // A video's Duration module starts folded: its fold button opens it.
+    if (module->disclosureIsClosed()) {
+        panel->scrollArea()->ensureWidgetVisible(module->disclosureButton());
+        QTest::qWait(100);
+        clickAt(module->disclosureButton(), module->disclosureButton()->rect().center());
+        ASSERT_TRUE(SpinUntil([&] { return !module->disclosureIsClosed() && length->height() > 10; }, 3000));
+        QTest::qWait(StackDiscloseViewController::kFoldAnimationMs + 200);
+    }
     CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
     commands.Clear();
 
@@ -621,7 +629,8 @@ TEST_F(InspectorWindowTest, TimesTypedIntoTheDurationModuleGiveExactlyThoseTimes
     int steps = 0;
     for (const Entry& e : entries) {
         SCOPED_TRACE(e.shown);
-        panel->scrollArea()->ensureWidgetVisible(e.field);
+        // Clear of the module header that stays pinned at the pane's top.
+        panel->scrollArea()->ensureWidgetVisible(e.field, 50, 120);
         QTest::qWait(100);
         const double before = duration();
         clickAt(e.field, e.field->fieldRectForIndex(3).center().toPoint());
