@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/CLog.h"
 #include "text/FontReaders.h"
@@ -41,6 +42,47 @@ FontFamilyEntry* familyNamed(const std::vector<FontFamilyEntry*>& families, cons
         }
     }
     return nullptr;
+}
+
+// What a style name asks for, in the database's scales: weight 100-900, slant 0 (upright) or 100
+// (italic, oblique), width 100 (normal) or 75 (condensed). Names the words do not describe ask for
+// the family's regular face.
+struct StyleWish {
+    int weight = 400;
+    int slant = 0;
+    int width = 100;
+};
+
+bool mentions(const std::string& style, const char* word) {
+    return strcasestr(style.c_str(), word) != nullptr;
+}
+
+StyleWish wishOf(const std::string& style) {
+    StyleWish wish;
+    if (mentions(style, "thin") || mentions(style, "hairline")) {
+        wish.weight = 100;
+    } else if (mentions(style, "extralight") || mentions(style, "ultralight")) {
+        wish.weight = 200;
+    } else if (mentions(style, "light")) {
+        wish.weight = 300;
+    } else if (mentions(style, "medium")) {
+        wish.weight = 500;
+    } else if (mentions(style, "semibold") || mentions(style, "demibold")) {
+        wish.weight = 600;
+    } else if (mentions(style, "extrabold") || mentions(style, "ultrabold")) {
+        wish.weight = 800;
+    } else if (mentions(style, "black") || mentions(style, "heavy")) {
+        wish.weight = 900;
+    } else if (mentions(style, "bold")) {
+        wish.weight = 700;
+    }
+    if (mentions(style, "italic") || mentions(style, "oblique")) {
+        wish.slant = 100;
+    }
+    if (mentions(style, "condensed") || mentions(style, "narrow")) {
+        wish.width = 75;
+    }
+    return wish;
 }
 
 FontStyleEntry* firstStyleOf(FontFamilyEntry* family) {
@@ -162,9 +204,35 @@ LocalFontInfo* LocalFontDB::findFont(const std::string& family, const std::strin
     return nullptr;
 }
 
+LocalFontInfo* LocalFontDB::findFamilyFace(const std::string& family, const std::string& style,
+                                           const std::string& language) const {
+    const StyleWish wish = wishOf(style);
+    LocalFontInfo* best = nullptr;
+    int bestDistance = 0;
+    for (const auto& font : fonts_) {
+        if (font->family(language) != family) {
+            continue;
+        }
+        // Slant first, then weight, then width: an upright wish never gets an italic face while the
+        // family has an upright one.
+        const int distance = std::abs(font->slant - wish.slant) * 1000 + std::abs(font->weight - wish.weight) * 2 +
+                             std::abs(font->width - wish.width);
+        if (best == nullptr || distance < bestDistance) {
+            best = font.get();
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
 LocalFontInfo* LocalFontDB::findFontOrFallback(const std::string& family, const std::string& style,
                                                const std::string& language) const {
     if (LocalFontInfo* font = findFont(family, style, language)) {
+        return font;
+    }
+    // An installed family whose faces name their styles otherwise ("Book", "Roman", "Condensed")
+    // keeps the request: its face closest to what the style name asks for.
+    if (LocalFontInfo* font = findFamilyFace(family, style, language)) {
         return font;
     }
     if (LocalFontInfo* font = findFont("Arial", style, language)) {

@@ -51,7 +51,11 @@ public:
     const std::vector<std::unique_ptr<LocalFontInfo>>& fonts() const { return fonts_; }
     LocalFontInfo* findByPSName(const std::string& psName) const;
     LocalFontInfo* findFont(const std::string& family, const std::string& style, const std::string& language) const;
-    // findFont, else "Arial" with the style, else "Arial", else the first font.
+    // The face of the family closest to what the style name asks for (its weight, italic and width
+    // words; a name without them asks for the regular face); null when the family is not here.
+    LocalFontInfo* findFamilyFace(const std::string& family, const std::string& style,
+                                  const std::string& language) const;
+    // findFont, else findFamilyFace, else "Arial" with the style, else "Arial", else the first font.
     LocalFontInfo* findFontOrFallback(const std::string& family, const std::string& style,
                                       const std::string& language) const;
     // The covering font closest to the reference in slant + weight + width; null when none covers it.

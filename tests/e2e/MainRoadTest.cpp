@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QStyle>
@@ -32,10 +33,12 @@
 #include "app/UserFolders.h"
 #include "audioeditor/LAudioEditorController.h"
 #include "audioeditor/LWaveManager.h"
+#include "bridge/MediaPlayerWrapper.h"
 #include "bridge/SubtitleDailogPropertyMgrWrapper.h"
 #include "bridge/SubtitleDocPropertyMgrWrapper.h"
 #include "bridge/TimelineMirror.h"
 #include "bridgeviews/MediaPlayerSplitViewContianer.h"
+#include "controls/SegmentControl.h"
 #include "controls/TitleColorButtons.h"
 #include "inspector/FontSelectController.h"
 #include "inspector/InspectorModuleTable.h"
@@ -52,6 +55,9 @@
 #include "shell/WebService.h"
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/motion/VAdvanceCropViewController.h"
+#include "subeditors/text/JTextAnimateView.h"
+#include "subeditors/text/JTextEditViewController.h"
+#include "subeditors/text/JTextStyleView.h"
 #include "support/TopWindowInput.h"
 #include "text/LocalFontDB.h"
 #include "timeline/MediaClipGeometry.h"
@@ -688,6 +694,14 @@ TEST_F(MainRoadTest, ShippedTitlesAndAMotionKeyFrameReachThePreview) {
                      MODULE_TITLE_CHAR}) {
         EXPECT_NE(panel->moduleWithCode(code), nullptr) << "module " << code;
     }
+    // The title asks for "DejaVu Sans", whose regular face is named "Book": that face draws it, not
+    // the font with most glyphs.
+    auto* textModule = dynamic_cast<SMTextOpt*>(panel->moduleWithCode(MODULE_TITLE_TEXT));
+    EXPECT_NE(textModule, nullptr);
+    if (textModule != nullptr) {
+        EXPECT_EQ(textModule->fontControl()->familyPopupButton()->currentText().toStdString(), "DejaVu Sans");
+        EXPECT_EQ(textModule->fontControl()->stylePopupButton()->currentText().toStdString(), "Book");
+    }
     // The title's white text in the lower left of the preview at 2 s, none in the upper half.
     seek(2000.0);
     double lowerLeft = 0.0;
@@ -1030,6 +1044,239 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
     EXPECT_LT(changed - differing(before, after, before.height() / 2), changed / 20 + 1)
         << "only the title (in the lower half) differs";
     EXPECT_EQ(exports, 2);
+}
+
+// The text editor's pickers over the program's plain text: the editor opened from the text panel's
+// "Advanced Edit", the "Yellow Caption" template picked from the style tiles and "Right Roll" from
+// the animation tiles, every click sent to the editor's window at the tile. The editor's preview
+// turns the text yellow and then brings it in from the right; Done shows the yellow text in the main preview; the
+// visit is one undo step that brings back the white, still text.
+TEST_F(MainRoadTest, TheTextEditorsStyleAndAnimationPickersApplyToTheLineAsOneStep) {
+    const std::string blue = *scratch / "blue.mp4";
+    ASSERT_TRUE(fwtest::MakeColourClipWithTone(blue, "blue", 660, 6.0, "320x180"));
+    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Pickers")));
+    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
+    ASSERT_TRUE(SpinUntil([this] { return !App()->c_app()->IsLoading(); }, 60000)) << "the plug-ins loaded";
+    ASSERT_TRUE(ImportThroughAddMedias(blue));
+    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
+    QTest::qWait(100);
+    std::unique_ptr<QMimeData> data;
+    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                          10000));
+    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
+    QAbstractButton* text = View()->toolbar()->button(QStringLiteral("opAddTextButton"));
+    ASSERT_NE(text, nullptr);
+    QTest::mouseClick(text, Qt::LeftButton);
+    Idle();
+
+    // A click of a widget's point through its top-level window.
+    const auto click = [this](QWidget* widget, QPoint at) {
+        QWidget* top = widget->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
+        Idle();
+    };
+    int textRow = -1;
+    const auto tracks = Timeline()->tracks();
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i]->type() == TRACK_KIND_SUBTITLE) {
+            textRow = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(textRow, 0) << "the Text button made a text row";
+    auto* cell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(textRow));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "the text got a clip view";
+    click(cell, cell->clipCells().front()->geometry().center());
+    auto* pane = dynamic_cast<EditorPropertyPane*>(View()->curPropertyVC());
+    ASSERT_NE(pane, nullptr);
+    auto* panel = pane->findChild<TextEditorViewController*>();
+    ASSERT_NE(panel, nullptr) << "the text panel";
+    auto* editModule = dynamic_cast<TextEditorOpt*>(panel->moduleWithCode(MODULE_TEXT_EDITOR));
+    ASSERT_NE(editModule, nullptr);
+    panel->scrollArea()->ensureWidgetVisible(editModule->editBtn());
+    QTest::qWait(100);
+    auto document = std::dynamic_pointer_cast<SubtitleDocPropertyMgrWrapper>(panel->mediaProperty());
+    ASSERT_NE(document, nullptr);
+    const auto line = [&] {
+        document->reload();
+        return document->getDialogProperty(0);
+    };
+    const std::uint32_t whiteFill = line()->fillColor();
+    const int noAnimation = line()->animateType();
+
+    const auto white = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; };
+    const auto yellow = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 150 && qGreen(p) < 240 && qBlue(p) < 90; };
+    // The pixels of a widget's rectangle on the screen that pass `test`, and the mean x of them.
+    const auto countIn = [](QWidget* widget, const std::function<bool(QRgb)>& test, double* meanX = nullptr) {
+        const QImage screen = ScreenImage();
+        const QRect area = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).intersected(screen.rect());
+        int count = 0;
+        double sumX = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (test(screen.pixel(x, y))) {
+                    ++count;
+                    sumX += x - area.left();
+                }
+            }
+        }
+        if (meanX != nullptr) {
+            *meanX = count > 0 ? sumX / count : -1.0;
+        }
+        return count;
+    };
+    QWidget* mainPicture = View()->previewContainer()->holdView();
+    ASSERT_TRUE(SpinUntil([&] { return countIn(mainPicture, white) > 100; }, 15000)) << "the text in the main preview";
+    CommandManager& commands = App()->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+
+    QString styleName;
+    QString animationName;
+    int styleTiles = 0;
+    int animationTiles = 0;
+    int yellowInEditor = 0;
+    double earlyX = -1;
+    double lateX = -1;
+    double pictureWidth = 0;
+    int animationChosen = -1;
+    bool playedFromStart = false;
+    bool opened = false;
+    modals.handlers["VESubWindowController"] = [&](QDialog& dialog) {
+        auto& sub = dynamic_cast<VESubWindowController&>(dialog);
+        QPointer<QDialog> guard(&dialog);
+        QTimer::singleShot(0, &dialog, [&, guard] {
+            if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
+                ADD_FAILURE() << "the text editor never showed";
+                return;
+            }
+            opened = true;
+            auto* editor = dynamic_cast<JTextEditViewController*>(sub.getViewController());
+            if (editor == nullptr || !SpinUntil([&] { return editor->subPlayer() != nullptr; }, 10000)) {
+                ADD_FAILURE() << "the text editor's preview did not start";
+                guard->done(0);
+                return;
+            }
+            if (editor->isPlaying()) {
+                click(editor->playbackButton(), editor->playbackButton()->rect().center());
+            }
+            QWidget* picture = editor->playerContainer();
+            if (!SpinUntil([&] { return countIn(picture, white) > 30; }, 15000)) {
+                ADD_FAILURE() << "the text in the editor's preview";
+            }
+            Shot("text-editor-opened");
+
+            // The style tiles (the first tab): "Yellow Caption", clicked where it is drawn.
+            click(editor->styleAniamteSegment(), editor->styleAniamteSegment()->frameOfIndex(0).center().toPoint());
+            TextStylePicker* styles = editor->styleCollection();
+            styleTiles = styles->numberOfItemsInSection(styles, 0);
+            int chosen = -1;
+            for (int i = 0; i < styleTiles; ++i) {
+                if (TextStylePicker::titleOfStyle(i) == QLatin1String("Yellow Caption")) {
+                    chosen = i;
+                }
+            }
+            if (chosen < 0 || !styles->isVisible()) {
+                ADD_FAILURE() << "no visible \"Yellow Caption\" tile among " << styleTiles;
+                guard->done(0);
+                return;
+            }
+            const QRect tile = styles->viewportRectForItem({0, chosen});
+            auto* tileItem = dynamic_cast<JTextStyleViewItem*>(styles->itemAtIndexPath({0, chosen}));
+            EXPECT_TRUE(tileItem != nullptr && !tileItem->itemImage().isNull()) << "the template's tile has its picture";
+            click(styles->viewport(), tile.center());
+            styleName = TextStylePicker::titleOfStyle(chosen);
+            EXPECT_EQ(styles->markedIndex(), std::optional<int>(chosen)) << "the tile is marked";
+            EXPECT_TRUE(SpinUntil([&] { return (yellowInEditor = countIn(picture, yellow)) > 30; }, 10000))
+                << "the text turned yellow in the editor's preview";
+            EXPECT_LT(countIn(picture, white), yellowInEditor / 4 + 5);
+            Shot("text-editor-yellow-caption");
+
+            // The animation tiles (the second tab): "Right Roll".
+            click(editor->styleAniamteSegment(), editor->styleAniamteSegment()->frameOfIndex(1).center().toPoint());
+            TextAnimationPicker* animations = editor->animationCollection();
+            if (!SpinUntil([&] { return animations->isVisible(); }, 3000)) {
+                ADD_FAILURE() << "the animation tiles did not show";
+                guard->done(0);
+                return;
+            }
+            animationTiles = animations->numberOfItemsInSection(animations, 0);
+            int roll = -1;
+            for (int i = 0; i < animationTiles; ++i) {
+                if (editor->dialogue()->nameOfAnimation(i) == QLatin1String("Right Roll")) {
+                    roll = i;
+                }
+            }
+            if (roll < 0) {
+                ADD_FAILURE() << "no \"Right Roll\" tile among " << animationTiles;
+                guard->done(0);
+                return;
+            }
+            auto* rollItem = dynamic_cast<JTextAnimateViewItem*>(animations->itemAtIndexPath({0, roll}));
+            EXPECT_TRUE(rollItem != nullptr && !rollItem->view().shownImage().isNull()) << "the tile has its picture";
+            click(animations->viewport(), animations->viewportRectForItem({0, roll}).center());
+            animationName = editor->dialogue()->nameOfAnimation(editor->dialogue()->animateType());
+            animationChosen = editor->dialogue()->animateType();
+            playedFromStart = editor->isPlaying();
+            // Paused, the text is on its way in from the right early in the line and in its place
+            // later on.
+            if (editor->isPlaying()) {
+                click(editor->playbackButton(), editor->playbackButton()->rect().center());
+            }
+            // The text's mean x in the editor's picture once it passes `test` after a seek to `ms`.
+            const auto textXAt = [&](double ms, const std::function<bool(double)>& test) {
+                MediaPlayerWrapper* player = editor->subPlayer();
+                player->seek(ms);
+                player->stateRecovery();
+                player->refreshFrame();
+                double x = -1;
+                SpinUntil([&] { return countIn(picture, yellow, &x) > 30 && test(x); }, 5000);
+                return x;
+            };
+            const int delay = editor->dialogue()->animateDelay();
+            const int length = editor->dialogue()->animateTime();
+            const double width = picture->width();
+            earlyX = textXAt(delay + length * 0.25, [&](double x) { return x > width * 0.6; });
+            Shot("text-editor-right-roll-early");
+            lateX = textXAt(delay + length + 500.0, [&](double x) { return std::abs(x - width / 2) < width * 0.1; });
+            pictureWidth = width;
+            Shot("text-editor-right-roll");
+            click(editor->doneButton(), editor->doneButton()->rect().center());
+        });
+        QTimer::singleShot(90000, &dialog, [guard] {
+            if (guard != nullptr && guard->isVisible()) {
+                ADD_FAILURE() << "the text editor did not close";
+                guard->done(0);
+            }
+        });
+        return dialog.exec();
+    };
+    click(editModule->editBtn(), editModule->editBtn()->rect().center());
+    modals.handlers.erase("VESubWindowController");
+    Idle();
+    ASSERT_TRUE(opened) << "Advanced Edit opened the text editor";
+    EXPECT_GE(styleTiles, 5) << "the shipped templates";
+    EXPECT_GE(animationTiles, 19) << "None and the built-in animations";
+    EXPECT_EQ(styleName.toStdString(), "Yellow Caption");
+    EXPECT_EQ(animationName.toStdString(), "Right Roll");
+    EXPECT_TRUE(playedFromStart) << "the preview played the animation";
+    EXPECT_GT(earlyX, pictureWidth * 0.6) << "early in the line the text is on its way in from the right";
+    EXPECT_NEAR(lateX, pictureWidth / 2, pictureWidth * 0.1) << "then it is in its place, centred";
+    EXPECT_EQ(line()->fillColor() & 0xFFFFFFu, 0xFFD21Eu) << "the template's fill";
+    EXPECT_EQ(line()->animateType(), animationChosen) << "the animation stays after Done";
+    // The main preview shows the template's yellow (after the roll has brought the text in).
+    EXPECT_TRUE(SpinUntil([&] { return countIn(mainPicture, yellow) > 100; }, 15000)) << "yellow in the main preview";
+    Shot("main-preview-yellow-caption");
+
+    // One undo step takes the whole visit back.
+    ASSERT_TRUE(commands.CanUndo());
+    Table()->setFocus();
+    QTest::keyClick(Window()->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    Idle();
+    EXPECT_FALSE(commands.CanUndo()) << "the visit was one step";
+    EXPECT_EQ(line()->fillColor(), whiteFill);
+    EXPECT_EQ(line()->animateType(), noAnimation);
+    EXPECT_TRUE(SpinUntil([&] { return countIn(mainPicture, yellow) < 5 && countIn(mainPicture, white) > 100; }, 15000))
+        << "the white text back in the main preview";
 }
 
 // The second start of the main road, run by it as a process of its own (with the project to open

@@ -243,3 +243,57 @@ TEST(SystemFontsTest, QueriesMatchThePrivateFontSet) {
     EXPECT_EQ(utf32ToUtf8String(units, 4), "a\xE6\x88\x91\xF0\x9F\x98\x80\xEF\xBF\xBD");
     EXPECT_EQ(utf32ToUtf8String(nullptr, 3), "");
 }
+
+// Over the machine's installed fonts (the fonts the test packages install), read by the same
+// fontconfig reader the program uses. DejaVu names its regular face "Book" and files its Condensed
+// and ExtraLight faces under the family "DejaVu Sans" too; WenQuanYi Zen Hei has by far the most
+// glyphs, so one of its faces is the database's first font, the last fallback. A title template
+// asks for its family's "Regular" face: before, "DejaVu Sans" then fell through to that CJK face.
+TEST(LocalFontDBTest, AnInstalledFamilyKeepsARequestForAStyleItNamesOtherwise) {
+    static LocalFontDB* installed = [] {
+        auto* made = new LocalFontDB;
+        made->load({"/usr/share/fonts"});
+        return made;
+    }();
+    const LocalFontDB& db = *installed;
+    ASSERT_NE(db.findByPSName("DejaVuSans"), nullptr) << "fonts-dejavu-core is not installed";
+    ASSERT_NE(db.findByPSName("DejaVuSans-Oblique"), nullptr) << "fonts-dejavu-extra is not installed";
+    ASSERT_NE(db.findByPSName("LiberationSerif-Bold"), nullptr) << "fonts-liberation2 is not installed";
+    ASSERT_TRUE(db.firstFont()->psName.starts_with("WenQuanYiZenHei")) << db.firstFont()->psName;
+
+    struct Case {
+        const char* family;
+        const char* style;
+        const char* psName;  // the face the look-up must give
+        const char* file;    // its file's name
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", "Regular", "DejaVuSans", "DejaVuSans.ttf"},  // what a title template asks
+        {"DejaVu Sans", "", "", ""},                                 // no style: the family's first face
+        {"DejaVu Sans", "Book", "DejaVuSans", "DejaVuSans.ttf"},
+        {"DejaVu Sans", "Bold", "DejaVuSans-Bold", "DejaVuSans-Bold.ttf"},
+        {"DejaVu Sans", "Italic", "DejaVuSans-Oblique", "DejaVuSans-Oblique.ttf"},
+        {"DejaVu Sans", "Bold Italic", "DejaVuSans-BoldOblique", "DejaVuSans-BoldOblique.ttf"},
+        {"DejaVu Serif", "Regular", "DejaVuSerif", "DejaVuSerif.ttf"},
+        {"Liberation Serif", "Book", "LiberationSerif", "LiberationSerif-Regular.ttf"},
+        {"Liberation Serif", "Bold", "LiberationSerif-Bold", "LiberationSerif-Bold.ttf"},
+        {"WenQuanYi Zen Hei", "Book", "WenQuanYiZenHei", "wqy-zenhei.ttc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " / " + c.style);
+        const LocalFontInfo* font = db.findFontOrFallback(c.family, c.style, "en");
+        ASSERT_NE(font, nullptr);
+        if (std::string(c.style).empty()) {
+            // Whichever face comes first, it is one of the family's.
+            EXPECT_EQ(font->family("en"), c.family);
+            continue;
+        }
+        EXPECT_EQ(font->psName, c.psName);
+        EXPECT_TRUE(font->filePath.ends_with(std::string("/") + c.file)) << font->filePath;
+        ASSERT_NE(font->face(), nullptr);
+        EXPECT_STREQ(font->face()->family_name, c.family);
+    }
+    // A family that is not installed still falls back as before.
+    EXPECT_EQ(db.findFontOrFallback("No Such Family", "Regular", "en"), db.firstFont());
+    EXPECT_EQ(db.findFamilyFace("No Such Family", "Regular", "en"), nullptr);
+}

@@ -43,8 +43,14 @@ int CenterToolbarOffset(double width) {
 }
 
 int CenterToolbarX(int barWidth, int toolbarWidth, int offset) {
-    const int x = (barWidth - toolbarWidth) / 2 + offset;
-    return std::max(0, std::min(x, barWidth - toolbarWidth));
+    const int centred = (barWidth - toolbarWidth) / 2;
+    if (centred <= 0) {
+        return 0;
+    }
+    // The bar is as wide as the picture above it: the offset moves the toolbar at most a little off
+    // the picture's middle, and never past the bar's ends.
+    const int shift = std::clamp(offset, -kCenterToolbarMaxShift, kCenterToolbarMaxShift);
+    return std::clamp(centred + shift, 0, barWidth - toolbarWidth);
 }
 
 double UpgradeWaitSeconds(int frequency) {

@@ -39,8 +39,10 @@ inline constexpr int kTitleBarButtonSize = 18;
 
 // The horizontal offset of the editor's centre toolbar from the centre, for a view `width` wide.
 int CenterToolbarOffset(double width);
-// The x of the centre toolbar (`toolbarWidth` wide) in its bar (`barWidth` wide), moved `offset` from
-// the centre but never past either end of the bar; a toolbar wider than the bar starts at its left.
+// The x of the centre toolbar (`toolbarWidth` wide) in its bar (`barWidth` wide, the width of the
+// picture above it): centred, moved by `offset` but at most kCenterToolbarMaxShift either way, and
+// never past the bar's ends; a toolbar as wide as the bar or wider starts at its left.
+inline constexpr int kCenterToolbarMaxShift = 16;
 int CenterToolbarX(int barWidth, int toolbarWidth, int offset);
 
 // The seconds that must pass between two automatic upgrade windows for the configured frequency

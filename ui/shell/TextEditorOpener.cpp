@@ -2,8 +2,12 @@
 
 #include "bridge/SubtitleDocPropertyMgrWrapper.h"
 #include "bridge/TimelineMirror.h"
+#include "app/CMacApplication.h"
+#include "bridge/TimelineWrapper.h"
+#include "bridge/VideoEditorAppWrapper.h"
 #include "inspector/InspectorPanels.h"
 #include "subeditors/VESubWindowController.h"
+#include "subeditors/text/JTextAnimateView.h"
 #include "subeditors/text/JTextEditViewController.h"
 
 void InstallTextEditorOpener() {
@@ -21,6 +25,12 @@ void InstallTextEditorOpener() {
         auto* editor = dynamic_cast<JTextEditViewController*>(window->getViewController());
         if (editor == nullptr) {
             return;
+        }
+        // The animation tiles' pictures come from the running program's resources (the install tree
+        // it was started with), before the line's tiles are made.
+        if (VideoEditorAppWrapper* app = timeline->app(); app != nullptr && app->c_app() != nullptr) {
+            editor->animationCollection()->setAnimateIconFolder(
+                QString::fromStdString(app->c_app()->GetPluginDataPath()) + QStringLiteral("/plugins/animate_icons"));
         }
         editor->setDocument(document);
         editor->setDialogue(document->getDialogProperty(dialogIndex));

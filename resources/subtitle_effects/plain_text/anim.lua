@@ -1,4 +1,5 @@
--- Follows the clip's length and lays the text out again after each change.
+-- Follows the clip's length and lays the text out again after each change, with the line's
+-- animation (its tags come after the layout's, which leaves the position to a moving one).
 function init() return true end
 function execute(n)
     local doc = document.get()
@@ -7,6 +8,7 @@ function execute(n)
         d:set_end(n)
         d:start_fmt()
         d:fmt_all()
+        d:animate_fmt()
         d:end_fmt()
     end
     return true

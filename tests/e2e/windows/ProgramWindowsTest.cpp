@@ -11,6 +11,8 @@
 //   for its whole text and no two sibling texts overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
@@ -59,6 +61,10 @@
 #include "support/ProjectIdle.h"
 #include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
+#include "audioeditor/LAudioEditorController.h"
+#include "shell/EditorWindowRules.h"
+#include "bridgeviews/MainPlayerViewContianer.h"
+#include "audioeditor/LWaveManager.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedAlerts.h"
@@ -233,6 +239,9 @@ protected:
         const std::string second = *scratch / "second.mp4";
         ASSERT_TRUE(fwtest::MakeColourClipWithTone(first, "red", 440, 3.0, "320x180"));
         ASSERT_TRUE(fwtest::MakeColourClipWithTone(second, "blue", 660, 3.0, "320x180"));
+        const std::string tone = *scratch / "tone.m4a";
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-ac",
+                                       "2", "-c:a", "aac", "-b:a", "128k", tone}));
         HardwareTested();
         walk.within["NewProjWndController"] = [](QDialog& dialog) {
             auto& window = dynamic_cast<NewProjWndController&>(dialog);
@@ -261,6 +270,10 @@ protected:
         ASSERT_NE(tile, nullptr);
         ASSERT_TRUE(DropOnTable(*tile, MainRowAt(3000.0, true)));
         ASSERT_EQ(MainTrack()->GetChildCount(), 2);
+        // A music clip on the audio row, for the audio editor.
+        ASSERT_TRUE(ImportThroughAddMedias(tone));
+        ASSERT_TRUE(SpinUntil([&] { return (tile = fwtest::TileNamed(media, "tone")) != nullptr; }, 10000));
+        ASSERT_TRUE(DropOnTable(*tile, MainRowAt(0.0, true, TRACK_KIND_AUDIO)));
         LSegmentControl* segments = View()->resourceSegment();
         ASSERT_GE(segments->buttons().size(), 2u);
         fwtest::ClickThroughWindow(segments->buttons()[1]);
@@ -281,8 +294,12 @@ protected:
     // The main window at `size` (as on a screen of that size), laid out.
     void MainWindowAt(QSize size) {
         Window()->showNormal();
+        // The smallest size the window takes on a screen of that size (on this larger screen it
+        // would keep its 1440 x 900 minimum).
+        Window()->setMinimumSize(PlaceEditorWindow(QRect(QPoint(0, 0), size)).minimum);
         Window()->setGeometry(QRect(QPoint(0, 0), size));
         SpinUntil([&] { return Window()->size() == size; }, 5000);
+        EXPECT_EQ(Window()->size(), size) << "the main window at a screen's size";
         QTest::qWait(400);
         Idle();
     }
@@ -343,6 +360,47 @@ protected:
             SpinUntil([&] { return walk.seen.size() > before && QApplication::activeModalWidget() == nullptr; }, 30000);
             EXPECT_GT(walk.seen.size(), before) << name << " opened no window";
             Idle();
+        }
+        // The audio editor of the music clip, stopped and then playing (its play button reads
+        // "Pause" then).
+        walk.within["LAudioEditorController"] = [visit](QDialog& dialog) {
+            auto& editor = dynamic_cast<LAudioEditorController&>(dialog);
+            if (!SpinUntil([&] { return editor.waveManager()->loadSucceeded() && editor.progressOverlay()->isHidden(); },
+                           30000)) {
+                ADD_FAILURE() << "the audio editor did not load";
+            } else {
+                QTest::qWait(150);
+                visit(QStringLiteral("audio editor"), &editor);
+                QPushButton* play = editor.button(QStringLiteral("playButton"));
+                fwtest::ClickThroughWindow(play);
+                if (!SpinUntil([&] { return play->text() == QLatin1String("Pause"); }, 5000)) {
+                    ADD_FAILURE() << "the audio editor did not play: its button reads " << play->text().toStdString();
+                }
+                QTest::qWait(150);
+                visit(QStringLiteral("audio editor, playing"), &editor);
+                fwtest::ClickThroughWindow(play);
+            }
+            editor.setQuitType(LAudioEditorController::kDiscard);
+            editor.closeDirectly();
+        };
+        {
+            ASSERT_TRUE(SelectOnMainTrack(1000.0, TRACK_KIND_AUDIO)) << "the music clip";
+            QAbstractButton* audioEditor = View()->toolbar()->button(QStringLiteral("opAudioEditorButton"));
+            ASSERT_NE(audioEditor, nullptr);
+            ASSERT_TRUE(audioEditor->isEnabled());
+            const size_t before = walk.seen.size();
+            // On a narrow window the button is in the toolbar's "more" menu, whose item clicks it.
+            if (audioEditor->isVisible()) {
+                fwtest::ClickThroughWindow(audioEditor);
+            } else {
+                audioEditor->click();
+            }
+            SpinUntil([&] { return walk.seen.size() > before && QApplication::activeModalWidget() == nullptr; }, 60000);
+            EXPECT_GT(walk.seen.size(), before) << "the audio editor opened no window";
+            EXPECT_TRUE(std::find(walk.seen.begin() + static_cast<std::ptrdiff_t>(before), walk.seen.end(),
+                                  QStringLiteral("LAudioEditorController")) != walk.seen.end());
+            Idle();
+            walk.within.erase("LAudioEditorController");
         }
         command("onApplicationAbout");
         // The log window stays up beside the main window.
@@ -530,6 +588,40 @@ TEST_F(ProgramWindowsTest, EveryTextHasItsRoomAtCommonScreenSizes) {
         for (std::string& problem : UnreachableTools(at)) {
             found.push_back(std::move(problem));
         }
+        // The playback row's buttons sit under the middle of the picture (give or take the editor
+        // view's small offset at 1920), with both side panes and with the inspector folded (the
+        // picture then has room beside the row, which the offset had pushed to the bar's left end).
+        for (const bool inspectorShown : {true, false}) {
+            if (!inspectorShown) {
+                View()->displayPropertyPart(0);
+                QTest::qWait(300);
+                Idle();
+            }
+            const QString how = at + (inspectorShown ? QString() : QStringLiteral(", inspector folded"));
+            QWidget* row = Window()->findChild<QWidget*>(QStringLiteral("centerControlPartContainerView"));
+            QWidget* picture = View()->previewContainer()->holdView();
+            QRect kept;
+            if (row != nullptr) {
+                for (QWidget* button : row->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+                    if (button->isVisible()) {
+                        kept |= QRect(button->mapTo(Window(), QPoint(0, 0)), button->size());
+                    }
+                }
+            }
+            if (kept.isEmpty() || picture == nullptr) {
+                found.push_back("no playback row" + how.toStdString());
+            } else {
+                const int pictureMiddle = picture->mapTo(Window(), picture->rect().center()).x();
+                if (std::abs(kept.center().x() - pictureMiddle) > 16) {
+                    found.push_back("the playback row's buttons" + how.toStdString() + " span x " +
+                                    std::to_string(kept.left()) + " to " + std::to_string(kept.right()) +
+                                    ", the picture's middle is at " + std::to_string(pictureMiddle));
+                }
+            }
+        }
+        View()->displayPropertyPart(1);
+        QTest::qWait(300);
+        Idle();
     }
     MainWindowAt(QSize(1366, 768));
     auto* toolbar = Window()->findChild<ToolbarOverflowRow*>(QStringLiteral("timelineToolbar"));

@@ -2,6 +2,10 @@
 // side panes, the first action after launch and the search field's rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "shell/EditorWindowRules.h"
+
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSplitter>
@@ -70,8 +74,10 @@ TEST_F(EditorViewTest, CentreToolbarFollowsTheWidth) {
         EXPECT_EQ(view->centerToolbarOffset(), offset) << width;
         QWidget* toolbar = view->centerControlPartContainerView();
         const QWidget* bar = toolbar->parentWidget();
-        EXPECT_NEAR(toolbar->x() + toolbar->width() / 2.0 - bar->width() / 2.0, offset, 1.0)
-            << width << ": the toolbar sits at the offset from the bar's centre (within a pixel)";
+        // The bar is the picture's width: the offset moves the toolbar at most 16 points off its middle.
+        const int shift = std::clamp(offset, -kCenterToolbarMaxShift, kCenterToolbarMaxShift);
+        EXPECT_NEAR(toolbar->x() + toolbar->width() / 2.0 - bar->width() / 2.0, shift, 1.0)
+            << width << ": the toolbar sits at the held offset from the bar's centre (within a pixel)";
     }
 }
 

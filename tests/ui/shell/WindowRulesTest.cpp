@@ -50,13 +50,15 @@ TEST(WindowRules, CentreToolbarFollowsTheWidth) {
     for (const auto& [width, offset] : cases) {
         EXPECT_EQ(CenterToolbarOffset(width), offset) << width;
     }
-    // The offset moves the toolbar, never past an end of its bar; a toolbar wider than the bar starts
-    // at its left (it gave up what does not fit).
+    // The toolbar is centred under the picture, moved by the offset at most 16 points either way
+    // (the -105 of a narrow window had pushed it against the bar's left end) and never past an end;
+    // a toolbar wider than the bar starts at its left (it gave up what does not fit).
     struct Place {
         int bar, toolbar, offset, x;
     };
-    const Place places[] = {{600, 400, 0, 100},  {600, 400, -105, 0}, {600, 400, 15, 115}, {600, 400, 150, 200},
-                            {500, 480, -105, 0}, {400, 480, -20, 0},  {400, 480, 15, 0}};
+    const Place places[] = {{600, 400, 0, 100},   {600, 400, -105, 84},  {600, 400, -20, 84}, {600, 400, 15, 115},
+                            {600, 400, 150, 116}, {1000, 500, -105, 234}, {500, 480, -105, 0}, {500, 480, 15, 20},
+                            {400, 480, -20, 0},   {400, 480, 15, 0},     {480, 480, 15, 0}};
     for (const Place& p : places) {
         EXPECT_EQ(CenterToolbarX(p.bar, p.toolbar, p.offset), p.x) << p.bar << " " << p.toolbar << " " << p.offset;
     }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include <array>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "base/CommandManager.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
+#include "controls/LStepperTimeField.h"
 #include "controls/TitleColorButtons.h"
 #include "inspector/InspectorModuleTable.h"
 #include "inspector/InspectorPanels.h"
@@ -45,6 +47,8 @@
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/VE2ViewController.h"
 #include "support/MediaFixtures.h"
+#include "support/UndoDepth.h"
+#include "model/BlockBase.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
@@ -555,6 +559,103 @@ TEST_F(InspectorWindowTest, AnOverlaysEntranceFadeIsSwitchedInItsPanelAndUndoneB
     EXPECT_FALSE(commands.CanUndo());
     EXPECT_TRUE(SpinUntil([&] { return inOut->modifiedLabel()->isHidden(); }, 5000)) << "the panel follows";
     EXPECT_TRUE(SpinUntil([&] { return greenish(centreAt(100.0)); }, 15000)) << "O over G";
+}
+
+}  // namespace
+
+namespace {
+
+// The inspector's Duration module of the 10 s red/blue clip (opened with its fold button), every
+// click and key sent to the main window: "0" and "5" typed into the seconds of the duration (00:00:10:00) change nothing while
+// they are typed (the "0" is a digit on its way to "05", not a duration held to the shortest
+// one); Apply gives exactly a 5 s clip as one undo step. Then "0" and "3" typed into the seconds of
+// the end, ended by Return, and Apply: exactly 3 s, one more step.
+TEST_F(InspectorWindowTest, TimesTypedIntoTheDurationModuleGiveExactlyThoseTimesOneStepEach) {
+    ASSERT_TRUE(OpenWithDemo());
+    ASSERT_TRUE(ImportRedBlue(scratch / "redblue.mp4"));
+    ASSERT_TRUE(DropOnMainRow());
+    VideoTrack* mainTrack = wrapper->c_app()->GetMainTimeline()->GetMainVideoTrack();
+    ASSERT_EQ(mainTrack->GetChildCount(), 1);
+    BlockBase* block = dynamic_cast<BlockBase*>(mainTrack->GetChild(0));
+    ASSERT_NE(block, nullptr);
+    const auto duration = [&] { return block->GetEnd() - block->GetStart(); };
+    auto* cell = qobject_cast<LTimelineTableCellView*>(table->viewAtRow(RowOfType(TRACK_KIND_VIDEO)));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "the clip got a view";
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 20000);
+    QTest::qWait(200);
+    QWindow* top = window->windowHandle();
+    ASSERT_NE(top, nullptr);
+    const auto clickAt = [&](QWidget* widget, QPoint at) {
+        QTest::mouseClick(top, Qt::LeftButton, {}, widget->mapTo(window.get(), at));
+        Idle();
+    };
+    clickAt(cell, cell->clipCells().front()->geometry().center());
+    auto* pane = dynamic_cast<EditorPropertyPane*>(view->curPropertyVC());
+    ASSERT_NE(pane, nullptr);
+    auto* panel = pane->findChild<MediaEditorViewController*>();
+    ASSERT_NE(panel, nullptr);
+    StackDiscloseViewController* module = panel->moduleWithCode(MODULE_DURATION);
+    ASSERT_NE(module, nullptr) << "the media panel has its Duration module";
+    const auto fields = module->findChildren<LStepperTimeField*>();
+    ASSERT_EQ(fields.size(), 3);
+    auto* apply = module->findChild<QPushButton*>(QStringLiteral("applyButton"));
+    ASSERT_NE(apply, nullptr);
+    LStepperTimeField* end = module->findChild<LStepperTimeField*>(QStringLiteral("timeField1"));
+    LStepperTimeField* length = module->findChild<LStepperTimeField*>(QStringLiteral("timeField2"));
+    ASSERT_NE(end, nullptr);
+    ASSERT_NE(length, nullptr);
+    ASSERT_NEAR(duration(), 10000.0, 45.0);
+    // A video's Duration module starts folded: its fold button opens it.
+    if (module->disclosureIsClosed()) {
+        panel->scrollArea()->ensureWidgetVisible(module->disclosureButton());
+        QTest::qWait(100);
+        clickAt(module->disclosureButton(), module->disclosureButton()->rect().center());
+        ASSERT_TRUE(SpinUntil([&] { return !module->disclosureIsClosed() && length->height() > 10; }, 3000));
+        QTest::qWait(StackDiscloseViewController::kFoldAnimationMs + 200);
+    }
+    CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
+    commands.Clear();
+
+    struct Entry {
+        LStepperTimeField* field;
+        Qt::Key first, second;
+        bool endWithReturn;
+        const char* shown;  // the field when the entry has ended
+        double ms;          // the clip's duration after Apply
+    };
+    const Entry entries[] = {{length, Qt::Key_0, Qt::Key_5, false, "00:00:05:00", 5000.0},
+                             {end, Qt::Key_0, Qt::Key_3, true, "00:00:03:00", 3000.0}};
+    int steps = 0;
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.shown);
+        // Clear of the module header that stays pinned at the pane's top.
+        panel->scrollArea()->ensureWidgetVisible(e.field, 50, 120);
+        QTest::qWait(100);
+        const double before = duration();
+        clickAt(e.field, e.field->fieldRectForIndex(3).center().toPoint());
+        QTest::keyClick(top, e.first);
+        Idle();
+        EXPECT_TRUE(e.field->isEntering());
+        EXPECT_NEAR(duration(), before, 0.5) << "nothing applied while typing";
+        QTest::keyClick(top, e.second);
+        Idle();
+        if (e.endWithReturn) {
+            QTest::keyClick(top, Qt::Key_Return);
+            Idle();
+            EXPECT_FALSE(e.field->isEntering());
+        }
+        EXPECT_EQ(e.field->timeFieldStringValueFormat().toStdString(), e.shown);
+        ASSERT_TRUE(apply->isEnabled());
+        clickAt(apply, apply->rect().center());
+        EXPECT_NEAR(duration(), e.ms, 0.5);
+        EXPECT_EQ(fwtest::UndoDepth(commands), ++steps) << "one step per entry";
+    }
+    // Undo takes each entry back in turn.
+    commands.Undo();
+    EXPECT_NEAR(duration(), 5000.0, 0.5);
+    commands.Undo();
+    EXPECT_NEAR(duration(), 10000.0, 45.0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -180,6 +181,94 @@ TEST_F(MotionListWindowTest, RowsAreStripedSelectedByClicksDeletedAndTheDetailRo
     EXPECT_EQ(SubSteps(), 1);
     Sub().Undo();
     EXPECT_DOUBLE_EQ(video->cropSize(t0).width(), before.width());
+}
+
+}  // namespace
+
+namespace {
+
+// The detail row's time and duration fields of a chosen key frame, every click and key sent to the
+// window: digits typed into the seconds change nothing until the entry ends (a "0" on its way to
+// "02" is not a time held to the key frame's bounds), Return ends it with exactly the typed time,
+// as one step on the sub-edit's undo stack.
+TEST_F(MotionListWindowTest, TimesTypedIntoTheDetailRowGiveExactlyThoseTimesOneStepEach) {
+    ASSERT_TRUE(AddAt(0.0));
+    ASSERT_TRUE(AddAt(1000.0));
+    ASSERT_GT(range.length, 2500.0);
+    // Key frame 1 holds for a second, so that a duration of 0 on the way to 2 s would be a change.
+    const double firstAt = range.location;
+    double maxDuration = 0.0;
+    ASSERT_TRUE(video->performSubChange({{QStringLiteral("time"), firstAt}, {QStringLiteral("from"), 0.0},
+                                         {QStringLiteral("to"), 1000.0}},
+                                        CommandWrapper::NodeDuration));
+    ASSERT_NEAR(video->cropGetDuration(firstAt, maxDuration), 1000.0, 1e-6);
+    video->cancelChoosen();
+    Sub().Clear();
+    motiontest::EditorDouble editor;
+    editor.video = video;
+    editor.range = range;
+    editor.fps = fps;
+    window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Motion Editor"));
+    MotionListModeBar bar(editor, window.get());
+    editor.bar = &bar;
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar.tabView(), 1);
+    layout->addWidget(bar.bottomViewContainer());
+    layout->addWidget(bar.bottomBar());
+    window->resize(1400, 320);
+    editor.Rebuild();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->move(0, 0);
+    window->activateWindow();
+    QWindow* top = window->windowHandle();
+    ASSERT_NE(top, nullptr);
+    QTest::mouseClick(bar.fakeSegmentControlTLModeButton(), Qt::LeftButton);
+    ASSERT_EQ(bar.mode(), MotionListModeBar::kTimelineMode);
+
+    struct Entry {
+        int tag;                 // the key frame chosen
+        bool durationField;      // else its time field
+        Qt::Key first, second;   // typed into the seconds
+        const char* opened;      // the field before
+        const char* shown;       // the field after Return
+    };
+    const Entry entries[] = {{1, false, Qt::Key_0, Qt::Key_2, "00:00:01:00", "00:00:02:00"},
+                             {0, true, Qt::Key_0, Qt::Key_2, "00:00:01:00", "00:00:02:00"}};
+    int steps = 0;
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.shown);
+        editor.Rebuild();
+        editor.selectCameraTag(editor.tags[static_cast<std::size_t>(e.tag)]);
+        KeyFrameTableCell* detail = bar.detailCell();
+        ASSERT_TRUE(SpinUntil([&] { return bar.bottomViewContainer()->isVisible(); }, 2000));
+        LStepperTimeField* field = e.durationField ? detail->durationStepperField() : detail->timeStepperField();
+        EXPECT_EQ(field->timeFieldStringValueFormat().toStdString(), e.opened);
+        const std::vector<double> timesBefore = ClipTimes();
+        const double durationBefore = video->cropGetDuration(firstAt, maxDuration);
+        QTest::mouseClick(top, Qt::LeftButton, {}, InWindow(field, field->fieldRectForIndex(3).center().toPoint()));
+        QTest::keyClick(top, e.first);
+        EXPECT_TRUE(field->isEntering());
+        EXPECT_EQ(ClipTimes(), timesBefore) << "nothing moved while typing";
+        EXPECT_DOUBLE_EQ(video->cropGetDuration(firstAt, maxDuration), durationBefore);
+        EXPECT_EQ(SubSteps(), steps);
+        QTest::keyClick(top, e.second);
+        QTest::keyClick(top, Qt::Key_Return);
+        EXPECT_FALSE(field->isEntering());
+        EXPECT_EQ(field->timeFieldStringValueFormat().toStdString(), e.shown);
+        EXPECT_EQ(SubSteps(), ++steps) << "one step per entry";
+    }
+    const std::vector<double> times = ClipTimes();
+    ASSERT_EQ(times.size(), 2u);
+    EXPECT_NEAR(times[1], 2000.0, 1e-6) << "exactly the typed time";
+    EXPECT_NEAR(video->cropGetDuration(firstAt, maxDuration), 2000.0, 1e-6) << "exactly the typed duration";
+    Sub().Undo();
+    EXPECT_NEAR(video->cropGetDuration(firstAt, maxDuration), 1000.0, 1e-6);
+    Sub().Undo();
+    EXPECT_NEAR(ClipTimes()[1], 1000.0, 1e-6);
 }
 
 }  // namespace
