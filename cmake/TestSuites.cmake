@@ -35,6 +35,8 @@ if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITE
     # "Suite.  # TypeParam = ..." starts a suite; indented lines are its tests.
     string(REPLACE ";" "\\;" listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
+    # A last suite line of no suite closes the listing's last suite.
+    list(APPEND lines "END_OF_LISTING.")
     set(suites "")
     set(counts "")
     set(suite "")
@@ -57,10 +59,6 @@ if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITE
             endif()
         endif()
     endforeach()
-    if(suite AND count GREATER 0)
-        list(APPEND suites "${suite}")
-        list(APPEND counts ${count})
-    endif()
 
     set(script "")
     set(index 0)

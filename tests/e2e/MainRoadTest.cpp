@@ -120,7 +120,38 @@ double Probe(const std::string& file, const std::string& entry) {
     return text.has_value() && !text->empty() ? std::atof(text->c_str()) : -1.0;
 }
 
-class MainRoadTest : public ProgramRoadTest {};
+class MainRoadTest : public ProgramRoadTest {
+protected:
+    // A click at a widget's point through its top-level window.
+    void ClickThroughWindow(QWidget* widget, QPoint at) {
+        QWidget* top = widget->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
+        Idle();
+    }
+    // The text panel of the clip the toolbar's Text button made, its clip clicked through the window;
+    // null, with the failure added, when a step fails.
+    TextEditorViewController* OpenTheTextClipsPanel() {
+        int textRow = -1;
+        const auto tracks = Timeline()->tracks();
+        for (size_t i = 0; i < tracks.size(); ++i) {
+            if (tracks[i]->type() == TRACK_KIND_SUBTITLE) {
+                textRow = static_cast<int>(i);
+            }
+        }
+        auto* cell = textRow >= 0 ? qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(textRow)) : nullptr;
+        if (cell == nullptr || !SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) {
+            ADD_FAILURE() << "the Text button made no text row with a clip view";
+            return nullptr;
+        }
+        ClickThroughWindow(cell, cell->clipCells().front()->geometry().center());
+        auto* pane = dynamic_cast<EditorPropertyPane*>(View()->curPropertyVC());
+        auto* panel = pane != nullptr ? pane->findChild<TextEditorViewController*>() : nullptr;
+        if (panel == nullptr) {
+            ADD_FAILURE() << "the clicked text clip shows no text panel";
+        }
+        return panel;
+    }
+};
 
 TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     // Two generated 3 s clips with tones: the test picture and a solid blue.
@@ -855,22 +886,8 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
         Idle();
     };
     // The title's clip on the text row, clicked: the text panel with its "Text 1" module.
-    int textRow = -1;
-    const auto tracks = Timeline()->tracks();
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        if (tracks[i]->type() == TRACK_KIND_SUBTITLE) {
-            textRow = static_cast<int>(i);
-        }
-    }
-    ASSERT_GE(textRow, 0) << "the Text button made a text row";
-    auto* cell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(textRow));
-    ASSERT_NE(cell, nullptr);
-    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "the title got a clip view";
-    clickAt(cell, cell->clipCells().front()->geometry().center());
-    auto* pane = dynamic_cast<EditorPropertyPane*>(View()->curPropertyVC());
-    ASSERT_NE(pane, nullptr);
-    auto* panel = pane->findChild<TextEditorViewController*>();
-    ASSERT_NE(panel, nullptr) << "the text panel";
+    TextEditorViewController* panel = OpenTheTextClipsPanel();
+    ASSERT_NE(panel, nullptr);
     auto* module = dynamic_cast<SBTextOpt*>(panel->moduleWithCode(MODULE_SUBTITLE_TEXT));
     ASSERT_NE(module, nullptr);
     FontSelectController* fonts = module->fontControl();
@@ -1069,28 +1086,9 @@ TEST_F(MainRoadTest, TheTextEditorsStyleAndAnimationPickersApplyToTheLineAsOneSt
     QTest::mouseClick(text, Qt::LeftButton);
     Idle();
 
-    // A click of a widget's point through its top-level window.
-    const auto click = [this](QWidget* widget, QPoint at) {
-        QWidget* top = widget->window();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
-        Idle();
-    };
-    int textRow = -1;
-    const auto tracks = Timeline()->tracks();
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        if (tracks[i]->type() == TRACK_KIND_SUBTITLE) {
-            textRow = static_cast<int>(i);
-        }
-    }
-    ASSERT_GE(textRow, 0) << "the Text button made a text row";
-    auto* cell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(textRow));
-    ASSERT_NE(cell, nullptr);
-    ASSERT_TRUE(SpinUntil([&] { return !cell->clipCells().empty(); }, 10000)) << "the text got a clip view";
-    click(cell, cell->clipCells().front()->geometry().center());
-    auto* pane = dynamic_cast<EditorPropertyPane*>(View()->curPropertyVC());
-    ASSERT_NE(pane, nullptr);
-    auto* panel = pane->findChild<TextEditorViewController*>();
-    ASSERT_NE(panel, nullptr) << "the text panel";
+    const auto click = [this](QWidget* widget, QPoint at) { ClickThroughWindow(widget, at); };
+    TextEditorViewController* panel = OpenTheTextClipsPanel();
+    ASSERT_NE(panel, nullptr);
     auto* editModule = dynamic_cast<TextEditorOpt*>(panel->moduleWithCode(MODULE_TEXT_EDITOR));
     ASSERT_NE(editModule, nullptr);
     panel->scrollArea()->ensureWidgetVisible(editModule->editBtn());

@@ -67,6 +67,35 @@ protected:
             3000);
     }
 
+    // The list over the clip's key frames, none chosen, in a window at the screen's corner: the list,
+    // its detail row and its bar. Null, with the failure added, when the window never shows.
+    std::unique_ptr<MotionListModeBar> ShowList(motiontest::EditorDouble& editor) {
+        video->cancelChoosen();
+        Sub().Clear();
+        editor.video = video;
+        editor.range = range;
+        editor.fps = fps;
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("Motion Editor"));
+        auto bar = std::make_unique<MotionListModeBar>(editor, window.get());
+        editor.bar = bar.get();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(bar->tabView(), 1);
+        layout->addWidget(bar->bottomViewContainer());
+        layout->addWidget(bar->bottomBar());
+        window->resize(1400, 320);
+        editor.Rebuild();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            ADD_FAILURE() << "the list window never showed";
+            return nullptr;
+        }
+        window->move(0, 0);
+        return bar;
+    }
+
     ::Display* x = nullptr;
     std::unique_ptr<QWidget> window;
 };
@@ -75,27 +104,10 @@ TEST_F(MotionListWindowTest, RowsAreStripedSelectedByClicksDeletedAndTheDetailRo
     for (double ms : {0.0, 1000.0, 2000.0}) {
         ASSERT_TRUE(AddAt(ms));
     }
-    video->cancelChoosen();
-    Sub().Clear();
     motiontest::EditorDouble editor;
-    editor.video = video;
-    editor.range = range;
-    editor.fps = fps;
-    window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("Motion Editor"));
-    MotionListModeBar bar(editor, window.get());
-    editor.bar = &bar;
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar.tabView(), 1);
-    layout->addWidget(bar.bottomViewContainer());
-    layout->addWidget(bar.bottomBar());
-    window->resize(1400, 320);
-    editor.Rebuild();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->move(0, 0);
+    const std::unique_ptr<MotionListModeBar> shown = ShowList(editor);
+    ASSERT_NE(shown, nullptr);
+    MotionListModeBar& bar = *shown;
 
     // The list: three rows on stripes that go on below them, every mark dark.
     QTest::mouseClick(bar.fakeSegmentControlListModeButton(), Qt::LeftButton);
@@ -202,27 +214,10 @@ TEST_F(MotionListWindowTest, TimesTypedIntoTheDetailRowGiveExactlyThoseTimesOneS
                                          {QStringLiteral("to"), 1000.0}},
                                         CommandWrapper::NodeDuration));
     ASSERT_NEAR(video->cropGetDuration(firstAt, maxDuration), 1000.0, 1e-6);
-    video->cancelChoosen();
-    Sub().Clear();
     motiontest::EditorDouble editor;
-    editor.video = video;
-    editor.range = range;
-    editor.fps = fps;
-    window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("Motion Editor"));
-    MotionListModeBar bar(editor, window.get());
-    editor.bar = &bar;
-    auto* layout = new QVBoxLayout(window.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(bar.tabView(), 1);
-    layout->addWidget(bar.bottomViewContainer());
-    layout->addWidget(bar.bottomBar());
-    window->resize(1400, 320);
-    editor.Rebuild();
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    window->move(0, 0);
+    const std::unique_ptr<MotionListModeBar> shown = ShowList(editor);
+    ASSERT_NE(shown, nullptr);
+    MotionListModeBar& bar = *shown;
     window->activateWindow();
     QWindow* top = window->windowHandle();
     ASSERT_NE(top, nullptr);
