@@ -611,41 +611,8 @@ TEST_F(MainRoadTest, ShippedTitlesAndAMotionKeyFrameReachThePreview) {
         QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, widget->mapTo(top, at));
     };
     const auto clickCentre = [&](QWidget* widget) { click(widget, widget->rect().center()); };
-    const auto previewRect = [this] {
-        QWidget* picture = View()->previewContainer()->holdView();
-        return QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size());
-    };
-    // The share of the picture (not the black around it) in `part` of the preview that passes `test`.
-    const auto previewShare = [&](const QRectF& part, const std::function<bool(QRgb)>& test) {
-        const QImage screen = ScreenImage();
-        const QRect preview = previewRect();
-        const QRect area(preview.left() + static_cast<int>(part.left() * preview.width()),
-                         preview.top() + static_cast<int>(part.top() * preview.height()),
-                         static_cast<int>(part.width() * preview.width()),
-                         static_cast<int>(part.height() * preview.height()));
-        int picture = 0;
-        int passing = 0;
-        for (int y = area.top(); y <= area.bottom(); y += 2) {
-            for (int x = area.left(); x <= area.right(); x += 2) {
-                const QRgb p = screen.pixel(x, y);
-                if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 24) {
-                    continue;
-                }
-                ++picture;
-                passing += test(p) ? 1 : 0;
-            }
-        }
-        return picture > 0 ? static_cast<double>(passing) / picture : 0.0;
-    };
     const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; };
     const auto white = [](QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; };
-    const auto seek = [this](double ms) {
-        MediaPlayerWrapper* player = View()->currPlayer();
-        player->seek(ms);
-        player->stateRecovery();
-        player->refreshFrame();
-        QTest::qWait(150);
-    };
 
     // ---- the Titles pane: the shipped titles with their pictures ----
     LSegmentControl* segments = View()->resourceSegment();
@@ -734,16 +701,16 @@ TEST_F(MainRoadTest, ShippedTitlesAndAMotionKeyFrameReachThePreview) {
         EXPECT_EQ(textModule->fontControl()->stylePopupButton()->currentText().toStdString(), "Book");
     }
     // The title's white text in the lower left of the preview at 2 s, none in the upper half.
-    seek(2000.0);
+    SeekPreview(2000.0);
     double lowerLeft = 0.0;
     EXPECT_TRUE(SpinUntil(
         [&] {
-            lowerLeft = previewShare(QRectF(0.04, 0.7, 0.64, 0.2), white);
+            lowerLeft = PreviewShare(QRectF(0.04, 0.7, 0.64, 0.2), white);
             return lowerLeft > 0.02;
         },
         15000))
         << "the lower third's text: " << lowerLeft;
-    EXPECT_LT(previewShare(QRectF(0.0, 0.0, 1.0, 0.5), white), 0.005);
+    EXPECT_LT(PreviewShare(QRectF(0.0, 0.0, 1.0, 0.5), white), 0.005);
     Shot("lower-third");
 
     // ---- the motion editor: one key frame at 0 s on the red quadrant ----
@@ -845,8 +812,8 @@ TEST_F(MainRoadTest, ShippedTitlesAndAMotionKeyFrameReachThePreview) {
         double share = 0.0;
         EXPECT_TRUE(SpinUntil(
             [&] {
-                seek(ms);
-                share = previewShare(QRectF(0.05, 0.05, 0.9, 0.6), red);
+                SeekPreview(ms);
+                share = PreviewShare(QRectF(0.05, 0.05, 0.9, 0.6), red);
                 return share > 0.9;
             },
             15000))

@@ -47,9 +47,11 @@
 #include "ProgramStartup.h"
 #include "app/CMacApplication.h"
 #include "app/ProjectInfo.h"
+#include "bridge/MediaPlayerWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
+#include "bridgeviews/MediaPlayerSplitViewContianer.h"
 #include "controls/AppInfo.h"
 #include "controls/ColorBGButtons.h"
 #include "controls/LIconButton.h"
@@ -289,6 +291,42 @@ protected:
         LTimelineTableView* table = Table();
         const QRectF r = table->rectOfRow(row);
         return table->viewport()->mapToGlobal(table->viewportPointFromTable(QPointF(x, r.center().y())).toPoint());
+    }
+    // The main preview's picture view on the screen.
+    QRect PreviewOnScreen() const {
+        QWidget* picture = View()->previewContainer()->holdView();
+        return QRect(picture->mapToGlobal(QPoint(0, 0)), picture->size());
+    }
+    // The share of the picture (not the black around it) in `part` of the preview (fractions of its
+    // width and height) that passes `test`.
+    double PreviewShare(const QRectF& part, const std::function<bool(QRgb)>& test) const {
+        const QImage screen = ScreenImage();
+        const QRect preview = PreviewOnScreen();
+        const QRect area(preview.left() + static_cast<int>(part.left() * preview.width()),
+                         preview.top() + static_cast<int>(part.top() * preview.height()),
+                         static_cast<int>(part.width() * preview.width()),
+                         static_cast<int>(part.height() * preview.height()));
+        int picture = 0;
+        int passing = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 2) {
+            for (int x = area.left(); x <= area.right(); x += 2) {
+                const QRgb p = screen.pixel(x, y);
+                if (std::max({qRed(p), qGreen(p), qBlue(p)}) < 24) {
+                    continue;
+                }
+                ++picture;
+                passing += test(p) ? 1 : 0;
+            }
+        }
+        return picture > 0 ? static_cast<double>(passing) / picture : 0.0;
+    }
+    // The main preview paused on the frame at `ms`.
+    void SeekPreview(double ms) {
+        MediaPlayerWrapper* player = View()->currPlayer();
+        player->seek(ms);
+        player->stateRecovery();
+        player->refreshFrame();
+        QTest::qWait(150);
     }
     // The whole screen now (its pixels at global coordinates) and a reader of its pixels.
     static QImage ScreenImage() {
