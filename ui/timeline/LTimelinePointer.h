@@ -117,6 +117,7 @@ public:
     void displaySnapLineUpdate(std::vector<SnapLine> positions);
     void displaySnapLineEnd();
     bool displayAlign() const { return displayAlign_; }
+    const std::vector<SnapLine>& alignPositions() const { return alignPositions_; }
     // Outlines in view coordinates (y up); none removes them.
     void displayBezierPaths(std::optional<std::vector<QPainterPath>> paths);
     // Shows (or not) the text and hides it 1.25 s later; every call schedules its own hiding.
