@@ -1,6 +1,6 @@
 // Details of the main window met while editing, through the real program's window (events to its
 // QWindow): the track headers' delete button on the last track of a kind, the mouse wheel over an
-// inspector number field, and where a voice-over take lands.
+// inspector number field, where a voice-over take lands, and the preview once an export ended.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -14,6 +14,7 @@
 #include "audioeditor/ARAudioRecorderWindowController.h"
 #include "controls/CellSlider.h"
 #include "bridge/TimelineMirror.h"
+#include "controls/CNAlert.h"
 #include "inspector/OptionRows.h"
 #include "model/AudioTrack.h"
 #include "model/OverlayTrack.h"
@@ -22,6 +23,7 @@
 #include "shell/EditorTimelineViews.h"
 #include "shell/EditorTimelineWidgets.h"
 #include "support/ScopedEnv.h"
+#include "support/TopWindowInput.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/TimelineTrackWrapper.h"
 #include "timeline/VEHeaderItemBaseViewController.h"
@@ -33,9 +35,9 @@ class EditorDetailsTest : public ProgramRoadTest {
 protected:
     // A new project with a 2 s test picture (with a tone) imported; `drops` copies of it on the main
     // track, one after the other.
-    void MakeProject(int drops) {
+    void MakeProject(int drops, const std::string& source = "testsrc2=size=320x180:rate=25:duration=2") {
         picture = *scratch / "picture.mp4";
-        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi",
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", source, "-f", "lavfi",
                                        "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v",
                                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                        "-shortest", picture}));
@@ -377,6 +379,120 @@ TEST_F(EditorDetailsTest, CtrlWheelOverTheTimelineZoomsAndTheKnobFollows) {
     // The ruler keeps the settled zoom in single precision.
     EXPECT_NEAR(ruler->scalePercent(), start + 2.0, 1e-4) << "the zoom stands once the series ends";
     EXPECT_NEAR(slider->doubleValue(), ruler->scalePercent(), 1e-4);
+}
+
+// An export stopped from its window ends while the window stays open: the preview, which gave its
+// resources to the encoder (and showed black meanwhile), shows the play-head's frame again at once,
+// before the window is closed.
+TEST_F(EditorDetailsTest, ThePreviewShowsThePlayHeadsFrameOnceAnExportEnds) {
+    MakeProject(3, "color=c=red:size=320x180:rate=25:duration=2");
+    if (HasFatalFailure()) {
+        return;
+    }
+    QWidget* clip = Table()->timelineClipViewForObj(dynamic_cast<BlockBase*>(MainTrack()->GetChild(0)));
+    ASSERT_NE(clip, nullptr);
+    ClickAt(clip, clip->rect().center());
+    ASSERT_TRUE(SpinUntil([this] { return Timeline()->pointerCurrentTime() > 500.0; }, 5000));
+    QWidget* picture = View()->previewContainer()->holdView();
+    ASSERT_NE(picture, nullptr);
+    const QRect pictureRect(picture->mapToGlobal(QPoint(0, 0)), picture->size());
+    // The share of the part of the preview that `shown` leaves in view (the export window moved below
+    // it) that is the clip's red.
+    QRect inView = pictureRect;
+    const auto redShare = [&inView] {
+        const QImage screen = ScreenImage();
+        const QRect r = inView.intersected(screen.rect());
+        int red = 0;
+        int all = 0;
+        for (int y = r.top(); y <= r.bottom(); y += 2) {
+            for (int x = r.left(); x <= r.right(); x += 2) {
+                const QRgb p = screen.pixel(x, y);
+                red += qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
+                ++all;
+            }
+        }
+        return all > 0 ? static_cast<double>(red) / all : 0.0;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return redShare() > 0.5; }, 10000)) << "the clip's frame in the preview";
+
+    double whileEncoding = -1.0;
+    double stopped = -1.0;
+    bool stillOpen = false;
+    modals.handlers["NewExportWndController"] = [&](QDialog& dialog) {
+        auto& window = dynamic_cast<NewExportWndController&>(dialog);
+        QPointer<NewExportWndController> guard(&window);
+        QTimer::singleShot(0, &window, [&, guard] {
+            if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
+                ADD_FAILURE() << "the export window never showed";
+                return;
+            }
+            // The window below the preview, as a person drags it aside.
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            guard->move(guard->x(), std::max(pictureRect.top() + pictureRect.height() / 2,
+                                             screen.bottom() - guard->frameGeometry().height()));
+            QTest::qWait(200);
+            inView = pictureRect.intersected(QRect(screen.left(), screen.top(), screen.width(),
+                                                   guard->frameGeometry().top() - screen.top()));
+            const auto& ui = guard->outlets();
+            ui.outputFilenameField->selectAll();
+            QTest::keyClicks(ui.outputFilenameField, QStringLiteral("Stopped"));
+            if (ui.hardwareStateButton->isChecked()) {
+                fwtest::ClickThroughWindow(ui.hardwareStateButton);
+            }
+            fwtest::ClickThroughWindow(ui.startButton);
+            if (!SpinUntil([&] { return guard == nullptr || (guard->encoder() != nullptr &&
+                                                             guard->encoder()->status() == MediaEncoderWrapper::Encoding &&
+                                                             guard->exportProgress() > 0.0); },
+                           60000) ||
+                guard == nullptr) {
+                ADD_FAILURE() << "the export did not run";
+                return;
+            }
+            QTest::qWait(100);
+            whileEncoding = redShare();
+            Shot("exporting");
+            // Stop, and Yes to the question.
+            QTimer::singleShot(300, guard.data(), [] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    auto* alert = qobject_cast<CNAlert*>(top);
+                    if (alert == nullptr || !alert->isVisible()) {
+                        continue;
+                    }
+                    for (QPushButton* button : alert->findChildren<QPushButton*>()) {
+                        if (button->text() == QStringLiteral("Yes")) {
+                            fwtest::ClickThroughWindow(button);
+                            return;
+                        }
+                    }
+                }
+                ADD_FAILURE() << "no question with Yes";
+            });
+            fwtest::ClickThroughWindow(ui.startButton);
+            if (!SpinUntil([&] { return guard == nullptr || (guard->encoder() != nullptr &&
+                                                             guard->encoder()->status() != MediaEncoderWrapper::Encoding &&
+                                                             ui.startButton->text() == QStringLiteral("Start")); },
+                           30000) ||
+                guard == nullptr) {
+                ADD_FAILURE() << "the export did not stop";
+                return;
+            }
+            stillOpen = guard->isVisible();
+            // The preview's frame comes back within a second, the window still up.
+            SpinUntil([&] { return (stopped = redShare()) > 0.5; }, 3000);
+            Shot("export-stopped");
+            guard->reject();
+        });
+        return dialog.exec();
+    };
+    QAbstractButton* exportButton = View()->toolbar()->button(QStringLiteral("exportButton"));
+    ASSERT_NE(exportButton, nullptr);
+    ASSERT_TRUE(fwtest::ClickThroughWindow(exportButton));
+    modals.handlers.erase("NewExportWndController");
+    Idle();
+    EXPECT_LT(whileEncoding, 0.05) << "the preview gave way to the encoder";
+    EXPECT_TRUE(stillOpen) << "a stopped export leaves its window open";
+    EXPECT_GT(stopped, 0.5) << "the play-head's frame once the export ended, the window still open";
+    EXPECT_TRUE(SpinUntil([&] { inView = pictureRect; return redShare() > 0.5; }, 5000)) << "and once it closed";
 }
 
 }  // namespace
