@@ -1,6 +1,7 @@
 // Details of the main window met while editing, through the real program's window (events to its
 // QWindow): the track headers' delete button on the last track of a kind, the mouse wheel over an
-// inspector number field, where a voice-over take lands, and the preview once an export ended.
+// inspector number field, where a voice-over take lands, the preview once an export ended, and the
+// snap label of a trim as it moves.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -25,6 +26,7 @@
 #include "support/ScopedEnv.h"
 #include "support/TopWindowInput.h"
 #include "timeline/HeaderColumnView.h"
+#include "timeline/LTimelinePointer.h"
 #include "timeline/TimelineTrackWrapper.h"
 #include "timeline/VEHeaderItemBaseViewController.h"
 #include "ProgramRoad.h"
@@ -493,6 +495,117 @@ TEST_F(EditorDetailsTest, ThePreviewShowsThePlayHeadsFrameOnceAnExportEnds) {
     EXPECT_TRUE(stillOpen) << "a stopped export leaves its window open";
     EXPECT_GT(stopped, 0.5) << "the play-head's frame once the export ended, the window still open";
     EXPECT_TRUE(SpinUntil([&] { inView = pictureRect; return redShare() > 0.5; }, 5000)) << "and once it closed";
+}
+
+// A trim of an overlay clip's right edge dragged through the window across the edge of a main-row
+// clip, where it snaps: after every step of the pointer the screen keeps no white of the snap label's
+// previous place outside the label and line now shown (the old label's box is repainted), and once
+// released no label stays.
+TEST_F(EditorDetailsTest, ASnappedTrimLeavesNoOldSnapLabelOnScreen) {
+    MakeProject(3, "color=c=red:size=320x180:rate=25:duration=2");
+    if (HasFatalFailure()) {
+        return;
+    }
+    const auto tracks = Timeline()->tracks();
+    int overlayRow = -1;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i]->type() == TRACK_KIND_OVERLAY && overlayRow < 0) {
+            overlayRow = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(overlayRow, 0) << "an overlay row";
+    LTimelineRulerView* ruler = Table()->rulerView();
+    std::unique_ptr<QMimeData> data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC());
+    ASSERT_NE(data, nullptr);
+    const QPointF dropAt(ruler->posFromMsec(1000.0) + 21.0, Table()->rectOfRow(overlayRow).center().y());
+    ASSERT_TRUE(DropOnTable(*data, Table()->viewportPointFromTable(dropAt).toPoint()));
+    std::vector<TrackBase*> overlays = TracksOf(OverlayTrack::kTypeId);
+    ASSERT_FALSE(overlays.empty());
+    ASSERT_EQ(overlays.front()->GetChildCount(), 1) << "the clip on the overlay row";
+    auto* overlayClip = dynamic_cast<BlockBase*>(overlays.front()->GetChild(0));
+    QWidget* clipView = Table()->timelineClipViewForObj(overlayClip);
+    ASSERT_NE(clipView, nullptr);
+    LTimelinePointer* pointer = Table()->pointerView();
+
+    // The label boxes shown now, on the screen.
+    const auto labelsOnScreen = [pointer] {
+        std::vector<QRect> boxes;
+        for (size_t i = 0; i < pointer->alignPositions().size(); ++i) {
+            const QRectF box = pointer->snapLabelRect(i);
+            if (!box.isEmpty() && pointer->displayAlign()) {
+                boxes.emplace_back(pointer->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+            }
+        }
+        return boxes;
+    };
+    const auto linesOnScreen = [pointer] {
+        std::vector<int> xs;
+        for (const LTimelinePointer::SnapLine& line : pointer->alignPositions()) {
+            xs.push_back(pointer->mapToGlobal(QPoint(static_cast<int>(std::floor(line.position)), 0)).x());
+        }
+        return xs;
+    };
+    // White pixels in `old` that no label or line shown now accounts for.
+    const auto leftOver = [](const QImage& screen, const QRect& old, const std::vector<QRect>& now, const std::vector<int>& lines) {
+        int white = 0;
+        const QRect r = old.adjusted(-2, -2, 2, 2).intersected(screen.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QPoint p(x, y);
+                if (std::any_of(now.begin(), now.end(), [&](const QRect& box) { return box.adjusted(-2, -2, 2, 2).contains(p); }) ||
+                    std::any_of(lines.begin(), lines.end(), [x](int lx) { return std::abs(lx - x) <= 2; })) {
+                    continue;
+                }
+                const QRgb c = screen.pixel(p);
+                white += qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200 ? 1 : 0;
+            }
+        }
+        return white;
+    };
+
+    QWindow* surface = Window()->windowHandle();
+    const QPoint from = clipView->mapTo(Window(), QPoint(clipView->width() - 3, clipView->height() / 2));
+    // To 0.4 s before the main row's clip edge at 2 s, past it.
+    const int distance = from.x() - clipView->mapTo(Window(), QPoint(0, 0)).x() -
+                         static_cast<int>(ruler->pixelsFromMsec(600.0));
+    QTest::mouseMove(surface, from);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    std::vector<QRect> before;
+    int steps = 0;
+    int snapped = 0;
+    int worst = 0;
+    for (int dx = 2; dx <= distance; dx += 3) {
+        QTest::mouseMove(surface, from - QPoint(dx, 0));
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        const QImage screen = ScreenImage();
+        const std::vector<QRect> now = labelsOnScreen();
+        const std::vector<int> lines = linesOnScreen();
+        for (const QRect& old : before) {
+            const int white = leftOver(screen, old, now, lines);
+            if (white > worst) {
+                worst = white;
+                screen.copy(old.adjusted(-40, -10, 40, 30)).save(QString::fromStdString(artifacts + "/stale-label.png"));
+            }
+        }
+        for (const LTimelinePointer::SnapLine& line : pointer->alignPositions()) {
+            snapped += line.highlight ? 1 : 0;
+        }
+        before = now;
+        ++steps;
+    }
+    Shot("trimming");
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, from - QPoint(distance, 0));
+    Idle();
+    QTest::qWait(50);
+    ASSERT_GT(steps, 10);
+    EXPECT_GT(snapped, 0) << "the trim snapped on its way";
+    ASSERT_FALSE(before.empty()) << "the trim showed its label";
+    EXPECT_EQ(worst, 0) << "white of an old snap label left on the screen";
+    EXPECT_FALSE(pointer->displayAlign());
+    const QImage screen = ScreenImage();
+    EXPECT_EQ(leftOver(screen, before.front(), {}, {}), 0) << "the label is gone after the release";
+    EXPECT_LT(overlayClip->GetDuration(), 1900.0) << "the trim took";
 }
 
 }  // namespace
