@@ -231,9 +231,11 @@ protected:
         alerts.answers = {1002};  // "Don't Save" for the project between, if asked
         ASSERT_TRUE(delegate->openFile(folder));
         ASSERT_TRUE(SpinUntil([&] { return App()->hasProject() && App()->projectBundlePath() == folder; }, 30000));
-        ASSERT_TRUE(SpinUntil(
-            [&] { return App()->hasProject() && MainTrack() != nullptr && MainTrack()->GetChildCount() == 1 && ClipView() != nullptr; },
-            30000));
+        // The model is read on the engine's load thread: looked at once the load ended.
+        ASSERT_TRUE(SpinUntil([&] { return !App()->c_app()->IsLoading() && App()->c_app()->IsProjectReady(); }, 30000));
+        Idle();
+        ASSERT_TRUE(SpinUntil([&] { return MainTrack() != nullptr && MainTrack()->GetChildCount() == 1 && ClipView() != nullptr; },
+                              30000));
         Idle();
         QTest::qWait(400);
         Activate();
