@@ -56,6 +56,7 @@ ProjectInfo& ProjectInfo::operator=(const ProjectInfo& other) {
         folder = other.folder;
         projectFile = other.projectFile;
         playerInfo_.reset();
+        loadedPlayer_.reset();
         environment_.reset();
     }
     return *this;
@@ -119,7 +120,10 @@ rapidjson::Value ProjectInfo::SerializeSummary(rapidjson::Document& doc) const {
 rapidjson::Value ProjectInfo::Serialization(rapidjson::Document& doc) {
     Value object = SerializeSummary(doc);
     SaveEnvironment();
-    if (playerInfo_) {
+    if (loadedPlayer_) {
+        // Read from the file and not yet given to the player: written back as read.
+        object.AddMember("player", Value(*loadedPlayer_, doc.GetAllocator()), doc.GetAllocator());
+    } else if (playerInfo_) {
         object.AddMember("player", playerInfo_->Serialization(doc), doc.GetAllocator());
     }
     return object;
@@ -174,13 +178,24 @@ int ProjectInfo::Deserialization(const rapidjson::Value& value) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Invalid player settings");
         return -3;
     }
-    if (const int result = playerInfo_->Deserialization(*player); result != 0) {
-        return result;
+    loadedPlayer_ = std::make_unique<rapidjson::Document>();
+    loadedPlayer_->CopyFrom(*player, loadedPlayer_->GetAllocator());
+    return 0;
+}
+
+bool ProjectInfo::ApplyLoadedPlayerSettings() {
+    const std::unique_ptr<rapidjson::Document> loaded = std::move(loadedPlayer_);
+    if (!loaded || !playerInfo_) {
+        return false;
+    }
+    if (const int result = playerInfo_->Deserialization(*loaded); result != 0) {
+        FW_LOG(LOG_ERROR, "Deserialization Error. Player settings refused (%d)", result);
+        return false;
     }
     playerInfo_->GetResolution(width, height);
     playerInfo_->GetFrameRate(frameRateNum, frameRateDen);
     playerInfo_->GetBackgroundColor(red, green, blue);
-    return 0;
+    return true;
 }
 
 bool ProjectInfo::HasLocalName() const {

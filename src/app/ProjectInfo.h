@@ -46,6 +46,12 @@ public:
     bool LoadEnvironment();
 
     IPlayerInfo* GetPlayerInfo() const { return playerInfo_.get(); }
+    // Deserialization runs on the engine's load thread, while the player draws on its own: it keeps
+    // the file's player settings for this call, made on the player's thread once the load thread is
+    // done with the record. Gives them to the player settings and takes canvas, frame rate and
+    // colour from there; false when none were kept or the settings refused them. Until then a
+    // serialisation writes the kept settings as they were read.
+    bool ApplyLoadedPlayerSettings();
     MyEnvironmentInfo* GetEnvironment() const { return environment_.get(); }
     void SetEnvironment(std::unique_ptr<MyEnvironmentInfo> environment) { environment_ = std::move(environment); }
 
@@ -68,5 +74,6 @@ public:
 
 private:
     std::unique_ptr<IPlayerInfo> playerInfo_;
+    std::unique_ptr<rapidjson::Document> loadedPlayer_;  // the file's "player" object, until applied
     std::unique_ptr<MyEnvironmentInfo> environment_;
 };

@@ -217,6 +217,39 @@ std::string WithoutSaveTime(std::string text) {
     return text;
 }
 
+// An opened project's player settings (read on the load thread) reach the player only when the owner
+// of the player applies them, once; a save before that writes them as read.
+TEST_F(ProjectTest, AnOpenedProjectsPlayerSettingsReachThePlayerWhenApplied) {
+    StartProjects();
+    NewProjectSettings settings = Settings("Rate");
+    settings.framerate = "60";
+    settings.resolution = "{1280, 720}";
+    ASSERT_TRUE(app->NewProject(settings));
+    Idle();
+    const std::string file = ProjectFile("Rate");
+    ASSERT_TRUE(app->CloseProject());
+    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(app->IsProjectLoadSucceeded());
+    ProjectInfo* project = app->GetCurrentProject();
+    ASSERT_NE(nullptr, project);
+    auto* player = static_cast<FakePlayerInfo*>(project->GetPlayerInfo());
+    ASSERT_NE(nullptr, player);
+    EXPECT_EQ(-1, player->num) << "the load thread leaves the player alone";
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    rapidjson::Document saved;
+    saved.Parse(ReadAll(file).c_str());
+    ASSERT_TRUE(saved.IsObject());
+    EXPECT_EQ(60, saved["projinfo"]["player"]["num"].GetInt()) << "a save before the settings are applied";
+    EXPECT_TRUE(project->ApplyLoadedPlayerSettings());
+    EXPECT_EQ(60, player->num);
+    EXPECT_EQ(1, player->den);
+    EXPECT_EQ(720, player->height);
+    EXPECT_EQ(60, project->frameRateNum);
+    EXPECT_EQ(1280, project->width);
+    EXPECT_FALSE(project->ApplyLoadedPlayerSettings()) << "applied once";
+}
+
 TEST_F(ProjectTest, SaveOpenSaveWritesTheSameTextAndTheAutosaveCopyIsThatText) {
     StartProjects();
     ASSERT_TRUE(NewProject("Same"));

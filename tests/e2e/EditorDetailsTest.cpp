@@ -1,6 +1,7 @@
 // Details of the main window met while editing, through the real program's window (events to its
 // QWindow): the track headers' delete button on the last track of a kind, the mouse wheel over an
-// inspector number field, and where a voice-over take lands.
+// inspector number field, where a voice-over take lands, the preview once an export ended, and the
+// snap label of a trim as it moves.
 #include <gtest/gtest.h>
 
 #include <QAbstractSpinBox>
@@ -14,6 +15,7 @@
 #include "audioeditor/ARAudioRecorderWindowController.h"
 #include "controls/CellSlider.h"
 #include "bridge/TimelineMirror.h"
+#include "controls/CNAlert.h"
 #include "inspector/OptionRows.h"
 #include "model/AudioTrack.h"
 #include "model/OverlayTrack.h"
@@ -22,7 +24,9 @@
 #include "shell/EditorTimelineViews.h"
 #include "shell/EditorTimelineWidgets.h"
 #include "support/ScopedEnv.h"
+#include "support/TopWindowInput.h"
 #include "timeline/HeaderColumnView.h"
+#include "timeline/LTimelinePointer.h"
 #include "timeline/TimelineTrackWrapper.h"
 #include "timeline/VEHeaderItemBaseViewController.h"
 #include "ProgramRoad.h"
@@ -33,9 +37,9 @@ class EditorDetailsTest : public ProgramRoadTest {
 protected:
     // A new project with a 2 s test picture (with a tone) imported; `drops` copies of it on the main
     // track, one after the other.
-    void MakeProject(int drops) {
+    void MakeProject(int drops, const std::string& source = "testsrc2=size=320x180:rate=25:duration=2") {
         picture = *scratch / "picture.mp4";
-        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=25:duration=2", "-f", "lavfi",
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", source, "-f", "lavfi",
                                        "-i", "sine=frequency=440:sample_rate=44100:duration=2", "-ac", "2", "-c:v",
                                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
                                        "-shortest", picture}));
@@ -377,6 +381,231 @@ TEST_F(EditorDetailsTest, CtrlWheelOverTheTimelineZoomsAndTheKnobFollows) {
     // The ruler keeps the settled zoom in single precision.
     EXPECT_NEAR(ruler->scalePercent(), start + 2.0, 1e-4) << "the zoom stands once the series ends";
     EXPECT_NEAR(slider->doubleValue(), ruler->scalePercent(), 1e-4);
+}
+
+// An export stopped from its window ends while the window stays open: the preview, which gave its
+// resources to the encoder (and showed black meanwhile), shows the play-head's frame again at once,
+// before the window is closed.
+TEST_F(EditorDetailsTest, ThePreviewShowsThePlayHeadsFrameOnceAnExportEnds) {
+    MakeProject(3, "color=c=red:size=320x180:rate=25:duration=2");
+    if (HasFatalFailure()) {
+        return;
+    }
+    QWidget* clip = Table()->timelineClipViewForObj(dynamic_cast<BlockBase*>(MainTrack()->GetChild(0)));
+    ASSERT_NE(clip, nullptr);
+    ClickAt(clip, clip->rect().center());
+    ASSERT_TRUE(SpinUntil([this] { return Timeline()->pointerCurrentTime() > 500.0; }, 5000));
+    QWidget* picture = View()->previewContainer()->holdView();
+    ASSERT_NE(picture, nullptr);
+    const QRect pictureRect(picture->mapToGlobal(QPoint(0, 0)), picture->size());
+    // The share of the part of the preview that `shown` leaves in view (the export window moved below
+    // it) that is the clip's red.
+    QRect inView = pictureRect;
+    const auto redShare = [&inView] {
+        const QImage screen = ScreenImage();
+        const QRect r = inView.intersected(screen.rect());
+        int red = 0;
+        int all = 0;
+        for (int y = r.top(); y <= r.bottom(); y += 2) {
+            for (int x = r.left(); x <= r.right(); x += 2) {
+                const QRgb p = screen.pixel(x, y);
+                red += qRed(p) > 180 && qGreen(p) < 80 && qBlue(p) < 80 ? 1 : 0;
+                ++all;
+            }
+        }
+        return all > 0 ? static_cast<double>(red) / all : 0.0;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return redShare() > 0.5; }, 10000)) << "the clip's frame in the preview";
+
+    double whileEncoding = -1.0;
+    double stopped = -1.0;
+    bool stillOpen = false;
+    modals.handlers["NewExportWndController"] = [&](QDialog& dialog) {
+        auto& window = dynamic_cast<NewExportWndController&>(dialog);
+        QPointer<NewExportWndController> guard(&window);
+        QTimer::singleShot(0, &window, [&, guard] {
+            if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
+                ADD_FAILURE() << "the export window never showed";
+                return;
+            }
+            // The window below the preview, as a person drags it aside.
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            guard->move(guard->x(), std::max(pictureRect.top() + pictureRect.height() / 2,
+                                             screen.bottom() - guard->frameGeometry().height()));
+            QTest::qWait(200);
+            inView = pictureRect.intersected(QRect(screen.left(), screen.top(), screen.width(),
+                                                   guard->frameGeometry().top() - screen.top()));
+            const auto& ui = guard->outlets();
+            ui.outputFilenameField->selectAll();
+            QTest::keyClicks(ui.outputFilenameField, QStringLiteral("Stopped"));
+            if (ui.hardwareStateButton->isChecked()) {
+                fwtest::ClickThroughWindow(ui.hardwareStateButton);
+            }
+            fwtest::ClickThroughWindow(ui.startButton);
+            if (!SpinUntil([&] { return guard == nullptr || (guard->encoder() != nullptr &&
+                                                             guard->encoder()->status() == MediaEncoderWrapper::Encoding &&
+                                                             guard->exportProgress() > 0.0); },
+                           60000) ||
+                guard == nullptr) {
+                ADD_FAILURE() << "the export did not run";
+                return;
+            }
+            QTest::qWait(100);
+            whileEncoding = redShare();
+            Shot("exporting");
+            // Stop, and Yes to the question.
+            QTimer::singleShot(300, guard.data(), [] {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    auto* alert = qobject_cast<CNAlert*>(top);
+                    if (alert == nullptr || !alert->isVisible()) {
+                        continue;
+                    }
+                    for (QPushButton* button : alert->findChildren<QPushButton*>()) {
+                        if (button->text() == QStringLiteral("Yes")) {
+                            fwtest::ClickThroughWindow(button);
+                            return;
+                        }
+                    }
+                }
+                ADD_FAILURE() << "no question with Yes";
+            });
+            fwtest::ClickThroughWindow(ui.startButton);
+            if (!SpinUntil([&] { return guard == nullptr || (guard->encoder() != nullptr &&
+                                                             guard->encoder()->status() != MediaEncoderWrapper::Encoding &&
+                                                             ui.startButton->text() == QStringLiteral("Start")); },
+                           30000) ||
+                guard == nullptr) {
+                ADD_FAILURE() << "the export did not stop";
+                return;
+            }
+            stillOpen = guard->isVisible();
+            // The preview's frame comes back within a second, the window still up.
+            SpinUntil([&] { return (stopped = redShare()) > 0.5; }, 3000);
+            Shot("export-stopped");
+            guard->reject();
+        });
+        return dialog.exec();
+    };
+    QAbstractButton* exportButton = View()->toolbar()->button(QStringLiteral("exportButton"));
+    ASSERT_NE(exportButton, nullptr);
+    ASSERT_TRUE(fwtest::ClickThroughWindow(exportButton));
+    modals.handlers.erase("NewExportWndController");
+    Idle();
+    EXPECT_LT(whileEncoding, 0.05) << "the preview gave way to the encoder";
+    EXPECT_TRUE(stillOpen) << "a stopped export leaves its window open";
+    EXPECT_GT(stopped, 0.5) << "the play-head's frame once the export ended, the window still open";
+    EXPECT_TRUE(SpinUntil([&] { inView = pictureRect; return redShare() > 0.5; }, 5000)) << "and once it closed";
+}
+
+// A trim of an overlay clip's right edge dragged through the window across the edge of a main-row
+// clip, where it snaps: after every step of the pointer the screen keeps no white of the snap label's
+// previous place outside the label and line now shown (the old label's box is repainted), and once
+// released no label stays.
+TEST_F(EditorDetailsTest, ASnappedTrimLeavesNoOldSnapLabelOnScreen) {
+    MakeProject(3, "color=c=red:size=320x180:rate=25:duration=2");
+    if (HasFatalFailure()) {
+        return;
+    }
+    const auto tracks = Timeline()->tracks();
+    int overlayRow = -1;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i]->type() == TRACK_KIND_OVERLAY && overlayRow < 0) {
+            overlayRow = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(overlayRow, 0) << "an overlay row";
+    LTimelineRulerView* ruler = Table()->rulerView();
+    std::unique_ptr<QMimeData> data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC());
+    ASSERT_NE(data, nullptr);
+    const QPointF dropAt(ruler->posFromMsec(1000.0) + 21.0, Table()->rectOfRow(overlayRow).center().y());
+    ASSERT_TRUE(DropOnTable(*data, Table()->viewportPointFromTable(dropAt).toPoint()));
+    std::vector<TrackBase*> overlays = TracksOf(OverlayTrack::kTypeId);
+    ASSERT_FALSE(overlays.empty());
+    ASSERT_EQ(overlays.front()->GetChildCount(), 1) << "the clip on the overlay row";
+    auto* overlayClip = dynamic_cast<BlockBase*>(overlays.front()->GetChild(0));
+    QWidget* clipView = Table()->timelineClipViewForObj(overlayClip);
+    ASSERT_NE(clipView, nullptr);
+    LTimelinePointer* pointer = Table()->pointerView();
+
+    // The label boxes shown now, on the screen.
+    const auto labelsOnScreen = [pointer] {
+        std::vector<QRect> boxes;
+        for (size_t i = 0; i < pointer->alignPositions().size(); ++i) {
+            const QRectF box = pointer->snapLabelRect(i);
+            if (!box.isEmpty() && pointer->displayAlign()) {
+                boxes.emplace_back(pointer->mapToGlobal(box.topLeft().toPoint()), box.size().toSize());
+            }
+        }
+        return boxes;
+    };
+    const auto linesOnScreen = [pointer] {
+        std::vector<int> xs;
+        for (const LTimelinePointer::SnapLine& line : pointer->alignPositions()) {
+            xs.push_back(pointer->mapToGlobal(QPoint(static_cast<int>(std::floor(line.position)), 0)).x());
+        }
+        return xs;
+    };
+    // White pixels in `old` that no label or line shown now accounts for.
+    const auto leftOver = [](const QImage& screen, const QRect& old, const std::vector<QRect>& now, const std::vector<int>& lines) {
+        int white = 0;
+        const QRect r = old.adjusted(-2, -2, 2, 2).intersected(screen.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QPoint p(x, y);
+                if (std::any_of(now.begin(), now.end(), [&](const QRect& box) { return box.adjusted(-2, -2, 2, 2).contains(p); }) ||
+                    std::any_of(lines.begin(), lines.end(), [x](int lx) { return std::abs(lx - x) <= 2; })) {
+                    continue;
+                }
+                const QRgb c = screen.pixel(p);
+                white += qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200 ? 1 : 0;
+            }
+        }
+        return white;
+    };
+
+    QWindow* surface = Window()->windowHandle();
+    const QPoint from = clipView->mapTo(Window(), QPoint(clipView->width() - 3, clipView->height() / 2));
+    // To 0.4 s before the main row's clip edge at 2 s, past it.
+    const int distance = from.x() - clipView->mapTo(Window(), QPoint(0, 0)).x() -
+                         static_cast<int>(ruler->pixelsFromMsec(600.0));
+    QTest::mouseMove(surface, from);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    std::vector<QRect> before;
+    int steps = 0;
+    int snapped = 0;
+    int worst = 0;
+    for (int dx = 2; dx <= distance; dx += 3) {
+        QTest::mouseMove(surface, from - QPoint(dx, 0));
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+        const QImage screen = ScreenImage();
+        const std::vector<QRect> now = labelsOnScreen();
+        const std::vector<int> lines = linesOnScreen();
+        for (const QRect& old : before) {
+            const int white = leftOver(screen, old, now, lines);
+            if (white > worst) {
+                worst = white;
+                screen.copy(old.adjusted(-40, -10, 40, 30)).save(QString::fromStdString(artifacts + "/stale-label.png"));
+            }
+        }
+        for (const LTimelinePointer::SnapLine& line : pointer->alignPositions()) {
+            snapped += line.highlight ? 1 : 0;
+        }
+        before = now;
+        ++steps;
+    }
+    Shot("trimming");
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, from - QPoint(distance, 0));
+    Idle();
+    QTest::qWait(50);
+    ASSERT_GT(steps, 10);
+    EXPECT_GT(snapped, 0) << "the trim snapped on its way";
+    ASSERT_FALSE(before.empty()) << "the trim showed its label";
+    EXPECT_EQ(worst, 0) << "white of an old snap label left on the screen";
+    EXPECT_FALSE(pointer->displayAlign());
+    const QImage screen = ScreenImage();
+    EXPECT_EQ(leftOver(screen, before.front(), {}, {}), 0) << "the label is gone after the release";
+    EXPECT_LT(overlayClip->GetDuration(), 1900.0) << "the trim took";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "app/CApplication.h"
+#include "app/PlayerInfo.h"
 #include "util/NotificationCenter.h"
 #include "bridge/ProjConfigWrapper.h"
 #include "bridge/TimelineWrapper.h"
@@ -241,6 +242,11 @@ void TimelineWrapper::setPointerPosition(double position) {
 void TimelineWrapper::setTimelinePlayer(IPlayer* player) {
     mainPlayer_ = player;
     g_mainPlayer = player;
+    // The application asks this player for every new or opened project's player settings (canvas,
+    // frame rate, background colour), which the project file keeps; without it they are never saved.
+    if (CApplication* app = c_app()) {
+        app->SetMainPlayer(dynamic_cast<IMainPlayer*>(player));
+    }
 }
 
 IPlayer* TimelineWrapper::sharedMainPlayer() {

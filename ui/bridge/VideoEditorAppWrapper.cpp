@@ -395,6 +395,11 @@ void VideoEditorAppWrapper::projectLoadProcess(const LoadProcessMsg& msg) {
     case LP_LOAD_PROJECT_END: {
         const bool succeeded = appHandle_->IsProjectLoadSucceeded();
         if (succeeded) {
+            // The load thread waits for this report: the player takes the project's settings here,
+            // on its own thread.
+            if (ProjectInfo* project = appHandle_->GetCurrentProject()) {
+                project->ApplyLoadedPlayerSettings();
+            }
             if (!backupToDelete_.isEmpty()) {
                 QFile::remove(backupToDelete_);
                 backupToDelete_.clear();

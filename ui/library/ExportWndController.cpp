@@ -1276,6 +1276,9 @@ void NewExportWndController::shutdownRefreshTimer() {
 void NewExportWndController::encodingFinish(MediaEncoderWrapper* /*encoder*/, bool videoOk, const QString& videoMessage,
                                             bool audioOk, const QString& audioMessage) {
     shutdownRefreshTimer();
+    if (exportDidEndBlock_) {
+        exportDidEndBlock_();
+    }
     const bool sound = settingBool("GeneralPlayNotificationSound");
     ui_.progressLabel->clear();
     ui_.remaindLabel->clear();

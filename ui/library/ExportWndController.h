@@ -127,6 +127,9 @@ public:
     bool isExportable() const;
     void setExpType(int kind) { expType_ = kind; }
     void setExportWillStartBlock(std::function<void()> block) { exportWillStartBlock_ = std::move(block); }
+    // Called once whenever an encoding ends (done, stopped or failed), before the window reports the
+    // outcome or closes.
+    void setExportDidEndBlock(std::function<void()> block) { exportDidEndBlock_ = std::move(block); }
     // The page about hardware encoding that the link button opens.
     void setHardwareGuideLink(const QString& link) { guideLink_ = link; }
     // Runs the window modally; after it closed, releases the encoder, reveals the written files and
@@ -255,6 +258,7 @@ private:
     bool bitrateChanged_ = false;
     int expType_ = kNoPurpose;
     std::function<void()> exportWillStartBlock_;
+    std::function<void()> exportDidEndBlock_;
     VideoFPS playerFPS_{25, 1};
     uint64_t endReason_ = kNotStarted;
     QByteArray profileData_;

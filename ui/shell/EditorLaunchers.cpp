@@ -259,14 +259,24 @@ void EditorLaunchers::exportHelper(int kind) {
             view->currPlayer()->resetOnly();
         }
     });
+    // The preview gives its resources to the encoder while it runs: the timeline and the play-head's
+    // frame come back as soon as the encoding ends, while the window may still be open (stopped,
+    // failed), and again once it closed.
+    const auto restorePreview = [view, timeline] {
+        if (view == nullptr) {
+            return;
+        }
+        if (MediaPlayerWrapper* player = view->currPlayer(); player != nullptr && timeline != nullptr) {
+            player->setTimelineMedia(static_cast<GraphicItem*>(timeline->c_timeline()), nullptr);
+        }
+        view->playHead()->manualSeekToSliderTime();
+    };
+    window->setExportDidEnd(restorePreview);
     if (MediaPlayerWrapper* player = view_.currPlayer()) {
         player->setUnchosen();
     }
     window->showWindow();
-    if (MediaPlayerWrapper* player = view_.currPlayer(); player != nullptr && timeline != nullptr) {
-        player->setTimelineMedia(static_cast<GraphicItem*>(timeline->c_timeline()), nullptr);
-    }
-    view_.playHead()->manualSeekToSliderTime();
+    restorePreview();
     settings = view_.app()->projSetting();
     const QByteArray config = window->getUserConfig();
     if (settings != nullptr && !config.isNull() && config != settings->exportProfileData()) {

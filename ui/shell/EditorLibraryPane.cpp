@@ -7,7 +7,10 @@
 #include <QTimer>
 #include <QWidgetAction>
 
+#include <cmath>
+
 #include "bridge/MediaPlayerWrapper.h"
+#include "bridge/ProjConfigWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/LSegmentControl.h"
@@ -326,6 +329,21 @@ void EditorLibraryPane::gridButtonClicked() {
 void EditorLibraryPane::iconSizeSliderAction(const StepSlider* slider) {
     if (current_ != nullptr) {
         current_->setIconSizeValue(slider->doubleValue());
+        storeIconSize();
+    }
+}
+
+void EditorLibraryPane::storeIconSize() {
+    // The project keeps a whole step ("mediaIconSize" is an integer): the nearest one to the size
+    // shown. A change of that step is a change of the project, as the magnet's is.
+    ProjConfigWrapper* settings = view_.app() != nullptr ? view_.app()->projSetting() : nullptr;
+    if (settings == nullptr || current_ == nullptr) {
+        return;
+    }
+    const int step = static_cast<int>(std::lround(current_->iconSizeValue()));
+    if (step != settings->iconSize()) {
+        settings->setIconSize(step);
+        view_.app()->setNeedSaveProject(true);
     }
 }
 
@@ -336,6 +354,7 @@ void EditorLibraryPane::iconSizeButtonAction(const MouseOverButton* button) {
     const double step = button->property("tag").toInt() == kIconSmaller ? -0.1 : 0.1;
     const double value = current_->iconSizeValue() + step;
     current_->setIconSizeValue(value);
+    storeIconSize();
     // The slider beside the button follows (its own range keeps it on the track).
     for (auto* slider : button->parentWidget()->findChildren<StepSlider*>()) {
         if (slider->tag() == kIconSlider) {

@@ -104,6 +104,8 @@ public:
     MouseOverButton* removeButton() const { return removeButton_; }
 
 private:
+    // The shown grid's icon size into the open project's settings (marked modified when it changed).
+    void storeIconSize();
     // Saves the project and waits; a failure is shown.
     void saveAfterRemoval();
 

@@ -66,6 +66,8 @@ public:
     virtual void setExpType(int kind) = 0;
     // Called just before encoding starts.
     virtual void setExportWillStart(std::function<void()> block) = 0;
+    // Called whenever an encoding ends (done, stopped or failed), while the window may stay open.
+    virtual void setExportDidEnd(std::function<void()> block) = 0;
     // Runs until the window closes.
     virtual void showWindow() = 0;
     // The export settings the window ends with (null: none).

@@ -18,6 +18,7 @@ public:
     bool isExportable() const override { return window_.isExportable(); }
     void setExpType(int kind) override { window_.setExpType(kind); }
     void setExportWillStart(std::function<void()> block) override { window_.setExportWillStartBlock(std::move(block)); }
+    void setExportDidEnd(std::function<void()> block) override { window_.setExportDidEndBlock(std::move(block)); }
     void showWindow() override { window_.showWindow(); }
     QByteArray getUserConfig() const override { return window_.getUserConfig(); }
 

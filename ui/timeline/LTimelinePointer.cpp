@@ -279,16 +279,25 @@ QRegion LTimelinePointer::snapLinesRegion() const {
     if (!displayAlign_) {
         return region;
     }
-    const QFontMetricsF metrics(MonospacedDigits());
     for (size_t i = 0; i < alignPositions_.size(); ++i) {
         const SnapLine& line = alignPositions_[i];
         region += QRectF(line.position - 2.0, 0.0, 4.0, height()).toAlignedRect();
-        if (line.time.has_value()) {
-            const QSizeF size(metrics.horizontalAdvance(*line.time), metrics.height());
-            region += toWidget(SnapLabelBox(alignPositions_, i, size, height())).adjusted(-2, -2, 2, 2).toAlignedRect();
+        if (const QRectF box = snapLabelRect(i); !box.isEmpty()) {
+            region += box.adjusted(-2, -2, 2, 2).toAlignedRect();
         }
     }
     return region;
+}
+
+QRectF LTimelinePointer::snapLabelRect(size_t index) const {
+    if (index >= alignPositions_.size() || !alignPositions_[index].time.has_value()) {
+        return {};
+    }
+    // The font as a painter on this widget resolves it (the widget's font fills what it leaves
+    // unset), in this widget's resolution: the box holds exactly what is drawn.
+    const QFontMetricsF metrics(MonospacedDigits().resolve(font()), this);
+    const QSizeF size(metrics.horizontalAdvance(*alignPositions_[index].time), metrics.height());
+    return toWidget(SnapLabelBox(alignPositions_, index, size, height()));
 }
 
 void LTimelinePointer::updateSnapLines(const std::function<void()>& change) {
@@ -540,9 +549,7 @@ void LTimelinePointer::paintEvent(QPaintEvent* event) {
     // 3. Snap lines.
     if (displayAlign_) {
         const QRectF visible = visibleRect();
-        const QFont font = MonospacedDigits();
-        const QFontMetricsF metrics(font);
-        painter.setFont(font);
+        painter.setFont(MonospacedDigits());
         for (size_t i = 0; i < alignPositions_.size(); ++i) {
             const SnapLine& line = alignPositions_[i];
             const double p = line.position;
@@ -551,9 +558,7 @@ void LTimelinePointer::paintEvent(QPaintEvent* event) {
             }
             painter.setPen(QPen(line.highlight ? QColor(Qt::green) : QColor(Qt::white), 1.0));
             painter.drawLine(QPointF(p, 0), QPointF(p, H));
-            if (line.time.has_value()) {
-                const QSizeF size(metrics.horizontalAdvance(*line.time), metrics.height());
-                const QRectF box = toWidget(SnapLabelBox(alignPositions_, i, size, H));
+            if (const QRectF box = snapLabelRect(i); !box.isEmpty()) {
                 painter.setPen(Qt::white);
                 painter.drawText(box, Qt::AlignCenter, *line.time);
             }

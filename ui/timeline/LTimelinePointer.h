@@ -117,6 +117,10 @@ public:
     void displaySnapLineUpdate(std::vector<SnapLine> positions);
     void displaySnapLineEnd();
     bool displayAlign() const { return displayAlign_; }
+    const std::vector<SnapLine>& alignPositions() const { return alignPositions_; }
+    // The box of the label of snap line `index` in widget coordinates, measured with the font it is
+    // drawn in on this widget (empty for a line without a time).
+    QRectF snapLabelRect(size_t index) const;
     // Outlines in view coordinates (y up); none removes them.
     void displayBezierPaths(std::optional<std::vector<QPainterPath>> paths);
     // Shows (or not) the text and hides it 1.25 s later; every call schedules its own hiding.

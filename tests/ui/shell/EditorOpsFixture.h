@@ -146,6 +146,7 @@ public:
     bool isExportable() const override { return exportable; }
     void setExpType(int kind) override { log_.push_back("kind " + std::to_string(kind)); }
     void setExportWillStart(std::function<void()> block) override { willStart = std::move(block); }
+    void setExportDidEnd(std::function<void()> block) override { didEnd = std::move(block); }
     void showWindow() override {
         log_.push_back("show");
         if (willStart) {
@@ -157,6 +158,7 @@ public:
     QByteArray given;
     QByteArray ending;
     std::function<void()> willStart;
+    std::function<void()> didEnd;
 
 private:
     std::vector<std::string>& log_;
