@@ -167,6 +167,23 @@ LocalFontInfo* LocalFontDB::findFontOrFallback(const std::string& family, const 
     if (LocalFontInfo* font = findFont(family, style, language)) {
         return font;
     }
+    // The family without a face of that style name (a regular face named "Book" or "Roman"): its
+    // face closest to the upright regular one, rather than a font of another family.
+    LocalFontInfo* closest = nullptr;
+    int closestDistance = 0;
+    for (const auto& font : fonts_) {
+        if (font->family(language) != family) {
+            continue;
+        }
+        const int distance = std::abs(font->slant) + std::abs(font->weight - 400) + std::abs(font->width - 100);
+        if (closest == nullptr || distance < closestDistance) {
+            closest = font.get();
+            closestDistance = distance;
+        }
+    }
+    if (closest != nullptr) {
+        return closest;
+    }
     if (LocalFontInfo* font = findFont("Arial", style, language)) {
         return font;
     }

@@ -51,7 +51,9 @@ public:
     const std::vector<std::unique_ptr<LocalFontInfo>>& fonts() const { return fonts_; }
     LocalFontInfo* findByPSName(const std::string& psName) const;
     LocalFontInfo* findFont(const std::string& family, const std::string& style, const std::string& language) const;
-    // findFont, else "Arial" with the style, else "Arial", else the first font.
+    // findFont, else the family's face closest to upright regular (weight 400, normal width) when the
+    // family has no face of that style name, else "Arial" with the style, else "Arial", else the
+    // first font.
     LocalFontInfo* findFontOrFallback(const std::string& family, const std::string& style,
                                       const std::string& language) const;
     // The covering font closest to the reference in slant + weight + width; null when none covers it.
