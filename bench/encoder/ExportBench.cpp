@@ -15,7 +15,7 @@
 //   title      a 1080p clip under the shipped Plain Title (the program's title package, on the overlay
 //              track over the clip's whole length, rendered with the fonts the program's start-up
 //              scans): ffmpeg with drawtext of the same text in the same font family, size, colour,
-//              border and place (centred). melt has no peer operation here.
+//              border and place. melt has no peer operation here.
 // Targets of the composited cases: no slower than ffmpeg, peak memory no higher.
 //
 //   bench_export --make-case DIR [--seconds S] [--kind K]   the clip(s) (S s each, 20) with tones and
@@ -102,6 +102,9 @@ constexpr const char* kTitleText = "Title";
 constexpr const char* kTitleFont = "DejaVu Sans";
 constexpr int kTitleSize = 170;
 constexpr int kTitleBorder = 2;
+// Where the title's layout puts its ink: centred across, its middle 56 canvas pixels above the
+// canvas's (measured on an export; drawtext centres its own text box).
+constexpr int kTitleRaise = 56;
 
 // The kinds of case --make-case makes; the project folder names its kind in kCaseFile.
 enum class CaseKind { kUntouched, kScaled, kPictureInPicture, kTitle };
@@ -251,7 +254,7 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
                       {"ffmpeg", "-nostdin", "-y", "-i", files.first, "-vf",
                        std::string("drawtext=font='") + kTitleFont + "':text='" + kTitleText +
                            "':fontsize=" + std::to_string(kTitleSize) + ":fontcolor=white:borderw=" +
-                           std::to_string(kTitleBorder) + ":bordercolor=black:x=(w-text_w)/2:y=(h-text_h)/2"},
+                           std::to_string(kTitleBorder) + ":bordercolor=black:x=(w-text_w)/2:y=(h-text_h)/2-" + std::to_string(kTitleRaise)},
                       out + "/drawtext.mp4"};
         drawtext.args.insert(drawtext.args.end(), encode.begin(), encode.end());
         drawtext.args.push_back(drawtext.output);
