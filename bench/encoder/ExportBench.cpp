@@ -9,6 +9,8 @@
 //              ffmpeg-xfade and melt, within 1.15x of the plain concat.
 //   scaled     the same with two 1280x720 clips in the 1920x1080 project: ffmpeg with
 //              scale,fps,xfade and acrossfade, melt with a luma mix (it scales to its profile).
+//   boxed      the same with two 960x720 clips (4:3), fitted between bars: ffmpeg with
+//              scale,pad,fps,xfade and acrossfade, melt with a luma mix.
 //   pip        a 1080p clip sharpened, under a second clip on the overlay track shown at 0.4 of its
 //              size away from the centre (picture in picture): ffmpeg with unsharp, scale and overlay
 //              and the two tones mixed. melt has no peer operation here.
@@ -107,7 +109,7 @@ constexpr int kTitleBorder = 2;
 constexpr int kTitleRaise = 56;
 
 // The kinds of case --make-case makes; the project folder names its kind in kCaseFile.
-enum class CaseKind { kUntouched, kScaled, kPictureInPicture, kTitle };
+enum class CaseKind { kUntouched, kScaled, kPictureInPicture, kTitle, kBoxed };
 constexpr const char* kCaseFile = "bench-case.txt";
 
 const char* KindName(CaseKind kind) {
@@ -118,6 +120,8 @@ const char* KindName(CaseKind kind) {
             return "pip";
         case CaseKind::kTitle:
             return "title";
+        case CaseKind::kBoxed:
+            return "boxed";
         case CaseKind::kUntouched:
             break;
     }
@@ -125,7 +129,8 @@ const char* KindName(CaseKind kind) {
 }
 
 std::optional<CaseKind> KindNamed(const std::string& name) {
-    for (const CaseKind kind : {CaseKind::kUntouched, CaseKind::kScaled, CaseKind::kPictureInPicture, CaseKind::kTitle}) {
+    for (const CaseKind kind : {CaseKind::kUntouched, CaseKind::kScaled, CaseKind::kPictureInPicture, CaseKind::kTitle,
+                                CaseKind::kBoxed}) {
         if (name == KindName(kind)) {
             return kind;
         }
@@ -278,10 +283,18 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
         peers.push_back(overlay);
         return peers;
     }
-    const bool scaled = kind == CaseKind::kScaled;
-    const std::string prepare = "scale=" + canvas + ",fps=" + std::to_string(kRate);
+    const bool boxed = kind == CaseKind::kBoxed;
+    const bool scaled = kind == CaseKind::kScaled || boxed;
+    // A 4:3 clip fitted into the canvas's height, centred.
+    const int boxedWidth = kHeight * 4 / 3;
+    const std::string fitted = boxed ? "scale=" + std::to_string(boxedWidth) + ":" + std::to_string(kHeight) +
+                                           ",pad=" + canvas + ":" + std::to_string((kWidth - boxedWidth) / 2) + ":0"
+                                     : "scale=" + canvas;
+    const std::string prepare = fitted + ",fps=" + std::to_string(kRate);
     const std::string inputs = scaled ? "[0:v]" + prepare + "[p];[1:v]" + prepare + "[q];[p][q]" : "[0:v][1:v]";
-    Peer xfade{scaled ? "ffmpeg scale,fps,xfade + acrossfade" : "ffmpeg xfade + acrossfade",
+    Peer xfade{boxed    ? "ffmpeg scale,pad,fps,xfade + acrossf."
+               : scaled ? "ffmpeg scale,fps,xfade + acrossfade"
+                        : "ffmpeg xfade + acrossfade",
                {"ffmpeg", "-nostdin", "-y", "-i", files.first, "-i", files.second, "-filter_complex",
                 inputs + "xfade=transition=fade:duration=1:offset=" + offset + "[v];[0:a][1:a]acrossfade=d=1[a]",
                 "-map", "[v]", "-map", "[a]"},
@@ -311,7 +324,7 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
                 {"ffmpeg", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", out + "/concat.txt"},
                 out + "/concat.mp4"};
     if (scaled) {
-        concat.args.insert(concat.args.end(), {"-vf", "scale=" + canvas});
+        concat.args.insert(concat.args.end(), {"-vf", fitted});
     }
     concat.args.insert(concat.args.end(), encode.begin(), encode.end());
     concat.args.push_back(concat.output);
@@ -417,8 +430,8 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
     app->JoinProjectThreads();
     const std::string projectFolder = app->GetProjectFolder();
     const CaseFiles files = CaseIn(projectFolder);
-    const int clipWidth = kind == CaseKind::kScaled ? 1280 : kWidth;
-    const int clipHeight = kind == CaseKind::kScaled ? 720 : kHeight;
+    const int clipWidth = kind == CaseKind::kScaled ? 1280 : kind == CaseKind::kBoxed ? 960 : kWidth;
+    const int clipHeight = kind == CaseKind::kScaled ? 720 : kind == CaseKind::kBoxed ? 720 : kHeight;
     std::printf("case %s: making %s %.0f s %dx%d %d fps clip%s with tones in %s\n", KindName(kind),
                 titled ? "one" : "two", seconds, clipWidth, clipHeight, kRate, titled ? "" : "s",
                 projectFolder.c_str());
@@ -746,7 +759,7 @@ int main(int argc, char** argv) {
             } else if (args[i] == "--kind" && KindNamed(args[i + 1])) {
                 kind = *KindNamed(args[i + 1]);
             } else {
-                std::fprintf(stderr, "unknown option %s %s (kinds: untouched, scaled, pip, title)\n", args[i].c_str(),
+                std::fprintf(stderr, "unknown option %s %s (kinds: untouched, scaled, boxed, pip, title)\n", args[i].c_str(),
                              args[i + 1].c_str());
                 return 2;
             }
@@ -755,7 +768,7 @@ int main(int argc, char** argv) {
     }
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr,
-                     "usage: %s --make-case DIR [--seconds S] [--kind untouched|scaled|pip|title]\n"
+                     "usage: %s --make-case DIR [--seconds S] [--kind untouched|scaled|boxed|pip|title]\n"
                      "       %s PROJECT (the N.mfw folder or its N.fwd) [--no-peers] [--keep]\n",
                      argv[0], argv[0]);
         return 2;
