@@ -9,12 +9,18 @@
 //              ffmpeg-xfade and melt, within 1.15x of the plain concat.
 //   scaled     the same with two 1280x720 clips in the 1920x1080 project: ffmpeg with
 //              scale,fps,xfade and acrossfade, melt with a luma mix (it scales to its profile).
+//   boxed      the same with two 960x720 clips (4:3), fitted between bars: ffmpeg with
+//              scale,pad,fps,xfade and acrossfade, melt with a luma mix.
 //   pip        a 1080p clip sharpened, under a second clip on the overlay track shown at 0.4 of its
 //              size away from the centre (picture in picture): ffmpeg with unsharp, scale and overlay
 //              and the two tones mixed. melt has no peer operation here.
+//   title      a 1080p clip under the shipped Plain Title (the program's title package, on the overlay
+//              track over the clip's whole length, rendered with the fonts the program's start-up
+//              scans): ffmpeg with drawtext of the same text in the same font family, size, colour,
+//              border and place. melt has no peer operation here.
 // Targets of the composited cases: no slower than ffmpeg, peak memory no higher.
 //
-//   bench_export --make-case DIR [--seconds S] [--kind K]   the clips (S s each, 20) with tones and
+//   bench_export --make-case DIR [--seconds S] [--kind K]   the clip(s) (S s each, 20) with tones and
 //                                                the project of case K (untouched by default) in
 //                                                DIR; prints the peers' commands
 //   bench_export PROJECT [--no-peers] [--keep]   exports the project (and runs the peers)
@@ -27,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +51,7 @@
 
 #include "app/CMacApplication.h"
 #include "app/CreateMediaFileResource.h"
+#include "app/LocalFontConfiguration.h"
 #include "app/NewProjectSettings.h"
 #include "app/ProjectInfo.h"
 #include "app/ProjectJson.h"
@@ -57,13 +65,17 @@
 #include "encoder/IEncoderProfile.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "attr/ObjectAttribute.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
+#include "model/TitleBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
+#include "subtitle/DialoguePresetLoader.h"
+#include "subtitle/subtitle_effect.h"
 #include "support/EffectApplication.h"
 #include "support/ResourceById.h"
 #include "support/SpawnCapture.h"
@@ -84,9 +96,20 @@ constexpr double kConcatTarget = 1.15;
 constexpr double kInsetScale = 0.4;
 constexpr double kInsetX = 0.75;
 constexpr double kInsetY = 0.25;
+// The title case: the shipped package and what its template draws (its text, font family, size in
+// canvas pixels, fill and border; the text is centred in a box around the canvas's centre), which
+// the peer's drawtext draws the same.
+constexpr const char* kTitleId = "FRAMEWICK-TITLE-PLAIN";
+constexpr const char* kTitleText = "Title";
+constexpr const char* kTitleFont = "DejaVu Sans";
+constexpr int kTitleSize = 170;
+constexpr int kTitleBorder = 2;
+// Where the title's layout puts its ink: centred across, its middle 56 canvas pixels above the
+// canvas's (measured on an export; drawtext centres its own text box).
+constexpr int kTitleRaise = 56;
 
 // The kinds of case --make-case makes; the project folder names its kind in kCaseFile.
-enum class CaseKind { kUntouched, kScaled, kPictureInPicture };
+enum class CaseKind { kUntouched, kScaled, kPictureInPicture, kTitle, kBoxed };
 constexpr const char* kCaseFile = "bench-case.txt";
 
 const char* KindName(CaseKind kind) {
@@ -95,6 +118,10 @@ const char* KindName(CaseKind kind) {
             return "scaled";
         case CaseKind::kPictureInPicture:
             return "pip";
+        case CaseKind::kTitle:
+            return "title";
+        case CaseKind::kBoxed:
+            return "boxed";
         case CaseKind::kUntouched:
             break;
     }
@@ -102,7 +129,8 @@ const char* KindName(CaseKind kind) {
 }
 
 std::optional<CaseKind> KindNamed(const std::string& name) {
-    for (const CaseKind kind : {CaseKind::kUntouched, CaseKind::kScaled, CaseKind::kPictureInPicture}) {
+    for (const CaseKind kind : {CaseKind::kUntouched, CaseKind::kScaled, CaseKind::kPictureInPicture, CaseKind::kTitle,
+                                CaseKind::kBoxed}) {
         if (name == KindName(kind)) {
             return kind;
         }
@@ -181,7 +209,11 @@ std::string Quote(const std::vector<std::string>& args) {
     std::string text;
     for (const std::string& arg : args) {
         const bool plain = arg.find_first_of(" \t;[]'\"$*?&|<>()") == std::string::npos && !arg.empty();
-        text += (text.empty() ? "" : " ") + (plain ? arg : "'" + arg + "'");
+        std::string quoted;
+        for (char c : arg) {
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);  // ' becomes '\''
+        }
+        text += (text.empty() ? "" : " ") + (plain ? arg : "'" + quoted + "'");
     }
     return text;
 }
@@ -222,6 +254,18 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
     const std::string offset = std::to_string(static_cast<int>(clipSeconds) - 1);
     const std::string canvas = std::to_string(kWidth) + ":" + std::to_string(kHeight);
     std::vector<Peer> peers;
+    if (kind == CaseKind::kTitle) {
+        Peer drawtext{"ffmpeg drawtext",
+                      {"ffmpeg", "-nostdin", "-y", "-i", files.first, "-vf",
+                       std::string("drawtext=font='") + kTitleFont + "':text='" + kTitleText +
+                           "':fontsize=" + std::to_string(kTitleSize) + ":fontcolor=white:borderw=" +
+                           std::to_string(kTitleBorder) + ":bordercolor=black:x=(w-text_w)/2:y=(h-text_h)/2-" + std::to_string(kTitleRaise)},
+                      out + "/drawtext.mp4"};
+        drawtext.args.insert(drawtext.args.end(), encode.begin(), encode.end());
+        drawtext.args.push_back(drawtext.output);
+        peers.push_back(drawtext);
+        return peers;
+    }
     if (kind == CaseKind::kPictureInPicture) {
         const int insetWidth = static_cast<int>(kWidth * kInsetScale);
         const int insetHeight = static_cast<int>(kHeight * kInsetScale);
@@ -239,10 +283,18 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
         peers.push_back(overlay);
         return peers;
     }
-    const bool scaled = kind == CaseKind::kScaled;
-    const std::string prepare = "scale=" + canvas + ",fps=" + std::to_string(kRate);
+    const bool boxed = kind == CaseKind::kBoxed;
+    const bool scaled = kind == CaseKind::kScaled || boxed;
+    // A 4:3 clip fitted into the canvas's height, centred.
+    const int boxedWidth = kHeight * 4 / 3;
+    const std::string fitted = boxed ? "scale=" + std::to_string(boxedWidth) + ":" + std::to_string(kHeight) +
+                                           ",pad=" + canvas + ":" + std::to_string((kWidth - boxedWidth) / 2) + ":0"
+                                     : "scale=" + canvas;
+    const std::string prepare = fitted + ",fps=" + std::to_string(kRate);
     const std::string inputs = scaled ? "[0:v]" + prepare + "[p];[1:v]" + prepare + "[q];[p][q]" : "[0:v][1:v]";
-    Peer xfade{scaled ? "ffmpeg scale,fps,xfade + acrossfade" : "ffmpeg xfade + acrossfade",
+    Peer xfade{boxed    ? "ffmpeg scale,pad,fps,xfade + acrossf."
+               : scaled ? "ffmpeg scale,fps,xfade + acrossfade"
+                        : "ffmpeg xfade + acrossfade",
                {"ffmpeg", "-nostdin", "-y", "-i", files.first, "-i", files.second, "-filter_complex",
                 inputs + "xfade=transition=fade:duration=1:offset=" + offset + "[v];[0:a][1:a]acrossfade=d=1[a]",
                 "-map", "[v]", "-map", "[a]"},
@@ -272,7 +324,7 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
                 {"ffmpeg", "-nostdin", "-y", "-f", "concat", "-safe", "0", "-i", out + "/concat.txt"},
                 out + "/concat.mp4"};
     if (scaled) {
-        concat.args.insert(concat.args.end(), {"-vf", "scale=" + canvas});
+        concat.args.insert(concat.args.end(), {"-vf", fitted});
     }
     concat.args.insert(concat.args.end(), encode.begin(), encode.end());
     concat.args.push_back(concat.output);
@@ -317,9 +369,20 @@ struct Scratch {
     }
 };
 
-std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch) {
+// With `titles`, also what the program's start-up sets up for titles: the font configuration and the
+// local font database over the system's, the user's and the program's font folders, the dialogue
+// presets, and the title packages of the staged share folder.
+std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch, bool titles) {
     std::string why;
-    auto app = fwbench::StartEffectApplication(scratch.root, &why);
+    PluginFamilies more;
+    std::vector<std::string> shareFolders;
+    if (titles) {
+        InstallSubtitleLibrary();
+        more.fonts = std::make_unique<LocalFontConfiguration>();
+        more.dialoguePresets = std::make_unique<DialoguePresetLoader>();
+        shareFolders = {"subtitle_effects", "sub_styles"};
+    }
+    auto app = fwbench::StartEffectApplication(scratch.root, &why, std::move(more), shareFolders);
     if (app == nullptr) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return nullptr;
@@ -336,9 +399,18 @@ CVideoAttribute* VideoOf(MediaFileBlock* block) {
 
 int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
     Scratch scratch;
-    auto app = StartApplication(scratch);
+    const bool titled = kind == CaseKind::kTitle;
+    auto app = StartApplication(scratch, titled);
     if (!app) {
         return 1;
+    }
+    Resource* title = nullptr;
+    if (titled) {
+        title = fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_TEXT_EFFECTS), kTitleId);
+        if (title == nullptr) {
+            std::fprintf(stderr, "the title packages offer no %s\n", kTitleId);
+            return 1;
+        }
     }
     Resource* dissolve = fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), kDissolve);
     if (dissolve == nullptr) {
@@ -358,12 +430,13 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
     app->JoinProjectThreads();
     const std::string projectFolder = app->GetProjectFolder();
     const CaseFiles files = CaseIn(projectFolder);
-    const int clipWidth = kind == CaseKind::kScaled ? 1280 : kWidth;
-    const int clipHeight = kind == CaseKind::kScaled ? 720 : kHeight;
-    std::printf("case %s: making two %.0f s %dx%d %d fps clips with tones in %s\n", KindName(kind), seconds,
-                clipWidth, clipHeight, kRate, projectFolder.c_str());
+    const int clipWidth = kind == CaseKind::kScaled ? 1280 : kind == CaseKind::kBoxed ? 960 : kWidth;
+    const int clipHeight = kind == CaseKind::kScaled ? 720 : kind == CaseKind::kBoxed ? 720 : kHeight;
+    std::printf("case %s: making %s %.0f s %dx%d %d fps clip%s with tones in %s\n", KindName(kind),
+                titled ? "one" : "two", seconds, clipWidth, clipHeight, kRate, titled ? "" : "s",
+                projectFolder.c_str());
     if (!MakeClip(files.first, "testsrc2", 440, seconds, clipWidth, clipHeight) ||
-        !MakeClip(files.second, "testsrc", 660, seconds, clipWidth, clipHeight)) {
+        (!titled && !MakeClip(files.second, "testsrc", 660, seconds, clipWidth, clipHeight))) {
         std::fprintf(stderr, "ffmpeg could not make the clips\n");
         return 1;
     }
@@ -374,13 +447,17 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
         overlay = dynamic_cast<OverlayTrack*>(timeline->GetChild(i));
     }
     const bool inset = kind == CaseKind::kPictureInPicture;
-    if (inset && overlay == nullptr) {
+    if ((inset || titled) && overlay == nullptr) {
         std::fprintf(stderr, "the project has no overlay track\n");
         return 1;
     }
     std::vector<MediaFileBlock*> blocks;
     double atMs = 0.0;
-    for (const std::string& path : {files.first, files.second}) {
+    std::vector<std::string> clips{files.first};
+    if (!titled) {
+        clips.push_back(files.second);
+    }
+    for (const std::string& path : clips) {
         MediaFileResource* resource = CreateMediaFileResource(app.get(), path.c_str(), nullptr);
         if (resource == nullptr) {
             std::fprintf(stderr, "cannot import %s\n", path.c_str());
@@ -399,7 +476,34 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
         blocks.push_back(block);
         atMs += seconds * 1000.0;
     }
-    if (inset) {
+    if (titled) {
+        // Where the program puts a title dropped from the Titles pane (the overlay track), trimmed
+        // to the clip's length.
+        auto* block = new TitleBlock(title);
+        if (!block->InitAttribute()) {
+            std::fprintf(stderr, "no title item\n");
+            delete block;
+            return 1;
+        }
+        // As a drag of the title's end trims it (a package's own length is its "initdur").
+        ObjectAttribute* item = block->GetAttribute();
+        if (item != nullptr && std::abs(item->GetDuration() - seconds) > 1e-3 &&
+            !item->Cut(0.0, seconds - item->GetDuration())) {
+            std::fprintf(stderr, "the title cannot be trimmed to %.1f s\n", seconds);
+            delete block;
+            return 1;
+        }
+        block->SetDuration(item != nullptr ? item->GetDuration() * 1000.0 : 0.0);
+        if (!overlay->AddBlock(block, 0.0)) {
+            std::fprintf(stderr, "cannot place the title\n");
+            return 1;
+        }
+        if (std::abs(block->GetDuration() - seconds * 1000.0) > 1.0) {
+            std::fprintf(stderr, "the title lasts %.0f ms, not the clip's %.0f\n", block->GetDuration(),
+                         seconds * 1000.0);
+            return 1;
+        }
+    } else if (inset) {
         CVideoAttribute* under = VideoOf(blocks[0]);
         CVideoAttribute* over = VideoOf(blocks[1]);
         if (under == nullptr || over == nullptr) {
@@ -433,7 +537,8 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
     std::printf("export settings (set by the benchmark): MP4, libx264 preset veryfast crf 23, AAC 192 kbit/s "
                 "48 kHz stereo, %dx%d at %d fps\n",
                 kWidth, kHeight, kRate);
-    std::printf("peers on the same clips (OUT = an output folder; concat.txt lists a.mp4 and b.mp4):\n");
+    std::printf(titled ? "peer on the same clip (OUT = an output folder):\n"
+                       : "peers on the same clips (OUT = an output folder; concat.txt lists a.mp4 and b.mp4):\n");
     for (const Peer& peer : PeersOf(kind, files, "OUT", seconds)) {
         std::printf("  %s:\n    %s\n", peer.name.c_str(), Quote(peer.args).c_str());
     }
@@ -512,8 +617,11 @@ std::string ProjectFileOf(const std::string& named) {
 
 int ExportProject(const std::string& named, bool runPeers, bool keep) {
     const std::string projectFile = ProjectFileOf(named);
+    // Absolute: the concat demuxer reads the names in its list relative to the list's folder.
+    const std::string caseFolder = fs::absolute(projectFile).parent_path().string();
+    const CaseKind kind = KindOfCase(caseFolder);
     Scratch scratch;
-    auto app = StartApplication(scratch);
+    auto app = StartApplication(scratch, kind == CaseKind::kTitle);
     if (!app) {
         return 1;
     }
@@ -586,13 +694,12 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
                 static_cast<long long>(counts.scaled), static_cast<long long>(counts.direct));
     std::printf("%-34s %s options:%s\n", "", encoderName.c_str(), options.c_str());
 
-    // Absolute: the concat demuxer reads the names in its list relative to the list's folder.
-    const std::string caseFolder = fs::absolute(projectFile).parent_path().string();
     const CaseFiles files = CaseIn(caseFolder);
-    const CaseKind kind = KindOfCase(caseFolder);
-    const double clipSeconds = kind == CaseKind::kPictureInPicture ? timelineSeconds : timelineSeconds / 2.0;
+    const bool oneClip = kind == CaseKind::kPictureInPicture || kind == CaseKind::kTitle;
+    const double clipSeconds = oneClip ? timelineSeconds : timelineSeconds / 2.0;
     std::printf("%-34s %s\n", "case:", KindName(kind));
-    if (runPeers && fs::exists(files.first) && fs::exists(files.second) && WriteConcatList(files, out)) {
+    if (runPeers && fs::exists(files.first) && (kind == CaseKind::kTitle || fs::exists(files.second)) &&
+        WriteConcatList(files, out)) {
         std::vector<Figure> peers;
         for (const Peer& peer : PeersOf(kind, files, out, clipSeconds)) {
             if (!OnPath(peer.args.front())) {
@@ -652,7 +759,7 @@ int main(int argc, char** argv) {
             } else if (args[i] == "--kind" && KindNamed(args[i + 1])) {
                 kind = *KindNamed(args[i + 1]);
             } else {
-                std::fprintf(stderr, "unknown option %s %s (kinds: untouched, scaled, pip)\n", args[i].c_str(),
+                std::fprintf(stderr, "unknown option %s %s (kinds: untouched, scaled, boxed, pip, title)\n", args[i].c_str(),
                              args[i + 1].c_str());
                 return 2;
             }
@@ -661,7 +768,7 @@ int main(int argc, char** argv) {
     }
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr,
-                     "usage: %s --make-case DIR [--seconds S] [--kind untouched|scaled|pip]\n"
+                     "usage: %s --make-case DIR [--seconds S] [--kind untouched|scaled|boxed|pip|title]\n"
                      "       %s PROJECT (the N.mfw folder or its N.fwd) [--no-peers] [--keep]\n",
                      argv[0], argv[0]);
         return 2;

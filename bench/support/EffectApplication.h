@@ -2,7 +2,9 @@
 // The application of the export and playback benchmarks: started with the effect library (for the
 // dissolve) from an install prefix staged in a scratch folder, with the player's pictures as the
 // program has them, and its own data and configuration folders there. FW_SHARE_DIR_BUILD and
-// FW_VIDFX_LIBRARY name the build's staged share folder and effect library.
+// FW_VIDFX_LIBRARY name the build's staged share folder and effect library. A benchmark that needs
+// more of the program's start-up hands over the further families (fonts, dialogue presets) and the
+// folders of the share folder they read (the title packages' "subtitle_effects", "sub_styles").
 
 #include <chrono>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -20,7 +23,9 @@ namespace fwbench {
 
 // The started application once it finished loading; null with `why` set when staging or starting
 // failed.
-inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string& scratch, std::string* why) {
+inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string& scratch, std::string* why,
+                                                               PluginFamilies more = {},
+                                                               const std::vector<std::string>& shareFolders = {}) {
     namespace fs = std::filesystem;
     setenv("XDG_DATA_HOME", (scratch + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (scratch + "/config").c_str(), 1);
@@ -36,10 +41,21 @@ inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string
         *why = std::string("cannot stage ") + FW_VIDFX_LIBRARY + ": " + ec.message();
         return nullptr;
     }
+    for (const std::string& folder : shareFolders) {
+        fs::copy(std::string(FW_SHARE_DIR_BUILD) + "/" + folder, prefix + "/share/framewick/" + folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            *why = "cannot stage the share folder's " + folder + ": " + ec.message();
+            return nullptr;
+        }
+    }
     CMacApplication::BridgeHooks hooks;
     hooks.installPrefix = prefix;
     PluginFamilies families;
     families.videoEffects = std::make_unique<VideoEffectLoader>();
+    families.audioEffects = std::move(more.audioEffects);
+    families.fonts = std::move(more.fonts);
+    families.dialoguePresets = std::move(more.dialoguePresets);
     auto app = std::make_unique<CMacApplication>("FramewickBench", std::move(hooks), std::move(families));
     if (!app->Init(true)) {
         *why = "the application did not start";

@@ -50,7 +50,11 @@ bool attributeIsIdentity(const CVideoAttribute& attribute) {
     return attributeChangeOf(attribute) == AttributeChange::None;
 }
 
-AttributeChange attributeChangeOf(const CVideoAttribute& attribute) {
+namespace {
+
+// attributeChangeOf, the transformer's size given in `shown` and left to the caller when `shown` is
+// given, else required to be the whole canvas.
+AttributeChange changeOf(const CVideoAttribute& attribute, std::pair<double, double>* shown) {
     const CBaseTransform* base = attribute.getBaseTransform();
     const CVideoTransformer* transformer = attribute.getTransformer();
     if (base == nullptr || transformer == nullptr || base->getAngle() != 0 ||
@@ -59,10 +63,14 @@ AttributeChange attributeChangeOf(const CVideoAttribute& attribute) {
     }
     const auto [x, y] = transformer->getCenter();
     const auto [width, height] = transformer->getSize();
-    if (transformer->isOverlay() || std::abs(width - 1.0) >= kExact || std::abs(height - 1.0) >= kExact ||
+    const bool wholeCanvas = std::abs(width - 1.0) < kExact && std::abs(height - 1.0) < kExact;
+    if (transformer->isOverlay() || (shown == nullptr && !wholeCanvas) || width <= 0.0 || height <= 0.0 ||
         std::abs(x - 0.5) >= kExact || std::abs(y - 0.5) >= kExact ||
         std::abs(std::remainder(transformer->getAngle(), 360.0)) >= kExact) {
         return AttributeChange::Other;
+    }
+    if (shown != nullptr) {
+        *shown = {width, height};
     }
     bool coloured = false;
     for (const CVideoProperty* filter : attribute.getFilters()) {
@@ -77,17 +85,26 @@ AttributeChange attributeChangeOf(const CVideoAttribute& attribute) {
     return coloured ? AttributeChange::ColourOnly : AttributeChange::None;
 }
 
+}  // namespace
+
+AttributeChange attributeChangeOf(const CVideoAttribute& attribute) { return changeOf(attribute, nullptr); }
+
 namespace {
 
 // A media node that shows its decoded picture over the whole canvas, changed by its attribute as far
 // as `allowed` says, its group effects left to the caller.
-bool untouchedMedia(const FrameNode* node, AttributeChange allowed = AttributeChange::None) {
+// With `shown`, the transformer may place it at a size of its own, given there.
+bool untouchedMedia(const FrameNode* node, AttributeChange allowed = AttributeChange::None,
+                    std::pair<double, double>* shown = nullptr) {
     if (node == nullptr || node->isGroup || node->frame == nullptr || node->skip || node->textSource != nullptr ||
         !node->clipEffects.empty() || !node->children.empty() || node->rotation != 0) {
         return false;
     }
+    if (shown != nullptr) {
+        *shown = {1.0, 1.0};
+    }
     const AttributeChange change =
-        node->videoAttribute == nullptr ? AttributeChange::None : attributeChangeOf(*node->videoAttribute);
+        node->videoAttribute == nullptr ? AttributeChange::None : changeOf(*node->videoAttribute, shown);
     return change == allowed;
 }
 
@@ -119,6 +136,11 @@ const FrameNode* soleMediaNode(const FrameNode* tree) {
 const FrameNode* unchangedClipNode(const FrameNode* tree) {
     const FrameNode* node = soleMediaNode(tree);
     return untouchedMedia(node) ? node : nullptr;
+}
+
+const FrameNode* placedClipNode(const FrameNode* tree, std::pair<double, double>* shown) {
+    const FrameNode* node = soleMediaNode(tree);
+    return untouchedMedia(node, AttributeChange::None, shown) ? node : nullptr;
 }
 
 const FrameNode* colourFilteredClipNode(const FrameNode* tree) {

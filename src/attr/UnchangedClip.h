@@ -5,6 +5,7 @@
 // preview converts it once, straight into the view's picture.
 
 #include <optional>
+#include <utility>
 
 #include "gl/TransitionMix.h"
 
@@ -32,6 +33,13 @@ AttributeChange attributeChangeOf(const CVideoAttribute& attribute);
 // Groups of one child whose only layer is the track's opacity at full strength are looked through.
 // The picture's pixel format and size are the caller's to judge.
 const FrameNode* unchangedClipNode(const FrameNode* tree);
+
+// The one media node that `tree` shows as unchangedClipNode would but for where its transformer puts
+// it: upright and centred at a size of its own (the fit of a stream of another shape inside the
+// canvas), given in `shown` (fractions of the canvas; 1 x 1 over the whole canvas, as for a node
+// without an attribute). Null for any other tree. The picture's format and size are the caller's to
+// judge against `shown`.
+const FrameNode* placedClipNode(const FrameNode* tree, std::pair<double, double>* shown);
 
 // The one media node that `tree` shows as unchangedClipNode would but for its attribute's colour
 // filters, at least one of which changes the picture and each of which works pixel by pixel, else

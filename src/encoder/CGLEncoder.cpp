@@ -1,5 +1,7 @@
 #include "encoder/CGLEncoder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -95,6 +97,8 @@ void CGLEncoder::setClearColour(float red, float green, float blue, float alpha)
     clear_[1] = green;
     clear_[2] = blue;
     clear_[3] = alpha;
+    clearYuv_.reset();
+    judged_ = nullptr;
     if (renderer_ != nullptr) {
         // Only called while no step runs; the renderer keeps the colour for its next render.
         renderer_->setClearColor(red, green, blue, alpha);
@@ -109,7 +113,24 @@ void CGLEncoder::setPassThrough(bool passThrough) {
 void CGLEncoder::setDirectFormat(int pixelFormat) {
     std::lock_guard<std::mutex> guard(lock_);
     directFormat_ = pixelFormat;
+    clearYuv_.reset();
     judged_ = nullptr;
+}
+
+std::array<uint8_t, 4> CGLEncoder::clearBytes() const {
+    std::array<uint8_t, 4> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        // GL's conversion of a float to a normalised byte: clamped, scaled, rounded.
+        bytes[i] = static_cast<uint8_t>(std::lround(std::clamp(clear_[i], 0.0f, 1.0f) * 255.0f));
+    }
+    return bytes;
+}
+
+const std::optional<std::array<uint8_t, 3>>& CGLEncoder::clearInDirectFormat() {
+    if (!clearYuv_) {
+        clearYuv_ = composite_.solidColour(clearBytes(), directFormat_);
+    }
+    return *clearYuv_;
 }
 
 CGLEncoder::FrameCounts CGLEncoder::frameCounts() {
@@ -208,14 +229,24 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
         if (judgement_.picture == nullptr && toYuv) {
             const std::optional<encoder::ScaledPicture> scaled =
                 encoder::scaledPicture(tree, canvasWidth_, canvasHeight_);
-            if (scaled && scaled->asItIs) {
+            // Bars are the compositor's clear colour: in the encoder's format when it has one, else
+            // in the read-back's bytes through RGB.
+            const bool barred = scaled && scaled->barred();
+            if (scaled && scaled->asItIs && (!barred || clearInDirectFormat())) {
                 judgement_.scaled = scaled->picture;
+                if (barred) {
+                    judgement_.placed = scaled->placed;
+                }
             } else if (scaled && mixOnProcessor_) {
                 encoder::MixedPictures alone;
                 alone.from = scaled->picture;
                 alone.fromColour = scaled->colour;
                 alone.width = canvasWidth_;
                 alone.height = canvasHeight_;
+                if (barred) {
+                    alone.placed = scaled->placed;
+                    alone.bars = clearBytes();
+                }
                 judgement_.mix = alone;
             } else if (!scaled && mixOnProcessor_) {
                 judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_);
@@ -280,7 +311,10 @@ std::string CGLEncoder::step() {
                     ++counts_.direct;
                 }
             } else if (error.empty() && direct.scaled != nullptr) {
-                produced[1] = scaler_.convert(direct.scaled, directFormat_, canvasWidth_, canvasHeight_, &error);
+                produced[1] = direct.placed ? scaler_.convert(direct.scaled, directFormat_, canvasWidth_, canvasHeight_,
+                                                              *direct.placed, *clearInDirectFormat(), &error)
+                                            : scaler_.convert(direct.scaled, directFormat_, canvasWidth_, canvasHeight_,
+                                                              &error);
                 if (produced[1] != nullptr) {
                     produced[1]->pts = microseconds(toRender_->time);
                     ++counts_.scaled;

@@ -15,6 +15,7 @@
 // A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
 // a step in progress. The trees are never owned here; the video feed owns them.
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -106,6 +107,7 @@ private:
     struct DirectJudgement {
         const AVFrame* picture = nullptr;
         const AVFrame* scaled = nullptr;
+        std::optional<yuvrgba::PlacedRect> placed;  // of `scaled`, when it leaves bars
         std::optional<encoder::MixedPictures> mix;
         explicit operator bool() const { return picture != nullptr || scaled != nullptr || mix.has_value(); }
     };
@@ -133,6 +135,11 @@ private:
     int canvasHeight_ = 1080;
     ErrorFn onError_;
     float clear_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // The clear colour as a read-back holds it, and as the direct format's Y, Cb and Cr (made when
+    // first asked for; null when that format has none).
+    std::array<uint8_t, 4> clearBytes() const;
+    const std::optional<std::array<uint8_t, 3>>& clearInDirectFormat();
+    std::optional<std::optional<std::array<uint8_t, 3>>> clearYuv_;
     bool passThrough_ = false;
     int directFormat_ = -1;
     bool mixOnProcessor_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 extern "C" {
@@ -61,15 +62,62 @@ bool mixableSide(const FrameNode* node, int canvasWidth, int canvasHeight) {
            yuvrgba::enlargedOnto(node->frame->width, node->frame->height, canvasWidth, canvasHeight);
 }
 
+// The 8-bit YUV formats whose planes fill() and placedPlanes() take: three components, chroma
+// subsampled at most twice each way.
+const AVPixFmtDescriptor* plainYuvLayout(int format) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    if (descriptor == nullptr || (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL |
+                                                       AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)) != 0 ||
+        descriptor->nb_components != 3 || descriptor->log2_chroma_w > 1 || descriptor->log2_chroma_h > 1) {
+        return nullptr;
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (descriptor->comp[c].depth != 8) {
+            return nullptr;
+        }
+    }
+    return descriptor;
+}
+
+// Sets every sample of `frame` (a plainYuvLayout format) to `colour` (Y, Cb, Cr).
+void fill(AVFrame* frame, const AVPixFmtDescriptor* layout, const std::array<uint8_t, 3>& colour) {
+    for (int c = 0; c < 3; ++c) {
+        const AVComponentDescriptor& component = layout->comp[c];
+        const int columns = c == 0 ? frame->width : AV_CEIL_RSHIFT(frame->width, layout->log2_chroma_w);
+        const int rows = c == 0 ? frame->height : AV_CEIL_RSHIFT(frame->height, layout->log2_chroma_h);
+        for (int row = 0; row < rows; ++row) {
+            uint8_t* at = frame->data[component.plane] +
+                          static_cast<ptrdiff_t>(row) * frame->linesize[component.plane] + component.offset;
+            if (component.step == 1) {
+                std::memset(at, colour[static_cast<size_t>(c)], static_cast<size_t>(columns));
+                continue;
+            }
+            for (int column = 0; column < columns; ++column) {
+                at[static_cast<ptrdiff_t>(column) * component.step] = colour[static_cast<size_t>(c)];
+            }
+        }
+    }
+}
+
 }  // namespace
 
+bool ScaledPicture::barred() const { return !(placed == yuvrgba::PlacedRect{0, 0, canvasWidth, canvasHeight}); }
+
 std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
-    const FrameNode* node = unchangedClipNode(tree);
-    if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape() || speedChanged(node) ||
-        !yuvrgba::enlargedOnto(node->frame->width, node->frame->height, canvasWidth, canvasHeight)) {
+    std::pair<double, double> shown{1.0, 1.0};
+    const FrameNode* node = placedClipNode(tree, &shown);
+    if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape() || speedChanged(node)) {
+        return std::nullopt;
+    }
+    const std::optional<yuvrgba::PlacedRect> placed = yuvrgba::placedOnto(
+        node->frame->width, node->frame->height, shown.first, shown.second, canvasWidth, canvasHeight);
+    if (!placed) {
         return std::nullopt;
     }
     ScaledPicture scaled;
+    scaled.placed = *placed;
+    scaled.canvasWidth = canvasWidth;
+    scaled.canvasHeight = canvasHeight;
     scaled.picture = node->frame;
     scaled.colour = eightBitColour(node->colour, node->frame->format);
     scaled.asItIs = isPlainYuv(node->frame) && readsAsBt709Limited(node->colour, node->frame->format);
@@ -156,7 +204,95 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
     return frame;
 }
 
+AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int width, int height,
+                                       const yuvrgba::PlacedRect& placed, const std::array<uint8_t, 3>& bars,
+                                       std::string* error) {
+    const AVPixFmtDescriptor* layout = plainYuvLayout(format);
+    const bool inside = placed.x >= 0 && placed.y >= 0 && placed.width > 0 && placed.height > 0 &&
+                        placed.x + placed.width <= width && placed.y + placed.height <= height;
+    const bool aligned = layout != nullptr && (placed.x >> layout->log2_chroma_w) << layout->log2_chroma_w == placed.x &&
+                         (placed.y >> layout->log2_chroma_h) << layout->log2_chroma_h == placed.y;
+    if (!inside || !aligned) {
+        *error = ffmpegErrorText(AVERROR(EINVAL));
+        return nullptr;
+    }
+    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                                   placed.width, placed.height, static_cast<AVPixelFormat>(format), kEnlarging, nullptr,
+                                   nullptr, nullptr);
+    AVFrame* frame = scaler_ != nullptr ? av_frame_alloc() : nullptr;
+    int code = scaler_ == nullptr ? AVERROR(EINVAL) : AVERROR(ENOMEM);
+    if (frame != nullptr) {
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        code = av_frame_get_buffer(frame, 0);
+        if (code >= 0) {
+            fill(frame, layout, bars);
+            // The scaler writes the placed part through plane pointers moved to its corner.
+            uint8_t* corner[4] = {nullptr, nullptr, nullptr, nullptr};
+            for (int c = 0; c < 3; ++c) {
+                const AVComponentDescriptor& component = layout->comp[c];
+                const int x = c == 0 ? placed.x : placed.x >> layout->log2_chroma_w;
+                const int y = c == 0 ? placed.y : placed.y >> layout->log2_chroma_h;
+                if (corner[component.plane] == nullptr) {
+                    corner[component.plane] = frame->data[component.plane] +
+                                              static_cast<ptrdiff_t>(y) * frame->linesize[component.plane] +
+                                              static_cast<ptrdiff_t>(x) * component.step;
+                }
+            }
+            const int rows =
+                sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, corner, frame->linesize);
+            code = rows == placed.height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
+        }
+    }
+    if (code < 0) {
+        av_frame_free(&frame);
+        *error = ffmpegErrorText(code);
+    }
+    return frame;
+}
+
 CompositeFrameConverter::~CompositeFrameConverter() { sws_freeContext(scaler_); }
+
+std::optional<std::array<uint8_t, 3>> CompositeFrameConverter::solidColour(const std::array<uint8_t, 4>& rgba,
+                                                                           int format) {
+    const AVPixFmtDescriptor* layout = plainYuvLayout(format);
+    if (layout == nullptr) {
+        return std::nullopt;
+    }
+    // A block of the colour, large enough for the scaler's filters to see nothing but it at its middle.
+    constexpr int kSide = 16;
+    std::vector<uint8_t> block(static_cast<size_t>(kSide) * kSide * 4);
+    for (size_t i = 0; i < block.size(); i += 4) {
+        std::memcpy(block.data() + i, rgba.data(), 4);
+    }
+    AVFrame* canvas = av_frame_alloc();
+    if (canvas == nullptr) {
+        return std::nullopt;
+    }
+    canvas->format = AV_PIX_FMT_RGBA;
+    canvas->width = kSide;
+    canvas->height = kSide;
+    canvas->data[0] = block.data();
+    canvas->linesize[0] = kSide * 4;
+    std::string error;
+    AVFrame* converted = convert(canvas, format, &error);
+    av_frame_free(&canvas);
+    if (converted == nullptr) {
+        return std::nullopt;
+    }
+    std::array<uint8_t, 3> colour{};
+    for (int c = 0; c < 3; ++c) {
+        const AVComponentDescriptor& component = layout->comp[c];
+        const int middle = c == 0 ? kSide / 2 : (kSide / 2) >> layout->log2_chroma_w;
+        const int row = c == 0 ? kSide / 2 : (kSide / 2) >> layout->log2_chroma_h;
+        colour[static_cast<size_t>(c)] =
+            converted->data[component.plane][static_cast<ptrdiff_t>(row) * converted->linesize[component.plane] +
+                                             component.offset + static_cast<ptrdiff_t>(middle) * component.step];
+    }
+    av_frame_free(&converted);
+    return colour;
+}
 
 bool CompositeFrameConverter::converts(int format) {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
@@ -212,6 +348,9 @@ const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
     }
     const int width = mix.width > 0 ? mix.width : mix.from->width;
     const int height = mix.height > 0 ? mix.height : mix.from->height;
+    if (mix.placed && mix.to == nullptr) {
+        return drawPlaced(mix, width, height);
+    }
     const AVFrame* from = sides_[0].atSize(mix.from, width, height);
     const AVFrame* to = mix.to != nullptr ? sides_[1].atSize(mix.to, width, height) : nullptr;
     if (from == nullptr || (mix.to != nullptr && to == nullptr)) {
@@ -238,6 +377,35 @@ const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
         return yuvrgba::convertMixed(from, fromMatrix, to, toMatrix, pointMix,
                                      picture + stride * static_cast<size_t>(first), static_cast<int>(stride), first,
                                      rows);
+    });
+    return drawn ? picture : nullptr;
+}
+
+const uint8_t* MixedFrameConverter::drawPlaced(const MixedPictures& mix, int width, int height) {
+    const yuvrgba::PlacedRect& placed = *mix.placed;
+    if (placed.x < 0 || placed.y < 0 || placed.x + placed.width > width || placed.y + placed.height > height) {
+        return nullptr;
+    }
+    const AVFrame* from = sides_[0].atSize(mix.from, placed.width, placed.height);
+    if (from == nullptr) {
+        return nullptr;
+    }
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const size_t length = stride * static_cast<size_t>(height);
+    if (rgba_.size() != length) {
+        rgba_.assign(length, 0);
+    }
+    uint8_t* picture = rgba_.data();
+    for (size_t i = 0; i < length; i += 4) {
+        std::memcpy(picture + i, mix.bars.data(), 4);
+    }
+    // Rows run bottom first: the placed part starts `bottom` rows up and `placed.x` pixels in.
+    const int bottom = height - placed.y - placed.height;
+    uint8_t* corner = picture + stride * static_cast<size_t>(bottom) + static_cast<size_t>(placed.x) * 4;
+    const std::array<float, 16> matrix = yuvrgba::matrixFor(mix.fromColour);
+    const bool drawn = yuvrgba::inSlices(placed.height, [&](int first, int rows) {
+        return yuvrgba::convert(from, matrix, corner + stride * static_cast<size_t>(first), static_cast<int>(stride),
+                                first, rows);
     });
     return drawn ? picture : nullptr;
 }

@@ -32,19 +32,25 @@ namespace encoder {
 // The decoded picture `tree` shows unchanged on a canvasWidth x canvasHeight canvas, else null.
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
 
-// A clip picture that a tree shows unchanged but for its size: enlarged over the whole canvas as
-// yuvrgba::enlargedOnto says. The compositor resamples it linearly and reads it with its stream's
-// matrix and range; the processor draws the same picture by scaling it bilinearly in YUV (the
-// matrix is linear, so resampling before or after it differs by rounding only).
+// A clip picture that a tree shows unchanged but for its size: fitted inside the canvas as
+// yuvrgba::placedOnto says (enlarged over the whole canvas when it has the canvas's shape, else
+// centred by its transformer between bars of the canvas's clear colour). The compositor resamples it linearly and reads
+// it with its stream's matrix and range; the processor draws the same picture by scaling it
+// bilinearly in YUV (the matrix is linear, so resampling before or after it differs by rounding
+// only) and fills the bars with the colour the compositor's clear colour becomes.
 struct ScaledPicture {
     const AVFrame* picture = nullptr;
     CColorParameter colour;  // its 8-bit reading
     // It reads as the export's BT.709 limited range: one scaling pass makes the encoder's frame.
     // Otherwise it goes through RGB as a mix of one side does (MixedPictures with `to` null).
     bool asItIs = false;
+    yuvrgba::PlacedRect placed;  // where it lies on the canvas
+    bool barred() const;         // whether it leaves bars of the canvas uncovered
+    int canvasWidth = 0;
+    int canvasHeight = 0;
 };
 
-// The picture `tree` shows enlarged so on a canvasWidth x canvasHeight canvas, when the processor may
+// The picture `tree` shows fitted so on a canvasWidth x canvasHeight canvas, when the processor may
 // draw it: an 8-bit 4:2:0 picture (planar or NV12) in limited or full range, at its normal speed.
 std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
 
@@ -62,6 +68,10 @@ public:
     // The same at width x height: scaled bilinearly in the picture's own matrix and range (a YUV
     // `format` of the same range), as ScaledPicture says.
     AVFrame* convert(const AVFrame* picture, int format, int width, int height, std::string* error);
+    // The same into `placed` of a width x height frame whose other samples are `bars` (Y, Cb, Cr).
+    // Takes 8-bit YUV formats of up to 4:2:0 subsampling.
+    AVFrame* convert(const AVFrame* picture, int format, int width, int height, const yuvrgba::PlacedRect& placed,
+                     const std::array<uint8_t, 3>& bars, std::string* error);
 
 private:
     SwsContext* scaler_ = nullptr;
@@ -82,6 +92,9 @@ public:
     static bool converts(int format);
     // A new frame of `format` at the read-back's size with its time. Null with the reason in `error`.
     AVFrame* convert(const AVFrame* readBack, int format, std::string* error);
+    // The Y, Cb and Cr that a read-back of one colour (RGBA bytes) becomes in `format`, as convert()
+    // makes them; null when `format` is not 8-bit YUV.
+    std::optional<std::array<uint8_t, 3>> solidColour(const std::array<uint8_t, 4>& rgba, int format);
 
 private:
     SwsContext* scaler_ = nullptr;
@@ -103,6 +116,10 @@ struct MixedPictures {
     std::array<float, 3> colour{0.0f, 0.0f, 0.0f};
     int width = 0;  // the canvas; not above 0: the size of `from`
     int height = 0;
+    // With `to` null, `from` may be fitted into this part of the canvas (ScaledPicture), the rest
+    // being `bars` (the compositor's clear colour as its read-back holds it).
+    std::optional<yuvrgba::PlacedRect> placed;
+    std::array<uint8_t, 4> bars{0, 0, 0, 255};
 };
 
 // The mix `tree` shows on a canvasWidth x canvasHeight canvas, when the processor may draw it.
@@ -124,6 +141,8 @@ public:
     bool holdsMemory() const { return !rgba_.empty() || sides_[0].holdsMemory() || sides_[1].holdsMemory(); }
 
 private:
+    const uint8_t* drawPlaced(const MixedPictures& mix, int width, int height);
+
     std::vector<uint8_t> rgba_;
     CompositeFrameConverter composite_;
     yuvrgba::PictureEnlarger sides_[2];  // each side at the canvas size

@@ -1,6 +1,7 @@
 #include "gl/YuvToRgba.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -328,6 +329,46 @@ bool enlargedOnto(int width, int height, int canvasWidth, int canvasHeight) {
     const bool sameShape = static_cast<int64_t>(width) * canvasHeight == static_cast<int64_t>(height) * canvasWidth;
     return sameShape && 2 * static_cast<int64_t>(width) >= canvasWidth &&
            2 * static_cast<int64_t>(height) >= canvasHeight;
+}
+
+std::optional<PlacedRect> placedOnto(int width, int height, double shownWidth, double shownHeight, int canvasWidth,
+                                     int canvasHeight) {
+    if (width <= 0 || height <= 0 || canvasWidth <= 0 || canvasHeight <= 0) {
+        return std::nullopt;
+    }
+    if (std::abs(shownWidth - 1.0) < 1e-9 && std::abs(shownHeight - 1.0) < 1e-9) {
+        if (!enlargedOnto(width, height, canvasWidth, canvasHeight)) {
+            return std::nullopt;
+        }
+        return PlacedRect{0, 0, canvasWidth, canvasHeight};
+    }
+    // The shown size in whole pixels (the fit of a whole-numbered shape comes within rounding of them).
+    const double pixelsAcross = shownWidth * canvasWidth;
+    const double pixelsDown = shownHeight * canvasHeight;
+    const long across = std::lround(pixelsAcross);
+    const long down = std::lround(pixelsDown);
+    if (std::abs(pixelsAcross - static_cast<double>(across)) > 1e-6 ||
+        std::abs(pixelsDown - static_cast<double>(down)) > 1e-6 || across <= 0 || down <= 0 || across > canvasWidth ||
+        down > canvasHeight) {
+        return std::nullopt;
+    }
+    PlacedRect placed;
+    placed.width = static_cast<int>(across);
+    placed.height = static_cast<int>(down);
+    placed.x = (canvasWidth - placed.width) / 2;
+    placed.y = (canvasHeight - placed.height) / 2;
+    const bool ownShape = static_cast<int64_t>(width) * placed.height == static_cast<int64_t>(height) * placed.width;
+    const bool centred = placed.x * 2 + placed.width == canvasWidth && placed.y * 2 + placed.height == canvasHeight;
+    const bool even = placed.x % 2 == 0 && placed.y % 2 == 0 && placed.width % 2 == 0 && placed.height % 2 == 0;
+    // Never shrunk (the base transform's own kernel) nor enlarged more than twice (the clip chain's
+    // cubic kernel).
+    const bool linear = placed.width >= width && placed.height >= height &&
+                        placed.width <= 2 * static_cast<int64_t>(width) &&
+                        placed.height <= 2 * static_cast<int64_t>(height);
+    if (!ownShape || !centred || !even || !linear) {
+        return std::nullopt;
+    }
+    return placed;
 }
 
 PictureEnlarger::~PictureEnlarger() { release(); }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct AVFrame;
 struct SwsContext;
@@ -53,6 +54,25 @@ bool convertMixed(const AVFrame* from, const std::array<float, 16>& fromMatrix, 
 // resampling: the output's shape, smaller than it and at least half its size each way (the clip chain
 // enlarges more than twice with a cubic kernel and shrinks with the base transform's own).
 bool enlargedOnto(int width, int height, int canvasWidth, int canvasHeight);
+
+// A rectangle of the canvas in pixels, from its top left corner.
+struct PlacedRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PlacedRect&) const = default;
+};
+
+// Where the compositor draws a width x height picture that a clip's transformer shows upright and
+// centred at shownWidth x shownHeight (fractions of the canvas: the clip's fit inside the canvas, the
+// canvas's clear colour around it), when the processor may draw it the same: in its own shape, at its
+// own size or enlarged with one linear resampling (at most twice, as enlargedOnto), inside the canvas,
+// on whole pixels and on even ones, so that the picture's 4:2:0 chroma falls on the canvas's. Null
+// for any other, and for a picture of the canvas's size over the whole canvas. (At 1 x 1 this is
+// enlargedOnto's whole canvas.)
+std::optional<PlacedRect> placedOnto(int width, int height, double shownWidth, double shownHeight, int canvasWidth,
+                                     int canvasHeight);
 
 // Enlarges 8-bit 4:2:0 pictures (planar or NV12) as enlargedOnto says, on the processor: bilinearly,
 // in the picture's own layout, matrix and range, into a frame it holds. The compositor samples the

@@ -35,6 +35,7 @@
 #include "support/MediaFixtures.h"
 #include "support/SpawnCapture.h"
 #include "text/FontConfig.h"
+#include "text/LocalFontDB.h"
 
 using namespace exporttest;
 
@@ -290,6 +291,16 @@ TEST_F(KeyFrameExport, ShippedTitlesLoadAndExportInTheirBoxes) {
         const double bw = fragment["w"].GetDouble() * kTitleW;
         const double bh = fragment["h"].GetDouble() * kTitleH;
         const double by = (1.0 - fragment["y"].GetDouble()) * kTitleH - bh;
+        // The package names a family; where the system has it, the title draws in it, also when its
+        // regular face is not named "Regular" (DejaVu Sans's is "Book").
+        ASSERT_TRUE(fragment["chars"].IsArray() && !fragment["chars"].Empty());
+        const std::string family = fragment["chars"][0]["ffn"].GetString();
+        const auto& faces = LocalFontDB::instance().fonts();
+        if (std::any_of(faces.begin(), faces.end(), [&](const auto& face) { return face->family("en") == family; })) {
+            const LocalFontInfo* drawn = FindFontByPSName(LookupFontPSName(family.c_str(), "Regular"));
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_EQ(drawn->family("en"), family);
+        }
 
         timeline_ = std::make_unique<MainTimeline>(nullptr);
         timeline_->InitDefaultTracks();

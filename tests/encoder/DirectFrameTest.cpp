@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,12 +26,14 @@ extern "C" {
 #include "attr/AttributeRenderChain.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "vfilter/CVideoTransformer.h"
 #include "base/FileUtil.h"
 #include "encoder/CGLEncoder.h"
 #include "encoder/DirectFrame.h"
 #include "encoder/OutputMediaFile.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
+#include "gl/ShaderCompiler.h"
 #include "player/PlayerSource.h"
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
@@ -108,7 +112,7 @@ struct ExportLikeOutput {
 // canvas's size.
 std::string Export(const ScratchDir& dir, const char* name, const std::vector<FrameNode*>& trees, bool direct,
                    CGLEncoder::FrameCounts* counts, bool rgbaInput = true, int canvasWidth = kW,
-                   int canvasHeight = kH) {
+                   int canvasHeight = kH, const std::array<float, 4>* clear = nullptr) {
     ExportLikeOutput out(dir, name, rgbaInput, canvasWidth, canvasHeight);
     if (!out.ok) {
         return {};
@@ -117,6 +121,9 @@ std::string Export(const ScratchDir& dir, const char* name, const std::vector<Fr
     CGLEncoder gl([&errors](const std::string& message) { errors.push_back(message); });
     gl.setCanvasSize(canvasWidth, canvasHeight);
     gl.setDirectFormat(direct ? AV_PIX_FMT_YUV420P : -1);
+    if (clear != nullptr) {
+        gl.setClearColour((*clear)[0], (*clear)[1], (*clear)[2], (*clear)[3]);
+    }
     gl.setOutput(&out.file);
     FrameNode* previous = nullptr;
     for (FrameNode* tree : trees) {
@@ -174,6 +181,11 @@ protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+        // The clips' programs (the transformer places a picture of another shape), built in the share
+        // group's compile context as the program does.
+        ShaderCompiler::instance().makeCurrent();
+        CVideoAttribute::createBuiltinPrograms();
+        ShaderCompiler::instance().doneCurrent();
     }
 };
 
@@ -181,8 +193,10 @@ protected:
 
 // Which trees go on without GL: a lone opaque picture at the canvas size (alone, in a group of one,
 // under a clip attribute left as it is), or such a picture of the canvas's shape between half the
-// canvas and the canvas (scaled on the processor: at once when it reads as BT.709 limited range,
-// through RGB otherwise); anything that changes or adds to it, or another size, keeps GL.
+// canvas and the canvas, or of another shape fitted inside the canvas by its attribute at its own
+// size or enlarged at most twice on even pixels (scaled on the processor: at once when it reads as
+// BT.709 limited range, through RGB otherwise); anything that changes or adds to it, or another
+// size or placing, keeps GL.
 TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
     enum Scaled { kNo, kAsItIs, kThroughRgb };
     struct Case {
@@ -192,6 +206,13 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
         std::function<void(FrameNode*& tree, CVideoAttribute& attribute, CSpeedAttribute& speed)> change;
     };
     auto frameOf = [](int format, int width, int height) { return makeFrame(format, width, height); };
+    // A stream of another size whose clip attribute fits it inside the canvas, as the player sets
+    // it up for such a stream.
+    auto fitted = [&](FrameNode* tree, CVideoAttribute& attribute, int format, int width, int height) {
+        av_frame_free(&tree->frame);
+        tree->frame = frameOf(format, width, height);
+        attribute.getTransformer()->setBaseInfo(false, width, height, {kW, kH}, true);
+    };
     const Case cases[] = {
         {"a plain picture", true, kNo, [](FrameNode*&, CVideoAttribute&, CSpeedAttribute&) {}},
         {"nv12", true, kNo,
@@ -228,6 +249,43 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
              tree->frame = frameOf(AV_PIX_FMT_YUVJ420P, kW / 2, kH / 2);
+         }},
+        {"pillarboxed at its own size", false, kAsItIs,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) { fitted(tree, a, AV_PIX_FMT_YUV420P, 48, 36); }},
+        {"pillarboxed, enlarged 1.5 times", false, kAsItIs,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) { fitted(tree, a, AV_PIX_FMT_YUV420P, 32, 24); }},
+        {"letterboxed at its own size in NV12", false, kAsItIs,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) { fitted(tree, a, AV_PIX_FMT_NV12, 64, 24); }},
+        {"pillarboxed, read as BT.601", false, kThroughRgb,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
+             fitted(tree, a, AV_PIX_FMT_YUV420P, 32, 24);
+             tree->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
+         }},
+        {"pillarboxed off the even pixels", false, kNo,  // a bar of 1 pixel each side
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) { fitted(tree, a, AV_PIX_FMT_YUV420P, 62, 36); }},
+        {"letterboxed off whole pixels", false, kNo,  // fitted at 64 x 34.29
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) { fitted(tree, a, AV_PIX_FMT_YUV420P, 56, 30); }},
+        {"pillarboxed, enlarged three times", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) { fitted(tree, a, AV_PIX_FMT_YUV420P, 16, 12); }},
+        {"of another shape, stretched over the canvas", false, kNo,  // its attribute fits the canvas's shape
+         [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, 48, 36);
+         }},
+        {"pillarboxed and sharpened", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
+             fitted(tree, a, AV_PIX_FMT_YUV420P, 32, 24);
+             a.setSharpenEnable(true);
+         }},
+        {"pillarboxed and moved by the user", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
+             fitted(tree, a, AV_PIX_FMT_YUV420P, 32, 24);
+             a.setPos(nullptr, 0.4, 0.5);
+         }},
+        {"pillarboxed and scaled by the user", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
+             fitted(tree, a, AV_PIX_FMT_YUV420P, 32, 24);
+             a.setScale(nullptr, 0.5);
          }},
         {"a quarter of the size", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
@@ -423,44 +481,76 @@ TEST_F(DirectFrame, DirectPicturesAreTheCompositesWithinRounding) {
     }
 }
 
-// Pictures of the test source smaller than the canvas (its shape, enlarged 1.5 and 2 times), once
-// composited on GL (uploaded, converted, resampled linearly onto the canvas, read back and converted
-// to BT.709 YUV) and once scaled on the processor (bilinearly in YUV: at once for a BT.709 reading,
-// through RGB for a BT.601 one): the same picture within the tolerances of the untouched pictures
-// above (inside areas of one colour 2 levels at most, mean below 1 level for luma and 6.5 for
-// chroma), and none of them composited.
+// Pictures of the test source smaller than the canvas (its shape, enlarged 1.5 and 2 times; of
+// another shape, fitted between bars: pillarboxed 1.5 times, letterboxed at its own size and twice),
+// once composited on GL (uploaded, converted, resampled linearly onto the canvas over its clear
+// colour, read back and converted to BT.709 YUV) and once scaled on the processor (bilinearly in
+// YUV: at once for a BT.709 reading, through RGB for a BT.601 one): the same picture within the
+// tolerances of the untouched pictures above (inside areas of one colour 2 levels at most, mean
+// below 1 level for luma and 6.5 for chroma), and none of them composited. The bars lie where the
+// compositor leaves them, in the colour its clear colour becomes: every sample of them on the
+// processor, and on GL all but the chroma next to the picture, which its conversion's filter blends.
+// (The pictures carry their clip's attribute as the player sets it up, which fits them.)
 TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
     constexpr int kCount = 3;
     const std::string source = TestPictures(kCount);
     ASSERT_EQ(source.size(), kFrameBytes * kCount);
+    const std::array<float, 4> black{0.0f, 0.0f, 0.0f, 1.0f};
+    const std::array<float, 4> slate{0.2f, 0.4f, 0.6f, 1.0f};
     const struct Case {
         const char* name;
         int canvasWidth;
         int canvasHeight;
         bool bt601;
+        yuvrgba::PlacedRect placed;  // where the picture lies
+        const std::array<float, 4>* clear;
     } cases[] = {
-        {"1.5 times, BT.709", kW * 3 / 2, kH * 3 / 2, false},
-        {"twice, BT.709", kW * 2, kH * 2, false},
-        {"1.5 times, read as BT.601", kW * 3 / 2, kH * 3 / 2, true},
+        {"1.5 times, BT.709", kW * 3 / 2, kH * 3 / 2, false, {0, 0, kW * 3 / 2, kH * 3 / 2}, nullptr},
+        {"twice, BT.709", kW * 2, kH * 2, false, {0, 0, kW * 2, kH * 2}, nullptr},
+        {"1.5 times, read as BT.601", kW * 3 / 2, kH * 3 / 2, true, {0, 0, kW * 3 / 2, kH * 3 / 2}, nullptr},
+        {"pillarboxed 1.5 times", 128, 54, false, {16, 0, 96, 54}, nullptr},
+        {"pillarboxed 1.5 times over a clear colour", 128, 54, false, {16, 0, 96, 54}, &slate},
+        {"pillarboxed 1.5 times, read as BT.601", 128, 54, true, {16, 0, 96, 54}, &slate},
+        {"letterboxed at its own size", 64, 48, false, {0, 6, 64, 36}, &black},
+        {"letterboxed twice", 128, 96, false, {0, 12, 128, 72}, nullptr},
     };
     ScratchDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each picture with its clip's attribute as the player sets it up for the stream on the
+        // canvas (which fits it there).
         auto run = [&](const std::string& name, bool direct, CGLEncoder::FrameCounts* counts) {
             std::vector<FrameNode*> trees;
+            std::vector<std::unique_ptr<CVideoAttribute>> attributes;
             for (int i = 0; i < kCount; ++i) {
                 trees.push_back(MediaNode(FrameFromBytes(source, static_cast<size_t>(i)), 0.04 * i));
                 if (c.bt601) {
                     trees.back()->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
                 }
+                attributes.push_back(std::make_unique<CVideoAttribute>(nullptr, 0));
+                attributes.back()->initBaseInfo(false, kW, kH, {c.canvasWidth, c.canvasHeight}, 0);
+                attributes.back()->setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+                trees.back()->videoAttribute = attributes.back().get();
             }
             std::string bytes =
-                Export(dir, name.c_str(), trees, direct, counts, true, c.canvasWidth, c.canvasHeight);
+                Export(dir, name.c_str(), trees, direct, counts, true, c.canvasWidth, c.canvasHeight, c.clear);
             for (FrameNode*& tree : trees) {
                 FrameNode::deleteNode(&tree);
             }
             return bytes;
         };
+        std::optional<encoder::ScaledPicture> judged;
+        {
+            CVideoAttribute attribute(nullptr, 0);
+            attribute.initBaseInfo(false, kW, kH, {c.canvasWidth, c.canvasHeight}, 0);
+            attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+            FrameNode* tree = MediaNode(FrameFromBytes(source, 0));
+            tree->videoAttribute = &attribute;
+            judged = encoder::scaledPicture(tree, c.canvasWidth, c.canvasHeight);
+            ASSERT_TRUE(judged.has_value());
+            EXPECT_EQ(judged->placed, c.placed);
+            FrameNode::deleteNode(&tree);
+        }
         CGLEncoder::FrameCounts scaledCounts;
         CGLEncoder::FrameCounts compositedCounts;
         const std::string scaled = run(std::string(c.name) + "-scaled.yuv", true, &scaledCounts);
@@ -473,6 +563,14 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
         const size_t frameBytes = luma * 3 / 2;
         ASSERT_EQ(scaled.size(), frameBytes * kCount);
         ASSERT_EQ(composited.size(), frameBytes * kCount);
+        // The clear colour's Y, Cb and Cr in BT.709 limited range, as the compositor's read-back of
+        // it (bytes) becomes.
+        const std::array<float, 4> clear = c.clear != nullptr ? *c.clear : std::array<float, 4>{};
+        const double r = std::round(clear[0] * 255.0), g = std::round(clear[1] * 255.0),
+                     b = std::round(clear[2] * 255.0);
+        const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        const double bars[3] = {16.0 + y * 219.0 / 255.0, 128.0 + (b - y) / 1.8556 * 224.0 / 255.0,
+                                128.0 + (r - y) / 1.5748 * 224.0 / 255.0};
         for (int i = 0; i < kCount; ++i) {
             const size_t at = frameBytes * static_cast<size_t>(i);
             const int w = c.canvasWidth;
@@ -485,6 +583,47 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
                 EXPECT_LE(planes[p].flatMax, 2);
                 EXPECT_GT(planes[p].flatCount, p == 0 ? 200 : 50) << "the picture has areas of one colour";
                 EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
+                // The bars: every sample outside the picture's rectangle (in the plane's own samples).
+                const int shift = p == 0 ? 0 : 1;
+                const int pw = w >> shift;
+                const int ph = h >> shift;
+                const size_t plane = at + (p == 0 ? 0 : p == 1 ? luma : luma * 5 / 4);
+                const int left = c.placed.x >> shift;
+                const int top = c.placed.y >> shift;
+                const int right = (c.placed.x + c.placed.width) >> shift;
+                const int bottom = (c.placed.y + c.placed.height) >> shift;
+                int barSamples = 0;
+                int offOnProcessor = 0;
+                int offOnGl = 0;
+                int pictureSamplesOfBarColour = 0;
+                for (int row = 0; row < ph; ++row) {
+                    for (int column = 0; column < pw; ++column) {
+                        const size_t index = plane + static_cast<size_t>(row) * pw + column;
+                        const int processor = static_cast<uint8_t>(scaled[index]);
+                        const int gl = static_cast<uint8_t>(composited[index]);
+                        const bool inside = column >= left && column < right && row >= top && row < bottom;
+                        if (inside) {
+                            // The picture's own edge samples: the test source is not of the bars' colour.
+                            const bool edge = column == left || column == right - 1 || row == top || row == bottom - 1;
+                            pictureSamplesOfBarColour += edge && std::abs(processor - bars[p]) < 0.6 ? 1 : 0;
+                            continue;
+                        }
+                        ++barSamples;
+                        offOnProcessor += std::abs(processor - bars[p]) < 0.6 ? 0 : 1;
+                        // GL's conversion filters chroma across the picture's edge (two samples
+                        // down, one across).
+                        const bool nextToPicture = p > 0 && (column == left - 1 || column == right ||
+                                                             (row >= top - 2 && row < top) ||
+                                                             (row >= bottom && row < bottom + 2));
+                        offOnGl += nextToPicture || std::abs(gl - bars[p]) < 0.6 ? 0 : 1;
+                    }
+                }
+                const int expectedBars = pw * ph - (right - left) * (bottom - top);
+                EXPECT_EQ(barSamples, expectedBars);
+                EXPECT_EQ(offOnProcessor, 0) << "bar samples not " << bars[p] << " on the processor";
+                EXPECT_EQ(offOnGl, 0) << "bar samples not " << bars[p] << " on GL";
+                const int edgeSamples = 2 * ((right - left) + (bottom - top)) - 4;
+                EXPECT_LT(pictureSamplesOfBarColour * 4, edgeSamples) << "the picture's edge is where the bars say";
             }
         }
     }

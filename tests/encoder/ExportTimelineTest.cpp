@@ -568,7 +568,9 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 // dissolve (60 frames, 25 in the dissolve): untouched, every frame outside the dissolve goes on as
 // decoded and the dissolve's are mixed on the processor; on a canvas 1.5 times their size, the
 // frames outside the dissolve are scaled on the processor and the dissolve's mixed there from the
-// enlarged pictures, none composited, red then blue; a half-transparent track composites every
+// enlarged pictures, none composited, red then blue; on a wider canvas (pillarboxed) the frames
+// outside the dissolve are scaled between black bars on the processor and the dissolve's composited;
+// a half-transparent track composites every
 // frame; a first clip that is scaled or played faster composites its own frames and the dissolve's
 // too, while the second clip's still go on as decoded.
 TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
@@ -576,7 +578,7 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
         auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
         return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
     };
-    enum Expect { kAllButDissolve, kEnlarged, kNone, kSecondClipOnly };
+    enum Expect { kAllButDissolve, kEnlarged, kPillarboxed, kNone, kSecondClipOnly };
     struct Case {
         const char* name;
         std::function<void(MediaFileBlock* first)> change;
@@ -590,6 +592,12 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
              height_ = 54;
          },
          kEnlarged},
+        {"pillarboxed on a wider canvas",
+         [this](MediaFileBlock*) {
+             width_ = 128;
+             height_ = 54;
+         },
+         kPillarboxed},
         {"half-transparent track", [this](MediaFileBlock*) { timeline_->GetMainVideoTrack()->SetOpacity(50); },
          kNone},
         {"first clip scaled",
@@ -634,6 +642,42 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
                 EXPECT_EQ(counts.composited, 0);
                 EXPECT_EQ(counts.direct, 0);
                 const std::string target = out_ + "/" + c.name + ".mp4";
+                EXPECT_EQ(colourAt(target, 0.2, width_, height_), "red");
+                EXPECT_EQ(colourAt(target, 2.2, width_, height_), "blue");
+                break;
+            }
+            case kPillarboxed: {
+                // The clips fitted 1.5 times between black bars of 16 pixels: outside the dissolve
+                // on the processor, the dissolve's frames on GL.
+                EXPECT_EQ(counts.scaled, 35);
+                EXPECT_EQ(counts.composited, 25);
+                EXPECT_EQ(counts.mixed, 0);
+                EXPECT_EQ(counts.direct, 0);
+                const std::string target = out_ + "/" + c.name + ".mp4";
+                for (const double seconds : {0.2, 2.2}) {
+                    SCOPED_TRACE(seconds);
+                    const std::string rgb = RgbFrame(target, seconds, width_, height_);
+                    ASSERT_FALSE(rgb.empty());
+                    int wrong = 0;
+                    for (int y = 0; y < height_; ++y) {
+                        for (int x = 0; x < width_; ++x) {
+                            const size_t at = (static_cast<size_t>(y) * width_ + x) * 3;
+                            const int r = static_cast<uint8_t>(rgb[at]);
+                            const int g = static_cast<uint8_t>(rgb[at + 1]);
+                            const int b = static_cast<uint8_t>(rgb[at + 2]);
+                            // Two pixels either side of the picture's edges are left to the encoder's
+                            // ringing.
+                            const bool bar = x < 14 || x >= 114;
+                            const bool picture = x >= 18 && x < 110;
+                            if ((bar && r + g + b > 24) || (picture && (r + b < 180 || g > 80))) {
+                                if (++wrong <= 3) {
+                                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << r << "," << g << "," << b;
+                                }
+                            }
+                        }
+                    }
+                    EXPECT_EQ(wrong, 0);
+                }
                 EXPECT_EQ(colourAt(target, 0.2, width_, height_), "red");
                 EXPECT_EQ(colourAt(target, 2.2, width_, height_), "blue");
                 break;

@@ -85,6 +85,13 @@ TEST(LocalFontDBTest, LookupsByNameFamilyAndStyle) {
     EXPECT_EQ(db.findFont("文泉驿正黑", "", "zh-cn"), db.findByPSName("WenQuanYiZenHei"));
     // No "Arial" here: the fallback is the font with the most glyphs.
     EXPECT_EQ(db.findFontOrFallback("No Such Family", "Bold", "en"), db.firstFont());
+    // A family without a face of the style's name (a template's "Regular" where the regular face is
+    // named "Book") gives the family's face nearest what the name asks for, not a font of another
+    // family: "Book" the upright regular one, "Oblique" the family's italic.
+    ASSERT_NE(db.firstFont(), db.findByPSName("LiberationSans"));
+    EXPECT_EQ(db.findFontOrFallback("Liberation Sans", "Book", "en"), db.findByPSName("LiberationSans"));
+    EXPECT_EQ(db.findFontOrFallback("Liberation Sans", "Oblique", "en"), db.findByPSName("LiberationSans-Italic"));
+    EXPECT_EQ(db.findFontOrFallback("Demo Sans", "Regular", "en"), db.findByPSName("DemoSans-Bold"));
     EXPECT_TRUE(db.findByPSName("LiberationSans-Bold")->matchesFamilyStyle("liberation sans", "BOLD"));
     EXPECT_TRUE(db.findByPSName("LiberationSans-Bold")->hasFullName("liberation sans bold"));
 }
