@@ -12,6 +12,8 @@
 #include <QSpontaneKeyEvent>
 #include <QWheelEvent>
 
+#include <set>
+
 #include "audioeditor/ARAudioRecorderWindowController.h"
 #include "controls/CellSlider.h"
 #include "bridge/TimelineMirror.h"
@@ -249,6 +251,14 @@ TEST_F(EditorDetailsTest, ATakeLandsWhereRecordingStartedOnAFreeRow) {
     ASSERT_TRUE(SpinUntil([this] { return std::abs(Timeline()->pointerCurrentTime() - 1000.0) < 100.0; }, 5000))
         << Timeline()->pointerCurrentTime();
     const double at = Timeline()->pointerCurrentTime();
+    // The audio clips before the take: the take is the one that comes after (its length follows the
+    // machine's pace, so it cannot tell it from the tone).
+    std::set<const BlockBase*> before;
+    for (TrackBase* track : TracksOf(AudioTrack::kTypeId)) {
+        for (int i = 0; i < track->GetChildCount(); ++i) {
+            before.insert(dynamic_cast<const BlockBase*>(track->GetChild(i)));
+        }
+    }
 
     bool recorded = false;
     modals.handlers["ARAudioRecorderWindowController"] = [&](QDialog& dialog) {
@@ -288,12 +298,12 @@ TEST_F(EditorDetailsTest, ATakeLandsWhereRecordingStartedOnAFreeRow) {
     for (TrackBase* track : TracksOf(AudioTrack::kTypeId)) {
         for (int i = 0; i < track->GetChildCount(); ++i) {
             auto* block = dynamic_cast<const BlockBase*>(track->GetChild(i));
-            if (block != nullptr && std::abs(block->GetDuration() - 2000.0) > 50.0) {
+            if (block != nullptr && before.count(block) == 0) {
                 take = block;
             }
         }
     }
-    ASSERT_NE(take, nullptr) << "the take (not 2 s long) is on an audio track";
+    ASSERT_NE(take, nullptr) << "the take is on an audio track";
     EXPECT_NEAR(take->GetStart(), at, 1.0) << "where recording started";
     for (TrackBase* track : TracksOf(AudioTrack::kTypeId)) {
         for (int i = 0; i < track->GetChildCount(); ++i) {
