@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -279,9 +280,20 @@ TEST_F(EditorWindowTest, AnUnsavedProjectIsToldToSaveFirstAndKeepsTheEdits) {
 
 TEST_F(EditorWindowTest, AFadeShowsTheEffectRingUntilItsResult) {
     ASSERT_TRUE(Open());
+    // The ring is seen as it shows: on a busy machine the fade's first report and its result can
+    // reach the window together, and a poll between them would never find the ring.
+    struct RingShown : QObject {
+        bool shown = false;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            shown = shown || (event->type() == QEvent::Show &&
+                              object->objectName() == QLatin1String("effectProgressView"));
+            return false;
+        }
+    } ring;
+    QCoreApplication::instance()->installEventFilter(&ring);
     window->waveView()->setSelectedRangeInSecond(LMakeRange(0.0, 1.0));
     window->audioFade(true);
-    ASSERT_TRUE(SpinUntil([&] { return window->effectProgressView() != nullptr; }, 10000));
+    ASSERT_TRUE(SpinUntil([&] { return ring.shown; }, 10000));
     ASSERT_TRUE(SpinUntil([&] { return window->progressOverlay()->isHidden(); }, 30000));
     EXPECT_NE(0, window->waveManager()->editorFlag() & LWaveManager::kAudioChanged);
     EXPECT_TRUE(window->button(QStringLiteral("exportButton"))->isEnabled());
