@@ -510,9 +510,15 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
             std::fprintf(stderr, "the clips have no video attribute\n");
             return 1;
         }
+        // The clips' placement starts from their base info, as when the player first shows them; set
+        // before it, the player's first setting of the base info would put the overlay back at half
+        // the canvas in the middle. The scale is of the area: its square root scales each side.
+        under->initBaseInfo(false, kWidth, kHeight, {kWidth, kHeight}, 0);
+        over->initBaseInfo(true, kWidth, kHeight, {kWidth, kHeight}, 0);
         under->setSharpenEnable(true);
-        over->setScale(nullptr, kInsetScale);
-        over->setPos(nullptr, kInsetX, kInsetY);
+        over->setScale(nullptr, kInsetScale * kInsetScale);
+        // The transformer's centre is measured from the bottom edge; the peer's from the top.
+        over->setPos(nullptr, kInsetX, 1.0 - kInsetY);
     } else {
         auto* transition = new TransitionBlock(dissolve);
         if (!transition->InitAttribute()) {

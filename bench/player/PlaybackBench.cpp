@@ -202,9 +202,14 @@ struct Timeline {
             CVideoAttribute* under = VideoOf(blocks[0]);
             CVideoAttribute* above = VideoOf(blocks[1]);
             if (under != nullptr && above != nullptr) {
+                // Placed from their base info (1920x1080 clips on the 1920x1080 canvas), as the player
+                // would first set it: set before, its first setting puts the overlay back at half the
+                // canvas in the middle. The scale is of the area: 0.16 gives each side 0.4.
+                under->initBaseInfo(false, 1920, 1080, {1920, 1080}, 0);
+                above->initBaseInfo(true, 1920, 1080, {1920, 1080}, 0);
                 under->setSharpenEnable(true);
-                above->setScale(nullptr, 0.4);
-                above->setPos(nullptr, 0.75, 0.25);
+                above->setScale(nullptr, 0.4 * 0.4);
+                above->setPos(nullptr, 0.75, 0.75);  // from the bottom edge: the peer's 54 from the top
                 placed = true;
             }
         }

@@ -1,6 +1,8 @@
 #include "vfilter/CSharpen.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
@@ -23,33 +25,26 @@ bool knownType(int type) {
 }
 
 // The normalised 2D kernel exp(-(x^2 + y^2) / (2 sigma^2)) is the product of two 1D kernels, so the
-// blur is a horizontal pass followed by a vertical one. The radius is bounded here as well.
-const char* const kKernel = R"(#version 330
+// blur is a horizontal pass followed by a vertical one. The 1D weights are computed once per draw on
+// the processor (kernelWeights): "weights[i]" is the normalised weight of the taps i texels either
+// side (weights[0] the centre's). The symmetric taps share their weight. Each radius has its own pair
+// of programs, "taps" being a constant there: a software rasteriser runs the unrolled taps at about
+// half the cost of a loop over a uniform count.
+const char* const kKernel = R"(
 uniform sampler2D TexSrc;
-uniform float radius = 2.0;
+uniform float weights[11];
 uniform vec2 iResolution;
 in vec2 texuv;
 out vec4 out_color;
 
-int kernelRadius() {
-    return int(clamp(floor(radius + 0.5), 1.0, 10.0));
-}
-
-float kernelSigma(int r) {
-    return 0.3 * ((float(r) - 1.0) * 0.5 - 1.0) + 0.8;
-}
-
 vec3 blur1d(sampler2D tex, vec2 direction) {
-    int r = kernelRadius();
-    float sigma = kernelSigma(r);
-    vec3 sum = vec3(0.0);
-    float weights = 0.0;
-    for (int i = -r; i <= r; ++i) {
-        float w = exp(-float(i * i) / (2.0 * sigma * sigma));
-        sum += texture(tex, texuv + direction * float(i) / iResolution).rgb * w;
-        weights += w;
+    vec2 step = direction / iResolution;
+    vec3 sum = texture(tex, texuv).rgb * weights[0];
+    for (int i = 1; i <= taps; ++i) {
+        vec2 offset = step * float(i);
+        sum += (texture(tex, texuv - offset).rgb + texture(tex, texuv + offset).rgb) * weights[i];
     }
-    return sum / weights;
+    return sum;
 }
 )";
 
@@ -73,11 +68,16 @@ void main() {
 }
 )";
 
+// Program 2 * (radius - 1) combines, 2 * (radius - 1) + 1 blurs horizontally.
 enum Program { kCombineProgram = 0, kHorizontalProgram = 1 };
 
 FilterProgramSet& programs() {
-    static FilterProgramSet set(2);
+    static FilterProgramSet set(2 * CSharpen::kMaxRadius);
     return set;
+}
+
+long long programIndex(int radius, Program program) {
+    return 2LL * (CSharpen::boundedRadius(radius) - 1) + program;
 }
 
 void setFloat(GLuint program, const char* name, float value) {
@@ -100,51 +100,87 @@ double CSharpen::sigmaForRadius(int radius) {
     return 0.3 * ((radius - 1) * 0.5 - 1.0) + 0.8;
 }
 
+int CSharpen::boundedRadius(int radius) {
+    return std::clamp(radius, 1, kMaxRadius);
+}
+
+std::array<double, CSharpen::kMaxRadius + 1> CSharpen::kernelWeights(int radius) {
+    const int r = boundedRadius(radius);
+    const double sigma = sigmaForRadius(r);
+    std::array<double, kMaxRadius + 1> weights{};
+    double sum = 0.0;
+    for (int i = 0; i <= r; ++i) {
+        weights[static_cast<std::size_t>(i)] = std::exp(-static_cast<double>(i * i) / (2.0 * sigma * sigma));
+        sum += i == 0 ? weights[0] : 2.0 * weights[static_cast<std::size_t>(i)];
+    }
+    for (double& w : weights) {
+        w /= sum;
+    }
+    return weights;
+}
+
 void CSharpen::createProgram() {
     programs().createOnce([](std::size_t i) {
-        const std::string fragment = std::string(kKernel) + (i == kCombineProgram ? kCombine : kHorizontal);
+        const bool combining = i % 2 == kCombineProgram;
+        const std::string fragment = "#version 330\nconst int taps = " + std::to_string(i / 2 + 1) + ";\n" +
+                                     kKernel + (combining ? kCombine : kHorizontal);
         return ShaderCompiler::instance().createProgram(nullptr, fragment.c_str(),
-                                                        i == kCombineProgram ? "Sharpen" : "SharpenBlur");
+                                                        combining ? "Sharpen" : "SharpenBlur");
     });
 }
 
 GLuint CSharpen::getProgram() const {
-    return programs().get(kCombineProgram);
+    return programs().get(programIndex(radius_, kCombineProgram));
 }
 
 bool CSharpen::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObject* fbo, GLuint quadVao,
                       VideoTexture* destination, VideoTexture* source, VideoTexture* /*background*/,
                       VideoTexture* scratch, FrameNode* /*node*/, int /*canvasWidth*/, int /*canvasHeight*/,
                       int& width, int& height) {
-    const GLuint combine = programs().get(kCombineProgram);
-    const GLuint horizontal = programs().get(kHorizontalProgram);
+    const GLuint combine = programs().get(programIndex(radius_, kCombineProgram));
+    const GLuint horizontal = programs().get(programIndex(radius_, kHorizontalProgram));
     if ((ctrlMask & kCtrlMaskPixelFilters) == 0 || !valid || combine == 0 || horizontal == 0 || scratch == nullptr ||
         scratch == source || scratch == destination) {
         return false;
     }
+    const int taps = boundedRadius(radius_);
+    const auto kernel = kernelWeights(taps);
+    GLfloat weights[kMaxRadius + 1] = {};
+    for (int i = 0; i <= kMaxRadius; ++i) {
+        weights[i] = static_cast<GLfloat>(kernel[static_cast<std::size_t>(i)]);
+    }
+    const auto setKernel = [&](GLuint program) {
+        setResolution(program, width, height);
+        glUniform1fv(glGetUniformLocation(program, "weights"), kMaxRadius + 1, weights);
+    };
     const auto lock = lockSharedPrograms();
     glUseProgram(horizontal);
-    setResolution(horizontal, width, height);
-    setFloat(horizontal, "radius", static_cast<float>(radius_));
-    if (!drawQuad(fbo, quadVao, horizontal, width, height, source, scratch, true, false)) {
+    setKernel(horizontal);
+    // Every tap of a source of the pass's own size lies on a texel centre, where nearest sampling reads
+    // what linear filtering reads at a fraction of the cost; the scratch texture always has that size.
+    if (!drawQuad(fbo, quadVao, horizontal, width, height, source, scratch,
+                  !samplesTexelForPixel(source, width, height), false)) {
         return false;
     }
     glUseProgram(combine);
-    setResolution(combine, width, height);
+    setKernel(combine);
     setFloat(combine, "amount", static_cast<float>(amount_));
-    setFloat(combine, "radius", static_cast<float>(radius_));
     setFloat(combine, "threshold", static_cast<float>(threshold_));
     glUniform1i(glGetUniformLocation(combine, "TexBlur"), 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, scratch->getTexture());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
     // drawQuad (re)allocates the destination on the active unit: keep that unit 0.
     glActiveTexture(GL_TEXTURE0);
-    const bool drawn = drawQuad(fbo, quadVao, combine, width, height, source, destination, true, false);
+    const bool drawn = drawQuad(fbo, quadVao, combine, width, height, source, destination,
+                                !samplesTexelForPixel(source, width, height), false);
     glActiveTexture(GL_TEXTURE1);
+    // The scratch texture's filtering is its own state: leave it linear, as every other pass does.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     return drawn;

@@ -4,6 +4,8 @@
 // Switched on and off explicitly. The blur runs as two separable passes, the first into the chain's
 // scratch texture.
 
+#include <array>
+
 #include "vfilter/CVideoProperty.h"
 
 class CSharpen : public CVideoProperty {
@@ -37,6 +39,11 @@ public:
 
     // The Gaussian sigma of a radius: 0.3 * ((radius - 1) * 0.5 - 1) + 0.8.
     static double sigmaForRadius(int radius);
+    // The radius the passes use: the stored one bounded to 1..10.
+    static int boundedRadius(int radius);
+    // The normalised 1D kernel of a (bounded) radius: [i] weighs the taps i texels either side of the
+    // centre, so that [0] + 2 * ([1] + ... + [radius]) is 1; entries beyond the radius are 0.
+    static std::array<double, kMaxRadius + 1> kernelWeights(int radius);
 
 private:
     int amount_ = 500;

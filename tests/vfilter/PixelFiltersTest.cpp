@@ -8,10 +8,15 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "PixelReference.h"
 #include "VfilterTestSupport.h"
 #include "frame/FrameNode.h"
+#include "gl/FrameBufferObject.h"
+#include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
 #include "vfilter/CChromaKey.h"
 #include "vfilter/CColorEditor.h"
@@ -367,6 +372,148 @@ TEST_F(PixelFiltersGl, SharpenTwoPassBlurEqualsTheTwoDimensionalKernel) {
                       [&](int x, int y) { return reference::sharpen(input, x, y, c.radius, c.amount, c.threshold); },
                       c.tolerance);
         EXPECT_EQ(byteDistance(out->at(0, 0), toColor(input.at(0, 0))), 0.0) << "transparent pixels stay";
+    }
+}
+
+// The sharpen's passes as they were before its weights moved to the processor: the weights computed
+// with exp() per tap and pixel in a loop over a uniform radius, linear sampling. Kept here as the
+// picture the faster passes must still draw.
+const char* const kEarlierSharpenKernel = R"(#version 330
+uniform sampler2D TexSrc;
+uniform float radius = 2.0;
+uniform vec2 iResolution;
+in vec2 texuv;
+out vec4 out_color;
+
+int kernelRadius() {
+    return int(clamp(floor(radius + 0.5), 1.0, 10.0));
+}
+
+float kernelSigma(int r) {
+    return 0.3 * ((float(r) - 1.0) * 0.5 - 1.0) + 0.8;
+}
+
+vec3 blur1d(sampler2D tex, vec2 direction) {
+    int r = kernelRadius();
+    float sigma = kernelSigma(r);
+    vec3 sum = vec3(0.0);
+    float weights = 0.0;
+    for (int i = -r; i <= r; ++i) {
+        float w = exp(-float(i * i) / (2.0 * sigma * sigma));
+        sum += texture(tex, texuv + direction * float(i) / iResolution).rgb * w;
+        weights += w;
+    }
+    return sum / weights;
+}
+)";
+
+const char* const kEarlierSharpenHorizontal = R"(
+void main() {
+    out_color = vec4(blur1d(TexSrc, vec2(1.0, 0.0)), 1.0);
+}
+)";
+
+const char* const kEarlierSharpenCombine = R"(
+uniform sampler2D TexBlur;
+uniform float amount = 500.0;
+uniform float threshold = 0.0;
+
+void main() {
+    vec4 src = texture(TexSrc, texuv);
+    vec3 blur = blur1d(TexBlur, vec2(0.0, 1.0));
+    vec3 mask = (src.rgb - blur) * amount / 100.0;
+    float l = dot(src.rgb, vec3(0.299, 0.587, 0.114)) * src.a * 255.0;
+    out_color = vec4(l > threshold ? clamp(src.rgb + mask, 0.0, 1.0) : src.rgb, src.a);
+}
+)";
+
+// Runs the earlier passes over `input`: source -> scratch, then source and scratch -> destination.
+std::optional<Picture> earlierSharpen(FrameBufferObject& fbo, GLuint quad, const Picture& input, int radius,
+                                      int amount, int threshold) {
+    static const GLuint horizontal = ShaderCompiler::instance().createProgram(
+        nullptr, (std::string(kEarlierSharpenKernel) + kEarlierSharpenHorizontal).c_str(), "EarlierSharpenBlur");
+    static const GLuint combine = ShaderCompiler::instance().createProgram(
+        nullptr, (std::string(kEarlierSharpenKernel) + kEarlierSharpenCombine).c_str(), "EarlierSharpen");
+    if (horizontal == 0 || combine == 0) {
+        return std::nullopt;
+    }
+    TextureHolder source;
+    TextureHolder scratch;
+    TextureHolder destination;
+    upload(source.get(), input);
+    const auto setCommon = [&](GLuint program) {
+        glUseProgram(program);
+        glUniform2f(glGetUniformLocation(program, "iResolution"), static_cast<float>(input.width),
+                    static_cast<float>(input.height));
+        glUniform1f(glGetUniformLocation(program, "radius"), static_cast<float>(radius));
+    };
+    setCommon(horizontal);
+    if (!CVideoProperty::drawQuad(&fbo, quad, horizontal, input.width, input.height, source.get(), scratch.get(),
+                                  true, false)) {
+        return std::nullopt;
+    }
+    setCommon(combine);
+    glUniform1f(glGetUniformLocation(combine, "amount"), static_cast<float>(amount));
+    glUniform1f(glGetUniformLocation(combine, "threshold"), static_cast<float>(threshold));
+    glUniform1i(glGetUniformLocation(combine, "TexBlur"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, scratch.get()->getTexture());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+    glActiveTexture(GL_TEXTURE0);
+    const bool drawn = CVideoProperty::drawQuad(&fbo, quad, combine, input.width, input.height, source.get(),
+                                                destination.get(), true, false);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    if (!drawn) {
+        return std::nullopt;
+    }
+    return download(destination.get());
+}
+
+TEST_F(PixelFiltersGl, SharpenDrawsThePictureOfTheEarlierPasses) {
+    // Every radius, the stored radii outside 1..10 (which both bound), on a picture large enough for
+    // the widest kernel to meet both edges and the middle.
+    const Picture input = randomPicture(67, 45, 13);
+    struct Case {
+        int radius, amount, threshold;
+    };
+    std::vector<Case> cases;
+    for (int radius = 0; radius <= 11; ++radius) {
+        cases.push_back({radius, 100, 0});
+    }
+    cases.push_back({2, 500, 0});
+    cases.push_back({7, 500, 40});
+    cases.push_back({25, 300, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radius << " amount " << c.amount);
+        CSharpen sharpen;
+        sharpen.setEnabled(true);
+        sharpen.setValue(CSharpen::kRadius, c.radius, nullptr);
+        sharpen.setValue(CSharpen::kAmount, c.amount, nullptr);
+        sharpen.setValue(CSharpen::kThreshold, c.threshold, nullptr);
+        const auto now = runPass(sharpen, *fbo, quad(), input);
+        const auto before = earlierSharpen(*fbo, quad(), input, c.radius, c.amount, c.threshold);
+        ASSERT_TRUE(now.has_value());
+        ASSERT_TRUE(before.has_value());
+        // Both round the horizontal blur to 8 bits: where float sums of another order round one
+        // intermediate byte the other way, the result moves by amount / 100 steps at most (plus its
+        // own rounding). Such pixels are rare: nearly every pixel is the same byte for byte.
+        const double tolerance = c.amount / 100.0 + 1.0;
+        int differing = 0;
+        double largest = 0.0;
+        for (int y = 0; y < input.height; ++y) {
+            for (int x = 0; x < input.width; ++x) {
+                const double d = byteDistance(now->at(x, y), toColor(before->at(x, y)));
+                largest = std::max(largest, d);
+                differing += d > 0.0 ? 1 : 0;
+            }
+        }
+        EXPECT_LE(largest, tolerance);
+        EXPECT_LE(differing, input.width * input.height / 100) << "pixels that differ at all";
     }
 }
 
