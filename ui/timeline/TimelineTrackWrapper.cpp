@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "base/CLog.h"
 #include "bridge/TimelineWrapper.h"
@@ -77,9 +78,14 @@ struct TimelineTrackEvents {
 
     static Relay* RelayOf(TimelineWrapper* timeline) {
         static auto* relays = new std::map<TimelineWrapper*, Relay*>();
+        // Relays of wrappers that went, kept (and reachable) for callbacks still holding them.
+        static auto* former = new std::vector<Relay*>();
         Relay*& relay = (*relays)[timeline];
         if (relay == nullptr || (timeline != nullptr && relay->timeline.isNull())) {
-            relay = new Relay();  // a former relay stays valid for callbacks still holding it
+            if (relay != nullptr) {
+                former->push_back(relay);
+            }
+            relay = new Relay();
             relay->timeline = timeline;
             relay->model = timeline != nullptr ? timeline->c_timeline() : nullptr;
         }

@@ -17,6 +17,7 @@
 #include "bridge/TimelineWrapper.h"
 #include "model/MainTimeline.h"
 #include "support/MediaFixtures.h"
+#include "support/SpinEventLoop.h"
 // Xlib's macros clash with names of ours and Qt's: included last.
 #include "support/XWindowEnvironment.h"
 
@@ -155,17 +156,29 @@ TEST_F(MirrorWindowTest, ADroppedClipIsPaintedFromTheMirrorWhichAWorkerReloadNev
         ExpectMirrorFollowsEngine();
     }
     EXPECT_GE(loadingPaints, kRuns);
-    mainRow = RefreshMainTrackClips();
     view.clipsReadable = true;
-    // What the view shows of the reloaded main track is what the engine holds there.
-    for (const int px : {5, 100, 195, 205, 300, 395}) {
-        const double ms = px / kPixelsPerMs;
-        bool covered = false;
-        for (BlockBase* block : MainTrackBlocks()) {
-            covered = covered || (block->GetStart() <= ms && ms < block->GetEnd());
-        }
-        EXPECT_EQ(Shown(view, px, mainRow), Rgb(covered ? kClip : kTrack)) << px;
-    }
+    // What the view shows of the reloaded main track is what the engine holds there, once the last
+    // of the worker's events has reached the window (a loaded machine delivers them late).
+    std::string differences;
+    const bool same = SpinUntil(
+        [&] {
+            mainRow = RefreshMainTrackClips();
+            differences.clear();
+            for (const int px : {5, 100, 195, 205, 300, 395}) {
+                const double ms = px / kPixelsPerMs;
+                bool covered = false;
+                for (BlockBase* block : MainTrackBlocks()) {
+                    covered = covered || (block->GetStart() <= ms && ms < block->GetEnd());
+                }
+                const std::array<int, 3> shown = Shown(view, px, mainRow);
+                if (shown != Rgb(covered ? kClip : kTrack)) {
+                    differences += " at " + std::to_string(px) + (covered ? " no clip" : " a clip");
+                }
+            }
+            return differences.empty();
+        },
+        5000);
+    EXPECT_TRUE(same) << "the view shows" << differences;
 }
 
 }  // namespace
