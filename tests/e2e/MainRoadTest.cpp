@@ -594,16 +594,7 @@ TEST_F(MainRoadTest, ShippedTitlesAndAMotionKeyFrameReachThePreview) {
          "color=c=blue:size=160x90:rate=25:duration=4[c];color=c=0x606060:size=160x90:rate=25:duration=4[d];"
          "[a][b]hstack[t];[c][d]hstack[u];[t][u]vstack[out0]",
          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
-    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Titles")));
-    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
-    ASSERT_TRUE(ImportThroughAddMedias(clip));
-    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
-    QTest::qWait(100);
-    std::unique_ptr<QMimeData> data;
-    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
-                          10000));
-    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
-    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    ASSERT_TRUE(NewProjectWithClipOnTheMainTrack(QStringLiteral("Titles"), clip, 8000));
 
     // A click of a widget's point through its top-level window.
     const auto click = [](QWidget* widget, QPoint at) {
@@ -830,17 +821,7 @@ TEST_F(MainRoadTest, ShippedTitlesAndAMotionKeyFrameReachThePreview) {
 TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndExport) {
     const std::string blue = *scratch / "blue.mp4";
     ASSERT_TRUE(fwtest::MakeColourClipWithTone(blue, "blue", 660, 3.0, "320x180"));
-    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Fonts")));
-    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
-    ASSERT_TRUE(SpinUntil([this] { return !App()->c_app()->IsLoading(); }, 60000)) << "the plug-ins loaded";
-    ASSERT_TRUE(ImportThroughAddMedias(blue));
-    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 6000);
-    QTest::qWait(100);
-    std::unique_ptr<QMimeData> data;
-    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
-                          10000));
-    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
-    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    ASSERT_TRUE(NewProjectWithClipOnTheMainTrack(QStringLiteral("Fonts"), blue, 6000));
     QAbstractButton* text = View()->toolbar()->button(QStringLiteral("opAddTextButton"));
     ASSERT_NE(text, nullptr);
     QTest::mouseClick(text, Qt::LeftButton);
@@ -1038,16 +1019,7 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
 TEST_F(MainRoadTest, TheTextEditorsStyleAndAnimationPickersApplyToTheLineAsOneStep) {
     const std::string blue = *scratch / "blue.mp4";
     ASSERT_TRUE(fwtest::MakeColourClipWithTone(blue, "blue", 660, 6.0, "320x180"));
-    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Pickers")));
-    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
-    ASSERT_TRUE(SpinUntil([this] { return !App()->c_app()->IsLoading(); }, 60000)) << "the plug-ins loaded";
-    ASSERT_TRUE(ImportThroughAddMedias(blue));
-    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 8000);
-    QTest::qWait(100);
-    std::unique_ptr<QMimeData> data;
-    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
-                          10000));
-    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
+    ASSERT_TRUE(NewProjectWithClipOnTheMainTrack(QStringLiteral("Pickers"), blue, 8000));
     QAbstractButton* text = View()->toolbar()->button(QStringLiteral("opAddTextButton"));
     ASSERT_NE(text, nullptr);
     QTest::mouseClick(text, Qt::LeftButton);

@@ -292,6 +292,21 @@ protected:
         const QRectF r = table->rectOfRow(row);
         return table->viewport()->mapToGlobal(table->viewportPointFromTable(QPointF(x, r.center().y())).toPoint());
     }
+    // A new project `name` with `clip` imported through "Add Medias..." and dropped on the main track
+    // at 0 s, the timeline fitted to `spanMs`; whether every step went.
+    bool NewProjectWithClipOnTheMainTrack(const QString& name, const std::string& clip, double spanMs) {
+        if (!StartWithNewProject(name) ||
+            !SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000) ||
+            !SpinUntil([this] { return !App()->c_app()->IsLoading(); }, 60000) || !ImportThroughAddMedias(clip)) {
+            return false;
+        }
+        View()->timelineArea()->ruler()->fitSizeToTimeRange(0, spanMs);
+        QTest::qWait(100);
+        std::unique_ptr<QMimeData> data;
+        return SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
+                         10000) &&
+               DropOnTable(*data, MainRowAt(0.0)) && MainTrack()->GetChildCount() == 1;
+    }
     // The main preview's picture view on the screen.
     QRect PreviewOnScreen() const {
         QWidget* picture = View()->previewContainer()->holdView();

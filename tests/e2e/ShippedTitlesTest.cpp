@@ -87,16 +87,7 @@ TEST_F(ShippedTitlesTest, EachTitleOfTheTitlesPaneDrawsInItsBoxInThePreviewAndTh
     const std::string clip = *scratch / "grey.mp4";
     ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x404040:size=320x180:rate=25:duration=32", "-c:v",
                                    "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
-    ASSERT_TRUE(StartWithNewProject(QStringLiteral("Every Title")));
-    ASSERT_TRUE(SpinUntil([this] { return Table() != nullptr && Table()->isVisible(); }, 10000));
-    ASSERT_TRUE(ImportThroughAddMedias(clip));
-    View()->timelineArea()->ruler()->fitSizeToTimeRange(0, 32000);
-    QTest::qWait(100);
-    std::unique_ptr<QMimeData> data;
-    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::FirstTileDragData(View()->libraryPane()->mResourceVC())) != nullptr; },
-                          10000));
-    ASSERT_TRUE(DropOnTable(*data, MainRowAt(0.0)));
-    ASSERT_EQ(MainTrack()->GetChildCount(), 1);
+    ASSERT_TRUE(NewProjectWithClipOnTheMainTrack(QStringLiteral("Every Title"), clip, 32000));
 
     // The Titles pane, its segment clicked through the window.
     LSegmentControl* segments = View()->resourceSegment();
