@@ -69,9 +69,7 @@ function(fw_test subsystem)
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
             TEST_PREFIX "${subsystem}."
-            # Each such test is a whole start-up: ahead of most suites, so that none is left for the
-            # end of a parallel run (ctest starts the costliest first until it has measured them).
-            PROPERTIES TIMEOUT 300 COST 100)
+            PROPERTIES TIMEOUT 300)
         return()
     endif()
     set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites_include.cmake)

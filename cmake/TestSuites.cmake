@@ -77,7 +77,7 @@ if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITE
         string(APPEND script
                "add_test([==[${name}]==]${command} [==[${FW_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
                "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${FW_SUITES_WORKDIR}]==]"
-               " TIMEOUT ${timeout} COST ${count})\n")
+               " TIMEOUT ${timeout})\n")
     endforeach()
     file(WRITE "${FW_SUITES_OUT}" "${script}")
 endif()
