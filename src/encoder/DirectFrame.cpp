@@ -99,6 +99,22 @@ void fill(AVFrame* frame, const AVPixFmtDescriptor* layout, const std::array<uin
     }
 }
 
+// A new frame of `format` at width x height with buffers of its own; null with the reason in `code`.
+AVFrame* frameWithBuffers(int format, int width, int height, int* code) {
+    AVFrame* frame = width > 0 && height > 0 ? av_frame_alloc() : nullptr;
+    *code = frame != nullptr ? 0 : width > 0 && height > 0 ? AVERROR(ENOMEM) : AVERROR(EINVAL);
+    if (frame != nullptr) {
+        frame->format = format;
+        frame->width = width;
+        frame->height = height;
+        *code = av_frame_get_buffer(frame, 0);
+        if (*code < 0) {
+            av_frame_free(&frame);
+        }
+    }
+    return frame;
+}
+
 }  // namespace
 
 bool ScaledPicture::barred() const { return !(placed == yuvrgba::PlacedRect{0, 0, canvasWidth, canvasHeight}); }
@@ -164,6 +180,10 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
     return mix;
 }
 
+int MixedPictures::canvasWidth() const { return width > 0 ? width : from->width; }
+
+int MixedPictures::canvasHeight() const { return height > 0 ? height : from->height; }
+
 DirectFrameConverter::~DirectFrameConverter() { sws_freeContext(scaler_); }
 
 AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, std::string* error) {
@@ -184,18 +204,12 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
     const auto to = static_cast<AVPixelFormat>(format);
     scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, from, width, height, to,
                                    sameSize ? SWS_POINT : kEnlarging, nullptr, nullptr, nullptr);
-    AVFrame* frame = width > 0 && height > 0 ? av_frame_alloc() : nullptr;
-    int code = scaler_ == nullptr || width <= 0 || height <= 0 ? AVERROR(EINVAL) : AVERROR(ENOMEM);
-    if (frame != nullptr && scaler_ != nullptr) {
-        frame->format = format;
-        frame->width = width;
-        frame->height = height;
-        code = av_frame_get_buffer(frame, 0);
-        if (code >= 0) {
-            const int rows = sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, frame->data,
-                                       frame->linesize);
-            code = rows == height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
-        }
+    int code = AVERROR(EINVAL);
+    AVFrame* frame = scaler_ != nullptr ? frameWithBuffers(format, width, height, &code) : nullptr;
+    if (frame != nullptr) {
+        const int rows =
+            sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+        code = rows == height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
     }
     if (code < 0) {
         av_frame_free(&frame);
@@ -219,31 +233,25 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
     scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
                                    placed.width, placed.height, static_cast<AVPixelFormat>(format), kEnlarging, nullptr,
                                    nullptr, nullptr);
-    AVFrame* frame = scaler_ != nullptr ? av_frame_alloc() : nullptr;
-    int code = scaler_ == nullptr ? AVERROR(EINVAL) : AVERROR(ENOMEM);
+    int code = AVERROR(EINVAL);
+    AVFrame* frame = scaler_ != nullptr ? frameWithBuffers(format, width, height, &code) : nullptr;
     if (frame != nullptr) {
-        frame->format = format;
-        frame->width = width;
-        frame->height = height;
-        code = av_frame_get_buffer(frame, 0);
-        if (code >= 0) {
-            fill(frame, layout, bars);
-            // The scaler writes the placed part through plane pointers moved to its corner.
-            uint8_t* corner[4] = {nullptr, nullptr, nullptr, nullptr};
-            for (int c = 0; c < 3; ++c) {
-                const AVComponentDescriptor& component = layout->comp[c];
-                const int x = c == 0 ? placed.x : placed.x >> layout->log2_chroma_w;
-                const int y = c == 0 ? placed.y : placed.y >> layout->log2_chroma_h;
-                if (corner[component.plane] == nullptr) {
-                    corner[component.plane] = frame->data[component.plane] +
-                                              static_cast<ptrdiff_t>(y) * frame->linesize[component.plane] +
-                                              static_cast<ptrdiff_t>(x) * component.step;
-                }
+        fill(frame, layout, bars);
+        // The scaler writes the placed part through plane pointers moved to its corner.
+        uint8_t* corner[4] = {nullptr, nullptr, nullptr, nullptr};
+        for (int c = 0; c < 3; ++c) {
+            const AVComponentDescriptor& component = layout->comp[c];
+            const int x = c == 0 ? placed.x : placed.x >> layout->log2_chroma_w;
+            const int y = c == 0 ? placed.y : placed.y >> layout->log2_chroma_h;
+            if (corner[component.plane] == nullptr) {
+                corner[component.plane] = frame->data[component.plane] +
+                                          static_cast<ptrdiff_t>(y) * frame->linesize[component.plane] +
+                                          static_cast<ptrdiff_t>(x) * component.step;
             }
-            const int rows =
-                sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, corner, frame->linesize);
-            code = rows == placed.height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
         }
+        const int rows =
+            sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, corner, frame->linesize);
+        code = rows == placed.height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
     }
     if (code < 0) {
         av_frame_free(&frame);
@@ -313,20 +321,14 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
                    ? AVERROR(EINVAL)
                    : AVERROR(ENOMEM);
     }
-    AVFrame* frame = code == AVERROR(ENOMEM) ? av_frame_alloc() : nullptr;
+    AVFrame* frame = code == AVERROR(ENOMEM) ? frameWithBuffers(format, width, height, &code) : nullptr;
     if (frame != nullptr) {
-        frame->format = format;
-        frame->width = width;
-        frame->height = height;
-        code = av_frame_get_buffer(frame, 0);
-        if (code >= 0) {
-            // GL's rows run bottom up: the source is read from its last row with a negative stride.
-            const uint8_t* rows[4] = {readBack->data[0] + static_cast<ptrdiff_t>(readBack->linesize[0]) * (height - 1),
-                                      nullptr, nullptr, nullptr};
-            const int strides[4] = {-readBack->linesize[0], 0, 0, 0};
-            const int made = sws_scale(scaler_, rows, strides, 0, height, frame->data, frame->linesize);
-            code = made == height ? 0 : AVERROR(EINVAL);
-        }
+        // GL's rows run bottom up: the source is read from its last row with a negative stride.
+        const uint8_t* rows[4] = {readBack->data[0] + static_cast<ptrdiff_t>(readBack->linesize[0]) * (height - 1),
+                                  nullptr, nullptr, nullptr};
+        const int strides[4] = {-readBack->linesize[0], 0, 0, 0};
+        const int made = sws_scale(scaler_, rows, strides, 0, height, frame->data, frame->linesize);
+        code = made == height ? 0 : AVERROR(EINVAL);
     }
     if (frame == nullptr || code < 0) {
         av_frame_free(&frame);
@@ -346,8 +348,8 @@ const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
         (mix.to != nullptr && !yuvrgba::convertible(mix.to))) {
         return nullptr;
     }
-    const int width = mix.width > 0 ? mix.width : mix.from->width;
-    const int height = mix.height > 0 ? mix.height : mix.from->height;
+    const int width = mix.canvasWidth();
+    const int height = mix.canvasHeight();
     if (mix.placed && mix.to == nullptr) {
         return drawPlaced(mix, width, height);
     }
@@ -416,8 +418,8 @@ AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std:
         *error = "Mixing frame failed!";
         return nullptr;
     }
-    const int width = mix.width > 0 ? mix.width : mix.from->width;
-    const int height = mix.height > 0 ? mix.height : mix.from->height;
+    const int width = mix.canvasWidth();
+    const int height = mix.canvasHeight();
     const size_t stride = static_cast<size_t>(width) * 4;
     // A frame over the canvas, without buffers of its own: the converter only reads it.
     AVFrame* canvas = av_frame_alloc();

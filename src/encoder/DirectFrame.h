@@ -116,6 +116,8 @@ struct MixedPictures {
     std::array<float, 3> colour{0.0f, 0.0f, 0.0f};
     int width = 0;  // the canvas; not above 0: the size of `from`
     int height = 0;
+    int canvasWidth() const;
+    int canvasHeight() const;
     // With `to` null, `from` may be fitted into this part of the canvas (ScaledPicture), the rest
     // being `bars` (the compositor's clear colour as its read-back holds it).
     std::optional<yuvrgba::PlacedRect> placed;
