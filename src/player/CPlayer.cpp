@@ -404,6 +404,11 @@ void CPlayer::reset(bool clearDisplay) {
     priv->stop();
     priv->wait();
     clip = nullptr;
+    // Nothing is left to play: its length goes with it.
+    videoDuration = 0.0;
+    audioDuration = 0.0;
+    totalDuration = 0.0;
+    startOffset = 0.0;
     // The clips the last conversion saw may be freed once the player has none.
     transformer->clearPreviewShapes();
     const int32_t rate[2] = {0, 1};

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QDirIterator>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <optional>
@@ -209,9 +210,14 @@ protected:
         // the default tools) is made.
         bool inspectorShowed = true;
         bool panelKept = true;
+        const QString durationBefore = View()->timelineDurationLabel()->text();
+        const QString totalBefore = View()->playerDurLabel()->text();
+        QString durationShown, totalShown;
         onNewProjectWindow = [&] {
             inspectorShowed = InspectorShowsAPanel();
             panelKept = View()->curPropertyVC() != nullptr || View()->userSelectedObject() != nullptr;
+            durationShown = View()->timelineDurationLabel()->text();
+            totalShown = View()->playerDurLabel()->text();
         };
         AnswerNewProject(QStringLiteral("Between%1").arg(fps), 25);
         QAction* close = delegate->menuAction(QStringLiteral("onCloseProject"));
@@ -223,6 +229,13 @@ protected:
         Idle();
         EXPECT_FALSE(inspectorShowed) << "the closed project's panel was still in the inspector";
         EXPECT_FALSE(panelKept) << "the closed project's clip was still the inspector's";
+        // Behind the new-project window the toolbar and the player count no time any more.
+        const auto zeroTime = [](const QString& text) {
+            return text.contains(QRegularExpression(QStringLiteral("\\d"))) &&
+                   !text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+        };
+        EXPECT_TRUE(zeroTime(durationShown)) << durationShown.toStdString() << ", before " << durationBefore.toStdString();
+        EXPECT_TRUE(zeroTime(totalShown)) << totalShown.toStdString() << ", before " << totalBefore.toStdString();
         EXPECT_EQ(RulerRate(), 25) << "the project between counts its own rate";
         EXPECT_TRUE(Magnet()->isChecked()) << "the project between snaps";
         EXPECT_NEAR(View()->libraryPane()->currentResourceVC()->iconSizeValue(), 1.0, 1e-6);

@@ -177,6 +177,10 @@ TEST_F(PlayerInterfaceTest, AClipWithoutParentIsNoClipAndNoTimelineIsAReset) {
 
     player->player->setTimeline(nullptr, detached.get(), true);
     player->priv().wait();
+    // Nothing is left to play: no length, no video (the time display reads it after a close).
+    bool hasVideo = true;
+    EXPECT_DOUBLE_EQ(player->player->getTotalTime(&hasVideo, &offset), 0.0);
+    EXPECT_FALSE(hasVideo);
     std::lock_guard<std::mutex> guard(content.mutex);
     // The reset's stop (2), then the empty content (2).
     EXPECT_EQ(content.states, std::vector<int>({2, 2}));

@@ -323,6 +323,9 @@ void EditorProjectLoader::appWrapperWillClearProject() {
     if (views.headerColumn != nullptr) {
         views.headerColumn->removeAllTrackHeaders();
     }
+    // The time labels and the slider count nothing until another timeline comes: they would go on
+    // showing the closed project's length behind the new-project window.
+    view_.playHead()->lazySeekOperation(0.0, 0.0);
 }
 
 std::optional<int> EditorProjectLoader::RoundedFrameRate(int num, int den) {
