@@ -75,8 +75,10 @@ class ExportTimeline : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
-        // As the application's start does: every frame renderer runs the clips' attributes.
+        // As the application's start does: every frame renderer runs the clips' attributes, with the
+        // clips' programs built (without them a clip is never placed on the canvas).
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+        BuildClipPrograms();
         const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
         ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red.mp4"), "red", 440, clipSeconds_, size));
         ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue.mp4"), "blue", 660, clipSeconds_, size));
@@ -569,9 +571,9 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 // decoded and the dissolve's are mixed on the processor; on a canvas 1.5 times their size, the
 // frames outside the dissolve are scaled on the processor and the dissolve's mixed there from the
 // enlarged pictures, none composited, red then blue; on a wider canvas (pillarboxed) the frames
-// outside the dissolve are scaled between black bars on the processor and the dissolve's composited;
-// a half-transparent track composites every
-// frame; a first clip that is scaled or played faster composites its own frames and the dissolve's
+// outside the dissolve are scaled between black bars on the processor and the dissolve's composited
+// with the same black bars (each clip over the clear colour, then mixed); a half-transparent track
+// composites every frame; a first clip that is scaled or played faster composites its own frames and the dissolve's
 // too, while the second clip's still go on as decoded.
 TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
     auto video = [](MediaFileBlock* block) {
@@ -648,13 +650,14 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
             }
             case kPillarboxed: {
                 // The clips fitted 1.5 times between black bars of 16 pixels: outside the dissolve
-                // on the processor, the dissolve's frames on GL.
+                // on the processor, the dissolve's frames on GL (its middle frame too: both clips
+                // leave the same bars, which stay black).
                 EXPECT_EQ(counts.scaled, 35);
                 EXPECT_EQ(counts.composited, 25);
                 EXPECT_EQ(counts.mixed, 0);
                 EXPECT_EQ(counts.direct, 0);
                 const std::string target = out_ + "/" + c.name + ".mp4";
-                for (const double seconds : {0.2, 2.2}) {
+                for (const double seconds : {0.2, 1.2, 2.2}) {
                     SCOPED_TRACE(seconds);
                     const std::string rgb = RgbFrame(target, seconds, width_, height_);
                     ASSERT_FALSE(rgb.empty());
