@@ -812,8 +812,10 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
 // export: every pixel within 3 levels of FFmpeg's own conversion of the clip, whether the clip goes
 // on as decoded (alone: pass-through; before a clip on an overlay track: direct pictures) or onto a
 // canvas twice its size (scaled on the processor; the full-range clip, which the decoder hands on
-// as RGBA, composited). Only pictures that read as BT.709 limited go on unconverted, and every
-// output is tagged BT.709 in limited range.
+// as RGBA, composited), or is sharpened under a smaller clip on the overlay track (picture in
+// picture: outside the inset the flat clip as it is, inside it the red clip as FFmpeg reads that).
+// Only pictures that read as BT.709 limited go on unconverted, and every output is tagged BT.709 in
+// limited range.
 TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
     struct Source {
         const char* name;
@@ -821,7 +823,10 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
         bool full;
     };
     const Source sources[] = {{"bt601", "bt601", false}, {"bt709", "bt709", false}, {"bt709-full", "bt709", true}};
-    enum Path { kAlone, kBeforeOverlay, kLargerCanvas };
+    enum Path { kAlone, kBeforeOverlay, kLargerCanvas, kSharpenedUnderInset };
+    // The red clip as FFmpeg reads it, at the inset's middle.
+    const std::string red = RgbFrame(media_.File("red.mp4"), 0.0, 64, 36);
+    ASSERT_FALSE(red.empty());
     for (const Source& source : sources) {
         const std::string clipPath = media_.File(std::string(source.name) + ".mp4");
         ASSERT_TRUE(MakeDescribedColourClip(clipPath, source.matrix, source.full)) << source.name;
@@ -832,13 +837,14 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
         MediaFileResource* resource = clips_.back().get();
         ASSERT_NE(resource, nullptr);
         const bool plain = std::string(source.matrix) == "bt709" && !source.full;
-        for (const Path path : {kAlone, kBeforeOverlay, kLargerCanvas}) {
+        for (const Path path : {kAlone, kBeforeOverlay, kLargerCanvas, kSharpenedUnderInset}) {
             if (path == kBeforeOverlay && source.full) {
                 continue;  // a J format is never a direct picture
             }
             const std::string name = std::string(source.name) + (path == kAlone           ? "-alone"
                                                                  : path == kBeforeOverlay ? "-overlay"
-                                                                                          : "-larger");
+                                                                 : path == kLargerCanvas  ? "-larger"
+                                                                                          : "-inset");
             SCOPED_TRACE(name);
             encoder_.reset();
             timeline_ = std::make_unique<MainTimeline>(nullptr);
@@ -856,12 +862,38 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
                 ASSERT_TRUE(later->InitAttribute());
                 ASSERT_TRUE(overlay->AddBlock(later, 400.0));
             }
+            if (path == kSharpenedUnderInset) {
+                OverlayTrack* overlay = nullptr;
+                for (int i = 0; i < timeline_->GetChildCount() && overlay == nullptr; ++i) {
+                    overlay = dynamic_cast<OverlayTrack*>(timeline_->GetChild(i));
+                }
+                ASSERT_NE(overlay, nullptr);
+                auto* inset = new MediaFileBlock(clips_[0].get());
+                ASSERT_TRUE(inset->InitAttribute());
+                ASSERT_TRUE(overlay->AddBlock(inset, 0.0));
+                auto videoOf = [](MediaFileBlock* of) {
+                    auto* media = dynamic_cast<CMediaAttribute*>(of->GetAttribute());
+                    return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+                };
+                CVideoAttribute* under = videoOf(block);
+                CVideoAttribute* over = videoOf(inset);
+                ASSERT_NE(under, nullptr);
+                ASSERT_NE(over, nullptr);
+                under->initBaseInfo(false, 64, 36, {64, 36}, 0);
+                over->initBaseInfo(true, 64, 36, {64, 36}, 0);
+                under->setSharpenEnable(true);
+                // 0.4 of each side (the scale is of the area), its middle at (48, 9) from the top left.
+                over->setScale(nullptr, 0.16);
+                over->setPos(nullptr, 0.75, 0.75);
+            }
             width_ = path == kLargerCanvas ? 128 : 64;
             height_ = path == kLargerCanvas ? 72 : 36;
             Prepare(name, false);
             ASSERT_EQ(Run(), kSuccess);
             const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
-            if (path == kLargerCanvas && !source.full) {
+            if (path == kSharpenedUnderInset) {
+                EXPECT_EQ(counts.direct, 0) << "a sharpened picture never goes on as decoded";
+            } else if (path == kLargerCanvas && !source.full) {
                 EXPECT_GE(counts.scaled, 10) << "an untouched smaller picture is scaled on the processor";
                 EXPECT_EQ(counts.composited, 0);
             } else if (plain && path != kLargerCanvas) {
@@ -877,16 +909,25 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
             int off = 0;
             for (int y = 0; y < height_; ++y) {
                 for (int x = 0; x < width_; ++x) {
-                    // The source pixel this output pixel shows (the larger canvas doubles it).
+                    // The source pixel this output pixel shows (the larger canvas doubles it); under
+                    // the inset (25.6 x 14.4 pixels from 35.2, 1.8; five more either side are left to
+                    // its edges, which the encoder's chroma spreads) the red clip's, whose middle is
+                    // checked.
+                    const bool nearInset = path == kSharpenedUnderInset && x >= 30 && y <= 21;
+                    const bool insetMiddle = nearInset && x >= 44 && x <= 52 && y >= 6 && y <= 12;
+                    if (nearInset && !insetMiddle) {
+                        continue;
+                    }
                     const size_t from = (static_cast<size_t>(y * 36 / height_) * 64 + x * 64 / width_) * 3;
                     const size_t at = (static_cast<size_t>(y) * width_ + x) * 3;
+                    const std::string& shown = insetMiddle ? red : expected;
                     for (int c = 0; c < 3; ++c) {
                         const int difference = std::abs(static_cast<unsigned char>(written[at + c]) -
-                                                        static_cast<unsigned char>(expected[from + c]));
+                                                        static_cast<unsigned char>(shown[from + c]));
                         if (difference > 3 && ++off <= 3) {
                             ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": "
                                           << int(static_cast<unsigned char>(written[at + c])) << " for "
-                                          << int(static_cast<unsigned char>(expected[from + c]));
+                                          << int(static_cast<unsigned char>(shown[from + c]));
                         }
                     }
                 }
