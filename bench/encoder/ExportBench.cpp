@@ -232,7 +232,7 @@ CaseFiles CaseIn(const std::string& projectFolder) { return {projectFolder + "/a
 // range and its stream says so: left to itself, ffmpeg converts RGB with the BT.601 matrix and tags
 // nothing, and such a high-definition stream reads as BT.709 here (as players read it) but as BT.601
 // in ffmpeg, so that the peers and ours would show the same samples in different colours (the
-// colour bars' green as 0,214,0 against 0,255,0).
+// colour bars' green as 0,214,0 here against 0,254,0 in ffmpeg).
 bool MakeClip(const std::string& path, const std::string& source, int toneHz, double seconds, int width = kWidth,
               int height = kHeight) {
     const std::string duration = std::to_string(seconds);
@@ -243,8 +243,8 @@ bool MakeClip(const std::string& path, const std::string& source, int toneHz, do
                        "sine=frequency=" + std::to_string(toneHz) + ":sample_rate=48000:duration=" + duration,
                        "-ac", "2", "-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264",
                        "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
-                       "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-c:a", "aac",
-                       "-b:a", "192k", "-shortest", path})
+                       "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-c:a",
+                       "aac", "-b:a", "192k", "-shortest", path})
         .ok;
 }
 

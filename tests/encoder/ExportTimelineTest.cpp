@@ -573,8 +573,8 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 // enlarged pictures, none composited, red then blue; on a wider canvas (pillarboxed) the frames
 // outside the dissolve are scaled between black bars on the processor and the dissolve's composited
 // with the same black bars (each clip over the clear colour, then mixed); a half-transparent track
-// composites every frame; a first clip that is scaled or played faster composites its own frames and the dissolve's
-// too, while the second clip's still go on as decoded.
+// composites every frame; a first clip that is scaled or played faster composites its own frames and
+// the dissolve's too, while the second clip's still go on as decoded.
 TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
     auto video = [](MediaFileBlock* block) {
         auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
@@ -873,7 +873,8 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
                 ASSERT_TRUE(overlay->AddBlock(inset, 0.0));
                 auto videoOf = [](MediaFileBlock* of) {
                     auto* media = dynamic_cast<CMediaAttribute*>(of->GetAttribute());
-                    return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+                    return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute())
+                                            : nullptr;
                 };
                 CVideoAttribute* under = videoOf(block);
                 CVideoAttribute* over = videoOf(inset);
