@@ -228,6 +228,11 @@ struct CaseFiles {
 
 CaseFiles CaseIn(const std::string& projectFolder) { return {projectFolder + "/a.mp4", projectFolder + "/b.mp4"}; }
 
+// A clip of an RGB test picture with a tone. Its samples are made with the BT.709 matrix in limited
+// range and its stream says so: left to itself, ffmpeg converts RGB with the BT.601 matrix and tags
+// nothing, and such a high-definition stream reads as BT.709 here (as players read it) but as BT.601
+// in ffmpeg, so that the peers and ours would show the same samples in different colours (the
+// colour bars' green as 0,214,0 here against 0,254,0 in ffmpeg).
 bool MakeClip(const std::string& path, const std::string& source, int toneHz, double seconds, int width = kWidth,
               int height = kHeight) {
     const std::string duration = std::to_string(seconds);
@@ -236,8 +241,10 @@ bool MakeClip(const std::string& path, const std::string& source, int toneHz, do
                        source + "=size=" + size + ":rate=" + std::to_string(kRate) + ":duration=" + duration, "-f",
                        "lavfi", "-i",
                        "sine=frequency=" + std::to_string(toneHz) + ":sample_rate=48000:duration=" + duration,
-                       "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p",
-                       "-c:a", "aac", "-b:a", "192k", "-shortest", path})
+                       "-ac", "2", "-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264",
+                       "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
+                       "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-c:a",
+                       "aac", "-b:a", "192k", "-shortest", path})
         .ok;
 }
 

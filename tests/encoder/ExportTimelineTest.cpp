@@ -75,8 +75,10 @@ class ExportTimeline : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
-        // As the application's start does: every frame renderer runs the clips' attributes.
+        // As the application's start does: every frame renderer runs the clips' attributes, with the
+        // clips' programs built (without them a clip is never placed on the canvas).
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+        BuildClipPrograms();
         const std::string size = std::to_string(width_) + "x" + std::to_string(height_);
         ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("red.mp4"), "red", 440, clipSeconds_, size));
         ASSERT_TRUE(fwtest::MakeColourClipWithTone(media_.File("blue.mp4"), "blue", 660, clipSeconds_, size));
@@ -569,10 +571,10 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 // decoded and the dissolve's are mixed on the processor; on a canvas 1.5 times their size, the
 // frames outside the dissolve are scaled on the processor and the dissolve's mixed there from the
 // enlarged pictures, none composited, red then blue; on a wider canvas (pillarboxed) the frames
-// outside the dissolve are scaled between black bars on the processor and the dissolve's composited;
-// a half-transparent track composites every
-// frame; a first clip that is scaled or played faster composites its own frames and the dissolve's
-// too, while the second clip's still go on as decoded.
+// outside the dissolve are scaled between black bars on the processor and the dissolve's composited
+// with the same black bars (each clip over the clear colour, then mixed); a half-transparent track
+// composites every frame; a first clip that is scaled or played faster composites its own frames and
+// the dissolve's too, while the second clip's still go on as decoded.
 TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
     auto video = [](MediaFileBlock* block) {
         auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
@@ -648,13 +650,14 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
             }
             case kPillarboxed: {
                 // The clips fitted 1.5 times between black bars of 16 pixels: outside the dissolve
-                // on the processor, the dissolve's frames on GL.
+                // on the processor, the dissolve's frames on GL (its middle frame too: both clips
+                // leave the same bars, which stay black).
                 EXPECT_EQ(counts.scaled, 35);
                 EXPECT_EQ(counts.composited, 25);
                 EXPECT_EQ(counts.mixed, 0);
                 EXPECT_EQ(counts.direct, 0);
                 const std::string target = out_ + "/" + c.name + ".mp4";
-                for (const double seconds : {0.2, 2.2}) {
+                for (const double seconds : {0.2, 1.2, 2.2}) {
                     SCOPED_TRACE(seconds);
                     const std::string rgb = RgbFrame(target, seconds, width_, height_);
                     ASSERT_FALSE(rgb.empty());
@@ -809,8 +812,10 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
 // export: every pixel within 3 levels of FFmpeg's own conversion of the clip, whether the clip goes
 // on as decoded (alone: pass-through; before a clip on an overlay track: direct pictures) or onto a
 // canvas twice its size (scaled on the processor; the full-range clip, which the decoder hands on
-// as RGBA, composited). Only pictures that read as BT.709 limited go on unconverted, and every
-// output is tagged BT.709 in limited range.
+// as RGBA, composited), or is sharpened under a smaller clip on the overlay track (picture in
+// picture: outside the inset the flat clip as it is, inside it the red clip as FFmpeg reads that).
+// Only pictures that read as BT.709 limited go on unconverted, and every output is tagged BT.709 in
+// limited range.
 TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
     struct Source {
         const char* name;
@@ -818,7 +823,10 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
         bool full;
     };
     const Source sources[] = {{"bt601", "bt601", false}, {"bt709", "bt709", false}, {"bt709-full", "bt709", true}};
-    enum Path { kAlone, kBeforeOverlay, kLargerCanvas };
+    enum Path { kAlone, kBeforeOverlay, kLargerCanvas, kSharpenedUnderInset };
+    // The red clip as FFmpeg reads it, at the inset's middle.
+    const std::string red = RgbFrame(media_.File("red.mp4"), 0.0, 64, 36);
+    ASSERT_FALSE(red.empty());
     for (const Source& source : sources) {
         const std::string clipPath = media_.File(std::string(source.name) + ".mp4");
         ASSERT_TRUE(MakeDescribedColourClip(clipPath, source.matrix, source.full)) << source.name;
@@ -829,13 +837,14 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
         MediaFileResource* resource = clips_.back().get();
         ASSERT_NE(resource, nullptr);
         const bool plain = std::string(source.matrix) == "bt709" && !source.full;
-        for (const Path path : {kAlone, kBeforeOverlay, kLargerCanvas}) {
+        for (const Path path : {kAlone, kBeforeOverlay, kLargerCanvas, kSharpenedUnderInset}) {
             if (path == kBeforeOverlay && source.full) {
                 continue;  // a J format is never a direct picture
             }
             const std::string name = std::string(source.name) + (path == kAlone           ? "-alone"
                                                                  : path == kBeforeOverlay ? "-overlay"
-                                                                                          : "-larger");
+                                                                 : path == kLargerCanvas  ? "-larger"
+                                                                                          : "-inset");
             SCOPED_TRACE(name);
             encoder_.reset();
             timeline_ = std::make_unique<MainTimeline>(nullptr);
@@ -853,12 +862,39 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
                 ASSERT_TRUE(later->InitAttribute());
                 ASSERT_TRUE(overlay->AddBlock(later, 400.0));
             }
+            if (path == kSharpenedUnderInset) {
+                OverlayTrack* overlay = nullptr;
+                for (int i = 0; i < timeline_->GetChildCount() && overlay == nullptr; ++i) {
+                    overlay = dynamic_cast<OverlayTrack*>(timeline_->GetChild(i));
+                }
+                ASSERT_NE(overlay, nullptr);
+                auto* inset = new MediaFileBlock(clips_[0].get());
+                ASSERT_TRUE(inset->InitAttribute());
+                ASSERT_TRUE(overlay->AddBlock(inset, 0.0));
+                auto videoOf = [](MediaFileBlock* of) {
+                    auto* media = dynamic_cast<CMediaAttribute*>(of->GetAttribute());
+                    return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute())
+                                            : nullptr;
+                };
+                CVideoAttribute* under = videoOf(block);
+                CVideoAttribute* over = videoOf(inset);
+                ASSERT_NE(under, nullptr);
+                ASSERT_NE(over, nullptr);
+                under->initBaseInfo(false, 64, 36, {64, 36}, 0);
+                over->initBaseInfo(true, 64, 36, {64, 36}, 0);
+                under->setSharpenEnable(true);
+                // 0.4 of each side (the scale is of the area), its middle at (48, 9) from the top left.
+                over->setScale(nullptr, 0.16);
+                over->setPos(nullptr, 0.75, 0.75);
+            }
             width_ = path == kLargerCanvas ? 128 : 64;
             height_ = path == kLargerCanvas ? 72 : 36;
             Prepare(name, false);
             ASSERT_EQ(Run(), kSuccess);
             const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
-            if (path == kLargerCanvas && !source.full) {
+            if (path == kSharpenedUnderInset) {
+                EXPECT_EQ(counts.direct, 0) << "a sharpened picture never goes on as decoded";
+            } else if (path == kLargerCanvas && !source.full) {
                 EXPECT_GE(counts.scaled, 10) << "an untouched smaller picture is scaled on the processor";
                 EXPECT_EQ(counts.composited, 0);
             } else if (plain && path != kLargerCanvas) {
@@ -874,16 +910,25 @@ TEST_F(ExportTimelineSmall, SourcesOfEveryMatrixAndRangeKeepTheirColours) {
             int off = 0;
             for (int y = 0; y < height_; ++y) {
                 for (int x = 0; x < width_; ++x) {
-                    // The source pixel this output pixel shows (the larger canvas doubles it).
+                    // The source pixel this output pixel shows (the larger canvas doubles it); under
+                    // the inset (25.6 x 14.4 pixels from 35.2, 1.8; five more either side are left to
+                    // its edges, which the encoder's chroma spreads) the red clip's, whose middle is
+                    // checked.
+                    const bool nearInset = path == kSharpenedUnderInset && x >= 30 && y <= 21;
+                    const bool insetMiddle = nearInset && x >= 44 && x <= 52 && y >= 6 && y <= 12;
+                    if (nearInset && !insetMiddle) {
+                        continue;
+                    }
                     const size_t from = (static_cast<size_t>(y * 36 / height_) * 64 + x * 64 / width_) * 3;
                     const size_t at = (static_cast<size_t>(y) * width_ + x) * 3;
+                    const std::string& shown = insetMiddle ? red : expected;
                     for (int c = 0; c < 3; ++c) {
                         const int difference = std::abs(static_cast<unsigned char>(written[at + c]) -
-                                                        static_cast<unsigned char>(expected[from + c]));
+                                                        static_cast<unsigned char>(shown[from + c]));
                         if (difference > 3 && ++off <= 3) {
                             ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": "
                                           << int(static_cast<unsigned char>(written[at + c])) << " for "
-                                          << int(static_cast<unsigned char>(expected[from + c]));
+                                          << int(static_cast<unsigned char>(shown[from + c]));
                         }
                     }
                 }
