@@ -134,7 +134,7 @@ protected:
     // Waits until no project thread runs, then joins them.
     void Idle() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((app->IsLoading() || app->IsSaving() || app->IsArchiving()) &&
+        while ((app->IsLoading() || app->IsSaving() || app->IsAutoSaving() || app->IsArchiving()) &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

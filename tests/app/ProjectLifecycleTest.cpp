@@ -675,6 +675,7 @@ TEST_F(ProjectTest, AutosaveWritesTheCopyAndIsOfferedAtOpen) {
     fs::remove(work + "/Auto.mfw/Auto.userdata");
     saves.events.clear();
     ASSERT_TRUE(app->AutoSave());
+    Idle();
     EXPECT_TRUE(saves.events.empty());
     EXPECT_EQ(saved, ReadAll(file));
     EXPECT_TRUE(fs::exists(work + "/Auto.mfw/Auto.userdata"));

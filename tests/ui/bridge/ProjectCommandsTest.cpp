@@ -105,16 +105,20 @@ TEST_F(ProjectCommandsTest, AutosaveIntervalAndSpacing) {
     ASSERT_TRUE(NewDemo());
     const std::string backup = ProjectFile() + ".autosave";
     wrapper->autoSave();  // not modified: nothing to keep
+    Idle();
     EXPECT_FALSE(std::filesystem::exists(backup));
     wrapper->setNeedSaveProject(true);
     wrapper->autoSave();
+    Idle();
     ASSERT_TRUE(std::filesystem::exists(backup));
     std::filesystem::remove(backup);
     clockSeconds += 0.5;
     wrapper->autoSave();
+    Idle();
     EXPECT_FALSE(std::filesystem::exists(backup)) << "two autosaves within a second write once";
     clockSeconds += 1.0;
     wrapper->autoSave();
+    Idle();
     EXPECT_TRUE(std::filesystem::exists(backup));
 }
 
@@ -164,6 +168,7 @@ TEST_F(ProjectCommandsTest, ABackupIsRestoredOrDroppedAsTheUserAnswers) {
         ImportClip();
         ASSERT_TRUE(wrapper->needSaveProject());
         wrapper->autoSave();
+        Idle();
             const std::string backup = ProjectFile() + ".autosave";
         ASSERT_TRUE(std::filesystem::exists(backup));
         // As after a crash: the backup outlives the run, newer than the project file.
@@ -203,6 +208,7 @@ TEST_F(ProjectCommandsTest, AWaitedSaveReturnsAtItsRealEnd) {
     const size_t reports = appDelegate.saveResults.size();
     ImportClip();
     wrapper->autoSave();
+    Idle();
     ASSERT_TRUE(std::filesystem::exists(ProjectFile() + ".autosave"));
     wrapper->setSnapshotSource([] {
         QImage image(32, 18, QImage::Format_RGBA8888);
@@ -230,6 +236,7 @@ TEST_F(ProjectCommandsTest, AFailingWaitedSaveAnswersNoAndKeepsTheChanges) {
     ASSERT_TRUE(NewDemo());
     ImportClip();
     wrapper->autoSave();
+    Idle();
     const std::string backup = ProjectFile() + ".autosave";
     ASSERT_TRUE(std::filesystem::exists(backup));
     const std::string before = Slurp(ProjectFile());
