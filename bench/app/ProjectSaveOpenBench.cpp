@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 5; ++i) {
             for (Stall* stall : {&saveStall, &autosaveStall}) {
                 const Stall one = LongestStall([&] { stall == &saveStall ? app.SaveProject() : app.AutoSave(); },
-                                               [&] { return !app.IsSaving(); });
+                                               [&] { return !app.IsSaving() && !app.IsAutoSaving(); });
                 app.JoinProjectThreads();
                 stall->idleMs = std::max(stall->idleMs, one.idleMs);
                 stall->workMs = std::max(stall->workMs, one.workMs);

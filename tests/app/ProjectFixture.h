@@ -79,10 +79,17 @@ struct SaveLog {
     std::vector<SaveProcess> events;
     std::vector<SaveErrorMsg> errors;
     std::vector<std::string> paths;
+    // Runs on the reporting thread after each event is logged (set while no save runs).
+    std::function<void(SaveProcess)> onEvent;
     static void OnSave(const SaveProcessMsg* msg, void* user) {
         auto* log = static_cast<SaveLog*>(user);
-        std::lock_guard<std::mutex> guard(log->mutex);
-        log->events.push_back(msg->process);
+        {
+            std::lock_guard<std::mutex> guard(log->mutex);
+            log->events.push_back(msg->process);
+        }
+        if (log->onEvent) {
+            log->onEvent(msg->process);
+        }
     }
     static void OnError(const SaveErrorMsg* msg, void* user) {
         auto* log = static_cast<SaveLog*>(user);
