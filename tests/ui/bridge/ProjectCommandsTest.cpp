@@ -6,6 +6,8 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "AppWrapperFixture.h"
 #include "app/ProjectInfo.h"
@@ -229,6 +231,39 @@ TEST_F(ProjectCommandsTest, AWaitedSaveReturnsAtItsRealEnd) {
     ASSERT_TRUE(wrapper->saveProject(false));
     ASSERT_TRUE(SpinUntil([&] { return appDelegate.saveResults.size() == reports + 1; }));
     EXPECT_TRUE(appDelegate.saveResults.back());
+}
+
+// The window's Save takes the preview's picture at once, on the window's thread, and writes it
+// beside the project on a thread of its own: the file holds the picture of the moment of the save.
+TEST_F(ProjectCommandsTest, TheSnapshotIsThePictureOfTheSaveWrittenOffTheWindowThread) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(NewDemo());
+    QColor colour = Qt::red;
+    std::vector<std::thread::id> takenOn;
+    wrapper->setSnapshotSource([&] {
+        takenOn.push_back(std::this_thread::get_id());
+        QImage image(64, 36, QImage::Format_RGBA8888);
+        image.fill(colour);
+        return image;
+    });
+    const std::string png = Folder() + "/Demo.png";
+    for (const QColor& shown : {QColor(Qt::red), QColor(Qt::green)}) {
+        colour = shown;
+        const size_t before = appDelegate.saveResults.size();
+        ASSERT_TRUE(wrapper->saveProject(false));
+        colour = Qt::blue;  // the preview moves on after the save was asked for
+        ASSERT_TRUE(SpinUntil([&] { return appDelegate.saveResults.size() > before; }));
+        EXPECT_TRUE(appDelegate.saveResults.back());
+        Idle();
+        wrapper->waitForSnapshots();
+        const QImage written(QString::fromStdString(png));
+        ASSERT_FALSE(written.isNull());
+        EXPECT_EQ(shown.rgb(), written.pixelColor(10, 10).rgb());
+    }
+    ASSERT_EQ(2u, takenOn.size());
+    EXPECT_EQ(std::this_thread::get_id(), takenOn[0]);
+    EXPECT_EQ(std::this_thread::get_id(), takenOn[1]);
+    wrapper->setSnapshotSource({});
 }
 
 TEST_F(ProjectCommandsTest, AFailingWaitedSaveAnswersNoAndKeepsTheChanges) {
