@@ -146,7 +146,8 @@ public:
     // True while the autosave thread writes its copy.
     bool IsAutoSaving();
     bool IsArchiving();
-    // Waits for the save, save-as, load and archive threads (for callers off the event path).
+    // Waits for the save, save-as, autosave, load and archive threads (for callers off the event
+    // path).
     void JoinProjectThreads();
 
     const std::string& GetName() const { return name_; }
