@@ -452,11 +452,14 @@ int main(int argc, char** argv) {
         CMacApplication* engine = wrapper->c_app();
         Stall saveStall, autosaveStall;
         for (int i = 0; i < 5; ++i) {
-            // A save ends for the window once its end event reached the delegate; the snapshot
-            // picture and the autosave copy once their threads wrote them.
+            // A save ends for the window once its end event reached the delegate and the snapshot
+            // picture is written; an autosave once its thread wrote the copy.
             const int ends = delegate.saveEnds;
             Stall one = LongestStall([&] { wrapper->saveProject(false); },
-                                     [&] { return delegate.saveEnds > ends && !engine->IsSaving(); });
+                                     [&] {
+                                         return delegate.saveEnds > ends && !engine->IsSaving() &&
+                                                !wrapper->isWritingSnapshots();
+                                     });
             wrapper->waitForSnapshots();
             engine->JoinProjectThreads();
             saveStall.idleMs = std::max(saveStall.idleMs, one.idleMs);

@@ -182,6 +182,8 @@ public:
     // Until the snapshot pictures asked for so far are written (they are encoded and written on a
     // thread of their own).
     void waitForSnapshots();
+    // True while a snapshot picture is being encoded or written.
+    bool isWritingSnapshots() const { return snapshotWriter_ && snapshotWriter_->activeThreadCount() > 0; }
 
     // ---- media commands ----
     using StartBlock = std::function<void()>;
