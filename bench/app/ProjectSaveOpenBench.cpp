@@ -5,9 +5,12 @@
 // open once more with the media's key-frame results forgotten (as at the first open after a start).
 // The baseline, measured in the same run on the same text, is a bare parse plus pretty write with
 // the JSON library. Targets: save and open (media probing left out) each within 2x the baseline.
-// Then the longest stall of an event loop (a 1 ms timer on the thread that asks for the save, as the
-// window's thread does) while the project is saved and autosaved, the worst of five of each, beside
-// the idle loop's own; target: 50 ms at most.
+// Then the longest stall of an event loop (a 1 ms timer on the thread that asks for the save) while
+// the project is saved and autosaved, the worst of five of each, beside the idle loop's own; target:
+// 50 ms at most. Measured twice: through the engine's calls, and through the window's own path (the
+// application wrapper the window's Save button and its autosave timer call, with the preview's
+// snapshot picture and the save's events delivered to this thread's loop, over the same project
+// opened anew).
 // The application runs over the staged install of the build.
 // Run: build/<kind>/stage/bin/bench_project_save_open [runs]
 
@@ -15,8 +18,9 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
+#include <QImage>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,11 +46,15 @@
 #include "app/StreamThumbnailCache.h"
 #include "app/VideoEffectLoader.h"
 #include "base/AtomicFile.h"
+#include "base/FileUtil.h"
+#include "bridge/VideoEditorAppWrapper.h"
+#include "library/AppNodeFactory.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
 #include "support/MediaFixtures.h"
+#include "util/MainThread.h"
 
 namespace {
 
@@ -165,19 +173,85 @@ Stall LongestStall(const std::function<void()>& start, const std::function<bool(
     return stall;
 }
 
+// What the window's delegates hear of: the plug-ins loaded, saves ended, loads ended.
+struct BenchDelegate : AppWrapperDelegate, AppWrapperLoadProjDelegate {
+    void appWrapperStartLoadPlugin(VideoEditorAppWrapper*) override {}
+    void appWrapperLoadPluginProgress(VideoEditorAppWrapper*, double, const QString&) override {}
+    void appWrapperFinishedLoadPlugin(VideoEditorAppWrapper*) override { pluginsLoaded = true; }
+    void appWrapperStartSaveProject(VideoEditorAppWrapper*) override {}
+    void appWrapperFinishedSaveProject(VideoEditorAppWrapper*, bool success, std::error_code) override {
+        ++saveEnds;
+        saveFailed = saveFailed || !success;
+    }
+    void appWrapperStartLoadProject(VideoEditorAppWrapper*) override {}
+    void appWrapperLoadProjectProgress(VideoEditorAppWrapper*, double, const QString&) override {}
+    void appWrapperFinishedLoadProject(VideoEditorAppWrapper*, const QStringList&, bool result) override {
+        ++loadEnds;
+        loaded = result;
+    }
+    bool pluginsLoaded = false;
+    int saveEnds = 0;
+    bool saveFailed = false;
+    int loadEnds = 0;
+    bool loaded = false;
+};
+
+// Runs this thread's event loop until `done` or 60 s; false on the time-out.
+bool SpinUntil(const std::function<bool()>& done) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+void ReportStalls(const char* path, const Stall& save, const Stall& autosave) {
+    for (const auto& [name, stall] : {std::pair{"save", save}, std::pair{"autosave", autosave}}) {
+        std::printf("longest event-loop stall during a%s %-8s %8.2f ms   (idle loop %.2f ms; worst of 5; %s)   %s\n",
+                    name[0] == 'a' ? "n" : "", name, stall.workMs, stall.idleMs, path,
+                    stall.workMs <= kStallTargetMs ? "within 50 ms" : "OVER 50 ms");
+    }
+}
+
+// The preview's picture as the window's snapshot source gives it: the preview area's pixels, 746x420
+// in the program's first window on a 1920x1080 screen (a test pattern with detail, as a frame of
+// video has).
+QImage PreviewPicture(const std::string& folder) {
+    const std::string path = folder + "/preview.png";
+    if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=746x420:rate=1", "-frames:v", "1", path})) {
+        return {};
+    }
+    QImage picture(QString::fromStdString(path));
+    std::filesystem::remove(path);
+    return picture.convertToFormat(QImage::Format_RGBA8888);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    int qtArgc = 1;
-    QCoreApplication loopApp(qtArgc, argv);
     char pattern[] = "/tmp/fw_bench_project_XXXXXX";
     const char* root = mkdtemp(pattern);
     if (root == nullptr) {
         return 1;
     }
     const std::string work = root;
+    // The program's data, settings and user folders go below the scratch folder.
     setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
+    setenv("HOME", (work + "/home").c_str(), 1);
+    std::filesystem::create_directories(work + "/home");
+    if (getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    int qtArgc = 1;
+    QApplication loopApp(qtArgc, argv);
+    std::string file;
+    size_t textSize = 0;
     {
         // The staged install with the video-effect family, as the program runs: the clips' filters
         // find the presets the install ships.
@@ -201,7 +275,7 @@ int main(int argc, char** argv) {
         }
         app.JoinProjectThreads();
         const std::string folder = app.GetProjectFolder();
-        const std::string file = app.GetCurrentProject()->projectFile;
+        file = app.GetCurrentProject()->projectFile;
         std::vector<MediaFileResource*> media;
         for (int i = 0; i < kMediaFiles; ++i) {
             const std::string path = folder + "/clip" + std::to_string(i) + ".mp4";
@@ -273,6 +347,7 @@ int main(int argc, char** argv) {
         std::stringstream buffer;
         buffer << in.rdbuf();
         const std::string text = buffer.str();
+        textSize = text.size();
         std::vector<double> closing, starting, info, mediaImport, probing, timelineRead;
         const Stats open = Measure(runs, [&] {
             const Clock::time_point start = Clock::now();
@@ -311,14 +386,13 @@ int main(int argc, char** argv) {
             writer.SetIndent(' ', 4);
             doc.Accept(writer);
         });
-        // The event loop of the thread that asks for the save, as the window's thread asks: the save on
-        // its thread, then an autosave.
-        // The worst of five of each.
+        // The event loop of the thread that asks for the save through the engine's calls: the save
+        // on its thread, then an autosave. The worst of five of each.
         Stall saveStall, autosaveStall;
         for (int i = 0; i < 5; ++i) {
             for (Stall* stall : {&saveStall, &autosaveStall}) {
                 const Stall one = LongestStall([&] { stall == &saveStall ? app.SaveProject() : app.AutoSave(); },
-                                               [&] { return !app.IsSaving(); });
+                                               [&] { return !app.IsSaving() && !app.IsAutoSaving(); });
                 app.JoinProjectThreads();
                 stall->idleMs = std::max(stall->idleMs, one.idleMs);
                 stall->workMs = std::max(stall->workMs, one.workMs);
@@ -339,15 +413,76 @@ int main(int argc, char** argv) {
                     Median(closing), Median(starting), Median(info), Median(mediaImport), Median(probing),
                     Median(timelineRead));
         Report("open, media probed afresh (first open)", coldOpen);
-        for (const auto& [name, stall] : {std::pair{"save", saveStall}, std::pair{"autosave", autosaveStall}}) {
-            std::printf("longest event-loop stall during a%s %-8s %8.2f ms   (idle loop %.2f ms; worst of 5)   %s\n",
-                        name[0] == 'a' ? "n" : "", name, stall.workMs, stall.idleMs,
-                        stall.workMs <= kStallTargetMs ? "within 50 ms" : "OVER 50 ms");
-        }
+        ReportStalls("engine calls", saveStall, autosaveStall);
         if (!app.IsProjectLoadSucceeded()) {
             std::fprintf(stderr, "the project did not load\n");
         }
     }
+
+    // The window's path: the wrapper that the window's Save button (saveProject(false)) and its
+    // autosave timer (autoSave) call, with the preview's picture as the snapshot source and the
+    // engine's events hopping to this thread, as in the program.
+    {
+        InstallMainThreadDispatcher();
+        InstallLibraryNodeFactory();
+        BenchDelegate delegate;
+        VideoEditorAppWrapper::Options options;
+        options.name = "FramewickBench";
+        options.installPrefix = FW_STAGE_DIR;
+        options.families.videoEffects = std::make_unique<VideoEffectLoader>();
+        std::unique_ptr<VideoEditorAppWrapper> wrapper = VideoEditorAppWrapper::create(&delegate, std::move(options));
+        if (!wrapper || !SpinUntil([&] { return delegate.pluginsLoaded && !wrapper->c_app()->IsLoading(); })) {
+            std::fprintf(stderr, "the application wrapper did not start\n");
+            return 1;
+        }
+        wrapper->setLoadProjDelegate(&delegate);
+        // The copy of the last autosave above would be offered for restoring.
+        std::filesystem::remove(file + ".autosave");
+        if (!wrapper->openProject(QString::fromStdString(file)) || !SpinUntil([&] { return delegate.loadEnds > 0; }) ||
+            !delegate.loaded) {
+            std::fprintf(stderr, "the window's path did not open the project\n");
+            return 1;
+        }
+        const QImage picture = PreviewPicture(work);
+        if (picture.isNull()) {
+            std::fprintf(stderr, "ffmpeg could not make the preview picture\n");
+            return 1;
+        }
+        wrapper->setSnapshotSource([&picture] { return picture; });
+        CMacApplication* engine = wrapper->c_app();
+        Stall saveStall, autosaveStall;
+        for (int i = 0; i < 5; ++i) {
+            // A save ends for the window once its end event reached the delegate and the snapshot
+            // picture is written; an autosave once its thread wrote the copy.
+            const int ends = delegate.saveEnds;
+            Stall one = LongestStall([&] { wrapper->saveProject(false); },
+                                     [&] {
+                                         return delegate.saveEnds > ends && !engine->IsSaving() &&
+                                                !wrapper->isWritingSnapshots();
+                                     });
+            wrapper->waitForSnapshots();
+            engine->JoinProjectThreads();
+            saveStall.idleMs = std::max(saveStall.idleMs, one.idleMs);
+            saveStall.workMs = std::max(saveStall.workMs, one.workMs);
+            // The timer writes a copy only of a modified project, at most once a second.
+            wrapper->setNeedSaveProject(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            one = LongestStall([&] { wrapper->autoSave(); }, [&] { return !engine->IsAutoSaving(); });
+            engine->JoinProjectThreads();
+            autosaveStall.idleMs = std::max(autosaveStall.idleMs, one.idleMs);
+            autosaveStall.workMs = std::max(autosaveStall.workMs, one.workMs);
+        }
+        if (delegate.saveFailed || !std::filesystem::exists(file + ".autosave") ||
+            !std::filesystem::exists(GetParentPath(file) + "/" + GetFileStem(file) + ".png")) {
+            std::fprintf(stderr, "a save, the snapshot or the autosave copy of the window's path failed\n");
+        }
+        ReportStalls("window's path", saveStall, autosaveStall);
+        wrapper->setNeedSaveProject(false);
+        wrapper->setSnapshotSource({});
+        wrapper.reset();
+        RemoveMainThreadDispatcher();
+    }
+    std::printf("(%zu bytes of project text)\n", textSize);
     std::error_code ec;
     std::filesystem::remove_all(work, ec);
     return 0;

@@ -101,6 +101,7 @@ void CApplication::StopWorkers() {
     JoinIfJoinable(projectLoadThread_);
     JoinIfJoinable(archiveThread_);
     JoinIfJoinable(saveThread_);
+    JoinIfJoinable(autosaveThread_);
 }
 
 bool CApplication::Init(bool /*full*/) {

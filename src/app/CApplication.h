@@ -8,6 +8,7 @@
 // platform class raises it and joins every worker before it releases anything the workers use.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,13 +108,18 @@ public:
     // ---- project life cycle ----
     // Builds a project from the new-project settings, closes the open one, writes the new one.
     bool CreateNewProject();
-    // Starts the save thread for the current project file.
+    // Takes the project's document on the calling thread (the one that edits the model) and starts
+    // the save thread, which writes it to the current project file; false when refused (no ready
+    // project, or a save runs).
     bool SaveProject();
     bool StartSaveThread(const std::string& path);
     // Writes the current project to `path` crash-safely (the previous file stays as path + ".bak")
     // with the save events; true only when the file is in place.
     bool WriteProject(const std::string& path);
-    // Writes the project file + ".autosave" (and the environment file); no event.
+    // Takes the project's document on the calling thread and writes it to the project file +
+    // ".autosave" (and the environment file) on the autosave thread; no event. False when refused
+    // (loading, a save or an autosave runs, no ready project) or when an edit holds the timeline;
+    // a failed write is logged.
     bool AutoSave();
     // Empties the model and drops the current project; false when nothing was closed (a load
     // runs or the close hook refused).
@@ -137,8 +143,11 @@ public:
     // Copies the project with all its media into the folder T on the archive thread.
     bool ArchiveProject(const std::string& targetFolder);
     bool IsSaving();
+    // True while the autosave thread writes its copy.
+    bool IsAutoSaving();
     bool IsArchiving();
-    // Waits for the save, save-as, load and archive threads (for callers off the event path).
+    // Waits for the save, save-as, autosave, load and archive threads (for callers off the event
+    // path).
     void JoinProjectThreads();
 
     const std::string& GetName() const { return name_; }
@@ -250,6 +259,10 @@ public:
     static double GetDefaultVideoEffectDuration();
     static double GetDefaultVideoTransitionDuration();
 
+    // Counts a change of the model (any thread). A save whose document was taken before the latest
+    // change leaves the project modified and the timeline unsaved.
+    void CountModelChange() { modelChanges_.fetch_add(1, std::memory_order_relaxed); }
+
     // Modified callback of the lists and the timeline (user pointer = the application).
     static void OnItemModified(bool modified, void* application);
 
@@ -309,9 +322,26 @@ private:
     static bool StartFlaggedWorker(std::mutex& mutex, bool& flag, std::thread& slot, std::function<void()> body,
                                    const char* what);
     void SaveThreadBody(std::string path);
-    // Builds the project's document for a save and hands it to `use` (null when an edit holds the
-    // timeline). The document lives in saveArena_, which then grows to what it took.
-    void WithSaveDocument(const std::function<void(rapidjson::Document*)>& use);
+    // What a save writes, taken on the thread that edits the model so that nothing changes under
+    // the thread that writes it (CApplicationProjects.cpp).
+    struct SaveSnapshot;
+    // Stamps the save time (when `stamp`) and builds the document in memory of the snapshot's own
+    // (the arena kept from the previous save when it is free). The document is null when an edit
+    // holds the timeline. Requires a current project.
+    std::unique_ptr<SaveSnapshot> TakeSaveSnapshot(const std::string& path, bool stamp);
+    // The save's writing part, on any thread; touches the model only to mark it saved when it did
+    // not change since the snapshot. True only when the file is in place.
+    bool WriteSaveSnapshot(SaveSnapshot& snapshot);
+    // SerializeProject; with `environment`, the environment file's text goes there instead of to
+    // its file.
+    bool SerializeProjectDocument(rapidjson::Value& root, rapidjson::Document& doc,
+                                  ProjectInfo::EnvironmentFile* environment);
+    // Lets the snapshot's document go and keeps its arena for the next save.
+    void ReleaseSaveSnapshot(SaveSnapshot& snapshot);
+    // Until no autosave thread writes (the save and save-as threads, before they write).
+    void WaitForAutosave();
+    // The recent-list update of a save, from the record taken with its snapshot.
+    void UpdateRecentProjects(const ProjectInfo& record);
     void SaveAsThreadBody(std::string parentFolder, std::string newName);
     // Reads the project from `path`, or from `text` when no path is given.
     void LoadThreadBody(std::string text, bool restored, std::string path);
@@ -343,11 +373,15 @@ private:
     bool archiving_ = false;
     std::mutex saveMutex_;
     bool saving_ = false;
+    bool autosaving_ = false;  // under saveMutex_; autosaveEnded_ is told when it drops
+    std::condition_variable autosaveEnded_;
+    std::atomic<uint64_t> modelChanges_{0};
     // The memory saves build their document in, kept from one save to the next at the size the
     // last document took: a large project's save writes into pages already in place instead of
     // taking fresh ones from the system each time. Let go when the project closes.
     std::mutex saveArenaMutex_;
     std::vector<char> saveArena_;
+    uint64_t saveArenaEpoch_ = 0;  // counts the closes: an arena taken before one is not kept
     std::atomic<bool> stopRequested_{false};
 
     std::thread importThread_;
@@ -355,6 +389,7 @@ private:
     std::thread projectLoadThread_;
     std::thread archiveThread_;
     std::thread saveThread_;
+    std::thread autosaveThread_;
 
     std::string name_;
     std::vector<ResourceLists*> lists_;

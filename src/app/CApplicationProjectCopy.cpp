@@ -161,6 +161,7 @@ bool CApplication::SaveAsProject(const std::string& parentFolder, const std::str
 }
 
 void CApplication::SaveAsThreadBody(std::string parentFolder, std::string newName) {
+    WaitForAutosave();
     ReportFileLoad({LP_CLONE_BEGIN, LSP_CLONE_FILE, 0, 0, nullptr, nullptr});
     const std::string oldFile = project_->projectFile;
     const std::string oldFolder = GetParentPath(oldFile);

@@ -141,13 +141,16 @@ bool CApplication::LoadRecentProjects() {
 }
 
 void CApplication::UpdateRecentProjects() {
-    if (!project_) {
-        return;
+    if (project_) {
+        UpdateRecentProjects(*project_);
     }
+}
+
+void CApplication::UpdateRecentProjects(const ProjectInfo& record) {
     std::lock_guard<std::mutex> guard(recentMutex_);
     bool found = false;
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
-        if (ComparePath(it->projectFile, project_->projectFile) == 0) {
+        if (ComparePath(it->projectFile, record.projectFile) == 0) {
             recent_.erase(it);
             found = true;
             break;
@@ -156,7 +159,7 @@ void CApplication::UpdateRecentProjects() {
     if (!found && recent_.size() >= kRecentLimit) {
         recent_.erase(recent_.begin());
     }
-    recent_.push_back(*project_);
+    recent_.push_back(record);
     WriteRecentFile(recent_, appDataPath_ + "/recent.json");
 }
 
@@ -183,6 +186,11 @@ std::vector<ProjectInfo> CApplication::GetRecentProjects() const {
 // ---- document ----
 
 bool CApplication::SerializeProject(rapidjson::Value& root, rapidjson::Document& doc) {
+    return SerializeProjectDocument(root, doc, nullptr);
+}
+
+bool CApplication::SerializeProjectDocument(rapidjson::Value& root, rapidjson::Document& doc,
+                                            ProjectInfo::EnvironmentFile* environment) {
     if (!project_ || timeline_ == nullptr) {
         return false;
     }
@@ -192,7 +200,12 @@ bool CApplication::SerializeProject(rapidjson::Value& root, rapidjson::Document&
     }
     auto& alloc = doc.GetAllocator();
     root.AddMember("timeline", timeline, alloc);
-    root.AddMember("projinfo", project_->Serialization(doc), alloc);
+    if (environment != nullptr) {
+        root.AddMember("projinfo", project_->SerializeRecord(doc), alloc);
+        *environment = project_->EnvironmentText();
+    } else {
+        root.AddMember("projinfo", project_->Serialization(doc), alloc);
+    }
     for (int i = 0; i < 4; ++i) {
         root.AddMember(rapidjson::StringRef(kListMembers[i]), GetResourceLists(LIST_VIDEO + i)->Serialization(doc),
                        alloc);
@@ -200,23 +213,71 @@ bool CApplication::SerializeProject(rapidjson::Value& root, rapidjson::Document&
     return true;
 }
 
-void CApplication::WithSaveDocument(const std::function<void(rapidjson::Document*)>& use) {
+// What one save writes. The document and every string in it live in the snapshot's own memory, so
+// the writing thread reads nothing of the model.
+struct CApplication::SaveSnapshot {
+    std::string path;
+    std::string projectFile;  // the current project's file when the snapshot was taken
+    ProjectInfo before;       // the record's save time before the stamp
+    ProjectInfo record;       // name, folder, file and the stamped time, for the recent list
+    bool stamped = false;
+    uint64_t changes = 0;     // the model's change count when the document was taken
+    uint64_t arenaEpoch = 0;
+    ProjectInfo::EnvironmentFile environment;
+    std::vector<char> arena;
+    std::unique_ptr<rapidjson::MemoryPoolAllocator<>> pool;
+    std::unique_ptr<rapidjson::Document> doc;  // null when an edit held the timeline
+};
+
+std::unique_ptr<CApplication::SaveSnapshot> CApplication::TakeSaveSnapshot(const std::string& path, bool stamp) {
     constexpr size_t kLeastArena = 64 * 1024;
-    std::lock_guard<std::mutex> guard(saveArenaMutex_);
-    if (saveArena_.size() < kLeastArena) {
-        saveArena_.resize(kLeastArena);
+    auto snapshot = std::make_unique<SaveSnapshot>();
+    snapshot->path = path;
+    snapshot->projectFile = project_->projectFile;
+    snapshot->changes = modelChanges_.load() + timeline_->GetEditCount();
+    if (stamp) {
+        snapshot->before = *project_;
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        project_->SetSaveTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                              local.tm_sec);
+        snapshot->stamped = true;
     }
-    size_t took = 0;
+    snapshot->record = *project_;
     {
-        rapidjson::MemoryPoolAllocator<> pool(saveArena_.data(), saveArena_.size());
-        rapidjson::Document doc(&pool);
-        doc.SetObject();
-        use(SerializeProject(doc, doc) ? &doc : nullptr);
-        took = pool.Capacity();
+        // The arena of the previous save, unless another save still writes from it.
+        std::lock_guard<std::mutex> guard(saveArenaMutex_);
+        snapshot->arena.swap(saveArena_);
+        snapshot->arenaEpoch = saveArenaEpoch_;
     }
-    if (took > saveArena_.size()) {
-        saveArena_.resize(took);
+    if (snapshot->arena.size() < kLeastArena) {
+        snapshot->arena.resize(kLeastArena);
     }
+    snapshot->pool = std::make_unique<rapidjson::MemoryPoolAllocator<>>(snapshot->arena.data(), snapshot->arena.size());
+    snapshot->doc = std::make_unique<rapidjson::Document>(snapshot->pool.get());
+    snapshot->doc->SetObject();
+    if (!SerializeProjectDocument(*snapshot->doc, *snapshot->doc, &snapshot->environment)) {
+        snapshot->doc.reset();
+    }
+    return snapshot;
+}
+
+void CApplication::ReleaseSaveSnapshot(SaveSnapshot& snapshot) {
+    snapshot.doc.reset();
+    const size_t took = snapshot.pool ? snapshot.pool->Capacity() : 0;
+    snapshot.pool.reset();
+    // Grown once the document and its pool are gone: the next document fits in place.
+    if (took > snapshot.arena.size()) {
+        std::vector<char>().swap(snapshot.arena);
+        snapshot.arena.resize(took);
+    }
+    std::lock_guard<std::mutex> guard(saveArenaMutex_);
+    // Not kept for a project that closed meanwhile.
+    if (snapshot.arenaEpoch == saveArenaEpoch_ && snapshot.arena.size() > saveArena_.size()) {
+        saveArena_.swap(snapshot.arena);
+    }
+    std::vector<char>().swap(snapshot.arena);
 }
 
 std::string CApplication::GetProjectJson() {
@@ -235,6 +296,16 @@ bool CApplication::IsSaving() {
     return saving_;
 }
 
+bool CApplication::IsAutoSaving() {
+    std::lock_guard<std::mutex> guard(saveMutex_);
+    return autosaving_;
+}
+
+void CApplication::WaitForAutosave() {
+    std::unique_lock<std::mutex> lock(saveMutex_);
+    autosaveEnded_.wait(lock, [this] { return !autosaving_; });
+}
+
 bool CApplication::IsArchiving() {
     std::lock_guard<std::mutex> guard(archiveMutex_);
     return archiving_;
@@ -247,6 +318,7 @@ void CApplication::SetSaving(bool saving) {
 
 void CApplication::JoinProjectThreads() {
     JoinWorker(saveThread_);
+    JoinWorker(autosaveThread_);
     JoinWorker(projectLoadThread_);
     JoinWorker(archiveThread_);
 }
@@ -324,17 +396,39 @@ bool CApplication::CreateNewProject() {
 // ---- save ----
 
 bool CApplication::SaveProject() {
-    if (!project_ || project_->folder.empty() || !IsProjectReady()) {
+    if (!project_ || project_->folder.empty() || !IsProjectReady() || IsSaving()) {
         return false;
     }
     return StartSaveThread(project_->projectFile);
 }
 
 bool CApplication::StartSaveThread(const std::string& path) {
-    return StartFlaggedWorker(saveMutex_, saving_, saveThread_, [this, path] { SaveThreadBody(path); }, "save");
+    if (!project_ || !IsProjectReady()) {
+        return StartFlaggedWorker(saveMutex_, saving_, saveThread_, [this, path] { SaveThreadBody(path); }, "save");
+    }
+    // The document is taken here, on the thread that edits the model: the save thread writes what
+    // the model held when the save was asked for, and edits go on meanwhile.
+    std::shared_ptr<SaveSnapshot> snapshot = TakeSaveSnapshot(path, true);
+    const bool started = StartFlaggedWorker(
+        saveMutex_, saving_, saveThread_,
+        [this, snapshot] {
+            WaitForAutosave();
+            WriteSaveSnapshot(*snapshot);
+            SetSaving(false);
+        },
+        "save");
+    if (!started) {
+        ReleaseSaveSnapshot(*snapshot);
+        if (snapshot->stamped) {
+            project_->SetSaveTime(snapshot->before.saveYear, snapshot->before.saveMonth, snapshot->before.saveDay,
+                                  snapshot->before.saveHour, snapshot->before.saveMinute, snapshot->before.saveSecond);
+        }
+    }
+    return started;
 }
 
 void CApplication::SaveThreadBody(std::string path) {
+    WaitForAutosave();
     WriteProject(path);
     SetSaving(false);
 }
@@ -346,68 +440,88 @@ bool CApplication::WriteProject(const std::string& path) {
         ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, path.c_str(), 0});
         return false;
     }
+    const std::unique_ptr<SaveSnapshot> snapshot = TakeSaveSnapshot(path, true);
+    return WriteSaveSnapshot(*snapshot);
+}
+
+bool CApplication::WriteSaveSnapshot(SaveSnapshot& snapshot) {
     ReportProjectSave({SP_BEGIN, nullptr});
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    if (!EnsureDirectory(GetParentPath(path))) {
-        ReportSaveFailed({SPE_CREATE_DIRECTORY_ERROR, path.c_str(), errno});
+    const std::string& path = snapshot.path;
+    auto fail = [this, &snapshot](const SaveErrorMsg& error) {
+        ReleaseSaveSnapshot(snapshot);
+        if (snapshot.stamped) {
+            const ProjectInfo& before = snapshot.before;
+            project_->SetSaveTime(before.saveYear, before.saveMonth, before.saveDay, before.saveHour,
+                                  before.saveMinute, before.saveSecond);
+        }
+        ReportSaveFailed(error);
         return false;
-    }
-    const ProjectInfo before(*project_);
-    project_->SetSaveTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                          local.tm_sec);
-    auto restoreTime = [this, &before] {
-        project_->SetSaveTime(before.saveYear, before.saveMonth, before.saveDay, before.saveHour, before.saveMinute,
-                              before.saveSecond);
     };
+    if (!EnsureDirectory(GetParentPath(path))) {
+        return fail({SPE_CREATE_DIRECTORY_ERROR, path.c_str(), errno});
+    }
+    if (snapshot.doc == nullptr) {
+        return fail({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
+    }
+    ProjectInfo::WriteEnvironment(snapshot.environment);
     // The text goes to the file as it is written; the previous file is kept just before the new
     // one replaces it.
     AtomicFile file;
-    WriteOutcome written = WriteOutcome::kNoText;
-    WithSaveDocument([&](rapidjson::Document* doc) {
-        if (doc != nullptr) {
-            written = WriteProjectText(*doc, file, path, [&path] { KeepBackup(path); });
-        }
-    });
-    if (written != WriteOutcome::kWritten) {
-        restoreTime();
-        if (written == WriteOutcome::kNoText) {
-            ReportSaveFailed({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
-            return false;
-        }
-        FW_LOG(LOG_ERROR, "write file !!");
-        ReportSaveFailed({SPE_SAVE_PROJECT_ERROR, path.c_str(), file.LastError()});
-        return false;
+    const WriteOutcome written = WriteProjectText(*snapshot.doc, file, path, [&path] { KeepBackup(path); });
+    if (written == WriteOutcome::kNoText) {
+        return fail({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
     }
-    UpdateRecentProjects();
-    timeline_->MarkSaved();
-    if (path == project_->projectFile) {
+    if (written != WriteOutcome::kWritten) {
+        FW_LOG(LOG_ERROR, "write file !!");
+        return fail({SPE_SAVE_PROJECT_ERROR, path.c_str(), file.LastError()});
+    }
+    ReleaseSaveSnapshot(snapshot);
+    UpdateRecentProjects(snapshot.record);
+    // An edit made after the document was taken is not in the file: the project stays modified.
+    const bool unchanged = snapshot.changes == modelChanges_.load() + timeline_->GetEditCount();
+    if (unchanged) {
+        timeline_->MarkSaved();
+    }
+    if (path == snapshot.projectFile) {
         // The left-over autosave copy is older than what was just saved.
         ::unlink((path + ".autosave").c_str());
     }
-    SetModifiedState(false);
+    if (unchanged) {
+        SetModifiedState(false);
+    }
     ReportProjectSave({SP_END, nullptr});
     return true;
 }
 
 bool CApplication::AutoSave() {
-    if (IsLoading() || IsSaving() || !project_ || !IsProjectReady()) {
+    if (IsLoading() || IsSaving() || IsAutoSaving() || !project_ || !IsProjectReady()) {
         return false;
     }
-    bool written = false;
-    WithSaveDocument([this, &written](rapidjson::Document* doc) {
-        if (doc == nullptr) {
-            return;
-        }
+    // The document is taken on this thread; the copy is written on the autosave thread.
+    std::shared_ptr<SaveSnapshot> snapshot = TakeSaveSnapshot(project_->projectFile + ".autosave", false);
+    if (snapshot->doc == nullptr) {
+        ReleaseSaveSnapshot(*snapshot);
+        return false;
+    }
+    auto body = [this, snapshot] {
+        ProjectInfo::WriteEnvironment(snapshot->environment);
         AtomicFile file;
-        const WriteOutcome outcome = WriteProjectText(*doc, file, project_->projectFile + ".autosave", [] {});
+        const WriteOutcome outcome = WriteProjectText(*snapshot->doc, file, snapshot->path, [] {});
         if (outcome == WriteOutcome::kFileError) {
             FW_LOG(LOG_ERROR, "write file error %d !!", file.LastError());
         }
-        written = outcome == WriteOutcome::kWritten;
-    });
-    return written;
+        ReleaseSaveSnapshot(*snapshot);
+        {
+            std::lock_guard<std::mutex> guard(saveMutex_);
+            autosaving_ = false;
+        }
+        autosaveEnded_.notify_all();
+    };
+    if (!StartFlaggedWorker(saveMutex_, autosaving_, autosaveThread_, std::move(body), "autosave")) {
+        ReleaseSaveSnapshot(*snapshot);
+        return false;
+    }
+    return true;
 }
 
 // ---- close ----
@@ -419,6 +533,8 @@ bool CApplication::CloseProject() {
     if (!project_) {
         return true;
     }
+    // The autosave copy is put in place before the close deletes it.
+    WaitForAutosave();
     if (!WillCloseProject()) {
         return false;
     }
@@ -427,6 +543,7 @@ bool CApplication::CloseProject() {
     {
         std::lock_guard<std::mutex> guard(saveArenaMutex_);
         std::vector<char>().swap(saveArena_);
+        ++saveArenaEpoch_;
     }
     project_.reset();
     projectReady_.store(false);

@@ -244,12 +244,16 @@ void CMacApplication::SetModifiedState(bool modified) {
 }
 
 void CMacApplication::SetProjectModified(bool modified) {
+    if (modified) {
+        CountModelChange();
+    }
     if (modified_.exchange(modified) != modified && hooks_.postNotification) {
         hooks_.postNotification(kSaveStatusChanged);
     }
 }
 
 void CMacApplication::OnModelModified(bool /*modified*/) {
+    CountModelChange();
     if (modified_.exchange(true)) {
         return;
     }

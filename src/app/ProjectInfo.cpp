@@ -1,5 +1,7 @@
 #include "app/ProjectInfo.h"
 
+#include <utility>
+
 #include "app/ProjectJson.h"
 #include "base/AtomicFile.h"
 #include "base/CLog.h"
@@ -118,8 +120,12 @@ rapidjson::Value ProjectInfo::SerializeSummary(rapidjson::Document& doc) const {
 }
 
 rapidjson::Value ProjectInfo::Serialization(rapidjson::Document& doc) {
-    Value object = SerializeSummary(doc);
     SaveEnvironment();
+    return SerializeRecord(doc);
+}
+
+rapidjson::Value ProjectInfo::SerializeRecord(rapidjson::Document& doc) {
+    Value object = SerializeSummary(doc);
     if (loadedPlayer_) {
         // Read from the file and not yet given to the player: written back as read.
         object.AddMember("player", Value(*loadedPlayer_, doc.GetAllocator()), doc.GetAllocator());
@@ -203,20 +209,31 @@ bool ProjectInfo::HasLocalName() const {
 }
 
 bool ProjectInfo::SaveEnvironment() {
+    return WriteEnvironment(EnvironmentText());
+}
+
+ProjectInfo::EnvironmentFile ProjectInfo::EnvironmentText() {
     if (folder.empty() || !environment_ || !HasLocalName()) {
-        return false;
+        return {};
     }
     rapidjson::Document doc;
     doc.SetObject();
     doc.AddMember("environment", environment_->Serialization(doc), doc.GetAllocator());
-    const std::string text = WriteJsonText(doc);
+    std::string text = WriteJsonText(doc);
     if (text.empty()) {
         FW_LOG(LOG_ERROR, "Serialization environment failed!!");
+        return {};
+    }
+    return {folder + "/" + name + ".userdata", std::move(text)};
+}
+
+bool ProjectInfo::WriteEnvironment(const EnvironmentFile& file) {
+    if (file.path.empty()) {
         return false;
     }
     int error = 0;
     // Every save writes the environment; unchanged, the file is not replaced and flushed again.
-    if (!AtomicWriteFileIfChanged(folder + "/" + name + ".userdata", text, &error)) {
+    if (!AtomicWriteFileIfChanged(file.path, file.text, &error)) {
         FW_LOG(LOG_ERROR, "write environment file error (%d) !!", error);
         return false;
     }

@@ -31,6 +31,9 @@ public:
     // The full form: "name", "projectfile", "savetime" and, with player settings, "player".
     // Also rewrites N + ".userdata".
     rapidjson::Value Serialization(rapidjson::Document& doc) override;
+    // The same full form without touching N + ".userdata": a save takes the environment's text
+    // (EnvironmentText) with the document and writes both on its own thread.
+    rapidjson::Value SerializeRecord(rapidjson::Document& doc);
     // 0; -1 without a string "name", -2 without a string "projectfile"; the player's own failure.
     int Deserialization(const rapidjson::Value& value) override;
     // The short form: "name", "projectfile", "savetime".
@@ -42,6 +45,16 @@ public:
 
     // F/N + ".userdata"; false without folder or environment, or when it cannot be written.
     bool SaveEnvironment();
+    // What SaveEnvironment writes and where (both empty without folder, environment or a local
+    // name, and when the environment has no text).
+    struct EnvironmentFile {
+        std::string path;
+        std::string text;
+    };
+    EnvironmentFile EnvironmentText();
+    // Writes what EnvironmentText gave (unchanged, the file is not replaced); false when it has no
+    // path or cannot be written.
+    static bool WriteEnvironment(const EnvironmentFile& file);
     // True when the file held a complete environment object.
     bool LoadEnvironment();
 

@@ -39,6 +39,7 @@ void TimelineBase::OnCommandStatus(void* user, int status) {
             break;
         case CMS_REDO_PUSHED:
         case CMS_UNDO_PUSHED:
+            timeline->editCount_.fetch_add(1, std::memory_order_relaxed);
             timeline->ClearButtonStatus(TIMELINE_BUTTON_SAVE, BUTTON_DISABLED);
             break;
         case CMS_UNDO_AVAILABLE:

@@ -7,6 +7,7 @@
 // Writing the timeline does not mark the project saved: the project writer calls MarkSaved once
 // the project file is safely on disk.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -66,6 +67,9 @@ public:
     void MarkSaved();
     // True while "save" is disabled: nothing changed since the last MarkSaved or reset.
     bool IsSaved() const;
+    // How many edits went into the undo or redo history so far (any thread may read it): a writer
+    // that took the timeline's document before the latest edit must not mark it saved.
+    uint64_t GetEditCount() const { return editCount_.load(std::memory_order_relaxed); }
 
     double GetLength() const { return lengthMs_; }
     // A longer track length is taken at once; otherwise the length is recomputed from the tracks.
@@ -133,4 +137,5 @@ private:
     std::vector<TimelineButtonListener> buttonListeners_;
     std::map<int, Button> buttons_;
     std::map<uint64_t, std::string> displayNames_;
+    std::atomic<uint64_t> editCount_{0};
 };

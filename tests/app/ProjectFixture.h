@@ -79,10 +79,17 @@ struct SaveLog {
     std::vector<SaveProcess> events;
     std::vector<SaveErrorMsg> errors;
     std::vector<std::string> paths;
+    // Runs on the reporting thread after each event is logged (set while no save runs).
+    std::function<void(SaveProcess)> onEvent;
     static void OnSave(const SaveProcessMsg* msg, void* user) {
         auto* log = static_cast<SaveLog*>(user);
-        std::lock_guard<std::mutex> guard(log->mutex);
-        log->events.push_back(msg->process);
+        {
+            std::lock_guard<std::mutex> guard(log->mutex);
+            log->events.push_back(msg->process);
+        }
+        if (log->onEvent) {
+            log->onEvent(msg->process);
+        }
     }
     static void OnError(const SaveErrorMsg* msg, void* user) {
         auto* log = static_cast<SaveLog*>(user);
@@ -134,7 +141,7 @@ protected:
     // Waits until no project thread runs, then joins them.
     void Idle() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while ((app->IsLoading() || app->IsSaving() || app->IsArchiving()) &&
+        while ((app->IsLoading() || app->IsSaving() || app->IsAutoSaving() || app->IsArchiving()) &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

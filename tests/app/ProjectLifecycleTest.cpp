@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <random>
 
@@ -295,6 +296,64 @@ TEST_F(ProjectTest, SaveOpenSaveWritesTheSameTextAndTheAutosaveCopyIsThatText) {
     ASSERT_TRUE(app->CloseProject());
     Idle();
     EXPECT_FALSE(fs::exists(file + ".autosave"));
+}
+
+// The document of a save is what the model held when the save was asked for: an edit made while
+// the save thread writes is not in the file, and the project stays modified (and its timeline
+// unsaved) until a save that holds the edit; an autosave likewise writes the model of its call.
+TEST_F(ProjectTest, ASaveWritesTheModelOfItsRequestWhileEditsGoOn) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("Busy"));
+    const std::string folder = app->GetProjectFolder();
+    const std::string file = ProjectFile("Busy");
+    ASSERT_TRUE(fwtest::MakeVideoOnly(folder + "/talk.mp4", 1.0));
+    MediaFileResource* talk = AddMedia(folder + "/talk.mp4", CApplication::LIST_VIDEO);
+    ASSERT_NE(nullptr, talk);
+    ASSERT_TRUE(Drop(talk, 0.5, 0));
+    auto storedTimeline = [](const std::string& path) {
+        rapidjson::Document doc;
+        const std::string text = ReadAll(path);
+        if (!ParseJson(text, doc).ok || !doc.IsObject() || !doc.HasMember("timeline")) {
+            return std::string("no timeline in ") + path;
+        }
+        return WriteJsonText(doc["timeline"]);
+    };
+
+    for (const bool autosave : {false, true}) {
+        SCOPED_TRACE(autosave ? "autosave" : "save");
+        const std::string asked = TimelineJson();
+        std::promise<void> edited;
+        std::shared_future<void> editDone = edited.get_future().share();
+        // The save thread waits at its first event until the edit below is made.
+        saves.onEvent = [editDone](SaveProcess process) {
+            if (process == SP_BEGIN) {
+                editDone.wait_for(std::chrono::seconds(20));
+            }
+        };
+        saves.events.clear();
+        saves.errors.clear();
+        ASSERT_TRUE(autosave ? app->AutoSave() : app->SaveProject());
+        ASSERT_TRUE(Drop(talk, 0.5, autosave ? 4000 : 2000)) << "an edit while the save runs";
+        const std::string onScreen = TimelineJson();
+        ASSERT_NE(asked, onScreen);
+        edited.set_value();
+        Idle();
+        saves.onEvent = nullptr;
+        EXPECT_TRUE(saves.errors.empty());
+        EXPECT_EQ(asked, storedTimeline(autosave ? file + ".autosave" : file));
+        EXPECT_TRUE(app->IsProjectModified());
+        EXPECT_FALSE(app->GetMainTimeline()->IsSaved());
+        if (!autosave) {
+            EXPECT_EQ(std::vector<SaveProcess>({SP_BEGIN, SP_END}), saves.events);
+        }
+
+        // A save with nothing changed meanwhile holds the edit and ends the modified state.
+        ASSERT_TRUE(app->SaveProject());
+        Idle();
+        EXPECT_EQ(onScreen, storedTimeline(file));
+        EXPECT_FALSE(app->IsProjectModified());
+        EXPECT_TRUE(app->GetMainTimeline()->IsSaved());
+    }
 }
 
 TEST_F(ProjectTest, LoadSkipsHiddenEntriesAndReportsMissingFiles) {
@@ -675,6 +734,7 @@ TEST_F(ProjectTest, AutosaveWritesTheCopyAndIsOfferedAtOpen) {
     fs::remove(work + "/Auto.mfw/Auto.userdata");
     saves.events.clear();
     ASSERT_TRUE(app->AutoSave());
+    Idle();
     EXPECT_TRUE(saves.events.empty());
     EXPECT_EQ(saved, ReadAll(file));
     EXPECT_TRUE(fs::exists(work + "/Auto.mfw/Auto.userdata"));

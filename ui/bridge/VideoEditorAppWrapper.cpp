@@ -99,6 +99,7 @@ bool VideoEditorAppWrapper::start() {
 
 VideoEditorAppWrapper::~VideoEditorAppWrapper() {
     stopAutoSaveTimer();
+    waitForSnapshots();
     // Engine threads waiting in a hop need the GUI thread once more; later events are dropped, so
     // the engine's workers can be joined while this thread waits.
     closing_.store(true);

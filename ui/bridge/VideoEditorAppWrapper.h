@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -178,6 +179,11 @@ public:
     // Takes the snapshot picture of the open project when saving (the main player's frame); a null
     // image is no snapshot.
     void setSnapshotSource(std::function<QImage()> source) { snapshotSource_ = std::move(source); }
+    // Until the snapshot pictures asked for so far are written (they are encoded and written on a
+    // thread of their own).
+    void waitForSnapshots();
+    // True while a snapshot picture is being encoded or written.
+    bool isWritingSnapshots() const { return snapshotWriter_ && snapshotWriter_->activeThreadCount() > 0; }
 
     // ---- media commands ----
     using StartBlock = std::function<void()>;
@@ -298,6 +304,7 @@ private:
     QString backupToDelete_;             // deleted when the restored load ends
     QString tempDirectory_;
     std::function<QImage()> snapshotSource_;
+    std::unique_ptr<QThreadPool> snapshotWriter_;  // one thread: the snapshots in the order asked
 
     mutable std::mutex atomicMutex_;  // guards the three fields below
     QString projURLToOpen_;

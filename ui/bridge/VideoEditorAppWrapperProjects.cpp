@@ -314,20 +314,34 @@ void VideoEditorAppWrapper::writeSnapshot() {
     if (!snapshotSource_ || project == nullptr || project->folder.empty()) {
         return;
     }
+    // The picture is taken here, where the preview draws; its encoding and its flushed write take
+    // many times longer and run on the snapshot thread, so that the window goes on at once.
     const QImage image = snapshotSource_();
     if (image.isNull()) {
         return;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        return;
-    }
-    int error = 0;
     const std::string path = project->folder + "/" + project->name + ".png";
-    if (!AtomicWriteFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())), &error)) {
-        DNRoughLog("snapshot not written: %s (errno %d)", path.c_str(), error);
+    if (!snapshotWriter_) {
+        snapshotWriter_ = std::make_unique<QThreadPool>();
+        snapshotWriter_->setMaxThreadCount(1);
+    }
+    snapshotWriter_->start([image, path] {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!image.save(&buffer, "PNG")) {
+            return;
+        }
+        int error = 0;
+        if (!AtomicWriteFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())), &error)) {
+            DNRoughLog("snapshot not written: %s (errno %d)", path.c_str(), error);
+        }
+    });
+}
+
+void VideoEditorAppWrapper::waitForSnapshots() {
+    if (snapshotWriter_) {
+        snapshotWriter_->waitForDone();
     }
 }
 
@@ -387,6 +401,7 @@ bool VideoEditorAppWrapper::saveProject(bool wait) {
     }
     // Later saves report to the delegate again.
     dropCondition();
+    waitForSnapshots();
     if (saveError()) {
         return false;
     }
@@ -417,6 +432,8 @@ void VideoEditorAppWrapper::archiveProject(const QString& folder) {
 
 void VideoEditorAppWrapper::closeProject() {
     stopAutoSaveTimer();
+    // The picture of the project that closes is in its folder before anything replaces it.
+    waitForSnapshots();
     appHandle_->CloseProject();
 }
 

@@ -118,7 +118,7 @@ protected:
     // Waits until the engine's project threads are idle and the GUI thread ran what they queued.
     void Idle() {
         CMacApplication* app = wrapper->c_app();
-        SpinUntil([app] { return !app->IsLoading() && !app->IsSaving() && !app->IsArchiving(); }, 60000);
+        SpinUntil([app] { return !app->IsLoading() && !app->IsSaving() && !app->IsAutoSaving() && !app->IsArchiving(); }, 60000);
         app->JoinProjectThreads();
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

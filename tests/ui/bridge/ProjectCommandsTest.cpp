@@ -6,6 +6,8 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "AppWrapperFixture.h"
 #include "app/ProjectInfo.h"
@@ -105,16 +107,20 @@ TEST_F(ProjectCommandsTest, AutosaveIntervalAndSpacing) {
     ASSERT_TRUE(NewDemo());
     const std::string backup = ProjectFile() + ".autosave";
     wrapper->autoSave();  // not modified: nothing to keep
+    Idle();
     EXPECT_FALSE(std::filesystem::exists(backup));
     wrapper->setNeedSaveProject(true);
     wrapper->autoSave();
+    Idle();
     ASSERT_TRUE(std::filesystem::exists(backup));
     std::filesystem::remove(backup);
     clockSeconds += 0.5;
     wrapper->autoSave();
+    Idle();
     EXPECT_FALSE(std::filesystem::exists(backup)) << "two autosaves within a second write once";
     clockSeconds += 1.0;
     wrapper->autoSave();
+    Idle();
     EXPECT_TRUE(std::filesystem::exists(backup));
 }
 
@@ -164,6 +170,7 @@ TEST_F(ProjectCommandsTest, ABackupIsRestoredOrDroppedAsTheUserAnswers) {
         ImportClip();
         ASSERT_TRUE(wrapper->needSaveProject());
         wrapper->autoSave();
+        Idle();
             const std::string backup = ProjectFile() + ".autosave";
         ASSERT_TRUE(std::filesystem::exists(backup));
         // As after a crash: the backup outlives the run, newer than the project file.
@@ -203,6 +210,7 @@ TEST_F(ProjectCommandsTest, AWaitedSaveReturnsAtItsRealEnd) {
     const size_t reports = appDelegate.saveResults.size();
     ImportClip();
     wrapper->autoSave();
+    Idle();
     ASSERT_TRUE(std::filesystem::exists(ProjectFile() + ".autosave"));
     wrapper->setSnapshotSource([] {
         QImage image(32, 18, QImage::Format_RGBA8888);
@@ -225,11 +233,45 @@ TEST_F(ProjectCommandsTest, AWaitedSaveReturnsAtItsRealEnd) {
     EXPECT_TRUE(appDelegate.saveResults.back());
 }
 
+// The window's Save takes the preview's picture at once, on the window's thread, and writes it
+// beside the project on a thread of its own: the file holds the picture of the moment of the save.
+TEST_F(ProjectCommandsTest, TheSnapshotIsThePictureOfTheSaveWrittenOffTheWindowThread) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(NewDemo());
+    QColor colour = Qt::red;
+    std::vector<std::thread::id> takenOn;
+    wrapper->setSnapshotSource([&] {
+        takenOn.push_back(std::this_thread::get_id());
+        QImage image(64, 36, QImage::Format_RGBA8888);
+        image.fill(colour);
+        return image;
+    });
+    const std::string png = Folder() + "/Demo.png";
+    for (const QColor& shown : {QColor(Qt::red), QColor(Qt::green)}) {
+        colour = shown;
+        const size_t before = appDelegate.saveResults.size();
+        ASSERT_TRUE(wrapper->saveProject(false));
+        colour = Qt::blue;  // the preview moves on after the save was asked for
+        ASSERT_TRUE(SpinUntil([&] { return appDelegate.saveResults.size() > before; }));
+        EXPECT_TRUE(appDelegate.saveResults.back());
+        Idle();
+        wrapper->waitForSnapshots();
+        const QImage written(QString::fromStdString(png));
+        ASSERT_FALSE(written.isNull());
+        EXPECT_EQ(shown.rgb(), written.pixelColor(10, 10).rgb());
+    }
+    ASSERT_EQ(2u, takenOn.size());
+    EXPECT_EQ(std::this_thread::get_id(), takenOn[0]);
+    EXPECT_EQ(std::this_thread::get_id(), takenOn[1]);
+    wrapper->setSnapshotSource({});
+}
+
 TEST_F(ProjectCommandsTest, AFailingWaitedSaveAnswersNoAndKeepsTheChanges) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(NewDemo());
     ImportClip();
     wrapper->autoSave();
+    Idle();
     const std::string backup = ProjectFile() + ".autosave";
     ASSERT_TRUE(std::filesystem::exists(backup));
     const std::string before = Slurp(ProjectFile());
