@@ -698,6 +698,8 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
                 "%lld handed on as decoded\n",
                 "", static_cast<long long>(counts.composited), static_cast<long long>(counts.mixed),
                 static_cast<long long>(counts.scaled), static_cast<long long>(counts.direct));
+    std::printf("%-34s %lld under a text blended on the processor (its text drawn on GL for %lld of them)\n", "",
+                static_cast<long long>(counts.titled), static_cast<long long>(counts.titleDrawn));
     std::printf("%-34s %s options:%s\n", "", encoderName.c_str(), options.c_str());
 
     const CaseFiles files = CaseIn(caseFolder);
