@@ -171,6 +171,28 @@ int BrightSamples(const std::string& frames, size_t index, int level = 225) {
     return count;
 }
 
+// The text of frame `index`: the luma samples where `reference` lies 8 levels or more from `bare`
+// (a title's fill and border, also half faded in), and the mean difference of `other` from
+// `reference` over them.
+struct TextRegion {
+    int samples = 0;
+    double mean = 0.0;
+};
+TextRegion TextDifference(const std::string& reference, const std::string& other, const std::string& bare,
+                          size_t index) {
+    TextRegion region;
+    const size_t from = kFrameBytes * index;
+    auto at = [&](const std::string& bytes, size_t i) { return static_cast<int>(static_cast<uint8_t>(bytes[from + i])); };
+    for (size_t i = 0; i < kLuma; ++i) {
+        if (std::abs(at(reference, i) - at(bare, i)) >= 8) {
+            ++region.samples;
+            region.mean += std::abs(at(reference, i) - at(other, i));
+        }
+    }
+    region.mean /= std::max(region.samples, 1);
+    return region;
+}
+
 // A title and the text source the player makes for its block.
 struct Title {
     std::unique_ptr<TitleBlock> block;
@@ -370,7 +392,7 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
         {"canvas-sized clip", kPlain, kW, kH, 2.0, false},
         {"clip enlarged twice", kPlain, kW / 2, kH / 2, 2.0, false},
         {"pillarboxed clip", kPlain, 1440, 1080, 2.0, false},
-        {"fading in", kFade, kW, kH, 0.2, true},
+        {"half-way through its fade-in", kFade, kW, kH, 0.5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,6 +427,20 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
         EXPECT_EQ(blendedCounts.direct + blendedCounts.scaled + blendedCounts.mixed, 0);
         ASSERT_EQ(composited.size(), kFrameBytes * kCount);
         ASSERT_EQ(blended.size(), kFrameBytes * kCount);
+        // The clip's pictures on the canvas without the title, from the processor's own path.
+        std::string bare;
+        {
+            std::vector<FrameNode*> trees;
+            std::vector<AVFrame*> pictures = Pictures(kCount, c.pictureWidth, c.pictureHeight);
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                trees.push_back(MediaNode(pictures[i], 0.04 * static_cast<double>(i)));
+                trees.back()->videoAttribute = &attribute;
+            }
+            CGLEncoder::FrameCounts bareCounts;
+            bare = Export(scratch_, std::string(c.name) + "-bare.yuv", trees, true, &bareCounts);
+            DeleteTrees(trees);
+            ASSERT_EQ(bare.size(), kFrameBytes * kCount);
+        }
         for (int i = 0; i < kCount; ++i) {
             const size_t at = kFrameBytes * static_cast<size_t>(i);
             const Difference planes[] = {Compare(composited, blended, at, kW, kH),
@@ -416,11 +452,10 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
                 EXPECT_GT(planes[p].flatCount, p == 0 ? 20000 : 5000) << "the picture has areas of one colour";
                 EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
             }
-            // The text's fill: white samples that the test source does not have so many of.
-            const int bright = BrightSamples(composited, static_cast<size_t>(i));
-            const int ours = BrightSamples(blended, static_cast<size_t>(i));
-            EXPECT_GT(bright, 5000) << "the composite shows no white text";
-            EXPECT_NEAR(ours, bright, bright / 50) << "the blended frame's text differs from the composite's";
+            // The text: how far the frame lies from the clip's own picture (the same test pictures again).
+            const TextRegion text = TextDifference(composited, blended, bare, static_cast<size_t>(i));
+            EXPECT_GT(text.samples, 5000) << "the composite shows no text";
+            EXPECT_LT(text.mean, 1.5) << "the blended frame's text differs from the composite's";
         }
     }
 }
@@ -563,7 +598,7 @@ protected:
 
 TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
     const std::string clip = media_.File("clip.mp4");
-    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=25:duration=1.2", "-c:v",
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "smptehdbars=size=1920x1080:rate=25:duration=1.2", "-c:v",
                                    "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
     TitleResource* resource = nullptr;
     for (int g = 0; g < catalogue_.GetChildCount() && resource == nullptr; ++g) {
@@ -629,3 +664,4 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
         EXPECT_NEAR(bright[0], bright[1], bright[1] / 20);
     }
 }
+
