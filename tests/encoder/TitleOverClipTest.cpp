@@ -22,6 +22,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "CountingChain.h"
 #include "ExportSupport.h"
 #include "GlTestSupport.h"
 #include "app/CreateMediaFileResource.h"
@@ -36,6 +37,7 @@ extern "C" {
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/ShaderCompiler.h"
+#include "gl/VideoTexture.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
@@ -665,3 +667,71 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
     }
 }
 
+
+// The preview at a 1920x1080 view: a canvas-sized clip under the Plain Title is converted on the
+// processor with the title's kept picture blended over it, as the full chain composites it (each
+// channel within 2 levels, the mean below 0.1); the title is drawn once for frames of one text and
+// again after its text changed, and no clip goes through the chain. A title being edited keeps the
+// chain.
+TEST_F(TitleOverClip, PreviewBlendsTheKeptTitleAsTheChainComposites) {
+    const Title title = MakeTitle(kPlain);
+    ASSERT_NE(title.block, nullptr);
+    std::vector<AVFrame*> pictures = Pictures(4, kW, kH);
+    ASSERT_EQ(pictures.size(), 4u);
+    ShaderCompiler::instance().makeCurrent();
+    {
+        auto fastChain = std::make_unique<CountingChain>(ShortWays{true, true, true, true});
+        auto fullChain = std::make_unique<CountingChain>(ShortWays{});
+        CountingChain* fast = fastChain.get();
+        CountingChain* full = fullChain.get();
+        CFrameRenderer blended(false, std::move(fastChain));
+        CFrameRenderer composited(false, std::move(fullChain));
+        for (CFrameRenderer* renderer : {&blended, &composited}) {
+            renderer->setCanvasSize(kW, kH);
+        }
+        std::vector<std::unique_ptr<VideoTexture>> textures;
+        // Frame 2 comes after the text changed; frame 3 while it is edited.
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i));
+            if (i == 2) {
+                title.setText("Title changed");
+            }
+            if (i == 3) {
+                SubtitleBeginEditing(title.attribute());
+            }
+            const double time = 0.04 * static_cast<double>(i);
+            FrameNode* clip = MediaNode(pictures[i], time);
+            textures.push_back(std::make_unique<VideoTexture>(false));
+            clip->setTexture(textures.back().get());
+            clip->getTexture()->upload(clip);
+            FrameNode* tree = TitledTree(clip, TextNode(title, 2.0 + time, time), time);
+            // The chain first: the title has then been drawn at the view's size.
+            ASSERT_TRUE(composited.render(tree, kW, kH, {}, 1.0));
+            const std::vector<uint8_t> reference = readTexture(composited.getOutputTexture());
+            const int chainRenders = fast->renders;
+            ASSERT_TRUE(blended.render(tree, kW, kH, {}, 1.0));
+            const std::vector<uint8_t> ours = readTexture(blended.getOutputTexture());
+            EXPECT_EQ(fast->renders - chainRenders, i == 3 ? 1 : 0) << "the clip went through the chain";
+            ASSERT_EQ(ours.size(), static_cast<size_t>(kLuma) * 4);
+            ASSERT_EQ(reference.size(), ours.size());
+            const PictureDifference difference = comparePictures(reference, ours);
+            EXPECT_LE(difference.largest, 2);
+            EXPECT_LT(difference.mean, 0.1);
+            // The title is there: white pixels in the reference, as many in ours.
+            int white[2] = {0, 0};
+            for (size_t p = 0; p < reference.size(); p += 4) {
+                white[0] += reference[p] > 240 && reference[p + 1] > 240 && reference[p + 2] > 240 ? 1 : 0;
+                white[1] += ours[p] > 240 && ours[p + 1] > 240 && ours[p + 2] > 240 ? 1 : 0;
+            }
+            EXPECT_GT(white[0], 5000);
+            EXPECT_NEAR(white[1], white[0], white[0] / 50);
+            FrameNode::deleteNode(&tree);
+        }
+        EXPECT_GE(full->renders, 4);
+        for (auto& texture : textures) {
+            texture->releaseGL();
+        }
+    }
+    SubtitleEndEditing(title.attribute());
+    ShaderCompiler::instance().doneCurrent();
+}
