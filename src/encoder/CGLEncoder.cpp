@@ -277,9 +277,11 @@ std::string CGLEncoder::titleKey(const FrameNode* text) const {
 }
 
 void CGLEncoder::judgeTitled(const FrameNode* tree) {
+    // A text without a picture key (a subtitle document, a title being edited, one not yet drawn at
+    // the canvas size) is drawn alone for each of its frames: still less than compositing them whole,
+    // which reads the canvas back as well and converts it all.
     const TitledClipNodes found = titledClipNodes(tree);
-    // A text without a key would be drawn and read back every frame: its tree is composited whole.
-    if (found.text == nullptr || titleKey(found.text).empty()) {
+    if (found.text == nullptr) {
         return;
     }
     judgement_.picture = encoder::directPicture(found.clip, canvasWidth_, canvasHeight_);

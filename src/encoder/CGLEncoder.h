@@ -14,7 +14,8 @@
 // Either of those two under one text drawn alone (a title over the clip, see titledClipNodes) goes on
 // the same way with the text blended onto the frame on the processor (TitleBlend): the text is drawn
 // on GL alone and read back only when its picture key (ISubtitleEntryPoints::pictureKey) changes, and
-// the kept picture serves every frame after it of the same key. A text without a key keeps GL.
+// the kept picture serves every frame after it of the same key (a text without a key is drawn for
+// each of its frames).
 //
 // A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
 // a step in progress. The trees are never owned here; the video feed owns them.
@@ -74,7 +75,7 @@ public:
     // pictures and pass-through frames), mixed on the processor (mixes of two sides, whatever their
     // sizes), one clip scaled onto the canvas on the processor, and a clip (as decoded or scaled)
     // under a text blended on the processor; of those last, the frames whose text was drawn on GL
-    // (its first frame, and each whose picture key changed: an animation's frames).
+    // (the first, each whose picture key changed, as an animation's frames, and each without a key).
     struct FrameCounts {
         int64_t composited = 0;
         int64_t direct = 0;

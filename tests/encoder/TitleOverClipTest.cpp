@@ -510,19 +510,21 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     EXPECT_GT(BrightSamples(blended, kCount - 1), BrightSamples(blended, 0) * 3 / 2) << "the new text is not shown";
 }
 
-// Trees with a title that keep the full chain: the clip scaled or sharpened by the user under it, the
-// title being edited on the preview (its caret and selection are drawn: no key), and the blend turned
-// off. Every frame composited, none blended.
+// Trees with a title that keep the full chain: the clip scaled or sharpened by the user under it, and
+// the blend turned off: every frame composited, none blended. A title being edited (its caret and
+// selection are drawn: it has no picture key) is blended, drawn anew for each frame.
 TEST_F(TitleOverClip, TreesThatKeepTheFullChain) {
     const struct Case {
         const char* name;
         std::function<void(CVideoAttribute& clip, const Title& title)> change;
         bool titleOnProcessor;
+        bool blended;
     } cases[] = {
-        {"the clip scaled", [](CVideoAttribute& a, const Title&) { a.setScale(nullptr, 0.5); }, true},
-        {"the clip sharpened", [](CVideoAttribute& a, const Title&) { a.setSharpenEnable(true); }, true},
-        {"the title edited", [](CVideoAttribute&, const Title& t) { SubtitleBeginEditing(t.attribute()); }, true},
-        {"the blend turned off", [](CVideoAttribute&, const Title&) {}, false},
+        {"the clip scaled", [](CVideoAttribute& a, const Title&) { a.setScale(nullptr, 0.5); }, true, false},
+        {"the clip sharpened", [](CVideoAttribute& a, const Title&) { a.setSharpenEnable(true); }, true, false},
+        {"the blend turned off", [](CVideoAttribute&, const Title&) {}, false, false},
+        {"the title edited", [](CVideoAttribute&, const Title& t) { SubtitleBeginEditing(t.attribute()); }, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -557,9 +559,9 @@ TEST_F(TitleOverClip, TreesThatKeepTheFullChain) {
         EXPECT_TRUE(gl.push(nullptr, nullptr));
         EXPECT_TRUE(errors.empty());
         const CGLEncoder::FrameCounts counts = gl.frameCounts();
-        EXPECT_EQ(counts.composited, 3);
-        EXPECT_EQ(counts.titled, 0);
-        EXPECT_EQ(counts.titleDrawn, 0);
+        EXPECT_EQ(counts.composited, c.blended ? 0 : 3);
+        EXPECT_EQ(counts.titled, c.blended ? 3 : 0);
+        EXPECT_EQ(counts.titleDrawn, c.blended ? 3 : 0);
         std::vector<VideoTexture*> textures;
         for (FrameNode* tree : trees) {
             tree->collectTextures(textures);
@@ -574,8 +576,8 @@ TEST_F(TitleOverClip, TreesThatKeepTheFullChain) {
 
 // The program's export of a 1080p clip under the shipped Plain Title on the overlay track (the real
 // decoder, player merge and encoder), read back with FFmpeg: with the title blended on the processor
-// every frame but the first few (before the title has first been drawn at the canvas size) is
-// blended and the title drawn on GL once; with the blend turned off every frame is composited; and
+// every frame is, the title drawn on GL for the first two (the first draws it at the canvas size, which its
+// key needs); with the blend turned off every frame is composited; and
 // the frames of both are the same picture within the encoder's loss.
 class TitleExport : public ExportFixture {
 protected:
@@ -636,9 +638,9 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
         counts[onProcessor ? 0 : 1] = exported.driver().videoFeed().frameCounts();
         files[onProcessor ? 0 : 1] = exported.file();
     }
-    EXPECT_GE(counts[0].titled, kFrames - 3);
-    EXPECT_EQ(counts[0].titled + counts[0].composited, kFrames);
-    EXPECT_EQ(counts[0].titleDrawn, 1);
+    EXPECT_EQ(counts[0].titled, kFrames);
+    EXPECT_EQ(counts[0].composited, 0);
+    EXPECT_EQ(counts[0].titleDrawn, 2);
     EXPECT_EQ(counts[1].composited, kFrames);
     EXPECT_EQ(counts[1].titled, 0);
     for (const double seconds : {0.0, 0.5, 0.92}) {
