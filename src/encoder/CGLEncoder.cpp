@@ -272,8 +272,8 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
 
 std::string CGLEncoder::titleKey(const FrameNode* text) const {
     const auto timeMs = static_cast<long long>(text->sourceTime * 1000.0);
-    return ISubtitleEntryPoints::installed()->pictureKey(text->textSource, timeMs, canvasWidth_, canvasHeight_,
-                                                         canvasWidth_, canvasHeight_);
+    return ISubtitleEntryPoints::installed()->pictureKey(text->textSource, timeMs, canvasWidth_,
+                                                         canvasHeight_, canvasWidth_, canvasHeight_);
 }
 
 void CGLEncoder::judgeTitled(const FrameNode* tree) {
@@ -286,7 +286,8 @@ void CGLEncoder::judgeTitled(const FrameNode* tree) {
     }
     judgement_.picture = encoder::directPicture(found.clip, canvasWidth_, canvasHeight_);
     if (judgement_.picture == nullptr) {
-        const std::optional<encoder::ScaledPicture> scaled = encoder::scaledPicture(found.clip, canvasWidth_, canvasHeight_);
+        const std::optional<encoder::ScaledPicture> scaled =
+            encoder::scaledPicture(found.clip, canvasWidth_, canvasHeight_);
         const bool barred = scaled && scaled->barred();
         if (scaled && scaled->asItIs && (!barred || clearInDirectFormat())) {
             judgement_.scaled = scaled->picture;
@@ -319,6 +320,7 @@ bool CGLEncoder::blendTitle(AVFrame** frame, FrameNode* text, bool current, bool
     // The key before the drawing: it says what the drawing reads.
     std::string key = titleKey(text);
     if (!title_->matches(key, canvasWidth_, canvasHeight_)) {
+        glForTextsOnly_ = glForTextsOnly_ || (!current && device_ == nullptr);
         if (!current && !ensureDevice()) {
             *error = "No GL context for the export!";
             return false;
@@ -327,7 +329,8 @@ bool CGLEncoder::blendTitle(AVFrame** frame, FrameNode* text, bool current, bool
             device_->makeCurrent();
         }
         ensureRenderer();
-        const bool drawn = renderer_->drawTitle(text, canvasWidth_, canvasHeight_, title_.get(), std::move(key));
+        const bool drawn =
+            renderer_->drawTitle(text, canvasWidth_, canvasHeight_, title_.get(), std::move(key));
         if (!current) {
             device_->doneCurrent();
         }
@@ -364,6 +367,7 @@ std::string CGLEncoder::step() {
         if (needsGl) {
             device_->makeCurrent();
             ensureRenderer();
+            glForTextsOnly_ = false;
         }
         if (passThrough_) {
             if (toRender_ != nullptr) {
@@ -457,7 +461,8 @@ void CGLEncoder::noteStepWithoutGl() {
         return;
     }
     // A texture still out belongs to a tree the feed has not released yet; the pool waits for it.
-    if (++stepsWithoutGl_ < kIdleStepsBeforeRelease || pending_ != nullptr ||
+    const int idleSteps = glForTextsOnly_ ? kIdleStepsAfterTexts : kIdleStepsBeforeRelease;
+    if (++stepsWithoutGl_ < idleSteps || pending_ != nullptr ||
         (pool_ != nullptr && !pool_->allReturned())) {
         return;
     }
@@ -472,6 +477,7 @@ void CGLEncoder::noteStepWithoutGl() {
     }
     device_.reset();
     stepsWithoutGl_ = 0;
+    glForTextsOnly_ = false;
 }
 
 AVFrame* CGLEncoder::readBackFrame(std::string* error) {

@@ -105,8 +105,11 @@ public:
     // (kIdleStepsBeforeRelease steps, then as soon as no texture is out), so an export whose
     // composited stretch has ended does not carry them to its end. The run is long (five seconds
     // at 30 frames/s) so that making them again, programs included, stays rare.
+    // When the context was made for nothing but drawing texts alone (no tree composited since), they
+    // go after kIdleStepsAfterTexts such steps: a kept text serves the frames after it without GL.
     bool holdsCompositingMemory();
     static constexpr int kIdleStepsBeforeRelease = 150;
+    static constexpr int kIdleStepsAfterTexts = 5;
 
 private:
     // One step with the lock held; returns the error to report, empty when none.
@@ -169,6 +172,7 @@ private:
     int directFormat_ = -1;
     bool mixOnProcessor_ = true;
     bool titleOnProcessor_ = true;
+    bool glForTextsOnly_ = false;  // the context has drawn nothing but texts alone since it was made
     const FrameNode* judged_ = nullptr;  // the tree judged last, and how it goes on
     DirectJudgement judgement_;
     encoder::DirectFrameConverter direct_;

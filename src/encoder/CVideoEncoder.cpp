@@ -142,7 +142,9 @@ void CVideoEncoder::setDirectFormat(int pixelFormat) { gl_->setDirectFormat(pixe
 
 void CVideoEncoder::setMixOnProcessor(bool onProcessor) { gl_->setMixOnProcessor(onProcessor); }
 
-void CVideoEncoder::setTitleOnProcessor(bool onProcessor) { gl_->setTitleOnProcessor(onProcessor); }
+void CVideoEncoder::setTitleOnProcessor(bool onProcessor) {
+    gl_->setTitleOnProcessor(onProcessor);
+}
 
 CGLEncoder::FrameCounts CVideoEncoder::frameCounts() { return gl_->frameCounts(); }
 

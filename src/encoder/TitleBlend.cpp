@@ -97,8 +97,8 @@ bool TitleBlend::prepare(const TitlePicture& picture, int format) {
                 if (pixels == 0) {
                     continue;
                 }
-                const size_t at = static_cast<size_t>(row) * static_cast<size_t>(plane.width) +
-                                  static_cast<size_t>(column);
+                const size_t at =
+                    static_cast<size_t>(row) * static_cast<size_t>(plane.width) + static_cast<size_t>(column);
                 plane.weight[at] = static_cast<uint32_t>(std::lround((1.0 - coverage / pixels) * kOne));
                 plane.value[at] = static_cast<uint32_t>(std::lround(share / pixels * kOne));
             }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -13,10 +13,10 @@
 #include "frame/FrameNode.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/IClipRenderChain.h"
+#include "gl/ISubtitleEntryPoints.h"
 #include "gl/MixedClipsPass.h"
 #include "gl/SharedEffectDraw.h"
 #include "gl/TitlePicture.h"
-#include "gl/ISubtitleEntryPoints.h"
 #include "gl/TransitionMix.h"
 #include "gl/VideoTexture.h"
 #include "gl/color_util.h"
@@ -363,8 +363,8 @@ bool CFrameRenderer::drawTitle(FrameNode* text, int width, int height, TitlePict
         return false;
     }
     const auto timeMs = static_cast<long long>(text->sourceTime * 1000.0);
-    const int answer = subtitles_->rendering(assRendererSlot(), titleRendererSlot(), text->textSource, 0, timeMs,
-                                             width, height, canvasWidth_, canvasHeight_);
+    const int answer = subtitles_->rendering(assRendererSlot(), titleRendererSlot(), text->textSource, 0,
+                                             timeMs, width, height, canvasWidth_, canvasHeight_);
     uint8_t* bytes = nullptr;
     size_t length = 0;
     const bool read = workC_->readPixelsAlloc(&bytes, &length);
@@ -392,19 +392,21 @@ bool CFrameRenderer::drawTitledClip(FrameNode* tree) {
         return false;
     }
     const auto timeMs = static_cast<long long>(titled.text->sourceTime * 1000.0);
-    std::string key =
-        subtitles_->pictureKey(titled.text->textSource, timeMs, width(), height(), canvasWidth_, canvasHeight_);
+    std::string key = subtitles_->pictureKey(titled.text->textSource, timeMs, width(), height(), canvasWidth_,
+                                             canvasHeight_);
     if (key.empty()) {
         return false;  // drawn each frame with its clip
     }
     if (!title_) {
         title_ = std::make_unique<TitlePicture>();
     }
-    if (!title_->matches(key, width(), height()) && !drawTitle(titled.text, width(), height(), title_.get(), key)) {
+    if (!title_->matches(key, width(), height()) &&
+        !drawTitle(titled.text, width(), height(), title_.get(), key)) {
         return false;
     }
     output_->allocateRGBA(width(), height());
-    return output_->fillFromYuv(picture, eightBitColour(titled.clip->colour, titled.clip->frame->format), *title_);
+    return output_->fillFromYuv(picture, eightBitColour(titled.clip->colour, titled.clip->frame->format),
+                                *title_);
 }
 
 void CFrameRenderer::renderPreview(int width, int height) {

@@ -121,7 +121,7 @@ private:
     std::unique_ptr<IClipRenderChain> chain_;
     std::unique_ptr<MixedClipsPass> mixPass_;  // made on the first mixed frame
     yuvrgba::PictureEnlarger enlargers_[2];    // a clip's (or each mixed side's) enlarged picture
-    std::unique_ptr<TitlePicture> title_;     // the preview's kept text picture (drawTitledClip)
+    std::unique_ptr<TitlePicture> title_;      // the preview's kept text picture (drawTitledClip)
     std::shared_ptr<ISubtitleEntryPoints> subtitles_;
     SubtitleRefreshFn subtitleRefresh_;
     bool readBack_ = false;

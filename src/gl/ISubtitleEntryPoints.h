@@ -28,8 +28,8 @@ public:
     }
     // A key of what `rendering` would draw with the same arguments: the same non-empty key, the same
     // picture. Empty when that cannot be vouched for (every frame is then to be drawn). Needs no context.
-    virtual std::string pictureKey(const TextSource* /*source*/, long long /*timeMs*/, int /*width*/, int /*height*/,
-                                   int /*canvasWidth*/, int /*canvasHeight*/) {
+    virtual std::string pictureKey(const TextSource* /*source*/, long long /*timeMs*/, int /*width*/,
+                                   int /*height*/, int /*canvasWidth*/, int /*canvasHeight*/) {
         return {};
     }
     virtual bool isEditable(const TextSource* /*source*/) { return false; }

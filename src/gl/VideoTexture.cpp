@@ -341,7 +341,8 @@ bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colo
     });
 }
 
-bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour, const TitlePicture& title) {
+bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour,
+                               const TitlePicture& title) {
     if (!takesPicture(frame) || title.width() != width_ || title.height() != height_) {
         return false;
     }

@@ -1,13 +1,11 @@
 #include "subtitle/MarkAttributeImpl.h"
 
-#include <type_traits>
-
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
+#include <type_traits>
 
 #include "base/CLog.h"
 #include "base/JsonMember.h"

@@ -37,7 +37,8 @@ int SubtitleRendering(RendererPriv** assSlot, RendererPriv** titleSlot, ObjectAt
 void SubtitleReleaseGLResources(ObjectAttribute* attribute);
 // The implementation's key of what SubtitleRendering would draw (SubtitleAttributeBase::pictureKey);
 // empty for a null or foreign attribute. Any thread.
-std::string SubtitlePictureKey(ObjectAttribute* attribute, std::uint64_t timeMs, const SubtitleRenderSize* size);
+std::string SubtitlePictureKey(ObjectAttribute* attribute, std::uint64_t timeMs,
+                               const SubtitleRenderSize* size);
 bool SubtitleIsEditable(ObjectAttribute* attribute);
 void SubtitleBeginEditing(ObjectAttribute* attribute);
 void SubtitleEndEditing(ObjectAttribute* attribute);

@@ -81,8 +81,8 @@ struct RawOutput {
         output.bt709 = true;
         input.pixelFormat = AV_PIX_FMT_RGBA;
         std::string error;
-        ok = file.open(path, &error) && file.addStream(&output, &error) && file.addFilter(&input, &output, &error) &&
-             file.start(&error);
+        ok = file.open(path, &error) && file.addStream(&output, &error) &&
+             file.addFilter(&input, &output, &error) && file.start(&error);
         EXPECT_TRUE(ok) << error;
     }
     std::string finish() {
@@ -100,8 +100,9 @@ struct RawOutput {
 
 // Pushes the trees through a GL encoder whose direct format is yuv420p (titles on the processor as
 // `onProcessor` says) or none (every tree composited); `before(i)` runs before tree i is pushed.
-std::string Export(const ScratchDir& dir, const std::string& name, const std::vector<FrameNode*>& trees, bool direct,
-                   CGLEncoder::FrameCounts* counts, const std::function<void(size_t)>& before = {}) {
+std::string Export(const ScratchDir& dir, const std::string& name, const std::vector<FrameNode*>& trees,
+                   bool direct, CGLEncoder::FrameCounts* counts,
+                   const std::function<void(size_t)>& before = {}) {
     RawOutput out(dir, name);
     if (!out.ok) {
         return {};
@@ -138,7 +139,8 @@ struct Difference {
     int flatCount = 0;
 };
 
-Difference Compare(const std::string& reference, const std::string& other, size_t from, int width, int height) {
+Difference Compare(const std::string& reference, const std::string& other, size_t from, int width,
+                   int height) {
     auto at = [&](const std::string& bytes, int x, int y) {
         return static_cast<int>(static_cast<uint8_t>(bytes[from + static_cast<size_t>(y) * width + x]));
     };
@@ -184,7 +186,9 @@ TextRegion TextDifference(const std::string& reference, const std::string& other
                           size_t index) {
     TextRegion region;
     const size_t from = kFrameBytes * index;
-    auto at = [&](const std::string& bytes, size_t i) { return static_cast<int>(static_cast<uint8_t>(bytes[from + i])); };
+    auto at = [&](const std::string& bytes, size_t i) {
+        return static_cast<int>(static_cast<uint8_t>(bytes[from + i]));
+    };
     for (size_t i = 0; i < kLuma; ++i) {
         if (std::abs(at(reference, i) - at(bare, i)) >= 8) {
             ++region.samples;
@@ -220,9 +224,10 @@ protected:
         const std::vector<std::string> fonts = SystemFontFolders();
         SetupFontConfig(scratch_ / "fc_temp", scratch_ / "fc_cache", fonts);
         ASSERT_TRUE(ScanFontDirectories(fonts, nullptr));
-        ASSERT_GT(LoadTextEffectPackages(nullptr, &catalogue_, std::string(FW_SHARE_DIR_BUILD) + "/subtitle_effects",
-                                         nullptr, "en"),
-                  0);
+        ASSERT_GT(
+            LoadTextEffectPackages(nullptr, &catalogue_,
+                                   std::string(FW_SHARE_DIR_BUILD) + "/subtitle_effects", nullptr, "en"),
+            0);
     }
 
     // A new title of the package `id`, as long as the package says.
@@ -249,12 +254,11 @@ protected:
     // `count` pictures of the colourful test source at width x height as BT.709 limited-range yuv420p.
     std::vector<AVFrame*> Pictures(int count, int width, int height) {
         std::vector<AVFrame*> pictures;
-        auto bytes = fwtest::RunCapture({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                                         "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) +
-                                             ":rate=25",
-                                         "-frames:v", std::to_string(count), "-vf",
-                                         "scale=out_color_matrix=bt709:out_range=tv", "-f", "rawvideo", "-pix_fmt",
-                                         "yuv420p", "-"});
+        auto bytes = fwtest::RunCapture(
+            {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+             "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=25",
+             "-frames:v", std::to_string(count), "-vf", "scale=out_color_matrix=bt709:out_range=tv", "-f",
+             "rawvideo", "-pix_fmt", "yuv420p", "-"});
         const size_t frameBytes = static_cast<size_t>(width) * height * 3 / 2;
         EXPECT_TRUE(bytes && bytes->size() == frameBytes * static_cast<size_t>(count));
         for (int i = 0; bytes && bytes->size() == frameBytes * static_cast<size_t>(count) && i < count; ++i) {
@@ -342,7 +346,9 @@ TEST(TitledClip, OnlyAClipUnderATextDrawnAloneIsFound) {
          [](FrameNode*&, FrameNode*, FrameNode* text) { text->clipEffects.emplace_back(); }},
         {"a dropped text", false, [](FrameNode*&, FrameNode*, FrameNode* text) { text->skip = true; }},
         {"a text with a picture", false,
-         [](FrameNode*&, FrameNode*, FrameNode* text) { text->frame = makeFrame(AV_PIX_FMT_YUV420P, 16, 16); }},
+         [](FrameNode*&, FrameNode*, FrameNode* text) {
+             text->frame = makeFrame(AV_PIX_FMT_YUV420P, 16, 16);
+         }},
         {"the text below the clip", false,
          [](FrameNode*& tree, FrameNode*, FrameNode*) { std::swap(tree->children[0], tree->children[1]); }},
         {"three layers", false,
@@ -451,7 +457,8 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
                 EXPECT_LE(planes[p].flatMax, 2);
-                EXPECT_GT(planes[p].flatCount, p == 0 ? 20000 : 5000) << "the picture has areas of one colour";
+                EXPECT_GT(planes[p].flatCount, p == 0 ? 20000 : 5000)
+                    << "the picture has areas of one colour";
                 EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
             }
             // The text: how far the frame lies from the clip's own picture (the same test pictures again).
@@ -476,7 +483,8 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
         std::vector<AVFrame*> pictures = Pictures(kCount, kW, kH);
         for (size_t i = 0; i < pictures.size(); ++i) {
             const double time = 0.04 * static_cast<double>(i);
-            trees.push_back(TitledTree(MediaNode(pictures[i], time), TextNode(title, 2.0 + time, time), time));
+            trees.push_back(
+                TitledTree(MediaNode(pictures[i], time), TextNode(title, 2.0 + time, time), time));
         }
         std::string bytes = Export(scratch_, name, trees, direct, counts, [&](size_t i) {
             if (i == kChangeBefore) {
@@ -507,7 +515,8 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
             EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
         }
     }
-    EXPECT_GT(BrightSamples(blended, kCount - 1), BrightSamples(blended, 0) * 3 / 2) << "the new text is not shown";
+    EXPECT_GT(BrightSamples(blended, kCount - 1), BrightSamples(blended, 0) * 3 / 2)
+        << "the new text is not shown";
 }
 
 // Trees with a title that keep the full chain: the clip scaled or sharpened by the user under it, and
@@ -521,10 +530,11 @@ TEST_F(TitleOverClip, TreesThatKeepTheFullChain) {
         bool blended;
     } cases[] = {
         {"the clip scaled", [](CVideoAttribute& a, const Title&) { a.setScale(nullptr, 0.5); }, true, false},
-        {"the clip sharpened", [](CVideoAttribute& a, const Title&) { a.setSharpenEnable(true); }, true, false},
+        {"the clip sharpened", [](CVideoAttribute& a, const Title&) { a.setSharpenEnable(true); }, true,
+         false},
         {"the blend turned off", [](CVideoAttribute&, const Title&) {}, false, false},
-        {"the title edited", [](CVideoAttribute&, const Title& t) { SubtitleBeginEditing(t.attribute()); }, true,
-         true},
+        {"the title edited", [](CVideoAttribute&, const Title& t) { SubtitleBeginEditing(t.attribute()); },
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -576,9 +586,9 @@ TEST_F(TitleOverClip, TreesThatKeepTheFullChain) {
 
 // The program's export of a 1080p clip under the shipped Plain Title on the overlay track (the real
 // decoder, player merge and encoder), read back with FFmpeg: with the title blended on the processor
-// every frame is, the title drawn on GL for the first two (the first draws it at the canvas size, which its
-// key needs); with the blend turned off every frame is composited; and
-// the frames of both are the same picture within the encoder's loss.
+// every frame is, the title drawn on GL for the first two (the first draws it at the canvas size,
+// which its key needs) and the context made for that let go soon after; with the blend turned off
+// every frame is composited; and the frames of both are the same picture within the encoder's loss.
 class TitleExport : public ExportFixture {
 protected:
     void SetUp() override {
@@ -589,9 +599,10 @@ protected:
         const std::vector<std::string> fonts = SystemFontFolders();
         SetupFontConfig(scratch_ / "fc_temp", scratch_ / "fc_cache", fonts);
         ASSERT_TRUE(ScanFontDirectories(fonts, nullptr));
-        ASSERT_GT(LoadTextEffectPackages(nullptr, &catalogue_, std::string(FW_SHARE_DIR_BUILD) + "/subtitle_effects",
-                                         nullptr, "en"),
-                  0);
+        ASSERT_GT(
+            LoadTextEffectPackages(nullptr, &catalogue_,
+                                   std::string(FW_SHARE_DIR_BUILD) + "/subtitle_effects", nullptr, "en"),
+            0);
     }
     void TearDown() override { timeline_.reset(); }
 
@@ -602,8 +613,8 @@ protected:
 
 TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
     const std::string clip = media_.File("clip.mp4");
-    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "smptehdbars=size=1920x1080:rate=25:duration=1.2", "-c:v",
-                                   "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "smptehdbars=size=1920x1080:rate=25:duration=1.2",
+                                   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}));
     TitleResource* resource = nullptr;
     for (int g = 0; g < catalogue_.GetChildCount() && resource == nullptr; ++g) {
         GraphicItem* list = catalogue_.GetChild(g);
@@ -636,6 +647,10 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
         exported.driver().videoFeed().setTitleOnProcessor(onProcessor);
         ASSERT_TRUE(exported.run(0.0, 1000.0));
         counts[onProcessor ? 0 : 1] = exported.driver().videoFeed().frameCounts();
+        if (onProcessor) {
+            // The context made for the title's two drawings went a few frames after them.
+            EXPECT_FALSE(exported.driver().videoFeed().holdsCompositingMemory());
+        }
         files[onProcessor ? 0 : 1] = exported.file();
     }
     EXPECT_EQ(counts[0].titled, kFrames);
@@ -646,8 +661,9 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
     for (const double seconds : {0.0, 0.5, 0.92}) {
         SCOPED_TRACE(seconds);
         auto frame = [&](const std::string& path) {
-            auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path,
-                                           "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+            auto out =
+                fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path,
+                                    "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
             return out && out->size() == kLuma ? *out : std::string();
         };
         const std::string blended = frame(files[0]);
@@ -668,7 +684,6 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
         EXPECT_NEAR(bright[0], bright[1], bright[1] / 20);
     }
 }
-
 
 // The preview at a 1920x1080 view: a canvas-sized clip under the Plain Title is converted on the
 // processor with the title's kept picture blended over it, as the full chain composites it (each
