@@ -23,7 +23,8 @@
 //   bench_export --make-case DIR [--seconds S] [--kind K]   the clip(s) (S s each, 20) with tones and
 //                                                the project of case K (untouched by default) in
 //                                                DIR; prints the peers' commands
-//   bench_export PROJECT [--no-peers] [--keep]   exports the project (and runs the peers)
+//   bench_export PROJECT [--no-peers] [--keep] [--titles-on-gl]   exports the project (and runs the peers);
+//     --titles-on-gl composites every clip under a text on GL, as before the kept title picture
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -628,7 +629,7 @@ std::string ProjectFileOf(const std::string& named) {
     return named;
 }
 
-int ExportProject(const std::string& named, bool runPeers, bool keep) {
+int ExportProject(const std::string& named, bool runPeers, bool keep, bool titlesOnGl) {
     const std::string projectFile = ProjectFileOf(named);
     // Absolute: the concat demuxer reads the names in its list relative to the list's folder.
     const std::string caseFolder = fs::absolute(projectFile).parent_path().string();
@@ -676,6 +677,9 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
     profile->setOutputDir(out);
     profile->setOutputName("ours");
     const double timelineSeconds = profile->duration();
+    if (titlesOnGl) {
+        static_cast<CEncoder*>(encoder)->driver().videoFeed().setTitleOnProcessor(false);
+    }
     encoder->start(0.0, -1.0);
     while (!reports.done()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -705,6 +709,8 @@ int ExportProject(const std::string& named, bool runPeers, bool keep) {
                 "%lld handed on as decoded\n",
                 "", static_cast<long long>(counts.composited), static_cast<long long>(counts.mixed),
                 static_cast<long long>(counts.scaled), static_cast<long long>(counts.direct));
+    std::printf("%-34s %lld under a text blended on the processor (its text drawn on GL for %lld of them)\n", "",
+                static_cast<long long>(counts.titled), static_cast<long long>(counts.titleDrawn));
     std::printf("%-34s %s options:%s\n", "", encoderName.c_str(), options.c_str());
 
     const CaseFiles files = CaseIn(caseFolder);
@@ -782,11 +788,12 @@ int main(int argc, char** argv) {
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr,
                      "usage: %s --make-case DIR [--seconds S] [--kind untouched|scaled|boxed|pip|title]\n"
-                     "       %s PROJECT (the N.mfw folder or its N.fwd) [--no-peers] [--keep]\n",
+                     "       %s PROJECT (the N.mfw folder or its N.fwd) [--no-peers] [--keep] [--titles-on-gl]\n",
                      argv[0], argv[0]);
         return 2;
     }
     const bool peers = std::find(args.begin(), args.end(), "--no-peers") == args.end();
     const bool keep = std::find(args.begin(), args.end(), "--keep") != args.end();
-    return ExportProject(args[0], peers, keep);
+    const bool titlesOnGl = std::find(args.begin(), args.end(), "--titles-on-gl") != args.end();
+    return ExportProject(args[0], peers, keep, titlesOnGl);
 }

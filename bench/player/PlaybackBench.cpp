@@ -16,17 +16,20 @@
 //     same clips through the same operation to RGBA at 1920x1080 (-f null): "scaled", two 1280x720
 //     clips joined by the 1 s dissolve (peer: scale,format=rgba); "pip", a sharpened 1080p clip
 //     under the second clip on the overlay track at 0.4 of its size away from the centre (peer:
-//     unsharp, scale and overlay). Target: 30 frames/s unpaced on 2 cores, none dropped in real time.
+//     unsharp, scale and overlay); "title", a 1080p clip under the shipped Plain Title on the overlay
+//     track over its whole length (peer: drawtext of the same text, font, size and border).
+//     Target: 30 frames/s unpaced on 2 cores, none dropped in real time.
 // Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
 //   phase (default "all"): "baseline", "plain-1920", "plain-640", "filtered-1920", "filtered-640",
 //   "dissolve-1920", "dissolve-640", "realtime-640", "realtime-1920", "scaled", "scaled-realtime",
-//   "pip" or "pip-realtime" runs that one part alone (for a profiler); "all" runs every part. "filtered" gives both clips a brightness change: every frame
+//   "pip", "pip-realtime", "title" or "title-realtime" runs that one part alone (for a profiler); "all" runs every part. "filtered" gives both clips a brightness change: every frame
 //   is converted once and filtered straight into the view (the short way of a clip changed only by
 //   colour filters).
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +44,7 @@
 
 #include "app/CMacApplication.h"
 #include "app/CreateMediaFileResource.h"
+#include "app/LocalFontConfiguration.h"
 #include "app/VideoEffectLoader.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
@@ -54,6 +58,7 @@
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
+#include "model/TitleBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "platform/MainQueue.h"
@@ -70,6 +75,8 @@
 #include "support/EffectApplication.h"
 #include "support/ResourceById.h"
 #include "support/MediaFixtures.h"
+#include "subtitle/DialoguePresetLoader.h"
+#include "subtitle/subtitle_effect.h"
 #include "vfilter/CColorEditor.h"
 
 namespace {
@@ -162,7 +169,7 @@ struct Timeline {
     // With `inset`, the second clip lies on the overlay track over the whole first one, at 0.4 of its
     // size away from the centre, and the first is sharpened (picture in picture).
     explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr, double brightness = 0.0,
-                      bool inset = false) {
+                      bool inset = false, Resource* title = nullptr) {
         root = std::make_unique<MainTimeline>(nullptr);
         root->InitDefaultTracks();
         VideoTrack* main = nullptr;
@@ -213,6 +220,22 @@ struct Timeline {
                 placed = true;
             }
         }
+        if (title != nullptr && overlay != nullptr && !blocks.empty()) {
+            // Where the program puts a title dropped from the Titles pane, trimmed to the clip's length.
+            auto* block = new TitleBlock(title);
+            ObjectAttribute* item = block->InitAttribute() ? block->GetAttribute() : nullptr;
+            const double seconds = blocks[0]->GetDuration() / 1000.0;
+            if (item == nullptr || (std::abs(item->GetDuration() - seconds) > 1e-3 &&
+                                    !item->Cut(0.0, seconds - item->GetDuration()))) {
+                delete block;
+                return;
+            }
+            block->SetDuration(item->GetDuration() * 1000.0);
+            titled = overlay->AddBlock(block, 0.0);
+            if (!titled) {
+                delete block;
+            }
+        }
         if (dissolve != nullptr && blocks.size() == 2) {
             auto* transition = new TransitionBlock(dissolve);
             if (!transition->InitAttribute()) {
@@ -236,6 +259,7 @@ struct Timeline {
     bool joined = false;
     bool filtered = false;
     bool placed = false;  // the picture in picture is set up
+    bool titled = false;  // the title lies over the first clip
 
 private:
     static CVideoAttribute* VideoOf(MediaFileBlock* block) {
@@ -270,11 +294,37 @@ public:
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutMixPass>(); }
 };
 
+// The clips' chain as the renderer had it before the kept title: every clip under a text through the
+// full chain, the text drawn each frame (the peer of the title frames).
+class ChainWithoutKeptTitle : public AttributeRenderChain {
+public:
+    TitledClip titledClip(FrameNode* /*tree*/) const override { return {}; }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutKeptTitle>(); }
+};
+
 // The application with the effect library, started in a scratch folder (for the dissolve).
 struct EffectApplication {
-    explicit EffectApplication(const std::string& scratch) {
+    // With `titles`, also what the program's start-up sets up for titles: fonts, the dialogue presets
+    // and the staged title packages.
+    EffectApplication(const std::string& scratch, bool titles) {
         std::string why;
-        app = fwbench::StartEffectApplication(scratch, &why);
+        PluginFamilies more;
+        std::vector<std::string> shareFolders;
+        if (titles) {
+            InstallSubtitleLibrary();
+            more.fonts = std::make_unique<LocalFontConfiguration>();
+            more.dialoguePresets = std::make_unique<DialoguePresetLoader>();
+            shareFolders = {"subtitle_effects", "sub_styles"};
+        }
+        app = fwbench::StartEffectApplication(scratch, &why, std::move(more), shareFolders);
+        if (!app) {
+            std::fprintf(stderr, "%s\n", why.c_str());
+        }
+    }
+    Resource* plainTitle() {
+        return app ? fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_TEXT_EFFECTS),
+                                               "FRAMEWICK-TITLE-PLAIN")
+                   : nullptr;
     }
     Resource* dissolve() {
         return app ? fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_VIDEO_TRANSITIONS), "basic_Fade") : nullptr;
@@ -314,6 +364,7 @@ struct PathRun {
     int colourOnly = 0;         // frames that show one clip changed only by colour filters
     int joinFrames = 0;         // frames that draw both clips of the dissolve
     int mixed = 0;              // of them, frames that mix two untouched clips (one pass from both pictures)
+    int titled = 0;             // frames that show an untouched clip under a text
     double joinSeconds = 0;     // the wall time from popping each of them to its release
     double processorMs = 0;     // processor time per frame, every thread of the process
 };
@@ -358,6 +409,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
         run.untouched += judge.unchangedClip(tree) != nullptr ? 1 : 0;
         run.colourOnly += judge.colourFilteredClip(tree) != nullptr ? 1 : 0;
         run.mixed += judge.mixedClips(tree).from != nullptr ? 1 : 0;
+        run.titled += judge.titledClip(tree).clip != nullptr ? 1 : 0;
         const auto treeBegin = Clock::now();
         const bool join = HasLayerInputs(tree);
         view.postFrame(tree, nullptr);
@@ -442,11 +494,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> phases = {"all",           "baseline",      "plain-1920",   "plain-640",
                                              "filtered-1920", "filtered-640",  "dissolve-1920", "dissolve-640",
                                              "realtime-640",  "realtime-1920", "scaled",       "scaled-realtime",
-                                             "pip",           "pip-realtime"};
+                                             "pip",           "pip-realtime",  "title",        "title-realtime"};
     if (seconds <= 0 || std::find(phases.begin(), phases.end(), phase) == phases.end()) {
         std::fprintf(stderr, "usage: bench_playback [seconds per clip] [all|baseline|plain-1920|plain-640|"
                              "filtered-1920|filtered-640|dissolve-1920|dissolve-640|realtime-640|realtime-1920|"
-                             "scaled|scaled-realtime|pip|pip-realtime]\n");
+                             "scaled|scaled-realtime|pip|pip-realtime|title|title-realtime]\n");
         return 2;
     }
     const auto runs = [&phase](const std::string& name) { return phase == "all" || phase == name; };
@@ -473,7 +525,8 @@ int main(int argc, char** argv) {
     // The effect library gives the dissolve and, as in the program, every track's opacity layer.
     const bool wantsEffects = phase != "baseline";
     std::unique_ptr<EffectApplication> effects =
-        wantsEffects ? std::make_unique<EffectApplication>(folder.Path()) : nullptr;
+        wantsEffects ? std::make_unique<EffectApplication>(folder.Path(), runs("title") || runs("title-realtime"))
+                     : nullptr;
     Resource* dissolve = effects ? effects->dissolve() : nullptr;
     Timeline timeline(files);
     Timeline joined(files, dissolve);
@@ -533,7 +586,8 @@ int main(int argc, char** argv) {
     // The composited cases at a 1920x1080 view.
     const bool wantsScaled = runs("scaled") || runs("scaled-realtime");
     const bool wantsInset = runs("pip") || runs("pip-realtime");
-    if (!wantsScaled && !wantsInset) {
+    const bool wantsTitle = runs("title") || runs("title-realtime");
+    if (!wantsScaled && !wantsInset && !wantsTitle) {
         return 0;
     }
     std::vector<std::string> small = {folder.File("a720.mp4"), folder.File("b720.mp4")};
@@ -560,7 +614,7 @@ int main(int argc, char** argv) {
         double peerFrames = 0.0;
     };
     const std::string offset = std::to_string(seconds - 0.5);
-    Case cases[2];
+    Case cases[3];
     cases[0].name = "scaled (two 1280x720 clips, 1 s dissolve)";
     cases[0].wanted = runs("scaled");
     cases[0].realtime = runs("scaled-realtime");
@@ -584,6 +638,19 @@ int main(int argc, char** argv) {
                          "-map", "[v]"};
         cases[1].peerFrames = seconds * 30.0;
     }
+    cases[2].name = "title (1080p clip under the Plain Title)";
+    cases[2].wanted = runs("title");
+    cases[2].realtime = runs("title-realtime");
+    if (wantsTitle) {
+        Resource* title = effects ? effects->plainTitle() : nullptr;
+        cases[2].timeline = std::make_unique<Timeline>(std::vector<std::string>{files[0]}, nullptr, 0.0, false, title);
+        cases[2].ready = cases[2].timeline->titled;
+        // The package's text, font, size (canvas pixels), fill and border, centred as its layout puts it.
+        cases[2].peer = {"-i", files[0], "-vf",
+                         "drawtext=font='DejaVu Sans':text='Title':fontsize=170:fontcolor=white:borderw=2:"
+                         "bordercolor=black:x=(w-text_w)/2:y=(h-text_h)/2-56,format=rgba"};
+        cases[2].peerFrames = seconds * 30.0;
+    }
     for (Case& c : cases) {
         if ((!c.wanted && !c.realtime) || !c.timeline) {
             continue;
@@ -592,13 +659,21 @@ int main(int argc, char** argv) {
             std::printf("%s: not set up (the effect library or the overlay track is missing)\n", c.name);
             continue;
         }
+        if (c.wanted && c.timeline->titled) {
+            CFrameRenderer::setChainFactory(&ChainWithoutKeptTitle::make);
+            const PathRun run = PreviewPath(*c.timeline, 1920, 1080);
+            CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+            std::printf("unpaced preview, %s, 1920x1080 view (peer: every frame through the full chain): %d frames, "
+                        "%.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
+                        c.name, run.frames, run.framesPerSecond, run.displayed, run.processorMs);
+        }
         if (c.wanted) {
             const PathRun run = PreviewPath(*c.timeline, 1920, 1080);
             const double peer = FfmpegGraphFramesPerSecond(c.peer, c.peerFrames);
             std::printf("unpaced preview, %s, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip, %d "
-                        "as one mix of two; %d displayed; %.1f ms processor time a frame); ffmpeg's graph to RGBA: "
-                        "%.1f frames/s; ours %s 30 frames/s\n",
-                        c.name, run.frames, run.framesPerSecond, run.untouched, run.mixed, run.displayed,
+                        "as one mix of two, %d as a clip under a text; %d displayed; %.1f ms processor time a frame); "
+                        "ffmpeg's graph to RGBA: %.1f frames/s; ours %s 30 frames/s\n",
+                        c.name, run.frames, run.framesPerSecond, run.untouched, run.mixed, run.titled, run.displayed,
                         run.processorMs, peer, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
         }
         if (c.realtime) {

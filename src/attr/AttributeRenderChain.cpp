@@ -60,6 +60,16 @@ FrameNode* AttributeRenderChain::unchangedClip(FrameNode* tree) const {
     return const_cast<FrameNode*>(unchangedClipNode(tree));
 }
 
+IClipRenderChain::TitledClip AttributeRenderChain::titledClip(FrameNode* tree) const {
+    const TitledClipNodes found = titledClipNodes(tree);
+    const FrameNode* clip = found.clip != nullptr ? unchangedClipNode(found.clip) : nullptr;
+    if (clip == nullptr) {
+        return {};
+    }
+    // Nodes of the tree's own, handed back as writable as the tree came in.
+    return {const_cast<FrameNode*>(clip), const_cast<FrameNode*>(found.text)};
+}
+
 FrameNode* AttributeRenderChain::colourFilteredClip(FrameNode* tree) const {
     return const_cast<FrameNode*>(colourFilteredClipNode(tree));
 }

@@ -21,6 +21,7 @@ public:
     bool renderColourFilters(FrameNode* clip, const ClipRenderTargets& targets, VideoTexture* picture,
                              VideoTexture* destination, int width, int height) override;
     MixedClips mixedClips(FrameNode* tree) const override;
+    TitledClip titledClip(FrameNode* tree) const override;
     bool layerChangesNothing(const EffectLayer& layer) const override;
 
     // For CFrameRenderer::setChainFactory.

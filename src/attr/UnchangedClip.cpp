@@ -148,6 +148,25 @@ const FrameNode* colourFilteredClipNode(const FrameNode* tree) {
     return untouchedMedia(node, AttributeChange::ColourOnly) ? node : nullptr;
 }
 
+TitledClipNodes titledClipNodes(const FrameNode* tree) {
+    const FrameNode* group = tree;
+    // Groups of one child that change nothing lead to the group of the two tracks.
+    while (group != nullptr && group->isGroup && group->children.size() == 1 &&
+           onlyFullTrackOpacity(group->groupEffects)) {
+        group = group->children.front();
+    }
+    if (group == nullptr || !group->isGroup || group->children.size() != 2 ||
+        !onlyFullTrackOpacity(group->groupEffects) || group->children.front() == nullptr) {
+        return {};
+    }
+    const FrameNode* text = belowPlainGroups(group->children.back());
+    if (text == nullptr || text->textSource == nullptr || text->frame != nullptr || text->skip ||
+        !text->children.empty() || !text->clipEffects.empty() || !onlyFullTrackOpacity(text->groupEffects)) {
+        return {};
+    }
+    return {group->children.front(), text};
+}
+
 MixedClipNodes mixedClipNodes(const FrameNode* tree) {
     // The outgoing clip's track may sit in groups of one child that change nothing.
     const FrameNode* node = belowPlainGroups(tree);

@@ -48,6 +48,17 @@ const FrameNode* colourFilteredClipNode(const FrameNode* tree);
 
 struct EffectLayer;
 
+// A clip under one text: a group (under groups of one child that change nothing) of two children
+// whose layers change nothing, the lower one the clip's track (`clip`, judged by the caller, e.g. by
+// unchangedClipNode), the upper one a text node (a title or subtitle block) that draws its text alone
+// (no children, no picture, no clip effects, group effects of full track opacity at most, not
+// dropped). Both null for any other tree.
+struct TitledClipNodes {
+    const FrameNode* clip = nullptr;
+    const FrameNode* text = nullptr;
+};
+TitledClipNodes titledClipNodes(const FrameNode* tree);
+
 // Two untouched clips that a tree mixes point by point: the outgoing clip's media node, whose group
 // effects are the mix and nothing but full track opacity, and the incoming clip, the mix's one input,
 // which shows its decoded picture unchanged as unchangedClipNode judges. All null for any other tree.

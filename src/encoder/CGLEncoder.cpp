@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "attr/UnchangedClip.h"
 #include "base/CLog.h"
 #include "encoder/EncoderStages.h"
 #include "encoder/OutputMediaFile.h"
@@ -19,8 +20,10 @@ extern "C" {
 #include "gl/CFrameRenderer.h"
 #include "gl/CGLDevice.h"
 #include "gl/GLDeviceFactory.h"
+#include "gl/ISubtitleEntryPoints.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/TexturePool.h"
+#include "gl/TitlePicture.h"
 #include "gl/VideoTexture.h"
 
 namespace {
@@ -182,6 +185,8 @@ void CGLEncoder::reset() {
     judged_ = nullptr;
     counts_ = {};
     stepsWithoutGl_ = 0;
+    title_.reset();
+    titleBlend_.release();
 }
 
 void CGLEncoder::releaseTextures(const std::vector<VideoTexture*>& textures) {
@@ -213,6 +218,12 @@ bool CGLEncoder::ensureDevice() {
 void CGLEncoder::setMixOnProcessor(bool onProcessor) {
     std::lock_guard<std::mutex> guard(lock_);
     mixOnProcessor_ = onProcessor;
+    judged_ = nullptr;
+}
+
+void CGLEncoder::setTitleOnProcessor(bool onProcessor) {
+    std::lock_guard<std::mutex> guard(lock_);
+    titleOnProcessor_ = onProcessor;
     judged_ = nullptr;
 }
 
@@ -251,15 +262,98 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
             } else if (!scaled && mixOnProcessor_) {
                 judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_);
             }
+            if (!judgement_ && titleOnProcessor_) {
+                judgeTitled(tree);
+            }
         }
     }
     return judgement_;
+}
+
+std::string CGLEncoder::titleKey(const FrameNode* text) const {
+    const auto timeMs = static_cast<long long>(text->sourceTime * 1000.0);
+    return ISubtitleEntryPoints::installed()->pictureKey(text->textSource, timeMs, canvasWidth_,
+                                                         canvasHeight_, canvasWidth_, canvasHeight_);
+}
+
+void CGLEncoder::judgeTitled(const FrameNode* tree) {
+    // A text without a picture key (a subtitle document, a title being edited, one not yet drawn at
+    // the canvas size) is drawn alone for each of its frames: still less than compositing them whole,
+    // which reads the canvas back as well and converts it all.
+    const TitledClipNodes found = titledClipNodes(tree);
+    if (found.text == nullptr) {
+        return;
+    }
+    judgement_.picture = encoder::directPicture(found.clip, canvasWidth_, canvasHeight_);
+    if (judgement_.picture == nullptr) {
+        const std::optional<encoder::ScaledPicture> scaled =
+            encoder::scaledPicture(found.clip, canvasWidth_, canvasHeight_);
+        const bool barred = scaled && scaled->barred();
+        if (scaled && scaled->asItIs && (!barred || clearInDirectFormat())) {
+            judgement_.scaled = scaled->picture;
+            if (barred) {
+                judgement_.placed = scaled->placed;
+            }
+        }
+    }
+    if (judgement_) {
+        // The tree's own node: steps hand it to the renderer as the tree came in.
+        judgement_.title = const_cast<FrameNode*>(found.text);
+    }
+}
+
+void CGLEncoder::ensureRenderer() {
+    if (pool_ == nullptr) {
+        pool_ = std::make_unique<TexturePool>();
+    }
+    if (renderer_ == nullptr) {
+        renderer_ = std::make_unique<CFrameRenderer>(true);
+        renderer_->setCanvasSize(canvasWidth_, canvasHeight_);
+        renderer_->setClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
+    }
+}
+
+bool CGLEncoder::blendTitle(AVFrame** frame, FrameNode* text, bool current, bool* drew, std::string* error) {
+    if (title_ == nullptr) {
+        title_ = std::make_unique<TitlePicture>();
+    }
+    // The key before the drawing: it says what the drawing reads.
+    std::string key = titleKey(text);
+    if (!title_->matches(key, canvasWidth_, canvasHeight_)) {
+        glForTextsOnly_ = glForTextsOnly_ || (!current && device_ == nullptr);
+        if (!current && !ensureDevice()) {
+            *error = "No GL context for the export!";
+            return false;
+        }
+        if (!current) {
+            device_->makeCurrent();
+        }
+        ensureRenderer();
+        const bool drawn =
+            renderer_->drawTitle(text, canvasWidth_, canvasHeight_, title_.get(), std::move(key));
+        if (!current) {
+            device_->doneCurrent();
+        }
+        *drew = true;
+        ++counts_.titleDrawn;
+        if (!drawn) {
+            *error = "Drawing title failed!";
+            return false;
+        }
+    }
+    if (!titleBlend_.prepare(*title_, directFormat_) || av_frame_make_writable(*frame) < 0 ||
+        !titleBlend_.blendOnto(*frame)) {
+        *error = "Blending title failed!";
+        return false;
+    }
+    return true;
 }
 
 std::string CGLEncoder::step() {
     std::string error;
     // At most the read-back of the tree composited before and a direct picture, in that order.
     AVFrame* produced[2] = {nullptr, nullptr};
+    bool titleDrew = false;  // a text drawn on GL for the processor's blend
     // A copy: judging the tree to prepare below replaces the judgement held.
     const DirectJudgement direct = directOf(toRender_);
     const bool render = !passThrough_ && toRender_ != nullptr && !direct;
@@ -272,14 +366,8 @@ std::string CGLEncoder::step() {
     } else {
         if (needsGl) {
             device_->makeCurrent();
-            if (pool_ == nullptr) {
-                pool_ = std::make_unique<TexturePool>();
-            }
-            if (renderer_ == nullptr) {
-                renderer_ = std::make_unique<CFrameRenderer>(true);
-                renderer_->setCanvasSize(canvasWidth_, canvasHeight_);
-                renderer_->setClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
-            }
+            ensureRenderer();
+            glForTextsOnly_ = false;
         }
         if (passThrough_) {
             if (toRender_ != nullptr) {
@@ -308,7 +396,7 @@ std::string CGLEncoder::step() {
                 produced[1] = direct_.convert(direct.picture, directFormat_, &error);
                 if (produced[1] != nullptr) {
                     produced[1]->pts = microseconds(toRender_->time);
-                    ++counts_.direct;
+                    ++(direct.title != nullptr ? counts_.titled : counts_.direct);
                 }
             } else if (error.empty() && direct.scaled != nullptr) {
                 produced[1] = direct.placed ? scaler_.convert(direct.scaled, directFormat_, canvasWidth_, canvasHeight_,
@@ -317,7 +405,7 @@ std::string CGLEncoder::step() {
                                                               &error);
                 if (produced[1] != nullptr) {
                     produced[1]->pts = microseconds(toRender_->time);
-                    ++counts_.scaled;
+                    ++(direct.title != nullptr ? counts_.titled : counts_.scaled);
                 }
             } else if (error.empty() && direct.mix) {
                 produced[1] = mixer_.convert(*direct.mix, directFormat_, &error);
@@ -325,6 +413,9 @@ std::string CGLEncoder::step() {
                     produced[1]->pts = microseconds(toRender_->time);
                     ++(direct.mix->to != nullptr ? counts_.mixed : counts_.scaled);
                 }
+            }
+            if (error.empty() && direct.title != nullptr && produced[1] != nullptr) {
+                blendTitle(&produced[1], direct.title, needsGl, &titleDrew, &error);
             }
             if (!direct.mix && toRender_ != nullptr) {
                 // Mixes come in runs (a transition): its canvas goes when the run has ended.
@@ -336,6 +427,8 @@ std::string CGLEncoder::step() {
                 pool_->prepareFrame(toPrepare_);
             }
             device_->doneCurrent();
+            stepsWithoutGl_ = 0;
+        } else if (titleDrew) {
             stepsWithoutGl_ = 0;
         } else if (!passThrough_) {
             noteStepWithoutGl();
@@ -368,7 +461,8 @@ void CGLEncoder::noteStepWithoutGl() {
         return;
     }
     // A texture still out belongs to a tree the feed has not released yet; the pool waits for it.
-    if (++stepsWithoutGl_ < kIdleStepsBeforeRelease || pending_ != nullptr ||
+    const int idleSteps = glForTextsOnly_ ? kIdleStepsAfterTexts : kIdleStepsBeforeRelease;
+    if (++stepsWithoutGl_ < idleSteps || pending_ != nullptr ||
         (pool_ != nullptr && !pool_->allReturned())) {
         return;
     }
@@ -383,6 +477,7 @@ void CGLEncoder::noteStepWithoutGl() {
     }
     device_.reset();
     stepsWithoutGl_ = 0;
+    glForTextsOnly_ = false;
 }
 
 AVFrame* CGLEncoder::readBackFrame(std::string* error) {

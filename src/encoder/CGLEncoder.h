@@ -11,6 +11,11 @@
 // A clip shown unchanged but for its size (enlarged onto the canvas, see ScaledPicture) is scaled on
 // the processor as well: straight into the direct format when it reads as BT.709 limited range,
 // otherwise through RGB as a mix of one side.
+// Either of those two under one text drawn alone (a title over the clip, see titledClipNodes) goes on
+// the same way with the text blended onto the frame on the processor (TitleBlend): the text is drawn
+// on GL alone and read back only when its picture key (ISubtitleEntryPoints::pictureKey) changes, and
+// the kept picture serves every frame after it of the same key (a text without a key is drawn for
+// each of its frames).
 //
 // A step runs on the caller's thread with the encoder's lock held, so `stop` and `reset` wait for
 // a step in progress. The trees are never owned here; the video feed owns them.
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "encoder/DirectFrame.h"
+#include "encoder/TitleBlend.h"
 
 extern "C" {
 struct AVBufferPool;
@@ -37,6 +43,7 @@ class CGLDevice;
 class FrameNode;
 class OutputMediaFile;
 class TexturePool;
+class TitlePicture;
 class VideoTexture;
 
 class CGLEncoder {
@@ -60,15 +67,22 @@ public:
     // Whether point mixes of two untouched clips are drawn on the processor (the default) or
     // composited on GL like any other tree.
     void setMixOnProcessor(bool onProcessor);
+    // Whether a clip under a text is blended on the processor (the default) or composited on GL like
+    // any other tree.
+    void setTitleOnProcessor(bool onProcessor);
 
     // Frames handed on since the last reset: composited on GL, handed on as decoded (direct
     // pictures and pass-through frames), mixed on the processor (mixes of two sides, whatever their
-    // sizes), and one clip scaled onto the canvas on the processor.
+    // sizes), one clip scaled onto the canvas on the processor, and a clip (as decoded or scaled)
+    // under a text blended on the processor; of those last, the frames whose text was drawn on GL
+    // (the first, each whose picture key changed, as an animation's frames, and each without a key).
     struct FrameCounts {
         int64_t composited = 0;
         int64_t direct = 0;
         int64_t mixed = 0;
         int64_t scaled = 0;
+        int64_t titled = 0;
+        int64_t titleDrawn = 0;
     };
     FrameCounts frameCounts();
 
@@ -91,8 +105,11 @@ public:
     // (kIdleStepsBeforeRelease steps, then as soon as no texture is out), so an export whose
     // composited stretch has ended does not carry them to its end. The run is long (five seconds
     // at 30 frames/s) so that making them again, programs included, stays rare.
+    // When the context was made for nothing but drawing texts alone (no tree composited since), they
+    // go after kIdleStepsAfterTexts such steps: a kept text serves the frames after it without GL.
     bool holdsCompositingMemory();
     static constexpr int kIdleStepsBeforeRelease = 150;
+    static constexpr int kIdleStepsAfterTexts = 5;
 
 private:
     // One step with the lock held; returns the error to report, empty when none.
@@ -109,11 +126,22 @@ private:
         const AVFrame* scaled = nullptr;
         std::optional<yuvrgba::PlacedRect> placed;  // of `scaled`, when it leaves bars
         std::optional<encoder::MixedPictures> mix;
+        FrameNode* title = nullptr;  // a text over `picture` or `scaled`, blended on the processor
         explicit operator bool() const { return picture != nullptr || scaled != nullptr || mix.has_value(); }
     };
     // The judgement of `tree` (empty when it is composited). A tree is judged once, when it is
     // prepared: its textures are uploaded or not by that judgement, whatever changes after.
     const DirectJudgement& directOf(const FrameNode* tree);
+    // The judgement of a clip under a text (`judgement_` left empty for any other tree).
+    void judgeTitled(const FrameNode* tree);
+    // The text's picture key at the canvas size (empty: no key).
+    std::string titleKey(const FrameNode* text) const;
+    // Blends the text onto `frame` (made writable first), drawing it on GL when the kept picture is not
+    // of its key (`current`: the step has the context current already; `*drew` then set). False, with
+    // the reason in `error`, when it cannot.
+    bool blendTitle(AVFrame** frame, FrameNode* text, bool current, bool* drew, std::string* error);
+    // Makes the texture pool and the renderer (the context current).
+    void ensureRenderer();
     // An RGBA canvas frame whose memory comes from the read-back pool.
     AVFrame* readBackFrame(std::string* error);
     // Counts a step without GL and lets the compositing memory go after enough of them in a row.
@@ -143,12 +171,16 @@ private:
     bool passThrough_ = false;
     int directFormat_ = -1;
     bool mixOnProcessor_ = true;
+    bool titleOnProcessor_ = true;
+    bool glForTextsOnly_ = false;  // the context has drawn nothing but texts alone since it was made
     const FrameNode* judged_ = nullptr;  // the tree judged last, and how it goes on
     DirectJudgement judgement_;
     encoder::DirectFrameConverter direct_;
     encoder::DirectFrameConverter scaler_;
     encoder::MixedFrameConverter mixer_;
     encoder::CompositeFrameConverter composite_;
+    std::unique_ptr<TitlePicture> title_;  // the kept text picture of titled frames
+    encoder::TitleBlend titleBlend_;
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;
     int stepsWithoutGl_ = 0;

@@ -142,6 +142,10 @@ void CVideoEncoder::setDirectFormat(int pixelFormat) { gl_->setDirectFormat(pixe
 
 void CVideoEncoder::setMixOnProcessor(bool onProcessor) { gl_->setMixOnProcessor(onProcessor); }
 
+void CVideoEncoder::setTitleOnProcessor(bool onProcessor) {
+    gl_->setTitleOnProcessor(onProcessor);
+}
+
 CGLEncoder::FrameCounts CVideoEncoder::frameCounts() { return gl_->frameCounts(); }
 
 bool CVideoEncoder::holdsCompositingMemory() { return gl_->holdsCompositingMemory(); }

@@ -48,6 +48,8 @@ public:
     void setDirectFormat(int pixelFormat);
     // See CGLEncoder::setMixOnProcessor.
     void setMixOnProcessor(bool onProcessor);
+    // See CGLEncoder::setTitleOnProcessor.
+    void setTitleOnProcessor(bool onProcessor);
     CGLEncoder::FrameCounts frameCounts();
     // Whether the compositor holds its GL memory (see CGLEncoder::holdsCompositingMemory).
     bool holdsCompositingMemory();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -12,9 +13,10 @@
 #include "frame/FrameNode.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/IClipRenderChain.h"
+#include "gl/ISubtitleEntryPoints.h"
 #include "gl/MixedClipsPass.h"
 #include "gl/SharedEffectDraw.h"
-#include "gl/ISubtitleEntryPoints.h"
+#include "gl/TitlePicture.h"
 #include "gl/TransitionMix.h"
 #include "gl/VideoTexture.h"
 #include "gl/color_util.h"
@@ -120,7 +122,8 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     output_->allocateRGBA(width, height);
     // An untouched clip covers the whole output with an opaque picture: nothing to clear beneath it.
     const bool direct = node != nullptr && !node->isEmpty() &&
-                        (drawUnchangedClip(node) || drawMixedClips(node) || drawColourFilteredClip(node));
+                        (drawUnchangedClip(node) || drawMixedClips(node) || drawColourFilteredClip(node) ||
+                         drawTitledClip(node));
     if (!direct && !mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
         CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be cleared");
         return false;
@@ -335,6 +338,75 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
     const bool drawn = mixPass_->draw(quadVertexArray(), sides[0], sides[1], weights, mix->colour);
     mainFbo_->unbind(true);
     return drawn;
+}
+
+bool CFrameRenderer::drawTitle(FrameNode* text, int width, int height, TitlePicture* into, std::string key) {
+    if (into == nullptr) {
+        return false;
+    }
+    if (text == nullptr || text->textSource == nullptr || width <= 0 || height <= 0) {
+        into->release();
+        return false;
+    }
+    if (this->width() != width || this->height() != height) {
+        setViewport(width, height, scale());
+    }
+    // As drawNode draws a text: into the text target, cleared to its colour, at the target's size.
+    workC_->allocateRGBA(width, height);
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+    textFbo_->getClearColor(&r, &g, &b, &a);
+    if (!textFbo_->bind(workC_.get(), true, true, r, g, b, a)) {
+        into->release();
+        return false;
+    }
+    const auto timeMs = static_cast<long long>(text->sourceTime * 1000.0);
+    const int answer = subtitles_->rendering(assRendererSlot(), titleRendererSlot(), text->textSource, 0,
+                                             timeMs, width, height, canvasWidth_, canvasHeight_);
+    uint8_t* bytes = nullptr;
+    size_t length = 0;
+    const bool read = workC_->readPixelsAlloc(&bytes, &length);
+    textFbo_->unbind(true);
+    if (answer == 1 && !readBack_ && subtitleRefresh_) {
+        subtitleRefresh_(text);
+    }
+    const bool taken = read && length == static_cast<size_t>(width) * static_cast<size_t>(height) * 4 &&
+                       into->take(bytes, width, height, std::move(key));
+    std::free(bytes);
+    if (!taken) {
+        into->release();
+    }
+    return taken;
+}
+
+bool CFrameRenderer::drawTitledClip(FrameNode* tree) {
+    // The export blends its kept text on its encoder's frames; the controls' masks show other pictures.
+    if (readBack_ || !chain_ || ctrlMask_ != 0xffff) {
+        return false;
+    }
+    const IClipRenderChain::TitledClip titled = chain_->titledClip(tree);
+    const AVFrame* picture = titled.clip != nullptr ? outputSizedPicture(titled.clip, 0) : nullptr;
+    if (picture == nullptr || titled.text == nullptr) {
+        return false;
+    }
+    const auto timeMs = static_cast<long long>(titled.text->sourceTime * 1000.0);
+    std::string key = subtitles_->pictureKey(titled.text->textSource, timeMs, width(), height(), canvasWidth_,
+                                             canvasHeight_);
+    if (key.empty()) {
+        return false;  // drawn each frame with its clip
+    }
+    if (!title_) {
+        title_ = std::make_unique<TitlePicture>();
+    }
+    if (!title_->matches(key, width(), height()) &&
+        !drawTitle(titled.text, width(), height(), title_.get(), key)) {
+        return false;
+    }
+    output_->allocateRGBA(width(), height());
+    return output_->fillFromYuv(picture, eightBitColour(titled.clip->colour, titled.clip->frame->format),
+                                *title_);
 }
 
 void CFrameRenderer::renderPreview(int width, int height) {

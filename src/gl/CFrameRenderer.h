@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "gl/CGLPainter.h"
 #include "gl/IClipRenderChain.h"
@@ -18,6 +19,7 @@ class MixedClipsPass;
 class FrameNode;
 class ISubtitleEntryPoints;
 class TextSource;
+class TitlePicture;
 class VideoTexture;
 
 class CFrameRenderer : public CGLPainter {
@@ -48,6 +50,11 @@ public:
     // read-back on, its read-back could not be started: then the output holds no new frame.
     bool render(FrameNode* node, int width, int height, const OverlayFn& overlay, double scale);
 
+    // Draws the text node's text alone, as a composite draws it before blending it over the layers
+    // below, at width x height and reads it back into `into` with `key` (the entry points' picture
+    // key the caller took before the drawing). False, `into` emptied, when it cannot be drawn.
+    bool drawTitle(FrameNode* text, int width, int height, TitlePicture* into, std::string key);
+
     VideoTexture* getOutputTexture(FrameBufferObject** fbo = nullptr) const;
     VideoTexture* getPreviewTexture(FrameBufferObject** fbo = nullptr) const;
     void swapOutput();
@@ -62,6 +69,11 @@ private:
     // converted and mixed in one pass, straight into the output at the output's size (preview and
     // export). False (nothing drawn) for any other tree.
     bool drawMixedClips(FrameNode* tree);
+    // A tree of an untouched clip under a text drawn alone (the preview only): the clip's picture at
+    // the output's size converted on the processor with the text's kept picture blended over it; the
+    // text is drawn again only when its picture key changes. False (nothing drawn) for any other tree
+    // and for a text without a key.
+    bool drawTitledClip(FrameNode* tree);
     // A tree that shows one clip changed by nothing but colour filters that work pixel by pixel: the
     // picture is converted once at the output's size, then the filters run at that size, the last one
     // straight into the output (preview and export). False (the output untouched) for any other tree.
@@ -109,6 +121,7 @@ private:
     std::unique_ptr<IClipRenderChain> chain_;
     std::unique_ptr<MixedClipsPass> mixPass_;  // made on the first mixed frame
     yuvrgba::PictureEnlarger enlargers_[2];    // a clip's (or each mixed side's) enlarged picture
+    std::unique_ptr<TitlePicture> title_;      // the preview's kept text picture (drawTitledClip)
     std::shared_ptr<ISubtitleEntryPoints> subtitles_;
     SubtitleRefreshFn subtitleRefresh_;
     bool readBack_ = false;

@@ -69,6 +69,14 @@ public:
         std::optional<TransitionMix> weights;  // the point mix `mix` states
     };
     virtual MixedClips mixedClips(FrameNode* /*tree*/) const { return {}; }
+    // A clip shown unchanged as unchangedClip judges under one text node that draws its text alone
+    // (attr/UnchangedClip.h, titledClipNodes); both null for any other tree. The renderer may then
+    // draw the clip's picture straight into its output and blend a kept picture of the text over it.
+    struct TitledClip {
+        FrameNode* clip = nullptr;
+        FrameNode* text = nullptr;
+    };
+    virtual TitledClip titledClip(FrameNode* /*tree*/) const { return {}; }
     // Whether drawing the layer leaves every pixel of its input as it is (the track's opacity at full
     // strength), so that the renderer may leave the pass out.
     virtual bool layerChangesNothing(const EffectLayer& /*layer*/) const { return false; }

@@ -26,6 +26,12 @@ public:
                           int /*canvasHeight*/) {
         return 0;
     }
+    // A key of what `rendering` would draw with the same arguments: the same non-empty key, the same
+    // picture. Empty when that cannot be vouched for (every frame is then to be drawn). Needs no context.
+    virtual std::string pictureKey(const TextSource* /*source*/, long long /*timeMs*/, int /*width*/,
+                                   int /*height*/, int /*canvasWidth*/, int /*canvasHeight*/) {
+        return {};
+    }
     virtual bool isEditable(const TextSource* /*source*/) { return false; }
     virtual SubtitleFrame getFrame(const TextSource* /*source*/, long long /*timeMs*/) { return {}; }
     // The same two questions for a title attribute, as the preview's controls ask them: whether the

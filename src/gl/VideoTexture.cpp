@@ -5,6 +5,7 @@
 
 #include "frame/CColorParameter.h"
 #include "frame/FrameNode.h"
+#include "gl/TitlePicture.h"
 #include "gl/YuvToRgba.h"
 
 extern "C" {
@@ -337,6 +338,21 @@ bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colo
     const std::array<float, 16> matrix = yuvrgba::matrixFor(colour);
     return fillConverted([&](uint8_t* out, size_t stride, int first, int rows) {
         return yuvrgba::convert(frame, matrix, out, static_cast<int>(stride), first, rows);
+    });
+}
+
+bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour,
+                               const TitlePicture& title) {
+    if (!takesPicture(frame) || title.width() != width_ || title.height() != height_) {
+        return false;
+    }
+    const std::array<float, 16> matrix = yuvrgba::matrixFor(colour);
+    return fillConverted([&](uint8_t* out, size_t stride, int first, int rows) {
+        if (!yuvrgba::convert(frame, matrix, out, static_cast<int>(stride), first, rows)) {
+            return false;
+        }
+        title.blendRows(out, stride, first, rows);
+        return true;
     });
 }
 

@@ -20,6 +20,7 @@
 
 class CColorParameter;
 class FrameNode;
+class TitlePicture;
 struct AVFrame;
 
 enum VideoTextureType : int32_t {
@@ -74,6 +75,9 @@ public:
     // on the processor as read with `colour` (see YuvToRgba.h); what the NV12 program draws texel for
     // pixel. False, the picture untouched, when the frame or the picture's size does not fit.
     bool fillFromYuv(const AVFrame* frame, const CColorParameter& colour);
+    // The same with `title` (a kept text picture of this size) blended over it, as the compositor
+    // blends a text over the clip below. False, the picture untouched, when the sizes do not fit.
+    bool fillFromYuv(const AVFrame* frame, const CColorParameter& colour, const TitlePicture& title);
     // Fills this RGBA picture with two such frames converted the same way and mixed point by point:
     // `from` x weights[0] + `to` x weights[1] + `colour` x weights[2], rounded to the nearest level.
     // False, the picture untouched, when a frame or the picture's size does not fit.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat4x4.hpp>
+#include <type_traits>
 
 #include "base/CLog.h"
 #include "base/JsonMember.h"
@@ -748,6 +748,64 @@ int MarkAttributeImpl::render(RendererPriv** slot, int framebuffer, std::uint64_
               grown.width / static_cast<float>(_canvasSize[0]), grown.height / static_cast<float>(_canvasSize[1])};
     updateZoomMatrix();
     return 1;
+}
+
+namespace {
+
+// Appends the bytes of a plain value.
+template <class T>
+void appendBytes(std::string& key, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    key.append(reinterpret_cast<const char*>(&value), sizeof(value));
+}
+
+}  // namespace
+
+std::string MarkAttributeImpl::pictureKey(std::uint64_t timeMs, const SubtitleRenderSize& size) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Editing draws the caret and the selection; typing may grow the box during the render; a render at
+    // another size first sets the box and the scale up for it: each of those draws what no key says.
+    if (!_textView || _textView->isEditing() || _textView->typed() || size.targetWidth != _targetSize[0] ||
+        size.targetHeight != _targetSize[1] || size.canvasWidth != _canvasSize[0] ||
+        size.canvasHeight != _canvasSize[1] || size.targetWidth <= 0 || size.targetHeight <= 0) {
+        return {};
+    }
+    const TextView& view = *_textView;
+    std::string key;
+    key.reserve(256 + view.characters().size() * 96);
+    appendBytes(key, size);
+    appendBytes(key, _zoom);
+    const auto [kind, progress] = animationAt(static_cast<double>(timeMs));
+    appendBytes(key, kind);
+    appendBytes(key, progress);
+    appendBytes(key, view.frame());
+    appendBytes(key, view.angle());
+    appendBytes(key, view.scale());
+    appendBytes(key, view.modelMatrix());
+    appendBytes(key, view.textAlign());
+    appendBytes(key, view.charSpace());
+    appendBytes(key, view.lineSpace());
+    appendBytes(key, view.characters().size());
+    for (const StyledChar& c : view.characters()) {
+        appendBytes(key, c.codePoint());
+        appendBytes(key, c.fontSize());
+        appendBytes(key, c.shadowType());
+        appendBytes(key, c.fontName().size());
+        key.append(c.fontName());
+        for (const auto& vertex : c.vertices) {
+            // The style each corner carries (the positions come from the layout of what is above).
+            appendBytes(key, vertex.textColor);
+            appendBytes(key, vertex.borderColor);
+            appendBytes(key, vertex.borderSize);
+            appendBytes(key, vertex.borderBlur);
+            appendBytes(key, vertex.shadowColor);
+            appendBytes(key, vertex.shadowX);
+            appendBytes(key, vertex.shadowY);
+            appendBytes(key, vertex.shadowSize);
+            appendBytes(key, vertex.shadowBlur);
+        }
+    }
+    return key;
 }
 
 void MarkAttributeImpl::clearRenderer() {

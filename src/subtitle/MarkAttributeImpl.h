@@ -70,6 +70,9 @@ public:
     IMarkProperty* markProperty() override;
     int render(RendererPriv** slot, int framebuffer, std::uint64_t timeMs, const SubtitleRenderSize& size) override;
     void clearRenderer() override;
+    // Empty while the text is edited or typed into, before the first render at `size`, or without a
+    // text box; else the size, zoom, animation state, box and every character with its style.
+    std::string pictureKey(std::uint64_t timeMs, const SubtitleRenderSize& size) override;
     std::u16string currentContent() override;
     int inFilter() override;
     void setInFilter(int filter) override;

@@ -70,6 +70,9 @@ public:
     int render(RendererPriv** slot, int framebuffer, std::uint64_t timeMs, const SubtitleRenderSize& size) {
         return impl_->render(slot, framebuffer, timeMs, size);
     }
+    std::string pictureKey(std::uint64_t timeMs, const SubtitleRenderSize& size) {
+        return impl_->pictureKey(timeMs, size);
+    }
     std::u16string currentContent() { return impl_->currentContent(); }
     // Calls every listener with code 0.
     void sendRefresh() { NotifyListeners(ATTRIBUTE_CHANGE_OTHER); }

@@ -79,6 +79,12 @@ public:
         return 0;
     }
     virtual void clearRenderer() {}
+    // A key of everything render reads to draw the frame at timeMs at `size`: two calls that give the
+    // same non-empty key draw the same picture. Empty when the implementation cannot vouch for that
+    // (then every frame is to be drawn).
+    virtual std::string pictureKey(std::uint64_t /*timeMs*/, const SubtitleRenderSize& /*size*/) {
+        return {};
+    }
     virtual std::u16string currentContent() { return {}; }
     virtual int inFilter() { return 0; }
     virtual void setInFilter(int /*filter*/) {}

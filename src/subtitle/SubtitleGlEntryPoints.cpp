@@ -57,6 +57,12 @@ public:
         // The renderer has bound its text target: draw into the bound framebuffer.
         return SubtitleRendering(slotOf(assSlot), slotOf(titleSlot), attribute, 0, ms, &size);
     }
+    std::string pictureKey(const TextSource* source, long long timeMs, int width, int height, int canvasWidth,
+                           int canvasHeight) override {
+        const auto ms = timeMs > 0 ? static_cast<std::uint64_t>(timeMs) : 0u;
+        const SubtitleRenderSize size{width, height, canvasWidth, canvasHeight};
+        return SubtitlePictureKey(attributeOf(source), ms, &size);
+    }
     bool isEditable(const TextSource* source) override { return SubtitleIsEditable(attributeOf(source)); }
     SubtitleFrame getFrame(const TextSource* source, long long /*timeMs*/) override {
         return SubtitleGetFrame(attributeOf(source));

@@ -92,6 +92,12 @@ int SubtitleRendering(RendererPriv** assSlot, RendererPriv** titleSlot, ObjectAt
 
 void SubtitleReleaseGLResources(ObjectAttribute* /*attribute*/) {}
 
+std::string SubtitlePictureKey(ObjectAttribute* attribute, std::uint64_t timeMs,
+                               const SubtitleRenderSize* size) {
+    SubtitleAttribute* subtitle = subtitleOf(attribute);
+    return subtitle != nullptr && size != nullptr ? subtitle->pictureKey(timeMs, *size) : std::string();
+}
+
 bool SubtitleIsEditable(ObjectAttribute* attribute) {
     SubtitleAttribute* subtitle = subtitleOf(attribute);
     return subtitle != nullptr && subtitle->isEditable();

@@ -35,6 +35,10 @@ ObjectAttribute* CreateSubtitleFileAttribute(Resource* resource, const std::stri
 int SubtitleRendering(RendererPriv** assSlot, RendererPriv** titleSlot, ObjectAttribute* attribute,
                       int framebuffer, std::uint64_t timeMs, const SubtitleRenderSize* size);
 void SubtitleReleaseGLResources(ObjectAttribute* attribute);
+// The implementation's key of what SubtitleRendering would draw (SubtitleAttributeBase::pictureKey);
+// empty for a null or foreign attribute. Any thread.
+std::string SubtitlePictureKey(ObjectAttribute* attribute, std::uint64_t timeMs,
+                               const SubtitleRenderSize* size);
 bool SubtitleIsEditable(ObjectAttribute* attribute);
 void SubtitleBeginEditing(ObjectAttribute* attribute);
 void SubtitleEndEditing(ObjectAttribute* attribute);

@@ -1,8 +1,8 @@
 #pragma once
 // The real clip chain, counting the media nodes it renders in full and its colour-filter runs. Each
 // short way the renderer may take (an untouched clip, a mix of two, a clip changed only by colour
-// filters) is named only where it is switched on; with all of them off the renderer composites every
-// tree through the chain, which gives the reference picture.
+// filters, a clip under a title) is named only where it is switched on; with all of them off the renderer
+// composites every tree through the chain, which gives the reference picture.
 
 #include "attr/AttributeRenderChain.h"
 #include "gl/IClipRenderChain.h"
@@ -11,6 +11,7 @@ struct ShortWays {
     bool unchanged = false;
     bool mixed = false;
     bool colour = false;
+    bool titled = false;
 };
 
 class CountingChain : public IClipRenderChain {
@@ -25,6 +26,9 @@ public:
         return ways_.unchanged ? real_.unchangedClip(tree) : nullptr;
     }
     MixedClips mixedClips(FrameNode* tree) const override { return ways_.mixed ? real_.mixedClips(tree) : MixedClips{}; }
+    TitledClip titledClip(FrameNode* tree) const override {
+        return ways_.titled ? real_.titledClip(tree) : TitledClip{};
+    }
     FrameNode* colourFilteredClip(FrameNode* tree) const override {
         return ways_.colour ? real_.colourFilteredClip(tree) : nullptr;
     }
