@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "encoder/DirectFrame.h"
+#include "encoder/LayeredFrame.h"
 
 extern "C" {
 struct AVBufferPool;
@@ -69,6 +70,7 @@ public:
         int64_t direct = 0;
         int64_t mixed = 0;
         int64_t scaled = 0;
+        int64_t layered = 0;  // drawn on the processor in layers (a sharpened clip, an inset)
     };
     FrameCounts frameCounts();
 
@@ -109,7 +111,10 @@ private:
         const AVFrame* scaled = nullptr;
         std::optional<yuvrgba::PlacedRect> placed;  // of `scaled`, when it leaves bars
         std::optional<encoder::MixedPictures> mix;
-        explicit operator bool() const { return picture != nullptr || scaled != nullptr || mix.has_value(); }
+        std::optional<layered::Layers> layers;
+        explicit operator bool() const {
+            return picture != nullptr || scaled != nullptr || mix.has_value() || layers.has_value();
+        }
     };
     // The judgement of `tree` (empty when it is composited). A tree is judged once, when it is
     // prepared: its textures are uploaded or not by that judgement, whatever changes after.
@@ -148,6 +153,7 @@ private:
     encoder::DirectFrameConverter direct_;
     encoder::DirectFrameConverter scaler_;
     encoder::MixedFrameConverter mixer_;
+    encoder::LayeredFrameConverter layerer_;
     encoder::CompositeFrameConverter composite_;
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;
