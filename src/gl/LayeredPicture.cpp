@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -29,6 +35,233 @@ inline uint8_t toByte(float levels) {
     return static_cast<uint8_t>(std::clamp(levels, 0.0f, 255.0f) + 0.5f);
 }
 
+// The row kernels are plain loops the compiler turns into vector instructions (AVX2 where the
+// processor has it, chosen by a plain test on first use as in yuvrgba). Never contracted into fused
+// multiply-adds: the GL passes round each product.
+#if defined(__GNUC__) && !defined(__clang__)
+#define FW_LAYER_VECTORIZE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#define FW_LAYER_AVX2 __attribute__((target("avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define FW_LAYER_VECTORIZE
+#define FW_LAYER_AVX2
+#endif
+
+bool hasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+// The horizontal blur of the samples [from, to) of a row of RGBA levels whose `Taps` neighbours each
+// side all lie inside: the weighted sum, rounded to a byte as the scratch texture holds it.
+// sum + the taps 1..Taps either side of `at` (`step` samples apart), weighed, in the pass's order.
+template <int... I>
+inline __attribute__((always_inline)) float addTaps(float sum, const uint8_t* __restrict at, ptrdiff_t step,
+                                                     const float* w, std::integer_sequence<int, I...>) {
+    ((sum += (static_cast<float>(at[-(I + 1) * step]) + static_cast<float>(at[(I + 1) * step])) * w[I + 1]), ...);
+    return sum;
+}
+
+// A level in float to the byte GL stores: clamped, rounded to the nearest.
+inline __attribute__((always_inline)) uint8_t storedByte(float levels) {
+    const float clamped = levels < 0.0f ? 0.0f : (levels > 255.0f ? 255.0f : levels);
+    return static_cast<uint8_t>(static_cast<int>(clamped + 0.5f));
+}
+
+template <int Taps>
+inline __attribute__((always_inline)) void blurInsideBody(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                                           int from, int to, const float* __restrict w) {
+    for (int k = from; k < to; ++k) {
+        const float sum = addTaps(static_cast<float>(in[k]) * w[0], in + k, 4, w, std::make_integer_sequence<int, Taps>{});
+        out[k] = storedByte(sum);
+    }
+}
+
+// sum + the rows 1..Taps either side of rows[centre] at sample k, weighed, in the pass's order.
+template <int... I>
+inline __attribute__((always_inline)) float addRows(float sum, const uint8_t* __restrict const* rows, int centre, int k,
+                                                     const float* w, std::integer_sequence<int, I...>) {
+    ((sum += (static_cast<float>(rows[centre - (I + 1)][k]) + static_cast<float>(rows[centre + (I + 1)][k])) * w[I + 1]),
+     ...);
+    return sum;
+}
+
+// Row `row`'s mask from its source row and the blurred rows around it (`rows[Taps + i]` is row
+// row + i, mirrored at the picture's edges): the vertical blur in float, the source's difference to it
+// scaled and added where the source's weighted brightness exceeds the threshold, clamped, rounded.
+template <int Taps>
+inline __attribute__((always_inline)) void combineBody(const uint8_t* __restrict src, const uint8_t* const* rowsIn,
+                                                        int width, const float* __restrict wIn, float scale,
+                                                        float threshold, uint8_t* __restrict out) {
+    // Local copies: the loop then knows that neither the row pointers nor the weights change.
+    const uint8_t* __restrict rows[2 * Taps + 1];
+    for (int i = 0; i <= 2 * Taps; ++i) {
+        rows[i] = rowsIn[i];
+    }
+    float w[Taps + 1];
+    for (int i = 0; i <= Taps; ++i) {
+        w[i] = wIn[i];
+    }
+    for (int x = 0; x < width; ++x) {
+        const int k = 4 * x;
+        float blur[3];
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            blur[c] = addRows(static_cast<float>(rows[Taps][k + c]) * w[0], rows, Taps, k + c, w,
+                              std::make_integer_sequence<int, Taps>{});
+        }
+        const float r = src[k];
+        const float g = src[k + 1];
+        const float b = src[k + 2];
+        const float a = src[k + 3];
+        const bool bright = (r * 0.299f + g * 0.587f + b * 0.114f) * (a / 255.0f) > threshold;
+        const float values[3] = {r, g, b};
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            // Computed for every pixel, chosen after: a conversion under a condition keeps the loop scalar.
+            const uint8_t masked = storedByte(values[c] + (values[c] - blur[c]) * scale);
+            out[k + c] = bright ? masked : src[k + c];
+        }
+        out[k + 3] = src[k + 3];
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define FW_LAYER_INTRINSICS 1
+// Eight samples as floats, eight floats (already clamped and offset by a half) back to bytes.
+__attribute__((target("avx2"))) inline __m256 loadLevels(const uint8_t* at) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+}
+
+__attribute__((target("avx2"))) inline __m256i roundedLevels(__m256 levels) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(levels, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5f)));
+}
+
+__attribute__((target("avx2"))) inline void storeBytes(uint8_t* at, __m256i values) {
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(words, words));
+}
+
+// The blur's inside, eight samples at a time, each in the scalar loop's order of operations.
+template <int Taps>
+__attribute__((target("avx2"))) void blurInsideAvx2(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
+    __m256 weights[Taps + 1];
+    for (int i = 0; i <= Taps; ++i) {
+        weights[i] = _mm256_set1_ps(w[i]);
+    }
+    int k = from;
+    for (; k + 8 <= to; k += 8) {
+        __m256 sum = _mm256_mul_ps(loadLevels(in + k), weights[0]);
+        for (int i = 1; i <= Taps; ++i) {
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_add_ps(loadLevels(in + k - 4 * i), loadLevels(in + k + 4 * i)),
+                                                   weights[i]));
+        }
+        storeBytes(out + k, roundedLevels(sum));
+    }
+    blurInsideBody<Taps>(in, out, k, to, w);
+}
+
+// The mask, two pixels (eight samples) at a time, each in the scalar loop's order of operations.
+template <int Taps>
+__attribute__((target("avx2"))) void combineAvx2(const uint8_t* src, const uint8_t* const* rows, int width,
+                                                 const float* w, float scale, float threshold, uint8_t* out) {
+    __m256 weights[Taps + 1];
+    for (int i = 0; i <= Taps; ++i) {
+        weights[i] = _mm256_set1_ps(w[i]);
+    }
+    const __m256 coefficients = _mm256_setr_ps(0.299f, 0.587f, 0.114f, 0.0f, 0.299f, 0.587f, 0.114f, 0.0f);
+    const __m256 scaleVector = _mm256_set1_ps(scale);
+    const __m256 thresholdVector = _mm256_set1_ps(threshold);
+    const __m256 opaque = _mm256_set1_ps(255.0f);
+    const __m256i colourLanes = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {
+        const int k = 4 * x;
+        __m256 blur = _mm256_mul_ps(loadLevels(rows[Taps] + k), weights[0]);
+        for (int i = 1; i <= Taps; ++i) {
+            blur = _mm256_add_ps(
+                blur, _mm256_mul_ps(_mm256_add_ps(loadLevels(rows[Taps - i] + k), loadLevels(rows[Taps + i] + k)), weights[i]));
+        }
+        const __m256 values = loadLevels(src + k);
+        // Each pixel's weighted brightness: (r * 0.299 + g * 0.587) + b * 0.114, times its alpha / 255.
+        const __m256 products = _mm256_mul_ps(values, coefficients);
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(products, _mm256_permute_ps(products, 0x01)),
+                                         _mm256_permute_ps(products, 0x02));
+        const __m256 luma = _mm256_mul_ps(_mm256_permute_ps(sum, 0x00),
+                                          _mm256_div_ps(_mm256_permute_ps(values, 0xFF), opaque));
+        const __m256i bright = _mm256_and_si256(
+            _mm256_castps_si256(_mm256_cmp_ps(luma, thresholdVector, _CMP_GT_OQ)), colourLanes);
+        const __m256i masked = roundedLevels(
+            _mm256_add_ps(values, _mm256_mul_ps(_mm256_sub_ps(values, blur), scaleVector)));
+        const __m256i kept = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k)));
+        storeBytes(out + k, _mm256_blendv_epi8(kept, masked, bright));
+    }
+    if (x < width) {
+        const uint8_t* rest[2 * Taps + 1];
+        for (int i = 0; i <= 2 * Taps; ++i) {
+            rest[i] = rows[i] + 4 * x;
+        }
+        combineBody<Taps>(src + 4 * x, rest, width - x, w, scale, threshold, out + 4 * x);
+    }
+}
+#endif
+
+template <int Taps>
+FW_LAYER_VECTORIZE void blurInsidePlain(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
+    blurInsideBody<Taps>(in, out, from, to, w);
+}
+
+template <int Taps>
+FW_LAYER_VECTORIZE void combinePlain(const uint8_t* src, const uint8_t* const* rows, int width, const float* w,
+                                     float scale, float threshold, uint8_t* out) {
+    combineBody<Taps>(src, rows, width, w, scale, threshold, out);
+}
+
+
+template <int Taps>
+void blurInside(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (hasAvx2()) {
+        blurInsideAvx2<Taps>(in, out, from, to, w);
+        return;
+    }
+#endif
+    blurInsidePlain<Taps>(in, out, from, to, w);
+}
+
+template <int Taps>
+void combine(const uint8_t* src, const uint8_t* const* rows, int width, const float* w, float scale, float threshold,
+             uint8_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (hasAvx2()) {
+        combineAvx2<Taps>(src, rows, width, w, scale, threshold, out);
+        return;
+    }
+#endif
+    combinePlain<Taps>(src, rows, width, w, scale, threshold, out);
+}
+
+// Calls `run(std::integral_constant<int, taps>)` for taps 1..10.
+template <typename Run>
+void withTaps(int taps, Run run) {
+    switch (taps) {
+        case 1: run(std::integral_constant<int, 1>{}); break;
+        case 2: run(std::integral_constant<int, 2>{}); break;
+        case 3: run(std::integral_constant<int, 3>{}); break;
+        case 4: run(std::integral_constant<int, 4>{}); break;
+        case 5: run(std::integral_constant<int, 5>{}); break;
+        case 6: run(std::integral_constant<int, 6>{}); break;
+        case 7: run(std::integral_constant<int, 7>{}); break;
+        case 8: run(std::integral_constant<int, 8>{}); break;
+        case 9: run(std::integral_constant<int, 9>{}); break;
+        default: run(std::integral_constant<int, 10>{}); break;
+    }
+}
+
 // The horizontal blur of one row of RGBA levels: each sample the weighted sum of its `taps`
 // neighbours either side (mirrored at the edges), rounded to a byte as the scratch texture holds it.
 void blurRow(const uint8_t* in, uint8_t* out, int width, const Sharpening& sharpen) {
@@ -48,61 +281,27 @@ void blurRow(const uint8_t* in, uint8_t* out, int width, const Sharpening& sharp
     for (int x = 0; x < inner; ++x) {
         edge(x);
     }
-    // The columns whose taps all lie inside: one loop over the samples, which the compiler vectorises.
     const int from = inner * 4;
     const int to = std::max(from, (width - taps) * 4);
-    for (int k = from; k < to; ++k) {
-        float sum = static_cast<float>(in[k]) * w[0];
-        for (int i = 1; i <= taps; ++i) {
-            sum += (static_cast<float>(in[k - 4 * i]) + static_cast<float>(in[k + 4 * i])) * w[i];
-        }
-        out[k] = static_cast<uint8_t>(std::clamp(sum, 0.0f, 255.0f) + 0.5f);
-    }
+    withTaps(taps, [&](auto constant) { blurInside<decltype(constant)::value>(in, out, from, to, w); });
     for (int x = std::max(inner, width - taps); x < width; ++x) {
         edge(x);
     }
 }
 
-// Row `row` of the mask: the vertical blur of the blurred rows around it (mirrored at the edges, in
-// float), the source's difference to it scaled and added where the source is bright enough.
-void combineRow(const uint8_t* source, const uint8_t* blurred, size_t stride, int row, int width, int height,
-                const Sharpening& sharpen, uint8_t* out, std::vector<float>& blur) {
+// Row `row` of the sharpened picture.
+void combineRow(const uint8_t* source, const uint8_t* blurred, size_t stride, int row, int height, int width,
+                const Sharpening& sharpen, uint8_t* out) {
     const int taps = sharpen.taps;
-    const float* w = sharpen.weights.data();
-    const size_t samples = static_cast<size_t>(width) * 4;
-    blur.resize(samples);
-    const uint8_t* centre = blurred + stride * static_cast<size_t>(row);
-    for (size_t k = 0; k < samples; ++k) {
-        blur[k] = static_cast<float>(centre[k]) * w[0];
+    const uint8_t* rows[2 * 10 + 1] = {};
+    for (int i = -taps; i <= taps; ++i) {
+        rows[taps + i] = blurred + stride * static_cast<size_t>(mirrored(row + i, height));
     }
-    for (int i = 1; i <= taps; ++i) {
-        const uint8_t* below = blurred + stride * static_cast<size_t>(mirrored(row - i, height));
-        const uint8_t* above = blurred + stride * static_cast<size_t>(mirrored(row + i, height));
-        const float weight = w[i];
-        for (size_t k = 0; k < samples; ++k) {
-            blur[k] += (static_cast<float>(below[k]) + static_cast<float>(above[k])) * weight;
-        }
-    }
-    const uint8_t* src = source + stride * static_cast<size_t>(row);
     const float scale = sharpen.amount / 100.0f;
-    for (int x = 0; x < width; ++x) {
-        const uint8_t* s = src + x * 4;
-        const float* b = blur.data() + x * 4;
-        uint8_t* o = out + x * 4;
-        const float luma = static_cast<float>(s[0]) * 0.299f + static_cast<float>(s[1]) * 0.587f +
-                           static_cast<float>(s[2]) * 0.114f;
-        if (luma * (static_cast<float>(s[3]) / 255.0f) > sharpen.threshold) {
-            for (int c = 0; c < 3; ++c) {
-                const float v = static_cast<float>(s[c]);
-                o[c] = toByte(v + (v - b[c]) * scale);
-            }
-        } else {
-            o[0] = s[0];
-            o[1] = s[1];
-            o[2] = s[2];
-        }
-        o[3] = s[3];
-    }
+    withTaps(taps, [&](auto constant) {
+        combine<decltype(constant)::value>(source + stride * static_cast<size_t>(row), rows, width,
+                                           sharpen.weights.data(), scale, sharpen.threshold, out);
+    });
 }
 
 // A linear sample (GL_LINEAR, mirrored repeat) of an RGBA picture at normalised (u, v), in levels.
@@ -127,6 +326,40 @@ std::array<float, 4> linearSample(const uint8_t* picture, int width, int height,
         out[static_cast<size_t>(c)] = top * (1.0f - b) + bottom * b;
     }
     return out;
+}
+
+// out[k] = the four rows' samples k weighed and summed, in the pass's order.
+inline __attribute__((always_inline)) void weighRowsBody(const uint8_t* const* rows, const float* weights,
+                                                          size_t count, float* __restrict out) {
+    const uint8_t* __restrict in[4] = {rows[0], rows[1], rows[2], rows[3]};
+    const float w[4] = {weights[0], weights[1], weights[2], weights[3]};
+    for (size_t k = 0; k < count; ++k) {
+        float sum = static_cast<float>(in[0][k]) * w[0];
+        sum += static_cast<float>(in[1][k]) * w[1];
+        sum += static_cast<float>(in[2][k]) * w[2];
+        sum += static_cast<float>(in[3][k]) * w[3];
+        out[k] = sum;
+    }
+}
+
+FW_LAYER_VECTORIZE void weighRowsPlain(const uint8_t* const* in, const float* w, size_t count, float* out) {
+    weighRowsBody(in, w, count, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+FW_LAYER_AVX2 void weighRowsAvx2(const uint8_t* const* in, const float* w, size_t count, float* out) {
+    weighRowsBody(in, w, count, out);
+}
+#endif
+
+void weighRows(const uint8_t* const* in, const float* w, size_t count, float* out) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (hasAvx2()) {
+        weighRowsAvx2(in, w, count, out);
+        return;
+    }
+#endif
+    weighRowsPlain(in, w, count, out);
 }
 
 // The base transform's triangular kernel: 1 - |x| / 2.
@@ -169,16 +402,15 @@ void shrinkRows(const uint8_t* source, int sourceWidth, int sourceHeight, Shrink
         const float position = (static_cast<float>(j) + 0.5f) / static_cast<float>(height) * static_cast<float>(sourceHeight);
         const float base = std::floor(position);
         const float b = position - base;
-        std::fill(column.begin(), column.end(), 0.0f);
         float rowWeights = 0.0f;
+        const uint8_t* in[4] = {};
+        float weights[4] = {};
         for (int n = -1; n <= 2; ++n) {
-            const float weight = triangular(b - static_cast<float>(n));
-            rowWeights += weight;
-            const uint8_t* in = source + sourceStride * static_cast<size_t>(mirrored(static_cast<int>(base) + n, sourceHeight));
-            for (size_t k = 0; k < sourceStride; ++k) {
-                column[k] += static_cast<float>(in[k]) * weight;
-            }
+            weights[n + 1] = triangular(b - static_cast<float>(n));
+            rowWeights += weights[n + 1];
+            in[n + 1] = source + sourceStride * static_cast<size_t>(mirrored(static_cast<int>(base) + n, sourceHeight));
         }
+        weighRows(in, weights, sourceStride, column.data());
         uint8_t* row = out + outStride * static_cast<size_t>(j - first);
         for (int i = 0; i < width; ++i) {
             const std::array<float, 4>& wx = weightX[static_cast<size_t>(i)];
@@ -248,10 +480,9 @@ bool LayerPainter::drawSharpened(const Layers& layers, uint8_t* out, int outStri
         return false;
     }
     return yuvrgba::inSlices(height, [&](int first, int rows) {
-        std::vector<float> blur;
         for (int row = first; row < first + rows; ++row) {
-            combineRow(source_.data(), blurred_.data(), stride, row, width, height, sharpen,
-                       out + static_cast<ptrdiff_t>(row) * outStride, blur);
+            combineRow(source_.data(), blurred_.data(), stride, row, height, width, sharpen,
+                       out + static_cast<ptrdiff_t>(row) * outStride);
         }
         return true;
     });
