@@ -21,6 +21,8 @@ public:
     bool renderColourFilters(FrameNode* clip, const ClipRenderTargets& targets, VideoTexture* picture,
                              VideoTexture* destination, int width, int height) override;
     MixedClips mixedClips(FrameNode* tree) const override;
+    std::optional<layered::Layers> layeredClips(const FrameNode* tree, int canvasWidth,
+                                                int canvasHeight) const override;
     bool layerChangesNothing(const EffectLayer& layer) const override;
 
     // For CFrameRenderer::setChainFactory.
