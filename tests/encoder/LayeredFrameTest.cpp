@@ -241,6 +241,17 @@ TEST(DirectPicture, LayersCarryThePlacementAndTheKernels) {
     }
 }
 
+// The clips' real chain, counting the clips it renders through its passes.
+int gChainRenders = 0;
+class CountingChain : public AttributeRenderChain {
+public:
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
+        ++gChainRenders;
+        return AttributeRenderChain::render(node, targets, w, h);
+    }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<CountingChain>(); }
+};
+
 class LayeredFrame : public GlFixture {
 protected:
     void SetUp() override {
@@ -273,6 +284,27 @@ protected:
             renderer_->swapOutput();  // the rendered output, which the read-back swapped away
             pixels = readTexture(renderer_->getOutputTexture());
         }
+        std::vector<VideoTexture*> textures;
+        tree->collectTextures(textures);
+        for (VideoTexture* texture : textures) {
+            pool_->release(texture);
+        }
+        return pixels;
+    }
+
+    // What the preview shows of the tree in a canvas-sized view (`chainRenders`: how many clips went
+    // through the chain's passes).
+    std::vector<uint8_t> previewed(FrameNode* tree, int* chainRenders) {
+        CFrameRenderer preview(false, CountingChain::make());
+        preview.setCanvasSize(kW, kH);
+        preview.setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        pool_->prepareFrame(tree);
+        gChainRenders = 0;
+        std::vector<uint8_t> pixels;
+        if (preview.render(tree, kW, kH, {}, 1.0)) {
+            pixels = readTexture(preview.getOutputTexture());
+        }
+        *chainRenders = gChainRenders;
         std::vector<VideoTexture*> textures;
         tree->collectTextures(textures);
         for (VideoTexture* texture : textures) {
@@ -367,6 +399,40 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
         }
         FrameNode::deleteNode(&tree);
     }
+}
+
+// The preview of such a tree in a view of the canvas's size is drawn on the processor (no clip through
+// the chain's passes) and shows the compositor's picture within the same tolerances; in a smaller
+// view the chain draws it.
+TEST_F(LayeredFrame, ThePreviewDrawsLayersOnTheProcessorAtTheCanvasSize) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+    std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
+    bottom->setSharpenEnable(true);
+    Place(*top, 0.16, 0.75, 0.75);
+    FrameNode* tree = TwoLayers(MediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder_.Path()), bottom.get()),
+                                MediaNode(gradientFrame(AV_PIX_FMT_NV12, kW, kH), top.get()));
+    ASSERT_NE(tree->children[0]->frame, nullptr);
+    const std::vector<uint8_t> gl = composited(tree);
+    int chainRenders = -1;
+    const std::vector<uint8_t> preview = previewed(tree, &chainRenders);
+    EXPECT_EQ(chainRenders, 0) << "a clip went through the chain";
+    ASSERT_EQ(preview.size(), gl.size());
+    EXPECT_LE(compareFlatAreas(gl, preview, kW, kH, 2).largest, 1);
+    EXPECT_LT(comparePictures(gl, preview).mean, 0.1);
+    // A view of half the canvas: the chain draws both clips.
+    CFrameRenderer small(false, CountingChain::make());
+    small.setCanvasSize(kW, kH);
+    pool_->prepareFrame(tree);
+    gChainRenders = 0;
+    EXPECT_TRUE(small.render(tree, kW / 2, kH / 2, {}, 1.0));
+    EXPECT_EQ(gChainRenders, 2);
+    std::vector<VideoTexture*> textures;
+    tree->collectTextures(textures);
+    for (VideoTexture* texture : textures) {
+        pool_->release(texture);
+    }
+    FrameNode::deleteNode(&tree);
 }
 
 // A picture that cannot be drawn so is refused, never drawn half: an inset outside the canvas, a
