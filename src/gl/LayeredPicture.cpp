@@ -387,16 +387,21 @@ void shrinkRows(const uint8_t* source, int sourceWidth, int sourceHeight, Shrink
     // Triangular: 4 x 4 nearest taps at -1..2 texels from the texel under the pixel's centre, weighed
     // K(m - a) K(n - b) and normalised; the weights being a product, rows first, then columns.
     std::vector<float> column(sourceStride);
-    std::vector<int> baseX(static_cast<size_t>(width));
+    // Per output column: its four source columns (mirrored, as sample offsets) and weights, and the
+    // weights' sum.
+    std::vector<std::array<int, 4>> tapsX(static_cast<size_t>(width));
     std::vector<std::array<float, 4>> weightX(static_cast<size_t>(width));
+    std::vector<float> sumX(static_cast<size_t>(width));
     for (int i = 0; i < width; ++i) {
         const float position = (static_cast<float>(i) + 0.5f) / static_cast<float>(width) * static_cast<float>(sourceWidth);
         const float base = std::floor(position);
         const float a = position - base;
-        baseX[static_cast<size_t>(i)] = static_cast<int>(base);
+        std::array<float, 4>& wx = weightX[static_cast<size_t>(i)];
         for (int m = -1; m <= 2; ++m) {
-            weightX[static_cast<size_t>(i)][static_cast<size_t>(m + 1)] = triangular(static_cast<float>(m) - a);
+            wx[static_cast<size_t>(m + 1)] = triangular(static_cast<float>(m) - a);
+            tapsX[static_cast<size_t>(i)][static_cast<size_t>(m + 1)] = 4 * mirrored(static_cast<int>(base) + m, sourceWidth);
         }
+        sumX[static_cast<size_t>(i)] = wx[0] + wx[1] + wx[2] + wx[3];
     }
     for (int j = first; j < first + count; ++j) {
         const float position = (static_cast<float>(j) + 0.5f) / static_cast<float>(height) * static_cast<float>(sourceHeight);
@@ -414,17 +419,31 @@ void shrinkRows(const uint8_t* source, int sourceWidth, int sourceHeight, Shrink
         uint8_t* row = out + outStride * static_cast<size_t>(j - first);
         for (int i = 0; i < width; ++i) {
             const std::array<float, 4>& wx = weightX[static_cast<size_t>(i)];
-            const float total = (wx[0] + wx[1] + wx[2] + wx[3]) * rowWeights;
+            const std::array<int, 4>& taps = tapsX[static_cast<size_t>(i)];
+            const float total = sumX[static_cast<size_t>(i)] * rowWeights;
+#if defined(__x86_64__)
+            // The pixel's four samples at once, in the scalar order of operations.
+            __m128 sum = _mm_mul_ps(_mm_loadu_ps(column.data() + taps[0]), _mm_set1_ps(wx[0]));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(column.data() + taps[1]), _mm_set1_ps(wx[1])));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(column.data() + taps[2]), _mm_set1_ps(wx[2])));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(column.data() + taps[3]), _mm_set1_ps(wx[3])));
+            const __m128 levels = _mm_div_ps(sum, _mm_set1_ps(total));
+            const __m128 clamped = _mm_min_ps(_mm_max_ps(levels, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+            const __m128i values = _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(0.5f)));
+            const __m128i words = _mm_packs_epi32(values, values);
+            const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+            std::memcpy(row + i * 4, &bytes, 4);
+#else
             float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
             for (int m = 0; m < 4; ++m) {
-                const int x = mirrored(baseX[static_cast<size_t>(i)] + m - 1, sourceWidth);
                 for (int k = 0; k < 4; ++k) {
-                    sum[k] += column[static_cast<size_t>(x) * 4 + static_cast<size_t>(k)] * wx[static_cast<size_t>(m)];
+                    sum[k] += column[static_cast<size_t>(taps[static_cast<size_t>(m)] + k)] * wx[static_cast<size_t>(m)];
                 }
             }
             for (int k = 0; k < 4; ++k) {
                 row[i * 4 + k] = toByte(sum[k] / total);
             }
+#endif
         }
     }
 }
