@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -35,9 +36,10 @@ inline uint8_t toByte(float levels) {
     return static_cast<uint8_t>(std::clamp(levels, 0.0f, 255.0f) + 0.5f);
 }
 
-// The row kernels are plain loops the compiler turns into vector instructions (AVX2 where the
-// processor has it, chosen by a plain test on first use as in yuvrgba). Never contracted into fused
-// multiply-adds: the GL passes round each product.
+// The scalar row kernels (other processors, the ends of rows) and the shrink's row weighing are plain
+// loops the compiler vectorises; the blur and the mask have AVX2 versions written out. The version is
+// chosen by a plain test on first use, as in yuvrgba. Nothing is contracted into fused multiply-adds:
+// the GL passes round each product, and every version keeps the scalar loop's order of operations.
 #if defined(__GNUC__) && !defined(__clang__)
 #define FW_LAYER_VECTORIZE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
 #define FW_LAYER_AVX2 __attribute__((target("avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
@@ -55,8 +57,6 @@ bool hasAvx2() {
 #endif
 }
 
-// The horizontal blur of the samples [from, to) of a row of RGBA levels whose `Taps` neighbours each
-// side all lie inside: the weighted sum, rounded to a byte as the scratch texture holds it.
 // sum + the taps 1..Taps either side of `at` (`step` samples apart), weighed, in the pass's order.
 template <int... I>
 inline __attribute__((always_inline)) float addTaps(float sum, const uint8_t* __restrict at, ptrdiff_t step,
@@ -71,6 +71,8 @@ inline __attribute__((always_inline)) uint8_t storedByte(float levels) {
     return static_cast<uint8_t>(static_cast<int>(clamped + 0.5f));
 }
 
+// The horizontal blur of the samples [from, to) of a row of RGBA levels whose `Taps` neighbours each
+// side all lie inside: the weighted sum, rounded to a byte as the scratch texture holds it.
 template <int Taps>
 inline __attribute__((always_inline)) void blurInsideBody(const uint8_t* __restrict in, uint8_t* __restrict out,
                                                            int from, int to, const float* __restrict w) {
