@@ -3,7 +3,8 @@
 // AAC 192 kbit/s 48 kHz) and the program reports wall time, frames per second and peak memory.
 // When the project is a case made by --make-case and the tools are installed, the peers run on the
 // same clips in the same run and their figures are printed beside ours, with the count of frames
-// that took each of our paths (composited on GL, mixed on the processor, handed on as decoded):
+// that took each of our paths (composited on GL, mixed, scaled or drawn in layers on the processor,
+// handed on as decoded):
 //   untouched  two 1080p clips joined by a 1 s dissolve: ffmpeg with xfade and acrossfade, melt with
 //              a luma mix, and ffmpeg's concat without a transition (the floor). Target: faster than
 //              ffmpeg-xfade and melt, within 1.15x of the plain concat.
@@ -706,9 +707,10 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
     PrintFigure(ours);
     std::printf("%-34s %7.1f MiB resident before the export\n", "", rssBeforeKb / 1024.0);
     std::printf("%-34s %lld frames composited on GL, %lld mixed on the processor, %lld scaled on the processor, "
-                "%lld handed on as decoded\n",
+                "%lld drawn in layers on the processor, %lld handed on as decoded\n",
                 "", static_cast<long long>(counts.composited), static_cast<long long>(counts.mixed),
-                static_cast<long long>(counts.scaled), static_cast<long long>(counts.direct));
+                static_cast<long long>(counts.scaled), static_cast<long long>(counts.layered),
+                static_cast<long long>(counts.direct));
     std::printf("%-34s %lld under a text blended on the processor (its text drawn on GL for %lld of them)\n", "",
                 static_cast<long long>(counts.titled), static_cast<long long>(counts.titleDrawn));
     std::printf("%-34s %s options:%s\n", "", encoderName.c_str(), options.c_str());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "attr/CVideoAttribute.h"
+#include "attr/LayeredClips.h"
 #include "attr/UnchangedClip.h"
 #include "frame/FrameNode.h"
 #include "vfilter/CBaseTransform.h"
@@ -100,4 +101,13 @@ bool AttributeRenderChain::renderColourFilters(FrameNode* clip, const ClipRender
 IClipRenderChain::MixedClips AttributeRenderChain::mixedClips(FrameNode* tree) const {
     const MixedClipNodes found = mixedClipNodes(tree);
     return {const_cast<FrameNode*>(found.from), const_cast<FrameNode*>(found.to), found.mix, found.weights};
+}
+
+std::optional<layered::Layers> AttributeRenderChain::layeredClips(const FrameNode* tree, int canvasWidth,
+                                                                  int canvasHeight) const {
+    std::optional<LayeredClipNodes> found = layeredClipNodes(tree, canvasWidth, canvasHeight);
+    if (!found) {
+        return std::nullopt;
+    }
+    return found->layers;
 }

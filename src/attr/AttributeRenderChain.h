@@ -22,6 +22,8 @@ public:
                              VideoTexture* destination, int width, int height) override;
     MixedClips mixedClips(FrameNode* tree) const override;
     TitledClip titledClip(FrameNode* tree) const override;
+    std::optional<layered::Layers> layeredClips(const FrameNode* tree, int canvasWidth,
+                                                int canvasHeight) const override;
     bool layerChangesNothing(const EffectLayer& layer) const override;
 
     // For CFrameRenderer::setChainFactory.

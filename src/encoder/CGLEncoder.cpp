@@ -261,6 +261,9 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
                 judgement_.mix = alone;
             } else if (!scaled && mixOnProcessor_) {
                 judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_);
+                if (!judgement_.mix) {
+                    judgement_.layers = encoder::directLayers(tree, canvasWidth_, canvasHeight_);
+                }
             }
             if (!judgement_ && titleOnProcessor_) {
                 judgeTitled(tree);
@@ -413,6 +416,12 @@ std::string CGLEncoder::step() {
                     produced[1]->pts = microseconds(toRender_->time);
                     ++(direct.mix->to != nullptr ? counts_.mixed : counts_.scaled);
                 }
+            } else if (error.empty() && direct.layers) {
+                produced[1] = layerer_.convert(*direct.layers, directFormat_, &error);
+                if (produced[1] != nullptr) {
+                    produced[1]->pts = microseconds(toRender_->time);
+                    ++counts_.layered;
+                }
             }
             if (error.empty() && direct.title != nullptr && produced[1] != nullptr) {
                 blendTitle(&produced[1], direct.title, needsGl, &titleDrew, &error);
@@ -420,6 +429,9 @@ std::string CGLEncoder::step() {
             if (!direct.mix && toRender_ != nullptr) {
                 // Mixes come in runs (a transition): its canvas goes when the run has ended.
                 mixer_.release();
+            }
+            if (!direct.layers && toRender_ != nullptr) {
+                layerer_.release();
             }
         }
         if (needsGl) {

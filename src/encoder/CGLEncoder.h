@@ -32,6 +32,7 @@
 
 #include "encoder/DirectFrame.h"
 #include "encoder/TitleBlend.h"
+#include "encoder/LayeredFrame.h"
 
 extern "C" {
 struct AVBufferPool;
@@ -83,6 +84,7 @@ public:
         int64_t scaled = 0;
         int64_t titled = 0;
         int64_t titleDrawn = 0;
+        int64_t layered = 0;  // drawn on the processor in layers (a sharpened clip, an inset)
     };
     FrameCounts frameCounts();
 
@@ -127,7 +129,10 @@ private:
         std::optional<yuvrgba::PlacedRect> placed;  // of `scaled`, when it leaves bars
         std::optional<encoder::MixedPictures> mix;
         FrameNode* title = nullptr;  // a text over `picture` or `scaled`, blended on the processor
-        explicit operator bool() const { return picture != nullptr || scaled != nullptr || mix.has_value(); }
+        std::optional<layered::Layers> layers;
+        explicit operator bool() const {
+            return picture != nullptr || scaled != nullptr || mix.has_value() || layers.has_value();
+        }
     };
     // The judgement of `tree` (empty when it is composited). A tree is judged once, when it is
     // prepared: its textures are uploaded or not by that judgement, whatever changes after.
@@ -178,6 +183,7 @@ private:
     encoder::DirectFrameConverter direct_;
     encoder::DirectFrameConverter scaler_;
     encoder::MixedFrameConverter mixer_;
+    encoder::LayeredFrameConverter layerer_;
     encoder::CompositeFrameConverter composite_;
     std::unique_ptr<TitlePicture> title_;  // the kept text picture of titled frames
     encoder::TitleBlend titleBlend_;

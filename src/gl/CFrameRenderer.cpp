@@ -123,7 +123,7 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     // An untouched clip covers the whole output with an opaque picture: nothing to clear beneath it.
     const bool direct = node != nullptr && !node->isEmpty() &&
                         (drawUnchangedClip(node) || drawMixedClips(node) || drawColourFilteredClip(node) ||
-                         drawTitledClip(node));
+                         drawTitledClip(node) || drawLayeredClips(node));
     if (!direct && !mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
         CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be cleared");
         return false;
@@ -272,6 +272,23 @@ bool CFrameRenderer::drawColourFilteredClip(FrameNode* tree) {
     }
     return chain_->renderColourFilters(clip, clipTargets(nullptr, output_.get()), workA_.get(), output_.get(),
                                        width(), height());
+}
+
+bool CFrameRenderer::drawLayeredClips(FrameNode* tree) {
+    if (readBack_ || !chain_ || ctrlMask_ != 0xffff || width() != canvasWidth_ || height() != canvasHeight_) {
+        return false;
+    }
+    const std::optional<layered::Layers> layers = chain_->layeredClips(tree, canvasWidth_, canvasHeight_);
+    if (!layers) {
+        return false;
+    }
+    const size_t stride = static_cast<size_t>(canvasWidth_) * 4;
+    layerPixels_.resize(stride * static_cast<size_t>(canvasHeight_));
+    if (!layerPainter_.draw(*layers, layerPixels_.data(), static_cast<int>(stride))) {
+        return false;
+    }
+    output_->allocateRGBA(width(), height());
+    return output_->fillFromPixels(layerPixels_.data(), canvasWidth_, canvasHeight_);
 }
 
 ClipRenderTargets CFrameRenderer::clipTargets(VideoTexture* source, VideoTexture* target) {

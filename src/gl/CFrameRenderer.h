@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gl/CGLPainter.h"
 #include "gl/IClipRenderChain.h"
@@ -78,6 +79,11 @@ private:
     // picture is converted once at the output's size, then the filters run at that size, the last one
     // straight into the output (preview and export). False (the output untouched) for any other tree.
     bool drawColourFilteredClip(FrameNode* tree);
+    // A tree of a canvas-sized clip at most sharpened and an opaque inset placed on whole pixels over
+    // it (IClipRenderChain::layeredClips), the output at the canvas's size: the preview draws it on
+    // the processor straight into the output (the export draws such frames before its renderer).
+    // False (the output untouched) for any other tree.
+    bool drawLayeredClips(FrameNode* tree);
     // The uploaded picture of a clip the single passes may draw (YUV 4:2:0 no larger than the canvas
     // and magnified at most twice; `eightBit` says which depth), else null. Given `filled`, an 8-bit
     // picture of the output's own size is converted on the processor straight into `fillTarget` (the
@@ -122,6 +128,8 @@ private:
     std::unique_ptr<MixedClipsPass> mixPass_;  // made on the first mixed frame
     yuvrgba::PictureEnlarger enlargers_[2];    // a clip's (or each mixed side's) enlarged picture
     std::unique_ptr<TitlePicture> title_;      // the preview's kept text picture (drawTitledClip)
+    layered::LayerPainter layerPainter_;       // the preview's layered frames
+    std::vector<uint8_t> layerPixels_;
     std::shared_ptr<ISubtitleEntryPoints> subtitles_;
     SubtitleRefreshFn subtitleRefresh_;
     bool readBack_ = false;

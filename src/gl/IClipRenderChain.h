@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "gl/LayeredPicture.h"
 #include "gl/TransitionMix.h"
 
 class CGLPainter;
@@ -80,4 +81,10 @@ public:
     // Whether drawing the layer leaves every pixel of its input as it is (the track's opacity at full
     // strength), so that the renderer may leave the pass out.
     virtual bool layerChangesNothing(const EffectLayer& /*layer*/) const { return false; }
+    // The layers of a tree the processor draws as the chain would on a canvasWidth x canvasHeight
+    // output (see gl/LayeredPicture.h), else none.
+    virtual std::optional<layered::Layers> layeredClips(const FrameNode* /*tree*/, int /*canvasWidth*/,
+                                                        int /*canvasHeight*/) const {
+        return std::nullopt;
+    }
 };

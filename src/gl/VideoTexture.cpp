@@ -331,6 +331,16 @@ bool VideoTexture::fillConverted(const std::function<bool(uint8_t* out, size_t s
     return true;
 }
 
+bool VideoTexture::fillFromPixels(const uint8_t* pixels, int width, int height) {
+    if (pixels == nullptr || mainTexture_ == 0 || layout_ != VTT_RGBA || width != width_ || height != height_) {
+        return false;
+    }
+    specify(mainTexture_, GL_RGBA, width_, height_, pixels, width_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    empty_ = false;
+    return true;
+}
+
 bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour) {
     if (!takesPicture(frame)) {
         return false;

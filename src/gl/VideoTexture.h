@@ -84,6 +84,9 @@ public:
     bool fillFromMix(const AVFrame* from, const CColorParameter& fromColour, const AVFrame* to,
                      const CColorParameter& toColour, const std::array<float, 3>& weights,
                      const std::array<float, 3>& colour);
+    // Fills this RGBA picture with one drawn on the processor: width x height RGBA, bottom row first,
+    // rows packed. False, the picture untouched, when the sizes differ or this is no RGBA picture.
+    bool fillFromPixels(const uint8_t* pixels, int width, int height);
     // Empty again; every texture becomes RGBA 0x0 and every buffer 0 bytes, names kept.
     void reset();
 

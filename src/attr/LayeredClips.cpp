@@ -1,0 +1,215 @@
+#include "attr/LayeredClips.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "attr/CVideoAttribute.h"
+#include "attr/UnchangedClip.h"
+#include "frame/FrameNode.h"
+#include "gl/YuvToRgba.h"
+#include "gl/color_util.h"
+#include "vfilter/CBaseTransform.h"
+#include "vfilter/CSharpen.h"
+#include "vfilter/CVideoTransformer.h"
+
+namespace {
+
+constexpr double kExact = 1e-9;
+// How near a placement must come to whole pixels (and the shown size to the shrunk one) for the
+// transformer's linear sampling to read texel for pixel.
+constexpr double kWholePixel = 1e-3;
+
+// The media node under groups of one child that change nothing, its own group effects full track
+// opacity at most, a convertible picture shown in its own shape and nothing else; else null.
+const FrameNode* layerNode(const FrameNode* tree) {
+    const FrameNode* node = tree;
+    while (node != nullptr && node->isGroup) {
+        if (node->children.size() != 1 || !std::all_of(node->groupEffects.begin(), node->groupEffects.end(),
+                                                       isFullTrackOpacity)) {
+            return nullptr;
+        }
+        node = node->children.front();
+    }
+    if (node == nullptr || node->frame == nullptr || node->skip || node->textSource != nullptr ||
+        !node->clipEffects.empty() || !node->children.empty() || node->rotation != 0 || !node->shownInOwnShape() ||
+        !yuvrgba::convertible(node->frame) ||
+        !std::all_of(node->groupEffects.begin(), node->groupEffects.end(), isFullTrackOpacity)) {
+        return nullptr;
+    }
+    return node;
+}
+
+// Whether the attribute's filters are its base transform (upright, its own kernel), its transformer
+// and, when `sharpen` is given, its unsharp mask (reported there); nothing else may draw.
+bool onlyPlacement(const CVideoAttribute& attribute, bool* sharpen) {
+    const CBaseTransform* base = attribute.getBaseTransform();
+    const CVideoTransformer* transformer = attribute.getTransformer();
+    if (base == nullptr || transformer == nullptr || base->getAngle() != 0 ||
+        CBaseTransform::getScaleFunctionOverride() != 0 ||
+        std::abs(std::remainder(transformer->getAngle(), 360.0)) >= kExact) {
+        return false;
+    }
+    for (const CVideoProperty* filter : attribute.getFilters()) {
+        if (filter == base || filter == transformer || !filter->isValid()) {
+            continue;
+        }
+        if (sharpen != nullptr && filter == attribute.getSharpen()) {
+            *sharpen = true;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+layered::Sharpening sharpeningOf(const CSharpen& filter) {
+    layered::Sharpening sharpen;
+    const int radius = CSharpen::boundedRadius(filter.getValueRange(CSharpen::kRadius, nullptr, nullptr, nullptr, nullptr, nullptr));
+    const auto weights = CSharpen::kernelWeights(radius);
+    for (size_t i = 0; i < sharpen.weights.size() && i < weights.size(); ++i) {
+        sharpen.weights[i] = static_cast<float>(weights[i]);
+    }
+    sharpen.taps = radius;
+    sharpen.amount = static_cast<float>(filter.getValueRange(CSharpen::kAmount, nullptr, nullptr, nullptr, nullptr, nullptr));
+    sharpen.threshold =
+        static_cast<float>(filter.getValueRange(CSharpen::kThreshold, nullptr, nullptr, nullptr, nullptr, nullptr));
+    return sharpen;
+}
+
+// The bottom layer: the canvas's size over the whole canvas, at most sharpened.
+bool bottomLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layered::Layers* layers) {
+    if (node->frame->width != canvasWidth || node->frame->height != canvasHeight) {
+        return false;
+    }
+    layers->picture = node->frame;
+    layers->matrix = yuvrgba::matrixFor(eightBitColour(node->colour, node->frame->format));
+    if (node->videoAttribute == nullptr) {
+        return true;
+    }
+    const CVideoAttribute& attribute = *node->videoAttribute;
+    bool sharpened = false;
+    if (!onlyPlacement(attribute, &sharpened)) {
+        return false;
+    }
+    const CVideoTransformer& transformer = *attribute.getTransformer();
+    const auto [x, y] = transformer.getCenter();
+    const auto [width, height] = transformer.getSize();
+    if (transformer.isOverlay() || std::abs(width - 1.0) >= kExact || std::abs(height - 1.0) >= kExact ||
+        std::abs(x - 0.5) >= kExact || std::abs(y - 0.5) >= kExact) {
+        return false;
+    }
+    if (sharpened) {
+        layers->sharpen = sharpeningOf(*attribute.getSharpen());
+    }
+    return true;
+}
+
+// Whether `value` lies on a whole number, given in `whole`.
+bool onWhole(double value, int* whole) {
+    const double rounded = std::round(value);
+    *whole = static_cast<int>(rounded);
+    return std::abs(value - rounded) < kWholePixel;
+}
+
+// The inset layer: placed by its transformer as layered::Inset describes.
+bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layered::Inset* inset) {
+    if (node->videoAttribute == nullptr) {
+        return false;
+    }
+    const CVideoAttribute& attribute = *node->videoAttribute;
+    const CVideoTransformer& transformer = *attribute.getTransformer();
+    if (!onlyPlacement(attribute, nullptr) || !transformer.isBaseInfoInited() || transformer.sizeX <= 0.0 ||
+        transformer.sizeY <= 0.0) {
+        return false;
+    }
+    const int width = node->frame->width;
+    const int height = node->frame->height;
+    // The base transform's choice for this frame, made on a copy as its pass makes it.
+    CBaseTransform base(*attribute.getBaseTransform());
+    base.updateScale(width, height, &transformer, canvasWidth, canvasHeight, kCtrlMaskFull);
+    layered::Shrink shrink = layered::Shrink::None;
+    int shownWidth = width;
+    int shownHeight = height;
+    if (base.getRatio() < 1.0f) {
+        if (base.getMode() == CBaseTransform::Linear) {
+            shrink = layered::Shrink::Linear;
+        } else if (base.getMode() == CBaseTransform::BiCubicTriangular) {
+            shrink = layered::Shrink::Triangular;
+        } else {
+            return false;
+        }
+        std::tie(shownWidth, shownHeight) = layered::shrunkSize(width, height, base.getRatio());
+    }
+    if (transformer.scaleProgramIndex(kCtrlMaskFull, shownWidth, shownHeight, canvasWidth, canvasHeight) !=
+        CBaseTransform::Linear) {
+        return false;
+    }
+    const auto [centreX, centreY] = transformer.animatedCenter(node->blockTime);
+    int left = 0;
+    int bottom = 0;
+    int placedWidth = 0;
+    int placedHeight = 0;
+    if (!onWhole((centreX - transformer.sizeX / 2.0) * canvasWidth, &left) ||
+        !onWhole((centreY - transformer.sizeY / 2.0) * canvasHeight, &bottom) ||
+        !onWhole(transformer.sizeX * canvasWidth, &placedWidth) ||
+        !onWhole(transformer.sizeY * canvasHeight, &placedHeight) || placedWidth != shownWidth ||
+        placedHeight != shownHeight || left < 0 || bottom < 0 || left + placedWidth > canvasWidth ||
+        bottom + placedHeight > canvasHeight || (placedWidth == canvasWidth && placedHeight == canvasHeight)) {
+        return false;
+    }
+    inset->picture = node->frame;
+    inset->matrix = yuvrgba::matrixFor(eightBitColour(node->colour, node->frame->format));
+    inset->shrink = shrink;
+    inset->width = shownWidth;
+    inset->height = shownHeight;
+    inset->left = left;
+    inset->bottom = bottom;
+    return true;
+}
+
+}  // namespace
+
+std::optional<LayeredClipNodes> layeredClipNodes(const FrameNode* tree, int canvasWidth, int canvasHeight) {
+    // Groups of one child that change nothing, then either one clip or a group of two drawn straight
+    // onto the canvas (no layers of its own).
+    const FrameNode* node = tree;
+    while (node != nullptr && node->isGroup && node->children.size() == 1 &&
+           std::all_of(node->groupEffects.begin(), node->groupEffects.end(), isFullTrackOpacity)) {
+        node = node->children.front();
+    }
+    if (node == nullptr || canvasWidth <= 0 || canvasHeight <= 0) {
+        return std::nullopt;
+    }
+    LayeredClipNodes found;
+    const FrameNode* top = nullptr;
+    if (node->isGroup) {
+        if (node->children.size() != 2 || !node->groupEffects.empty()) {
+            return std::nullopt;
+        }
+        found.bottom = layerNode(node->children[0]);
+        top = layerNode(node->children[1]);
+        if (top == nullptr) {
+            return std::nullopt;
+        }
+    } else {
+        found.bottom = layerNode(node);
+    }
+    if (found.bottom == nullptr || !bottomLayer(found.bottom, canvasWidth, canvasHeight, &found.layers)) {
+        return std::nullopt;
+    }
+    if (top != nullptr) {
+        layered::Inset inset;
+        if (!insetLayer(top, canvasWidth, canvasHeight, &inset)) {
+            return std::nullopt;
+        }
+        found.inset = top;
+        found.layers.inset = inset;
+    } else if (!found.layers.sharpen) {
+        return std::nullopt;  // an untouched clip alone
+    }
+    return found;
+}

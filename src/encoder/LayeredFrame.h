@@ -1,0 +1,46 @@
+#pragma once
+// Export frames of one or two clip layers drawn on the processor (see attr/LayeredClips.h and
+// gl/LayeredPicture.h): a canvas-sized clip at most sharpened, with or without an opaque inset placed
+// on whole pixels over it. The RGBA picture is drawn as the compositor draws it, then converted as a
+// read-back is (CompositeFrameConverter), so such a frame needs no GL context, no uploads and no
+// read-back.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "encoder/DirectFrame.h"
+#include "gl/LayeredPicture.h"
+
+extern "C" {
+struct AVFrame;
+}
+
+class FrameNode;
+
+namespace encoder {
+
+// The layers `tree` shows on a canvasWidth x canvasHeight canvas when the processor may draw them:
+// as layeredClipNodes says, each clip at its normal speed.
+std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight);
+
+// Draws layer frames into the encoder's YUV format. One canvas of RGBA and the painter's work
+// buffers are held while such frames come; `release` lets them go. One per feed; not thread safe.
+class LayeredFrameConverter {
+public:
+    // A new frame of `format` (one CompositeFrameConverter converts to) at the bottom picture's size.
+    // Null with the reason in `error` when it cannot be made.
+    AVFrame* convert(const layered::Layers& layers, int format, std::string* error);
+    // The RGBA picture (bottom row first), held until the next call or `release`; null when it
+    // cannot be drawn.
+    const uint8_t* draw(const layered::Layers& layers);
+    void release();
+    bool holdsMemory() const { return !rgba_.empty() || painter_.holdsMemory(); }
+
+private:
+    std::vector<uint8_t> rgba_;
+    layered::LayerPainter painter_;
+    CompositeFrameConverter composite_;
+};
+
+}  // namespace encoder

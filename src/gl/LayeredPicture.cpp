@@ -1,0 +1,550 @@
+#include "gl/LayeredPicture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "gl/YuvToRgba.h"
+
+namespace layered {
+
+namespace {
+
+// GL's mirrored repeat of a texel index into [0, size).
+inline int mirrored(int index, int size) {
+    const int period = 2 * size;
+    int i = index % period;
+    if (i < 0) {
+        i += period;
+    }
+    return i < size ? i : period - 1 - i;
+}
+
+// A float in levels to a normalised byte as GL stores it: clamped, rounded to the nearest.
+inline uint8_t toByte(float levels) {
+    return static_cast<uint8_t>(std::clamp(levels, 0.0f, 255.0f) + 0.5f);
+}
+
+// The scalar row kernels (other processors, the ends of rows) and the shrink's row weighing are plain
+// loops the compiler vectorises; the blur and the mask have AVX2 versions written out. The version is
+// chosen by a plain test on first use, as in yuvrgba. Nothing is contracted into fused multiply-adds:
+// the GL passes round each product, and every version keeps the scalar loop's order of operations.
+#if defined(__GNUC__) && !defined(__clang__)
+#define FW_LAYER_VECTORIZE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#define FW_LAYER_AVX2 __attribute__((target("avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define FW_LAYER_VECTORIZE
+#define FW_LAYER_AVX2
+#endif
+
+bool hasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
+
+// sum + the taps 1..Taps either side of `at` (`step` samples apart), weighed, in the pass's order.
+template <int... I>
+inline __attribute__((always_inline)) float addTaps(float sum, const uint8_t* __restrict at, ptrdiff_t step,
+                                                     const float* w, std::integer_sequence<int, I...>) {
+    ((sum += (static_cast<float>(at[-(I + 1) * step]) + static_cast<float>(at[(I + 1) * step])) * w[I + 1]), ...);
+    return sum;
+}
+
+// A level in float to the byte GL stores: clamped, rounded to the nearest.
+inline __attribute__((always_inline)) uint8_t storedByte(float levels) {
+    const float clamped = levels < 0.0f ? 0.0f : (levels > 255.0f ? 255.0f : levels);
+    return static_cast<uint8_t>(static_cast<int>(clamped + 0.5f));
+}
+
+// The horizontal blur of the samples [from, to) of a row of RGBA levels whose `Taps` neighbours each
+// side all lie inside: the weighted sum, rounded to a byte as the scratch texture holds it.
+template <int Taps>
+inline __attribute__((always_inline)) void blurInsideBody(const uint8_t* __restrict in, uint8_t* __restrict out,
+                                                           int from, int to, const float* __restrict w) {
+    for (int k = from; k < to; ++k) {
+        const float sum = addTaps(static_cast<float>(in[k]) * w[0], in + k, 4, w, std::make_integer_sequence<int, Taps>{});
+        out[k] = storedByte(sum);
+    }
+}
+
+// sum + the rows 1..Taps either side of rows[centre] at sample k, weighed, in the pass's order.
+template <int... I>
+inline __attribute__((always_inline)) float addRows(float sum, const uint8_t* __restrict const* rows, int centre, int k,
+                                                     const float* w, std::integer_sequence<int, I...>) {
+    ((sum += (static_cast<float>(rows[centre - (I + 1)][k]) + static_cast<float>(rows[centre + (I + 1)][k])) * w[I + 1]),
+     ...);
+    return sum;
+}
+
+// Row `row`'s mask from its source row and the blurred rows around it (`rows[Taps + i]` is row
+// row + i, mirrored at the picture's edges): the vertical blur in float, the source's difference to it
+// scaled and added where the source's weighted brightness exceeds the threshold, clamped, rounded.
+template <int Taps>
+inline __attribute__((always_inline)) void combineBody(const uint8_t* __restrict src, const uint8_t* const* rowsIn,
+                                                        int width, const float* __restrict wIn, float scale,
+                                                        float threshold, uint8_t* __restrict out) {
+    // Local copies: the loop then knows that neither the row pointers nor the weights change.
+    const uint8_t* __restrict rows[2 * Taps + 1];
+    for (int i = 0; i <= 2 * Taps; ++i) {
+        rows[i] = rowsIn[i];
+    }
+    float w[Taps + 1];
+    for (int i = 0; i <= Taps; ++i) {
+        w[i] = wIn[i];
+    }
+    for (int x = 0; x < width; ++x) {
+        const int k = 4 * x;
+        float blur[3];
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            blur[c] = addRows(static_cast<float>(rows[Taps][k + c]) * w[0], rows, Taps, k + c, w,
+                              std::make_integer_sequence<int, Taps>{});
+        }
+        const float r = src[k];
+        const float g = src[k + 1];
+        const float b = src[k + 2];
+        const float a = src[k + 3];
+        const bool bright = (r * 0.299f + g * 0.587f + b * 0.114f) * (a / 255.0f) > threshold;
+        const float values[3] = {r, g, b};
+#pragma GCC unroll 3
+        for (int c = 0; c < 3; ++c) {
+            // Computed for every pixel, chosen after: a conversion under a condition keeps the loop scalar.
+            const uint8_t masked = storedByte(values[c] + (values[c] - blur[c]) * scale);
+            out[k + c] = bright ? masked : src[k + c];
+        }
+        out[k + 3] = src[k + 3];
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define FW_LAYER_INTRINSICS 1
+// Eight samples as floats, eight floats (already clamped and offset by a half) back to bytes.
+__attribute__((target("avx2"))) inline __m256 loadLevels(const uint8_t* at) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
+}
+
+__attribute__((target("avx2"))) inline __m256i roundedLevels(__m256 levels) {
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(levels, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5f)));
+}
+
+__attribute__((target("avx2"))) inline void storeBytes(uint8_t* at, __m256i values) {
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(words, words));
+}
+
+// The blur's inside, eight samples at a time, each in the scalar loop's order of operations.
+template <int Taps>
+__attribute__((target("avx2"))) void blurInsideAvx2(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
+    __m256 weights[Taps + 1];
+    for (int i = 0; i <= Taps; ++i) {
+        weights[i] = _mm256_set1_ps(w[i]);
+    }
+    int k = from;
+    for (; k + 8 <= to; k += 8) {
+        __m256 sum = _mm256_mul_ps(loadLevels(in + k), weights[0]);
+        for (int i = 1; i <= Taps; ++i) {
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_add_ps(loadLevels(in + k - 4 * i), loadLevels(in + k + 4 * i)),
+                                                   weights[i]));
+        }
+        storeBytes(out + k, roundedLevels(sum));
+    }
+    blurInsideBody<Taps>(in, out, k, to, w);
+}
+
+// The mask, two pixels (eight samples) at a time, each in the scalar loop's order of operations.
+template <int Taps>
+__attribute__((target("avx2"))) void combineAvx2(const uint8_t* src, const uint8_t* const* rows, int width,
+                                                 const float* w, float scale, float threshold, uint8_t* out) {
+    __m256 weights[Taps + 1];
+    for (int i = 0; i <= Taps; ++i) {
+        weights[i] = _mm256_set1_ps(w[i]);
+    }
+    const __m256 coefficients = _mm256_setr_ps(0.299f, 0.587f, 0.114f, 0.0f, 0.299f, 0.587f, 0.114f, 0.0f);
+    const __m256 scaleVector = _mm256_set1_ps(scale);
+    const __m256 thresholdVector = _mm256_set1_ps(threshold);
+    const __m256 opaque = _mm256_set1_ps(255.0f);
+    const __m256i colourLanes = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {
+        const int k = 4 * x;
+        __m256 blur = _mm256_mul_ps(loadLevels(rows[Taps] + k), weights[0]);
+        for (int i = 1; i <= Taps; ++i) {
+            blur = _mm256_add_ps(
+                blur, _mm256_mul_ps(_mm256_add_ps(loadLevels(rows[Taps - i] + k), loadLevels(rows[Taps + i] + k)), weights[i]));
+        }
+        const __m256 values = loadLevels(src + k);
+        // Each pixel's weighted brightness: (r * 0.299 + g * 0.587) + b * 0.114, times its alpha / 255.
+        const __m256 products = _mm256_mul_ps(values, coefficients);
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(products, _mm256_permute_ps(products, 0x01)),
+                                         _mm256_permute_ps(products, 0x02));
+        const __m256 luma = _mm256_mul_ps(_mm256_permute_ps(sum, 0x00),
+                                          _mm256_div_ps(_mm256_permute_ps(values, 0xFF), opaque));
+        const __m256i bright = _mm256_and_si256(
+            _mm256_castps_si256(_mm256_cmp_ps(luma, thresholdVector, _CMP_GT_OQ)), colourLanes);
+        const __m256i masked = roundedLevels(
+            _mm256_add_ps(values, _mm256_mul_ps(_mm256_sub_ps(values, blur), scaleVector)));
+        const __m256i kept = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k)));
+        storeBytes(out + k, _mm256_blendv_epi8(kept, masked, bright));
+    }
+    if (x < width) {
+        const uint8_t* rest[2 * Taps + 1];
+        for (int i = 0; i <= 2 * Taps; ++i) {
+            rest[i] = rows[i] + 4 * x;
+        }
+        combineBody<Taps>(src + 4 * x, rest, width - x, w, scale, threshold, out + 4 * x);
+    }
+}
+#endif
+
+template <int Taps>
+FW_LAYER_VECTORIZE void blurInsidePlain(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
+    blurInsideBody<Taps>(in, out, from, to, w);
+}
+
+template <int Taps>
+FW_LAYER_VECTORIZE void combinePlain(const uint8_t* src, const uint8_t* const* rows, int width, const float* w,
+                                     float scale, float threshold, uint8_t* out) {
+    combineBody<Taps>(src, rows, width, w, scale, threshold, out);
+}
+
+
+template <int Taps>
+void blurInside(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (hasAvx2()) {
+        blurInsideAvx2<Taps>(in, out, from, to, w);
+        return;
+    }
+#endif
+    blurInsidePlain<Taps>(in, out, from, to, w);
+}
+
+template <int Taps>
+void combine(const uint8_t* src, const uint8_t* const* rows, int width, const float* w, float scale, float threshold,
+             uint8_t* out) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (hasAvx2()) {
+        combineAvx2<Taps>(src, rows, width, w, scale, threshold, out);
+        return;
+    }
+#endif
+    combinePlain<Taps>(src, rows, width, w, scale, threshold, out);
+}
+
+// Calls `run(std::integral_constant<int, taps>)` for taps 1..10.
+template <typename Run>
+void withTaps(int taps, Run run) {
+    switch (taps) {
+        case 1: run(std::integral_constant<int, 1>{}); break;
+        case 2: run(std::integral_constant<int, 2>{}); break;
+        case 3: run(std::integral_constant<int, 3>{}); break;
+        case 4: run(std::integral_constant<int, 4>{}); break;
+        case 5: run(std::integral_constant<int, 5>{}); break;
+        case 6: run(std::integral_constant<int, 6>{}); break;
+        case 7: run(std::integral_constant<int, 7>{}); break;
+        case 8: run(std::integral_constant<int, 8>{}); break;
+        case 9: run(std::integral_constant<int, 9>{}); break;
+        default: run(std::integral_constant<int, 10>{}); break;
+    }
+}
+
+// The horizontal blur of one row of RGBA levels: each sample the weighted sum of its `taps`
+// neighbours either side (mirrored at the edges), rounded to a byte as the scratch texture holds it.
+void blurRow(const uint8_t* in, uint8_t* out, int width, const Sharpening& sharpen) {
+    const int taps = sharpen.taps;
+    const float* w = sharpen.weights.data();
+    auto at = [&](int x, int c) { return static_cast<float>(in[mirrored(x, width) * 4 + c]); };
+    auto edge = [&](int x) {
+        for (int c = 0; c < 4; ++c) {
+            float sum = at(x, c) * w[0];
+            for (int i = 1; i <= taps; ++i) {
+                sum += (at(x - i, c) + at(x + i, c)) * w[i];
+            }
+            out[x * 4 + c] = toByte(sum);
+        }
+    };
+    const int inner = std::min(taps, width);
+    for (int x = 0; x < inner; ++x) {
+        edge(x);
+    }
+    const int from = inner * 4;
+    const int to = std::max(from, (width - taps) * 4);
+    withTaps(taps, [&](auto constant) { blurInside<decltype(constant)::value>(in, out, from, to, w); });
+    for (int x = std::max(inner, width - taps); x < width; ++x) {
+        edge(x);
+    }
+}
+
+// Row `row` of the sharpened picture.
+void combineRow(const uint8_t* source, const uint8_t* blurred, size_t stride, int row, int height, int width,
+                const Sharpening& sharpen, uint8_t* out) {
+    const int taps = sharpen.taps;
+    const uint8_t* rows[2 * 10 + 1] = {};
+    for (int i = -taps; i <= taps; ++i) {
+        rows[taps + i] = blurred + stride * static_cast<size_t>(mirrored(row + i, height));
+    }
+    const float scale = sharpen.amount / 100.0f;
+    withTaps(taps, [&](auto constant) {
+        combine<decltype(constant)::value>(source + stride * static_cast<size_t>(row), rows, width,
+                                           sharpen.weights.data(), scale, sharpen.threshold, out);
+    });
+}
+
+// A linear sample (GL_LINEAR, mirrored repeat) of an RGBA picture at normalised (u, v), in levels.
+std::array<float, 4> linearSample(const uint8_t* picture, int width, int height, float u, float v) {
+    const float x = u * static_cast<float>(width) - 0.5f;
+    const float y = v * static_cast<float>(height) - 0.5f;
+    const float fx = std::floor(x);
+    const float fy = std::floor(y);
+    const float a = x - fx;
+    const float b = y - fy;
+    const int x0 = mirrored(static_cast<int>(fx), width);
+    const int x1 = mirrored(static_cast<int>(fx) + 1, width);
+    const int y0 = mirrored(static_cast<int>(fy), height);
+    const int y1 = mirrored(static_cast<int>(fy) + 1, height);
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const uint8_t* r0 = picture + stride * static_cast<size_t>(y0);
+    const uint8_t* r1 = picture + stride * static_cast<size_t>(y1);
+    std::array<float, 4> out{};
+    for (int c = 0; c < 4; ++c) {
+        const float top = static_cast<float>(r0[x0 * 4 + c]) * (1.0f - a) + static_cast<float>(r0[x1 * 4 + c]) * a;
+        const float bottom = static_cast<float>(r1[x0 * 4 + c]) * (1.0f - a) + static_cast<float>(r1[x1 * 4 + c]) * a;
+        out[static_cast<size_t>(c)] = top * (1.0f - b) + bottom * b;
+    }
+    return out;
+}
+
+// out[k] = the four rows' samples k weighed and summed, in the pass's order.
+inline __attribute__((always_inline)) void weighRowsBody(const uint8_t* const* rows, const float* weights,
+                                                          size_t count, float* __restrict out) {
+    const uint8_t* __restrict in[4] = {rows[0], rows[1], rows[2], rows[3]};
+    const float w[4] = {weights[0], weights[1], weights[2], weights[3]};
+    for (size_t k = 0; k < count; ++k) {
+        float sum = static_cast<float>(in[0][k]) * w[0];
+        sum += static_cast<float>(in[1][k]) * w[1];
+        sum += static_cast<float>(in[2][k]) * w[2];
+        sum += static_cast<float>(in[3][k]) * w[3];
+        out[k] = sum;
+    }
+}
+
+FW_LAYER_VECTORIZE void weighRowsPlain(const uint8_t* const* in, const float* w, size_t count, float* out) {
+    weighRowsBody(in, w, count, out);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+FW_LAYER_AVX2 void weighRowsAvx2(const uint8_t* const* in, const float* w, size_t count, float* out) {
+    weighRowsBody(in, w, count, out);
+}
+#endif
+
+void weighRows(const uint8_t* const* in, const float* w, size_t count, float* out) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    if (hasAvx2()) {
+        weighRowsAvx2(in, w, count, out);
+        return;
+    }
+#endif
+    weighRowsPlain(in, w, count, out);
+}
+
+// The base transform's triangular kernel: 1 - |x| / 2.
+inline float triangular(float x) { return 1.0f - std::abs(x) / 2.0f; }
+
+// Rows [first, first + count) of the shrunk picture (width x height) of `source` (sourceWidth x
+// sourceHeight), written `outStride` bytes apart from `out`.
+void shrinkRows(const uint8_t* source, int sourceWidth, int sourceHeight, Shrink shrink, int width, int height,
+                int first, int count, uint8_t* out, size_t outStride) {
+    const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
+    if (shrink == Shrink::Linear) {
+        for (int j = first; j < first + count; ++j) {
+            uint8_t* row = out + outStride * static_cast<size_t>(j - first);
+            const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(height);
+            for (int i = 0; i < width; ++i) {
+                const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
+                const std::array<float, 4> c = linearSample(source, sourceWidth, sourceHeight, u, v);
+                for (int k = 0; k < 4; ++k) {
+                    row[i * 4 + k] = toByte(c[static_cast<size_t>(k)]);
+                }
+            }
+        }
+        return;
+    }
+    // Triangular: 4 x 4 nearest taps at -1..2 texels from the texel under the pixel's centre, weighed
+    // K(m - a) K(n - b) and normalised; the weights being a product, rows first, then columns.
+    std::vector<float> column(sourceStride);
+    // Per output column: its four source columns (mirrored, as sample offsets) and weights, and the
+    // weights' sum.
+    std::vector<std::array<int, 4>> tapsX(static_cast<size_t>(width));
+    std::vector<std::array<float, 4>> weightX(static_cast<size_t>(width));
+    std::vector<float> sumX(static_cast<size_t>(width));
+    for (int i = 0; i < width; ++i) {
+        const float position = (static_cast<float>(i) + 0.5f) / static_cast<float>(width) * static_cast<float>(sourceWidth);
+        const float base = std::floor(position);
+        const float a = position - base;
+        std::array<float, 4>& wx = weightX[static_cast<size_t>(i)];
+        for (int m = -1; m <= 2; ++m) {
+            wx[static_cast<size_t>(m + 1)] = triangular(static_cast<float>(m) - a);
+            tapsX[static_cast<size_t>(i)][static_cast<size_t>(m + 1)] = 4 * mirrored(static_cast<int>(base) + m, sourceWidth);
+        }
+        sumX[static_cast<size_t>(i)] = wx[0] + wx[1] + wx[2] + wx[3];
+    }
+    for (int j = first; j < first + count; ++j) {
+        const float position = (static_cast<float>(j) + 0.5f) / static_cast<float>(height) * static_cast<float>(sourceHeight);
+        const float base = std::floor(position);
+        const float b = position - base;
+        float rowWeights = 0.0f;
+        const uint8_t* in[4] = {};
+        float weights[4] = {};
+        for (int n = -1; n <= 2; ++n) {
+            weights[n + 1] = triangular(b - static_cast<float>(n));
+            rowWeights += weights[n + 1];
+            in[n + 1] = source + sourceStride * static_cast<size_t>(mirrored(static_cast<int>(base) + n, sourceHeight));
+        }
+        weighRows(in, weights, sourceStride, column.data());
+        uint8_t* row = out + outStride * static_cast<size_t>(j - first);
+        for (int i = 0; i < width; ++i) {
+            const std::array<float, 4>& wx = weightX[static_cast<size_t>(i)];
+            const std::array<int, 4>& taps = tapsX[static_cast<size_t>(i)];
+            const float total = sumX[static_cast<size_t>(i)] * rowWeights;
+#if defined(__x86_64__)
+            // The pixel's four samples at once, in the scalar order of operations.
+            __m128 sum = _mm_mul_ps(_mm_loadu_ps(column.data() + taps[0]), _mm_set1_ps(wx[0]));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(column.data() + taps[1]), _mm_set1_ps(wx[1])));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(column.data() + taps[2]), _mm_set1_ps(wx[2])));
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(column.data() + taps[3]), _mm_set1_ps(wx[3])));
+            const __m128 levels = _mm_div_ps(sum, _mm_set1_ps(total));
+            const __m128 clamped = _mm_min_ps(_mm_max_ps(levels, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+            const __m128i values = _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(0.5f)));
+            const __m128i words = _mm_packs_epi32(values, values);
+            const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+            std::memcpy(row + i * 4, &bytes, 4);
+#else
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int m = 0; m < 4; ++m) {
+                for (int k = 0; k < 4; ++k) {
+                    sum[k] += column[static_cast<size_t>(taps[static_cast<size_t>(m)] + k)] * wx[static_cast<size_t>(m)];
+                }
+            }
+            for (int k = 0; k < 4; ++k) {
+                row[i * 4 + k] = toByte(sum[k] / total);
+            }
+#endif
+        }
+    }
+}
+
+}  // namespace
+
+std::pair<int, int> shrunkSize(int width, int height, float ratio) {
+    return {std::max(1, static_cast<int>(static_cast<float>(width) * ratio + 0.5)),
+            std::max(1, static_cast<int>(static_cast<float>(height) * ratio + 0.5))};
+}
+
+bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
+    const AVFrame* picture = layers.picture;
+    if (!yuvrgba::convertible(picture) || out == nullptr || outStride < picture->width * 4) {
+        return false;
+    }
+    const bool drawn = layers.sharpen ? drawSharpened(layers, out, outStride)
+                                      : yuvrgba::inSlices(picture->height, [&](int first, int rows) {
+                                            return yuvrgba::convert(picture, layers.matrix,
+                                                                    out + static_cast<ptrdiff_t>(first) * outStride,
+                                                                    outStride, first, rows);
+                                        });
+    return drawn && (!layers.inset || drawInset(*layers.inset, out, outStride, picture->width, picture->height));
+}
+
+bool LayerPainter::drawSharpened(const Layers& layers, uint8_t* out, int outStride) {
+    const AVFrame* picture = layers.picture;
+    const Sharpening& sharpen = *layers.sharpen;
+    const int width = picture->width;
+    const int height = picture->height;
+    if (sharpen.taps < 1 || sharpen.taps >= static_cast<int>(sharpen.weights.size()) || sharpen.taps >= width ||
+        sharpen.taps >= height) {
+        return false;
+    }
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const size_t length = stride * static_cast<size_t>(height);
+    source_.resize(length);
+    blurred_.resize(length);
+    // The conversion and the horizontal blur of each slice's rows, then (every blurred row being
+    // there) the vertical blur and the mask.
+    const bool converted = yuvrgba::inSlices(height, [&](int first, int rows) {
+        uint8_t* at = source_.data() + stride * static_cast<size_t>(first);
+        if (!yuvrgba::convert(picture, layers.matrix, at, static_cast<int>(stride), first, rows)) {
+            return false;
+        }
+        for (int row = first; row < first + rows; ++row) {
+            blurRow(source_.data() + stride * static_cast<size_t>(row), blurred_.data() + stride * static_cast<size_t>(row),
+                    width, sharpen);
+        }
+        return true;
+    });
+    if (!converted) {
+        return false;
+    }
+    return yuvrgba::inSlices(height, [&](int first, int rows) {
+        for (int row = first; row < first + rows; ++row) {
+            combineRow(source_.data(), blurred_.data(), stride, row, height, width, sharpen,
+                       out + static_cast<ptrdiff_t>(row) * outStride);
+        }
+        return true;
+    });
+}
+
+bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight) {
+    const AVFrame* picture = inset.picture;
+    if (!yuvrgba::convertible(picture) || inset.width <= 0 || inset.height <= 0 || inset.left < 0 ||
+        inset.bottom < 0 || inset.left + inset.width > canvasWidth || inset.bottom + inset.height > canvasHeight ||
+        (inset.shrink == Shrink::None && (inset.width != picture->width || inset.height != picture->height))) {
+        return false;
+    }
+    // The placed picture is opaque: it replaces the canvas inside its rectangle.
+    uint8_t* corner = out + static_cast<ptrdiff_t>(inset.bottom) * outStride + static_cast<ptrdiff_t>(inset.left) * 4;
+    if (inset.shrink == Shrink::None) {
+        return yuvrgba::inSlices(inset.height, [&](int first, int rows) {
+            return yuvrgba::convert(picture, inset.matrix, corner + static_cast<ptrdiff_t>(first) * outStride, outStride,
+                                    first, rows);
+        });
+    }
+    const int sourceWidth = picture->width;
+    const int sourceHeight = picture->height;
+    const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
+    insetSource_.resize(sourceStride * static_cast<size_t>(sourceHeight));
+    if (!yuvrgba::inSlices(sourceHeight, [&](int first, int rows) {
+            return yuvrgba::convert(picture, inset.matrix, insetSource_.data() + sourceStride * static_cast<size_t>(first),
+                                    static_cast<int>(sourceStride), first, rows);
+        })) {
+        return false;
+    }
+    return yuvrgba::inSlices(inset.height, [&](int first, int rows) {
+        shrinkRows(insetSource_.data(), sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
+                   corner + static_cast<ptrdiff_t>(first) * outStride, static_cast<size_t>(outStride));
+        return true;
+    });
+}
+
+void LayerPainter::release() {
+    std::vector<uint8_t>().swap(source_);
+    std::vector<uint8_t>().swap(blurred_);
+    std::vector<uint8_t>().swap(insetSource_);
+}
+
+}  // namespace layered

@@ -1,0 +1,77 @@
+#pragma once
+// Frames of at most two clip layers drawn on the processor as the compositor draws them on the
+// software rasteriser: a canvas-sized 8-bit 4:2:0 picture, converted to RGBA as yuvrgba::convert
+// does, optionally through the clip's unsharp mask; and over it, optionally, an opaque inset: a
+// second such picture converted at its own size, shrunk by the base transform's kernel and laid
+// upright on whole pixels by its transformer, whose linear sampling then reads texel for pixel (an
+// upright placement gets none of the edge bands the transformer draws around a turned one).
+//
+// The unsharp mask follows the GL filter's float steps: the horizontal blur rounded to 8 bits (the
+// filter's scratch texture), the vertical blur kept in float, mask = (source - blur) * amount / 100
+// added where the source's weighted brightness exceeds the threshold, clamped, rounded. Edges mirror
+// (the textures repeat mirrored). Rows of every buffer run bottom first, as GL's.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+struct AVFrame;
+
+namespace layered {
+
+// The unsharp mask of a clip: weights[i] weighs the taps i texels either side (weights[0] the
+// centre's), `taps` of them each side.
+struct Sharpening {
+    std::array<float, 11> weights{};
+    int taps = 0;
+    float amount = 0.0f;     // percent
+    float threshold = 0.0f;  // levels of weighted brightness
+};
+
+// The base transform's kernels the processor draws: none (the picture at its own size), one linear
+// sample at each pixel's centre, or the 4 x 4 triangular (bicubic-triangular) kernel at nearest taps.
+enum class Shrink { None, Linear, Triangular };
+
+struct Inset {
+    const AVFrame* picture = nullptr;
+    std::array<float, 16> matrix{};  // its yuvrgba::convert matrix
+    Shrink shrink = Shrink::None;
+    int width = 0;  // after the shrink: the placed size
+    int height = 0;
+    int left = 0;  // canvas pixel of its lower left corner, rows counted from the bottom
+    int bottom = 0;
+};
+
+struct Layers {
+    const AVFrame* picture = nullptr;  // the bottom layer, at the canvas size
+    std::array<float, 16> matrix{};
+    std::optional<Sharpening> sharpen;
+    std::optional<Inset> inset;
+};
+
+// The width x height of the base transform's shrink of a width x height picture by `ratio` (a float,
+// as the pass computes it).
+std::pair<int, int> shrunkSize(int width, int height, float ratio);
+
+// Draws layer frames; holds its work buffers between frames. Not thread safe (its passes run in row
+// slices on up to four threads).
+class LayerPainter {
+public:
+    // Draws `layers` into `out` (the bottom picture's size, RGBA, bottom row first, `outStride` bytes
+    // apart). False (the output unreliable) when a picture is not convertible or the inset does not
+    // lie inside the canvas.
+    bool draw(const Layers& layers, uint8_t* out, int outStride);
+    void release();
+    bool holdsMemory() const { return !source_.empty() || !blurred_.empty() || !insetSource_.empty(); }
+
+private:
+    bool drawSharpened(const Layers& layers, uint8_t* out, int outStride);
+    bool drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight);
+
+    std::vector<uint8_t> source_;       // the bottom picture converted
+    std::vector<uint8_t> blurred_;      // its horizontal blur
+    std::vector<uint8_t> insetSource_;  // the inset converted at its own size (when shrunk)
+};
+
+}  // namespace layered

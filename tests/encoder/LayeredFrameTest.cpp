@@ -1,0 +1,485 @@
+// Frames of one or two clip layers drawn on the processor (a sharpened clip, an inset placed over a
+// clip on the overlay track) over the real clip attributes and real GL: which trees take the
+// processor, and that the picture it draws is the one the full compositor draws of the same tree.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+#include "GlTestSupport.h"
+#include "attr/AttributeRenderChain.h"
+#include "attr/CSpeedAttribute.h"
+#include "attr/CVideoAttribute.h"
+#include "encoder/LayeredFrame.h"
+#include "frame/FrameNode.h"
+#include "gl/CFrameRenderer.h"
+#include "gl/TexturePool.h"
+#include "gl/VideoTexture.h"
+#include "player/PlayerSource.h"
+#include "support/MediaFixtures.h"
+#include "vfilter/CSharpen.h"
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 180;
+
+// A clip's attribute as the player sets it up for a canvas-sized stream, on the main or the overlay
+// track.
+std::unique_ptr<CVideoAttribute> ClipAttribute(bool overlay, int width = kW, int height = kH) {
+    auto attribute = std::make_unique<CVideoAttribute>(nullptr, 0);
+    attribute->initBaseInfo(overlay, width, height, {kW, kH}, 0);
+    attribute->setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+    return attribute;
+}
+
+// Places an overlay clip's picture at `scale` of the canvas's area, centred at (x, y) (fractions of
+// the canvas, y from the bottom).
+void Place(CVideoAttribute& attribute, double scale, double x, double y) {
+    attribute.setScale(nullptr, scale);
+    attribute.setPos(nullptr, x, y);
+}
+
+FrameNode* MediaNode(AVFrame* frame, CVideoAttribute* attribute) {
+    FrameNode* node = FrameNode::create(0.0);
+    node->frame = frame;
+    node->videoAttribute = attribute;
+    return node;
+}
+
+// The tree of the main track's clip under the overlay track's (a group of both, as the player merges
+// them).
+FrameNode* TwoLayers(FrameNode* bottom, FrameNode* top) {
+    FrameNode* group = FrameNode::create(0.0);
+    group->isGroup = true;
+    group->children = {bottom, top};
+    return group;
+}
+
+// Which trees the processor draws in layers: a canvas-sized clip sharpened, alone or under an inset,
+// or untouched under an inset that is only scaled (by the base transform's linear or triangular
+// kernel) and moved onto whole pixels inside the canvas; anything else keeps GL (or another path).
+TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
+    struct Case {
+        const char* name;
+        bool layered;
+        bool sharpened;  // the layers sharpen the bottom clip
+        bool inset;
+        std::function<void(FrameNode*& tree, CVideoAttribute& bottom, CVideoAttribute& top, CSpeedAttribute& speed)>
+            change;
+    };
+    using A = CVideoAttribute;
+    using S = CSpeedAttribute;
+    // The tree starts as an untouched clip under an inset at 0.4 of each side at (0.75, 0.75).
+    const Case cases[] = {
+        {"an inset over an untouched clip", true, false, true, [](FrameNode*&, A&, A&, S&) {}},
+        {"an inset over a sharpened clip", true, true, true, [](FrameNode*&, A& b, A&, S&) { b.setSharpenEnable(true); }},
+        {"a sharpened clip alone", true, true, false,
+         [](FrameNode*& tree, A& b, A&, S&) {
+             b.setSharpenEnable(true);
+             FrameNode* bottom = tree->children[0];
+             tree->children.erase(tree->children.begin());
+             FrameNode::deleteNode(&tree);
+             tree = bottom;
+         }},
+        {"a sharpened clip in a group of one", true, true, false,
+         [](FrameNode*& tree, A& b, A&, S&) {
+             b.setSharpenEnable(true);
+             FrameNode::deleteNode(&tree->children[1]);
+             tree->children.pop_back();
+         }},
+        {"an inset shrunk linearly (0.6 of each side)", true, false, true,
+         [](FrameNode*&, A&, A& t, S&) { Place(t, 0.36, 0.5, 0.5); }},
+        {"an inset at its own size", true, false, true,
+         [](FrameNode*& tree, A&, A& t, S&) {
+             av_frame_free(&tree->children[1]->frame);
+             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
+             t.initBaseInfo(true, 160, 90, {kW, kH}, 0);
+             t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+             Place(t, 0.25, 0.25, 0.25);
+         }},
+        {"an untouched clip alone", false, false, false,
+         [](FrameNode*& tree, A&, A&, S&) {
+             FrameNode* bottom = tree->children[0];
+             tree->children.erase(tree->children.begin());
+             FrameNode::deleteNode(&tree);
+             tree = bottom;
+         }},
+        {"an inset placed off whole pixels", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) { Place(t, 0.16, 0.7517, 0.75); }},
+        {"an inset shrunk below a third", false, false, false, [](FrameNode*&, A&, A& t, S&) { Place(t, 0.0625, 0.5, 0.5); }},
+        {"an inset reaching out of the canvas", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) { Place(t, 0.16, 0.9, 0.75); }},
+        {"an inset turned", false, false, false, [](FrameNode*&, A&, A& t, S&) { t.setAngle(nullptr, 10.0); }},
+        {"an inset mirrored", false, false, false, [](FrameNode*&, A&, A& t, S&) { t.setHFlip(true, nullptr); }},
+        {"an inset at half opacity", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) { t.setBlendOpacity(nullptr, 0.5); }},
+        {"an inset cropped", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) {
+             t.startCrop(nullptr, nullptr, nullptr, nullptr, true);
+             t.setCropWidth(-1.0, kW / 2);
+             t.setCropHeight(-1.0, kH / 2);
+             t.stopCrop();
+         }},
+        {"an inset sharpened", false, false, false, [](FrameNode*&, A&, A& t, S&) { t.setSharpenEnable(true); }},
+        {"an inset brightened", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) { t.setColorValue(3, nullptr, 20.0); }},
+        {"an inset with a clip effect", false, false, false,
+         [](FrameNode*& tree, A&, A&, S&) { tree->children[1]->clipEffects.emplace_back(); }},
+        {"an inset of another display aspect", false, false, false,
+         [](FrameNode*& tree, A&, A&, S&) { tree->children[1]->displayAspect = 4.0 / 3.0; }},
+        {"an inset of ten bits", false, false, false,
+         [](FrameNode*& tree, A&, A&, S&) {
+             av_frame_free(&tree->children[1]->frame);
+             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+         }},
+        {"sharpened and brightened", false, false, false,
+         [](FrameNode*&, A& b, A&, S&) {
+             b.setSharpenEnable(true);
+             b.setColorValue(3, nullptr, 20.0);
+         }},
+        {"sharpened and chroma keyed", false, false, false,
+         [](FrameNode*&, A& b, A&, S&) {
+             b.setSharpenEnable(true);
+             b.setChromaKeyEnable(true);
+         }},
+        {"the bottom clip scaled by the user", false, false, false,
+         [](FrameNode*&, A& b, A&, S&) { b.setScale(nullptr, 0.5); }},
+        {"the bottom clip smaller than the canvas", false, false, false,
+         [](FrameNode*& tree, A&, A&, S&) {
+             av_frame_free(&tree->children[0]->frame);
+             tree->children[0]->frame = makeFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+         }},
+        {"the bottom clip twice as fast", false, false, false,
+         [](FrameNode*&, A&, A&, S& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
+        {"three layers", false, false, false,
+         [](FrameNode*& tree, A&, A&, S&) {
+             tree->children.push_back(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), nullptr));
+         }},
+        {"a group effect over both", false, false, false,
+         [](FrameNode*& tree, A&, A&, S&) { tree->groupEffects.emplace_back(); }},
+        {"the inset dropped by the player", false, false, false,
+         [](FrameNode*& tree, A&, A&, S&) { tree->children[1]->skip = true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+        std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
+        Place(*top, 0.16, 0.75, 0.75);
+        auto* speed = new CSpeedAttribute(nullptr, false, 3.0, 25.0);
+        VideoSource source(nullptr, nullptr, nullptr, speed, bottom.get());
+        FrameNode* tree = TwoLayers(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), bottom.get()),
+                                    MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), top.get()));
+        tree->children[0]->mediaSource = &source;
+        c.change(tree, *bottom, *top, *speed);
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kW, kH);
+        EXPECT_EQ(layers.has_value(), c.layered);
+        if (layers) {
+            EXPECT_EQ(layers->sharpen.has_value(), c.sharpened);
+            EXPECT_EQ(layers->inset.has_value(), c.inset);
+        }
+        FrameNode::deleteNode(&tree);
+    }
+}
+
+// The inset's geometry as the transformer's pass draws it: where it lies (rows from the bottom), the
+// size and kernel of the base transform's shrink, and the sharpen's kernel from the clip's settings.
+TEST(DirectPicture, LayersCarryThePlacementAndTheKernels) {
+    std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+    std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
+    bottom->setSharpenEnable(true);
+    bottom->setSharpenValue(CSharpen::kRadius, 3, nullptr);
+    bottom->setSharpenValue(CSharpen::kAmount, 120, nullptr);
+    bottom->setSharpenValue(CSharpen::kThreshold, 40, nullptr);
+    struct Case {
+        double scale;
+        double x;
+        double y;
+        layered::Shrink shrink;
+        int left;
+        int bottom;
+        int width;
+        int height;
+    } cases[] = {
+        {0.16, 0.75, 0.75, layered::Shrink::Triangular, 176, 99, 128, 72},
+        {0.36, 0.5, 0.5, layered::Shrink::Linear, 64, 36, 192, 108},
+        {0.16, 0.25, 0.3, layered::Shrink::Triangular, 16, 18, 128, 72},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Place(*top, c.scale, c.x, c.y);
+        FrameNode* tree = TwoLayers(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), bottom.get()),
+                                    MediaNode(makeFrame(AV_PIX_FMT_NV12, kW, kH), top.get()));
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kW, kH);
+        ASSERT_TRUE(layers.has_value());
+        ASSERT_TRUE(layers->inset.has_value());
+        EXPECT_EQ(layers->inset->shrink, c.shrink);
+        EXPECT_EQ(layers->inset->left, c.left);
+        EXPECT_EQ(layers->inset->bottom, c.bottom);
+        EXPECT_EQ(layers->inset->width, c.width);
+        EXPECT_EQ(layers->inset->height, c.height);
+        ASSERT_TRUE(layers->sharpen.has_value());
+        EXPECT_EQ(layers->sharpen->taps, 3);
+        EXPECT_FLOAT_EQ(layers->sharpen->amount, 120.0f);
+        EXPECT_FLOAT_EQ(layers->sharpen->threshold, 40.0f);
+        const auto weights = CSharpen::kernelWeights(3);
+        for (int i = 0; i <= 3; ++i) {
+            EXPECT_FLOAT_EQ(layers->sharpen->weights[static_cast<size_t>(i)], static_cast<float>(weights[static_cast<size_t>(i)]));
+        }
+        FrameNode::deleteNode(&tree);
+    }
+}
+
+// The clips' real chain, counting the clips it renders through its passes.
+int gChainRenders = 0;
+class CountingChain : public AttributeRenderChain {
+public:
+    VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
+        ++gChainRenders;
+        return AttributeRenderChain::render(node, targets, w, h);
+    }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<CountingChain>(); }
+};
+
+class LayeredFrame : public GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (!current_) {
+            return;
+        }
+        CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+        CVideoAttribute::createBuiltinPrograms();
+    }
+    void TearDown() override {
+        if (current_) {
+            renderer_.reset();
+            pool_.reset();
+        }
+        GlFixture::TearDown();
+    }
+
+    // What the full compositor draws of the tree (the export's renderer, read back).
+    std::vector<uint8_t> composited(FrameNode* tree) {
+        if (!pool_) {
+            pool_ = std::make_unique<TexturePool>();
+            renderer_ = std::make_unique<CFrameRenderer>(true);
+            renderer_->setCanvasSize(kW, kH);
+            renderer_->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        }
+        pool_->prepareFrame(tree);
+        std::vector<uint8_t> pixels;
+        if (renderer_->render(tree, kW, kH, {}, 1.0)) {
+            renderer_->swapOutput();  // the rendered output, which the read-back swapped away
+            pixels = readTexture(renderer_->getOutputTexture());
+        }
+        std::vector<VideoTexture*> textures;
+        tree->collectTextures(textures);
+        for (VideoTexture* texture : textures) {
+            pool_->release(texture);
+        }
+        return pixels;
+    }
+
+    // What the preview shows of the tree in a canvas-sized view (`chainRenders`: how many clips went
+    // through the chain's passes).
+    std::vector<uint8_t> previewed(FrameNode* tree, int* chainRenders) {
+        CFrameRenderer preview(false, CountingChain::make());
+        preview.setCanvasSize(kW, kH);
+        preview.setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        pool_->prepareFrame(tree);
+        gChainRenders = 0;
+        std::vector<uint8_t> pixels;
+        if (preview.render(tree, kW, kH, {}, 1.0)) {
+            pixels = readTexture(preview.getOutputTexture());
+        }
+        *chainRenders = gChainRenders;
+        std::vector<VideoTexture*> textures;
+        tree->collectTextures(textures);
+        for (VideoTexture* texture : textures) {
+            pool_->release(texture);
+        }
+        return pixels;
+    }
+
+    std::unique_ptr<TexturePool> pool_;
+    std::unique_ptr<CFrameRenderer> renderer_;
+    fwtest::TempFolder folder_;
+};
+
+// The processor's picture of each tree against the compositor's (uploaded, converted, sharpened in
+// two passes, the inset shrunk, placed and its edges smoothed, blended over the bottom clip): inside
+// areas of one colour they agree within a level, and over the whole picture the mean difference stays
+// under a tenth of a level, the largest where the mask multiplies a rounding of the blur. A
+// sharpened picture really differs from the unsharpened one, and the inset really lies where said.
+TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    struct Case {
+        const char* name;
+        bool sharpen;
+        int amount;
+        int threshold;
+        double scale;  // of the inset; 0 without one
+        double x;
+        double y;
+        bool noisyInset;
+    } cases[] = {
+        {"sharpened alone", true, 500, 0, 0.0, 0.0, 0.0, false},
+        {"sharpened gently above a threshold", true, 80, 100, 0.0, 0.0, 0.0, false},
+        {"an inset (0.4, triangular) over an untouched clip", false, 0, 0, 0.16, 0.75, 0.75, false},
+        {"an inset (0.4) over a sharpened clip", true, 500, 0, 0.16, 0.75, 0.75, false},
+        {"a noisy inset (0.6, linear) over a sharpened clip", true, 500, 0, 0.36, 0.5, 0.5, true},
+        {"an inset in the lower left corner", false, 0, 0, 0.16, 0.2, 0.2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+        std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
+        if (c.sharpen) {
+            bottom->setSharpenEnable(true);
+            bottom->setSharpenValue(CSharpen::kAmount, c.amount, nullptr);
+            bottom->setSharpenValue(CSharpen::kThreshold, c.threshold, nullptr);
+        }
+        FrameNode* tree = MediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder_.Path()), bottom.get());
+        ASSERT_NE(tree->frame, nullptr);
+        if (c.scale > 0.0) {
+            Place(*top, c.scale, c.x, c.y);
+            AVFrame* picture = c.noisyInset ? noiseFrame(AV_PIX_FMT_NV12, kW, kH, 7) : gradientFrame(AV_PIX_FMT_YUV420P, kW, kH);
+            tree = TwoLayers(tree, MediaNode(picture, top.get()));
+        }
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kW, kH);
+        ASSERT_TRUE(layers.has_value());
+        encoder::LayeredFrameConverter converter;
+        const uint8_t* drawn = converter.draw(*layers);
+        ASSERT_NE(drawn, nullptr);
+        const std::vector<uint8_t> processor(drawn, drawn + static_cast<size_t>(kW) * kH * 4);
+        const std::vector<uint8_t> gl = composited(tree);
+        ASSERT_EQ(gl.size(), processor.size());
+        const PictureDifference all = comparePictures(gl, processor);
+        const FlatDifference flat = compareFlatAreas(gl, processor, kW, kH, 2);
+        EXPECT_LE(flat.largest, 1);
+        EXPECT_GT(flat.count, kW * kH / 10) << "the picture has areas of one colour";
+        EXPECT_LT(all.mean, 0.1);
+        // How many samples differ by more than a level, and by how much at most.
+        int off = 0;
+        for (size_t i = 0; i < gl.size(); ++i) {
+            off += std::abs(static_cast<int>(gl[i]) - static_cast<int>(processor[i])) > 1 ? 1 : 0;
+        }
+        EXPECT_LT(off, static_cast<int>(gl.size() / 1000)) << "largest " << all.largest;
+        if (c.sharpen) {
+            bottom->setSharpenEnable(false);
+            const std::optional<layered::Layers> plain = encoder::directLayers(tree, kW, kH);
+            ASSERT_EQ(plain.has_value(), c.scale > 0.0);
+            if (plain) {
+                const uint8_t* unsharpened = converter.draw(*plain);
+                ASSERT_NE(unsharpened, nullptr);
+                EXPECT_GT(comparePictures(processor, std::vector<uint8_t>(unsharpened, unsharpened + processor.size())).mean,
+                          0.5);
+            }
+        }
+        if (c.scale > 0.0) {
+            // The inset's centre pixel is the inset's picture, not the bottom clip's.
+            const layered::Inset& inset = *layers->inset;
+            const int x = inset.left + inset.width / 2;
+            const int y = inset.bottom + inset.height / 2;
+            const size_t at = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+            EXPECT_EQ(processor[at + 3], 255);
+            EXPECT_LE(std::abs(static_cast<int>(processor[at]) - static_cast<int>(gl[at])), 1);
+        }
+        FrameNode::deleteNode(&tree);
+    }
+}
+
+// The preview of such a tree in a view of the canvas's size is drawn on the processor (no clip through
+// the chain's passes) and shows the compositor's picture within the same tolerances; in a smaller
+// view the chain draws it.
+TEST_F(LayeredFrame, ThePreviewDrawsLayersOnTheProcessorAtTheCanvasSize) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+    std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
+    bottom->setSharpenEnable(true);
+    Place(*top, 0.16, 0.75, 0.75);
+    FrameNode* tree = TwoLayers(MediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder_.Path()), bottom.get()),
+                                MediaNode(gradientFrame(AV_PIX_FMT_NV12, kW, kH), top.get()));
+    ASSERT_NE(tree->children[0]->frame, nullptr);
+    const std::vector<uint8_t> gl = composited(tree);
+    int chainRenders = -1;
+    const std::vector<uint8_t> preview = previewed(tree, &chainRenders);
+    EXPECT_EQ(chainRenders, 0) << "a clip went through the chain";
+    ASSERT_EQ(preview.size(), gl.size());
+    EXPECT_LE(compareFlatAreas(gl, preview, kW, kH, 2).largest, 1);
+    EXPECT_LT(comparePictures(gl, preview).mean, 0.1);
+    // A view of half the canvas: the chain draws both clips.
+    CFrameRenderer small(false, CountingChain::make());
+    small.setCanvasSize(kW, kH);
+    pool_->prepareFrame(tree);
+    gChainRenders = 0;
+    EXPECT_TRUE(small.render(tree, kW / 2, kH / 2, {}, 1.0));
+    EXPECT_EQ(gChainRenders, 2);
+    std::vector<VideoTexture*> textures;
+    tree->collectTextures(textures);
+    for (VideoTexture* texture : textures) {
+        pool_->release(texture);
+    }
+    FrameNode::deleteNode(&tree);
+}
+
+// A picture that cannot be drawn so is refused, never drawn half: an inset outside the canvas, a
+// picture the conversion does not take, a kernel wider than the picture.
+TEST_F(LayeredFrame, LayersThatCannotBeDrawnAreRefused) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    AVFrame* picture = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    fillYuv8(picture, 120, 128, 128);
+    AVFrame* inset = makeFrame(AV_PIX_FMT_YUV420P, 64, 36);
+    fillYuv8(inset, 200, 90, 90);
+    AVFrame* deep = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+    layered::Layers layers;
+    layers.picture = picture;
+    layers.inset = layered::Inset{};
+    layers.inset->picture = inset;
+    layers.inset->width = 64;
+    layers.inset->height = 36;
+    layers.inset->left = kW - 60;  // reaches 4 pixels out
+    encoder::LayeredFrameConverter converter;
+    EXPECT_EQ(converter.draw(layers), nullptr);
+    layers.inset->left = kW - 64;
+    EXPECT_NE(converter.draw(layers), nullptr);
+    layers.inset->width = 32;  // not the picture's size, and no shrink
+    EXPECT_EQ(converter.draw(layers), nullptr);
+    layers.inset.reset();
+    layers.picture = deep;
+    std::string error;
+    EXPECT_EQ(converter.convert(layers, AV_PIX_FMT_YUV420P, &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    layers.picture = picture;
+    layers.sharpen = layered::Sharpening{};
+    layers.sharpen->taps = 0;
+    EXPECT_EQ(converter.draw(layers), nullptr);
+    layers.sharpen->taps = 2;
+    layers.sharpen->weights[0] = 1.0f;
+    AVFrame* frame = converter.convert(layers, AV_PIX_FMT_YUV420P, &error);
+    ASSERT_NE(frame, nullptr) << error;
+    EXPECT_EQ(frame->width, kW);
+    EXPECT_EQ(frame->height, kH);
+    EXPECT_EQ(frame->format, AV_PIX_FMT_YUV420P);
+    EXPECT_TRUE(converter.holdsMemory());
+    converter.release();
+    EXPECT_FALSE(converter.holdsMemory());
+    av_frame_free(&frame);
+    av_frame_free(&picture);
+    av_frame_free(&inset);
+    av_frame_free(&deep);
+}
+
+}  // namespace
