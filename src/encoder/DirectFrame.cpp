@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
 #include "attr/CSpeedAttribute.h"
+#include "base/UsableProcessors.h"
 #include "attr/UnchangedClip.h"
 #include "encoder/EncoderStages.h"
 #include "frame/EffectLayer.h"
@@ -260,7 +263,50 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
     return frame;
 }
 
-CompositeFrameConverter::~CompositeFrameConverter() { sws_freeContext(scaler_); }
+CompositeFrameConverter::~CompositeFrameConverter() {
+    sws_freeContext(scaler_);
+    av_frame_free(&source_);
+}
+
+SwsContext* CompositeFrameConverter::scalerFor(int width, int height, int from, int to, int* code) {
+    // Slices pay off on a canvas of some size only.
+    const int threads = threads_ > 0                     ? threads_
+                        : width * height < 640 * 360 ? 1
+                                                       : std::clamp(UsableProcessors(), 1, 4);
+    const int key[5] = {width, height, from, to, threads};
+    if (scaler_ != nullptr && std::equal(key, key + 5, scalerKey_)) {
+        *code = 0;
+        return scaler_;
+    }
+    sws_freeContext(scaler_);
+    std::fill(scalerKey_, scalerKey_ + 5, -1);
+    // The filter's scaler: bicubic, the RGB read as it is, BT.709 limited range out.
+    scaler_ = sws_alloc_context();
+    *code = scaler_ == nullptr ? AVERROR(ENOMEM) : 0;
+    const std::pair<const char*, int64_t> options[] = {{"srcw", width},     {"srch", height},
+                                                       {"src_format", from}, {"dstw", width},
+                                                       {"dsth", height},     {"dst_format", to},
+                                                       {"sws_flags", SWS_BICUBIC}, {"threads", threads}};
+    for (const auto& [name, value] : options) {
+        if (*code == 0) {
+            *code = av_opt_set_int(scaler_, name, value, 0);
+        }
+    }
+    if (*code == 0) {
+        *code = sws_init_context(scaler_, nullptr, nullptr);
+    }
+    if (*code == 0 && sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                               sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16) < 0) {
+        *code = AVERROR(EINVAL);
+    }
+    if (*code < 0) {
+        sws_freeContext(scaler_);
+        scaler_ = nullptr;
+        return nullptr;
+    }
+    std::copy(key, key + 5, scalerKey_);
+    return scaler_;
+}
 
 std::optional<std::array<uint8_t, 3>> CompositeFrameConverter::solidColour(const std::array<uint8_t, 4>& rgba,
                                                                            int format) {
@@ -311,24 +357,23 @@ bool CompositeFrameConverter::converts(int format) {
 AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, std::string* error) {
     const int width = readBack->width;
     const int height = readBack->height;
-    // The filter's scaler: bicubic, the RGB read as it is, BT.709 limited range out.
-    scaler_ = sws_getCachedContext(scaler_, width, height, static_cast<AVPixelFormat>(readBack->format), width,
-                                   height, static_cast<AVPixelFormat>(format), SWS_BICUBIC, nullptr, nullptr, nullptr);
-    int code = scaler_ == nullptr ? AVERROR(EINVAL) : AVERROR(ENOMEM);
-    if (scaler_ != nullptr) {
-        code = sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                                        sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16) < 0
-                   ? AVERROR(EINVAL)
-                   : AVERROR(ENOMEM);
+    int code = 0;
+    SwsContext* scaler = scalerFor(width, height, readBack->format, format, &code);
+    if (scaler != nullptr && source_ == nullptr) {
+        source_ = av_frame_alloc();
+        code = source_ == nullptr ? AVERROR(ENOMEM) : 0;
     }
-    AVFrame* frame = code == AVERROR(ENOMEM) ? frameWithBuffers(format, width, height, &code) : nullptr;
+    AVFrame* frame = code == 0 ? frameWithBuffers(format, width, height, &code) : nullptr;
     if (frame != nullptr) {
         // GL's rows run bottom up: the source is read from its last row with a negative stride.
-        const uint8_t* rows[4] = {readBack->data[0] + static_cast<ptrdiff_t>(readBack->linesize[0]) * (height - 1),
-                                  nullptr, nullptr, nullptr};
-        const int strides[4] = {-readBack->linesize[0], 0, 0, 0};
-        const int made = sws_scale(scaler_, rows, strides, 0, height, frame->data, frame->linesize);
-        code = made == height ? 0 : AVERROR(EINVAL);
+        source_->width = width;
+        source_->height = height;
+        source_->format = readBack->format;
+        source_->data[0] = readBack->data[0] + static_cast<ptrdiff_t>(readBack->linesize[0]) * (height - 1);
+        source_->linesize[0] = -readBack->linesize[0];
+        code = sws_scale_frame(scaler, frame, source_);
+        source_->data[0] = nullptr;
+        code = code < 0 ? code : 0;
     }
     if (frame == nullptr || code < 0) {
         av_frame_free(&frame);

@@ -95,9 +95,19 @@ public:
     // The Y, Cb and Cr that a read-back of one colour (RGBA bytes) becomes in `format`, as convert()
     // makes them; null when `format` is not 8-bit YUV.
     std::optional<std::array<uint8_t, 3>> solidColour(const std::array<uint8_t, 4>& rgba, int format);
+    // The scaler's threads for a canvas (the usable processors, at most four; one for small ones).
+    // Its slices give the same bytes as one pass: each thread makes whole output rows from the
+    // whole source. Set before the first convert(); 0 chooses.
+    void setThreads(int threads) { threads_ = threads; }
 
 private:
+    // The scaler of the conversion at width x height, made again when any of them changes.
+    SwsContext* scalerFor(int width, int height, int from, int to, int* code);
+
     SwsContext* scaler_ = nullptr;
+    AVFrame* source_ = nullptr;  // the read-back's rows as the scaler reads them (no buffers owned)
+    int threads_ = 0;
+    int scalerKey_[5] = {0, 0, -1, -1, 0};  // width, height, from, to, threads
 };
 
 // Two decoded pictures that a tree mixes point by point with one transition (each clip shown

@@ -20,6 +20,7 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
 #include "GlTestSupport.h"
@@ -633,6 +634,75 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
 // encoder takes YUV are converted right after their read-back instead of by the video filter: an
 // output without a filter graph takes them, and they are the frames the filter's flip and BT.709
 // limited-range conversion make.
+// The read-back's conversion runs in slices on several threads: each slice's rows are the bytes one
+// pass over the whole picture gives (the chroma rows at a slice's edge read the rows of the next).
+TEST(CompositeConversion, SlicesGiveTheBytesOfOnePass) {
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    AVFrame* readBack = av_frame_alloc();
+    ASSERT_NE(readBack, nullptr);
+    readBack->format = AV_PIX_FMT_RGBA;
+    readBack->width = kWidth;
+    readBack->height = kHeight;
+    ASSERT_GE(av_frame_get_buffer(readBack, 0), 0);
+    // Edges in every direction and every channel: a slice edge that read its own rows only would
+    // show in the chroma of the rows around it.
+    uint32_t seed = 12345u;
+    for (int y = 0; y < kHeight; ++y) {
+        uint8_t* row = readBack->data[0] + static_cast<ptrdiff_t>(y) * readBack->linesize[0];
+        for (int x = 0; x < kWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const bool noise = ((x / 97) + (y / 61)) % 3 == 0;
+            row[4 * x] = static_cast<uint8_t>(noise ? seed >> 24 : (x * 7 + y * 3) & 0xff);
+            row[4 * x + 1] = static_cast<uint8_t>(noise ? seed >> 16 : (y % 2 == 0 ? 255 : 0));
+            row[4 * x + 2] = static_cast<uint8_t>(noise ? seed >> 8 : ((x / 5) % 2 == 0 ? 200 : 30));
+            row[4 * x + 3] = 255;
+        }
+    }
+    // One pass as the export's filter converts: bicubic, BT.709 limited range, rows flipped.
+    SwsContext* one = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGBA, kWidth, kHeight, AV_PIX_FMT_YUV420P,
+                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
+    ASSERT_NE(one, nullptr);
+    ASSERT_GE(sws_setColorspaceDetails(one, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709),
+                                       0, 0, 1 << 16, 1 << 16),
+              0);
+    AVFrame* expected = av_frame_alloc();
+    expected->format = AV_PIX_FMT_YUV420P;
+    expected->width = kWidth;
+    expected->height = kHeight;
+    ASSERT_GE(av_frame_get_buffer(expected, 0), 0);
+    const uint8_t* rows[4] = {readBack->data[0] + static_cast<ptrdiff_t>(readBack->linesize[0]) * (kHeight - 1),
+                              nullptr, nullptr, nullptr};
+    const int strides[4] = {-readBack->linesize[0], 0, 0, 0};
+    ASSERT_EQ(sws_scale(one, rows, strides, 0, kHeight, expected->data, expected->linesize), kHeight);
+    sws_freeContext(one);
+    for (const int threads : {1, 2, 3, 4}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        encoder::CompositeFrameConverter converter;
+        converter.setThreads(threads);
+        std::string error;
+        for (int round = 0; round < 2; ++round) {  // the second with the kept scaler
+            AVFrame* frame = converter.convert(readBack, AV_PIX_FMT_YUV420P, &error);
+            ASSERT_NE(frame, nullptr) << error;
+            for (int plane = 0; plane < 3; ++plane) {
+                const int w = plane == 0 ? kWidth : kWidth / 2;
+                const int h = plane == 0 ? kHeight : kHeight / 2;
+                for (int y = 0; y < h; ++y) {
+                    ASSERT_EQ(std::memcmp(frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane],
+                                          expected->data[plane] + static_cast<ptrdiff_t>(y) * expected->linesize[plane],
+                                          static_cast<size_t>(w)),
+                              0)
+                        << "plane " << plane << " row " << y;
+                }
+            }
+            EXPECT_EQ(frame->colorspace, AVCOL_SPC_BT709);
+            av_frame_free(&frame);
+        }
+    }
+    av_frame_free(&expected);
+    av_frame_free(&readBack);
+}
+
 TEST_F(DirectFrame, CompositesConvertedAtTheirReadBackEqualTheFiltersConversion) {
     constexpr int kCount = 3;
     const std::string source = TestPictures(kCount);
