@@ -1,5 +1,6 @@
 #include "app/AppLog.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -160,8 +162,10 @@ public:
                 return;
             }
             wasEmpty = pending_.empty();
+            // The flusher is woken when the buffer gets its first line and when it fills up; it sees
+            // both under the lock before it waits, so lines after those need not wake it again.
+            full = pending_.size() < kBatchBytes && pending_.size() + line.size() >= kBatchBytes;
             pending_ += line;
-            full = pending_.size() >= kBatchBytes;
         }
         if (urgent) {
             Flush();
@@ -282,8 +286,20 @@ std::string TimeNow() {
     return text;
 }
 
-std::string SourceFileName(const char* file) {
-    return file != nullptr && *file != '\0' ? GetLastPathComponent(file) : std::string();
+// The last component of the source file's path (as GetLastPathComponent answers it), without a copy.
+std::string_view SourceFileName(const char* file) {
+    if (file == nullptr || *file == '\0') {
+        return {};
+    }
+    std::string_view path = file;
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    if (path == "/") {
+        return path;
+    }
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 void DeliverToInAppLog(const AppLogLine& line) {
@@ -313,13 +329,17 @@ bool HasAppLogFile() { return LogFile().IsOpen(); }
 void FlushAppLogFile() { LogFile().Flush(); }
 
 void AppLogSink(LOGLEVEL level, const char* message, const char* file, int line) {
-    const char* text = message != nullptr ? message : "";
+    const std::string_view text = message != nullptr ? message : "";
     const int levelValue = static_cast<int>(level);
+    // Each line is put together in one string of its final size: the loads and closes of large
+    // projects log a few lines per clip.
     if (levelValue >= LOG_DEBUG && levelValue <= LOG_FATAL) {
         char number[24] = {0};
-        std::snprintf(number, sizeof(number), "[%3d]: ", line);
-        std::string fileLine = SourceFileName(file);
-        fileLine.append(number).append(text).push_back('\n');
+        const int numberLength = std::snprintf(number, sizeof(number), "[%3d]: ", line);
+        const std::string_view name = SourceFileName(file);
+        std::string fileLine;
+        fileLine.reserve(name.size() + static_cast<std::size_t>(std::max(numberLength, 0)) + text.size() + 1);
+        fileLine.append(name).append(number).append(text).push_back('\n');
         LogFile().Append(fileLine, levelValue >= LOG_WARN);
     }
     const LevelLook look = LookOf(levelValue);
@@ -327,6 +347,9 @@ void AppLogSink(LOGLEVEL level, const char* message, const char* file, int line)
     entry.level = levelValue;
     entry.levelName = look.name;
     entry.color = look.color;
-    entry.text = TimeNow() + ":[" + look.name + "] " + text + "\n";
+    const std::string time = TimeNow();
+    const std::string_view levelName = look.name;
+    entry.text.reserve(time.size() + levelName.size() + text.size() + 5);
+    entry.text.append(time).append(":[").append(levelName).append("] ").append(text).push_back('\n');
     RunOnMainThread([entry = std::move(entry)] { DeliverToInAppLog(entry); });
 }

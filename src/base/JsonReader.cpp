@@ -1,10 +1,14 @@
 #include "base/JsonReader.h"
 
 #include <rapidjson/error/en.h>
-#include <rapidjson/filereadstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -57,7 +61,109 @@ private:
     bool tooDeep_ = false;
 };
 
+// A file read through a fixed buffer, a chunk at a time, as the parser takes its characters; a 0 is
+// read at the end. The parser keeps a copy of it in its loops (the position stays in a register),
+// and the white space between values (most of a pretty-printed file) is skipped a block at a time.
+class ChunkedFileStream {
+public:
+    using Ch = char;
+
+    ChunkedFileStream(std::FILE* file, char* buffer, std::size_t size)
+        : file_(file), buffer_(buffer), size_(size) {
+        Refill();
+    }
+
+    Ch Peek() const { return *current_; }
+    Ch Take() {
+        const Ch c = *current_;
+        if (++current_ == end_) {
+            Refill();
+        }
+        return c;
+    }
+    std::size_t Tell() const { return count_ + static_cast<std::size_t>(current_ - buffer_); }
+
+    // Never written to.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+    // The next chunk; at the end of the file (or a read error, which the caller asks the file about)
+    // a single 0 that the position stays on.
+    void Refill() {
+        if (eof_) {
+            current_ = buffer_;
+            return;
+        }
+        count_ += read_;
+        read_ = std::fread(buffer_, 1, size_, file_);
+        current_ = buffer_;
+        if (read_ == 0) {
+            eof_ = true;
+            buffer_[0] = '\0';
+            end_ = buffer_ + 1;
+        } else {
+            end_ = buffer_ + read_;
+        }
+    }
+
+    std::FILE* file_;
+    char* buffer_;
+    std::size_t size_;
+    const char* current_ = nullptr;
+    const char* end_ = nullptr;
+    std::size_t count_ = 0;  // characters of the chunks before this one
+    std::size_t read_ = 0;   // characters in this chunk
+    bool eof_ = false;
+};
+
+bool IsJsonSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Found by the parser (argument-dependent lookup) in place of its character-by-character loop; the
+// same characters are skipped.
+void SkipWhitespace(ChunkedFileStream& stream) {
+    for (;;) {
+        const char* p = stream.current_;
+        const char* const end = stream.end_;
+#if defined(__SSE2__)
+        bool found = false;
+        while (!found && end - p >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i space = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')),
+                                                            _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
+                                               _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
+                                                            _mm_cmpeq_epi8(block, _mm_set1_epi8('\t'))));
+            const unsigned other = static_cast<unsigned>(_mm_movemask_epi8(space)) ^ 0xFFFFu;
+            if (other != 0) {
+                p += __builtin_ctz(other);
+                found = true;
+            } else {
+                p += 16;
+            }
+        }
+#endif
+        while (p != end && IsJsonSpace(*p)) {
+            ++p;
+        }
+        stream.current_ = p;
+        if (p != end || stream.eof_) {
+            return;
+        }
+        stream.Refill();
+    }
+}
+
 }  // namespace
+
+namespace rapidjson {
+template <>
+struct StreamTraits<ChunkedFileStream> {
+    enum { copyOptimization = 1 };
+};
+}  // namespace rapidjson
 
 namespace {
 
@@ -107,7 +213,7 @@ JsonReadResult ReadJsonFile(const std::string& path, rapidjson::Document& doc, i
         return {false, "cannot read " + path};
     }
     std::vector<char> buffer(65536);
-    rapidjson::FileReadStream stream(file, buffer.data(), buffer.size());
+    ChunkedFileStream stream(file, buffer.data(), buffer.size());
     JsonReadResult result = ParseStream(stream, doc, maxDepth);
     const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);

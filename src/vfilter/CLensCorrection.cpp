@@ -46,6 +46,13 @@ std::string& tablePath() {
     return path;
 }
 
+// The bundle path that file's path was worked out from: while it stays, a new clip's question is
+// answered without building the path again.
+std::string& tableBundle() {
+    static std::string bundle;
+    return bundle;
+}
+
 std::shared_ptr<const CameraTable> table() {
     std::lock_guard<std::mutex> lock(tableMutex());
     return tableSlot();
@@ -208,13 +215,20 @@ std::string CLensCorrection::cameraFilePath(const std::string& bundlePath) {
 }
 
 void CLensCorrection::loadCameraTable() {
-    const std::string path = cameraFilePath(CVideoFilterMgr::instance().getBundlePath());
-    std::lock_guard<std::mutex> lock(tableMutex());
-    if (tablePath() == path) {
-        return;
+    const std::string bundle = CVideoFilterMgr::instance().getBundlePath();
+    {
+        std::lock_guard<std::mutex> lock(tableMutex());
+        if (!tablePath().empty() && tableBundle() == bundle) {
+            return;
+        }
     }
-    tableSlot() = readCameraFile(path);
-    tablePath() = path;
+    const std::string path = cameraFilePath(bundle);
+    std::lock_guard<std::mutex> lock(tableMutex());
+    if (tablePath() != path) {
+        tableSlot() = readCameraFile(path);
+        tablePath() = path;
+    }
+    tableBundle() = bundle;
 }
 
 void CLensCorrection::unloadCameraTable() {

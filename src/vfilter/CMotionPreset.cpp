@@ -38,6 +38,13 @@ std::string& catalogueFolder() {
     return folder;
 }
 
+// The bundle path that folder was worked out from: while it stays, a new clip's question is answered
+// without building the folder's path again.
+std::string& catalogueBundle() {
+    static std::string bundle;
+    return bundle;
+}
+
 std::shared_ptr<const Catalogue> catalogue() {
     std::lock_guard<std::mutex> lock(catalogueMutex());
     return catalogueSlot();
@@ -294,13 +301,20 @@ bool CMotionPreset::parseNodes(const std::string& text, MotionPresetData& preset
 }
 
 void CMotionPreset::ensureLoaded() {
-    const std::string folder = presetFolder(CVideoFilterMgr::instance().getBundlePath());
-    std::lock_guard<std::mutex> lock(catalogueMutex());
-    if (catalogueFolder() == folder) {
-        return;
+    const std::string bundle = CVideoFilterMgr::instance().getBundlePath();
+    {
+        std::lock_guard<std::mutex> lock(catalogueMutex());
+        if (!catalogueFolder().empty() && catalogueBundle() == bundle) {
+            return;
+        }
     }
-    catalogueSlot() = loadPresets(folder);
-    catalogueFolder() = folder;
+    const std::string folder = presetFolder(bundle);
+    std::lock_guard<std::mutex> lock(catalogueMutex());
+    if (catalogueFolder() != folder) {
+        catalogueSlot() = loadPresets(folder);
+        catalogueFolder() = folder;
+    }
+    catalogueBundle() = bundle;
 }
 
 void CMotionPreset::unload() {

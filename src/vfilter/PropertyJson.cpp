@@ -6,8 +6,10 @@
 
 namespace property_json {
 
-bool readDouble(const rapidjson::Value& object, const char* key, double& out) {
-    const rapidjson::Value* member = FindJsonMember(object, key);
+namespace {
+
+// The checks of each type on a member found once (null when the object lacks it).
+bool takeDouble(const rapidjson::Value* member, double& out) {
     if (member == nullptr || !member->IsNumber() || !std::isfinite(member->GetDouble())) {
         return false;
     }
@@ -15,8 +17,7 @@ bool readDouble(const rapidjson::Value& object, const char* key, double& out) {
     return true;
 }
 
-bool readInt(const rapidjson::Value& object, const char* key, int& out) {
-    const rapidjson::Value* member = FindJsonMember(object, key);
+bool takeInt(const rapidjson::Value* member, int& out) {
     if (member == nullptr || !member->IsInt()) {
         return false;
     }
@@ -24,8 +25,7 @@ bool readInt(const rapidjson::Value& object, const char* key, int& out) {
     return true;
 }
 
-bool readBool(const rapidjson::Value& object, const char* key, bool& out) {
-    const rapidjson::Value* member = FindJsonMember(object, key);
+bool takeBool(const rapidjson::Value* member, bool& out) {
     if (member == nullptr || !member->IsBool()) {
         return false;
     }
@@ -33,16 +33,33 @@ bool readBool(const rapidjson::Value& object, const char* key, bool& out) {
     return true;
 }
 
+}  // namespace
+
+bool readDouble(const rapidjson::Value& object, const char* key, double& out) {
+    return takeDouble(FindJsonMember(object, key), out);
+}
+
+bool readInt(const rapidjson::Value& object, const char* key, int& out) {
+    return takeInt(FindJsonMember(object, key), out);
+}
+
+bool readBool(const rapidjson::Value& object, const char* key, bool& out) {
+    return takeBool(FindJsonMember(object, key), out);
+}
+
 bool readOptionalDouble(const rapidjson::Value& object, const char* key, double& out) {
-    return FindJsonMember(object, key) == nullptr || readDouble(object, key, out);
+    const rapidjson::Value* member = FindJsonMember(object, key);
+    return member == nullptr || takeDouble(member, out);
 }
 
 bool readOptionalInt(const rapidjson::Value& object, const char* key, int& out) {
-    return FindJsonMember(object, key) == nullptr || readInt(object, key, out);
+    const rapidjson::Value* member = FindJsonMember(object, key);
+    return member == nullptr || takeInt(member, out);
 }
 
 bool readOptionalBool(const rapidjson::Value& object, const char* key, bool& out) {
-    return FindJsonMember(object, key) == nullptr || readBool(object, key, out);
+    const rapidjson::Value* member = FindJsonMember(object, key);
+    return member == nullptr || takeBool(member, out);
 }
 
 bool readOptionalString(const rapidjson::Value& object, const char* key, std::string& out) {

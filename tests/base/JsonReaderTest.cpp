@@ -86,9 +86,24 @@ TEST(JsonReader, FilesReadAsTheirWholeTextParses) {
     }
     large += "]";
     ASSERT_GT(large.size(), 3u * 65536u);
+    // White space of every kind in runs of 0 to 40 characters between the tokens, so that runs start,
+    // end and lie across the buffer's edges.
+    std::string spaced = "{\"v\":[";
+    for (int i = 0; i < 30000; ++i) {
+        const std::string run = std::string(static_cast<size_t>(i % 41), " \n\t\r"[i % 4]);
+        spaced += (i == 0 ? "" : ",") + run + std::to_string(i * 1.0000001) + run + "," + run + "\"s" +
+                  std::to_string(i) + "\"" + run;
+    }
+    spaced += "] , \"end\" :\ttrue }";
+    ASSERT_GT(spaced.size(), 3u * 65536u);
     const ParseCase cases[] = {
         {"large", large, true, ""},
         {"large, truncated", large.substr(0, 200001), false, "parse error"},
+        {"large with white space", spaced, true, ""},
+        {"white space to the buffer's end", "[1]" + std::string(2 * 65536 - 3, ' '), true, ""},
+        {"garbage after white space past the buffer", "[1]" + std::string(70000, '\n') + "x", false,
+         "must not be followed"},
+        {"white space only", std::string(65536 + 7, '\t'), false, "parse error"},
         {"object", R"({"a": [1, 2.5, "x", true, null]})", true, ""},
         {"empty", "", false, "parse error"},
         {"garbage after", "{} {}", false, "must not be followed"},
