@@ -344,7 +344,7 @@ bool CGLEncoder::blendTitle(AVFrame** frame, FrameNode* text, bool current, bool
             return false;
         }
     }
-    if (!titleBlend_.prepare(*title_, directFormat_) || av_frame_make_writable(*frame) < 0 ||
+    if (!titleBlend_.prepare(*title_, directFormat_) || !writableFrames_.makeWritable(*frame) ||
         !titleBlend_.blendOnto(*frame)) {
         *error = "Blending title failed!";
         return false;

@@ -33,6 +33,7 @@
 #include "encoder/DirectFrame.h"
 #include "encoder/TitleBlend.h"
 #include "encoder/LayeredFrame.h"
+#include "encoder/WritableFrames.h"
 
 extern "C" {
 struct AVBufferPool;
@@ -187,6 +188,7 @@ private:
     encoder::CompositeFrameConverter composite_;
     std::unique_ptr<TitlePicture> title_;  // the kept text picture of titled frames
     encoder::TitleBlend titleBlend_;
+    encoder::WritableFrames writableFrames_;  // the copies the title is blended onto
     AVBufferPool* readBackPool_ = nullptr;
     int readBackPoolSize_ = 0;
     int stepsWithoutGl_ = 0;
