@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include "GlTestSupport.h"
+#include "RawCanvasExport.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
@@ -79,102 +80,18 @@ FrameNode* MediaNode(AVFrame* frame, double time = 0.0) {
 // An output file as the export sets it up for RGBA composites (flipped and converted to BT.709
 // yuv420p by the video filter), writing raw frames; without RGBA input it has no filter graph and
 // takes yuv420p frames only.
-struct ExportLikeOutput {
-    ExportLikeOutput(const ScratchDir& dir, const char* name, bool rgbaInput = true, int width = kW, int height = kH)
-        : path(dir / name) {
-        output.encoderName = "rawvideo";
-        output.width = input.width = width;
-        output.height = input.height = height;
-        output.frameRate = input.frameRate = encoder::Ratio{25, 1};
-        output.timeBase = input.timeBase = encoder::Ratio{1, 25};
-        output.pixelFormat = AV_PIX_FMT_YUV420P;
-        output.flip = true;
-        output.bt709 = true;
-        input.pixelFormat = rgbaInput ? AV_PIX_FMT_RGBA : AV_PIX_FMT_YUV420P;
-        std::string error;
-        ok = file.open(path, &error) && file.addStream(&output, &error) && file.addFilter(&input, &output, &error) &&
-             file.start(&error);
-        EXPECT_TRUE(ok) << error;
-    }
-    std::string finish() {
-        file.stop(false);
-        EXPECT_TRUE(file.close(true));
-        return ReadFileToString(path);
-    }
-
-    std::string path;
-    encoder::VideoParameter input;
-    encoder::VideoParameter output;
-    OutputMediaFile file;
-    bool ok = false;
-};
-
 // Pushes the trees through a GL encoder (direct pictures allowed or not) into a fresh output of the
 // canvas's size.
 std::string Export(const ScratchDir& dir, const char* name, const std::vector<FrameNode*>& trees, bool direct,
                    CGLEncoder::FrameCounts* counts, bool rgbaInput = true, int canvasWidth = kW,
                    int canvasHeight = kH, const std::array<float, 4>* clear = nullptr) {
-    ExportLikeOutput out(dir, name, rgbaInput, canvasWidth, canvasHeight);
-    if (!out.ok) {
-        return {};
-    }
-    std::vector<std::string> errors;
-    CGLEncoder gl([&errors](const std::string& message) { errors.push_back(message); });
-    gl.setCanvasSize(canvasWidth, canvasHeight);
-    gl.setDirectFormat(direct ? AV_PIX_FMT_YUV420P : -1);
-    if (clear != nullptr) {
-        gl.setClearColour((*clear)[0], (*clear)[1], (*clear)[2], (*clear)[3]);
-    }
-    gl.setOutput(&out.file);
-    FrameNode* previous = nullptr;
-    for (FrameNode* tree : trees) {
-        EXPECT_TRUE(gl.push(previous, tree));
-        previous = tree;
-    }
-    EXPECT_TRUE(gl.push(previous, nullptr));
-    EXPECT_TRUE(gl.push(nullptr, nullptr));
-    EXPECT_FALSE(gl.holdsTree());
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    *counts = gl.frameCounts();
-    std::vector<VideoTexture*> textures;
-    for (FrameNode* tree : trees) {
-        tree->collectTextures(textures);
-    }
-    gl.releaseTextures(textures);
-    gl.stop();
-    return out.finish();
-}
-
-struct Difference {
-    double mean = 0.0;  // over the whole plane
-    int flatMax = 0;    // over the samples whose eight neighbours in `reference` equal them
-    int flatCount = 0;
-};
-
-// Compares a width x height plane starting at `from` in both.
-Difference Compare(const std::string& reference, const std::string& other, size_t from, int width, int height) {
-    auto at = [&](const std::string& bytes, int x, int y) {
-        return static_cast<int>(static_cast<uint8_t>(bytes[from + static_cast<size_t>(y) * width + x]));
-    };
-    Difference d;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int delta = std::abs(at(reference, x, y) - at(other, x, y));
-            d.mean += delta;
-            bool flat = x > 0 && y > 0 && x + 1 < width && y + 1 < height;
-            for (int dy = -1; flat && dy <= 1; ++dy) {
-                for (int dx = -1; flat && dx <= 1; ++dx) {
-                    flat = at(reference, x + dx, y + dy) == at(reference, x, y);
-                }
-            }
-            if (flat) {
-                d.flatMax = std::max(d.flatMax, delta);
-                ++d.flatCount;
-            }
-        }
-    }
-    d.mean /= static_cast<double>(width) * height;
-    return d;
+    fwtest::RawCanvasExport how;
+    how.width = canvasWidth;
+    how.height = canvasHeight;
+    how.direct = direct;
+    how.rgbaInput = rgbaInput;
+    how.clear = clear;
+    return fwtest::ExportTrees(dir, name, trees, how, counts);
 }
 
 class DirectFrame : public ::testing::Test {
@@ -470,9 +387,9 @@ TEST_F(DirectFrame, DirectPicturesAreTheCompositesWithinRounding) {
     EXPECT_TRUE(direct == source) << "direct pictures reach the encoder unchanged";
     for (int i = 0; i < kCount; ++i) {
         const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const Difference planes[] = {Compare(direct, composited, at, kW, kH),
-                                     Compare(direct, composited, at + kLuma, kW / 2, kH / 2),
-                                     Compare(direct, composited, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+        const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(direct, composited, at, kW, kH),
+                                     fwtest::ComparePlane(direct, composited, at + kLuma, kW / 2, kH / 2),
+                                     fwtest::ComparePlane(direct, composited, at + kLuma * 5 / 4, kW / 2, kH / 2)};
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 2);
@@ -576,9 +493,9 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
             const size_t at = frameBytes * static_cast<size_t>(i);
             const int w = c.canvasWidth;
             const int h = c.canvasHeight;
-            const Difference planes[] = {Compare(composited, scaled, at, w, h),
-                                         Compare(composited, scaled, at + luma, w / 2, h / 2),
-                                         Compare(composited, scaled, at + luma * 5 / 4, w / 2, h / 2)};
+            const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(composited, scaled, at, w, h),
+                                         fwtest::ComparePlane(composited, scaled, at + luma, w / 2, h / 2),
+                                         fwtest::ComparePlane(composited, scaled, at + luma * 5 / 4, w / 2, h / 2)};
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
                 EXPECT_LE(planes[p].flatMax, 2);
@@ -730,9 +647,9 @@ TEST_F(DirectFrame, CompositesConvertedAtTheirReadBackEqualTheFiltersConversion)
     ASSERT_EQ(filtered.size(), source.size());
     for (int i = 0; i < kCount; ++i) {
         const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const Difference planes[] = {Compare(filtered, converted, at, kW, kH),
-                                     Compare(filtered, converted, at + kLuma, kW / 2, kH / 2),
-                                     Compare(filtered, converted, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+        const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(filtered, converted, at, kW, kH),
+                                     fwtest::ComparePlane(filtered, converted, at + kLuma, kW / 2, kH / 2),
+                                     fwtest::ComparePlane(filtered, converted, at + kLuma * 5 / 4, kW / 2, kH / 2)};
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 1);
@@ -747,7 +664,7 @@ TEST_F(DirectFrame, CompositesConvertedAtTheirReadBackEqualTheFiltersConversion)
 // order of the frames.
 TEST_F(DirectFrame, TreesKeepTheirJudgementAndTheirOrder) {
     ScratchDir dir;
-    ExportLikeOutput out(dir, "order.yuv");
+    fwtest::RawCanvasOutput out(dir, "order.yuv", kW, kH);
     ASSERT_TRUE(out.ok);
     CGLEncoder gl(nullptr);
     gl.setCanvasSize(kW, kH);
@@ -793,7 +710,7 @@ TEST_F(DirectFrame, TreesKeepTheirJudgementAndTheirOrder) {
 // released; the next composited tree makes them again and every frame keeps its picture and order.
 TEST_F(DirectFrame, CompositingMemoryIsLetGoAfterARunOfDirectTreesAndMadeAgain) {
     ScratchDir dir;
-    ExportLikeOutput out(dir, "release.yuv");
+    fwtest::RawCanvasOutput out(dir, "release.yuv", kW, kH);
     ASSERT_TRUE(out.ok);
     CGLEncoder gl(nullptr);
     gl.setCanvasSize(kW, kH);

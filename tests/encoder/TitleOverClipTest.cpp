@@ -25,6 +25,7 @@ extern "C" {
 #include "CountingChain.h"
 #include "ExportSupport.h"
 #include "GlTestSupport.h"
+#include "RawCanvasExport.h"
 #include "app/CreateMediaFileResource.h"
 #include "app/UserFolders.h"
 #include "attr/AttributeRenderChain.h"
@@ -69,100 +70,17 @@ constexpr const char* kFade = "FRAMEWICK-TITLE-FADE";
 
 // An output file as the export sets it up (RGBA composites flipped and converted to BT.709 yuv420p
 // by its filter), writing raw frames.
-struct RawOutput {
-    RawOutput(const ScratchDir& dir, const std::string& name) : path(dir / name) {
-        output.encoderName = "rawvideo";
-        output.width = input.width = kW;
-        output.height = input.height = kH;
-        output.frameRate = input.frameRate = encoder::Ratio{25, 1};
-        output.timeBase = input.timeBase = encoder::Ratio{1, 25};
-        output.pixelFormat = AV_PIX_FMT_YUV420P;
-        output.flip = true;
-        output.bt709 = true;
-        input.pixelFormat = AV_PIX_FMT_RGBA;
-        std::string error;
-        ok = file.open(path, &error) && file.addStream(&output, &error) &&
-             file.addFilter(&input, &output, &error) && file.start(&error);
-        EXPECT_TRUE(ok) << error;
-    }
-    std::string finish() {
-        file.stop(false);
-        EXPECT_TRUE(file.close(true));
-        return ReadFileToString(path);
-    }
-
-    std::string path;
-    encoder::VideoParameter input;
-    encoder::VideoParameter output;
-    OutputMediaFile file;
-    bool ok = false;
-};
-
 // Pushes the trees through a GL encoder whose direct format is yuv420p (titles on the processor as
 // `onProcessor` says) or none (every tree composited); `before(i)` runs before tree i is pushed.
 std::string Export(const ScratchDir& dir, const std::string& name, const std::vector<FrameNode*>& trees,
                    bool direct, CGLEncoder::FrameCounts* counts,
                    const std::function<void(size_t)>& before = {}) {
-    RawOutput out(dir, name);
-    if (!out.ok) {
-        return {};
-    }
-    std::vector<std::string> errors;
-    CGLEncoder gl([&errors](const std::string& message) { errors.push_back(message); });
-    gl.setCanvasSize(kW, kH);
-    gl.setDirectFormat(direct ? AV_PIX_FMT_YUV420P : -1);
-    gl.setOutput(&out.file);
-    FrameNode* previous = nullptr;
-    for (size_t i = 0; i < trees.size(); ++i) {
-        if (before) {
-            before(i);
-        }
-        EXPECT_TRUE(gl.push(previous, trees[i]));
-        previous = trees[i];
-    }
-    EXPECT_TRUE(gl.push(previous, nullptr));
-    EXPECT_TRUE(gl.push(nullptr, nullptr));
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    *counts = gl.frameCounts();
-    std::vector<VideoTexture*> textures;
-    for (FrameNode* tree : trees) {
-        tree->collectTextures(textures);
-    }
-    gl.releaseTextures(textures);
-    gl.stop();
-    return out.finish();
-}
-
-struct Difference {
-    double mean = 0.0;  // over the whole plane
-    int flatMax = 0;    // over the samples whose eight neighbours in `reference` equal them
-    int flatCount = 0;
-};
-
-Difference Compare(const std::string& reference, const std::string& other, size_t from, int width,
-                   int height) {
-    auto at = [&](const std::string& bytes, int x, int y) {
-        return static_cast<int>(static_cast<uint8_t>(bytes[from + static_cast<size_t>(y) * width + x]));
-    };
-    Difference d;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int delta = std::abs(at(reference, x, y) - at(other, x, y));
-            d.mean += delta;
-            bool flat = x > 0 && y > 0 && x + 1 < width && y + 1 < height;
-            for (int dy = -1; flat && dy <= 1; ++dy) {
-                for (int dx = -1; flat && dx <= 1; ++dx) {
-                    flat = at(reference, x + dx, y + dy) == at(reference, x, y);
-                }
-            }
-            if (flat) {
-                d.flatMax = std::max(d.flatMax, delta);
-                ++d.flatCount;
-            }
-        }
-    }
-    d.mean /= static_cast<double>(width) * height;
-    return d;
+    fwtest::RawCanvasExport how;
+    how.width = kW;
+    how.height = kH;
+    how.direct = direct;
+    how.before = before;
+    return fwtest::ExportTrees(dir, name, trees, how, counts);
 }
 
 // The luma samples of frame `index` at or above `level` (the titles' white fill).
@@ -451,9 +369,9 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
         }
         for (int i = 0; i < kCount; ++i) {
             const size_t at = kFrameBytes * static_cast<size_t>(i);
-            const Difference planes[] = {Compare(composited, blended, at, kW, kH),
-                                         Compare(composited, blended, at + kLuma, kW / 2, kH / 2),
-                                         Compare(composited, blended, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+            const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(composited, blended, at, kW, kH),
+                                         fwtest::ComparePlane(composited, blended, at + kLuma, kW / 2, kH / 2),
+                                         fwtest::ComparePlane(composited, blended, at + kLuma * 5 / 4, kW / 2, kH / 2)};
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
                 EXPECT_LE(planes[p].flatMax, 2);
@@ -506,9 +424,9 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     ASSERT_EQ(blended.size(), kFrameBytes * kCount);
     for (int i = 0; i < kCount; ++i) {
         const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const Difference planes[] = {Compare(composited, blended, at, kW, kH),
-                                     Compare(composited, blended, at + kLuma, kW / 2, kH / 2),
-                                     Compare(composited, blended, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+        const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(composited, blended, at, kW, kH),
+                                     fwtest::ComparePlane(composited, blended, at + kLuma, kW / 2, kH / 2),
+                                     fwtest::ComparePlane(composited, blended, at + kLuma * 5 / 4, kW / 2, kH / 2)};
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 2);
@@ -552,7 +470,7 @@ TEST_F(TitleOverClip, TreesThatKeepTheFullChain) {
             clip->videoAttribute = &attribute;
             trees.push_back(TitledTree(clip, TextNode(title, 2.0 + time, time), time));
         }
-        RawOutput out(scratch_, std::string(c.name) + ".yuv");
+        fwtest::RawCanvasOutput out(scratch_, std::string(c.name) + ".yuv", kW, kH);
         ASSERT_TRUE(out.ok);
         std::vector<std::string> errors;
         CGLEncoder gl([&errors](const std::string& message) { errors.push_back(message); });
