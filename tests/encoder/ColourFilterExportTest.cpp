@@ -98,13 +98,6 @@ protected:
     std::unique_ptr<MainTimeline> timeline_;
 };
 
-// Every pixel of the frame at `seconds` as FFmpeg turns it into RGB, three bytes each.
-std::string RgbFrame(const std::string& path, double seconds) {
-    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
-                                   "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    return out && out->size() == static_cast<size_t>(kW) * kH * 3 ? *out : std::string();
-}
-
 // The mean of (a - b) over every byte, and the mean of |a - b|.
 std::pair<double, double> MeanDifferences(const std::string& a, const std::string& b) {
     long signedTotal = 0;
@@ -131,9 +124,9 @@ TEST_F(ColourFilterExport, ABrightenedClipIsFilteredStraightIntoTheOutputAndShow
     EXPECT_GE(gChainRenders.load(), 25);
     for (const double seconds : {0.2, 0.6}) {
         SCOPED_TRACE(seconds);
-        const std::string a = RgbFrame(shortWay, seconds);
-        const std::string b = RgbFrame(chain, seconds);
-        const std::string original = RgbFrame(source_, seconds);
+        const std::string a = rgbFrame(shortWay, seconds, kW, kH);
+        const std::string b = rgbFrame(chain, seconds, kW, kH);
+        const std::string original = rgbFrame(source_, seconds, kW, kH);
         ASSERT_FALSE(a.empty());
         ASSERT_EQ(a.size(), b.size());
         ASSERT_EQ(a.size(), original.size());

@@ -123,13 +123,6 @@ protected:
     bool heldGl_ = true;
 };
 
-// Every pixel of the frame at `seconds` as FFmpeg turns it into RGB, three bytes each.
-std::string RgbFrame(const std::string& path, double seconds) {
-    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
-                                   "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    return out && out->size() == static_cast<size_t>(kW) * kH * 3 ? *out : std::string();
-}
-
 TEST_F(DissolvePassExport, TheDissolveOfTwoUntouchedClipsIsDrawnInOnePassAndShowsWhatTheChainShows) {
     gMixedTrees = 0;
     gChainRenders = 0;
@@ -145,8 +138,8 @@ TEST_F(DissolvePassExport, TheDissolveOfTwoUntouchedClipsIsDrawnInOnePassAndShow
     // own differences on slightly different input.
     for (const double seconds : {1.6, 2.0, 2.4}) {
         SCOPED_TRACE(seconds);
-        const std::string a = RgbFrame(onePass, seconds);
-        const std::string b = RgbFrame(chain, seconds);
+        const std::string a = rgbFrame(onePass, seconds, kW, kH);
+        const std::string b = rgbFrame(chain, seconds, kW, kH);
         ASSERT_FALSE(a.empty());
         ASSERT_EQ(a.size(), b.size());
         long total = 0;
@@ -157,21 +150,12 @@ TEST_F(DissolvePassExport, TheDissolveOfTwoUntouchedClipsIsDrawnInOnePassAndShow
         EXPECT_LE(static_cast<double>(total) / static_cast<double>(a.size()), 1.5);
     }
     // The dissolve really mixes: halfway it is neither clip.
-    const std::string before = RgbFrame(onePass, 1.0);
-    const std::string half = RgbFrame(onePass, 2.0);
+    const std::string before = rgbFrame(onePass, 1.0, kW, kH);
+    const std::string half = rgbFrame(onePass, 2.0, kW, kH);
     EXPECT_NE(before, half);
 }
 
 // Mean absolute difference of two pictures' bytes.
-double MeanDifference(const std::string& a, const std::string& b) {
-    long total = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        total += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
-                          static_cast<int>(static_cast<unsigned char>(b[i])));
-    }
-    return a.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(a.size());
-}
-
 TEST_F(DissolvePassExport, TheExportMixesTwoUntouchedClipsOnTheProcessorWithoutGlAndShowsWhatThePassDraws) {
     gMixedTrees = 0;
     gChainRenders = 0;
@@ -188,15 +172,15 @@ TEST_F(DissolvePassExport, TheExportMixesTwoUntouchedClipsOnTheProcessorWithoutG
     // on input a level apart here and there (the pictures themselves: MixedFrameTest).
     for (const double seconds : {1.52, 1.8, 2.0, 2.2, 2.48}) {
         SCOPED_TRACE(seconds);
-        const std::string a = RgbFrame(processor, seconds);
-        const std::string b = RgbFrame(pass, seconds);
+        const std::string a = rgbFrame(processor, seconds, kW, kH);
+        const std::string b = rgbFrame(pass, seconds, kW, kH);
         ASSERT_FALSE(a.empty());
         ASSERT_EQ(a.size(), b.size());
-        EXPECT_LE(MeanDifference(a, b), 1.5);
+        EXPECT_LE(meanByteDifference(a, b), 1.5);
     }
     // And it really mixes: halfway the picture is neither clip's.
-    EXPECT_GT(MeanDifference(RgbFrame(processor, 2.0), RgbFrame(processor, 1.0)), 5.0);
-    EXPECT_GT(MeanDifference(RgbFrame(processor, 2.0), RgbFrame(processor, 3.0)), 5.0);
+    EXPECT_GT(meanByteDifference(rgbFrame(processor, 2.0, kW, kH), rgbFrame(processor, 1.0, kW, kH)), 5.0);
+    EXPECT_GT(meanByteDifference(rgbFrame(processor, 2.0, kW, kH), rgbFrame(processor, 3.0, kW, kH)), 5.0);
 }
 
 }  // namespace

@@ -215,16 +215,32 @@ inline std::ostream& operator<<(std::ostream& out, const Rgb& c) {
     return out << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
 }
 
-// The colour in the middle of the frame of a width x height video shown at `seconds`.
-inline Rgb rgbAt(const std::string& path, double seconds, int width, int height) {
+// Every pixel of the frame of a width x height video shown at `seconds` as FFmpeg turns it into RGB,
+// three bytes each; empty when it cannot be read or has another size.
+inline std::string rgbFrame(const std::string& path, double seconds, int width, int height) {
     auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
                                    "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    if (!out || out->size() < static_cast<size_t>(width) * height * 3) {
+    return out && out->size() == static_cast<size_t>(width) * height * 3 ? *out : std::string();
+}
+
+// The mean of |a - b| over the bytes both have (0 for an empty `a`).
+inline double meanByteDifference(const std::string& a, const std::string& b) {
+    long total = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        total += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
+                          static_cast<int>(static_cast<unsigned char>(b[i])));
+    }
+    return a.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(a.size());
+}
+
+// The colour in the middle of the frame of a width x height video shown at `seconds`.
+inline Rgb rgbAt(const std::string& path, double seconds, int width, int height) {
+    const std::string frame = rgbFrame(path, seconds, width, height);
+    if (frame.empty()) {
         return {};
     }
     const size_t at = (static_cast<size_t>(height / 2) * width + width / 2) * 3;
-    return {static_cast<uint8_t>((*out)[at]), static_cast<uint8_t>((*out)[at + 1]),
-            static_cast<uint8_t>((*out)[at + 2])};
+    return {static_cast<uint8_t>(frame[at]), static_cast<uint8_t>(frame[at + 1]), static_cast<uint8_t>(frame[at + 2])};
 }
 
 // "red", "blue" or "other r,g,b".

@@ -39,22 +39,6 @@ CVideoAttribute* VideoOf(MediaFileBlock* block) {
     return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
 }
 
-// Every pixel of the frame at `seconds` as FFmpeg turns it into RGB, three bytes each.
-std::string RgbFrame(const std::string& path, double seconds) {
-    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path, "-frames:v",
-                                   "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-    return out && out->size() == static_cast<size_t>(kW) * kH * 3 ? *out : std::string();
-}
-
-double MeanDifference(const std::string& a, const std::string& b) {
-    long total = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        total += std::abs(static_cast<int>(static_cast<unsigned char>(a[i])) -
-                          static_cast<int>(static_cast<unsigned char>(b[i])));
-    }
-    return a.empty() ? 0.0 : static_cast<double>(total) / static_cast<double>(a.size());
-}
-
 class PictureInPictureExport : public ExportFixture {
 protected:
     void SetUp() override {
@@ -132,12 +116,12 @@ TEST_F(PictureInPictureExport, EveryFrameIsDrawnOnTheProcessorAndShowsWhatTheCom
     EXPECT_EQ(counts_.layered, 0);
     for (const double seconds : {0.0, 0.5, 0.9}) {
         SCOPED_TRACE(seconds);
-        const std::string a = RgbFrame(processor, seconds);
-        const std::string b = RgbFrame(gl, seconds);
+        const std::string a = rgbFrame(processor, seconds, kW, kH);
+        const std::string b = rgbFrame(gl, seconds, kW, kH);
         ASSERT_FALSE(a.empty());
         ASSERT_EQ(a.size(), b.size());
         // The same picture up to the encoder's own differences on input a level apart here and there.
-        EXPECT_LE(MeanDifference(a, b), 1.0);
+        EXPECT_LE(meanByteDifference(a, b), 1.0);
         // The inset lies where it was put: its centre shows the bars clip, not the test source under it.
         const size_t inset = (static_cast<size_t>(kH / 4) * kW + static_cast<size_t>(kW * 3 / 4)) * 3;
         const size_t beside = (static_cast<size_t>(kH * 3 / 4) * kW + static_cast<size_t>(kW / 4)) * 3;
@@ -152,7 +136,7 @@ TEST_F(PictureInPictureExport, EveryFrameIsDrawnOnTheProcessorAndShowsWhatTheCom
     under_->setSharpenEnable(false);
     const std::string plain = Export("plain", true);
     EXPECT_EQ(counts_.layered, 25) << "an inset over an untouched clip";
-    EXPECT_GT(MeanDifference(RgbFrame(plain, 0.5), RgbFrame(processor, 0.5)), 1.0);
+    EXPECT_GT(meanByteDifference(rgbFrame(plain, 0.5, kW, kH), rgbFrame(processor, 0.5, kW, kH)), 1.0);
 }
 
 }  // namespace
