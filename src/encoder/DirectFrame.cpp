@@ -65,22 +65,6 @@ bool mixableSide(const FrameNode* node, int canvasWidth, int canvasHeight) {
            yuvrgba::enlargedOnto(node->frame->width, node->frame->height, canvasWidth, canvasHeight);
 }
 
-// The 8-bit YUV formats whose planes fill() and placedPlanes() take: three components, chroma
-// subsampled at most twice each way.
-const AVPixFmtDescriptor* plainYuvLayout(int format) {
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
-    if (descriptor == nullptr || (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL |
-                                                       AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)) != 0 ||
-        descriptor->nb_components != 3 || descriptor->log2_chroma_w > 1 || descriptor->log2_chroma_h > 1) {
-        return nullptr;
-    }
-    for (int c = 0; c < 3; ++c) {
-        if (descriptor->comp[c].depth != 8) {
-            return nullptr;
-        }
-    }
-    return descriptor;
-}
 
 // Sets every sample of `frame` (a plainYuvLayout format) to `colour` (Y, Cb, Cr).
 void fill(AVFrame* frame, const AVPixFmtDescriptor* layout, const std::array<uint8_t, 3>& colour) {
@@ -119,6 +103,21 @@ AVFrame* frameWithBuffers(int format, int width, int height, int* code) {
 }
 
 }  // namespace
+
+const AVPixFmtDescriptor* plainYuvLayout(int format) {
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
+    if (descriptor == nullptr || (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL |
+                                                       AV_PIX_FMT_FLAG_BITSTREAM | AV_PIX_FMT_FLAG_HWACCEL)) != 0 ||
+        descriptor->nb_components != 3 || descriptor->log2_chroma_w > 1 || descriptor->log2_chroma_h > 1) {
+        return nullptr;
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (descriptor->comp[c].depth != 8) {
+            return nullptr;
+        }
+    }
+    return descriptor;
+}
 
 bool ScaledPicture::barred() const { return !(placed == yuvrgba::PlacedRect{0, 0, canvasWidth, canvasHeight}); }
 

@@ -25,9 +25,14 @@ struct AVFrame;
 struct SwsContext;
 }
 
+struct AVPixFmtDescriptor;
 class FrameNode;
 
 namespace encoder {
+
+// The layout of an 8-bit YUV `format` of three components, chroma subsampled at most twice each way
+// (the planes the processor fills, places and blends), else null.
+const AVPixFmtDescriptor* plainYuvLayout(int format);
 
 // The decoded picture `tree` shows unchanged on a canvasWidth x canvasHeight canvas, else null.
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);

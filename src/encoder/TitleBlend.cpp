@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "encoder/DirectFrame.h"
 #include "gl/TitlePicture.h"
 
 namespace encoder {
@@ -14,23 +15,6 @@ namespace encoder {
 namespace {
 
 constexpr double kOne = 65536.0;
-
-// The 8-bit YUV layouts blended here: three components, chroma subsampled at most twice each way.
-const AVPixFmtDescriptor* blendLayout(int format) {
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(format));
-    if (descriptor == nullptr ||
-        (descriptor->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BITSTREAM |
-                              AV_PIX_FMT_FLAG_HWACCEL)) != 0 ||
-        descriptor->nb_components != 3 || descriptor->log2_chroma_w > 1 || descriptor->log2_chroma_h > 1) {
-        return nullptr;
-    }
-    for (int c = 0; c < 3; ++c) {
-        if (descriptor->comp[c].depth != 8) {
-            return nullptr;
-        }
-    }
-    return descriptor;
-}
 
 // A pixel's Y, Cb and Cr in BT.709 limited range, as the export converts its RGB.
 void toYuv(const uint8_t* rgb, double yuv[3]) {
@@ -49,7 +33,7 @@ bool TitleBlend::prepare(const TitlePicture& picture, int format) {
     if (prepared_ && format == format_ && picture.revision() == revision_) {
         return true;
     }
-    const AVPixFmtDescriptor* layout = blendLayout(format);
+    const AVPixFmtDescriptor* layout = plainYuvLayout(format);
     if (layout == nullptr) {
         return false;
     }
@@ -113,7 +97,7 @@ bool TitleBlend::blendOnto(AVFrame* frame) const {
         frame->height != height_ || !av_frame_is_writable(frame)) {
         return false;
     }
-    const AVPixFmtDescriptor* layout = blendLayout(format_);
+    const AVPixFmtDescriptor* layout = plainYuvLayout(format_);
     if (layout == nullptr) {
         return false;
     }

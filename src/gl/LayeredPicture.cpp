@@ -38,7 +38,7 @@ inline uint8_t toByte(float levels) {
 
 // The scalar row kernels (other processors, the ends of rows) and the shrink's row weighing are plain
 // loops the compiler vectorises; the blur and the mask have AVX2 versions written out. The version is
-// chosen by a plain test on first use, as in yuvrgba. Nothing is contracted into fused multiply-adds:
+// chosen by yuvrgba::hasAvx2(). Nothing is contracted into fused multiply-adds:
 // the GL passes round each product, and every version keeps the scalar loop's order of operations.
 #if defined(__GNUC__) && !defined(__clang__)
 #define FW_LAYER_VECTORIZE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
@@ -47,15 +47,6 @@ inline uint8_t toByte(float levels) {
 #define FW_LAYER_VECTORIZE
 #define FW_LAYER_AVX2
 #endif
-
-bool hasAvx2() {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-#else
-    return false;
-#endif
-}
 
 // sum + the taps 1..Taps either side of `at` (`step` samples apart), weighed, in the pass's order.
 template <int... I>
@@ -227,7 +218,7 @@ FW_LAYER_VECTORIZE void combinePlain(const uint8_t* src, const uint8_t* const* r
 template <int Taps>
 void blurInside(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if (hasAvx2()) {
+    if (yuvrgba::hasAvx2()) {
         blurInsideAvx2<Taps>(in, out, from, to, w);
         return;
     }
@@ -239,7 +230,7 @@ template <int Taps>
 void combine(const uint8_t* src, const uint8_t* const* rows, int width, const float* w, float scale, float threshold,
              uint8_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if (hasAvx2()) {
+    if (yuvrgba::hasAvx2()) {
         combineAvx2<Taps>(src, rows, width, w, scale, threshold, out);
         return;
     }
@@ -356,7 +347,7 @@ FW_LAYER_AVX2 void weighRowsAvx2(const uint8_t* const* in, const float* w, size_
 
 void weighRows(const uint8_t* const* in, const float* w, size_t count, float* out) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if (hasAvx2()) {
+    if (yuvrgba::hasAvx2()) {
         weighRowsAvx2(in, w, count, out);
         return;
     }

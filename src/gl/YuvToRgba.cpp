@@ -79,19 +79,11 @@ FW_AVX2 void chromaAcrossAvx2(const uint8_t* samples, int chromaWidth, int16_t* 
 }
 #endif
 
-bool HasAvx2() {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
-#else
-    return false;
-#endif
-}
 
 template <int Step>
 void chromaAcross(const uint8_t* samples, int chromaWidth, int16_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if (HasAvx2()) {
+    if (hasAvx2()) {
         chromaAcrossAvx2<Step>(samples, chromaWidth, out);
         return;
     }
@@ -133,7 +125,7 @@ FW_AVX2 void pixelRowAvx2(const uint8_t* luma, const int16_t* upperU, const int1
 void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU, const int16_t* upperV,
               const int16_t* lowerV, int weight, int width, const Coefficients& c, uint8_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if (HasAvx2()) {
+    if (hasAvx2()) {
         pixelRowAvx2(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
         return;
     }
@@ -179,7 +171,7 @@ FW_AVX2 void mixAvx2(uint8_t* out, const uint8_t* in, size_t bytes, const LaneWe
 
 void mixRows(uint8_t* out, const uint8_t* in, size_t bytes, const LaneWeights& w) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    if (HasAvx2()) {
+    if (hasAvx2()) {
         mixAvx2(out, in, bytes, w);
         return;
     }
@@ -234,6 +226,15 @@ private:
 };
 
 }  // namespace
+
+bool hasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
 
 std::array<float, 16> matrixFor(const CColorParameter& colour) {
     const ColorSpaceParams params = getColorSpaceParams(colour);

@@ -25,6 +25,9 @@ std::array<float, 16> matrixFor(const CColorParameter& colour);
 // a conversion is most of a full-size frame's work. True when every slice returned true.
 bool inSlices(int height, const std::function<bool(int first, int count)>& rows);
 
+// Whether the processor runs AVX2, asked once: the processor's loops pick their version by it.
+bool hasAvx2();
+
 // Whether `frame` is a picture convert() takes: 8-bit 4:2:0 (planar or NV12) of even, positive size.
 bool convertible(const AVFrame* frame);
 
