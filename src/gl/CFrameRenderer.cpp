@@ -357,6 +357,26 @@ bool CFrameRenderer::drawMixedClips(FrameNode* tree) {
     return drawn;
 }
 
+bool CFrameRenderer::drawTextAlone(FrameNode* text, int width, int height) {
+    workC_->allocateRGBA(width, height);
+    float r = 0.0f;
+    float g = 0.0f;
+    float b = 0.0f;
+    float a = 0.0f;
+    textFbo_->getClearColor(&r, &g, &b, &a);
+    if (!textFbo_->bind(workC_.get(), true, true, r, g, b, a)) {
+        return false;
+    }
+    const auto timeMs = static_cast<long long>(text->sourceTime * 1000.0);
+    const int answer = subtitles_->rendering(assRendererSlot(), titleRendererSlot(), text->textSource, 0, timeMs,
+                                             width, height, canvasWidth_, canvasHeight_);
+    // The controls belong to the preview; the export never calls into them.
+    if (answer == 1 && !readBack_ && subtitleRefresh_) {
+        subtitleRefresh_(text);
+    }
+    return true;
+}
+
 bool CFrameRenderer::drawTitle(FrameNode* text, int width, int height, TitlePicture* into, std::string key) {
     if (into == nullptr) {
         return false;
@@ -368,27 +388,15 @@ bool CFrameRenderer::drawTitle(FrameNode* text, int width, int height, TitlePict
     if (this->width() != width || this->height() != height) {
         setViewport(width, height, scale());
     }
-    // As drawNode draws a text: into the text target, cleared to its colour, at the target's size.
-    workC_->allocateRGBA(width, height);
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
-    float a = 0.0f;
-    textFbo_->getClearColor(&r, &g, &b, &a);
-    if (!textFbo_->bind(workC_.get(), true, true, r, g, b, a)) {
+    // As drawNode draws a text.
+    if (!drawTextAlone(text, width, height)) {
         into->release();
         return false;
     }
-    const auto timeMs = static_cast<long long>(text->sourceTime * 1000.0);
-    const int answer = subtitles_->rendering(assRendererSlot(), titleRendererSlot(), text->textSource, 0,
-                                             timeMs, width, height, canvasWidth_, canvasHeight_);
     uint8_t* bytes = nullptr;
     size_t length = 0;
     const bool read = workC_->readPixelsAlloc(&bytes, &length);
     textFbo_->unbind(true);
-    if (answer == 1 && !readBack_ && subtitleRefresh_) {
-        subtitleRefresh_(text);
-    }
     const bool taken = read && length == static_cast<size_t>(width) * static_cast<size_t>(height) * 4 &&
                        into->take(bytes, width, height, std::move(key));
     std::free(bytes);
@@ -494,21 +502,8 @@ void CFrameRenderer::drawNode(FrameNode* node, VideoTexture* target) {
     // The node's own picture, before its layers: the text's or the clip chain's.
     VideoTexture* picture = workC_.get();
     if (node->textSource != nullptr) {
-        workC_->allocateRGBA(w, h);
-        float r = 0.0f;
-        float g = 0.0f;
-        float b = 0.0f;
-        float a = 0.0f;
-        textFbo_->getClearColor(&r, &g, &b, &a);
-        if (!textFbo_->bind(workC_.get(), true, true, r, g, b, a)) {
+        if (!drawTextAlone(node, w, h)) {
             return;
-        }
-        const auto timeMs = static_cast<long long>(node->sourceTime * 1000.0);
-        const int answer = subtitles_->rendering(assRendererSlot(), titleRendererSlot(), node->textSource, 0, timeMs,
-                                                 w, h, canvasWidth_, canvasHeight_);
-        // The controls belong to the preview; the export never calls into them.
-        if (answer == 1 && !readBack_ && subtitleRefresh_) {
-            subtitleRefresh_(node);
         }
         textFbo_->unbind(true);
     } else {

@@ -107,6 +107,10 @@ private:
     const AVFrame* outputSizedPicture(const FrameNode* clip, int slot);
     void prepareTargets(FrameNode* node, VideoTexture* target);
     void drawNode(FrameNode* node, VideoTexture* target);
+    // Draws the text of `text` alone into workC_ at width x height, the text target cleared to its
+    // colour, and leaves the target bound (for a read-back; the caller unbinds it). False when the
+    // target cannot be bound.
+    bool drawTextAlone(FrameNode* text, int width, int height);
     VideoTexture* drawLayers(FrameNode* node, VideoTexture* target, VideoTexture* picture, int width,
                              int height);
     // Allocates the texture at the viewport size, clears it to the stored colour, marks it filled.
