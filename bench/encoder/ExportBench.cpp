@@ -383,15 +383,7 @@ struct Scratch {
 // presets, and the title packages of the staged share folder.
 std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch, bool titles) {
     std::string why;
-    PluginFamilies more;
-    std::vector<std::string> shareFolders;
-    if (titles) {
-        InstallSubtitleLibrary();
-        more.fonts = std::make_unique<LocalFontConfiguration>();
-        more.dialoguePresets = std::make_unique<DialoguePresetLoader>();
-        shareFolders = {"subtitle_effects", "sub_styles"};
-    }
-    auto app = fwbench::StartEffectApplication(scratch.root, &why, std::move(more), shareFolders);
+    auto app = fwbench::StartEffectApplication(scratch.root, &why, titles);
     if (app == nullptr) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return nullptr;

@@ -308,15 +308,7 @@ struct EffectApplication {
     // and the staged title packages.
     EffectApplication(const std::string& scratch, bool titles) {
         std::string why;
-        PluginFamilies more;
-        std::vector<std::string> shareFolders;
-        if (titles) {
-            InstallSubtitleLibrary();
-            more.fonts = std::make_unique<LocalFontConfiguration>();
-            more.dialoguePresets = std::make_unique<DialoguePresetLoader>();
-            shareFolders = {"subtitle_effects", "sub_styles"};
-        }
-        app = fwbench::StartEffectApplication(scratch, &why, std::move(more), shareFolders);
+        app = fwbench::StartEffectApplication(scratch, &why, titles);
         if (!app) {
             std::fprintf(stderr, "%s\n", why.c_str());
         }

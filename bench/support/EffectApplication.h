@@ -17,7 +17,10 @@
 #include <stdlib.h>
 
 #include "app/CMacApplication.h"
+#include "app/LocalFontConfiguration.h"
 #include "app/VideoEffectLoader.h"
+#include "subtitle/DialoguePresetLoader.h"
+#include "subtitle/subtitle_effect.h"
 
 namespace fwbench {
 
@@ -65,6 +68,22 @@ inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return app;
+}
+
+// The same; with `titles`, also what the program's start-up sets up for titles: the font
+// configuration and the local font database over the system's, the user's and the program's font
+// folders, the dialogue presets, and the title packages of the staged share folder.
+inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string& scratch, std::string* why,
+                                                               bool titles) {
+    PluginFamilies more;
+    std::vector<std::string> shareFolders;
+    if (titles) {
+        InstallSubtitleLibrary();
+        more.fonts = std::make_unique<LocalFontConfiguration>();
+        more.dialoguePresets = std::make_unique<DialoguePresetLoader>();
+        shareFolders = {"subtitle_effects", "sub_styles"};
+    }
+    return StartEffectApplication(scratch, why, std::move(more), shareFolders);
 }
 
 }  // namespace fwbench
