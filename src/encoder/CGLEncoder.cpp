@@ -235,31 +235,23 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
     if (tree != judged_) {
         judged_ = tree;
         judgement_ = {};
-        judgement_.picture = encoder::directPicture(tree, canvasWidth_, canvasHeight_);
-        const bool toYuv = encoder::CompositeFrameConverter::converts(directFormat_);
-        if (judgement_.picture == nullptr && toYuv) {
-            const std::optional<encoder::ScaledPicture> scaled =
-                encoder::scaledPicture(tree, canvasWidth_, canvasHeight_);
-            // Bars are the compositor's clear colour: in the encoder's format when it has one, else
-            // in the read-back's bytes through RGB.
-            const bool barred = scaled && scaled->barred();
-            if (scaled && scaled->asItIs && (!barred || clearInDirectFormat())) {
-                judgement_.scaled = scaled->picture;
-                if (barred) {
-                    judgement_.placed = scaled->placed;
-                }
-            } else if (scaled && mixOnProcessor_) {
+        if (!encoder::CompositeFrameConverter::converts(directFormat_)) {
+            judgement_.picture = encoder::directPicture(tree, canvasWidth_, canvasHeight_);
+        } else {
+            const std::optional<encoder::ScaledPicture> scaled = judgeYuvPicture(tree);
+            if (!judgement_ && mixOnProcessor_ && scaled) {
+                // Scaled through RGB, as a mix of one side.
                 encoder::MixedPictures alone;
                 alone.from = scaled->picture;
                 alone.fromColour = scaled->colour;
                 alone.width = canvasWidth_;
                 alone.height = canvasHeight_;
-                if (barred) {
+                if (scaled->barred()) {
                     alone.placed = scaled->placed;
                     alone.bars = clearBytes();
                 }
                 judgement_.mix = alone;
-            } else if (!scaled && mixOnProcessor_) {
+            } else if (!judgement_ && mixOnProcessor_) {
                 judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_);
                 if (!judgement_.mix) {
                     judgement_.layers = encoder::directLayers(tree, canvasWidth_, canvasHeight_);
@@ -271,6 +263,24 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
         }
     }
     return judgement_;
+}
+
+std::optional<encoder::ScaledPicture> CGLEncoder::judgeYuvPicture(const FrameNode* clip) {
+    judgement_.picture = encoder::directPicture(clip, canvasWidth_, canvasHeight_);
+    if (judgement_.picture != nullptr) {
+        return std::nullopt;
+    }
+    std::optional<encoder::ScaledPicture> scaled = encoder::scaledPicture(clip, canvasWidth_, canvasHeight_);
+    // Bars are the compositor's clear colour: in the encoder's format when it has one, else in the
+    // read-back's bytes through RGB.
+    const bool barred = scaled && scaled->barred();
+    if (scaled && scaled->asItIs && (!barred || clearInDirectFormat())) {
+        judgement_.scaled = scaled->picture;
+        if (barred) {
+            judgement_.placed = scaled->placed;
+        }
+    }
+    return scaled;
 }
 
 std::string CGLEncoder::titleKey(const FrameNode* text) const {
@@ -287,18 +297,7 @@ void CGLEncoder::judgeTitled(const FrameNode* tree) {
     if (found.text == nullptr) {
         return;
     }
-    judgement_.picture = encoder::directPicture(found.clip, canvasWidth_, canvasHeight_);
-    if (judgement_.picture == nullptr) {
-        const std::optional<encoder::ScaledPicture> scaled =
-            encoder::scaledPicture(found.clip, canvasWidth_, canvasHeight_);
-        const bool barred = scaled && scaled->barred();
-        if (scaled && scaled->asItIs && (!barred || clearInDirectFormat())) {
-            judgement_.scaled = scaled->picture;
-            if (barred) {
-                judgement_.placed = scaled->placed;
-            }
-        }
-    }
+    judgeYuvPicture(found.clip);
     if (judgement_) {
         // The tree's own node: steps hand it to the renderer as the tree came in.
         judgement_.title = const_cast<FrameNode*>(found.text);

@@ -140,6 +140,10 @@ private:
     const DirectJudgement& directOf(const FrameNode* tree);
     // The judgement of a clip under a text (`judgement_` left empty for any other tree).
     void judgeTitled(const FrameNode* tree);
+    // Judges `clip` for a YUV direct format: its picture as decoded, or scaled (and placed between
+    // bars of the clear colour) in one pass into the encoder's format. Returns the clip's scaled
+    // picture, taken or not (null when it is shown as decoded or cannot be scaled).
+    std::optional<encoder::ScaledPicture> judgeYuvPicture(const FrameNode* clip);
     // The text's picture key at the canvas size (empty: no key).
     std::string titleKey(const FrameNode* text) const;
     // Blends the text onto `frame` (made writable first), drawing it on GL when the kept picture is not
