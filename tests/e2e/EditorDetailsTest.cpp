@@ -430,72 +430,63 @@ TEST_F(EditorDetailsTest, ThePreviewShowsThePlayHeadsFrameOnceAnExportEnds) {
     double whileEncoding = -1.0;
     double stopped = -1.0;
     bool stillOpen = false;
-    modals.handlers["NewExportWndController"] = [&](QDialog& dialog) {
-        auto& window = dynamic_cast<NewExportWndController&>(dialog);
-        QPointer<NewExportWndController> guard(&window);
-        QTimer::singleShot(0, &window, [&, guard] {
-            if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
-                ADD_FAILURE() << "the export window never showed";
-                return;
-            }
-            // The window below the preview, as a person drags it aside.
-            const QRect screen = QGuiApplication::primaryScreen()->geometry();
-            guard->move(guard->x(), std::max(pictureRect.top() + pictureRect.height() / 2,
-                                             screen.bottom() - guard->frameGeometry().height()));
-            QTest::qWait(200);
-            inView = pictureRect.intersected(QRect(screen.left(), screen.top(), screen.width(),
-                                                   guard->frameGeometry().top() - screen.top()));
-            const auto& ui = guard->outlets();
-            ui.outputFilenameField->selectAll();
-            QTest::keyClicks(ui.outputFilenameField, QStringLiteral("Stopped"));
-            if (ui.hardwareStateButton->isChecked()) {
-                fwtest::ClickThroughWindow(ui.hardwareStateButton);
-            }
-            fwtest::ClickThroughWindow(ui.startButton);
-            if (!SpinUntil([&] { return guard == nullptr || (guard->encoder() != nullptr &&
-                                                             guard->encoder()->status() == MediaEncoderWrapper::Encoding &&
-                                                             guard->exportProgress() > 0.0); },
-                           60000) ||
-                guard == nullptr) {
-                ADD_FAILURE() << "the export did not run";
-                return;
-            }
-            QTest::qWait(100);
-            whileEncoding = redShare();
-            Shot("exporting");
-            // Stop, and Yes to the question.
-            QTimer::singleShot(300, guard.data(), [] {
-                for (QWidget* top : QApplication::topLevelWidgets()) {
-                    auto* alert = qobject_cast<CNAlert*>(top);
-                    if (alert == nullptr || !alert->isVisible()) {
-                        continue;
-                    }
-                    for (QPushButton* button : alert->findChildren<QPushButton*>()) {
-                        if (button->text() == QStringLiteral("Yes")) {
-                            fwtest::ClickThroughWindow(button);
-                            return;
-                        }
+    AnswerExportWindow([&](QPointer<NewExportWndController> guard) {
+        // The window below the preview, as a person drags it aside.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        guard->move(guard->x(), std::max(pictureRect.top() + pictureRect.height() / 2,
+                                         screen.bottom() - guard->frameGeometry().height()));
+        QTest::qWait(200);
+        inView = pictureRect.intersected(QRect(screen.left(), screen.top(), screen.width(),
+                                               guard->frameGeometry().top() - screen.top()));
+        const auto& ui = guard->outlets();
+        ui.outputFilenameField->selectAll();
+        QTest::keyClicks(ui.outputFilenameField, QStringLiteral("Stopped"));
+        if (ui.hardwareStateButton->isChecked()) {
+            fwtest::ClickThroughWindow(ui.hardwareStateButton);
+        }
+        fwtest::ClickThroughWindow(ui.startButton);
+        if (!SpinUntil([&] { return guard == nullptr || (guard->encoder() != nullptr &&
+                                                         guard->encoder()->status() == MediaEncoderWrapper::Encoding &&
+                                                         guard->exportProgress() > 0.0); },
+                       60000) ||
+            guard == nullptr) {
+            ADD_FAILURE() << "the export did not run";
+            return;
+        }
+        QTest::qWait(100);
+        whileEncoding = redShare();
+        Shot("exporting");
+        // Stop, and Yes to the question.
+        QTimer::singleShot(300, guard.data(), [] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* alert = qobject_cast<CNAlert*>(top);
+                if (alert == nullptr || !alert->isVisible()) {
+                    continue;
+                }
+                for (QPushButton* button : alert->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Yes")) {
+                        fwtest::ClickThroughWindow(button);
+                        return;
                     }
                 }
-                ADD_FAILURE() << "no question with Yes";
-            });
-            fwtest::ClickThroughWindow(ui.startButton);
-            if (!SpinUntil([&] { return guard == nullptr || (guard->encoder() != nullptr &&
-                                                             guard->encoder()->status() != MediaEncoderWrapper::Encoding &&
-                                                             ui.startButton->text() == QStringLiteral("Start")); },
-                           30000) ||
-                guard == nullptr) {
-                ADD_FAILURE() << "the export did not stop";
-                return;
             }
-            stillOpen = guard->isVisible();
-            // The preview's frame comes back within a second, the window still up.
-            SpinUntil([&] { return (stopped = redShare()) > 0.5; }, 3000);
-            Shot("export-stopped");
-            guard->reject();
+            ADD_FAILURE() << "no question with Yes";
         });
-        return dialog.exec();
-    };
+        fwtest::ClickThroughWindow(ui.startButton);
+        if (!SpinUntil([&] { return guard == nullptr || (guard->encoder() != nullptr &&
+                                                         guard->encoder()->status() != MediaEncoderWrapper::Encoding &&
+                                                         ui.startButton->text() == QStringLiteral("Start")); },
+                       30000) ||
+            guard == nullptr) {
+            ADD_FAILURE() << "the export did not stop";
+            return;
+        }
+        stillOpen = guard->isVisible();
+        // The preview's frame comes back within a second, the window still up.
+        SpinUntil([&] { return (stopped = redShare()) > 0.5; }, 3000);
+        Shot("export-stopped");
+        guard->reject();
+    });
     QAbstractButton* exportButton = View()->toolbar()->button(QStringLiteral("exportButton"));
     ASSERT_NE(exportButton, nullptr);
     ASSERT_TRUE(fwtest::ClickThroughWindow(exportButton));

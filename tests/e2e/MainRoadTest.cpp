@@ -299,14 +299,8 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
     bool quitItemEnabled = true;
     bool quitWhileEncoding = true;
     bool askedWhileEncoding = false;
-    modals.handlers["NewExportWndController"] = [&](QDialog& dialog) {
-        auto& window = dynamic_cast<NewExportWndController&>(dialog);
-        QPointer<NewExportWndController> guard(&window);
-        QTimer::singleShot(0, &window, [&, guard] {
-            if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
-                ADD_FAILURE() << "the export window never showed";
-                return;
-            }
+    AnswerExportWindow(
+        [&](QPointer<NewExportWndController> guard) {
             QTest::qWait(100);
             Shot("export-window");
             delegate->validateMenuItems();
@@ -336,15 +330,8 @@ TEST_F(MainRoadTest, CreateImportDropTransitionTitleSaveExportQuitAndReopen) {
                 Shot("exporting");
             });
             poll->start(20);
-        });
-        QTimer::singleShot(100000, &window, [guard] {
-            if (guard != nullptr && guard->isVisible()) {
-                ADD_FAILURE() << "the export did not end";
-                guard->done(0);
-            }
-        });
-        return dialog.exec();
-    };
+        },
+        100000);
     QAbstractButton* exportButton = View()->toolbar()->button(QStringLiteral("exportButton"));
     ASSERT_NE(exportButton, nullptr);
     QTest::mouseClick(exportButton, Qt::LeftButton);
@@ -903,14 +890,8 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
     int exports = 0;
     const auto exportNow = [&](const QString& name) {
         std::string path;
-        modals.handlers["NewExportWndController"] = [&](QDialog& dialog) {
-            auto& exportWindow = dynamic_cast<NewExportWndController&>(dialog);
-            QPointer<NewExportWndController> guard(&exportWindow);
-            QTimer::singleShot(0, &exportWindow, [&, guard] {
-                if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
-                    ADD_FAILURE() << "the export window never showed";
-                    return;
-                }
+        AnswerExportWindow(
+            [&](QPointer<NewExportWndController> guard) {
                 const auto& ui = guard->outlets();
                 ui.outputFilenameField->selectAll();
                 QTest::keyClicks(ui.outputFilenameField, name);
@@ -919,15 +900,8 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
                 }
                 path = QDir(ui.outputFolderField->text()).filePath(name + QStringLiteral(".mp4")).toStdString();
                 QTest::mouseClick(ui.startButton, Qt::LeftButton);
-            });
-            QTimer::singleShot(120000, &exportWindow, [guard] {
-                if (guard != nullptr && guard->isVisible()) {
-                    ADD_FAILURE() << "the export did not end";
-                    guard->done(0);
-                }
-            });
-            return dialog.exec();
-        };
+            },
+            120000);
         QAbstractButton* exportButton = View()->toolbar()->button(QStringLiteral("exportButton"));
         EXPECT_NE(exportButton, nullptr);
         if (exportButton != nullptr) {

@@ -357,6 +357,32 @@ protected:
             return {qRed(p), qGreen(p), qBlue(p)};
         };
     }
+    // Answers the export window as a person works in it: once it shows, `work` runs in it with a
+    // guard of the window (null once it is gone) while the window runs its own loop. With
+    // `endWithinMs`, a window still up that long after it opened fails the test and is closed.
+    void AnswerExportWindow(std::function<void(QPointer<NewExportWndController>)> work, int endWithinMs = 0) {
+        modals.handlers["NewExportWndController"] = [work, endWithinMs](QDialog& dialog) {
+            auto& window = dynamic_cast<NewExportWndController&>(dialog);
+            QPointer<NewExportWndController> guard(&window);
+            QTimer::singleShot(0, &window, [work, guard] {
+                if (guard == nullptr || !QTest::qWaitForWindowExposed(guard.data())) {
+                    ADD_FAILURE() << "the export window never showed";
+                    return;
+                }
+                work(guard);
+            });
+            if (endWithinMs > 0) {
+                QTimer::singleShot(endWithinMs, &window, [guard] {
+                    if (guard != nullptr && guard->isVisible()) {
+                        ADD_FAILURE() << "the export did not end";
+                        guard->done(0);
+                    }
+                });
+            }
+            return dialog.exec();
+        };
+    }
+
     // One "Add Medias..." import of `file` through the add menu and the open panel.
     bool ImportThroughAddMedias(const std::string& file) {
         menus.answer = fwtest::PickAddMedias;
