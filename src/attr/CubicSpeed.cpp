@@ -48,7 +48,9 @@ Int ToWholeMs(double sec, double roundingMs = 0.0) {
 }  // namespace
 
 CubicSpeed::CubicSpeed(double durationSec, float frameRate)
-    : BaseSpeed(durationSec), initialDurationMs_(ToWholeMs<int32_t>(fileTotalDuration_)), initialFrameRate_(frameRate) {}
+    : BaseSpeed(durationSec),
+      initialDurationMs_(ToWholeMs<int32_t>(fileTotalDuration_)),
+      initialFrameRate_(frameRate) {}
 
 CubicSpeed::~CubicSpeed() {
     FreeSpeedCurve(curve_);

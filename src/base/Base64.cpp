@@ -140,7 +140,8 @@ bool Base64DecodeString(const std::string& text, std::vector<uint8_t>& out) {
             return false;
         }
     }
-    const uint32_t triple = (static_cast<uint32_t>(digits[0]) << 18) | (static_cast<uint32_t>(digits[1]) << 12) |
+    const uint32_t triple = (static_cast<uint32_t>(digits[0]) << 18) |
+                            (static_cast<uint32_t>(digits[1]) << 12) |
                             (static_cast<uint32_t>(digits[2]) << 6) | static_cast<uint32_t>(digits[3]);
     bytes[0] = static_cast<uint8_t>(triple >> 16);
     bytes[1] = static_cast<uint8_t>(triple >> 8);

@@ -264,11 +264,13 @@ TEST(SpeedModel, StoredCurveReadsTheSameIntoAFreshModelOrAUsedOne) {
     const auto sameCurves = [](const CubicSpeed& a, const CubicSpeed& b) {
         CubicCurve* x = a.cloneCurve();
         CubicCurve* y = b.cloneCurve();
-        bool same = x != nullptr && y != nullptr && x->capacity == y->capacity && x->num_point == y->num_point &&
-                    x->duration == y->duration && x->preset == y->preset && x->selected == y->selected &&
-                    x->fps == y->fps && x->valid_points.start == y->valid_points.start &&
-                    x->valid_points.len == y->valid_points.len &&
-                    std::memcmp(x->points, y->points, sizeof(SpeedCurvePoint) * static_cast<size_t>(x->capacity)) == 0;
+        bool same =
+            x != nullptr && y != nullptr && x->capacity == y->capacity && x->num_point == y->num_point &&
+            x->duration == y->duration && x->preset == y->preset && x->selected == y->selected &&
+            x->fps == y->fps && x->valid_points.start == y->valid_points.start &&
+            x->valid_points.len == y->valid_points.len &&
+            std::memcmp(x->points, y->points, sizeof(SpeedCurvePoint) * static_cast<size_t>(x->capacity)) ==
+                0;
         FreeSpeedCurve(x);
         FreeSpeedCurve(y);
         return same;
