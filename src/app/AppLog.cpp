@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <mutex>
@@ -302,6 +304,27 @@ std::string_view SourceFileName(const char* file) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// "[%3d]: " of the line number, without the formatted printing (every printf of the process takes
+// its slow path once a library registers a conversion of its own, as the quad-precision one does).
+// The field lives in a buffer of the calling thread until its next line.
+std::string_view LineNumberField(int line) {
+    thread_local char field[24];
+    char digits[12];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof(digits), line);
+    const std::size_t length = error == std::errc() ? static_cast<std::size_t>(end - digits) : 0;
+    std::size_t at = 0;
+    field[at++] = '[';
+    for (std::size_t pad = length; pad < 3; ++pad) {
+        field[at++] = ' ';
+    }
+    std::memcpy(field + at, digits, length);
+    at += length;
+    field[at++] = ']';
+    field[at++] = ':';
+    field[at++] = ' ';
+    return {field, at};
+}
+
 void DeliverToInAppLog(const AppLogLine& line) {
     InAppLogFunc append;
     {
@@ -334,11 +357,10 @@ void AppLogSink(LOGLEVEL level, const char* message, const char* file, int line)
     // Each line is put together in one string of its final size: the loads and closes of large
     // projects log a few lines per clip.
     if (levelValue >= LOG_DEBUG && levelValue <= LOG_FATAL) {
-        char number[24] = {0};
-        const int numberLength = std::snprintf(number, sizeof(number), "[%3d]: ", line);
+        const std::string_view number = LineNumberField(line);
         const std::string_view name = SourceFileName(file);
         std::string fileLine;
-        fileLine.reserve(name.size() + static_cast<std::size_t>(std::max(numberLength, 0)) + text.size() + 1);
+        fileLine.reserve(name.size() + number.size() + text.size() + 1);
         fileLine.append(name).append(number).append(text).push_back('\n');
         LogFile().Append(fileLine, levelValue >= LOG_WARN);
     }

@@ -48,14 +48,28 @@ Int ToWholeMs(double sec, double roundingMs = 0.0) {
 }  // namespace
 
 CubicSpeed::CubicSpeed(double durationSec, float frameRate)
-    : BaseSpeed(durationSec), curve_(CreateSpeedCurve(ToWholeMs<int32_t>(fileTotalDuration_), frameRate)) {}
+    : BaseSpeed(durationSec),
+      initialDurationMs_(ToWholeMs<int32_t>(fileTotalDuration_)),
+      initialFrameRate_(frameRate) {}
 
 CubicSpeed::~CubicSpeed() {
     FreeSpeedCurve(curve_);
 }
 
+CubicCurve* CubicSpeed::CurveLocked() const {
+    if (curve_ == nullptr) {
+        curve_ = CreateSpeedCurve(initialDurationMs_, initialFrameRate_);
+    }
+    return curve_;
+}
+
+float CubicSpeed::FrameRateLocked() const {
+    // The rate a curve made now would take: the one it has, or the one the model was made with.
+    return curve_ != nullptr ? curve_->fps : (initialFrameRate_ > 1.0f ? initialFrameRate_ : 25.0f);
+}
+
 void CubicSpeed::CopyCurveStateLocked(const CubicSpeed& other) {
-    CopySpeedCurveValue(other.curve_, curve_);
+    CopySpeedCurveValue(other.CurveLocked(), CurveLocked());
     fileToPlayNodes_ = other.fileToPlayNodes_;
     playToFileNodes_ = other.playToFileNodes_;
     cachedNode_ = other.cachedNode_;
@@ -75,7 +89,7 @@ void CubicSpeed::CopyFrom(const BaseSpeed& other) {
 }
 
 double CubicSpeed::ConstantSpeedLocked() const {
-    return GetCurveConstantSpeed(curve_);
+    return GetCurveConstantSpeed(CurveLocked());
 }
 
 double CubicSpeed::timeConversion(double targetSec, bool record, Direction direction, Node start,
@@ -83,7 +97,7 @@ double CubicSpeed::timeConversion(double targetSec, bool record, Direction direc
     double f = start.fileSec;
     double p = start.playSec;
     for (int step = 0;; ++step) {
-        const double speed = GetCurveSpeedAt(curve_, static_cast<float>(f * 1000.0));
+        const double speed = GetCurveSpeedAt(CurveLocked(), static_cast<float>(f * 1000.0));
         assert(speed > 0.0 && "v > 0");
         if (outSpeed) {
             *outSpeed = speed;
@@ -185,7 +199,7 @@ void CubicSpeed::RecomputeLocked() {
 
 const std::array<uint8_t, 16>& CubicSpeed::CurveHashLocked() const {
     if (!curveHashValid_) {
-        GetSpeedCurveHash(curve_, curveHash_.data());
+        GetSpeedCurveHash(CurveLocked(), curveHash_.data());
         curveHashValid_ = true;
     }
     return curveHash_;
@@ -197,11 +211,11 @@ void CubicSpeed::setConstantSpeed(double speedFactor, const CubicCurve* curve) {
     playToFileNodes_.clear();
     if (curve) {
         // The frame rate is the clip's own (its media's): a curve from elsewhere brings its points.
-        const float frameRate = curve_->fps;
-        CopySpeedCurveValue(curve, curve_);
+        const float frameRate = FrameRateLocked();
+        CopySpeedCurveValue(curve, CurveLocked());
         curve_->fps = frameRate;
     } else if (speedFactor > 0.0) {
-        SetCurveConstantSpeed(curve_, speedFactor);
+        SetCurveConstantSpeed(CurveLocked(), speedFactor);
     }
     RecomputeLocked();
 }
@@ -227,7 +241,7 @@ bool CubicSpeed::isCurveDifferent(const BaseSpeed& other) const {
 
 CubicCurve* CubicSpeed::cloneCurve() const {
     std::lock_guard lock(mutex_);
-    return CloneSpeedCurve(curve_);
+    return CloneSpeedCurve(CurveLocked());
 }
 
 void CubicSpeed::StartCutLimit(double& minSec, double& maxSec) const {
@@ -255,7 +269,7 @@ bool CubicSpeed::Cut(double startDeltaSec, double endDeltaSec) {
         fileCuttedStart_ = PlayToFileLocked(handledCuttedStart_);
         fileCuttedDuration_ =
             PlayToFileLocked(handledCuttedStart_ + handledCuttedDuration_) - fileCuttedStart_;
-        ValidateCurveDuration(curve_, ToWholeMs<int64_t>(fileCuttedStart_),
+        ValidateCurveDuration(CurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
                               ToWholeMs<int64_t>(fileCuttedDuration_));
     }
     setConstantSpeed(-1.0, nullptr);
@@ -264,12 +278,12 @@ bool CubicSpeed::Cut(double startDeltaSec, double endDeltaSec) {
 
 void CubicSpeed::ResetCurveLocked() {
     ResetHandledLocked();
-    CubicCurve* fresh = CreateSpeedCurve(ToWholeMs<int32_t>(fileTotalDuration_), curve_->fps);
+    CubicCurve* fresh = CreateSpeedCurve(ToWholeMs<int32_t>(fileTotalDuration_), FrameRateLocked());
     if (fresh) {
         FreeSpeedCurve(curve_);
         curve_ = fresh;
     }
-    ValidateCurveDuration(curve_, ToWholeMs<int64_t>(fileCuttedStart_),
+    ValidateCurveDuration(CurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
                           ToWholeMs<int64_t>(fileCuttedDuration_));
     fileToPlayNodes_.clear();
     playToFileNodes_.clear();
@@ -286,7 +300,7 @@ void CubicSpeed::reverse() {
     fileCuttedStart_ = fileTotalDuration_ - (fileCuttedStart_ + fileCuttedDuration_);
     handledCuttedStart_ = FileToPlayLocked(fileCuttedStart_);
     handledCuttedDuration_ = FileToPlayLocked(fileCuttedStart_ + fileCuttedDuration_) - handledCuttedStart_;
-    ValidateCurveDuration(curve_, ToWholeMs<int64_t>(fileCuttedStart_),
+    ValidateCurveDuration(CurveLocked(), ToWholeMs<int64_t>(fileCuttedStart_),
                           ToWholeMs<int64_t>(fileCuttedDuration_));
 }
 
@@ -344,7 +358,7 @@ rapidjson::Value CubicSpeed::Serialization(rapidjson::Document& document) const 
     object.AddMember("version", 0, alloc);
     object.AddMember("baseData", SerializeDurationsLocked(document), alloc);
     int32_t size = 0;
-    std::unique_ptr<uint8_t, BlobFree> blob(SerializeSpeedCurve(curve_, &size));
+    std::unique_ptr<uint8_t, BlobFree> blob(SerializeSpeedCurve(CurveLocked(), &size));
     const std::string text = blob ? Base64Encode(blob.get(), static_cast<size_t>(size)) : std::string();
     object.AddMember(
         "curve", rapidjson::Value(text.c_str(), static_cast<rapidjson::SizeType>(text.size()), alloc), alloc);
@@ -389,7 +403,7 @@ int CubicSpeed::Deserialization(const rapidjson::Value& value) {
             float frameRate = 0.0f;
             {
                 std::lock_guard lock(mutex_);
-                frameRate = curve_->fps;
+                frameRate = FrameRateLocked();
             }
             storedCurve.reset(CreateSpeedCurve(ToWholeMs<int32_t>(loaded.fileTotal, 0.5), frameRate));
             if (!storedCurve || DeserializeSpeedCurve(storedCurve.get(), blob.data(),
@@ -400,12 +414,19 @@ int CubicSpeed::Deserialization(const rapidjson::Value& value) {
             }
         }
     }
-    {
-        std::lock_guard lock(mutex_);
-        SetDurationsLocked(loaded);
-    }
+    std::lock_guard lock(mutex_);
+    SetDurationsLocked(loaded);
     if (storedCurve) {
-        setConstantSpeed(-1.0, storedCurve.get());
+        // The stored curve becomes the model's, at the model's own frame rate: the same values a
+        // copy into the curve it had gives (both hold the same number of point records), without
+        // making or filling a second one. The curve it had, if one was made, goes.
+        storedCurve->fps = FrameRateLocked();
+        CubicCurve* previous = curve_;
+        curve_ = storedCurve.release();
+        FreeSpeedCurve(previous);
+        fileToPlayNodes_.clear();
+        playToFileNodes_.clear();
+        RecomputeLocked();
     }
     return 0;
 }

@@ -57,8 +57,14 @@ private:
     void RecomputeLocked();
     void CopyCurveStateLocked(const CubicSpeed& other);
     void ResetCurveLocked();
+    // The curve, made at the first use: a model read from a file takes the stored curve instead,
+    // so that the default one is never made for it.
+    CubicCurve* CurveLocked() const;
+    float FrameRateLocked() const;
 
-    CubicCurve* curve_ = nullptr;
+    mutable CubicCurve* curve_ = nullptr;
+    int32_t initialDurationMs_ = 0;  // the length (whole ms) and rate the default curve is made with
+    float initialFrameRate_ = 0.0f;
     // Digest of the curve's points, made when a comparison first needs it after a change.
     mutable std::array<uint8_t, 16> curveHash_{};
     mutable bool curveHashValid_ = false;

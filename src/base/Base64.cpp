@@ -31,6 +31,16 @@ int Base64Digit(char c) {
     return -1;
 }
 
+// The value of each character, -1 for those outside the alphabet.
+struct DigitTable {
+    DigitTable() {
+        for (int c = 0; c < 256; ++c) {
+            digits[c] = static_cast<signed char>(Base64Digit(static_cast<char>(c)));
+        }
+    }
+    signed char digits[256];
+};
+
 }  // namespace
 
 std::string Base64Encode(const void* data, size_t length) {
@@ -90,35 +100,52 @@ bool Base64DecodeString(const std::string& text, std::vector<uint8_t>& out) {
     if (text.size() % 4 != 0) {
         return false;
     }
-    out.reserve(text.size() / 4 * 3);
-    for (size_t i = 0; i < text.size(); i += 4) {
-        const bool lastQuad = i + 4 == text.size();
-        int digits[4] = {0, 0, 0, 0};
-        int padding = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = text[i + static_cast<size_t>(k)];
-            if (c == '=' && lastQuad && k >= 2) {
-                ++padding;
-                continue;
-            }
-            if (padding > 0) {
-                return false;
-            }
-            digits[k] = Base64Digit(c);
-            if (digits[k] < 0) {
-                return false;
-            }
+    if (text.empty()) {
+        return true;
+    }
+    // Every group but the last holds four digits; the last may end in one or two "=".
+    static const DigitTable table;
+    const size_t groups = text.size() / 4;
+    out.resize(groups * 3);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    uint8_t* bytes = out.data();
+    int invalid = 0;
+    for (size_t g = 0; g + 1 < groups; ++g, in += 4, bytes += 3) {
+        const int d0 = table.digits[in[0]];
+        const int d1 = table.digits[in[1]];
+        const int d2 = table.digits[in[2]];
+        const int d3 = table.digits[in[3]];
+        invalid |= d0 | d1 | d2 | d3;  // a character outside the alphabet is -1: the sign bit stays
+        const uint32_t triple = (static_cast<uint32_t>(d0) << 18) | (static_cast<uint32_t>(d1) << 12) |
+                                (static_cast<uint32_t>(d2) << 6) | static_cast<uint32_t>(d3);
+        bytes[0] = static_cast<uint8_t>(triple >> 16);
+        bytes[1] = static_cast<uint8_t>(triple >> 8);
+        bytes[2] = static_cast<uint8_t>(triple);
+    }
+    if (invalid < 0) {
+        out.clear();
+        return false;
+    }
+    int digits[4] = {0, 0, 0, 0};
+    int padding = 0;
+    for (int k = 0; k < 4; ++k) {
+        const char c = static_cast<char>(in[k]);
+        if (c == '=' && k >= 2) {
+            ++padding;
+            continue;
         }
-        const uint32_t triple = (static_cast<uint32_t>(digits[0]) << 18) |
-                                (static_cast<uint32_t>(digits[1]) << 12) |
-                                (static_cast<uint32_t>(digits[2]) << 6) | static_cast<uint32_t>(digits[3]);
-        out.push_back(static_cast<uint8_t>(triple >> 16));
-        if (padding < 2) {
-            out.push_back(static_cast<uint8_t>(triple >> 8));
-        }
-        if (padding < 1) {
-            out.push_back(static_cast<uint8_t>(triple));
+        digits[k] = padding > 0 ? -1 : table.digits[in[k]];
+        if (digits[k] < 0) {
+            out.clear();
+            return false;
         }
     }
+    const uint32_t triple = (static_cast<uint32_t>(digits[0]) << 18) |
+                            (static_cast<uint32_t>(digits[1]) << 12) |
+                            (static_cast<uint32_t>(digits[2]) << 6) | static_cast<uint32_t>(digits[3]);
+    bytes[0] = static_cast<uint8_t>(triple >> 16);
+    bytes[1] = static_cast<uint8_t>(triple >> 8);
+    bytes[2] = static_cast<uint8_t>(triple);
+    out.resize(out.size() - static_cast<size_t>(padding));
     return true;
 }

@@ -2,6 +2,7 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "attr/CubicBezierUtil.h"
@@ -248,6 +249,73 @@ TEST(SpeedModel, ReversedCutCurveReadsBackUnchanged) {
                 << c.name << " at " << fileSec;
         }
     }
+}
+
+// A model read from a file takes the stored curve as its own; one whose curve was already in use
+// copies it in. Both read back the same: the same text written again, the same curve records (all
+// of them, as a copy or a comparison takes them), the same mappings. A refused curve leaves a model
+// that had not used its curve with the default one.
+TEST(SpeedModel, StoredCurveReadsTheSameIntoAFreshModelOrAUsedOne) {
+    struct Case {
+        const char* name;
+        double speed;  // a constant speed, or 0 for the varying curve, or -1 for a reversed cut
+    };
+    const Case cases[] = {{"twice", 2.0}, {"a third", 1.0 / 3.0}, {"varying", 0.0}, {"reversed cut", -1.0}};
+    const auto sameCurves = [](const CubicSpeed& a, const CubicSpeed& b) {
+        CubicCurve* x = a.cloneCurve();
+        CubicCurve* y = b.cloneCurve();
+        bool same =
+            x != nullptr && y != nullptr && x->capacity == y->capacity && x->num_point == y->num_point &&
+            x->duration == y->duration && x->preset == y->preset && x->selected == y->selected &&
+            x->fps == y->fps && x->valid_points.start == y->valid_points.start &&
+            x->valid_points.len == y->valid_points.len &&
+            std::memcmp(x->points, y->points, sizeof(SpeedCurvePoint) * static_cast<size_t>(x->capacity)) ==
+                0;
+        FreeSpeedCurve(x);
+        FreeSpeedCurve(y);
+        return same;
+    };
+    for (const Case& c : cases) {
+        CubicSpeed source(10.0, 25.0f);
+        if (c.speed > 0.0) {
+            source.setConstantSpeed(c.speed, nullptr);
+        } else if (c.speed == 0.0) {
+            MakeVarying(source);
+        } else {
+            ASSERT_TRUE(source.Cut(2.0, -3.0)) << c.name;
+            source.reverse();
+        }
+        rapidjson::Document doc;
+        const rapidjson::Value written = source.Serialization(doc);
+
+        CubicSpeed fresh(10.0, 30.0f);
+        CubicSpeed used(10.0, 30.0f);
+        EXPECT_DOUBLE_EQ(used.constantSpeed(), 1.0) << c.name;  // its curve is made and read
+        ASSERT_EQ(fresh.Deserialization(written), 0) << c.name;
+        ASSERT_EQ(used.Deserialization(written), 0) << c.name;
+        EXPECT_TRUE(sameCurves(fresh, used)) << c.name;
+        EXPECT_TRUE(fresh.Serialization(doc) == used.Serialization(doc)) << c.name;
+        EXPECT_FALSE(fresh.isDifferent(used)) << c.name;
+        EXPECT_FALSE(fresh.isCurveDifferent(source)) << c.name;
+        for (double sec = 0.0; sec < 10.0; sec += 0.7) {
+            EXPECT_DOUBLE_EQ(fresh.fileTimeToPlayTime(sec, false), used.fileTimeToPlayTime(sec, false))
+                << c.name << " at " << sec;
+            EXPECT_DOUBLE_EQ(fresh.speedAtFileTime(sec, nullptr), source.speedAtFileTime(sec, nullptr))
+                << c.name << " at " << sec;
+        }
+    }
+
+    // Refused: a blob shorter than a curve's header.
+    CubicSpeed source(10.0, 25.0f);
+    source.setConstantSpeed(2.0, nullptr);
+    rapidjson::Document doc;
+    rapidjson::Value written = source.Serialization(doc);
+    written["curve"].SetString("AAAAAAIAAAAAAAAAAAAAAAAAAAAFAAAA", doc.GetAllocator());
+    CubicSpeed fresh(10.0, 30.0f);
+    CubicSpeed untouched(10.0, 30.0f);
+    EXPECT_EQ(fresh.Deserialization(written), -1);
+    EXPECT_TRUE(sameCurves(fresh, untouched));
+    EXPECT_DOUBLE_EQ(fresh.constantSpeed(), 1.0);
 }
 
 // A crafted project once hung the program: a varying curve over a stored file of 1e9 s.

@@ -42,10 +42,15 @@ TEST(Base64, AllByteValuesRoundTrip) {
     EXPECT_EQ(out, all);
 }
 
+// Refused wherever the fault lies (the first, a middle or the last group), with nothing decoded
+// left in the output.
 TEST(Base64, MalformedTextIsRefused) {
-    for (const std::string bad : {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v!A==", "Zm=v", "\xff\xff\xff\xff"}) {
-        std::vector<std::uint8_t> out;
+    for (const std::string bad :
+         {"Zg=", "Zg", "Z===", "Zg==Zg==", "Zm9v!A==", "Zm=v", "\xff\xff\xff\xff", "!m9vZm9vZm9v",
+          "Zm9vZ=9vZm9v", "Zm9vZm9=Zm9v", "Zm9vZm9vZm\x80v", "Zm9vZm9vZ=A="}) {
+        std::vector<std::uint8_t> out{1, 2, 3};
         EXPECT_FALSE(Base64DecodeString(bad, out)) << bad;
+        EXPECT_TRUE(out.empty()) << bad;
     }
 }
 
