@@ -19,8 +19,8 @@ void GraphicItemHelper::RegisterCreator(const std::string& name, ItemCreator cre
     itemCreators_.emplace(name, creator);
 }
 
-// A lookup is logged only when it finds nothing: a project's load makes an item per clip.
 GraphicItem* GraphicItemHelper::Create(const std::string& name, GraphicItem* owner) const {
+    FW_LOG(LOG_DEBUG, "Find %s Ceator", name.c_str());
     const auto it = itemCreators_.find(name);
     if (it == itemCreators_.end() || it->second == nullptr) {
         FW_LOG(LOG_DEBUG, "Can't found %s Creator", name.c_str());
@@ -30,6 +30,7 @@ GraphicItem* GraphicItemHelper::Create(const std::string& name, GraphicItem* own
 }
 
 bool GraphicItemHelper::HasCreator(const std::string& name) const {
+    FW_LOG(LOG_DEBUG, "Find %s Ceator", name.c_str());
     const auto it = itemCreators_.find(name);
     if (it == itemCreators_.end() || it->second == nullptr) {
         FW_LOG(LOG_DEBUG, "Can't found %s Creator", name.c_str());
