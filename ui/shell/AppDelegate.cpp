@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -945,11 +946,13 @@ void AppDelegate::onSaveProject() {
         return;  // the save under way reports once when it ends
     }
     showSaveOKAlertWhenFinish_ = true;
+    saveAsked_.start();
     if (wrapper->saveProject(false)) {
         saving_ = true;
         return;
     }
     // The save never started: no end event will report it.
+    saveAsked_.invalidate();
     showSaveOKAlertWhenFinish_ = false;
     alertSaveFailed(wrapper->saveError());
 }
@@ -1022,9 +1025,11 @@ void AppDelegate::onSaveProjectAs() {
         return;
     }
     showSaveOKAlertWhenFinish_ = true;
+    saveAsked_.start();
     if (wrapper->saveProjectAs(path)) {
         videoEditorController_->updateWindowTitle();
     } else {
+        saveAsked_.invalidate();
         showSaveOKAlertWhenFinish_ = false;
         alertSaveFailed(wrapper->saveError());
     }
@@ -1098,7 +1103,12 @@ void AppDelegate::appWrapperStartSaveProject(VideoEditorAppWrapper*) {
     if (pendingShowProgress_ != 0) {
         timers().cancel(pendingShowProgress_);
     }
-    pendingShowProgress_ = timers().schedule(250, [this] {
+    // A quarter of a second after the save was asked for (or, for one the engine began itself, after
+    // it began), however long taking the project's picture kept this thread.
+    constexpr qint64 kSheetDelayMs = 250;
+    const qint64 waited = saveAsked_.isValid() ? std::min(saveAsked_.elapsed(), kSheetDelayMs) : 0;
+    saveAsked_.invalidate();
+    pendingShowProgress_ = timers().schedule(static_cast<int>(kSheetDelayMs - waited), [this] {
         pendingShowProgress_ = 0;
         _showSaveProgress();
     });

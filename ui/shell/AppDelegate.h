@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -208,6 +209,9 @@ private:
     QPointer<QDialog> processWnd_;  // the save progress sheet, a child of the main window
     QPointer<QProgressBar> processIndicator_;
     ShellTimers::Id pendingShowProgress_ = 0;
+    // Since when the save asked for from a command has been under way: the project's picture is
+    // taken on this thread before the engine reports the save's start.
+    QElapsedTimer saveAsked_;
     ShellTimers::Id pendingTipClose_ = 0;
     bool hardwareTesting_ = false;
     bool showSaveOKAlertWhenFinish_ = false;

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +88,7 @@ TEST_F(SpineRealClipsTest, ASlowSaveOfManyClipsShowsTheSheetOnTimeAndHoldsTheMen
     QElapsedTimer clock;
     qint64 shownAt = -1;
     qint64 endedAt = -1;
+    qint64 windowFreeAt = -1;  // when the window's loop ran again after the save began
     int heldChecks = 0;
     int openCommands = 0;
     clock.start();
@@ -94,6 +96,9 @@ TEST_F(SpineRealClipsTest, ASlowSaveOfManyClipsShowsTheSheetOnTimeAndHoldsTheMen
     CMacApplication* engine = app()->c_app();
     ASSERT_TRUE(SpinUntil(
         [&] {
+            if (windowFreeAt < 0) {
+                windowFreeAt = clock.elapsed();
+            }
             if (delegate->saveProgressShown()) {
                 if (shownAt < 0) {
                     shownAt = clock.elapsed();
@@ -113,14 +118,19 @@ TEST_F(SpineRealClipsTest, ASlowSaveOfManyClipsShowsTheSheetOnTimeAndHoldsTheMen
         << "the save never ended with the tip";
     RecordProperty("saveMs", static_cast<int>(endedAt));
     RecordProperty("sheetMs", static_cast<int>(shownAt));
+    RecordProperty("windowFreeMs", static_cast<int>(windowFreeAt));
     // How long the save takes depends on the machine and its load (about a quarter to half a second
-    // here). A save well under a quarter of a second shows no sheet; one well over it shows the
-    // sheet from a quarter of a second on, with every command held; in between either is right.
+    // here). A save well under a quarter of a second shows no sheet; one that goes on well past a
+    // quarter of a second, while the window's loop runs, shows the sheet from a quarter of a second
+    // on, with every command held; in between either is right. The project's picture is taken on the
+    // window's thread before the file is written off it: when that alone outlasts the quarter, the
+    // sheet can only come once the loop runs again, and a write that ends soon after needs none.
     if (endedAt < 200) {
         EXPECT_LT(shownAt, 0) << "a sheet during a save of " << endedAt << " ms";
     }
-    if (endedAt > 300) {
-        ASSERT_GE(shownAt, 0) << "no sheet during a save of " << endedAt << " ms";
+    if (endedAt - std::max<qint64>(windowFreeAt, 250) > 100) {
+        ASSERT_GE(shownAt, 0) << "no sheet during a save of " << endedAt << " ms, the window free from "
+                              << windowFreeAt << " ms";
     }
     if (shownAt >= 0) {
         EXPECT_GE(shownAt, 250) << "not before a quarter of a second";
