@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "base/UsableProcessors.h"
 #include "gl/YuvToRgba.h"
 
 namespace layered {
@@ -255,9 +256,10 @@ void withTaps(int taps, Run run) {
     }
 }
 
-// The horizontal blur of one row of RGBA levels: each sample the weighted sum of its `taps`
-// neighbours either side (mirrored at the edges), rounded to a byte as the scratch texture holds it.
-void blurRow(const uint8_t* in, uint8_t* out, int width, const Sharpening& sharpen) {
+// The horizontal blur of the pixels [from, to) of one row of RGBA levels: each sample the weighted
+// sum of its `taps` neighbours either side (mirrored at the edges), rounded to a byte as the scratch
+// texture holds it. A pixel's value does not depend on the range it is blurred in.
+void blurRow(const uint8_t* in, uint8_t* out, int width, int from, int to, const Sharpening& sharpen) {
     const int taps = sharpen.taps;
     const float* w = sharpen.weights.data();
     auto at = [&](int x, int c) { return static_cast<float>(in[mirrored(x, width) * 4 + c]); };
@@ -270,30 +272,40 @@ void blurRow(const uint8_t* in, uint8_t* out, int width, const Sharpening& sharp
             out[x * 4 + c] = toByte(sum);
         }
     };
-    const int inner = std::min(taps, width);
-    for (int x = 0; x < inner; ++x) {
+    // The pixels whose neighbours all lie inside the row: [taps, width - taps).
+    const int insideFrom = std::clamp(taps, from, to);
+    const int insideTo = std::clamp(width - taps, insideFrom, to);
+    for (int x = from; x < insideFrom; ++x) {
         edge(x);
     }
-    const int from = inner * 4;
-    const int to = std::max(from, (width - taps) * 4);
-    withTaps(taps, [&](auto constant) { blurInside<decltype(constant)::value>(in, out, from, to, w); });
-    for (int x = std::max(inner, width - taps); x < width; ++x) {
+    if (insideFrom < insideTo) {
+        withTaps(taps, [&](auto constant) {
+            blurInside<decltype(constant)::value>(in, out, insideFrom * 4, insideTo * 4, w);
+        });
+    }
+    for (int x = insideTo; x < to; ++x) {
         edge(x);
     }
 }
 
-// Row `row` of the sharpened picture.
-void combineRow(const uint8_t* source, const uint8_t* blurred, size_t stride, int row, int height, int width,
-                const Sharpening& sharpen, uint8_t* out) {
+// The pixels [from, to) of a row of the sharpened picture from its source row and the blurred rows
+// around it (`rows[taps + i]` is the row i above, mirrored at the picture's edges), into `out` (the
+// output row).
+void combineRow(const uint8_t* source, const uint8_t* const* rows, int from, int to, const Sharpening& sharpen,
+                uint8_t* out) {
+    if (from >= to) {
+        return;
+    }
     const int taps = sharpen.taps;
-    const uint8_t* rows[2 * 10 + 1] = {};
-    for (int i = -taps; i <= taps; ++i) {
-        rows[taps + i] = blurred + stride * static_cast<size_t>(mirrored(row + i, height));
+    const size_t offset = static_cast<size_t>(from) * 4;
+    const uint8_t* at[2 * 10 + 1] = {};
+    for (int i = 0; i <= 2 * taps; ++i) {
+        at[i] = rows[i] + offset;
     }
     const float scale = sharpen.amount / 100.0f;
     withTaps(taps, [&](auto constant) {
-        combine<decltype(constant)::value>(source + stride * static_cast<size_t>(row), rows, width,
-                                           sharpen.weights.data(), scale, sharpen.threshold, out);
+        combine<decltype(constant)::value>(source + offset, at, to - from, sharpen.weights.data(), scale,
+                                           sharpen.threshold, out + offset);
     });
 }
 
@@ -448,69 +460,161 @@ std::pair<int, int> shrunkSize(int width, int height, float ratio) {
             std::max(1, static_cast<int>(static_cast<float>(height) * ratio + 0.5))};
 }
 
+namespace {
+
+// Whether `inset` lies inside a canvasWidth x canvasHeight canvas and fits its picture (drawInset's
+// checks).
+bool insetFits(const Inset& inset, int canvasWidth, int canvasHeight) {
+    const AVFrame* picture = inset.picture;
+    return yuvrgba::convertible(picture) && inset.width > 0 && inset.height > 0 && inset.left >= 0 &&
+           inset.bottom >= 0 && inset.left + inset.width <= canvasWidth && inset.bottom + inset.height <= canvasHeight &&
+           (inset.shrink != Shrink::None || (inset.width == picture->width && inset.height == picture->height));
+}
+
+// The pixel ranges of output row `row` that the bottom layer shows: the whole row, or beside the
+// opaque inset where it covers the row. Returns how many (1 or 2) were written to `ranges`.
+int shownRanges(const std::optional<Inset>& covering, int row, int width, std::array<std::pair<int, int>, 2>& ranges) {
+    if (covering && row >= covering->bottom && row < covering->bottom + covering->height) {
+        ranges[0] = {0, covering->left};
+        ranges[1] = {covering->left + covering->width, width};
+        return 2;
+    }
+    ranges[0] = {0, width};
+    return 1;
+}
+
+}  // namespace
+
+int LayerPainter::threads() const {
+    static const int chosen = std::min(4, UsableProcessors());
+    return threads_ > 0 ? threads_ : chosen;
+}
+
+bool LayerPainter::inSlices(int height, const std::function<bool(int first, int count)>& rows) const {
+    constexpr int kRowsPerSlice = 64;
+    return ForRowSlices(height, threads(), kRowsPerSlice, rows);
+}
+
+std::vector<uint8_t> LayerPainter::takeRing() {
+    const std::lock_guard<std::mutex> lock(ringsMutex_);
+    if (rings_.empty()) {
+        return {};
+    }
+    std::vector<uint8_t> ring = std::move(rings_.back());
+    rings_.pop_back();
+    return ring;
+}
+
+void LayerPainter::giveRing(std::vector<uint8_t> ring) {
+    const std::lock_guard<std::mutex> lock(ringsMutex_);
+    rings_.push_back(std::move(ring));
+}
+
 bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
     const AVFrame* picture = layers.picture;
     if (!yuvrgba::convertible(picture) || out == nullptr || outStride < picture->width * 4) {
         return false;
     }
-    const bool drawn = layers.sharpen ? drawSharpened(layers, out, outStride)
-                                      : yuvrgba::inSlices(picture->height, [&](int first, int rows) {
-                                            return yuvrgba::convert(picture, layers.matrix,
-                                                                    out + static_cast<ptrdiff_t>(first) * outStride,
-                                                                    outStride, first, rows);
-                                        });
+    // An opaque inset inside the canvas hides the bottom layer under it: that is never drawn.
+    std::optional<Inset> covering;
+    if (layers.inset && insetFits(*layers.inset, picture->width, picture->height)) {
+        covering = layers.inset;
+    }
+    bool drawn = false;
+    if (layers.sharpen) {
+        drawn = drawSharpened(layers, covering, out, outStride);
+    } else {
+        drawn = inSlices(picture->height, [&](int first, int rows) {
+            yuvrgba::RowConverter converter(picture, layers.matrix);
+            std::array<std::pair<int, int>, 2> ranges;
+            for (int row = first; row < first + rows; ++row) {
+                uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
+                const int count = shownRanges(covering, row, picture->width, ranges);
+                for (int i = 0; i < count; ++i) {
+                    converter.row(row, line + static_cast<ptrdiff_t>(ranges[i].first) * 4, ranges[i].first,
+                                  ranges[i].second);
+                }
+            }
+            return true;
+        });
+    }
     return drawn && (!layers.inset || drawInset(*layers.inset, out, outStride, picture->width, picture->height));
 }
 
-bool LayerPainter::drawSharpened(const Layers& layers, uint8_t* out, int outStride) {
+bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset>& covering, uint8_t* out,
+                                 int outStride) {
     const AVFrame* picture = layers.picture;
     const Sharpening& sharpen = *layers.sharpen;
     const int width = picture->width;
     const int height = picture->height;
-    if (sharpen.taps < 1 || sharpen.taps >= static_cast<int>(sharpen.weights.size()) || sharpen.taps >= width ||
-        sharpen.taps >= height) {
+    const int taps = sharpen.taps;
+    if (taps < 1 || taps >= static_cast<int>(sharpen.weights.size()) || taps >= width || taps >= height) {
         return false;
     }
     const size_t stride = static_cast<size_t>(width) * 4;
-    const size_t length = stride * static_cast<size_t>(height);
-    source_.resize(length);
-    blurred_.resize(length);
-    // The conversion and the horizontal blur of each slice's rows, then (every blurred row being
-    // there) the vertical blur and the mask.
-    const bool converted = yuvrgba::inSlices(height, [&](int first, int rows) {
-        uint8_t* at = source_.data() + stride * static_cast<size_t>(first);
-        if (!yuvrgba::convert(picture, layers.matrix, at, static_cast<int>(stride), first, rows)) {
-            return false;
-        }
-        for (int row = first; row < first + rows; ++row) {
-            blurRow(source_.data() + stride * static_cast<size_t>(row), blurred_.data() + stride * static_cast<size_t>(row),
-                    width, sharpen);
-        }
-        return true;
-    });
-    if (!converted) {
-        return false;
+    // Each slice converts and blurs its rows and the taps' rows beyond them in order, into a ring of
+    // the last 2 taps + 1 rows (every row a mask reads, mirrored or not, lies within taps of it), and
+    // makes each row's mask as soon as the row taps above it is blurred: the picture goes through
+    // memory once.
+    const int ringRows = 2 * taps + 1;
+    // Rows whose every neighbour within the taps lies beside the inset need their conversion and blur
+    // beside it only (and the conversion the taps into it); [innerBottom, innerTop) are those rows.
+    int innerBottom = 0;
+    int innerTop = 0;
+    if (covering && covering->width > 2 * taps) {
+        innerBottom = covering->bottom + taps;
+        innerTop = covering->bottom + covering->height - taps;
     }
-    return yuvrgba::inSlices(height, [&](int first, int rows) {
-        for (int row = first; row < first + rows; ++row) {
-            combineRow(source_.data(), blurred_.data(), stride, row, height, width, sharpen,
-                       out + static_cast<ptrdiff_t>(row) * outStride);
+    return inSlices(height, [&](int first, int rows) {
+        std::vector<uint8_t> ring = takeRing();
+        ring.resize(2 * stride * static_cast<size_t>(ringRows));
+        uint8_t* sources = ring.data();
+        uint8_t* blurs = sources + stride * static_cast<size_t>(ringRows);
+        auto slot = [&](uint8_t* base, int row) { return base + stride * static_cast<size_t>(row % ringRows); };
+        yuvrgba::RowConverter converter(picture, layers.matrix);
+        const int last = first + rows;
+        int next = std::max(0, first - taps);  // the next row to convert and blur
+        const uint8_t* around[2 * 10 + 1] = {};
+        std::array<std::pair<int, int>, 2> ranges;
+        for (int row = first; row < last; ++row) {
+            for (const int ready = std::min(height - 1, row + taps); next <= ready; ++next) {
+                uint8_t* source = slot(sources, next);
+                uint8_t* blurred = slot(blurs, next);
+                if (next >= innerBottom && next < innerTop) {
+                    const int left = covering->left;
+                    const int right = covering->left + covering->width;
+                    converter.row(next, source, 0, left + taps);
+                    converter.row(next, source + static_cast<size_t>(right - taps) * 4, right - taps, width);
+                    blurRow(source, blurred, width, 0, left, sharpen);
+                    blurRow(source, blurred, width, right, width, sharpen);
+                } else {
+                    converter.row(next, source, 0, width);
+                    blurRow(source, blurred, width, 0, width, sharpen);
+                }
+            }
+            for (int i = -taps; i <= taps; ++i) {
+                around[taps + i] = slot(blurs, mirrored(row + i, height));
+            }
+            uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
+            const int count = shownRanges(covering, row, width, ranges);
+            for (int i = 0; i < count; ++i) {
+                combineRow(slot(sources, row), around, ranges[i].first, ranges[i].second, sharpen, line);
+            }
         }
+        giveRing(std::move(ring));
         return true;
     });
 }
 
 bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight) {
     const AVFrame* picture = inset.picture;
-    if (!yuvrgba::convertible(picture) || inset.width <= 0 || inset.height <= 0 || inset.left < 0 ||
-        inset.bottom < 0 || inset.left + inset.width > canvasWidth || inset.bottom + inset.height > canvasHeight ||
-        (inset.shrink == Shrink::None && (inset.width != picture->width || inset.height != picture->height))) {
+    if (!insetFits(inset, canvasWidth, canvasHeight)) {
         return false;
     }
     // The placed picture is opaque: it replaces the canvas inside its rectangle.
     uint8_t* corner = out + static_cast<ptrdiff_t>(inset.bottom) * outStride + static_cast<ptrdiff_t>(inset.left) * 4;
     if (inset.shrink == Shrink::None) {
-        return yuvrgba::inSlices(inset.height, [&](int first, int rows) {
+        return inSlices(inset.height, [&](int first, int rows) {
             return yuvrgba::convert(picture, inset.matrix, corner + static_cast<ptrdiff_t>(first) * outStride, outStride,
                                     first, rows);
         });
@@ -519,23 +623,28 @@ bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, in
     const int sourceHeight = picture->height;
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
     insetSource_.resize(sourceStride * static_cast<size_t>(sourceHeight));
-    if (!yuvrgba::inSlices(sourceHeight, [&](int first, int rows) {
+    if (!inSlices(sourceHeight, [&](int first, int rows) {
             return yuvrgba::convert(picture, inset.matrix, insetSource_.data() + sourceStride * static_cast<size_t>(first),
                                     static_cast<int>(sourceStride), first, rows);
         })) {
         return false;
     }
-    return yuvrgba::inSlices(inset.height, [&](int first, int rows) {
+    return inSlices(inset.height, [&](int first, int rows) {
         shrinkRows(insetSource_.data(), sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
                    corner + static_cast<ptrdiff_t>(first) * outStride, static_cast<size_t>(outStride));
         return true;
     });
 }
 
+bool LayerPainter::holdsMemory() const {
+    const std::lock_guard<std::mutex> lock(ringsMutex_);
+    return !rings_.empty() || !insetSource_.empty();
+}
+
 void LayerPainter::release() {
-    std::vector<uint8_t>().swap(source_);
-    std::vector<uint8_t>().swap(blurred_);
     std::vector<uint8_t>().swap(insetSource_);
+    const std::lock_guard<std::mutex> lock(ringsMutex_);
+    std::vector<std::vector<uint8_t>>().swap(rings_);
 }
 
 }  // namespace layered

@@ -1,6 +1,7 @@
 #include "gl/YuvToRgba.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -227,14 +228,20 @@ private:
 
 }  // namespace
 
+namespace {
+std::atomic<bool> gAvx2Allowed{true};
+}  // namespace
+
 bool hasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return avx2 && gAvx2Allowed.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
 }
+
+void setAvx2Allowed(bool allowed) { gAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 std::array<float, 16> matrixFor(const CColorParameter& colour) {
     const ColorSpaceParams params = getColorSpaceParams(colour);
@@ -263,33 +270,65 @@ bool convertible(const AVFrame* frame) {
     }
 }
 
+namespace {
+
+// Samples are normalised (level / 255) before the matrix and the result scaled to levels after it,
+// rounded to the nearest: both folded into the coefficients.
+Coefficients coefficientsOf(const std::array<float, 16>& matrix) {
+    return Coefficients{matrix[0],  matrix[4],  matrix[8],  matrix[12] * 255.0f + 0.5f,
+                        matrix[1],  matrix[5],  matrix[9],  matrix[13] * 255.0f + 0.5f,
+                        matrix[2],  matrix[6],  matrix[10], matrix[14] * 255.0f + 0.5f};
+}
+
+// The pixels [from, to) of output row `row` into `out` (pixel `from`).
+void convertRow(const AVFrame* frame, const Coefficients& c, FilteredRows& filtered, int row, uint8_t* out, int from,
+                int to) {
+    const int height = frame->height;
+    const int chromaHeight = height / 2;
+    const int y = height - 1 - row;  // the picture's row, top first
+    // Row 2j lies 3/4 of the way from chroma row j-1 to row j, row 2j+1 1/4 of the way from row j
+    // to row j+1 (the edges repeat the outermost rows).
+    const int j = y / 2;
+    const int upper = y % 2 == 0 ? std::max(j - 1, 0) : j;
+    const int lower = y % 2 == 0 ? j : std::min(j + 1, chromaHeight - 1);
+    const auto [upperU, upperV] = filtered.row(upper);
+    const auto [lowerU, lowerV] = filtered.row(lower);
+    const uint8_t* luma = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+    pixelRow(luma + from, upperU + from, lowerU + from, upperV + from, lowerV + from, y % 2 == 0 ? 192 : 64,
+             to - from, c, out);
+}
+
+}  // namespace
+
+struct RowConverter::Rows {
+    Rows(const AVFrame* picture, const std::array<float, 16>& matrix)
+        : frame(picture), c(coefficientsOf(matrix)), filtered(picture, picture->width) {}
+    const AVFrame* frame;
+    Coefficients c;
+    FilteredRows filtered;
+};
+
+RowConverter::RowConverter(const AVFrame* frame, const std::array<float, 16>& matrix)
+    : rows_(std::make_unique<Rows>(frame, matrix)) {}
+
+RowConverter::~RowConverter() = default;
+
+void RowConverter::row(int row, uint8_t* out, int from, int to) {
+    if (from < to) {
+        convertRow(rows_->frame, rows_->c, rows_->filtered, row, out, from, to);
+    }
+}
+
 bool convert(const AVFrame* frame, const std::array<float, 16>& matrix, uint8_t* out, int outStride, int firstRow,
              int rowCount) {
     if (!convertible(frame) || out == nullptr || firstRow < 0 || rowCount < 0 ||
         firstRow + rowCount > frame->height || outStride < frame->width * 4) {
         return false;
     }
-    const int width = frame->width;
-    const int height = frame->height;
-    const int chromaHeight = height / 2;
-    // Samples are normalised (level / 255) before the matrix and the result scaled to levels after it,
-    // rounded to the nearest: fold both into the coefficients.
-    const Coefficients c{matrix[0],  matrix[4],  matrix[8],  matrix[12] * 255.0f + 0.5f,
-                         matrix[1],  matrix[5],  matrix[9],  matrix[13] * 255.0f + 0.5f,
-                         matrix[2],  matrix[6],  matrix[10], matrix[14] * 255.0f + 0.5f};
-    FilteredRows filtered(frame, width);
+    const Coefficients c = coefficientsOf(matrix);
+    FilteredRows filtered(frame, frame->width);
     for (int row = firstRow; row < firstRow + rowCount; ++row) {
-        const int y = height - 1 - row;  // the picture's row, top first
-        // Row 2j lies 3/4 of the way from chroma row j-1 to row j, row 2j+1 1/4 of the way from row j
-        // to row j+1 (the edges repeat the outermost rows).
-        const int j = y / 2;
-        const int upper = y % 2 == 0 ? std::max(j - 1, 0) : j;
-        const int lower = y % 2 == 0 ? j : std::min(j + 1, chromaHeight - 1);
-        const auto [upperU, upperV] = filtered.row(upper);
-        const auto [lowerU, lowerV] = filtered.row(lower);
-        const uint8_t* luma = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
-        pixelRow(luma, upperU, lowerU, upperV, lowerV, y % 2 == 0 ? 192 : 64, width, c,
-                 out + static_cast<ptrdiff_t>(row - firstRow) * outStride);
+        convertRow(frame, c, filtered, row, out + static_cast<ptrdiff_t>(row - firstRow) * outStride, 0, frame->width);
     }
     return true;
 }

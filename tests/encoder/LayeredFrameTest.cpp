@@ -26,6 +26,7 @@ extern "C" {
 #include "gl/CFrameRenderer.h"
 #include "gl/TexturePool.h"
 #include "gl/VideoTexture.h"
+#include "gl/YuvToRgba.h"
 #include "player/PlayerSource.h"
 #include "support/MediaFixtures.h"
 #include "vfilter/CSharpen.h"
@@ -239,6 +240,84 @@ TEST(DirectPicture, LayersCarryThePlacementAndTheKernels) {
         }
         FrameNode::deleteNode(&tree);
     }
+}
+
+// The painter draws each frame in row slices on several threads, each slice converting and blurring
+// the taps' rows beyond its own, and skips the bottom picture where the inset covers it; its loops
+// have AVX2 and plain versions. However the rows are sliced and whichever loops run, the bytes are the
+// same: a noisy picture puts detail on every slice's edge and the inset across one.
+TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
+    constexpr int kTall = 2 * kH;  // four slices of 90 rows
+    std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+    std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
+    bottom->setSharpenEnable(true);
+    Place(*top, 0.16, 0.75, 0.75);
+    FrameNode* tree = TwoLayers(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), bottom.get()),
+                                MediaNode(makeFrame(AV_PIX_FMT_NV12, kW, kH), top.get()));
+    const std::optional<layered::Layers> found = encoder::directLayers(tree, kW, kH);
+    ASSERT_TRUE(found && found->sharpen && found->inset);
+    AVFrame* picture = noiseFrame(AV_PIX_FMT_YUV420P, kW, kTall, 3);
+    AVFrame* insetPicture = noiseFrame(AV_PIX_FMT_NV12, kW, kH, 5);
+    struct Case {
+        const char* name;
+        int taps;  // 0: not sharpened
+        bool inset;
+    } cases[] = {
+        {"sharpened by one tap", 1, false},
+        {"sharpened by three taps under an inset across a slice's edge", 3, true},
+        {"sharpened by ten taps under an inset across a slice's edge", 10, true},
+        {"an inset over an untouched picture", 0, true},
+    };
+    const size_t stride = static_cast<size_t>(kW) * 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layered::Layers layers = *found;
+        layers.picture = picture;
+        if (c.taps > 0) {
+            const auto weights = CSharpen::kernelWeights(c.taps);
+            for (int i = 0; i <= c.taps; ++i) {
+                layers.sharpen->weights[static_cast<size_t>(i)] = static_cast<float>(weights[static_cast<size_t>(i)]);
+            }
+            layers.sharpen->taps = c.taps;
+            layers.sharpen->amount = 300.0f;
+            layers.sharpen->threshold = 20.0f;
+        } else {
+            layers.sharpen.reset();
+        }
+        if (c.inset) {
+            layers.inset->picture = insetPicture;
+            layers.inset->bottom = 150;  // rows 150..221, across the edge at 180
+        } else {
+            layers.inset.reset();
+        }
+        std::vector<std::vector<uint8_t>> drawn;
+        for (const bool avx2 : {true, false}) {
+            for (const int threads : {1, 4}) {
+                yuvrgba::setAvx2Allowed(avx2);
+                layered::LayerPainter painter;
+                painter.setThreads(threads);
+                std::vector<uint8_t> out(stride * kTall, 0);
+                EXPECT_TRUE(painter.draw(layers, out.data(), static_cast<int>(stride)));
+                drawn.push_back(std::move(out));
+            }
+        }
+        yuvrgba::setAvx2Allowed(true);
+        for (size_t i = 1; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto [at, other] = std::mismatch(drawn[0].begin(), drawn[0].end(), drawn[i].begin());
+            EXPECT_TRUE(at == drawn[0].end()) << "first difference at row " << (at - drawn[0].begin()) / stride
+                                               << ", pixel " << (at - drawn[0].begin()) % stride / 4;
+        }
+        if (c.taps > 0) {
+            // The mask really changed the picture: it is not the plain conversion.
+            std::vector<uint8_t> plain(stride * kTall);
+            ASSERT_TRUE(yuvrgba::convert(picture, layers.matrix, plain.data(), static_cast<int>(stride), 0, kTall));
+            EXPECT_GT(comparePictures(plain, drawn[0]).mean, 1.0);
+        }
+    }
+    av_frame_free(&picture);
+    av_frame_free(&insetPicture);
+    FrameNode::deleteNode(&tree);
 }
 
 // The clips' real chain, counting the clips it renders through its passes.
