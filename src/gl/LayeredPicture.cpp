@@ -309,21 +309,15 @@ void combineRow(const uint8_t* source, const uint8_t* const* rows, int from, int
     });
 }
 
-// A linear sample (GL_LINEAR, mirrored repeat) of an RGBA picture at normalised (u, v), in levels.
-std::array<float, 4> linearSample(const uint8_t* picture, int width, int height, float u, float v) {
+// A linear sample (GL_LINEAR, mirrored repeat) of an RGBA picture `width` pixels wide at normalised
+// u, between the rows r0 and r1 (the rows below and above the sample, mirrored) at weight b, in
+// levels.
+std::array<float, 4> linearSample(const uint8_t* r0, const uint8_t* r1, int width, float u, float b) {
     const float x = u * static_cast<float>(width) - 0.5f;
-    const float y = v * static_cast<float>(height) - 0.5f;
     const float fx = std::floor(x);
-    const float fy = std::floor(y);
     const float a = x - fx;
-    const float b = y - fy;
     const int x0 = mirrored(static_cast<int>(fx), width);
     const int x1 = mirrored(static_cast<int>(fx) + 1, width);
-    const int y0 = mirrored(static_cast<int>(fy), height);
-    const int y1 = mirrored(static_cast<int>(fy) + 1, height);
-    const size_t stride = static_cast<size_t>(width) * 4;
-    const uint8_t* r0 = picture + stride * static_cast<size_t>(y0);
-    const uint8_t* r1 = picture + stride * static_cast<size_t>(y1);
     std::array<float, 4> out{};
     for (int c = 0; c < 4; ++c) {
         const float top = static_cast<float>(r0[x0 * 4 + c]) * (1.0f - a) + static_cast<float>(r0[x1 * 4 + c]) * a;
@@ -332,6 +326,33 @@ std::array<float, 4> linearSample(const uint8_t* picture, int width, int height,
     }
     return out;
 }
+
+// The rows of a picture converted as they are asked for into a ring of kRows rows: the shrink asks
+// for rows in increasing order, each within a few rows of the last (a row asked for again after the
+// ring moved on is converted again).
+class RingRows {
+public:
+    static constexpr int kRows = 8;
+    RingRows(const AVFrame* picture, const std::array<float, 16>& matrix, uint8_t* ring)
+        : converter_(picture, matrix), ring_(ring), width_(picture->width) {
+        held_.fill(-1);
+    }
+    const uint8_t* row(int index) {
+        const size_t slot = static_cast<size_t>(index % kRows);
+        uint8_t* at = ring_ + static_cast<size_t>(width_) * 4 * slot;
+        if (held_[slot] != index) {
+            converter_.row(index, at, 0, width_);
+            held_[slot] = index;
+        }
+        return at;
+    }
+
+private:
+    yuvrgba::RowConverter converter_;
+    uint8_t* ring_;
+    int width_;
+    std::array<int, kRows> held_{};
+};
 
 // out[k] = the four rows' samples k weighed and summed, in the pass's order.
 inline __attribute__((always_inline)) void weighRowsBody(const uint8_t* const* rows, const float* weights,
@@ -371,17 +392,23 @@ void weighRows(const uint8_t* const* in, const float* w, size_t count, float* ou
 inline float triangular(float x) { return 1.0f - std::abs(x) / 2.0f; }
 
 // Rows [first, first + count) of the shrunk picture (width x height) of `source` (sourceWidth x
-// sourceHeight), written `outStride` bytes apart from `out`.
-void shrinkRows(const uint8_t* source, int sourceWidth, int sourceHeight, Shrink shrink, int width, int height,
+// sourceHeight, its rows from `sourceRow(index)`, asked for in increasing order), written `outStride`
+// bytes apart from `out`.
+void shrinkRows(RingRows& source, int sourceWidth, int sourceHeight, Shrink shrink, int width, int height,
                 int first, int count, uint8_t* out, size_t outStride) {
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
     if (shrink == Shrink::Linear) {
         for (int j = first; j < first + count; ++j) {
             uint8_t* row = out + outStride * static_cast<size_t>(j - first);
             const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(height);
+            const float y = v * static_cast<float>(sourceHeight) - 0.5f;
+            const float fy = std::floor(y);
+            const float b = y - fy;
+            const uint8_t* r0 = source.row(mirrored(static_cast<int>(fy), sourceHeight));
+            const uint8_t* r1 = source.row(mirrored(static_cast<int>(fy) + 1, sourceHeight));
             for (int i = 0; i < width; ++i) {
                 const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
-                const std::array<float, 4> c = linearSample(source, sourceWidth, sourceHeight, u, v);
+                const std::array<float, 4> c = linearSample(r0, r1, sourceWidth, u, b);
                 for (int k = 0; k < 4; ++k) {
                     row[i * 4 + k] = toByte(c[static_cast<size_t>(k)]);
                 }
@@ -418,7 +445,7 @@ void shrinkRows(const uint8_t* source, int sourceWidth, int sourceHeight, Shrink
         for (int n = -1; n <= 2; ++n) {
             weights[n + 1] = triangular(b - static_cast<float>(n));
             rowWeights += weights[n + 1];
-            in[n + 1] = source + sourceStride * static_cast<size_t>(mirrored(static_cast<int>(base) + n, sourceHeight));
+            in[n + 1] = source.row(mirrored(static_cast<int>(base) + n, sourceHeight));
         }
         weighRows(in, weights, sourceStride, column.data());
         uint8_t* row = out + outStride * static_cast<size_t>(j - first);
@@ -619,30 +646,27 @@ bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, in
                                     first, rows);
         });
     }
+    // Each slice converts the rows of the picture its rows sample, as they come.
     const int sourceWidth = picture->width;
     const int sourceHeight = picture->height;
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
-    insetSource_.resize(sourceStride * static_cast<size_t>(sourceHeight));
-    if (!inSlices(sourceHeight, [&](int first, int rows) {
-            return yuvrgba::convert(picture, inset.matrix, insetSource_.data() + sourceStride * static_cast<size_t>(first),
-                                    static_cast<int>(sourceStride), first, rows);
-        })) {
-        return false;
-    }
     return inSlices(inset.height, [&](int first, int rows) {
-        shrinkRows(insetSource_.data(), sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
+        std::vector<uint8_t> ring = takeRing();
+        ring.resize(sourceStride * RingRows::kRows);
+        RingRows source(picture, inset.matrix, ring.data());
+        shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
                    corner + static_cast<ptrdiff_t>(first) * outStride, static_cast<size_t>(outStride));
+        giveRing(std::move(ring));
         return true;
     });
 }
 
 bool LayerPainter::holdsMemory() const {
     const std::lock_guard<std::mutex> lock(ringsMutex_);
-    return !rings_.empty() || !insetSource_.empty();
+    return !rings_.empty();
 }
 
 void LayerPainter::release() {
-    std::vector<uint8_t>().swap(insetSource_);
     const std::lock_guard<std::mutex> lock(ringsMutex_);
     std::vector<std::vector<uint8_t>>().swap(rings_);
 }

@@ -75,14 +75,13 @@ private:
     bool drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight);
     int threads() const;
     bool inSlices(int height, const std::function<bool(int first, int count)>& rows) const;
-    // A slice's ring of converted and blurred rows, kept between frames.
+    // A slice's ring of converted (and blurred) rows, kept between frames.
     std::vector<uint8_t> takeRing();
     void giveRing(std::vector<uint8_t> ring);
 
     int threads_ = 0;
     mutable std::mutex ringsMutex_;
     std::vector<std::vector<uint8_t>> rings_;
-    std::vector<uint8_t> insetSource_;  // the inset converted at its own size (when shrunk)
 };
 
 }  // namespace layered
