@@ -7,6 +7,7 @@
 #include <vector>
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -87,18 +88,13 @@ void fill(AVFrame* frame, const AVPixFmtDescriptor* layout, const std::array<uin
 }
 
 // A new frame of `format` at width x height with buffers of its own; null with the reason in `code`.
-AVFrame* frameWithBuffers(int format, int width, int height, int* code) {
-    AVFrame* frame = width > 0 && height > 0 ? av_frame_alloc() : nullptr;
+// The free function of a buffer reference to memory someone else owns.
+void ownsNothing(void*, uint8_t*) {}
+
+// A frame of `format` at width x height on a buffer of `frames`' pool, its samples not set.
+AVFrame* frameWithBuffers(WritableFrames& frames, int format, int width, int height, int* code) {
+    AVFrame* frame = width > 0 && height > 0 ? frames.frame(format, width, height) : nullptr;
     *code = frame != nullptr ? 0 : width > 0 && height > 0 ? AVERROR(ENOMEM) : AVERROR(EINVAL);
-    if (frame != nullptr) {
-        frame->format = format;
-        frame->width = width;
-        frame->height = height;
-        *code = av_frame_get_buffer(frame, 0);
-        if (*code < 0) {
-            av_frame_free(&frame);
-        }
-    }
     return frame;
 }
 
@@ -207,7 +203,7 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
     scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, from, width, height, to,
                                    sameSize ? SWS_POINT : kEnlarging, nullptr, nullptr, nullptr);
     int code = AVERROR(EINVAL);
-    AVFrame* frame = scaler_ != nullptr ? frameWithBuffers(format, width, height, &code) : nullptr;
+    AVFrame* frame = scaler_ != nullptr ? frameWithBuffers(frames_, format, width, height, &code) : nullptr;
     if (frame != nullptr) {
         const int rows =
             sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
@@ -236,7 +232,7 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
                                    placed.width, placed.height, static_cast<AVPixelFormat>(format), kEnlarging, nullptr,
                                    nullptr, nullptr);
     int code = AVERROR(EINVAL);
-    AVFrame* frame = scaler_ != nullptr ? frameWithBuffers(format, width, height, &code) : nullptr;
+    AVFrame* frame = scaler_ != nullptr ? frameWithBuffers(frames_, format, width, height, &code) : nullptr;
     if (frame != nullptr) {
         fill(frame, layout, bars);
         // The scaler writes the placed part through plane pointers moved to its corner.
@@ -362,7 +358,7 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
         source_ = av_frame_alloc();
         code = source_ == nullptr ? AVERROR(ENOMEM) : 0;
     }
-    AVFrame* frame = code == 0 ? frameWithBuffers(format, width, height, &code) : nullptr;
+    AVFrame* frame = code == 0 ? frameWithBuffers(frames_, format, width, height, &code) : nullptr;
     if (frame != nullptr) {
         // GL's rows run bottom up: the source is read from its last row with a negative stride.
         source_->width = width;
@@ -370,7 +366,11 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
         source_->format = readBack->format;
         source_->data[0] = readBack->data[0] + static_cast<ptrdiff_t>(readBack->linesize[0]) * (height - 1);
         source_->linesize[0] = -readBack->linesize[0];
-        code = sws_scale_frame(scaler, frame, source_);
+        // A reference that owns nothing: a source without one the scaler would copy whole first.
+        source_->buf[0] = av_buffer_create(readBack->data[0], static_cast<size_t>(readBack->linesize[0]) * height,
+                                           ownsNothing, nullptr, AV_BUFFER_FLAG_READONLY);
+        code = source_->buf[0] == nullptr ? AVERROR(ENOMEM) : sws_scale_frame(scaler, frame, source_);
+        av_buffer_unref(&source_->buf[0]);
         source_->data[0] = nullptr;
         code = code < 0 ? code : 0;
     }

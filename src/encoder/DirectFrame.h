@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "encoder/WritableFrames.h"
 #include "frame/CColorParameter.h"
 #include "gl/TransitionMix.h"
 #include "gl/YuvToRgba.h"
@@ -80,6 +81,7 @@ public:
 
 private:
     SwsContext* scaler_ = nullptr;
+    WritableFrames frames_;  // the buffers of the frames made
 };
 
 // Turns the compositor's read-back (RGBA, bottom row first) into the encoder's YUV format at once,
@@ -111,6 +113,7 @@ private:
 
     SwsContext* scaler_ = nullptr;
     AVFrame* source_ = nullptr;  // the read-back's rows as the scaler reads them (no buffers owned)
+    WritableFrames frames_;      // the buffers of the frames made
     int threads_ = 0;
     int scalerKey_[5] = {0, 0, -1, -1, 0};  // width, height, from, to, threads
 };

@@ -63,33 +63,9 @@ bool WritableFrames::makeWritable(AVFrame* frame) {
         // Not a picture the pool holds: FFmpeg's own copy.
         return av_frame_make_writable(frame) >= 0;
     }
-    if (pool_ == nullptr || total != bufferSize_) {
-        // Another picture size: buffers of the old one go when their frames are freed.
-        av_buffer_pool_uninit(&pool_);
-        bufferSize_ = 0;
-        pool_ = av_buffer_pool_init(total, av_buffer_alloc);
-        if (pool_ == nullptr) {
-            return false;
-        }
-        bufferSize_ = total;
-    }
-    AVFrame* copy = av_frame_alloc();
+    AVFrame* copy = pooledFrame(frame->format, frame->width, frame->height, linesizes, planeSizes, total);
     if (copy == nullptr) {
         return false;
-    }
-    copy->buf[0] = av_buffer_pool_get(pool_);
-    if (copy->buf[0] == nullptr) {
-        av_frame_free(&copy);
-        return false;
-    }
-    copy->format = frame->format;
-    copy->width = frame->width;
-    copy->height = frame->height;
-    uint8_t* at = copy->buf[0]->data;
-    for (int i = 0; i < 4 && planeSizes[i] != 0; ++i) {
-        copy->data[i] = at;
-        copy->linesize[i] = linesizes[i];
-        at += AlignUp(planeSizes[i]);
     }
     if (av_frame_copy(copy, frame) < 0 || av_frame_copy_props(copy, frame) < 0) {
         av_frame_free(&copy);
@@ -99,6 +75,59 @@ bool WritableFrames::makeWritable(AVFrame* frame) {
     av_frame_move_ref(frame, copy);
     av_frame_free(&copy);
     return true;
+}
+
+AVFrame* WritableFrames::frame(int format, int width, int height) {
+    int linesizes[4] = {0, 0, 0, 0};
+    size_t planeSizes[4] = {0, 0, 0, 0};
+    size_t total = 0;
+    if (!Layout(format, width, height, linesizes, planeSizes, &total)) {
+        AVFrame* own = av_frame_alloc();
+        if (own == nullptr) {
+            return nullptr;
+        }
+        own->format = format;
+        own->width = width;
+        own->height = height;
+        if (av_frame_get_buffer(own, 0) < 0) {
+            av_frame_free(&own);
+        }
+        return own;
+    }
+    return pooledFrame(format, width, height, linesizes, planeSizes, total);
+}
+
+AVFrame* WritableFrames::pooledFrame(int format, int width, int height, const int linesizes[4],
+                                     const size_t planeSizes[4], size_t total) {
+    if (pool_ == nullptr || total != bufferSize_) {
+        // Another picture size: buffers of the old one go when their frames are freed.
+        av_buffer_pool_uninit(&pool_);
+        bufferSize_ = 0;
+        pool_ = av_buffer_pool_init(total, av_buffer_alloc);
+        if (pool_ == nullptr) {
+            return nullptr;
+        }
+        bufferSize_ = total;
+    }
+    AVFrame* frame = av_frame_alloc();
+    if (frame == nullptr) {
+        return nullptr;
+    }
+    frame->buf[0] = av_buffer_pool_get(pool_);
+    if (frame->buf[0] == nullptr) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    frame->format = format;
+    frame->width = width;
+    frame->height = height;
+    uint8_t* at = frame->buf[0]->data;
+    for (int i = 0; i < 4 && planeSizes[i] != 0; ++i) {
+        frame->data[i] = at;
+        frame->linesize[i] = linesizes[i];
+        at += AlignUp(planeSizes[i]);
+    }
+    return frame;
 }
 
 }  // namespace encoder

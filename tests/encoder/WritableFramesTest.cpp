@@ -199,3 +199,46 @@ TEST(WritableFrames, WritablePictureStaysAndNoFrameIsRefused) {
     EXPECT_EQ(frames.bufferSize(), 0u);
     EXPECT_FALSE(frames.makeWritable(nullptr));
 }
+
+// New frames for a converter to write: every sample of each plane may be written (odd sizes, chroma
+// rounded up), a frame is writable and on a buffer of its own while alive, and a buffer let go
+// serves the next frame. A palette picture, which the pool does not hold, gets FFmpeg's buffers.
+TEST(WritableFrames, NewFramesAreWholeWritableAndReused) {
+    const struct {
+        AVPixelFormat format;
+        int width;
+        int height;
+        bool pooled;
+    } cases[] = {
+        {AV_PIX_FMT_YUV420P, 1921, 1081, true},
+        {AV_PIX_FMT_NV12, 641, 361, true},
+        {AV_PIX_FMT_YUV444P, 64, 3, true},
+        {AV_PIX_FMT_PAL8, 33, 17, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(av_get_pix_fmt_name(c.format));
+        WritableFrames frames;
+        FramePtr a(frames.frame(c.format, c.width, c.height));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->format, c.format);
+        EXPECT_EQ(a->width, c.width);
+        EXPECT_EQ(a->height, c.height);
+        EXPECT_NE(av_frame_is_writable(a.get()), 0);
+        FramePtr b(frames.frame(c.format, c.width, c.height));
+        ASSERT_NE(b, nullptr);
+        EXPECT_NE(a->data[0], b->data[0]);
+        Scribble(b.get());
+        FramePtr copy(av_frame_clone(b.get()));
+        ASSERT_GE(av_frame_make_writable(copy.get()), 0);
+        Scribble(a.get());
+        EXPECT_TRUE(SamePictures(b.get(), copy.get()));
+        EXPECT_EQ(frames.bufferSize() != 0, c.pooled);
+        if (c.pooled) {
+            uint8_t* freed = b->data[0];
+            b.reset();
+            FramePtr next(frames.frame(c.format, c.width, c.height));
+            ASSERT_NE(next, nullptr);
+            EXPECT_EQ(next->data[0], freed);
+        }
+    }
+}
