@@ -125,22 +125,35 @@ inline __attribute__((always_inline)) void combineBody(const uint8_t* __restrict
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define FW_LAYER_INTRINSICS 1
-// Eight samples as floats, eight floats (already clamped and offset by a half) back to bytes.
-__attribute__((target("avx2"))) inline __m256 loadLevels(const uint8_t* at) {
-    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
-}
-
+// Eight floats (levels) clamped to [0, 255] and rounded to the nearest, as 32-bit values.
 __attribute__((target("avx2"))) inline __m256i roundedLevels(__m256 levels) {
     const __m256 clamped = _mm256_min_ps(_mm256_max_ps(levels, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
     return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5f)));
 }
 
-__attribute__((target("avx2"))) inline void storeBytes(uint8_t* at, __m256i values) {
-    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(words, words));
+// Sixteen samples from `at` as 16-bit values; the low and the high eight of such as floats. Two
+// levels are added as 16-bit integers before they become floats: the float sum of two levels is
+// exact, so that this is the scalar loop's sum.
+__attribute__((target("avx2"))) inline __m256i widened(const uint8_t* at) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 
-// The blur's inside, eight samples at a time, each in the scalar loop's order of operations.
+__attribute__((target("avx2"))) inline __m256 lowFloats(__m256i words) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(words)));
+}
+
+__attribute__((target("avx2"))) inline __m256 highFloats(__m256i words) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(words, 1)));
+}
+
+// Sixteen levels in two vectors of eight 32-bit values (0..255) stored as bytes.
+__attribute__((target("avx2"))) inline void storeSixteen(uint8_t* at, __m256i low, __m256i high) {
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                     _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+}
+
+// The blur's inside, sixteen samples at a time, each in the scalar loop's order of operations.
 template <int Taps>
 __attribute__((target("avx2"))) void blurInsideAvx2(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
     __m256 weights[Taps + 1];
@@ -148,18 +161,42 @@ __attribute__((target("avx2"))) void blurInsideAvx2(const uint8_t* in, uint8_t* 
         weights[i] = _mm256_set1_ps(w[i]);
     }
     int k = from;
-    for (; k + 8 <= to; k += 8) {
-        __m256 sum = _mm256_mul_ps(loadLevels(in + k), weights[0]);
+    for (; k + 16 <= to; k += 16) {
+        const __m256i centre = widened(in + k);
+        __m256 low = _mm256_mul_ps(lowFloats(centre), weights[0]);
+        __m256 high = _mm256_mul_ps(highFloats(centre), weights[0]);
         for (int i = 1; i <= Taps; ++i) {
-            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_add_ps(loadLevels(in + k - 4 * i), loadLevels(in + k + 4 * i)),
-                                                   weights[i]));
+            const __m256i pair = _mm256_add_epi16(widened(in + k - 4 * i), widened(in + k + 4 * i));
+            low = _mm256_add_ps(low, _mm256_mul_ps(lowFloats(pair), weights[i]));
+            high = _mm256_add_ps(high, _mm256_mul_ps(highFloats(pair), weights[i]));
         }
-        storeBytes(out + k, roundedLevels(sum));
+        storeSixteen(out + k, roundedLevels(low), roundedLevels(high));
     }
     blurInsideBody<Taps>(in, out, k, to, w);
 }
 
-// The mask, two pixels (eight samples) at a time, each in the scalar loop's order of operations.
+// The mask of two pixels (eight samples, as 32-bit levels in `levels`) over their vertical blur, in
+// the scalar loop's order of operations; `opaque`: their alpha is 255 (whose alpha / 255 is 1).
+__attribute__((target("avx2"))) inline __m256i maskedPair(__m256i levels, __m256 blur, __m256 scale, __m256 threshold,
+                                                         bool opaque) {
+    const __m256 coefficients = _mm256_setr_ps(0.299f, 0.587f, 0.114f, 0.0f, 0.299f, 0.587f, 0.114f, 0.0f);
+    const __m256i colourLanes = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m256 values = _mm256_cvtepi32_ps(levels);
+    // Each pixel's weighted brightness: (r * 0.299 + g * 0.587) + b * 0.114, times its alpha / 255.
+    const __m256 products = _mm256_mul_ps(values, coefficients);
+    const __m256 sum =
+        _mm256_add_ps(_mm256_add_ps(products, _mm256_permute_ps(products, 0x01)), _mm256_permute_ps(products, 0x02));
+    __m256 luma = _mm256_permute_ps(sum, 0x00);
+    if (!opaque) {
+        luma = _mm256_mul_ps(luma, _mm256_div_ps(_mm256_permute_ps(values, 0xFF), _mm256_set1_ps(255.0f)));
+    }
+    const __m256i bright =
+        _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(luma, threshold, _CMP_GT_OQ)), colourLanes);
+    const __m256i masked = roundedLevels(_mm256_add_ps(values, _mm256_mul_ps(_mm256_sub_ps(values, blur), scale)));
+    return _mm256_blendv_epi8(levels, masked, bright);
+}
+
+// The mask, four pixels (sixteen samples) at a time, each in the scalar loop's order of operations.
 template <int Taps>
 __attribute__((target("avx2"))) void combineAvx2(const uint8_t* src, const uint8_t* const* rows, int width,
                                                  const float* w, float scale, float threshold, uint8_t* out) {
@@ -167,32 +204,28 @@ __attribute__((target("avx2"))) void combineAvx2(const uint8_t* src, const uint8
     for (int i = 0; i <= Taps; ++i) {
         weights[i] = _mm256_set1_ps(w[i]);
     }
-    const __m256 coefficients = _mm256_setr_ps(0.299f, 0.587f, 0.114f, 0.0f, 0.299f, 0.587f, 0.114f, 0.0f);
     const __m256 scaleVector = _mm256_set1_ps(scale);
     const __m256 thresholdVector = _mm256_set1_ps(threshold);
-    const __m256 opaque = _mm256_set1_ps(255.0f);
-    const __m256i colourLanes = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaLanes = _mm_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
     int x = 0;
-    for (; x + 2 <= width; x += 2) {
+    for (; x + 4 <= width; x += 4) {
         const int k = 4 * x;
-        __m256 blur = _mm256_mul_ps(loadLevels(rows[Taps] + k), weights[0]);
+        const __m256i centre = widened(rows[Taps] + k);
+        __m256 blurLow = _mm256_mul_ps(lowFloats(centre), weights[0]);
+        __m256 blurHigh = _mm256_mul_ps(highFloats(centre), weights[0]);
         for (int i = 1; i <= Taps; ++i) {
-            blur = _mm256_add_ps(
-                blur, _mm256_mul_ps(_mm256_add_ps(loadLevels(rows[Taps - i] + k), loadLevels(rows[Taps + i] + k)), weights[i]));
+            const __m256i pair = _mm256_add_epi16(widened(rows[Taps - i] + k), widened(rows[Taps + i] + k));
+            blurLow = _mm256_add_ps(blurLow, _mm256_mul_ps(lowFloats(pair), weights[i]));
+            blurHigh = _mm256_add_ps(blurHigh, _mm256_mul_ps(highFloats(pair), weights[i]));
         }
-        const __m256 values = loadLevels(src + k);
-        // Each pixel's weighted brightness: (r * 0.299 + g * 0.587) + b * 0.114, times its alpha / 255.
-        const __m256 products = _mm256_mul_ps(values, coefficients);
-        const __m256 sum = _mm256_add_ps(_mm256_add_ps(products, _mm256_permute_ps(products, 0x01)),
-                                         _mm256_permute_ps(products, 0x02));
-        const __m256 luma = _mm256_mul_ps(_mm256_permute_ps(sum, 0x00),
-                                          _mm256_div_ps(_mm256_permute_ps(values, 0xFF), opaque));
-        const __m256i bright = _mm256_and_si256(
-            _mm256_castps_si256(_mm256_cmp_ps(luma, thresholdVector, _CMP_GT_OQ)), colourLanes);
-        const __m256i masked = roundedLevels(
-            _mm256_add_ps(values, _mm256_mul_ps(_mm256_sub_ps(values, blur), scaleVector)));
-        const __m256i kept = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k)));
-        storeBytes(out + k, _mm256_blendv_epi8(kept, masked, bright));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const bool opaque = _mm_test_all_ones(_mm_or_si128(bytes, _mm_xor_si128(alphaLanes, _mm_set1_epi8(-1)))) != 0;
+        const __m256i source = _mm256_cvtepu8_epi16(bytes);
+        const __m256i low = maskedPair(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(source)), blurLow, scaleVector,
+                                       thresholdVector, opaque);
+        const __m256i high = maskedPair(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(source, 1)), blurHigh,
+                                        scaleVector, thresholdVector, opaque);
+        storeSixteen(out + k, low, high);
     }
     if (x < width) {
         const uint8_t* rest[2 * Taps + 1];
