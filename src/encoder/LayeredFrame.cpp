@@ -5,6 +5,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
@@ -132,12 +136,91 @@ FW_YUV_VECTORIZE void chromaSamplePlain(const float* const* rows, const float* w
     chromaSampleBody(rows, w, chromaWidth, out);
 }
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-FW_YUV_AVX2 void lumaRowAvx2(const uint8_t* rgba, int width, uint8_t* out) { lumaRowBody(rgba, width, out); }
-FW_YUV_AVX2 void chromaRowAvx2(const uint8_t* rgba, int chromaWidth, float* u, float* v) {
-    chromaRowBody(rgba, chromaWidth, u, v);
+// Eight pixels' R, G and B levels as floats, from their RGBA bytes.
+struct EightPixels {
+    __m256i r, g, b;
+};
+
+__attribute__((target("avx2"))) inline EightPixels eightPixels(const uint8_t* at) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i byte = _mm256_set1_epi32(0xff);
+    return {_mm256_and_si256(pixels, byte), _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte),
+            _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte)};
 }
-FW_YUV_AVX2 void chromaSampleAvx2(const float* const* rows, const float* w, int chromaWidth, uint8_t* out) {
-    chromaSampleBody(rows, w, chromaWidth, out);
+
+// The body eight pixels at a time, in its order of operations.
+__attribute__((target("avx2"))) void lumaRowAvx2(const uint8_t* rgba, int width, uint8_t* out) {
+    const __m256 r = _mm256_set1_ps(kLumaScale * kKr);
+    const __m256 g = _mm256_set1_ps(kLumaScale * kKg);
+    const __m256 b = _mm256_set1_ps(kLumaScale * kKb);
+    const __m256 offset = _mm256_set1_ps(16.5f);
+    const __m256 top = _mm256_set1_ps(255.0f);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const EightPixels p = eightPixels(rgba + 4 * x);
+        const __m256 y = _mm256_add_ps(
+            _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(p.r), r), _mm256_mul_ps(_mm256_cvtepi32_ps(p.g), g)),
+                          _mm256_mul_ps(_mm256_cvtepi32_ps(p.b), b)),
+            offset);
+        const __m256i levels = _mm256_cvttps_epi32(_mm256_min_ps(y, top));
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(levels), _mm256_extracti128_si256(levels, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
+    }
+    lumaRowBody(rgba + 4 * x, width - x, out + x);
+}
+
+// The sums of neighbouring lanes of two vectors (eight pixels each), in the pixels' order, as floats.
+__attribute__((target("avx2"))) inline __m256 pairs(__m256i first, __m256i second) {
+    return _mm256_cvtepi32_ps(_mm256_permute4x64_epi64(_mm256_hadd_epi32(first, second), 0xD8));
+}
+
+// The body eight pairs (sixteen pixels) at a time, in its order of operations.
+__attribute__((target("avx2"))) void chromaRowAvx2(const uint8_t* rgba, int chromaWidth, float* u, float* v) {
+    constexpr float half = 0.5f * kChromaScale;
+    const __m256 ur = _mm256_set1_ps(-half * kKr / (2.0f * (1.0f - kKb)));
+    const __m256 ug = _mm256_set1_ps(-half * kKg / (2.0f * (1.0f - kKb)));
+    const __m256 ub = _mm256_set1_ps(half * 0.5f);
+    const __m256 vr = _mm256_set1_ps(half * 0.5f);
+    const __m256 vg = _mm256_set1_ps(-half * kKg / (2.0f * (1.0f - kKr)));
+    const __m256 vb = _mm256_set1_ps(-half * kKb / (2.0f * (1.0f - kKr)));
+    int x = 0;
+    for (; x + 8 <= chromaWidth; x += 8) {
+        const EightPixels low = eightPixels(rgba + 8 * x);
+        const EightPixels high = eightPixels(rgba + 8 * x + 32);
+        const __m256 r = pairs(low.r, high.r);
+        const __m256 g = pairs(low.g, high.g);
+        const __m256 b = pairs(low.b, high.b);
+        _mm256_storeu_ps(u + x, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r, ur), _mm256_mul_ps(g, ug)), _mm256_mul_ps(b, ub)));
+        _mm256_storeu_ps(v + x, _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(r, vr), _mm256_mul_ps(g, vg)), _mm256_mul_ps(b, vb)));
+    }
+    chromaRowBody(rgba + 8 * x, chromaWidth - x, u + x, v + x);
+}
+// The body eight samples at a time, in its order of operations.
+__attribute__((target("avx2"))) void chromaSampleAvx2(const float* const* rows, const float* w, int chromaWidth,
+                                                      uint8_t* out) {
+    __m256 weights[8];
+    for (int t = 0; t < 8; ++t) {
+        weights[t] = _mm256_set1_ps(w[t]);
+    }
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 top = _mm256_set1_ps(255.0f);
+    int x = 0;
+    for (; x + 8 <= chromaWidth; x += 8) {
+        __m256 sum = _mm256_set1_ps(128.5f);
+        for (int t = 0; t < 8; ++t) {
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_loadu_ps(rows[t] + x), weights[t]));
+        }
+        const __m256i levels = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(sum, zero), top));
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(levels), _mm256_extracti128_si256(levels, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(words, words));
+    }
+    if (x < chromaWidth) {
+        const float* rest[8];
+        for (int t = 0; t < 8; ++t) {
+            rest[t] = rows[t] + x;
+        }
+        chromaSampleBody(rest, w, chromaWidth - x, out + x);
+    }
 }
 #endif
 
