@@ -2,7 +2,8 @@
 // Export frames of one or two clip layers drawn on the processor (see attr/LayeredClips.h and
 // gl/LayeredPicture.h): a canvas-sized clip at most sharpened, with or without an opaque inset placed
 // on whole pixels over it. The RGBA picture is drawn as the compositor draws it, then converted as a
-// read-back is (CompositeFrameConverter), so such a frame needs no GL context, no uploads and no
+// read-back is (to YUV420P by its own pass, within a level of CompositeFrameConverter's scaler; to
+// other formats by CompositeFrameConverter), so such a frame needs no GL context, no uploads and no
 // read-back.
 
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "encoder/DirectFrame.h"
+#include "encoder/WritableFrames.h"
 #include "gl/LayeredPicture.h"
 
 extern "C" {
@@ -40,7 +42,8 @@ public:
 private:
     std::vector<uint8_t> rgba_;
     layered::LayerPainter painter_;
-    CompositeFrameConverter composite_;
+    WritableFrames frames_;  // the buffers of the YUV420P frames it writes itself
+    CompositeFrameConverter composite_;  // the other formats
 };
 
 }  // namespace encoder

@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "base/UsableProcessors.h"
 #include "gl/YuvToRgba.h"
 
 namespace layered {
@@ -124,22 +125,35 @@ inline __attribute__((always_inline)) void combineBody(const uint8_t* __restrict
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define FW_LAYER_INTRINSICS 1
-// Eight samples as floats, eight floats (already clamped and offset by a half) back to bytes.
-__attribute__((target("avx2"))) inline __m256 loadLevels(const uint8_t* at) {
-    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(at))));
-}
-
+// Eight floats (levels) clamped to [0, 255] and rounded to the nearest, as 32-bit values.
 __attribute__((target("avx2"))) inline __m256i roundedLevels(__m256 levels) {
     const __m256 clamped = _mm256_min_ps(_mm256_max_ps(levels, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
     return _mm256_cvttps_epi32(_mm256_add_ps(clamped, _mm256_set1_ps(0.5f)));
 }
 
-__attribute__((target("avx2"))) inline void storeBytes(uint8_t* at, __m256i values) {
-    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(words, words));
+// Sixteen samples from `at` as 16-bit values; the low and the high eight of such as floats. Two
+// levels are added as 16-bit integers before they become floats: the float sum of two levels is
+// exact, so that this is the scalar loop's sum.
+__attribute__((target("avx2"))) inline __m256i widened(const uint8_t* at) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
 }
 
-// The blur's inside, eight samples at a time, each in the scalar loop's order of operations.
+__attribute__((target("avx2"))) inline __m256 lowFloats(__m256i words) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(words)));
+}
+
+__attribute__((target("avx2"))) inline __m256 highFloats(__m256i words) {
+    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(words, 1)));
+}
+
+// Sixteen levels in two vectors of eight 32-bit values (0..255) stored as bytes.
+__attribute__((target("avx2"))) inline void storeSixteen(uint8_t* at, __m256i low, __m256i high) {
+    const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at),
+                     _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1)));
+}
+
+// The blur's inside, sixteen samples at a time, each in the scalar loop's order of operations.
 template <int Taps>
 __attribute__((target("avx2"))) void blurInsideAvx2(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
     __m256 weights[Taps + 1];
@@ -147,18 +161,42 @@ __attribute__((target("avx2"))) void blurInsideAvx2(const uint8_t* in, uint8_t* 
         weights[i] = _mm256_set1_ps(w[i]);
     }
     int k = from;
-    for (; k + 8 <= to; k += 8) {
-        __m256 sum = _mm256_mul_ps(loadLevels(in + k), weights[0]);
+    for (; k + 16 <= to; k += 16) {
+        const __m256i centre = widened(in + k);
+        __m256 low = _mm256_mul_ps(lowFloats(centre), weights[0]);
+        __m256 high = _mm256_mul_ps(highFloats(centre), weights[0]);
         for (int i = 1; i <= Taps; ++i) {
-            sum = _mm256_add_ps(sum, _mm256_mul_ps(_mm256_add_ps(loadLevels(in + k - 4 * i), loadLevels(in + k + 4 * i)),
-                                                   weights[i]));
+            const __m256i pair = _mm256_add_epi16(widened(in + k - 4 * i), widened(in + k + 4 * i));
+            low = _mm256_add_ps(low, _mm256_mul_ps(lowFloats(pair), weights[i]));
+            high = _mm256_add_ps(high, _mm256_mul_ps(highFloats(pair), weights[i]));
         }
-        storeBytes(out + k, roundedLevels(sum));
+        storeSixteen(out + k, roundedLevels(low), roundedLevels(high));
     }
     blurInsideBody<Taps>(in, out, k, to, w);
 }
 
-// The mask, two pixels (eight samples) at a time, each in the scalar loop's order of operations.
+// The mask of two pixels (eight samples, as 32-bit levels in `levels`) over their vertical blur, in
+// the scalar loop's order of operations; `opaque`: their alpha is 255 (whose alpha / 255 is 1).
+__attribute__((target("avx2"))) inline __m256i maskedPair(__m256i levels, __m256 blur, __m256 scale, __m256 threshold,
+                                                         bool opaque) {
+    const __m256 coefficients = _mm256_setr_ps(0.299f, 0.587f, 0.114f, 0.0f, 0.299f, 0.587f, 0.114f, 0.0f);
+    const __m256i colourLanes = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m256 values = _mm256_cvtepi32_ps(levels);
+    // Each pixel's weighted brightness: (r * 0.299 + g * 0.587) + b * 0.114, times its alpha / 255.
+    const __m256 products = _mm256_mul_ps(values, coefficients);
+    const __m256 sum =
+        _mm256_add_ps(_mm256_add_ps(products, _mm256_permute_ps(products, 0x01)), _mm256_permute_ps(products, 0x02));
+    __m256 luma = _mm256_permute_ps(sum, 0x00);
+    if (!opaque) {
+        luma = _mm256_mul_ps(luma, _mm256_div_ps(_mm256_permute_ps(values, 0xFF), _mm256_set1_ps(255.0f)));
+    }
+    const __m256i bright =
+        _mm256_and_si256(_mm256_castps_si256(_mm256_cmp_ps(luma, threshold, _CMP_GT_OQ)), colourLanes);
+    const __m256i masked = roundedLevels(_mm256_add_ps(values, _mm256_mul_ps(_mm256_sub_ps(values, blur), scale)));
+    return _mm256_blendv_epi8(levels, masked, bright);
+}
+
+// The mask, four pixels (sixteen samples) at a time, each in the scalar loop's order of operations.
 template <int Taps>
 __attribute__((target("avx2"))) void combineAvx2(const uint8_t* src, const uint8_t* const* rows, int width,
                                                  const float* w, float scale, float threshold, uint8_t* out) {
@@ -166,32 +204,28 @@ __attribute__((target("avx2"))) void combineAvx2(const uint8_t* src, const uint8
     for (int i = 0; i <= Taps; ++i) {
         weights[i] = _mm256_set1_ps(w[i]);
     }
-    const __m256 coefficients = _mm256_setr_ps(0.299f, 0.587f, 0.114f, 0.0f, 0.299f, 0.587f, 0.114f, 0.0f);
     const __m256 scaleVector = _mm256_set1_ps(scale);
     const __m256 thresholdVector = _mm256_set1_ps(threshold);
-    const __m256 opaque = _mm256_set1_ps(255.0f);
-    const __m256i colourLanes = _mm256_setr_epi32(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaLanes = _mm_setr_epi8(0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1);
     int x = 0;
-    for (; x + 2 <= width; x += 2) {
+    for (; x + 4 <= width; x += 4) {
         const int k = 4 * x;
-        __m256 blur = _mm256_mul_ps(loadLevels(rows[Taps] + k), weights[0]);
+        const __m256i centre = widened(rows[Taps] + k);
+        __m256 blurLow = _mm256_mul_ps(lowFloats(centre), weights[0]);
+        __m256 blurHigh = _mm256_mul_ps(highFloats(centre), weights[0]);
         for (int i = 1; i <= Taps; ++i) {
-            blur = _mm256_add_ps(
-                blur, _mm256_mul_ps(_mm256_add_ps(loadLevels(rows[Taps - i] + k), loadLevels(rows[Taps + i] + k)), weights[i]));
+            const __m256i pair = _mm256_add_epi16(widened(rows[Taps - i] + k), widened(rows[Taps + i] + k));
+            blurLow = _mm256_add_ps(blurLow, _mm256_mul_ps(lowFloats(pair), weights[i]));
+            blurHigh = _mm256_add_ps(blurHigh, _mm256_mul_ps(highFloats(pair), weights[i]));
         }
-        const __m256 values = loadLevels(src + k);
-        // Each pixel's weighted brightness: (r * 0.299 + g * 0.587) + b * 0.114, times its alpha / 255.
-        const __m256 products = _mm256_mul_ps(values, coefficients);
-        const __m256 sum = _mm256_add_ps(_mm256_add_ps(products, _mm256_permute_ps(products, 0x01)),
-                                         _mm256_permute_ps(products, 0x02));
-        const __m256 luma = _mm256_mul_ps(_mm256_permute_ps(sum, 0x00),
-                                          _mm256_div_ps(_mm256_permute_ps(values, 0xFF), opaque));
-        const __m256i bright = _mm256_and_si256(
-            _mm256_castps_si256(_mm256_cmp_ps(luma, thresholdVector, _CMP_GT_OQ)), colourLanes);
-        const __m256i masked = roundedLevels(
-            _mm256_add_ps(values, _mm256_mul_ps(_mm256_sub_ps(values, blur), scaleVector)));
-        const __m256i kept = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k)));
-        storeBytes(out + k, _mm256_blendv_epi8(kept, masked, bright));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+        const bool opaque = _mm_test_all_ones(_mm_or_si128(bytes, _mm_xor_si128(alphaLanes, _mm_set1_epi8(-1)))) != 0;
+        const __m256i source = _mm256_cvtepu8_epi16(bytes);
+        const __m256i low = maskedPair(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(source)), blurLow, scaleVector,
+                                       thresholdVector, opaque);
+        const __m256i high = maskedPair(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(source, 1)), blurHigh,
+                                        scaleVector, thresholdVector, opaque);
+        storeSixteen(out + k, low, high);
     }
     if (x < width) {
         const uint8_t* rest[2 * Taps + 1];
@@ -255,9 +289,10 @@ void withTaps(int taps, Run run) {
     }
 }
 
-// The horizontal blur of one row of RGBA levels: each sample the weighted sum of its `taps`
-// neighbours either side (mirrored at the edges), rounded to a byte as the scratch texture holds it.
-void blurRow(const uint8_t* in, uint8_t* out, int width, const Sharpening& sharpen) {
+// The horizontal blur of the pixels [from, to) of one row of RGBA levels: each sample the weighted
+// sum of its `taps` neighbours either side (mirrored at the edges), rounded to a byte as the scratch
+// texture holds it. A pixel's value does not depend on the range it is blurred in.
+void blurRow(const uint8_t* in, uint8_t* out, int width, int from, int to, const Sharpening& sharpen) {
     const int taps = sharpen.taps;
     const float* w = sharpen.weights.data();
     auto at = [&](int x, int c) { return static_cast<float>(in[mirrored(x, width) * 4 + c]); };
@@ -270,48 +305,52 @@ void blurRow(const uint8_t* in, uint8_t* out, int width, const Sharpening& sharp
             out[x * 4 + c] = toByte(sum);
         }
     };
-    const int inner = std::min(taps, width);
-    for (int x = 0; x < inner; ++x) {
+    // The pixels whose neighbours all lie inside the row: [taps, width - taps).
+    const int insideFrom = std::clamp(taps, from, to);
+    const int insideTo = std::clamp(width - taps, insideFrom, to);
+    for (int x = from; x < insideFrom; ++x) {
         edge(x);
     }
-    const int from = inner * 4;
-    const int to = std::max(from, (width - taps) * 4);
-    withTaps(taps, [&](auto constant) { blurInside<decltype(constant)::value>(in, out, from, to, w); });
-    for (int x = std::max(inner, width - taps); x < width; ++x) {
+    if (insideFrom < insideTo) {
+        withTaps(taps, [&](auto constant) {
+            blurInside<decltype(constant)::value>(in, out, insideFrom * 4, insideTo * 4, w);
+        });
+    }
+    for (int x = insideTo; x < to; ++x) {
         edge(x);
     }
 }
 
-// Row `row` of the sharpened picture.
-void combineRow(const uint8_t* source, const uint8_t* blurred, size_t stride, int row, int height, int width,
-                const Sharpening& sharpen, uint8_t* out) {
+// The pixels [from, to) of a row of the sharpened picture from its source row and the blurred rows
+// around it (`rows[taps + i]` is the row i above, mirrored at the picture's edges), into `out` (the
+// output row).
+void combineRow(const uint8_t* source, const uint8_t* const* rows, int from, int to, const Sharpening& sharpen,
+                uint8_t* out) {
+    if (from >= to) {
+        return;
+    }
     const int taps = sharpen.taps;
-    const uint8_t* rows[2 * 10 + 1] = {};
-    for (int i = -taps; i <= taps; ++i) {
-        rows[taps + i] = blurred + stride * static_cast<size_t>(mirrored(row + i, height));
+    const size_t offset = static_cast<size_t>(from) * 4;
+    const uint8_t* at[2 * 10 + 1] = {};
+    for (int i = 0; i <= 2 * taps; ++i) {
+        at[i] = rows[i] + offset;
     }
     const float scale = sharpen.amount / 100.0f;
     withTaps(taps, [&](auto constant) {
-        combine<decltype(constant)::value>(source + stride * static_cast<size_t>(row), rows, width,
-                                           sharpen.weights.data(), scale, sharpen.threshold, out);
+        combine<decltype(constant)::value>(source + offset, at, to - from, sharpen.weights.data(), scale,
+                                           sharpen.threshold, out + offset);
     });
 }
 
-// A linear sample (GL_LINEAR, mirrored repeat) of an RGBA picture at normalised (u, v), in levels.
-std::array<float, 4> linearSample(const uint8_t* picture, int width, int height, float u, float v) {
+// A linear sample (GL_LINEAR, mirrored repeat) of an RGBA picture `width` pixels wide at normalised
+// u, between the rows r0 and r1 (the rows below and above the sample, mirrored) at weight b, in
+// levels.
+std::array<float, 4> linearSample(const uint8_t* r0, const uint8_t* r1, int width, float u, float b) {
     const float x = u * static_cast<float>(width) - 0.5f;
-    const float y = v * static_cast<float>(height) - 0.5f;
     const float fx = std::floor(x);
-    const float fy = std::floor(y);
     const float a = x - fx;
-    const float b = y - fy;
     const int x0 = mirrored(static_cast<int>(fx), width);
     const int x1 = mirrored(static_cast<int>(fx) + 1, width);
-    const int y0 = mirrored(static_cast<int>(fy), height);
-    const int y1 = mirrored(static_cast<int>(fy) + 1, height);
-    const size_t stride = static_cast<size_t>(width) * 4;
-    const uint8_t* r0 = picture + stride * static_cast<size_t>(y0);
-    const uint8_t* r1 = picture + stride * static_cast<size_t>(y1);
     std::array<float, 4> out{};
     for (int c = 0; c < 4; ++c) {
         const float top = static_cast<float>(r0[x0 * 4 + c]) * (1.0f - a) + static_cast<float>(r0[x1 * 4 + c]) * a;
@@ -320,6 +359,33 @@ std::array<float, 4> linearSample(const uint8_t* picture, int width, int height,
     }
     return out;
 }
+
+// The rows of a picture converted as they are asked for into a ring of kRows rows: the shrink asks
+// for rows in increasing order, each within a few rows of the last (a row asked for again after the
+// ring moved on is converted again).
+class RingRows {
+public:
+    static constexpr int kRows = 8;
+    RingRows(const AVFrame* picture, const std::array<float, 16>& matrix, uint8_t* ring)
+        : converter_(picture, matrix), ring_(ring), width_(picture->width) {
+        held_.fill(-1);
+    }
+    const uint8_t* row(int index) {
+        const size_t slot = static_cast<size_t>(index % kRows);
+        uint8_t* at = ring_ + static_cast<size_t>(width_) * 4 * slot;
+        if (held_[slot] != index) {
+            converter_.row(index, at, 0, width_);
+            held_[slot] = index;
+        }
+        return at;
+    }
+
+private:
+    yuvrgba::RowConverter converter_;
+    uint8_t* ring_;
+    int width_;
+    std::array<int, kRows> held_{};
+};
 
 // out[k] = the four rows' samples k weighed and summed, in the pass's order.
 inline __attribute__((always_inline)) void weighRowsBody(const uint8_t* const* rows, const float* weights,
@@ -359,17 +425,23 @@ void weighRows(const uint8_t* const* in, const float* w, size_t count, float* ou
 inline float triangular(float x) { return 1.0f - std::abs(x) / 2.0f; }
 
 // Rows [first, first + count) of the shrunk picture (width x height) of `source` (sourceWidth x
-// sourceHeight), written `outStride` bytes apart from `out`.
-void shrinkRows(const uint8_t* source, int sourceWidth, int sourceHeight, Shrink shrink, int width, int height,
+// sourceHeight, its rows from `sourceRow(index)`, asked for in increasing order), written `outStride`
+// bytes apart from `out`.
+void shrinkRows(RingRows& source, int sourceWidth, int sourceHeight, Shrink shrink, int width, int height,
                 int first, int count, uint8_t* out, size_t outStride) {
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
     if (shrink == Shrink::Linear) {
         for (int j = first; j < first + count; ++j) {
             uint8_t* row = out + outStride * static_cast<size_t>(j - first);
             const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(height);
+            const float y = v * static_cast<float>(sourceHeight) - 0.5f;
+            const float fy = std::floor(y);
+            const float b = y - fy;
+            const uint8_t* r0 = source.row(mirrored(static_cast<int>(fy), sourceHeight));
+            const uint8_t* r1 = source.row(mirrored(static_cast<int>(fy) + 1, sourceHeight));
             for (int i = 0; i < width; ++i) {
                 const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
-                const std::array<float, 4> c = linearSample(source, sourceWidth, sourceHeight, u, v);
+                const std::array<float, 4> c = linearSample(r0, r1, sourceWidth, u, b);
                 for (int k = 0; k < 4; ++k) {
                     row[i * 4 + k] = toByte(c[static_cast<size_t>(k)]);
                 }
@@ -406,7 +478,7 @@ void shrinkRows(const uint8_t* source, int sourceWidth, int sourceHeight, Shrink
         for (int n = -1; n <= 2; ++n) {
             weights[n + 1] = triangular(b - static_cast<float>(n));
             rowWeights += weights[n + 1];
-            in[n + 1] = source + sourceStride * static_cast<size_t>(mirrored(static_cast<int>(base) + n, sourceHeight));
+            in[n + 1] = source.row(mirrored(static_cast<int>(base) + n, sourceHeight));
         }
         weighRows(in, weights, sourceStride, column.data());
         uint8_t* row = out + outStride * static_cast<size_t>(j - first);
@@ -448,94 +520,188 @@ std::pair<int, int> shrunkSize(int width, int height, float ratio) {
             std::max(1, static_cast<int>(static_cast<float>(height) * ratio + 0.5))};
 }
 
+namespace {
+
+// Whether `inset` lies inside a canvasWidth x canvasHeight canvas and fits its picture (drawInset's
+// checks).
+bool insetFits(const Inset& inset, int canvasWidth, int canvasHeight) {
+    const AVFrame* picture = inset.picture;
+    return yuvrgba::convertible(picture) && inset.width > 0 && inset.height > 0 && inset.left >= 0 &&
+           inset.bottom >= 0 && inset.left + inset.width <= canvasWidth && inset.bottom + inset.height <= canvasHeight &&
+           (inset.shrink != Shrink::None || (inset.width == picture->width && inset.height == picture->height));
+}
+
+// The pixel ranges of output row `row` that the bottom layer shows: the whole row, or beside the
+// opaque inset where it covers the row. Returns how many (1 or 2) were written to `ranges`.
+int shownRanges(const std::optional<Inset>& covering, int row, int width, std::array<std::pair<int, int>, 2>& ranges) {
+    if (covering && row >= covering->bottom && row < covering->bottom + covering->height) {
+        ranges[0] = {0, covering->left};
+        ranges[1] = {covering->left + covering->width, width};
+        return 2;
+    }
+    ranges[0] = {0, width};
+    return 1;
+}
+
+}  // namespace
+
+int LayerPainter::threads() const {
+    static const int chosen = std::min(4, UsableProcessors());
+    return threads_ > 0 ? threads_ : chosen;
+}
+
+bool LayerPainter::inSlices(int height, const std::function<bool(int first, int count)>& rows) const {
+    constexpr int kRowsPerSlice = 64;
+    return ForRowSlices(height, threads(), kRowsPerSlice, rows);
+}
+
+std::vector<uint8_t> LayerPainter::takeRing() {
+    const std::lock_guard<std::mutex> lock(ringsMutex_);
+    if (rings_.empty()) {
+        return {};
+    }
+    std::vector<uint8_t> ring = std::move(rings_.back());
+    rings_.pop_back();
+    return ring;
+}
+
+void LayerPainter::giveRing(std::vector<uint8_t> ring) {
+    const std::lock_guard<std::mutex> lock(ringsMutex_);
+    rings_.push_back(std::move(ring));
+}
+
 bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
     const AVFrame* picture = layers.picture;
     if (!yuvrgba::convertible(picture) || out == nullptr || outStride < picture->width * 4) {
         return false;
     }
-    const bool drawn = layers.sharpen ? drawSharpened(layers, out, outStride)
-                                      : yuvrgba::inSlices(picture->height, [&](int first, int rows) {
-                                            return yuvrgba::convert(picture, layers.matrix,
-                                                                    out + static_cast<ptrdiff_t>(first) * outStride,
-                                                                    outStride, first, rows);
-                                        });
+    // An opaque inset inside the canvas hides the bottom layer under it: that is never drawn.
+    std::optional<Inset> covering;
+    if (layers.inset && insetFits(*layers.inset, picture->width, picture->height)) {
+        covering = layers.inset;
+    }
+    bool drawn = false;
+    if (layers.sharpen) {
+        drawn = drawSharpened(layers, covering, out, outStride);
+    } else {
+        drawn = inSlices(picture->height, [&](int first, int rows) {
+            yuvrgba::RowConverter converter(picture, layers.matrix);
+            std::array<std::pair<int, int>, 2> ranges;
+            for (int row = first; row < first + rows; ++row) {
+                uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
+                const int count = shownRanges(covering, row, picture->width, ranges);
+                for (int i = 0; i < count; ++i) {
+                    converter.row(row, line + static_cast<ptrdiff_t>(ranges[i].first) * 4, ranges[i].first,
+                                  ranges[i].second);
+                }
+            }
+            return true;
+        });
+    }
     return drawn && (!layers.inset || drawInset(*layers.inset, out, outStride, picture->width, picture->height));
 }
 
-bool LayerPainter::drawSharpened(const Layers& layers, uint8_t* out, int outStride) {
+bool LayerPainter::drawSharpened(const Layers& layers, const std::optional<Inset>& covering, uint8_t* out,
+                                 int outStride) {
     const AVFrame* picture = layers.picture;
     const Sharpening& sharpen = *layers.sharpen;
     const int width = picture->width;
     const int height = picture->height;
-    if (sharpen.taps < 1 || sharpen.taps >= static_cast<int>(sharpen.weights.size()) || sharpen.taps >= width ||
-        sharpen.taps >= height) {
+    const int taps = sharpen.taps;
+    if (taps < 1 || taps >= static_cast<int>(sharpen.weights.size()) || taps >= width || taps >= height) {
         return false;
     }
     const size_t stride = static_cast<size_t>(width) * 4;
-    const size_t length = stride * static_cast<size_t>(height);
-    source_.resize(length);
-    blurred_.resize(length);
-    // The conversion and the horizontal blur of each slice's rows, then (every blurred row being
-    // there) the vertical blur and the mask.
-    const bool converted = yuvrgba::inSlices(height, [&](int first, int rows) {
-        uint8_t* at = source_.data() + stride * static_cast<size_t>(first);
-        if (!yuvrgba::convert(picture, layers.matrix, at, static_cast<int>(stride), first, rows)) {
-            return false;
-        }
-        for (int row = first; row < first + rows; ++row) {
-            blurRow(source_.data() + stride * static_cast<size_t>(row), blurred_.data() + stride * static_cast<size_t>(row),
-                    width, sharpen);
-        }
-        return true;
-    });
-    if (!converted) {
-        return false;
+    // Each slice converts and blurs its rows and the taps' rows beyond them in order, into a ring of
+    // the last 2 taps + 1 rows (every row a mask reads, mirrored or not, lies within taps of it), and
+    // makes each row's mask as soon as the row taps above it is blurred: the picture goes through
+    // memory once.
+    const int ringRows = 2 * taps + 1;
+    // Rows whose every neighbour within the taps lies beside the inset need their conversion and blur
+    // beside it only (and the conversion the taps into it); [innerBottom, innerTop) are those rows.
+    int innerBottom = 0;
+    int innerTop = 0;
+    if (covering && covering->width > 2 * taps) {
+        innerBottom = covering->bottom + taps;
+        innerTop = covering->bottom + covering->height - taps;
     }
-    return yuvrgba::inSlices(height, [&](int first, int rows) {
-        for (int row = first; row < first + rows; ++row) {
-            combineRow(source_.data(), blurred_.data(), stride, row, height, width, sharpen,
-                       out + static_cast<ptrdiff_t>(row) * outStride);
+    return inSlices(height, [&](int first, int rows) {
+        std::vector<uint8_t> ring = takeRing();
+        ring.resize(2 * stride * static_cast<size_t>(ringRows));
+        uint8_t* sources = ring.data();
+        uint8_t* blurs = sources + stride * static_cast<size_t>(ringRows);
+        auto slot = [&](uint8_t* base, int row) { return base + stride * static_cast<size_t>(row % ringRows); };
+        yuvrgba::RowConverter converter(picture, layers.matrix);
+        const int last = first + rows;
+        int next = std::max(0, first - taps);  // the next row to convert and blur
+        const uint8_t* around[2 * 10 + 1] = {};
+        std::array<std::pair<int, int>, 2> ranges;
+        for (int row = first; row < last; ++row) {
+            for (const int ready = std::min(height - 1, row + taps); next <= ready; ++next) {
+                uint8_t* source = slot(sources, next);
+                uint8_t* blurred = slot(blurs, next);
+                if (next >= innerBottom && next < innerTop) {
+                    const int left = covering->left;
+                    const int right = covering->left + covering->width;
+                    converter.row(next, source, 0, left + taps);
+                    converter.row(next, source + static_cast<size_t>(right - taps) * 4, right - taps, width);
+                    blurRow(source, blurred, width, 0, left, sharpen);
+                    blurRow(source, blurred, width, right, width, sharpen);
+                } else {
+                    converter.row(next, source, 0, width);
+                    blurRow(source, blurred, width, 0, width, sharpen);
+                }
+            }
+            for (int i = -taps; i <= taps; ++i) {
+                around[taps + i] = slot(blurs, mirrored(row + i, height));
+            }
+            uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
+            const int count = shownRanges(covering, row, width, ranges);
+            for (int i = 0; i < count; ++i) {
+                combineRow(slot(sources, row), around, ranges[i].first, ranges[i].second, sharpen, line);
+            }
         }
+        giveRing(std::move(ring));
         return true;
     });
 }
 
 bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight) {
     const AVFrame* picture = inset.picture;
-    if (!yuvrgba::convertible(picture) || inset.width <= 0 || inset.height <= 0 || inset.left < 0 ||
-        inset.bottom < 0 || inset.left + inset.width > canvasWidth || inset.bottom + inset.height > canvasHeight ||
-        (inset.shrink == Shrink::None && (inset.width != picture->width || inset.height != picture->height))) {
+    if (!insetFits(inset, canvasWidth, canvasHeight)) {
         return false;
     }
     // The placed picture is opaque: it replaces the canvas inside its rectangle.
     uint8_t* corner = out + static_cast<ptrdiff_t>(inset.bottom) * outStride + static_cast<ptrdiff_t>(inset.left) * 4;
     if (inset.shrink == Shrink::None) {
-        return yuvrgba::inSlices(inset.height, [&](int first, int rows) {
+        return inSlices(inset.height, [&](int first, int rows) {
             return yuvrgba::convert(picture, inset.matrix, corner + static_cast<ptrdiff_t>(first) * outStride, outStride,
                                     first, rows);
         });
     }
+    // Each slice converts the rows of the picture its rows sample, as they come.
     const int sourceWidth = picture->width;
     const int sourceHeight = picture->height;
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
-    insetSource_.resize(sourceStride * static_cast<size_t>(sourceHeight));
-    if (!yuvrgba::inSlices(sourceHeight, [&](int first, int rows) {
-            return yuvrgba::convert(picture, inset.matrix, insetSource_.data() + sourceStride * static_cast<size_t>(first),
-                                    static_cast<int>(sourceStride), first, rows);
-        })) {
-        return false;
-    }
-    return yuvrgba::inSlices(inset.height, [&](int first, int rows) {
-        shrinkRows(insetSource_.data(), sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
+    return inSlices(inset.height, [&](int first, int rows) {
+        std::vector<uint8_t> ring = takeRing();
+        ring.resize(sourceStride * RingRows::kRows);
+        RingRows source(picture, inset.matrix, ring.data());
+        shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
                    corner + static_cast<ptrdiff_t>(first) * outStride, static_cast<size_t>(outStride));
+        giveRing(std::move(ring));
         return true;
     });
 }
 
+bool LayerPainter::holdsMemory() const {
+    const std::lock_guard<std::mutex> lock(ringsMutex_);
+    return !rings_.empty();
+}
+
 void LayerPainter::release() {
-    std::vector<uint8_t>().swap(source_);
-    std::vector<uint8_t>().swap(blurred_);
-    std::vector<uint8_t>().swap(insetSource_);
+    const std::lock_guard<std::mutex> lock(ringsMutex_);
+    std::vector<std::vector<uint8_t>>().swap(rings_);
 }
 
 }  // namespace layered

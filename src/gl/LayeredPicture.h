@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -63,15 +65,23 @@ public:
     // lie inside the canvas.
     bool draw(const Layers& layers, uint8_t* out, int outStride);
     void release();
-    bool holdsMemory() const { return !source_.empty() || !blurred_.empty() || !insetSource_.empty(); }
+    bool holdsMemory() const;
+    // The threads the passes share (their slices draw the same bytes as one pass); 0 chooses: the
+    // usable processors, at most four.
+    void setThreads(int threads) { threads_ = threads; }
 
 private:
-    bool drawSharpened(const Layers& layers, uint8_t* out, int outStride);
+    bool drawSharpened(const Layers& layers, const std::optional<Inset>& covering, uint8_t* out, int outStride);
     bool drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight);
+    int threads() const;
+    bool inSlices(int height, const std::function<bool(int first, int count)>& rows) const;
+    // A slice's ring of converted (and blurred) rows, kept between frames.
+    std::vector<uint8_t> takeRing();
+    void giveRing(std::vector<uint8_t> ring);
 
-    std::vector<uint8_t> source_;       // the bottom picture converted
-    std::vector<uint8_t> blurred_;      // its horizontal blur
-    std::vector<uint8_t> insetSource_;  // the inset converted at its own size (when shrunk)
+    int threads_ = 0;
+    mutable std::mutex ringsMutex_;
+    std::vector<std::vector<uint8_t>> rings_;
 };
 
 }  // namespace layered

@@ -1,6 +1,7 @@
 #include "gl/YuvToRgba.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -9,6 +10,10 @@
 
 #include "base/UsableProcessors.h"
 #include "gl/color_util.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -73,9 +78,54 @@ FW_VECTORIZE void chromaAcrossPlain(const uint8_t* samples, int chromaWidth, int
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Sixteen samples `Step` bytes apart from `at`, as 16-bit values (Step 2 reads 32 bytes).
 template <int Step>
-FW_AVX2 void chromaAcrossAvx2(const uint8_t* samples, int chromaWidth, int16_t* out) {
-    chromaAcrossBody<Step>(samples, chromaWidth, out);
+__attribute__((target("avx2"))) inline __m256i sixteenSamples(const uint8_t* at) {
+    if constexpr (Step == 1) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    } else {
+        return _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi16(0x00ff));
+    }
+}
+
+// The body's steps sixteen samples at a time, in 16 bits: lerp8(a, b, 192) is
+// a + ((3 (b - a) + 2) >> 2) and lerp8(a, b, 64) is a + ((b - a + 2) >> 2), exactly (the shift being
+// arithmetic).
+template <int Step>
+__attribute__((target("avx2"))) void chromaAcrossAvx2(const uint8_t* samples, int chromaWidth, int16_t* out) {
+    const int last = chromaWidth - 1;
+    // The loop reads the samples up to k + 16, and Step 2 one byte beyond sample k + 16's.
+    if (last < 18) {
+        chromaAcrossBody<Step>(samples, chromaWidth, out);
+        return;
+    }
+    out[0] = samples[0];
+    out[1] = static_cast<int16_t>(lerp8(samples[0], samples[Step], 64));
+    const __m256i two = _mm256_set1_epi16(2);
+    int k = 1;
+    for (; k + 16 < last; k += 16) {
+        const __m256i before = sixteenSamples<Step>(samples + static_cast<ptrdiff_t>(k - 1) * Step);
+        const __m256i here = sixteenSamples<Step>(samples + static_cast<ptrdiff_t>(k) * Step);
+        const __m256i after = sixteenSamples<Step>(samples + static_cast<ptrdiff_t>(k + 1) * Step);
+        const __m256i rise = _mm256_sub_epi16(here, before);
+        const __m256i even = _mm256_add_epi16(
+            before, _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(rise, _mm256_add_epi16(rise, rise)), two), 2));
+        const __m256i odd = _mm256_add_epi16(here, _mm256_srai_epi16(_mm256_add_epi16(_mm256_sub_epi16(after, here), two), 2));
+        const __m256i low = _mm256_unpacklo_epi16(even, odd);
+        const __m256i high = _mm256_unpackhi_epi16(even, odd);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k + 16), _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    for (; k < last; ++k) {
+        const int before = samples[static_cast<ptrdiff_t>(k - 1) * Step];
+        const int here = samples[static_cast<ptrdiff_t>(k) * Step];
+        const int after = samples[static_cast<ptrdiff_t>(k + 1) * Step];
+        out[2 * k] = static_cast<int16_t>(lerp8(before, here, 192));
+        out[2 * k + 1] = static_cast<int16_t>(lerp8(here, after, 64));
+    }
+    out[2 * last] = static_cast<int16_t>(
+        lerp8(samples[static_cast<ptrdiff_t>(last - 1) * Step], samples[static_cast<ptrdiff_t>(last) * Step], 192));
+    out[2 * last + 1] = samples[static_cast<ptrdiff_t>(last) * Step];
 }
 #endif
 
@@ -115,10 +165,74 @@ FW_VECTORIZE void pixelRowPlain(const uint8_t* luma, const int16_t* upperU, cons
 }
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-FW_AVX2 void pixelRowAvx2(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
-                          const int16_t* upperV, const int16_t* lowerV, int weight, int width,
-                          const Coefficients& c, uint8_t* out) {
+FW_AVX2 void pixelRowVectorised(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
+                                const int16_t* upperV, const int16_t* lowerV, int weight, int width,
+                                const Coefficients& c, uint8_t* out) {
     pixelRowBody(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
+}
+
+// Eight pixels' chroma between two rows filtered across, as the body computes it, in 16 bits: with
+// weight = 4 q, ((d * weight + 128) >> 8) == ((d * q + 32) >> 6), and |d * q| <= 255 * 63 fits.
+__attribute__((target("avx2"))) inline __m256 chromaBetween(const int16_t* upper, const int16_t* lower, __m128i quarter) {
+    const __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(upper));
+    const __m128i down = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lower));
+    const __m128i step =
+        _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(down, up), quarter), _mm_set1_epi16(32)), 6);
+    return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_add_epi16(up, step)));
+}
+
+// Levels clamped to [0, 255] and truncated, as the body's conversion to unsigned does.
+__attribute__((target("avx2"))) inline __m256i clampedLevel(__m256 value, __m256 zero, __m256 top) {
+    return _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(value, zero), top));
+}
+
+// The body eight pixels at a time in its order of operations. `Usual`: the matrices' shape (one luma
+// coefficient for R, G and B, no Cb in R, no Cr in B), whose luma product is then made once and
+// whose zero products are left out: adding a zero product to a product of a level changes no bit
+// that the clamp and the conversion keep.
+template <bool Usual>
+__attribute__((target("avx2"))) void pixelRowAvx2(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
+                                                  const int16_t* upperV, const int16_t* lowerV, int weight, int width,
+                                                  const Coefficients& c, uint8_t* out) {
+    const __m128i quarter = _mm_set1_epi16(static_cast<int16_t>(weight / 4));
+    const __m256 ry = _mm256_set1_ps(c.ry), ru = _mm256_set1_ps(c.ru), rv = _mm256_set1_ps(c.rv);
+    const __m256 gy = _mm256_set1_ps(c.gy), gu = _mm256_set1_ps(c.gu), gv = _mm256_set1_ps(c.gv);
+    const __m256 by = _mm256_set1_ps(c.by), bu = _mm256_set1_ps(c.bu), bv = _mm256_set1_ps(c.bv);
+    const __m256 r0 = _mm256_set1_ps(c.r0), g0 = _mm256_set1_ps(c.g0), b0 = _mm256_set1_ps(c.b0);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256 top = _mm256_set1_ps(255.0f);
+    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 l =
+            _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + x))));
+        const __m256 u = chromaBetween(upperU + x, lowerU + x, quarter);
+        const __m256 v = chromaBetween(upperV + x, lowerV + x, quarter);
+        __m256 r;
+        __m256 g;
+        __m256 b;
+        if constexpr (Usual) {
+            const __m256 y = _mm256_mul_ps(ry, l);
+            r = _mm256_add_ps(_mm256_add_ps(y, _mm256_mul_ps(rv, v)), r0);
+            g = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(y, _mm256_mul_ps(gu, u)), _mm256_mul_ps(gv, v)), g0);
+            b = _mm256_add_ps(_mm256_add_ps(y, _mm256_mul_ps(bu, u)), b0);
+        } else {
+            r = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(ry, l), _mm256_mul_ps(ru, u)), _mm256_mul_ps(rv, v)), r0);
+            g = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gy, l), _mm256_mul_ps(gu, u)), _mm256_mul_ps(gv, v)), g0);
+            b = _mm256_add_ps(
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(by, l), _mm256_mul_ps(bu, u)), _mm256_mul_ps(bv, v)), b0);
+        }
+        const __m256i pixels = _mm256_or_si256(
+            _mm256_or_si256(clampedLevel(r, zero, top), _mm256_slli_epi32(clampedLevel(g, zero, top), 8)),
+            _mm256_or_si256(_mm256_slli_epi32(clampedLevel(b, zero, top), 16), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * static_cast<ptrdiff_t>(x)), pixels);
+    }
+    if (x < width) {
+        pixelRowVectorised(luma + x, upperU + x, lowerU + x, upperV + x, lowerV + x, weight, width - x, c,
+                           out + 4 * static_cast<ptrdiff_t>(x));
+    }
 }
 #endif
 
@@ -126,7 +240,13 @@ void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
               const int16_t* lowerV, int weight, int width, const Coefficients& c, uint8_t* out) {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     if (hasAvx2()) {
-        pixelRowAvx2(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
+        if (weight % 4 != 0 || weight < 0 || weight > 252) {
+            pixelRowVectorised(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
+        } else if (c.ry == c.gy && c.ry == c.by && c.ru == 0.0f && c.bv == 0.0f) {
+            pixelRowAvx2<true>(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
+        } else {
+            pixelRowAvx2<false>(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
+        }
         return;
     }
 #endif
@@ -227,14 +347,20 @@ private:
 
 }  // namespace
 
+namespace {
+std::atomic<bool> gAvx2Allowed{true};
+}  // namespace
+
 bool hasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+    return avx2 && gAvx2Allowed.load(std::memory_order_relaxed);
 #else
     return false;
 #endif
 }
+
+void setAvx2Allowed(bool allowed) { gAvx2Allowed.store(allowed, std::memory_order_relaxed); }
 
 std::array<float, 16> matrixFor(const CColorParameter& colour) {
     const ColorSpaceParams params = getColorSpaceParams(colour);
@@ -263,33 +389,65 @@ bool convertible(const AVFrame* frame) {
     }
 }
 
+namespace {
+
+// Samples are normalised (level / 255) before the matrix and the result scaled to levels after it,
+// rounded to the nearest: both folded into the coefficients.
+Coefficients coefficientsOf(const std::array<float, 16>& matrix) {
+    return Coefficients{matrix[0],  matrix[4],  matrix[8],  matrix[12] * 255.0f + 0.5f,
+                        matrix[1],  matrix[5],  matrix[9],  matrix[13] * 255.0f + 0.5f,
+                        matrix[2],  matrix[6],  matrix[10], matrix[14] * 255.0f + 0.5f};
+}
+
+// The pixels [from, to) of output row `row` into `out` (pixel `from`).
+void convertRow(const AVFrame* frame, const Coefficients& c, FilteredRows& filtered, int row, uint8_t* out, int from,
+                int to) {
+    const int height = frame->height;
+    const int chromaHeight = height / 2;
+    const int y = height - 1 - row;  // the picture's row, top first
+    // Row 2j lies 3/4 of the way from chroma row j-1 to row j, row 2j+1 1/4 of the way from row j
+    // to row j+1 (the edges repeat the outermost rows).
+    const int j = y / 2;
+    const int upper = y % 2 == 0 ? std::max(j - 1, 0) : j;
+    const int lower = y % 2 == 0 ? j : std::min(j + 1, chromaHeight - 1);
+    const auto [upperU, upperV] = filtered.row(upper);
+    const auto [lowerU, lowerV] = filtered.row(lower);
+    const uint8_t* luma = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+    pixelRow(luma + from, upperU + from, lowerU + from, upperV + from, lowerV + from, y % 2 == 0 ? 192 : 64,
+             to - from, c, out);
+}
+
+}  // namespace
+
+struct RowConverter::Rows {
+    Rows(const AVFrame* picture, const std::array<float, 16>& matrix)
+        : frame(picture), c(coefficientsOf(matrix)), filtered(picture, picture->width) {}
+    const AVFrame* frame;
+    Coefficients c;
+    FilteredRows filtered;
+};
+
+RowConverter::RowConverter(const AVFrame* frame, const std::array<float, 16>& matrix)
+    : rows_(std::make_unique<Rows>(frame, matrix)) {}
+
+RowConverter::~RowConverter() = default;
+
+void RowConverter::row(int row, uint8_t* out, int from, int to) {
+    if (from < to) {
+        convertRow(rows_->frame, rows_->c, rows_->filtered, row, out, from, to);
+    }
+}
+
 bool convert(const AVFrame* frame, const std::array<float, 16>& matrix, uint8_t* out, int outStride, int firstRow,
              int rowCount) {
     if (!convertible(frame) || out == nullptr || firstRow < 0 || rowCount < 0 ||
         firstRow + rowCount > frame->height || outStride < frame->width * 4) {
         return false;
     }
-    const int width = frame->width;
-    const int height = frame->height;
-    const int chromaHeight = height / 2;
-    // Samples are normalised (level / 255) before the matrix and the result scaled to levels after it,
-    // rounded to the nearest: fold both into the coefficients.
-    const Coefficients c{matrix[0],  matrix[4],  matrix[8],  matrix[12] * 255.0f + 0.5f,
-                         matrix[1],  matrix[5],  matrix[9],  matrix[13] * 255.0f + 0.5f,
-                         matrix[2],  matrix[6],  matrix[10], matrix[14] * 255.0f + 0.5f};
-    FilteredRows filtered(frame, width);
+    const Coefficients c = coefficientsOf(matrix);
+    FilteredRows filtered(frame, frame->width);
     for (int row = firstRow; row < firstRow + rowCount; ++row) {
-        const int y = height - 1 - row;  // the picture's row, top first
-        // Row 2j lies 3/4 of the way from chroma row j-1 to row j, row 2j+1 1/4 of the way from row j
-        // to row j+1 (the edges repeat the outermost rows).
-        const int j = y / 2;
-        const int upper = y % 2 == 0 ? std::max(j - 1, 0) : j;
-        const int lower = y % 2 == 0 ? j : std::min(j + 1, chromaHeight - 1);
-        const auto [upperU, upperV] = filtered.row(upper);
-        const auto [lowerU, lowerV] = filtered.row(lower);
-        const uint8_t* luma = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
-        pixelRow(luma, upperU, lowerU, upperV, lowerV, y % 2 == 0 ? 192 : 64, width, c,
-                 out + static_cast<ptrdiff_t>(row - firstRow) * outStride);
+        convertRow(frame, c, filtered, row, out + static_cast<ptrdiff_t>(row - firstRow) * outStride, 0, frame->width);
     }
     return true;
 }

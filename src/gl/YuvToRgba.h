@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct AVFrame;
@@ -25,8 +26,13 @@ std::array<float, 16> matrixFor(const CColorParameter& colour);
 // a conversion is most of a full-size frame's work. True when every slice returned true.
 bool inSlices(int height, const std::function<bool(int first, int count)>& rows);
 
-// Whether the processor runs AVX2, asked once: the processor's loops pick their version by it.
+// Whether the processor runs AVX2, asked once, and the plain versions are not asked for: the
+// processor's loops pick their version by it.
 bool hasAvx2();
+
+// Makes every loop that picks its version by hasAvx2() take the plain one (false) or the processor's
+// best again (true). Both versions draw the same bytes; tests compare them with this.
+void setAvx2Allowed(bool allowed);
 
 // Whether `frame` is a picture convert() takes: 8-bit 4:2:0 (planar or NV12) of even, positive size.
 bool convertible(const AVFrame* frame);
@@ -36,6 +42,25 @@ bool convertible(const AVFrame* frame);
 // (Y, Cb, Cr, 1). False (nothing written) when the frame is not convertible or the rows fall outside.
 bool convert(const AVFrame* frame, const std::array<float, 16>& matrix, uint8_t* out, int outStride, int firstRow,
              int rowCount);
+
+// Converts a convertible picture's rows one at a time as convert() converts them, keeping the chroma
+// rows it filtered across between calls (rows asked for in order share them). Not thread safe: one
+// per thread.
+class RowConverter {
+public:
+    RowConverter(const AVFrame* frame, const std::array<float, 16>& matrix);
+    ~RowConverter();
+    RowConverter(const RowConverter&) = delete;
+    RowConverter& operator=(const RowConverter&) = delete;
+
+    // The pixels [from, to) of output row `row` (counted from the bottom; in range, and the frame
+    // convertible, as the caller checked), written from `out` on (out holds pixel `from`).
+    void row(int row, uint8_t* out, int from, int to);
+
+private:
+    struct Rows;
+    std::unique_ptr<Rows> rows_;
+};
 
 // A point mix of two pictures in the program's float steps: each of R, G and B becomes
 // from * weights[0] + to * weights[1] + colour * weights[2] (levels, truncated after the clamp to

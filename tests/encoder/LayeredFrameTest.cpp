@@ -26,6 +26,7 @@ extern "C" {
 #include "gl/CFrameRenderer.h"
 #include "gl/TexturePool.h"
 #include "gl/VideoTexture.h"
+#include "gl/YuvToRgba.h"
 #include "player/PlayerSource.h"
 #include "support/MediaFixtures.h"
 #include "vfilter/CSharpen.h"
@@ -241,6 +242,139 @@ TEST(DirectPicture, LayersCarryThePlacementAndTheKernels) {
     }
 }
 
+// How two 8-bit 4:2:0 frames of one size differ, over their three planes: the largest difference where
+// the reference plane is of one value around the sample (5 x 5), the mean, and how many samples
+// differ by more than a level.
+struct PlanesDifference {
+    int flatLargest = 0;
+    double mean = 0.0;
+    int off = 0;
+    int samples = 0;
+};
+
+PlanesDifference comparePlanes(const AVFrame* reference, const AVFrame* other) {
+    PlanesDifference d;
+    double total = 0.0;
+    for (int plane = 0; plane < 3; ++plane) {
+        const int width = plane == 0 ? reference->width : reference->width / 2;
+        const int height = plane == 0 ? reference->height : reference->height / 2;
+        auto at = [&](const AVFrame* f, int x, int y) {
+            return static_cast<int>(f->data[plane][static_cast<ptrdiff_t>(y) * f->linesize[plane] + x]);
+        };
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int difference = std::abs(at(reference, x, y) - at(other, x, y));
+                total += difference;
+                d.off += difference > 1 ? 1 : 0;
+                ++d.samples;
+                bool flat = x >= 2 && y >= 2 && x + 2 < width && y + 2 < height;
+                for (int dy = -2; flat && dy <= 2; ++dy) {
+                    for (int dx = -2; flat && dx <= 2; ++dx) {
+                        flat = at(reference, x + dx, y + dy) == at(reference, x, y);
+                    }
+                }
+                if (flat) {
+                    d.flatLargest = std::max(d.flatLargest, difference);
+                }
+            }
+        }
+    }
+    d.mean = total / std::max(1, d.samples);
+    return d;
+}
+
+// The painter draws each frame in row slices on several threads, each slice converting and blurring
+// the taps' rows beyond its own, and skips the bottom picture where the inset covers it; its loops
+// have AVX2 and plain versions. However the rows are sliced and whichever loops run, the bytes are the
+// same: a noisy picture puts detail on every slice's edge and the inset across one.
+TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
+    constexpr int kTall = 2 * kH;  // four slices of 90 rows
+    std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+    std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
+    bottom->setSharpenEnable(true);
+    Place(*top, 0.16, 0.75, 0.75);
+    FrameNode* tree = TwoLayers(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), bottom.get()),
+                                MediaNode(makeFrame(AV_PIX_FMT_NV12, kW, kH), top.get()));
+    const std::optional<layered::Layers> found = encoder::directLayers(tree, kW, kH);
+    ASSERT_TRUE(found && found->sharpen && found->inset);
+    AVFrame* picture = noiseFrame(AV_PIX_FMT_YUV420P, kW, kTall, 3);
+    AVFrame* insetPicture = noiseFrame(AV_PIX_FMT_NV12, kW, kH, 5);
+    struct Case {
+        const char* name;
+        int taps;  // 0: not sharpened
+        bool inset;
+    } cases[] = {
+        {"sharpened by one tap", 1, false},
+        {"sharpened by three taps under an inset across a slice's edge", 3, true},
+        {"sharpened by ten taps under an inset across a slice's edge", 10, true},
+        {"an inset over an untouched picture", 0, true},
+    };
+    const size_t stride = static_cast<size_t>(kW) * 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        layered::Layers layers = *found;
+        layers.picture = picture;
+        if (c.taps > 0) {
+            const auto weights = CSharpen::kernelWeights(c.taps);
+            for (int i = 0; i <= c.taps; ++i) {
+                layers.sharpen->weights[static_cast<size_t>(i)] = static_cast<float>(weights[static_cast<size_t>(i)]);
+            }
+            layers.sharpen->taps = c.taps;
+            layers.sharpen->amount = 300.0f;
+            layers.sharpen->threshold = 20.0f;
+        } else {
+            layers.sharpen.reset();
+        }
+        if (c.inset) {
+            layers.inset->picture = insetPicture;
+            layers.inset->bottom = 150;  // rows 150..221, across the edge at 180
+        } else {
+            layers.inset.reset();
+        }
+        std::vector<std::vector<uint8_t>> drawn;
+        for (const bool avx2 : {true, false}) {
+            for (const int threads : {1, 4}) {
+                yuvrgba::setAvx2Allowed(avx2);
+                layered::LayerPainter painter;
+                painter.setThreads(threads);
+                std::vector<uint8_t> out(stride * kTall, 0);
+                EXPECT_TRUE(painter.draw(layers, out.data(), static_cast<int>(stride)));
+                drawn.push_back(std::move(out));
+            }
+        }
+        yuvrgba::setAvx2Allowed(true);
+        for (size_t i = 1; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto [at, other] = std::mismatch(drawn[0].begin(), drawn[0].end(), drawn[i].begin());
+            EXPECT_TRUE(at == drawn[0].end()) << "first difference at row " << (at - drawn[0].begin()) / stride
+                                               << ", pixel " << (at - drawn[0].begin()) % stride / 4;
+        }
+        // The YUV420P frame made of the picture: the same bytes from the plain loops.
+        {
+            std::string error;
+            encoder::LayeredFrameConverter converter;
+            AVFrame* vectorised = converter.convert(layers, AV_PIX_FMT_YUV420P, &error);
+            yuvrgba::setAvx2Allowed(false);
+            AVFrame* plain = converter.convert(layers, AV_PIX_FMT_YUV420P, &error);
+            yuvrgba::setAvx2Allowed(true);
+            ASSERT_TRUE(vectorised != nullptr && plain != nullptr) << error;
+            const PlanesDifference planes = comparePlanes(vectorised, plain);
+            EXPECT_EQ(planes.mean, 0.0);
+            av_frame_free(&vectorised);
+            av_frame_free(&plain);
+        }
+        if (c.taps > 0) {
+            // The mask really changed the picture: it is not the plain conversion.
+            std::vector<uint8_t> plain(stride * kTall);
+            ASSERT_TRUE(yuvrgba::convert(picture, layers.matrix, plain.data(), static_cast<int>(stride), 0, kTall));
+            EXPECT_GT(comparePictures(plain, drawn[0]).mean, 1.0);
+        }
+    }
+    av_frame_free(&picture);
+    av_frame_free(&insetPicture);
+    FrameNode::deleteNode(&tree);
+}
+
 // The clips' real chain, counting the clips it renders through its passes.
 int gChainRenders = 0;
 class CountingChain : public AttributeRenderChain {
@@ -377,6 +511,33 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
             off += std::abs(static_cast<int>(gl[i]) - static_cast<int>(processor[i])) > 1 ? 1 : 0;
         }
         EXPECT_LT(off, static_cast<int>(gl.size() / 1000)) << "largest " << all.largest;
+        {
+            // The frame the encoder gets: the compositor's read-back through the read-back's converter
+            // against the processor's own conversion of its picture, within the same tolerances.
+            AVFrame* readBack = av_frame_alloc();
+            ASSERT_NE(readBack, nullptr);
+            readBack->format = AV_PIX_FMT_RGBA;
+            readBack->width = kW;
+            readBack->height = kH;
+            readBack->data[0] = const_cast<uint8_t*>(gl.data());
+            readBack->linesize[0] = kW * 4;
+            std::string error;
+            encoder::CompositeFrameConverter composite;
+            AVFrame* expected = composite.convert(readBack, AV_PIX_FMT_YUV420P, &error);
+            av_frame_free(&readBack);
+            ASSERT_NE(expected, nullptr) << error;
+            AVFrame* ours = converter.convert(*layers, AV_PIX_FMT_YUV420P, &error);
+            ASSERT_NE(ours, nullptr) << error;
+            ASSERT_EQ(ours->format, AV_PIX_FMT_YUV420P);
+            EXPECT_EQ(ours->color_range, expected->color_range);
+            EXPECT_EQ(ours->colorspace, expected->colorspace);
+            const PlanesDifference planes = comparePlanes(expected, ours);
+            EXPECT_LE(planes.flatLargest, 1);
+            EXPECT_LT(planes.mean, 0.1);
+            EXPECT_LT(planes.off, planes.samples / 1000) << "mean " << planes.mean;
+            av_frame_free(&expected);
+            av_frame_free(&ours);
+        }
         if (c.sharpen) {
             bottom->setSharpenEnable(false);
             const std::optional<layered::Layers> plain = encoder::directLayers(tree, kW, kH);

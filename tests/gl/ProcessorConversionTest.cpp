@@ -130,6 +130,11 @@ TEST_F(ProcessorConversion, MatchesTheNv12ProgramTexelForPixel) {
         for (size_t i = 3; i < processor.size(); i += 4) {
             ASSERT_EQ(processor[i], 255) << "pixel " << i / 4;
         }
+        // The plain loops (processors without AVX2) draw the same bytes as the AVX2 ones.
+        yuvrgba::setAvx2Allowed(false);
+        const std::vector<uint8_t> plain = convertedOnProcessor(node);
+        yuvrgba::setAvx2Allowed(true);
+        EXPECT_TRUE(plain == processor);
     }
 }
 
