@@ -52,6 +52,19 @@ struct Coefficients {
 // sample k (3/4 of the way from k-1 to k), pixel 2k+1 a quarter right of it (1/4 of the way from k to
 // k+1); the edges repeat the outermost samples. `Step` is the distance between a plane's samples (2
 // where U and V are interleaved); as a constant it lets the loop become vector instructions.
+// The two output samples of each chroma sample k in [from, to), between its neighbours (from >= 1,
+// to <= the last sample).
+template <int Step>
+inline __attribute__((always_inline)) void chromaAcrossInside(const uint8_t* samples, int from, int to, int16_t* out) {
+    for (int k = from; k < to; ++k) {
+        const int before = samples[static_cast<ptrdiff_t>(k - 1) * Step];
+        const int here = samples[static_cast<ptrdiff_t>(k) * Step];
+        const int after = samples[static_cast<ptrdiff_t>(k + 1) * Step];
+        out[2 * k] = static_cast<int16_t>(lerp8(before, here, 192));
+        out[2 * k + 1] = static_cast<int16_t>(lerp8(here, after, 64));
+    }
+}
+
 template <int Step>
 inline __attribute__((always_inline)) void chromaAcrossBody(const uint8_t* samples, int chromaWidth, int16_t* out) {
     const int last = chromaWidth - 1;
@@ -61,13 +74,7 @@ inline __attribute__((always_inline)) void chromaAcrossBody(const uint8_t* sampl
         return;
     }
     out[1] = static_cast<int16_t>(lerp8(samples[0], samples[Step], 64));
-    for (int k = 1; k < last; ++k) {
-        const int before = samples[static_cast<ptrdiff_t>(k - 1) * Step];
-        const int here = samples[static_cast<ptrdiff_t>(k) * Step];
-        const int after = samples[static_cast<ptrdiff_t>(k + 1) * Step];
-        out[2 * k] = static_cast<int16_t>(lerp8(before, here, 192));
-        out[2 * k + 1] = static_cast<int16_t>(lerp8(here, after, 64));
-    }
+    chromaAcrossInside<Step>(samples, 1, last, out);
     out[2 * last] = static_cast<int16_t>(
         lerp8(samples[static_cast<ptrdiff_t>(last - 1) * Step], samples[static_cast<ptrdiff_t>(last) * Step], 192));
 }
@@ -116,13 +123,7 @@ __attribute__((target("avx2"))) void chromaAcrossAvx2(const uint8_t* samples, in
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k), _mm256_permute2x128_si256(low, high, 0x20));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 2 * k + 16), _mm256_permute2x128_si256(low, high, 0x31));
     }
-    for (; k < last; ++k) {
-        const int before = samples[static_cast<ptrdiff_t>(k - 1) * Step];
-        const int here = samples[static_cast<ptrdiff_t>(k) * Step];
-        const int after = samples[static_cast<ptrdiff_t>(k + 1) * Step];
-        out[2 * k] = static_cast<int16_t>(lerp8(before, here, 192));
-        out[2 * k + 1] = static_cast<int16_t>(lerp8(here, after, 64));
-    }
+    chromaAcrossInside<Step>(samples, k, last, out);
     out[2 * last] = static_cast<int16_t>(
         lerp8(samples[static_cast<ptrdiff_t>(last - 1) * Step], samples[static_cast<ptrdiff_t>(last) * Step], 192));
     out[2 * last + 1] = samples[static_cast<ptrdiff_t>(last) * Step];
