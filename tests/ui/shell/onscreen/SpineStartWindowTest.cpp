@@ -2,7 +2,8 @@
 // wrapper and the real video-effect family of the staged install tree shows the counted loading
 // percentage inside its label (read back from the server at the label's rectangle) and ends at
 // 100 %; in the main window the Play menu's frame keys (Right, Left) step the play-head one frame;
-// the resolution picker's grid shows its preset pictures and takes a click on a cell.
+// the resolution picker's grid shows its preset pictures and takes a click on a cell; Save chosen by
+// its key on a project of many clips shows the progress sheet a quarter of a second after the key.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -201,6 +202,20 @@ TEST_F(SpineStartWindowTest, FrameKeysOfThePlayMenuStepThePlayHeadOneFrame) {
     EXPECT_EQ(field->cursorPosition(), 2);
     EXPECT_NEAR(view->lastReportedTime(), stepped, 1.0);
     delete field;
+}
+
+// Save Project's key, pressed at the main window as a person presses it: Qt hands it to the menu's
+// command. The sheet's quarter of a second counts from the key, not from when the engine, after the
+// project's picture is taken on the window's thread, reports the save's start.
+TEST_F(SpineStartWindowTest, SaveByItsKeyShowsTheSheetAQuarterSecondAfterTheKey) {
+    ASSERT_NO_FATAL_FAILURE(ReadyWithManyClips());
+    VideoEditorWndController* main = delegate->videoEditorController();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const QKeySequence save = delegate->menuAction(QStringLiteral("onSaveProject"))->shortcut();
+    ASSERT_EQ(save, QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExpectTheSaveSheetOnTime([main] { QTest::keyClick(main->windowHandle(), Qt::Key_S, Qt::ControlModifier); });
 }
 
 bool Blue(const std::array<int, 3>& c) { return c[2] > 150 && c[2] - c[0] > 60 && c[1] < 150; }
