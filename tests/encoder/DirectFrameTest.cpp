@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include "GlTestSupport.h"
+#include "ExportSupport.h"
 #include "RawCanvasExport.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CSpeedAttribute.h"
@@ -99,11 +100,8 @@ protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-        // The clips' programs (the transformer places a picture of another shape), built in the share
-        // group's compile context as the program does.
-        ShaderCompiler::instance().makeCurrent();
-        CVideoAttribute::createBuiltinPrograms();
-        ShaderCompiler::instance().doneCurrent();
+        // The clips' programs: the transformer places a picture of another shape.
+        exporttest::BuildClipPrograms();
     }
 };
 

@@ -109,12 +109,10 @@ protected:
     // at the end are kept in counts_ and heldGl_.
     std::string Export(const std::string& name, CFrameRenderer::ChainFactory factory, bool mixOnProcessor) {
         CFrameRenderer::setChainFactory(factory);
-        TimelineExport exported(timeline_.get(), kW, kH, out_, name);
-        exported.driver().videoFeed().setMixOnProcessor(mixOnProcessor);
-        exported.run();
-        counts_ = exported.driver().videoFeed().frameCounts();
-        heldGl_ = exported.driver().videoFeed().holdsCompositingMemory();
-        return exported.file();
+        const FeedExport exported = ExportThroughFeed(timeline_.get(), kW, kH, out_, name, mixOnProcessor);
+        counts_ = exported.counts;
+        heldGl_ = exported.heldGl;
+        return exported.file;
     }
 
     std::vector<std::unique_ptr<MediaFileResource>> clips_;  // outlive the timeline's blocks

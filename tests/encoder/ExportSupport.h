@@ -22,6 +22,8 @@
 #include "attr/CVideoAttribute.h"
 #include "encoder/CEncoder.h"
 #include "encoder/CEncoderPrivate.h"
+#include "encoder/CGLEncoder.h"
+#include "encoder/CVideoEncoder.h"
 #include "encoder/IEncoder.h"
 #include "encoder/IEncoderProfile.h"
 #include "gl/ShaderCompiler.h"
@@ -102,17 +104,19 @@ struct Reports {
     }
 };
 
+// The clips' programs, built in the share group's compile context as the program does.
+inline void BuildClipPrograms() {
+    ShaderCompiler::instance().makeCurrent();
+    CVideoAttribute::createBuiltinPrograms();
+    ShaderCompiler::instance().doneCurrent();
+}
+
 // A test of exports: a scratch folder stands for the user's config and data folders (the stored
 // profiles and option sets go there) and holds out/ for the written files; the clips a test makes
 // go to their own folder.
 class ExportFixture : public ::testing::Test {
 protected:
-    // The clips' programs, built once in the share group's compile context as the program does.
-    static void BuildClipPrograms() {
-        ShaderCompiler::instance().makeCurrent();
-        CVideoAttribute::createBuiltinPrograms();
-        ShaderCompiler::instance().doneCurrent();
-    }
+    static void BuildClipPrograms() { exporttest::BuildClipPrograms(); }
 
     ScratchDir scratch_;
     ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
@@ -169,6 +173,23 @@ private:
     std::unique_ptr<IEncoder, EncoderDeleter> encoder_;
     std::string file_;
 };
+
+// One export of `timeline` to "<name>.mp4" in `folder` at width x height, with frames the processor
+// can draw drawn there or not: the file, the video feed's counts of each path, and whether the feed
+// still held GL memory at the end.
+struct FeedExport {
+    std::string file;
+    CGLEncoder::FrameCounts counts;
+    bool heldGl = true;
+};
+inline FeedExport ExportThroughFeed(MainTimeline* timeline, int width, int height, const std::string& folder,
+                                    const std::string& name, bool onProcessor) {
+    TimelineExport exported(timeline, width, height, folder, name);
+    exported.driver().videoFeed().setMixOnProcessor(onProcessor);
+    exported.run();
+    return {exported.file(), exported.driver().videoFeed().frameCounts(),
+            exported.driver().videoFeed().holdsCompositingMemory()};
+}
 
 // The threads of this process.
 inline size_t threadCount() {

@@ -90,12 +90,10 @@ protected:
     }
 
     std::string Export(const std::string& name, bool onProcessor) {
-        TimelineExport exported(timeline_.get(), kW, kH, out_, name);
-        exported.driver().videoFeed().setMixOnProcessor(onProcessor);
-        exported.run();
-        counts_ = exported.driver().videoFeed().frameCounts();
-        heldGl_ = exported.driver().videoFeed().holdsCompositingMemory();
-        return exported.file();
+        const FeedExport exported = ExportThroughFeed(timeline_.get(), kW, kH, out_, name, onProcessor);
+        counts_ = exported.counts;
+        heldGl_ = exported.heldGl;
+        return exported.file;
     }
 
     std::vector<std::unique_ptr<MediaFileResource>> clips_;  // outlive the timeline's blocks

@@ -134,9 +134,7 @@ protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
-        ShaderCompiler::instance().makeCurrent();
-        CVideoAttribute::createBuiltinPrograms();
-        ShaderCompiler::instance().doneCurrent();
+        exporttest::BuildClipPrograms();
         InstallSubtitleLibrary();
         // What the program's font start-up gives the title renderer: the system's fonts.
         const std::vector<std::string> fonts = SystemFontFolders();
