@@ -385,9 +385,7 @@ TEST_F(DirectFrame, DirectPicturesAreTheCompositesWithinRounding) {
     EXPECT_TRUE(direct == source) << "direct pictures reach the encoder unchanged";
     for (int i = 0; i < kCount; ++i) {
         const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(direct, composited, at, kW, kH),
-                                     fwtest::ComparePlane(direct, composited, at + kLuma, kW / 2, kH / 2),
-                                     fwtest::ComparePlane(direct, composited, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+        const auto planes = fwtest::CompareFrame(direct, composited, at, kW, kH);
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 2);
@@ -491,9 +489,7 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
             const size_t at = frameBytes * static_cast<size_t>(i);
             const int w = c.canvasWidth;
             const int h = c.canvasHeight;
-            const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(composited, scaled, at, w, h),
-                                         fwtest::ComparePlane(composited, scaled, at + luma, w / 2, h / 2),
-                                         fwtest::ComparePlane(composited, scaled, at + luma * 5 / 4, w / 2, h / 2)};
+            const auto planes = fwtest::CompareFrame(composited, scaled, at, w, h);
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
                 EXPECT_LE(planes[p].flatMax, 2);
@@ -645,9 +641,7 @@ TEST_F(DirectFrame, CompositesConvertedAtTheirReadBackEqualTheFiltersConversion)
     ASSERT_EQ(filtered.size(), source.size());
     for (int i = 0; i < kCount; ++i) {
         const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(filtered, converted, at, kW, kH),
-                                     fwtest::ComparePlane(filtered, converted, at + kLuma, kW / 2, kH / 2),
-                                     fwtest::ComparePlane(filtered, converted, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+        const auto planes = fwtest::CompareFrame(filtered, converted, at, kW, kH);
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 1);

@@ -367,9 +367,7 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
         }
         for (int i = 0; i < kCount; ++i) {
             const size_t at = kFrameBytes * static_cast<size_t>(i);
-            const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(composited, blended, at, kW, kH),
-                                         fwtest::ComparePlane(composited, blended, at + kLuma, kW / 2, kH / 2),
-                                         fwtest::ComparePlane(composited, blended, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+            const auto planes = fwtest::CompareFrame(composited, blended, at, kW, kH);
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
                 EXPECT_LE(planes[p].flatMax, 2);
@@ -422,9 +420,7 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     ASSERT_EQ(blended.size(), kFrameBytes * kCount);
     for (int i = 0; i < kCount; ++i) {
         const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const fwtest::PlaneDifference planes[] = {fwtest::ComparePlane(composited, blended, at, kW, kH),
-                                     fwtest::ComparePlane(composited, blended, at + kLuma, kW / 2, kH / 2),
-                                     fwtest::ComparePlane(composited, blended, at + kLuma * 5 / 4, kW / 2, kH / 2)};
+        const auto planes = fwtest::CompareFrame(composited, blended, at, kW, kH);
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 2);
