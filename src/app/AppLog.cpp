@@ -16,6 +16,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include <pthread.h>
 #include <signal.h>
@@ -30,6 +31,9 @@ namespace {
 struct LogState {
     std::mutex mutex;
     InAppLogFunc inAppLog;
+    // Lines of other threads for the in-app log, in the order they were logged, until the main
+    // thread takes them; one task on the main queue takes all that are waiting.
+    std::vector<AppLogLine> waiting;
 };
 
 LogState& State() {
@@ -336,6 +340,37 @@ void DeliverToInAppLog(const AppLogLine& line) {
     }
 }
 
+// On the main thread: every line waiting, in order.
+void DeliverWaitingLines() {
+    std::vector<AppLogLine> lines;
+    InAppLogFunc append;
+    {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        lines.swap(State().waiting);
+        append = State().inAppLog;
+    }
+    if (append) {
+        for (const AppLogLine& line : lines) {
+            append(line);
+        }
+    }
+}
+
+// A line of another thread waits with the others; the first of a batch posts the task that takes
+// them all, so a burst of lines (a large project's load logs a few per clip) costs the main queue
+// one task, not one per line.
+void QueueForInAppLog(AppLogLine line) {
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(State().mutex);
+        first = State().waiting.empty();
+        State().waiting.push_back(std::move(line));
+    }
+    if (first) {
+        MainQueue::post(&DeliverWaitingLines);
+    }
+}
+
 }  // namespace
 
 void SetInAppLog(InAppLogFunc append) {
@@ -373,5 +408,9 @@ void AppLogSink(LOGLEVEL level, const char* message, const char* file, int line)
     const std::string_view levelName = look.name;
     entry.text.reserve(time.size() + levelName.size() + text.size() + 5);
     entry.text.append(time).append(":[").append(levelName).append("] ").append(text).push_back('\n');
-    RunOnMainThread([entry = std::move(entry)] { DeliverToInAppLog(entry); });
+    if (IsMainThread()) {
+        DeliverToInAppLog(entry);
+    } else {
+        QueueForInAppLog(std::move(entry));
+    }
 }

@@ -132,6 +132,32 @@ TEST_F(ApplicationTest, LogSinkWritesTheFileAndTheInAppLogOnTheMainThread) {
     EXPECT_EQ(":[Undef] odd level\n", shown[1].text.substr(8));
 }
 
+// A load logs a few lines per clip from its thread: the in-app log gets them all, in order, and the
+// main queue carries one task for each burst, not one for each line.
+TEST_F(ApplicationTest, InAppLogTakesABurstOfWorkerLinesInOrderThroughOneTask) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> shown;
+    SetInAppLog([&](const AppLogLine& line) { shown.push_back(line.text.substr(8)); });
+    MainQueue::runPending();
+    shown.clear();
+
+    std::vector<std::string> expected;
+    for (const int burst : {500, 3}) {
+        std::thread worker([burst] {
+            for (int i = 0; i < burst; ++i) {
+                CLogLog1(LOG_DEBUG, "/src/app/load", 1, "line %d of %d", i, burst);
+            }
+        });
+        worker.join();
+        for (int i = 0; i < burst; ++i) {
+            expected.push_back(":[DBG] line " + std::to_string(i) + " of " + std::to_string(burst) + "\n");
+        }
+        EXPECT_EQ(1, MainQueue::runPending()) << "a burst of " << burst;
+        EXPECT_EQ(expected, shown);
+    }
+    SetInAppLog(nullptr);
+}
+
 TEST_F(ApplicationTest, ModifiedFlagPostsOnceUntilItIsCleared) {
     ASSERT_TRUE(Start());
     MainQueue::runPending();
