@@ -15,7 +15,7 @@ struct ParamInfo {
     const char* uniform;
 };
 
-constexpr std::array<ParamInfo, 4> kParams{{
+constexpr std::array<ParamInfo, CChromaKey::kParamCount> kParams{{
     {26, "CHROMAKEY_TOLERANCE", "tolerance"},
     {23, "CHROMAKEY_SMOOTHNESS", "smoothness"},
     {0, "CHROMAKEY_EDGE_THICKNESS", "edge_thickness"},
@@ -127,18 +127,15 @@ bool CChromaKey::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObject
                     static_cast<float>(green_) / 255.0f, static_cast<float>(blue_) / 255.0f);
         glUniform2f(glGetUniformLocation(program, "pixel_size"), 1.0f / static_cast<float>(width),
                     1.0f / static_cast<float>(height));
-        for (const auto& [kind, value] : parameters_) {
-            if (knownKind(kind)) {
-                glUniform1f(glGetUniformLocation(program, kParams[kind].uniform),
-                            static_cast<float>(value) / 100.0f);
-            }
+        for (size_t kind = 0; kind < kParams.size(); ++kind) {
+            glUniform1f(glGetUniformLocation(program, kParams[kind].uniform),
+                        static_cast<float>(parameters_[kind]) / 100.0f);
         }
     });
 }
 
 void CChromaKey::reset() {
-    parameters_.clear();
-    for (int kind = 0; kind < static_cast<int>(kParams.size()); ++kind) {
+    for (size_t kind = 0; kind < kParams.size(); ++kind) {
         parameters_[kind] = kParams[kind].defaultValue;
     }
     resetColor();
@@ -179,9 +176,7 @@ int CChromaKey::readJson(const rapidjson::Value& value) {
     red_ = red;
     green_ = green;
     blue_ = blue;
-    for (size_t i = 0; i < kParams.size(); ++i) {
-        parameters_[static_cast<int>(i)] = params[i];
-    }
+    parameters_ = params;
     return 0;
 }
 
@@ -213,13 +208,12 @@ void CChromaKey::setParam(int kind, int value, bool* isDefault) {
     if (!knownKind(kind)) {
         return;
     }
-    parameters_[kind] = value;
+    parameters_[static_cast<size_t>(kind)] = value;
     reportDefault(isDefault, isDefaultParam(kind, value));
 }
 
 int CChromaKey::getParam(int kind, bool* isDefault) const {
-    const auto found = parameters_.find(kind);
-    const int value = found != parameters_.end() ? found->second : 0;
+    const int value = knownKind(kind) ? parameters_[static_cast<size_t>(kind)] : 0;
     reportDefault(isDefault, isDefaultParam(kind, value));
     return value;
 }
@@ -230,7 +224,7 @@ bool CChromaKey::isDefaultParam(int kind, int value) {
 
 void CChromaKey::resetParam(int kind) {
     if (knownKind(kind)) {
-        parameters_[kind] = kParams[kind].defaultValue;
+        parameters_[static_cast<size_t>(kind)] = kParams[kind].defaultValue;
     }
 }
 

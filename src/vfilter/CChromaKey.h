@@ -2,7 +2,7 @@
 // Green screen: pixels close to a key colour become transparent and the key's colour cast is taken
 // out of the rest. Switched on and off explicitly: its parameters never change whether it is valid.
 
-#include <map>
+#include <array>
 #include <string>
 
 #include "vfilter/CVideoProperty.h"
@@ -38,6 +38,7 @@ public:
     void resetColor();
 
     // Kinds 0..3; values stored as given (the shader bounds what it uses).
+    static constexpr int kParamCount = 4;
     void setParam(int kind, int value, bool* isDefault);
     int getParam(int kind, bool* isDefault) const;
     static bool isDefaultParam(int kind, int value);
@@ -49,5 +50,6 @@ private:
     int red_ = 0;
     int green_ = 255;
     int blue_ = 0;
-    std::map<int, int> parameters_;
+    // The value of each kind, 0..3.
+    std::array<int, kParamCount> parameters_{};
 };

@@ -96,7 +96,6 @@ bool CVignetteEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferO
 }
 
 void CVignetteEditor::reset() {
-    parameters_.clear();
     for (int kind = 0; kind < kKindCount; ++kind) {
         parameters_[kind] = kKinds[kind].defaultValue;
     }
@@ -125,9 +124,7 @@ int CVignetteEditor::readJson(const rapidjson::Value& value) {
     if (readEnvelope(value) != 0) {
         return -1;
     }
-    for (int kind = 0; kind < kKindCount; ++kind) {
-        parameters_[kind] = read[kind];
-    }
+    parameters_ = read;
     return 0;
 }
 
@@ -147,8 +144,7 @@ bool CVignetteEditor::setParam(int kind, int value, bool* isDefault) {
 }
 
 int CVignetteEditor::getParam(int kind, bool* isDefault, int* min, int* max) const {
-    const auto found = parameters_.find(kind);
-    const int value = found != parameters_.end() ? found->second : 0;
+    const int value = knownKind(kind) ? parameters_[static_cast<size_t>(kind)] : 0;
     reportDefault(isDefault, !isNonDefault(kind, value));
     if (min != nullptr) {
         *min = kind == kAmount ? -100 : 0;
@@ -171,8 +167,10 @@ void CVignetteEditor::resetParam(int kind) {
 }
 
 void CVignetteEditor::updateValid() {
-    valid = std::any_of(parameters_.begin(), parameters_.end(),
-                        [](const auto& entry) { return isNonDefault(entry.first, entry.second); });
+    valid = false;
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        valid = valid || isNonDefault(kind, parameters_[kind]);
+    }
 }
 
 std::string CVignetteEditor::getParamUniform(int kind) {

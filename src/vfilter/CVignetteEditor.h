@@ -3,7 +3,7 @@
 // untouched centre, the roundness of the boundary, the softness of the transition and a brightening
 // of the whole picture. Valid while any parameter differs from its default.
 
-#include <map>
+#include <array>
 #include <string>
 
 #include "vfilter/CVideoProperty.h"
@@ -36,5 +36,6 @@ public:
     static std::string getParamUniform(int kind);
 
 private:
-    std::map<int, int> parameters_;
+    // The value of each kind.
+    std::array<int, kKindCount> parameters_{};
 };
