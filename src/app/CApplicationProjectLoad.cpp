@@ -222,7 +222,8 @@ void CApplication::OnTimelineChildAdded(GraphicItem* /*item*/, void* data, int /
 
 void CApplication::LoadThreadBody(std::string text, bool restored, std::string path) {
     ReportProjectLoad({LP_LOAD_PROJECT_BEGIN, LSP_NONE, 0, 0, nullptr, nullptr});
-    rapidjson::Document doc;
+    rapidjson::MemoryPoolAllocator<> pool(size_t{1} << 20);
+    rapidjson::Document doc(&pool);
     const JsonReadResult parsed = path.empty() ? ParseJson(text, doc) : ReadJsonFile(path, doc);
     text = std::string();
     bool ok = false;
