@@ -4,7 +4,9 @@
 // of the open's (close, file read, parse and project information, media probing, timeline), and the
 // open once more with the media's key-frame results forgotten (as at the first open after a start).
 // The baseline, measured in the same run on the same text, is a bare parse plus pretty write with
-// the JSON library. Targets: save and open (media probing left out) each within 2x the baseline.
+// the JSON library, run back to back. Targets: save and open (media probing left out) each within 2x
+// the baseline. The ratios are also given to the same pass run once after each save and after each
+// open, which meets the caches and the heap as the save and the open left them.
 // Then the longest stall of an event loop (a 1 ms timer on the thread that asks for the save) while
 // the project is saved and autosaved, the worst of five of each, beside the idle loop's own; target:
 // 50 ms at most. Measured twice: through the engine's calls, and through the window's own path (the
@@ -51,6 +53,7 @@
 #include "library/AppNodeFactory.h"
 #include "model/MainBlockArray.h"
 #include "model/MainTimeline.h"
+#include "platform/MainQueue.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
 #include "support/MediaFixtures.h"
@@ -68,15 +71,36 @@ struct Stats {
     double worstMs = 0.0;
 };
 
+double TimeOnce(const std::function<void()>& step) {
+    const auto begin = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+}
+
+Stats StatsOf(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
 Stats Measure(int runs, const std::function<void()>& step) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
-        const auto begin = std::chrono::steady_clock::now();
-        step();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        times.push_back(TimeOnce(step));
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
+    return StatsOf(times);
+}
+
+// Each run of `step` is followed by a run of the baseline, whose time goes to `baselineTimes`: the
+// two see the machine in the same state however its load drifts over the bench (a bare parse has
+// been seen to take 13 ms in one minute and 22 ms in the next).
+Stats MeasureBeside(int runs, const std::function<void()>& step, const std::function<void()>& baseline,
+                    std::vector<double>& baselineTimes) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(TimeOnce(step));
+        baselineTimes.push_back(TimeOnce(baseline));
+    }
+    return StatsOf(times);
 }
 
 // The target (a ratio to the baseline's median, when given) holds for the median; the worst run
@@ -89,6 +113,11 @@ void Report(const char* name, const Stats& stats, double baselineMs = 0.0, doubl
                     ratio <= kTargetRatio ? "within 2x" : "OVER 2x");
     }
     std::printf("\n");
+}
+
+// The same ratio to the pass run after each save or open.
+void ReportBeside(const Stats& stats, double besideMs, double excludedMs = 0.0) {
+    std::printf("  %.2fx the pass run after each\n", (stats.medianMs - excludedMs) / besideMs);
 }
 
 using Clock = std::chrono::steady_clock;
@@ -120,6 +149,17 @@ void OnProjectLoad(const LoadProcessMsg* msg, void*) {
         g_marks.end = now;
         g_loadEnded = true;
     }
+}
+
+// Waits on this (the main) thread for the load's end, running the tasks the engine posts to the
+// main thread meanwhile (its log lines for the log window), as the program's event loop runs them.
+void WaitForLoadEnd() {
+    while (!g_loadEnded) {
+        if (MainQueue::runPending() == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    MainQueue::runPending();
 }
 
 double Ms(Clock::time_point from, Clock::time_point to) {
@@ -306,7 +346,28 @@ int main(int argc, char** argv) {
         }
         timeline->ResetUndoHistory();
 
-        const Stats save = Measure(runs, [&] { app.WriteProject(file); });
+        // The text as the save writes it: the baseline's input.
+        if (!app.WriteProject(file)) {
+            return 1;
+        }
+        std::string text;
+        {
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream buffer;
+            buffer << in.rdbuf();
+            text = buffer.str();
+        }
+        textSize = text.size();
+        const std::function<void()> bareJsonPass = [&] {
+            rapidjson::Document doc;
+            doc.Parse(text.c_str(), text.size());
+            rapidjson::StringBuffer out;
+            rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(out);
+            writer.SetIndent(' ', 4);
+            doc.Accept(writer);
+        };
+        std::vector<double> saveBaselineMs;
+        const Stats save = MeasureBeside(runs, [&] { app.WriteProject(file); }, bareJsonPass, saveBaselineMs);
         // The save's stages, each on its own as the save does them: the document of the model (built in
         // memory kept from the previous build, as large as that build took), its text written into a
         // file beside the project, and that file flushed and put in place.
@@ -343,21 +404,15 @@ int main(int argc, char** argv) {
             }
         }
         ::unlink((file + ".stage").c_str());
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string text = buffer.str();
-        textSize = text.size();
+        std::vector<double> openBaselineMs;
         std::vector<double> closing, starting, info, mediaImport, probing, timelineRead;
-        const Stats open = Measure(runs, [&] {
+        const Stats open = MeasureBeside(runs, [&] {
             const Clock::time_point start = Clock::now();
             app.CloseProject();
             const Clock::time_point closed = Clock::now();
             g_loadEnded = false;
             app.OpenProject(file);
-            while (!g_loadEnded) {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
+            WaitForLoadEnd();
             app.JoinProjectThreads();
             closing.push_back(Ms(start, closed));
             starting.push_back(Ms(closed, g_marks.begin));
@@ -365,7 +420,7 @@ int main(int argc, char** argv) {
             mediaImport.push_back(Ms(g_marks.info, g_marks.timeline));
             probing.push_back(Ms(g_marks.probeBegin, g_marks.probeEnd));
             timelineRead.push_back(Ms(g_marks.timeline, g_marks.end));
-        });
+        }, bareJsonPass, openBaselineMs);
         // The same open with the key-frame results of the media forgotten, as the first open of a
         // project after the program starts.
         const Stats coldOpen = Measure(std::max(1, runs / 4), [&] {
@@ -373,18 +428,8 @@ int main(int argc, char** argv) {
             StreamThumbnailCache::Instance().Clear();
             g_loadEnded = false;
             app.OpenProject(file);
-            while (!g_loadEnded) {
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
+            WaitForLoadEnd();
             app.JoinProjectThreads();
-        });
-        const Stats baseline = Measure(runs, [&] {
-            rapidjson::Document doc;
-            doc.Parse(text.c_str(), text.size());
-            rapidjson::StringBuffer out;
-            rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(out);
-            writer.SetIndent(' ', 4);
-            doc.Accept(writer);
         });
         // The event loop of the thread that asks for the save through the engine's calls: the save
         // on its thread, then an autosave. The worst of five of each.
@@ -400,14 +445,21 @@ int main(int argc, char** argv) {
         }
         std::printf("project of %d clips over %d media files, %zu bytes, %d runs\n", kClips, kMediaFiles, text.size(),
                     runs);
+        const Stats baseline = Measure(runs, bareJsonPass);
+        const Stats saveBaseline = StatsOf(saveBaselineMs);
+        const Stats openBaseline = StatsOf(openBaselineMs);
         Report("baseline: rapidjson parse + pretty write", baseline);
+        Report("  the same, run once after each save", saveBaseline);
+        Report("  the same, run once after each open", openBaseline);
         Report("save to SP_END (serialise, write, fsync)", save, baseline.medianMs);
+        ReportBeside(save, saveBaseline.medianMs);
         const double saveRest = save.medianMs - Median(documentMs) - Median(textMs) - Median(fileMs);
         std::printf("  save stages (medians): document %.2f ms (in %.1f MiB kept between saves), text into the file "
                     "%.2f ms, flushed and in place %.2f ms, the rest (backup, recent list, events) %.2f ms\n",
                     Median(documentMs), static_cast<double>(arena.size()) / (1024.0 * 1024.0), Median(textMs),
                     Median(fileMs), saveRest);
         Report("open to LP_LOAD_PROJECT_END", open, baseline.medianMs, Median(probing));
+        ReportBeside(open, openBaseline.medianMs, Median(probing));
         std::printf("  open stages (medians): close %.2f ms, read and start %.2f ms, parse and project information "
                     "%.2f ms, media %.2f ms (probing %.2f ms), timeline %.2f ms\n",
                     Median(closing), Median(starting), Median(info), Median(mediaImport), Median(probing),
