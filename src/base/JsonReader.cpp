@@ -16,7 +16,11 @@ namespace {
 
 // Full precision: a number reads back as exactly the double that was written, so a project that
 // is read and written again is unchanged (the fast path may be one unit in the last place off).
-constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
+// The parser recurses once per level of nesting, and the handler below refuses the level past the
+// limit before the parser goes into it: a hostile file costs at most the limit's levels of a few
+// hundred bytes of stack each (tens of kilobytes at the default 256), and the parse is faster than
+// the parser's iterative form, which keeps its own state machine per character.
+constexpr unsigned kParseFlags = rapidjson::kParseFullPrecisionFlag;
 
 // Forwards every event to the document and refuses to open a level past the limit.
 class DepthLimitedHandler {
