@@ -1,6 +1,7 @@
 #include "model/GraphicItem.h"
 
 #include <algorithm>
+#include <array>
 
 #include "base/CLog.h"
 #include "model/ConnectInfoBase.h"
@@ -481,7 +482,12 @@ void GraphicItem::NotifyEvent(void* data, int event) {
     // packs its track), and another thread may notify those items towards this one at the same
     // time. The snapshot owns its watchers, so a sweep by a nested or concurrent notification never
     // frees one that this delivery has still to visit.
-    std::vector<std::shared_ptr<GraphicItemEventWatcher>> snapshot;
+    // Only the watchers of this event are held, the first few of them without a heap block: most
+    // notifications (a large project's load makes a dozen per clip) reach none or a few.
+    constexpr size_t kHeld = 8;
+    std::array<std::shared_ptr<GraphicItemEventWatcher>, kHeld> held;
+    std::vector<std::shared_ptr<GraphicItemEventWatcher>> more;
+    size_t count = 0;
     {
         std::lock_guard<std::mutex> activeGuard(activeLock_);
         std::erase_if(activeWatchers_, [](const auto& watcher) { return watcher->IsRemoved(); });
@@ -494,9 +500,22 @@ void GraphicItem::NotifyEvent(void* data, int event) {
             }
         }
         pendingWatchers_.clear();
-        snapshot = activeWatchers_;
+        for (const auto& watcher : activeWatchers_) {
+            if (!watcher->Wants(event)) {
+                continue;
+            }
+            if (count < kHeld) {
+                held[count] = watcher;
+            } else {
+                more.push_back(watcher);
+            }
+            ++count;
+        }
     }
-    for (const auto& watcher : snapshot) {
+    for (size_t i = 0; i < std::min(count, kHeld); ++i) {
+        held[i]->Deliver(this, data, event);
+    }
+    for (const auto& watcher : more) {
         watcher->Deliver(this, data, event);
     }
 }

@@ -18,7 +18,7 @@ void GraphicItemEventWatcher::Deliver(GraphicItem* item, void* data, int event) 
     if (removed_.load() || callback_ == nullptr) {
         return;
     }
-    if (eventId_ != 0 && eventId_ != event) {
+    if (!Wants(event)) {
         return;
     }
     callback_(item, data, event, user_);

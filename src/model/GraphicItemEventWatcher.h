@@ -22,6 +22,9 @@ public:
     int GetEventId() const { return eventId_; }
     void* GetUser() const { return user_; }
 
+    // Whether the watcher is for this event (a watcher of event 0 is for every event).
+    bool Wants(int event) const { return eventId_ == 0 || eventId_ == event; }
+
     void MarkRemoved() { removed_.store(true); }
     bool IsRemoved() const { return removed_.load(); }
 

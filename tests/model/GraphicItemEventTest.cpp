@@ -44,6 +44,39 @@ TEST(GraphicItemEvents, EventIdZeroGetsEverythingOthersTheirOwn) {
     item.RemoveAllEventWatchers();
 }
 
+// Many watchers, of this event, of every event and of another, some removed: each one of the
+// event's that is left is called once, in the order they were added.
+TEST(GraphicItemEvents, EveryWatcherOfTheEventIsCalledInTheOrderAdded) {
+    struct Call {
+        std::vector<int>* order;
+        int id;
+    };
+    std::vector<int> order;
+    std::vector<Call> calls;
+    calls.reserve(30);
+    TestItem item;
+    const auto record = [](GraphicItem*, void*, int, void* user) {
+        auto* call = static_cast<Call*>(user);
+        call->order->push_back(call->id);
+    };
+    std::vector<int> expected;
+    for (int id = 0; id < 30; ++id) {
+        calls.push_back({&order, id});
+        const int eventId = id % 3 == 0 ? 0 : id % 3 == 1 ? GIET_MOVE : GIET_STATUS_CHANGE;
+        item.AddEventWatcher(record, eventId, &calls.back());
+        if (eventId != GIET_STATUS_CHANGE && id != 7 && id != 13) {
+            expected.push_back(id);
+        }
+    }
+    item.NotifyEvent(nullptr, GIET_LENGTH_CHANGE);  // the pending ones become active
+    order.clear();
+    item.RemoveEventWatcher(record, GIET_MOVE, &calls[7]);
+    item.RemoveEventWatcher(record, GIET_MOVE, &calls[13]);
+    item.NotifyEvent(nullptr, GIET_MOVE);
+    EXPECT_EQ(expected, order);
+    item.RemoveAllEventWatchers();
+}
+
 TEST(GraphicItemEvents, DuplicateRegistrationIsCalledOnce) {
     Counter counter;
     TestItem item;
