@@ -20,6 +20,7 @@ extern "C" {
 #include "attr/LayeredClips.h"
 #include "encoder/EncoderStages.h"
 #include "frame/FrameNode.h"
+#include "gl/ProcessorLoops.h"
 #include "gl/YuvToRgba.h"
 #include "player/PlayerSource.h"
 
@@ -46,14 +47,6 @@ constexpr float kKb = 0.0722f;
 constexpr float kKg = 1.0f - kKr - kKb;
 constexpr float kLumaScale = 219.0f / 255.0f;
 constexpr float kChromaScale = 224.0f / 255.0f;
-
-#if defined(__GNUC__) && !defined(__clang__)
-#define FW_YUV_VECTORIZE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#define FW_YUV_AVX2 __attribute__((target("avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#else
-#define FW_YUV_VECTORIZE
-#define FW_YUV_AVX2
-#endif
 
 // The bicubic kernel's eight weights for a chroma row between picture rows 2j and 2j + 1 (taps at
 // rows 2j - 3 .. 2j + 4), normalised.
@@ -128,14 +121,14 @@ inline __attribute__((always_inline)) void chromaSampleBody(const float* const* 
     }
 }
 
-FW_YUV_VECTORIZE void lumaRowPlain(const uint8_t* rgba, int width, uint8_t* out) { lumaRowBody(rgba, width, out); }
-FW_YUV_VECTORIZE void chromaRowPlain(const uint8_t* rgba, int chromaWidth, float* u, float* v) {
+FW_LOOP_VECTORIZE void lumaRowPlain(const uint8_t* rgba, int width, uint8_t* out) { lumaRowBody(rgba, width, out); }
+FW_LOOP_VECTORIZE void chromaRowPlain(const uint8_t* rgba, int chromaWidth, float* u, float* v) {
     chromaRowBody(rgba, chromaWidth, u, v);
 }
-FW_YUV_VECTORIZE void chromaSamplePlain(const float* const* rows, const float* w, int chromaWidth, uint8_t* out) {
+FW_LOOP_VECTORIZE void chromaSamplePlain(const float* const* rows, const float* w, int chromaWidth, uint8_t* out) {
     chromaSampleBody(rows, w, chromaWidth, out);
 }
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
 // Eight pixels' R, G and B levels as floats, from their RGBA bytes.
 struct EightPixels {
     __m256i r, g, b;
@@ -225,7 +218,7 @@ __attribute__((target("avx2"))) void chromaSampleAvx2(const float* const* rows, 
 #endif
 
 void lumaRow(const uint8_t* rgba, int width, uint8_t* out) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (yuvrgba::hasAvx2()) {
         lumaRowAvx2(rgba, width, out);
         return;
@@ -235,7 +228,7 @@ void lumaRow(const uint8_t* rgba, int width, uint8_t* out) {
 }
 
 void chromaRow(const uint8_t* rgba, int chromaWidth, float* u, float* v) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (yuvrgba::hasAvx2()) {
         chromaRowAvx2(rgba, chromaWidth, u, v);
         return;
@@ -245,7 +238,7 @@ void chromaRow(const uint8_t* rgba, int chromaWidth, float* u, float* v) {
 }
 
 void chromaSample(const float* const* rows, const float* w, int chromaWidth, uint8_t* out) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (yuvrgba::hasAvx2()) {
         chromaSampleAvx2(rows, w, chromaWidth, out);
         return;

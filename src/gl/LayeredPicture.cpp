@@ -16,6 +16,7 @@ extern "C" {
 }
 
 #include "base/UsableProcessors.h"
+#include "gl/ProcessorLoops.h"
 #include "gl/YuvToRgba.h"
 
 namespace layered {
@@ -41,13 +42,6 @@ inline uint8_t toByte(float levels) {
 // loops the compiler vectorises; the blur and the mask have AVX2 versions written out. The version is
 // chosen by yuvrgba::hasAvx2(). Nothing is contracted into fused multiply-adds:
 // the GL passes round each product, and every version keeps the scalar loop's order of operations.
-#if defined(__GNUC__) && !defined(__clang__)
-#define FW_LAYER_VECTORIZE __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#define FW_LAYER_AVX2 __attribute__((target("avx2"), optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#else
-#define FW_LAYER_VECTORIZE
-#define FW_LAYER_AVX2
-#endif
 
 // sum + the taps 1..Taps either side of `at` (`step` samples apart), weighed, in the pass's order.
 template <int... I>
@@ -123,8 +117,7 @@ inline __attribute__((always_inline)) void combineBody(const uint8_t* __restrict
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define FW_LAYER_INTRINSICS 1
+#if FW_LOOP_AVX2_PATHS
 // Eight floats (levels) clamped to [0, 255] and rounded to the nearest, as 32-bit values.
 __attribute__((target("avx2"))) inline __m256i roundedLevels(__m256 levels) {
     const __m256 clamped = _mm256_min_ps(_mm256_max_ps(levels, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
@@ -238,12 +231,12 @@ __attribute__((target("avx2"))) void combineAvx2(const uint8_t* src, const uint8
 #endif
 
 template <int Taps>
-FW_LAYER_VECTORIZE void blurInsidePlain(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
+FW_LOOP_VECTORIZE void blurInsidePlain(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
     blurInsideBody<Taps>(in, out, from, to, w);
 }
 
 template <int Taps>
-FW_LAYER_VECTORIZE void combinePlain(const uint8_t* src, const uint8_t* const* rows, int width, const float* w,
+FW_LOOP_VECTORIZE void combinePlain(const uint8_t* src, const uint8_t* const* rows, int width, const float* w,
                                      float scale, float threshold, uint8_t* out) {
     combineBody<Taps>(src, rows, width, w, scale, threshold, out);
 }
@@ -251,7 +244,7 @@ FW_LAYER_VECTORIZE void combinePlain(const uint8_t* src, const uint8_t* const* r
 
 template <int Taps>
 void blurInside(const uint8_t* in, uint8_t* out, int from, int to, const float* w) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (yuvrgba::hasAvx2()) {
         blurInsideAvx2<Taps>(in, out, from, to, w);
         return;
@@ -263,7 +256,7 @@ void blurInside(const uint8_t* in, uint8_t* out, int from, int to, const float* 
 template <int Taps>
 void combine(const uint8_t* src, const uint8_t* const* rows, int width, const float* w, float scale, float threshold,
              uint8_t* out) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (yuvrgba::hasAvx2()) {
         combineAvx2<Taps>(src, rows, width, w, scale, threshold, out);
         return;
@@ -401,18 +394,18 @@ inline __attribute__((always_inline)) void weighRowsBody(const uint8_t* const* r
     }
 }
 
-FW_LAYER_VECTORIZE void weighRowsPlain(const uint8_t* const* in, const float* w, size_t count, float* out) {
+FW_LOOP_VECTORIZE void weighRowsPlain(const uint8_t* const* in, const float* w, size_t count, float* out) {
     weighRowsBody(in, w, count, out);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-FW_LAYER_AVX2 void weighRowsAvx2(const uint8_t* const* in, const float* w, size_t count, float* out) {
+#if FW_LOOP_AVX2_PATHS
+FW_LOOP_AVX2 void weighRowsAvx2(const uint8_t* const* in, const float* w, size_t count, float* out) {
     weighRowsBody(in, w, count, out);
 }
 #endif
 
 void weighRows(const uint8_t* const* in, const float* w, size_t count, float* out) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (yuvrgba::hasAvx2()) {
         weighRowsAvx2(in, w, count, out);
         return;
@@ -425,7 +418,7 @@ void weighRows(const uint8_t* const* in, const float* w, size_t count, float* ou
 inline float triangular(float x) { return 1.0f - std::abs(x) / 2.0f; }
 
 // Rows [first, first + count) of the shrunk picture (width x height) of `source` (sourceWidth x
-// sourceHeight, its rows from `sourceRow(index)`, asked for in increasing order), written `outStride`
+// sourceHeight, its rows from `source.row(index)`, asked for in increasing order), written `outStride`
 // bytes apart from `out`.
 void shrinkRows(RingRows& source, int sourceWidth, int sourceHeight, Shrink shrink, int width, int height,
                 int first, int count, uint8_t* out, size_t outStride) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/UsableProcessors.h"
+#include "gl/ProcessorLoops.h"
 #include "gl/color_util.h"
 
 #if defined(__x86_64__)
@@ -48,10 +49,6 @@ struct Coefficients {
 #define FW_AVX2
 #endif
 
-// One chroma row filtered horizontally at the pixels' centres: pixel 2k sits a quarter sample left of
-// sample k (3/4 of the way from k-1 to k), pixel 2k+1 a quarter right of it (1/4 of the way from k to
-// k+1); the edges repeat the outermost samples. `Step` is the distance between a plane's samples (2
-// where U and V are interleaved); as a constant it lets the loop become vector instructions.
 // The two output samples of each chroma sample k in [from, to), between its neighbours (from >= 1,
 // to <= the last sample).
 template <int Step>
@@ -65,6 +62,10 @@ inline __attribute__((always_inline)) void chromaAcrossInside(const uint8_t* sam
     }
 }
 
+// One chroma row filtered horizontally at the pixels' centres: pixel 2k sits a quarter sample left of
+// sample k (3/4 of the way from k-1 to k), pixel 2k+1 a quarter right of it (1/4 of the way from k to
+// k+1); the edges repeat the outermost samples. `Step` is the distance between a plane's samples (2
+// where U and V are interleaved); as a constant it lets the loop become vector instructions.
 template <int Step>
 inline __attribute__((always_inline)) void chromaAcrossBody(const uint8_t* samples, int chromaWidth, int16_t* out) {
     const int last = chromaWidth - 1;
@@ -84,7 +85,7 @@ FW_VECTORIZE void chromaAcrossPlain(const uint8_t* samples, int chromaWidth, int
     chromaAcrossBody<Step>(samples, chromaWidth, out);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
 // Sixteen samples `Step` bytes apart from `at`, as 16-bit values (Step 2 reads 32 bytes).
 template <int Step>
 __attribute__((target("avx2"))) inline __m256i sixteenSamples(const uint8_t* at) {
@@ -133,7 +134,7 @@ __attribute__((target("avx2"))) void chromaAcrossAvx2(const uint8_t* samples, in
 
 template <int Step>
 void chromaAcross(const uint8_t* samples, int chromaWidth, int16_t* out) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (hasAvx2()) {
         chromaAcrossAvx2<Step>(samples, chromaWidth, out);
         return;
@@ -165,7 +166,7 @@ FW_VECTORIZE void pixelRowPlain(const uint8_t* luma, const int16_t* upperU, cons
     pixelRowBody(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
 FW_AVX2 void pixelRowVectorised(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU,
                                 const int16_t* upperV, const int16_t* lowerV, int weight, int width,
                                 const Coefficients& c, uint8_t* out) {
@@ -239,7 +240,7 @@ __attribute__((target("avx2"))) void pixelRowAvx2(const uint8_t* luma, const int
 
 void pixelRow(const uint8_t* luma, const int16_t* upperU, const int16_t* lowerU, const int16_t* upperV,
               const int16_t* lowerV, int weight, int width, const Coefficients& c, uint8_t* out) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (hasAvx2()) {
         if (weight % 4 != 0 || weight < 0 || weight > 252) {
             pixelRowVectorised(luma, upperU, lowerU, upperV, lowerV, weight, width, c, out);
@@ -284,14 +285,14 @@ FW_VECTORIZE void mixPlain(uint8_t* out, const uint8_t* in, size_t bytes, const 
     mixBody(out, in, bytes, w);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
 FW_AVX2 void mixAvx2(uint8_t* out, const uint8_t* in, size_t bytes, const LaneWeights w) {
     mixBody(out, in, bytes, w);
 }
 #endif
 
 void mixRows(uint8_t* out, const uint8_t* in, size_t bytes, const LaneWeights& w) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     if (hasAvx2()) {
         mixAvx2(out, in, bytes, w);
         return;
@@ -353,7 +354,7 @@ std::atomic<bool> gAvx2Allowed{true};
 }  // namespace
 
 bool hasAvx2() {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if FW_LOOP_AVX2_PATHS
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2 && gAvx2Allowed.load(std::memory_order_relaxed);
 #else
