@@ -217,6 +217,10 @@ double DecodeCurveSpeed(double value) {
     return 1.0 / (std::fabs(value) + 1.0);
 }
 
+float SpeedCurveFrameRate(float fps) {
+    return fps > 1.0f ? fps : 25.0f;
+}
+
 CubicCurve* CreateSpeedCurve(int32_t durationMs, float fps) {
     auto* curve = static_cast<CubicCurve*>(std::calloc(1, sizeof(CubicCurve)));
     if (!curve) {
@@ -224,7 +228,7 @@ CubicCurve* CreateSpeedCurve(int32_t durationMs, float fps) {
     }
     curve->version = kSpeedCurveVersion;
     curve->duration = durationMs;
-    curve->fps = fps > 1.0f ? fps : 25.0f;
+    curve->fps = SpeedCurveFrameRate(fps);
     curve->capacity = kSpeedCurveCapacity;
     curve->points = AllocatePoints(curve->capacity);
     if (!curve->points) {

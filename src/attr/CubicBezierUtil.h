@@ -74,6 +74,8 @@ double DecodeCurveSpeed(double value);
 
 // Whole curves.
 CubicCurve* CreateSpeedCurve(int32_t durationMs, float fps);
+// The frame rate a curve made with `fps` takes: `fps` when above 1, else 25.
+float SpeedCurveFrameRate(float fps);
 CubicCurve* CreateDefaultSpeedCurve(int32_t durationMs);
 CubicCurve* CloneSpeedCurve(const CubicCurve* source);
 void CopySpeedCurveValue(const CubicCurve* source, CubicCurve* destination);

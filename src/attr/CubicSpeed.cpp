@@ -65,7 +65,7 @@ CubicCurve* CubicSpeed::CurveLocked() const {
 
 float CubicSpeed::FrameRateLocked() const {
     // The rate a curve made now would take: the one it has, or the one the model was made with.
-    return curve_ != nullptr ? curve_->fps : (initialFrameRate_ > 1.0f ? initialFrameRate_ : 25.0f);
+    return curve_ != nullptr ? curve_->fps : SpeedCurveFrameRate(initialFrameRate_);
 }
 
 void CubicSpeed::CopyCurveStateLocked(const CubicSpeed& other) {
