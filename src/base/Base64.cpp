@@ -41,6 +41,15 @@ struct DigitTable {
     signed char digits[256];
 };
 
+// The three bytes of a group of four digits (each 0..63).
+inline void PutGroup(int d0, int d1, int d2, int d3, uint8_t* bytes) {
+    const uint32_t triple = (static_cast<uint32_t>(d0) << 18) | (static_cast<uint32_t>(d1) << 12) |
+                            (static_cast<uint32_t>(d2) << 6) | static_cast<uint32_t>(d3);
+    bytes[0] = static_cast<uint8_t>(triple >> 16);
+    bytes[1] = static_cast<uint8_t>(triple >> 8);
+    bytes[2] = static_cast<uint8_t>(triple);
+}
+
 }  // namespace
 
 std::string Base64Encode(const void* data, size_t length) {
@@ -116,11 +125,7 @@ bool Base64DecodeString(const std::string& text, std::vector<uint8_t>& out) {
         const int d2 = table.digits[in[2]];
         const int d3 = table.digits[in[3]];
         invalid |= d0 | d1 | d2 | d3;  // a character outside the alphabet is -1: the sign bit stays
-        const uint32_t triple = (static_cast<uint32_t>(d0) << 18) | (static_cast<uint32_t>(d1) << 12) |
-                                (static_cast<uint32_t>(d2) << 6) | static_cast<uint32_t>(d3);
-        bytes[0] = static_cast<uint8_t>(triple >> 16);
-        bytes[1] = static_cast<uint8_t>(triple >> 8);
-        bytes[2] = static_cast<uint8_t>(triple);
+        PutGroup(d0, d1, d2, d3, bytes);
     }
     if (invalid < 0) {
         out.clear();
@@ -140,12 +145,7 @@ bool Base64DecodeString(const std::string& text, std::vector<uint8_t>& out) {
             return false;
         }
     }
-    const uint32_t triple = (static_cast<uint32_t>(digits[0]) << 18) |
-                            (static_cast<uint32_t>(digits[1]) << 12) |
-                            (static_cast<uint32_t>(digits[2]) << 6) | static_cast<uint32_t>(digits[3]);
-    bytes[0] = static_cast<uint8_t>(triple >> 16);
-    bytes[1] = static_cast<uint8_t>(triple >> 8);
-    bytes[2] = static_cast<uint8_t>(triple);
+    PutGroup(digits[0], digits[1], digits[2], digits[3], bytes);
     out.resize(out.size() - static_cast<size_t>(padding));
     return true;
 }
