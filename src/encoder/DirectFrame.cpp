@@ -87,11 +87,11 @@ void fill(AVFrame* frame, const AVPixFmtDescriptor* layout, const std::array<uin
     }
 }
 
-// A new frame of `format` at width x height with buffers of its own; null with the reason in `code`.
 // The free function of a buffer reference to memory someone else owns.
 void ownsNothing(void*, uint8_t*) {}
 
-// A frame of `format` at width x height on a buffer of `frames`' pool, its samples not set.
+// A frame of `format` at width x height on a buffer of `frames`' pool, its samples not set; null
+// with the reason in `code`.
 AVFrame* frameWithBuffers(WritableFrames& frames, int format, int width, int height, int* code) {
     AVFrame* frame = width > 0 && height > 0 ? frames.frame(format, width, height) : nullptr;
     *code = frame != nullptr ? 0 : width > 0 && height > 0 ? AVERROR(ENOMEM) : AVERROR(EINVAL);

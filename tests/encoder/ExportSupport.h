@@ -116,8 +116,6 @@ inline void BuildClipPrograms() {
 // go to their own folder.
 class ExportFixture : public ::testing::Test {
 protected:
-    static void BuildClipPrograms() { exporttest::BuildClipPrograms(); }
-
     ScratchDir scratch_;
     ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_ / "config").c_str()};
     ScopedEnv data_{"XDG_DATA_HOME", (scratch_ / "data").c_str()};

@@ -112,8 +112,6 @@ protected:
         }
         const std::shared_ptr<ILibraryNode> video = Import("video.mp4", MakeVideoClip);
         ASSERT_TRUE(video);
-        // As many real clips as a timeline takes, end to end on the main track, make a project whose
-        // save takes its time.
         constexpr int kClips = static_cast<int>(MainTimeline::kMaxMediaFileBlocks);
         ASSERT_TRUE(Put(LibraryNodeList(kClips, video), 0, 0.0));
         ASSERT_GE(Blocks(0).size(), static_cast<size_t>(kClips));
