@@ -20,6 +20,10 @@
 //              scans): ffmpeg with drawtext of the same text in the same font family, size, colour,
 //              border and place. melt has no peer operation here.
 // Targets of the composited cases: no slower than ffmpeg, peak memory no higher.
+// Our peak is the whole process's, with what the application held before the export began (its GL
+// programs, the effect library); beside each peer's ratio the export's own growth over that is
+// given, and the encoder's own share of both is measured alone: ffmpeg encoding a generated picture
+// and tone of the same length with the same settings.
 //
 //   bench_export --make-case DIR [--seconds S] [--kind K]   the clip(s) (S s each, 20) with tones and
 //                                                the project of case K (untouched by default) in
@@ -257,9 +261,14 @@ struct Peer {
     std::string output;
 };
 
+// The peers' output settings, those of our export.
+std::vector<std::string> PeerEncodeArgs() {
+    return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt",
+            "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000"};
+}
+
 std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::string& out, double clipSeconds) {
-    const std::vector<std::string> encode = {"-c:v", "libx264", "-preset", "veryfast", "-crf", "23", "-pix_fmt",
-                                             "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000"};
+    const std::vector<std::string> encode = PeerEncodeArgs();
     const std::string offset = std::to_string(static_cast<int>(clipSeconds) - 1);
     const std::string canvas = std::to_string(kWidth) + ":" + std::to_string(kHeight);
     std::vector<Peer> peers;
@@ -339,6 +348,22 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
     concat.args.push_back(concat.output);
     peers.push_back(concat);
     return peers;
+}
+
+// ffmpeg encoding a generated picture and tone of `seconds` with the peers' settings: the encoder's
+// own time and memory, which every figure above holds.
+Peer EncoderAloneOf(double seconds, const std::string& out) {
+    const std::string duration = std::to_string(seconds);
+    Peer alone{"ffmpeg encoder alone (lavfi input)",
+               {"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                    ":rate=" + std::to_string(kRate) + ":duration=" + duration,
+                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + duration, "-ac", "2"},
+               out + "/encoder-alone.mp4"};
+    const std::vector<std::string> encode = PeerEncodeArgs();
+    alone.args.insert(alone.args.end(), encode.begin(), encode.end());
+    alone.args.push_back(alone.output);
+    return alone;
 }
 
 bool WriteConcatList(const CaseFiles& files, const std::string& out) {
@@ -727,6 +752,11 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
             peers.push_back({peer.name, run.seconds, CountFrames(peer.output), run.peakKb});
             PrintFigure(peers.back());
         }
+        const Peer encoderAlone = EncoderAloneOf(timelineSeconds, out);
+        const ProgramRun alone = RunProgram(encoderAlone.args);
+        if (alone.ok) {
+            PrintFigure({encoderAlone.name, alone.seconds, CountFrames(encoderAlone.output), alone.peakKb});
+        }
         const Figure* fastestMelt = nullptr;
         for (const Figure& peer : peers) {
             if (peer.name.rfind("melt", 0) == 0 && (fastestMelt == nullptr || peer.seconds < fastestMelt->seconds)) {
@@ -742,11 +772,15 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
             }
             const double ratio = peer.seconds > 0 ? ours.seconds / peer.seconds : 0.0;
             const bool floor = peer.name.rfind("ffmpeg concat", 0) == 0;
-            std::printf("ours / %-27s %.2fx  %s   peak memory %.2fx  %s\n", peer.name.c_str(), ratio,
+            const auto toPeer = [&peer](long kb) {
+                return peer.peakKb > 0 ? static_cast<double>(kb) / static_cast<double>(peer.peakKb) : 0.0;
+            };
+            std::printf("ours / %-27s %.2fx  %s   peak memory %.2fx  %s  (the export's growth %.2fx)\n",
+                        peer.name.c_str(), ratio,
                         floor ? (ratio <= kConcatTarget ? "within 1.15x" : "OVER 1.15x")
                               : (ratio < 1.0 ? "faster" : "SLOWER"),
-                        peer.peakKb > 0 ? static_cast<double>(ours.peakKb) / static_cast<double>(peer.peakKb) : 0.0,
-                        ours.peakKb <= peer.peakKb ? "no higher" : "HIGHER");
+                        toPeer(ours.peakKb), ours.peakKb <= peer.peakKb ? "no higher" : "HIGHER",
+                        toPeer(ours.peakKb - rssBeforeKb));
         }
     }
     if (keep) {
