@@ -238,7 +238,7 @@ protected:
     QImage Shot(const std::string& step) {
         QCoreApplication::processEvents();
         const QImage image = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        char prefix[8];
+        char prefix[16];  // room for any int
         std::snprintf(prefix, sizeof prefix, "%02d-", ++shots_);
         EXPECT_TRUE(image.save(QString::fromStdString(artifacts + "/" + prefix + step + ".png")))
             << "the artifact of " << step;

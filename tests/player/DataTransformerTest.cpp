@@ -474,7 +474,11 @@ TEST_F(DataTransformerTest, OpacityWatcherOfAGoneTransformerUnregistersItself) {
     transformer.reset();
     track->SetOpacity(40);  // must not touch the destroyed transformer (ASan would see it)
     track->SetOpacity(60);
+    // The freed address is only the key the watcher was added under; it is compared, never read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
     track->RemoveEventWatchers(&DataTransformer::onTrackAttributeChanged, gone);
+#pragma GCC diagnostic pop
     EXPECT_EQ(track->GetOpacity(), 60u);
 }
 

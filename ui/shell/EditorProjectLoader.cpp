@@ -373,10 +373,11 @@ void EditorProjectLoader::restoreTimelineZoom(double percent) {
 void EditorProjectLoader::reloadTimelineDataAndUI() {
     // Read before anything below ends a zoom (which would store the ruler's old scale).
     ProjConfigWrapper* opened = app_->projSetting();
-    const std::optional<double> zoom = opened != nullptr ? std::optional<double>(opened->displayPercent()) : std::nullopt;
+    const bool hasZoom = opened != nullptr;
+    const double zoom = hasZoom ? opened->displayPercent() : 0.0;
     loadSavedProjectUIRelated();
-    if (zoom) {
-        restoreTimelineZoom(*zoom);
+    if (hasZoom) {
+        restoreTimelineZoom(zoom);
     }
     view_.timelineArea()->setupTimelineTable();
     updateWindowTitle();
@@ -392,8 +393,8 @@ void EditorProjectLoader::reloadTimelineDataAndUI() {
             Call(panes_.changeRulerFramerate, *fps);
             // A ruler that changed its rate keeps the same stretch of time in view; the project's
             // own zoom stands over that.
-            if (zoom) {
-                restoreTimelineZoom(*zoom);
+            if (hasZoom) {
+                restoreTimelineZoom(zoom);
             }
         }
     }

@@ -137,10 +137,15 @@ TEST_F(AppLinks, LocalizedLinksAndDebugEndpoints) {
         EXPECT_EQ(MessageServiceURLFor(value, false, ja), QStringLiteral("https://www.main.test/r/ms.php")) << m.value;
         EXPECT_EQ(RedirectServiceURLFor(value, false, ja), QStringLiteral("https://www.ja.test/r/go.php")) << m.value;
     }
-    // This (debug) build reads the variable itself.
+    // A debug build reads the variable itself; one built with NDEBUG (the ThreadSanitizer build)
+    // ignores it, as a release does.
     ScopedEnv debug("tovlane_debug", "url_local");
+#ifdef NDEBUG
+    EXPECT_EQ(MessageServiceURL(), QStringLiteral("https://www.main.test/r/ms.php"));
+#else
     EXPECT_EQ(MessageServiceURL(), QStringLiteral("https://dev.test:8443/framewick/r/ms.php"));
     EXPECT_EQ(RedirectServiceURL(), QStringLiteral("https://dev.test:8443/framewick/r/go.php"));
+#endif
 }
 
 TEST_F(AppLinks, UpgradeParametersListStoredNewsOnlyForTheAutomaticCheck) {

@@ -31,7 +31,8 @@ const QColor kTrack(70, 70, 70);
 const QColor kClip(30, 120, 240);
 
 // One row per mirror track; the main track's clips as rectangles, read from the mirror only while
-// `clipsReadable` (a recording mirror's clips point at engine blocks a reload deletes).
+// `clipsReadable` (a recording mirror's clips point at engine blocks a reload deletes; the engine's
+// own tracks are not asked either then, as a worker is changing them).
 class MainTrackView : public QWidget {
 public:
     explicit MainTrackView(TimelineWrapper* wrapper) : wrapper_(wrapper) {}
@@ -44,11 +45,12 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), kBackground);
         const auto tracks = wrapper_->tracks();
+        const TrackBase* engineMain = clipsReadable ? wrapper_->c_timeline()->GetMainVideoTrack() : nullptr;
         TimelineTrackMirror* main = nullptr;
         int row = 0;
         for (size_t i = 0; i < tracks.size(); ++i) {
             painter.fillRect(QRect(0, static_cast<int>(i) * kRow, width(), kRow - 2), kTrack);
-            if (tracks[i]->c_track() == wrapper_->c_timeline()->GetMainVideoTrack()) {
+            if (engineMain != nullptr && tracks[i]->c_track() == engineMain) {
                 main = tracks[i].get();
                 row = static_cast<int>(i) * kRow;
             }
