@@ -168,7 +168,10 @@ protected:
         }
         if (shownAt >= 0) {
             EXPECT_GE(shownAt, 250) << "not before a quarter of a second";
-            EXPECT_LT(shownAt, 250 + 750) << "soon after a quarter of a second (a loaded machine is late)";
+            // Soon after the quarter, or after the window's loop ran again when it was held longer.
+            EXPECT_LT(shownAt, std::max<qint64>(windowFreeAt, 250) + 750)
+                << "soon after a quarter of a second (the window free from " << windowFreeAt
+                << " ms; a loaded machine is late)";
             EXPECT_GT(heldChecks, 0);
             EXPECT_EQ(openCommands, 0) << "every command waits while the sheet is up";
             EXPECT_EQ(delegate->saveProgressSheet()->parentWidget(), delegate->videoEditorController());
