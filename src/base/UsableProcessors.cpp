@@ -50,7 +50,7 @@ public:
         busy_ = true;
         while (static_cast<int>(threads_.size()) < helpers) {
             try {
-                const size_t index = threads_.size();
+                const int index = static_cast<int>(threads_.size());
                 threads_.emplace_back([this, index] { serve(index); });
             } catch (const std::system_error&) {
                 break;  // no thread to be had: the calling thread does the rest
@@ -59,10 +59,7 @@ public:
         const int helped = std::min(helpers, static_cast<int>(threads_.size()));
         {
             const std::lock_guard<std::mutex> hold(mutex_);
-            firsts_.clear();
-            for (int i = 0; i < helped; ++i) {
-                firsts_.push_back(i * each);
-            }
+            helped_ = helped;
             each_ = each;
             work_ = &work;
             ok_ = true;
@@ -80,17 +77,17 @@ public:
     }
 
 private:
-    void serve(size_t index) {
+    void serve(int index) {
         uint64_t served = 0;
         std::unique_lock<std::mutex> hold(mutex_);
         for (;;) {
             // A helper beyond a round's slices sits it out.
-            wake_.wait(hold, [&] { return quit_ || (round_ != served && index < firsts_.size()); });
+            wake_.wait(hold, [&] { return quit_ || (round_ != served && index < helped_); });
             if (quit_) {
                 return;
             }
             served = round_;
-            const int first = firsts_[index];
+            const int first = index * each_;
             const int count = each_;
             const std::function<bool(int, int)>* work = work_;
             hold.unlock();
@@ -106,7 +103,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;  // a round has begun, or the helpers are to end
     std::condition_variable done_;  // the round's last helper slice is done
-    std::vector<int> firsts_;       // the round's helper slices, one a helper
+    int helped_ = 0;  // the round's helpers: helper i works [i * each_, (i + 1) * each_)
     int each_ = 0;
     const std::function<bool(int, int)>* work_ = nullptr;
     uint64_t round_ = 0;
