@@ -239,19 +239,26 @@ CaseFiles CaseIn(const std::string& projectFolder) { return {projectFolder + "/a
 // nothing, and such a high-definition stream reads as BT.709 here (as players read it) but as BT.601
 // in ffmpeg, so that the peers and ours would show the same samples in different colours (the
 // colour bars' green as 0,214,0 here against 0,254,0 in ffmpeg).
-bool MakeClip(const std::string& path, const std::string& source, int toneHz, double seconds, int width = kWidth,
-              int height = kHeight) {
+// ffmpeg reading a generated picture (lavfi `source`, width x height at the project's rate) and a
+// stereo tone, both `seconds` long; the output's arguments follow.
+std::vector<std::string> GeneratedInputs(const std::string& source, int toneHz, double seconds, int width,
+                                         int height) {
     const std::string duration = std::to_string(seconds);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return RunProgram({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
-                       source + "=size=" + size + ":rate=" + std::to_string(kRate) + ":duration=" + duration, "-f",
-                       "lavfi", "-i",
-                       "sine=frequency=" + std::to_string(toneHz) + ":sample_rate=48000:duration=" + duration,
-                       "-ac", "2", "-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264",
-                       "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
-                       "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-c:a",
-                       "aac", "-b:a", "192k", "-shortest", path})
-        .ok;
+    return {"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+            source + "=size=" + size + ":rate=" + std::to_string(kRate) + ":duration=" + duration, "-f", "lavfi",
+            "-i", "sine=frequency=" + std::to_string(toneHz) + ":sample_rate=48000:duration=" + duration, "-ac",
+            "2"};
+}
+
+bool MakeClip(const std::string& path, const std::string& source, int toneHz, double seconds, int width = kWidth,
+              int height = kHeight) {
+    std::vector<std::string> args = GeneratedInputs(source, toneHz, seconds, width, height);
+    args.insert(args.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264", "-preset",
+                             "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
+                             "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-c:a",
+                             "aac", "-b:a", "192k", "-shortest", path});
+    return RunProgram(std::move(args)).ok;
 }
 
 // The peers' commands on the case's clips, each writing into `out`.
@@ -353,12 +360,7 @@ std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::stri
 // ffmpeg encoding a generated picture and tone of `seconds` with the peers' settings: the encoder's
 // own time and memory, which every figure above holds.
 Peer EncoderAloneOf(double seconds, const std::string& out) {
-    const std::string duration = std::to_string(seconds);
-    Peer alone{"ffmpeg encoder alone (lavfi input)",
-               {"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
-                "testsrc2=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                    ":rate=" + std::to_string(kRate) + ":duration=" + duration,
-                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + duration, "-ac", "2"},
+    Peer alone{"ffmpeg encoder alone (lavfi input)", GeneratedInputs("testsrc2", 440, seconds, kWidth, kHeight),
                out + "/encoder-alone.mp4"};
     const std::vector<std::string> encode = PeerEncodeArgs();
     alone.args.insert(alone.args.end(), encode.begin(), encode.end());
