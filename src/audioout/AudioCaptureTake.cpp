@@ -1,6 +1,7 @@
 #include "audioout/AudioCaptureTake.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "AudioSampleBuffer.h"
 #include "audioout/AudioResamples.h"
+#include "base/AtomicFile.h"
 #include "base/CLog.h"
 
 AudioCaptureRing::AudioCaptureRing(size_t capacity) : buffer_(capacity + 1) {}
@@ -105,6 +107,13 @@ std::unique_ptr<AudioCaptureTake> AudioCaptureTake::start(const std::string& fol
     }
     if (fd < 0) {
         return fail("The recording file cannot be created: " + std::string(std::strerror(error)));
+    }
+    // A take has the permissions of every other file the program writes for the user.
+    if (::fchmod(fd, NewFileMode()) != 0) {
+        const std::string why = "The recording file cannot be created: " + std::string(std::strerror(errno));
+        ::close(fd);
+        ::unlink(path.c_str());
+        return fail(why);
     }
     std::unique_ptr<AudioCaptureTake> take(new AudioCaptureTake(fd, path, inChannels));
     if (!take->resampler_->init(inChannels, AV_SAMPLE_FMT_FLT, inRate, kChannels, AV_SAMPLE_FMT_FLT, kRate)) {

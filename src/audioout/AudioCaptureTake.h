@@ -8,8 +8,8 @@
 // through `onWriteError` (from the writer thread); `finish` then returns that error.
 //
 // The file is created in `folder` as "<base>.wav", or "<base>-2.wav", "<base>-3.wav", ... when the
-// name is taken, with O_CREAT|O_EXCL|O_NOFOLLOW and mode 0600: an existing file or a planted link
-// is never opened.
+// name is taken, with O_CREAT|O_EXCL|O_NOFOLLOW: an existing file or a planted link is never
+// opened. It then takes the usual permissions of a new file (0666 less the umask, NewFileMode).
 
 #include <atomic>
 #include <condition_variable>

@@ -55,10 +55,13 @@ void SyncFolder(const std::string& folder) {
 
 }  // namespace
 
+mode_t NewFileMode() {
+    return 0666 & ~CurrentUmask();
+}
+
 mode_t ReplacementFileMode(const std::string& target) {
     struct stat old = {};
-    return (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777)
-                                                                       : (0666 & ~CurrentUmask());
+    return (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ? (old.st_mode & 07777) : NewFileMode();
 }
 
 bool GiveReplacementFileMode(int fd, const std::string& target) {

@@ -40,8 +40,11 @@ private:
     std::string tempPath_;
 };
 
+// The usual permissions of a new file the program writes for the user: 0666 without the process's
+// umask. Files first created private (mkstemp, or O_EXCL with 0600) are given these once made.
+mode_t NewFileMode();
 // The permissions a file that replaces `target` gets: the replaced file's own when it exists, else
-// the usual ones of a new file (0666 without the process's umask).
+// NewFileMode.
 mode_t ReplacementFileMode(const std::string& target);
 // Gives the open file `fd`, written to replace `target`, those permissions; false (errno set) when
 // they cannot be set.

@@ -217,7 +217,7 @@ TEST(AudioCaptureTest, TakeWritesSixteenBitStereoAt48kFollowingTheInput) {
     }
 }
 
-TEST(AudioCaptureTest, TakeFilesAreNewPrivateAndNeverFollowLinks) {
+TEST(AudioCaptureTest, TakeFilesAreNewFollowTheUmaskAndNeverFollowLinks) {
     TempFolder dir;
     const std::string victim = dir.File("victim.txt");
     ASSERT_TRUE(fwtest::WriteText(victim, "keep"));
@@ -235,9 +235,17 @@ TEST(AudioCaptureTest, TakeFilesAreNewPrivateAndNeverFollowLinks) {
     std::string text;
     in >> text;
     EXPECT_EQ(text, "keep") << "the planted link was not followed";
-    struct stat info {};
-    ASSERT_EQ(::stat(first->path().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // Every take gets the permissions of a new file under the umask of the moment, like an export.
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        const mode_t before = ::umask(mask);
+        std::unique_ptr<AudioCaptureTake> take = AudioCaptureTake::start(dir.Path(), "REC-mode", 2, 48000, &why);
+        ::umask(before);
+        ASSERT_NE(take, nullptr) << why;
+        take->finish();
+        struct stat info {};
+        ASSERT_EQ(::stat(take->path().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666u & ~mask) << std::oct << mask;
+    }
     // Bad names and folders are refused with a reason.
     EXPECT_EQ(AudioCaptureTake::start(dir.Path(), "../x", 2, 48000, &why), nullptr);
     EXPECT_EQ(AudioCaptureTake::start(dir.File("no-folder"), "REC", 2, 48000, &why), nullptr);

@@ -55,7 +55,7 @@ QString RecordFor(ARAudioRecorder& recorder, RecordingDelegate& delegate, int ms
     return delegate.ends.size() > before ? delegate.ends.back() : QString();
 }
 
-TEST(RecorderTest, NamesAreCalendarDatedNewAndPrivate) {
+TEST(RecorderTest, NamesAreCalendarDatedAndNewInAPrivateFolder) {
     QTemporaryDir folder;
     QDateTime now;
     auto recorder = std::make_unique<ARAudioRecorder>(std::make_unique<SineCapture>(rectest::OneDevice()),
@@ -78,9 +78,6 @@ TEST(RecorderTest, NamesAreCalendarDatedNewAndPrivate) {
         const QString path = RecordFor(*recorder, delegate, 50);
         EXPECT_EQ(QFileInfo(path).fileName().toStdString(), c.name);
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
-        struct stat info {};
-        ASSERT_EQ(::stat(path.toUtf8().constData(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name;
     }
     // A link planted at the next name is left alone.
     now = QDateTime(QDate(2022, 1, 1), QTime(0, 0, 0));
@@ -104,6 +101,35 @@ TEST(RecorderTest, NamesAreCalendarDatedNewAndPrivate) {
     ASSERT_EQ(::stat(own.toUtf8().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_EQ(own, ARAudioRecorder::PrivateFolder()) << "one folder per process";
+}
+
+// A take is a file the user keeps: under umask 022 it is readable by all (0644) as exports are, under
+// 077 by its owner only; the recorder runs over the file input that FW_AUDIO_INPUT names.
+TEST(RecorderTest, TakesFollowTheUmaskLikeExports) {
+    fwtest::TempFolder media;
+    const std::string tone = media.File("tone.wav");
+    ASSERT_TRUE(rectest::MakeStepTone(tone, 1.0, 0.0, 0.5));
+    const std::string input = "file:" + tone;
+    ScopedEnv env("FW_AUDIO_INPUT", input.c_str());
+    QTemporaryDir folder;
+    auto recorder = std::make_unique<ARAudioRecorder>(nullptr, folder.path());
+    RecordingDelegate delegate;
+    recorder->setDelegate(&delegate);
+    ASSERT_TRUE(recorder->changeAudioDeviceWithDeviceId(QString::fromStdString(input)));
+    const struct {
+        mode_t umask;
+        unsigned mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    for (const auto& c : cases) {
+        const mode_t before = ::umask(c.umask);
+        const QString path = RecordFor(*recorder, delegate, 100);
+        ::umask(before);
+        ASSERT_TRUE(QFileInfo(path).fileName().startsWith(QStringLiteral("REC-"))) << path.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(path.toUtf8().constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode) << std::oct << c.umask;
+        EXPECT_GT(info.st_size, 44) << "the take holds sound";
+    }
 }
 
 TEST(RecorderTest, TextsAndLevels) {
