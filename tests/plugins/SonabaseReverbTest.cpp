@@ -105,6 +105,64 @@ TEST(MVEffect, RefusesMoreThanEightChannelsAndWaitsForSetup) {
 // units in the last place of the double result over their whole ranges (densely, at the seams of the
 // reduction and of the arcsine's two forms); the library's sine beyond 2^20 and for what is not a
 // number.
+// The lines hold most of a click for far longer than a short stream: flush runs them on until the
+// sound has died away, so the stream loses none of it; then the lines start the next stream silent.
+// A tail that never dies (full feedback) stops at the longest tail, faded out.
+TEST(MVEffect, FlushEmitsTheTailTheLinesHoldUntilItDies) {
+    auto energy = [](const std::vector<float>& s, std::size_t first, std::size_t last) {
+        double sum = 0;
+        for (std::size_t i = first; i < std::min(last, s.size()); ++i) {
+            sum += static_cast<double>(s[i]) * s[i];
+        }
+        return sum;
+    };
+    std::vector<float> input(2 * 13230, 0.0f);  // 0.3 s of stereo
+    for (std::size_t f = 2205; f < 2249; ++f) {
+        input[2 * f] = input[2 * f + 1] = 0.8f;  // a 1 ms click at 50 ms
+    }
+    const double click = 2 * 44 * 0.8 * 0.8;
+    MVEffect effect;
+    ASSERT_TRUE(effect.setAudioParameters(2, 44100));
+    const std::vector<float> body = once(effect, input);
+    EXPECT_LT(energy(body, 0, body.size()), 0.3 * click) << "most of the click is still in the lines";
+    AudioSampleBuffer tail;
+    effect.flush(tail);
+    const auto* t = reinterpret_cast<const float*>(tail.data());
+    const std::vector<float> flushed(t, t + tail.size() / sizeof(float));
+    ASSERT_EQ(flushed.size() % 2, 0u);
+    EXPECT_GT(flushed.size(), 2u * 44100) << "the tail lasts beyond a second";
+    EXPECT_LT(flushed.size(), 2u * 441000) << "and dies before the longest tail";
+    EXPECT_GT(energy(body, 0, body.size()) + energy(flushed, 0, flushed.size()), 0.8 * click);
+    double peak = 0;
+    for (std::size_t i = 0; i < flushed.size(); ++i) {
+        peak = std::max(peak, static_cast<double>(std::fabs(flushed[i])));
+    }
+    double lastPeak = 0;
+    for (std::size_t i = flushed.size() - 2 * 1024; i < flushed.size(); ++i) {
+        lastPeak = std::max(lastPeak, static_cast<double>(std::fabs(flushed[i])));
+    }
+    EXPECT_LT(lastPeak, 5e-3 * peak) << "the tail ends some 50 dB down";
+    EXPECT_TRUE(effect.holdsOnlySilence(2));
+    AudioSampleBuffer again;
+    effect.flush(again);
+    EXPECT_EQ(again.size(), 0u) << "silent lines have no tail";
+
+    // Full feedback: the tail is cut at the longest tail and fades to nothing there.
+    MVEffect endless;
+    ASSERT_TRUE(endless.setAudioParameters(1, 44100));
+    setFloats(endless, {0.5f, 0.5f, 1.0f, 1.0f, 1.0f});
+    std::vector<float> mono(13230, 0.0f);
+    std::fill(mono.begin() + 2205, mono.begin() + 2249, 0.8f);
+    once(endless, mono);
+    AudioSampleBuffer cut;
+    endless.flush(cut);
+    const auto* c = reinterpret_cast<const float*>(cut.data());
+    ASSERT_EQ(cut.size() / sizeof(float), static_cast<std::size_t>(MVEffect::kMaxTailSeconds * 44100));
+    EXPECT_GT(std::fabs(c[44100]), 0.0f);
+    EXPECT_LT(std::fabs(c[cut.size() / sizeof(float) - 1]), 1e-4f);
+    EXPECT_TRUE(endless.holdsOnlySilence(1)) << "cleared for the next stream";
+}
+
 TEST(ReverbMath, SineStaysWithinTwoUnitsInTheLastPlace) {
     double worst = 0;
     double worstAt = 0;
@@ -198,30 +256,62 @@ TEST(NonlinearSpaceReverb, DefaultsGiveTheDelaysAndCoefficients) {
     EXPECT_EQ(effect.delays()[0], static_cast<int>(7573 * 0.222 * 96000.0 / 44100.0));
 }
 
-TEST(NonlinearSpaceReverb, ProcessesOnlyTheFirstChannelOfEachFrame) {
+// Each channel runs through a reverb of its own with the same settings: a channel of a stereo or
+// three-channel buffer comes out as the same content alone in a mono buffer (apart from the dither,
+// whose draws every channel takes from one generator), and a sound in both channels stays in both.
+TEST(NonlinearSpaceReverb, EveryChannelHasTheSameReverbOfItsOwn) {
     std::mt19937 random(8);
     std::uniform_real_distribution<float> d(-0.5f, 0.5f);
-    std::vector<float> input(3 * 5000);
-    for (float& v : input) {
-        v = d(random);
-    }
+    constexpr std::size_t kFrames = 6000;
     for (const int channels : {2, 3}) {
+        SCOPED_TRACE(channels);
+        std::vector<float> input(static_cast<std::size_t>(channels) * kFrames);
+        for (float& v : input) {
+            v = d(random);
+        }
         NonlinearSpaceReverb effect;
         ASSERT_TRUE(effect.setAudioParameters(static_cast<std::uint8_t>(channels), 44100));
         const auto out = once(effect, input);
-        for (std::size_t i = 0; i < input.size(); ++i) {
-            if (i % static_cast<std::size_t>(channels) != 0) {
-                ASSERT_EQ(std::memcmp(&out[i], &input[i], sizeof(float)), 0) << channels << " ch, " << i;
+        for (int c = 0; c < channels; ++c) {
+            std::vector<float> alone(kFrames);
+            for (std::size_t f = 0; f < kFrames; ++f) {
+                alone[f] = input[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
             }
+            NonlinearSpaceReverb mono;
+            ASSERT_TRUE(mono.setAudioParameters(1, 44100));
+            const auto expected = once(mono, alone);
+            double worst = 0;
+            double changed = 0;
+            for (std::size_t f = 0; f < kFrames; ++f) {
+                const float got = out[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+                worst = std::max(worst, std::fabs(static_cast<double>(got) - expected[f]));
+                changed = std::max(changed, std::fabs(static_cast<double>(got) - alone[f]));
+            }
+            EXPECT_LT(worst, 1e-5) << "channel " << c;
+            EXPECT_GT(changed, 0.1) << "channel " << c << " is processed";
         }
     }
+    // The same sound in both channels: both get the same reverb, so it stays in the middle.
+    std::vector<float> both(2 * kFrames);
+    for (std::size_t f = 0; f < kFrames; ++f) {
+        both[2 * f] = both[2 * f + 1] = f % 2000 == 0 ? 0.9f : 0.0f;
+    }
+    NonlinearSpaceReverb stereo;
+    ASSERT_TRUE(stereo.setAudioParameters(2, 44100));
+    const auto out = once(stereo, both);
+    EXPECT_GT(rms(out, 2, 1681, kFrames), 1e-3);
+    for (std::size_t f = 0; f < kFrames; ++f) {
+        ASSERT_NEAR(out[2 * f], out[2 * f + 1], 1e-6) << f;
+    }
+    // Every sample of a mono buffer is processed.
     NonlinearSpaceReverb mono;
     ASSERT_TRUE(mono.setAudioParameters(1, 44100));
     const std::vector<float> constant(3001, 0.5f);
-    const auto out = once(mono, constant);
+    const auto constantOut = once(mono, constant);
     for (std::size_t i = 0; i < 1681; ++i) {
-        ASSERT_LT(std::fabs(out[i]), 1e-6) << "every mono sample is processed: " << i;
+        ASSERT_LT(std::fabs(constantOut[i]), 1e-6) << "every mono sample is processed: " << i;
     }
+    EXPECT_FALSE(mono.setAudioParameters(9, 44100)) << "a reverb for at most eight channels";
 }
 
 TEST(NonlinearSpaceReverb, ImpulseComesAfterThePreDelayAndDecaysAcrossCalls) {
@@ -390,8 +480,9 @@ public:
         }
     }
 
-    void filter(std::vector<float>& samples, int channels, const NonlinearSpaceReverb& settings, float liveness,
-                float nonlin, float wet) {
+    // Runs channel `channel` of interleaved `samples`.
+    void filter(std::vector<float>& samples, int channels, int channel, const NonlinearSpaceReverb& settings,
+                float liveness, float nonlin, float wet) {
         const double scale = settings.scale();
         pre_.delay = static_cast<int>(7573 * 0.222 * scale);
         diffuserA_.delay = static_cast<int>(2346 * 0.203 * scale);
@@ -407,7 +498,7 @@ public:
         const double hp = settings.bassCoefficient();
         const double dryLevel = 1.0 - wet;
         for (std::size_t f = 0; f < samples.size() / static_cast<std::size_t>(channels); ++f) {
-            float& sample = samples[f * static_cast<std::size_t>(channels)];
+            float& sample = samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(channel)];
             const double dry = sample;
             pre_.values[static_cast<std::size_t>(pre_.position)] = dry;
             pre_.position = pre_.stepBack(pre_.position);
@@ -515,7 +606,7 @@ TEST(NonlinearSpaceReverb, FollowsThePlainPerFrameForm) {
         SCOPED_TRACE(channels);
         NonlinearSpaceReverb effect;
         ASSERT_TRUE(effect.setAudioParameters(static_cast<std::uint8_t>(channels), 44100));
-        PlainSpaceReverb plain;
+        std::vector<PlainSpaceReverb> plain(static_cast<std::size_t>(channels));
         std::mt19937 random(5);
         std::uniform_real_distribution<float> noise(0.05f, 0.5f);
         Deviation deviation;
@@ -527,7 +618,9 @@ TEST(NonlinearSpaceReverb, FollowsThePlainPerFrameForm) {
                 input[i] = (i % 2 == 0 ? 1.0f : -1.0f) * noise(random);  // never tiny: no residue
             }
             std::vector<float> expected = input;
-            plain.filter(expected, channels, effect, v[1], v[4], v[5]);
+            for (int c = 0; c < channels; ++c) {
+                plain[static_cast<std::size_t>(c)].filter(expected, channels, c, effect, v[1], v[4], v[5]);
+            }
             deviation.add(once(effect, input), expected);
         }
         // The effect's dither adds d - s, each below one float unit of its own sample, so below two units

@@ -38,20 +38,33 @@ inline void storeLanes(double* first, double* second, ReverbPair v) {
 
 }  // namespace
 
-NonlinearSpaceReverb::NonlinearSpaceReverb() {
+NonlinearSpaceReverb::Voice::Voice() {
     for (int i = 0; i < kLines; ++i) {
-        lines_.emplace_back(kMaxima[static_cast<std::size_t>(i)]);
-        taps_[static_cast<std::size_t>(i)] = {1, 2, 3};
-        modulators_[static_cast<std::size_t>(i)].speed = 1.0 / kMaxima[static_cast<std::size_t>(i)];
+        lines.emplace_back(kMaxima[static_cast<std::size_t>(i)]);
+        taps[static_cast<std::size_t>(i)] = {1, 2, 3};
+        modulators[static_cast<std::size_t>(i)].speed = 1.0 / kMaxima[static_cast<std::size_t>(i)];
     }
+}
+
+NonlinearSpaceReverb::NonlinearSpaceReverb() : voices_(2) {
     channels = 2;
     sampleRate = 44100;
     valid = true;
-    updateDelays();
+    for (Voice& voice : voices_) {
+        updateDelays(voice);
+    }
 }
 
 bool NonlinearSpaceReverb::setAudioParameters(std::uint8_t channelCount, std::uint32_t rate) {
-    return setCommonParameters(*this, channelCount, rate);
+    const bool ok = setCommonParameters(*this, channelCount, rate, kMaxChannels);
+    // A reverb for every channel; those already running keep their state.
+    if (ok && voices_.size() < static_cast<std::size_t>(channels)) {
+        voices_.resize(static_cast<std::size_t>(channels));
+        for (Voice& voice : voices_) {
+            updateDelays(voice);
+        }
+    }
+    return ok;
 }
 
 double NonlinearSpaceReverb::scale() const {
@@ -59,32 +72,37 @@ double NonlinearSpaceReverb::scale() const {
     return index >= 0 && index <= 6 ? kScales[static_cast<std::size_t>(index)] : 1.0;
 }
 
-void NonlinearSpaceReverb::updateDelays() {
+void NonlinearSpaceReverb::updateDelays(Voice& voice) const {
     const double s = scale();
     auto set = [](Ring& ring, double factor) {
         ring.delay = std::min(ring.maximum, static_cast<int>(std::trunc(ring.maximum * factor)));
     };
-    set(preDelay_, 0.222 * s);
-    set(diffuserA_, 0.203 * s);
-    set(diffuserB_, 0.203 * s);
-    for (Ring& line : lines_) {
+    set(voice.preDelay, 0.222 * s);
+    set(voice.diffuserA, 0.203 * s);
+    set(voice.diffuserB, 0.203 * s);
+    for (Ring& line : voice.lines) {
         set(line, 0.203 * s);
     }
 }
 
 std::vector<int> NonlinearSpaceReverb::delays() const {
-    std::vector<int> out = {preDelay_.delay, diffuserA_.delay, diffuserB_.delay};
-    for (const Ring& line : lines_) {
+    const Voice& voice = voices_.front();
+    std::vector<int> out = {voice.preDelay.delay, voice.diffuserA.delay, voice.diffuserB.delay};
+    for (const Ring& line : voice.lines) {
         out.push_back(line.delay);
     }
     return out;
 }
 
-double NonlinearSpaceReverb::regeneration() const {
-    const double level = energy_ * 0.001;
+double NonlinearSpaceReverb::regenerationOf(const Voice& voice) const {
+    const double level = voice.energy * 0.001;
     const double n = 2.0 * nonlin_ - 1.0;
     const double live = static_cast<double>(liveness_);
     return std::clamp(live * live * 0.05 + level * n * n * n + 0.45, 0.4, 0.5);
+}
+
+double NonlinearSpaceReverb::regeneration() const {
+    return regenerationOf(voices_.front());
 }
 
 double NonlinearSpaceReverb::ladderCoefficient() const {
@@ -129,22 +147,31 @@ void NonlinearSpaceReverb::passRing(Ring& ring, int& position, std::size_t count
 }
 
 void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
-    static ResidueCounter noisesource{0};
     if (!valid || channels <= 0) {
         return;
     }
     const std::size_t frames = frameCount(buffer, channels);
-    updateDelays();
-    const double a = regeneration();
-    energy_ = 0;
+    const Pass pass{ladderCoefficient(), bassCoefficient(), dryWet_, 1.0 - dryWet_};
+    auto* samples = reinterpret_cast<float*>(buffer.data());
+    const auto stride = static_cast<std::size_t>(channels);
+    for (std::size_t c = 0; c < stride && c < voices_.size(); ++c) {
+        filterVoice(voices_[c], samples + c, frames, stride, pass);
+    }
+}
+
+void NonlinearSpaceReverb::filterVoice(Voice& voice, float* samples, std::size_t frames, std::size_t stride,
+                                       const Pass& pass) {
+    static ResidueCounter noisesource{0};
+    updateDelays(voice);
+    const double a = regenerationOf(voice);
+    voice.energy = 0;
     if (frames == 0) {
         return;
     }
-    const double lp = ladderCoefficient();
-    const double hp = bassCoefficient();
-    const double wet = dryWet_;
-    const double dryLevel = 1.0 - dryWet_;
-    auto* samples = reinterpret_cast<float*>(buffer.data());
+    const double lp = pass.lp;
+    const double hp = pass.hp;
+    const double wet = pass.wet;
+    const double dryLevel = pass.dryLevel;
     // The frames go in chunks through three passes: the input side (pre-delay, then each diffuser over
     // the chunk), the thirteen lines one after the other over the whole chunk (each line with its own
     // modulator, taps and ring, adding to the same per-frame sums in line order), then the output side.
@@ -158,7 +185,7 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
         std::array<double, kChunk> diffuserEnergy;
         std::array<double, kChunk> lineSum;
         for (std::size_t i = 0; i < count; ++i) {
-            const float sample = samples[(first + i) * static_cast<std::size_t>(channels)];
+            const float sample = samples[(first + i) * stride];
             dryValues[i] = static_cast<double>(replaceTiny(sample, noisesource));
         }
         // The pre-delay, then each diffuser, over the whole chunk.
@@ -167,11 +194,11 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
         std::array<double, kChunk> intoA;
         std::array<double, kChunk> outB;
         std::array<double, kChunk> intoB;
-        passRing(preDelay_, prePosition_, count, delayed.data(), [&](std::size_t i, double) { return dryValues[i]; });
-        passRing(diffuserA_, positionA_, count, outA.data(), [&](std::size_t i, double o) {
+        passRing(voice.preDelay, voice.prePosition, count, delayed.data(), [&](std::size_t i, double) { return dryValues[i]; });
+        passRing(voice.diffuserA, voice.positionA, count, outA.data(), [&](std::size_t i, double o) {
             return intoA[i] = delayed[i] - kGolden * o;
         });
-        passRing(diffuserB_, positionB_, count, outB.data(), [&](std::size_t i, double o) {
+        passRing(voice.diffuserB, voice.positionB, count, outB.data(), [&](std::size_t i, double o) {
             return intoB[i] = delayed[i] - kGolden * o;
         });
         for (std::size_t i = 0; i < count; ++i) {
@@ -190,8 +217,8 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
             ReverbPair fraction[kModulatorPairs];
             ReverbPair step[kModulatorPairs];
             for (std::size_t m = 0; m < kModulatorPairs; ++m) {
-                const Modulator& left = modulators_[2 * m];
-                const Modulator& right = 2 * m + 1 < static_cast<std::size_t>(kLines) ? modulators_[2 * m + 1] : left;
+                const Modulator& left = voice.modulators[2 * m];
+                const Modulator& right = 2 * m + 1 < static_cast<std::size_t>(kLines) ? voice.modulators[2 * m + 1] : left;
                 fraction[m] = ReverbPair{left.fraction, right.fraction};
                 step[m] = ReverbPair{left.speed * 0.145, right.speed * 0.145};
             }
@@ -236,7 +263,7 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                 storeLanes(&steps[2 * m], &steps[2 * m + 1], step[m]);
             }
             for (std::size_t l = 0; l < static_cast<std::size_t>(kLines); ++l) {
-                Modulator& m = modulators_[l];
+                Modulator& m = voice.modulators[l];
                 m.fraction = fractions[l];
                 m.speed = std::copysign(std::fabs(m.speed), steps[l]);
             }
@@ -244,14 +271,14 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
 
         // Each line's ring is held back to front (position p at index maximum - p), so the taps, which
         // step back, walk forward through memory.
-        for (std::size_t l = 0; l < lines_.size(); ++l) {
-            double* r = lines_[l].values.data();
-            const int delay = lines_[l].delay;
-            const int top = lines_[l].maximum;
+        for (std::size_t l = 0; l < voice.lines.size(); ++l) {
+            double* r = voice.lines[l].values.data();
+            const int delay = voice.lines[l].delay;
+            const int top = voice.lines[l].maximum;
             auto stepBack = [delay](int p) { return (p <= 0 || p - 1 > delay) ? delay : p - 1; };
-            int p0 = taps_[l][0];
-            int p1 = taps_[l][1];
-            int p2 = taps_[l][2];
+            int p0 = voice.taps[l][0];
+            int p1 = voice.taps[l][1];
+            int p2 = voice.taps[l][2];
             const double* lineFade = fade[l];
             std::size_t i = 0;
             while (i < count) {
@@ -308,7 +335,7 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                 p1 -= static_cast<int>(run);
                 p2 -= static_cast<int>(run);
             }
-            taps_[l] = {p0, p1, p2};
+            voice.taps[l] = {p0, p1, p2};
         }
 
         // The bass filter and the saturation frame by frame (a short chain), then the ladder: its two sets
@@ -317,21 +344,21 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
         std::array<double, kChunk> stageInput;
         for (std::size_t i = 0; i < count; ++i) {
             double u = lineSum[i] * 0.125;
-            bassState_ = hp * u + bassState_ * (1.0 - hp);
-            u -= bassState_;
+            voice.bassState = hp * u + voice.bassState * (1.0 - hp);
+            u -= voice.bassState;
             stageInput[i] = (std::fabs(u) * 0.125 + 0.875) * u;
         }
         std::array<double, kChunk> lineOutput;
         const double keep = 1.0 - lp;
         const std::size_t pairs = count / 2;
         if (pairs > 0) {
-            const std::array<double, 5>& mine = ladder_[side_ ? 1 : 0];
-            const std::array<double, 5>& next = ladder_[side_ ? 0 : 1];
+            const std::array<double, 5>& mine = voice.ladder[voice.side ? 1 : 0];
+            const std::array<double, 5>& next = voice.ladder[voice.side ? 0 : 1];
             std::array<ReverbPair, 5> z;
             for (std::size_t k = 0; k < z.size(); ++k) {
                 z[k] = ReverbPair{mine[k], next[k]};
             }
-            double shared = shared_;
+            double shared = voice.shared;
             for (std::size_t j = 0; j < pairs; ++j) {
                 ReverbPair in = ReverbPair{stageInput[2 * j], stageInput[2 * j + 1]};
                 for (ReverbPair& stage : z) {
@@ -344,26 +371,26 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
                 shared = last[1] + shared * keep;
                 lineOutput[2 * j + 1] = last[1] + shared * keep;
             }
-            shared_ = shared;
+            voice.shared = shared;
             // (An even number of turns: the frame after the pairs takes the same set as the first.)
-            std::array<double, 5>& mineOut = ladder_[side_ ? 1 : 0];
-            std::array<double, 5>& nextOut = ladder_[side_ ? 0 : 1];
+            std::array<double, 5>& mineOut = voice.ladder[voice.side ? 1 : 0];
+            std::array<double, 5>& nextOut = voice.ladder[voice.side ? 0 : 1];
             for (std::size_t k = 0; k < z.size(); ++k) {
                 mineOut[k] = z[k][0];
                 nextOut[k] = z[k][1];
             }
         }
         if (count % 2 != 0) {
-            std::array<double, 5>& z = ladder_[side_ ? 1 : 0];
+            std::array<double, 5>& z = voice.ladder[voice.side ? 1 : 0];
             double in = stageInput[count - 1];
             for (double& stage : z) {
                 stage = lp * in + stage * keep;
                 in = stage;
             }
             const double last = lp * in;
-            shared_ = last + shared_ * keep;
-            lineOutput[count - 1] = last + shared_ * keep;
-            side_ = !side_;
+            voice.shared = last + voice.shared * keep;
+            lineOutput[count - 1] = last + voice.shared * keep;
+            voice.side = !voice.side;
         }
 
         // The dither as ditherNoiseShaped computes it, its draws taken first in frame order; its draw
@@ -372,19 +399,19 @@ void NonlinearSpaceReverb::filter(AudioSampleBuffer& buffer) {
         for (std::size_t i = 0; i < count; ++i) {
             draws[i] = std::rand();
         }
-        double shaping = dither_;
+        double shaping = voice.dither;
         for (std::size_t i = 0; i < count; ++i) {
-            energy_ += diffuserEnergy[i];
+            voice.energy += diffuserEnergy[i];
             const double out = lineOutput[i];
-            energy_ += std::fabs((0.5 - a) * out);
+            voice.energy += std::fabs((0.5 - a) * out);
             const double mixed = out * wet + dryValues[i] * dryLevel;
             const double d = static_cast<double>(draws[i]) / 1.6615349939574323e35 *
                              powerOfTwo(floatExponent(static_cast<float>(mixed)) + 62);
-            samples[(first + i) * static_cast<std::size_t>(channels)] =
+            samples[(first + i) * stride] =
                 static_cast<float>(static_cast<long double>(mixed) + d - shaping);
             shaping = d;
         }
-        dither_ = shaping;
+        voice.dither = shaping;
     }
 }
 

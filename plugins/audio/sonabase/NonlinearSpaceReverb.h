@@ -3,8 +3,9 @@
 // recirculating lines whose taps are cross-faded by slow triangle modulators; their sum is
 // high-passed, softly saturated and low-passed by a ladder of one-poles and mixed with the dry
 // signal. The regeneration follows the energy of the previous block ("Nonlin"); an internal rate
-// ("SampleRate") scales every delay. Only the first channel of each frame is processed, the others
-// pass unchanged. The state lives as long as the instance (clear does nothing).
+// ("SampleRate") scales every delay. Every channel (up to 8) runs through a reverb of its own: the
+// same settings, its own lines, filters, energy and dither, so a sound in both channels comes out in
+// both alike. The state lives as long as the instance (clear does nothing).
 
 #include <array>
 #include <vector>
@@ -26,8 +27,9 @@ public:
     void updateAudioEffectProperties(AudioEffectProperties* properties) override;
     bool set() { return true; }
 
-    // For the current parameters and state: the delay scale, the line delays (pre-delay, diffusers A
-    // and B, then the 13 lines), the regeneration, the ladder and bass coefficients.
+    // For the current parameters and state (of the first channel's reverb): the delay scale, the line
+    // delays (pre-delay, diffusers A and B, then the 13 lines), the regeneration, the ladder and bass
+    // coefficients.
     double scale() const;
     std::vector<int> delays() const;
     double regeneration() const;
@@ -48,7 +50,38 @@ private:
         double speed = 0;
     };
 
-    void updateDelays();
+    // One channel's reverb.
+    struct Voice {
+        Voice();
+        Ring preDelay{7573};
+        Ring diffuserA{2346};
+        Ring diffuserB{1332};
+        // (The recirculating lines hold position p at index maximum - p.)
+        std::vector<Ring> lines;
+        int prePosition = 1;
+        int positionA = 1;
+        int positionB = 1;
+        std::array<std::array<int, 3>, kLines> taps{};
+        std::array<Modulator, kLines> modulators{};
+        double bassState = 0;
+        std::array<std::array<double, 5>, 2> ladder{};
+        double shared = 0;
+        bool side = true;
+        double energy = 0;
+        double dither = 0;
+    };
+    // The settings of one call, the same for every channel.
+    struct Pass {
+        double lp;
+        double hp;
+        double wet;
+        double dryLevel;
+    };
+
+    void updateDelays(Voice& voice) const;
+    double regenerationOf(const Voice& voice) const;
+    // Runs `frames` frames of one channel (the samples `stride` apart) through `voice`.
+    void filterVoice(Voice& voice, float* samples, std::size_t frames, std::size_t stride, const Pass& pass);
     // Runs `count` frames through a ring whose position steps back once a frame: each frame reads the
     // value at its stepped-back position into `out` and then writes make(frame, that value) at its
     // position.
@@ -62,20 +95,5 @@ private:
     float nonlin_ = 0.5f;
     float dryWet_ = 1.0f;
 
-    Ring preDelay_{7573};
-    Ring diffuserA_{2346};
-    Ring diffuserB_{1332};
-    // (The recirculating lines hold position p at index maximum - p.)
-    std::vector<Ring> lines_;
-    int prePosition_ = 1;
-    int positionA_ = 1;
-    int positionB_ = 1;
-    std::array<std::array<int, 3>, kLines> taps_{};
-    std::array<Modulator, kLines> modulators_{};
-    double bassState_ = 0;
-    std::array<std::array<double, 5>, 2> ladder_{};
-    double shared_ = 0;
-    bool side_ = true;
-    double energy_ = 0;
-    double dither_ = 0;
+    std::vector<Voice> voices_;  // one per channel, never fewer than two
 };

@@ -1,0 +1,205 @@
+// Two reverbs of the basic effects bundle over click tracks, through the audio editor's own path: the
+// bundle loaded by the plug-in host, the effect applied to a range by the editor, the edited audio
+// exported, and the exported WAV read back by sox. Both channels of a stereo click track get the
+// reverb alike; an effect whose sound outlasts a short range keeps it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AudioEffect.h"
+#include "AudioEffectInfo.h"
+#include "EditorSupport.h"
+#include "audioeditor/AudioEffectManage.h"
+#include "support/MediaFixtures.h"
+#include "support/ScratchDir.h"
+#include "support/SpawnCapture.h"
+
+namespace fs = std::filesystem;
+using namespace editortest;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// The effects of the basic bundle, loaded from a copy of the staged bundle.
+class BasicBundle {
+public:
+    BasicBundle() {
+        const std::string bundle = "Sonabase.component";
+        fs::copy(std::string(FW_AUDIO_BUNDLE_DIR) + "/" + bundle, folder_.File(bundle), fs::copy_options::recursive);
+        host_.setPluginPath(folder_.Path());
+        loaded_ = host_.moduleLoad([this](AudioEffectInfo* info, int, int, const char*) { infos_.push_back(info); },
+                                   "en");
+    }
+    ~BasicBundle() {
+        for (AudioEffectInfo* info : infos_) {
+            delete info;
+        }
+    }
+    BasicBundle(const BasicBundle&) = delete;
+    BasicBundle& operator=(const BasicBundle&) = delete;
+
+    bool loaded() const { return loaded_; }
+    // A new effect of the bundle with this identifier, null when there is none.
+    std::unique_ptr<AudioEffect> make(const std::string& id) const {
+        for (AudioEffectInfo* info : infos_) {
+            if (info != nullptr && info->getEffectID() == id) {
+                return std::unique_ptr<AudioEffect>(info->creatAudioEffect());
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    fwtest::TempFolder folder_;
+    AudioEffectManage host_;
+    std::vector<AudioEffectInfo*> infos_;
+    bool loaded_ = false;
+};
+
+// A click track: 1 ms pulses of 0.8 at the given seconds, in every channel, silence between.
+bool MakeClicks(const std::string& path, int channels, double seconds, const std::vector<double>& at) {
+    std::string expr = "0";
+    for (double t : at) {
+        expr += "+0.8*between(t," + std::to_string(t) + "," + std::to_string(t + 0.001) + ")";
+    }
+    std::string all = expr;
+    for (int c = 1; c < channels; ++c) {
+        all += "|" + expr;
+    }
+    return fwtest::RunFfmpeg({"-f", "lavfi", "-i",
+                              "aevalsrc='" + all + "':s=" + std::to_string(kRate) + ":d=" + std::to_string(seconds),
+                              "-c:a", "pcm_f32le", path});
+}
+
+// The channels of a WAV file as sox decodes it.
+struct Decoded {
+    int channels = 0;
+    std::vector<float> samples;
+    std::size_t frames() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+    // Sum of squares of channel c over frames [first, last).
+    double energy(int c, std::size_t first, std::size_t last) const {
+        double sum = 0;
+        for (std::size_t f = first; f < std::min(last, frames()); ++f) {
+            const double v = samples[f * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+            sum += v * v;
+        }
+        return sum;
+    }
+};
+
+Decoded DecodeWithSox(const std::string& path, const std::string& raw) {
+    Decoded out;
+    const auto probe = fwtest::RunCapture({"soxi", "-c", path});
+    if (!probe || !fwtest::RunTool({"sox", "-V1", path, "-t", "raw", "-e", "floating-point", "-b", "32", raw})) {
+        return out;
+    }
+    out.channels = std::stoi(*probe);
+    out.samples = readRawFloats(raw);
+    return out;
+}
+
+// Applies `effect` to [start, end) of the loaded clip and exports the edited audio.
+std::string ApplyAndExport(LoadedEditor& e, AudioEffect& effect, double start, double end) {
+    EXPECT_TRUE(effect.setAudioParameters(static_cast<std::uint8_t>(e.editor.getChannels()), kRate));
+    e.recorder.reset();
+    if (!e.editor.audioApplyEffect(&effect, start, end, {}, {})) {
+        ADD_FAILURE() << "the effect was refused";
+        return {};
+    }
+    if (!e.recorder.waitUntil([&] { return !e.recorder.effectResults.empty(); }) || !e.recorder.effectResults[0]) {
+        ADD_FAILURE() << "the effect failed";
+        return {};
+    }
+    if (e.editor.applyExport(e.dir.path(), false) != 0 ||
+        !e.recorder.waitUntil([&] { return !e.recorder.exportResults.empty(); }) || !e.recorder.exportResults[0].first) {
+        ADD_FAILURE() << "the export failed";
+        return {};
+    }
+    return e.recorder.exportResults[0].second;
+}
+
+class BasicEffectsOnClicks : public ::testing::Test {
+protected:
+    BasicEffectsOnClicks() { setenv("FW_AUDIO_OUTPUT", "null", 1); }
+    fwtest::TempFolder media;
+};
+
+TEST_F(BasicEffectsOnClicks, TheStereoReverbSoundsInBothChannelsAlikeAndMonoStaysOneChannel) {
+    BasicBundle bundle;
+    ASSERT_TRUE(bundle.loaded());
+    const std::vector<double> clicks = {0.5, 2.0};
+    for (const int channels : {2, 1}) {
+        SCOPED_TRACE(channels);
+        const std::string source = media.File("clicks" + std::to_string(channels) + ".wav");
+        ASSERT_TRUE(MakeClicks(source, channels, 4.0, clicks));
+        LoadedEditor e(source);
+        ASSERT_TRUE(e.loaded);
+        ASSERT_EQ(e.editor.getChannels(), channels);
+        std::unique_ptr<AudioEffect> reverb = bundle.make("NonlinearSpaceReverb");
+        ASSERT_NE(reverb, nullptr);
+        const std::string out = ApplyAndExport(e, *reverb, 0.0, 4.0);
+        ASSERT_FALSE(out.empty());
+        const Decoded got = DecodeWithSox(out, e.dir / "out.raw");
+        ASSERT_EQ(got.channels, channels);
+        ASSERT_EQ(got.frames(), static_cast<std::size_t>(4 * kRate));
+        const double click = 0.8 * 0.8 * 44;  // the energy of one click
+        for (double t : clicks) {
+            const auto at = static_cast<std::size_t>(t * kRate);
+            for (int c = 0; c < channels; ++c) {
+                // Fully wet: the dry click is gone and the reverb follows after its pre-delay.
+                EXPECT_LT(got.energy(c, at, at + 1000), 0.01 * click) << "channel " << c << " at " << t;
+                EXPECT_GT(got.energy(c, at + 1681, at + kRate), 0.02 * click) << "channel " << c << " at " << t;
+            }
+        }
+        if (channels == 2) {
+            // The same click in both channels comes out the same in both: the sound stays in the middle.
+            double difference = 0;
+            for (std::size_t f = 0; f < got.frames(); ++f) {
+                const double d = static_cast<double>(got.samples[2 * f]) - got.samples[2 * f + 1];
+                difference += d * d;
+            }
+            EXPECT_LT(difference, 1e-6 * got.energy(0, 0, got.frames()));
+        }
+    }
+}
+
+// The allpass reverb at its defaults over 0.3 s holding a click: the lines still hold most of the
+// click when the range ends, and their tail comes out after it, lengthening the range, so the click's
+// sound is all there; the audio after the range follows the tail unchanged.
+TEST_F(BasicEffectsOnClicks, TheAllpassReverbKeepsTheClickOfAShortRangeInItsTail) {
+    BasicBundle bundle;
+    ASSERT_TRUE(bundle.loaded());
+    const std::string source = media.File("clicks.wav");
+    ASSERT_TRUE(MakeClicks(source, 2, 3.0, {1.05, 2.0}));
+    LoadedEditor e(source);
+    ASSERT_TRUE(e.loaded);
+    std::unique_ptr<AudioEffect> effect = bundle.make("MVEffect");
+    ASSERT_NE(effect, nullptr);
+    const std::string out = ApplyAndExport(e, *effect, 1.0, 1.3);
+    ASSERT_FALSE(out.empty());
+    const Decoded got = DecodeWithSox(out, e.dir / "out.raw");
+    ASSERT_EQ(got.channels, 2);
+    // The range came back longer by the tail: the export holds it between the two untouched parts.
+    ASSERT_GT(got.frames(), static_cast<std::size_t>(3 * kRate + kRate / 2));
+    const std::size_t tail = got.frames() - 3 * kRate;
+    const std::size_t rangeEnd = static_cast<std::size_t>(1.3 * kRate) + tail;
+    EXPECT_NEAR(e.editor.getDuration(), static_cast<double>(got.frames()) / kRate, 1e-6);
+    const double click = 0.8 * 0.8 * 44;
+    for (int c = 0; c < 2; ++c) {
+        const double inRange = got.energy(c, static_cast<std::size_t>(1.0 * kRate), rangeEnd);
+        EXPECT_GT(inRange, 0.8 * click) << "channel " << c << ": the click's sound is kept";
+        EXPECT_LT(got.energy(c, rangeEnd - 1024, rangeEnd), 1e-6 * click) << "the tail has died away";
+        // The second click, after the range, comes as it was, moved by the tail.
+        const std::size_t second = 2 * kRate + tail;
+        EXPECT_NEAR(got.energy(c, second - 10, second + 60), click, 0.05 * click) << "channel " << c;
+        EXPECT_LT(got.energy(c, rangeEnd, second - 10), 1e-9) << "channel " << c;
+    }
+}
+
+}  // namespace
