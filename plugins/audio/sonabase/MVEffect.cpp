@@ -413,7 +413,67 @@ void MVEffect::filter(AudioSampleBuffer& buffer) {
     }
 }
 
-void MVEffect::flush(AudioSampleBuffer& /*buffer*/) {}
+double MVEffect::heldLevel(int channelCount, double enough) const {
+    const int stages = stageCount();
+    const int firstLine = stages >= 1 ? std::max(1, 27 - stages) : kLines + 1;
+    const auto count = static_cast<std::size_t>(std::clamp(channelCount, 0, kMaxChannels));
+    double level = 0;
+    for (std::size_t c = 0; c < count; ++c) {
+        level = std::max(level, std::fabs(feedback_[c]));
+    }
+    // The rings of the pairs in use (a pair's spare slot runs on silence and holds nothing).
+    const std::size_t pairs = (count + 1) / 2;
+    for (int line = firstLine; line <= kLines && level <= enough; ++line) {
+        const auto k = static_cast<std::size_t>(line - 1);
+        const std::size_t used = std::min(lines_[k].rings.size(), pairs * 2 * (static_cast<std::size_t>(kDelays[k]) + 1));
+        const double* rings = lines_[k].rings.data();
+        for (std::size_t i = 0; i < used && level <= enough; ++i) {
+            level = std::max(level, std::fabs(rings[i]));
+        }
+        for (std::size_t c = 0; c < count; ++c) {
+            level = std::max(level, std::fabs(lines_[k].average[c]));
+        }
+    }
+    return level;
+}
+
+void MVEffect::flush(AudioSampleBuffer& buffer) {
+    if (!valid || channels <= 0 || channels > kMaxChannels) {
+        return;
+    }
+    const auto c = static_cast<std::size_t>(channels);
+    const std::size_t limit = static_cast<std::size_t>(kMaxTailSeconds * sampleRate);
+    const double quiet = std::max(kSilentLevel, heldLevel(channels, INFINITY) * kTailFall);
+    constexpr std::size_t kBlock = 1024;
+    AudioSampleBuffer block;
+    block.setChannels(channels);
+    block.setFormatSize(4);
+    std::size_t emitted = 0;
+    bool died = heldLevel(channels, quiet) <= quiet;
+    // Blocks of silence through the lines until what they hold has died away.
+    while (!died && emitted < limit) {
+        const std::size_t frames = std::min(kBlock, limit - emitted);
+        block.resize(frames * c * sizeof(float));
+        std::fill_n(reinterpret_cast<float*>(block.data()), frames * c, 0.0f);
+        filter(block);
+        buffer.append(block.data(), block.size());
+        emitted += frames;
+        died = heldLevel(channels, quiet) <= quiet;
+    }
+    if (!died && emitted > 0) {
+        // Cut at the longest tail: the last part fades out instead of stopping dead.
+        const std::size_t fade = std::min<std::size_t>(emitted, static_cast<std::size_t>(sampleRate) / 10);
+        auto* samples = reinterpret_cast<float*>(buffer.data()) + (buffer.size() / sizeof(float) - fade * c);
+        for (std::size_t f = 0; f < fade; ++f) {
+            const auto gain = static_cast<float>(static_cast<double>(fade - f) / static_cast<double>(fade + 1));
+            for (std::size_t k = 0; k < c; ++k) {
+                samples[f * c + k] *= gain;
+            }
+        }
+    }
+    // The stream has ended: the next one starts from silent lines.
+    clear();
+}
 
 void* MVEffect::creatUI() {
     return makeSonabaseViewController(this);
