@@ -31,6 +31,11 @@ constexpr int kTaskRunStop = 3;
 constexpr double kEpsilon = 1e-6;
 constexpr const char* kCancelled = "cancelled";
 
+// A failure's text followed by its cause on a line of its own, when one is known.
+std::string withReason(const std::string& text, const std::string& reason) {
+    return reason.empty() ? text : text + "\n" + reason;
+}
+
 bool positive(double seconds) { return seconds > 0.0 && std::fabs(seconds) >= kEpsilon; }
 
 ExportDecoderFactory gDecoderFactory = nullptr;
@@ -332,7 +337,8 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
         videoMessage_.clear();
         audioMessage_.clear();
     }
-    if (decoder_ == nullptr || !setupEncoding(encodeVideo, encodeAudio)) {
+    std::string setupError;
+    if (decoder_ == nullptr || !setupEncoding(encodeVideo, encodeAudio, &setupError)) {
         if (decoder_ == nullptr) {
             FW_LOG(LOG_ERROR, "the export has no timeline decoder");
         }
@@ -343,7 +349,7 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
             output_.reset();
         }
         running_ = false;
-        finish(false, "Export initialization failed!", false, "");
+        finish(false, withReason("Export initialization failed!", setupError), false, "");
         return;
     }
     setQueuesActive(true);
@@ -376,7 +382,7 @@ void CEncoderPrivate::startTask(double startSec, double lengthSec) {
     FW_LOG(LOG_DEBUG, "encode start task finsihed");
 }
 
-bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
+bool CEncoderPrivate::setupEncoding(bool video, bool audio, std::string* failure) {
     videoInput_ = {};
     videoOutput_ = {};
     audioInput_ = {};
@@ -419,7 +425,15 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
             videoOutput_.bitRateMode = profile_.bitrateMode();
             videoOutput_.bitRate = profile_.bitrate(nullptr);
             if (videoOutput_.bitRateMode == 1) {
-                forced.options.emplace_back("rc", "cbr");
+                // A constant rate is held on simple pictures too: the software encoders fill what
+                // the pictures leave of the rate.
+                if (videoOutput_.encoderName == "libx264") {
+                    forced.options.emplace_back("nal-hrd", "cbr");
+                } else if (videoOutput_.encoderName == "libx265") {
+                    forced.options.emplace_back("x265-params", "strict-cbr=1");
+                } else {
+                    forced.options.emplace_back("rc", "cbr");
+                }
             } else if (videoOutput_.bitRateMode == 0) {
                 int qmin = 0;
                 int qmax = 0;
@@ -483,6 +497,7 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
         const std::string work = gifTransformer_->workFolder();
         if (work.empty()) {
             FW_LOG(LOG_ERROR, "no private folder for the GIF export");
+            *failure = "no private folder for the GIF export";
             return false;
         }
         path = intermediatePath_ = work + "/video.mp4";
@@ -490,6 +505,7 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
     std::string error;
     if (!output_->open(path, &error)) {
         FW_LOG(LOG_ERROR, "export: %s", error.c_str());
+        *failure = error;
         return false;
     }
     if (video) {
@@ -512,6 +528,7 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
         FW_LOG(LOG_INFO, "encoder end\n");
         if (!output_->addStream(&videoOutput_, &error)) {
             FW_LOG(LOG_ERROR, "export: %s", error.c_str());
+            *failure = error;
             return false;
         }
     }
@@ -524,12 +541,14 @@ bool CEncoderPrivate::setupEncoding(bool video, bool audio) {
         }
         if (!output_->addStream(&audioOutput_, &error)) {
             FW_LOG(LOG_ERROR, "export: %s", error.c_str());
+            *failure = error;
             return false;
         }
     }
     if ((video && !output_->addFilter(&videoInput_, &videoOutput_, &error)) ||
         (audio && !output_->addFilter(&audioInput_, &audioOutput_, &error)) || !output_->start(&error)) {
         FW_LOG(LOG_ERROR, "export: %s", error.c_str());
+        *failure = error;
         return false;
     }
     return true;
@@ -580,11 +599,16 @@ void CEncoderPrivate::stopTask(bool completed, bool reset, std::uint64_t run) {
     audioEncoder_->wait();
     FW_LOG(LOG_DEBUG, "aEncoder wait finished");
     bool written = true;
+    bool outputFailed = false;
+    std::string outputFailure;
     if (output_ != nullptr) {
         output_->join();
         FW_LOG(LOG_DEBUG, "omf wait finished");
-        const bool keep = completed && !reset && !output_->failed();
+        outputFailed = output_->failed();
+        const bool keep = completed && !reset && !outputFailed;
         written = output_->close(keep) && keep;
+        outputFailed = outputFailed || (keep && output_->failed());
+        outputFailure = output_->failureReason();
         FW_LOG(LOG_DEBUG, "omf close finished");
         output_.reset();
     }
@@ -602,7 +626,14 @@ void CEncoderPrivate::stopTask(bool completed, bool reset, std::uint64_t run) {
     std::string audioMessage;
     {
         std::lock_guard<std::mutex> guard(stateLock_);
-        if (!written) {
+        if (outputFailed) {
+            // The file itself failed (a full disk, a write or a trailer error): that is the one
+            // cause to report, not the cancel or the feed error that followed from it.
+            videoOk_ = false;
+            audioOk_ = false;
+            videoMessage_ = withReason("Writing the output file failed!", outputFailure);
+            audioMessage_.clear();
+        } else if (!written) {
             // The file could not be finished: what was encoded never reached the target.
             for (auto [ok, message] : {std::pair{&videoOk_, &videoMessage_}, std::pair{&audioOk_, &audioMessage_}}) {
                 if (*ok) {
@@ -635,12 +666,14 @@ void CEncoderPrivate::gifHandOver(std::uint64_t run) {
     output_->stop(false);
     output_->join();
     const bool written = !output_->failed() && output_->close(true);
+    const std::string reason = output_->failureReason();
     output_.reset();
     if (!written) {
         {
             std::lock_guard<std::mutex> guard(stateLock_);
             videoOk_ = false;
-            videoMessage_ = "Writing the output file failed!";
+            videoMessage_ = withReason("Writing the output file failed!", reason);
+            audioMessage_.clear();
         }
         postRunStop(true, run);
         return;

@@ -83,7 +83,8 @@ private:
     void startTask(double startSec, double lengthSec);
     // run 0: whatever runs; else only that run.
     void stopTask(bool completed, bool reset, std::uint64_t run = 0);
-    bool setupEncoding(bool video, bool audio);
+    // On failure `error` holds the cause (the system's or FFmpeg's words).
+    bool setupEncoding(bool video, bool audio, std::string* error);
     void gifHandOver(std::uint64_t run);
     void gifTask(std::uint64_t run);
     void reportProgress();

@@ -1,7 +1,9 @@
 #include "encoder/EncoderStages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -117,7 +119,8 @@ void Encoder::open(const MediaParameter* parameter, AVFormatContext* format) {
         }
         codec_->bit_rate = audio->bitRate;
         codec_->compression_level = audio->compressionLevel;
-        codec_->global_quality = audio->globalQuality;
+        // A quality scale counts in lambda units: the encoder divides by FF_QP2LAMBDA.
+        codec_->global_quality = audio->bitRateMode == 0 ? audio->globalQuality * FF_QP2LAMBDA : audio->globalQuality;
         // Audio timestamps count samples.
         codec_->time_base = AVRational{1, audio->sampleRate > 0 ? audio->sampleRate : 1};
         stream_->time_base = codec_->time_base;
@@ -126,18 +129,34 @@ void Encoder::open(const MediaParameter* parameter, AVFormatContext* format) {
             fail("an invalid video encoder");
         }
         codec_->codec_id = codec->id;
+        // A rate the encoder is to hold needs its rate control told in full: a ceiling without a
+        // buffer size is ignored by x264, x265 and libvpx alike.
         switch (video->bitRateMode) {
             case 2:
+                // An average: short peaks up to twice the rate, over a buffer of two seconds.
                 codec_->bit_rate = video->bitRate;
+                codec_->rc_max_rate = 2 * static_cast<int64_t>(video->bitRate);
+                codec_->rc_buffer_size = static_cast<int>(std::min<int64_t>(2 * static_cast<int64_t>(video->bitRate),
+                                                                            std::numeric_limits<int>::max()));
                 break;
             case 1:
+                // A constant rate over a buffer of one second.
                 codec_->bit_rate = video->bitRate;
                 codec_->rc_max_rate = video->bitRate;
                 codec_->rc_min_rate = video->bitRate;
+                codec_->rc_buffer_size = video->bitRate;
                 break;
             case 0:
                 codec_->qmin = video->qmin;
                 codec_->qmax = video->qmax;
+                // The quality decides, below a ceiling of twice the rate estimated for it, so that
+                // the size of the file has a bound the export can check the free space against.
+                if (video->bitRate > 0 && (parameter->encoderName == "libx264" || parameter->encoderName == "libx265")) {
+                    const int64_t ceiling = std::min<int64_t>(2 * static_cast<int64_t>(video->bitRate),
+                                                              std::numeric_limits<int>::max());
+                    codec_->rc_max_rate = ceiling;
+                    codec_->rc_buffer_size = static_cast<int>(ceiling);
+                }
                 if (parameter->encoderName == "libxvid") {
                     codec_->bit_rate = video->bitRate;
                 }
@@ -301,12 +320,18 @@ void AudioEncoder::open(const MediaParameter* parameter, AVFormatContext* format
 
 namespace {
 
+// Non-finite samples become silence; the rest is held within full scale, which a mix of several
+// tracks can pass and which the encoders would otherwise write as it is.
 template <typename T>
 void clearNonFinite(T* samples, int count) {
     for (int i = 0; i < count; ++i) {
         if (!std::isfinite(samples[i])) {
             samples[i] = 0;
             CLogLog1(LOG_WARN, __FILE__, __LINE__, "audio-log: getFrame:NaN/+-Inf");
+        } else if (samples[i] > T(1)) {
+            samples[i] = T(1);
+        } else if (samples[i] < T(-1)) {
+            samples[i] = T(-1);
         }
     }
 }
@@ -589,9 +614,15 @@ void AudioFilter::init(const MediaParameter* input, const MediaParameter* output
         if (avfilter_init_str(sink_, nullptr) < 0) {
             fail(prefix + "could not initialize the abuffersink filter");
         }
+        // Stereo to mono is the mean of the two channels, whatever the sample format: the
+        // resampler's own matrix keeps (L+R)/2 only for integer output and raises float output
+        // to 0.71·(L+R), beyond full scale.
+        const bool toMono = describeLayout(in->channelLayout, in->channels) == "stereo" &&
+                            describeLayout(out->channelLayout, out->channels) == "mono";
         char description[512];
-        snprintf(description, sizeof description, "aresample=%d,aformat=sample_fmts=%s:channel_layouts=%s",
-                 out->sampleRate, outFormat, describeLayout(out->channelLayout, out->channels).c_str());
+        snprintf(description, sizeof description, "%saresample=%d,aformat=sample_fmts=%s:channel_layouts=%s",
+                 toMono ? "pan=mono|c0=0.5*c0+0.5*c1," : "", out->sampleRate, outFormat,
+                 describeLayout(out->channelLayout, out->channels).c_str());
         linkGraph(graph_, source_, sink_, description, prefix);
         description_ = description;
     } catch (const std::exception&) {

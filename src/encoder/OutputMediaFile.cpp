@@ -111,6 +111,7 @@ bool OutputMediaFile::open(const std::string& path, std::string* error) {
     {
         std::lock_guard<std::mutex> lock(failedMutex_);
         failed_ = false;
+        failureReason_.clear();
     }
     {
         std::lock_guard<std::mutex> lock(stoppedMutex_);
@@ -221,7 +222,7 @@ void OutputMediaFile::runStage(encoder::Filter* filter) {
     try {
         filter->run();
     } catch (const std::exception& e) {
-        setFailed();
+        setFailed(e.what());
         FW_LOG(LOG_WARN, "OutputMediaFile::start: %s\n", e.what());
         filter->output().push(nullptr);
     }
@@ -231,7 +232,7 @@ void OutputMediaFile::runStage(encoder::Encoder* encoder, encoder::Filter* befor
     try {
         encoder->run();
     } catch (const std::exception& e) {
-        setFailed();
+        setFailed(e.what());
         FW_LOG(LOG_WARN, "OutputMediaFile::start: %s\n", e.what());
         if (before != nullptr) {
             before->output().stop();
@@ -250,8 +251,9 @@ bool OutputMediaFile::writePacket(encoder::Encoder* encoder, AVPacket* packet) {
     const int result = av_interleaved_write_frame(format_, packet);
     av_packet_free(&packet);
     if (result < 0) {
-        setFailed();
-        FW_LOG(LOG_WARN, "Write error: %s", encoder::ffmpegErrorText(result, 512).c_str());
+        const std::string reason = encoder::ffmpegErrorText(result, 512);
+        setFailed(reason);
+        FW_LOG(LOG_WARN, "Write error: %s", reason.c_str());
         // Nothing more can be written: release every stage that waits on a queue.
         stopQueues();
         return false;
@@ -326,9 +328,12 @@ void OutputMediaFile::runMux() {
                 break;
             }
         }
-        av_interleaved_write_frame(format_, nullptr);
+        const int flushed = av_interleaved_write_frame(format_, nullptr);
+        if (flushed < 0) {
+            setFailed(encoder::ffmpegErrorText(flushed, 512));
+        }
     } catch (const std::exception& e) {
-        setFailed();
+        setFailed(e.what());
         stopQueues();
         FW_LOG(LOG_WARN, "OutputMediaFile::start: %s\n", e.what());
     }
@@ -351,9 +356,17 @@ void OutputMediaFile::stopQueues() {
     }
 }
 
-void OutputMediaFile::setFailed() {
+void OutputMediaFile::setFailed(const std::string& reason) {
     std::lock_guard<std::mutex> lock(failedMutex_);
     failed_ = true;
+    if (failureReason_.empty()) {
+        failureReason_ = reason;
+    }
+}
+
+std::string OutputMediaFile::failureReason() {
+    std::lock_guard<std::mutex> lock(failedMutex_);
+    return failureReason_;
 }
 
 bool OutputMediaFile::failed() {
@@ -400,18 +413,28 @@ bool OutputMediaFile::close(bool completed) {
         return false;
     }
     bool trailerWritten = false;
-    bool trailerFailed = false;
     for (unsigned i = 0; i < format_->nb_streams; ++i) {
         const long long frames = static_cast<long long>(format_->streams[i]->nb_frames);
         FW_LOG(LOG_DEBUG, "%d ---->   %lld", static_cast<int>(i), frames);
         if (frames > 0) {
-            trailerFailed = av_write_trailer(format_) < 0;
-            trailerWritten = !trailerFailed;
+            const int result = av_write_trailer(format_);
+            trailerWritten = result >= 0;
+            if (!trailerWritten) {
+                const std::string reason = encoder::ffmpegErrorText(result, 512);
+                FW_LOG(LOG_WARN, "could not write the output file trailer: %s", reason.c_str());
+                if (completed) {
+                    setFailed(reason);
+                }
+            }
             break;
         }
     }
     if ((format_->oformat->flags & AVFMT_NOFILE) == 0) {
-        avio_closep(&format_->pb);
+        // The last buffered bytes go out here: a full disk can show only now.
+        const int result = avio_closep(&format_->pb);
+        if (result < 0 && completed && trailerWritten) {
+            setFailed(encoder::ffmpegErrorText(result, 512));
+        }
     }
     avformat_free_context(format_);
     format_ = nullptr;
@@ -423,15 +446,13 @@ bool OutputMediaFile::close(bool completed) {
             written = !ec;
             if (ec) {
                 FW_LOG(LOG_WARN, "could not move the export onto its name: %s", ec.message().c_str());
+                setFailed(ec.message());
             }
         }
         if (!written) {
             std::filesystem::remove(temporaryPath_, ec);
         }
         temporaryPath_.clear();
-    }
-    if (trailerFailed) {
-        FW_LOG(LOG_WARN, "%s", "could not write the output file trailer");
     }
     return written;
 }

@@ -40,6 +40,8 @@ public:
     bool close(bool completed);
 
     bool failed();
+    // Why the file failed, as the system or FFmpeg says it (the first cause; empty when none is known).
+    std::string failureReason();
     bool hasVideo() const { return videoEncoder_ != nullptr; }
     bool hasAudio() const { return audioEncoder_ != nullptr; }
     // The temporary file being written, empty when not open.
@@ -54,7 +56,7 @@ private:
     void runMux();
     bool writePacket(encoder::Encoder* encoder, AVPacket* packet);
     void stopQueues();
-    void setFailed();
+    void setFailed(const std::string& reason);
     bool isStopped();
 
     AVFormatContext* format_ = nullptr;
@@ -73,6 +75,7 @@ private:
     std::mutex stoppedMutex_;
     std::condition_variable stoppedCondition_;
     bool failed_ = false;
+    std::string failureReason_;
     std::mutex failedMutex_;
     std::string targetPath_;
     std::string temporaryPath_;

@@ -301,8 +301,10 @@ TEST_F(ExportDriver, StartFailuresReportOnceAndLeaveNothing) {
     };
     const Case cases[] = {
         {"empty timeline", {}, 0.0, EXPORT_FORMAT_MP4, true, {false, "None video.", false, "None audio."}},
-        {"format without extension", {0.2}, 0.2, 5, true, {false, "Export initialization failed!", false, ""}},
-        {"unwritable folder", {0.2}, 0.2, EXPORT_FORMAT_MP4, false, {false, "Export initialization failed!", false, ""}},
+        {"format without extension", {0.2}, 0.2, 5, true, 
+         {false, "Export initialization failed!\nCould not deduce output format from file name", false, ""}},
+        {"unwritable folder", {0.2}, 0.2, EXPORT_FORMAT_MP4, false, 
+         {false, "Export initialization failed!\nNot a directory", false, ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

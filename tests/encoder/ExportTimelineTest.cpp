@@ -448,8 +448,10 @@ TEST_F(ExportTimelineSmall, StartFailuresReportOnceAndLeaveNothing) {
     };
     const Case cases[] = {
         {"empty timeline", false, EXPORT_FORMAT_MP4, true, {false, "None video.", false, "None audio."}},
-        {"format without extension", true, 5, true, {false, "Export initialization failed!", false, ""}},
-        {"unwritable folder", true, EXPORT_FORMAT_MP4, false, {false, "Export initialization failed!", false, ""}},
+        {"format without extension", true, 5, true, 
+         {false, "Export initialization failed!\nCould not deduce output format from file name", false, ""}},
+        {"unwritable folder", true, EXPORT_FORMAT_MP4, false, 
+         {false, "Export initialization failed!\nNot a directory", false, ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

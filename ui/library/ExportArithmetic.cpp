@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/JsonMember.h"
+#include "encoder/ExportSettings.h"
 #include "base/TimeText.h"
 #include "base/JsonReader.h"
 
@@ -36,12 +37,64 @@ int64_t EstimatedAudioBitrate(bool listsBitrates, int value) {
     return static_cast<int64_t>(std::trunc(kbit)) * 1000;
 }
 
+namespace {
+
+// The nominal rate of a Vorbis quality 0 to 10 at 44.1 kHz stereo, kbit/s.
+constexpr int kVorbisKbits[] = {64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 500};
+
+int64_t PcmBitrate(const ExportSizeInputs& in) {
+    return static_cast<int64_t>(std::max(in.sampleRate, 0)) * std::clamp(in.channels, 1, 2) * 16;
+}
+
+}  // namespace
+
+int64_t EstimatedAudioBitrateOf(const ExportSizeInputs& in) {
+    if (!in.audioInUse) {
+        return 0;
+    }
+    switch (in.audioCodec) {
+        case AUDIO_CODEC_WAV:
+            return PcmBitrate(in);
+        case AUDIO_CODEC_FLAC:
+            return PcmBitrate(in) / 2;
+        case AUDIO_CODEC_VORBIS:
+            return static_cast<int64_t>(kVorbisKbits[std::clamp(in.audioValue, 0, 10)]) * 1000 *
+                   std::clamp(in.channels, 1, 2) / 2;
+        default:
+            return EstimatedAudioBitrate(in.audioListsBitrates, in.audioValue);
+    }
+}
+
 int64_t EstimateExportSize(const ExportSizeInputs& in) {
-    const double audio = in.audioInUse ? static_cast<double>(EstimatedAudioBitrate(in.audioListsBitrates, in.audioValue))
-                                       : 0.0;
-    const double rate = static_cast<double>(in.videoBitrate) + audio;
-    const double factor = static_cast<double>(in.quality) / 5.0 * 0.4 + 0.8;
-    return static_cast<int64_t>(std::trunc(rate * in.durationSeconds * factor * 0.125));
+    const double factor = in.videoRateHeld ? 1.0 : static_cast<double>(in.quality) / 5.0 * 0.4 + 0.8;
+    const double rate = static_cast<double>(in.videoBitrate) * factor + static_cast<double>(EstimatedAudioBitrateOf(in));
+    return static_cast<int64_t>(std::trunc(rate * in.durationSeconds * 0.125));
+}
+
+int64_t ExportSizeBound(const ExportSizeInputs& in) {
+    const double seconds = std::max(in.durationSeconds, 0.0);
+    const double v = static_cast<double>(in.videoBitrate);
+    // A held rate may run a buffer (a second or two) over; the quality-driven encoder stays below
+    // twice its rate over a buffer of one second at that ceiling.
+    const double video = in.videoRateHeld ? v * 1.05 * seconds + 2.0 * v : 2.0 * v * seconds + 2.0 * v;
+    double audio = 0.0;
+    if (in.audioInUse) {
+        switch (in.audioCodec) {
+            case AUDIO_CODEC_WAV:
+            case AUDIO_CODEC_FLAC:
+                audio = static_cast<double>(PcmBitrate(in)) * 1.02 * seconds;
+                break;
+            case AUDIO_CODEC_VORBIS:
+                audio = static_cast<double>(EstimatedAudioBitrateOf(in)) * 1.5 * seconds;
+                break;
+            default:
+                audio = static_cast<double>(EstimatedAudioBitrateOf(in)) * 1.05 * seconds;
+                break;
+        }
+    }
+    // Headers, indexes and the container's framing: a fixed part and a share.
+    const double bits = (video + audio) * 1.02 + 8.0 * 65536.0;
+    return static_cast<int64_t>(std::ceil(bits * 0.125));
 }
 
 std::optional<int64_t> FreeSpaceOf(const QString& folder) {

@@ -18,19 +18,35 @@ QString FormatByteSize(int64_t bytes);
 // What the size estimate reads from the export settings.
 struct ExportSizeInputs {
     int64_t videoBitrate = 0;  // bit/s, 0 when the video stream is off
+    // The encoder holds the video rate (constant or average rate); otherwise the rate is the
+    // profile's estimate for the quality, which the quality-driven encoder treats as half its
+    // ceiling.
+    bool videoRateHeld = false;
     bool audioInUse = false;
     // The audio list's kind: true for bit rates (kbit/s values), false for a quality or a
     // compression level.
     bool audioListsBitrates = true;
     int audioValue = 0;  // the selected item's number
+    int audioCodec = 0;  // the profile's audio codec number; 0 when unknown
+    int sampleRate = 44100;
+    int channels = 2;
     int quality = 3;     // 1 to 5
     double durationSeconds = 0.0;
 };
 // The audio part of the estimate in bit/s: n kbit/s for a bit rate, else trunc((n + 40) / 50 × 160)
 // kbit/s (single precision, as a level or quality is weighed).
 int64_t EstimatedAudioBitrate(bool listsBitrates, int value);
-// trunc((v + a) × d × (q / 5 × 0.4 + 0.8) / 8) bytes.
+// The audio part in bit/s by codec: the chosen rate for the rate-driven codecs, the sample rate
+// × channels × 16 for PCM, half of that for FLAC (its size follows the sound: about a tenth of
+// the PCM for a steady tone, more than half for music), the nominal rate of a Vorbis quality.
+int64_t EstimatedAudioBitrateOf(const ExportSizeInputs& inputs);
+// The size shown: (v + a) × d / 8 bytes, where a video rate the encoder does not hold is weighed
+// by the quality, × (q / 5 × 0.4 + 0.8).
 int64_t EstimateExportSize(const ExportSizeInputs& inputs);
+// What the free-space check takes: a size the file does not exceed. A held rate with a margin for
+// its buffer, twice the quality-driven rate (the encoder's ceiling) and one buffer of it, FLAC at
+// its PCM size, and the container's own bytes.
+int64_t ExportSizeBound(const ExportSizeInputs& inputs);
 
 // The free bytes of the volume holding `folder` (the home folder when `folder` does not exist);
 // none when it cannot be read.

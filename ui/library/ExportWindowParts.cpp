@@ -111,13 +111,27 @@ bool AskToReplaceExportFile(QWidget* parent) {
     return CurrentExportServices().runModal(alert) == 1000;
 }
 
+namespace {
+
+// An engine message is its text, translated, and may carry the system's reason on a line of its
+// own after it, which stays as the system wrote it.
+QString LocalizedEngineMessage(const QString& message) {
+    const qsizetype end = message.indexOf(QLatin1Char('\n'));
+    if (end < 0) {
+        return LocalizedString(message);
+    }
+    return LocalizedString(message.left(end)) + message.mid(end);
+}
+
+}  // namespace
+
 void ShowExportError(QWidget* parent, const QString& videoMessage, const QString& audioMessage) {
     QString info = L("An error occurred in the export file.\nError info:");
     if (!videoMessage.isEmpty()) {
-        info += LocalizedString(videoMessage);
+        info += LocalizedEngineMessage(videoMessage);
     }
     if (!audioMessage.isEmpty()) {
-        info += LocalizedString(audioMessage);
+        info += LocalizedEngineMessage(audioMessage);
     }
     if (videoMessage.isEmpty() && audioMessage.isEmpty()) {
         info += L("Export failed.");

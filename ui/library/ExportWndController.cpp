@@ -699,15 +699,29 @@ void NewExportWndController::updateFileSize() {
     if (p == nullptr) {
         return;
     }
+    const ExportSizeInputs in = sizeInputs();
+    export_filesize_ = EstimateExportSize(in);
+    export_sizebound_ = ExportSizeBound(in);
+    ui_.outFilesizeLabel->setText(FormatByteSize(export_filesize_));
+}
+
+ExportSizeInputs NewExportWndController::sizeInputs() const {
+    MediaEncoderProfile* p = profile();
     ExportSizeInputs in;
+    if (p == nullptr) {
+        return in;
+    }
     in.videoBitrate = p->isUsingVideo() ? p->getOutputBitrate() : 0;
+    in.videoRateHeld = p->getOutputBitrateMode() != 0 && !p->isHighQualityEngine();
     in.audioInUse = p->isUsingAudio();
     in.audioListsBitrates = ui_.audioBitrateLabel->text() == L("Bitrate:");
     in.audioValue = ui_.audioBitrateList->currentText().toInt();
+    in.audioCodec = p->getOutputACodec();
+    in.sampleRate = p->getAudioSampleRate();
+    in.channels = p->getAudioChannels() == kExportLayoutMono ? 1 : 2;
     in.quality = p->getOutputQuality();
     in.durationSeconds = p->duration();
-    export_filesize_ = EstimateExportSize(in);
-    ui_.outFilesizeLabel->setText(FormatByteSize(export_filesize_));
+    return in;
 }
 
 void NewExportWndController::checkResetButtonState() {
@@ -831,6 +845,7 @@ void NewExportWndController::onHighQualityEngineActionHelper(bool reset) {
         ui_.bitrateFButton->setEnabled(true);
         ui_.bitrateAButton->setEnabled(true);
     }
+    updateFileSize();
     const bool quality = videoFormat && !engine;
     for (QWidget* w : {static_cast<QWidget*>(ui_.qualityNormalButton), static_cast<QWidget*>(ui_.qualityBetterButton),
                        static_cast<QWidget*>(ui_.qualityBestButton), static_cast<QWidget*>(ui_.qualityPresetList)}) {
@@ -862,6 +877,7 @@ void NewExportWndController::onVideoCodecChangeAction() {
     p->setOutputVCodec(codec);
     updateCodecInfo();
     updateBitrateIfNeed();
+    updateFileSize();
     checkResetButtonState();
     updateHardwareButtonEnableState();
 }
@@ -902,6 +918,7 @@ void NewExportWndController::onFrameRateChangeAction() {
         p->setOutputFrameRate(frameRateArray_[static_cast<size_t>(at)]);
     }
     updateBitrateIfNeed();
+    updateFileSize();
     checkResetButtonState();
 }
 
@@ -935,6 +952,8 @@ void NewExportWndController::onBitRateTypeChangeAction(QRadioButton* sender) {
     const int mode = sender->property("tag").toInt() - 1;
     setupBitRateButton(mode);
     p->setOutputBiterateMode(mode);
+    updateBitrateIfNeed();
+    updateFileSize();
     checkResetButtonState();
 }
 
@@ -1012,6 +1031,7 @@ void NewExportWndController::onAudioCodecChangeAction() {
     updateCodecInfo();
     setupAudioChannels();
     setupAudioBitRate(true);
+    updateFileSize();
     checkResetButtonState();
 }
 
@@ -1033,6 +1053,7 @@ void NewExportWndController::onAudioSampleRateChangeAction() {
         return;
     }
     p->setAudioSampleRate(ui_.audioSamplerateList->currentText().toInt());
+    updateFileSize();
     checkResetButtonState();
 }
 
@@ -1054,6 +1075,7 @@ void NewExportWndController::onAudioChannelChangeAction() {
         return;
     }
     p->setAudioChannels(ui_.audioChannelList->currentData().toInt());
+    updateFileSize();
     checkResetButtonState();
 }
 
@@ -1137,7 +1159,10 @@ void NewExportWndController::alertMessage(const QString& message, const QString&
 }
 
 bool NewExportWndController::alertCheckEnoughSpaceAndContine() {
-    if (export_filesize_ < curr_spacesize_) {
+    // The check takes the settings as they are now, and a size the file cannot exceed: a shown
+    // estimate below the file would let a full disk end the export.
+    updateFileSize();
+    if (export_sizebound_ < curr_spacesize_) {
         return true;
     }
     CNAlert alert(this);

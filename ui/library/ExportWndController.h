@@ -28,7 +28,9 @@
 #include "encoder/ExportSettings.h"
 
 #include "controls/CNAlert.h"
+#include "library/ExportArithmetic.h"
 #include "library/ExportWindowParts.h"
+
 class ExpCheckButton;
 class ExpProgressBar;
 class ExportBox;
@@ -150,6 +152,7 @@ public:
     double exportProgress() const { return export_progress_; }
     double exportFps() const { return export_fps_; }
     int64_t exportFileSize() const { return export_filesize_; }
+    int64_t exportSizeBound() const { return export_sizebound_; }
     int64_t currSpaceSize() const { return curr_spacesize_; }
     bool neesShowFPS() const { return neesShowFPS_; }
     bool bitrateChanged() const { return bitrateChanged_; }
@@ -165,6 +168,7 @@ public:
     void setupGeneralInfo();
     void updateCodecInfo();
     void updateFileSize();
+    ExportSizeInputs sizeInputs() const;
     void checkResetButtonState();
     void setVideoState(bool on);
     void setAudioState(bool on, int option);
@@ -252,6 +256,7 @@ private:
     double export_progress_ = 0.0;
     double export_fps_ = 0.0;
     int64_t export_filesize_ = 0;
+    int64_t export_sizebound_ = 0;  // what the free-space check takes
     int64_t curr_spacesize_ = 0;
     bool InitBehavior_ = false;
     bool neesShowFPS_ = false;

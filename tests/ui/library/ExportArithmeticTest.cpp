@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/TimeText.h"
+#include "encoder/ExportSettings.h"
 #include "library/ExportArithmetic.h"
 
 namespace fs = std::filesystem;
@@ -26,7 +27,8 @@ TEST(ExportArithmetic, ByteSizesAndTheSizeEstimate) {
     EXPECT_EQ(FormatByteSize(1000000), "1000.00 KB");
     EXPECT_EQ(FormatByteSize(1000001), "1.00 MB");
 
-    // 60 s at 5 Mbit/s with 128 kbit/s audio at quality 3: (5000000 + 128000) × 60 × 1.04 / 8.
+    // 60 s at 5 Mbit/s that the quality drives, weighed 1.04 at quality 3, with 128 kbit/s audio:
+    // (5000000 × 1.04 + 128000) × 60 / 8.
     ExportSizeInputs in;
     in.videoBitrate = 5000000;
     in.audioInUse = true;
@@ -34,12 +36,41 @@ TEST(ExportArithmetic, ByteSizesAndTheSizeEstimate) {
     in.audioValue = 128;
     in.quality = 3;
     in.durationSeconds = 60.0;
-    EXPECT_EQ(EstimateExportSize(in), 39998400);
-    EXPECT_EQ(FormatByteSize(EstimateExportSize(in)), "40.00 MB");
+    EXPECT_EQ(EstimateExportSize(in), 39960000);
+    EXPECT_EQ(FormatByteSize(EstimateExportSize(in)), "39.96 MB");
     // Without audio in use its part is 0; quality 5 weighs 1.2.
     in.audioInUse = false;
     in.quality = 5;
     EXPECT_EQ(EstimateExportSize(in), 45000000);
+
+    // A rate the encoder holds is taken as it is; PCM by its sample rate and channels; the bound
+    // of the free-space check lies above the estimate, and for a quality-driven rate above twice it.
+    struct Case {
+        bool held;
+        int codec;
+        int sampleRate;
+        int channels;
+        int64_t estimate;
+    };
+    const Case cases[] = {
+        {true, AUDIO_CODEC_AAC, 44100, 2, (5000000 + 128000) * 60 / 8},
+        {false, AUDIO_CODEC_AAC, 44100, 2, 39960000},
+        {true, AUDIO_CODEC_WAV, 48000, 1, (5000000 + 48000 * 16) * 60 / 8},
+        {true, AUDIO_CODEC_FLAC, 44100, 2, (5000000 + 44100 * 16) * 60 / 8},
+    };
+    for (const Case& c : cases) {
+        in.audioInUse = true;
+        in.quality = 3;
+        in.videoRateHeld = c.held;
+        in.audioCodec = c.codec;
+        in.sampleRate = c.sampleRate;
+        in.channels = c.channels;
+        EXPECT_EQ(EstimateExportSize(in), c.estimate) << c.codec;
+        EXPECT_GT(ExportSizeBound(in), EstimateExportSize(in)) << c.codec;
+        if (!c.held) {
+            EXPECT_GT(ExportSizeBound(in), 2 * 5000000 * 60 / 8);
+        }
+    }
 
     // A level or quality is weighed trunc((n + 40) / 50 × 160) kbit/s: FLAC level 5 is 144.
     EXPECT_EQ(EstimatedAudioBitrate(false, 5), 144000);
