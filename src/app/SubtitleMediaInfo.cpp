@@ -48,6 +48,10 @@ MediaFileResource* CreateSubtitleMediaResource(CApplication* application, const 
     auto probed = std::make_unique<FFmpegMediaInfo>(application, uuid);
     if (probed->GetInfo(path) && probed->GetMediaType() == MediaFileResource::MEDIA_SUBTITLE &&
         probed->GetDuration() >= kMinimumMediaDurationSec) {
+        // The probe takes the end of the file's last packet, which need not be its latest cue.
+        if (probed->GetDuration() < summary.endSec) {
+            probed->SetDuration(summary.endSec);
+        }
         return probed.release();
     }
     probed.reset();

@@ -30,6 +30,6 @@ bool HasSubtitleExtension(const std::string& path);
 
 // A subtitle file for the library, owned by the caller, or null. The file goes to the subtitle
 // reader first: without a readable cue it is refused with a log line. The media probe's resource
-// is kept when it reads the file as a subtitle (so the library shows the length it always did);
-// otherwise the reader's resource is. Null too when no subtitle reader is installed.
+// is kept when it reads the file as a subtitle, lasting at least until the latest cue the reader
+// read ends; otherwise the reader's resource is. Null too when no subtitle reader is installed.
 MediaFileResource* CreateSubtitleMediaResource(CApplication* application, const char* path, const char* uuid);

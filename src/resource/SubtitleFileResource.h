@@ -34,7 +34,8 @@ public:
     static AttributeFactory GetAttributeFactory();
 
     // What the subtitle reader makes of a file, read as a clip of it would read it: the cues it
-    // could read (those it cannot are dropped) and the latest end among them, in seconds.
+    // could read (those it cannot are dropped) and the latest end among those that show (end after
+    // start; among all when none shows), in seconds.
     struct CueSummary {
         int cues = 0;
         double endSec = 0.0;

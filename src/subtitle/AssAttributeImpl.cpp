@@ -168,6 +168,18 @@ AssDocument AssAttributeImpl::readFile(const std::string& path) {
     return document;
 }
 
+std::int64_t AssAttributeImpl::latestCueEndMs(const AssDocument& document) {
+    std::int64_t shownEndMs = 0;
+    std::int64_t anyEndMs = 0;
+    for (const AssDialogue& dialogue : document.dialogues()) {
+        anyEndMs = std::max(anyEndMs, dialogue.End());
+        if (dialogue.End() > dialogue.Start()) {
+            shownEndMs = std::max(shownEndMs, dialogue.End());
+        }
+    }
+    return shownEndMs > 0 ? shownEndMs : anyEndMs;
+}
+
 bool AssAttributeImpl::initFromFile() {
     if (_path.empty()) {
         return false;
@@ -184,16 +196,14 @@ bool AssAttributeImpl::initFromFile() {
     _document = document;
     const double seconds = _resource->GetDuration();
     const auto resourceMs = seconds > 0.0 && std::isfinite(seconds) ? static_cast<std::int64_t>(seconds * 1000.0) : 0;
+    const std::int64_t cuesEndMs = latestCueEndMs(_document);
+    // The clip lasts as long as the library shows the file or until the latest cue ends, whichever
+    // is later; the last cue reaches the clip's end.
     AssDialogue last = _document.lastDialogue();
-    if (resourceMs <= 0) {
-        // No length known for the file: the cues decide.
-        _end = static_cast<double>(std::max<std::int64_t>(0, last.End())) / 1000.0;
-        return true;
+    if (resourceMs > 0) {
+        last.setEnd(std::max<std::int64_t>(resourceMs, last.End()));
     }
-    // The clip lasts as long as the library shows the file. The last cue reaches its end; cues
-    // beyond it stay in the document but are never drawn.
-    last.setEnd(std::max<std::int64_t>(resourceMs, last.End()));
-    _end = static_cast<double>(resourceMs) / 1000.0;
+    _end = static_cast<double>(std::max(resourceMs, cuesEndMs)) / 1000.0;
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "base/CLog.h"
@@ -74,19 +75,18 @@ std::string trimmed(const std::string& text) {
     return text.substr(begin, end - begin + 1);
 }
 
-// A cue number: a positive decimal written without sign or leading zero, spaces around allowed.
+// A cue number: decimal digits only (0 and leading zeros too), spaces around allowed.
 bool isCueNumber(const std::string& line) {
     const std::string text = trimmed(line);
-    if (text.empty() || text[0] < '1' || text[0] > '9') {
+    if (text.empty() || text.size() > 9) {
         return false;
     }
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && value >= 1;
+    return std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-// Reads an optionally signed decimal of at most 9 digits after optional white space.
-bool readNumber(const std::string& text, std::size_t& pos, long long& value) {
+// Reads an optionally signed decimal of at most 9 digits after optional white space; `minus` (when
+// given) tells whether a "-" came before the digits, which "-0" needs.
+bool readNumber(const std::string& text, std::size_t& pos, long long& value, bool* minus = nullptr) {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])) != 0) {
         ++pos;
     }
@@ -108,6 +108,9 @@ bool readNumber(const std::string& text, std::size_t& pos, long long& value) {
         return false;
     }
     value = negative ? -value : value;
+    if (minus != nullptr) {
+        *minus = negative;
+    }
     return true;
 }
 
@@ -127,19 +130,37 @@ bool expect(const std::string& text, std::size_t& pos, const char* literal) {
     return true;
 }
 
-// "H:M:S,ms --> H:M:S,ms"; anything after the eighth number is ignored. Times must not be negative.
-bool parseSrtTimes(const std::string& line, std::int64_t& start, std::int64_t& end) {
-    std::size_t pos = 0;
-    long long n[8] = {};
-    const char* separators[8] = {":", ":", ",", " -->", ":", ":", ",", ""};
-    for (int i = 0; i < 8; ++i) {
-        if (!readNumber(line, pos, n[i]) || n[i] < 0 || !expect(line, pos, separators[i])) {
+// One time "H:M:S,ms", "H:M:S.ms" or "H:M:S" (no milliseconds) at `pos`. A minus sign before any
+// of its numbers makes the whole time negative ("-0:00:04,567" is -4.567 s).
+bool readSrtTime(const std::string& text, std::size_t& pos, std::int64_t& ms) {
+    long long n[4] = {};
+    bool negative = false;
+    bool minus = false;
+    for (int i = 0; i < 3; ++i) {
+        if (!readNumber(text, pos, n[i], &minus) || (i < 2 && !expect(text, pos, ":"))) {
             return false;
         }
+        negative = negative || minus;
     }
-    start = ((n[0] * 3600 + n[1] * 60 + n[2]) * 1000) + n[3];
-    end = ((n[4] * 3600 + n[5] * 60 + n[6]) * 1000) + n[7];
+    if (pos < text.size() && (text[pos] == ',' || text[pos] == '.')) {
+        ++pos;
+        if (!readNumber(text, pos, n[3], &minus)) {
+            return false;
+        }
+        negative = negative || minus;
+    }
+    for (long long& value : n) {
+        value = value < 0 ? -value : value;
+    }
+    ms = ((n[0] * 3600 + n[1] * 60 + n[2]) * 1000) + n[3];
+    ms = negative ? -ms : ms;
     return true;
+}
+
+// "start --> end" (each as readSrtTime reads it); anything after the end time is ignored.
+bool parseSrtTimes(const std::string& line, std::int64_t& start, std::int64_t& end) {
+    std::size_t pos = 0;
+    return readSrtTime(line, pos, start) && expect(line, pos, " -->") && readSrtTime(line, pos, end);
 }
 
 void finishStyles(AssDocument& document) {
@@ -196,46 +217,184 @@ std::string readBytes(const std::string& path) {
     return bytes;
 }
 
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && strncasecmp(text.data(), prefix.data(), prefix.size()) == 0;
+}
+
+std::string_view trimmedView(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t\r");
+    if (begin == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(begin, text.find_last_not_of(" \t\r") - begin + 1);
+}
+
+// "H:MM:SS:cc": a time whose centiseconds follow a colon; the index of that colon, else npos.
+std::size_t colonBeforeCentiseconds(std::string_view field) {
+    field = trimmedView(field);
+    int groups = 0;
+    std::size_t lastColon = std::string_view::npos;
+    std::size_t pos = 0;
+    while (pos < field.size()) {
+        const std::size_t digits = pos;
+        while (pos < field.size() && std::isdigit(static_cast<unsigned char>(field[pos])) != 0) {
+            ++pos;
+        }
+        if (pos == digits) {
+            return std::string_view::npos;
+        }
+        ++groups;
+        if (pos == field.size()) {
+            break;
+        }
+        if (field[pos] != ':') {
+            return std::string_view::npos;
+        }
+        lastColon = pos;
+        ++pos;
+    }
+    return groups == 4 ? lastColon : std::string_view::npos;
+}
+
+// The script as libass should read it. Times written "H:MM:SS:cc" get a "." before the
+// centiseconds (libass reads them as 0 otherwise), and a script with neither a styles section nor
+// a "ScriptType" line is given one (libass refuses its events otherwise; they take the built-in
+// default style, as in the other readers of such files).
+std::string prepareAssScript(std::string text) {
+    bool hasStyles = false;
+    bool hasScriptType = false;
+    bool ssaEvents = false;
+    std::size_t scriptInfoEnd = std::string::npos;  // just past the "[Script Info]" line
+    enum class Section { Other, Info, Events } section = Section::Other;
+    int startField = 1;
+    int endField = 2;
+    std::size_t lineStart = 0;
+    while (lineStart < text.size()) {
+        std::size_t lineEnd = text.find('\n', lineStart);
+        lineEnd = lineEnd == std::string::npos ? text.size() : lineEnd;
+        const std::string_view line = trimmedView(std::string_view(text).substr(lineStart, lineEnd - lineStart));
+        if (!line.empty() && line.front() == '[') {
+            section = Section::Other;
+            if (startsWithNoCase(line, "[Script Info]")) {
+                section = Section::Info;
+                scriptInfoEnd = lineEnd == text.size() ? lineEnd : lineEnd + 1;
+            } else if (startsWithNoCase(line, "[Events]")) {
+                section = Section::Events;
+            } else if (startsWithNoCase(line, "[V4+ Styles]") || startsWithNoCase(line, "[V4 Styles]")) {
+                hasStyles = true;
+            }
+        } else if (section == Section::Info && startsWithNoCase(line, "ScriptType:")) {
+            hasScriptType = true;
+        } else if (section == Section::Events && startsWithNoCase(line, "Format:")) {
+            startField = -1;
+            endField = -1;
+            int index = 0;
+            std::string_view rest = line.substr(7);
+            ssaEvents = startsWithNoCase(trimmedView(rest), "Marked");
+            while (true) {
+                const std::size_t comma = rest.find(',');
+                const std::string_view name = trimmedView(rest.substr(0, comma));
+                if (name.size() == 5 && startsWithNoCase(name, "Start")) {
+                    startField = index;
+                } else if (name.size() == 3 && startsWithNoCase(name, "End")) {
+                    endField = index;
+                }
+                if (comma == std::string_view::npos) {
+                    break;
+                }
+                rest.remove_prefix(comma + 1);
+                ++index;
+            }
+        } else if (section == Section::Events && startsWithNoCase(line, "Dialogue:")) {
+            // Fields are counted from the first character after "Dialogue:"; the text (the last
+            // field) may hold commas, but the times come well before it.
+            const std::size_t fieldsStart = static_cast<std::size_t>(line.data() - text.data()) + 9;
+            int index = 0;
+            std::size_t fieldStart = fieldsStart;
+            const int lastTimeField = std::max(startField, endField);
+            while (index <= lastTimeField && fieldStart <= lineEnd) {
+                std::size_t comma = text.find(',', fieldStart);
+                comma = comma == std::string::npos || comma > lineEnd ? lineEnd : comma;
+                if (index == startField || index == endField) {
+                    const std::string_view field = std::string_view(text).substr(fieldStart, comma - fieldStart);
+                    const std::size_t colon = colonBeforeCentiseconds(field);
+                    if (colon != std::string_view::npos) {
+                        const std::size_t lead = field.find_first_not_of(" \t");
+                        text[fieldStart + lead + colon] = '.';
+                    }
+                }
+                if (comma == lineEnd) {
+                    break;
+                }
+                fieldStart = comma + 1;
+                ++index;
+            }
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (!hasStyles && !hasScriptType) {
+        const std::string type = ssaEvents ? "ScriptType: v4.00\n" : "ScriptType: v4.00+\n";
+        if (scriptInfoEnd != std::string::npos) {
+            text.insert(scriptInfoEnd, type);
+        } else {
+            text.insert(0, "[Script Info]\n" + type + "\n");
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 AssDocument read_srt(std::istream& in) {
     AssDocument document = AssDocument::create(kReaderWidth, kReaderHeight);
     const std::vector<TextLine> lines = readLines(in);
+    // A time line starts a cue wherever it stands; the number line before it is optional.
     enum class State { Number, Time, Text } state = State::Number;
+    bool keep = false;  // the current cue was kept (its text lines go to it)
     std::int64_t start = 0;
     std::int64_t end = 0;
+    const auto beginCue = [&](const std::string& line) {
+        state = State::Text;
+        // Negative times become 0; a cue that then ends before or as it starts shows nothing.
+        const bool clamped = start < 0 || end < 0;
+        start = std::max<std::int64_t>(0, start);
+        end = std::max<std::int64_t>(0, end);
+        keep = !clamped || end > start;
+        if (!keep) {
+            FW_LOG(LOG_WARN, "subtitle: cue ends before it starts, dropped: %s", line.c_str());
+            return;
+        }
+        AssDialogue dialogue = AssDialogue::create();
+        dialogue.setStart(start);
+        dialogue.setEnd(end);
+        document.appendDialogue(dialogue);
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i].text;
+        if (parseSrtTimes(line, start, end)) {
+            beginCue(line);
+            continue;
+        }
         switch (state) {
             case State::Number:
                 if (isCueNumber(line)) {
-                    document.appendDialogue(AssDialogue::create());
                     state = State::Time;
                 } else {
                     std::fprintf(stderr, "bad line number: %s\n", line.c_str());
                 }
                 break;
             case State::Time:
-                if (parseSrtTimes(line, start, end)) {
-                    AssDialogue dialogue = document.lastDialogue();
-                    dialogue.setStart(start);
-                    dialogue.setEnd(end);
-                    state = State::Text;
-                } else {
-                    FW_LOG(LOG_WARN, "subtitle: bad timestamp, cue dropped: %s", line.c_str());
-                    std::fprintf(stderr, "bad timestamp: %s\n", line.c_str());
-                    document.removeDialogue(document.dialogueCount() - 1);
-                    state = State::Number;
-                }
+                FW_LOG(LOG_WARN, "subtitle: bad timestamp, cue dropped: %s", line.c_str());
+                std::fprintf(stderr, "bad timestamp: %s\n", line.c_str());
+                state = State::Number;
                 break;
             case State::Text:
                 // A number after an empty line starts the next cue; a bare number inside a cue's
                 // text ("2019") does only when a time line follows it.
                 if (isCueNumber(line) &&
                     (lines[i].afterBlank || (i + 1 < lines.size() && parseSrtTimes(lines[i + 1].text, start, end)))) {
-                    document.appendDialogue(AssDialogue::create());
                     state = State::Time;
-                } else {
+                } else if (keep) {
                     AssDialogue dialogue = document.lastDialogue();
                     std::u16string text = dialogue.Text();
                     if (!text.empty()) {
@@ -246,9 +405,6 @@ AssDocument read_srt(std::istream& in) {
                 }
                 break;
         }
-    }
-    if (state == State::Time) {
-        document.removeDialogue(document.dialogueCount() - 1);  // a number with no time line after it
     }
     finishStyles(document);
     return document;
@@ -264,40 +420,45 @@ AssDocument read_lrc(std::istream& in) {
         if (line[0] != '[') {
             continue;
         }
-        const std::size_t last = line.rfind(']');
-        if (last == std::string::npos) {
-            continue;
-        }
-        bool textAdded = false;
-        int tags = 0;
-        std::size_t pos = 1;
-        while (pos < line.size() && tags < kMaxLrcTagsPerLine) {
+        // The line's stamps are its leading tags (blanks between them allowed); the lyric is all
+        // that follows them, brackets included ("[00:12.00]a[hg:blue]b[/hg]").
+        std::vector<std::int64_t> times;
+        std::size_t pos = 0;
+        const auto skipBlanks = [&] {
+            while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) {
+                ++pos;
+            }
+        };
+        while (pos < line.size() && line[pos] == '[') {
             const std::size_t close = line.find(']', pos);
             if (close == std::string::npos) {
                 break;
             }
-            const std::string tag = line.substr(pos, close - pos);
+            const std::string tag = line.substr(pos + 1, close - pos - 1);
             if (!haveOffset && tag.size() >= 7 && strncasecmp(tag.c_str(), "offset:", 7) == 0) {
                 std::size_t at = 7;
                 long long value = 0;
                 offset = readNumber(tag, at, value) ? value : 0;
                 haveOffset = true;
+                pos = close + 1;
                 break;
             }
-            if (!tag.empty() && std::isdigit(static_cast<unsigned char>(tag[0])) != 0) {
-                if (const std::optional<std::int64_t> time = parseLrcTime(tag)) {
-                    if (!textAdded) {
-                        texts.push_back(line.substr(last + 1));
-                        textAdded = true;
-                    }
-                    entries.push_back({*time, texts.size() - 1});
-                    ++tags;
-                }
+            if (tag.empty() || std::isdigit(static_cast<unsigned char>(tag[0])) == 0) {
+                break;  // a metadata tag ("[ti:...]"), or markup that begins the lyric
             }
-            if (close == last) {
-                break;
+            const std::optional<std::int64_t> time = parseLrcTime(tag);
+            if (time && times.size() < static_cast<std::size_t>(kMaxLrcTagsPerLine)) {
+                times.push_back(*time);
             }
-            pos = close + 2;
+            pos = close + 1;
+            skipBlanks();
+        }
+        if (times.empty()) {
+            continue;
+        }
+        texts.push_back(line.substr(pos));
+        for (const std::int64_t time : times) {
+            entries.push_back({time, texts.size() - 1});
         }
     }
     if (entries.empty()) {
@@ -353,6 +514,7 @@ AssDocument load_ass_memory(const char* text, std::size_t length) {
     }
     std::string copy(text, length);
     StripUtf8Bom(copy);
+    copy = prepareAssScript(std::move(copy));
     ASS_Library* library = ass_library_init();
     if (library == nullptr) {
         return {};

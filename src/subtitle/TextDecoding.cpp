@@ -1,12 +1,18 @@
 #include "subtitle/TextDecoding.h"
 
 #include <iconv.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <uchardet.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "base/CLog.h"
@@ -155,6 +161,112 @@ std::string finishDecoded(std::string text) {
     return text;
 }
 
+// Whether the bytes hold anything besides 7-bit characters: pure 7-bit text goes to the detector,
+// which also knows the 7-bit sets with escape sequences.
+bool hasHighBytes(const char* bytes, std::size_t length) {
+    return std::any_of(bytes, bytes + length, [](char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; });
+}
+
+// The legacy (pre-Unicode) character set of a language: the code page its users' files are
+// written in. Empty for a language this table does not know.
+std::string legacyCharsetOfLanguage(std::string_view language, std::string_view territory) {
+    struct Entry {
+        const char* charset;
+        std::initializer_list<std::string_view> languages;
+    };
+    static const Entry kTable[] = {
+        {"WINDOWS-1250", {"cs", "sk", "pl", "hu", "sl", "hr", "bs", "ro", "sq"}},
+        {"WINDOWS-1251", {"ru", "uk", "be", "bg", "mk", "sr", "kk", "ky", "tt", "mn"}},
+        {"WINDOWS-1253", {"el"}},
+        {"WINDOWS-1254", {"tr", "az"}},
+        {"WINDOWS-1255", {"he", "yi"}},
+        {"WINDOWS-1256", {"ar", "fa", "ur"}},
+        {"WINDOWS-1257", {"lt", "lv", "et"}},
+        {"WINDOWS-1258", {"vi"}},
+        {"WINDOWS-874", {"th"}},
+        {"SHIFT_JIS", {"ja"}},
+        {"EUC-KR", {"ko"}},
+    };
+    if (language == "zh") {
+        return territory == "TW" || territory == "HK" || territory == "MO" ? "BIG5" : "GB18030";
+    }
+    for (const Entry& entry : kTable) {
+        for (const std::string_view name : entry.languages) {
+            if (name == language) {
+                return entry.charset;
+            }
+        }
+    }
+    return {};
+}
+
+// The character set files are read in when the detector names none: the set the user's locale
+// names (LC_ALL, then LC_CTYPE, then LANG) when it is a legacy one ("ru_RU.CP1251"), else the
+// legacy set of the locale's language ("ru_RU.UTF-8": WINDOWS-1251), else WINDOWS-1252.
+std::string fallbackCharset() {
+    const char* locale = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            locale = value;
+            break;
+        }
+    }
+    const std::string_view text = locale != nullptr ? std::string_view(locale) : std::string_view();
+    const std::string_view name = text.substr(0, text.find('@'));
+    const std::size_t dot = name.find('.');
+    const std::string_view languageAndTerritory = name.substr(0, dot);
+    const std::string_view codeset = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    const std::size_t underscore = languageAndTerritory.find('_');
+    const std::string_view language = languageAndTerritory.substr(0, underscore);
+    const std::string_view territory =
+        underscore == std::string_view::npos ? std::string_view() : languageAndTerritory.substr(underscore + 1);
+    const std::string set(codeset);
+    const bool unicodeOrAscii = set.empty() || strncasecmp(set.c_str(), "utf", 3) == 0 ||
+                                strcasecmp(set.c_str(), "ascii") == 0 || strcasecmp(set.c_str(), "ANSI_X3.4-1968") == 0;
+    if (!unicodeOrAscii) {
+        return set;
+    }
+    std::string legacy = legacyCharsetOfLanguage(language, territory);
+    return legacy.empty() ? "WINDOWS-1252" : legacy;
+}
+
+// Short Hebrew in windows-1255 is often named ISO-8859-7: the two sets share the letter bytes.
+// Modern Greek text has accented letters, which windows-1255 lacks or holds as rare signs, and
+// capitals at the start of words; Hebrew has neither (its vowel points, which Greek reads as
+// capitals, follow letters). True for ISO-8859-7 text that only Hebrew explains: none of those
+// bytes, a letter, and every byte of the capitals' range right after a letter or point.
+bool greekNameForHebrew(const char* bytes, std::size_t length) {
+    static constexpr unsigned char kGreekOnly[] = {0x81, 0x8A, 0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x9A, 0x9C, 0x9D,
+                                                   0x9E, 0x9F, 0xB6, 0xB8, 0xB9, 0xBA, 0xBC, 0xBE, 0xBF, 0xCA,
+                                                   0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xFB, 0xFC, 0xFF};
+    bool letter = false;
+    unsigned char previous = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (std::find(std::begin(kGreekOnly), std::end(kGreekOnly), c) != std::end(kGreekOnly)) {
+            return false;
+        }
+        if (c >= 0xE0 && c <= 0xFA) {
+            letter = true;
+        } else if (c >= 0xC0 && c <= 0xD8 && !(previous >= 0xC0 && previous <= 0xFA)) {
+            return false;
+        }
+        previous = c;
+    }
+    return letter;
+}
+
+// The text in `charset` when it converts whole; nullopt otherwise.
+std::optional<std::string> convertWhole(const std::string& charset, const char* bytes, std::size_t length) {
+    int status = 0;
+    std::string converted = _convert_text(charset.c_str(), bytes, length, &status);
+    if (status != 0) {
+        return std::nullopt;
+    }
+    return converted;
+}
+
 }  // namespace
 
 void StripUtf8Bom(std::string& text) {
@@ -260,14 +372,32 @@ std::string convert_buffer_to_utf8(const char* bytes, std::size_t length, int* s
         // A UTF-8 mark in front of text of another character set: the text decides.
         return convert_buffer_to_utf8(bytes + 3, length - 3, status);
     }
-    const std::string charset = guessCharset(bytes, length);
+    if (hasHighBytes(bytes, length) && std::memchr(bytes, 0, length) == nullptr &&
+        isValidUtf8(reinterpret_cast<const unsigned char*>(bytes), length)) {
+        // Well-formed UTF-8 with characters beyond 7 bits is read as UTF-8: text in a code page
+        // is hardly ever well-formed UTF-8 too, while the detector can take a file with a few
+        // such characters for a code page.
+        return finishDecoded(std::string(bytes, length));
+    }
+    std::string charset = guessCharset(bytes, length);
     if (charset.empty()) {
         FW_LOG(LOG_INFO, "parse text encoding failed.\n");
+        // The fallback set, then WINDOWS-1252; a text neither reads whole comes back unchanged.
+        const std::string fallback = fallbackCharset();
+        for (const std::string& name : {fallback, std::string("WINDOWS-1252")}) {
+            if (std::optional<std::string> converted = convertWhole(name, bytes, length)) {
+                FW_LOG(LOG_INFO, "text read as %s", name.c_str());
+                return finishDecoded(std::move(*converted));
+            }
+        }
         *status = 2;
         return std::string(bytes, length);
     }
     if (isUtf8Name(charset)) {
         return finishDecoded(std::string(bytes, length));
+    }
+    if (strcasecmp(charset.c_str(), "ISO-8859-7") == 0 && greekNameForHebrew(bytes, length)) {
+        charset = "WINDOWS-1255";
     }
     std::string converted = _convert_text(charset.c_str(), bytes, length, status);
     if (*status == 0) {

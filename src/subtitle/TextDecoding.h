@@ -2,10 +2,16 @@
 // Subtitle text in any character set becomes UTF-8, and the UTF-8/UTF-16 conversions of the subtitle
 // library. Stateless free functions, safe on any thread.
 //
+// Well-formed UTF-8 that holds characters beyond 7 bits is taken as UTF-8; other text goes to the
+// character-set detector. When it names no set, the text is read in the legacy set of the user's
+// locale (LC_ALL, LC_CTYPE, LANG: its own set when that is not Unicode, else the code page of its
+// language), else in WINDOWS-1252. ISO-8859-7 named for text that only Hebrew explains is read as
+// WINDOWS-1255.
+//
 // Every detect-and-convert call reports a status:
 //   0 success (already UTF-8, or converted)     -> the UTF-8 text
 //   1 empty input (or a file that cannot be read, or one above kMaxSubtitleFileBytes) -> ""
-//   2 no character set could be guessed         -> the input bytes unchanged
+//   2 no character set was named and neither fallback reads the text whole -> the input bytes unchanged
 //   3 the conversion stopped on an error        -> the part converted before the error
 // A leading byte-order mark (U+FEFF) is removed from every successful result.
 

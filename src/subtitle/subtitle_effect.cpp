@@ -47,11 +47,7 @@ SubtitleFileResource::CueSummary readCues(const std::string& path) {
         return summary;
     }
     summary.cues = document.dialogueCount();
-    std::int64_t endMs = 0;
-    for (int i = 0; i < summary.cues; ++i) {
-        endMs = std::max<std::int64_t>(endMs, document.dialogue(i).End());
-    }
-    summary.endSec = static_cast<double>(endMs) / 1000.0;
+    summary.endSec = static_cast<double>(AssAttributeImpl::latestCueEndMs(document)) / 1000.0;
     return summary;
 }
 

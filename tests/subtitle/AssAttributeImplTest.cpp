@@ -184,8 +184,8 @@ TEST(AssAttributeTest, TheClipLastsAsLongAsTheMedia) {
         std::int64_t lastEndMs;
         double endSec;
     };
-    // A cue past the media's end stays in the document; the clip still ends with the media.
-    for (const Case c : {Case{12.5, 12500, 12.5}, Case{8.0, 10000, 8.0}, Case{0.0, 10000, 10.0}}) {
+    // The clip lasts as long as the media or until the last cue ends, whichever is later.
+    for (const Case c : {Case{12.5, 12500, 12.5}, Case{8.0, 10000, 10.0}, Case{0.0, 10000, 10.0}}) {
         TimedFileResource resource(c.mediaSec);
         const auto attribute = FileAttribute(&resource, dir / "x.srt");
         EXPECT_EQ(attribute->document().lastDialogue().End(), c.lastEndMs) << c.mediaSec;
