@@ -198,10 +198,10 @@ bool AssAttributeImpl::initFromFile() {
     const auto resourceMs = seconds > 0.0 && std::isfinite(seconds) ? static_cast<std::int64_t>(seconds * 1000.0) : 0;
     const std::int64_t cuesEndMs = latestCueEndMs(_document);
     // The clip lasts as long as the library shows the file or until the latest cue ends, whichever
-    // is later; the last cue reaches the clip's end.
-    AssDialogue last = _document.lastDialogue();
-    if (resourceMs > 0) {
-        last.setEnd(std::max<std::int64_t>(resourceMs, last.End()));
+    // is later. When the file lasts longer than its cues, the last cue reaches the clip's end.
+    if (resourceMs > cuesEndMs) {
+        AssDialogue last = _document.lastDialogue();
+        last.setEnd(resourceMs);
     }
     _end = static_cast<double>(std::max(resourceMs, cuesEndMs)) / 1000.0;
     return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -16,10 +17,16 @@
 
 #include "AppFakes.h"
 #include "app/CreateMediaFileResource.h"
+#include "model/BlockResource.h"
+#include "model/MainBlockArray.h"
+#include "model/MainTimeline.h"
 #include "resource/MediaFileScapegoat.h"
 #include "resource/ResourceList.h"
 #include "resource/ScapegoatMap.h"
 #include "resource/SubtitleFileResource.h"
+#include "subtitle/ISubDialogueProperty.h"
+#include "subtitle/ISubDocumentProperty.h"
+#include "subtitle/subtitle_effect.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
 
@@ -154,6 +161,21 @@ protected:
         ASSERT_TRUE(fwtest::WriteText(File("garbage.mp4"), std::string(4096, 'x')));
         ASSERT_TRUE(fwtest::WriteText(File("notes.txt"), "not media\n"));
         ASSERT_TRUE(fwtest::WriteText(File("words.srt"), "1\n00:00:00,000 --> 00:00:02,500\nHello\n\n"));
+        // Cues whose latest end is not the end of the file's last cue in time order, which is
+        // where the media probe ends the file; lyrics whose last line lasts past its start.
+        ASSERT_TRUE(fwtest::WriteText(File("overlap.srt"), "1\n00:00:00,500 --> 00:00:05,000\nLong\n\n"
+                                                            "2\n00:00:01,000 --> 00:00:03,000\nShort\n"));
+        ASSERT_TRUE(fwtest::WriteText(
+            File("overlap.ass"),
+            "[Script Info]\nScriptType: v4.00+\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, "
+            "MarginR, MarginV, Effect, Text\nDialogue: 0,0:00:00.50,0:00:05.00,Default,,0,0,0,,Long\n"
+            "Dialogue: 0,0:00:01.00,0:00:03.00,Default,,0,0,0,,Short\n"));
+        std::string lyrics = "[ti:Song]\n";
+        for (int second = 0; second < 70; second += 10) {
+            lyrics += "[00:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + ".00]Line\n";
+        }
+        lyrics += "[01:10.50]Last line\n";
+        ASSERT_TRUE(fwtest::WriteText(File("song.lrc"), lyrics));
     }
     static void TearDownTestSuite() {
         delete media_;
@@ -366,6 +388,58 @@ TEST_F(MediaImportTest, SubtitleFileWrapsItsMediaFile) {
     EXPECT_EQ(subtitle->GetMediaFile(), events[1].item);
     EXPECT_EQ(File("words.srt"), subtitle->GetPath());
     EXPECT_EQ(subtitle, Mapped("words.srt"));
+}
+
+TEST_F(MediaImportTest, ASubtitleClipLastsUntilItsLatestCueEnds) {
+    InstallSubtitleLibrary();  // as linking the subtitle library into the program does
+    Import({"overlap.srt", "overlap.ass", "song.lrc"}, "");
+    MainTimeline* timeline = app->GetMainTimeline();
+    ASSERT_NE(nullptr, timeline);
+    timeline->UpdateVisibleRange(false, 0.0, DBL_MAX);
+    const std::pair<const char*, double> files[] = {{"overlap.srt", 5000}, {"overlap.ass", 5000}, {"song.lrc", 72500}};
+    for (const auto& [name, endMs] : files) {
+        SCOPED_TRACE(name);
+        auto* subtitle = dynamic_cast<SubtitleFileResource*>(Mapped(name));
+        ASSERT_NE(nullptr, subtitle);
+        ASSERT_NE(nullptr, subtitle->GetMediaFile());
+        EXPECT_EQ("FFMPEG", subtitle->GetMediaFile()->OpenWith());  // the probe read the file
+        EXPECT_DOUBLE_EQ(endMs / 1000.0, subtitle->GetDuration());
+
+        // Dropped on the timeline as the library's drag drops it.
+        MainBlockArray array;
+        array.AddChild(subtitle);
+        std::vector<int> tracks;
+        ASSERT_TRUE(timeline->DragEnter(&array, tracks));
+        ASSERT_FALSE(tracks.empty());
+        ASSERT_TRUE(timeline->DragMove(&array, tracks.front() + 0.5, 0));
+        ASSERT_TRUE(timeline->DragDrop());
+        GraphicItem* track = timeline->GetChild(tracks.front());
+        ASSERT_NE(nullptr, track);
+        BlockBase* clip = nullptr;
+        for (int i = 0; i < track->GetChildCount(); ++i) {
+            auto* block = dynamic_cast<BlockResource*>(track->GetChild(i));
+            if (block != nullptr && block->GetResource() == subtitle) {
+                clip = block;
+            }
+        }
+        ASSERT_NE(nullptr, clip);
+        EXPECT_DOUBLE_EQ(endMs, clip->GetDuration());
+        // The cues keep their own times.
+        std::unique_ptr<ISubDocumentProperty> document(
+            SubtitleGetDocumentProperty(dynamic_cast<BlockResource*>(clip)->GetAttribute()));
+        ASSERT_NE(nullptr, document);
+        std::vector<std::pair<std::int64_t, std::int64_t>> cues;
+        for (int i = 0; i < document->nbDialog(); ++i) {
+            std::unique_ptr<ISubDialogueProperty> cue(document->getDialogProperty(i));
+            cues.emplace_back(cue->startTime(), cue->endTime());
+        }
+        if (std::string(name) == "song.lrc") {
+            ASSERT_EQ(8u, cues.size());
+            EXPECT_EQ(std::make_pair(std::int64_t{70500}, std::int64_t{72500}), cues.back());
+        } else {
+            EXPECT_EQ((std::vector<std::pair<std::int64_t, std::int64_t>>{{500, 5000}, {1000, 3000}}), cues);
+        }
+    }
 }
 
 TEST_F(MediaImportTest, StartIsRefusedWhileAnotherLoadRuns) {
