@@ -221,11 +221,14 @@ AVPixelFormat SourceFormat(const heif_image* image) {
     }
 }
 
-// A new YUVJ420P frame of the decoded picture: copied plane by plane when it already is 8-bit 4:2:0,
-// converted with swscale otherwise.
-AVFrame* ToYuvj420(const heif_image* image, AVPixelFormat source, const char* function) {
-    const int width = heif_image_get_width(image, heif_channel_Y);
-    const int height = heif_image_get_height(image, heif_channel_Y);
+// A new YUVJ420P frame of the decoded picture, whose samples are in full range when `fullRange`:
+// copied plane by plane when it already is full-range 8-bit 4:2:0, converted with swscale otherwise
+// (the matrix stays; limited range is widened). An RGB source (AV_PIX_FMT_RGB24) becomes BT.601.
+AVFrame* ToYuvj420(const heif_image* image, AVPixelFormat source, bool fullRange, const char* function) {
+    const bool rgb = source == AV_PIX_FMT_RGB24;
+    const heif_channel first = rgb ? heif_channel_interleaved : heif_channel_Y;
+    const int width = heif_image_get_width(image, first);
+    const int height = heif_image_get_height(image, first);
     if (width <= 0 || height <= 0) {
         Throw(HEIC_DECODE_ERROR, function, __LINE__);
     }
@@ -245,18 +248,18 @@ AVFrame* ToYuvj420(const heif_image* image, AVPixelFormat source, const char* fu
     const heif_channel channels[3] = {heif_channel_Y, heif_channel_Cb, heif_channel_Cr};
     const uint8_t* planes[4] = {};
     int strides[4] = {};
-    const int planeCount = source == AV_PIX_FMT_GRAY8 || source == AV_PIX_FMT_GRAY10LE ||
+    const int planeCount = rgb || source == AV_PIX_FMT_GRAY8 || source == AV_PIX_FMT_GRAY10LE ||
                                    source == AV_PIX_FMT_GRAY12LE
                                ? 1
                                : 3;
     for (int p = 0; p < planeCount; ++p) {
-        planes[p] = heif_image_get_plane_readonly(image, channels[p], &strides[p]);
+        planes[p] = heif_image_get_plane_readonly(image, rgb ? heif_channel_interleaved : channels[p], &strides[p]);
         if (planes[p] == nullptr) {
             Throw(HEIC_DECODE_ERROR, function, __LINE__);
         }
     }
 
-    if (source == AV_PIX_FMT_YUV420P) {
+    if (source == AV_PIX_FMT_YUV420P && fullRange) {
         for (int p = 0; p < 3; ++p) {
             const int planeWidth = p == 0 ? width : (width + 1) / 2;
             const int planeHeight = p == 0 ? height : (height + 1) / 2;
@@ -272,14 +275,47 @@ AVFrame* ToYuvj420(const heif_image* image, AVPixelFormat source, const char* fu
         return frame.release();
     }
 
-    SwsContext* scaler = sws_getContext(width, height, source, width, height, AV_PIX_FMT_YUVJ420P, SWS_BICUBIC,
+    SwsContext* scaler = sws_getContext(width, height, source, width, height, AV_PIX_FMT_YUVJ420P,
+                                        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INP,
                                         nullptr, nullptr, nullptr);
     if (scaler == nullptr) {
         ThrowText("Impossible to create scale context for the conversion", function, __LINE__);
     }
+    // The source's range as the file says (swscale would take it from the layout's name); between two
+    // YUV layouts the matrix does not change, from RGB it is BT.601.
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+    sws_setColorspaceDetails(scaler, coefficients, rgb || fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
     sws_scale(scaler, planes, strides, 0, height, frame->data, frame->linesize);
     sws_freeContext(scaler);
     return frame.release();
+}
+
+struct NclxDeleter {
+    void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
+};
+using NclxPtr = std::unique_ptr<heif_color_profile_nclx, NclxDeleter>;
+
+// The nclx description libheif reads the picture's samples with: the decoded picture's, the file's,
+// or libheif's default one.
+NclxPtr ColourDescription(const heif_image* image, const heif_image_handle* handle) {
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_get_nclx_color_profile(image, &nclx).code == heif_error_Ok && nclx != nullptr) {
+        return NclxPtr(nclx);
+    }
+    nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code == heif_error_Ok && nclx != nullptr) {
+        return NclxPtr(nclx);
+    }
+    return NclxPtr(heif_nclx_color_profile_alloc());
+}
+
+// The matrices the player reads as libheif does; others are converted through RGB. (libheif reads
+// an unspecified matrix as BT.601.)
+bool PlayerReadsMatrix(int matrix) {
+    return matrix == heif_matrix_coefficients_ITU_R_BT_709_5 || matrix == heif_matrix_coefficients_unspecified ||
+           matrix == heif_matrix_coefficients_ITU_R_BT_470_6_System_B_G ||
+           matrix == heif_matrix_coefficients_ITU_R_BT_601_6 ||
+           matrix == heif_matrix_coefficients_ITU_R_BT_2020_2_non_constant_luminance;
 }
 
 }  // namespace
@@ -416,24 +452,46 @@ void HeicLoader::GetImageData(const heif_image_handle* handle) {
         Throw(HEIC_ALLOCATOR_ERROR, "GetImageData", __LINE__);
     }
     options->ignore_transformations = 1;  // the EXIF orientation alone turns the picture
-    heif_image* raw = nullptr;
-    heif_error error = heif_decode_image(handle, &raw, heif_colorspace_undefined, heif_chroma_undefined, options);
-    HeifImagePtr image(raw);
-    AVPixelFormat source = error.code == heif_error_Ok ? SourceFormat(image.get()) : AV_PIX_FMT_NONE;
-    if (error.code == heif_error_Ok && source == AV_PIX_FMT_NONE) {
-        // Some other layout: let libheif convert it to 8-bit 4:2:0.
+    auto decode = [&](heif_colorspace space, heif_chroma chroma) {
+        heif_image* raw = nullptr;
+        const heif_error error = heif_decode_image(handle, &raw, space, chroma, options);
+        HeifImagePtr image(raw);
+        if (error.code != heif_error_Ok) {
+            heif_decoding_options_free(options);
+            ThrowIfFailed(error, "GetImageData", __LINE__);
+        }
+        return image;
+    };
+    HeifImagePtr image = decode(heif_colorspace_undefined, heif_chroma_undefined);
+    NclxPtr nclx = ColourDescription(image.get(), handle);
+    const int matrix = nclx != nullptr ? static_cast<int>(nclx->matrix_coefficients) : 6;
+    bool fullRange = nclx == nullptr || nclx->full_range_flag != 0;
+    AVPixelFormat source = SourceFormat(image.get());
+    const bool grey = source == AV_PIX_FMT_GRAY8 || source == AV_PIX_FMT_GRAY10LE || source == AV_PIX_FMT_GRAY12LE;
+    // Another layout (libheif hands some pictures with a colour description over in one of its own),
+    // or a matrix the player cannot read: libheif's own conversion to RGB, then BT.601. (A YCbCr
+    // layout asked of libheif would come in its default description, not the file's.)
+    const bool throughRgb = source == AV_PIX_FMT_NONE || (!grey && !PlayerReadsMatrix(matrix));
+    if (throughRgb) {
         image.reset();
-        raw = nullptr;
-        error = heif_decode_image(handle, &raw, heif_colorspace_YCbCr, heif_chroma_420, options);
-        image.reset(raw);
-        source = error.code == heif_error_Ok ? SourceFormat(image.get()) : AV_PIX_FMT_NONE;
+        image = decode(heif_colorspace_RGB, heif_chroma_interleaved_RGB);
+        source = heif_image_get_bits_per_pixel_range(image.get(), heif_channel_interleaved) == 8 ? AV_PIX_FMT_RGB24
+                                                                                                 : AV_PIX_FMT_NONE;
+        fullRange = true;
     }
     heif_decoding_options_free(options);
-    ThrowIfFailed(error, "GetImageData", __LINE__);
     if (source == AV_PIX_FMT_NONE) {
         Throw(HEIC_UNSUPPORTED_CODE_TYPE, "GetImageData", __LINE__);
     }
-    AVFrame* frame = ToYuvj420(image.get(), source, "GetImageData");
+    AVFrame* frame = ToYuvj420(image.get(), source, fullRange, "GetImageData");
+    colour_ = CColorParameter();
+    colour_.matrix = throughRgb || matrix == heif_matrix_coefficients_unspecified ? AVCOL_SPC_SMPTE170M : matrix;
+    colour_.primaries = nclx != nullptr ? static_cast<int>(nclx->color_primaries) : AVCOL_PRI_UNSPECIFIED;
+    colour_.transfer = nclx != nullptr ? static_cast<int>(nclx->transfer_characteristics) : AVCOL_TRC_UNSPECIFIED;
+    colour_.range = AVCOL_RANGE_JPEG;
+    frame->colorspace = static_cast<AVColorSpace>(colour_.matrix);
+    frame->color_primaries = static_cast<AVColorPrimaries>(colour_.primaries);
+    frame->color_trc = static_cast<AVColorTransferCharacteristic>(colour_.transfer);
     av_frame_free(&picture_);
     picture_ = frame;
     width_ = frame->width;

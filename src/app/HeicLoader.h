@@ -3,6 +3,12 @@
 // picture (libheif assembles grid pictures from their tiles) into one AV_PIX_FMT_YUVJ420P frame and
 // reads the EXIF orientation of its "Exif" item.
 //
+// The frame's colours read as libheif reads the file: by the matrix and range of its nclx colour
+// description, or of libheif's default one (BT.601, full range) when it has none (no colour box, or
+// an ICC profile only). Limited-range samples are widened to full range; a matrix that the player
+// cannot read is converted by libheif itself, through RGB, to BT.601. The frame and GetColour carry
+// the matrix, primaries and transfer.
+//
 // Failures are thrown as MyException, a plain value type that never leaves the application core:
 // HeicMediaInfo and the player catch it. Every file is untrusted: reads and seeks stay inside the
 // file, and pictures above 16384 x 16384 are refused before anything is decoded.
@@ -12,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "frame/CColorParameter.h"
 
 struct AVFrame;
 struct heif_context;
@@ -103,6 +111,8 @@ public:
     int GetHeight() const { return height_; }
     // FFmpeg's id of the pictures' codec (HEVC) once loaded, 0 before.
     int GetCodecId() const { return codecId_; }
+    // How the frame's samples read (FFmpeg's codes; full range) once loaded.
+    const CColorParameter& GetColour() const { return colour_; }
     const std::vector<uint8_t>& GetExifData() const { return exif_; }
 
 private:
@@ -117,4 +127,5 @@ private:
     std::vector<uint8_t> exif_;
     int codecId_ = 0;
     AVFrame* picture_ = nullptr;  // the decoded primary picture, YUVJ420P
+    CColorParameter colour_;
 };

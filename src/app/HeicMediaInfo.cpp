@@ -19,12 +19,14 @@ bool HeicMediaInfo::ProbeFormat() {
     FramePtr frame;
     int rotation = 0;
     int codecId = 0;
+    CColorParameter colour;
     try {
         HeicLoader loader;
         loader.Open(GetPath());
         rotation = loader.GetRotation();
         frame.reset(loader.GetFrame());
         codecId = loader.GetCodecId();
+        colour = loader.GetColour();
     } catch (const MyException& error) {
         FW_LOG(LOG_WARN, "%s (%s:%s:%d)", error.Message().c_str(), error.File().c_str(), error.Function().c_str(),
                error.Line());
@@ -53,6 +55,8 @@ bool HeicMediaInfo::ProbeFormat() {
     track->SetBFrame(false);
     track->SetCoverArt(false);
     track->SetRotate(rotation);
+    // The picture's colours read as the loader's frame says (the file's description or libheif's default).
+    track->SetColorParameter(new CColorParameter(colour));
     Tracks().push_back(std::move(track));
 
     auto thumbnail = std::make_unique<AVFrameThumbnail>();

@@ -9,6 +9,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -21,6 +23,7 @@ extern "C" {
 #include "app/HeicMediaInfo.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
+#include "support/SpawnCapture.h"
 
 namespace {
 
@@ -139,6 +142,105 @@ TEST_F(HeicLoaderTest, HeifEncPictureBecomesOneStillTrack) {
     EXPECT_EQ(480, frame->height);
     EXPECT_TRUE(loader.GetExifData().empty());  // no Exif item: upright
     EXPECT_EQ(0, loader.GetRotation());
+}
+
+// The RGB of a full-range pixel of the frame by the standard's equations for `matrix`.
+std::array<double, 3> FullRangeRgb(const AVFrame* frame, int x, int y, int matrix) {
+    double kr = 0.299;
+    double kb = 0.114;
+    if (matrix == AVCOL_SPC_BT709) {
+        kr = 0.2126;
+        kb = 0.0722;
+    } else if (matrix == AVCOL_SPC_BT2020_NCL) {
+        kr = 0.2627;
+        kb = 0.0593;
+    }
+    const double luma = frame->data[0][y * frame->linesize[0] + x];
+    const double cb = frame->data[1][(y / 2) * frame->linesize[1] + x / 2] - 128.0;
+    const double cr = frame->data[2][(y / 2) * frame->linesize[2] + x / 2] - 128.0;
+    const double r = luma + 2.0 * (1.0 - kr) * cr;
+    const double b = luma + 2.0 * (1.0 - kb) * cb;
+    const double g = (luma - kr * r - kb * b) / (1.0 - kr - kb);
+    return {r, g, b};
+}
+
+// The colours of a picture follow its colour description as libheif reads it (heif-convert is the
+// reference): heif-enc's file has none, so libheif's default (BT.601, full range) holds and the
+// samples are taken as they are; files packed with an nclx box of BT.709 in limited range, BT.2020
+// in full range and a matrix the player cannot read (FCC), which libheif converts itself. Stripes
+// of solid colour, each read in its middle.
+TEST_F(HeicLoaderTest, ColoursReadAsLibheifReadsTheFile) {
+    const std::string stripes =
+        "color=black:s=256x64:r=1,drawbox=x=0:y=0:w=64:h=64:color=0xFE0000:t=fill,"
+        "drawbox=x=64:y=0:w=64:h=64:color=0x00FC00:t=fill,drawbox=x=128:y=0:w=64:h=64:color=0x00FFFF:t=fill,"
+        "drawbox=x=192:y=0:w=64:h=64:color=0xC87828:t=fill";
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", stripes, "-frames:v", "1", "-pix_fmt", "rgb24",
+                                   File("stripes.png")}));
+    ASSERT_TRUE(fwtest::RunTool({"heif-enc", "-q", "95", "-o", File("stripes.heic"), File("stripes.png")}));
+    struct Case {
+        const char* name;
+        const char* scale;  // how the HEVC samples are made; empty: heif-enc's file
+        int matrix;         // the nclx codes
+        int primaries;
+        bool fullRange;
+        int read;           // the matrix the frame reads with, -1: any (libheif converts these itself)
+    };
+    const Case cases[] = {
+        {"stripes.heic", "", 0, 0, true, AVCOL_SPC_SMPTE170M},
+        {"bt709-tv.heic", "out_color_matrix=bt709:out_range=tv", AVCOL_SPC_BT709, 1, false, -1},
+        {"bt2020-pc.heic", "out_color_matrix=bt2020:out_range=pc", AVCOL_SPC_BT2020_NCL, 9, true, -1},
+        {"fcc-tv.heic", "out_color_matrix=fcc:out_range=tv", AVCOL_SPC_FCC, 1, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.scale[0] != '\0') {
+            const std::string hevc = File(std::string(c.name) + ".hevc");
+            ASSERT_TRUE(fwtest::RunFfmpeg({"-i", File("stripes.png"), "-vf", std::string("scale=") + c.scale + ",format=yuv420p",
+                                           "-pix_fmt", "yuv420p", "-c:v", "libx265", "-x265-params",
+                                           "qp=2:log-level=error", "-f", "hevc", hevc}));
+            heiftest::Options options;
+            options.outputWidth = options.tileWidth = 256;
+            options.outputHeight = options.tileHeight = 64;
+            options.nclx = true;
+            options.matrix = c.matrix;
+            options.primaries = c.primaries;
+            options.transfer = 1;
+            options.fullRange = c.fullRange;
+            const heiftest::HevcStream stream = heiftest::SplitAnnexB(heiftest::ReadFile(hevc));
+            ASSERT_TRUE(heiftest::WriteFile(File(c.name), heiftest::Writer::Write(stream, options)));
+        }
+        const std::string png = File(std::string(c.name) + ".png");
+        ASSERT_TRUE(fwtest::RunTool({"heif-convert", File(c.name), png}));
+        const auto reference =
+            fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", png, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+        ASSERT_TRUE(reference && reference->size() == 256u * 64 * 3);
+        HeicLoader loader;
+        loader.Open(File(c.name));
+        FramePtr frame(loader.GetFrame());
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(AV_PIX_FMT_YUVJ420P, frame->format);
+        if (c.read >= 0) {
+            EXPECT_EQ(c.read, loader.GetColour().matrix);
+        }
+        EXPECT_EQ(AVCOL_RANGE_JPEG, loader.GetColour().range);
+        EXPECT_EQ(loader.GetColour().matrix, frame->colorspace);
+        // The media resource describes the picture as the frame reads.
+        std::unique_ptr<MediaFileResource> resource(CreateMediaFileResource(nullptr, File(c.name).c_str(), nullptr));
+        ASSERT_NE(nullptr, resource);
+        auto* track = dynamic_cast<CVideoTrack*>(resource->GetTrack(0));
+        ASSERT_TRUE(track != nullptr && track->GetColorParameter() != nullptr);
+        EXPECT_EQ(loader.GetColour().matrix, track->GetColorParameter()->matrix);
+        for (int stripe = 0; stripe < 4; ++stripe) {
+            const int x = 64 * stripe + 32;
+            const int y = 32;
+            const std::array<double, 3> got = FullRangeRgb(frame.get(), x, y, loader.GetColour().matrix);
+            for (int k = 0; k < 3; ++k) {
+                const int expected = static_cast<unsigned char>((*reference)[(static_cast<size_t>(y) * 256 + x) * 3 + k]);
+                EXPECT_NEAR(std::clamp(got[static_cast<size_t>(k)], 0.0, 255.0), expected, 3.0)
+                    << "stripe " << stripe << ", component " << k;
+            }
+        }
+    }
 }
 
 TEST_F(HeicLoaderTest, ExifOrientationGivesTheRotation) {

@@ -76,6 +76,12 @@ struct Options {
     bool grid = false;   // a grid item over rows x columns tile items, else one coded item
     Bytes exif;          // the "Exif" item's payload after its 4-byte header offset; empty: no item
     bool dropSps = false;
+    // An nclx colour box (on the primary item) with these codes when `nclx` is set.
+    bool nclx = false;
+    int primaries = 2;
+    int transfer = 2;
+    int matrix = 2;
+    bool fullRange = false;
 };
 
 class Writer {
@@ -249,13 +255,27 @@ public:
         Append(ipco, HvcC(stream, o.dropSps));            // 1
         Append(ipco, Ispe(o.tileWidth, o.tileHeight));    // 2
         Append(ipco, Ispe(o.outputWidth, o.outputHeight));  // 3
+        if (o.nclx) {
+            Bytes colr = {'n', 'c', 'l', 'x'};
+            U16(colr, static_cast<uint32_t>(o.primaries));
+            U16(colr, static_cast<uint32_t>(o.transfer));
+            U16(colr, static_cast<uint32_t>(o.matrix));
+            U8(colr, o.fullRange ? 0x80 : 0x00);
+            Append(ipco, Box("colr", colr));  // 4
+        }
         Bytes ipma;
         std::vector<std::pair<uint16_t, std::vector<uint8_t>>> associations;
         for (const Item& item : items) {
             if (std::string(item.type) == "hvc1") {
                 associations.push_back({item.id, {0x81, 0x02}});
+                if (o.nclx && !o.grid) {
+                    associations.back().second.push_back(0x04);
+                }
             } else if (std::string(item.type) == "grid") {
                 associations.push_back({item.id, {0x03}});
+                if (o.nclx) {
+                    associations.back().second.push_back(0x04);
+                }
             }
         }
         U32(ipma, static_cast<uint32_t>(associations.size()));
