@@ -330,6 +330,24 @@ void AudioEditorWaveView::markAllAubioMarkInSelectionRange() {
     }
 }
 
+std::vector<double> AudioEditorWaveView::shownAubioMarkTimes() const {
+    std::vector<int> kinds;
+    for (const auto& mark : beatMarks_) {
+        kinds.push_back(mark->paramType());
+    }
+    const std::vector<waverules::BeatLook> looks =
+        manager_ != nullptr ? waverules::BeatLooks(kinds, manager_->displayOffset(), manager_->displayInterset(),
+                                                   manager_->onlyPointBeat())
+                            : waverules::BeatLooks(kinds, 0, 1, false);
+    std::vector<double> times;
+    for (size_t i = 0; i < beatMarks_.size(); ++i) {
+        if (looks[i].drawn) {
+            times.push_back(static_cast<double>(beatMarks_[i]->value()));
+        }
+    }
+    return times;
+}
+
 void AudioEditorWaveView::markSelectionRange() {
     if (manager_ == nullptr) {
         return;

@@ -123,6 +123,9 @@ public:
     void clearAllAubioMarks();
     const AudioMarkInfoList& beatMarks() const { return beatMarks_; }
     bool hasAubioMarks() const { return !beatMarks_.empty(); }
+    // The times of the analysis marks drawn (beats as the display options choose them, every other
+    // kind), in list order.
+    std::vector<double> shownAubioMarkTimes() const;
     bool aubioBeatMarkAnalyzed() const;
     bool doesMarkInSelectionRange(const OBJC_MarkInfo& mark) const;
     bool aubioMarkInSelectionRange() const;

@@ -483,6 +483,22 @@ std::vector<double> LAudioEditorController::audioClipTags() const {
             times.push_back(mark->markTime());
         }
     }
+    // The marks of the analysis shown are the user's too: they go with the clip after the user
+    // marks, in time order, once each and never twice at a user mark's time.
+    if (waveView_ != nullptr && manager_ != nullptr &&
+        (manager_->editorFlag() & LWaveManager::kAnalysisMarks) != 0) {
+        std::vector<double> analysed = waveView_->shownAubioMarkTimes();
+        std::sort(analysed.begin(), analysed.end());
+        const size_t custom = times.size();
+        for (const double t : analysed) {
+            const bool taken = std::find(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(custom), t) !=
+                                   times.begin() + static_cast<std::ptrdiff_t>(custom) ||
+                               (times.size() > custom && times.back() == t);
+            if (!taken) {
+                times.push_back(t);
+            }
+        }
+    }
     return times;
 }
 

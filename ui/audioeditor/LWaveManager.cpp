@@ -299,6 +299,12 @@ void LWaveManager::onAnalyzeResult(bool) {
 
 void LWaveManager::onAnalyzeUpdate(bool ok, const std::vector<float>& onsets, const std::vector<float>& beats,
                                    const std::vector<float>& quiets) {
+    // The results shown (ok) or hidden (an undo, or a later run about to show its own).
+    if (ok && (!onsets.empty() || !beats.empty() || !quiets.empty())) {
+        setFlag(kAnalysisMarks);
+    } else {
+        clearFlag(kAnalysisMarks);
+    }
     AudioMarkInfoList onsetMarks = ConvertVectorToMarkInfos(onsets, 2);
     AudioMarkInfoList beatMarks = ConvertVectorToMarkInfos(beats, 1);
     AudioMarkInfoList quietMarks = ConvertVectorToMarkInfos(quiets, 3);
@@ -350,7 +356,7 @@ void LWaveManager::checkAudioTrackVolumnFlag() {
 bool LWaveManager::dataChangedAlertDisplay() {
     checkAudioTrackVolumnFlag();
     const int64_t flags = editorFlag();
-    if ((flags & (kRangeChanged | kVolumeChanged | kMarksInserted)) != 0) {
+    if ((flags & (kRangeChanged | kVolumeChanged | kMarksInserted | kAnalysisMarks)) != 0) {
         return true;
     }
     if ((flags & kAudioChanged) != 0 && agent_ != nullptr && agent_->undoButtonEnabled()) {
@@ -793,8 +799,9 @@ LWaveManager::ExportStart LWaveManager::applyExport() {
     if (folder.isEmpty()) {
         return ExportStart::NoProjectFolder;
     }
-    return editor_->applyExport(folder.toStdString(), flags == kMarksInserted) == 0 ? ExportStart::Started
-                                                                                    : ExportStart::Refused;
+    // Marks alone (inserted, or an analysis's) need no new audio when the clip is its whole file.
+    const bool marksOnly = (flags & ~(kMarksInserted | kAnalysisMarks)) == 0;
+    return editor_->applyExport(folder.toStdString(), marksOnly) == 0 ? ExportStart::Started : ExportStart::Refused;
 }
 
 bool LWaveManager::cancelExport() {

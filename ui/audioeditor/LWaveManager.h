@@ -97,6 +97,8 @@ public:
         kAudioChanged = 0x08,
         kVolumeChanged = 0x10,
         kMarksInserted = 0x20,
+        // An analysis's marks are shown: they are the clip's marks when it is saved.
+        kAnalysisMarks = 0x40,
     };
     // How an export request ended.
     enum class ExportStart {

@@ -168,6 +168,51 @@ TEST_F(EditorWindowTest, SaveExportsTheEditedAudioAndClosesWithTheFileAndTheMark
     EXPECT_EQ((std::vector<double>{1.5}), window->audioClipTags());
 }
 
+// A silence analysis and nothing else, then Save: the window closes handing back the clip's own file
+// (nothing to write) and the analysis's marks, the boundaries of the silent second, with the user's
+// mark; a window opened again on a clip with those marks shows them.
+TEST_F(EditorWindowTest, SaveAfterOnlyAnAnalysisKeepsItsMarksWithTheClip) {
+    ASSERT_TRUE(Open());
+    ASSERT_TRUE(window->waveManager()->insertCustomMarkAtTime(0.5));
+    window->waveManager()->analyzeAubio(false, -90.0f, false, true, -40.0f);
+    ASSERT_TRUE(SpinUntil([&] { return window->waveView()->hasAubioMarks() && window->progressOverlay()->isHidden(); },
+                          30000));
+    window->button(QStringLiteral("exportButton"))->click();
+    ASSERT_TRUE(SpinUntil([&] { return !window->isVisible(); }, 30000));
+    EXPECT_TRUE(window->exported());
+    EXPECT_EQ(QString::fromStdString(tone_), window->exportedFile()) << "marks alone write no audio";
+    EXPECT_TRUE(ProjectFiles().isEmpty());
+    const std::vector<double> tags = window->audioClipTags();
+    ASSERT_EQ(3u, tags.size());
+    EXPECT_EQ(0.5, tags[0]);
+    EXPECT_NEAR(1.0, tags[1], 0.05);
+    EXPECT_NEAR(2.0, tags[2], 0.05);
+
+    // As the opener stores them with the clip: type 1 tags in milliseconds.
+    std::vector<AudioEditorClip::Tag> stored;
+    for (const double t : tags) {
+        stored.push_back({1, t * 1000.0});
+    }
+    window.reset();
+    clip = std::make_shared<TestClip>(tone_, 0.0, 0.0);
+    clip->projectFolder = QString::fromStdString(project.Path());
+    clip->tagList = stored;
+    window = std::make_unique<LAudioEditorController>(clip, LRange{});
+    window->setAlertService(&alerts);
+    window->windowDidLoad();
+    window->show();
+    ASSERT_TRUE(SpinUntil([this] { return window->waveManager()->loaded() && window->progressOverlay()->isHidden(); },
+                          30000));
+    std::vector<double> reopened;
+    for (const auto& mark : window->waveManager()->manulMarksArray()) {
+        reopened.push_back(mark->markTime());
+    }
+    ASSERT_EQ(3u, reopened.size());
+    for (size_t i = 0; i < tags.size(); ++i) {
+        EXPECT_NEAR(tags[i], reopened[i], 1e-6);
+    }
+}
+
 TEST_F(EditorWindowTest, ExportWithNothingChangedClosesWithoutAFile) {
     ASSERT_TRUE(Open());
     window->button(QStringLiteral("exportButton"))->click();

@@ -393,6 +393,37 @@ TEST_F(WaveManagerTest, AnEffectOverARangeGetsTheMarksInsideAndAfterIt) {
     EXPECT_NE(0, m.editorFlag() & LWaveManager::kAudioChanged);
 }
 
+// The marks of an analysis are the user's: shown, they count as a change for the save prompt and the
+// save, which hands the clip's own file back (marks only: the clip is its whole file) to take them;
+// undoing the analysis hides them, and with them the change.
+TEST_F(WaveManagerTest, AShownAnalysisIsAChangeThatSavesAsMarksOnly) {
+    TempFolder media;
+    const std::string gap = media.File("gap.wav");
+    ASSERT_TRUE(MakeSteppedTone(gap, 3.0, {0.5, 0.0, 0.5}));
+    LoadedManager loaded(gap, 0.0, 0.0);
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_FALSE(loaded.manager->dataChangedAlertDisplay());
+    loaded.manager->analyzeAubio(false, -90.0f, false, true, -40.0f);
+    ASSERT_TRUE(SpinUntil([&] { return !loaded.agent.effectResults.empty(); }, 30000));
+    ASSERT_TRUE(loaded.agent.effectResults.back());
+    EXPECT_NE(0, loaded.manager->editorFlag() & LWaveManager::kAnalysisMarks);
+    EXPECT_TRUE(loaded.manager->dataChangedAlertDisplay());
+
+    loaded.manager->undo();
+    EXPECT_EQ(0, loaded.manager->editorFlag() & LWaveManager::kAnalysisMarks);
+    EXPECT_FALSE(loaded.manager->dataChangedAlertDisplay());
+    EXPECT_EQ(LWaveManager::ExportStart::Unchanged, loaded.manager->applyExport());
+    EXPECT_EQ(1, loaded.agent.closes);
+
+    loaded.manager->redo();
+    EXPECT_NE(0, loaded.manager->editorFlag() & LWaveManager::kAnalysisMarks);
+    ASSERT_EQ(LWaveManager::ExportStart::Started, loaded.manager->applyExport());
+    ASSERT_TRUE(SpinUntil([&] { return !loaded.agent.exports.empty(); }));
+    EXPECT_TRUE(loaded.agent.exports[0].second);
+    EXPECT_EQ(QString::fromStdString(gap), loaded.agent.exports[0].first) << "no new audio for marks alone";
+    EXPECT_EQ(1, loaded.agent.closes);
+}
+
 TEST_F(WaveManagerTest, ExportClosesWhenUnchangedHandsBackTheMediaForMarksOnlyAndWritesAnEditedFile) {
     {
         LoadedManager loaded(sixSeconds_, 0.0, 0.0);
