@@ -4,7 +4,9 @@ extern "C" {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -265,3 +267,66 @@ TEST(AudioSpeedTempoFilter, CurveRunFollowsTheCurveWithinTheClipLength) {
 }
 
 }  // namespace
+
+namespace {
+
+// A beep of `length` seconds every `period` seconds, stereo, from `first` seconds on.
+std::vector<float> clicks(double seconds, double period, double first, double length) {
+    std::vector<float> s(static_cast<std::size_t>(seconds * 44100) * 2, 0.0f);
+    const auto frames = static_cast<std::size_t>(length * 44100);
+    for (double t = first; t < seconds; t += period) {
+        const auto at = static_cast<std::size_t>(std::lround(t * 44100));
+        for (std::size_t i = 0; i < frames && at + i < s.size() / 2; ++i) {
+            const float v = 0.8f * std::sin(2.0f * 3.14159265f * 1000.0f * static_cast<float>(i) / 44100.0f);
+            s[(at + i) * 2] = v;
+            s[(at + i) * 2 + 1] = v;
+        }
+    }
+    return s;
+}
+
+// The frames where the level first passes 0.1 after at least 0.1 s below it.
+std::vector<long> onsets(const std::vector<float>& s) {
+    std::vector<long> found;
+    long quiet = 4410;
+    for (std::size_t f = 0; f < s.size() / 2; ++f) {
+        if (std::fabs(s[f * 2]) > 0.1f) {
+            if (quiet >= 4410) {
+                found.push_back(static_cast<long>(f));
+            }
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// Beeps through the stretcher at every offered constant speed come out when their play time is due:
+// the mean within 10 ms, none more than 20 ms off (the stretcher's sequences move a single start).
+TEST(AudioSpeedTempoFilter, ABeepStartsAtItsPlayTime) {
+    for (const double speed : {0.25, 0.33, 0.5, 0.75, 0.9, 1.1, 1.25, 1.5, 2.0, 3.0, 4.0}) {
+        SCOPED_TRACE(speed);
+        const double fileSec = 8.0 * std::max(1.0, speed);
+        Clip clip(fileSec, speed);
+        AudioSpeedTempoWrap filter;
+        filter.setSpeedAttribute(&clip.attribute);
+        filter.initAudioSpeed(0.0);
+        const double period = 0.5 * std::max(1.0, speed);
+        const RunOutput out = feed(filter, clicks(fileSec, period, 0.25 * speed, 0.05 * speed), 1024);
+        const std::vector<long> at = onsets(out.samples);
+        double sum = 0.0;
+        double worst = 0.0;
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const double expected = (0.25 * speed + static_cast<double>(i) * period) / speed;
+            const double offset = static_cast<double>(at[i]) / 44100.0 - expected;
+            sum += offset;
+            worst = std::max(worst, std::fabs(offset));
+        }
+        ASSERT_GT(at.size(), 4u);
+        EXPECT_LT(std::fabs(sum / static_cast<double>(at.size())), 0.010);
+        EXPECT_LT(worst, 0.020);
+    }
+}

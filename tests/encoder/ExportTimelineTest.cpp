@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -964,4 +967,126 @@ TEST_F(ExportTimelineSmall, OfflineClipExportsBlackAtItsTime) {
     const Rgb black = rgbAt(target, clipSeconds_ * 1.5, width_, height_);
     EXPECT_LT(black.r + black.g + black.b, 60) << black;
     EXPECT_EQ(colourAt(target, clipSeconds_ * 2.5, width_, height_), "blue");
+}
+
+namespace {
+
+// A 64x36 clip of `seconds` at 25 fps: black with white for the first 0.2 s of every second (five
+// frames: at 4x one is still shown), and silence with a 0.3 s 1 kHz beep at the start of every
+// second (long enough that the stretcher's pieces hold some of it at the curve's fastest).
+bool MakeFlashAndBeepClip(const std::string& path, double seconds) {
+    const std::string d = std::to_string(seconds);
+    return fwtest::RunFfmpeg({"-f", "lavfi", "-i",
+                              "color=c=black:size=64x36:rate=25:duration=" + d +
+                                  ",drawbox=c=white:t=fill:enable='lt(mod(n\\,25)\\,5)'",
+                              "-f", "lavfi", "-i",
+                              "aevalsrc='if(lt(mod(t\\,1)\\,0.3)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=" + d,
+                              "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le",
+                              "-shortest", path});
+}
+
+// The times (seconds) where a mono decode of the file's sound first passes 0.1 after 50 ms below it.
+std::vector<double> BeepOnsets(const std::string& path) {
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-ar", "44100",
+                                   "-f", "f32le", "-"});
+    std::vector<double> onsets;
+    if (!out) {
+        return onsets;
+    }
+    const auto* s = reinterpret_cast<const float*>(out->data());
+    const size_t n = out->size() / sizeof(float);
+    size_t quiet = 2205;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::fabs(s[i]) > 0.1f) {
+            if (quiet >= 2205) {
+                onsets.push_back(static_cast<double>(i) / 44100.0);
+            }
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return onsets;
+}
+
+// The start times of the frames where a bright run of frames begins (64x36 luma, mean above 128).
+std::vector<double> FlashStarts(const std::string& path) {
+    auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", path, "-map", "0:v:0", "-vsync", "passthrough",
+                                   "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    std::vector<double> starts;
+    constexpr size_t kFrame = 64 * 36;
+    bool bright = false;
+    for (size_t at = 0, k = 0; out && at + kFrame <= out->size(); at += kFrame, ++k) {
+        long sum = 0;
+        for (size_t i = 0; i < kFrame; ++i) {
+            sum += static_cast<unsigned char>((*out)[at + i]);
+        }
+        const bool now = sum / static_cast<long>(kFrame) > 128;
+        if (now && !bright) {
+            starts.push_back(static_cast<double>(k) / 25.0);
+        }
+        bright = now;
+    }
+    return starts;
+}
+
+}  // namespace
+
+// A clip with a flash and a beep at every second, slowed, sped up or along a speed curve with its
+// pitch kept: in the exported file each beep starts when its second's moment is due by the speed
+// model (the mean within 10 ms, none more than 20 ms off), and so within the frame that shows the
+// flash.
+TEST_F(ExportTimelineSmall, EachBeepSoundsWithTheFrameOfItsFlashAtEverySpeed) {
+    const std::string clip = media_.File("flashbeep.mkv");
+    ASSERT_TRUE(MakeFlashAndBeepClip(clip, 8.0));
+    clips_.emplace_back(CreateMediaFileResource(nullptr, clip.c_str(), nullptr));
+    ASSERT_NE(clips_.back(), nullptr);
+    for (const double speedValue : {0.25, 0.5, 1.5, 2.0, 4.0, kClipSpeedCurve}) {
+        const std::string name = speedValue == kClipSpeedCurve ? std::string("curve") : std::to_string(speedValue);
+        SCOPED_TRACE(name);
+        encoder_.reset();
+        timeline_ = std::make_unique<MainTimeline>(nullptr);
+        timeline_->InitDefaultTracks();
+        auto* block = new MediaFileBlock(clips_.back().get());
+        ASSERT_TRUE(block->InitAttribute());
+        CSpeedAttribute* speed = SetClipSpeed(block, speedValue);
+        ASSERT_NE(speed, nullptr);
+        ASSERT_TRUE(timeline_->GetMainVideoTrack()->AddBlock(block, 0.0));
+        Prepare("sync-" + name, false);
+        ASSERT_EQ(Run(), kSuccess);
+        const std::string file = out_ + "/sync-" + name + ".mp4";
+        const std::vector<double> beeps = BeepOnsets(file);
+        const std::vector<double> flashes = FlashStarts(file);
+        ASSERT_GE(beeps.size(), 3u);
+        double sum = 0.0;
+        double worst = 0.0;
+        size_t counted = 0;
+        for (int second = 0; second < 8; ++second) {
+            const double due = speed->fileTimeToClipTime(second, false);
+            if (due > speed->playDuration() - 0.1) {
+                break;
+            }
+            // The beep nearest its due time, and the flash: the moment falls within the frame that
+            // starts it or the one before (a frame shows the media time at its start).
+            double nearest = beeps.front();
+            for (double b : beeps) {
+                nearest = std::fabs(b - due) < std::fabs(nearest - due) ? b : nearest;
+            }
+            const double offset = nearest - due;
+            sum += offset;
+            worst = std::max(worst, std::fabs(offset));
+            ++counted;
+            bool withFlash = false;
+            for (double f : flashes) {
+                withFlash = withFlash || std::fabs(nearest - f) < 0.040 + 0.020;
+            }
+            EXPECT_TRUE(withFlash) << "the beep of second " << second << " at " << nearest << " s";
+        }
+        ASSERT_GE(counted, 3u);
+        const double mean = sum / static_cast<double>(counted);
+        std::printf("%s: %zu beeps, mean %+.1f ms, worst %.1f ms\n", name.c_str(), counted, mean * 1000.0,
+                    worst * 1000.0);  // the measure, for the log
+        EXPECT_LT(std::fabs(mean), 0.010);
+        EXPECT_LT(worst, 0.020);
+    }
 }

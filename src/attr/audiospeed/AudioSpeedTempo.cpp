@@ -38,7 +38,35 @@ AudioSpeedTempo::~AudioSpeedTempo() = default;
 void AudioSpeedTempo::clear() {
     outputLength = 0.0;
     outputPosition = 0;
+    lastShift = 0.0;
     stretcher->clear();
+}
+
+double AudioSpeedTempo::onsetShift(double t) const {
+    if (!(t > 0.0) || std::fabs(t - 1.0) < 1e-6) {
+        return 0.0;
+    }
+    const double sequence = stretcher->getSeekWindowLength();
+    const double overlap = stretcher->getOverlapLength();
+    const double seek = stretcher->getSeekLength();
+    if (t < 1.0) {
+        // The first sequence that holds a sound starts on average (1 - t / 2) of a sequence's
+        // advance before it; the seek offset and the cross-fade into it (about half the seek window
+        // and a quarter overlap) count once in the input and once in the output.
+        const double offset = seek / 2.0 + overlap / 4.0;
+        return -((sequence - overlap) * (1.0 - t / 2.0) + offset) * (1.0 / t - 1.0) - offset;
+    }
+    // A sound that falls between two sequences starts with the next one; the copied part of a
+    // sequence is its length less both overlaps.
+    return (sequence - 2.0 * overlap) * (1.0 - 1.0 / t) - seek / 2.0;
+}
+
+void AudioSpeedTempo::putSilence(long frames) {
+    if (frames <= 0) {
+        return;
+    }
+    const std::vector<float> silence(static_cast<std::size_t>(frames) * std::max(1, channels), 0.0f);
+    putSamples(silence.data(), static_cast<uint>(frames));
 }
 
 void AudioSpeedTempo::setChannels(int n) {
@@ -177,7 +205,16 @@ void AudioSpeedTempo::feed(const float* frames, int count, CSpeedAttribute* attr
                 const double x = d * kCurveRateHz + inputCarry;
                 const int n = static_cast<int>(x);
                 inputCarry = x - n;
-                setCurveSegment(n, speed);
+                double tempoOut = speed;
+                if (compensateShift && n > 0 && speed > 0.0) {
+                    // The segment's output takes up the change of the stretcher's shift, so that
+                    // a sound keeps its time while the tempo changes along the curve.
+                    const double shift = onsetShift(speed);
+                    const double frames = std::max(1.0, n / speed - (shift - lastShift));
+                    lastShift = shift;
+                    tempoOut = n / frames;
+                }
+                setCurveSegment(n, tempoOut);
             }
         }
         processSamples();

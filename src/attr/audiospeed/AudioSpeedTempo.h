@@ -41,6 +41,23 @@ public:
     // Ids 0-2 quick seek; 3-5 as above; 6 nominal skip; 7 seek window minus overlap, in frames.
     int getSetting(int id) const;
 
+    // Where the stretcher puts the start of a sound at `tempo`, against where the tempo puts it, in
+    // output frames (negative: early). Below tempo 1 a piece of input is played in several
+    // sequences and a sound starts in the first sequence that holds it, before its time; above 1
+    // a sound starts in the next sequence that holds it, after its time. The mean over the
+    // places a sound can take in a sequence and over the seek offsets.
+    double onsetShift(double tempo) const;
+    // Feeds `frames` frames of silence (a run that has to start later than its first input).
+    void putSilence(long frames);
+    // Constant tempo: moves the output after the first sequences `frames` input frames later.
+    void holdInput(long frames) { stretcher->holdInput(static_cast<double>(frames)); }
+    // Counts the change of the shift from one curve segment to the next into its output (see
+    // onsetShift); `startShift` is the shift the run's start was aligned for.
+    void setShiftCompensation(bool on, double startShift) {
+        compensateShift = on;
+        lastShift = startShift;
+    }
+
     void setCurveMode(int mode) { curveMode = mode; }
     void setCurvePosition(double seconds) { curvePosition = seconds; }
     double getCurvePosition() const { return curvePosition; }
@@ -77,6 +94,8 @@ private:
     int channels = 0;
     double curvePosition = 0.0;
     double inputCarry = 0.0;
+    bool compensateShift = false;
+    double lastShift = 0.0;  // the onset shift of the last curve segment's tempo
     std::unique_ptr<AudioTDStretch> stretcher;
     double tempo = 0.0;
     double outputLength = 0.0;

@@ -4,18 +4,26 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "attr/CSpeedAttribute.h"
 #include "base/CLog.h"
+
+namespace {
+constexpr int kSequenceMs = 40;
+constexpr int kSlowSequenceMs = 28;
+constexpr double kSlowTempo = 0.4;
+}  // namespace
 
 AudioSpeedTempoWrap::AudioSpeedTempoWrap() : tempoProcessor(std::make_unique<AudioSpeedTempo>()) {
     tempoProcessor->setSampleRate(44100);
     tempoProcessor->setChannels(2);
     tempoProcessor->setSetting(2, 1);
     tempoProcessor->setSetting(0, 1);
-    tempoProcessor->setSetting(3, 40);
+    tempoProcessor->setSetting(3, kSequenceMs);
     tempoProcessor->setSetting(4, 15);
     tempoProcessor->setSetting(5, 8);
 }
@@ -31,19 +39,54 @@ void AudioSpeedTempoWrap::initAudioSpeed(double startSec) {
     outputCounter = 0;
     tempoProcessor->clear();
     outputPosition = static_cast<long>(sampleRate * startSec);
+    inputToDrop = 0;
     if (speedAttribute->isVariableSpeed()) {
         curveMode = 1;
         tempoProcessor->setCurveMode(1);
-        tempoProcessor->setCurvePosition(speedAttribute->playTimeToFileTime(
-            speedAttribute->getHandledCuttedStart() + static_cast<double>(outputPosition) / kCurveRateHz));
+        tempoProcessor->setSetting(3, kSequenceMs);
+        const double fileSec = speedAttribute->playTimeToFileTime(speedAttribute->getHandledCuttedStart() +
+                                                                  static_cast<double>(outputPosition) / kCurveRateHz);
+        tempoProcessor->setCurvePosition(fileSec);
+        double next = fileSec;
+        alignStart(speedAttribute->nextSpeedSegment(next, fileSec));
     } else {
         curveMode = 0;
         tempoProcessor->setCurveMode(0);
+        tempoProcessor->setShiftCompensation(false, 0.0);
         tempoProcessor->setTempo(speedAttribute->getConstantSpeed());
+        // Well below half speed a piece of input sounds in several sequences, and where a sound
+        // starts wanders over a sequence's length: shorter sequences keep it near its time.
+        const double speed = speedAttribute->getConstantSpeed();
+        tempoProcessor->setSetting(3, speed < kSlowTempo ? kSlowSequenceMs : kSequenceMs);
+        if (std::fabs(speedAttribute->getConstantSpeed() - 1.0) >= 1e-6) {
+            alignStart(speedAttribute->getConstantSpeed());
+        }
     }
     expectedLength = static_cast<long>(sampleRate * speedAttribute->GetDuration());
     tempoProcessor->setOutputLength(static_cast<double>(expectedLength));
     tempoProcessor->setStartSample(outputPosition);
+}
+
+void AudioSpeedTempoWrap::alignStart(double tempo) {
+    if (!(tempo > 0.0)) {
+        return;
+    }
+    // The shift is in output frames; the input moves by it times the tempo.
+    const double shift = tempoProcessor->onsetShift(tempo);
+    const auto input = static_cast<long>(std::lround(std::fabs(shift) * tempo));
+    if (curveMode != 0) {
+        // The curve's segments take up changes of the shift from here on.
+        tempoProcessor->setShiftCompensation(true, shift);
+    }
+    if (shift < 0.0 && curveMode == 0) {
+        // The first sequences play their input again until the run is that much later: the very
+        // first sound keeps its time, those after it move.
+        tempoProcessor->holdInput(input);
+    } else if (shift < 0.0) {
+        tempoProcessor->putSilence(input);
+    } else {
+        inputToDrop = input;
+    }
 }
 
 AVFrame* AudioSpeedTempoWrap::audioSpeedFilter(const void* frames, int count, bool last) {
@@ -72,10 +115,19 @@ AVFrame* AudioSpeedTempoWrap::audioSpeedFilter(const void* frames, int count, bo
         } else {
             std::memcpy(frame->data[0], samples, static_cast<std::size_t>(count) * channels * bytesPerSample);
         }
-    } else if (!last) {
-        tempoProcessor->process(samples, count, speedAttribute, frame);
     } else {
-        tempoProcessor->processLast(samples, count, speedAttribute, frame);
+        int taken = count;
+        if (inputToDrop > 0) {
+            const int dropped = static_cast<int>(std::min<long>(inputToDrop, count));
+            inputToDrop -= dropped;
+            samples += static_cast<std::ptrdiff_t>(dropped) * channels;
+            taken -= dropped;
+        }
+        if (!last) {
+            tempoProcessor->process(samples, taken, speedAttribute, frame);
+        } else {
+            tempoProcessor->processLast(samples, taken, speedAttribute, frame);
+        }
     }
     frame->pts = outputPosition;
     outputPosition += frame->nb_samples;

@@ -17,5 +17,10 @@ public:
     void clear() override;
 
 private:
+    // Puts the run's first input where its sound belongs: silence before it when the stretcher
+    // would play it early, input dropped when late (see AudioSpeedTempo::onsetShift).
+    void alignStart(double tempo);
+
     std::unique_ptr<AudioSpeedTempo> tempoProcessor;
+    long inputToDrop = 0;
 };

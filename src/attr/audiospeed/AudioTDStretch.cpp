@@ -181,6 +181,7 @@ void AudioTDStretch::clear() {
     outputBuffer.clear();
     clearInput();
     curveFraction = 0.0;
+    skipFract = 0.0;
     outputAllowance = 0;
     inputAllowance = 0;
 }
@@ -371,9 +372,10 @@ void AudioTDStretch::processSamplesConstant() {
         takeMidBuffer(offset + temp);
 
         skipFract += nominalSkip;
-        const int ovlSkip = static_cast<int>(skipFract);
+        // A debt of input (holdInput) stays until the sequences have paid it.
+        const int ovlSkip = std::max(0, static_cast<int>(skipFract));
         skipFract -= ovlSkip;
-        inputBuffer.receiveSamples(static_cast<uint>(std::max(0, ovlSkip)));
+        inputBuffer.receiveSamples(static_cast<uint>(ovlSkip));
     }
 }
 

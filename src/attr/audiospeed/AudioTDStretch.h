@@ -48,6 +48,10 @@ public:
     void setChannels(int n);
     int getChannels() const { return channels; }
     void enableQuickSeek(bool enable);
+    // Constant tempo: the next sequences take `frames` fewer input frames in all (they play the
+    // same input again until the debt is paid), which moves the output after them that much later
+    // in input frames. The stream's start stays where it is.
+    void holdInput(double frames) { skipFract -= frames; }
     bool isQuickSeekEnabled() const;
 
     void putSamples(const float* samples, uint numFrames) override;
