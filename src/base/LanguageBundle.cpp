@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "base/CLog.h"
 #include "base/FileUtil.h"
@@ -142,6 +143,28 @@ bool LoadLanguageBundle(const std::string& path) {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().bundle = std::move(bundle);
     return true;
+}
+
+bool HasLanguageTable(const std::string& language) {
+    if (language == "en") {
+        return true;
+    }
+    if (language.empty() || language.find('/') != std::string::npos || language.find("..") != std::string::npos) {
+        return false;
+    }
+    std::vector<std::string> folders;
+    if (const auto bundle = CurrentBundle()) {
+        folders.push_back(bundle->Folder());
+    } else {
+        folders = {InstalledBundleFolder(), std::string(FW_SHARE_DIR_BUILD) + "/translations"};
+    }
+    std::error_code ec;
+    for (const std::string& folder : folders) {
+        if (std::filesystem::is_regular_file(folder + "/" + language + ".json", ec)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool IsLanguageBundleLoaded() {

@@ -33,6 +33,9 @@ std::string GetLanguageBundleLanguage();
 // that fails, from the share folder staged in the build tree. False when neither opens.
 bool LoadLanguageBundle(const std::string& path = std::string());
 bool IsLanguageBundleLoaded();
+// Whether a table of `language` is there to load: in the loaded bundle's folder, else in the installed
+// or the staged share folder. English always is (a bundle without its table reads every key as itself).
+bool HasLanguageTable(const std::string& language);
 // The bundle's translation of `key`; `key` itself when no bundle is loaded or it has no entry.
 std::string LocalizedStringFromBundle(const std::string& key);
 // The translate function handed to every translator: empty text and text that is not UTF-8 come back

@@ -183,7 +183,8 @@ protected:
         Idle();
         ASSERT_FALSE(magnet->isChecked());
         EXPECT_FALSE(App()->projSetting()->autoSnap());
-        GrowIconsBy(10);
+        // One click of the larger-icons button is a size the project keeps.
+        GrowIconsBy(1);
         if (HasFatalFailure()) {
             return;
         }

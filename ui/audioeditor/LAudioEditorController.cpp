@@ -36,6 +36,7 @@
 #include "timeline/HeaderColumnView.h"
 #include "timeline/TimelineMediaClips.h"
 #include "timeline/VEHeaderItemAudioEditorViewController.h"
+#include "util/ClockTips.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
@@ -216,6 +217,8 @@ void LAudioEditorController::buildLayout() {
     playProgressLabel_->setObjectName(QStringLiteral("playProgressLabel"));
     totalDurationLabel_ = new QLabel(TimeText(0.0), this);
     totalDurationLabel_->setObjectName(QStringLiteral("totalDurationLabel"));
+    ExplainClock(playProgressLabel_, ClockLastField::Hundredths);
+    ExplainClock(totalDurationLabel_, ClockLastField::Hundredths);
     selectionInfoLabel_ = new QLabel(this);
     selectionInfoLabel_->setObjectName(QStringLiteral("selectionInfoLabel"));
     selectionInfoLabel_->hide();

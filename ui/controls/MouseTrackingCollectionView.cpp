@@ -35,7 +35,22 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(view_->rows_.size());
     }
-    QVariant data(const QModelIndex&, int) const override { return {}; }
+    // An item's row shows the text of its item object, while it has one (the items in view).
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || static_cast<size_t>(index.row()) >= view_->rows_.size()) {
+            return {};
+        }
+        const auto& row = view_->rows_[static_cast<size_t>(index.row())];
+        if (row.kind != CVElementKind::Item) {
+            return {};
+        }
+        const auto live = view_->live_.find(row.path);
+        if (live == view_->live_.end() || !live->second) {
+            return {};
+        }
+        const QString text = live->second->shownText();
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         if (!index.isValid() || static_cast<size_t>(index.row()) >= view_->rows_.size()) {
             return Qt::NoItemFlags;

@@ -42,6 +42,10 @@ public:
 
     // Draws the item in `frame` (viewport coordinates).
     virtual void paint(QPainter& painter, const QRectF& frame);
+    // The text the item draws (its name or title), which the view's model answers for the item's
+    // row as its display text: keyboard search, accessibility and window checks read it. Empty for
+    // an item that draws none.
+    virtual QString shownText() const { return {}; }
     // A press on the item: a double click of a selectable view goes to the delegate first.
     virtual void mouseDown(int clickCount);
 

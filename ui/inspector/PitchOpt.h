@@ -25,6 +25,7 @@ class PitchPresetItem : public MouseTrackingCollectionViewItem {
 public:
     explicit PitchPresetItem(const QString& name, QObject* parent = nullptr);
     QString name() const { return name_; }
+    QString shownText() const override { return name_; }
     void setSelected(bool selected) override;
     // White when selected, else #B2B2B2.
     QColor nameColor() const { return nameColor_; }

@@ -18,6 +18,7 @@
 #include "inspector/StackDiscloseViewController.h"
 #include "model/MainTimeline.h"
 #include "timeline/TimelineClipData.h"
+#include "util/ClockTips.h"
 #include "util/Localize.h"
 #include "util/NSColorFromHex.h"
 
@@ -81,6 +82,9 @@ public:
         connect(applyButton_, &QPushButton::clicked, this, [this] { apply(); });
         headerTimeLabel_ = new QLabel(headerView());
         headerDurationLabel_ = new QLabel(headerView());
+        for (QLabel* label : {durationLabel_, headerDurationLabel_}) {
+            ExplainClock(label, ClockLastField::Hundredths);
+        }
         if (auto* header = qobject_cast<QHBoxLayout*>(headerView()->layout())) {
             header->insertWidget(2, headerTimeLabel_);
             header->insertWidget(3, headerDurationLabel_);

@@ -374,6 +374,8 @@ void NewExportWndController::buildWindow() {
     ui_.hardwareStateButton = new ExpCheckButton(QString::fromUtf8("Enable hardware acceleration"), this);
     ui_.hardwareLinkBtn = new QPushButton(QString::fromUtf8("Learn more"), this);
     ui_.hardwareLinkBtn->setFlat(true);
+    ui_.hardwareLinkBtn->setObjectName(QStringLiteral("hardwareLinkBtn"));
+    ui_.hardwareLinkBtn->setVisible(!guideLink_.isEmpty());  // a link only to a page
     ui_.resetButton = new QPushButton(QString::fromUtf8("Reset"), this);
     bottom->addWidget(ui_.hardwareStateButton);
     bottom->addWidget(ui_.hardwareLinkBtn);
@@ -762,6 +764,13 @@ void NewExportWndController::refreshOptions() {
     setupGeneralInfo();
     ui_.highQualityEngine->setChecked(p->isHighQualityEngine());
     onHighQualityEngineActionHelper(false);
+}
+
+void NewExportWndController::setHardwareGuideLink(const QString& link) {
+    guideLink_ = link;
+    if (ui_.hardwareLinkBtn != nullptr) {
+        ui_.hardwareLinkBtn->setVisible(!link.isEmpty());
+    }
 }
 
 void NewExportWndController::onCheckMoreAction() {

@@ -133,7 +133,8 @@ public:
     // outcome or closes.
     void setExportDidEndBlock(std::function<void()> block) { exportDidEndBlock_ = std::move(block); }
     // The page about hardware encoding that the link button opens.
-    void setHardwareGuideLink(const QString& link) { guideLink_ = link; }
+    // The page of "Learn more"; without one (no page configured) the link is not shown.
+    void setHardwareGuideLink(const QString& link);
     // Runs the window modally; after it closed, releases the encoder, reveals the written files and
     // shuts the computer down as chosen.
     void showWindow();

@@ -1,5 +1,6 @@
 #include "library/LibraryIcons.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +14,19 @@ namespace {
 constexpr int kSide = 64;
 
 QColor Hex(const char* text) { return NSColorFromHex(QString::fromLatin1(text)); }
+
+// The subtitle kinds with a picture of their own, each named "VEResource<KIND>Files".
+constexpr const char* kSubtitleKinds[] = {"SRT", "ASS", "SSA", "LRC"};
+
+// "ASS" for "VEResourceASSFiles"; empty for any other name.
+QString SubtitleKindOfImage(const QString& name) {
+    for (const char* kind : kSubtitleKinds) {
+        if (name == QStringLiteral("VEResource%1Files").arg(QLatin1String(kind))) {
+            return QLatin1String(kind);
+        }
+    }
+    return {};
+}
 
 void Circle(QPainter& p, const QColor& fill) {
     p.setPen(Qt::NoPen);
@@ -79,7 +93,7 @@ QImage Draw(const QString& name) {
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(16, 18, 32, 28), 180 * 16, 180 * 16);
         p.drawLine(QPointF(32, 46), QPointF(32, 56));
-    } else if (name == QLatin1String("VEResourceSRTFiles")) {
+    } else if (const QString kind = SubtitleKindOfImage(name); !kind.isEmpty()) {
         p.setPen(QPen(glyph, 3));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(8, 12, 48, 40), 4, 4);
@@ -87,7 +101,7 @@ QImage Draw(const QString& name) {
         font.setPixelSize(16);
         font.setBold(true);
         p.setFont(font);
-        p.drawText(QRectF(8, 12, 48, 40), Qt::AlignCenter, QStringLiteral("SRT"));
+        p.drawText(QRectF(8, 12, 48, 40), Qt::AlignCenter, kind);
     } else if (name == QLatin1String("NSFolder")) {
         Folder(p, Hex("0x5aa9e6"));
     } else if (name == QLatin1String("VEResourceInused")) {
@@ -119,6 +133,16 @@ QImage Draw(const QString& name) {
 }
 
 }  // namespace
+
+QString SubtitleFileImageName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toUpper();
+    for (const char* kind : kSubtitleKinds) {
+        if (suffix == QLatin1String(kind)) {
+            return QStringLiteral("VEResource%1Files").arg(suffix);
+        }
+    }
+    return QStringLiteral("VEResourceSRTFiles");
+}
 
 QImage LibraryImageNamed(const QString& name) {
     static QHash<QString, QImage> cache;

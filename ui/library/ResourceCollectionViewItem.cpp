@@ -200,7 +200,8 @@ QImage ResourceCollectionViewItem::currentThumbnail() const {
         break;
     case LibraryNodeClass::Subtitle:
         if (node_->kind() == LibraryNodeKind::MediaBase) {
-            return LibraryImageNamed(QStringLiteral("VEResourceSRTFiles"));
+            const auto* subtitle = dynamic_cast<const AppMediaBase*>(app);
+            return LibraryImageNamed(SubtitleFileImageName(subtitle != nullptr ? subtitle->filePath() : QString()));
         }
         break;
     default:

@@ -44,6 +44,7 @@ public:
     LBorderImageView& imageView() { return imageView_; }
     const LBorderImageView& imageView() const { return imageView_; }
     QString text() const { return text_; }
+    QString shownText() const override { return text_; }
     bool isStateDotDisplayed() const { return stateDot_; }
     void displayFolderAddIcon(bool display);
     bool isFolderAddIconDisplayed() const { return folderAdd_; }

@@ -649,6 +649,8 @@ void AppDelegate::setupLanuageMenu(QMenu* help) {
     help->addSeparator();
     auto* language = new QMenu(QString(), help);
     language->setObjectName(QStringLiteral("languageMenu"));
+    // A language without a table is listed but cannot be chosen; its tooltip says why.
+    language->setToolTipsVisible(true);
     QAction* item = help->addMenu(language);
     item->setText(LocalizedString(QStringLiteral("Language")));
     item->setObjectName(QStringLiteral("languageItem"));
@@ -666,6 +668,7 @@ void AppDelegate::setupLanuageMenu(QMenu* help) {
         });
     }
     languageMenu_ = language;
+    noteUnavailableLanguages();
     QAction* feedback = help->addAction(LocalizedString(QStringLiteral("Send Feedback")));
     feedback->setObjectName(QStringLiteral("onAppFeedbackAction"));
     feedback->setVisible(!SupportMailAddress().isEmpty());
@@ -742,7 +745,9 @@ bool AppDelegate::validateMenuItem(const QAction* item) const {
     }
     const MenuFacts facts = menuFacts();
     if (item->property("languageEntry").toBool()) {
-        return MenuGeneralRule(facts);
+        const QStringList& list = InterfaceLanguageList();
+        const int index = item->data().toInt();
+        return MenuGeneralRule(facts) && index >= 0 && index < list.size() && InterfaceLanguageAvailable(list[index]);
     }
     if (item->property("tableAction").isValid() || item->property("windowCommand").isValid()) {
         return MenuEditCommandEnabled(editCommandValid(item), facts);
@@ -773,6 +778,17 @@ void AppDelegate::menuWillOpen() {
     const int current = InterfaceLanguageIndex(stored);
     for (QAction* item : languageMenu_->actions()) {
         item->setChecked(item->data().toInt() == current);
+    }
+    noteUnavailableLanguages();
+}
+
+void AppDelegate::noteUnavailableLanguages() {
+    const QStringList& list = InterfaceLanguageList();
+    for (QAction* item : languageMenu_->actions()) {
+        const int index = item->data().toInt();
+        const bool available = index >= 0 && index < list.size() && InterfaceLanguageAvailable(list[index]);
+        item->setToolTip(available ? QString() : InterfaceLanguageUnavailableNote());
+        item->setEnabled(validateMenuItem(item));
     }
 }
 

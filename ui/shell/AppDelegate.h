@@ -177,6 +177,8 @@ private:
     QRect visibleFrame() const;
     void buildMainMenu();
     void setupLanuageMenu(QMenu* help);
+    // Each language entry's tooltip and enabling, by whether its table is installed.
+    void noteUnavailableLanguages();
     QAction* addCommand(QMenu* menu, const QString& title, const QString& name, std::function<void()> run,
                         bool registered = true);
     QAction* addTagged(QMenu* menu, const QString& title, int tag);

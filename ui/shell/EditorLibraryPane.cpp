@@ -351,14 +351,17 @@ void EditorLibraryPane::iconSizeButtonAction(const MouseOverButton* button) {
     if (current_ == nullptr) {
         return;
     }
-    const double step = button->property("tag").toInt() == kIconSmaller ? -0.1 : 0.1;
-    const double value = current_->iconSizeValue() + step;
+    // A click goes to the next whole step in its direction (from 1.3, to 2 or to 1): the project
+    // keeps whole steps, so the size a click shows is the size the project keeps.
+    const double now = current_->iconSizeValue();
+    const double value = button->property("tag").toInt() == kIconSmaller ? std::ceil(now - 1e-6) - 1.0
+                                                                          : std::floor(now + 1e-6) + 1.0;
     current_->setIconSizeValue(value);
     storeIconSize();
-    // The slider beside the button follows (its own range keeps it on the track).
+    // The slider beside the button follows.
     for (auto* slider : button->parentWidget()->findChildren<StepSlider*>()) {
         if (slider->tag() == kIconSlider) {
-            slider->setDoubleValue(value);
+            slider->setDoubleValue(current_->iconSizeValue());
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -24,6 +25,15 @@ double g_shiftStartTime = -1.0;
 QString TimecodeText(double ms, double rate) {
     const auto whole = std::isfinite(ms) ? static_cast<int64_t>(ms) : int64_t{0};
     return QString::fromStdString(MsToTimecode(whole, rate));
+}
+
+// The start of the frame the clocks name for `ms` (they name the nearest frame): a seek there shows
+// the picture its label names, where the slider's own time could lie in the frame before.
+double NamedFrameTime(double ms, double rate) {
+    if (!std::isfinite(ms) || !(rate > 0.0)) {
+        return ms;
+    }
+    return std::max(0.0, std::round(ms / 1000.0 * rate) * 1000.0 / rate);
 }
 
 }  // namespace
@@ -146,7 +156,7 @@ void EditorPlayHead::manualSeekToSliderTime() {
 }
 
 void EditorPlayHead::onSliderSeekAction(MainProgressSilder* slider, bool continues) {
-    const double value = slider != nullptr ? slider->currValue() : 0.0;
+    const double value = NamedFrameTime(slider != nullptr ? slider->currValue() : 0.0, host_.quickFrameRate());
     host_.setPlayStartPos(value);
     silderSeekPlayer(value, continues);
 }

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QThread>
 #include <QTimer>
 
@@ -151,6 +152,13 @@ void VEGeneralSettingViewController::viewDidLoad() {
     for (int tag = 0; tag < codes.size(); ++tag) {
         // The first item is translated; each language is named in itself.
         appLanguagePopup_->addItem(tag == 0 ? LocalizedString(codes[0]) : InterfaceLanguageOwnName(codes[tag]), tag);
+        // A language without a table is listed but cannot be chosen; its tooltip says why.
+        if (!InterfaceLanguageAvailable(codes[tag])) {
+            if (auto* model = qobject_cast<QStandardItemModel*>(appLanguagePopup_->model())) {
+                model->item(tag)->setEnabled(false);
+            }
+            appLanguagePopup_->setItemData(tag, InterfaceLanguageUnavailableNote(), Qt::ToolTipRole);
+        }
     }
     updateLanguageSelection();
 }

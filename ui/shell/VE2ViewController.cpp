@@ -46,6 +46,7 @@
 #include "shell/EditorWindowRules.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
+#include "util/ClockTips.h"
 #include "util/NotificationCenter.h"
 
 namespace {
@@ -138,6 +139,7 @@ QToolButton* ToolButton(QWidget* parent, const QString& title, const QString& na
 QLabel* TimeLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(QStringLiteral("00:00:00.00"), parent);
     label->setObjectName(name);
+    ExplainClock(label, ClockLastField::Frames);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0xb0, 0xb0, 0xb0));
     label->setPalette(palette);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/LanguageBundle.h"
+#include "util/Localize.h"
 
 const QStringList& InterfaceLanguageList() {
     static const QStringList kList{QStringLiteral("Default"), QStringLiteral("en"), QStringLiteral("ja"),
@@ -19,6 +20,14 @@ const QStringList& InterfaceLanguageList() {
 int InterfaceLanguageIndex(const QString& language) {
     const qsizetype index = InterfaceLanguageList().indexOf(language);
     return index < 0 ? 0 : static_cast<int>(index);
+}
+
+bool InterfaceLanguageAvailable(const QString& language) {
+    return language == QLatin1String("Default") || HasLanguageTable(language.toStdString());
+}
+
+QString InterfaceLanguageUnavailableNote() {
+    return LocalizedString(QStringLiteral("This language is not available: its texts are not installed."));
 }
 
 QString InterfaceLanguageOwnName(const QString& language) {

@@ -15,6 +15,11 @@ class QSettings;
 const QStringList& InterfaceLanguageList();
 // The index of `language` in the list, 0 ("Default") when it is not there.
 int InterfaceLanguageIndex(const QString& language);
+// Whether `language` can be chosen: "Default" (which reads English where its language has no table)
+// and every language whose table is installed.
+bool InterfaceLanguageAvailable(const QString& language);
+// What a language that cannot be chosen says of itself (its entry's tooltip).
+QString InterfaceLanguageUnavailableNote();
 // The language's own name for itself ("Deutsch" for "de"); "Default" stays as it is.
 QString InterfaceLanguageOwnName(const QString& language);
 

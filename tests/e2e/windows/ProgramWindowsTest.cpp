@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +42,8 @@
 #include "controls/LSegmentControl.h"
 #include "controls/MenuRunner.h"
 #include "controls/MouseOverButton.h"
+#include "controls/MouseTrackingCollectionView.h"
+#include "inspector/PitchOpt.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/TransitionBlock.h"
@@ -323,6 +326,34 @@ protected:
         visit(QStringLiteral("main window, dissolve selected"), Window());
         ASSERT_TRUE(SelectOnMainTrack(1000.0));
         visit(QStringLiteral("main window, clip selected"), Window());
+        // The music clip's inspector with its pitch presets open and scrolled into view (the
+        // presets' names are drawn by the grid's items).
+        ASSERT_TRUE(SelectOnMainTrack(1000.0, TRACK_KIND_AUDIO));
+        Idle();
+        PitchOpt* pitch = nullptr;
+        ASSERT_TRUE(SpinUntil(
+            [&] {
+                for (PitchOpt* module : Window()->findChildren<PitchOpt*>()) {
+                    if (module->isVisible()) {
+                        pitch = module;
+                    }
+                }
+                return pitch != nullptr;
+            },
+            5000))
+            << "the music clip's pitch module";
+        if (pitch->isDisclosed()) {
+            pitch->disclosure(true);
+        }
+        for (QWidget* w = pitch->parentWidget(); w != nullptr; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(pitch->presetCollectionView());
+                break;
+            }
+        }
+        pitch->presetCollectionView()->viewport()->repaint();
+        QTest::qWait(150);
+        visit(QStringLiteral("main window, music clip selected"), Window());
 
         // The preferences, pane by pane.
         walk.within["PWKPreferenceWindowController"] = [visit](QDialog& dialog) {
@@ -544,7 +575,7 @@ TEST_F(ProgramWindowsTest, LaterStartShowsTheMainWindowThenTheNewProjectWindow) 
     EXPECT_EQ(delegate->hardwareCheckWnd(), nullptr);
 }
 
-TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKey) {
+TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKeyOrAnUnexplainedClock) {
     const QJsonObject english = fwtest::EnglishTable(QStringLiteral(FW_E2E_STAGE_DIR "/share/framewick"));
     ASSERT_FALSE(english.isEmpty()) << "the English table is staged";
     std::vector<std::string> found;
@@ -553,6 +584,9 @@ TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKey) {
         visited << name;
         for (std::string& key : fwtest::BareKeys(name, window, english)) {
             found.push_back(std::move(key));
+        }
+        for (std::string& clock : fwtest::UnexplainedClocks(name, window)) {
+            found.push_back(std::move(clock));
         }
     };
     MakeWalkProject(visit);

@@ -4,7 +4,8 @@
 // (the runner's exec), hands the shown window to a visitor, and closes it as a person would. What the
 // visitors look for:
 // - BareKeys: visible texts that are keys of the language table rather than words (a key whose
-//   English differs, or a name such as "AlertQuit_Stay");
+//   English differs, or a name such as "AlertQuit_Stay"), item views' rows included;
+// - UnexplainedClocks: clocks that do not say whether their last field counts frames or hundredths;
 // - TextFit: visible labels and buttons whose text is wider than the room the widget gives it
 //   (QFontMetrics::horizontalAdvance against the contents rectangle, cut by the window's edge or
 //   the parent), and sibling widgets whose text rectangles overlap.
@@ -122,7 +123,10 @@ inline std::vector<ShownText> ShownTexts(QWidget* window) {
     }
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     for (QWidget* w : widgets) {
-        if (w->window() != window || !w->isVisible() || w->visibleRegion().isEmpty()) {
+        // A scroll area's viewport covers it: what it shows is seen where the viewport is seen.
+        const auto* scrolled = qobject_cast<QAbstractScrollArea*>(w);
+        const QWidget* seen = scrolled != nullptr ? scrolled->viewport() : w;
+        if (w->window() != window || !w->isVisible() || seen->visibleRegion().isEmpty()) {
             continue;
         }
         const QFontMetrics metrics(w->font());
@@ -251,6 +255,23 @@ inline std::vector<std::string> BareKeys(const QString& where, QWidget* window, 
     for (const ShownText& t : ShownTexts(window)) {
         if (IsBareKey(t.text, english)) {
             found.push_back(Describe(where, t));
+        }
+    }
+    return found;
+}
+
+// What UnexplainedClocks finds in `window`: clocks ("00:00:03.24") that do not say what their last
+// field counts. The player's clocks count frames there, the inspector's durations hundredths of a
+// second: each names its fields in its tooltip ("Hours:minutes:seconds.frames").
+inline std::vector<std::string> UnexplainedClocks(const QString& where, QWidget* window) {
+    static const QRegularExpression clock(QStringLiteral("^\\d{2}:\\d{2}:\\d{2}[.:;]\\d{2}$"));
+    std::vector<std::string> found;
+    for (const ShownText& t : ShownTexts(window)) {
+        if (!clock.match(t.text.trimmed()).hasMatch()) {
+            continue;
+        }
+        if (!t.widget->toolTip().startsWith(QLatin1String("Hours:minutes:seconds."))) {
+            found.push_back(Describe(where, t) + " does not say what its last field counts");
         }
     }
     return found;

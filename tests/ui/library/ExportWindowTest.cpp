@@ -186,8 +186,12 @@ TEST_F(ExportWindowTest, SummaryShowsDurationCodecsSpaceAndEstimate) {
     EXPECT_EQ(window->currSpaceSize(), services.folderAnswer.size() * 1000000000LL);
     EXPECT_EQ(ui().outputFilenameField->text(), "Proj 1");
 
-    // The guide link goes to the opener's browser.
+    // Without a page "Learn more" is not shown; with one, the link goes to the opener's browser.
+    EXPECT_TRUE(ui().hardwareLinkBtn->isHidden()) << "a link to no page";
+    window->setHardwareGuideLink(QString());
+    EXPECT_TRUE(ui().hardwareLinkBtn->isHidden()) << "a link to no page";
     window->setHardwareGuideLink(QStringLiteral("https://example.org/hw"));
+    EXPECT_FALSE(ui().hardwareLinkBtn->isHidden());
     ui().hardwareLinkBtn->click();
     EXPECT_EQ(services.links, (std::vector<QString>{"https://example.org/hw"}));
     QAction quit;

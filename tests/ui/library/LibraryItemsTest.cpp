@@ -30,12 +30,14 @@
 #include "library/AppNodes.h"
 #include "library/LBorderImageView.h"
 #include "library/LibraryFolderWalker.h"
+#include "library/LibraryIcons.h"
 #include "library/ResourceAddIconItem.h"
 #include "library/ResourceCollectionViewItem.h"
 #include "library/ResourceHeaderView.h"
 #include "library/VEResourcePlaceHolderViewController.h"
 #include "library/VEResourceViewController.h"
 #include "resource/ResourceList.h"
+#include "resource/SubtitleFileResource.h"
 #include "resource/SubtitleResource.h"
 #include "resource/TextEffectConfig.h"
 #include "support/ScratchDir.h"
@@ -223,6 +225,38 @@ TEST_F(LibraryItems, HoverAndInUseTable) {
     item.setRepresentedObject(folder);
     EXPECT_EQ(1, item.imageView().count());
     EXPECT_FALSE(item.imageView().newState());
+}
+
+TEST_F(LibraryItems, SubtitleTilesShowTheirOwnKind) {
+    // Each subtitle kind has a picture of its own, labelled with the kind; an unknown suffix (or
+    // none) keeps the SubRip one.
+    const struct {
+        const char* file;
+        const char* picture;
+    } cases[] = {
+        {"talk.srt", "VEResourceSRTFiles"}, {"talk.ass", "VEResourceASSFiles"}, {"Talk.SSA", "VEResourceSSAFiles"},
+        {"song.lrc", "VEResourceLRCFiles"}, {"notes", "VEResourceSRTFiles"},
+    };
+    std::vector<QImage> shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto* media = new TestMediaFile("u-" + std::string(c.file), c.file, 5);
+        media->path = std::string("/media/") + c.file;
+        auto subtitle = std::make_unique<SubtitleFileResource>(nullptr, media, ("s-" + std::string(c.file)).c_str());
+        auto node = MakeLibraryLeaf(LibraryNodeClass::Subtitle, subtitle.get())->asLibraryNode();
+        ResourceCollectionViewItem item;
+        item.setRepresentedObject(node);
+        const QImage picture = item.currentThumbnail();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(LibraryImageNamed(QString::fromLatin1(c.picture)), picture);
+        shown.push_back(picture);
+    }
+    // The four kinds tell themselves apart.
+    for (size_t i = 0; i < 4; ++i) {
+        for (size_t j = i + 1; j < 4; ++j) {
+            EXPECT_NE(shown[i], shown[j]) << cases[i].file << " and " << cases[j].file;
+        }
+    }
 }
 
 TEST_F(LibraryItems, FavouriteButtonTogglesAndReloads) {

@@ -56,7 +56,7 @@ TEST_F(LibraryPaneTest, SwitchingGridsKeepsTheIconSizeAndEnablesRemoveForMediaOn
     EXPECT_EQ(p->mResourceVC()->keywords(), QStringLiteral("clip"));
 }
 
-TEST_F(LibraryPaneTest, IconSizeMenuStepsByATenthAndMovesItsSlider) {
+TEST_F(LibraryPaneTest, IconSizeMenuStepsByWholeStepsAndMovesItsSlider) {
     ASSERT_TRUE(Make());
     ScriptedMenus menus;
     double sliderAfter = -1;
@@ -69,7 +69,7 @@ TEST_F(LibraryPaneTest, IconSizeMenuStepsByATenthAndMovesItsSlider) {
         EXPECT_EQ(slider->numberOfTickMarks(), 5);
         EXPECT_EQ(slider->tag(), EditorLibraryPane::kIconSlider);
         EXPECT_DOUBLE_EQ(slider->doubleValue(), 1.0) << "the grid's size";
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 2; ++i) {
             QTest::mouseClick(larger, Qt::LeftButton);
         }
         sliderAfter = slider->doubleValue();
@@ -79,19 +79,25 @@ TEST_F(LibraryPaneTest, IconSizeMenuStepsByATenthAndMovesItsSlider) {
     ASSERT_EQ(menus.shown.size(), 1u);
     EXPECT_EQ(menus.anchors[0], pane()->gridButton());
     EXPECT_EQ(menus.points[0], QPoint(-100, 22));
-    EXPECT_NEAR(pane()->mResourceVC()->iconSizeValue(), 1.3, 1e-9);
-    EXPECT_NEAR(sliderAfter, 1.3, 1e-9);
+    EXPECT_NEAR(pane()->mResourceVC()->iconSizeValue(), 3.0, 1e-9);
+    EXPECT_NEAR(sliderAfter, 3.0, 1e-9);
 
-    // Dragging the slider sets the grid's size; the smaller button steps down.
+    // Dragging the slider sets the grid's size; the smaller button steps down to the whole step
+    // below, and at the ends the size stays in the slider's range.
     menus.answer = [](QMenu& menu) {
         auto* slider = menu.findChild<StepSlider*>(QStringLiteral("iconSizeSlider"));
-        slider->setDoubleValue(3.0);
+        auto* smaller = menu.findChild<MouseOverButton*>(QStringLiteral("iconSmallerButton"));
+        slider->setDoubleValue(2.4);
         slider->sendAction();
-        QTest::mouseClick(menu.findChild<MouseOverButton*>(QStringLiteral("iconSmallerButton")), Qt::LeftButton);
-        EXPECT_NEAR(slider->doubleValue(), 2.9, 1e-9);
+        QTest::mouseClick(smaller, Qt::LeftButton);
+        EXPECT_NEAR(slider->doubleValue(), 2.0, 1e-9);
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(smaller, Qt::LeftButton);
+        }
+        EXPECT_NEAR(slider->doubleValue(), 0.0, 1e-9);
     };
     QTest::mouseClick(pane()->gridButton(), Qt::LeftButton);
-    EXPECT_NEAR(pane()->mResourceVC()->iconSizeValue(), 2.9, 1e-9);
+    EXPECT_NEAR(pane()->mResourceVC()->iconSizeValue(), 0.0, 1e-9);
 }
 
 TEST_F(LibraryPaneTest, SortMenuShowsTheGridsOrderAndSortsIt) {

@@ -67,6 +67,32 @@ TEST_F(PlayHead, ASliderDragUpdatesTheLabelsButMovesTheMarkerOnlyOnRelease) {
     EXPECT_EQ(host.cursor, 108.0);
 }
 
+TEST_F(PlayHead, ASeekBetweenFramesGoesToTheFrameItsLabelNames) {
+    // 25 f/s: frames every 40 ms. The label names the nearest frame; the seek goes to its start, so
+    // that the picture is the frame the label names and never the one before.
+    WireSlider();
+    playHead->lazySeekOperation(0.0);
+    const struct {
+        int x;
+        const char* label;
+        double seek;
+    } cases[] = {
+        {750, "00:00:01.12", 1480.0},  // 1490 ms: a quarter into frame 37
+        {757, "00:00:01.13", 1520.0},  // 1504 ms: past half way, the next frame's label
+        {760, "00:00:01.13", 1520.0},  // 1510 ms
+        {5, "00:00:00.00", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        QTest::mouseClick(&host.slider, Qt::LeftButton, {}, QPoint(c.x, 10));
+        EXPECT_EQ(TimeText(), c.label);
+        EXPECT_EQ(host.startPos, c.seek);
+        ASSERT_NE(player->seekRecord(), nullptr);
+        EXPECT_EQ(player->seekRecord()->time, c.seek);
+        EXPECT_EQ(PlayHeadTime(), c.seek);
+    }
+}
+
 TEST_F(PlayHead, ATimelineShortenedBelowThePlayHeadPutsItAtTheNewEnd) {
     playHead->setMarkTime(1800.0);
     ASSERT_EQ(PlayHeadTime(), 1800.0);

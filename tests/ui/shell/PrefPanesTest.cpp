@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
 
 #include "ShellFixture.h"
+#include "base/LanguageBundle.h"
 #include "bridge/AppConfWrapper.h"
 #include "controls/DarkPopups.h"
 #include "controls/LiOSLikeSwitch.h"
@@ -88,6 +90,19 @@ TEST_F(PrefPanesTest, GeneralLanguageSelectionAndTheRelaunchNotice) {
     pane->appLanguagePopup()->setCurrentIndex(5);
     pane->performOperation(pane->appLanguagePopup());
     EXPECT_EQ(UserDefaults().value("kAppCustomizeLanguage").toString(), "fr");
+    // Only English ships a table: "Default" and English can be picked, every other language is
+    // listed greyed out with a tooltip that says why.
+    ASSERT_FALSE(HasLanguageTable("de"));
+    const auto* model = qobject_cast<QStandardItemModel*>(pane->appLanguagePopup()->model());
+    ASSERT_NE(model, nullptr);
+    for (int tag = 0; tag < 10; ++tag) {
+        SCOPED_TRACE(tag);
+        const bool available = tag <= 1;
+        EXPECT_EQ(model->item(tag)->isEnabled(), available);
+        EXPECT_EQ(pane->appLanguagePopup()->itemData(tag, Qt::ToolTipRole).toString().isEmpty(), available);
+    }
+    EXPECT_EQ(pane->appLanguagePopup()->itemData(6, Qt::ToolTipRole).toString(),
+              "This language is not available: its texts are not installed.");
 }
 
 TEST_F(PrefPanesTest, GeneralControlsShowAndWriteTheSettings) {

@@ -262,6 +262,15 @@ TEST_F(SpineMenusTest, WindowsOfLaterModulesStayDisabledUntilRegistered) {
 }
 
 TEST_F(SpineMenusTest, LanguageChoiceAndRelaunch) {
+    // Tables of German and French beside English; the other languages have none.
+    const std::string bundle = scratch / "choices";
+    std::filesystem::create_directories(bundle);
+    std::ofstream(bundle + "/de.json") << "{}";
+    std::ofstream(bundle + "/fr.json") << "{}";
+    ASSERT_TRUE(LoadLanguageBundle(bundle));
+    struct InstalledBundleAgain {
+        ~InstalledBundleAgain() { LoadLanguageBundle(); }
+    } restore;
     LaunchReady();
     QMenu* languages = delegate->languageMenu();
     ASSERT_NE(languages, nullptr);
@@ -269,6 +278,23 @@ TEST_F(SpineMenusTest, LanguageChoiceAndRelaunch) {
     EXPECT_EQ(languages->actions()[0]->text(), "Default");
     EXPECT_EQ(languages->actions()[6]->text(), "Deutsch");
     EXPECT_EQ(languages->actions()[5]->text(), QString::fromUtf8("Français"));
+    // A language without a table is listed, greyed out with a tooltip that says why, and choosing it
+    // stores nothing.
+    delegate->menuWillOpen();
+    EXPECT_TRUE(languages->toolTipsVisible());
+    for (int index : {0, 1, 5, 6}) {
+        EXPECT_TRUE(languages->actions()[index]->isEnabled()) << index;
+        EXPECT_TRUE(languages->actions()[index]->toolTip() == languages->actions()[index]->text()) << index;
+    }
+    for (int index : {2, 3, 4, 7, 8, 9}) {
+        QAction* entry = languages->actions()[index];
+        EXPECT_FALSE(entry->isEnabled()) << index;
+        EXPECT_FALSE(delegate->validateMenuItem(entry)) << index;
+        EXPECT_EQ(entry->toolTip(), "This language is not available: its texts are not installed.") << index;
+    }
+    UserDefaults().setValue("kAppCustomizeLanguage", "en");
+    languages->actions()[2]->trigger();
+    EXPECT_EQ(UserDefaults().value("kAppCustomizeLanguage").toString(), "en");
     // A stored language outside the list ticks "Default".
     UserDefaults().setValue("kAppCustomizeLanguage", "xx");
     delegate->menuWillOpen();

@@ -76,6 +76,23 @@ protected:
     std::vector<bool> rowOnGuiThread;
 };
 
+TEST_F(LutImportSheetTest, TheAddCaptionOpensTheChooserAsThePlusDoes) {
+    Open();
+    std::vector<QString> captions;
+    VColorViewController::installLutFileChooser([&captions](QWidget*, const QString& caption, const QString&) {
+        captions.push_back(caption);
+        return QStringList();
+    });
+    for (QWidget* control : {static_cast<QWidget*>(editor->addLutMsgLabel()), static_cast<QWidget*>(editor->addLutButton())}) {
+        ASSERT_TRUE(control->isVisible());
+        QWidget* top = control->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          control->mapTo(top, control->rect().center()));
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("Add LUT"), QStringLiteral("Add LUT")}));
+}
+
 TEST_F(LutImportSheetTest, ThreeCubesIntoPortraitArriveInOrderAfterTheWaitAndComeBackMarkedAndScrolledTo) {
     Open();
     LutMgr::instance().setImportDelay(std::chrono::milliseconds(1000));  // the program's wait

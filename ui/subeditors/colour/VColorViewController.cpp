@@ -31,6 +31,7 @@
 #include "subeditors/colour/ColorPanelRules.h"
 #include "subeditors/colour/HistogramView.h"
 #include "subeditors/colour/VCColorLutLoadController.h"
+#include "util/ClockTips.h"
 #include "util/Localize.h"
 #include "util/MainThread.h"
 
@@ -180,6 +181,8 @@ void VColorViewController::buildView() {
     nextButton_ = MakeSubEditorButton(QStringLiteral("Next Frame"), middle, "nextButton");
     progressLabel_ = new QLabel(QStringLiteral("00:00:00.000"), middle);
     durationLabel_ = new QLabel(QStringLiteral("00:00:00.000"), middle);
+    ExplainClock(progressLabel_, ClockLastField::Milliseconds);
+    ExplainClock(durationLabel_, ClockLastField::Milliseconds);
     showSource_ = new _ColorSrcButton(LocalizedString(QStringLiteral("Before/After")), middle);
     loop_ = new LiOSLikeSwitch(middle);
     loop_->setObjectName(QStringLiteral("loopPlackback"));
@@ -715,6 +718,13 @@ void VColorViewController::onPressEvent(uint32_t event) {
 }
 
 bool VColorViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == addLutMsgLabel_ && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && addLutMsgLabel_->rect().contains(mouse->position().toPoint())) {
+            onAddLutAction();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == lutGroupControl_) {
             lutGroupControl_->setAlignSize(-1);  // the segments share the width

@@ -161,6 +161,9 @@ QWidget* VColorViewController::buildLutPane(QWidget* parent) {
     addLutButton_->setFocusPolicy(Qt::NoFocus);
     addLutMsgLabel_ = new QLabel(LocalizedString(QStringLiteral("Add LUT")), pane);
     addLutMsgLabel_->setObjectName(QStringLiteral("addLutMsgLabel"));
+    // The caption is part of the button: a click on it adds LUTs as "+" does.
+    addLutMsgLabel_->setCursor(Qt::PointingHandCursor);
+    addLutMsgLabel_->installEventFilter(this);
     addRow->addWidget(addLutButton_);
     addRow->addWidget(addLutMsgLabel_);
     addRow->addStretch(1);

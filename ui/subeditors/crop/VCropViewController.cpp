@@ -23,6 +23,7 @@
 #include "controls/StepSlider.h"
 #include "model/BlockResource.h"
 #include "subeditors/crop/CommandWrapper.h"
+#include "util/ClockTips.h"
 #include "util/Localize.h"
 #include "util/MainThread.h"
 
@@ -80,6 +81,8 @@ void VCropViewController::buildView() {
     forwardButton_ = MakeSubEditorButton(QStringLiteral("Next Frame"), this, "forwarButton");
     progressLabel_ = new QLabel(QStringLiteral("00:00:00.000"), this);
     durationLabel_ = new QLabel(QStringLiteral("00:00:00.000"), this);
+    ExplainClock(progressLabel_, ClockLastField::Milliseconds);
+    ExplainClock(durationLabel_, ClockLastField::Milliseconds);
     for (QWidget* w : std::initializer_list<QWidget*>{playbackButton_, stopButton_, backwardButton_, forwardButton_}) {
         transport->addWidget(w);
     }

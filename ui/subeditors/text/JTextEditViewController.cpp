@@ -43,6 +43,7 @@
 #include "subeditors/text/TextEscaping.h"
 #include "subeditors/text/TextFontFace.h"
 #include "subtitle/subtitle_effect.h"
+#include "util/ClockTips.h"
 #include "util/Localize.h"
 
 namespace {
@@ -294,6 +295,8 @@ QWidget* JTextEditViewController::buildTransport() {
     progressLabel_->setGeometry(4, 12, 110, 20);
     durationLabel_ = new QLabel(QStringLiteral("00:00:00.000"), bar);
     durationLabel_->setObjectName(QStringLiteral("durationLabel"));
+    ExplainClock(progressLabel_, ClockLastField::Milliseconds);
+    ExplainClock(durationLabel_, ClockLastField::Milliseconds);
     durationLabel_->setGeometry(530, 12, 110, 20);
     durationLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     playbackButton_ = MakeSubEditorButton(QStringLiteral("Play"), bar, "playbackButton");
