@@ -319,7 +319,7 @@ std::string prepareAssScript(std::string text) {
                     const std::string_view field = std::string_view(text).substr(fieldStart, comma - fieldStart);
                     const std::size_t colon = colonBeforeCentiseconds(field);
                     if (colon != std::string_view::npos) {
-                        const std::size_t lead = field.find_first_not_of(" \t");
+                        const std::size_t lead = field.find_first_not_of(" \t\r");
                         text[fieldStart + lead + colon] = '.';
                     }
                 }
