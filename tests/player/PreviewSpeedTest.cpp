@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -11,10 +12,13 @@
 #include <vector>
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
+#include <libavutil/samplefmt.h>
 #include <libavutil/pixfmt.h>
 }
 
+#include "AudioSampleBuffer.h"
 #include "app/CreateMediaFileResource.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -24,6 +28,7 @@ extern "C" {
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
 #include "model/VideoTrack.h"
+#include "player/AudioFrameMerge.h"
 #include "player/ItemWatcher.h"
 #include "player/MergeTools.h"
 #include "player/TimelineDecoder.h"
@@ -172,3 +177,112 @@ TEST_F(PreviewSpeedTest, EveryFrameShowsTheMediaTimeOfItsSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview's sound of the timeline's first `seconds`, as its decoder and merge hand it to the
+// output device: interleaved stereo at 44100 Hz.
+std::vector<float> PreviewSound(MainTimeline& timeline, double seconds) {
+    DataTransformer transformer(false);
+    fwtest::Conversion converted;
+    fwtest::Convert(transformer, converted, &timeline, nullptr, {kWidth, kHeight});
+    ItemWatcher watcher;
+    std::vector<ObjectAttribute*> attributes;
+    std::vector<MediaList*> video = converted.video.getSources(&attributes);
+    std::vector<MediaList*> audio = converted.audio.getSources(&attributes);
+    watcher.beginUpdate();
+    watcher.markInUse(video, audio, attributes);
+    EXPECT_TRUE(watcher.endUpdate());
+    TimelineDecoder decoder(false, &watcher);
+    // As the player sets its decoder up.
+    decoder.setAudioParameters(static_cast<int64_t>(AV_CH_LAYOUT_STEREO), 44100, AV_SAMPLE_FMT_FLT);
+    for (MediaList* list : audio) {
+        list->frameQueue().setActive(true);
+    }
+    decoder.setVideoParameters(kWidth, kHeight, -1, kRate);
+    decoder.decode(nullptr, &audio, 0.0, seconds);
+    std::vector<float> sound;
+    {
+        AudioFrameMerge merge;
+        merge.setOutputFormat(2, 44100);
+        merge.initMerge(&converted.audio, 0.0, seconds);
+        EXPECT_TRUE(merge.hasTracks());
+        for (;;) {
+            std::unique_ptr<AudioSampleBuffer> block(merge.getNextAudioSampleBuffer());
+            if (block == nullptr) {
+                break;
+            }
+            const auto* samples = reinterpret_cast<const float*>(block->data());
+            sound.insert(sound.end(), samples, samples + block->size() / sizeof(float));
+            if (block->getIsEndFrame()) {
+                break;
+            }
+        }
+    }
+    for (MediaList* list : audio) {
+        list->frameQueue().setActive(false);
+    }
+    decoder.stop();
+    decoder.wait();
+    decoder.clear();
+    return sound;
+}
+
+}  // namespace
+
+// The preview's sound of a clip with a 0.3 s beep at every second, slowed, sped up or along a
+// curve with its pitch kept: each beep starts when the speed model puts its second (the mean
+// within 10 ms, none more than 20 ms off), as the pictures do.
+TEST_F(PreviewSpeedTest, EachBeepStartsWhenItsMomentIsDue) {
+    const std::string path = folder->File("beeps.mkv");
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=black:size=64x36:rate=25:duration=6", "-f", "lavfi",
+                                   "-i", "aevalsrc='if(lt(mod(t\\,1)\\,0.3)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=6",
+                                   "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+                                   "pcm_s16le", "-shortest", path}));
+    std::unique_ptr<MediaFileResource> beeps(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
+    ASSERT_NE(beeps, nullptr);
+    for (const double speedValue : {0.5, 1.5, 2.0, kCurve}) {
+        SCOPED_TRACE(speedValue);
+        MainTimeline timeline(nullptr);
+        timeline.InitDefaultTracks();
+        auto* block = new MediaFileBlock(beeps.get());
+        ASSERT_TRUE(block->InitAttribute());
+        CSpeedAttribute* speed = SetClipSpeed(block, speedValue);
+        ASSERT_NE(speed, nullptr);
+        ASSERT_TRUE(timeline.GetMainVideoTrack()->AddBlock(block, 0.0));
+        const double seconds = speed->playDuration();
+        const std::vector<float> sound = PreviewSound(timeline, seconds);
+        std::vector<double> onsets;
+        size_t quiet = 2205;
+        for (size_t i = 0; i < sound.size() / 2; ++i) {
+            if (std::fabs(sound[i * 2]) > 0.1f) {
+                if (quiet >= 2205) {
+                    onsets.push_back(static_cast<double>(i) / 44100.0);
+                }
+                quiet = 0;
+            } else {
+                ++quiet;
+            }
+        }
+        ASSERT_GE(onsets.size(), 3u);
+        double sum = 0.0;
+        double worst = 0.0;
+        int counted = 0;
+        for (int second = 0; second < 6; ++second) {
+            const double due = speed->fileTimeToClipTime(second, false);
+            if (due > seconds - 0.1) {
+                break;
+            }
+            double nearest = onsets.front();
+            for (double o : onsets) {
+                nearest = std::fabs(o - due) < std::fabs(nearest - due) ? o : nearest;
+            }
+            sum += nearest - due;
+            worst = std::max(worst, std::fabs(nearest - due));
+            ++counted;
+        }
+        ASSERT_GE(counted, 3);
+        EXPECT_LT(std::fabs(sum / counted), 0.010);
+        EXPECT_LT(worst, 0.020);
+    }
+}
