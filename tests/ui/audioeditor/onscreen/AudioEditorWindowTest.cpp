@@ -4,7 +4,8 @@
 // a selection dragged by mouse and cut from the waveform's menu, playing from the menu, a marker, the
 // export, the timeline clip replaced by the exported file, and one Undo restoring the clip. With the
 // install tree's audio-effect bundles: a plug-in effect previewed and applied from the effect window,
-// the transport, the equaliser, the analysis window's marks and a marker by key, then the export.
+// the transport, the equaliser, the analysis window's marks and a marker by key, then the export,
+// which keeps the analysis's marks with the clip.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -810,12 +811,17 @@ TEST_F(AudioEditorWindowTest, AUserAppliesAPlugInEffectEqualisesAnalysesAndPlays
     EXPECT_EQ(0, diamondsBetween);
     EXPECT_TRUE(marked);
 
-    // The timeline clip plays the exported file, with the marker at 0.5 s, its last second at half.
+    // The timeline clip plays the exported file, with the marker at 0.5 s and the analysis's marks, the
+    // bounds of the silent second, its last second at half.
     ASSERT_TRUE(SpinUntil([&] { return clip->mediaFilePath().toStdString() != tone; }, 10000));
     const std::string exported = clip->mediaFilePath().toStdString();
-    ASSERT_EQ(1u, clip->tags().size());
-    EXPECT_EQ(1, clip->tags().front()->type());
-    EXPECT_NEAR(500.0, clip->tags().front()->time(), 20.0);
+    ASSERT_EQ(3u, clip->tags().size());
+    for (const auto& tag : clip->tags()) {
+        EXPECT_EQ(1, tag->type());
+    }
+    EXPECT_NEAR(500.0, clip->tags()[0]->time(), 20.0);
+    EXPECT_NEAR(1000.0, clip->tags()[1]->time(), 60.0);
+    EXPECT_NEAR(2000.0, clip->tags()[2]->time(), 60.0);
     const std::string raw = scratch / "effect-last-second.raw";
     ASSERT_TRUE(fwtest::RunFfmpeg({"-i", exported, "-ss", "2.05", "-t", "0.9", "-f", "s16le", "-acodec", "pcm_s16le",
                                    "-ac", "2", raw}));
