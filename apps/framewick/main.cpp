@@ -135,14 +135,7 @@ int main(int argc, char** argv) {
             ProgramDelegateOptions(&alerts, arguments.exitAfterShow, RelaunchOptions(given));
         AppDelegate delegate(std::move(options));
 
-        HandOverServer server([&delegate](const QString& path) {
-            if (!delegate.canTakeHandOver()) {
-                return false;
-            }
-            // The second run hears the answer at once; the open (and any question it asks) follows.
-            QTimer::singleShot(0, &delegate, [&delegate, path] { delegate.openFile(path); });
-            return true;
-        });
+        HandOverServer server([&delegate](const QString& path) { return delegate.takeHandOver(path); });
         if (!server.listen(handOverFolder)) {
             DNRoughLog("no hand-over socket in %s", handOverFolder.toUtf8().constData());
         }

@@ -126,6 +126,11 @@ public:
     bool CloseProject();
     // Opens a project file: false while loading or when the open project cannot be closed.
     bool OpenProject(const std::string& path);
+    // Opens the project file `path` with the state its autosave copy (`path` + ".autosave", left by
+    // a run that did not close the project) holds: one load, from the copy; the project keeps its
+    // file, is modified, and the file itself stays as it is until the next save. False as
+    // OpenProject, and when there is no copy.
+    bool OpenProjectFromAutosave(const std::string& path);
     // Starts the load thread over a copy of the text; always true.
     bool LoadJson(const std::string& text);
     // Set by the load thread once the timeline was read.
@@ -347,7 +352,9 @@ private:
     void LoadThreadBody(std::string text, bool restored, std::string path);
     void ArchiveThreadBody(std::string targetFolder);
     bool StartLoad(std::string text, bool restored, std::string path = std::string());
-    bool ReadProjectDocument(const rapidjson::Document& doc, bool restored);
+    bool OpenProjectFile(const std::string& path, bool fromAutosave);
+    // False with `reason` (one line, for the user) when the document is no project that can be read.
+    bool ReadProjectDocument(const rapidjson::Document& doc, bool restored, std::string& reason);
     // Queues the entries of one list; `listed` holds the uuids queued so far (a repeated one is
     // logged and left out).
     void LoadResourceList(const rapidjson::Value& root, const char* listName, const std::string& storedFolder,

@@ -106,6 +106,8 @@ bool CloneProjectDirectory(const std::string& source, const std::string& target,
     const std::set<std::string> skipped = {oldName + ".userdata", oldName + ".fwd.autosave", oldName + ".fwd",
                                            oldName + ".fwd.bak"};
     const std::string snapshot = oldName + ".png";
+    // What killed writes of the project's own files left is no part of the project.
+    const std::vector<std::string> ownFiles = ProjectInfo::OwnFileNames(oldName, oldName + ".fwd");
     bool ok = true;
     EnumerateDirectory(
         source,
@@ -120,7 +122,7 @@ bool CloneProjectDirectory(const std::string& source, const std::string& target,
         },
         [&](const std::string& full) {
             std::string relative = GetRelativePath(full, source);
-            if (skipped.count(relative) != 0) {
+            if (skipped.count(relative) != 0 || ProjectInfo::IsLeftTemporaryFile(relative, ownFiles)) {
                 return;
             }
             if (relative == snapshot) {

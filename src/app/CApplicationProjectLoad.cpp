@@ -1,9 +1,11 @@
 // Opening a project: the open entry point, the load thread and the reading of the media lists.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -116,7 +118,41 @@ std::string ResolveProjectMediaPath(const std::string& stored, const std::string
     return path;
 }
 
-bool CApplication::OpenProject(const std::string& path) {
+namespace {
+
+// Removes what writes of the project's own files (project file, autosave copy, backup, environment
+// file, snapshot) left beside them when they were killed before their end; nothing else is touched.
+void RemoveLeftTemporaryFiles(const ProjectInfo& project) {
+    const std::vector<std::string> names =
+        ProjectInfo::OwnFileNames(project.name, GetLastPathComponent(project.projectFile));
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(project.folder, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        std::error_code typeError;
+        if (!ProjectInfo::IsLeftTemporaryFile(entry, names) || !it->is_regular_file(typeError) ||
+            it->is_symlink(typeError)) {
+            continue;
+        }
+        std::error_code removeError;
+        if (std::filesystem::remove(it->path(), removeError)) {
+            FW_LOG(LOG_INFO, "removed %s, left by a write that did not end", it->path().c_str());
+        }
+    }
+}
+
+}  // namespace
+
+bool CApplication::OpenProject(const std::string& path) { return OpenProjectFile(path, false); }
+
+bool CApplication::OpenProjectFromAutosave(const std::string& path) { return OpenProjectFile(path, true); }
+
+bool CApplication::OpenProjectFile(const std::string& path, bool fromAutosave) {
+    const std::string autosave = path + ".autosave";
+    if (fromAutosave && !FileExists(autosave)) {
+        FW_LOG(LOG_ERROR, "no autosave copy of %s to restore", path.c_str());
+        return false;
+    }
     if (IsLoading()) {
         return false;
     }
@@ -134,18 +170,28 @@ bool CApplication::OpenProject(const std::string& path) {
     opened->SetProjectFile(path);
     project_ = std::move(opened);
     projectReady_.store(false);
+    RemoveLeftTemporaryFiles(*project_);
 
-    const std::string autosave = path + ".autosave";
     const int64_t autosaveTime = ModificationTime(autosave);
     {
         std::lock_guard<std::mutex> guard(candidateMutex_);
         autosaveCandidate_.clear();
-        if (autosaveTime >= 0 && autosaveTime > ModificationTime(path)) {
+        if (!fromAutosave && autosaveTime >= 0 && autosaveTime > ModificationTime(path)) {
             FW_LOG(LOG_INFO, "a newer autosave copy of %s is left: %s", path.c_str(), autosave.c_str());
             autosaveCandidate_ = autosave;
         }
     }
+    if (fromAutosave && autosaveTime <= ModificationTime(path)) {
+        // Saved after the copy was taken: the project as saved stands and the copy is stale.
+        FW_LOG(LOG_INFO, "the autosave copy of %s is not newer than the file; the file opens", path.c_str());
+        ::unlink(autosave.c_str());
+        fromAutosave = false;
+    }
     // The load thread reads the file: a large one keeps no caller waiting.
+    if (fromAutosave) {
+        FW_LOG(LOG_INFO, "%s opens with the state of %s", path.c_str(), autosave.c_str());
+        return StartLoad(std::string(), true, autosave);
+    }
     return StartLoad(std::string(), false, path);
 }
 
@@ -227,10 +273,15 @@ void CApplication::LoadThreadBody(std::string text, bool restored, std::string p
     const JsonReadResult parsed = path.empty() ? ParseJson(text, doc) : ReadJsonFile(path, doc);
     text = std::string();
     bool ok = false;
+    std::string reason;
     if (!parsed.ok || !doc.IsObject()) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project file");
+        reason = !parsed.ok ? parsed.error : "the file holds no project";
+        if (!path.empty() && reason.compare(0, path.size() + 2, path + ": ") == 0) {
+            reason.erase(0, path.size() + 2);  // the file is named once, below
+        }
     } else {
-        ok = ReadProjectDocument(doc, restored);
+        ok = ReadProjectDocument(doc, restored, reason);
     }
     if (ok) {
         loadSucceeded_.store(true);
@@ -239,17 +290,29 @@ void CApplication::LoadThreadBody(std::string text, bool restored, std::string p
         // Reading raised the modified flag through the lists; only a restored autosave stays modified.
         SetModifiedState(restored);
     } else {
-        ReportLoadFailed({LP_LOAD_PROJECT, LSP_LOAD_PROJECT_FILE, LPE_PROJECT_FILE_ERROR, nullptr});
+        // The file the user opened and why it cannot be read, on one line.
+        const std::string opened = project_ ? project_->projectFile : path;
+        std::string message = GetLastPathComponent(opened.empty() ? path : opened) + ": " +
+                              (reason.empty() ? std::string("it cannot be read") : reason);
+        for (char& c : message) {
+            c = (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+        }
+        ReportLoadFailed({LP_LOAD_PROJECT, LSP_LOAD_PROJECT_FILE, LPE_PROJECT_FILE_ERROR, message.c_str()});
     }
     ReportProjectLoad({LP_LOAD_PROJECT_END, LSP_NONE, 0, 0, nullptr, nullptr});
     std::lock_guard<std::mutex> guard(loadMutex_);
     loading_ = false;
 }
 
-bool CApplication::ReadProjectDocument(const rapidjson::Document& doc, bool /*restored*/) {
+bool CApplication::ReadProjectDocument(const rapidjson::Document& doc, bool /*restored*/, std::string& reason) {
     importQueue_.clear();
     const Value* info = FindJsonMember(doc, "projinfo");
-    if (info == nullptr || !info->IsObject() || project_->Deserialization(*info) != 0) {
+    if (info == nullptr || !info->IsObject()) {
+        reason = "the file holds no project information";
+        return false;
+    }
+    if (project_->Deserialization(*info) != 0) {
+        reason = "its project information is damaged";
         return false;
     }
     std::string storedFolder;
@@ -287,6 +350,7 @@ bool CApplication::ReadProjectDocument(const rapidjson::Document& doc, bool /*re
         delete picture;
     }
     if (IsStopRequested()) {
+        reason = "the load was stopped";
         return false;
     }
 
@@ -294,6 +358,7 @@ bool CApplication::ReadProjectDocument(const rapidjson::Document& doc, bool /*re
     const Value* timeline = FindJsonMember(doc, "timeline");
     if (timeline == nullptr || !timeline->IsObject()) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Invalid timeline data.");
+        reason = "the file holds no timeline";
         return false;
     }
     timeline_->AddEventWatcher(&CApplication::OnTimelineChildAdded, GIET_CHILD_ADD, this);
@@ -301,7 +366,14 @@ bool CApplication::ReadProjectDocument(const rapidjson::Document& doc, bool /*re
     timeline_->RemoveEventWatchers(&CApplication::OnTimelineChildAdded, this);
     if (result < 0) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Parse timeline data.");
+        reason = "its timeline is damaged";
         return false;
+    }
+    for (const std::string& title : timeline_->TakeItemsDroppedForTimes()) {
+        // The project opens without them; the user hears which were left out.
+        const std::string message =
+            "item \"" + title + "\": its stored start or length lies outside any timeline, so it is left out";
+        ReportLoadFailed({LP_LOAD_PROJECT, LSP_LOAD_TIMELINE, LPE_PROJECT_FILE_ERROR, message.c_str()});
     }
     return true;
 }

@@ -463,7 +463,9 @@ bool CApplication::WriteSaveSnapshot(SaveSnapshot& snapshot) {
     if (snapshot.doc == nullptr) {
         return fail({SPE_CLONE_PROJECT_ERROR, path.c_str(), 0});
     }
-    ProjectInfo::WriteEnvironment(snapshot.environment);
+    int environmentError = 0;
+    const bool environmentWritten =
+        snapshot.environment.path.empty() || ProjectInfo::WriteEnvironment(snapshot.environment, &environmentError);
     // The text goes to the file as it is written; the previous file is kept just before the new
     // one replaces it.
     AtomicFile file;
@@ -474,6 +476,13 @@ bool CApplication::WriteSaveSnapshot(SaveSnapshot& snapshot) {
     if (written != WriteOutcome::kWritten) {
         FW_LOG(LOG_ERROR, "write file !!");
         return fail({SPE_SAVE_PROJECT_ERROR, path.c_str(), file.LastError()});
+    }
+    if (!environmentWritten) {
+        // The edits are in the project file, the editing environment (play-head, zoom, snap) is
+        // not: the save did not keep everything, and says so.
+        FW_LOG(LOG_ERROR, "the environment file %s is not written", snapshot.environment.path.c_str());
+        return fail({SPE_SAVE_PROJECT_ERROR, snapshot.environment.path.c_str(),
+                     environmentError != 0 ? environmentError : EIO});
     }
     ReleaseSaveSnapshot(snapshot);
     UpdateRecentProjects(snapshot.record);

@@ -1,5 +1,6 @@
 #include "app/ProjectInfo.h"
 
+#include <string_view>
 #include <utility>
 
 #include "app/ProjectJson.h"
@@ -88,7 +89,27 @@ void ProjectInfo::SetSaveTime(int year, int month, int day, int hour, int minute
 void ProjectInfo::SetProjectFile(const std::string& path) {
     projectFile = path;
     folder = GetParentPath(path);
-    name = GetFileStem(path);
+    name = LimitName(GetFileStem(path));
+}
+
+std::string ProjectInfo::LimitName(const std::string& name) {
+    constexpr size_t kMaxCharacters = 128;
+    constexpr size_t kMaxBytes = 200;
+    size_t characters = 0;
+    size_t end = 0;
+    while (end < name.size()) {
+        // A character is its lead byte and the continuation bytes (10xxxxxx) after it.
+        size_t next = end + 1;
+        while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) {
+            ++next;
+        }
+        if (characters == kMaxCharacters || next > kMaxBytes) {
+            break;
+        }
+        ++characters;
+        end = next;
+    }
+    return name.substr(0, end);
 }
 
 void ProjectInfo::InitSettings(IMainPlayer* player) {
@@ -141,10 +162,6 @@ int ProjectInfo::Deserialization(const rapidjson::Value& value) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project name");
         return -1;
     }
-    const std::string storedName(nameValue->GetString(), nameValue->GetStringLength());
-    if (IsUsableName(storedName)) {
-        name = storedName;
-    }
     const Value* fileValue = FindJsonMember(value, "projectfile");
     if (fileValue == nullptr || !fileValue->IsString()) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Invalid project file path");
@@ -154,10 +171,14 @@ int ProjectInfo::Deserialization(const rapidjson::Value& value) {
         projectFile.assign(fileValue->GetString(), fileValue->GetStringLength());
     }
     folder = GetParentPath(projectFile);
-    if (!IsUsableName(storedName)) {
-        // The project file's own stem, as a new project is named.
-        name = GetFileStem(projectFile);
+    // Named after the file that was opened, as a new project is: the stored name may belong to
+    // another file (a copy, a loose project file beside others) or be no file's name at all.
+    name = LimitName(GetFileStem(projectFile));
+    const std::string_view storedName(nameValue->GetString(), nameValue->GetStringLength());
+    if (!IsUsableName(std::string(storedName))) {
         FW_LOG(LOG_WARN, "the stored project name is not usable; the project is named %s", name.c_str());
+    } else if (name != storedName) {
+        FW_LOG(LOG_INFO, "the project is named after its file: %s", name.c_str());
     }
 
     if (const Value* time = FindJsonMember(value, "savetime"); time != nullptr && time->IsObject()) {
@@ -227,14 +248,20 @@ ProjectInfo::EnvironmentFile ProjectInfo::EnvironmentText() {
     return {folder + "/" + name + ".userdata", std::move(text)};
 }
 
-bool ProjectInfo::WriteEnvironment(const EnvironmentFile& file) {
+bool ProjectInfo::WriteEnvironment(const EnvironmentFile& file, int* error) {
+    int written = 0;
+    if (error != nullptr) {
+        *error = 0;
+    }
     if (file.path.empty()) {
         return false;
     }
-    int error = 0;
     // Every save writes the environment; unchanged, the file is not replaced and flushed again.
-    if (!AtomicWriteFileIfChanged(file.path, file.text, &error)) {
-        FW_LOG(LOG_ERROR, "write environment file error (%d) !!", error);
+    if (!AtomicWriteFileIfChanged(file.path, file.text, &written)) {
+        FW_LOG(LOG_ERROR, "write environment file error (%d) !!", written);
+        if (error != nullptr) {
+            *error = written;
+        }
         return false;
     }
     return true;
@@ -258,4 +285,28 @@ bool ProjectInfo::LoadEnvironment() {
         return false;
     }
     return environment_->Deserialization(*environment) == 0;
+}
+
+std::vector<std::string> ProjectInfo::OwnFileNames(const std::string& name, const std::string& fileName) {
+    return {fileName, fileName + ".autosave", fileName + ".bak", name + ".userdata", name + ".png"};
+}
+
+bool ProjectInfo::IsLeftTemporaryFile(const std::string& entry, const std::vector<std::string>& names) {
+    constexpr size_t kSuffix = 7;  // "." and the six characters mkstemp fills in
+    if (entry.size() < 1 + kSuffix + 1 || entry[0] != '.' || entry[entry.size() - kSuffix] != '.') {
+        return false;
+    }
+    for (size_t i = entry.size() - kSuffix + 1; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    const std::string_view inner = std::string_view(entry).substr(1, entry.size() - 1 - kSuffix);
+    for (const std::string& name : names) {
+        if (!name.empty() && inner == name) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/EnvironmentInfo.h"
 #include "app/PlayerInfo.h"
@@ -22,8 +23,12 @@ public:
     void GetSaveDate(int& year, int& month, int& day) const;
     void GetSaveTime(int& hour, int& minute, int& second) const;
     void SetSaveTime(int year, int month, int day, int hour, int minute, int second);
-    // Project file = path, folder = its parent, name = its stem.
+    // Project file = path, folder = its parent, name = its stem (LimitName).
     void SetProjectFile(const std::string& path);
+    // `name` cut, at a character's boundary, to what names the files beside the project file
+    // (N.userdata, N.png and their temporary forms) within a file system's limit of 255 bytes a
+    // name: 128 characters (as the new-project window cuts) and 200 bytes.
+    static std::string LimitName(const std::string& name);
     // Player settings from the main player (when there is one), a new environment, the project
     // file F/N + ".fwd", and the canvas fields pushed into the player settings.
     void InitSettings(IMainPlayer* player);
@@ -35,6 +40,8 @@ public:
     // (EnvironmentText) with the document and writes both on its own thread.
     rapidjson::Value SerializeRecord(rapidjson::Document& doc);
     // 0; -1 without a string "name", -2 without a string "projectfile"; the player's own failure.
+    // The name is the project file's stem (LimitName), not the stored one: the files beside it
+    // follow the file that was opened, so that two loose project files in one folder keep apart.
     int Deserialization(const rapidjson::Value& value) override;
     // The short form: "name", "projectfile", "savetime".
     rapidjson::Value SerializeSummary(rapidjson::Document& doc) const;
@@ -53,10 +60,18 @@ public:
     };
     EnvironmentFile EnvironmentText();
     // Writes what EnvironmentText gave (unchanged, the file is not replaced); false when it has no
-    // path or cannot be written.
-    static bool WriteEnvironment(const EnvironmentFile& file);
+    // path or cannot be written (`error`, when given, gets the system's error number then; 0
+    // without a path).
+    static bool WriteEnvironment(const EnvironmentFile& file, int* error = nullptr);
     // True when the file held a complete environment object.
     bool LoadEnvironment();
+
+    // The names of the files a project named `name` with the project file named `fileName` writes
+    // beside that file: the project file, its autosave copy and backup, N.userdata and N.png.
+    static std::vector<std::string> OwnFileNames(const std::string& name, const std::string& fileName);
+    // Whether the file name `entry` is what a write of one of `names` leaves when it is killed
+    // before its end: "." + the name + "." + six letters or digits.
+    static bool IsLeftTemporaryFile(const std::string& entry, const std::vector<std::string>& names);
 
     IPlayerInfo* GetPlayerInfo() const { return playerInfo_.get(); }
     // Deserialization runs on the engine's load thread, while the player draws on its own: it keeps

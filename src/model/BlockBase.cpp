@@ -51,9 +51,18 @@ void BlockBase::AssignTimes(double startMs, double durationMs) {
 }
 
 void BlockBase::AssignStoredTimes(double startMs, double durationMs) {
-    const auto valid = [](double value) { return std::isfinite(value) && value >= 0.0; };
-    timesCorrected_ = timesCorrected_ || !valid(startMs) || !valid(durationMs);
-    AssignTimes(valid(startMs) ? startMs : 0.0, valid(durationMs) ? durationMs : 0.0);
+    const auto valid = [](double value) { return std::isfinite(value) && value >= 0.0 && value <= kLongestTimelineMs; };
+    // The largest double stands for an unbounded end (a track's length).
+    const bool durationValid = valid(durationMs) || durationMs == DBL_MAX;
+    timesCorrected_ = timesCorrected_ || !valid(startMs) || !durationValid;
+    startImpossible_ = startImpossible_ || !valid(startMs);
+    AssignTimes(valid(startMs) ? startMs : 0.0, durationValid ? durationMs : 0.0);
+}
+
+bool BlockBase::TakeStartImpossible() {
+    const bool impossible = startImpossible_;
+    startImpossible_ = false;
+    return impossible;
 }
 
 void BlockBase::BoundStoredDuration(double longestMs) {

@@ -90,6 +90,11 @@ public:
 
     // True once after reading corrected stored times that could not stand (the flag is cleared).
     bool TakeTimesCorrected();
+    // True once after reading a stored start no timeline can hold (not finite, negative or beyond
+    // kLongestTimelineMs); the flag is cleared.
+    bool TakeStartImpossible();
+    // The longest timeline the program allows (1000 hours): stored times beyond it cannot stand.
+    static constexpr double kLongestTimelineMs = 1000.0 * 3600.0 * 1000.0;
 
     // For an undo: puts back a start and length saved before the edit when the block is back within
     // rounding of them, so the undone block reads exactly as before. No events: nothing visibly moves.
@@ -98,8 +103,9 @@ public:
 protected:
     // Direct assignment: no events, no clamping.
     void AssignTimes(double startMs, double durationMs);
-    // For readers: a start or length that is not finite or is negative becomes 0; either change
-    // is remembered for TakeTimesCorrected.
+    // For readers: a start or length that is not finite, is negative or lies beyond the longest
+    // timeline (a length of the largest double, an unbounded end, stands) becomes 0; either change is remembered for TakeTimesCorrected (a start's also for
+    // TakeStartImpossible).
     void AssignStoredTimes(double startMs, double durationMs);
     // A reader that knows the longest length its content allows: a length beyond it, or not above
     // 0, becomes that length (remembered for TakeTimesCorrected).
@@ -111,6 +117,7 @@ private:
     double startMs_ = 0.0;
     double durationMs_ = 0.0;
     bool timesCorrected_ = false;
+    bool startImpossible_ = false;
     double visibleStartMs_ = 0.0;
     double visibleEndMs_ = 0.0;
     std::vector<TMBookmark*> bookmarks_;

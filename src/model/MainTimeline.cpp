@@ -477,6 +477,7 @@ int MainTimeline::Deserialization(const rapidjson::Value& value) {
         FW_LOG(LOG_ERROR, "Deserialization Error. Not find timeline data (%s:%s)", titleText, typeText);
         return -1;
     }
+    droppedForTimes_.clear();
     const int result = TimelineBase::Deserialization(value);
     if (result < 0) {
         return result;
@@ -493,10 +494,23 @@ int MainTimeline::Deserialization(const rapidjson::Value& value) {
         // a dropped clip, the track is packed anyway).
         auto* videoTrack = dropped ? nullptr : dynamic_cast<VideoTrack*>(track);
         double packedMs = 0.0;
+        const bool mainVideo = dynamic_cast<VideoTrack*>(track) != nullptr;
         for (int j = 0; j < track->GetChildCount(); ++j) {
             GraphicItem* block = track->GetChild(j);
             auto* timed = dynamic_cast<BlockBase*>(block);
             bool corrected = timed != nullptr && timed->TakeTimesCorrected();
+            const bool startImpossible = timed != nullptr && timed->TakeStartImpossible();
+            if (!mainVideo && corrected && (startImpossible || timed->GetDuration() <= 0.0)) {
+                // Off the packed main track a start no timeline can hold gives the item no place,
+                // and a length nothing bounds back gives it no extent: it is left out, by name.
+                FW_LOG(LOG_WARN, "the stored times of %s (%s) lie outside any timeline: it is left out",
+                       block->GetTitle().c_str(), block->GetUuid().c_str());
+                droppedForTimes_.push_back(block->GetTitle());
+                delete block;
+                --j;
+                relayOut = true;
+                continue;
+            }
             if (videoTrack != nullptr && timed != nullptr) {
                 corrected = corrected || std::fabs(timed->GetStart() - packedMs) > kStoredTimeToleranceMs;
                 packedMs += timed->GetDuration();

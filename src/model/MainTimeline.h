@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/TimelineBase.h"
@@ -79,6 +80,9 @@ public:
     // The timeline, "subitems" (tracks), "context" and "connect" (links by type).
     rapidjson::Value Serialization(rapidjson::Document& doc) override;
     int Deserialization(const rapidjson::Value& value) override;
+    // The titles of the items the last Deserialization left out because their stored times lie
+    // outside any timeline (the list is cleared).
+    std::vector<std::string> TakeItemsDroppedForTimes() { return std::exchange(droppedForTimes_, {}); }
 
     // The default tracks of a new project: compact (1) or full set.
     bool InitDefaultTracks() override;
@@ -251,6 +255,7 @@ private:
     void* application_ = nullptr;
     TrackBase::ResourceResolver resolver_ = nullptr;
     std::map<std::string, GraphicItem*> uuidLookup_;
+    std::vector<std::string> droppedForTimes_;
     std::atomic<bool> locked_{false};
     std::atomic<int> gesture_{0};
     int compactLayout_ = 0;

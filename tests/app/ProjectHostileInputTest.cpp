@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 #include <map>
@@ -133,6 +135,288 @@ TEST_F(HostileProjectTest, StoredNameNeverLeadsOutOfTheProjectFolder) {
         EXPECT_TRUE(fs::exists(folder + "/P.userdata"));
         EXPECT_EQ(outside, FilesAround(folder)) << "a file outside the folder changed";
         ASSERT_TRUE(app->CloseProject());
+    }
+}
+
+// The files beside a project file are named after the file that was opened, within the file
+// system's limits: a stored name of 10,000 characters, a long file name and two loose project files
+// in one folder each save their editing environment (the play-head here) where the next open reads
+// it, and the save reports success only then.
+TEST_F(HostileProjectTest, SideFilesFollowTheOpenedFileWithinTheFileSystemsLimits) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("P"));
+    const std::string file = ProjectFile("P");
+    ASSERT_TRUE(app->CloseProject());
+    rapidjson::Document doc = Document(file);
+    const std::string huge(10000, 'n');
+    doc["projinfo"]["name"].SetString(huge.c_str(), static_cast<rapidjson::SizeType>(huge.size()), doc.GetAllocator());
+    const std::string text = WriteJsonText(doc);
+    const std::string longStem(240, 's');
+    struct Case {
+        std::string file;
+        std::string sideName;  // the stem of the side files
+        double playHead;
+    };
+    const std::vector<Case> cases = {
+        {file, "P", 1.5},
+        {work + "/" + longStem + ".fwd", std::string(128, 's'), 2.5},
+        {work + "/A.fwd", "A", 3.5},
+        {work + "/B.fwd", "B", 4.5},
+    };
+    for (const Case& c : cases) {
+        WriteAll(c.file, text);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(work.size()).substr(0, 40));
+        ASSERT_TRUE(Open(c.file));
+        ASSERT_TRUE(app->IsProjectLoadSucceeded());
+        EXPECT_EQ(c.sideName, app->GetCurrentProject()->name);
+        app->GetCurrentProject()->GetEnvironment()->timelinePlayPos = c.playHead;
+        saves.errors.clear();
+        saves.events.clear();
+        ASSERT_TRUE(app->SaveProject());
+        Idle();
+        EXPECT_TRUE(saves.errors.empty()) << "errno " << (saves.errors.empty() ? 0 : saves.errors[0].errorNumber);
+        EXPECT_EQ(std::vector<SaveProcess>({SP_BEGIN, SP_END}), saves.events);
+        EXPECT_TRUE(fs::exists(fs::path(c.file).parent_path() / (c.sideName + ".userdata")));
+        ASSERT_TRUE(app->CloseProject());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(work.size()).substr(0, 40));
+        ASSERT_TRUE(Open(c.file));
+        EXPECT_EQ(c.playHead, app->GetCurrentProject()->GetEnvironment()->timelinePlayPos)
+            << "each file reads its own environment back";
+        ASSERT_TRUE(app->CloseProject());
+    }
+}
+
+// A side file that cannot be written (a folder stands at its name) fails the save with the system's
+// reason; the project file itself is written and the project stays modified.
+TEST_F(HostileProjectTest, AnEnvironmentFileThatCannotBeWrittenFailsTheSave) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("E"));
+    fs::remove(app->GetProjectFolder() + "/E.userdata");
+    fs::create_directories(app->GetProjectFolder() + "/E.userdata/inside");
+    ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
+    ASSERT_TRUE(app->IsProjectModified());
+    saves.errors.clear();
+    saves.events.clear();
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    ASSERT_EQ(1u, saves.errors.size());
+    EXPECT_EQ(SPE_SAVE_PROJECT_ERROR, saves.errors[0].error);
+    EXPECT_NE(0, saves.errors[0].errorNumber);
+    EXPECT_EQ(app->GetProjectFolder() + "/E.userdata", saves.paths[0]);
+    EXPECT_EQ(std::vector<SaveProcess>({SP_BEGIN}), saves.events) << "no end of a good save";
+    EXPECT_TRUE(app->IsProjectModified());
+}
+
+// The load failures the engine reports, their messages kept.
+struct LoadFailures {
+    std::mutex mutex;
+    std::vector<std::pair<LoadSubProcess, std::string>> seen;
+    static void On(const LoadErrorMsg* msg, void* user) {
+        auto* self = static_cast<LoadFailures*>(user);
+        std::lock_guard<std::mutex> guard(self->mutex);
+        self->seen.emplace_back(msg->subProcess, msg->message != nullptr ? msg->message : "");
+    }
+};
+
+// Damaged project files are refused with the file's name and a one-line reason: empty, truncated,
+// random bytes, the wrong type at the top, nested too deeply, and a document without project data.
+TEST_F(HostileProjectTest, ARefusedProjectFileIsNamedWithItsReason) {
+    StartProjects();
+    LoadFailures failures;
+    app->SetLoadFailedCallback(&LoadFailures::On, &failures);
+    ASSERT_TRUE(NewProject("Good"));
+    const std::string good = ReadAll(ProjectFile("Good"));
+    ASSERT_TRUE(app->CloseProject());
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;  // a part of the reason
+    };
+    const std::vector<Case> cases = {
+        {"Empty", "", "empty"},
+        {"Cut", good.substr(0, good.size() / 2), "JSON"},
+        {"Noise", std::string("\x01\xff\x7f garbage \x80", 14), "JSON"},
+        {"List", "[1, 2, 3]", "holds no project"},
+        {"Deep", std::string(5000, '[') + std::string(5000, ']'), "nests deeper"},
+        {"Bare", "{\"projinfo\": 7}", "no project information"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = work + "/" + c.name + ".mfw/" + c.name + ".fwd";
+        fs::create_directories(fs::path(file).parent_path());
+        WriteAll(file, c.text);
+        failures.seen.clear();
+        Open(file);
+        EXPECT_FALSE(app->IsProjectLoadSucceeded());
+        ASSERT_EQ(1u, failures.seen.size());
+        EXPECT_EQ(LSP_LOAD_PROJECT_FILE, failures.seen[0].first);
+        const std::string& message = failures.seen[0].second;
+        EXPECT_EQ(0u, message.rfind(std::string(c.name) + ".fwd: ", 0)) << message;
+        EXPECT_NE(std::string::npos, message.find(c.reason)) << message;
+        EXPECT_EQ(std::string::npos, message.find('\n')) << "one line";
+        EXPECT_EQ(std::string::npos, message.find(work)) << "the file is named once, by its name: " << message;
+        app->CloseProject();
+    }
+}
+
+// Items off the main track whose stored times no timeline can hold (a start of 1e308 or below 0)
+// are left out on open and named to the user; a length that cannot stand on a media clip there is
+// bounded by its media as before. The project opens, never with a negative or endless time.
+TEST_F(HostileProjectTest, ItemsWithTimesNoTimelineCanHoldAreLeftOutAndNamed) {
+    StartProjects();
+    LoadFailures failures;
+    app->SetLoadFailedCallback(&LoadFailures::On, &failures);
+    ASSERT_TRUE(NewProject("Far"));
+    const std::string folder = app->GetProjectFolder();
+    const std::string file = ProjectFile("Far");
+    ASSERT_TRUE(fwtest::MakeVideoWithAudio(folder + "/two.mp4", 2.0));
+    MediaFileResource* two = AddMedia(folder + "/two.mp4", CApplication::LIST_VIDEO);
+    ASSERT_NE(nullptr, two);
+    ASSERT_TRUE(Append(two));
+    ASSERT_TRUE(app->GetMainTimeline()->AddTrack("OverlayTrack"));
+    ASSERT_TRUE(app->SaveProject());
+    Idle();
+    const std::string good = ReadAll(file);
+    ASSERT_TRUE(app->CloseProject());
+
+    // The main track's clip copied onto the overlay track, at 500 ms, with its own uuid.
+    rapidjson::Document base;
+    ASSERT_TRUE(ParseJson(good, base).ok);
+    rapidjson::Value& tracks = base["timeline"]["subitems"];
+    int mainIndex = -1;
+    int overlayIndex = -1;
+    for (rapidjson::SizeType i = 0; i < tracks.Size(); ++i) {
+        const bool hasClips = tracks[i].HasMember("subitems") && tracks[i]["subitems"].IsArray() && tracks[i]["subitems"].Size() > 0;
+        if (hasClips && mainIndex < 0) {
+            mainIndex = static_cast<int>(i);
+        } else if (!hasClips && overlayIndex < 0 && tracks[i]["type"] == "OverlayTrack") {
+            overlayIndex = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(mainIndex, 0);
+    ASSERT_GE(overlayIndex, 0);
+    if (!tracks[overlayIndex].HasMember("subitems")) {
+        tracks[overlayIndex].AddMember("subitems", rapidjson::Value(rapidjson::kArrayType), base.GetAllocator());
+    }
+    rapidjson::Value clip(tracks[mainIndex]["subitems"][0], base.GetAllocator());
+    clip["uuid"].SetString("overlay-copy", base.GetAllocator());
+    clip["tstart"].SetDouble(500.0);
+    tracks[overlayIndex]["subitems"].PushBack(clip, base.GetAllocator());
+    const std::string withOverlay = WriteJsonText(base);
+    {
+        // The fixture itself opens as it is: two clips, nothing reported.
+        WriteAll(file, withOverlay);
+        failures.seen.clear();
+        ASSERT_TRUE(Open(file));
+        ASSERT_TRUE(app->IsProjectLoadSucceeded());
+        EXPECT_TRUE(failures.seen.empty());
+        ASSERT_EQ(1, app->GetMainTimeline()->GetChild(overlayIndex)->GetChildCount());
+        EXPECT_NEAR(500.0, dynamic_cast<BlockBase*>(app->GetMainTimeline()->GetChild(overlayIndex)->GetChild(0))->GetStart(), 0.01);
+        ASSERT_TRUE(app->CloseProject());
+    }
+
+    struct Case {
+        const char* member;
+        double value;
+        bool leftOut;
+    };
+    for (const Case& c : {Case{"tstart", 1e308, true}, Case{"tstart", -20.0, true}, Case{"tstart", 4e9, true},
+                          Case{"tduration", -1e308, false}, Case{"tduration", 1e308, false}}) {
+        SCOPED_TRACE(testing::Message() << c.member << " " << c.value);
+        rapidjson::Document doc;
+        ASSERT_TRUE(ParseJson(withOverlay, doc).ok);
+        doc["timeline"]["subitems"][overlayIndex]["subitems"][0][c.member].SetDouble(c.value);
+        WriteAll(file, WriteJsonText(doc));
+        failures.seen.clear();
+        ASSERT_TRUE(Open(file));
+        ASSERT_TRUE(app->IsProjectLoadSucceeded()) << "the project opens";
+        GraphicItem* overlay = app->GetMainTimeline()->GetChild(overlayIndex);
+        EXPECT_EQ(1u, MainClips().size());
+        if (c.leftOut) {
+            EXPECT_EQ(0, overlay->GetChildCount());
+            ASSERT_EQ(1u, failures.seen.size());
+            EXPECT_NE(std::string::npos, failures.seen[0].second.find("two")) << failures.seen[0].second;
+            EXPECT_NE(std::string::npos, failures.seen[0].second.find("left out")) << failures.seen[0].second;
+        } else {
+            ASSERT_EQ(1, overlay->GetChildCount());
+            auto* kept = dynamic_cast<BlockBase*>(overlay->GetChild(0));
+            ASSERT_NE(nullptr, kept);
+            EXPECT_NEAR(500.0, kept->GetStart(), 0.01);
+            EXPECT_NEAR(MainClips()[0]->GetDuration(), kept->GetDuration(), 0.01) << "bounded by its media";
+            EXPECT_TRUE(failures.seen.empty());
+        }
+        const double length = app->GetMainTimeline()->GetLength();
+        EXPECT_TRUE(std::isfinite(length) && length > 0.0 && length < 10000.0) << length;
+        ASSERT_TRUE(app->CloseProject());
+    }
+}
+
+// What a killed save left in the project folder (the temporary files of the project file, the
+// environment file and the snapshot) goes on the next open; files of other names stay, and a save
+// under another name copies none of them.
+TEST_F(HostileProjectTest, TemporaryFilesOfAKilledSaveGoOnOpenAndAreNeverCopied) {
+    StartProjects();
+    ASSERT_TRUE(NewProject("R1"));
+    const std::string folder = app->GetProjectFolder();
+    const std::string file = ProjectFile("R1");
+    ASSERT_TRUE(app->CloseProject());
+    const std::vector<std::string> left = {".R1.fwd.Ab12Cd", ".R1.userdata.x9Y8z7", ".R1.png.000000",
+                                           ".R1.fwd.autosave.QQQQQQ"};
+    const std::vector<std::string> kept = {".R1.fwd.toolong7", "R1.fwd.Ab12Cd", ".other.fwd.Ab12Cd", ".R1.fwd.Ab-2Cd",
+                                           "notes.txt"};
+    for (const std::string& name : left) {
+        WriteAll(folder + "/" + name, "partial");
+    }
+    for (const std::string& name : kept) {
+        WriteAll(folder + "/" + name, "mine");
+    }
+    ASSERT_TRUE(Open(file));
+    ASSERT_TRUE(app->IsProjectLoadSucceeded());
+    for (const std::string& name : left) {
+        EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
+    }
+    for (const std::string& name : kept) {
+        EXPECT_EQ("mine", ReadAll(folder + "/" + name)) << name;
+    }
+    // Left again after the open (a save killed now): a save as leaves them behind.
+    WriteAll(folder + "/.R1.fwd.Zz99Zz", "partial");
+    ASSERT_TRUE(app->SaveAsProject(work, "Copy"));
+    Idle();
+    const std::string copy = work + "/Copy.mfw";
+    ASSERT_TRUE(fs::exists(copy + "/Copy.fwd"));
+    EXPECT_TRUE(fs::exists(copy + "/notes.txt")) << "the user's own files come along";
+    for (const auto& entry : fs::directory_iterator(copy)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(std::string::npos, name.find("Zz99Zz")) << name;
+    }
+}
+
+// ---- names, LimitName ----
+
+TEST(ProjectNameLimitTest, CutsAtACharactersBoundaryWithin128CharactersAnd200Bytes) {
+    const std::string euro = "\xE2\x82\xAC";         // 3 bytes
+    const std::string face = "\xF0\x9F\x98\x80";     // 4 bytes
+    struct Case {
+        std::string name;
+        std::string limited;
+    };
+    auto times = [](const std::string& part, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            out += part;
+        }
+        return out;
+    };
+    for (const Case& c : {Case{"Film", "Film"}, Case{std::string(10000, 'n'), std::string(128, 'n')},
+                          Case{std::string(128, 'x'), std::string(128, 'x')},
+                          Case{times(euro, 100), times(euro, 66)}, Case{times(face, 60), times(face, 50)},
+                          Case{std::string(198, 'a') + face, std::string(128, 'a')},
+                          Case{"ab" + face + "c", "ab" + face + "c"}, Case{"", ""}}) {
+        EXPECT_EQ(c.limited, ProjectInfo::LimitName(c.name)) << c.name.size() << " bytes";
     }
 }
 

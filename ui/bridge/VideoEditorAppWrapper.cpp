@@ -401,22 +401,9 @@ void VideoEditorAppWrapper::projectLoadProcess(const LoadProcessMsg& msg) {
             if (ProjectInfo* project = appHandle_->GetCurrentProject()) {
                 project->ApplyLoadedPlayerSettings();
             }
-            if (!backupToDelete_.isEmpty()) {
-                QFile::remove(backupToDelete_);
-                backupToDelete_.clear();
-            }
             openProjectDidFinished();
             if (loadProjDelegate_ != nullptr) {
                 loadProjDelegate_->appWrapperFinishedLoadProject(this, errorMessages_, true);
-            }
-            if (restoreBackupPending_) {
-                // The backup loads over the project once this load thread has let go.
-                hopAsync([](VideoEditorAppWrapper* wrapper) {
-                    while (wrapper->appHandle_->IsLoading()) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                    }
-                    wrapper->restorePendingBackup();
-                });
             }
             break;
         }
@@ -529,6 +516,11 @@ void VideoEditorAppWrapper::projectSaveProcess(const SaveProcessMsg& msg) {
         }
         break;
     case SP_END:
+        if (const std::error_code snapshot = snapshotError()) {
+            // The project file is written but its snapshot is not: the save did not do all of it.
+            projectSaveProcessFailed({SPE_SAVE_PROJECT_ERROR, nullptr, snapshot.value()});
+            break;
+        }
         if (delegate_ != nullptr) {
             delegate_->appWrapperFinishedSaveProject(this, true, {});
         }

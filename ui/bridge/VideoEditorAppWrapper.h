@@ -182,6 +182,9 @@ public:
     // Until the snapshot pictures asked for so far are written (they are encoded and written on a
     // thread of their own).
     void waitForSnapshots();
+    // Once the snapshots asked for are written: why the last one could not be (none: written, or
+    // no picture to take).
+    std::error_code snapshotError();
     // True while a snapshot picture is being encoded or written.
     bool isWritingSnapshots() const { return snapshotWriter_ && snapshotWriter_->activeThreadCount() > 0; }
 
@@ -252,7 +255,6 @@ private:
     void makeProjectSettings();
     void finishProjectSetup();
     bool restoreBackupIfAsked(const std::string& projectFile);
-    void restorePendingBackup();
     void writeSnapshot();
     // The timeline wrapper's part (made only on demand: these do nothing without it).
     void setupTimelineWrapper();
@@ -300,11 +302,12 @@ private:
     QStringList errorMessages_;
     QStringList archiveFailedFiles_;
     QString archivePath_;
-    bool restoreBackupPending_ = false;  // restore the backup once the project file has loaded
-    QString backupToDelete_;             // deleted when the restored load ends
     QString tempDirectory_;
     std::function<QImage()> snapshotSource_;
     std::unique_ptr<QThreadPool> snapshotWriter_;  // one thread: the snapshots in the order asked
+    // The error number of the last snapshot's failed write (0: written or none asked); set on the
+    // snapshot thread, read once its writes are done.
+    std::shared_ptr<std::atomic<int>> snapshotError_ = std::make_shared<std::atomic<int>>(0);
 
     mutable std::mutex atomicMutex_;  // guards the three fields below
     QString projURLToOpen_;

@@ -171,15 +171,16 @@ bool VideoEditorAppWrapper::openProject(const QString& givenPath) {
     if (!QFileInfo(path).isFile()) {
         return false;
     }
-    restoreBackupPending_ = restoreBackupIfAsked(path.toStdString());
+    const bool restore = restoreBackupIfAsked(path.toStdString());
 
     addToRecentMenu(path);
     clearWatcher();
     mediaNodesList_.clear();
-    const bool result = appHandle_->OpenProject(path.toStdString());
-    if (!result) {
-        restoreBackupPending_ = false;
-    }
+    // A restore is the one load of the project, from its backup: nothing of an earlier load of the
+    // file is left for the library or the timeline to show. The backup stays until the project is
+    // saved or closed, so that a second crash before the next save loses nothing either.
+    const bool result = restore ? appHandle_->OpenProjectFromAutosave(path.toStdString())
+                                : appHandle_->OpenProject(path.toStdString());
     makeProjectSettings();
     return result;
 }
@@ -196,34 +197,10 @@ bool VideoEditorAppWrapper::restoreBackupIfAsked(const std::string& projectFile)
                                               LocalizedString(QStringLiteral("Cancel")).toStdString()};
     const int answer = options_.alerts != nullptr ? options_.alerts->RunModal(question, buttons) : 1000;
     if (answer == 1000) {
-        // Restored once the project file has loaded; the backup goes after that.
         return true;
     }
     QFile::remove(backup);
     return false;
-}
-
-void VideoEditorAppWrapper::restorePendingBackup() {
-    restoreBackupPending_ = false;
-    const ProjectInfo* project = appHandle_->GetCurrentProject();
-    if (project == nullptr) {
-        return;
-    }
-    const std::string backup = project->projectFile + ".autosave";
-    if (appHandle_->GetAutosaveCandidate().empty()) {
-        // The backup is not newer than the project file: the project as saved stands.
-        QFile::remove(QString::fromStdString(backup));
-        return;
-    }
-    clearWatcher();
-    mediaNodesList_.clear();
-    if (timelineWrapper_ != nullptr) {
-        clearTimelineWrapper();
-    }
-    if (appHandle_->RestoreAutosave()) {
-        backupToDelete_ = QString::fromStdString(backup);
-    }
-    makeProjectSettings();
 }
 
 bool VideoEditorAppWrapper::openLaunchedProject() {
@@ -310,6 +287,7 @@ QStringList VideoEditorAppWrapper::recentDocumentFolders() const {
 // ---- save ----
 
 void VideoEditorAppWrapper::writeSnapshot() {
+    snapshotError_->store(0);
     const ProjectInfo* project = appHandle_->GetCurrentProject();
     if (!snapshotSource_ || project == nullptr || project->folder.empty()) {
         return;
@@ -325,7 +303,7 @@ void VideoEditorAppWrapper::writeSnapshot() {
         snapshotWriter_ = std::make_unique<QThreadPool>();
         snapshotWriter_->setMaxThreadCount(1);
     }
-    snapshotWriter_->start([image, path] {
+    snapshotWriter_->start([image, path, failure = snapshotError_] {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -335,8 +313,15 @@ void VideoEditorAppWrapper::writeSnapshot() {
         int error = 0;
         if (!AtomicWriteFile(path, std::string_view(png.constData(), static_cast<size_t>(png.size())), &error)) {
             DNRoughLog("snapshot not written: %s (errno %d)", path.c_str(), error);
+            failure->store(error != 0 ? error : EIO);
         }
     });
+}
+
+std::error_code VideoEditorAppWrapper::snapshotError() {
+    waitForSnapshots();
+    const int error = snapshotError_->load();
+    return error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
 }
 
 void VideoEditorAppWrapper::waitForSnapshots() {
@@ -401,7 +386,12 @@ bool VideoEditorAppWrapper::saveProject(bool wait) {
     }
     // Later saves report to the delegate again.
     dropCondition();
-    waitForSnapshots();
+    if (!saveError()) {
+        // The snapshot belongs to the save: one that could not be written fails it.
+        if (const std::error_code snapshot = snapshotError()) {
+            setSaveError(snapshot);
+        }
+    }
     if (saveError()) {
         return false;
     }

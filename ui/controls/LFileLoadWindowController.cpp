@@ -1,7 +1,9 @@
 #include "controls/LFileLoadWindowController.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -114,10 +116,20 @@ int LFileLoadWindowController::showWindow() {
     return CurrentModalRunner().runModal(*this);
 }
 
-QRect LFileLoadWindowController::MessagePanelFrame(const QRect& window, const QSize& panel) {
+QRect LFileLoadWindowController::MessagePanelFrame(const QRect& window, const QSize& panel, const QRect& screen) {
     const int dx = (window.width() - panel.width()) / 2;
     const int dy = (window.height() - panel.height()) / 2;
-    return QRect(window.x() + dx, window.y() + dy, panel.width(), panel.height());
+    QRect frame(window.x() + dx, window.y() + dy, panel.width(), panel.height());
+    if (screen.isEmpty()) {
+        return frame;
+    }
+    // The panel is larger than the progress window it replaces: near a screen edge its centred
+    // frame would leave the screen. Its top left corner stays on the screen in any case.
+    frame.moveRight(std::min(frame.right(), screen.right()));
+    frame.moveBottom(std::min(frame.bottom(), screen.bottom()));
+    frame.moveLeft(std::max(frame.left(), screen.left()));
+    frame.moveTop(std::max(frame.top(), screen.top()));
+    return frame;
 }
 
 void LFileLoadWindowController::showMessageAndWait(const QStringList& messages, int response) {
@@ -125,7 +137,8 @@ void LFileLoadWindowController::showMessageAndWait(const QStringList& messages, 
     layout()->removeWidget(normalMessageView_);
     normalMessageView_->hide();
     const QSize panel = errorMessageView_->size();
-    setGeometry(MessagePanelFrame(geometry(), panel));
+    QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    setGeometry(MessagePanelFrame(geometry(), panel, shownOn != nullptr ? shownOn->availableGeometry() : QRect()));
     setFixedSize(panel);
     layout()->addWidget(errorMessageView_);
     errorMessageView_->show();

@@ -50,8 +50,9 @@ public:
     // about its centre to the panel; OK then ends the sheet with `response`. Returns at once.
     void showMessageAndWait(const QStringList& messages, int response);
     void onOKClicked();
-    // The window's frame for the message panel: `panel`'s size about `window`'s centre.
-    static QRect MessagePanelFrame(const QRect& window, const QSize& panel);
+    // The window's frame for the message panel: `panel`'s size about `window`'s centre, moved into
+    // `screen` (the screen's available area; empty: not moved) where it would leave it.
+    static QRect MessagePanelFrame(const QRect& window, const QSize& panel, const QRect& screen = QRect());
 
 public Q_SLOTS:
     // Escape and the close button: OK once the messages show, nothing while the operation runs.

@@ -3,8 +3,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "AudioEffect.h"
 #include "audioeditor/AudioEffectAttribute.h"
@@ -25,7 +27,13 @@
 
 // ---- base ----
 
-AppNodeBase::AppNodeBase(GraphicItem* resource) : resource_(resource), createdDate_(QDateTime::currentDateTime()) {}
+AppNodeBase::AppNodeBase(GraphicItem* resource) : resource_(resource) { stampCreated(QDateTime::currentDateTime()); }
+
+void AppNodeBase::stampCreated(const QDateTime& date) {
+    static std::atomic<uint64_t> made{0};
+    createdDate_ = date;
+    createdOrder_ = ++made;
+}
 
 void AppNodeBase::applyFavorite(bool favorite) {
     if (favorite == favorite_) {
@@ -114,9 +122,10 @@ int64_t DurationOf(const std::shared_ptr<ILibraryNode>& node) {
     return base != nullptr ? base->duration() : 0;
 }
 
-QDateTime CreatedOf(const std::shared_ptr<ILibraryNode>& node) {
+// When a node was made: its date, then its place among the nodes made within that millisecond.
+std::pair<QDateTime, uint64_t> CreatedOf(const std::shared_ptr<ILibraryNode>& node) {
     const AppNodeBase* base = AppNode(node.get());
-    return base != nullptr ? base->createdDate() : QDateTime();
+    return base != nullptr ? std::make_pair(base->createdDate(), base->createdOrder()) : std::make_pair(QDateTime(), uint64_t{0});
 }
 
 }  // namespace
@@ -180,7 +189,7 @@ std::shared_ptr<AppMediaFolder> AppMediaFolder::make(ResourceList* list, const L
 
 AppMediaFolder::AppMediaFolder(ResourceList* list, const LibraryNodeList& contents)
     : AppMediaGroup(list, QString::fromStdString(list->GetTitle()), contents) {
-    createdDate_ = QDateTime::currentDateTime();
+    stampCreated(QDateTime::currentDateTime());
 }
 
 bool AppMediaFolder::canRemove() const {
@@ -288,7 +297,7 @@ AppMediaBase::AppMediaBase(LibraryNodeClass nodeClass, Resource* resource)
         uuid_ = QString::fromStdString(resource->GetUuid());
     }
     duration_ = static_cast<int64_t>(std::trunc(resource->GetDuration()));
-    createdDate_ = QDateTime::currentDateTime();
+    stampCreated(QDateTime::currentDateTime());
     inUse_ = resource->IsInUse();
 }
 

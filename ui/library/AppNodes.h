@@ -46,7 +46,10 @@ public:
     int64_t duration() const { return duration_; }
     void setDuration(int64_t seconds) { duration_ = seconds; }
     QDateTime createdDate() const { return createdDate_; }
-    void setCreatedDate(const QDateTime& date) { createdDate_ = date; }
+    void setCreatedDate(const QDateTime& date) { stampCreated(date); }
+    // Rises with every node made or dated in this run: of two nodes dated within the same
+    // millisecond (a library built at once when a project opens) the later one has the higher.
+    uint64_t createdOrder() const { return createdOrder_; }
 
     // Null in the base.
     virtual QImage thumb() { return {}; }
@@ -71,10 +74,13 @@ public:
     virtual std::shared_ptr<ILibraryNode> asLibraryNode() = 0;
 
 protected:
+    void stampCreated(const QDateTime& date);
+
     GraphicItem* resource_;
     QString name_;
     int64_t duration_ = 0;
     QDateTime createdDate_;
+    uint64_t createdOrder_ = 0;
     bool favorite_ = false;
     bool newcome_ = false;
     bool selected_ = false;

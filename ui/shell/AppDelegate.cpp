@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 #include "app/AlertService.h"
 #include "base/LanguageBundle.h"
@@ -399,6 +400,37 @@ bool AppDelegate::openFile(const QString& path) {
     } else {
         return false;
     }
+    return true;
+}
+
+bool AppDelegate::takeHandOver(const QString& path) {
+    if (!IsHandOverProjectPath(QFileInfo(path).absoluteFilePath())) {
+        return false;
+    }
+    DNRoughLog("project handed over: %s", path.toUtf8().constData());
+    pendingHandOver_ = path;
+    if (handOverTimer_ == nullptr) {
+        handOverTimer_ = new QTimer(this);
+        handOverTimer_->setInterval(250);
+        connect(handOverTimer_, &QTimer::timeout, this, [this] {
+            if (pendingHandOver_.isEmpty() || quitting_ || terminated_) {
+                handOverTimer_->stop();
+                return;
+            }
+            if (!canTakeHandOver()) {
+                handOverTimer_->setInterval(250);  // a window is in the way: the next look
+                return;
+            }
+            handOverTimer_->stop();
+            const QString kept = std::exchange(pendingHandOver_, QString());
+            if (!openFile(kept)) {
+                DNRoughLog("the handed-over project %s is gone", kept.toUtf8().constData());
+            }
+        });
+    }
+    // The second run hears the answer at once; the open (and any question it asks) follows from
+    // the event loop: at once when nothing is in the way, else when the window in the way closed.
+    handOverTimer_->start(canTakeHandOver() ? 0 : 250);
     return true;
 }
 

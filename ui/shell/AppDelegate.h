@@ -32,6 +32,7 @@ class AlertService;
 class HardwareCheckWindow;
 class LTipWindowController;
 class QAction;
+class QTimer;
 class ResolutionPicker;
 class ShellWindowRegistry;
 class FirstRunHardwareView;
@@ -100,6 +101,13 @@ public:
     bool openFile(const QString& path);
     // Whether a hand-over would be taken now (the open itself may follow).
     bool canTakeHandOver() const;
+    // A project handed over by a second run: opened right after this returns when the program can
+    // take it now, else kept (the latest one) and opened, with the usual question about unsaved
+    // changes, once the window in the way (a modal one such as Preferences) has closed. False only
+    // for a path that is no project folder or project file.
+    bool takeHandOver(const QString& path);
+    // The handed-over path waiting for the program to be free (empty: none).
+    QString pendingHandOver() const { return pendingHandOver_; }
 
     // ---- quit ----
     // The one quit path (Quit, closing the main window, the session's end): asks about unsaved
@@ -219,6 +227,8 @@ private:
     bool showSaveOKAlertWhenFinish_ = false;
     bool saving_ = false;
     bool relaunchAfterQuit_ = false;
+    QString pendingHandOver_;
+    QTimer* handOverTimer_ = nullptr;  // child; looks for the moment a kept hand-over can open
     bool quitting_ = false;
     bool terminated_ = false;
     bool shownReported_ = false;

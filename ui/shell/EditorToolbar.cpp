@@ -16,6 +16,7 @@
 #include "bridge/ProjConfigWrapper.h"
 #include "bridge/TimelineMirror.h"
 #include "bridge/TimelineWrapper.h"
+#include "model/TimelineBase.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "bridgeviews/DragEmitorView.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
@@ -469,8 +470,8 @@ void EditorToolbar::run(Op op, QWidget* sender) {
 
 void EditorToolbar::undoOrRedo(bool redo) {
     TimelineWrapper* timeline = view_.timelineController();
-    if (timeline == nullptr) {
-        return;
+    if (timeline == nullptr || !timeline->validateButton(redo ? TIMELINE_BUTTON_REDO : TIMELINE_BUTTON_UNDO)) {
+        return;  // nothing to undo or redo: nothing moves
     }
     const TLWRange before = view_.timelineArea()->timelineVisibleRegion();
     if (redo) {

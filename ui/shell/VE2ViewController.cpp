@@ -222,6 +222,12 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
         });
     }
     buildViews();
+    if (timelineController_ != nullptr) {
+        // Undo and Redo start as the edit history stands; its changes come through the observer.
+        for (const int button : {static_cast<int>(TIMELINE_BUTTON_UNDO), static_cast<int>(TIMELINE_BUTTON_REDO)}) {
+            toolbar_->updateTimelineButton(button, timelineController_->validateButton(button));
+        }
+    }
     fullScreenDisplay_.container = previewView_;
     timelineArea_ = std::make_unique<EditorTimelineArea>(*this);
     timelineArea_->setTimelineViews(timelineWidgets_->views());

@@ -105,6 +105,8 @@ public:
     virtual void timelineTableViewPlayFile(LTimelineTableView* table, double position) { (void)table, (void)position; }
     virtual void timelineTableViewUndo(LTimelineTableView* table) = 0;
     virtual void timelineTableViewRedo(LTimelineTableView* table) = 0;
+    // Whether there is an edit to undo (`redo` false) or to redo now.
+    virtual bool timelineTableViewCanUndo(LTimelineTableView* table, bool redo) { return (void)table, (void)redo, true; }
     virtual void timelineTableViewCopy(LTimelineTableView* table) = 0;
     virtual void timelineTableViewCut(LTimelineTableView* table) = 0;
     virtual void timelineTableViewSplitAll(LTimelineTableView* table) { (void)table; }

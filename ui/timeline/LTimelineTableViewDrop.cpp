@@ -230,9 +230,11 @@ bool LTimelineTableView::validateMenuItem(Action action, int tag) const {
             return delegate_ != nullptr &&
                    delegate_->timelineTableViewCanAcceptPaste(const_cast<LTimelineTableView*>(this), nullptr, 0.0);
         case Action::SelectAll:
+            return true;
         case Action::Undo:
         case Action::Redo:
-            return true;
+            return delegate_ == nullptr ||
+                   delegate_->timelineTableViewCanUndo(const_cast<LTimelineTableView*>(this), action == Action::Redo);
         case Action::None:
             return false;
         default:

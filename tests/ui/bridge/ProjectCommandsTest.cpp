@@ -171,7 +171,7 @@ TEST_F(ProjectCommandsTest, ABackupIsRestoredOrDroppedAsTheUserAnswers) {
         ASSERT_TRUE(wrapper->needSaveProject());
         wrapper->autoSave();
         Idle();
-            const std::string backup = ProjectFile() + ".autosave";
+        const std::string backup = ProjectFile() + ".autosave";
         ASSERT_TRUE(std::filesystem::exists(backup));
         // As after a crash: the backup outlives the run, newer than the project file.
         const std::string kept = scratch / "kept.autosave";
@@ -188,15 +188,23 @@ TEST_F(ProjectCommandsTest, ABackupIsRestoredOrDroppedAsTheUserAnswers) {
         ASSERT_TRUE(wrapper->openProject(QString::fromStdString(Folder())));
         ASSERT_EQ(1u, alerts.texts.size());
         EXPECT_NE(std::string::npos, alerts.texts[0].find("backup"));
-        ASSERT_TRUE(WaitLoadEnd(restore ? 2 : 1));
+        ASSERT_TRUE(WaitLoadEnd(1));
         EXPECT_TRUE(loadDelegate.finished.back());
+        SpinUntil([] { return false; }, 300);
+        EXPECT_EQ(1u, loadDelegate.finished.size()) << "a restore is the project's one load";
         EXPECT_EQ(restore ? 1 : 0, VideoCount());
         EXPECT_EQ(restore, wrapper->needSaveProject());
-        EXPECT_FALSE(std::filesystem::exists(backup));
-        EXPECT_EQ(saved, Slurp(ProjectFile())) << "the project file itself is never overwritten here";
+        // A restored project keeps its backup until it is saved: a second crash loses nothing.
+        EXPECT_EQ(restore, std::filesystem::exists(backup));
+        EXPECT_EQ(saved, Slurp(ProjectFile())) << "the project file itself is not overwritten by the open";
         ASSERT_NE(nullptr, wrapper->projSetting());
         EXPECT_EQ(wrapper->c_app()->GetCurrentProject(), wrapper->projSetting()->c_projinfo());
         EXPECT_EQ(4, wrapper->mediaNodes().size());
+        if (restore) {
+            ASSERT_TRUE(wrapper->saveProject(true));
+            EXPECT_FALSE(std::filesystem::exists(backup)) << "the save makes the backup needless";
+            EXPECT_NE(saved, Slurp(ProjectFile()));
+        }
         wrapper->setNeedSaveProject(false);
         wrapper.reset();
         std::filesystem::remove_all(Folder());

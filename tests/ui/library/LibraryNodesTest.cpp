@@ -106,6 +106,24 @@ TEST_F(LibraryNodes, FilterAndSortByOneKey) {
     EXPECT_EQ(banana, group.medias()[0]);
 }
 
+// A library made at once (a project opening) dates its nodes within the same millisecond: newest
+// first still shows them in reverse of the order they were made in, the order the project stores,
+// as the import showed them.
+TEST_F(LibraryNodes, NodesDatedAlikeSortByTheOrderTheyWereMade) {
+    auto a = File("/m/A.mp4", 1);
+    auto b = File("/m/B.mp4", 1);
+    auto c = File("/m/C.mp4", 1);
+    const QDateTime same = QDateTime::fromSecsSinceEpoch(1000);
+    for (const auto& node : {a, b, c}) {
+        AppNode(node)->setCreatedDate(same);
+    }
+    AppMediaGroup group(nullptr, QStringLiteral("Video"), {a, b, c});
+    group.filter(QString(), 2, false);
+    EXPECT_EQ(QStringList({"C.mp4", "B.mp4", "A.mp4"}), Names(group.contents()));
+    group.filter(QString(), 2, true);
+    EXPECT_EQ(QStringList({"A.mp4", "B.mp4", "C.mp4"}), Names(group.contents()));
+}
+
 TEST_F(LibraryNodes, AddingAndRemovingResetTheShownList) {
     auto banana = File("/m/Banana.mp4", 1);
     auto apple = File("/m/apple.mp4", 2);

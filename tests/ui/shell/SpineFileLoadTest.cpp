@@ -19,6 +19,20 @@ namespace {
 TEST(SpineFileLoadWindow, ProgressAndMessages) {
     EXPECT_EQ(LFileLoadWindowController::MessagePanelFrame(QRect(100, 100, 400, 200), QSize(460, 260)),
               QRect(70, 70, 460, 260));
+    // On a screen: centred where that fits, moved onto the screen where the centred frame leaves it.
+    struct Case {
+        QRect window;
+        QRect frame;
+    };
+    const QRect screen(0, 24, 1280, 776);
+    for (const Case& c : {Case{QRect(100, 100, 400, 200), QRect(70, 70, 460, 260)},
+                          Case{QRect(430, 30, 420, 160), QRect(410, 24, 460, 260)},
+                          Case{QRect(-20, 300, 420, 160), QRect(0, 250, 460, 260)},
+                          Case{QRect(900, 700, 420, 160), QRect(820, 540, 460, 260)}}) {
+        const QRect frame = LFileLoadWindowController::MessagePanelFrame(c.window, QSize(460, 260), screen);
+        EXPECT_EQ(frame, c.frame) << c.window.x() << "," << c.window.y();
+        EXPECT_TRUE(screen.contains(frame)) << c.window.x() << "," << c.window.y();
+    }
 
     QWidget parent;
     parent.resize(800, 600);

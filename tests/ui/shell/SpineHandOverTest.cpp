@@ -211,6 +211,37 @@ TEST_F(SpineHandOverTest, TakenWhileTheEditorOrTheNewProjectWindowIsMain) {
     ASSERT_TRUE(SpinUntil([this] { return Title() == "Other.mfw"; }, 30000));
 }
 
+TEST_F(SpineHandOverTest, AHandOverWhileAnotherWindowIsInTheWayIsKeptAndOpensOnceItIsGone) {
+    MakeProjects();
+    QWidget* main = nullptr;
+    AppDelegate::Options options = Options();
+    options.mainWindowQuery = [&main] { return main; };
+    delegate = std::make_unique<AppDelegate>(std::move(options));
+    ASSERT_TRUE(delegate->applicationDidFinishLaunching());
+    ASSERT_TRUE(SpinUntil([this] { return delegate->videoEditorController() != nullptr; }, 30000));
+    main = delegate->videoEditorController();
+    EXPECT_TRUE(delegate->takeHandOver(demo));
+    IdleApp();
+    ASSERT_TRUE(SpinUntil([this] { return Title() == "Demo.mfw"; }, 30000));
+
+    // A modal window (here any other window) is main: the path is taken and kept, nothing opens.
+    QLineEdit modal;
+    main = &modal;
+    EXPECT_TRUE(delegate->takeHandOver(other));
+    EXPECT_EQ(delegate->pendingHandOver(), other);
+    SpinUntil([] { return false; }, 800);
+    EXPECT_EQ(Title(), "Demo.mfw");
+    // A text file is never taken, and does not replace the kept path.
+    std::ofstream(scratch / "notes.txt") << "x";
+    EXPECT_FALSE(delegate->takeHandOver(QString::fromStdString(scratch / "notes.txt")));
+    EXPECT_EQ(delegate->pendingHandOver(), other);
+
+    // The window closed: the kept project opens.
+    main = delegate->videoEditorController();
+    ASSERT_TRUE(SpinUntil([this] { return Title() == "Other.mfw"; }, 30000));
+    EXPECT_TRUE(delegate->pendingHandOver().isEmpty());
+}
+
 TEST_F(SpineHandOverTest, QuitAsksOnlyForUnsavedChanges) {
     ASSERT_TRUE(LaunchToWindow());
     // No project: at once.

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "bridge/TimelineWrapper.h"
+#include "model/TimelineBase.h"
 #include "controls/ColorBGButtons.h"
 #include "controls/Stepper.h"
 #include "controls/TitleColorButtons.h"
@@ -416,6 +417,11 @@ void EditorTimelineViewsAdapter::timelineTableViewUndo(LTimelineTableView*) {
 
 void EditorTimelineViewsAdapter::timelineTableViewRedo(LTimelineTableView*) {
     view_.coordinator()->redo();
+}
+
+bool EditorTimelineViewsAdapter::timelineTableViewCanUndo(LTimelineTableView*, bool redo) {
+    TimelineWrapper* timeline = view_.timelineController();
+    return timeline != nullptr && timeline->validateButton(redo ? TIMELINE_BUTTON_REDO : TIMELINE_BUTTON_UNDO);
 }
 
 void EditorTimelineViewsAdapter::timelineTableViewCopy(LTimelineTableView*) {

@@ -71,6 +71,7 @@ public:
     void timelineTableViewPlayFile(LTimelineTableView* table, double position) override;
     void timelineTableViewUndo(LTimelineTableView* table) override;
     void timelineTableViewRedo(LTimelineTableView* table) override;
+    bool timelineTableViewCanUndo(LTimelineTableView* table, bool redo) override;
     void timelineTableViewCopy(LTimelineTableView* table) override;
     void timelineTableViewCut(LTimelineTableView* table) override;
     void timelineTableViewSplitAll(LTimelineTableView* table) override;
