@@ -284,7 +284,7 @@ std::optional<encoder::ScaledPicture> CGLEncoder::judgeYuvPicture(const FrameNod
 }
 
 std::string CGLEncoder::titleKey(const FrameNode* text) const {
-    const auto timeMs = static_cast<long long>(text->sourceTime * 1000.0);
+    const auto timeMs = text->sourceTimeMs();
     return ISubtitleEntryPoints::installed()->pictureKey(text->textSource, timeMs, canvasWidth_,
                                                          canvasHeight_, canvasWidth_, canvasHeight_);
 }

@@ -36,14 +36,6 @@ void DropPictures(FrameNode* tree) {
     });
 }
 
-// The last time of the merge's frame grid (multiples of `step`) before `end` (an end within the
-// merge's tolerance of a grid point lies on it), at least `start`. An end between two grid points
-// keeps the frame of the point before it at that point's own time, so that it shows what lies there
-// and not the picture one step earlier again.
-double LastGridTimeBefore(double start, double end, double step) {
-    const double points = std::ceil((end - kTimeTolerance) / step) - 1.0;
-    return std::max(start, points * step);
-}
 }  // namespace
 
 CVideoEncoder::CVideoEncoder(PositionFn onMergePosition, ProgressFn onProgress, TimeFn onTime, FinishedFn onFinished)

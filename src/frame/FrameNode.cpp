@@ -132,3 +132,7 @@ size_t FrameBufferBytes(const AVFrame* frame) {
     }
     return bytes;
 }
+
+long long FrameNode::sourceTimeMs() const {
+    return static_cast<long long>(std::floor(sourceTime * 1000.0 + 1e-3));
+}

@@ -70,6 +70,11 @@ public:
     ObjectAttribute* titleAttribute = nullptr;  // a text node's title: its source's attribute
     GraphicItem* blockItem = nullptr;           // the timeline block the node's source plays, if any
     double sourceTime = 0.0;  // seconds
+    // sourceTime in the whole milliseconds of the subtitle and title renderers: the millisecond it
+    // lies in, a time within a microsecond below a millisecond counting as that millisecond (a
+    // frame time made of n steps of 1 / rate lands a little below the time it stands for). With cue
+    // edges in whole milliseconds a frame then shows a cue exactly when its time lies in the cue.
+    long long sourceTimeMs() const;
     double blockTime = 0.0;   // seconds
     CColorParameter colour;
     VideoTexture* texture = nullptr;  // not owned

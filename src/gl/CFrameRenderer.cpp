@@ -367,7 +367,7 @@ bool CFrameRenderer::drawTextAlone(FrameNode* text, int width, int height) {
     if (!textFbo_->bind(workC_.get(), true, true, r, g, b, a)) {
         return false;
     }
-    const auto timeMs = static_cast<long long>(text->sourceTime * 1000.0);
+    const auto timeMs = text->sourceTimeMs();
     const int answer = subtitles_->rendering(assRendererSlot(), titleRendererSlot(), text->textSource, 0, timeMs,
                                              width, height, canvasWidth_, canvasHeight_);
     // The controls belong to the preview; the export never calls into them.
@@ -416,7 +416,7 @@ bool CFrameRenderer::drawTitledClip(FrameNode* tree) {
     if (picture == nullptr || titled.text == nullptr) {
         return false;
     }
-    const auto timeMs = static_cast<long long>(titled.text->sourceTime * 1000.0);
+    const auto timeMs = titled.text->sourceTimeMs();
     std::string key = subtitles_->pictureKey(titled.text->textSource, timeMs, width(), height(), canvasWidth_,
                                              canvasHeight_);
     if (key.empty()) {

@@ -35,6 +35,7 @@ CVideoPlayer::CVideoPlayer(SyncTypeFn syncType, TimeReportFn timeReport, MasterC
       clock(playClock),
       ctrlMgr(manager != nullptr ? std::move(manager) : std::make_unique<CGLCtrlMgr>(nullptr)) {
     mergeKey = merge.get();
+    merge->setEndShowsLastFrame(true);
     thread = std::thread([this] { displayLoop(); });
 }
 

@@ -95,17 +95,16 @@ FrameNode* singleOrGroup(double time, std::vector<FrameNode*> collection) {
     return newGroup(time, std::move(collection));
 }
 
-// Whether t lies inside [start, end) of an effect counted with its speed; at `limit` (the end of
-// what it covers) the end is included.
-bool effectCovers(const PlayerSource* effect, double t, double limit) {
-    if (!(t > effect->getStart() - kTol)) {
-        return false;
-    }
-    const double end = effect->getEnd(true);
-    if (std::fabs(t - limit) < kTol) {
-        return t < end + kTol;
-    }
-    return end - t >= kTol;
+// The one rule of which times a source covers: [start, end), a time within the tolerance of either
+// edge counting as on it (so that a frame time made of n steps of 1 / rate lands on the edge it
+// stands for). A frame at n / rate shows the source exactly when start <= n / rate < end.
+bool covers(double start, double end, double t) {
+    return t > start - kTol && end - t >= kTol;
+}
+
+// Whether t lies inside [start, end) of an effect counted with its speed.
+bool effectCovers(const PlayerSource* effect, double t) {
+    return covers(effect->getStart(), effect->getEnd(true), t);
 }
 
 class OverlappedTrackMergeTool : public MergeTool {
@@ -125,7 +124,7 @@ public:
     // Advances the effect indices at t (the map's effect tracks).
     void advanceEffects(double t) { advance(effectIndex, track->effectLists(), t); }
     // Effect layers of the effect lanes at t.
-    std::vector<EffectLayer> collectEffectLayers(bool tickedOnly, double t, double end);
+    std::vector<EffectLayer> collectEffectLayers(bool tickedOnly, double t);
     void clearCaches();
 
 private:
@@ -245,18 +244,23 @@ void OverlappedTrackMergeTool::leaveSource(PlayerSource* source) {
 void OverlappedTrackMergeTool::advance(std::vector<int>& indices, std::vector<SourceList*>& lanes, double t) {
     for (size_t i = 0; i < indices.size() && i < lanes.size(); ++i) {
         const auto& sources = lanes[i]->sources;
-        const int k = indices[i];
-        if (k < 0 || static_cast<size_t>(k) + 1 >= sources.size()) {
-            continue;
-        }
-        size_t next = static_cast<size_t>(k) + 1;
-        if (sources[next]->getFileDuration() < kTol) {
-            if (next + 1 >= sources.size()) {
-                continue;
+        // On to the last source that has started by t: a source shorter than a frame (a piece of a
+        // transition's layout) may start and end between two frame times and is then passed over.
+        while (true) {
+            const int k = indices[i];
+            if (k < 0 || static_cast<size_t>(k) + 1 >= sources.size()) {
+                break;
             }
-            ++next;
-        }
-        if (t > sources[next]->getStart() - kTol) {
+            size_t next = static_cast<size_t>(k) + 1;
+            if (sources[next]->getFileDuration() < kTol) {
+                if (next + 1 >= sources.size()) {
+                    break;
+                }
+                ++next;
+            }
+            if (!(t > sources[next]->getStart() - kTol)) {
+                break;
+            }
             leaveSource(sources[static_cast<size_t>(k)]);
             indices[i] = static_cast<int>(next);
         }
@@ -362,7 +366,7 @@ EffectLayer OverlappedTrackMergeTool::buildLayer(PlayerSource* source, double t)
     return layer;
 }
 
-std::vector<EffectLayer> OverlappedTrackMergeTool::collectEffectLayers(bool tickedOnly, double t, double end) {
+std::vector<EffectLayer> OverlappedTrackMergeTool::collectEffectLayers(bool tickedOnly, double t) {
     std::vector<EffectLayer> layers;
     if (track == nullptr) {
         return layers;
@@ -376,7 +380,7 @@ std::vector<EffectLayer> OverlappedTrackMergeTool::collectEffectLayers(bool tick
         PlayerSource* source = lanes[i]->sources[static_cast<size_t>(k)];
         auto* effect = dynamic_cast<VEffectSource*>(source);
         const bool used = effect == nullptr || effect->getEffect() == nullptr || !tickedOnly || effect->isTicked();
-        if (!used || !effectCovers(source, t, end)) {
+        if (!used || !effectCovers(source, t)) {
             continue;
         }
         EffectLayer layer = buildLayer(source, t);
@@ -420,7 +424,7 @@ FrameNode* OverlappedTrackMergeTool::videoNode(int lane, VideoSource* source, do
     }
     node->colour = source->colour;
     for (VEffectSource* effect : source->getEffects()) {
-        if (effect != nullptr && (effect->isPrivateCopy() || effectCovers(effect, x, -1.0))) {
+        if (effect != nullptr && (effect->isPrivateCopy() || effectCovers(effect, x))) {
             EffectLayer layer = buildLayer(effect, local);
             if (layer.effect != nullptr) {
                 node->clipEffects.push_back(std::move(layer));
@@ -458,11 +462,14 @@ FrameNode* OverlappedTrackMergeTool::getFrame(void* owner, double x) {
         }
         PlayerSource* source = lanes[c]->sources[static_cast<size_t>(k)];
         FrameNode* node = nullptr;
-        if (auto* video = dynamic_cast<VideoSource*>(source)) {
+        if (!covers(source->getStart(), source->getEnd(true), x)) {
+            // At the end of the lane's source (or in a gap after it): nothing of it shows. The lane's
+            // pictures stay queued and cached for the times that follow.
+        } else if (auto* video = dynamic_cast<VideoSource*>(source)) {
             node = videoNode(lane, video, x);
         } else if (auto* text = dynamic_cast<TextSource*>(source)) {
             const double local = text->fromParentTime(x);
-            if (text->getStart() - local < kTol && local - text->getEnd(false) < kTol) {
+            if (covers(text->getStart(), text->getEnd(false), local)) {
                 node = FrameNode::create(x);
                 node->textSource = text;
                 node->titleAttribute = text->getAttribute();
@@ -476,7 +483,7 @@ FrameNode* OverlappedTrackMergeTool::getFrame(void* owner, double x) {
     }
     FrameNode* result = singleOrGroup(x, std::move(collection));
     result->time = x;
-    for (EffectLayer& layer : collectEffectLayers(false, x, track->getEnd())) {
+    for (EffectLayer& layer : collectEffectLayers(false, x)) {
         result->groupEffects.push_back(std::move(layer));
     }
     return result;
@@ -511,7 +518,7 @@ FrameNode* SourceMapMergeTool::getFrame(void* owner, double x) {
             continue;
         }
         tool->advanceEffects(x);
-        for (EffectLayer& layer : tool->collectEffectLayers(true, local, map->getFileDuration())) {
+        for (EffectLayer& layer : tool->collectEffectLayers(true, local)) {
             base->groupEffects.push_back(std::move(layer));
         }
     }

@@ -1,5 +1,6 @@
 #include "player/VideoMerge.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
@@ -8,6 +9,11 @@
 #include "frame/FrameNode.h"
 #include "player/MergeTools.h"
 #include "player/PlayerSource.h"
+
+double LastGridTimeBefore(double floor, double end, double step) {
+    const double points = std::ceil((end - kTimeTolerance) / step) - 1.0;
+    return std::max(floor, points * step);
+}
 
 VideoMerge::VideoMerge(PositionFn position) : onPosition(std::move(position)), thread([this] { run(); }) {}
 
@@ -77,11 +83,19 @@ bool VideoMerge::produce(double t, bool content) {
     if (onPosition) {
         onPosition(t);
     }
-    FrameNode* tree = content ? getMapFrame(sourceMap, this, t) : FrameNode::create(t);
+    FrameNode* tree = content ? getMapFrame(sourceMap, this, contentTime(t)) : FrameNode::create(t);
     if (tree != nullptr) {
+        tree->time = t;
         queue->push(tree);  // an inactive queue frees the tree
     }
     return queue->isActive();
+}
+
+double VideoMerge::contentTime(double t) const {
+    if (!endShowsLastFrame || endTime - t >= kTimeTolerance) {
+        return t;
+    }
+    return std::min(t, LastGridTimeBefore(0.0, endTime, 1.0 / frameRate));
 }
 
 void VideoMerge::runJob() {

@@ -18,6 +18,10 @@
 class FrameNode;
 class SourceMap;
 
+// The last time of a frame grid (multiples of `step`) before `end` (an end within the merge's
+// tolerance of a grid point lies on it), at least `floor`.
+double LastGridTimeBefore(double floor, double end, double step);
+
 class VideoMerge {
 public:
     using FrameQueue = BlockingQueue<FrameNode>;
@@ -31,6 +35,10 @@ public:
     // Hands a job to the merge thread; false (ignored) with a null map or queue or while busy.
     bool merge(SourceMap* sourceMap, FrameQueue* queue, double startTime, double endTime, double limitTime,
                double frameRate);
+    // The player's display: the tree at the end time of a job (the end of the content, where no
+    // clip covers the time any more) shows the content of the last frame before it, so that a
+    // playhead parked at the end shows the last picture. The export never asks for its end time.
+    void setEndShowsLastFrame(bool on) { endShowsLastFrame = on; }
     void waitFinished();
     void wakeUp();
     bool isIdle();
@@ -40,6 +48,8 @@ private:
     void runJob();
     // Produces the tree of t (content or empty); false when the queue went inactive.
     bool produce(double t, bool content);
+    // The time whose content the tree of t shows.
+    double contentTime(double t) const;
 
     double frameRate = 25.0;
     double startTime = 0.0;
@@ -47,6 +57,7 @@ private:
     double limitTime = 0.0;
     FrameQueue* queue = nullptr;
     SourceMap* sourceMap = nullptr;
+    bool endShowsLastFrame = false;
     bool stopRequested = false;
     bool idle = true;
     std::mutex lock;

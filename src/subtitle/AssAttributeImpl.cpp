@@ -372,10 +372,10 @@ int AssAttributeImpl::render(RendererPriv** slot, int framebuffer, std::uint64_t
     if (!_renderer) {
         return 0;
     }
-    const std::uint64_t libassMs = timeMs > 0 ? timeMs - 1 : 0;
-    lastRenderTimeMs_.store(libassMs);
+    // A cue covers [start, end): libass shows an event at its start time and not at its end.
+    lastRenderTimeMs_.store(timeMs);
     bool hasImages = false;
-    const morvanta::ass::AssImageList& list = _renderer->render(libassMs, hasImages);
+    const morvanta::ass::AssImageList& list = _renderer->render(timeMs, hasImages);
     if (!hasImages) {
         return 0;
     }

@@ -28,14 +28,16 @@ TEST(MergeToolsTest, TheClipAtATimeFollowsTheCutsWithinTheTolerance) {
     struct Case {
         const char* name;
         double time;
-        int expected;  // index of the clip whose node comes back
+        int expected;  // index of the clip whose node comes back; -1: no clip covers the time
     };
     const Case cases[] = {
         {"inside the first", 0.5, 0},
         {"exactly at the cut", 1.0, 1},
         {"at the cut within 1e-6", 1.0 - 5e-7, 1},
         {"just before the cut", 1.0 - 2e-6, 0},
-        {"end of the last clip", 2.0, 1},
+        {"just before the end of the last clip", 2.0 - 2e-6, 1},
+        {"end of the last clip", 2.0, -1},
+        {"end of the last clip within 1e-6", 2.0 - 5e-7, -1},
     };
     for (const Case& c : cases) {
         ToolRelease release;
@@ -47,6 +49,10 @@ TEST(MergeToolsTest, TheClipAtATimeFollowsTheCutsWithinTheTolerance) {
         prepareTrack(&track, owner, c.time);
         std::unique_ptr<FrameNode> node(getTrackFrame(&track, owner, c.time));
         ASSERT_NE(node, nullptr) << c.name;
+        if (c.expected < 0) {
+            EXPECT_TRUE(node->isEmpty()) << c.name;
+            continue;
+        }
         EXPECT_FALSE(node->isGroup) << c.name;
         EXPECT_EQ(node->mediaSource, c.expected == 0 ? first : second) << c.name;
         ASSERT_NE(node->frame, nullptr) << c.name;
@@ -185,7 +191,9 @@ TEST(MergeToolsTest, TickingDecidesOnlyOnTheEffectTrack) {
     }
 }
 
-TEST(MergeToolsTest, AnEffectEndingAtTheMapsEndAppliesAtItsLastTime) {
+// An effect covers [start, end) as a clip does, also when it ends with the map: the map's last frame
+// (before its end) has it, its end does not.
+TEST(MergeToolsTest, AnEffectCoversTheTimesBeforeItsEnd) {
     struct Case {
         const char* name;
         double effectLength;
@@ -193,7 +201,8 @@ TEST(MergeToolsTest, AnEffectEndingAtTheMapsEndAppliesAtItsLastTime) {
         size_t layers;
     };
     const Case cases[] = {
-        {"ends with the map, asked at the end", 2.0, 2.0, 1},
+        {"ends with the map, asked at the map's last frame", 2.0, 1.96, 1},
+        {"ends with the map, asked at the end", 2.0, 2.0, 0},
         {"ends inside the map, asked at its end", 1.0, 1.0, 0},
         {"ends inside the map, asked before its end", 1.0, 0.96, 1},
     };

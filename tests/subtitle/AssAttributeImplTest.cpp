@@ -512,19 +512,19 @@ TEST_F(AssAttributeGlTest, SubtitleFileDrawsItsLineInTheBottomBand) {
     EXPECT_FALSE(attribute->isDirty());
 }
 
-TEST_F(AssAttributeGlTest, RenderTimeIsOneMillisecondEarlier) {
+// A cue covers [start, end): it shows from its first millisecond and no longer at its end.
+TEST_F(AssAttributeGlTest, ACueShowsFromItsStartUntilBeforeItsEnd) {
     ScratchDir dir;
     ASSERT_TRUE(fwtest::WriteBytes(dir / "edge.srt", "1\n00:00:01,990 --> 00:00:02,000\nEdge\n"));
     TimedFileResource resource(0);
     const auto attribute = FileAttribute(&resource, dir / "edge.srt");
     struct Case {
         std::uint64_t timeMs;
-        std::uint64_t libassMs;
         bool visible;
     };
-    for (const Case c : {Case{0, 0, false}, Case{1, 0, false}, Case{2000, 1999, true}, Case{2001, 2000, false}}) {
+    for (const Case c : {Case{0, false}, Case{1989, false}, Case{1990, true}, Case{1999, true}, Case{2000, false}}) {
         EXPECT_EQ(!inkRows(*attribute, c.timeMs, 64, 36).empty(), c.visible) << c.timeMs;
-        EXPECT_EQ(attribute->lastRenderTimeMs(), c.libassMs) << c.timeMs;
+        EXPECT_EQ(attribute->lastRenderTimeMs(), c.timeMs) << c.timeMs;
     }
 }
 
