@@ -184,10 +184,11 @@ SMTextOpt::~SMTextOpt() {
 
 void SMTextOpt::setPropertyWrapper(std::shared_ptr<PropertyMgrBaseWrapper> wrapper) {
     if (wrapper != propertyWrapper()) {
+        // The typing not yet applied belongs to the clip it was typed for.
+        applyPendingEdits();
         if (MarkPropertyMgrWrapper* old = textMark(); old != nullptr && old->delegate() == this) {
             old->setDelegate(nullptr);
         }
-        // Another clip: nothing of the previous one's typing is pending any more.
         UITextChangeIgnoreFlag_ = false;
         if (mousePressed_ && propertyWrapper() != nullptr) {
             propertyWrapper()->applyAttributeChanged(true, false);
@@ -204,6 +205,7 @@ bool SMTextOpt::optionDoesChanged() {
 }
 
 void SMTextOpt::viewWillRemove() {
+    applyPendingEdits();
     TextOptionBase::viewWillRemove();
     fontControl_->setFontDelegate(nullptr);
 }
@@ -235,11 +237,15 @@ void SMTextOpt::setupDialogue() {
     colorButton_->setColor(mark->getTextColor());
     fontControl_->setFontname(mark->getTextFont());
     fontControl_->setFontSize(mark->getTextSize());
-    const QString text = mark->getText();
-    if (textEdit_->toPlainText() != text) {
-        textEdit_->setPlainText(text);
+    // While typed edits wait to reach the title, the text box holds more than the title: it keeps
+    // the user's text and caret. Otherwise it is rewritten only when the title's text differs.
+    if (pendingEdits_.empty()) {
+        const QString text = mark->getText();
+        if (textEdit_->toPlainText() != text) {
+            textEdit_->setPlainText(text);
+        }
+        shownText_ = text;
     }
-    shownText_ = text;
     setupTextAlignButton(mark->getTextAlign());
     loadingText_ = false;
     reloadIgnoreFlag_ = false;
@@ -327,20 +333,36 @@ void SMTextOpt::textEdited(int location, int length, const QString& replacement)
     if (textMark() == nullptr) {
         return;
     }
-    UITextChangeIgnoreFlag_ = true;
-    const QString copy = replacement;
-    // One undo step per edit, one turn later; the redraws of a burst of edits run once.
-    QTimer::singleShot(0, this, [this, location, length, copy] {
-        MarkPropertyMgrWrapper* mark = textMark();
-        if (mark == nullptr) {
-            return;
+    // Applied once the text box has taken the edit, together with every edit typed before that
+    // turn: one undo step for the burst, one redraw.
+    pendingEdits_.push_back({location, length, replacement});
+    if (!applyQueued_) {
+        applyQueued_ = true;
+        QTimer::singleShot(0, this, [this] { applyPendingEdits(); });
+    }
+}
+
+void SMTextOpt::applyPendingEdits() {
+    applyQueued_ = false;
+    if (pendingEdits_.empty()) {
+        return;
+    }
+    const std::vector<PendingEdit> edits = std::move(pendingEdits_);
+    pendingEdits_.clear();
+    MarkPropertyMgrWrapper* mark = textMark();
+    if (mark == nullptr) {
+        return;
+    }
+    // Each edit was measured against the text the one before it left, in the same order.
+    changeWith([mark, &edits] {
+        for (const PendingEdit& edit : edits) {
+            mark->replaceText(edit.location, edit.length, edit.replacement);
         }
-        changeWith([mark, location, length, copy] { mark->replaceText(location, length, copy); });
-        scheduleRefresh();
-        // The reloads this change causes have come by the next turn; later ones (an undo) load
-        // the text box again (it is rewritten only when the title's text differs from it).
-        QTimer::singleShot(0, this, [this] { UITextChangeIgnoreFlag_ = false; });
     });
+    // The caret and selection the user has now, which the title could not take while it lacked the
+    // typed text.
+    syncSelection();
+    scheduleRefresh();
 }
 
 void SMTextOpt::textViewDidChangeSelection() {
@@ -348,6 +370,13 @@ void SMTextOpt::textViewDidChangeSelection() {
         reloadIgnoreFlag_ = false;
         return;
     }
+    if (!pendingEdits_.empty()) {
+        return;  // the typing's application passes the selection on
+    }
+    syncSelection();
+}
+
+void SMTextOpt::syncSelection() {
     MarkPropertyMgrWrapper* mark = textMark();
     if (mark == nullptr) {
         return;
@@ -380,12 +409,20 @@ void SMTextOpt::textChanged(const QString& text, int type) {
         wrapper->applyAttributeChanged(false);
         return;
     }
-    reloadIgnoreFlag_ = true;
-    loadingText_ = true;
-    textEdit_->setPlainText(text);
-    shownText_ = text;
-    loadingText_ = false;
-    reloadIgnoreFlag_ = false;
+    // The text typed on the preview; the text box keeps its caret when it holds that text already
+    // (and its own typing, which the title has not taken yet, wins).
+    if (pendingEdits_.empty() && textEdit_->toPlainText() != text) {
+        const int caret = textEdit_->textCursor().position();
+        reloadIgnoreFlag_ = true;
+        loadingText_ = true;
+        textEdit_->setPlainText(text);
+        QTextCursor cursor = textEdit_->textCursor();
+        cursor.setPosition(std::min(caret, static_cast<int>(textEdit_->document()->characterCount()) - 1));
+        textEdit_->setTextCursor(cursor);
+        shownText_ = text;
+        loadingText_ = false;
+        reloadIgnoreFlag_ = false;
+    }
     wrapper->applyAttributeChanged(true);
 }
 

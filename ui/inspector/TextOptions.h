@@ -2,11 +2,12 @@
 // The text modules of the text panels.
 //
 // SMTextOpt edits a title: its text, font (through the font picker), fill colour, alignment and
-// preset look, and follows the title while the user types on it or drags it in the preview. Each
-// keystroke in the panel becomes one undoable text replacement, applied one event-loop turn later
-// (after the text box has taken it); the reload that change causes is skipped once, so the text box
-// is not reloaded under the user's typing. A press, drag and release of the title in the preview is
-// one undoable change, and none when nothing moved.
+// preset look, and follows the title while the user types on it or drags it in the preview. The
+// keystrokes in the panel become text replacements applied one event-loop turn later (after the text
+// box has taken them), every edit typed until then in one undoable change. While typed edits wait,
+// no reload rewrites the text box, so the user's text and caret stay at any typing speed; afterwards
+// the text box is rewritten only when the title's text differs from it (an undo). A press, drag and
+// release of the title in the preview is one undoable change, and none when nothing moved.
 //
 // SBTextOpt edits one dialogue line of a subtitle document: its text (line breaks stored "\N",
 // braces "\{" and "\}", read back as typed), font and position. TextEditorOpt is the button that
@@ -15,6 +16,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <vector>
 
 #include "bridge/MarkPropertyMgrWrapper.h"
 #include "inspector/FontSelectController.h"
@@ -75,6 +77,16 @@ private:
     void handleFontChange();
     void resetTempVars();
     void onDocumentChanged();
+    // Hands the typed edits that wait to the title, as one undo step.
+    void applyPendingEdits();
+    // The text box's caret or selection onto the title.
+    void syncSelection();
+
+    struct PendingEdit {
+        int location = 0;
+        int length = 0;
+        QString replacement;
+    };
 
     FontSelectController* fontControl_ = nullptr;
     QComboBox* styleList_ = nullptr;
@@ -87,6 +99,8 @@ private:
     QLabel* colorLabel_ = nullptr;
     QLabel* styleLabel_ = nullptr;
     QString shownText_;     // the text box's text as last seen (edits are the difference to it)
+    std::vector<PendingEdit> pendingEdits_;  // typed, not yet applied to the title
+    bool applyQueued_ = false;
     bool loadingText_ = false;
     bool reloadIgnoreFlag_ = false;
     bool UITextChangeIgnoreFlag_ = false;

@@ -185,7 +185,9 @@ TEST_F(TextOptions, TitleFontSizeColourAlignmentAndPresetAreOneUndoStepEach) {
     EXPECT_EQ(mark->getTextAlign(), 2);
 }
 
-TEST_F(TextOptions, EachKeystrokeIsOneReplacementOneTurnLaterAndTheCaretSelectsTheCharacterBeforeIt) {
+// Keystrokes are applied a turn later, those of one turn in one undo step; the caret selects the
+// character before it.
+TEST_F(TextOptions, KeystrokesAreAppliedATurnLaterOneUndoStepPerTurnAndTheCaretSelectsTheCharacterBeforeIt) {
     auto mark = Title();
     ASSERT_NE(mark, nullptr);
     auto* spy = new SpyMarkProperty(nullptr);
@@ -228,7 +230,43 @@ TEST_F(TextOptions, EachKeystrokeIsOneReplacementOneTurnLaterAndTheCaretSelectsT
         EXPECT_EQ(spy->selections.back(), c.selected) << c.position << "," << c.anchor;
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(UndoSteps(), 3);
+    EXPECT_EQ(UndoSteps(), 2) << "\"a\", then \"bc\" typed in one turn";
+}
+
+// Reloads that reach the module while typed edits wait (the redraws and timeline reports of the
+// edits before them) leave the text box's text and caret alone, so a fast typist's text arrives
+// whole and in order; an undo afterwards loads the text box again.
+TEST_F(TextOptions, ReloadsBetweenKeystrokesKeepTheTypedTextAndCaret) {
+    auto mark = Title();
+    ASSERT_NE(mark, nullptr);
+    SMTextOpt module;
+    module.setPropertyWrapper(mark);
+    module.reloadParams();
+    module.show();
+    QPlainTextEdit* box = module.textEditView();
+    box->setFocus();
+    box->selectAll();
+    const QString typed = QStringLiteral("The quick brown fox");
+    for (int i = 0; i < typed.size(); ++i) {
+        QTest::keyClick(box, typed[i].toLatin1());
+        // Every third key after the turn that applies the keys before it; a reload in between.
+        module.reloadParams();
+        if (i % 3 == 2) {
+            QCoreApplication::processEvents();
+            module.reloadParams();
+        }
+        ASSERT_EQ(box->toPlainText(), typed.left(i + 1)) << "after key " << i;
+        ASSERT_EQ(box->textCursor().position(), i + 1) << "after key " << i;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mark->getText(), typed);
+    EXPECT_EQ(box->toPlainText(), typed);
+    // Undoing the last burst shows the title's text before it.
+    timeline->GetCommandManager().Undo();
+    QCoreApplication::processEvents();
+    module.reloadParams();
+    EXPECT_EQ(box->toPlainText(), mark->getText());
+    EXPECT_NE(mark->getText(), typed);
 }
 
 TEST_F(TextOptions, APreviewDragIsOneUndoStepAndAPressWithoutMovementNone) {
