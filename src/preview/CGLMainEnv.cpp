@@ -1,6 +1,7 @@
 #include "preview/CGLMainEnv.h"
 
 #include "model/TextEffectBlock.h"
+#include "model/TitleBlock.h"
 #include "preview/CGLRefLineCtrl.h"
 #include "preview/CGLSubtitleCtrl.h"
 #include "preview/CGLTransformCtrl.h"
@@ -8,10 +9,13 @@
 
 namespace {
 
-// The attribute of a title block, null for any other block.
+// The attribute of a text block (a text effect on the subtitle track, or a title, which stands on
+// a video or overlay track), null for any other block.
 ObjectAttribute* titleOf(BlockResource* block) {
-    auto* title = dynamic_cast<TextEffectBlock*>(block);
-    return title != nullptr ? title->GetAttribute() : nullptr;
+    if (dynamic_cast<TextEffectBlock*>(block) == nullptr && dynamic_cast<TitleBlock*>(block) == nullptr) {
+        return nullptr;
+    }
+    return block->GetAttribute();
 }
 
 }  // namespace

@@ -1,0 +1,326 @@
+// A title edited as a newcomer edits it, in the program's own windows over the real engine: the Lower
+// Third and the Plain Title of the Titles pane dropped onto the overlay row over a grey clip made by
+// FFmpeg, the Lower Third's text
+// typed into the title panel's Text box in one burst of key events sent to the top-level window (the
+// box keeps the text and the caret, the title and the saved project get it), and the Plain Title dragged
+// in the preview by its dashed box (the text follows the box, the release is one undo step, a key
+// right after the release changes nothing of it, and the saved project keeps the new place).
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QPlainTextEdit>
+#include <QWindow>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/CommandManager.h"
+#include "inspector/InspectorModuleTable.h"
+#include "inspector/InspectorPanels.h"
+#include "inspector/TextOptions.h"
+#include "shell/EditorPropertyPanels.h"
+#include "subtitle/subtitle_effect.h"
+#include "support/TopWindowInput.h"
+
+#include "ProgramRoad.h"
+
+namespace {
+
+bool White(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
+
+// The texts of every title in a project's JSON: the characters of each "chars" array, in order.
+void TitleTexts(const QJsonValue& value, std::vector<QString>& out) {
+    if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray()) {
+            TitleTexts(item, out);
+        }
+        return;
+    }
+    if (!value.isObject()) {
+        return;
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key() == QLatin1String("chars") && it.value().isArray()) {
+            QString text;
+            for (const QJsonValue& c : it.value().toArray()) {
+                text += QChar(static_cast<char16_t>(c.toObject().value(QStringLiteral("char")).toInt()));
+            }
+            out.push_back(text);
+        } else {
+            TitleTexts(it.value(), out);
+        }
+    }
+}
+
+// The boxes ("x", "y", "w", "h" beside "chars") of every title in a project's JSON.
+void TitleBoxes(const QJsonValue& value, std::vector<QRectF>& out) {
+    if (value.isArray()) {
+        for (const QJsonValue& item : value.toArray()) {
+            TitleBoxes(item, out);
+        }
+        return;
+    }
+    if (!value.isObject()) {
+        return;
+    }
+    const QJsonObject object = value.toObject();
+    if (object.contains(QStringLiteral("chars")) && object.contains(QStringLiteral("x"))) {
+        out.emplace_back(object.value(QStringLiteral("x")).toDouble(), object.value(QStringLiteral("y")).toDouble(),
+                         object.value(QStringLiteral("w")).toDouble(), object.value(QStringLiteral("h")).toDouble());
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        TitleBoxes(it.value(), out);
+    }
+}
+
+class TitleEditingTest : public ProgramRoadTest {
+protected:
+    // A new project with a grey clip, the title `name` of the Titles pane dropped onto the overlay row
+    // at 0 s and selected: its title panel's text module.
+    SMTextOpt* TitleSelected(const QString& name) {
+        const std::string clip = *scratch / "grey.mp4";
+        if (!fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x404040:size=640x360:rate=25:duration=10", "-c:v",
+                                "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip}) ||
+            !NewProjectWithClipOnTheMainTrack(QStringLiteral("Title Editing"), clip, 10000)) {
+            ADD_FAILURE() << "no project with the clip";
+            return nullptr;
+        }
+        LSegmentControl* segments = View()->resourceSegment();
+        fwtest::ClickThroughWindow(segments->buttons()[2]);
+        if (!SpinUntil([&] { return View()->libraryPane()->currentResourceViewIndex() == 2; }, 5000)) {
+            ADD_FAILURE() << "the Titles pane";
+            return nullptr;
+        }
+        VEResourceViewController* titles = View()->libraryPane()->teResourceVC();
+        std::unique_ptr<QMimeData> tile;
+        SpinUntil(
+            [&] {
+                tile = fwtest::TileDragData(
+                    titles, [&name](const ILibraryNode& node) { return node.name() == name; });
+                return tile != nullptr;
+            },
+            10000);
+        overlayRow_ = -1;
+        for (size_t i = 0; i < Timeline()->tracks().size(); ++i) {
+            if (Timeline()->tracks()[i]->type() == TRACK_KIND_OVERLAY) {
+                overlayRow_ = static_cast<int>(i);
+            }
+        }
+        if (tile == nullptr || overlayRow_ < 0) {
+            ADD_FAILURE() << "the title and the overlay row";
+            return nullptr;
+        }
+        const QRectF row = Table()->rectOfRow(overlayRow_);
+        const QPoint at =
+            Table()->viewportPointFromTable(QPointF(Table()->rulerView()->posFromMsec(0.0) + 21.0, row.center().y())).toPoint();
+        if (!DropOnTable(*tile, at)) {
+            ADD_FAILURE() << "the drop";
+            return nullptr;
+        }
+        auto* cell = qobject_cast<LTimelineTableCellView*>(Table()->viewAtRow(overlayRow_));
+        if (cell == nullptr || cell->clipCells().empty()) {
+            ADD_FAILURE() << "no title clip on the overlay row";
+            return nullptr;
+        }
+        Window()->activateWindow();
+        QApplication::setActiveWindow(Window());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(Window()));
+        fwtest::ClickThroughWindow(cell, cell->clipCells().front()->geometry().center());
+        Idle();
+        SMTextOpt* module = nullptr;
+        SpinUntil(
+            [&] {
+                auto* pane = dynamic_cast<EditorPropertyPane*>(View()->curPropertyVC());
+                auto* panel = pane != nullptr ? pane->findChild<MarkEditorViewController*>() : nullptr;
+                module = panel != nullptr ? dynamic_cast<SMTextOpt*>(panel->moduleWithCode(MODULE_TITLE_TEXT)) : nullptr;
+                return module != nullptr;
+            },
+            10000);
+        EXPECT_NE(module, nullptr) << "the title panel's text module";
+        return module;
+    }
+    // The title's attribute (the only block of the overlay row).
+    ObjectAttribute* TitleAttribute() const {
+        for (const auto& track : Timeline()->tracks()) {
+            if (track->type() != TRACK_KIND_OVERLAY) {
+                continue;
+            }
+            for (int k = 0; k < track->c_track()->GetChildCount(); ++k) {
+                if (auto* block = dynamic_cast<BlockResource*>(track->c_track()->GetChild(k))) {
+                    return block->GetAttribute();
+                }
+            }
+        }
+        return nullptr;
+    }
+    // Saves through the title bar's button; the saved project.
+    QJsonObject Save() {
+        MouseOverButton* save = Window()->saveButton();
+        EXPECT_TRUE(save != nullptr && save->isEnabled()) << "an edited project can be saved";
+        if (save == nullptr) {
+            return {};
+        }
+        fwtest::ClickThroughWindow(save);
+        EXPECT_TRUE(SpinUntil([&] { return !save->isEnabled(); }, 20000)) << "saved";
+        return QJsonDocument::fromJson(QByteArray::fromStdString(App()->c_app()->GetProjectJson())).object();
+    }
+    // The picture in the preview (its non-black part) on the screen.
+    QRect PictureOnScreen(const QImage& screen) const {
+        const QRect preview = PreviewOnScreen().intersected(screen.rect());
+        QRect picture;
+        for (int y = preview.top(); y <= preview.bottom(); y += 2) {
+            for (int x = preview.left(); x <= preview.right(); x += 2) {
+                const QRgb p = screen.pixel(x, y);
+                if (std::max({qRed(p), qGreen(p), qBlue(p)}) >= 40) {
+                    picture |= QRect(x, y, 2, 2);
+                }
+            }
+        }
+        return picture;
+    }
+    // The white text's bounds in the picture, in fractions of the picture with y down (empty when none).
+    QRectF InkBounds() const {
+        const QImage screen = ScreenImage();
+        const QRect picture = PictureOnScreen(screen);
+        if (picture.width() < 100) {
+            return {};
+        }
+        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+        int count = 0;
+        for (int y = picture.top(); y <= picture.bottom(); ++y) {
+            for (int x = picture.left(); x <= picture.right(); ++x) {
+                if (White(screen.pixel(x, y))) {
+                    ++count;
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+            }
+        }
+        if (count < 50) {
+            return {};
+        }
+        return QRectF((x0 - picture.left()) / static_cast<double>(picture.width()),
+                      (y0 - picture.top()) / static_cast<double>(picture.height()),
+                      (x1 - x0) / static_cast<double>(picture.width()), (y1 - y0) / static_cast<double>(picture.height()));
+    }
+    int overlayRow_ = -1;
+};
+
+TEST_F(TitleEditingTest, ABurstOfKeysTypedIntoTheTextBoxArrivesWholeInTheBoxTheTitleAndTheSavedProject) {
+    SMTextOpt* module = TitleSelected(QStringLiteral("Lower Third"));
+    ASSERT_NE(module, nullptr);
+    QPlainTextEdit* box = module->textEditView();
+    ASSERT_TRUE(fwtest::ClickThroughWindow(box));
+    ASSERT_TRUE(SpinUntil([&] { return box->hasFocus(); }, 5000)) << "the Text box has the focus";
+    QWindow* window = Window()->windowHandle();
+    const QString typed = QStringLiteral("the quick brown fox jumps over the lazy dog 0123456789");
+    const auto* mark = dynamic_cast<MarkPropertyMgrWrapper*>(module->propertyWrapper().get());
+    ASSERT_NE(mark, nullptr);
+    // Ctrl+A, then the text with `paceMs` between the keys: 0 is one burst, every key event straight
+    // after the one before with no turn of the event loop between; otherwise the loop runs between.
+    for (const int paceMs : {0, 12, 30}) {
+        SCOPED_TRACE(paceMs);
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : typed) {
+            const char ch = c.toLatin1();
+            QTest::keyClick(window, ch == ' ' ? Qt::Key_Space : static_cast<Qt::Key>(QChar(ch).toUpper().unicode()),
+                            Qt::NoModifier);
+            if (paceMs > 0) {
+                QTest::qWait(paceMs);
+            }
+        }
+        EXPECT_EQ(box->toPlainText(), typed) << "the box right after the typing";
+        EXPECT_EQ(box->textCursor().position(), typed.size()) << "the caret stays at the end of the typing";
+        // The title follows once the loop has run; the box stays as typed through the reloads.
+        EXPECT_TRUE(SpinUntil([&] { return mark->getText() == typed; }, 5000)) << "the title's text";
+        QTest::qWait(300);
+        EXPECT_EQ(box->toPlainText(), typed);
+        EXPECT_EQ(box->textCursor().position(), typed.size());
+    }
+    // More typing at the caret, a key at a time with the loop running between: it lands at the end.
+    for (const char ch : {'!', '?'}) {
+        QTest::keyClick(window, ch, Qt::NoModifier);
+        QTest::qWait(12);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return box->toPlainText() == typed + QStringLiteral("!?"); }, 5000))
+        << box->toPlainText().toStdString();
+    Shot("typed");
+
+    std::vector<QString> texts;
+    TitleTexts(Save(), texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), typed + QStringLiteral("!?")), texts.end())
+        << "the saved project holds the typed title";
+}
+
+TEST_F(TitleEditingTest, ATitleDraggedInThePreviewMovesItsTextAndKeepsThePlaceAsOneUndoStep) {
+    SMTextOpt* module = TitleSelected(QStringLiteral("Plain Title"));
+    ASSERT_NE(module, nullptr);
+    ObjectAttribute* title = TitleAttribute();
+    ASSERT_NE(title, nullptr);
+    SeekPreview(2000.0);
+    QRectF before;
+    ASSERT_TRUE(SpinUntil([&] { return !(before = InkBounds()).isEmpty(); }, 15000)) << "the title's text";
+    const SubtitleFrame frame = SubtitleGetFrame(title);
+    title = nullptr;
+    Shot("before-drag");
+
+    // Press inside the dashed box (the title's frame: fractions of the picture, y up), drag a quarter
+    // of the picture to the right and a fifth up, release, and press Right (next frame) at once.
+    const QImage screen = ScreenImage();
+    const QRect picture = PictureOnScreen(screen);
+    ASSERT_GT(picture.width(), 100);
+    const QPointF centre(picture.left() + (frame.x + frame.width / 2.0) * picture.width(),
+                         picture.top() + (1.0 - frame.y - frame.height / 2.0) * picture.height());
+    const QPoint from = Window()->mapFromGlobal(centre.toPoint());
+    const QPoint by(picture.width() / 4, -picture.height() / 5);
+    QWindow* window = Window()->windowHandle();
+    QTest::mouseMove(window, from);
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    for (int i = 1; i <= 8; ++i) {
+        QTest::mouseMove(window, from + by * i / 8);
+        QTest::qWait(30);
+    }
+    QRectF during = InkBounds();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, from + by);
+    QTest::keyClick(window, Qt::Key_Right);
+    Idle();
+    QTest::qWait(300);
+    Shot("after-drag");
+
+    EXPECT_NEAR(during.left() - before.left(), 0.25, 0.03) << "the text follows the box while dragging";
+    const SubtitleFrame moved = SubtitleGetFrame(TitleAttribute());
+    EXPECT_NEAR(moved.x - frame.x, 0.25, 0.02);
+    EXPECT_NEAR(moved.y - frame.y, 0.2, 0.02);
+    // The preview after the next frame still shows the text at its new place.
+    SeekPreview(2000.0);
+    QRectF after;
+    ASSERT_TRUE(SpinUntil([&] { return !(after = InkBounds()).isEmpty(); }, 15000));
+    EXPECT_NEAR(after.left() - before.left(), 0.25, 0.03);
+    EXPECT_NEAR(after.top() - before.top(), -0.2, 0.03);
+
+    std::vector<QRectF> boxes;
+    TitleBoxes(Save(), boxes);
+    ASSERT_EQ(boxes.size(), 1u) << "one title in the saved project";
+    EXPECT_NEAR(boxes[0].x() - frame.x, 0.25, 0.02) << "the saved project keeps the new place";
+    EXPECT_NEAR(boxes[0].y() - frame.y, 0.2, 0.02);
+
+    // One undo step: Undo puts the title back where the press found it, Redo where the release left
+    // it. (An undone step puts back a copy of the attribute: it is asked for again.)
+    CommandManager& steps = App()->c_app()->GetMainTimeline()->GetCommandManager();
+    ASSERT_TRUE(steps.CanUndo());
+    steps.Undo();
+    Idle();
+    const SubtitleFrame undone = SubtitleGetFrame(TitleAttribute());
+    EXPECT_NEAR(undone.x, frame.x, 1e-4);
+    EXPECT_NEAR(undone.y, frame.y, 1e-4);
+    steps.Redo();
+    Idle();
+    EXPECT_NEAR(SubtitleGetFrame(TitleAttribute()).x, moved.x, 1e-4);
+}
+
+}  // namespace
