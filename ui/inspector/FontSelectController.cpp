@@ -24,6 +24,14 @@ FontStyleItem* FontFamily::addStyle(const QString& style, const QString& psname)
     return styles.back().get();
 }
 
+namespace {
+
+bool IsStyleNamed(const QString& style, const char* name) {
+    return style.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 FontStyleItem* FontFamily::findStyle(const QString& style) const {
     for (const auto& item : styles) {
         if (item->style == style) {
@@ -40,6 +48,36 @@ FontStyleItem* FontFamily::findFontname(const QString& psname) const {
         }
     }
     return nullptr;
+}
+
+FontStyleItem* FontFamily::regularStyle() const {
+    if (styles.empty()) {
+        return nullptr;
+    }
+    for (const auto& item : styles) {
+        if (IsStyleNamed(item->style, "Regular")) {
+            return item.get();
+        }
+    }
+    for (const auto& item : styles) {
+        if (!IsStyleNamed(item->style, "Bold") && !IsStyleNamed(item->style, "Italic") &&
+            !IsStyleNamed(item->style, "Bold Italic")) {
+            return item.get();
+        }
+    }
+    return styles.front().get();
+}
+
+FontStyleItem* FontFamily::styleFor(bool bold, bool italic) const {
+    const char* wanted = bold && italic ? "Bold Italic" : bold ? "Bold" : italic ? "Italic" : nullptr;
+    if (wanted != nullptr) {
+        for (const auto& item : styles) {
+            if (IsStyleNamed(item->style, wanted)) {
+                return item.get();
+            }
+        }
+    }
+    return regularStyle();
 }
 
 FontFamily* FontList::addFamily(const QString& family) {
@@ -80,13 +118,15 @@ FontStyleItem* FontList::findFontname(const QString& name) const {
             return item;
         }
     }
+    // A family name, or the default family: the face its fonts are drawn in, not whichever style the
+    // database lists first (often "Bold").
     if (FontFamily* family = findFamily(name); family != nullptr && !family->styles.empty()) {
-        return family->styles.front().get();
+        return family->regularStyle();
     }
     const QString fallback = defaultFamilyName();
     if (FontFamily* family = fallback.isEmpty() ? nullptr : findFamily(fallback);
         family != nullptr && !family->styles.empty()) {
-        return family->styles.front().get();
+        return family->regularStyle();
     }
     return nullptr;
 }
@@ -216,7 +256,19 @@ bool FontSelectController::IsItalic(const QString& style) {
 }
 
 void FontSelectController::setFontname(const QString& name) {
-    style_ = fontList_->findFontname(name.isNull() ? DefualtFontName() : name);
+    showStyle(fontList_->findFontname(name.isNull() ? DefualtFontName() : name));
+}
+
+void FontSelectController::setFontname(const QString& name, bool bold, bool italic) {
+    FontStyleItem* found = fontList_->findFontname(name.isNull() ? DefualtFontName() : name);
+    if (found != nullptr && found->psname != name) {
+        found = found->parent->styleFor(bold, italic);
+    }
+    showStyle(found);
+}
+
+void FontSelectController::showStyle(FontStyleItem* style) {
+    style_ = style;
     setupStyleList();
     const QSignalBlocker blocker(familyPopup_);
     familyPopup_->setCurrentIndex(style_ != nullptr ? familyPopup_->findText(style_->parent->family, Qt::MatchExactly)

@@ -35,6 +35,12 @@ public:
     // The first style of exactly this name / PostScript name, or null.
     FontStyleItem* findStyle(const QString& style) const;
     FontStyleItem* findFontname(const QString& psname) const;
+    // The face a font of this family is drawn in without bold or italic: the style "Regular", else
+    // the first style named neither "Bold", "Italic" nor "Bold Italic", else the first style.
+    FontStyleItem* regularStyle() const;
+    // The face drawn with the bold and italic flags: "Bold", "Italic" or "Bold Italic" when the family
+    // has it, else the regular face.
+    FontStyleItem* styleFor(bool bold, bool italic) const;
 };
 
 class FontList {
@@ -90,6 +96,10 @@ public:
     static bool IsItalic(const QString& style);
 
     void setFontname(const QString& name);
+    // The same for a font stored with separate bold and italic flags (a subtitle line): a name that is
+    // no style's PostScript name (a family name, an empty or unknown name) shows the face of the
+    // flags in the family it falls back to, which is the face the renderer draws.
+    void setFontname(const QString& name, bool bold, bool italic);
     void setFontSize(double size);
     // Null when no style is chosen.
     QString getFontname() const;
@@ -126,6 +136,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showStyle(FontStyleItem* style);
     void setupStyleList();
     void setupStyleListWithFamily(const QString& family);
     void selectStyle(const QString& style);

@@ -558,7 +558,7 @@ void SBTextOpt::setupDialogue() {
     h_.field->loadValue(line->posX());
     v_.slider->setDoubleValue(line->posY());
     v_.field->loadValue(line->posY());
-    fontControl_->setFontname(line->fontname());
+    fontControl_->setFontname(line->fontname(), line->bold() != 0, line->italic());
     fontControl_->setFontSize(line->fontsize());
     const QString text = UnescapeSubtitleText(line->text());
     if (textEdit_->toPlainText() != text) {

@@ -102,6 +102,52 @@ TEST(FontSelect, ShowingAFontByPostScriptOrFamilyNameFallsBackToTheDefaultFamily
     EXPECT_EQ(bare.familyPopupButton()->currentIndex(), -1);
 }
 
+// A family whose database lists its bold face first (as the real database lists Liberation Sans):
+// an empty, unknown or family name shows the face that is drawn, its regular one, or with a subtitle
+// line's bold and italic flags the face of the flags; a PostScript name shows its own face.
+TEST(FontSelect, AFallbackShowsTheFaceThatIsDrawnNotTheFirstListed) {
+    auto list = std::make_shared<FontList>();
+    FontFamily* sans = list->addFamily(QStringLiteral("Liberation Sans"));
+    sans->addStyle(QStringLiteral("Bold"), QStringLiteral("LiberationSans-Bold"));
+    sans->addStyle(QStringLiteral("Bold Italic"), QStringLiteral("LiberationSans-BoldItalic"));
+    sans->addStyle(QStringLiteral("Italic"), QStringLiteral("LiberationSans-Italic"));
+    sans->addStyle(QStringLiteral("Regular"), QStringLiteral("LiberationSans"));
+    FontFamily* book = list->addFamily(QStringLiteral("Bookish"));
+    book->addStyle(QStringLiteral("Bold"), QStringLiteral("Bookish-Bold"));
+    book->addStyle(QStringLiteral("Book"), QStringLiteral("Bookish-Book"));
+    list->setDefaultFamilyName(QStringLiteral("Liberation Sans"));
+    FontSelectController picker(list);
+    struct Case {
+        const char* name;
+        int flags;  // -1: no flags (a title's font); else bit 0 bold, bit 1 italic
+        const char* family;
+        const char* style;
+    };
+    const Case cases[] = {
+        {"", -1, "Liberation Sans", "Regular"},
+        {"", 0, "Liberation Sans", "Regular"},
+        {"", 1, "Liberation Sans", "Bold"},
+        {"", 2, "Liberation Sans", "Italic"},
+        {"", 3, "Liberation Sans", "Bold Italic"},
+        {"NoSuchFont", 0, "Liberation Sans", "Regular"},
+        {"Bookish", -1, "Bookish", "Book"},
+        {"Bookish", 2, "Bookish", "Book"},  // no italic face: the regular one
+        {"Bookish", 1, "Bookish", "Bold"},
+        {"LiberationSans-Bold", 0, "Liberation Sans", "Bold"},  // its own face
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.flags));
+        if (c.flags < 0) {
+            picker.setFontname(QString::fromLatin1(c.name));
+        } else {
+            picker.setFontname(QString::fromLatin1(c.name), (c.flags & 1) != 0, (c.flags & 2) != 0);
+        }
+        EXPECT_EQ(picker.familyPopupButton()->currentText(), QLatin1String(c.family));
+        EXPECT_EQ(picker.stylePopupButton()->currentText(), QLatin1String(c.style));
+        EXPECT_EQ(picker.boldButton()->isChecked(), FontSelectController::IsBold(QLatin1String(c.style)));
+    }
+}
+
 TEST(FontSelect, SizesOutsideOneToSixHundredAreRefusedAndTheLastSizeShown) {
     FontSelectController picker(MadeUpList());
     Recorder recorder;

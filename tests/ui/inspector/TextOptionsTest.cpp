@@ -249,7 +249,9 @@ TEST_F(TextOptions, ReloadsBetweenKeystrokesKeepTheTypedTextAndCaret) {
     const QString typed = QStringLiteral("The quick brown fox");
     for (int i = 0; i < typed.size(); ++i) {
         QTest::keyClick(box, typed[i].toLatin1());
-        // Every third key after the turn that applies the keys before it; a reload in between.
+        // Reloads before the turn that applies the key (the timeline's report of the edit before it
+        // and the redraw's), and every third key after that turn too.
+        module.reloadParams();
         module.reloadParams();
         if (i % 3 == 2) {
             QCoreApplication::processEvents();
