@@ -204,12 +204,22 @@ bool BlockBase::MoveToTrack(TrackBase* track, double startMs) {
     return true;
 }
 
+namespace {
+
+// Whether the block's place among its parent's children is a layer order it may change.
+bool InLayerOrder(const BlockBase& block) {
+    const auto* track = dynamic_cast<const TrackBase*>(block.GetParent());
+    return block.GetParent() != nullptr && (track == nullptr || track->HasLayerOrder());
+}
+
+}  // namespace
+
 bool BlockBase::CanBringForward() const {
-    return GetParent() != nullptr && GetParent()->IsLastChild(this) != 1;
+    return InLayerOrder(*this) && GetParent()->IsLastChild(this) != 1;
 }
 
 bool BlockBase::CanSendBackward() const {
-    return GetParent() != nullptr && GetParent()->IsFirstChild(this) != 1;
+    return InLayerOrder(*this) && GetParent()->IsFirstChild(this) != 1;
 }
 
 std::pair<double, double> BlockBase::GetOverlap(const BlockBase* a, const BlockBase* b) {

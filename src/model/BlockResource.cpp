@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cmath>
 
+#include "attr/CMediaAttribute.h"
+#include "attr/CSpeedAttribute.h"
 #include "attr/ObjectAttribute.h"
 #include "base/CLog.h"
 #include "base/JsonMember.h"
@@ -12,12 +14,31 @@
 #include "resource/Resource.h"
 
 namespace {
-std::atomic<BlockResource::FileTimeMapping> g_fileTimeMapping{nullptr};
-std::atomic<BlockResource::TimelineTimeMapping> g_timelineTimeMapping{nullptr};
+
+// The block's speed attribute (its media attribute's), or null.
+CSpeedAttribute* SpeedOf(BlockResource* block) {
+    auto* media = block != nullptr ? dynamic_cast<CMediaAttribute*>(block->GetAttribute()) : nullptr;
+    return media != nullptr ? dynamic_cast<CSpeedAttribute*>(media->getSpeedAttribute()) : nullptr;
+}
+
+// Through the block's own cut, speed and direction; -1 without a speed attribute.
+double BlockTimeToFileTime(BlockResource* block, double blockTimeSec) {
+    CSpeedAttribute* speed = SpeedOf(block);
+    return speed != nullptr ? speed->clipTimeToFileTime(blockTimeSec, true) : -1.0;
+}
+
+double FileTimeToBlockTime(BlockResource* block, double fileTimeSec) {
+    CSpeedAttribute* speed = SpeedOf(block);
+    return speed != nullptr && fileTimeSec >= 0.0 ? speed->fileTimeToClipTime(fileTimeSec, true) : -1.0;
+}
+
+std::atomic<BlockResource::FileTimeMapping> g_fileTimeMapping{&FileTimeToBlockTime};
+std::atomic<BlockResource::TimelineTimeMapping> g_timelineTimeMapping{&BlockTimeToFileTime};
+
 }  // namespace
 
 void BlockResource::SetTimelineTimeMapping(TimelineTimeMapping mapping) {
-    g_timelineTimeMapping.store(mapping);
+    g_timelineTimeMapping.store(mapping != nullptr ? mapping : &BlockTimeToFileTime);
 }
 
 BlockResource::TimelineTimeMapping BlockResource::GetTimelineTimeMapping() {
@@ -25,7 +46,7 @@ BlockResource::TimelineTimeMapping BlockResource::GetTimelineTimeMapping() {
 }
 
 void BlockResource::SetFileTimeMapping(FileTimeMapping mapping) {
-    g_fileTimeMapping.store(mapping);
+    g_fileTimeMapping.store(mapping != nullptr ? mapping : &FileTimeToBlockTime);
 }
 
 BlockResource::FileTimeMapping BlockResource::GetFileTimeMapping() {

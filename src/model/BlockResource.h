@@ -14,7 +14,8 @@ class Resource;
 class BlockResource : public BlockBase {
 public:
     // Maps a moment of the block's media file (seconds) to the time inside the block (seconds);
-    // negative when the block has no such mapping. Installed by the playback engine.
+    // negative when the block has no such mapping. By default the block's speed attribute maps
+    // (its cut, speed and direction); setting null puts that back.
     using FileTimeMapping = double (*)(BlockResource* block, double fileTimeSec);
 
     // Duration and title come from the resource; the block registers as its user.
@@ -47,7 +48,8 @@ public:
     static FileTimeMapping GetFileTimeMapping();
 
     // Maps a time inside the block (seconds from its start) to the moment of its media file
-    // (seconds); negative when the block has no such mapping. Installed by the playback engine.
+    // (seconds); negative when the block has no such mapping. By default the block's speed
+    // attribute maps; setting null puts that back.
     using TimelineTimeMapping = double (*)(BlockResource* block, double blockTimeSec);
     static void SetTimelineTimeMapping(TimelineTimeMapping mapping);
     static TimelineTimeMapping GetTimelineTimeMapping();

@@ -186,6 +186,24 @@ bool MainTimeline::IsLocked() {
     return true;
 }
 
+void MainTimeline::Undo() {
+    TimelineLockGuard guard(*this, "Undo", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        FW_LOG(LOG_WARN, "%p: the timeline is being edited, undo refused", static_cast<void*>(this));
+        return;
+    }
+    TimelineBase::Undo();
+}
+
+void MainTimeline::Redo() {
+    TimelineLockGuard guard(*this, "Redo", TIMELINE_LOCK_AUTO);
+    if (!guard.IsHeld()) {
+        FW_LOG(LOG_WARN, "%p: the timeline is being edited, redo refused", static_cast<void*>(this));
+        return;
+    }
+    TimelineBase::Redo();
+}
+
 bool MainTimeline::SerializeForSave(rapidjson::Document& doc, rapidjson::Value& out) {
     if (!TryLock()) {
         FW_LOG(LOG_WARN, "%p: the timeline is being edited, the project is not saved",

@@ -215,6 +215,10 @@ public:
     bool TryLock();
     void Unlock();
     bool IsLocked();
+    // Refused (nothing changes) while the edit lock is held: a gesture's blocks stand half moved
+    // and the history's commands would run against them.
+    void Undo() override;
+    void Redo() override;
     // The gesture whose begin holds the lock (TimelineGesture), none when no gesture holds it.
     int GetGesture() const { return gesture_.load(); }
     void SetGesture(int gesture) { gesture_.store(gesture); }

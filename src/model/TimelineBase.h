@@ -59,8 +59,10 @@ public:
     int Deserialization(const rapidjson::Value& value) override;
 
     CommandManager& GetCommandManager() { return commandManager_; }
-    void Undo();
-    void Redo();
+    // Each steps the history once when it can; a timeline that refuses to step while it is being
+    // edited overrides them.
+    virtual void Undo();
+    virtual void Redo();
     void ResetUndoHistory();
 
     // Called by the project writer after the project file was written: disables "save".

@@ -27,6 +27,9 @@ public:
     virtual int GetInsertIndexAt(double startMs);
     // With a block ending past the length, takes that end; else the largest end of the clips.
     virtual void UpdateLength(BlockBase* block);
+    // Whether the clips may overlap and so have a layer order among themselves; a track that
+    // keeps its clips in time order answers false and refuses the layer commands.
+    virtual bool HasLayerOrder() const { return true; }
 
     // A block is added at its own start; anything else is refused.
     bool AddChild(GraphicItem* item) override;

@@ -42,6 +42,8 @@ public:
     int GetInsertIndexAt(double startMs) override;
     // Repacks (unless an edit batch runs) and recomputes the length from all clips.
     void UpdateLength(BlockBase* block) override;
+    // The clips stand one after the other in time order: no layer order.
+    bool HasLayerOrder() const override { return false; }
 
     // The track becomes the transition's parent without listing it as a child.
     bool AddTransition(TransitionBlock* transition);

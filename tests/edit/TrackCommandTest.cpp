@@ -185,4 +185,41 @@ TEST_F(TrackCommandTest, LayerOrderCommandsRestoreTheOrder) {
     EXPECT_EQ(Overlay()->IndexOfChild(orphan), 0);
 }
 
+// The main track keeps its clips in time order: it has no layer order, so each layer command on
+// one of its clips is refused and leaves the track, the transitions and the history as they were.
+TEST_F(TrackCommandTest, TheMainTrackRefusesLayerCommands) {
+    std::vector<BlockBase*> clips;
+    for (int i = 0; i < 3; ++i) {
+        clips.push_back(Clip(MainTrack(), 2000.0 * i, 2.0));
+    }
+    for (BlockBase* clip : clips) {
+        EXPECT_FALSE(clip->CanBringForward());
+        EXPECT_FALSE(clip->CanSendBackward());
+    }
+    using Arrange = bool (MainTimeline::*)(BlockBase*);
+    const struct {
+        const char* name;
+        Arrange arrange;
+    } commands[] = {{"front", &MainTimeline::BringToFront},
+                    {"forward", &MainTimeline::BringForward},
+                    {"backward", &MainTimeline::SendBackward},
+                    {"back", &MainTimeline::SendToBack}};
+    for (const auto& command : commands) {
+        for (BlockBase* clip : clips) {
+            SCOPED_TRACE(std::string(command.name) + " of clip " + std::to_string(MainTrack()->IndexOfChild(clip)));
+            EXPECT_FALSE((timeline.*command.arrange)(clip));
+            for (size_t i = 0; i < clips.size(); ++i) {
+                EXPECT_EQ(MainTrack()->GetChild(static_cast<int>(i)), clips[i]) << "the track stays in time order";
+            }
+            EXPECT_FALSE(timeline.GetCommandManager().CanUndo());
+        }
+    }
+    // The overlay row keeps its layer order.
+    BlockBase* lower = Clip(Overlay(), 0, 2.0);
+    Clip(Overlay(), 1000.0, 2.0);
+    EXPECT_TRUE(lower->CanBringForward());
+    EXPECT_TRUE(timeline.BringToFront(lower));
+    EXPECT_EQ(Overlay()->IndexOfChild(lower), 1);
+}
+
 }  // namespace

@@ -598,3 +598,38 @@ TEST_F(MainTimelineDragTest, DroppedEffectsAndTransitionsTakeTheDefaultDurations
 }
 
 }  // namespace
+
+// While a move across tracks is open (the edit lock held, its clip standing on the other track),
+// undo and redo are refused: the history's commands never run against the half-moved clip. The
+// history works again once the move ends, and steps over the move as one command.
+TEST_F(MainTimelineDragTest, UndoAndRedoWaitForTheOpenMove) {
+    Clip(mainTrack, &second, 0, "A");
+    MediaFileBlock* b = Clip(mainTrack, &second, 0, "B");
+    MediaFileBlock* lower = Clip(overlay, &half, 3000, "O");
+    Clip(overlay, &half, 3600, "P");
+    ASSERT_TRUE(timeline.BringToFront(lower));  // a command to undo
+    const auto mainBefore = Layout(mainTrack);
+    const auto overlayBefore = Layout(overlay);
+    b->SetStatusFlag(GIS_SELECTED);
+    std::vector<int> candidates;
+    ASSERT_TRUE(timeline.Drag(candidates));
+    ASSERT_TRUE(timeline.DragMove(b, 1.5, 500));
+    ASSERT_EQ(overlay->GetChildCount(), 3);
+    const auto mainMoving = Layout(mainTrack);
+    const auto overlayMoving = Layout(overlay);
+    for (const bool undo : {true, false}) {
+        LogCapture log;
+        undo ? timeline.Undo() : timeline.Redo();
+        EXPECT_EQ(Layout(mainTrack), mainMoving);
+        EXPECT_EQ(Layout(overlay), overlayMoving);
+        EXPECT_TRUE(timeline.IsLocked());
+    }
+    ASSERT_TRUE(timeline.DragDrop());
+    EXPECT_FALSE(timeline.IsLocked());
+    timeline.Undo();
+    EXPECT_EQ(Layout(mainTrack), mainBefore);
+    EXPECT_EQ(Layout(overlay), overlayBefore);
+    timeline.Redo();
+    EXPECT_EQ(Layout(mainTrack), mainMoving);
+    EXPECT_EQ(Layout(overlay), overlayMoving);
+}

@@ -53,6 +53,9 @@ public:
     virtual void timelineEndOrderTrack(TimelineWrapper*) {}
     // The timeline time (ms) of a position of the timeline view; none when the agent cannot tell.
     virtual std::optional<double> timelineTimeForPosition(TimelineWrapper*, double) { return std::nullopt; }
+    // A gesture of the timeline view still open (a clip moved or trimmed whose release has not
+    // been handled yet) ends now, as its release would end it.
+    virtual void timelineEndOpenGesture(TimelineWrapper*) {}
 };
 
 class TimelineWrapper : public QObject {
@@ -105,6 +108,9 @@ public:
     TimelineWrapperAgent* agent() const { return agent_; }
     // Not owned: the view controller clears it before it goes.
     void setAgent(TimelineWrapperAgent* agent) { agent_ = agent; }
+    // Ends the view's open gesture through the agent: undo, redo, saves and the change-project
+    // question run only on a timeline whose gesture has ended.
+    void endOpenGesture();
     bool subEditorOpened() const { return subEditorOpened_.load(); }
     void setSubEditorOpened(bool opened) { subEditorOpened_.store(opened); }
     bool batchingClip() const;

@@ -331,13 +331,21 @@ void TimelineWrapper::detatchAudio() {
     timeline_->DetachAudio();
 }
 
+void TimelineWrapper::endOpenGesture() {
+    if (agent_ != nullptr) {
+        agent_->timelineEndOpenGesture(this);
+    }
+}
+
 void TimelineWrapper::undo() {
+    endOpenGesture();
     g_lastUndoRedo = Now();
     timeline_->Undo();
     reloadPlayerData();
 }
 
 void TimelineWrapper::redo() {
+    endOpenGesture();
     g_lastUndoRedo = Now();
     timeline_->Redo();
     reloadPlayerData();

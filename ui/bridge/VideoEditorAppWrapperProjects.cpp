@@ -16,6 +16,7 @@
 #include "base/AtomicFile.h"
 #include "model/MainTimeline.h"
 #include "bridge/AppConfWrapper.h"
+#include "bridge/TimelineWrapper.h"
 #include "util/MainThread.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "util/DNLogger.h"
@@ -215,6 +216,9 @@ void VideoEditorAppWrapper::openProjectDidFinished() { finishProjectSetup(); }
 // ---- the question before a project is dropped ----
 
 bool VideoEditorAppWrapper::alertChangeProject() {
+    if (timelineWrapper_ != nullptr) {
+        timelineWrapper_->endOpenGesture();  // a move still open counts among the changes asked about
+    }
     if (!hasProject() || !needSaveProject()) {
         return true;
     }
@@ -334,6 +338,9 @@ bool VideoEditorAppWrapper::saveProject(bool wait) {
     if (!hasProject()) {
         return false;
     }
+    if (timelineWrapper_ != nullptr) {
+        timelineWrapper_->endOpenGesture();  // the project saved is the one the user sees
+    }
     writeSnapshot();
     if (wait) {
         // A save that has reported its end may still be finishing on its thread; this one starts
@@ -403,6 +410,9 @@ bool VideoEditorAppWrapper::saveProject(bool wait) {
 }
 
 bool VideoEditorAppWrapper::saveProjectAs(const QString& path) {
+    if (timelineWrapper_ != nullptr) {
+        timelineWrapper_->endOpenGesture();
+    }
     if (!appHandle_->SaveProjectAs(path.toStdString())) {
         return false;
     }

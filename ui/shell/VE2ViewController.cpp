@@ -1049,6 +1049,12 @@ std::optional<double> VE2ViewController::timelineTimeForPosition(TimelineWrapper
     return timelineArea_->timeForPosition(position);
 }
 
+void VE2ViewController::timelineEndOpenGesture(TimelineWrapper*) {
+    if (timelineWidgets_ != nullptr && timelineWidgets_->table() != nullptr) {
+        timelineWidgets_->table()->endClipGesture(true);
+    }
+}
+
 // ---- the play-head's host ----
 
 EditorFullScreenDisplay* VE2ViewController::previewView() {

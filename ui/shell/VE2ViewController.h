@@ -232,6 +232,7 @@ public:
     void timelineMoveTrack(TimelineWrapper* timeline, TimelineTrackMirror* track, int64_t from, int64_t to) override;
     void timelineEndOrderTrack(TimelineWrapper* timeline) override;
     std::optional<double> timelineTimeForPosition(TimelineWrapper* timeline, double position) override;
+    void timelineEndOpenGesture(TimelineWrapper* timeline) override;
 
     // The last time report of the current player, ms (-1 before any).
     double lastReportedTime() const { return lastReportedTime_; }

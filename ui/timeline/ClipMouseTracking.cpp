@@ -210,6 +210,24 @@ QPointF ClipMouseTracking::cellPoint(QWidget* receiver, const QMouseEvent& event
     return cell->mapFromGlobal(global) + QPointF(table_->horizontalOffset(), 0.0);
 }
 
+QPointF ClipMouseTracking::cellPointOfGlobal(QPointF global) const {
+    QWidget* cell = cell_->cellWidget();
+    const QPointF local = cell != nullptr ? cell->mapFromGlobal(global) : global;
+    return local + QPointF(table_->horizontalOffset(), 0.0);
+}
+
+void ClipMouseTracking::routedMouseMoveAt(QPointF global, Qt::MouseButtons buttons) {
+    if (table_ != nullptr && tracking()) {
+        moveTo(cellPointOfGlobal(global), buttons);
+    }
+}
+
+void ClipMouseTracking::routedMouseReleaseAt(QPointF global) {
+    if (table_ != nullptr && tracking()) {
+        releaseAt(cellPointOfGlobal(global));
+    }
+}
+
 void ClipMouseTracking::routedMouseMove(QWidget* receiver, const QMouseEvent& event) {
     if (table_ != nullptr && tracking()) {
         moveTo(cellPoint(receiver, event), event.buttons());

@@ -66,6 +66,9 @@ public:
     // table's window.
     void routedMouseMove(QWidget* receiver, const QMouseEvent& event);
     void routedMouseRelease(QWidget* receiver, const QMouseEvent& event);
+    // The same, taken where a window received them: the pointer's global position.
+    void routedMouseMoveAt(QPointF global, Qt::MouseButtons buttons);
+    void routedMouseReleaseAt(QPointF global);
     // Ends the running press now: with `confirm` as a release at the last point, else as a cancel
     // (a started operation ends unconfirmed; a press that started nothing ends without a click).
     void endGesture(bool confirm);
@@ -99,6 +102,7 @@ public:
 private:
     QPointF cellPoint(const QMouseEvent* event) const;
     QPointF cellPoint(QWidget* receiver, const QMouseEvent& event) const;
+    QPointF cellPointOfGlobal(QPointF global) const;
     void moveTo(QPointF q, Qt::MouseButtons buttons);
     void releaseAt(QPointF q);
     // The clicked clip's view now: a view rebuilt for its clip (in this row or another) replaces

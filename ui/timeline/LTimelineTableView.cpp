@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "base/TimeText.h"
@@ -846,17 +847,49 @@ void LTimelineTableView::setActiveClipTracking(ClipMouseTracking* tracking) {
     }
 }
 
+void LTimelineTableView::endClipGesture(bool confirm) {
+    if (ClipMouseTracking* tracking = activeTracking_) {
+        tracking->endGesture(confirm);
+    }
+}
+
+namespace {
+
+// Whether `watched` is the window `own` or one of its native child windows. The system hands the
+// pointer's events to the innermost native window under the pointer (or to the one that took the
+// press): a native widget makes its ancestors native too, so the table may sit in a child window.
+bool IsWindowOrChildOf(const QObject* watched, const QWindow* own) {
+    if (own == nullptr || !watched->isWindowType()) {
+        return false;
+    }
+    for (const QWindow* w = static_cast<const QWindow*>(watched); w != nullptr; w = w->parent()) {
+        if (w == own) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A key that only changes modifiers: it does not end a gesture.
+bool IsModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_CapsLock || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
+}  // namespace
+
 bool LTimelineTableView::routeClipGestureEvent(QObject* watched, QEvent* event) {
     ClipMouseTracking* tracking = activeTracking_;
     if (tracking == nullptr) {
         return false;
     }
-    // The pointer's events are taken where the window receives them: once the clicked view is gone
-    // (the model rebuilt it in another row), Qt hands them to no widget at all. Their copies that
-    // then reach a widget of the window are kept from it; an event sent straight to a widget (not
-    // through the window, whether or not it is marked as coming from the system) is taken there.
+    // The pointer's events are taken where the window (or a native child window of it) receives
+    // them: once the clicked view is gone (the model rebuilt it in another row), Qt hands them to no
+    // widget at all. Their copies that then reach a widget of the window are kept from it; an event
+    // sent straight to a widget (not through the window, whether or not it is marked as coming from
+    // the system) is taken there.
     const QWindow* own = window()->windowHandle();
-    const bool atWindow = own != nullptr && watched == own;
+    const bool atWindow = IsWindowOrChildOf(watched, own);
     QWidget* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     const bool inWindow = widget != nullptr && widget->window() == window();
     switch (event->type()) {
@@ -865,10 +898,11 @@ bool LTimelineTableView::routeClipGestureEvent(QObject* watched, QEvent* event) 
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (atWindow) {
                 routedAtWindow_ = {event->type(), mouse->timestamp(), mouse->globalPosition()};
+                const QPointF global = static_cast<const QWindow*>(watched)->mapToGlobal(mouse->position());
                 if (event->type() == QEvent::MouseMove) {
-                    tracking->routedMouseMove(window(), *mouse);
-                } else {
-                    tracking->routedMouseRelease(window(), *mouse);
+                    tracking->routedMouseMoveAt(global, mouse->buttons());
+                } else if (mouse->button() == Qt::LeftButton) {
+                    tracking->routedMouseReleaseAt(global);
                 }
                 return false;  // Qt goes on with its own bookkeeping of the buttons
             }
@@ -902,8 +936,17 @@ bool LTimelineTableView::routeClipGestureEvent(QObject* watched, QEvent* event) 
             event->accept();
             return true;
         case QEvent::ShortcutOverride:
-        case QEvent::KeyPress:
-            if (!inWindow || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) {
+        case QEvent::KeyPress: {
+            if (!inWindow) {
+                return false;
+            }
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Escape) {
+                // Any other key (a shortcut, a menu's key, typing) finds the gesture ended: it is
+                // confirmed first, as its release would confirm it, and the key goes on.
+                if (!IsModifierKey(key)) {
+                    tracking->endGesture(true);
+                }
                 return false;
             }
             if (event->type() == QEvent::KeyPress) {
@@ -911,6 +954,12 @@ bool LTimelineTableView::routeClipGestureEvent(QObject* watched, QEvent* event) 
             }
             event->accept();
             return true;
+        }
+        case QEvent::Close:
+            if (widget != nullptr && widget == window()) {
+                tracking->endGesture(true);  // the window's close question sees the finished move
+            }
+            return false;
         case QEvent::FocusOut:
             if (watched == this) {
                 tracking->endGesture(false);
@@ -1010,6 +1059,19 @@ void LTimelineTableView::keyPressEvent(QKeyEvent* event) {
 }
 
 void LTimelineTableView::wheelEvent(QWheelEvent* event) {
+    if ((event->modifiers() & Qt::ShiftModifier) && !(event->modifiers() & Qt::ControlModifier) &&
+        std::abs(event->angleDelta().y()) > std::abs(event->angleDelta().x())) {
+        // Shift turns an upright wheel sideways: the timeline scrolls along its time axis. The
+        // modifier is taken off, or the scroll bar would step whole pages.
+        const auto sideways = [](QPoint p) { return QPoint(p.y(), p.x()); };
+        QWheelEvent turned(event->position(), event->globalPosition(), sideways(event->pixelDelta()),
+                           sideways(event->angleDelta()), event->buttons(),
+                           event->modifiers() & ~Qt::ShiftModifier, event->phase(), event->inverted(),
+                           event->source());
+        QCoreApplication::sendEvent(horizontalScrollBar(), &turned);
+        event->setAccepted(turned.isAccepted());
+        return;
+    }
     if (!(event->modifiers() & Qt::ControlModifier)) {
         QScrollArea::wheelEvent(event);
         return;

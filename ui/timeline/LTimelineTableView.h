@@ -168,6 +168,9 @@ public:
     // (cancelled) when the table loses the focus, the window is deactivated or its row goes.
     void setActiveClipTracking(ClipMouseTracking* tracking);
     ClipMouseTracking* activeClipTracking() const { return activeTracking_; }
+    // Ends the running clip gesture now (with `confirm` as its release would, else cancelled);
+    // nothing without one.
+    void endClipGesture(bool confirm);
 
     // ---- zoom ----
     void endLiveZoom(double percent);

@@ -1,13 +1,16 @@
 // Clip gestures on the timeline as a person's mouse makes them: every press, move and release goes
-// to the main window's QWindow on the private X server, so that Qt picks the receiving widget itself
-// (the clicked clip's view may be rebuilt in another row under the pointer, a release may land on
-// any widget). Over the real bridge, model and player with lavfi clips: a clip moved from the main
+// to the window the display server hands it to (the main window, or the native child window of it
+// under the pointer at the press, which keeps the pointer until the release), so that Qt picks the
+// receiving widget itself (the clicked clip's view may be rebuilt in another row under the pointer,
+// a release may land on any widget). Over the real bridge, model and player with lavfi clips: a clip moved from the main
 // row to the overlay row ends its move wherever the release lands, or is cancelled by Escape, by the
 // window losing activation or by the focus moving away; the engine's edit bracket is closed after
 // each and a save succeeds; undo and redo of the move keep every clip. A library tile dragged over
 // the main row and dropped on the overlay row lands there. A seeded run of a few hundred gestures
-// (moves and trims across rows, drops, deletes, undos and redos) checks after each that the
-// gesture ended, a save succeeds and the saved project reads back as the one in memory.
+// (moves and trims across the main, overlay and audio rows, drops, deletes, undos and redos, keys
+// and saves straight after releases, layer commands on every row, markers on clips whose speed
+// changes) checks after each that the gesture ended, a save succeeds, the saved project reads back
+// as the one in memory and written again gives the same text.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,13 +23,16 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <random>
@@ -37,7 +43,10 @@
 #include "app/CApplication.h"
 #include "app/ProjectInfo.h"
 #include "library/VEResourceViewController.h"
+#include "bridge/SpeedPropertyMgrWrapper.h"
 #include "model/BlockBase.h"
+#include "model/BlockResource.h"
+#include "model/TMResourceBookmark.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
 #include "rapidjson/document.h"
@@ -48,13 +57,16 @@
 #include "shell/EditorTimelineWidgets.h"
 #include "shell/EditorToolbar.h"
 #include "shell/VE2ViewController.h"
+#include "support/MediaFixtures.h"
 #include "support/SpinEventLoop.h"
+#include "support/SystemPointer.h"
 #include "timeline/AnimatedClipStrip.h"
 #include "timeline/ClipMouseTracking.h"
 #include "timeline/HeaderColumnView.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineTableCellView.h"
 #include "timeline/LTimelineTableView.h"
+#include "timeline/TimelineClipData.h"
 #include "timeline/TimelineTrackWrapper.h"
 #include "timeline/VEMediaCellView.h"
 #include "MainWindowScreen.h"
@@ -78,43 +90,6 @@ std::string Difference(const std::string& a, const std::string& b) {
     }
     const size_t from = at > 120 ? at - 120 : 0;
     return "at " + std::to_string(at) + ":\n  " + a.substr(from, 240) + "\n  " + b.substr(from, 240);
-}
-
-// Whether two JSON values hold the same members, items and texts, their numbers equal to within
-// the last bits of a double (a time read back may be recomputed; see SavesAndReadsBack).
-bool SameJson(const rapidjson::Value& a, const rapidjson::Value& b) {
-    if (a.IsNumber() && b.IsNumber()) {
-        const double x = a.GetDouble();
-        const double y = b.GetDouble();
-        return x == y || std::fabs(x - y) <= 1e-9 * std::max({1.0, std::fabs(x), std::fabs(y)});
-    }
-    if (a.GetType() != b.GetType()) {
-        return false;
-    }
-    if (a.IsObject()) {
-        if (a.MemberCount() != b.MemberCount()) {
-            return false;
-        }
-        for (auto it = a.MemberBegin(); it != a.MemberEnd(); ++it) {
-            const auto other = b.FindMember(it->name);
-            if (other == b.MemberEnd() || !SameJson(it->value, other->value)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    if (a.IsArray()) {
-        if (a.Size() != b.Size()) {
-            return false;
-        }
-        for (rapidjson::SizeType i = 0; i < a.Size(); ++i) {
-            if (!SameJson(a[i], b[i])) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return a == b;
 }
 
 class TimelineGestureWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
@@ -163,16 +138,17 @@ protected:
     // A press at `from`, `steps` moves to `to` (events handled after each, as the pointer moves)
     // and, unless `release` is false, the release at `to`: all to the window.
     void PointerDrag(QPoint from, QPoint to, int steps = 12, bool release = true) {
-        QTest::mousePress(Win(), Qt::LeftButton, {}, from);
-        for (int i = 1; i <= steps; ++i) {
-            QTest::mouseMove(Win(), from + (to - from) * i / steps);
-            QCoreApplication::processEvents();
-        }
-        if (release) {
-            QTest::mouseRelease(Win(), Qt::LeftButton, {}, to);
-        }
+        Pointer().drag(from, to, steps, release);
         Idle();
     }
+    // The pointer as the display server hands its events out (see support/SystemPointer.h).
+    fwtest::SystemPointer& Pointer() {
+        if (!pointer_.has_value()) {
+            pointer_.emplace(Win());
+        }
+        return *pointer_;
+    }
+    void Release(QPoint at) { Pointer().release(at); }
     // Whether the gesture is over: no tracking runs, the engine's edit bracket is closed.
     ::testing::AssertionResult GestureEnded() const {
         if (table->activeClipTracking() != nullptr) {
@@ -212,12 +188,11 @@ protected:
         if (fresh.Deserialization(doc["timeline"]) != 0) {
             return ::testing::AssertionFailure() << "the saved timeline does not read back";
         }
-        // The text written is the timeline in memory exactly; read back, its times may differ in
-        // the last bits of a double (a stored time recomputed on reading, a fault of its own).
+        // Read back and written again: the same text, every stored time the same double.
         rapidjson::Document again;
         const rapidjson::Value readValue = fresh.Serialization(again);
         const std::string readBack = TimelineText(readValue);
-        if (!SameJson(readValue, memory["timeline"])) {
+        if (readBack != inMemory) {
             return ::testing::AssertionFailure() << "the saved timeline reads back otherwise "
                                                  << Difference(readBack, inMemory);
         }
@@ -269,7 +244,7 @@ protected:
     // A library drag as the pointer makes it: pressed on `tile`, moved past the drag distance (the
     // grid's drag starts and runs its own loop), then along `path` and released at its end; whether
     // every point was visited.
-    bool DragTileAlong(QPoint tile, const std::vector<QPoint>& path) {
+    bool DragTileAlong(QPoint tile, const std::vector<QPoint>& path, int waitMs = 20000) {
         // The path is sent only once this press's drag runs (its own event loop takes the moves and
         // the release). Sent from the first timer tick, a loaded machine could deliver the release
         // before the drag began, and the drag would then wait for a release that never comes.
@@ -305,7 +280,10 @@ protected:
         for (int i = 1; i <= 4; ++i) {
             QTest::mouseMove(Win(), tile + QPoint(6 * i, 0));  // the drag starts here and returns at its end
         }
-        const bool visited = SpinUntil([&] { return next > path.size(); }, 20000);
+        const bool visited = SpinUntil([&] { return next > path.size(); }, waitMs);
+        if (!visited && next == 0) {
+            QTest::mouseRelease(Win(), Qt::LeftButton, {}, tile + QPoint(24, 0));  // no drag came: the press ends
+        }
         Idle();
         return visited;
     }
@@ -320,6 +298,7 @@ protected:
 
     VE2ViewController* view = nullptr;
     LTimelineTableView* table = nullptr;
+    std::optional<fwtest::SystemPointer> pointer_;
 };
 
 // The clip pressed on the main row and dragged onto the overlay row: how the gesture ends, and
@@ -345,7 +324,7 @@ TEST_F(TimelineGestureWindowTest, AClipDraggedOntoTheOverlayRowEndsItsMoveWherev
         {"released over the track headers",
          [&](QPoint at) {
              const QPoint headers = view->timelineWidgets()->headerColumn()->mapTo(window.get(), QPoint(20, 0));
-             QTest::mouseMove(Win(), QPoint(headers.x(), at.y()));
+             Pointer().move(QPoint(headers.x(), at.y()));
          },
          true},
         {"cancelled by Escape", [&](QPoint) { QTest::keyClick(Win(), Qt::Key_Escape); }, false},
@@ -380,7 +359,7 @@ TEST_F(TimelineGestureWindowTest, AClipDraggedOntoTheOverlayRowEndsItsMoveWherev
         ASSERT_EQ(ModelClips(overlayRow), 1) << "the clip is shown on the overlay row while it moves";
         c.end(to);
         QCoreApplication::processEvents();
-        QTest::mouseRelease(Win(), Qt::LeftButton, {}, to);
+        Release(to);
         Idle();
 
         EXPECT_TRUE(GestureEnded());
@@ -450,28 +429,147 @@ TEST_F(TimelineGestureWindowTest, ALibraryTileDraggedAcrossTheMainRowIsDroppedOn
     EXPECT_TRUE(SavesAndReadsBack());
 }
 
-// A seeded run of gestures over the real window: moves across rows (some cancelled by Escape, some
-// released over the headers), trims of either edge, library drops across rows, splits at a clicked
-// point, deletes, undos and redos. After each: the gesture ended, a save succeeds and the saved
-// project reads back as the timeline in memory. FW_GESTURE_SEED picks another run.
-TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
+// The library grid's tiles drag from anywhere on their picture and name, at any scroll position: in
+// a library of twenty videos above a music file, the music tile from the centre of its note picture
+// and from its name, and the videos far down the grid once it is scrolled there.
+TEST_F(TimelineGestureWindowTest, EveryLibraryTileDragsFromItsPictureAndName) {
+    ASSERT_TRUE(OpenTimeline());
+    const std::string first = scratch / "video00.mp4";
+    ASSERT_TRUE(fwtest::MakeVideoOnly(first, 1.0));
+    QStringList files{QString::fromStdString(first)};
+    for (int i = 1; i < 20; ++i) {
+        const std::string copy = scratch / ("video" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".mp4");
+        std::filesystem::copy_file(first, copy);
+        files << QString::fromStdString(copy);
+    }
+    const std::string music = scratch / "music.m4a";
+    ASSERT_TRUE(fwtest::MakeAudioOnly(music, 2.0));
+    files << QString::fromStdString(music);
+    bool imported = false;
+    wrapper->loadMediaFiles(files, nullptr, false, {}, {}, [&imported] { imported = true; });
+    ASSERT_TRUE(SpinUntil([&] { return imported; }, 120000));
+    Idle();
+    VEResourceViewController* grid = view->libraryPane()->mResourceVC();
+    MouseTrackingCollectionView* tiles = grid->collectionView();
+    std::vector<CVIndexPath> musicTiles;
+    std::vector<CVIndexPath> videoTiles;
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            musicTiles.clear();
+            videoTiles.clear();
+            for (int section = 0; section < grid->numberOfSections(tiles); ++section) {
+                for (int item = 0; item < grid->numberOfItemsInSection(tiles, section); ++item) {
+                    const std::shared_ptr<ILibraryNode> node = grid->baseNodeAtIndexPath(CVIndexPath{section, item});
+                    if (node && node->kind() == LibraryNodeKind::MediaBase) {
+                        (node->nodeClass() == LibraryNodeClass::Audio ? musicTiles : videoTiles).push_back({section, item});
+                    }
+                }
+            }
+            return musicTiles.size() == 1 && videoTiles.size() == 20;
+        },
+        20000))
+        << "the grid shows the twenty videos and the music";
+    const CVIndexPath lastVideo = videoTiles.back();
+    const struct {
+        const char* name;
+        CVIndexPath path;
+        double fx;  // where on the tile, as fractions of its width and height
+        double fy;
+    } presses[] = {
+        {"the music tile's centre", musicTiles.front(), 0.5, 0.4},
+        {"the music tile's name", musicTiles.front(), 0.5, 0.92},
+        {"the music tile's picture, off its centre", musicTiles.front(), 0.3, 0.25},
+        {"the last video's centre", lastVideo, 0.5, 0.4},
+        {"the last video's name", lastVideo, 0.5, 0.92},
+        {"a video far down, its centre", videoTiles[videoTiles.size() - 4], 0.5, 0.5},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        tiles->scrollToItem(press.path);
+        Idle();
+        const QRect r = tiles->viewportRectForItem(press.path);
+        ASSERT_TRUE(tiles->viewport()->rect().contains(r.center())) << "the tile is in view";
+        const QPoint at = tiles->viewport()->mapTo(
+            window.get(), QPoint(r.x() + static_cast<int>(r.width() * press.fx), r.y() + static_cast<int>(r.height() * press.fy)));
+        // Dropped back on the grid where it started: nothing changes but the drag ran.
+        EXPECT_TRUE(DragTileAlong(at, {at + QPoint(30, 0), at}, 3000)) << "the press started no drag";
+        EXPECT_TRUE(GestureEnded());
+    }
+}
+
+// The wheel over the timeline as a mouse's wheel turns it, at the window under the pointer: with
+// Shift the timeline scrolls along its time axis (down: later), a notch at a time; the plain wheel
+// leaves the time axis alone.
+TEST_F(TimelineGestureWindowTest, ShiftWheelScrollsTheTimelineSideways) {
     ASSERT_TRUE(OpenTimeline());
     ASSERT_TRUE(TwoClipsOnTheMainRow());
+    view->timelineArea()->ruler()->fitSizeToTimeRange(0, 800);  // the 4 s reach far past the view
+    Idle();
+    QScrollBar* along = table->horizontalScrollBar();
+    ASSERT_GT(along->maximum(), 0) << "the timeline is wider than its view";
+    along->setValue(0);
+    Idle();
+    const QPoint at = InRow(MainRow(), table->horizontalOffset() + table->viewport()->width() / 2.0);
+    const auto turn = [&](Qt::KeyboardModifiers modifiers, int notches) {
+        QWindow* target = Pointer().windowAt(at);
+        const QPointF local = at - Pointer().offsetOf(target);
+        QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &wheel);
+        Idle();
+    };
+    turn(Qt::NoModifier, 2);
+    EXPECT_EQ(along->value(), 0) << "the plain wheel keeps the time axis";
+    turn(Qt::ShiftModifier, 2);
+    const int down = along->value();
+    EXPECT_GT(down, 0) << "Shift and the wheel down: later times";
+    EXPECT_LT(down, along->maximum()) << "a notch steps, not a page";
+    turn(Qt::ShiftModifier, -1);
+    EXPECT_LT(along->value(), down) << "and back up: earlier";
+}
+
+// A seeded run of gestures over the real window: moves across the main, overlay and audio rows
+// (some cancelled by Escape, some released over the headers, some followed straight away by a key
+// or a save with no pointer motion), trims of either edge, library drops across rows, splits at a
+// clicked point, deletes, undos and redos, layer commands on clips of every row, markers put on
+// clips and speed changes of clips. The clips are 29.97 frames a second with sound. After each: the
+// gesture ended, a save succeeds, the saved project reads back as the timeline in memory and
+// written again gives the same text, and every marker of a clip stands where its media moment is.
+// FW_GESTURE_SEED picks another run.
+TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
+    ASSERT_TRUE(OpenTimeline());
+    const std::string media = scratch / "ntsc.mp4";
+    ASSERT_TRUE(fwtest::MakeVideoWithAudio(media, 2.0, "30000/1001"));
+    bool imported = false;
+    wrapper->loadMediaFiles({QString::fromStdString(media)}, nullptr, false, {}, {}, [&imported] { imported = true; });
+    ASSERT_TRUE(SpinUntil([&] { return imported; }, 60000));
+    Idle();
+    const std::shared_ptr<ILibraryNode> node = wrapper->searchMediaNode(QString::fromStdString(media));
+    ASSERT_TRUE(node);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Timeline()->dragResourceBegin({node}) && Timeline()->dragUpdatePoistion(0.5, 0) &&
+                    Timeline()->dragEnd({node}));
+        Idle();
+    }
     const int mainRow = MainRow();
     const int overlayRow = OverlayRow();
+    const int audioRow = RowOfType(TRACK_KIND_AUDIO);
     ASSERT_GE(overlayRow, 0);
+    ASSERT_GE(audioRow, 0);
+    ASSERT_TRUE(SpinUntil([&] { return CellAt(mainRow) != nullptr && CellAt(mainRow)->clipCells().size() == 2; }, 10000));
     std::optional<QPoint> tile;
     ASSERT_TRUE(SpinUntil([&] { return (tile = FirstTile()).has_value(); }, 10000));
     const char* seedText = std::getenv("FW_GESTURE_SEED");
     const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10)) : 20261218u;
     std::mt19937 random(seed);
     const auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    const int rows[] = {mainRow, overlayRow};
+    const int rows[] = {mainRow, overlayRow, audioRow};
     QAbstractButton* split = view->toolbar()->button(QStringLiteral("opSplitButton"));
     QAbstractButton* remove = view->toolbar()->button(QStringLiteral("opDeleteButton"));
     ASSERT_TRUE(split != nullptr && remove != nullptr);
     const auto click = [&](QPoint at) {
-        QTest::mouseClick(Win(), Qt::LeftButton, {}, at);
+        Pointer().press(at);
+        Pointer().release(at);
         Idle();
     };
     const auto onButton = [&](QAbstractButton* button) { return button->mapTo(window.get(), button->rect().center()); };
@@ -490,21 +588,62 @@ TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
         }
         return all.empty() ? nullptr : all[static_cast<size_t>(pick(0, static_cast<int>(all.size()) - 1))];
     };
+    // The clip data of a view's clip, or null.
+    const auto dataOf = [&](LTimelineClipView* clip) -> TimelineClipData* {
+        for (int row : rows) {
+            if (TimelineTrackWrapper* track = Track(row)) {
+                for (TimelineClipMirror* mirror : track->contents()) {
+                    auto* data = dynamic_cast<TimelineClipData*>(mirror);
+                    if (data != nullptr && table->timelineClipViewForObj(data->c_pointer()) == clip) {
+                        return data;
+                    }
+                }
+            }
+        }
+        return nullptr;
+    };
+    // Whether every media marker of every clip stands at the time its media moment has now.
+    const auto markersInPlace = [&]() -> ::testing::AssertionResult {
+        for (int t = 0; t < Engine()->GetChildCount(); ++t) {
+            for (int c = 0; c < Engine()->GetChild(t)->GetChildCount(); ++c) {
+                auto* block = dynamic_cast<BlockResource*>(Engine()->GetChild(t)->GetChild(c));
+                if (block == nullptr) {
+                    continue;
+                }
+                for (TMBookmark* bookmark : block->GetBookmarks("")) {
+                    const auto* marker = dynamic_cast<TMResourceBookmark*>(bookmark);
+                    if (marker == nullptr) {
+                        continue;
+                    }
+                    if (marker->GetFileTime() < 0.0) {
+                        return ::testing::AssertionFailure() << "a marker without its media time";
+                    }
+                    const double wanted = BlockResource::GetFileTimeMapping()(block, marker->GetFileTime() / 1000.0) * 1000.0;
+                    if (std::fabs(wanted - marker->GetStartTime()) > 1.0) {
+                        return ::testing::AssertionFailure() << "a marker at " << marker->GetStartTime()
+                                                             << " ms of its clip, its media moment at " << wanted;
+                    }
+                }
+            }
+        }
+        return ::testing::AssertionSuccess();
+    };
+    const double speeds[] = {0.5, 1.0, 2.0, 1.5};
 
-    const int kGestures = 160;
+    const int kGestures = 200;
     for (int step = 0; step < kGestures; ++step) {
         std::string what;
         const int kind = pick(0, 99);
         LTimelineClipView* clip = anyClip();
         if (clip == nullptr || kind < 6) {
-            // A drop of the library's tile: over a random row and across the other, dropped on one.
+            // A drop of the library's tile: over a random row and across another, dropped on one.
             if (AllClips() >= 10) {
                 what = "undo (too many clips for a drop)";
                 Key(Qt::Key_Z, Qt::ControlModifier);
             } else {
                 const double x = table->rulerView()->posFromMsec(pick(0, 5000)) + 20.0;
-                const int over = rows[pick(0, 1)];
-                const int onto = rows[pick(0, 1)];
+                const int over = rows[pick(0, 2)];
+                const int onto = rows[pick(0, 2)];
                 what = "drop across rows onto row " + std::to_string(onto);
                 std::vector<QPoint> path = Path(*tile, InRow(over, x - 60), 6);
                 for (const QPoint& p : Path(path.back(), InRow(onto, x), 6)) {
@@ -513,23 +652,32 @@ TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
                 ASSERT_TRUE(DragTileAlong(*tile, path)) << what;
             }
         } else if (kind < 40) {
-            // A move of a clip's body to a random row and x; some end by Escape or over the headers.
+            // A move of a clip's body to a random row and x; some end by Escape or over the headers,
+            // some are followed at once (no pointer motion) by a key or a save.
             const int dx = pick(-120, 120);
-            const int to = rows[pick(0, 1)];
+            const int to = rows[pick(0, 2)];
             const int ending = pick(0, 9);
             const QPoint from = OnClip(clip, pick(-clip->width() / 4, clip->width() / 4));
             const QPoint target(from.x() + dx, InRow(to, 0).y() + pick(-8, 8));
-            what = "move by " + std::to_string(dx) + " to row " + std::to_string(to) +
-                   (ending == 0 ? ", Escape" : ending == 1 ? ", released over the headers" : "");
+            static const char* const endings[] = {", Escape", ", released over the headers", ", then Ctrl+Z",
+                                                  ", then Ctrl+Shift+Z", ", then a save"};
+            what = "move by " + std::to_string(dx) + " to row " + std::to_string(to) + (ending < 5 ? endings[ending] : "");
             PointerDrag(from, target, 10, false);
             if (ending == 0) {
                 QTest::keyClick(Win(), Qt::Key_Escape);
             } else if (ending == 1) {
-                QTest::mouseMove(Win(), QPoint(view->timelineWidgets()->headerColumn()->mapTo(window.get(), QPoint(20, 0)).x(), target.y()));
+                Pointer().move(QPoint(view->timelineWidgets()->headerColumn()->mapTo(window.get(), QPoint(20, 0)).x(), target.y()));
             }
-            QTest::mouseRelease(Win(), Qt::LeftButton, {}, target);
+            Release(target);
+            if (ending == 2) {
+                QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier);
+            } else if (ending == 3) {
+                QTest::keyClick(Win(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            } else if (ending == 4) {
+                EXPECT_TRUE(wrapper->saveProject(true)) << wrapper->saveError().message();
+            }
             Idle();
-        } else if (kind < 62) {
+        } else if (kind < 56) {
             // A trim of one edge.
             const bool left = pick(0, 1) == 0;
             const int half = clip->width() / 2;
@@ -537,11 +685,11 @@ TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
             const int dx = pick(-60, 60);
             what = std::string("trim of the ") + (left ? "left" : "right") + " edge by " + std::to_string(dx);
             PointerDrag(from, from + QPoint(dx, 0), 6);
-        } else if (kind < 72) {
+        } else if (kind < 64) {
             what = "split at a clicked point";
             click(OnClip(clip, pick(-clip->width() / 3, clip->width() / 3)));
             click(onButton(split));
-        } else if (kind < 80) {
+        } else if (kind < 70) {
             const bool byKey = pick(0, 1) == 0;
             what = byKey ? "delete by key" : "delete by the toolbar";
             click(OnClip(clip));
@@ -550,7 +698,50 @@ TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
             } else {
                 click(onButton(remove));
             }
-        } else if (kind < 92) {
+        } else if (kind < 76) {
+            // A layer command as the clip's menu offers it: none on the main row.
+            TimelineClipData* data = dataOf(clip);
+            const int order = pick(0, 3);
+            static const char* const names[] = {"bring to front", "bring forward", "send backward", "send to back"};
+            what = std::string("layer command ") + names[order];
+            if (data != nullptr) {
+                const bool onMain = Track(mainRow)->clipOfBlock(data->c_pointer()) == data;
+                const bool can = order < 2 ? data->canBringForward() : data->canSendBackward();
+                EXPECT_FALSE(onMain && can) << what << ": offered on the main row";
+                const std::string before = TimelineJson();
+                if (can) {
+                    switch (order) {
+                        case 0: data->bringToFront(); break;
+                        case 1: data->bringForward(); break;
+                        case 2: data->sendBackward(); break;
+                        default: data->sendToBack(); break;
+                    }
+                } else if (onMain) {
+                    // Asked all the same (as a stale menu might): the main track keeps its order.
+                    EXPECT_FALSE(Engine()->BringForward(data->c_pointer()) || Engine()->SendToBack(data->c_pointer()));
+                    EXPECT_EQ(TimelineJson(), before) << what;
+                }
+                Idle();
+            }
+        } else if (kind < 82) {
+            // A marker on the clip at a point inside it (the clip selected by a click, M's command).
+            const QPoint at = OnClip(clip, pick(-clip->width() / 3, clip->width() / 3));
+            what = "marker in the clip";
+            click(at);
+            Timeline()->insertTagToSelectedClips();
+            Idle();
+        } else if (kind < 86) {
+            // A new constant speed, as the inspector sets it.
+            TimelineClipData* data = dataOf(clip);
+            const double value = speeds[pick(0, 3)];
+            what = "speed " + std::to_string(value);
+            std::shared_ptr<SpeedPropertyMgrWrapper> speed =
+                data != nullptr ? SpeedPropertyMgrWrapper::create(view->currPlayerShared(), data) : nullptr;
+            if (speed != nullptr) {
+                speed->changeAttribute([&] { speed->setConstantSpeed(value); });
+                Idle();
+            }
+        } else if (kind < 94) {
             what = "undo";
             Key(Qt::Key_Z, Qt::ControlModifier);
         } else {
@@ -560,6 +751,7 @@ TEST_F(TimelineGestureWindowTest, SeededGesturesEndAndLeaveASavableProject) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", gesture " + std::to_string(step) + ": " + what);
         ASSERT_TRUE(GestureEnded());
         ASSERT_TRUE(SavesAndReadsBack());
+        ASSERT_TRUE(markersInPlace());
     }
 }
 
