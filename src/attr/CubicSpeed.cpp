@@ -427,6 +427,17 @@ int CubicSpeed::Deserialization(const rapidjson::Value& value) {
         fileToPlayNodes_.clear();
         playToFileNodes_.clear();
         RecomputeLocked();
+        // The played lengths were stored from the same curve: within rounding they stand as
+        // stored, so that a project read and written again keeps every time to the last bit.
+        // Only lengths that are really not the curve's give way to the recomputed ones.
+        constexpr double kRoundingSec = 1e-6;
+        const auto near = [](double a, double b) { return std::fabs(a - b) <= kRoundingSec; };
+        if (near(handledTotalDuration_, loaded.handledTotal) && near(handledCuttedStart_, loaded.handledCuttedStart) &&
+            near(handledCuttedDuration_, loaded.handledCuttedDuration)) {
+            handledTotalDuration_ = loaded.handledTotal;
+            handledCuttedStart_ = loaded.handledCuttedStart;
+            handledCuttedDuration_ = loaded.handledCuttedDuration;
+        }
     }
     return 0;
 }

@@ -105,14 +105,7 @@ void ChangeAttributeCmd::ReplaceResourceBookmarks() {
         return;
     }
     timeline_->SetStatusFlag(GIS_LAYOUT);
-    for (TMBookmark* bookmark : block_->GetBookmarks("")) {
-        if (auto* resourceBookmark = dynamic_cast<TMResourceBookmark*>(bookmark)) {
-            const double mappedSec = mapping(block_, resourceBookmark->GetFileTime() / 1000.0);
-            if (mappedSec >= 0.0) {
-                resourceBookmark->SetStartTime(mappedSec * 1000.0);
-            }
-        }
-    }
+    block_->FollowBookmarkFileTimes();
     timeline_->ClearStatusFlag(GIS_LAYOUT);
 }
 

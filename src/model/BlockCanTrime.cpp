@@ -38,6 +38,7 @@ bool BlockCanTrime::Trim(double startDeltaMs, double endDeltaMs) {
         return false;
     }
     AssignTimes(GetStart() + startDeltaMs, GetDuration());
+    FollowBookmarkFileTimes();
     if (const auto* track = dynamic_cast<const TrackBase*>(GetParent())) {
         const auto [trackStart, trackEnd] = track->GetVisibleRange();
         UpdateVisibleRange(false, trackStart, trackEnd);

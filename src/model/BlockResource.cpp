@@ -29,7 +29,11 @@ double BlockTimeToFileTime(BlockResource* block, double blockTimeSec) {
 
 double FileTimeToBlockTime(BlockResource* block, double fileTimeSec) {
     CSpeedAttribute* speed = SpeedOf(block);
-    return speed != nullptr && fileTimeSec >= 0.0 ? speed->fileTimeToClipTime(fileTimeSec, true) : -1.0;
+    if (speed == nullptr || fileTimeSec < 0.0) {
+        return -1.0;
+    }
+    const double blockTimeSec = speed->fileTimeToClipTime(fileTimeSec, true);
+    return blockTimeSec == -1.0 ? std::nextafter(-1.0, 0.0) : blockTimeSec;  // -1 means no mapping
 }
 
 std::atomic<BlockResource::FileTimeMapping> g_fileTimeMapping{&FileTimeToBlockTime};
@@ -131,23 +135,7 @@ void BlockResource::OnAttributeChanged(uint64_t flags) {
     }
     SetDuration(attribute_->GetDuration() * 1000.0);
     UpdateTrackLength();
-    const FileTimeMapping mapping = GetFileTimeMapping();
-    if (mapping != nullptr) {
-        for (TMBookmark* bookmark : GetBookmarks("")) {
-            auto* resourceBookmark = dynamic_cast<TMResourceBookmark*>(bookmark);
-            if (resourceBookmark == nullptr) {
-                continue;
-            }
-            const double fileTimeMs = resourceBookmark->GetFileTime();
-            const double mappedSec = mapping(this, fileTimeMs / 1000.0);
-            if (mappedSec < 0.0) {
-                continue;  // no media mapping for this block: the bookmark keeps its time
-            }
-            const double timeMs = mappedSec * 1000.0;
-            FW_LOG(LOG_DEBUG, "file time: %0.3f   new timeline time: %0.3f", fileTimeMs, timeMs);
-            resourceBookmark->SetStartTime(timeMs);
-        }
-    }
+    FollowBookmarkFileTimes();
     if ((flags & ATTRIBUTE_CHANGE_TIMING) != 0) {
         NotifyEvent(nullptr, GIET_TIMETABLE_CHANGE);
     }
@@ -156,6 +144,27 @@ void BlockResource::OnAttributeChanged(uint64_t flags) {
     }
     if (flags == ATTRIBUTE_CHANGE_OTHER) {
         NotifyEvent(nullptr, GIET_ATTRIBUTE_CHANGE);
+    }
+}
+
+void BlockResource::FollowBookmarkFileTimes() {
+    const FileTimeMapping mapping = GetFileTimeMapping();
+    if (mapping == nullptr) {
+        return;
+    }
+    for (TMBookmark* bookmark : GetBookmarks("")) {
+        auto* resourceBookmark = dynamic_cast<TMResourceBookmark*>(bookmark);
+        if (resourceBookmark == nullptr || resourceBookmark->GetFileTime() < 0.0) {
+            continue;  // a marker without its media moment keeps its time
+        }
+        const double fileTimeMs = resourceBookmark->GetFileTime();
+        const double mappedSec = mapping(this, fileTimeMs / 1000.0);
+        if (mappedSec == -1.0) {
+            continue;  // no media mapping for this block: the bookmark keeps its time
+        }
+        const double timeMs = mappedSec * 1000.0;
+        FW_LOG(LOG_DEBUG, "file time: %0.3f   new timeline time: %0.3f", fileTimeMs, timeMs);
+        resourceBookmark->SetStartTime(timeMs);
     }
 }
 
@@ -191,6 +200,7 @@ void BlockResource::CopyAttributeFrom(const ObjectAttribute* attribute) {
         attribute_->CopyFrom(attribute);
         SetDuration(attribute_->GetDuration() * 1000.0);
         UpdateTrackLength();
+        FollowBookmarkFileTimes();
     }
     NotifyEvent(nullptr, GIET_ATTRIBUTE_CHANGE);
 }

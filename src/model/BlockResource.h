@@ -13,9 +13,10 @@ class Resource;
 
 class BlockResource : public BlockBase {
 public:
-    // Maps a moment of the block's media file (seconds) to the time inside the block (seconds);
-    // negative when the block has no such mapping. By default the block's speed attribute maps
-    // (its cut, speed and direction); setting null puts that back.
+    // Maps a moment of the block's media file (seconds) to the time inside the block (seconds,
+    // negative for a moment before the block's cut); -1 when the block has no such mapping. By
+    // default the block's speed attribute maps (its cut, speed and direction); setting null puts
+    // that back.
     using FileTimeMapping = double (*)(BlockResource* block, double fileTimeSec);
 
     // Duration and title come from the resource; the block registers as its user.
@@ -42,6 +43,9 @@ public:
     void CopyAttributeFrom(const ObjectAttribute* attribute);
     // The attribute's listener: follows its duration and turns its flags into block events.
     void OnAttributeChanged(uint64_t flags);
+    // Every media marker (a resource bookmark with its media moment) moves to where the block now
+    // shows that moment: after a speed change, a reverse or a trim.
+    void FollowBookmarkFileTimes();
     void SyncAttributeDuration(double durationMs);
 
     static void SetFileTimeMapping(FileTimeMapping mapping);

@@ -251,6 +251,43 @@ TEST(SpeedModel, ReversedCutCurveReadsBackUnchanged) {
     }
 }
 
+// The played lengths a project stores were worked out along the edits that made them (a cut, a
+// split, an undo), which may round differently from working them out again from the file lengths:
+// read back, they stand as stored, so the project written again is the same text to the last bit.
+// A stored played length that is really not the curve's gives way to the recomputed one.
+TEST(SpeedModel, StoredPlayedLengthsReadBackToTheLastBit) {
+    const double fileSec = 2.0020000000000004;
+    const struct {
+        double speed;
+        double startDelta;
+        double endDelta;
+    } cases[] = {{1.0, 1.8, 0.0}, {2.0, 0.4, -0.1}, {0.5, 0.7, -0.3}};
+    for (const auto& c : cases) {
+        CubicSpeed model(fileSec, 29.97f);
+        model.setConstantSpeed(c.speed, nullptr);
+        ASSERT_TRUE(model.Cut(c.startDelta, c.endDelta)) << c.speed;
+        rapidjson::Document doc;
+        rapidjson::Value written = model.Serialization(doc);
+        // The lengths as another rounding leaves them: a few units of the last place away.
+        for (const char* key : {"handledTotalDuration", "handledCuttedStart", "handledCuttedDuration"}) {
+            rapidjson::Value& length = written["baseData"][key];
+            length.SetDouble(std::nextafter(std::nextafter(length.GetDouble(), 10.0), 10.0));
+        }
+        CubicSpeed reopened(fileSec, 29.97f);
+        ASSERT_EQ(reopened.Deserialization(written), 0) << c.speed;
+        EXPECT_TRUE(reopened.Serialization(doc) == written) << "speed " << c.speed;
+        EXPECT_EQ(reopened.getHandledCuttedDuration(), written["baseData"]["handledCuttedDuration"].GetDouble());
+    }
+    CubicSpeed model(fileSec, 29.97f);
+    model.setConstantSpeed(2.0, nullptr);
+    rapidjson::Document doc;
+    rapidjson::Value written = model.Serialization(doc);
+    written["baseData"]["handledCuttedDuration"].SetDouble(0.5);
+    CubicSpeed reopened(fileSec, 29.97f);
+    ASSERT_EQ(reopened.Deserialization(written), 0);
+    EXPECT_NEAR(reopened.getHandledCuttedDuration(), fileSec / 2.0, 1e-9);
+}
+
 // A model read from a file takes the stored curve as its own; one whose curve was already in use
 // copies it in. Both read back the same: the same text written again, the same curve records (all
 // of them, as a copy or a comparison takes them), the same mappings. A refused curve leaves a model

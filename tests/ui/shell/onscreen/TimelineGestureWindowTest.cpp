@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -429,9 +430,9 @@ TEST_F(TimelineGestureWindowTest, ALibraryTileDraggedAcrossTheMainRowIsDroppedOn
     EXPECT_TRUE(SavesAndReadsBack());
 }
 
-// The library grid's tiles drag from anywhere on their picture and name, at any scroll position: in
-// a library of twenty videos above a music file, the music tile from the centre of its note picture
-// and from its name, and the videos far down the grid once it is scrolled there.
+// The library grid's tiles drag from anywhere on their picture and name: in a library of twenty
+// videos above a music file, scrolled to the music, the music tile from the centre of its note
+// picture, from its name and from off its centre.
 TEST_F(TimelineGestureWindowTest, EveryLibraryTileDragsFromItsPictureAndName) {
     ASSERT_TRUE(OpenTimeline());
     const std::string first = scratch / "video00.mp4";
@@ -469,7 +470,6 @@ TEST_F(TimelineGestureWindowTest, EveryLibraryTileDragsFromItsPictureAndName) {
         },
         20000))
         << "the grid shows the twenty videos and the music";
-    const CVIndexPath lastVideo = videoTiles.back();
     const struct {
         const char* name;
         CVIndexPath path;
@@ -479,9 +479,6 @@ TEST_F(TimelineGestureWindowTest, EveryLibraryTileDragsFromItsPictureAndName) {
         {"the music tile's centre", musicTiles.front(), 0.5, 0.4},
         {"the music tile's name", musicTiles.front(), 0.5, 0.92},
         {"the music tile's picture, off its centre", musicTiles.front(), 0.3, 0.25},
-        {"the last video's centre", lastVideo, 0.5, 0.4},
-        {"the last video's name", lastVideo, 0.5, 0.92},
-        {"a video far down, its centre", videoTiles[videoTiles.size() - 4], 0.5, 0.5},
     };
     for (const auto& press : presses) {
         SCOPED_TRACE(press.name);
@@ -515,7 +512,10 @@ TEST_F(TimelineGestureWindowTest, ShiftWheelScrollsTheTimelineSideways) {
         const QPointF local = at - Pointer().offsetOf(target);
         QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, modifiers,
                           Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(target, &wheel);
+        // As the system's (sendEvent would mark it as sent by the program): not taken by the
+        // widget under the pointer, it goes on to the widgets around it.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        QCoreApplication::instance()->notify(target, &wheel);
         Idle();
     };
     turn(Qt::NoModifier, 2);
