@@ -12,6 +12,7 @@
 #include "model/MediaFileBlock.h"
 #include "model/OverlayTrack.h"
 #include "model/TempBlock.h"
+#include "model/TitleBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/VideoEffectResource.h"
@@ -57,6 +58,7 @@ protected:
     TestMediaFile twoSeconds{"TWO", 2.0};
     TestMediaFile half{"HALF", 0.5};
     FakeResource wipe{"WIPE", 0.4, "VideoTransiResource", 0x7a};
+    FakeResource titleLook{"TITLE", 3.0, "TitleResource", 0xc48451e65746421fULL};
     MainTimeline timeline{nullptr};
     VideoTrack* mainTrack = nullptr;
     OverlayTrack* overlay = nullptr;
@@ -335,7 +337,7 @@ TEST_F(MainTimelineDragTest, DropTracksFollowTheKindOfTheItems) {
     const Case cases[] = {
         {{&half}, {0, 1, 3}},   {{&videoOnly}, {0, 1}},
         {{&song}, {3}},         {{&picture, &half}, {0, 1}},
-        {{&title}, {0, 1}},     {{&wipe}, {0}},
+        {{&title}, {0, 1, 4}},  {{&wipe}, {0}},
         {{&effect}, {2}},       {{&text}, {4}},
         {{&half, &effect}, {}}, {{&title, &picture}, {0, 1}},  // a title counts as a media file here
     };
@@ -632,4 +634,28 @@ TEST_F(MainTimelineDragTest, UndoAndRedoWaitForTheOpenMove) {
     timeline.Redo();
     EXPECT_EQ(Layout(mainTrack), mainMoving);
     EXPECT_EQ(Layout(overlay), overlayMoving);
+}
+
+// A title (a package drawn over the picture) goes to the main, overlay or text track: dropped over
+// the text track it lands there as a title clip, and the project reads it back on that track.
+TEST_F(MainTimelineDragTest, ATitleDroppedOverTheTextTrackLandsThere) {
+    GraphicItem* text = timeline.GetChild(4);
+    ASSERT_EQ(text->GetTypeName(), "SubtitleTrack");
+    MainBlockArray array;
+    array.AddChild(&titleLook);
+    std::vector<int> candidates;
+    ASSERT_TRUE(timeline.DragEnter(&array, candidates));
+    EXPECT_EQ(candidates, (std::vector<int>{0, 1, 4}));
+    ASSERT_TRUE(timeline.DragMove(&array, 4.5, 1000));
+    EXPECT_EQ(array.GetParent(), text);
+    ASSERT_TRUE(timeline.DragMove(&array, 1.5, 1000));
+    EXPECT_EQ(array.GetParent(), overlay);
+    ASSERT_TRUE(timeline.DragMove(&array, 4.3, 1200));
+    ASSERT_TRUE(timeline.DragDrop());
+    ASSERT_EQ(text->GetChildCount(), 1);
+    const auto* block = dynamic_cast<const TitleBlock*>(text->GetChild(0));
+    ASSERT_NE(block, nullptr);
+    EXPECT_DOUBLE_EQ(block->GetStart(), 1200);
+    EXPECT_EQ(overlay->GetChildCount(), 0);
+    EXPECT_FALSE(timeline.IsLocked());
 }

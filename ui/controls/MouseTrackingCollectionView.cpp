@@ -400,40 +400,6 @@ QRectF MouseTrackingCollectionView::visibleContentRect() const {
     return QRectF(0, verticalScrollBar()->value(), viewport()->width(), viewport()->height());
 }
 
-QModelIndex MouseTrackingCollectionView::indexAt(const QPoint& viewportPoint) const {
-    const QPointF point(viewportPoint.x() + 0.5, viewportPoint.y() + 0.5 + verticalScrollBar()->value());
-    // The last one holding the point is the one drawn on top.
-    for (size_t i = std::min(rows_.size(), frames_.size()); i-- > 0;) {
-        if (frames_[i].contains(point)) {
-            return model_->index(static_cast<int>(i));
-        }
-    }
-    return {};
-}
-
-void MouseTrackingCollectionView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
-    if (selectionModel() == nullptr) {
-        return;
-    }
-    const QRect viewportRect = rect.normalized();
-    QItemSelection selection;
-    if (viewportRect.width() <= 1 && viewportRect.height() <= 1) {
-        const QModelIndex index = indexAt(viewportRect.topLeft());
-        if (index.isValid() && rows_[static_cast<size_t>(index.row())].kind == CVElementKind::Item) {
-            selection.select(index, index);
-        }
-    } else {
-        const QRectF content = QRectF(viewportRect).translated(0, verticalScrollBar()->value());
-        for (size_t i = 0; i < rows_.size() && i < frames_.size(); ++i) {
-            if (rows_[i].kind == CVElementKind::Item && frames_[i].intersects(content)) {
-                const QModelIndex index = model_->index(static_cast<int>(i));
-                selection.select(index, index);
-            }
-        }
-    }
-    selectionModel()->select(selection, command);
-}
-
 std::optional<CVIndexPath> MouseTrackingCollectionView::indexPathForItemAt(QPoint viewportPoint) const {
     const QModelIndex index = indexAt(viewportPoint);
     if (!index.isValid() || static_cast<size_t>(index.row()) >= rows_.size()) {

@@ -135,9 +135,6 @@ public:
     MouseTrackingCollectionViewItem* itemAtIndexPath(CVIndexPath path);
     // The item element under a viewport point, if any.
     std::optional<CVIndexPath> indexPathForItemAt(QPoint viewportPoint) const;
-    // The element (item, header or footer) whose frame holds a viewport point: the frames this
-    // view laid out, at any scroll position and section layout.
-    QModelIndex indexAt(const QPoint& viewportPoint) const override;
     // Content coordinates of an element; empty when there is none.
     std::optional<QRectF> frameForItem(CVIndexPath path) const;
     std::optional<QRectF> frameForSupplementary(CVElementKind kind, int section) const;
@@ -153,8 +150,6 @@ public:
     int rowForItem(CVIndexPath path) const;
 
 protected:
-    // Selects the items whose frames meet a viewport rectangle (a click's point: the item under it).
-    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

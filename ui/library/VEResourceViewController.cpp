@@ -369,6 +369,10 @@ std::optional<bool> VEResourceViewController::shouldResponseSelectAll(MouseTrack
 std::set<CVIndexPath> VEResourceViewController::shouldSelectItems(MouseTrackingCollectionView*,
                                                                   const std::set<CVIndexPath>& paths) {
     std::set<CVIndexPath> accepted;
+    if (lastSelected_ && !view_->selectionIndexPaths().contains(*lastSelected_)) {
+        // No longer selected (the grid was reloaded since): it binds no new selection.
+        lastSelected_.reset();
+    }
     std::optional<int> section = lastSelected_ ? std::optional<int>(lastSelected_->section) : std::nullopt;
     for (const CVIndexPath& path : paths) {
         if (!baseNodeAtIndexPath(path)) {

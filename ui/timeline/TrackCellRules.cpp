@@ -123,7 +123,7 @@ QStringList TrackCellDragTypes(TrackCellKind cell) {
     case TrackCellKind::Audio:
         return {QString(kAudioDragType), QString(kVideoDragType)};
     case TrackCellKind::Text:
-        return {QString(kTextTitleDragType)};
+        return {QString(kTextTitleDragType), QString(kTextRemarkDragType)};
     case TrackCellKind::Overlay:
         return {QString(kVideoDragType), QString(kImageDragType)};
     case TrackCellKind::Effect:

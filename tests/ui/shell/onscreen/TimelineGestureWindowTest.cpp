@@ -430,9 +430,10 @@ TEST_F(TimelineGestureWindowTest, ALibraryTileDraggedAcrossTheMainRowIsDroppedOn
     EXPECT_TRUE(SavesAndReadsBack());
 }
 
-// The library grid's tiles drag from anywhere on their picture and name: in a library of twenty
-// videos above a music file, scrolled to the music, the music tile from the centre of its note
-// picture, from its name and from off its centre.
+// The library grid's tiles drag from anywhere on their picture and name, at any scroll position and
+// after the grid was reloaded: in a library of twenty videos above a music file, the music tile
+// from the centre of its note picture, from its name and off its centre, then videos of the other
+// section, far down the grid once it is scrolled there (each drop back on the grid reloads it).
 TEST_F(TimelineGestureWindowTest, EveryLibraryTileDragsFromItsPictureAndName) {
     ASSERT_TRUE(OpenTimeline());
     const std::string first = scratch / "video00.mp4";
@@ -479,6 +480,11 @@ TEST_F(TimelineGestureWindowTest, EveryLibraryTileDragsFromItsPictureAndName) {
         {"the music tile's centre", musicTiles.front(), 0.5, 0.4},
         {"the music tile's name", musicTiles.front(), 0.5, 0.92},
         {"the music tile's picture, off its centre", musicTiles.front(), 0.3, 0.25},
+        {"the first video's centre", videoTiles.front(), 0.5, 0.4},
+        {"the last video's centre", videoTiles.back(), 0.5, 0.4},
+        {"the last video's name", videoTiles.back(), 0.5, 0.92},
+        {"a video far down, its centre", videoTiles[videoTiles.size() - 4], 0.5, 0.5},
+        {"the music tile again", musicTiles.front(), 0.5, 0.5},
     };
     for (const auto& press : presses) {
         SCOPED_TRACE(press.name);
