@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <sstream>
+#include <vector>
 
 #include "base/FileUtil.h"
 
@@ -87,6 +88,47 @@ bool checkLutText(const std::string& text, const std::string& extension, std::st
         }
     }
     return true;
+}
+
+std::string readerText(const std::string& text, const std::string& extension) {
+    if (extension != "cube") {
+        return text;
+    }
+    // The first word of each line, with where the line starts and ends (its line feed included).
+    struct Line {
+        size_t start;
+        size_t end;
+        std::string keyword;
+    };
+    std::vector<Line> lines;
+    bool title = false;
+    bool ranges = false;
+    bool size1d = false;
+    bool size3d = false;
+    for (size_t start = 0; start < text.size();) {
+        const size_t feed = text.find('\n', start);
+        const size_t end = feed == std::string::npos ? text.size() : feed + 1;
+        std::istringstream words(text.substr(start, end - start));
+        std::string keyword;
+        words >> keyword;
+        title = title || keyword == "TITLE";
+        ranges = ranges || keyword == "LUT_1D_INPUT_RANGE" || keyword == "LUT_3D_INPUT_RANGE";
+        size1d = size1d || keyword == "LUT_1D_SIZE";
+        size3d = size3d || keyword == "LUT_3D_SIZE";
+        lines.push_back({start, end, std::move(keyword)});
+        start = end;
+    }
+    if (!title || !(ranges || (size1d && size3d))) {
+        return text;
+    }
+    std::string kept;
+    kept.reserve(text.size());
+    for (const Line& line : lines) {
+        if (line.keyword != "TITLE") {
+            kept.append(text, line.start, line.end - line.start);
+        }
+    }
+    return kept;
 }
 
 bool checkLutFile(const std::string& path, std::string& reason) {

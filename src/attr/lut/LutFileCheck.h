@@ -16,6 +16,11 @@ inline constexpr long kMaxCubeSize1d = 65536;
 bool checkLutText(const std::string& text, const std::string& extension, std::string& reason);
 // The same for a file, by its extension (any case); an unreadable file is refused too.
 bool checkLutFile(const std::string& path, std::string& reason);
+// The text as OpenColorIO's readers take it. A ".cube" file in the form with a shaper or input
+// ranges (LUT_1D_INPUT_RANGE, LUT_3D_INPUT_RANGE, or LUT_1D_SIZE beside LUT_3D_SIZE) loses its TITLE
+// lines, which the reader of that form refuses; every other line, the tables among them, is kept
+// byte for byte. Any other text is returned as it is.
+std::string readerText(const std::string& text, const std::string& extension);
 // The text after the path's last ".", in lower case ("" without a dot).
 std::string lowerExtension(const std::string& path);
 

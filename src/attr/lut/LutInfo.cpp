@@ -46,12 +46,14 @@ std::string LutInfo::getThumbnailPath() const {
 
 void LutInfo::bind() const {
     glUseProgram(program);
-    if (!samplerName.empty() && textureId != 0) {
-        glUniform1i(glGetUniformLocation(program, samplerName.c_str()), textureUnit);
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + textureUnit));
-        glBindTexture(textureTarget, textureId);
-        glActiveTexture(GL_TEXTURE0);
+    for (const LutTextureBinding& binding : textures) {
+        if (binding.texture == 0) {
+            continue;
+        }
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + binding.unit));
+        glBindTexture(binding.target, binding.texture);
     }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void LutInfo::releaseGL() {
@@ -97,17 +99,22 @@ bool LutGLBin::empty() const {
 }
 
 LutGLObjects::LutGLObjects(std::shared_ptr<LutGLBin> bin, GLuint program, GLuint vertexShader,
-                           GLuint fragmentShader, GLuint texture)
+                           GLuint fragmentShader, std::vector<GLuint> textures)
     : bin_(std::move(bin)),
       program_(program),
       vertexShader_(vertexShader),
       fragmentShader_(fragmentShader),
-      texture_(texture) {}
+      textures_(std::move(textures)) {}
 
 LutGLObjects::~LutGLObjects() {
     std::vector<GLuint> programs;
     std::vector<GLuint> shaders;
     std::vector<GLuint> textures;
+    for (GLuint texture : textures_) {
+        if (texture != 0) {
+            textures.push_back(texture);
+        }
+    }
     if (program_ != 0) {
         programs.push_back(program_);
     }
@@ -115,9 +122,6 @@ LutGLObjects::~LutGLObjects() {
         if (shader != 0) {
             shaders.push_back(shader);
         }
-    }
-    if (texture_ != 0) {
-        textures.push_back(texture_);
     }
     bin_->retire(programs, shaders, textures);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One entry of the LUT catalogue: a unique name, display names by language, the LUT file it reads,
 // its flags, thumbnail, the user's groups and a digest of the file's content, and, once built, the
-// GL program and 3D texture that apply it.
+// GL program and the textures that apply it: the file's own tables at their own sizes (a 3D lattice,
+// 1D curves), sampled the way the file defines.
 //
 // Copies share the built GL objects and LUT values: they stay alive while any copy (a drawing
 // thread's, say) holds them, and are handed back to the manager for deletion in its compile context
@@ -19,6 +20,14 @@
 
 class LutGLObjects;
 
+// One texture the LUT's program samples, on its own texture unit.
+struct LutTextureBinding {
+    GLint unit = 0;
+    std::string sampler;  // the program's uniform
+    GLenum target = 0;    // GL_TEXTURE_1D, GL_TEXTURE_2D or GL_TEXTURE_3D
+    GLuint texture = 0;
+};
+
 class LutInfo {
 public:
     std::string name;
@@ -34,11 +43,15 @@ public:
     GLuint program = 0;
     GLuint vertexShader = 0;
     GLuint fragmentShader = 0;
+    // The first of `textures` (the 3D lattice when the file has one); empty when there is none.
     GLint textureUnit = 0;
-    std::string samplerName;  // empty when the program samples no 3D LUT
+    std::string samplerName;
     GLenum textureTarget = 0;
-    std::shared_ptr<const std::vector<float>> lutData;  // edge^3 RGB values, blue fastest
+    // The LUT evaluated on a 32-point lattice over 0..1 (RGB, blue fastest), for checks and
+    // previews; drawing samples `textures`.
+    std::shared_ptr<const std::vector<float>> lutData;
     GLuint textureId = 0;
+    std::vector<LutTextureBinding> textures;  // every texture of the program
     std::array<uint64_t, 2> md5{0, 0};  // digest bytes 0..7 and 8..15, each read little-endian
     std::shared_ptr<LutGLObjects> gl;   // owns program, shaders and texture
 
@@ -54,8 +67,8 @@ public:
     std::string getLutFilePath() const;
     // thumbnail or openColorPath/luts/thumbnail, the first that exists; "" when none does.
     std::string getThumbnailPath() const;
-    // Program current, the LUT sampler on its unit and the 3D texture bound there; unit 0 is left
-    // active for the source picture.
+    // Program current, each LUT texture bound on its unit (the samplers were set at the build);
+    // unit 0 is left active for the source picture.
     void bind() const;
     // Drops this entry's share of the GL objects and LUT values (freed with the last copy).
     void releaseGL();
@@ -82,7 +95,7 @@ private:
 class LutGLObjects {
 public:
     LutGLObjects(std::shared_ptr<LutGLBin> bin, GLuint program, GLuint vertexShader, GLuint fragmentShader,
-                 GLuint texture);
+                 std::vector<GLuint> textures);
     ~LutGLObjects();
     LutGLObjects(const LutGLObjects&) = delete;
     LutGLObjects& operator=(const LutGLObjects&) = delete;
@@ -92,7 +105,7 @@ private:
     GLuint program_;
     GLuint vertexShader_;
     GLuint fragmentShader_;
-    GLuint texture_;
+    std::vector<GLuint> textures_;
 };
 
 using LutCatalogue = std::map<std::string, LutInfo>;

@@ -137,7 +137,11 @@ std::string LutMgr::importLutFile(std::string& path, const std::string& group, b
     EnsureDirectory(folder);
     // A file left under this name belongs to no entry: never let the new LUT read it.
     const bool targetFree = !FileExists(target) || removeInsideLutFiles(target);
-    if (targetFree && isInsideLutFiles(target) && CopyFile(path, target)) {
+    // The copy is what OpenColorIO reads: the file itself, or its tables without the lines the
+    // reader refuses.
+    const std::string readable = lut_files::readerText(text, extension);
+    if (targetFree && isInsideLutFiles(target) &&
+        (readable == text ? CopyFile(path, target) : WriteStringToFile(readable, target))) {
         entry.copiedFilePath = target;
     } else {
         FW_LOG(LOG_WARN, "Lut file copy failed, src: %s, tar: %s.", path.c_str(), target.c_str());

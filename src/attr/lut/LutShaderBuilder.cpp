@@ -38,7 +38,7 @@ struct PendingNames {
     GLuint program = 0;
     GLuint vertexShader = 0;
     GLuint fragmentShader = 0;
-    GLuint texture = 0;
+    std::vector<GLuint> textures;
 
     PendingNames() = default;
     PendingNames(const PendingNames&) = delete;
@@ -53,8 +53,8 @@ struct PendingNames {
         if (fragmentShader != 0) {
             glDeleteShader(fragmentShader);
         }
-        if (texture != 0) {
-            glDeleteTextures(1, &texture);
+        if (!textures.empty()) {
+            glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
         }
     }
 };
@@ -95,8 +95,8 @@ GLuint compileShader(GLenum type, const std::string& text) {
     return shader;
 }
 
-// The lattice of a processor that needs no 3D LUT, evaluated on the CPU (blue fastest, as OCIO lays
-// out its textures).
+// The processor evaluated on the CPU on an edge^3 lattice over 0..1 (blue fastest, as OCIO lays out
+// its 3D textures).
 std::vector<float> evaluateLattice(const OCIO::ConstProcessorRcPtr& processor, int edge) {
     std::vector<float> values(static_cast<size_t>(edge) * edge * edge * 3);
     const float step = 1.0f / static_cast<float>(edge - 1);
@@ -128,9 +128,11 @@ const char* LutShaderBuilder::fragmentBodyText() {
 }
 
 std::string LutShaderBuilder::fragmentSource(const char* ocioShaderText) {
-    // OCIO writes GLSL 1.30; the shim lets it compile as 3.30 core.
+    // OCIO writes GLSL 1.30; the shims let it compile as 3.30 core.
     return std::string("#version 330 core\n\n") +
            "vec4 texture3D(sampler3D sampler, vec3 pos){ return texture(sampler, pos); }\n" +
+           "vec4 texture2D(sampler2D sampler, vec2 pos){ return texture(sampler, pos); }\n" +
+           "vec4 texture1D(sampler1D sampler, float pos){ return texture(sampler, pos); }\n" +
            (ocioShaderText != nullptr ? ocioShaderText : "") + "\n" + kFragmentBody + "\n";
 }
 
@@ -138,52 +140,98 @@ void LutShaderBuilder::build(const OCIO::ConstProcessorRcPtr& processor, int edg
     if (eglGetCurrentContext() == EGL_NO_CONTEXT) {
         throw std::runtime_error("No GL context current");
     }
-    const OCIO::ConstGPUProcessorRcPtr gpu =
-        processor->getOptimizedLegacyGPUProcessor(OCIO::OPTIMIZATION_DEFAULT, static_cast<unsigned>(edge));
+    // Every table stays as the file holds it (no folding of curves into one another or into a
+    // lattice), so the program samples each at the file's own size and domain.
+    const OCIO::ConstGPUProcessorRcPtr gpu = processor->getOptimizedGPUProcessor(OCIO::OPTIMIZATION_LOSSLESS);
     OCIO::GpuShaderDescRcPtr shaderDesc = OCIO::GpuShaderDesc::CreateShaderDesc();
     shaderDesc->setLanguage(OCIO::GPU_LANGUAGE_GLSL_1_3);
     shaderDesc->setFunctionName("OCIODisplay");
     gpu->extractGpuShaderInfo(shaderDesc);
-    if (shaderDesc->getNum3DTextures() > 1 || shaderDesc->getNumTextures() != 0 || shaderDesc->getNumUniforms() != 0) {
+    if (shaderDesc->getNumUniforms() != 0) {
         throw std::runtime_error("Unsupported OCIO shader resources");
     }
+    const unsigned curves = shaderDesc->getNumTextures();
+    const unsigned lattices = shaderDesc->getNum3DTextures();
+    GLint maxUnits = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &maxUnits);
+    if (static_cast<GLint>(curves + lattices) + kTextureUnit > maxUnits) {
+        throw std::runtime_error("Unsupported OCIO shader resources");
+    }
+    auto values = std::make_shared<std::vector<float>>(evaluateLattice(processor, edge));
 
-    std::string samplerName;
-    std::shared_ptr<std::vector<float>> values;
-    if (shaderDesc->getNum3DTextures() == 1) {
+    PendingNames names;
+    std::vector<LutTextureBinding> bindings;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    auto makeTexture = [&](GLenum target, OCIO::Interpolation interpolation) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        names.textures.push_back(texture);
+        LutTextureBinding binding;
+        binding.unit = kTextureUnit + static_cast<GLint>(bindings.size());
+        binding.target = target;
+        binding.texture = texture;
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + binding.unit));
+        glBindTexture(target, texture);
+        const GLint filter = interpolation == OCIO::INTERP_NEAREST || interpolation == OCIO::INTERP_TETRAHEDRAL
+                                 ? GL_NEAREST
+                                 : GL_LINEAR;
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        return binding;
+    };
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (unsigned i = 0; i < lattices; ++i) {
         const char* textureName = nullptr;
         const char* sampler = nullptr;
         unsigned edgeLength = 0;
         OCIO::Interpolation interpolation = OCIO::INTERP_LINEAR;
-        shaderDesc->get3DTexture(0, textureName, sampler, edgeLength, interpolation);
+        shaderDesc->get3DTexture(i, textureName, sampler, edgeLength, interpolation);
         const float* data = nullptr;
-        shaderDesc->get3DTextureValues(0, data);
-        if (data == nullptr || sampler == nullptr || edgeLength != static_cast<unsigned>(edge)) {
+        shaderDesc->get3DTextureValues(i, data);
+        if (data == nullptr || sampler == nullptr || edgeLength < 2) {
             throw std::runtime_error("Missing texture data");
         }
-        values = std::make_shared<std::vector<float>>(data, data + static_cast<size_t>(edge) * edge * edge * 3);
-        samplerName = sampler;
-    } else {
-        values = std::make_shared<std::vector<float>>(evaluateLattice(processor, edge));
-    }
-
-    PendingNames names;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (!samplerName.empty()) {
-        glGenTextures(1, &names.texture);
-        glActiveTexture(GL_TEXTURE0 + kTextureUnit);
-        glBindTexture(GL_TEXTURE_3D, names.texture);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-        glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB32F, edge, edge, edge, 0, GL_RGB, GL_FLOAT, values->data());
+        LutTextureBinding binding = makeTexture(GL_TEXTURE_3D, interpolation);
+        binding.sampler = sampler;
+        const auto size = static_cast<GLsizei>(edgeLength);
+        glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB32F, size, size, size, 0, GL_RGB, GL_FLOAT, data);
         glBindTexture(GL_TEXTURE_3D, 0);
-        glActiveTexture(GL_TEXTURE0);
-        throwOnGlError();
+        bindings.push_back(std::move(binding));
     }
+    for (unsigned i = 0; i < curves; ++i) {
+        const char* textureName = nullptr;
+        const char* sampler = nullptr;
+        unsigned width = 0;
+        unsigned height = 0;
+        OCIO::GpuShaderDesc::TextureType channel = OCIO::GpuShaderDesc::TEXTURE_RGB_CHANNEL;
+        OCIO::Interpolation interpolation = OCIO::INTERP_LINEAR;
+        shaderDesc->getTexture(i, textureName, sampler, width, height, channel, interpolation);
+        const float* data = nullptr;
+        shaderDesc->getTextureValues(i, data);
+        if (data == nullptr || sampler == nullptr || width == 0 || height == 0) {
+            throw std::runtime_error("Missing texture data");
+        }
+        const bool red = channel == OCIO::GpuShaderDesc::TEXTURE_RED_CHANNEL;
+        const GLenum target = height > 1 ? GL_TEXTURE_2D : GL_TEXTURE_1D;
+        LutTextureBinding binding = makeTexture(target, interpolation);
+        binding.sampler = sampler;
+        const GLint internal = red ? GL_R32F : GL_RGB32F;
+        const GLenum format = red ? GL_RED : GL_RGB;
+        if (target == GL_TEXTURE_2D) {
+            glTexImage2D(GL_TEXTURE_2D, 0, internal, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                         format, GL_FLOAT, data);
+        } else {
+            glTexImage1D(GL_TEXTURE_1D, 0, internal, static_cast<GLsizei>(width), 0, format, GL_FLOAT, data);
+        }
+        glBindTexture(target, 0);
+        bindings.push_back(std::move(binding));
+    }
+    glActiveTexture(GL_TEXTURE0);
+    throwOnGlError();
 
     names.vertexShader = compileShader(GL_VERTEX_SHADER, kVertexShader);
     names.fragmentShader = compileShader(GL_FRAGMENT_SHADER, fragmentSource(shaderDesc->getShaderText()));
@@ -197,24 +245,28 @@ void LutShaderBuilder::build(const OCIO::ConstProcessorRcPtr& processor, int edg
     if (linked != GL_TRUE) {
         throw std::runtime_error("Shader link error:\n" + infoLog(names.program, true));
     }
-    if (!samplerName.empty()) {
-        // The sampler's unit never changes, so the value is set once, here.
-        glUseProgram(names.program);
-        glUniform1i(glGetUniformLocation(names.program, samplerName.c_str()), kTextureUnit);
-        glUseProgram(0);
+    // The samplers' units never change, so their values are set once, here.
+    glUseProgram(names.program);
+    for (const LutTextureBinding& binding : bindings) {
+        glUniform1i(glGetUniformLocation(names.program, binding.sampler.c_str()), binding.unit);
     }
-    // Other contexts of the share group see the texture and program once this one has finished.
+    glUseProgram(0);
+    throwOnGlError();
+    // Other contexts of the share group see the textures and program once this one has finished.
     glFinish();
 
     entry.program = names.program;
     entry.vertexShader = names.vertexShader;
     entry.fragmentShader = names.fragmentShader;
-    entry.textureUnit = kTextureUnit;
-    entry.samplerName = samplerName;
-    entry.textureTarget = GL_TEXTURE_3D;
+    const LutTextureBinding first = bindings.empty() ? LutTextureBinding() : bindings.front();
+    entry.textureUnit = bindings.empty() ? kTextureUnit : first.unit;
+    entry.samplerName = first.sampler;
+    entry.textureTarget = bindings.empty() ? static_cast<GLenum>(GL_TEXTURE_3D) : first.target;
     entry.lutData = values;
-    entry.textureId = names.texture;
+    entry.textureId = first.texture;
+    entry.textures = std::move(bindings);
     entry.gl = std::make_shared<LutGLObjects>(bin_, names.program, names.vertexShader, names.fragmentShader,
-                                              names.texture);
-    names.program = names.vertexShader = names.fragmentShader = names.texture = 0;
+                                              names.textures);
+    names.program = names.vertexShader = names.fragmentShader = 0;
+    names.textures.clear();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Turns an OCIO processor into what the LUT filter draws with: the processor's GPU shader (OCIO's
-// legacy path, so everything but simple pre- and post-steps is baked into one 3D LUT), a program
-// that runs it on the source picture, and the 3D LUT in a texture of the entry's own.
+// Turns an OCIO processor into what the LUT filter draws with: the processor's GPU shader, a program
+// that runs it on the source picture, and the file's tables in textures of the entry's own, each at
+// the file's own size (a 3D lattice sampled trilinearly, 1D curves per channel, the domain and input
+// ranges as steps of the shader), so the program draws what the file's tables give.
 //
 // Runs with the compile context current. Failures throw std::runtime_error with a message; the GL
 // names made before a failure are deleted.
@@ -19,8 +20,8 @@ public:
 
     explicit LutShaderBuilder(std::shared_ptr<LutGLBin> bin);
 
-    // Bakes the processor on an edge^3 lattice and fills the entry's GL fields and LUT values (only
-    // at the end, so a failed build leaves the entry as it was).
+    // Fills the entry's GL fields, and its LUT values with the processor evaluated on an edge^3
+    // lattice over 0..1 (only at the end, so a failed build leaves the entry as it was).
     void build(const OCIO_NAMESPACE::ConstProcessorRcPtr& processor, int edge, LutInfo& entry);
 
     static const char* vertexShaderText();

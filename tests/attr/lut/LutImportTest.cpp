@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "LutTestSupport.h"
+#include "attr/lut/LutFileCheck.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,45 @@ TEST_F(LutTest, ImportNamesTheLutAfterTheFileAndRefusesOtherFiles) {
         }
     }
     EXPECT_EQ(countFiles(env->lutFiles), 2);
+}
+
+// Grading programs write a TITLE beside a shaper or input ranges, a form whose reader refuses the
+// TITLE: the copy in LutFiles leaves out only that line; other files are copied as they are.
+TEST_F(LutTest, TitledFilesWithShapersOrInputRangesImportWithTheirTablesKept) {
+    mgr->loadConfig();
+    const std::string lattice = cubeText(2, warmer).substr(std::string("LUT_3D_SIZE 2\n").size());
+    const std::string shaper = "0.0 0.0 0.0\n0.5 0.5 0.5\n1.0 1.0 1.0\n";
+    struct Case {
+        const char* file;
+        std::string text;
+        std::string copy;  // what LutFiles holds afterwards
+    };
+    const std::string shaped = "LUT_1D_SIZE 3\nLUT_1D_INPUT_RANGE 0.0 1.0\nLUT_3D_SIZE 2\nLUT_3D_INPUT_RANGE 0.0 1.0\n";
+    const Case cases[] = {
+        {"shaped.cube", "TITLE \"Shaped\"\n" + shaped + shaper + lattice, shaped + shaper + lattice},
+        {"crlf.cube", "# made elsewhere\r\nTITLE \"x\"\r\nLUT_3D_SIZE 2\r\nLUT_3D_INPUT_RANGE 0 1\r\n" + lattice,
+         "# made elsewhere\r\nLUT_3D_SIZE 2\r\nLUT_3D_INPUT_RANGE 0 1\r\n" + lattice},
+        {"curve.cube", "LUT_1D_SIZE 3\nTITLE \"late title\"\nLUT_1D_INPUT_RANGE 0 2\n" + shaper,
+         "LUT_1D_SIZE 3\nLUT_1D_INPUT_RANGE 0 2\n" + shaper},
+        // The plain forms keep their TITLE: their reader takes it.
+        {"plain.cube", "TITLE \"Plain\"\nLUT_3D_SIZE 2\n" + lattice, "TITLE \"Plain\"\nLUT_3D_SIZE 2\n" + lattice},
+        {"plain1d.cube", "TITLE \"Plain\"\nLUT_1D_SIZE 3\n" + shaper, "TITLE \"Plain\"\nLUT_1D_SIZE 3\n" + shaper},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = writeLut(c.file, c.text);
+        const std::string name = import(path);
+        ASSERT_FALSE(name.empty());
+        const LutInfo info = mgr->getLutInfo(name);
+        EXPECT_TRUE(info.isReady());
+        EXPECT_EQ(fwtest::readText(info.copiedFilePath), c.copy);
+        // The digest is the file's own: importing it again finds the LUT.
+        uint8_t digest[16] = {};
+        ASSERT_TRUE(LutMgr::computeFileMd5(path, digest));
+        EXPECT_EQ(info.md5, LutMgr::md5Words(digest));
+        EXPECT_EQ(import(path), name);
+    }
+    EXPECT_EQ(lut_files::readerText("TITLE \"a\"\nLUT_3D_SIZE 2\n", "3dl"), "TITLE \"a\"\nLUT_3D_SIZE 2\n");
 }
 
 TEST_F(LutTest, ImportBeforeTheConfigurationIsLoadedFails) {
