@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "app/CApplication.h"
 #include "app/ImportWorkerPool.h"
@@ -52,7 +53,7 @@ public:
         }
         auto* media = dynamic_cast<MediaFileResource*>(resource);
         if (media == nullptr) {
-            Fail(job, perFile_);
+            Fail(job, perFile_, job.refusal.empty() ? "it cannot be read" : job.refusal);
             return;
         }
         const int32_t type = media->GetMediaType();
@@ -69,13 +70,16 @@ public:
             }
         } else {
             FW_LOG(LOG_WARN, "undefined file type %s", job.path.c_str());
-            Fail(job, perFile_);
+            Fail(job, perFile_, "it holds nothing this program can use");
             // Only a resource this walk made is ours to delete: an existing one stays in the map.
             if (!existing) {
                 delete media;
             }
         }
     }
+
+    // The files left out so far, each with why ("path (reason)").
+    const std::vector<std::string>& LeftOut() const { return leftOut_; }
 
     // Puts the folders this import made into the image list.
     void PlaceFolders() {
@@ -158,7 +162,7 @@ private:
         }
         CVideoTrack* track = picture->GetBastVideoTrack();
         if (track == nullptr) {
-            Fail(job, LP_LOAD_FILE);
+            Fail(job, LP_LOAD_FILE, "it holds no picture");
             if (!existing) {
                 delete picture;
             }
@@ -188,9 +192,10 @@ private:
                            app_.IsStopRequested());
     }
 
-    void Fail(const ImportJob& job, LoadProcess process) {
+    void Fail(const ImportJob& job, LoadProcess process, const std::string& reason) {
         app_.RecordFailedFile(job.path);
-        app_.ReportLoadFailed({process, LSP_LOAD_FILE, LPE_LOAD_FILE_ERROR, job.path.c_str()});
+        leftOut_.push_back(job.path + " (" + reason + ")");
+        app_.ReportLoadFailed({process, LSP_LOAD_FILE, LPE_LOAD_FILE_ERROR, job.path.c_str(), reason.c_str()});
     }
 
     CApplication& app_;
@@ -206,6 +211,7 @@ private:
     ResourceLists* images_;
     ResourceList* portrait_ = nullptr;
     ResourceList* landscape_ = nullptr;
+    std::vector<std::string> leftOut_;
 };
 
 bool CApplication::LoadMediaFilesToGroup(const std::vector<std::string>& paths, GraphicItem* group) {
@@ -339,6 +345,13 @@ void CApplication::LoadResourceFiles(LoadProgressSlot::Function callback, void* 
         importPool_.reset();
     }
     placer.PlaceFolders();
+    if (!placer.LeftOut().empty()) {
+        std::string list;
+        for (const std::string& entry : placer.LeftOut()) {
+            list += (list.empty() ? "" : "; ") + entry;
+        }
+        FW_LOG(LOG_WARN, "the import left out %zu of %d files: %s", placer.LeftOut().size(), total, list.c_str());
+    }
     ReportLoadProgress(slot, {projectMode ? LP_LOAD_PROJECT : LP_LOAD_FILE_END, LSP_LOAD_FILE, current, total, nullptr, nullptr},
                        IsStopRequested());
     loadFileList_.clear();

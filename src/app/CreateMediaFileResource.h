@@ -16,5 +16,9 @@ inline constexpr double kMinimumMediaDurationSec = 0.04;
 // subtitle files go to the subtitle reader first once it is installed (SubtitleMediaInfo.h).
 MediaFileResource* CreateMediaFileResource(CApplication* application, const char* path, const char* uuid);
 
+// Why the last CreateMediaFileResource on this thread gave null, in words for the user ("it lasts
+// 0.02 s", "nothing in it can be decoded: video vp9"); "" when it made a resource. Taking it clears it.
+std::string TakeMediaRefusalReason();
+
 // Lower-case extensions, dot included, that are never opened as media.
 const std::set<std::string>& ExcludedMediaExtensions();

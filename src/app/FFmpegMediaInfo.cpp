@@ -15,11 +15,13 @@ extern "C" {
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 #include "app/ExifReader.h"
 #include "app/FFmpegColorParameter.h"
@@ -135,6 +137,9 @@ void FFmpegMediaInfo::Close() {
 }
 
 bool FFmpegMediaInfo::ProbeFormat() {
+    refusal_.clear();
+    framesDecoded_ = false;
+    videoDecoded_ = false;
     if (!Open()) {
         Close();
         return false;
@@ -145,11 +150,167 @@ bool FFmpegMediaInfo::ProbeFormat() {
     }
     if (!ReadTracks()) {
         Close();
+        refusal_ = "its streams cannot be read";
+        return false;
+    }
+    MeasureMissingDuration();
+    // A file is kept only when something in it decodes: its pictures, its sound or its text. The
+    // thumbnail search has decoded video already; other files decode a first frame here.
+    bool text = false;
+    for (const std::unique_ptr<CTrack>& track : Tracks()) {
+        text = text || dynamic_cast<CSubtitleTrack*>(track.get()) != nullptr;
+    }
+    const bool usable =
+        videoDecoded_ || text || DecodesFromStart(AVMEDIA_TYPE_VIDEO) || DecodesFromStart(AVMEDIA_TYPE_AUDIO);
+    if (!usable) {
+        refusal_ = NothingDecodesReason();
+        Close();
         return false;
     }
     Close();
     DistributeBitrate();
     return true;
+}
+
+std::string FFmpegMediaInfo::NothingDecodesReason() {
+    std::string streams;
+    bool track = false;
+    for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
+        const AVCodecParameters* parameters = formatContext_->streams[i]->codecpar;
+        const char* type = av_get_media_type_string(parameters->codec_type);
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters->codec_id);
+        std::string name = std::string(type != nullptr ? type : "data") + " " +
+                           (descriptor != nullptr ? descriptor->name : "of an unknown codec");
+        if (decoders_[i] == nullptr) {
+            name += " (no decoder)";
+        }
+        streams += (streams.empty() ? "" : ", ") + name;
+        track = track || (i < Tracks().size() && Tracks()[i] != nullptr);
+    }
+    return (track ? "nothing in it can be decoded: " : "it holds no stream this program can play: ") + streams;
+}
+
+bool FFmpegMediaInfo::DecodesFromStart(int type) {
+    std::vector<AVCodecContext*> decoders(formatContext_->nb_streams, nullptr);
+    bool any = false;
+    for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
+        const AVStream* stream = formatContext_->streams[i];
+        const bool picture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+        if (static_cast<int>(stream->codecpar->codec_type) == type && !picture && decoders_[i] != nullptr && i < Tracks().size() &&
+            Tracks()[i] != nullptr) {
+            decoders[i] = decoders_[i];
+            avcodec_flush_buffers(decoders_[i]);
+            any = true;
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    const int64_t start = formatContext_->start_time != AV_NOPTS_VALUE ? formatContext_->start_time : 0;
+    if (avformat_seek_file(formatContext_, -1, INT64_MIN, start, start, 0) < 0) {
+        av_seek_frame(formatContext_, -1, start, AVSEEK_FLAG_BACKWARD);
+    }
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    if (packet == nullptr || frame == nullptr) {
+        return false;
+    }
+    auto received = [&](AVCodecContext* decoder) {
+        const bool got = avcodec_receive_frame(decoder, frame.get()) >= 0;
+        av_frame_unref(frame.get());
+        return got;
+    };
+    // A damaged stream is given up after some hundreds of its packets.
+    constexpr int kPacketLimit = 400;
+    bool decoded = false;
+    for (int sent = 0; !decoded && sent < kPacketLimit && av_read_frame(formatContext_, packet.get()) >= 0;) {
+        const int index = packet->stream_index;
+        AVCodecContext* decoder =
+            index >= 0 && static_cast<size_t>(index) < decoders.size() ? decoders[static_cast<size_t>(index)] : nullptr;
+        if (decoder != nullptr) {
+            ++sent;
+            decoded = avcodec_send_packet(decoder, packet.get()) >= 0 && received(decoder);
+        }
+        av_packet_unref(packet.get());
+    }
+    // Decoders that hold frames back give them at the end of input.
+    for (AVCodecContext* decoder : decoders) {
+        if (decoder != nullptr) {
+            decoded = decoded || (avcodec_send_packet(decoder, nullptr) >= 0 && received(decoder));
+            avcodec_flush_buffers(decoder);
+        }
+    }
+    return decoded;
+}
+
+double FFmpegMediaInfo::MeasureStreamEnd(AVStream* stream) {
+    PacketPtr packet(av_packet_alloc());
+    if (packet == nullptr || stream->time_base.num <= 0 || stream->time_base.den <= 0) {
+        return -1.0;
+    }
+    auto lastEnd = [&]() {
+        int64_t end = AV_NOPTS_VALUE;
+        while (av_read_frame(formatContext_, packet.get()) >= 0) {
+            if (packet->stream_index == stream->index && packet->pts != AV_NOPTS_VALUE && packet->duration >= 0) {
+                end = end == AV_NOPTS_VALUE ? packet->pts + packet->duration
+                                            : std::max(end, packet->pts + packet->duration);
+            }
+            av_packet_unref(packet.get());
+        }
+        return end;
+    };
+    int64_t end = AV_NOPTS_VALUE;
+    // The packets near the end of the file carry the stream's last times; when a jump there gives
+    // none, every packet is read.
+    constexpr int64_t kTailBytes = 1 << 20;
+    const int64_t size = formatContext_->pb != nullptr ? avio_size(formatContext_->pb) : -1;
+    if (size > kTailBytes && av_seek_frame(formatContext_, -1, size - kTailBytes, AVSEEK_FLAG_BYTE) >= 0) {
+        end = lastEnd();
+    }
+    if (end == AV_NOPTS_VALUE) {
+        const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        if (avformat_seek_file(formatContext_, stream->index, INT64_MIN, start, start, 0) >= 0 ||
+            av_seek_frame(formatContext_, stream->index, start, AVSEEK_FLAG_BACKWARD) >= 0) {
+            end = lastEnd();
+        }
+    }
+    if (end == AV_NOPTS_VALUE) {
+        return -1.0;
+    }
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    return static_cast<double>(end - start) * av_q2d(stream->time_base);
+}
+
+void FFmpegMediaInfo::MeasureMissingDuration() {
+    if (formatContext_->duration != AV_NOPTS_VALUE) {
+        return;
+    }
+    AVStream* audio = nullptr;
+    for (unsigned i = 0; i < formatContext_->nb_streams; ++i) {
+        AVStream* stream = formatContext_->streams[i];
+        if (stream->duration != AV_NOPTS_VALUE) {
+            return;
+        }
+        if (audio == nullptr && stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && i < Tracks().size() &&
+            Tracks()[i] != nullptr) {
+            audio = stream;
+        }
+    }
+    if (audio == nullptr) {
+        return;
+    }
+    // A stream that states no length (FLAC without its sample count, say) is measured by its packets.
+    const double seconds = MeasureStreamEnd(audio);
+    if (!(seconds > 0.0) || !std::isfinite(seconds)) {
+        return;
+    }
+    FW_LOG(LOG_INFO, "%s states no duration; its packets last %.3f s", GetPath(), seconds);
+    SetDuration(seconds);
+    for (const std::unique_ptr<CTrack>& track : Tracks()) {
+        if (track != nullptr && track->GetDuration() <= 0.0 && dynamic_cast<CSubtitleTrack*>(track.get()) == nullptr) {
+            track->SetDuration(seconds);
+        }
+    }
 }
 
 bool FFmpegMediaInfo::Open() {
@@ -162,14 +323,17 @@ bool FFmpegMediaInfo::Open() {
     const int rc = OpenLocalMediaInput(path, &formatContext_, &reason);
     if (rc < 0) {
         FW_LOG(LOG_WARN, "open %s failed. (%s)", path, reason.c_str());
+        refusal_ = "it cannot be opened as media (" + reason + ")";
         return false;
     }
     if (avformat_find_stream_info(formatContext_, nullptr) < 0) {
         FW_LOG(LOG_WARN, "find stream info failed.");
+        refusal_ = "its streams cannot be read";
         return false;
     }
     if (formatContext_->nb_streams == 0) {
         FW_LOG(LOG_WARN, "open %s failed. (%s)", path, "no streams");
+        refusal_ = "it holds no streams";
         return false;
     }
     if (formatContext_->duration != AV_NOPTS_VALUE) {
@@ -429,6 +593,7 @@ AVFrame* FFmpegMediaInfo::KeyFrameAt(AVStream* stream, FFmpegColorParameter* col
             if (rc < 0) {
                 return -1;
             }
+            framesDecoded_ = true;
             if (IsKeyFrame(frame.get())) {
                 frame->pts = frame->best_effort_timestamp;
                 colour->FillMissingFromFrame(frame.get());
@@ -490,6 +655,7 @@ void FFmpegMediaInfo::MakeStreamThumbnail(AVStream* stream, CVideoTrack* track) 
         StreamThumbnailOutcome cached;
         if (StreamThumbnailCache::Instance().Find(key, cached)) {
             static_cast<CColorParameter&>(*colour) = cached.colour;
+            videoDecoded_ = videoDecoded_ || (cached.decoded && !track->IsCoverArt());
             if (cached.framed) {
                 if (cached.rotation != rotation) {
                     track->SetRotate(cached.rotation);
@@ -509,11 +675,13 @@ void FFmpegMediaInfo::MakeStreamThumbnail(AVStream* stream, CVideoTrack* track) 
         StreamThumbnailOutcome outcome;
         outcome.colour = *colour;
         outcome.framed = framed;
+        outcome.decoded = framesDecoded_;
         outcome.rotation = rotation;
         StreamThumbnailCache::Instance().Store(key, outcome,
                                                framed && thumbnail_ != nullptr ? thumbnail_->GetFrame() : nullptr);
     };
 
+    framesDecoded_ = false;
     FramePtr chosen;
     if (track->IsCoverArt()) {
         chosen.reset(KeyFrameAt(stream, colour, 0));
@@ -549,6 +717,8 @@ void FFmpegMediaInfo::MakeStreamThumbnail(AVStream* stream, CVideoTrack* track) 
             chosen.reset(KeyFrameAt(stream, colour, 0));
         }
     }
+    // Any frame the search decoded, key frame or not, shows that the stream's pictures decode.
+    videoDecoded_ = videoDecoded_ || (framesDecoded_ && !track->IsCoverArt());
     if (chosen == nullptr) {
         remember(false);
         return;

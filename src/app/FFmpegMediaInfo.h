@@ -29,8 +29,12 @@ public:
     std::string OpenWith() override { return "FFMPEG"; }
     // The thumbnail the probe made (possibly without a picture), or null.
     Thumbnail* GetThumbnail() override { return thumbnail_.get(); }
-    // True when the file was opened and its streams were read.
+    // True when the file was opened, its streams were read and something in it decodes: a frame of
+    // a video stream or picture (cover art does not count), a frame of an audio stream, or a text
+    // subtitle stream. Otherwise false with a reason (RefusalReason).
     bool ProbeFormat() override;
+    // Why the last probe failed, in words for the user ("" after a probe that succeeded).
+    const std::string& RefusalReason() const { return refusal_; }
 
     // Frees the decoders and the filter graph and closes the file. Safe at any time.
     void Close();
@@ -47,6 +51,15 @@ private:
     void MakeStreamThumbnail(AVStream* stream, CVideoTrack* track);
     AVFrame* KeyFrameAt(AVStream* stream, FFmpegColorParameter* colour, int64_t position);
     AVFrame* DecodeFirstAudioFrame(AVStream* stream);
+    // True when a stream of the media type (AVMediaType; cover art left out) that has a track and a
+    // decoder gives a frame from the start of the file.
+    bool DecodesFromStart(int type);
+    // The end of the stream's last packet, in seconds from its start; negative when none is found.
+    double MeasureStreamEnd(AVStream* stream);
+    // The duration of a file whose container and streams state none, from its packets.
+    void MeasureMissingDuration();
+    // The words of the refusal of a file in which nothing decodes.
+    std::string NothingDecodesReason();
     void DistributeBitrate();
 
     AVFormatContext* formatContext_ = nullptr;
@@ -55,4 +68,7 @@ private:
     AVFilterContext* bufferSource_ = nullptr;
     AVFilterGraph* filterGraph_ = nullptr;
     std::unique_ptr<AVFrameThumbnail> thumbnail_;
+    bool framesDecoded_ = false;  // the thumbnail search got a frame from the decoder
+    bool videoDecoded_ = false;   // a video stream (not cover art) gave a frame
+    std::string refusal_;
 };

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "app/CreateMediaFileResource.h"
 #include "base/CLog.h"
 #include "resource/SubtitleFileResource.h"
 
@@ -181,12 +182,15 @@ void ImportWorkerPool::WorkerBody(size_t index) {
 
 void ImportWorkerPool::Probe(ImportJob& job) {
     job.state.store(ImportJob::PROBING);
+    TakeMediaRefusalReason();  // nothing left from this thread's last probe
     MediaFileResource* resource =
         factory_ != nullptr
             ? factory_(job.application, job.path.c_str(), job.uuid.empty() ? nullptr : job.uuid.c_str())
             : nullptr;
+    std::string refusal = resource == nullptr ? TakeMediaRefusalReason() : std::string();
     std::lock_guard<std::mutex> guard(job.mutex);
     job.result = resource;
+    job.refusal = std::move(refusal);
     job.state.store(resource != nullptr ? ImportJob::PROBED : ImportJob::NO_RESULT);
     job.condition.notify_all();
 }

@@ -50,6 +50,8 @@ struct ImportJob {
     // Written by the probing worker before it sets the final state under `mutex`. A new resource
     // belongs to the job until the importing thread takes it (TakeResult).
     Resource* result = nullptr;
+    // Why the factory made nothing (NO_RESULT), in words for the user; may be empty.
+    std::string refusal;
 };
 
 class ImportWorkerPool {

@@ -63,8 +63,13 @@ void ReportLoadProgress(const LoadProgressSlot& slot, const LoadProcessMsg& msg,
 }
 
 void ReportLoadError(const LoadErrorSlot& slot, const LoadErrorMsg& msg, bool mute) {
-    FW_LOG(LOG_WARN, ">>> load process error %s->%s (%s) %s", LoadProcessName(msg.process),
-           LoadSubProcessName(msg.subProcess), LoadProcessErrorName(msg.error), OrEmpty(msg.message));
+    if (msg.reason != nullptr) {
+        FW_LOG(LOG_WARN, ">>> load process error %s->%s (%s) %s: %s", LoadProcessName(msg.process),
+               LoadSubProcessName(msg.subProcess), LoadProcessErrorName(msg.error), OrEmpty(msg.message), msg.reason);
+    } else {
+        FW_LOG(LOG_WARN, ">>> load process error %s->%s (%s) %s", LoadProcessName(msg.process),
+               LoadSubProcessName(msg.subProcess), LoadProcessErrorName(msg.error), OrEmpty(msg.message));
+    }
     Forward(slot, msg, mute);
 }
 

@@ -82,6 +82,7 @@ struct LoadErrorMsg {
     LoadSubProcess subProcess = LSP_NONE;
     LoadProcessError error = LPE_NONE;
     const char* message = nullptr;
+    const char* reason = nullptr;  // why, in words for the user (a file an import left out), or null
 };
 
 struct SaveProcessMsg {

@@ -59,6 +59,7 @@ bool StreamThumbnailFileIdentity(const std::string& path, StreamThumbnailKey& ke
 struct StreamThumbnailOutcome {
     CColorParameter colour;  // after the key frames
     bool framed = false;     // a key frame was found (the resource has a thumbnail object)
+    bool decoded = false;    // the stream's decoder gave at least one frame
     int rotation = 0;        // the rotation the thumbnail was made with
     // The picture (RGBA, packed rows); null when none was made. Owned by whoever holds the outcome.
     AVFrame* picture = nullptr;

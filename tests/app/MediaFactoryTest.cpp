@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
+#include <sstream>
 
 #include "app/CreateMediaFileResource.h"
 #include "app/FFmpegMediaInfo.h"
@@ -10,6 +14,7 @@
 #include "base/Md5.h"
 #include "support/LogCapture.h"
 #include "support/MediaFixtures.h"
+#include "support/SpawnCapture.h"
 #include "resource/CSubtitleTrack.h"
 #include "resource/SubtitleFileResource.h"
 
@@ -341,6 +346,174 @@ TEST_F(MediaFactoryTest, DamagedAndHostileFiles) {
         log.Reset();
         EXPECT_EQ(nullptr, Create(path)) << path;
         EXPECT_TRUE(log.Has(LOG_WARN, "media file refused")) << path;
+    }
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What ffmpeg decodes of a file, by ffprobe: frames of audio and video streams (cover art left out)
+// and whether it holds a text subtitle stream the program reads.
+struct Decodable {
+    int frames = 0;
+    bool text = false;
+};
+Decodable ProbeDecodes(const std::string& path) {
+    Decodable d;
+    const auto out = fwtest::RunCapture({"ffprobe", "-v", "quiet", "-count_frames", "-show_entries",
+                                         "stream=codec_type,codec_name,nb_read_frames:stream_disposition=attached_pic",
+                                         "-of", "compact=p=0:nk=0", path});
+    std::istringstream lines(out.value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        const bool media = line.find("codec_type=video") != std::string::npos ||
+                           line.find("codec_type=audio") != std::string::npos;
+        const size_t at = line.find("nb_read_frames=");
+        if (media && line.find("attached_pic=1") == std::string::npos && at != std::string::npos) {
+            d.frames += std::atoi(line.c_str() + at + 15);
+        }
+        for (const char* codec : {"codec_name=subrip", "codec_name=ass", "codec_name=text"}) {
+            d.text = d.text || line.find(codec) != std::string::npos;
+        }
+    }
+    return d;
+}
+
+// The end of a stream's last packet, in seconds, as ffprobe lists them.
+double ProbeLastPacketEnd(const std::string& path) {
+    const auto out = fwtest::RunCapture({"ffprobe", "-v", "quiet", "-select_streams", "a:0", "-show_entries",
+                                         "packet=pts_time,duration_time", "-of", "csv=p=0", path});
+    double end = -1.0;
+    std::istringstream lines(out.value_or(""));
+    for (std::string line; std::getline(lines, line);) {
+        double pts = 0.0;
+        double duration = 0.0;
+        if (std::sscanf(line.c_str(), "%lf,%lf", &pts, &duration) == 2) {
+            end = std::max(end, pts + duration);
+        }
+    }
+    return end;
+}
+
+// Overwrites every byte of each IVF frame's payload with noise (the frame headers stay).
+std::string NoiseIvfFrames(std::string bytes) {
+    std::mt19937 random(7);
+    for (size_t at = 32; at + 12 <= bytes.size();) {
+        uint32_t size = 0;
+        std::memcpy(&size, bytes.data() + at, 4);
+        for (size_t i = at + 12; i < at + 12 + size && i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>(random() & 0xff);
+        }
+        at += 12 + size;
+    }
+    return bytes;
+}
+
+// Shapes of files other programs leave behind: the factory keeps a file exactly when ffmpeg decodes
+// something of it the program can use, and says why it refuses the others.
+TEST_F(MediaFactoryTest, FilesInWhichNothingDecodesAreRefusedWithAReason) {
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90", "-frames:v", "1", File("whole.jpg")}));
+    const std::string jpeg = ReadBytes(File("whole.jpg"));
+    ASSERT_TRUE(fwtest::WriteText(File("header-only.jpg"), jpeg.substr(0, 150)));
+    ASSERT_TRUE(fwtest::WriteText(File("half.jpg"), jpeg.substr(0, jpeg.size() / 2)));
+
+    // An audiobook-like file whose index is whole but whose sound was cut away.
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=5", "-c:a", "aac", "-movflags", "+faststart",
+                                   File("book.m4a")}));
+    const std::string book = ReadBytes(File("book.m4a"));
+    const size_t mdat = book.find("mdat");
+    ASSERT_NE(std::string::npos, mdat);
+    ASSERT_TRUE(fwtest::WriteText(File("cut.m4a"), book.substr(0, mdat + 4 + 16)));
+    // A clip cut early, its index at the front: the first frames still decode.
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=160x90:d=4", "-c:v", "libx264", "-g", "25",
+                                   "-movflags", "+faststart", File("front.mp4")}));
+    const std::string front = ReadBytes(File("front.mp4"));
+    ASSERT_TRUE(fwtest::WriteText(File("front-cut.mp4"), front.substr(0, front.size() / 8)));
+
+    ASSERT_TRUE(fwtest::RunFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=s=160x90:d=2", "-c:v", "libvpx-vp9", "-b:v", "200k", File("good.ivf")}));
+    ASSERT_TRUE(fwtest::WriteText(File("noise.ivf"), NoiseIvfFrames(ReadBytes(File("good.ivf")))));
+
+    // Sound in a codec no decoder here knows (a WAVE format tag of nobody's).
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "pcm_s16le", File("pcm.wav")}));
+    std::string wav = ReadBytes(File("pcm.wav"));
+    const size_t fmt = wav.find("fmt ");
+    ASSERT_NE(std::string::npos, fmt);
+    wav[fmt + 8] = '\x22';
+    wav[fmt + 9] = '\x22';
+    ASSERT_TRUE(fwtest::WriteText(File("unknown.wav"), wav));
+
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-i", File("words.srt"), "-c:s", "webvtt", File("webvtt.mkv")}));
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-i", File("words.srt"), "-c:s", "mov_text", File("timed-text.mp4")}));
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-i", File("words.srt"), "-c:s", "srt", File("subrip.mkv")}));
+
+    struct Case {
+        const char* file;
+        bool kept;
+        const char* reason;  // part of the refusal's reason
+    };
+    const Case cases[] = {
+        {"header-only.jpg", false, "no stream this program can play"},
+        {"half.jpg", true, ""},
+        {"cut.m4a", false, "nothing in it can be decoded: audio aac"},
+        {"front-cut.mp4", true, ""},
+        {"noise.ivf", false, "nothing in it can be decoded: video vp9"},
+        {"good.ivf", true, ""},
+        {"unknown.wav", false, "(no decoder)"},
+        {"webvtt.mkv", false, "no stream this program can play: subtitle webvtt"},
+        {"timed-text.mp4", false, "no stream this program can play: subtitle mov_text"},
+        {"subrip.mkv", true, ""},
+        {"tone.wav", true, ""},
+        {"song.mp3", true, ""},
+        {"photo.png", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Decodable reference = ProbeDecodes(File(c.file));
+        EXPECT_EQ(c.kept, reference.frames > 0 || reference.text);
+        LogCapture log;
+        auto resource = Create(File(c.file));
+        const std::string reason = TakeMediaRefusalReason();
+        EXPECT_EQ(c.kept, resource != nullptr);
+        if (c.kept) {
+            EXPECT_EQ("", reason);
+            continue;
+        }
+        EXPECT_NE(std::string::npos, reason.find(c.reason)) << reason;
+        EXPECT_TRUE(log.Has(LOG_WARN, "media file refused, " + reason)) << reason;
+    }
+}
+
+// A FLAC whose STREAMINFO gives no total sample count (streamed encoders write none): the length
+// comes from the stream's packets, whether the file is short or long.
+TEST_F(MediaFactoryTest, FlacWithoutASampleCountTakesItsLengthFromTheStream) {
+    for (const auto& [name, source] : {std::pair<std::string, std::string>{"short.flac", "sine=duration=3"},
+                                       std::pair<std::string, std::string>{"long.flac", "anoisesrc=d=20:a=0.5"}}) {
+        SCOPED_TRACE(name);
+        const std::string whole = File("whole-" + name);
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", source, "-c:a", "flac", whole}));
+        std::string bytes = ReadBytes(whole);
+        ASSERT_EQ("fLaC", bytes.substr(0, 4));
+        // STREAMINFO's 36-bit sample count: the low four bits of byte 21 and bytes 22 to 25.
+        bytes[21] = static_cast<char>(bytes[21] & 0xf0);
+        for (size_t i = 22; i < 26; ++i) {
+            bytes[i] = 0;
+        }
+        ASSERT_TRUE(fwtest::WriteText(File(name), bytes));
+        const double expected = ProbeLastPacketEnd(File(name));
+        ASSERT_GT(expected, 1.0);
+
+        auto resource = Create(File(name));
+        ASSERT_NE(nullptr, resource) << TakeMediaRefusalReason();
+        EXPECT_EQ(0x2, resource->GetMediaType());
+        EXPECT_NEAR(expected, resource->GetDuration(), 1e-3);
+        ASSERT_NE(nullptr, resource->GetBastAudioTrack());
+        EXPECT_NEAR(expected, resource->GetBastAudioTrack()->GetDuration(), 1e-3);
+        // The same file with its count reads the same length.
+        auto counted = Create(whole);
+        ASSERT_NE(nullptr, counted);
+        EXPECT_NEAR(counted->GetDuration(), resource->GetDuration(), 1e-3);
     }
 }
 

@@ -436,6 +436,7 @@ void VideoEditorAppWrapper::loadFailedCallback(const LoadErrorMsg& msg) {
         errorMessages_.push_back(
             FormatWith(QStringLiteral("Failed loading %@"), "%@", LastPathComponent(msg.message)));
         errorMessages_.push_back(message);
+        importLeftOut_.push_back({message, msg.reason != nullptr ? QString::fromUtf8(msg.reason) : QString()});
         break;
     case LP_LOAD_PROJECT: {
         DNRoughLog("Load project Error: %d:%d %s", static_cast<int>(msg.process), static_cast<int>(msg.subProcess),
@@ -465,6 +466,7 @@ void VideoEditorAppWrapper::loadFailedCallback(const LoadErrorMsg& msg) {
 void VideoEditorAppWrapper::loadFileCallback(const LoadProcessMsg& msg) {
     switch (msg.process) {
     case LP_LOAD_FILE_BEGIN:
+        importLeftOut_.clear();
         if (startLoadFileProgressHandler_) {
             startLoadFileProgressHandler_();
         }
@@ -476,6 +478,8 @@ void VideoEditorAppWrapper::loadFileCallback(const LoadProcessMsg& msg) {
         }
         break;
     case LP_LOAD_FILE_END:
+        lastImportLeftOut_ = importLeftOut_;
+        importLeftOut_.clear();
         if (endLoadFileProgressHandler_) {
             // The file window stays up a moment after the last file; the GUI thread goes on.
             QTimer::singleShot(options_.endPauseMs, this, [end = endLoadFileProgressHandler_] { end(); });

@@ -117,6 +117,13 @@ public:
     const QStringList& errorMessages() const { return errorMessages_; }
     // The files that failed during the last archive run.
     const QStringList& archiveFailedFiles() const { return archiveFailedFiles_; }
+    // A file a media import left out, and why (the engine's words).
+    struct LeftOutFile {
+        QString path;
+        QString reason;
+    };
+    // The files the last finished media import left out, in import order.
+    const QList<LeftOutFile>& lastImportLeftOut() const { return lastImportLeftOut_; }
 
     // ---- library nodes and catalogues ----
     const LibraryNodeList& mediaNodes() const { return mediaNodesList_; }
@@ -301,6 +308,8 @@ private:
     QStringList recordAudioWillLoad_;
     QStringList errorMessages_;
     QStringList archiveFailedFiles_;
+    QList<LeftOutFile> importLeftOut_;      // of the import under way
+    QList<LeftOutFile> lastImportLeftOut_;  // of the last one that ended
     QString archivePath_;
     QString tempDirectory_;
     std::function<QImage()> snapshotSource_;

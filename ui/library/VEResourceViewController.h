@@ -57,6 +57,8 @@ public:
     static constexpr int kMaxFolderEntries = 200000;
     // The user-info key of "AddMediaResourceDidFinish" that holds the imported nodes.
     static constexpr const char* kAddedMediasKey = "AddedMedias";
+    // The key that lists the files the import left out (LeftOutFilesOf), when it left any.
+    static constexpr const char* kLeftOutFilesKey = "LeftOutFiles";
 
     VEResourceViewController(int type, VideoEditorAppWrapper* app, QWidget* parent = nullptr);
     ~VEResourceViewController() override;
@@ -172,6 +174,8 @@ public:
     LFileLoadWindowController* fileLoadWindowController() const { return fileLoadWindowController_; }
     // The imported nodes of an "AddMediaResourceDidFinish" notification.
     static LibraryNodeList AddedMediasOf(const QVariantMap& userInfo);
+    // The files its import left out, one line each: the file's name and why ("clip.mp4: ...").
+    static QStringList LeftOutFilesOf(const QVariantMap& userInfo);
 
     // ---- drag and drop ----
     static const QStringList& acceptedDragTypes();

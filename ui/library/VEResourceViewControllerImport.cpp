@@ -15,6 +15,20 @@
 #include "util/Localize.h"
 #include "util/NotificationCenter.h"
 
+namespace {
+
+// One line per file: its name and why it was left out.
+QStringList LeftOutFilesLines(const QList<VideoEditorAppWrapper::LeftOutFile>& files) {
+    QStringList lines;
+    for (const VideoEditorAppWrapper::LeftOutFile& file : files) {
+        const QString name = QFileInfo(file.path).fileName();
+        lines << (file.reason.isEmpty() ? name : name + QStringLiteral(": ") + file.reason);
+    }
+    return lines;
+}
+
+}  // namespace
+
 QStringList VEResourceViewController::supportedFormats() {
     return {"asf",   "avc",  "avi",  "h264", "wmv",  "wmp",  "wm",   "rm",   "rmvb",  "ram",  "ra",   "rpm",
             "rt",    "dat",  "m1v",  "m2v",  "m2t",  "m2ts", "m2p",  "tpr",  "tp",    "pss",  "pva",  "mpg",
@@ -105,12 +119,19 @@ void VEResourceViewController::loadMediaFromPathOrURL(const QStringList& paths, 
             QVariantMap info;
             info.insert(QStringLiteral("AVChangedReason"), 1);
             info.insert(QString::fromLatin1(kAddedMediasKey), QVariant::fromValue(self->latestAddMedias_));
+            if (self->app_ != nullptr && !self->app_->lastImportLeftOut().isEmpty()) {
+                info.insert(QString::fromLatin1(kLeftOutFilesKey), LeftOutFilesLines(self->app_->lastImportLeftOut()));
+            }
             NotificationCenter::defaultCenter().post(QStringLiteral("AddMediaResourceDidFinish"), self.data(), info);
         });
 }
 
 LibraryNodeList VEResourceViewController::AddedMediasOf(const QVariantMap& userInfo) {
     return userInfo.value(QString::fromLatin1(kAddedMediasKey)).value<LibraryNodeList>();
+}
+
+QStringList VEResourceViewController::LeftOutFilesOf(const QVariantMap& userInfo) {
+    return userInfo.value(QString::fromLatin1(kLeftOutFilesKey)).toStringList();
 }
 
 void VEResourceViewController::displayFileLoadWindow() {

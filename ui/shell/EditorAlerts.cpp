@@ -13,5 +13,8 @@ void ShowEditorAlert(QWidget* parent, const QString& message, const QString& inf
         alert.setInformativeText(informative);
     }
     alert.addButtonWithTitle(LocalizedString(QStringLiteral("OK")));
+    // The runner only runs the dialog: the panel lays out its texts and buttons first.
+    alert.setupContentIfNeeded();
+    alert.setWindowModality(Qt::ApplicationModal);
     CurrentModalRunner().runModal(alert);
 }

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QWidgetAction>
@@ -204,6 +205,19 @@ int FreeAudioRow(const MainTimeline& timeline, double startMs, double lengthMs) 
 }  // namespace
 
 void EditorLibraryPane::notifiedWhenResourceAdded(QObject* sender, const QVariantMap& info) {
+    // The files the import left out, and why, in one alert once the announcement has gone round.
+    const QStringList leftOut = VEResourceViewController::LeftOutFilesOf(info);
+    if (!leftOut.isEmpty()) {
+        QPointer<QWidget> window(view_.window());
+        QTimer::singleShot(0, &view_, [window, leftOut] {
+            if (window) {
+                ShowEditorAlert(window, leftOut.size() == 1
+                                            ? LocalizedString(QStringLiteral("A file was not imported."))
+                                            : LocalizedString(QStringLiteral("Some files were not imported.")),
+                                leftOut.join(QLatin1Char('\n')));
+            }
+        });
+    }
     resetResourceFilterKeywords();
     if (currentIndex_ != 0) {
         view_.resourceSegment()->setSelectedIndexSilently(0);
