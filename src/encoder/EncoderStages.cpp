@@ -151,11 +151,14 @@ void Encoder::open(const MediaParameter* parameter, AVFormatContext* format) {
                 codec_->qmax = video->qmax;
                 // The quality decides, below a ceiling of twice the rate estimated for it, so that
                 // the size of the file has a bound the export can check the free space against.
+                // The ceiling may raise the quantizer past the quality's maximum (which would
+                // otherwise overrule it) in pictures that need more.
                 if (video->bitRate > 0 && (parameter->encoderName == "libx264" || parameter->encoderName == "libx265")) {
                     const int64_t ceiling = std::min<int64_t>(2 * static_cast<int64_t>(video->bitRate),
                                                               std::numeric_limits<int>::max());
                     codec_->rc_max_rate = ceiling;
                     codec_->rc_buffer_size = static_cast<int>(ceiling);
+                    codec_->qmax = 51;
                 }
                 if (parameter->encoderName == "libxvid") {
                     codec_->bit_rate = video->bitRate;

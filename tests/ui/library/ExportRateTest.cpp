@@ -75,11 +75,14 @@ protected:
         window->showWindow();
         EXPECT_TRUE(services.messages.empty()) << services.informatives.back().toStdString();
     }
-    // A generated clip of `seconds` with moving pictures and a tone, on the main track at 0.
-    void PutClip(double seconds, const std::string& size = "320x240") {
+    // A generated clip of `seconds` with moving pictures (under `filter` when given) and a tone, on
+    // the main track at 0.
+    void PutClip(double seconds, const std::string& size = "320x240", const std::string& filter = "") {
         const std::string path = scratch / ("clip" + std::to_string(++clips) + ".mp4");
         ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
-                                       "testsrc2=size=" + size + ":rate=25:duration=" + std::to_string(seconds), "-f",
+                                       "testsrc2=size=" + size + ":rate=25:duration=" + std::to_string(seconds) +
+                                           filter,
+                                       "-f",
                                        "lavfi", "-i",
                                        "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds),
                                        "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
@@ -236,6 +239,31 @@ TEST_F(ExportRateTest, MonoIsTheMeanOfBothSidesAndStaysWithinFullScale) {
         std::printf("%s: peak %.3f, RMS %.3f\n", name.toUtf8().constData(), peak, rms);
         EXPECT_LE(peak, 1.0f);
         EXPECT_NEAR(rms, 0.5, 0.05);
+        window.reset();
+    }
+}
+
+// At a quality (VBR) the encoder decides the rate, below a ceiling of twice the rate the window
+// shows: a noisy picture at the best quality, which x264 and x265 would give several times that
+// rate, stays within the size the free-space check takes.
+TEST_F(ExportRateTest, AQualityDrivenExportStaysWithinTheSizeTheSpaceCheckTakes) {
+    StartProject();
+    PutClip(6.0, "160x120", ",noise=alls=100:allf=t+u");
+    for (const int codec : {VIDEO_CODEC_H264, VIDEO_CODEC_HEVC}) {
+        const QString title = GetVideoCodecName(codec);
+        SCOPED_TRACE(title.toStdString());
+        services.messages.clear();
+        Open(QSizeF(160, 120));
+        ChooseFormat(0);
+        Choose(ui().videoCodecList, title);
+        Choose(ui().qualityPresetList, QStringLiteral("5"));
+        ASSERT_TRUE(ui().bitrateVButton->isChecked());
+        ui().outputFilenameField->setText(QStringLiteral("quality-%1").arg(codec));
+        const int64_t bound = window->exportSizeBound();
+        Export();
+        const std::string file = out + "/quality-" + std::to_string(codec) + ".mp4";
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_LE(static_cast<int64_t>(fs::file_size(file)), bound);
         window.reset();
     }
 }
