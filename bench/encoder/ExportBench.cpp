@@ -19,6 +19,13 @@
 //              track over the clip's whole length, rendered with the fonts the program's start-up
 //              scans): ffmpeg with drawtext of the same text in the same font family, size, colour,
 //              border and place. melt has no peer operation here.
+//   edited     what a new user makes of four generated sources of different sizes and rates in 60 s
+//              at 1080p30 (see EditedLayout): a LUT and a brightness change, 2x with a crop, reverse
+//              fitted between bars under a grey effect from the library, 0.5x, a still picture, three
+//              dissolves, a chroma-keyed overlay placed small, and the Plain Title: one ffmpeg graph
+//              doing the same operations on the same sources (fps, scale, pad, crop, lut3d with the
+//              same .cube, lutrgb, setpts and atempo, reverse and areverse, tpad and xfade for the
+//              dissolves, hue, colorkey and overlay, drawtext, concat). melt has no peer graph here.
 // Targets of the composited cases: no slower than ffmpeg, peak memory no higher.
 // Our peak is the whole process's, with what the application held before the export began (its GL
 // programs, the effect library); beside each peer's ratio the export's own growth over that is
@@ -78,6 +85,12 @@
 #include "model/TitleBlock.h"
 #include "model/TransitionBlock.h"
 #include "model/VideoTrack.h"
+#include "model/ImageFileBlock.h"
+#include "model/VideoEffectBlock.h"
+#include "model/VideoEffectTrack.h"
+#include "attr/ISpeedAttribute.h"
+#include "vfilter/CColorEditor.h"
+#include "vfilter/CVideoLUT.h"
 #include "resource/MediaFileResource.h"
 #include "resource/ResourceLists.h"
 #include "subtitle/DialoguePresetLoader.h"
@@ -115,7 +128,7 @@ constexpr int kTitleBorder = 2;
 constexpr int kTitleRaise = 56;
 
 // The kinds of case --make-case makes; the project folder names its kind in kCaseFile.
-enum class CaseKind { kUntouched, kScaled, kPictureInPicture, kTitle, kBoxed };
+enum class CaseKind { kUntouched, kScaled, kPictureInPicture, kTitle, kBoxed, kEdited };
 constexpr const char* kCaseFile = "bench-case.txt";
 
 const char* KindName(CaseKind kind) {
@@ -128,6 +141,8 @@ const char* KindName(CaseKind kind) {
             return "title";
         case CaseKind::kBoxed:
             return "boxed";
+        case CaseKind::kEdited:
+            return "edited";
         case CaseKind::kUntouched:
             break;
     }
@@ -136,7 +151,7 @@ const char* KindName(CaseKind kind) {
 
 std::optional<CaseKind> KindNamed(const std::string& name) {
     for (const CaseKind kind : {CaseKind::kUntouched, CaseKind::kScaled, CaseKind::kPictureInPicture, CaseKind::kTitle,
-                                CaseKind::kBoxed}) {
+                                CaseKind::kBoxed, CaseKind::kEdited}) {
         if (name == KindName(kind)) {
             return kind;
         }
@@ -242,23 +257,123 @@ CaseFiles CaseIn(const std::string& projectFolder) { return {projectFolder + "/a
 // ffmpeg reading a generated picture (lavfi `source`, width x height at the project's rate) and a
 // stereo tone, both `seconds` long; the output's arguments follow.
 std::vector<std::string> GeneratedInputs(const std::string& source, int toneHz, double seconds, int width,
-                                         int height) {
+                                         int height, int rate = kRate) {
     const std::string duration = std::to_string(seconds);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     return {"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
-            source + "=size=" + size + ":rate=" + std::to_string(kRate) + ":duration=" + duration, "-f", "lavfi",
+            source + "=size=" + size + ":rate=" + std::to_string(rate) + ":duration=" + duration, "-f", "lavfi",
             "-i", "sine=frequency=" + std::to_string(toneHz) + ":sample_rate=48000:duration=" + duration, "-ac",
             "2"};
 }
 
 bool MakeClip(const std::string& path, const std::string& source, int toneHz, double seconds, int width = kWidth,
-              int height = kHeight) {
-    std::vector<std::string> args = GeneratedInputs(source, toneHz, seconds, width, height);
+              int height = kHeight, int rate = kRate) {
+    std::vector<std::string> args = GeneratedInputs(source, toneHz, seconds, width, height, rate);
     args.insert(args.end(), {"-vf", "scale=out_color_matrix=bt709:out_range=tv", "-c:v", "libx264", "-preset",
                              "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
                              "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-c:a",
                              "aac", "-b:a", "192k", "-shortest", path});
     return RunProgram(std::move(args)).ok;
+}
+
+// ---- the edited project
+// The sources (four generated clips of different sizes and rates, a still picture and a LUT) and
+// where the project uses them. The main track: a LUT and a brightness change on A, B at 2x cropped
+// to its middle, C reversed (4:3, fitted between bars), A again at 0.5x, the picture; dissolves at
+// the first three cuts, each a second centred on its cut over held frames (the clips are used
+// whole, so there is no footage past the edit points). The effect library's grey effect over C's
+// stretch of the timeline; on the overlay track D chroma-keyed at 0.4 of the canvas's size, and
+// the Plain Title.
+struct EditedSource {
+    const char* file;
+    const char* generator;  // lavfi source
+    int width;
+    int height;
+    int rate;
+    int toneHz;   // 0: no sound
+    double seconds;
+};
+constexpr EditedSource kEditedA{"a.mp4", "testsrc2", 1920, 1080, 30, 440, 14.0};
+constexpr EditedSource kEditedB{"b.mp4", "testsrc", 1280, 720, 25, 660, 16.0};
+constexpr EditedSource kEditedC{"c.mp4", "smptebars", 960, 720, 24, 550, 6.0};
+constexpr EditedSource kEditedD{"d.mp4", "color", 640, 360, 60, 0, 10.0};  // green, with a moving picture on it
+constexpr const char* kEditedPicture = "picture.png";
+constexpr int kEditedPictureWidth = 1600;  // 4:3, fitted between bars
+constexpr int kEditedPictureHeight = 1200;
+constexpr const char* kEditedCube = "look.cube";
+constexpr const char* kEditedLutFile = "bench-lut.txt";  // the LUT's name in the user's library
+constexpr const char* kEditedEffect = "basic_color_gray";     // grey: the largest of the three channels
+constexpr double kEditedSeconds = 60.0;
+// Timeline seconds: B at 2x lasts 8 s, C 6 s, A at 0.5x 28 s, the picture 4 s.
+constexpr double kEditedCuts[] = {14.0, 22.0, 28.0, 56.0};
+constexpr double kEditedKeyStart = 2.0;     // D on the overlay track, its whole 10 s
+constexpr double kEditedTitleStart = 40.0;  // the title, 10 s
+constexpr double kEditedTitleSeconds = 10.0;
+constexpr int kEditedBrightness = 20;  // the colour editor's brightness: +0.05 on each channel
+constexpr int kEditedCropWidth = 960;  // of B's 1280x720, centred
+constexpr int kEditedCropHeight = 540;
+
+// The LUT the bench writes: a warm look (red lifted, blue lowered) on a 17-point lattice, red fastest.
+std::string EditedCubeText() {
+    constexpr int kPoints = 17;
+    std::string text = "TITLE \"bench warm\"\nLUT_3D_SIZE 17\n";
+    char line[96];
+    for (int b = 0; b < kPoints; ++b) {
+        for (int g = 0; g < kPoints; ++g) {
+            for (int r = 0; r < kPoints; ++r) {
+                const double x = r / double(kPoints - 1);
+                const double y = g / double(kPoints - 1);
+                const double z = b / double(kPoints - 1);
+                std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", std::pow(x, 0.85), y, z * 0.9);
+                text += line;
+            }
+        }
+    }
+    return text;
+}
+
+// A source of the edited case. D is a green screen with a test picture moving across it, without
+// sound.
+bool MakeEditedSource(const std::string& folder, const EditedSource& source) {
+    const std::string path = folder + "/" + source.file;
+    if (source.toneHz > 0) {
+        return MakeClip(path, source.generator, source.toneHz, source.seconds, source.width, source.height,
+                        source.rate);
+    }
+    const std::string duration = std::to_string(source.seconds);
+    const std::string rate = std::to_string(source.rate);
+    return RunProgram({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                       "color=c=0x00FF00:size=" + std::to_string(source.width) + "x" + std::to_string(source.height) +
+                           ":rate=" + rate + ":duration=" + duration,
+                       "-f", "lavfi", "-i", "testsrc=size=240x180:rate=" + rate + ":duration=" + duration,
+                       "-filter_complex",
+                       "[0:v][1:v]overlay=x='mod(t*80\\,400)':y=90,scale=out_color_matrix=bt709:out_range=tv",
+                       "-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p", "-colorspace",
+                       "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "tv", "-an", path})
+        .ok;
+}
+
+bool MakeEditedPicture(const std::string& folder) {
+    return RunProgram({"ffmpeg", "-nostdin", "-y", "-f", "lavfi", "-i",
+                       "smptehdbars=size=" + std::to_string(kEditedPictureWidth) + "x" +
+                           std::to_string(kEditedPictureHeight),
+                       "-frames:v", "1", folder + "/" + kEditedPicture})
+        .ok;
+}
+
+// A value inside a filter graph's single quotes: ' ends the quote, \ and : are taken literally.
+std::string GraphQuoted(const std::string& value) {
+    std::string quoted = "'";
+    for (char c : value) {
+        quoted += c == '\'' ? std::string("'\\\\\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string Seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 // The peers' commands on the case's clips, each writing into `out`.
@@ -274,7 +389,71 @@ std::vector<std::string> PeerEncodeArgs() {
             "yuv420p", "-c:a", "aac", "-b:a", "192k", "-ar", "48000"};
 }
 
+// The edited project as one ffmpeg graph over the same sources. Every branch is brought to 30 fps
+// (fps drops or repeats frames as our player takes the frame shown at each output time) and to the
+// canvas; a dissolve is xfade over a second of held frames (tpad clones half a second at each side
+// of the cut), so that the timeline keeps its 60 s as ours does. The sound is the clips' tones, sped
+// up, reversed and slowed as their pictures, and silence under the picture.
+Peer EditedPeer(const std::string& folder, const std::string& out) {
+    const auto in = [&folder](const EditedSource& source) { return folder + "/" + source.file; };
+    const std::string canvas = std::to_string(kWidth) + ":" + std::to_string(kHeight);
+    const std::string fit43 = "scale=" + std::to_string(kHeight * 4 / 3) + ":" + std::to_string(kHeight) + ",pad=" +
+                              canvas + ":" + std::to_string((kWidth - kHeight * 4 / 3) / 2) + ":0";
+    const std::string rate = "fps=" + std::to_string(kRate);
+    // Each branch's frames stamped again one output frame apart from 0: reverse and tpad leave
+    // stamps that xfade would otherwise take as gaps.
+    const std::string finish = ",settb=1/" + std::to_string(kRate) + ",setpts=N,setsar=1,format=yuv420p";
+    const std::string holdIn = "tpad=start_mode=clone:start_duration=0.5";
+    const std::string holdOut = "tpad=stop_mode=clone:stop_duration=0.5";
+    const int lift = static_cast<int>(std::lround(kEditedBrightness * 0.01 * 0.25 * 255.0));
+    const std::string lifted = "val+" + std::to_string(lift);
+    const int insetWidth = static_cast<int>(kWidth * kInsetScale);
+    const int insetHeight = static_cast<int>(kHeight * kInsetScale);
+    const std::string insetX = std::to_string(static_cast<int>(kWidth * kInsetX) - insetWidth / 2);
+    const std::string insetY = std::to_string(static_cast<int>(kHeight * kInsetY) - insetHeight / 2);
+    std::string graph;
+    // Inputs: 0 A, 1 B, 2 C, 3 D, 4 A again (read a second time rather than split, so that its frames
+    // are not queued for 28 s), 5 the picture, 6 silence.
+    graph += "[0:v]" + rate + ",lut3d=file=" + GraphQuoted(folder + "/" + kEditedCube) +
+             ":interp=trilinear,lutrgb=r=" + lifted + ":g=" + lifted + ":b=" + lifted + "," + holdOut + finish +
+             "[v1];";
+    graph += "[1:v]setpts=PTS/2," + rate + ",crop=" + std::to_string(kEditedCropWidth) + ":" +
+             std::to_string(kEditedCropHeight) + ",scale=" + canvas + "," + holdIn + "," + holdOut + finish + "[v2];";
+    graph += "[2:v]" + rate + ",reverse," + fit43 + "," + holdIn + "," + holdOut + finish + "[v3];";
+    graph += "[4:v]setpts=PTS*2," + rate + "," + holdIn + finish + "[v4];";
+    graph += "[5:v]" + fit43 + finish + "[v5];";
+    graph += "[v1][v2]xfade=transition=fade:duration=1:offset=" + Seconds(kEditedCuts[0] - 0.5) + "[x1];";
+    graph += "[x1][v3]xfade=transition=fade:duration=1:offset=" + Seconds(kEditedCuts[1] - 0.5) + "[x2];";
+    graph += "[x2][v4]xfade=transition=fade:duration=1:offset=" + Seconds(kEditedCuts[2] - 0.5) + "[x3];";
+    graph += "[x3][v5]concat=n=2:v=1:a=0[m];";
+    graph += "[m]hue=s=0:enable='between(t," + Seconds(kEditedCuts[1]) + "," + Seconds(kEditedCuts[2]) + ")'[e];";
+    graph += "[3:v]" + rate + ",colorkey=0x00FF00:0.3:0.05,scale=" + std::to_string(insetWidth) + ":" +
+             std::to_string(insetHeight) + ",setpts=PTS-STARTPTS+" + Seconds(kEditedKeyStart) + "/TB[k];";
+    graph += "[e][k]overlay=" + insetX + ":" + insetY + ":eof_action=pass[o];";
+    graph += std::string("[o]drawtext=font='") + kTitleFont + "':text='" + kTitleText +
+             "':fontsize=" + std::to_string(kTitleSize) + ":fontcolor=white:borderw=" + std::to_string(kTitleBorder) +
+             ":bordercolor=black:x=(w-text_w)/2:y=(h-text_h)/2-" + std::to_string(kTitleRaise) + ":enable='between(t," +
+             Seconds(kEditedTitleStart) + "," + Seconds(kEditedTitleStart + kEditedTitleSeconds) + ")'[v];";
+    graph += "[1:a]atempo=2[b2];[2:a]areverse[c2];[4:a]atempo=0.5[a4];";
+    graph += "[0:a][b2][c2][a4][6:a]concat=n=5:v=0:a=1[a]";
+    const std::string pictureSeconds = Seconds(kEditedSeconds - kEditedCuts[3]);
+    Peer peer{"ffmpeg one graph of the edits",
+              {"ffmpeg", "-nostdin", "-y", "-i", in(kEditedA), "-i", in(kEditedB), "-i", in(kEditedC), "-i",
+               in(kEditedD), "-i", in(kEditedA), "-loop", "1", "-framerate", std::to_string(kRate), "-t",
+               pictureSeconds, "-i", folder + "/" + kEditedPicture, "-f", "lavfi", "-t", pictureSeconds, "-i",
+               "anullsrc=channel_layout=stereo:sample_rate=48000", "-filter_complex", graph, "-map", "[v]", "-map",
+               "[a]"},
+              out + "/edited.mp4"};
+    const std::vector<std::string> encode = PeerEncodeArgs();
+    peer.args.insert(peer.args.end(), encode.begin(), encode.end());
+    peer.args.insert(peer.args.end(), {"-fps_mode", "passthrough", peer.output});
+    return peer;
+}
+
 std::vector<Peer> PeersOf(CaseKind kind, const CaseFiles& files, const std::string& out, double clipSeconds) {
+    if (kind == CaseKind::kEdited) {
+        return {EditedPeer(fs::path(files.first).parent_path().string(), out)};
+    }
     const std::vector<std::string> encode = PeerEncodeArgs();
     const std::string offset = std::to_string(static_cast<int>(clipSeconds) - 1);
     const std::string canvas = std::to_string(kWidth) + ":" + std::to_string(kHeight);
@@ -408,9 +587,9 @@ struct Scratch {
 // With `titles`, also what the program's start-up sets up for titles: the font configuration and the
 // local font database over the system's, the user's and the program's font folders, the dialogue
 // presets, and the title packages of the staged share folder.
-std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch, bool titles) {
+std::unique_ptr<CMacApplication> StartApplication(const Scratch& scratch, bool titles, bool colours = false) {
     std::string why;
-    auto app = fwbench::StartEffectApplication(scratch.root, &why, titles);
+    auto app = fwbench::StartEffectApplication(scratch.root, &why, titles, colours);
     if (app == nullptr) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return nullptr;
@@ -425,15 +604,280 @@ CVideoAttribute* VideoOf(MediaFileBlock* block) {
     return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
 }
 
+// A file of the project folder imported as the program imports it; null when it cannot be.
+MediaFileResource* ImportInto(CMacApplication& app, const std::string& path, int list) {
+    MediaFileResource* resource = CreateMediaFileResource(&app, path.c_str(), nullptr);
+    if (resource == nullptr) {
+        std::fprintf(stderr, "cannot import %s\n", path.c_str());
+        return nullptr;
+    }
+    resource->SetRelativePath(app.GetProjectFolder().c_str());
+    app.GetMediaMap()[resource->GetUuid()] = resource;
+    app.GetResourceLists(list)->AddChild(resource);
+    return resource;
+}
+
+ISpeedAttribute* SpeedOf(MediaFileBlock* block) {
+    auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+    return media != nullptr ? dynamic_cast<ISpeedAttribute*>(media->getSpeedAttribute()) : nullptr;
+}
+
+// A dissolve of a second centred on the cut between `from` and `to`.
+bool JoinByDissolve(VideoTrack* main, Resource* dissolve, MediaFileBlock* from, MediaFileBlock* to) {
+    auto* transition = new TransitionBlock(dissolve);
+    if (!transition->InitAttribute()) {
+        delete transition;
+        return false;
+    }
+    transition->SetStart(to->GetStart() - 500.0);
+    transition->SetDuration(1000.0);
+    from->SetOutTransition(transition);
+    to->SetInTransition(transition);
+    main->AddTransition(transition);
+    return true;
+}
+
+// The sources and the edits of the edited case, made as the program's panels make them.
+int PlaceEditedCase(CMacApplication& app, Resource* dissolve, Resource* title) {
+    const std::string folder = app.GetProjectFolder();
+    std::printf("case edited: making four sources (1920x1080 30 fps 14 s, 1280x720 25 fps 16 s, 960x720 24 fps "
+                "6 s, 640x360 60 fps 10 s green screen), a %dx%d picture and %s in %s\n",
+                kEditedPictureWidth, kEditedPictureHeight, kEditedCube, folder.c_str());
+    for (const EditedSource& source : {kEditedA, kEditedB, kEditedC, kEditedD}) {
+        if (!MakeEditedSource(folder, source)) {
+            std::fprintf(stderr, "ffmpeg could not make %s\n", source.file);
+            return 1;
+        }
+    }
+    const std::string cube = folder + "/" + kEditedCube;
+    std::ofstream(cube) << EditedCubeText();
+    if (!MakeEditedPicture(folder)) {
+        std::fprintf(stderr, "ffmpeg could not make the picture\n");
+        return 1;
+    }
+    Resource* grey = fwbench::FindResourceById(app.GetResourceLists(CApplication::LIST_VIDEO_EFFECTS), kEditedEffect);
+    if (grey == nullptr) {
+        std::fprintf(stderr, "the effect library offers no %s\n", kEditedEffect);
+        return 1;
+    }
+    MainTimeline* timeline = app.GetMainTimeline();
+    VideoTrack* main = timeline->GetMainVideoTrack();
+    OverlayTrack* overlay = nullptr;
+    VideoEffectTrack* effects = nullptr;
+    for (int i = 0; i < timeline->GetChildCount(); ++i) {
+        if (overlay == nullptr) {
+            overlay = dynamic_cast<OverlayTrack*>(timeline->GetChild(i));
+        }
+        if (effects == nullptr) {
+            effects = dynamic_cast<VideoEffectTrack*>(timeline->GetChild(i));
+        }
+    }
+    if (main == nullptr || overlay == nullptr || effects == nullptr) {
+        std::fprintf(stderr, "the project lacks a main, overlay or effect track\n");
+        return 1;
+    }
+    MediaFileResource* a = ImportInto(app, folder + "/" + kEditedA.file, CApplication::LIST_VIDEO);
+    MediaFileResource* b = ImportInto(app, folder + "/" + kEditedB.file, CApplication::LIST_VIDEO);
+    MediaFileResource* c = ImportInto(app, folder + "/" + kEditedC.file, CApplication::LIST_VIDEO);
+    MediaFileResource* d = ImportInto(app, folder + "/" + kEditedD.file, CApplication::LIST_VIDEO);
+    MediaFileResource* picture = ImportInto(app, folder + "/" + kEditedPicture, CApplication::LIST_IMAGE);
+    if (a == nullptr || b == nullptr || c == nullptr || d == nullptr || picture == nullptr) {
+        return 1;
+    }
+    // Each clip: its attributes set up as the player first shows it, then the user's changes, then
+    // placed where the previous one ends.
+    std::vector<MediaFileBlock*> clips;
+    const auto place = [&](TrackBase* track, MediaFileResource* resource, const EditedSource& source, double atMs,
+                           const std::function<bool(MediaFileBlock&, CVideoAttribute&)>& edit) -> MediaFileBlock* {
+        auto* block = new MediaFileBlock(resource);
+        CVideoAttribute* video = block->InitAttribute() ? VideoOf(block) : nullptr;
+        if (video == nullptr) {
+            std::fprintf(stderr, "cannot set up %s\n", source.file);
+            delete block;
+            return nullptr;
+        }
+        video->initBaseInfo(track != main, source.width, source.height, {kWidth, kHeight}, 0);
+        if (!edit(*block, *video)) {
+            std::fprintf(stderr, "cannot edit %s\n", source.file);
+            delete block;
+            return nullptr;
+        }
+        if (!track->AddBlock(block, atMs)) {
+            std::fprintf(stderr, "cannot place %s\n", source.file);
+            return nullptr;
+        }
+        return block;
+    };
+    std::string lutName;
+    MediaFileBlock* looked = place(main, a, kEditedA, 0.0, [&](MediaFileBlock&, CVideoAttribute& video) {
+        lutName = video.importLutFile(cube, "");
+        video.setLut(lutName, nullptr);
+        video.setColorValue(CColorEditor::kBrightness, nullptr, kEditedBrightness);
+        return !lutName.empty() && video.getVideoLUT()->isValid();
+    });
+    MediaFileBlock* fast = looked == nullptr ? nullptr : place(main, b, kEditedB, kEditedCuts[0] * 1000.0,
+                                                             [](MediaFileBlock& block, CVideoAttribute& video) {
+        ISpeedAttribute* speed = SpeedOf(&block);
+        video.startCrop(nullptr, nullptr, nullptr, nullptr, true);
+        video.setCropWidth(-1.0, kEditedCropWidth);
+        video.setCropHeight(-1.0, kEditedCropHeight);
+        video.stopCrop();
+        return speed != nullptr && speed->setConstantSpeed(2.0);
+    });
+    MediaFileBlock* reversed = fast == nullptr ? nullptr : place(main, c, kEditedC, kEditedCuts[1] * 1000.0,
+                                                                 [](MediaFileBlock& block, CVideoAttribute&) {
+        ISpeedAttribute* speed = SpeedOf(&block);
+        return speed != nullptr && speed->setReversePlay(true, true);
+    });
+    MediaFileBlock* slow = reversed == nullptr ? nullptr : place(main, a, kEditedA, kEditedCuts[2] * 1000.0,
+                                                                 [](MediaFileBlock& block, CVideoAttribute&) {
+        ISpeedAttribute* speed = SpeedOf(&block);
+        return speed != nullptr && speed->setConstantSpeed(0.5);
+    });
+    MediaFileBlock* keyed = slow == nullptr ? nullptr : place(overlay, d, kEditedD, kEditedKeyStart * 1000.0,
+                                                              [](MediaFileBlock&, CVideoAttribute& video) {
+        video.setChromaKeyEnable(true);
+        video.setChromaKeyColor(0, 255, 0, nullptr);
+        // The scale is of the area: its square root scales each side; the centre from the bottom edge.
+        video.setScale(nullptr, kInsetScale * kInsetScale);
+        video.setPos(nullptr, kInsetX, 1.0 - kInsetY);
+        return true;
+    });
+    if (keyed == nullptr) {
+        return 1;
+    }
+    std::ofstream(folder + "/" + kEditedLutFile) << lutName << "\n";
+    auto* still = new ImageFileBlock(picture);
+    if (!still->InitAttribute()) {
+        std::fprintf(stderr, "cannot set up the picture\n");
+        delete still;
+        return 1;
+    }
+    // As a drag of the picture's end trims it (it starts at the program's still duration).
+    const double stillSeconds = kEditedSeconds - kEditedCuts[3];
+    ObjectAttribute* stillItem = still->GetAttribute();
+    if (stillItem != nullptr && std::abs(stillItem->GetDuration() - stillSeconds) > 1e-3 &&
+        !stillItem->Cut(0.0, stillSeconds - stillItem->GetDuration())) {
+        std::fprintf(stderr, "the picture cannot be trimmed to %.1f s\n", stillSeconds);
+        delete still;
+        return 1;
+    }
+    still->SetDuration(stillSeconds * 1000.0);
+    if (!main->AddBlock(still, kEditedCuts[3] * 1000.0)) {
+        std::fprintf(stderr, "cannot place the picture\n");
+        return 1;
+    }
+    if (!JoinByDissolve(main, dissolve, looked, fast) || !JoinByDissolve(main, dissolve, fast, reversed) ||
+        !JoinByDissolve(main, dissolve, reversed, slow)) {
+        std::fprintf(stderr, "no dissolve item\n");
+        return 1;
+    }
+    auto* effect = new VideoEffectBlock(grey);
+    if (!effect->InitAttribute()) {
+        std::fprintf(stderr, "no %s item\n", kEditedEffect);
+        delete effect;
+        return 1;
+    }
+    effect->SetDuration((kEditedCuts[2] - kEditedCuts[1]) * 1000.0);
+    if (!effects->AddBlock(effect, kEditedCuts[1] * 1000.0)) {
+        std::fprintf(stderr, "cannot place the effect\n");
+        return 1;
+    }
+    auto* text = new TitleBlock(title);
+    if (!text->InitAttribute()) {
+        std::fprintf(stderr, "no title item\n");
+        delete text;
+        return 1;
+    }
+    ObjectAttribute* item = text->GetAttribute();
+    if (item != nullptr && std::abs(item->GetDuration() - kEditedTitleSeconds) > 1e-3 &&
+        !item->Cut(0.0, kEditedTitleSeconds - item->GetDuration())) {
+        std::fprintf(stderr, "the title cannot be trimmed to %.1f s\n", kEditedTitleSeconds);
+        delete text;
+        return 1;
+    }
+    text->SetDuration(item != nullptr ? item->GetDuration() * 1000.0 : 0.0);
+    if (!overlay->AddBlock(text, kEditedTitleStart * 1000.0)) {
+        std::fprintf(stderr, "cannot place the title\n");
+        return 1;
+    }
+    // The layout must be the peer's: every piece where and as long as the graph has it.
+    struct Expected {
+        const char* what;
+        BlockBase* block;
+        double start;
+        double seconds;
+    };
+    const Expected layout[] = {
+        {"A with the LUT and brightness", looked, 0.0, kEditedCuts[0]},
+        {"B at 2x, cropped", fast, kEditedCuts[0], kEditedCuts[1] - kEditedCuts[0]},
+        {"C reversed", reversed, kEditedCuts[1], kEditedCuts[2] - kEditedCuts[1]},
+        {"A at 0.5x", slow, kEditedCuts[2], kEditedCuts[3] - kEditedCuts[2]},
+        {"the picture", still, kEditedCuts[3], kEditedSeconds - kEditedCuts[3]},
+        {"D chroma-keyed", keyed, kEditedKeyStart, kEditedD.seconds},
+        {"the grey effect", effect, kEditedCuts[1], kEditedCuts[2] - kEditedCuts[1]},
+        {"the title", text, kEditedTitleStart, kEditedTitleSeconds},
+    };
+    bool laidOut = true;
+    for (const Expected& piece : layout) {
+        const double start = piece.block->GetStart() / 1000.0;
+        const double length = piece.block->GetDuration() / 1000.0;
+        const bool right = std::abs(start - piece.start) < 0.02 && std::abs(length - piece.seconds) < 0.05;
+        std::printf("  %-30s %6.2f s for %6.2f s%s\n", piece.what, start, length, right ? "" : "  NOT AS THE PEER HAS IT");
+        laidOut = laidOut && right;
+    }
+    return laidOut ? 0 : 1;
+}
+
+// The edited case's LUT in this run's user library under the name its project holds, as the
+// user's library keeps it between sessions.
+bool ImportEditedLut(const std::string& caseFolder) {
+    std::ifstream stored(caseFolder + "/" + kEditedLutFile);
+    std::string expected;
+    std::getline(stored, expected);
+    CVideoAttribute scratch(nullptr, 0);
+    const std::string name = scratch.importLutFile(caseFolder + "/" + kEditedCube, "");
+    if (name.empty() || name != expected) {
+        std::fprintf(stderr, "the LUT %s imports as \"%s\", the project names \"%s\"\n", kEditedCube, name.c_str(),
+                     expected.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Writes the made case's project and the file naming its kind, and prints the peers' commands.
+int WriteCase(CMacApplication& app, CaseKind kind, const CaseFiles& files, double seconds) {
+    app.GetMainTimeline()->ResetUndoHistory();
+    const std::string projectFile = app.GetCurrentProject()->projectFile;
+    if (!app.WriteProject(projectFile)) {
+        std::fprintf(stderr, "cannot write %s\n", projectFile.c_str());
+        return 1;
+    }
+    std::ofstream(app.GetProjectFolder() + "/" + kCaseFile) << KindName(kind) << "\n";
+    std::printf("project: %s\n", projectFile.c_str());
+    std::printf("export settings (set by the benchmark): MP4, libx264 preset veryfast crf 23, AAC 192 kbit/s "
+                "48 kHz stereo, %dx%d at %d fps\n",
+                kWidth, kHeight, kRate);
+    std::printf(kind == CaseKind::kTitle ? "peer on the same clip (OUT = an output folder):\n"
+                       : kind == CaseKind::kEdited ? "peer on the same sources (OUT = an output folder):\n"
+                             : "peers on the same clips (OUT = an output folder; concat.txt lists a.mp4 and b.mp4):\n");
+    for (const Peer& peer : PeersOf(kind, files, "OUT", seconds)) {
+        std::printf("  %s:\n    %s\n", peer.name.c_str(), Quote(peer.args).c_str());
+    }
+    return 0;
+}
+
+
 int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
     Scratch scratch;
     const bool titled = kind == CaseKind::kTitle;
-    auto app = StartApplication(scratch, titled);
+    const bool edited = kind == CaseKind::kEdited;
+    auto app = StartApplication(scratch, titled || edited, edited);
     if (!app) {
         return 1;
     }
     Resource* title = nullptr;
-    if (titled) {
+    if (titled || edited) {
         title = fwbench::FindResourceById(app->GetResourceLists(CApplication::LIST_TEXT_EFFECTS), kTitleId);
         if (title == nullptr) {
             std::fprintf(stderr, "the title packages offer no %s\n", kTitleId);
@@ -458,6 +902,10 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
     app->JoinProjectThreads();
     const std::string projectFolder = app->GetProjectFolder();
     const CaseFiles files = CaseIn(projectFolder);
+    if (edited) {
+        const int placed = PlaceEditedCase(*app, dissolve, title);
+        return placed != 0 ? placed : WriteCase(*app, kind, files, kEditedSeconds);
+    }
     const int clipWidth = kind == CaseKind::kScaled ? 1280 : kind == CaseKind::kBoxed ? 960 : kWidth;
     const int clipHeight = kind == CaseKind::kScaled ? 720 : kind == CaseKind::kBoxed ? 720 : kHeight;
     std::printf("case %s: making %s %.0f s %dx%d %d fps clip%s with tones in %s\n", KindName(kind),
@@ -560,23 +1008,7 @@ int MakeCase(const std::string& folder, double seconds, CaseKind kind) {
         blocks[1]->SetInTransition(transition);
         main->AddTransition(transition);
     }
-    timeline->ResetUndoHistory();
-    const std::string projectFile = app->GetCurrentProject()->projectFile;
-    if (!app->WriteProject(projectFile)) {
-        std::fprintf(stderr, "cannot write %s\n", projectFile.c_str());
-        return 1;
-    }
-    std::ofstream(projectFolder + "/" + kCaseFile) << KindName(kind) << "\n";
-    std::printf("project: %s\n", projectFile.c_str());
-    std::printf("export settings (set by the benchmark): MP4, libx264 preset veryfast crf 23, AAC 192 kbit/s "
-                "48 kHz stereo, %dx%d at %d fps\n",
-                kWidth, kHeight, kRate);
-    std::printf(titled ? "peer on the same clip (OUT = an output folder):\n"
-                       : "peers on the same clips (OUT = an output folder; concat.txt lists a.mp4 and b.mp4):\n");
-    for (const Peer& peer : PeersOf(kind, files, "OUT", seconds)) {
-        std::printf("  %s:\n    %s\n", peer.name.c_str(), Quote(peer.args).c_str());
-    }
-    return 0;
+    return WriteCase(*app, kind, files, seconds);
 }
 
 // The kind of case the project folder holds (untouched when it does not say).
@@ -655,8 +1087,11 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
     const std::string caseFolder = fs::absolute(projectFile).parent_path().string();
     const CaseKind kind = KindOfCase(caseFolder);
     Scratch scratch;
-    auto app = StartApplication(scratch, kind == CaseKind::kTitle);
+    auto app = StartApplication(scratch, kind == CaseKind::kTitle || kind == CaseKind::kEdited, kind == CaseKind::kEdited);
     if (!app) {
+        return 1;
+    }
+    if (kind == CaseKind::kEdited && !ImportEditedLut(caseFolder)) {
         return 1;
     }
     const auto openBegin = std::chrono::steady_clock::now();
@@ -808,7 +1243,7 @@ int main(int argc, char** argv) {
             } else if (args[i] == "--kind" && KindNamed(args[i + 1])) {
                 kind = *KindNamed(args[i + 1]);
             } else {
-                std::fprintf(stderr, "unknown option %s %s (kinds: untouched, scaled, boxed, pip, title)\n", args[i].c_str(),
+                std::fprintf(stderr, "unknown option %s %s (kinds: untouched, scaled, boxed, pip, title, edited)\n", args[i].c_str(),
                              args[i + 1].c_str());
                 return 2;
             }
@@ -817,7 +1252,7 @@ int main(int argc, char** argv) {
     }
     if (args.empty() || args[0].rfind("--", 0) == 0) {
         std::fprintf(stderr,
-                     "usage: %s --make-case DIR [--seconds S] [--kind untouched|scaled|boxed|pip|title]\n"
+                     "usage: %s --make-case DIR [--seconds S] [--kind untouched|scaled|boxed|pip|title|edited]\n"
                      "       %s PROJECT (the N.mfw folder or its N.fwd) [--no-peers] [--keep] [--titles-on-gl]\n",
                      argv[0], argv[0]);
         return 2;

@@ -72,16 +72,20 @@ inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string
 
 // The same; with `titles`, also what the program's start-up sets up for titles: the font
 // configuration and the local font database over the system's, the user's and the program's font
-// folders, the dialogue presets, and the title packages of the staged share folder.
+// folders, the dialogue presets, and the title packages of the staged share folder. With `colours`,
+// the share folder's colour configuration too, which the LUT library reads at start-up.
 inline std::unique_ptr<CMacApplication> StartEffectApplication(const std::string& scratch, std::string* why,
-                                                               bool titles) {
+                                                               bool titles, bool colours = false) {
     PluginFamilies more;
     std::vector<std::string> shareFolders;
+    if (colours) {
+        shareFolders.push_back("OpenColor");
+    }
     if (titles) {
         InstallSubtitleLibrary();
         more.fonts = std::make_unique<LocalFontConfiguration>();
         more.dialoguePresets = std::make_unique<DialoguePresetLoader>();
-        shareFolders = {"subtitle_effects", "sub_styles"};
+        shareFolders.insert(shareFolders.end(), {"subtitle_effects", "sub_styles"});
     }
     return StartEffectApplication(scratch, why, std::move(more), shareFolders);
 }
