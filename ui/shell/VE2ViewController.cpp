@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/CMacApplication.h"
 #include "bridge/ProjConfigWrapper.h"
 #include "model/MainTimeline.h"
 #include "bridgeviews/MainPlayerViewContianer.h"
@@ -184,6 +185,10 @@ VE2ViewController::VE2ViewController(VideoEditorAppWrapper* app, Services servic
     : LoseFocusView(parent), app_(app), timelineController_(app->timeline()), services_(services) {
     setObjectName(QStringLiteral("VE2ViewController"));
     setFocusPolicy(Qt::ClickFocus);
+    // The presets of the install tree the application runs over.
+    if (app_->c_app() != nullptr && !app_->c_app()->GetPluginDataPath().empty()) {
+        screenPresetPath_ = app_->c_app()->GetPluginDataPath() + "/screen_preset.json";
+    }
     app_->setLoadProjDelegate(this);
     libraryPane_ = std::make_unique<EditorLibraryPane>(*this);
     guides_ = std::make_unique<EditorGuides>(*this);
@@ -781,6 +786,12 @@ void VE2ViewController::showEvent(QShowEvent* event) {
     LoseFocusView::showEvent(event);
     // Not while the view is made: the window is made before the first-run hardware test and shown
     // after it, and the new-project window or a handed-over project follow the shown window.
+    // The panes are placed for the shown window's size (its preset or the computed layout), whether
+    // the view took that size before it was shown (a window made before the first-run test and
+    // shown after it) or takes it after.
+    if (!splitViewReady_) {
+        setupSplitView();
+    }
     if (!firstActionTaken_) {
         firstActionTaken_ = true;
         firstActionAfterLaunch();

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -680,3 +681,57 @@ TEST_F(ProgramWindowsTest, EveryTextHasItsRoomAtCommonScreenSizes) {
 }
 
 }  // namespace
+
+// The split between the preview and the timeline is the same at every start and every reopen of a
+// project: the timeline area's top edge, in the window, is where the first start put it.
+// The first start's window is made before the hardware test and shown after it (its view has its
+// size before it shows); a later start shows it at once.
+TEST_F(ProgramWindowsTest, TheTimelineBeginsAtTheSameHeightAtEveryStartAndReopen) {
+    const auto timelineTop = [this] {
+        QWidget* area = View()->mainSplitView()->widget(1);
+        return area->mapTo(Window(), QPoint(0, 0)).y();
+    };
+    std::vector<int> tops;
+    QString project;
+    // Start 0 is a first start (the hardware test, a new project); starts 1 and 3 are handed the
+    // project, start 2 makes another; each opens the first project again in the running program.
+    for (int start = 0; start < 4; ++start) {
+        const bool handedOver = start % 2 == 1;
+        walk.handlers.erase("NewProjWndController");
+        if (!handedOver) {
+            walk.handlers["NewProjWndController"] = [start](QDialog& dialog) {
+                return MakeProjectIn(dialog, QStringLiteral("Split%1").arg(start));
+            };
+        }
+        ASSERT_TRUE(Launch(handedOver ? project : QString())) << "start " << start;
+        if (start == 0) {
+            ASSERT_TRUE(SpinUntil([this] { return FirstRunButton() != nullptr && FirstRunButton()->isVisible(); },
+                                  60000))
+                << "the first-run hardware test";
+            QTest::qWait(1500);  // the test's window laid out at its size
+            RunHardwareTest();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        ASSERT_TRUE(SpinUntil([this] { return MainOnScreen() && App()->hasProject(); }, 60000)) << "start " << start;
+        Idle();
+        QTest::qWait(300);
+        tops.push_back(timelineTop());
+        if (project.isEmpty()) {
+            project = QString::fromStdString(App()->c_app()->GetCurrentProject()->folder);
+        }
+        // The same project opened again in the running program.
+        ASSERT_TRUE(delegate->openFile(project)) << "start " << start;
+        ASSERT_TRUE(SpinUntil([this] { return App()->hasProject(); }, 60000));
+        Idle();
+        QTest::qWait(300);
+        tops.push_back(timelineTop());
+        StopProgram();
+    }
+    std::string all;
+    for (const int top : tops) {
+        all += std::to_string(top) + " ";
+    }
+    for (const int top : tops) {
+        EXPECT_EQ(top, tops.front()) << "the timeline's top at each start and reopen: " << all;
+    }
+}
