@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/AppNodes.h"
@@ -31,6 +32,7 @@ AudioEffectPresetItem::~AudioEffectPresetItem() = default;
 
 void AudioEffectPresetItem::prepareForReuse() {
     name_.clear();
+    shownName_.clear();
     nameFrame_ = QRectF();
     presetIcon_->setNorImage(QPixmap());
     presetIcon_->setOnImage(QPixmap());
@@ -44,16 +46,20 @@ void AudioEffectPresetItem::setRepresentedObject(std::shared_ptr<AppAudioEffectN
         return;
     }
     name_ = LocalizedString(effectNode_->name());
-    // Sized to fit in 12 points; a name wider than the picture drops to 11 points (not measured
-    // again, as the label keeps its fitted frame).
-    nameFont_ = SystemFont(12);
-    const double fitted = std::ceil(QFontMetricsF(nameFont_).horizontalAdvance(name_)) + 4.0;
-    const double height = std::ceil(QFontMetricsF(nameFont_).height());
+    // Centred under the picture within the item's width: 12 points, 11 when that is too wide, and
+    // shortened with an ellipsis (the whole name in the tooltip) when even that is too wide.
     const QRectF icon = IconFrame();
-    if (fitted > icon.width()) {
+    const double room = kWidth - 2.0 * kNameMargin;
+    nameFont_ = SystemFont(12);
+    if (QFontMetricsF(nameFont_).horizontalAdvance(name_) + 4.0 > room) {
         nameFont_ = SystemFont(11);
     }
-    nameFrame_ = QRectF(icon.x() + icon.width() / 2.0 - fitted / 2.0, icon.bottom() + 4.0, fitted, height);
+    const QFontMetricsF metrics(nameFont_);
+    shownName_ = metrics.horizontalAdvance(name_) + 4.0 > room
+                     ? metrics.elidedText(name_, Qt::ElideRight, room - 4.0)
+                     : name_;
+    const double fitted = std::min(room, std::ceil(metrics.horizontalAdvance(shownName_)) + 4.0);
+    nameFrame_ = QRectF(kWidth / 2.0 - fitted / 2.0, icon.bottom() + 4.0, fitted, std::ceil(metrics.height()));
     presetIcon_->setNorImage(QPixmap(effectNode_->iconOfState(0)));
     presetIcon_->setOnImage(QPixmap(effectNode_->iconOfState(2)));
     presetIcon_->setSelectedImage(QPixmap(effectNode_->iconOfState(1)));
@@ -93,6 +99,6 @@ void AudioEffectPresetItem::paint(QPainter& painter, const QRectF& frame) {
     }
     painter.setFont(nameFont_);
     painter.setPen(nameColor_);
-    painter.drawText(nameFrame_.translated(frame.topLeft()), Qt::AlignCenter | Qt::TextDontClip, name_);
+    painter.drawText(nameFrame_.translated(frame.topLeft()), Qt::AlignCenter, shownName_);
     painter.restore();
 }

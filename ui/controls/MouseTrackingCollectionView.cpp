@@ -1,11 +1,13 @@
 #include "controls/MouseTrackingCollectionView.h"
 
 #include <QAbstractListModel>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +39,9 @@ public:
     }
     // An item's row shows the text of its item object, while it has one (the items in view).
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid() || static_cast<size_t>(index.row()) >= view_->rows_.size()) {
+        const bool answered = role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::FontRole ||
+                              role == MouseTrackingCollectionView::kTextRoomRole;
+        if (!answered || !index.isValid() || static_cast<size_t>(index.row()) >= view_->rows_.size()) {
             return {};
         }
         const auto& row = view_->rows_[static_cast<size_t>(index.row())];
@@ -48,7 +52,19 @@ public:
         if (live == view_->live_.end() || !live->second) {
             return {};
         }
-        const QString text = live->second->shownText();
+        const MouseTrackingCollectionViewItem& item = *live->second;
+        if (role == Qt::ToolTipRole) {
+            const QString tip = item.toolTip();
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
+        if (role == Qt::FontRole || role == MouseTrackingCollectionView::kTextRoomRole) {
+            const QRectF room = item.shownTextRoom();
+            if (room.isEmpty()) {
+                return {};
+            }
+            return role == Qt::FontRole ? QVariant(item.shownTextFont()) : QVariant(room);
+        }
+        const QString text = item.shownText();
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -594,6 +610,23 @@ void MouseTrackingCollectionView::judgeMousePointerPosition(QPoint viewportPoint
         delegate_->itemMouseHoverChanged(this, *now, true);
     }
     viewport()->update();
+}
+
+bool MouseTrackingCollectionView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const std::optional<CVIndexPath> path = indexPathForItemAt(help->pos());
+        MouseTrackingCollectionViewItem* item = path ? itemAtIndexPath(*path) : nullptr;
+        const QString tip = item != nullptr ? item->toolTip() : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QListView::viewportEvent(event);
 }
 
 void MouseTrackingCollectionView::mouseMoveEvent(QMouseEvent* event) {

@@ -8,6 +8,7 @@
 // objects that the delegate makes on demand; only items in view have one, so a view of thousands
 // of elements stays cheap.
 
+#include <QFont>
 #include <QItemSelection>
 #include <QListView>
 #include <QPointer>
@@ -46,6 +47,12 @@ public:
     // row as its display text: keyboard search, accessibility and window checks read it. Empty for
     // an item that draws none.
     virtual QString shownText() const { return {}; }
+    // The room the item gives its text (item coordinates; empty when the text may take any width),
+    // the font it draws it in and the tooltip that holds the whole text of a shortened one. The
+    // view's model answers them for the item's row (kTextRoomRole, Qt::FontRole, Qt::ToolTipRole).
+    virtual QRectF shownTextRoom() const { return {}; }
+    virtual QFont shownTextFont() const { return {}; }
+    virtual QString toolTip() const { return {}; }
     // A press on the item: a double click of a selectable view goes to the delegate first.
     virtual void mouseDown(int clickCount);
 
@@ -96,6 +103,9 @@ public:
 class MouseTrackingCollectionView : public QListView, private CollectionViewLayoutSource {
     Q_OBJECT
 public:
+    // The model's role for an item's text room (a QRectF in item coordinates).
+    static constexpr int kTextRoomRole = Qt::UserRole + 1;
+
     explicit MouseTrackingCollectionView(QWidget* parent = nullptr);
     ~MouseTrackingCollectionView() override;
 
@@ -159,6 +169,8 @@ protected:
     void doItemsLayout() override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    // A tooltip over an item is the item's own (the whole text of a shortened name).
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class CollectionRowsModel;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QSlider>
@@ -349,8 +350,9 @@ TEST(AudioEffectPresetItems, NamesFitUnderTheIconAndTakeTheStateColour) {
     struct Case {
         const char* title;
         double points;
+        bool shortened;
     };
-    const Case cases[] = {{"Gain", 12.0}, {"A Rather Long Effect Name", 11.0}};
+    const Case cases[] = {{"Gain", 12.0, false}, {"A Rather Long Effect Name", 11.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         FakeEffectResource resource("item-effect");
@@ -361,8 +363,15 @@ TEST(AudioEffectPresetItems, NamesFitUnderTheIconAndTakeTheStateColour) {
         EXPECT_EQ(node, item.representedObject());
         EXPECT_EQ(QString::fromLatin1(c.title), item.presetName());
         EXPECT_DOUBLE_EQ(c.points, item.presetNameFont().pointSizeF());
-        // Centred under the icon.
+        // Centred under the icon, inside the item's width (a wider name is cut at both edges by
+        // the tile), shortened with an ellipsis and whole in the tooltip when it does not fit.
         EXPECT_NEAR(AudioEffectPresetItem::IconFrame().center().x(), item.presetNameFrame().center().x(), 0.5);
+        EXPECT_GE(item.presetNameFrame().left(), 0.0);
+        EXPECT_LE(item.presetNameFrame().right(), AudioEffectPresetItem::kWidth);
+        const QFontMetricsF metrics(item.presetNameFont());
+        EXPECT_LE(metrics.horizontalAdvance(item.shownText()), item.shownTextRoom().width());
+        EXPECT_EQ(c.shortened, item.shownText().endsWith(QChar(0x2026))) << item.shownText().toStdString();
+        EXPECT_EQ(c.shortened ? QString::fromLatin1(c.title) : QString(), item.toolTip());
         struct Look {
             bool selected;
             bool entered;
