@@ -951,11 +951,12 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
     for (const char* style : {"Regular", "Bold", "Italic", "Bold Italic"}) {
         EXPECT_TRUE(styles.contains(QLatin1String(style))) << style << " in " << styles.join(QLatin1Char(',')).toStdString();
     }
-    // The program's plain text is bold: the new family keeps the style.
-    EXPECT_EQ(fonts->stylePopupButton()->currentText(), QStringLiteral("Bold"));
-    EXPECT_EQ(line()->fontname(), QStringLiteral("LiberationSerif-Bold"));
-    EXPECT_NE(line()->bold(), 0);
-    EXPECT_TRUE(fonts->boldButton()->isChecked()) << "the bold toggle follows the style";
+    // The program's plain text is drawn in the regular face (no font name, no bold flag), and the
+    // selector shows that face: the new family keeps the style.
+    EXPECT_EQ(fonts->stylePopupButton()->currentText(), QStringLiteral("Regular"));
+    EXPECT_EQ(line()->fontname(), QStringLiteral("LiberationSerif"));
+    EXPECT_EQ(line()->bold(), 0);
+    EXPECT_FALSE(fonts->boldButton()->isChecked()) << "the bold toggle follows the style";
 
     // The preview shows other glyphs; the export too, over the same picture.
     int previewChanged = 0;
@@ -966,8 +967,8 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
         },
         15000))
         << "pixels changed in the preview: " << previewChanged;
-    Shot("serif-bold-preview");
-    const std::string serif = exportNow(QStringLiteral("SerifBold"));
+    Shot("serif-preview");
+    const std::string serif = exportNow(QStringLiteral("Serif"));
     ASSERT_FALSE(serif.empty());
     ASSERT_TRUE(fs::exists(serif)) << serif;
     const QImage before = FrameAt(plain, 1.0, *scratch / "plain.png");
@@ -975,7 +976,7 @@ TEST_F(MainRoadTest, TheInstalledFontsAreListedAndAChosenFontReachesPreviewAndEx
     ASSERT_FALSE(before.isNull());
     ASSERT_FALSE(after.isNull());
     before.save(QString::fromStdString(artifacts + "/exported-default-font.png"));
-    after.save(QString::fromStdString(artifacts + "/exported-serif-bold.png"));
+    after.save(QString::fromStdString(artifacts + "/exported-serif.png"));
     EXPECT_GT(whitePixels(before), 50) << "the title in the first export";
     EXPECT_GT(whitePixels(after), 50) << "the title in the second export";
     const int changed = differing(before, after, 0);

@@ -261,8 +261,15 @@ void FontSelectController::setFontname(const QString& name) {
 
 void FontSelectController::setFontname(const QString& name, bool bold, bool italic) {
     FontStyleItem* found = fontList_->findFontname(name.isNull() ? DefualtFontName() : name);
-    if (found != nullptr && found->psname != name) {
-        found = found->parent->styleFor(bold, italic);
+    if (found != nullptr) {
+        // The face drawn: a named face with the line's bold and italic flags over it (a regular
+        // face with the bold flag is drawn bold), a family or no name in the face of the flags.
+        const bool named = found->psname == name;
+        const bool wantBold = bold || (named && IsBold(found->style));
+        const bool wantItalic = italic || (named && IsItalic(found->style));
+        if (!named || wantBold != IsBold(found->style) || wantItalic != IsItalic(found->style)) {
+            found = found->parent->styleFor(wantBold, wantItalic);
+        }
     }
     showStyle(found);
 }

@@ -134,6 +134,8 @@ TEST(FontSelect, AFallbackShowsTheFaceThatIsDrawnNotTheFirstListed) {
         {"Bookish", 2, "Bookish", "Book"},  // no italic face: the regular one
         {"Bookish", 1, "Bookish", "Bold"},
         {"LiberationSans-Bold", 0, "Liberation Sans", "Bold"},  // its own face
+        {"LiberationSans", 1, "Liberation Sans", "Bold"},       // the regular face drawn bold
+        {"LiberationSans-Bold", 2, "Liberation Sans", "Bold Italic"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.flags));
