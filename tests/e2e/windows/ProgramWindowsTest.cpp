@@ -85,6 +85,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The icon a window manager or task bar reads from `window`'s _NET_WM_ICON (width and height of its
+// first picture, and how many pixels follow), read with a connection of the test's own.
+struct WindowIcon {
+    unsigned long width = 0;
+    unsigned long height = 0;
+    unsigned long pixels = 0;
+};
+WindowIcon IconOf(QWidget* window) {
+    WindowIcon found;
+    ::Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr) {
+        return found;
+    }
+    const Atom icon = XInternAtom(x, "_NET_WM_ICON", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, static_cast<Window>(window->winId()), icon, 0, 2, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr && format == 32 && count == 2) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        found.width = values[0];
+        found.height = values[1];
+        found.pixels = after / 4;
+    }
+    if (data != nullptr) {
+        XFree(data);
+    }
+    XCloseDisplay(x);
+    return found;
+}
+
+// Whether `window` shows the program's icon: a picture of some size with all its pixels.
+std::string IconProblem(const QString& where, QWidget* window) {
+    const WindowIcon icon = IconOf(window);
+    if (icon.width == 0 || icon.height == 0 || icon.pixels < icon.width * icon.height) {
+        return where.toStdString() + ": no window icon (" + std::to_string(icon.width) + " x " +
+               std::to_string(icon.height) + ", " + std::to_string(icon.pixels) + " pixels)";
+    }
+    return {};
+}
+
 // The top-level windows in the order they come on screen (each once, by object name or class).
 class ShowOrder : public QObject {
 public:
@@ -576,6 +620,8 @@ TEST_F(ProgramWindowsTest, LaterStartShowsTheMainWindowThenTheNewProjectWindow) 
     EXPECT_EQ(delegate->hardwareCheckWnd(), nullptr);
 }
 
+// Every window the walk opens shows its texts as words, says what its clocks count and carries the
+// program's icon for window managers and task bars.
 TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKeyOrAnUnexplainedClock) {
     const QJsonObject english = fwtest::EnglishTable(QStringLiteral(FW_E2E_STAGE_DIR "/share/framewick"));
     ASSERT_FALSE(english.isEmpty()) << "the English table is staged";
@@ -588,6 +634,9 @@ TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKeyOrAnUnexplainedClock) {
         }
         for (std::string& clock : fwtest::UnexplainedClocks(name, window)) {
             found.push_back(std::move(clock));
+        }
+        if (std::string problem = IconProblem(name, window); !problem.empty()) {
+            found.push_back(std::move(problem));
         }
     };
     MakeWalkProject(visit);
