@@ -278,10 +278,19 @@ TEST_F(TimelineGestureKeysWindowTest, AClipMarkerFollowsTheClipsSpeed) {
     fwtest::SystemPointer pointer(Win());
     const auto markAt = [&](double ms) {
         const QPoint at = InRow(mainTrack, table->rulerView()->posFromMsec(ms));
-        pointer.press(at);
-        pointer.release(at);
-        IdleApp();
+        // The command is offered once the selection has reached the timeline's buttons. (A click
+        // soon after the clip came up is at times not taken: it is given again.)
+        bool offered = false;
+        for (int attempt = 0; attempt < 3 && !offered; ++attempt) {
+            pointer.press(at);
+            pointer.release(at);
+            IdleApp();
+            offered = SpinUntil([&] { return block->HasStatusFlag(GIS_SELECTED) && app()->timeline()->validateButton(1); }, 3000);
+        }
+        EXPECT_TRUE(offered) << "the click selected the clip";
+        const size_t before = block->GetBookmarks("").size();
         Key(Qt::Key_M, Qt::NoModifier);
+        EXPECT_TRUE(SpinUntil([&] { return block->GetBookmarks("").size() > before; }, 5000)) << "M added no marker";
     };
     markAt(1000.0);
     const auto markers = [&] {
