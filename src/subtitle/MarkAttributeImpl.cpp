@@ -764,8 +764,7 @@ void appendBytes(std::string& key, const T& value) {
 std::string MarkAttributeImpl::pictureKey(std::uint64_t timeMs, const SubtitleRenderSize& size) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Editing draws the caret and the selection; typing may grow the box during the render; a render at
-    // another size first sets the box and the scale up for it: each of those draws what no key says. (A
-    // text that grows its box otherwise gets the grown box's key from the next frame on.)
+    // another size first sets the box and the scale up for it: each of those draws what no key says.
     if (!_textView || _textView->isEditing() || _textView->typed() || size.targetWidth != _targetSize[0] ||
         size.targetHeight != _targetSize[1] || size.canvasWidth != _canvasSize[0] ||
         size.canvasHeight != _canvasSize[1] || size.targetWidth <= 0 || size.targetHeight <= 0) {

@@ -151,16 +151,11 @@ int MarkRenderer::_render_view(_MarkRendererPriv& priv, TextView& view, int targ
     if ((mask & TextView::ChangeLayout) != 0) {
         view.layoutIfNeeded();
     }
-    // No line is cut by the box: when the lowest glyph lies below the box's bottom edge (typing, or a
-    // text set or styled past it), the box grows downwards to hold it with a margin, its top edge kept.
     int grew = 0;
-    if (!view.isEmpty()) {
-        float lowest = view.characters().back().box.y;
-        for (const StyledChar& c : view.characters()) {
-            lowest = std::min(lowest, c.box.y);
-        }
-        if (lowest < 0.0f) {
-            view.growDown(8.0f - lowest);
+    if (view.typed() && !view.isEmpty()) {
+        const float lastY = view.characters().back().box.y;
+        if (lastY < 0.0f) {
+            view.growDown(8.0f - lastY);
             mask |= TextView::ChangeGeometry;
             grew = 1;
         }

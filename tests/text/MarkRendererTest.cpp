@@ -123,36 +123,6 @@ TEST_F(MarkRendererTest, TypingPastTheBottomGrowsTheFrame) {
     EXPECT_EQ(Draw(view), 0);  // nothing typed since
 }
 
-// A text set (not typed) whose second line lies below the box's bottom edge: the box grows down to
-// hold it, the top edge kept, and both lines are drawn.
-TEST_F(MarkRendererTest, ATextSetPastTheBottomGrowsTheFrameSoThatNoLineIsCut) {
-    TextView view;
-    SolidText(view, U"AB\nCD", {4, 20, 40, 14}, 10);
-    EXPECT_FALSE(view.typed());
-    EXPECT_EQ(Draw(view), 1);
-    const TextRectF frame = view.frame();
-    EXPECT_FLOAT_EQ(frame.y + frame.height, 34.0f) << "the top edge stays";
-    EXPECT_GT(frame.height, 14.0f);
-    ASSERT_EQ(view.lines().size(), 2u);
-    for (const StyledChar& c : view.characters()) {
-        if (c.codePoint() != U'\n') {
-            EXPECT_GE(c.box.y, 0.0f) << static_cast<char>(c.codePoint());
-        }
-    }
-    // The second line's glyphs are drawn below the first line's, inside the grown frame.
-    const auto pixels = target_->read();
-    int lower = 0;
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            if (Opaque(pixels, x, y) && y < 20) {
-                ++lower;
-            }
-        }
-    }
-    EXPECT_GT(lower, 50) << "the second line shows";
-    EXPECT_EQ(Draw(view), 0) << "grown once";
-}
-
 TEST_F(MarkRendererTest, RealGlyphsDrawWhiteOnlyInsideTheFrame) {
     TextView view;
     view.setFrame({8, 8, 48, 20});
