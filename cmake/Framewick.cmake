@@ -33,7 +33,7 @@ function(fw_engine_library name)
     else()
         file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp)
     endif()
-    add_library(${name} STATIC ${sources})
+    add_library(${name} ${FW_LIBRARY_TYPE} ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     # The staged share folder, for the sources that fall back on it (see fw_localise_path_definitions).
     target_compile_definitions(${name} PRIVATE FW_SHARE_DIR_BUILD="${FW_SHARE_DIR}")
@@ -267,5 +267,24 @@ function(fw_localise_path_definitions)
                 endif()
             endforeach()
         endforeach()
+    endforeach()
+endfunction()
+
+# fw_link_where_linked(<library> <needed>): every executable that links <library>, directly or through
+# the libraries it links, links <needed> too. For shared libraries whose code refers to a library
+# above them that they cannot link without a cycle (static programs take such objects only where
+# they use them; a shared library is loaded whole).
+function(fw_link_where_linked library needed)
+    _fw_collect_targets(${PROJECT_SOURCE_DIR} targets)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(NOT type STREQUAL "EXECUTABLE")
+            continue()
+        endif()
+        _fw_links(${target} ${library} uses)
+        _fw_links(${target} ${needed} has)
+        if(uses AND NOT has)
+            target_link_libraries(${target} PRIVATE ${needed})
+        endif()
     endforeach()
 endfunction()

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr uint64_t kNewlyAdded = 0x1000;
+constexpr uint64_t kApplicationResourcesNewlyAdded = 0x1000;
 constexpr double kDurationTolerance = 0.001;
 
 std::atomic<double> gDefaultVideoEffectMs{5000.0};
@@ -358,11 +358,11 @@ void CApplication::ClearNewlyAddedStatus(ResourceLists* lists) {
     TraverseResourceLists(
         lists, nullptr,
         [](ResourceList* folder) {
-            folder->ClearStatusFlag(kNewlyAdded);
+            folder->ClearStatusFlag(kApplicationResourcesNewlyAdded);
             return true;
         },
         [](Resource* resource) {
-            resource->ClearStatusFlag(kNewlyAdded);
+            resource->ClearStatusFlag(kApplicationResourcesNewlyAdded);
             return true;
         });
 }

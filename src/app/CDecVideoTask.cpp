@@ -23,7 +23,7 @@ namespace {
 constexpr double kMicroseconds = 1000000.0;
 constexpr int kMaximumRetries = 4;      // a slot gets at most five attempts
 constexpr int kMaximumEmptyReads = 8;   // reads without a frame before a slot gives up
-constexpr double kSameMediaTimeSec = 0.00001;
+constexpr double kDecVideoTaskSameMediaTimeSec = 0.00001;
 
 bool IsKeyFrame(const AVFrame* frame) {
     return frame->key_frame != 0 || frame->pict_type == AV_PICTURE_TYPE_I;
@@ -208,7 +208,7 @@ void CDecVideoTask::MarkDone(double mediaTime) {
         return;
     }
     for (const auto& slot : slots_) {
-        if (slot != nullptr && std::fabs(slot->mediaTime - mediaTime) < kSameMediaTimeSec) {
+        if (slot != nullptr && std::fabs(slot->mediaTime - mediaTime) < kDecVideoTaskSameMediaTimeSec) {
             slot->done = true;
             return;
         }

@@ -90,7 +90,7 @@ double FrameScore(const AVFrame* frame) {
     return score;
 }
 
-bool IsKeyFrame(const AVFrame* frame) {
+bool FFmpegMediaInfoIsKeyFrame(const AVFrame* frame) {
     return frame->pict_type == AV_PICTURE_TYPE_I ||
            (frame->pict_type == AV_PICTURE_TYPE_NONE && frame->key_frame != 0);
 }
@@ -594,7 +594,7 @@ AVFrame* FFmpegMediaInfo::KeyFrameAt(AVStream* stream, FFmpegColorParameter* col
                 return -1;
             }
             framesDecoded_ = true;
-            if (IsKeyFrame(frame.get())) {
+            if (FFmpegMediaInfoIsKeyFrame(frame.get())) {
                 frame->pts = frame->best_effort_timestamp;
                 colour->FillMissingFromFrame(frame.get());
                 return 1;

@@ -34,7 +34,7 @@ extern "C" {
 namespace {
 
 constexpr double kTolerance = 1e-6;
-constexpr int kDefaultFrameRate = 25;
+constexpr int kVideoAttributeDefaultFrameRate = 25;
 
 bool near(double a, double b) {
     return std::fabs(a - b) <= kTolerance;
@@ -162,7 +162,7 @@ void CVideoAttribute::dropEditorCallbacks() {
 
 std::pair<bool, int> CVideoAttribute::cropperTiming(MediaFileResource* resource, int streamIndex) {
     if (resource == nullptr || resource->IsImage()) {
-        return {true, kDefaultFrameRate};
+        return {true, kVideoAttributeDefaultFrameRate};
     }
     for (size_t i = 0; i < resource->GetTrackCount(); ++i) {
         auto* video = dynamic_cast<CVideoTrack*>(resource->GetTrack(i));
@@ -173,9 +173,9 @@ std::pair<bool, int> CVideoAttribute::cropperTiming(MediaFileResource* resource,
         const double value = rate.den != 0 ? static_cast<double>(rate.num) / rate.den : 0.0;
         // An unknown rate (0/1) would put every key frame on a grid of zero width.
         const int rounded = std::isfinite(value) && value > 0.0 ? static_cast<int>(value + 0.5) : 0;
-        return {false, rounded > 0 ? rounded : kDefaultFrameRate};
+        return {false, rounded > 0 ? rounded : kVideoAttributeDefaultFrameRate};
     }
-    return {false, kDefaultFrameRate};
+    return {false, kVideoAttributeDefaultFrameRate};
 }
 
 std::optional<std::pair<double, double>> CVideoAttribute::clampMotionTime(double s0, double s1, double fps,

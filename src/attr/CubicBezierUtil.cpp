@@ -25,7 +25,7 @@ static_assert(offsetof(SpeedCurvePoint, manual) == 105);
 
 namespace {
 
-constexpr double kTimeEpsilon = 1e-5;
+constexpr double kCubicBezierUtilTimeEpsilon = 1e-5;
 
 struct PresetPair {
     double fraction;
@@ -102,7 +102,7 @@ float FiveFramesMs(const CubicCurve* curve) {
 // constant speed and nothing else), then rebuilds.
 void ApplyKeyList(CubicCurve* curve, const CurvePoint* list, int32_t count, int32_t preset) {
     int32_t index = 0;
-    if (std::fabs(list[0].x) >= kTimeEpsilon) {
+    if (std::fabs(list[0].x) >= kCubicBezierUtilTimeEpsilon) {
         curve->points[0].time = 0.0;
         curve->points[0].value = list[0].y;
         index = 1;
@@ -114,7 +114,7 @@ void ApplyKeyList(CubicCurve* curve, const CurvePoint* list, int32_t count, int3
         ++index;
     }
     curve->valid_points.len = count;
-    if (std::fabs(list[count - 1].x - curve->duration) >= kTimeEpsilon) {
+    if (std::fabs(list[count - 1].x - curve->duration) >= kCubicBezierUtilTimeEpsilon) {
         curve->points[index].time = curve->duration;
         curve->points[index].value = list[count - 1].y;
         ++index;

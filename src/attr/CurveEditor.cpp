@@ -5,10 +5,10 @@
 
 namespace {
 
-struct BlobFree {
+struct CurveEditorBlobFree {
     void operator()(uint8_t* blob) const { std::free(blob); }
 };
-using Blob = std::unique_ptr<uint8_t, BlobFree>;
+using Blob = std::unique_ptr<uint8_t, CurveEditorBlobFree>;
 
 // Base of the editor's commands: undo loads the curve saved before the command ran.
 class CEBaseCommand : public CBaseCommand {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kExact = 1e-9;
+constexpr double kUnchangedClipExact = 1e-9;
 constexpr const char* kSource = "UnchangedClip.cpp";
 std::atomic<bool> gDamagedMixLogged{false};
 
@@ -63,10 +63,10 @@ AttributeChange changeOf(const CVideoAttribute& attribute, std::pair<double, dou
     }
     const auto [x, y] = transformer->getCenter();
     const auto [width, height] = transformer->getSize();
-    const bool wholeCanvas = std::abs(width - 1.0) < kExact && std::abs(height - 1.0) < kExact;
+    const bool wholeCanvas = std::abs(width - 1.0) < kUnchangedClipExact && std::abs(height - 1.0) < kUnchangedClipExact;
     if (transformer->isOverlay() || (shown == nullptr && !wholeCanvas) || width <= 0.0 || height <= 0.0 ||
-        std::abs(x - 0.5) >= kExact || std::abs(y - 0.5) >= kExact ||
-        std::abs(std::remainder(transformer->getAngle(), 360.0)) >= kExact) {
+        std::abs(x - 0.5) >= kUnchangedClipExact || std::abs(y - 0.5) >= kUnchangedClipExact ||
+        std::abs(std::remainder(transformer->getAngle(), 360.0)) >= kUnchangedClipExact) {
         return AttributeChange::Other;
     }
     if (shown != nullptr) {

@@ -29,7 +29,7 @@ const char* untrustedReason(const std::string& path) {
     return nullptr;
 }
 
-bool endsWith(const std::string& text, const std::string& suffix) {
+bool audioEffectManageEndsWith(const std::string& text, const std::string& suffix) {
     return text.size() > suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -63,7 +63,7 @@ bool AudioEffectManage::moduleLoad(const Callback& callback, const std::string& 
         if (name == "." || name == "..") {
             continue;
         }
-        if (!endsWith(name, kBundleSuffix)) {
+        if (!audioEffectManageEndsWith(name, kBundleSuffix)) {
             FW_LOG(LOG_INFO, "audio-log:not a plug-in bundle, skipped: %s/%s", folder.c_str(), name.c_str());
             continue;
         }

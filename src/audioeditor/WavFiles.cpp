@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr size_t kStreamBufferSize = 1 << 20;
+constexpr size_t kWavFilesStreamBufferSize = 1 << 20;
 
 void putU32(char* at, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -38,7 +38,7 @@ uint32_t WavWriter::sizeField(int64_t bytes) {
     return static_cast<uint32_t>(bytes);
 }
 
-WavWriter::WavWriter() : buffer_(std::make_unique<char[]>(kStreamBufferSize)) {}
+WavWriter::WavWriter() : buffer_(std::make_unique<char[]>(kWavFilesStreamBufferSize)) {}
 
 WavWriter::~WavWriter() {
     if (stream_.is_open()) {
@@ -55,7 +55,7 @@ bool WavWriter::open(const std::string& path, int32_t sampleRate, int16_t channe
         stream_.close();
     }
     stream_.clear();
-    if (stream_.rdbuf()->pubsetbuf(buffer_.get(), kStreamBufferSize) == nullptr) {
+    if (stream_.rdbuf()->pubsetbuf(buffer_.get(), kWavFilesStreamBufferSize) == nullptr) {
         FW_LOG(LOG_WARN, "wavOpen pubsetbuf faile!");
     }
     stream_.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
@@ -110,7 +110,7 @@ void WavWriter::close() {
 
 // ---- WavReader ----
 
-WavReader::WavReader() : buffer_(std::make_unique<char[]>(kStreamBufferSize)) {}
+WavReader::WavReader() : buffer_(std::make_unique<char[]>(kWavFilesStreamBufferSize)) {}
 
 WavReader::~WavReader() = default;
 
@@ -120,7 +120,7 @@ bool WavReader::open(const std::string& path) {
     }
     stream_.clear();
     opened_ = false;
-    if (stream_.rdbuf()->pubsetbuf(buffer_.get(), kStreamBufferSize) == nullptr) {
+    if (stream_.rdbuf()->pubsetbuf(buffer_.get(), kWavFilesStreamBufferSize) == nullptr) {
         FW_LOG(LOG_WARN, "WavReader open pubsetbuf faile!");
     }
     stream_.open(path, std::ios::binary | std::ios::in);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t kStreamBufferSize = 1 << 20;
+constexpr size_t kWavThumbStreamBufferSize = 1 << 20;
 
 // The part of one piece a request covers.
 struct Overlap {
@@ -359,9 +359,9 @@ bool GenerateWavThumb::write(const std::string& wavPath, const std::string& thum
     }
     reader.close();
 
-    auto buffer = std::make_unique<char[]>(kStreamBufferSize);
+    auto buffer = std::make_unique<char[]>(kWavThumbStreamBufferSize);
     std::ofstream out;
-    if (out.rdbuf()->pubsetbuf(buffer.get(), kStreamBufferSize) == nullptr) {
+    if (out.rdbuf()->pubsetbuf(buffer.get(), kWavThumbStreamBufferSize) == nullptr) {
         FW_LOG(LOG_WARN, "GenerateWavThumb::generate: pubsetbuf fail!");
     }
     out.open(thumbPath, std::ios::binary | std::ios::out | std::ios::trunc);

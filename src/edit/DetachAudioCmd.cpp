@@ -10,7 +10,7 @@
 
 namespace {
 constexpr int kVideoOnly = 1;
-constexpr int kAudioOnly = 2;
+constexpr int kDetachAudioCmdAudioOnly = 2;
 constexpr int kVideoAndAudio = 3;
 
 MediaAttribute* MediaOf(MediaFileBlock* block) {
@@ -54,7 +54,7 @@ bool DetachAudioCmd::AddBlock(BlockBase* block) {
     }
     clone->InitAttribute();
     if (MediaAttribute* cloneAttribute = MediaOf(clone)) {
-        cloneAttribute->setType(kAudioOnly);
+        cloneAttribute->setType(kDetachAudioCmdAudioOnly);
     }
     sources_.push_back(media);
     audioClips_.push_back(clone);

@@ -17,7 +17,7 @@
 #include "resource/Resource.h"
 
 namespace {
-constexpr double kTimeEpsilonMs = 0.001;
+constexpr double kPasteCmdTimeEpsilonMs = 0.001;
 constexpr const char* kMainTrackType = "MainVideoTrack";
 constexpr const char* kOverlayTrackType = "OverlayTrack";
 
@@ -72,7 +72,7 @@ bool PasteCmd::IsUsableTarget(const TimelineClipboard& clipboard, TrackBase* tar
 
 void PasteCmd::SnapToMainTrack(VideoTrack* main) {
     packMain_ = true;
-    if (std::fabs(timeMs_) < kTimeEpsilonMs) {
+    if (std::fabs(timeMs_) < kPasteCmdTimeEpsilonMs) {
         timeMs_ = 0.0;
         index_ = 0;
         return;
@@ -84,7 +84,7 @@ void PasteCmd::SnapToMainTrack(VideoTrack* main) {
         }
         const double startMs = block->GetStart();
         const double endMs = block->GetEnd();
-        if (std::fabs(endMs - timeMs_) <= kTimeEpsilonMs) {
+        if (std::fabs(endMs - timeMs_) <= kPasteCmdTimeEpsilonMs) {
             timeMs_ = endMs;
             index_ = i + 1;
             return;
@@ -237,13 +237,13 @@ void PasteCmd::Plan() {
 
 bool PasteCmd::ShiftMainBlocks(VideoTrack* main, double fromMs, double toMs) {
     const double deltaMs = toMs - fromMs;
-    if (std::fabs(deltaMs) <= kTimeEpsilonMs) {
+    if (std::fabs(deltaMs) <= kPasteCmdTimeEpsilonMs) {
         return false;
     }
     // From the last clip backwards, so that no clip passes over one still to move.
     for (int i = main->GetChildCount() - 1; i >= 0; --i) {
         auto* block = dynamic_cast<BlockBase*>(main->GetChild(i));
-        if (block != nullptr && block->GetStart() >= fromMs - kTimeEpsilonMs) {
+        if (block != nullptr && block->GetStart() >= fromMs - kPasteCmdTimeEpsilonMs) {
             block->SetStatusFlag(GIS_MOVING);
             block->SetStart(block->GetStart() + deltaMs);
             block->ClearStatusFlag(GIS_MOVING);

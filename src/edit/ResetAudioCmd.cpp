@@ -7,8 +7,8 @@
 #include "resource/MediaFileResource.h"
 
 namespace {
-constexpr int kVideoOnly = 1;
-constexpr int kVideoAndAudio = 3;
+constexpr int kResetAudioCmdVideoOnly = 1;
+constexpr int kResetAudioCmdVideoAndAudio = 3;
 }  // namespace
 
 bool ResetAudioCmd::AddBlock(BlockBase* block) {
@@ -17,7 +17,7 @@ bool ResetAudioCmd::AddBlock(BlockBase* block) {
         return false;
     }
     auto* attribute = dynamic_cast<MediaAttribute*>(media->GetAttribute());
-    if (attribute == nullptr || attribute->getType() != kVideoOnly) {
+    if (attribute == nullptr || attribute->getType() != kResetAudioCmdVideoOnly) {
         return false;
     }
     // A video file without sound also plays as type 1: there is nothing to switch back on.
@@ -45,7 +45,7 @@ bool ResetAudioCmd::Execute(bool /*first*/) {
     if (timeline_ == nullptr || blocks_.empty()) {
         return false;
     }
-    Apply(kVideoAndAudio);
+    Apply(kResetAudioCmdVideoAndAudio);
     return true;
 }
 
@@ -53,6 +53,6 @@ bool ResetAudioCmd::Unexecute() {
     if (timeline_ == nullptr || blocks_.empty()) {
         return false;
     }
-    Apply(kVideoOnly);
+    Apply(kResetAudioCmdVideoOnly);
     return true;
 }

@@ -29,7 +29,7 @@ namespace encoder {
 namespace {
 
 // Whether the clip plays at another speed than its own: such pictures go through the compositor.
-bool speedChanged(const FrameNode* node) {
+bool layeredFrameSpeedChanged(const FrameNode* node) {
     if (const auto* source = dynamic_cast<const MediaSource*>(node->mediaSource); source != nullptr) {
         CSpeedAttribute* speed = source->getSpeedAttribute();
         return speed != nullptr && (speed->isSpeedChanged() || speed->isVariableSpeed() || speed->isReversePlay());
@@ -290,7 +290,7 @@ void canvasToYuv420(const uint8_t* canvas, int width, int height, int stride, in
 
 std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight) {
     std::optional<LayeredClipNodes> found = layeredClipNodes(tree, canvasWidth, canvasHeight);
-    if (!found || speedChanged(found->bottom) || (found->inset != nullptr && speedChanged(found->inset))) {
+    if (!found || layeredFrameSpeedChanged(found->bottom) || (found->inset != nullptr && layeredFrameSpeedChanged(found->inset))) {
         return std::nullopt;
     }
     return found->layers;

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265;
+constexpr double kNormalizedRectPi = 3.14159265;
 constexpr float kRadPerDeg = 0.017453292f;
 constexpr double kEpsilon = 1e-6;
 constexpr double kRotateHandlePoints = 20.0;
@@ -370,11 +370,11 @@ double NormalizedRect::distance(double x1, double y1, double x2, double y2) {
 }
 
 double NormalizedRect::degToRad(double deg) {
-    return deg / 180.0 * kPi;
+    return deg / 180.0 * kNormalizedRectPi;
 }
 
 double NormalizedRect::radToDeg(double rad) {
-    return rad / kPi * 180.0;
+    return rad / kNormalizedRectPi * 180.0;
 }
 
 double NormalizedRect::directionRad(double x1, double y1, double x2, double y2) {

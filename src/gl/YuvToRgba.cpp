@@ -581,3 +581,6 @@ const AVFrame* PictureEnlarger::atSize(const AVFrame* picture, int width, int he
 }
 
 }  // namespace yuvrgba
+
+#undef FW_VECTORIZE
+#undef FW_AVX2

@@ -13,10 +13,10 @@
 #include "model/TrackBase.h"
 
 namespace {
-constexpr double kTimeEpsilonMs = 0.001;
+constexpr double kBlockBaseTimeEpsilonMs = 0.001;
 
 bool Differs(double a, double b) {
-    return std::fabs(a - b) > kTimeEpsilonMs;
+    return std::fabs(a - b) > kBlockBaseTimeEpsilonMs;
 }
 }  // namespace
 

@@ -10,7 +10,7 @@
 #include "model/VideoTrack.h"
 
 namespace {
-constexpr double kTimeEpsilonMs = 0.001;
+constexpr double kDragBlocksTimeEpsilonMs = 0.001;
 
 bool ByInitialStart(const std::unique_ptr<DragBlocks::Record>& a,
                     const std::unique_ptr<DragBlocks::Record>& b) {
@@ -46,7 +46,7 @@ DragBlocks::~DragBlocks() {
     if (transition_ != nullptr) {
         transition_->ClearStatusFlag(GIS_ARRAY);
         transition_->SetStatusFlag(GIS_SELECTED);
-        if (std::fabs(transition_->GetDuration() - transitionDurationMs_) > kTimeEpsilonMs &&
+        if (std::fabs(transition_->GetDuration() - transitionDurationMs_) > kDragBlocksTimeEpsilonMs &&
             transition_->GetAttribute() != nullptr) {
             transition_->GetAttribute()->SetPlayDuration(transitionDurationMs_ / 1000.0);
         }
@@ -194,7 +194,7 @@ bool DragBlocks::MoveBlocks(BlockBase* anchor, double y, double t) {
     bool result = true;
 
     if (k == targetIndex_ || candidates_.empty()) {
-        if (std::fabs(t - lastTimeMs_) > kTimeEpsilonMs) {
+        if (std::fabs(t - lastTimeMs_) > kDragBlocksTimeEpsilonMs) {
             LayoutPass pass(timeline_);
             const bool earlier = t < lastTimeMs_;
             const size_t count = records_.size();

@@ -8,7 +8,7 @@ OverlayTrack::OverlayTrack() {
 }
 
 namespace {
-void SuitTrack(GraphicItem* item) {
+void OverlayTrackSuitTrack(GraphicItem* item) {
     auto* block = dynamic_cast<MediaFileBlock*>(item);
     auto* media = block != nullptr ? dynamic_cast<MediaAttribute*>(block->GetAttribute()) : nullptr;
     if (media != nullptr) {
@@ -19,11 +19,11 @@ void SuitTrack(GraphicItem* item) {
 }  // namespace
 
 bool OverlayTrack::AddBlock(BlockBase* block, double startMs) {
-    SuitTrack(block);
+    OverlayTrackSuitTrack(block);
     return MainTrackBase::AddBlock(block, startMs);
 }
 
 void OverlayTrack::InsertChild(int index, GraphicItem* item) {
-    SuitTrack(item);
+    OverlayTrackSuitTrack(item);
     MainTrackBase::InsertChild(index, item);
 }

@@ -9,7 +9,7 @@
 #include "model/TimelineBase.h"
 
 namespace {
-constexpr double kTimeEpsilonMs = 0.001;
+constexpr double kTrackBaseTimeEpsilonMs = 0.001;
 }  // namespace
 
 TrackBase::TrackBase() : BlockBase(DBL_MAX) {}
@@ -44,7 +44,7 @@ double TrackBase::LargestChildEnd() const {
 }
 
 bool TrackBase::StoreLength(double lengthMs) {
-    if (std::fabs(lengthMs - lengthMs_) <= kTimeEpsilonMs) {
+    if (std::fabs(lengthMs - lengthMs_) <= kTrackBaseTimeEpsilonMs) {
         return false;
     }
     lengthMs_ = lengthMs;
@@ -53,7 +53,7 @@ bool TrackBase::StoreLength(double lengthMs) {
 }
 
 void TrackBase::RestoreSavedLength(double lengthMs) {
-    if (std::fabs(lengthMs - lengthMs_) <= kTimeEpsilonMs) {
+    if (std::fabs(lengthMs - lengthMs_) <= kTrackBaseTimeEpsilonMs) {
         lengthMs_ = lengthMs;
         UpdateTimelineLength();
     }

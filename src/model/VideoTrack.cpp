@@ -17,7 +17,7 @@
 #include "resource/Resource.h"
 
 namespace {
-constexpr double kTimeEpsilonMs = 0.001;
+constexpr double kVideoTrackTimeEpsilonMs = 0.001;
 
 constexpr double kEarlierPassFraction = 0.34;
 constexpr double kLaterPassFraction = 0.66;
@@ -147,7 +147,7 @@ void VideoTrack::PackBlocks() {
             TransitionBlock* out = able->GetOutTransition();
             out->SetStart(out->GetStart() + (t - block->GetStart()));
         }
-        if (std::fabs(block->GetStart() - t) > kTimeEpsilonMs) {
+        if (std::fabs(block->GetStart() - t) > kVideoTrackTimeEpsilonMs) {
             block->SetStatusFlag(GIS_MOVING);
             block->SetStart(t);
             block->ClearStatusFlag(GIS_MOVING);
@@ -174,7 +174,7 @@ int VideoTrack::GetInsertIndex(BlockBase* block) {
 int VideoTrack::GetInsertIndexAt(double startMs) {
     for (int i = 0; i < GetChildCount(); ++i) {
         const BlockBase* block = ClipAt(i);
-        if (block != nullptr && std::fabs(block->GetStart() - startMs) <= kTimeEpsilonMs) {
+        if (block != nullptr && std::fabs(block->GetStart() - startMs) <= kVideoTrackTimeEpsilonMs) {
             return i;
         }
     }
@@ -449,7 +449,7 @@ bool VideoTrack::ReplaceTransition(BlockBase* item, double startMs) {
     transition->SetOccupant(occupant);
     transition->SetDropTargets(from, to);
     transition->SetStart(fitStartMs);
-    if (std::fabs(transition->GetDuration() - fitDurationMs) > kTimeEpsilonMs &&
+    if (std::fabs(transition->GetDuration() - fitDurationMs) > kVideoTrackTimeEpsilonMs &&
         transition->GetAttribute() != nullptr) {
         transition->GetAttribute()->SetPlayDuration(fitDurationMs / 1000.0);
     }
@@ -484,10 +484,10 @@ bool VideoTrack::FitTransition(BlockBase* item, AbleVideoTrackBlock* from, AbleV
     if (const auto* array = dynamic_cast<const MainBlockArray*>(item)) {
         wantedMs = std::min(array->GetTransitionDuration(), array->GetDuration());
     }
-    if (std::fabs(roomBeforeMs) <= kTimeEpsilonMs) {
+    if (std::fabs(roomBeforeMs) <= kVideoTrackTimeEpsilonMs) {
         durationMs = std::min(wantedMs, roomAfterMs);
         startMs = 0.0;
-    } else if (std::fabs(roomAfterMs) <= kTimeEpsilonMs) {
+    } else if (std::fabs(roomAfterMs) <= kVideoTrackTimeEpsilonMs) {
         durationMs = std::min(wantedMs, roomBeforeMs);
         startMs = from->GetOwner()->GetEnd() - durationMs;
     } else {
@@ -498,14 +498,14 @@ bool VideoTrack::FitTransition(BlockBase* item, AbleVideoTrackBlock* from, AbleV
 }
 
 bool VideoTrack::ShiftBlocksFrom(double oldMs, double newMs) {
-    if (std::fabs(newMs - oldMs) <= kTimeEpsilonMs) {
+    if (std::fabs(newMs - oldMs) <= kVideoTrackTimeEpsilonMs) {
         return false;
     }
     const double deltaMs = newMs - oldMs;
     int first = -1;
     for (int k = 0; k < GetChildCount(); ++k) {
         const BlockBase* block = ClipAt(k);
-        if (block != nullptr && std::fabs(block->GetStart() - oldMs) <= kTimeEpsilonMs) {
+        if (block != nullptr && std::fabs(block->GetStart() - oldMs) <= kVideoTrackTimeEpsilonMs) {
             first = k;
             break;
         }
@@ -541,7 +541,7 @@ void VideoTrack::UpdateVisibleRange(bool force, double visibleStartMs, double vi
     if (GetTimeline() == nullptr) {
         return;
     }
-    if (std::fabs(visibleStartMs) <= kTimeEpsilonMs || visibleEndMs > GetLength()) {
+    if (std::fabs(visibleStartMs) <= kVideoTrackTimeEpsilonMs || visibleEndMs > GetLength()) {
         rangeBeyondOneBlock_ = true;
         return;
     }

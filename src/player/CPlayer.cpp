@@ -506,3 +506,5 @@ double ReverseFileTime(GraphicItem* block, double t) {
     CSpeedAttribute* speed = speedAttributeOf(block);
     return speed != nullptr ? speed->mapReverseTime(t) : -1.0;
 }
+
+#undef CPLAYER_LOG

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr double kTol = 1e-6;
-constexpr const char* kLogSource = "../player/PlayerPrivate/PlayerPrivate";
+constexpr double kPlayerPrivateTol = 1e-6;
+constexpr const char* kPlayerPrivateLogSource = "../player/PlayerPrivate/PlayerPrivate";
 
-#define PLAYER_LOG(...) CLogLog1(LOG_DEBUG, kLogSource, __LINE__, __VA_ARGS__)
+#define PLAYER_LOG(...) CLogLog1(LOG_DEBUG, kPlayerPrivateLogSource, __LINE__, __VA_ARGS__)
 
-bool positive(double value) {
-    return value > 0.0 && std::fabs(value) >= kTol;
+bool playerPrivatePositive(double value) {
+    return value > 0.0 && std::fabs(value) >= kPlayerPrivateTol;
 }
 
 // The speed attribute of a media or picture clip, else null.
@@ -49,8 +49,8 @@ std::unique_ptr<CSpeedAttribute> speedCopyOf(GraphicItem* item, bool keepSpeed) 
 }  // namespace
 
 bool CanvasRegion::sameAs(const CanvasRegion& other) const {
-    return std::fabs(cx - other.cx) < kTol && std::fabs(cy - other.cy) < kTol && std::fabs(w - other.w) < kTol &&
-           std::fabs(h - other.h) < kTol && std::fabs(ratio - other.ratio) < kTol;
+    return std::fabs(cx - other.cx) < kPlayerPrivateTol && std::fabs(cy - other.cy) < kPlayerPrivateTol && std::fabs(w - other.w) < kPlayerPrivateTol &&
+           std::fabs(h - other.h) < kPlayerPrivateTol && std::fabs(ratio - other.ratio) < kPlayerPrivateTol;
 }
 
 CPlayerPrivate::CPlayerPrivate(const DecoderFactory& makeDecoder) {
@@ -236,7 +236,7 @@ void CPlayerPrivate::setResource(SourceMap* video, SourceMap* audio, GraphicItem
         seekQueued = false;
     }
     cond.notify_all();
-    if (videoDuration < kTol && audioDuration < kTol) {
+    if (videoDuration < kPlayerPrivateTol && audioDuration < kPlayerPrivateTol) {
         notifyState(2);
     }
 }
@@ -482,7 +482,7 @@ bool CPlayerPrivate::refreshData(bool* dataChanged) {
     setProgress(true, 1.0);
     const double end = std::max(current.audioDuration, current.videoDuration);
     ticker->setEnd(end);
-    return positive(end);
+    return playerPrivatePositive(end);
 }
 
 void CPlayerPrivate::clearDisplay() {
@@ -513,7 +513,7 @@ void CPlayerPrivate::seekTask(double t, bool isFileTime, bool setSeekData, void*
         PLAYER_LOG("%p: seek task end", static_cast<void*>(this));
         return;
     }
-    if (current.videoDuration < kTol) {
+    if (current.videoDuration < kPlayerPrivateTol) {
         clearDisplay();
     }
     double target = t;
@@ -526,13 +526,13 @@ void CPlayerPrivate::seekTask(double t, bool isFileTime, bool setSeekData, void*
     assert(queuesSet && "vQueueList && aQueueList");
     const double end = std::max(current.audioDuration, current.videoDuration);
     double r = target + current.startOffset;
-    if (current.startOffset - r >= kTol) {
+    if (current.startOffset - r >= kPlayerPrivateTol) {
         r = current.startOffset;
     }
-    if (r - end >= kTol) {
+    if (r - end >= kPlayerPrivateTol) {
         r = end;
     }
-    const bool videoPlays = positive(current.videoDuration) && r < current.videoDuration + kTol;
+    const bool videoPlays = playerPrivatePositive(current.videoDuration) && r < current.videoDuration + kPlayerPrivateTol;
     if (videoPlays) {
         videoEnded.store(false);
         videoClock.store(r);
@@ -546,7 +546,7 @@ void CPlayerPrivate::seekTask(double t, bool isFileTime, bool setSeekData, void*
         clearDisplay();
         videoClock.store(0.0);
     }
-    const bool audioPlays = positive(current.audioDuration) && r < current.audioDuration + kTol;
+    const bool audioPlays = playerPrivatePositive(current.audioDuration) && r < current.audioDuration + kPlayerPrivateTol;
     if (audioPlays) {
         audioEnded.store(false);
         audioClock.store(r);
@@ -654,11 +654,11 @@ void CPlayerPrivate::stepPrevTask() {
     const double shown = shownTime + 0.001;
     const double k = std::trunc(fps * shown);
     double base = k * frame;
-    if (std::fabs(shownTime - current.videoDuration) < kTol && shown - (base + 0.001) >= kTol) {
+    if (std::fabs(shownTime - current.videoDuration) < kPlayerPrivateTol && shown - (base + 0.001) >= kPlayerPrivateTol) {
         base += frame;
     }
     double target = base - steps * frame;
-    if (current.startOffset - target >= kTol) {
+    if (current.startOffset - target >= kPlayerPrivateTol) {
         target = current.startOffset;
     }
     if (current.item != nullptr) {
@@ -884,3 +884,5 @@ void CPlayerPrivate::setEnded(bool video, bool audio) {
     videoEnded.store(video);
     audioEnded.store(audio);
 }
+
+#undef PLAYER_LOG

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr size_t kDisplayQueueCapacity = 7;
-constexpr double kTol = 1e-6;
+constexpr double kVideoPlayerTol = 1e-6;
 // A tree is late when the master clock has passed its time by two frame periods and the pacing's
 // 50 ms dead band; a late tree is dropped, but never more than this many in a row, so that the
 // picture still moves when every tree comes late.
@@ -167,7 +167,7 @@ int CVideoPlayer::nextDelay(FrameNode* tree) {
     const double remaining = scheduleTime - clock.seconds();
     if (remaining < 0 && syncType() == SYNC_VIDEO) {
         clock.set(false, false, scheduleTime - step);
-    } else if (std::fabs(remaining) > 0.1 && std::fabs(step - period) < kTol) {
+    } else if (std::fabs(remaining) > 0.1 && std::fabs(step - period) < kVideoPlayerTol) {
         clock.set(false, false, scheduleTime - step);
     }
     return remaining < 0 ? 0 : static_cast<int>(remaining * 1000.0 + 0.5);
@@ -198,7 +198,7 @@ int CVideoPlayer::presentFrame(FrameNode* tree, bool paced) {
         return dropFrame(tree);
     }
     if (maxDisplayRate > 0 && frameRate > maxDisplayRate && paced && tree != nullptr && !firstPending) {
-        if (nextSlot - tree->time >= kTol) {
+        if (nextSlot - tree->time >= kVideoPlayerTol) {
             return dropFrame(tree);
         }
         nextSlot += 1.0 / maxDisplayRate;

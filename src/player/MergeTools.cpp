@@ -18,7 +18,7 @@ extern "C" {
 
 namespace {
 
-constexpr double kTol = kTimeTolerance;
+constexpr double kMergeToolsTol = kTimeTolerance;
 
 class MergeTool {
 public:
@@ -99,7 +99,7 @@ FrameNode* singleOrGroup(double time, std::vector<FrameNode*> collection) {
 // edge counting as on it (so that a frame time made of n steps of 1 / rate lands on the edge it
 // stands for). A frame at n / rate shows the source exactly when start <= n / rate < end.
 bool covers(double start, double end, double t) {
-    return t > start - kTol && end - t >= kTol;
+    return t > start - kMergeToolsTol && end - t >= kMergeToolsTol;
 }
 
 // Whether t lies inside [start, end) of an effect counted with its speed.
@@ -190,14 +190,14 @@ int OverlappedTrackMergeTool::seekLane(const SourceList* lane, double t) const {
     const auto& sources = lane->sources;
     for (size_t i = 0; i < sources.size(); ++i) {
         const double end = sources[i]->getTimelineEnd();
-        if (end - t >= kTol) {
+        if (end - t >= kMergeToolsTol) {
             return static_cast<int>(i);
         }
-        if (std::fabs(t - end) < kTol) {
+        if (std::fabs(t - end) < kMergeToolsTol) {
             if (i + 1 == sources.size()) {
                 return static_cast<int>(i);
             }
-            return std::fabs(sources[i + 1]->getTimelineStart() - t) < kTol ? static_cast<int>(i + 1)
+            return std::fabs(sources[i + 1]->getTimelineStart() - t) < kMergeToolsTol ? static_cast<int>(i + 1)
                                                                            : static_cast<int>(i);
         }
     }
@@ -252,13 +252,13 @@ void OverlappedTrackMergeTool::advance(std::vector<int>& indices, std::vector<So
                 break;
             }
             size_t next = static_cast<size_t>(k) + 1;
-            if (sources[next]->getFileDuration() < kTol) {
+            if (sources[next]->getFileDuration() < kMergeToolsTol) {
                 if (next + 1 >= sources.size()) {
                     break;
                 }
                 ++next;
             }
-            if (!(t > sources[next]->getStart() - kTol)) {
+            if (!(t > sources[next]->getStart() - kMergeToolsTol)) {
                 break;
             }
             leaveSource(sources[static_cast<size_t>(k)]);
@@ -291,7 +291,7 @@ AVFrame* OverlappedTrackMergeTool::fetchFrame(int lane, double x) {
     if (list == nullptr || list->sources.empty()) {
         return nullptr;
     }
-    if (list->sources.front()->getStart() - x >= kTol || x - list->sources.back()->getEnd(true) >= kTol) {
+    if (list->sources.front()->getStart() - x >= kMergeToolsTol || x - list->sources.back()->getEnd(true) >= kMergeToolsTol) {
         return nullptr;
     }
     auto setCurrent = [this, lane](AVFrame* frame) {
@@ -312,7 +312,7 @@ AVFrame* OverlappedTrackMergeTool::fetchFrame(int lane, double x) {
             return current != currentFrames.end() && current->second != nullptr ? refFrame(current->second) : nullptr;
         }
         const double time = static_cast<double>(frame->pts) / 1000000.0;
-        if (std::fabs(time - x) < kTol) {
+        if (std::fabs(time - x) < kMergeToolsTol) {
             setCurrent(frame);
             return refFrame(frame);
         }

@@ -15,7 +15,7 @@ extern "C" {
 
 namespace {
 
-constexpr int kMaxReseeks = 10;
+constexpr int kReverseDecoderMaxReseeks = 10;
 
 void ReverseElements(uint8_t* data, int count, int elementBytes) {
     std::vector<uint8_t> swapBuffer(static_cast<size_t>(elementBytes));
@@ -187,7 +187,7 @@ AVFrame* ReverseDecoder::getFrame() {
                 PacketRead read = readPacket(context, readErrors);
                 if (read == PacketRead::EndOfFile) {
                     // Video that has sent no packet of the chunk yet seeks further back, then drains.
-                    if (isVideo && !packetSent && eofSeeks < kMaxReseeks) {
+                    if (isVideo && !packetSent && eofSeeks < kReverseDecoderMaxReseeks) {
                         ++eofSeeks;
                         seekTo(std::max<int64_t>(0, chunkEnd - (50 + 10 * eofSeeks) * frameDuration) + start);
                         continue;
@@ -227,7 +227,7 @@ AVFrame* ReverseDecoder::getFrame() {
         // A seek that landed after the point the chunk is decoded from: go further back. Later
         // seeks of the chunk are checked against that point too, not against their own targets,
         // so a landing between the two is taken instead of seeking back again.
-        if (!started && reseeks < kMaxReseeks && frame->pts > chunkPoint && !isPicture()) {
+        if (!started && reseeks < kReverseDecoderMaxReseeks && frame->pts > chunkPoint && !isPicture()) {
             ++reseeks;
             const int64_t step = isVideo ? kVideoChunkFrames * frameDuration : ticksOf(kAudioChunkSeconds);
             const int64_t target = std::max<int64_t>(0, chunkEnd - step - reseeks * step);

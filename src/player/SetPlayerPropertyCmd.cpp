@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-6;
+constexpr double kSetPlayerPropertyCmdTol = 1e-6;
 
 bool isVisualTrack(GraphicItem* track) {
     return dynamic_cast<VideoTrack*>(track) != nullptr || dynamic_cast<OverlayTrack*>(track) != nullptr ||
@@ -211,7 +211,7 @@ void SetPlayerPropertyCmd::changeCanvas(bool first, bool undo) {
     }
     const double fromAspect = static_cast<double>(from.first) / from.second;
     const double toAspect = static_cast<double>(to.first) / to.second;
-    if (std::fabs(fromAspect - toAspect) < kTol) {
+    if (std::fabs(fromAspect - toAspect) < kSetPlayerPropertyCmdTol) {
         priv.lastFittedRegion = priv.lastContentRegion = toRegion;
         setClipCanvas(timeline, to, static_cast<double>(to.first / from.first));
         return;
@@ -222,14 +222,14 @@ void SetPlayerPropertyCmd::changeCanvas(bool first, bool undo) {
     if (!first) {
         target = toRegion;
         newPixW = target.w * to.first;
-    } else if (std::fabs(priv.originRegion.ratio - toAspect) < kTol) {
+    } else if (std::fabs(priv.originRegion.ratio - toAspect) < kSetPlayerPropertyCmdTol) {
         target = priv.originRegion;
         newPixW = priv.originRegion.w * to.first;
     } else {
         const double fromPixH = fromRegion.h * from.second;
         double newPixH = fromPixH;
         newPixW = fromPixW;
-        if (fromPixW >= kTol && fromPixH >= kTol) {
+        if (fromPixW >= kSetPlayerPropertyCmdTol && fromPixH >= kSetPlayerPropertyCmdTol) {
             const double a = fromPixW / fromPixH;
             if (a > toAspect) {
                 newPixW = to.first;

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool After(double x, double y) {
+bool SourceMapAfter(double x, double y) {
     return x > y + kTimeTolerance;
 }
 
@@ -41,16 +41,16 @@ using Lane = std::multimap<double, PlayerSource*>;
 bool FitsLane(Lane& lane, const PlayerSource* source, Lane::iterator* place) {
     const double c = source->getStart();
     const auto next = lane.upper_bound(c + kTimeTolerance);  // the first entry after c
-    if (next != lane.end() && After(c + source->getFileDuration(), next->first)) {
+    if (next != lane.end() && SourceMapAfter(c + source->getFileDuration(), next->first)) {
         return false;
     }
     if (next != lane.begin()) {
         const auto previous = std::prev(next);
-        if (After(previous->first + previous->second->getFileDuration(), c)) {
+        if (SourceMapAfter(previous->first + previous->second->getFileDuration(), c)) {
             return false;
         }
         // Same start within the tolerance: the lane cannot hold both.
-        if (!After(c, previous->first)) {
+        if (!SourceMapAfter(c, previous->first)) {
             return false;
         }
     }

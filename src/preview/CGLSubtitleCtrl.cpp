@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kSnapPoints = 12.0;
+constexpr double kGLSubtitleCtrlSnapPoints = 12.0;
 
 // Every subtitle control of the process, with a serial number that a refresh posted from another
 // thread finds its control by (an address may be reused by then).
@@ -27,7 +27,7 @@ Registry& registry() {
     return *instance;
 }
 
-bool isHandle(const DragArea& area) {
+bool glSubtitleCtrlIsHandle(const DragArea& area) {
     return area.index >= 0 && area.index <= 8;
 }
 
@@ -180,7 +180,7 @@ bool CGLSubtitleCtrl::onMouseDown(MouseButton button, int, DragArea::MouseShape&
     }
     ISubtitleEntryPoints& subtitles = *entryPoints();
     pressedArea = transformer->findDragArea(pos.x, pos.y);
-    if (isHandle(pressedArea)) {
+    if (glSubtitleCtrlIsHandle(pressedArea)) {
         fitHandles();
         shape = pressedArea.shape;
         endTextEditing();
@@ -226,7 +226,7 @@ bool CGLSubtitleCtrl::onMouseMove(MouseButton button, int, DragArea::MouseShape&
     if (button == NoButton) {
         fitHandles();
         const DragArea hit = transformer->findDragArea(pos.x, pos.y);
-        if (isHandle(hit)) {
+        if (glSubtitleCtrlIsHandle(hit)) {
             shape = hit.shape;
             return true;
         }
@@ -252,11 +252,11 @@ bool CGLSubtitleCtrl::onMouseMove(MouseButton button, int, DragArea::MouseShape&
     } else if (index == 9 && moving) {
         shape = DragArea::Move;
         transformer->movePos(pos.x - pressPoint[0] + pressCentre[0], pos.y - pressPoint[1] + pressCentre[1]);
-        snapMove(*transformer, snapLines(*ctrl), snapReach(*ctrl, kSnapPoints, 1.0));
+        snapMove(*transformer, snapLines(*ctrl), snapReach(*ctrl, kGLSubtitleCtrlSnapPoints, 1.0));
     } else if (index >= 0 && index < 8) {
         shape = pressedArea.shape;
         transformer->dragResize(false, false, pos.x, pos.y, anchorArea);
-        snapResize(*transformer, index, anchorArea, snapLines(*ctrl), snapReach(*ctrl, kSnapPoints, 1.0));
+        snapResize(*transformer, index, anchorArea, snapLines(*ctrl), snapReach(*ctrl, kGLSubtitleCtrlSnapPoints, 1.0));
     }
     applyFrame();
     notifyChanged();
@@ -295,7 +295,7 @@ bool CGLSubtitleCtrl::onMouseUp(MouseButton button, int, DragArea::MouseShape& s
     moving = false;
     pressedArea.index = 9;
     const DragArea hit = transformer->findDragArea(pos.x, pos.y);
-    shape = isHandle(hit) ? hit.shape : DragArea::Arrow;
+    shape = glSubtitleCtrlIsHandle(hit) ? hit.shape : DragArea::Arrow;
     endEdit();
     return true;
 }
@@ -311,7 +311,7 @@ bool CGLSubtitleCtrl::onDoubleClick(MouseButton button, int, DragArea::MouseShap
 }
 
 bool CGLSubtitleCtrl::dragUnderWay() const {
-    return transformer != nullptr && (moving || isHandle(pressedArea));
+    return transformer != nullptr && (moving || glSubtitleCtrlIsHandle(pressedArea));
 }
 
 void CGLSubtitleCtrl::abandonDrag() {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kSnapPoints = 12.0;
+constexpr double kGLTransformCtrlSnapPoints = 12.0;
 
 }  // namespace
 
@@ -175,11 +175,11 @@ bool CGLTransformCtrl::onMouseMove(MouseButton button, int, DragArea::MouseShape
     } else if (index >= 0 && index < 8) {
         shape = pressedArea.shape;
         transformer->dragResize(true, false, pos.x, pos.y, anchorArea);
-        snapResize(*transformer, index, anchorArea, snapLines(*ctrl), snapReach(*ctrl, kSnapPoints, ctrl->getScale()));
+        snapResize(*transformer, index, anchorArea, snapLines(*ctrl), snapReach(*ctrl, kGLTransformCtrlSnapPoints, ctrl->getScale()));
     } else if (moving) {
         shape = DragArea::Move;
         transformer->movePos(pos.x - pressPoint[0] + pressCentre[0], pos.y - pressPoint[1] + pressCentre[1]);
-        snapMove(*transformer, snapLines(*ctrl), snapReach(*ctrl, kSnapPoints, ctrl->getScale()));
+        snapMove(*transformer, snapLines(*ctrl), snapReach(*ctrl, kGLTransformCtrlSnapPoints, ctrl->getScale()));
     }
     changed = true;
     ctrl->requestUpdate();

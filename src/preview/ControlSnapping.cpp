@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kTiny = 0.000001;
+constexpr double kControlSnappingTiny = 0.000001;
 
 }  // namespace
 
@@ -36,7 +36,7 @@ SnapReach snapReach(const CGLCtrlMgr& mgr, double points, double scale) {
     }
     const double reach = points * scale / height;
     const double canvasAspect = static_cast<double>(canvasWidth) / canvasHeight;
-    return {reach / canvasAspect + kTiny, reach + kTiny};
+    return {reach / canvasAspect + kControlSnappingTiny, reach + kControlSnappingTiny};
 }
 
 void snapMove(CVideoTransformer& transformer, const std::vector<SnapLine>& lines, SnapReach reach) {
@@ -88,17 +88,17 @@ void snapResize(CVideoTransformer& transformer, int handle, const DragArea& anch
     }
     const double ddx = dragged.x - anchor.x;
     const double ddy = dragged.y - anchor.y;
-    if (std::abs(ddx) < kTiny) {
+    if (std::abs(ddx) < kControlSnappingTiny) {
         return;  // the handle moves straight up or down: no line through both to follow
     }
     const double slope = ddy / ddx;
     const double intercept = anchor.y - anchor.x * slope;
     double x = 0.0;
     double y = 0.0;
-    if (std::abs(mx) >= kTiny) {
+    if (std::abs(mx) >= kControlSnappingTiny) {
         x = dragged.x + mx;
         y = slope * x + intercept;
-    } else if (std::abs(my) >= kTiny && std::abs(ddy) >= kTiny) {
+    } else if (std::abs(my) >= kControlSnappingTiny && std::abs(ddy) >= kControlSnappingTiny) {
         y = dragged.y + my;
         x = (y - intercept) / slope;
     } else {

@@ -3,15 +3,15 @@
 #include <atomic>
 
 namespace {
-std::atomic<SubtitleResource::AttributeFactory> g_attributeFactory{nullptr};
+std::atomic<SubtitleResource::AttributeFactory> g_subtitleResourceAttributeFactory{nullptr};
 }  // namespace
 
 void SubtitleResource::SetAttributeFactory(AttributeFactory factory) {
-    g_attributeFactory.store(factory);
+    g_subtitleResourceAttributeFactory.store(factory);
 }
 
 SubtitleResource::AttributeFactory SubtitleResource::GetAttributeFactory() {
-    return g_attributeFactory.load();
+    return g_subtitleResourceAttributeFactory.load();
 }
 
 SubtitleResource::SubtitleResource(CApplication* application, TextEffectConfig* config)
@@ -30,6 +30,6 @@ double SubtitleResource::GetDuration() {
 }
 
 ObjectAttribute* SubtitleResource::GetAttribute() {
-    const AttributeFactory factory = g_attributeFactory.load();
+    const AttributeFactory factory = g_subtitleResourceAttributeFactory.load();
     return factory != nullptr ? factory(this, config_.get()) : nullptr;
 }

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& text) {
+bool TextEffectConfigReaderReadWholeFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
@@ -114,7 +114,7 @@ TextEffectConfigReader::TextEffectConfigReader(std::string folder, std::string l
 void TextEffectConfigReader::LoadGroups() {
     groups_.clear();
     std::string text;
-    if (!ReadWholeFile(folder_ + "/group.json", text)) {
+    if (!TextEffectConfigReaderReadWholeFile(folder_ + "/group.json", text)) {
         return;
     }
     rapidjson::Document document;
@@ -190,7 +190,7 @@ std::unique_ptr<TextEffectConfig> TextEffectConfigReader::ReadPackage(const std:
                                                                       std::string& sort) const {
     const fs::path packageFolder = fs::path(folder_) / entry;
     std::string text;
-    if (!ReadWholeFile((packageFolder / "configure.json").string(), text) || text.empty()) {
+    if (!TextEffectConfigReaderReadWholeFile((packageFolder / "configure.json").string(), text) || text.empty()) {
         return nullptr;
     }
     rapidjson::Document root;

@@ -37,7 +37,7 @@ std::vector<DialoguePreset>& List() {
     return list;
 }
 
-bool inList(int index) { return index >= 0 && index < static_cast<int>(List().size()); }
+bool dialoguePresetsInList(int index) { return index >= 0 && index < static_cast<int>(List().size()); }
 
 void copyLook(DialogueExtra& to, const DialogueExtra& from) {
     to.bold = from.bold;
@@ -325,7 +325,7 @@ int dialogue_preset_count() {
 
 bool dialogue_preset_get(int index, DialoguePreset& out) {
     std::lock_guard<std::mutex> lock(ListMutex());
-    if (!inList(index)) {
+    if (!dialoguePresetsInList(index)) {
         return false;
     }
     out = List()[static_cast<std::size_t>(index)];
@@ -334,27 +334,27 @@ bool dialogue_preset_get(int index, DialoguePreset& out) {
 
 std::string dialogue_preset_name(int index) {
     std::lock_guard<std::mutex> lock(ListMutex());
-    return inList(index) ? List()[static_cast<std::size_t>(index)].name : std::string();
+    return dialoguePresetsInList(index) ? List()[static_cast<std::size_t>(index)].name : std::string();
 }
 
 std::string dialogue_preset_path(int index) {
     std::lock_guard<std::mutex> lock(ListMutex());
-    return inList(index) ? List()[static_cast<std::size_t>(index)].path : std::string();
+    return dialoguePresetsInList(index) ? List()[static_cast<std::size_t>(index)].path : std::string();
 }
 
 bool dialogue_preset_removable(int index) {
     std::lock_guard<std::mutex> lock(ListMutex());
-    return inList(index) && List()[static_cast<std::size_t>(index)].removable;
+    return dialoguePresetsInList(index) && List()[static_cast<std::size_t>(index)].removable;
 }
 
 std::vector<std::uint8_t> dialogue_preset_thumb(int index) {
     std::lock_guard<std::mutex> lock(ListMutex());
-    return inList(index) ? List()[static_cast<std::size_t>(index)].thumbnail : std::vector<std::uint8_t>();
+    return dialoguePresetsInList(index) ? List()[static_cast<std::size_t>(index)].thumbnail : std::vector<std::uint8_t>();
 }
 
 void dialogue_preset_apply(AssDialogue& dialogue, int index) {
     std::lock_guard<std::mutex> lock(ListMutex());
-    if (inList(index) && !dialogue.isNull()) {
+    if (dialoguePresetsInList(index) && !dialogue.isNull()) {
         copyLook(dialogue.extra(), List()[static_cast<std::size_t>(index)].look);
     }
 }
@@ -441,7 +441,7 @@ bool dialogue_preset_save(const std::string& folder, const AssDialogue& dialogue
 
 bool dialogue_preset_remove(int index) {
     std::lock_guard<std::mutex> lock(ListMutex());
-    if (!inList(index) || !List()[static_cast<std::size_t>(index)].removable) {
+    if (!dialoguePresetsInList(index) || !List()[static_cast<std::size_t>(index)].removable) {
         return false;
     }
     std::remove(List()[static_cast<std::size_t>(index)].path.c_str());

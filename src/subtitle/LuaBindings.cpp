@@ -1172,3 +1172,10 @@ void OpenSubtitleLibraries(lua_State* L) {
 }
 
 }  // namespace morvanta::ass
+
+#undef FW_DLG_GET1
+#undef FW_DLG_SET_INT
+#undef FW_DLG_SET_BOOL
+#undef FW_DLG_SET_NUM
+#undef FW_STY_GET
+#undef FW_STY_SET

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr double kCutMargin = 0.04;
-constexpr double kUnbounded = 36000000.0;
+constexpr double kMarkAttributeImplCutMargin = 0.04;
+constexpr double kMarkAttributeImplUnbounded = 36000000.0;
 constexpr int kMaxFilterMs = 10000;
 constexpr int kLongTitleMs = 20000;
 constexpr int kAnimationMs = 2000;
@@ -43,7 +43,7 @@ bool readUint(const rapidjson::Value& object, const char* key, unsigned* out) {
     return true;
 }
 
-bool readInt(const rapidjson::Value& object, const char* key, int* out) {
+bool markAttributeImplReadInt(const rapidjson::Value& object, const char* key, int* out) {
     const rapidjson::Value* member = FindJsonMember(object, key);
     if (member == nullptr || !member->IsInt()) {
         return false;
@@ -164,13 +164,13 @@ int MarkAttributeImpl::Cut(double startDelta, double endDelta) {
 }
 
 void MarkAttributeImpl::StartCutLimit(double* lower, double* upper) {
-    *lower = -kUnbounded;
-    *upper = GetDuration() - kCutMargin;
+    *lower = -kMarkAttributeImplUnbounded;
+    *upper = GetDuration() - kMarkAttributeImplCutMargin;
 }
 
 void MarkAttributeImpl::EndCutLimit(double* lower, double* upper) {
-    *lower = kCutMargin - GetDuration();
-    *upper = kUnbounded;
+    *lower = kMarkAttributeImplCutMargin - GetDuration();
+    *upper = kMarkAttributeImplUnbounded;
 }
 
 SubtitleAttributeBase* MarkAttributeImpl::Clone() {
@@ -303,7 +303,7 @@ int MarkAttributeImpl::readFragment(const rapidjson::Value& fragment, bool isTem
     std::int32_t* animation[] = {&_inFilter, &_inFilterTime, &_outFilter, &_outFilterTime};
     const char* animationKeys[] = {"inFlter", "inFlterTime", "outFlter", "outFlterTime"};
     for (int i = 0; i < 4; ++i) {
-        if (FindJsonMember(fragment, animationKeys[i]) != nullptr && !readInt(fragment, animationKeys[i], animation[i])) {
+        if (FindJsonMember(fragment, animationKeys[i]) != nullptr && !markAttributeImplReadInt(fragment, animationKeys[i], animation[i])) {
             return -1;
         }
     }
@@ -384,8 +384,8 @@ int MarkAttributeImpl::readFragment(const rapidjson::Value& fragment, bool isTem
     int charSpace = 0;
     int align = 0;
     double angle = 0.0;
-    if (!readInt(fragment, "lineSpace", &lineSpace) || !readInt(fragment, "charSpace", &charSpace) ||
-        !readInt(fragment, "align", &align) || !readNumber(fragment, "angle", &angle)) {
+    if (!markAttributeImplReadInt(fragment, "lineSpace", &lineSpace) || !markAttributeImplReadInt(fragment, "charSpace", &charSpace) ||
+        !markAttributeImplReadInt(fragment, "align", &align) || !readNumber(fragment, "angle", &angle)) {
         return -1;
     }
     _textView->setLineSpace(lineSpace);

@@ -86,7 +86,7 @@ bool isCueNumber(const std::string& line) {
 
 // Reads an optionally signed decimal of at most 9 digits after optional white space; `minus` (when
 // given) tells whether a "-" came before the digits, which "-0" needs.
-bool readNumber(const std::string& text, std::size_t& pos, long long& value, bool* minus = nullptr) {
+bool subtitleReadersReadNumber(const std::string& text, std::size_t& pos, long long& value, bool* minus = nullptr) {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos])) != 0) {
         ++pos;
     }
@@ -137,14 +137,14 @@ bool readSrtTime(const std::string& text, std::size_t& pos, std::int64_t& ms) {
     bool negative = false;
     bool minus = false;
     for (int i = 0; i < 3; ++i) {
-        if (!readNumber(text, pos, n[i], &minus) || (i < 2 && !expect(text, pos, ":"))) {
+        if (!subtitleReadersReadNumber(text, pos, n[i], &minus) || (i < 2 && !expect(text, pos, ":"))) {
             return false;
         }
         negative = negative || minus;
     }
     if (pos < text.size() && (text[pos] == ',' || text[pos] == '.')) {
         ++pos;
-        if (!readNumber(text, pos, n[3], &minus)) {
+        if (!subtitleReadersReadNumber(text, pos, n[3], &minus)) {
             return false;
         }
         negative = negative || minus;
@@ -438,7 +438,7 @@ AssDocument read_lrc(std::istream& in) {
             if (!haveOffset && tag.size() >= 7 && strncasecmp(tag.c_str(), "offset:", 7) == 0) {
                 std::size_t at = 7;
                 long long value = 0;
-                offset = readNumber(tag, at, value) ? value : 0;
+                offset = subtitleReadersReadNumber(tag, at, value) ? value : 0;
                 haveOffset = true;
                 pos = close + 1;
                 break;

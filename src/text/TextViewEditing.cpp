@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kSame = 0.0002f;
+constexpr float kTextViewEditingSame = 0.0002f;
 constexpr float kDragStart = 10.0f;
 
 }  // namespace
@@ -272,7 +272,7 @@ TextHit TextView::hitSelectStart(TextPointF local, int hintLine) const {
     }
     for (int j = last; j >= first; --j) {
         const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
-        if (c.box.x <= local.x && c.box.width >= kSame) {
+        if (c.box.x <= local.x && c.box.width >= kTextViewEditingSame) {
             return {line, j};
         }
     }
@@ -289,7 +289,7 @@ TextHit TextView::hitSelectEnd(TextPointF local, int fromLine) const {
     }
     for (int j = first; j <= last; ++j) {
         const StyledChar& c = mCharacters[static_cast<std::size_t>(j)];
-        if (c.box.width < kSame) {
+        if (c.box.width < kTextViewEditingSame) {
             continue;
         }
         if (local.x <= c.box.x + c.box.width) {
@@ -332,7 +332,7 @@ void TextView::mouseDrag(TextPointF viewPoint) {
     const int hint = pressHit_.line;
     TextHit s;
     TextHit e;
-    if (std::fabs(firstPoint.x - cur.x) < kSame && std::fabs(firstPoint.y - cur.y) < kSame) {
+    if (std::fabs(firstPoint.x - cur.x) < kTextViewEditingSame && std::fabs(firstPoint.y - cur.y) < kTextViewEditingSame) {
         s = hitSelectStart(cur, hint);
         e = hitSelectEnd(mPressPoint, hint);
     } else {

@@ -48,7 +48,7 @@ ColorValue makeRecord(int type) {
 
 // Values reach the shader bounded by their offered range, so that a hostile project cannot drive
 // the white balance into a logarithm of a negative number.
-const char* const kHead = R"(#version 330
+const char* const kColorEditorHead = R"(#version 330
 uniform sampler2D TexSrc;
 uniform float temperature = 0.0;
 uniform float tint = 0.0;
@@ -71,7 +71,7 @@ out vec4 out_color;
 const float PI = 3.1415926;
 )";
 
-const char* const kBody = R"(
+const char* const kColorEditorBody = R"(
 vec3 whiteBalance(float t) {
     float K = (t * 100.0 * 0.5 + 6600.0) * 0.01;
     vec3 f;
@@ -201,7 +201,7 @@ void main() {
 constexpr std::size_t kGeneral = 0;
 constexpr std::size_t kPlain = 1;
 
-FilterProgramSet& programs() {
+FilterProgramSet& colorEditorPrograms() {
     static FilterProgramSet set(2);
     return set;
 }
@@ -228,12 +228,12 @@ CColorEditor& CColorEditor::operator=(const CColorEditor& other) {
 }
 
 void CColorEditor::createProgram() {
-    programs().createOnce([](std::size_t index) {
-        std::string head = kHead;
+    colorEditorPrograms().createOnce([](std::size_t index) {
+        std::string head = kColorEditorHead;
         if (index == kPlain) {
             head.insert(head.find('\n') + 1, "#define COLOR_PLAIN 1\n");
         }
-        const std::string fragment = head + kHsvGlsl + kBody;
+        const std::string fragment = head + kHsvGlsl + kColorEditorBody;
         return ShaderCompiler::instance().createProgram(nullptr, fragment.c_str(),
                                                         index == kPlain ? "ColorEditorPlain" : "ColorEditor");
     });
@@ -266,8 +266,8 @@ bool CColorEditor::isPlain() const {
 }
 
 GLuint CColorEditor::getProgram() const {
-    const GLuint plain = isPlain() ? programs().get(kPlain) : 0;
-    return plain != 0 ? plain : programs().get(kGeneral);
+    const GLuint plain = isPlain() ? colorEditorPrograms().get(kPlain) : 0;
+    return plain != 0 ? plain : colorEditorPrograms().get(kGeneral);
 }
 
 bool CColorEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObject* fbo, GLuint quadVao,

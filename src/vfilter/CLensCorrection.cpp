@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-6;
+constexpr double kLensCorrectionEpsilon = 1e-6;
 
 struct Translation {
     std::string defaultText;
@@ -194,7 +194,7 @@ void main() {
 }
 )";
 
-FilterProgramSet& programs() {
+FilterProgramSet& lensCorrectionPrograms() {
     static FilterProgramSet set(1);
     return set;
 }
@@ -254,12 +254,12 @@ std::string CLensCorrection::translate(const std::string& id) {
 }
 
 void CLensCorrection::createProgram() {
-    programs().createOnce(
+    lensCorrectionPrograms().createOnce(
         [](std::size_t) { return ShaderCompiler::instance().createProgram(nullptr, kFragment, "LensCorrection"); });
 }
 
 GLuint CLensCorrection::getProgram() const {
-    return programs().get(0);
+    return lensCorrectionPrograms().get(0);
 }
 
 double CLensCorrection::getK1() const {
@@ -408,8 +408,8 @@ void CLensCorrection::reportRowDefault(bool* isDefault) const {
     const auto cameras = table();
     const FishEyeFov* fov = findFov(*cameras, cameraID_, fovID_, narrow_);
     if (fov != nullptr) {
-        reportDefault(isDefault, std::abs(hDeg_ - fov->h) <= kEpsilon && std::abs(vDeg_ - fov->v) <= kEpsilon &&
-                                     std::abs(dDeg_ - fov->d) <= kEpsilon);
+        reportDefault(isDefault, std::abs(hDeg_ - fov->h) <= kLensCorrectionEpsilon && std::abs(vDeg_ - fov->v) <= kLensCorrectionEpsilon &&
+                                     std::abs(dDeg_ - fov->d) <= kLensCorrectionEpsilon);
     }
 }
 
@@ -437,11 +437,11 @@ void CLensCorrection::resetDegrees() {
 
 void CLensCorrection::setK2(double value, bool* isDefault) {
     k2_ = value;
-    reportDefault(isDefault, std::abs(value - kDefaultK2) <= kEpsilon);
+    reportDefault(isDefault, std::abs(value - kDefaultK2) <= kLensCorrectionEpsilon);
 }
 
 double CLensCorrection::getK2(bool* isDefault) const {
-    reportDefault(isDefault, std::abs(k2_ - kDefaultK2) <= kEpsilon);
+    reportDefault(isDefault, std::abs(k2_ - kDefaultK2) <= kLensCorrectionEpsilon);
     return k2_;
 }
 

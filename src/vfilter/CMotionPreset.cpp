@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-6;
+constexpr double kMotionPresetEpsilon = 1e-6;
 constexpr double kDefaultFrameRate = 25.0;
 
 using Catalogue = std::vector<MotionPresetData>;
@@ -125,7 +125,7 @@ Span computeSpan(double totalDuration, double start, double duration, double fra
     sp.start = start;
     sp.snapped = std::trunc(start / sp.frame) * sp.frame;
     const double available = (std::trunc((start + duration) / sp.frame) - std::trunc(start / sp.frame)) * sp.frame;
-    sp.span = (totalDuration > 0.0 && std::abs(totalDuration) >= kEpsilon && totalDuration < available + kEpsilon)
+    sp.span = (totalDuration > 0.0 && std::abs(totalDuration) >= kMotionPresetEpsilon && totalDuration < available + kMotionPresetEpsilon)
                   ? totalDuration
                   : available;
     return sp;
@@ -133,9 +133,9 @@ Span computeSpan(double totalDuration, double start, double duration, double fra
 
 double keyFrameTime(double tau, const Span& sp) {
     double t = tau * sp.span + sp.snapped;
-    if (std::abs(sp.start - t) >= kEpsilon) {
+    if (std::abs(sp.start - t) >= kMotionPresetEpsilon) {
         const double onGrid = std::trunc(t / sp.frame) * sp.frame;
-        t = (onGrid < sp.start && std::abs(onGrid - sp.start) >= kEpsilon) ? sp.start : onGrid;
+        t = (onGrid < sp.start && std::abs(onGrid - sp.start) >= kMotionPresetEpsilon) ? sp.start : onGrid;
     }
     return t;
 }
@@ -393,7 +393,7 @@ CropNode CMotionPreset::toCropNode(const MotionPresetNode& node, const MotionPre
     const double aspect = presetAspect(node.ratioMode, width, height);
     if (aspect > 0.0 && width > 0 && crop.sizeY != 0.0) {
         const double m = aspect * height / width;
-        if (std::abs(crop.sizeX / crop.sizeY - m) >= kEpsilon) {
+        if (std::abs(crop.sizeX / crop.sizeY - m) >= kMotionPresetEpsilon) {
             crop.sizeX = crop.sizeY * m;
         }
     }
@@ -422,7 +422,7 @@ std::vector<double> CMotionPreset::applyToNodes(const std::string& id, CropNodeM
         CropNode crop = toCropNode(node, reference, width, height, start, sp.span);
         const double t = keyFrameTime(node.time, sp);
         crop.time = t;
-        if (existing != nodes.end() && std::abs(existing->second.time - t) < kEpsilon) {
+        if (existing != nodes.end() && std::abs(existing->second.time - t) < kMotionPresetEpsilon) {
             continue;  // the key frame already there stays as it is
         }
         added.push_back(crop);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr double kHandlePoints = 5.0;
+constexpr double kRectRendererHandlePoints = 5.0;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ void CRectRenderer::draw(const CVideoTransformer& transformer, bool handles) {
     std::vector<DragArea> areas = transformer.getCornerAreas();
     const std::vector<DragArea> edgeAreas = transformer.getEdgeAreas();
     areas.insert(areas.end(), edgeAreas.begin(), edgeAreas.end());
-    const double radius = kHandlePoints * scale();
+    const double radius = kRectRendererHandlePoints * scale();
     for (const DragArea& area : areas) {
         if (area.index == 0) {
             drawDot(area.x, area.y, radius, 0.0f, 204.0f / 255.0f, 0.0f);

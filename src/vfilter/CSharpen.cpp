@@ -20,7 +20,7 @@ struct ValueInfo {
 
 constexpr ValueInfo kValues[3] = {{500, 1, 500, "amount"}, {2, 1, 10, "radius"}, {0, 0, 255, "threshold"}};
 
-bool knownType(int type) {
+bool sharpenKnownType(int type) {
     return type >= 0 && type < 3;
 }
 
@@ -71,7 +71,7 @@ void main() {
 // Program 2 * (radius - 1) combines, 2 * (radius - 1) + 1 blurs horizontally.
 enum Program { kCombineProgram = 0, kHorizontalProgram = 1 };
 
-FilterProgramSet& programs() {
+FilterProgramSet& sharpenPrograms() {
     static FilterProgramSet set(2 * CSharpen::kMaxRadius);
     return set;
 }
@@ -120,7 +120,7 @@ std::array<double, CSharpen::kMaxRadius + 1> CSharpen::kernelWeights(int radius)
 }
 
 void CSharpen::createProgram() {
-    programs().createOnce([](std::size_t i) {
+    sharpenPrograms().createOnce([](std::size_t i) {
         const bool combining = i % 2 == kCombineProgram;
         const std::string fragment = "#version 330\nconst int taps = " + std::to_string(i / 2 + 1) + ";\n" +
                                      kKernel + (combining ? kCombine : kHorizontal);
@@ -130,15 +130,15 @@ void CSharpen::createProgram() {
 }
 
 GLuint CSharpen::getProgram() const {
-    return programs().get(programIndex(radius_, kCombineProgram));
+    return sharpenPrograms().get(programIndex(radius_, kCombineProgram));
 }
 
 bool CSharpen::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObject* fbo, GLuint quadVao,
                       VideoTexture* destination, VideoTexture* source, VideoTexture* /*background*/,
                       VideoTexture* scratch, FrameNode* /*node*/, int /*canvasWidth*/, int /*canvasHeight*/,
                       int& width, int& height) {
-    const GLuint combine = programs().get(programIndex(radius_, kCombineProgram));
-    const GLuint horizontal = programs().get(programIndex(radius_, kHorizontalProgram));
+    const GLuint combine = sharpenPrograms().get(programIndex(radius_, kCombineProgram));
+    const GLuint horizontal = sharpenPrograms().get(programIndex(radius_, kHorizontalProgram));
     if ((ctrlMask & kCtrlMaskPixelFilters) == 0 || !valid || combine == 0 || horizontal == 0 || scratch == nullptr ||
         scratch == source || scratch == destination) {
         return false;
@@ -221,7 +221,7 @@ int CSharpen::readJson(const rapidjson::Value& value) {
 
 void CSharpen::setValue(int type, int value, bool* isDefault) {
     int* fields[3] = {&amount_, &radius_, &threshold_};
-    if (!knownType(type)) {
+    if (!sharpenKnownType(type)) {
         return;
     }
     *fields[type] = value;
@@ -231,9 +231,9 @@ void CSharpen::setValue(int type, int value, bool* isDefault) {
 int CSharpen::getValueRange(int type, bool* isDefault, int* min, int* max, int* precisionNum,
                             int* precisionDen) const {
     const int fields[3] = {amount_, radius_, threshold_};
-    const ValueInfo info = knownType(type) ? kValues[type] : ValueInfo{0, 0, 0, ""};
-    const int value = knownType(type) ? fields[type] : 0;
-    reportDefault(isDefault, knownType(type) && value == info.defaultValue);
+    const ValueInfo info = sharpenKnownType(type) ? kValues[type] : ValueInfo{0, 0, 0, ""};
+    const int value = sharpenKnownType(type) ? fields[type] : 0;
+    reportDefault(isDefault, sharpenKnownType(type) && value == info.defaultValue);
     if (min != nullptr) {
         *min = info.min;
     }
@@ -250,7 +250,7 @@ int CSharpen::getValueRange(int type, bool* isDefault, int* min, int* max, int* 
 }
 
 void CSharpen::resetValue(int type) {
-    if (knownType(type)) {
+    if (sharpenKnownType(type)) {
         setValue(type, kValues[type].defaultValue, nullptr);
     }
 }

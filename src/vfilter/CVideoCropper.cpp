@@ -22,9 +22,9 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-6;
+constexpr double kVideoCropperEpsilon = 1e-6;
 constexpr double kNoLimit = 2147483646.0;
-constexpr double kDefaultFrameRate = 25.0;
+constexpr double kVideoCropperDefaultFrameRate = 25.0;
 constexpr int kRenderBits = 0x2 | 0x4 | 0x8;
 constexpr int kDynamicBits = 0x2 | 0x8;
 
@@ -40,7 +40,7 @@ void main() {
 
 // Maps each output pixel through the window's matrices into the source; on the dynamic path the
 // "ref_" matrices place the pixel in the static window, outside of which it stays transparent black.
-const char* const kFragment = R"(#version 330
+const char* const kVideoCropperFragment = R"(#version 330
 uniform sampler2D TexSrc;
 uniform mat4 projection;
 uniform mat4 view;
@@ -65,15 +65,15 @@ void main() {
 }
 )";
 
-FilterProgramSet& programs() {
+FilterProgramSet& videoCropperPrograms() {
     static FilterProgramSet set(1);
     return set;
 }
 
 bool isFullFrame(const CropNode& node) {
-    return std::abs(node.posX - 0.5) < kEpsilon && std::abs(node.posY - 0.5) < kEpsilon &&
-           std::abs(node.sizeX - 1.0) < kEpsilon && std::abs(node.sizeY - 1.0) < kEpsilon &&
-           std::abs(node.angle) < kEpsilon;
+    return std::abs(node.posX - 0.5) < kVideoCropperEpsilon && std::abs(node.posY - 0.5) < kVideoCropperEpsilon &&
+           std::abs(node.sizeX - 1.0) < kVideoCropperEpsilon && std::abs(node.sizeY - 1.0) < kVideoCropperEpsilon &&
+           std::abs(node.angle) < kVideoCropperEpsilon;
 }
 
 void setWindowUniforms(GLuint program, const char* prefix, const NormalizedRect& rect) {
@@ -86,7 +86,7 @@ void setWindowUniforms(GLuint program, const char* prefix, const NormalizedRect&
 }  // namespace
 
 CVideoCropper::CVideoCropper(bool picture, double rate)
-    : isPic(picture), frameRate(picture || !(rate > 0.0) ? kDefaultFrameRate : rate) {
+    : isPic(picture), frameRate(picture || !(rate > 0.0) ? kVideoCropperDefaultFrameRate : rate) {
     CMotionPreset::ensureLoaded();
     resetStaticCrop();
 }
@@ -94,12 +94,12 @@ CVideoCropper::CVideoCropper(bool picture, double rate)
 // ---- program and rendering ----------------------------------------------------------------------
 
 void CVideoCropper::createProgram() {
-    programs().createOnce(
-        [](std::size_t) { return ShaderCompiler::instance().createProgram(kVertex, kFragment, "VideoCropper"); });
+    videoCropperPrograms().createOnce(
+        [](std::size_t) { return ShaderCompiler::instance().createProgram(kVertex, kVideoCropperFragment, "VideoCropper"); });
 }
 
 GLuint CVideoCropper::getProgram() const {
-    return programs().get(0);
+    return videoCropperPrograms().get(0);
 }
 
 std::pair<int, int> CVideoCropper::staticPixelSize(double width, double height) const {
@@ -176,7 +176,7 @@ bool CVideoCropper::render(CGLPainter* painter, int ctrlMask, FrameBufferObject*
     fitter.reset();
     fitter.setBaseInfo(false, scratchWidth, scratchHeight, {outWidth, outHeight}, true);
     const double q = window.sizeY != 0.0 ? window.sizeX / window.sizeY : 1.0;
-    if (q - 1.0 >= kEpsilon) {
+    if (q - 1.0 >= kVideoCropperEpsilon) {
         fitter.setSize(1.0, 1.0 / q);
     } else {
         fitter.setSize(q, 1.0);
@@ -252,7 +252,7 @@ double CVideoCropper::areaAspect() const {
 }
 
 void CVideoCropper::updateAreaShape(DragArea& area) {
-    if (std::abs(angle) >= kEpsilon) {
+    if (std::abs(angle) >= kVideoCropperEpsilon) {
         const auto [x, y] = rotatePoint(area.x, area.y, centerPosX, centerPosY, angle, areaAspect());
         area.x = x;
         area.y = y;
@@ -724,7 +724,7 @@ int CVideoCropper::readJson(const rapidjson::Value& value) {
     NormalizedRect::readJson(*rect);
     isPic = picture;
     if (isPic) {
-        frameRate = kDefaultFrameRate;
+        frameRate = kVideoCropperDefaultFrameRate;
     }
     staticNode = readStatic;
     recomputeValid();

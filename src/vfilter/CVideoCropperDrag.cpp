@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-6;
+constexpr double kVideoCropperDragEpsilon = 1e-6;
 constexpr double kSnapPixels = 12.0;
 constexpr double kDegPerRad = 180.0 / 3.14159265;
 constexpr double kAxisLimit = 1000.0;
@@ -205,7 +205,7 @@ bool CVideoCropper::moveTo(double W, double H, double x, double y) {
     node->posY = std::min(std::max(node->posY, minY), maxY);
     loadRect(*node);
     changed();
-    return std::abs(node->posX - x) >= kEpsilon || std::abs(node->posY - y) >= kEpsilon;
+    return std::abs(node->posX - x) >= kVideoCropperDragEpsilon || std::abs(node->posY - y) >= kVideoCropperDragEpsilon;
 }
 
 bool CVideoCropper::rotateByDrag(double a0, double w0, double h0, double x, double y, double x0, double y0) {
@@ -230,7 +230,7 @@ bool CVideoCropper::rotateByDrag(double a0, double w0, double h0, double x, doub
         phi = intoTurn(phi, b - 360.0);
     } else {
         const double other = phi > a0 ? phi - 360.0 : phi + 360.0;
-        if (std::abs(std::abs(other - node->angle) - std::abs(phi - node->angle)) >= kEpsilon &&
+        if (std::abs(std::abs(other - node->angle) - std::abs(phi - node->angle)) >= kVideoCropperDragEpsilon &&
             std::abs(other - node->angle) < std::abs(phi - node->angle)) {
             phi = other;
         }
@@ -375,10 +375,10 @@ void CVideoCropper::resizeByHandle(const NormalizedRect& start, int h, bool keep
                 w = hit.first;
                 v = hit.second;
                 // An edge drag without a ratio keeps one dimension: slide along the side back to it.
-                if (q <= 0.0 && widthEdge && fixedV - v >= kEpsilon && std::abs(link.a) >= kEpsilon) {
+                if (q <= 0.0 && widthEdge && fixedV - v >= kVideoCropperDragEpsilon && std::abs(link.a) >= kVideoCropperDragEpsilon) {
                     v = fixedV;
                     w = -(link.b * v + link.c) / link.a;
-                } else if (q <= 0.0 && heightEdge && fixedW - w >= kEpsilon && std::abs(link.b) >= kEpsilon) {
+                } else if (q <= 0.0 && heightEdge && fixedW - w >= kVideoCropperDragEpsilon && std::abs(link.b) >= kVideoCropperDragEpsilon) {
                     w = fixedW;
                     v = -(link.a * w + link.c) / link.b;
                 }
@@ -403,7 +403,7 @@ void CVideoCropper::snapDraggedCorner(const NormalizedRect& start, int h, double
     const DragArea dragged = getDragArea(getFixedCorner(F.index).index);
     const double x = dragged.x;
     const double y = dragged.y;
-    const double threshold = dragAreas[h].pixelsToHeight(kSnapPixels) + kEpsilon;
+    const double threshold = dragAreas[h].pixelsToHeight(kSnapPixels) + kVideoCropperDragEpsilon;
     bool hasX = false;
     bool hasY = false;
     double snapX = 0.0;
@@ -420,8 +420,8 @@ void CVideoCropper::snapDraggedCorner(const NormalizedRect& start, int h, double
             hasY = true;
         }
     }
-    const bool nearX = std::abs(x - F.x) < kEpsilon;
-    const bool nearY = std::abs(y - F.y) < kEpsilon;
+    const bool nearX = std::abs(x - F.x) < kVideoCropperDragEpsilon;
+    const bool nearY = std::abs(y - F.y) < kVideoCropperDragEpsilon;
     double px = x;
     double py = y;
     if (keepRatio && hasX && std::abs(snapX) > std::abs(snapY)) {

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-6;
+constexpr double kVideoCropperKeysEpsilon = 1e-6;
 constexpr double kFrameTolerance = 0.004;  // seconds a time may lie off the frame grid or the cut range
 
 // The same arc constants as the easing curves were drawn with.
 constexpr double kTwoPi = 6.2831852;
-constexpr double kPi = 3.1415926;
+constexpr double kVideoCropperKeysPi = 3.1415926;
 constexpr double kQuarterArea = 0.78539815;
 constexpr double kQuarterRest = 0.21460184999999998;
 
@@ -42,19 +42,19 @@ double CVideoCropper::ease(int type, double u) {
             return 1.0 - (1.0 - u) * (1.0 - u);
         case 3: {
             const double a = std::acos(1.0 - u);
-            return (a / kTwoPi * kPi - 0.5 * std::sin(a) * (1.0 - u)) / kQuarterArea;
+            return (a / kTwoPi * kVideoCropperKeysPi - 0.5 * std::sin(a) * (1.0 - u)) / kQuarterArea;
         }
         case 4: {
             const double a = std::acos(1.0 - u);
-            return (u - (a / kTwoPi * kPi - 0.5 * std::sin(a) * (1.0 - u))) / kQuarterRest;
+            return (u - (a / kTwoPi * kVideoCropperKeysPi - 0.5 * std::sin(a) * (1.0 - u))) / kQuarterRest;
         }
         case 5: {
             const double a = std::asin(u);
-            return (u - (0.5 * std::cos(a) * u + a / kTwoPi * kPi)) / kQuarterRest;
+            return (u - (0.5 * std::cos(a) * u + a / kTwoPi * kVideoCropperKeysPi)) / kQuarterRest;
         }
         case 6: {
             const double a = std::asin(u);
-            return (0.5 * std::cos(a) * u + a / kTwoPi * kPi) / kQuarterArea;
+            return (0.5 * std::cos(a) * u + a / kTwoPi * kVideoCropperKeysPi) / kQuarterArea;
         }
         default:
             return 0.0;
@@ -64,18 +64,18 @@ double CVideoCropper::ease(int type, double u) {
 double CVideoCropper::snapTime(double t) const {
     const double s = fileCuttedStart;
     const double e = fileCuttedStart + fileCuttedDuration;
-    if (s - t >= kEpsilon) {
+    if (s - t >= kVideoCropperKeysEpsilon) {
         t = s;
     }
-    if (t - e >= kEpsilon) {
+    if (t - e >= kVideoCropperKeysEpsilon) {
         t = e;
     }
-    if (std::abs(t - s) < kEpsilon || std::abs(t - e) < kEpsilon) {
+    if (std::abs(t - s) < kVideoCropperKeysEpsilon || std::abs(t - e) < kVideoCropperKeysEpsilon) {
         return t;
     }
     const double f = 1.0 / frameRate;
     const double n = std::trunc(t / f);
-    if (std::abs(t / f - n) >= kEpsilon) {
+    if (std::abs(t / f - n) >= kVideoCropperKeysEpsilon) {
         t = std::abs(n * f - t) < kFrameTolerance ? n * f : (n + 1.0) * f;
     }
     // Rounding up to the next frame never leaves the cut range.
@@ -174,7 +174,7 @@ void CVideoCropper::queryNodeRange(double t, double& min, double& max) const {
     const double s = fileCuttedStart;
     const double e = fileCuttedStart + fileCuttedDuration;
     const auto it = dynamicNodes.find(t);
-    if (t < s - kEpsilon || t > e + kEpsilon || it == dynamicNodes.end()) {
+    if (t < s - kVideoCropperKeysEpsilon || t > e + kVideoCropperKeysEpsilon || it == dynamicNodes.end()) {
         min = t;
         max = t;
         return;
@@ -203,14 +203,14 @@ double CVideoCropper::moveNode(double from, double to) {
     const auto placed = dynamicNodes.insert_or_assign(to, node).first;
     current = Current::Dynamic;
     currentTime = placed->first;
-    if (to - oldTime >= kEpsilon) {
+    if (to - oldTime >= kVideoCropperKeysEpsilon) {
         const auto next = std::next(placed);
         const double limit =
             next != dynamicNodes.end() ? next->first : fileCuttedStart + fileCuttedDuration;
         if (placed->second.time + placed->second.duration > limit) {
             placed->second.duration = limit - placed->second.time;
         }
-    } else if (oldTime - to >= kEpsilon && placed != dynamicNodes.begin()) {
+    } else if (oldTime - to >= kVideoCropperKeysEpsilon && placed != dynamicNodes.begin()) {
         CropNode& before = std::prev(placed)->second;
         if (before.time + before.duration > to) {
             before.duration = to - before.time;
@@ -320,11 +320,11 @@ void CVideoCropper::windowAt(double t, NormalizedRect& rect) const {
         return;
     }
     const auto next = std::find_if(dynamicNodes.begin(), dynamicNodes.end(),
-                                   [t](const auto& entry) { return entry.first - t >= kEpsilon; });
+                                   [t](const auto& entry) { return entry.first - t >= kVideoCropperKeysEpsilon; });
     double startTime = fileCuttedStart;
     CropNode start;  // the identity window
     if (next == dynamicNodes.begin()) {
-        if (fileCuttedStart - t >= kEpsilon) {
+        if (fileCuttedStart - t >= kVideoCropperKeysEpsilon) {
             rect.updateDragAreas();
             return;
         }
@@ -332,7 +332,7 @@ void CVideoCropper::windowAt(double t, NormalizedRect& rect) const {
         const CropNode& prev = std::prev(next)->second;
         // A key frame's window holds for its hold time, and after the last key frame to the clip's
         // end: a camera move ends where its last key frame puts it.
-        if (t < prev.time + prev.duration + kEpsilon || next == dynamicNodes.end()) {
+        if (t < prev.time + prev.duration + kVideoCropperKeysEpsilon || next == dynamicNodes.end()) {
             setWindow(rect, prev.posX, prev.posY, prev.sizeX, prev.sizeY, prev.angle);
             rect.updateDragAreas();
             return;
@@ -343,7 +343,7 @@ void CVideoCropper::windowAt(double t, NormalizedRect& rect) const {
     const CropNode& end = next->second;
     if (!end.smoothness) {
         setIdentity(rect);
-    } else if (std::abs(startTime - end.time) < kEpsilon) {
+    } else if (std::abs(startTime - end.time) < kVideoCropperKeysEpsilon) {
         setWindow(rect, end.posX, end.posY, end.sizeX, end.sizeY, rect.angle);
     } else {
         const double m = ease(end.smoothType, (t - startTime) / (end.time - startTime));
@@ -361,7 +361,7 @@ void CVideoCropper::rebuildNodes(const std::function<double(const CropNode&)>& n
     bool chosenKept = false;
     for (const auto& [time, node] : dynamicNodes) {
         const double t = newTime(node);
-        if (drop && (t <= lo - kEpsilon || t >= hi + kEpsilon)) {
+        if (drop && (t <= lo - kVideoCropperKeysEpsilon || t >= hi + kVideoCropperKeysEpsilon)) {
             continue;
         }
         CropNode moved = node;
@@ -398,7 +398,7 @@ void CVideoCropper::setBaseInfo(double cuttedStart, double cuttedDuration, doubl
         }
     }
     CVideoProperty::setBaseInfo(s, d, total, startCut, endCut, block);
-    if (isPic && !dynamicNodes.empty() && (std::abs(startCut) >= kEpsilon || std::abs(endCut) >= kEpsilon)) {
+    if (isPic && !dynamicNodes.empty() && (std::abs(startCut) >= kVideoCropperKeysEpsilon || std::abs(endCut) >= kVideoCropperKeysEpsilon)) {
         recomputePods();
     }
     recomputeValid();

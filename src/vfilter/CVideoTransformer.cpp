@@ -12,24 +12,24 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-6;
-constexpr double kPi = 3.14159265;
+constexpr double kVideoTransformerEpsilon = 1e-6;
+constexpr double kVideoTransformerPi = 3.14159265;
 constexpr double kMinDragExtent = 0.001;
 constexpr double kFreeMinExtent = 0.02;
 
 double signOf(double value) {
-    return value > -kEpsilon ? 1.0 : -1.0;
+    return value > -kVideoTransformerEpsilon ? 1.0 : -1.0;
 }
 
-bool near(double a, double b) {
-    return std::abs(a - b) <= kEpsilon;
+bool videoTransformerNear(double a, double b) {
+    return std::abs(a - b) <= kVideoTransformerEpsilon;
 }
 
 // Whether an angle is a whole multiple of 90 degrees.
 bool isQuarterTurn(double angleDeg) {
     double whole = 0.0;
     const double fraction = std::modf(std::abs(angleDeg), &whole);
-    return fraction < kEpsilon && std::fmod(whole, 90.0) == 0.0;
+    return fraction < kVideoTransformerEpsilon && std::fmod(whole, 90.0) == 0.0;
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ void CVideoTransformer::setCanvasSize(std::pair<int, int> canvasSize, double sca
         return;
     }
     const double newAspect = static_cast<double>(newWidth) / newHeight;
-    if (oldHeight > 0.0 && near(newAspect, oldWidth / oldHeight)) {
+    if (oldHeight > 0.0 && videoTransformerNear(newAspect, oldWidth / oldHeight)) {
         targetWidth = newWidth;
         targetHeight = newHeight;
         return;
@@ -177,8 +177,8 @@ void CVideoTransformer::callChanged() {
 
 bool CVideoTransformer::isChanged() const {
     const auto [fitX, fitY] = getFitSize();
-    return !(near(centerPosX, 0.5) && near(centerPosY, 0.5) && near(sizeX, fitX) && near(sizeY, fitY) &&
-             near(angle, 0.0));
+    return !(videoTransformerNear(centerPosX, 0.5) && videoTransformerNear(centerPosY, 0.5) && videoTransformerNear(sizeX, fitX) && videoTransformerNear(sizeY, fitY) &&
+             videoTransformerNear(angle, 0.0));
 }
 
 // ---- geometry --------------------------------------------------------------------------------------
@@ -230,7 +230,7 @@ bool CVideoTransformer::rotateTo(double x, double y) {
     if (std::abs(vx) < 1e-12 && std::abs(vy) < 1e-12) {
         return true;  // on the centre: no direction, the angle stays
     }
-    double d = std::atan(vy / (aspect * vx)) * 180.0 / kPi - 90.0;
+    double d = std::atan(vy / (aspect * vx)) * 180.0 / kVideoTransformerPi - 90.0;
     if (vx < 0.0) {
         d += 180.0;
     }
@@ -262,7 +262,7 @@ std::pair<double, double> CVideoTransformer::clampDragPoint(int grabbed, double 
         return {x, y};
     }
     const DragArea& anchor = dragAreas[(grabbed + 4) % 8];
-    if (near(anchor.x, 0.5) && near(anchor.y, 0.5)) {
+    if (videoTransformerNear(anchor.x, 0.5) && videoTransformerNear(anchor.y, 0.5)) {
         return {x, y};
     }
     const bool corner = grabbed % 2 == 0;
@@ -302,7 +302,7 @@ void CVideoTransformer::dragResize(bool allowFlip, bool free, double x, double y
     auto [px, py] = clampDragPoint(g, x, y);
     double ax = anchor.x;
     double ay = anchor.y;
-    if (near(px, ax) || near(py, ay)) {
+    if (videoTransformerNear(px, ax) || videoTransformerNear(py, ay)) {
         return;
     }
     if (free) {
@@ -311,7 +311,7 @@ void CVideoTransformer::dragResize(bool allowFlip, bool free, double x, double y
     }
     const double cx = centerPosX;
     const double cy = centerPosY;
-    if (std::abs(angle) > kEpsilon) {
+    if (std::abs(angle) > kVideoTransformerEpsilon) {
         std::tie(ax, ay) = rotatePoint(ax, ay, cx, cy, -angle, -1.0);
         std::tie(px, py) = rotatePoint(px, py, cx, cy, -angle, -1.0);
     }
@@ -323,7 +323,7 @@ void CVideoTransformer::dragResize(bool allowFlip, bool free, double x, double y
     double dy = 0.0;
     if (g == 3 || g == 7) {
         dy = py - ay;
-        if (std::abs(dy * sizeX) > maxArea + kEpsilon) {
+        if (std::abs(dy * sizeX) > maxArea + kVideoTransformerEpsilon) {
             dy = maxArea / std::abs(sizeX) * signOf(dy);
         }
         if (!allowFlip) {
@@ -335,7 +335,7 @@ void CVideoTransformer::dragResize(bool allowFlip, bool free, double x, double y
         }
     } else if (g == 1 || g == 5) {
         dx = px * a - anchorX;
-        if (std::abs(dx * sizeY) > maxArea * a + kEpsilon) {
+        if (std::abs(dx * sizeY) > maxArea * a + kVideoTransformerEpsilon) {
             dx = maxArea * a / std::abs(sizeY) * signOf(dx);
         }
         if (!allowFlip) {
@@ -349,10 +349,10 @@ void CVideoTransformer::dragResize(bool allowFlip, bool free, double x, double y
         const double r = a * sizeX / sizeY;
         double phiDeg = 0.0;
         switch (g) {
-            case 0: phiDeg = std::atan(1.0 / r) * 180.0 / kPi + 180.0; break;
-            case 2: phiDeg = std::atan(r) * 180.0 / kPi + 90.0; break;
-            case 4: phiDeg = std::atan(1.0 / r) * 180.0 / kPi; break;
-            default: phiDeg = std::atan(r) * 180.0 / kPi + 270.0; break;
+            case 0: phiDeg = std::atan(1.0 / r) * 180.0 / kVideoTransformerPi + 180.0; break;
+            case 2: phiDeg = std::atan(r) * 180.0 / kVideoTransformerPi + 90.0; break;
+            case 4: phiDeg = std::atan(1.0 / r) * 180.0 / kVideoTransformerPi; break;
+            default: phiDeg = std::atan(r) * 180.0 / kVideoTransformerPi + 270.0; break;
         }
         const double phi = degToRad(phiDeg);
         const double c = std::cos(phi);
@@ -364,17 +364,17 @@ void CVideoTransformer::dragResize(bool allowFlip, bool free, double x, double y
             const double gx = (g == 0 || g == 2 ? -sizeX : sizeX) * a;
             const double gy = (g == 0 || g == 6 ? -sizeY : sizeY);
             const double current = gx * c + gy * s;
-            if (current > -kEpsilon) {
-                if (length < limit + kEpsilon) {
+            if (current > -kVideoTransformerEpsilon) {
+                if (length < limit + kVideoTransformerEpsilon) {
                     length = limit;
                 }
-            } else if (length > -limit - kEpsilon) {
+            } else if (length > -limit - kVideoTransformerEpsilon) {
                 length = -limit;
             }
         }
         dx = length * c;
         dy = length * s;
-        if (std::abs(dx * dy) > maxArea * a + kEpsilon && std::abs(s * c) > 1e-12) {
+        if (std::abs(dx * dy) > maxArea * a + kVideoTransformerEpsilon && std::abs(s * c) > 1e-12) {
             length = std::sqrt(std::abs(maxArea * a / (s * c))) * signOf(length);
             dx = length * c;
             dy = length * s;
@@ -491,7 +491,7 @@ std::vector<DragArea> CVideoTransformer::getCornerAreas() const {
 }
 
 bool CVideoTransformer::adapt(int fitMode) {
-    bool changed = !(near(centerPosX, 0.5) && near(centerPosY, 0.5));
+    bool changed = !(videoTransformerNear(centerPosX, 0.5) && videoTransformerNear(centerPosY, 0.5));
     if (!isQuarterTurn(angle)) {
         angle = 0.0;
         changed = true;
@@ -520,7 +520,7 @@ bool CVideoTransformer::adapt(int fitMode) {
         nd = fullWidth;
         ne = nd / f;
     }
-    if (fitMode == 2 || (fitMode == 0 && ne > fullHeight + kEpsilon)) {
+    if (fitMode == 2 || (fitMode == 0 && ne > fullHeight + kVideoTransformerEpsilon)) {
         ne = fullHeight;
         nd = f * ne;
     }
@@ -528,7 +528,7 @@ bool CVideoTransformer::adapt(int fitMode) {
     e = std::copysign(ne, e);
     sizeX = sideways ? e : d;
     sizeY = sideways ? d : e;
-    if (!near(sizeX, oldX) || !near(sizeY, oldY)) {
+    if (!videoTransformerNear(sizeX, oldX) || !videoTransformerNear(sizeY, oldY)) {
         changed = true;
     }
     updateDragAreas();
@@ -541,7 +541,7 @@ void CVideoTransformer::setFadeDuration(bool fadeIn, double seconds) {
     double& mine = fadeIn ? fadeInDuration : fadeOutDuration;
     double& other = fadeIn ? fadeOutDuration : fadeInDuration;
     mine = seconds;
-    if (mine + other > blockDuration + kEpsilon) {
+    if (mine + other > blockDuration + kVideoTransformerEpsilon) {
         other = std::max(0.0, blockDuration - mine);
     }
 }
@@ -559,8 +559,8 @@ int CVideoTransformer::getFadeDirection(bool fadeIn, bool* isDefault) const {
 
 std::pair<double, double> CVideoTransformer::animatedCenter(double t, const CGLPainter* painter) const {
     const double b = blockDuration;
-    const bool entering = fadeInDirect != kNoFade && t < fadeInDuration - kEpsilon;
-    const bool leaving = fadeOutDirect != kNoFade && t > b - fadeOutDuration + kEpsilon;
+    const bool entering = fadeInDirect != kNoFade && t < fadeInDuration - kVideoTransformerEpsilon;
+    const bool leaving = fadeOutDirect != kNoFade && t > b - fadeOutDuration + kVideoTransformerEpsilon;
     if (!(entering || leaving) || !overlay || (painter != nullptr && painter->getTransformer() == this)) {
         return {centerPosX, centerPosY};
     }
@@ -577,9 +577,9 @@ std::pair<double, double> CVideoTransformer::animatedCenter(double t, const CGLP
         default: break;
     }
     double p = 0.0;
-    if (entering && fadeInDuration > kEpsilon) {
+    if (entering && fadeInDuration > kVideoTransformerEpsilon) {
         p = t / fadeInDuration;
-    } else if (fadeOutDuration > kEpsilon) {
+    } else if (fadeOutDuration > kVideoTransformerEpsilon) {
         p = (b - t) / fadeOutDuration;
     }
     p = std::clamp(p, 0.0, 1.0);

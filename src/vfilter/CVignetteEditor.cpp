@@ -25,11 +25,11 @@ constexpr std::array<KindInfo, CVignetteEditor::kKindCount> kKinds{{
     {0, 0, 100, "VIGNETTE_INNER_LIGHT", "innerlight"},
 }};
 
-bool knownKind(int kind) {
+bool vignetteEditorKnownKind(int kind) {
     return kind >= 0 && kind < CVignetteEditor::kKindCount;
 }
 
-const char* const kFragment = R"(#version 330
+const char* const kVignetteEditorFragment = R"(#version 330
 uniform sampler2D TexSrc;
 uniform int amount = -100;
 uniform int size = 100;
@@ -59,7 +59,7 @@ void main() {
 }
 )";
 
-FilterProgramSet& programs() {
+FilterProgramSet& vignetteEditorPrograms() {
     static FilterProgramSet set(1);
     return set;
 }
@@ -71,12 +71,12 @@ CVignetteEditor::CVignetteEditor() {
 }
 
 void CVignetteEditor::createProgram() {
-    programs().createOnce(
-        [](std::size_t) { return ShaderCompiler::instance().createProgram(nullptr, kFragment, "Vignette"); });
+    vignetteEditorPrograms().createOnce(
+        [](std::size_t) { return ShaderCompiler::instance().createProgram(nullptr, kVignetteEditorFragment, "Vignette"); });
 }
 
 GLuint CVignetteEditor::getProgram() const {
-    return programs().get(0);
+    return vignetteEditorPrograms().get(0);
 }
 
 bool CVignetteEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObject* fbo, GLuint quadVao,
@@ -129,7 +129,7 @@ int CVignetteEditor::readJson(const rapidjson::Value& value) {
 }
 
 bool CVignetteEditor::setParam(int kind, int value, bool* isDefault) {
-    if (!knownKind(kind)) {
+    if (!vignetteEditorKnownKind(kind)) {
         return false;
     }
     parameters_[kind] = value;
@@ -144,7 +144,7 @@ bool CVignetteEditor::setParam(int kind, int value, bool* isDefault) {
 }
 
 int CVignetteEditor::getParam(int kind, bool* isDefault, int* min, int* max) const {
-    const int value = knownKind(kind) ? parameters_[static_cast<size_t>(kind)] : 0;
+    const int value = vignetteEditorKnownKind(kind) ? parameters_[static_cast<size_t>(kind)] : 0;
     reportDefault(isDefault, !isNonDefault(kind, value));
     if (min != nullptr) {
         *min = kind == kAmount ? -100 : 0;
@@ -156,11 +156,11 @@ int CVignetteEditor::getParam(int kind, bool* isDefault, int* min, int* max) con
 }
 
 bool CVignetteEditor::isNonDefault(int kind, int value) {
-    return knownKind(kind) && kKinds[kind].defaultValue != value;
+    return vignetteEditorKnownKind(kind) && kKinds[kind].defaultValue != value;
 }
 
 void CVignetteEditor::resetParam(int kind) {
-    if (knownKind(kind)) {
+    if (vignetteEditorKnownKind(kind)) {
         parameters_[kind] = kKinds[kind].defaultValue;
     }
     updateValid();
@@ -174,5 +174,5 @@ void CVignetteEditor::updateValid() {
 }
 
 std::string CVignetteEditor::getParamUniform(int kind) {
-    return knownKind(kind) ? kKinds[kind].uniform : "";
+    return vignetteEditorKnownKind(kind) ? kKinds[kind].uniform : "";
 }

@@ -11,18 +11,18 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-6;
+constexpr double kDenoiseEpsilon = 1e-6;
 // Below these the Gaussians would divide by zero.
 constexpr double kMinSigma = 0.01;
 constexpr double kMinThreshold = 0.001;
 
-struct ParamInfo {
+struct DenoiseParamInfo {
     double defaultValue;
     double min;
     double max;
 };
 
-constexpr std::array<ParamInfo, 3> kParams{{{5.0, 3.5, 6.5}, {2.0, 0.5, 3.5}, {0.3, 0.01, 2.0}}};
+constexpr std::array<DenoiseParamInfo, 3> kDenoiseParams{{{5.0, 3.5, 6.5}, {2.0, 0.5, 3.5}, {0.3, 0.01, 2.0}}};
 
 bool knownParam(int number) {
     return number >= 0 && number < 3;
@@ -103,9 +103,9 @@ void main() {
 }
 )";
 
-enum Program { kDenoiseProgram = 0, kAutoLevelProgram = 1 };
+enum DenoiseProgram { kDenoiseProgram = 0, kAutoLevelProgram = 1 };
 
-FilterProgramSet& programs() {
+FilterProgramSet& denoisePrograms() {
     static FilterProgramSet set(2);
     return set;
 }
@@ -113,14 +113,14 @@ FilterProgramSet& programs() {
 }  // namespace
 
 void Denoise::createProgram() {
-    programs().createOnce([](std::size_t i) {
+    denoisePrograms().createOnce([](std::size_t i) {
         return i == kDenoiseProgram ? ShaderCompiler::instance().createProgram(nullptr, kDenoise, "Denoise")
                                     : ShaderCompiler::instance().createProgram(nullptr, kAutoLevel, "AutoLevel");
     });
 }
 
 GLuint Denoise::getProgram() const {
-    return programs().get(kDenoiseProgram);
+    return denoisePrograms().get(kDenoiseProgram);
 }
 
 Denoise::ShaderParams Denoise::shaderParams() const {
@@ -139,8 +139,8 @@ bool Denoise::render(CGLPainter* /*painter*/, int /*ctrlMask*/, FrameBufferObjec
         return false;
     }
     const auto lock = lockSharedPrograms();
-    const GLuint denoise = programs().get(kDenoiseProgram);
-    const GLuint autoLevel = programs().get(kAutoLevelProgram);
+    const GLuint denoise = denoisePrograms().get(kDenoiseProgram);
+    const GLuint autoLevel = denoisePrograms().get(kAutoLevelProgram);
     const bool runDenoise = enableDenoise_ && denoise != 0;
     VideoTexture* input = source;
     if (enableAutoLevel_ && autoLevel != 0) {
@@ -228,15 +228,15 @@ void Denoise::setParam(int number, double value, bool* isDefault) {
         return;
     }
     *fields[number] = value;
-    reportDefault(isDefault, std::abs(value - kParams[number].defaultValue) <= kEpsilon);
+    reportDefault(isDefault, std::abs(value - kDenoiseParams[number].defaultValue) <= kDenoiseEpsilon);
 }
 
 double Denoise::getParam(int number, bool* isDefault, double* min, double* max) const {
     const double fields[3] = {deviation_, coefficient_, edgeThreshold_};
     // Another number reads 0 with an empty range.
-    const ParamInfo info = knownParam(number) ? kParams[number] : ParamInfo{0.0, 0.0, 0.0};
+    const DenoiseParamInfo info = knownParam(number) ? kDenoiseParams[number] : DenoiseParamInfo{0.0, 0.0, 0.0};
     const double value = knownParam(number) ? fields[number] : 0.0;
-    reportDefault(isDefault, knownParam(number) && std::abs(value - info.defaultValue) <= kEpsilon);
+    reportDefault(isDefault, knownParam(number) && std::abs(value - info.defaultValue) <= kDenoiseEpsilon);
     if (min != nullptr) {
         *min = info.min;
     }
@@ -248,7 +248,7 @@ double Denoise::getParam(int number, bool* isDefault, double* min, double* max) 
 
 void Denoise::resetParam(int number) {
     if (knownParam(number)) {
-        setParam(number, kParams[number].defaultValue, nullptr);
+        setParam(number, kDenoiseParams[number].defaultValue, nullptr);
     }
 }
 
@@ -273,11 +273,11 @@ bool Denoise::isAutoLevelEnabled(bool* isDefault) const {
 
 void Denoise::setAutoLevelK1(float value, bool* isDefault) {
     autoLevelK1_ = value;
-    reportDefault(isDefault, std::abs(value - kDefaultAutoLevelK1) <= kEpsilon);
+    reportDefault(isDefault, std::abs(value - kDefaultAutoLevelK1) <= kDenoiseEpsilon);
 }
 
 float Denoise::getAutoLevelK1(bool* isDefault) const {
-    reportDefault(isDefault, std::abs(autoLevelK1_ - kDefaultAutoLevelK1) <= kEpsilon);
+    reportDefault(isDefault, std::abs(autoLevelK1_ - kDefaultAutoLevelK1) <= kDenoiseEpsilon);
     return autoLevelK1_;
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const std::string& path) {
+std::string ApplicationReadAll(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -42,14 +42,14 @@ TEST_F(ApplicationTest, InitBuildsTheDataFoldersAndCopiesTheLutListOnce) {
         EXPECT_TRUE(S_ISDIR(info.st_mode)) << folder;
         EXPECT_EQ(0u, info.st_mode & S_IWOTH) << folder << " must not be world-writable";
     }
-    EXPECT_EQ("[\"shipped\"]", ReadAll(AppData() + "/lut.json"));
+    EXPECT_EQ("[\"shipped\"]", ApplicationReadAll(AppData() + "/lut.json"));
     EXPECT_TRUE(fs::exists(AppData() + "/backend_log.log"));
 
     // A second start keeps the user's own list.
     app.reset();
     fwtest::WriteText(AppData() + "/lut.json", "[\"mine\"]");
     ASSERT_TRUE(Start());
-    EXPECT_EQ("[\"mine\"]", ReadAll(AppData() + "/lut.json"));
+    EXPECT_EQ("[\"mine\"]", ApplicationReadAll(AppData() + "/lut.json"));
 }
 
 TEST_F(ApplicationTest, DataFolderThatCannotBeMadeStopsInit) {
@@ -91,7 +91,7 @@ TEST_F(ApplicationTest, SettingsWithoutStoreOrProjectSaveTrivially) {
     ASSERT_TRUE(Start());
     app->GetConfigurations()->SetInt("answer", 42);
     EXPECT_TRUE(app->SaveSettings());
-    EXPECT_NE(std::string::npos, ReadAll(AppData() + "/config.json").find("\"answer\""));
+    EXPECT_NE(std::string::npos, ApplicationReadAll(AppData() + "/config.json").find("\"answer\""));
 }
 
 TEST_F(ApplicationTest, LogSinkWritesTheFileAndTheInAppLogOnTheMainThread) {
@@ -114,7 +114,7 @@ TEST_F(ApplicationTest, LogSinkWritesTheFileAndTheInAppLogOnTheMainThread) {
     MainQueue::runPending();
     SetInAppLog(nullptr);
 
-    const std::string file = ReadAll(AppData() + "/backend_log.log");
+    const std::string file = ApplicationReadAll(AppData() + "/backend_log.log");
     EXPECT_NE(std::string::npos, file.find("file[ 42]: msg\n"));
     EXPECT_EQ(std::string::npos, file.find("odd level"));
 

@@ -27,10 +27,10 @@ extern "C" {
 
 namespace {
 
-struct FrameDeleter {
+struct HeicLoaderFrameDeleter {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using HeicLoaderFramePtr = std::unique_ptr<AVFrame, HeicLoaderFrameDeleter>;
 
 // Luma of tile t of the grid fixture.
 int TileLuma(int t) {
@@ -135,7 +135,7 @@ TEST_F(HeicLoaderTest, HeifEncPictureBecomesOneStillTrack) {
 
     HeicLoader loader;
     loader.Open(File("encoded.heic"));
-    FramePtr frame(loader.GetFrame());
+    HeicLoaderFramePtr frame(loader.GetFrame());
     ASSERT_NE(nullptr, frame);
     EXPECT_EQ(AV_PIX_FMT_YUVJ420P, frame->format);
     EXPECT_EQ(640, frame->width);
@@ -216,7 +216,7 @@ TEST_F(HeicLoaderTest, ColoursReadAsLibheifReadsTheFile) {
         ASSERT_TRUE(reference && reference->size() == 256u * 64 * 3);
         HeicLoader loader;
         loader.Open(File(c.name));
-        FramePtr frame(loader.GetFrame());
+        HeicLoaderFramePtr frame(loader.GetFrame());
         ASSERT_NE(nullptr, frame);
         EXPECT_EQ(AV_PIX_FMT_YUVJ420P, frame->format);
         if (c.read >= 0) {
@@ -277,7 +277,7 @@ TEST_F(HeicLoaderTest, GridTilesAreAssembledAndCutToTheOutputSize) {
     HeicLoader loader;
     loader.Open(WriteGrid("grid.heic"));
     EXPECT_EQ(0, loader.GetRotation());
-    FramePtr frame(loader.GetFrame());
+    HeicLoaderFramePtr frame(loader.GetFrame());
     ASSERT_NE(nullptr, frame);
     ASSERT_EQ(4032, frame->width);
     ASSERT_EQ(3024, frame->height);
@@ -420,7 +420,7 @@ TEST_F(HeicLoaderTest, TruncatedAndGarbageFilesFailCleanly) {
         HeicLoader loader;
         try {
             loader.Open(path);
-            FramePtr frame(loader.GetFrame());
+            HeicLoaderFramePtr frame(loader.GetFrame());
             EXPECT_NE(nullptr, frame);
             loader.GetRotation();
         } catch (const MyException& error) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-rapidjson::Document Parse(const std::string& text) {
+rapidjson::Document ProjectFormatParse(const std::string& text) {
     rapidjson::Document doc;
     EXPECT_TRUE(ParseJson(text, doc).ok) << text;
     return doc;
@@ -54,7 +54,7 @@ TEST(ProjectInfoTest, ReadingKeepsTheOpenedPathAndPartialSaveTimes) {
     ScratchDir dir;
     ProjectInfo opened;
     opened.SetProjectFile(dir / "Mine.fwd");
-    rapidjson::Document partial = Parse(
+    rapidjson::Document partial = ProjectFormatParse(
         R"({"name":"Other","projectfile":"/elsewhere/Other.mfw/Other.fwd",)"
         R"("savetime":{"year":2020,"month":5,"day":6,"hour":7,"minute":8}})");
     ASSERT_EQ(0, opened.Deserialization(partial));
@@ -64,7 +64,7 @@ TEST(ProjectInfoTest, ReadingKeepsTheOpenedPathAndPartialSaveTimes) {
     EXPECT_EQ(1, opened.saveMonth);
 
     ProjectInfo recent;
-    rapidjson::Document full = Parse(R"({"name":"A","projectfile":"/p/A.mfw/A.fwd",)"
+    rapidjson::Document full = ProjectFormatParse(R"({"name":"A","projectfile":"/p/A.mfw/A.fwd",)"
                                      R"("savetime":{"year":2021,"month":2,"day":3,"hour":4,"minute":5,"second":6}})");
     ASSERT_EQ(0, recent.Deserialization(full));
     EXPECT_EQ("/p/A.mfw/A.fwd", recent.projectFile);
@@ -77,7 +77,7 @@ TEST(ProjectInfoTest, ReadingKeepsTheOpenedPathAndPartialSaveTimes) {
     for (const Case& c : {Case{R"({"projectfile":"/x"})", -1}, Case{R"({"name":7,"projectfile":"/x"})", -1},
                           Case{R"({"name":"n"})", -2}, Case{R"({"name":"n","projectfile":[]})", -2}}) {
         ProjectInfo info;
-        EXPECT_EQ(c.result, info.Deserialization(Parse(c.json))) << c.json;
+        EXPECT_EQ(c.result, info.Deserialization(ProjectFormatParse(c.json))) << c.json;
     }
 }
 
@@ -115,7 +115,7 @@ TEST(EnvironmentTest, ReadsMissingAndMistypedMembersSafely) {
         const std::string text = std::string(R"({"audoSnap":)") + c.snap +
                                  R"(,"blockMovable":1,"timelinePercent":40,"timelinePlayPos":0,"mediaIconSize":1,)"
                                  R"("mediaSortType":0,"timelineVisibleStart":0,"timelineVisibleDuration":0})";
-        EXPECT_EQ(c.missing, read.Deserialization(Parse(text))) << c.snap;
+        EXPECT_EQ(c.missing, read.Deserialization(ProjectFormatParse(text))) << c.snap;
         EXPECT_EQ(c.on, read.snapOn) << c.snap;
     }
 

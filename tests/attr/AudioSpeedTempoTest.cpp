@@ -20,14 +20,14 @@ extern "C" {
 
 namespace {
 
-struct FrameFree {
+struct AudioSpeedTempoFrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using AudioSpeedTempoFramePtr = std::unique_ptr<AVFrame, AudioSpeedTempoFrameFree>;
 
 // An empty stereo float frame as the tempo filter hands it over.
-FramePtr emptyFrame() {
-    FramePtr frame(av_frame_alloc());
+AudioSpeedTempoFramePtr emptyFrame() {
+    AudioSpeedTempoFramePtr frame(av_frame_alloc());
     frame->format = AV_SAMPLE_FMT_FLT;
     av_channel_layout_default(&frame->ch_layout, 2);
     frame->sample_rate = 44100;
@@ -179,8 +179,8 @@ TEST(AudioSpeedTempo, FlushPastTheLengthYieldsNothing) {
 }
 
 // A 2 s clip whose speed varies (1x, 7x, 1/3x, 1x).
-struct CurveClip {
-    CurveClip() : resource(2.0), attribute(&resource, false, 2.0, 25.0) {
+struct AudioSpeedTempoCurveClip {
+    AudioSpeedTempoCurveClip() : resource(2.0), attribute(&resource, false, 2.0, 25.0) {
         CubicCurve* curve = CreateSpeedCurve(2000, 25.0f);
         EXPECT_EQ(SetCurvePreset(curve, 8), 0);
         attribute.setSpeedCurve(curve);
@@ -191,7 +191,7 @@ struct CurveClip {
 };
 
 TEST(AudioSpeedTempo, CurveRunTakesSegmentsAndSkipsThoseThatDoNotMoveForward) {
-    CurveClip clip;
+    AudioSpeedTempoCurveClip clip;
     auto tempo = makeProcessor();
     tempo->clear();
     tempo->setCurveMode(1);

@@ -26,7 +26,7 @@ struct Delivery {
 };
 
 // Records what an analysis reports; safe to read after the run has been joined.
-struct Recorder {
+struct AudioAnalysisRecorder {
     std::mutex mutex;
     std::vector<double> progress;
     std::vector<Delivery> deliveries;
@@ -112,7 +112,7 @@ void waitUntil(const std::atomic<bool>& reached) {
 
 TEST(AudioAnalysisRun, NoStageDeliversEmptyListsWithoutReading) {
     AudioAnalysis analysis;
-    Recorder recorder;
+    AudioAnalysisRecorder recorder;
     recorder.attach(analysis);
     // Without a stage the sequence is never touched: a null one is fine.
     analysis.startAnalysis(nullptr, stages(false, false, false));
@@ -131,7 +131,7 @@ TEST(AudioAnalysisRun, QuietStageAloneCoversTheWholeProgress) {
     samples.resize(samples.size() + 6615, 0.0f);
     SampleSequence clip(scratch.path(), {samples});
     AudioAnalysis analysis;
-    Recorder recorder;
+    AudioAnalysisRecorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(false, false, true));
     analysis.join();
@@ -154,7 +154,7 @@ TEST(AudioAnalysisRun, AllStagesOnTenSecondsOfClicks) {
     SampleSequence clip(scratch.path(), {samples, samples});
     const auto before = listing(clip.sequence.getTempFolder());
     AudioAnalysis analysis;
-    Recorder recorder;
+    AudioAnalysisRecorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(true, true, true));
     analysis.join();
@@ -184,7 +184,7 @@ TEST(AudioAnalysisRun, ShortClipSkipsTheTrackerButMakesAndRemovesItsFile) {
     const auto before = listing(clip.sequence.getTempFolder());
     LogCapture log;
     SeamAnalysis analysis;
-    Recorder recorder;
+    AudioAnalysisRecorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(false, true, false));
     analysis.join();
@@ -207,7 +207,7 @@ TEST(AudioAnalysisRun, TrackFlagAndVolumeReachTheDetectors) {
         SampleSequence clip(scratch.path(), {makeSamples(scratch / "c.raw", clickExpression(120), 44100, 2.0)});
         clip.sequence.setTrackEnabled(0, false);
         AudioAnalysis analysis;
-        Recorder recorder;
+        AudioAnalysisRecorder recorder;
         recorder.attach(analysis);
         analysis.startAnalysis(&clip.sequence, stages(true, false, true));
         analysis.join();
@@ -227,7 +227,7 @@ TEST(AudioAnalysisRun, TrackFlagAndVolumeReachTheDetectors) {
         SampleSequence clip(scratch.path(), {makeSamples(scratch / "s.raw", "0.02*sin(2*PI*440*t)", 44100, 1.0)});
         clip.sequence.setTrackVolume(0, c.volume);
         AudioAnalysis analysis;
-        Recorder recorder;
+        AudioAnalysisRecorder recorder;
         recorder.attach(analysis);
         analysis.startAnalysis(&clip.sequence, stages(false, false, true));
         analysis.join();
@@ -240,7 +240,7 @@ TEST(AudioAnalysisRun, StartDuringARunEndsItFirst) {
     ScratchDir scratch;
     SampleSequence clip(scratch.path(), {makeSamples(scratch / "c.raw", clickExpression(120), 44100, 20.0)});
     AudioAnalysis analysis;
-    Recorder recorder;
+    AudioAnalysisRecorder recorder;
     std::atomic<bool> reached{false};
     recorder.attach(analysis);
     // The first run waits at 10 % until the second start has raised the abort flag.
@@ -260,7 +260,7 @@ TEST(AudioAnalysisRun, AbortDuringOnsetsDeliversTheOnsetsSoFar) {
     ScratchDir scratch;
     SampleSequence clip(scratch.path(), {makeSamples(scratch / "c.raw", clickExpression(120), 44100, 20.0)});
     AudioAnalysis analysis;
-    Recorder recorder;
+    AudioAnalysisRecorder recorder;
     std::atomic<bool> reached{false};
     recorder.attach(analysis);
     // Half-way through the onset stage (1/6 of the whole) the worker waits for the abort.
@@ -286,7 +286,7 @@ TEST(AudioAnalysisRun, WriteFailureDeliversOnceAndRemovesTheFile) {
     LogCapture log;
     SeamAnalysis analysis;
     analysis.failAtWrite = 3;
-    Recorder recorder;
+    AudioAnalysisRecorder recorder;
     recorder.attach(analysis);
     analysis.startAnalysis(&clip.sequence, stages(true, true, true));
     analysis.join();

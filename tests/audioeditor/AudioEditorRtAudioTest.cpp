@@ -40,8 +40,8 @@ struct ConstantSequence {
 };
 
 // Records what the renderer reports.
-struct Recorder {
-    explicit Recorder(AudioEditorRtAudio& renderer) {
+struct AudioEditorRtAudioRecorder {
+    explicit AudioEditorRtAudioRecorder(AudioEditorRtAudio& renderer) {
         renderer.stateCallback = [this](int state) {
             std::lock_guard<std::mutex> lock(mutex);
             states.push_back(state);
@@ -94,7 +94,7 @@ protected:
 TEST_F(AudioEditorRtAudioTest, RangePlayEndsAtTheRangeEndThenStops) {
     ConstantSequence source(scratch.path(), 1.0, 0.25f);
     AudioEditorRtAudio renderer;
-    Recorder record(renderer);
+    AudioEditorRtAudioRecorder record(renderer);
     ASSERT_TRUE(renderer.open(&source.sequence));
     EXPECT_TRUE(renderer.getWriter().isFallback());
     renderer.play(AudioEditorRtAudio::kRange, 0.2, 0.3);
@@ -114,7 +114,7 @@ TEST_F(AudioEditorRtAudioTest, RangePlayEndsAtTheRangeEndThenStops) {
 TEST_F(AudioEditorRtAudioTest, SkipPlayJumpsOverTheRangeAndPlaysToTheEnd) {
     ConstantSequence source(scratch.path(), 5.3, 0.25f);
     AudioEditorRtAudio renderer;
-    Recorder record(renderer);
+    AudioEditorRtAudioRecorder record(renderer);
     renderer.open(&source.sequence);
     renderer.play(AudioEditorRtAudio::kSkipRange, 2.0, 3.0);
     ASSERT_TRUE(record.waitForState(0));
@@ -136,7 +136,7 @@ TEST_F(AudioEditorRtAudioTest, SeekEndsRangePlayUnlessAPreviewIsSet) {
     ConstantSequence source(scratch.path(), 2.0, 0.25f);
     PassEffect effect;
     AudioEditorRtAudio renderer;
-    Recorder record(renderer);
+    AudioEditorRtAudioRecorder record(renderer);
     renderer.open(&source.sequence);
 
     renderer.setPreviewEffect(&effect);
@@ -157,7 +157,7 @@ TEST_F(AudioEditorRtAudioTest, SeekEndsRangePlayUnlessAPreviewIsSet) {
 TEST_F(AudioEditorRtAudioTest, StepsClampAndReportAtOnceWhilePaused) {
     ConstantSequence source(scratch.path(), 0.5, 0.25f);
     AudioEditorRtAudio renderer;
-    Recorder record(renderer);
+    AudioEditorRtAudioRecorder record(renderer);
     renderer.open(&source.sequence);
     struct Case {
         double from;
@@ -184,7 +184,7 @@ TEST_F(AudioEditorRtAudioTest, StepsClampAndReportAtOnceWhilePaused) {
 TEST_F(AudioEditorRtAudioTest, RepeatedPauseAndStopCallNothing) {
     ConstantSequence source(scratch.path(), 2.0, 0.25f);
     AudioEditorRtAudio renderer;
-    Recorder record(renderer);
+    AudioEditorRtAudioRecorder record(renderer);
     renderer.open(&source.sequence);
     EXPECT_EQ(renderer.getState(), 0);
     renderer.stop();
@@ -203,7 +203,7 @@ TEST_F(AudioEditorRtAudioTest, RepeatedPauseAndStopCallNothing) {
 TEST_F(AudioEditorRtAudioTest, DeviceChangeReopensAndPlayCarriesOn) {
     ConstantSequence source(scratch.path(), 1.2, 0.25f);
     AudioEditorRtAudio renderer;
-    Recorder record(renderer);
+    AudioEditorRtAudioRecorder record(renderer);
     renderer.open(&source.sequence);
     renderer.play(AudioEditorRtAudio::kNormal, 0, 0);
     ASSERT_TRUE(record.waitForPosition(0.3));
@@ -221,7 +221,7 @@ TEST_F(AudioEditorRtAudioTest, DeviceChangeReopensAndPlayCarriesOn) {
 TEST_F(AudioEditorRtAudioTest, LevelMeterTakesTheMagnitudeOfNegativeSamples) {
     ConstantSequence source(scratch.path(), 1.0, -0.5f);
     AudioEditorRtAudio renderer;
-    Recorder record(renderer);
+    AudioEditorRtAudioRecorder record(renderer);
     std::mutex mutex;
     std::vector<std::array<double, 3>> levels;
     renderer.levelCallback = [&](double level, double peak, int samples) {
@@ -246,7 +246,7 @@ TEST_F(AudioEditorRtAudioTest, LevelMeterTakesTheMagnitudeOfNegativeSamples) {
 TEST_F(AudioEditorRtAudioTest, DeletingAPlayingRendererReturnsPromptly) {
     ConstantSequence source(scratch.path(), 30.0, 0.25f);
     auto renderer = std::make_unique<AudioEditorRtAudio>();
-    Recorder record(*renderer);
+    AudioEditorRtAudioRecorder record(*renderer);
     renderer->open(&source.sequence);
     renderer->open(&source.sequence);  // a second open replaces the device watch
     renderer->play(AudioEditorRtAudio::kNormal, 0, 0);

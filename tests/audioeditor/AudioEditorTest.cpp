@@ -28,9 +28,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Leaves the audio as it is; `delay` per block makes a job long enough to act on while it runs.
-class PassEffect : public AudioEffect {
+class AudioEditorPassEffect : public AudioEffect {
 public:
-    explicit PassEffect(std::chrono::microseconds delay = 0us) : delay_(delay) {}
+    explicit AudioEditorPassEffect(std::chrono::microseconds delay = 0us) : delay_(delay) {}
     bool setAudioParameters(std::uint8_t c, std::uint32_t rate) override {
         channels = c;
         sampleRate = static_cast<int>(rate);
@@ -296,7 +296,7 @@ TEST_F(AudioEditorTest, WaveColumnsFromMemoryMatchTheFilesAfterLoadingAndEditing
     ASSERT_TRUE(r.waitUntil([&] { return !r.effectResults.empty(); }));
     ASSERT_TRUE(r.effectResults.front());
     r.reset();
-    PassEffect effect;
+    AudioEditorPassEffect effect;
     ASSERT_TRUE(editor.audioApplyEffect(&effect, 4.0, 4.5, {}, {}));
     ASSERT_TRUE(r.waitUntil([&] { return !r.effectResults.empty(); }));
     ASSERT_TRUE(r.effectResults.front());
@@ -488,7 +488,7 @@ TEST_F(AudioEditorTest, StepsClampToTheEnds) {
     e.editor.prevSecond();
     EXPECT_DOUBLE_EQ(0.0, e.editor.getPlayPosition());
     EXPECT_TRUE(e.editor.effectPreview(nullptr));
-    PassEffect preview;
+    AudioEditorPassEffect preview;
     EXPECT_TRUE(e.editor.effectPreview(&preview));
     EXPECT_EQ(2, preview.channels);
     EXPECT_EQ(44100, preview.sampleRate);
@@ -521,7 +521,7 @@ TEST_F(AudioEditorTest, EffectApplicationReportsTheDurationEvenWhenUnchanged) {
     ASSERT_TRUE(e.loaded);
     Recorder& r = e.recorder;
     r.reset();
-    PassEffect effect;
+    AudioEditorPassEffect effect;
     ASSERT_TRUE(e.editor.audioApplyEffect(&effect, 1.0, 2.0, {}, {}));
     ASSERT_TRUE(r.waitUntil([&] { return !r.effectResults.empty(); }));
     EXPECT_TRUE(r.effectResults.front());
@@ -560,7 +560,7 @@ TEST_F(AudioEditorTest, CancelEndsTheJobWithFalseAndLeavesTheAudio) {
     Recorder& r = e.recorder;
     const auto before = edittest::readBack(*e.editor.getSequence());
     r.reset();
-    PassEffect slow(2ms);
+    AudioEditorPassEffect slow(2ms);
     ASSERT_TRUE(e.editor.audioApplyEffect(&slow, 0.0, 10.0, {}, {}));
     ASSERT_TRUE(r.waitUntil([&] { return !r.effectProgress.empty(); }));
     // Edits and undo are refused while the job runs.
@@ -591,7 +591,7 @@ TEST_F(AudioEditorTest, DeletingTheEditorMidWayStopsEveryThreadAndRemovesItsCach
     for (Busy busy : {Busy::Load, Busy::Job, Busy::Export, Busy::Playback}) {
         SCOPED_TRACE(static_cast<int>(busy));
         std::string cache;
-        PassEffect slow(2ms);
+        AudioEditorPassEffect slow(2ms);
         {
             auto e = std::make_unique<LoadedEditor>(Media("sine.wav"), [](cliptest::Clip&) {});
             ASSERT_TRUE(e->loaded);

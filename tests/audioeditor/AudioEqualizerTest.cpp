@@ -33,7 +33,7 @@ std::vector<float> samplesOf(const AudioSampleBuffer& buffer) {
 }
 
 // A mono tone of `frames` samples.
-std::vector<float> tone(double hz, size_t frames, float amplitude = 0.1f) {
+std::vector<float> audioEqualizerTone(double hz, size_t frames, float amplitude = 0.1f) {
     std::vector<float> samples(frames);
     for (size_t i = 0; i < frames; ++i) {
         samples[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / 44100.0));
@@ -72,7 +72,7 @@ TEST(AudioEqualizer, NeutralBandsPassAudioUnshiftedAndWhole) {
     AudioEqualizer eq;
     ASSERT_TRUE(eq.setAudioParameters(1, 44100));
     eq.setEnabled(true);
-    const std::vector<float> input = tone(440.0, 4000, 0.5f);
+    const std::vector<float> input = audioEqualizerTone(440.0, 4000, 0.5f);
     const std::vector<float> out = runMono(eq, input, 1000);
     ASSERT_EQ(input.size(), out.size());  // the flush brings out every queued sample
     for (size_t i = 0; i < 256; ++i) {
@@ -115,7 +115,7 @@ TEST(AudioEqualizer, OutputComesInWholeHops) {
 TEST(AudioEqualizer, DisabledOrUnreadyPassesAudioUnchanged) {
     AudioEqualizer eq;
     eq.setAudioParameters(1, 44100);
-    const std::vector<float> input = tone(1000.0, 700);
+    const std::vector<float> input = audioEqualizerTone(1000.0, 700);
     AudioSampleBuffer buffer = bufferOf(input, 1);
     eq.filter(buffer);
     EXPECT_EQ(input, samplesOf(buffer));
@@ -168,7 +168,7 @@ TEST(AudioEqualizer, BandsRaiseAndCutATone) {
         eq.setAudioParameters(1, 44100);
         eq.setBandValues(std::vector<int>(10, c.value));
         eq.setEnabled(true);
-        const std::vector<float> input = tone(1000.0, 44100, 0.01f);
+        const std::vector<float> input = audioEqualizerTone(1000.0, 44100, 0.01f);
         const std::vector<float> out = runMono(eq, input, 4096);
         const double gain = 20.0 * std::log10(rms(out, 4096, 40000) / rms(input, 4096, 40000));
         EXPECT_NEAR(c.db, gain, 0.5) << c.value;
@@ -181,7 +181,7 @@ TEST(AudioEqualizer, BandsRaiseAndCutATone) {
     for (const auto& [hz, low, high] :
          std::vector<std::tuple<double, double, double>>{{3992.0, 18.0, 21.0}, {250.0, -0.5, 1.0}}) {
         eq.clear();
-        const std::vector<float> input = tone(hz, 44100, 0.01f);
+        const std::vector<float> input = audioEqualizerTone(hz, 44100, 0.01f);
         const std::vector<float> out = runMono(eq, input, 4096);
         const double gain = 20.0 * std::log10(rms(out, 4096, 40000) / rms(input, 4096, 40000));
         EXPECT_GT(gain, low) << hz;

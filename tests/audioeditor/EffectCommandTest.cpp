@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int64_t kTen = 441000;
-constexpr int64_t kSec = 44100;
+constexpr int64_t kEffectCommandTen = 441000;
+constexpr int64_t kEffectCommandSec = 44100;
 
 // Leaves the audio as it is and records what it was given.
 class PassThrough : public AudioEffect {
@@ -40,7 +40,7 @@ public:
     size_t flushedFrom = 1;
 };
 
-std::set<std::string> listing(const std::string& folder) {
+std::set<std::string> effectCommandListing(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.insert(entry.path().filename().string());
@@ -78,7 +78,7 @@ struct TempoPlugin {
 
 TEST(ApplyEffectCommand, PassThroughReplacesTheRangeByNewPiecesWithTheSameAudio) {
     ScratchDir dir;
-    EditSequence s(dir.path(), 2, kTen);
+    EditSequence s(dir.path(), 2, kEffectCommandTen);
     s.sequence.setRegion(1.0, 2.0);
     std::vector<AudioMark*> owner;
     const Snapshot before = snapshot(s.sequence, owner);
@@ -99,8 +99,8 @@ TEST(ApplyEffectCommand, PassThroughReplacesTheRangeByNewPiecesWithTheSameAudio)
     for (size_t t = 0; t < 2; ++t) {
         const WavClipList clips = s.sequence.getTrack(t)->getClips();
         ASSERT_EQ(clips.size(), 3u);
-        EXPECT_EQ(after.pieces[t][0], (Piece{0, kSec, 0, s.files[t].get()}));
-        EXPECT_EQ(after.pieces[t][1], (Piece{kSec, kSec, 0, clips[1]->files.get()}));
+        EXPECT_EQ(after.pieces[t][0], (Piece{0, kEffectCommandSec, 0, s.files[t].get()}));
+        EXPECT_EQ(after.pieces[t][1], (Piece{kEffectCommandSec, kEffectCommandSec, 0, clips[1]->files.get()}));
         EXPECT_EQ(after.pieces[t][2], (Piece{88200, 352800, 88200, s.files[t].get()}));
         EXPECT_TRUE(fs::exists(clips[1]->files->getThumbPath()));
     }
@@ -118,7 +118,7 @@ TEST(ApplyEffectCommand, PassThroughReplacesTheRangeByNewPiecesWithTheSameAudio)
 
 TEST(ApplyEffectCommand, ExactBlockRangeEndsWithAnEmptyEndBlockThenFlush) {
     ScratchDir dir;
-    EditSequence s(dir.path(), 2, kSec);
+    EditSequence s(dir.path(), 2, kEffectCommandSec);
     PassThrough effect;
     ApplyEffectCommand apply;
     ASSERT_TRUE(apply.prepare(&s.sequence, &effect, {}, {}, 0.0, 1024.5 / 44100));
@@ -129,15 +129,15 @@ TEST(ApplyEffectCommand, ExactBlockRangeEndsWithAnEmptyEndBlockThenFlush) {
 
 TEST(ApplyEffectCommand, AChannelEndingEarlyIsCompletedWithSilence) {
     ScratchDir dir;
-    EditSequence s(dir.path(), 2, kTen);
+    EditSequence s(dir.path(), 2, kEffectCommandTen);
     s.sequence.getTrack(1)->setClips({storetest::piece(0, 66150, 0, s.files[1])});  // ends at 1.5 s
     PassThrough effect;
     ApplyEffectCommand apply;
     ASSERT_TRUE(apply.prepare(&s.sequence, &effect, {}, {}, 1.0, 2.0));
-    EXPECT_EQ(pieces(s.sequence, 1).back().length, kSec);
-    EXPECT_EQ(pieces(s.sequence, 0)[1].length, kSec);
+    EXPECT_EQ(pieces(s.sequence, 1).back().length, kEffectCommandSec);
+    EXPECT_EQ(pieces(s.sequence, 0)[1].length, kEffectCommandSec);
     const std::vector<float> all = readBack(s.sequence);
-    EXPECT_EQ(all[2 * 66149 + 1], distinctSamples(kTen, 1)[66149]);
+    EXPECT_EQ(all[2 * 66149 + 1], distinctSamples(kEffectCommandTen, 1)[66149]);
     EXPECT_EQ(all[2 * 66150 + 1], 0.0f);
 }
 
@@ -151,7 +151,7 @@ TEST(ApplyEffectCommand, TempoChangeShortensTheRangeAndRetimesMarksWhenItSaysSo)
         ASSERT_NE(tempo, nullptr);
         ASSERT_TRUE(tempo->changesLength);
         tempo->changesLength = changesLength;
-        EditSequence s(dir.path(), 1, kTen);
+        EditSequence s(dir.path(), 1, kEffectCommandTen);
         s.sequence.setRegion(1.0, 2.0);
         std::vector<AudioMark*> owner;
         OwnedMark inRange(owner, 1.5);
@@ -165,7 +165,7 @@ TEST(ApplyEffectCommand, TempoChangeShortensTheRangeAndRetimesMarksWhenItSaysSo)
         const Snapshot after = runUndoRedo(manager, s.sequence, apply, before, owner);
         const int64_t created = after.pieces[0][1].length;
         EXPECT_NEAR(static_cast<double>(created), 22050.0, 64.0);
-        EXPECT_EQ(s.sequence.getTrack(0)->getLength(), kTen - kSec + created);
+        EXPECT_EQ(s.sequence.getTrack(0)->getLength(), kEffectCommandTen - kEffectCommandSec + created);
         const double newEnd = 1.0 + static_cast<double>(created) / 44100;
         EXPECT_DOUBLE_EQ(after.region.second, newEnd);
         if (changesLength) {
@@ -181,9 +181,9 @@ TEST(ApplyEffectCommand, TempoChangeShortensTheRangeAndRetimesMarksWhenItSaysSo)
 
 TEST(ApplyEffectCommand, CancelAndRefusalLeaveEverythingAsItWas) {
     ScratchDir dir;
-    EditSequence s(dir.path(), 2, kTen);
+    EditSequence s(dir.path(), 2, kEffectCommandTen);
     s.sequence.setRegion(0.5, 0.75);
-    const auto folderBefore = listing(s.sequence.getTempFolder());
+    const auto folderBefore = effectCommandListing(s.sequence.getTempFolder());
     const auto before0 = pieces(s.sequence, 0);
     PassThrough effect;
     auto* apply = new ApplyEffectCommand;
@@ -196,13 +196,13 @@ TEST(ApplyEffectCommand, CancelAndRefusalLeaveEverythingAsItWas) {
     EXPECT_EQ(pieces(s.sequence, 0), before0);
     EXPECT_EQ(s.sequence.getRegion(), (std::pair<double, double>{0.5, 0.75}));
     delete apply;
-    EXPECT_EQ(listing(s.sequence.getTempFolder()), folderBefore);
+    EXPECT_EQ(effectCommandListing(s.sequence.getTempFolder()), folderBefore);
 
     LogCapture log;
     ApplyEffectCommand beyond;
     EXPECT_FALSE(beyond.prepare(&s.sequence, &effect, {}, {}, 10.5, 11.0));
     EXPECT_TRUE(log.Has(LOG_WARN, "audioApplyEffect error!"));
-    EXPECT_EQ(listing(s.sequence.getTempFolder()), folderBefore);
+    EXPECT_EQ(effectCommandListing(s.sequence.getTempFolder()), folderBefore);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ double toneHz(const std::vector<float>& samples) {
     return crossings * static_cast<double>(kRate) / static_cast<double>(to - from);
 }
 
-double rms(const std::vector<float>& samples, size_t from, size_t to) {
+double loadAudioRms(const std::vector<float>& samples, size_t from, size_t to) {
     double sum = 0.0;
     for (size_t i = from; i < to; ++i) {
         sum += static_cast<double>(samples[i]) * samples[i];
@@ -263,7 +263,7 @@ TEST_F(LoadAudioTest, AClipToTheFilesEndKeepsItsLastSamples) {
         const size_t n = tracks[0].size();
         ASSERT_GE(n, 88200u - 44u);
         // The last 20 ms still hold the tone (0.4 peak: rms about 0.28).
-        EXPECT_GT(rms(tracks[0], n - 882, n), 0.2);
+        EXPECT_GT(loadAudioRms(tracks[0], n - 882, n), 0.2);
     }
 }
 

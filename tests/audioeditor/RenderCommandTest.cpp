@@ -21,8 +21,8 @@ using namespace edittest;
 
 namespace {
 
-constexpr int64_t kTen = 441000;
-constexpr int64_t kSec = 44100;
+constexpr int64_t kRenderCommandTen = 441000;
+constexpr int64_t kRenderCommandSec = 44100;
 
 std::vector<float> sine(int64_t count, double hz) {
     std::vector<float> samples(static_cast<size_t>(count));
@@ -50,7 +50,7 @@ std::vector<float> readRaw(const std::string& path) {
     return samples;
 }
 
-std::set<std::string> listing(const std::string& folder) {
+std::set<std::string> renderCommandListing(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.insert(entry.path().filename().string());
@@ -85,7 +85,7 @@ TEST(FadeCommand, RendersTheRangeLikeSoxAndSwapsPieces) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        SineSequence s(dir.path(), 1, kTen);
+        SineSequence s(dir.path(), 1, kRenderCommandTen);
         s.sequence.setRegion(1.0, 2.0);
         std::vector<AudioMark*> owner;
         const Snapshot before = snapshot(s.sequence, owner);
@@ -97,11 +97,11 @@ TEST(FadeCommand, RendersTheRangeLikeSoxAndSwapsPieces) {
         WavClipList clips = s.sequence.getTrack(0)->getClips();
         ASSERT_EQ(clips.size(), 3u);
         const FileNameManage* old = s.files[0].get();
-        EXPECT_EQ(after.pieces[0][0], (Piece{0, kSec, 0, old}));
+        EXPECT_EQ(after.pieces[0][0], (Piece{0, kRenderCommandSec, 0, old}));
         EXPECT_EQ(after.pieces[0][2], (Piece{88200, 352800, 88200, old}));
         ASSERT_NE(clips[1]->files, nullptr);
         EXPECT_NE(clips[1]->files.get(), old);
-        EXPECT_EQ(after.pieces[0][1], (Piece{kSec, kSec, 0, clips[1]->files.get()}));
+        EXPECT_EQ(after.pieces[0][1], (Piece{kRenderCommandSec, kRenderCommandSec, 0, clips[1]->files.get()}));
         EXPECT_TRUE(std::filesystem::exists(clips[1]->files->getThumbPath()));
 
         const std::string raw = dir / "ref.raw";
@@ -157,7 +157,7 @@ TEST(GainCommand, RaisesByOneDecibelWithoutClippingAndKeepsSilence) {
 
 TEST(FadeCommand, ProgressRunsThroughFourPhasesAndOnlyEnabledTracksChange) {
     ScratchDir dir;
-    SineSequence s(dir.path(), 2, kTen);
+    SineSequence s(dir.path(), 2, kRenderCommandTen);
     s.sequence.setTrackEnabled(1, false);
     std::vector<double> seen;
     FadeOutCommand fade;
@@ -173,7 +173,7 @@ TEST(FadeCommand, ProgressRunsThroughFourPhasesAndOnlyEnabledTracksChange) {
         EXPECT_NE(std::find(seen.begin(), seen.end(), phaseEnd), seen.end()) << phaseEnd;
     }
     EXPECT_EQ(pieces(s.sequence, 0).size(), 3u);
-    EXPECT_EQ(pieces(s.sequence, 1), (std::vector<Piece>{{0, kTen, 0, s.files[1].get()}}));
+    EXPECT_EQ(pieces(s.sequence, 1), (std::vector<Piece>{{0, kRenderCommandTen, 0, s.files[1].get()}}));
 
     FadeInCommand quiet;  // no progress callback: runs all the same
     EXPECT_TRUE(quiet.prepare(&s.sequence, 3.0, 4.0));
@@ -187,9 +187,9 @@ TEST(FadeCommand, CancelOrAFailedWriteLeavesTheStoreAndFolderAsTheyWere) {
     for (const Case& c : {Case{"cancel", true}, Case{"write fails", false}}) {
         SCOPED_TRACE(c.name);
         ScratchDir dir;
-        SineSequence s(dir.path(), 2, kTen);
+        SineSequence s(dir.path(), 2, kRenderCommandTen);
         s.sequence.setRegion(0.5, 0.75);
-        const auto folderBefore = listing(s.sequence.getTempFolder());
+        const auto folderBefore = renderCommandListing(s.sequence.getTempFolder());
         const auto before0 = pieces(s.sequence, 0);
         const auto before1 = pieces(s.sequence, 1);
         auto* fade = new FadeInCommand;
@@ -210,19 +210,19 @@ TEST(FadeCommand, CancelOrAFailedWriteLeavesTheStoreAndFolderAsTheyWere) {
         EXPECT_EQ(pieces(s.sequence, 1), before1);
         EXPECT_EQ(s.sequence.getRegion(), (std::pair<double, double>{0.5, 0.75}));
         delete fade;
-        EXPECT_EQ(listing(s.sequence.getTempFolder()), folderBefore);
+        EXPECT_EQ(renderCommandListing(s.sequence.getTempFolder()), folderBefore);
     }
 }
 
 TEST(GainCommand, RefusedRangeWritesNothing) {
     ScratchDir dir;
-    SineSequence s(dir.path(), 1, kSec);
-    const auto folderBefore = listing(s.sequence.getTempFolder());
+    SineSequence s(dir.path(), 1, kRenderCommandSec);
+    const auto folderBefore = renderCommandListing(s.sequence.getTempFolder());
     for (const auto& [start, end] : std::vector<std::pair<double, double>>{{2.0, 3.0}, {-1.0, 0.5}, {0.5, 0.5}}) {
         GainUpDbCommand gain;
         EXPECT_FALSE(gain.prepare(&s.sequence, start, end));
     }
-    EXPECT_EQ(listing(s.sequence.getTempFolder()), folderBefore);
+    EXPECT_EQ(renderCommandListing(s.sequence.getTempFolder()), folderBefore);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ using namespace exporttest;
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 180;
+constexpr int kCoveredFramesExportW = 320;
+constexpr int kCoveredFramesExportH = 180;
 
 class CoveredFramesExport : public ExportFixture {
 protected:
@@ -46,15 +46,15 @@ protected:
 // What a frame of the export shows: the overlay clip (blue in the top left corner), the title
 // (white in the middle) and a cue (white near the bottom edge).
 fwtest::FrameShows ShowsOf(const std::string& frames, size_t index) {
-    const auto* luma = reinterpret_cast<const unsigned char*>(frames.data()) + index * kW * kH;
-    return fwtest::ShowsOfLuma(luma, kW, kH);
+    const auto* luma = reinterpret_cast<const unsigned char*>(frames.data()) + index * kCoveredFramesExportW * kCoveredFramesExportH;
+    return fwtest::ShowsOfLuma(luma, kCoveredFramesExportW, kCoveredFramesExportH);
 }
 
 TEST_F(CoveredFramesExport, ClipsTitlesAndCuesCoverTheFramesOfTheirHalfOpenSpanAtEveryRate) {
     for (const fwtest::CoverageCase& c : fwtest::CoverageCases()) {
         SCOPED_TRACE(c.name);
         fwtest::CoverageTimeline built;
-        ASSERT_TRUE(built.Build(c, media_.Path(), kW, kH));
+        ASSERT_TRUE(built.Build(c, media_.Path(), kCoveredFramesExportW, kCoveredFramesExportH));
         // Once as the program exports (a title over the clip alone blended on the processor, the
         // inset layered there) and once with every frame composited on GL.
         for (const bool onProcessor : {true, false}) {
@@ -67,7 +67,7 @@ TEST_F(CoveredFramesExport, ClipsTitlesAndCuesCoverTheFramesOfTheirHalfOpenSpanA
             std::unique_ptr<IEncoder, EncoderDeleter> encoder(CreateEncoder());
             encoder->setFinishCallback(&Reports::onFinish, &reports);
             std::pair<int, int> rate{c.rateNum, c.rateDen};
-            encoder->setTimeline(built.timeline(), kW, kH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
+            encoder->setTimeline(built.timeline(), kCoveredFramesExportW, kCoveredFramesExportH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
             // The rate of the case, also over the profile the export before it left as the recent one.
             VideoFPS chosen{c.rateNum, c.rateDen};
             encoder->getProfile()->setFrameRate(chosen);
@@ -93,7 +93,7 @@ TEST_F(CoveredFramesExport, ClipsTitlesAndCuesCoverTheFramesOfTheirHalfOpenSpanA
             auto frames = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", out_ + "/" + name + ".mp4", "-vsync",
                                               "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
             ASSERT_TRUE(frames.has_value());
-            const size_t count = frames->size() / (kW * kH);
+            const size_t count = frames->size() / (kCoveredFramesExportW * kCoveredFramesExportH);
             EXPECT_EQ(count, static_cast<size_t>(fwtest::FrameCount(c, fwtest::kCoverageSpanMs)));
             std::vector<fwtest::FrameShows> shown;
             for (size_t n = 0; n < count; ++n) {

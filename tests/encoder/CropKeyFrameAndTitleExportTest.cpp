@@ -41,8 +41,8 @@ using namespace exporttest;
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 180;
+constexpr int kCropKeyFrameAndTitleExportW = 320;
+constexpr int kCropKeyFrameAndTitleExportH = 180;
 
 class KeyFrameExport : public ExportFixture {
 protected:
@@ -72,7 +72,7 @@ protected:
 
     // The timeline exported to "<name>.mp4" at 25 fps and width x height (whole, or `lengthMs` from
     // `startSec`): the file's path, empty on failure.
-    std::string Export(const std::string& name, int width = kW, int height = kH, double startSec = 0.0,
+    std::string Export(const std::string& name, int width = kCropKeyFrameAndTitleExportW, int height = kCropKeyFrameAndTitleExportH, double startSec = 0.0,
                        double lengthMs = -1.0) {
         TimelineExport exported(timeline_.get(), width, height, out_, name);
         if (!exported.run(startSec, lengthMs)) {
@@ -107,18 +107,18 @@ std::string CompareWithWindow(const std::string& rgb, double cx, double cy, doub
     std::ostringstream problems;
     int bad = 0;
     int checked = 0;
-    for (int y = 2; y < kH - 2; y += 3) {
-        for (int x = 2; x < kW - 2; x += 3) {
-            const double u = cx + ((x + 0.5) / kW - 0.5) * sx;
-            const double v = cy + ((y + 0.5) / kH - 0.5) * sy;
-            const double edgeX = std::abs(u - 0.5) * kW / sx;
-            const double edgeY = std::abs(v - 0.5) * kH / sy;
+    for (int y = 2; y < kCropKeyFrameAndTitleExportH - 2; y += 3) {
+        for (int x = 2; x < kCropKeyFrameAndTitleExportW - 2; x += 3) {
+            const double u = cx + ((x + 0.5) / kCropKeyFrameAndTitleExportW - 0.5) * sx;
+            const double v = cy + ((y + 0.5) / kCropKeyFrameAndTitleExportH - 0.5) * sy;
+            const double edgeX = std::abs(u - 0.5) * kCropKeyFrameAndTitleExportW / sx;
+            const double edgeY = std::abs(v - 0.5) * kCropKeyFrameAndTitleExportH / sy;
             if (edgeX < margin || edgeY < margin || u < 0.0 || u > 1.0 || v < 0.0 || v > 1.0) {
                 continue;
             }
             ++checked;
             const Colour want = QuadrantColour(u, v);
-            const size_t at = (static_cast<size_t>(y) * kW + x) * 3;
+            const size_t at = (static_cast<size_t>(y) * kCropKeyFrameAndTitleExportW + x) * 3;
             const Colour got{static_cast<uint8_t>(rgb[at]), static_cast<uint8_t>(rgb[at + 1]),
                              static_cast<uint8_t>(rgb[at + 2])};
             if (std::abs(got.r - want.r) > tolerance || std::abs(got.g - want.g) > tolerance ||
@@ -140,7 +140,7 @@ std::string CompareWithWindow(const std::string& rgb, double cx, double cy, doub
 
 // Every pixel of the width x height frame shown at `seconds`, three bytes each; empty when it cannot
 // be read.
-std::string FrameAt(const std::string& path, double seconds, int width = kW, int height = kH) {
+std::string FrameAt(const std::string& path, double seconds, int width = kCropKeyFrameAndTitleExportW, int height = kCropKeyFrameAndTitleExportH) {
     auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path,
                                    "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
     return out && out->size() == static_cast<size_t>(width) * height * 3 ? *out : std::string();
@@ -173,13 +173,13 @@ TEST_F(KeyFrameExport, KeyFramedCropDrivesEveryExportedFrame) {
     const Window second{0.7, 0.6, 0.4};
     // As the motion editor edits them: a key-frame edit, two key frames added and placed (the crop's
     // pixel positions count y from the picture's lower edge), closed.
-    video->initBaseInfo(false, kW, kH, {kW, kH}, 0);
+    video->initBaseInfo(false, kCropKeyFrameAndTitleExportW, kCropKeyFrameAndTitleExportH, {kCropKeyFrameAndTitleExportW, kCropKeyFrameAndTitleExportH}, 0);
     video->startCrop(nullptr, nullptr, nullptr, nullptr, false);
     for (const auto& [time, window] : {std::pair{0.4, first}, std::pair{1.6, second}}) {
         ASSERT_NEAR(video->addCropNodeAt(time), time, 1e-9);
-        video->setCropWidth(time, kW * window.size);
-        video->setCropHeight(time, kH * window.size);
-        video->setCropPos(time, kW * window.cx, kH * (1.0 - window.cy));
+        video->setCropWidth(time, kCropKeyFrameAndTitleExportW * window.size);
+        video->setCropHeight(time, kCropKeyFrameAndTitleExportH * window.size);
+        video->setCropPos(time, kCropKeyFrameAndTitleExportW * window.cx, kCropKeyFrameAndTitleExportH * (1.0 - window.cy));
     }
     video->stopCrop();
     ASSERT_EQ(video->getCropNodes().size(), 2u);

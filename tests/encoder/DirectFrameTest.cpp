@@ -43,15 +43,15 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
-constexpr size_t kLuma = static_cast<size_t>(kW) * kH;
+constexpr int kDirectFrameW = 64;
+constexpr int kDirectFrameH = 36;
+constexpr size_t kLuma = static_cast<size_t>(kDirectFrameW) * kDirectFrameH;
 constexpr size_t kFrameBytes = kLuma * 3 / 2;
 
 // `count` frames of FFmpeg's colourful test source as raw BT.709 limited-range yuv420p.
 std::string TestPictures(int count) {
     auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
-                                   "testsrc2=size=" + std::to_string(kW) + "x" + std::to_string(kH) + ":rate=25",
+                                   "testsrc2=size=" + std::to_string(kDirectFrameW) + "x" + std::to_string(kDirectFrameH) + ":rate=25",
                                    "-frames:v", std::to_string(count), "-vf",
                                    "scale=out_color_matrix=bt709:out_range=tv", "-f", "rawvideo", "-pix_fmt",
                                    "yuv420p", "-"});
@@ -59,10 +59,10 @@ std::string TestPictures(int count) {
 }
 
 AVFrame* FrameFromBytes(const std::string& bytes, size_t index) {
-    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW, kDirectFrameH);
     const char* at = bytes.data() + index * kFrameBytes;
-    const int widths[3] = {kW, kW / 2, kW / 2};
-    const int heights[3] = {kH, kH / 2, kH / 2};
+    const int widths[3] = {kDirectFrameW, kDirectFrameW / 2, kDirectFrameW / 2};
+    const int heights[3] = {kDirectFrameH, kDirectFrameH / 2, kDirectFrameH / 2};
     for (int plane = 0; plane < 3; ++plane) {
         for (int row = 0; row < heights[plane]; ++row) {
             std::memcpy(frame->data[plane] + static_cast<ptrdiff_t>(row) * frame->linesize[plane], at, widths[plane]);
@@ -84,8 +84,8 @@ FrameNode* MediaNode(AVFrame* frame, double time = 0.0) {
 // Pushes the trees through a GL encoder (direct pictures allowed or not) into a fresh output of the
 // canvas's size.
 std::string Export(const ScratchDir& dir, const char* name, const std::vector<FrameNode*>& trees, bool direct,
-                   CGLEncoder::FrameCounts* counts, bool rgbaInput = true, int canvasWidth = kW,
-                   int canvasHeight = kH, const std::array<float, 4>* clear = nullptr) {
+                   CGLEncoder::FrameCounts* counts, bool rgbaInput = true, int canvasWidth = kDirectFrameW,
+                   int canvasHeight = kDirectFrameH, const std::array<float, 4>* clear = nullptr) {
     fwtest::RawCanvasExport how;
     how.width = canvasWidth;
     how.height = canvasHeight;
@@ -127,14 +127,14 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
     auto fitted = [&](FrameNode* tree, CVideoAttribute& attribute, int format, int width, int height) {
         av_frame_free(&tree->frame);
         tree->frame = frameOf(format, width, height);
-        attribute.getTransformer()->setBaseInfo(false, width, height, {kW, kH}, true);
+        attribute.getTransformer()->setBaseInfo(false, width, height, {kDirectFrameW, kDirectFrameH}, true);
     };
     const Case cases[] = {
         {"a plain picture", true, kNo, [](FrameNode*&, CVideoAttribute&, CSpeedAttribute&) {}},
         {"nv12", true, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_NV12, kW, kH);
+             tree->frame = frameOf(AV_PIX_FMT_NV12, kDirectFrameW, kDirectFrameH);
          }},
         {"in a group of one", true, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
@@ -148,23 +148,23 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
         {"half the size", false, kAsItIs,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
          }},
         {"half the size in NV12", false, kAsItIs,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_NV12, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_NV12, kDirectFrameW / 2, kDirectFrameH / 2);
          }},
         {"half the size, read as BT.601", false, kThroughRgb,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
              tree->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
          }},
         {"half the size in full range", false, kThroughRgb,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUVJ420P, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUVJ420P, kDirectFrameW / 2, kDirectFrameH / 2);
          }},
         {"pillarboxed at its own size", false, kAsItIs,
          [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) { fitted(tree, a, AV_PIX_FMT_YUV420P, 48, 36); }},
@@ -206,60 +206,60 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
         {"a quarter of the size", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 4, kH / 4);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 4, kDirectFrameH / 4);
          }},
         {"larger than the canvas", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW * 2, kH * 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW * 2, kDirectFrameH * 2);
          }},
         {"smaller, of another shape", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2 + 4);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2 + 4);
          }},
         {"half the size, another display aspect", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
              tree->displayAspect = 4.0 / 3.0;
          }},
         {"half the size, ten bits", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P10LE, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P10LE, kDirectFrameW / 2, kDirectFrameH / 2);
          }},
         {"half the size and sharpened", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
              a.setSharpenEnable(true);
          }},
         {"half the size and scaled by the user", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
              a.setScale(nullptr, 0.5);
          }},
         {"half the size and twice as fast", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute& s) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
              ASSERT_TRUE(s.setConstantSpeed(2.0));
          }},
         {"half the size in a group of two", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
              FrameNode* group = FrameNode::create(0.0);
              group->isGroup = true;
-             group->children = {tree, MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2))};
+             group->children = {tree, MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2))};
              tree = group;
          }},
         {"RGBA", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
-             tree->frame = frameOf(AV_PIX_FMT_RGBA, kW, kH);
+             tree->frame = frameOf(AV_PIX_FMT_RGBA, kDirectFrameW, kDirectFrameH);
          }},
         {"full range", false, kNo,
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) { tree->frame->color_range = AVCOL_RANGE_JPEG; }},
@@ -272,7 +272,7 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
          [](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              FrameNode* group = FrameNode::create(0.0);
              group->isGroup = true;
-             group->children = {tree, MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH))};
+             group->children = {tree, MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW, kDirectFrameH))};
              tree = group;
          }},
         {"a clip effect", false, kNo,
@@ -305,21 +305,21 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
         SCOPED_TRACE(c.name);
         // The clip's attribute as the player sets it up for a canvas-sized stream on the main track.
         CVideoAttribute attribute(nullptr, 0);
-        attribute.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+        attribute.initBaseInfo(false, kDirectFrameW, kDirectFrameH, {kDirectFrameW, kDirectFrameH}, 0);
         attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
         auto* speed = new CSpeedAttribute(nullptr, false, 3.0, 25.0);
         VideoSource source(nullptr, nullptr, nullptr, speed, &attribute);
-        FrameNode* picture = MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH));
+        FrameNode* picture = MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW, kDirectFrameH));
         picture->videoAttribute = &attribute;
         picture->mediaSource = &source;
         FrameNode* tree = picture;
         c.change(tree, attribute, *speed);
-        const AVFrame* direct = encoder::directPicture(tree, kW, kH);
+        const AVFrame* direct = encoder::directPicture(tree, kDirectFrameW, kDirectFrameH);
         EXPECT_EQ(direct != nullptr, c.direct);
         if (direct != nullptr) {
             EXPECT_EQ(direct, picture->frame);
         }
-        const std::optional<encoder::ScaledPicture> scaled = encoder::scaledPicture(tree, kW, kH);
+        const std::optional<encoder::ScaledPicture> scaled = encoder::scaledPicture(tree, kDirectFrameW, kDirectFrameH);
         EXPECT_EQ(scaled.has_value(), c.scaled != kNo);
         if (scaled) {
             EXPECT_EQ(scaled->picture, picture->frame);
@@ -331,7 +331,7 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
 
 // The converter hands a picture of the wanted format on as a reference and converts another one.
 TEST(DirectPicture, ConverterReferencesOrConverts) {
-    AVFrame* yuv = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    AVFrame* yuv = makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW, kDirectFrameH);
     fillYuv8(yuv, 81, 90, 240);
     encoder::DirectFrameConverter converter;
     std::string error;
@@ -341,7 +341,7 @@ TEST(DirectPicture, ConverterReferencesOrConverts) {
     AVFrame* nv12 = converter.convert(yuv, AV_PIX_FMT_NV12, &error);
     ASSERT_NE(nv12, nullptr) << error;
     EXPECT_EQ(nv12->format, AV_PIX_FMT_NV12);
-    EXPECT_EQ(nv12->data[0][kW + 1], 81);
+    EXPECT_EQ(nv12->data[0][kDirectFrameW + 1], 81);
     EXPECT_EQ(nv12->data[1][2], 90);
     EXPECT_EQ(nv12->data[1][3], 240);
     av_frame_free(&same);
@@ -385,7 +385,7 @@ TEST_F(DirectFrame, DirectPicturesAreTheCompositesWithinRounding) {
     EXPECT_TRUE(direct == source) << "direct pictures reach the encoder unchanged";
     for (int i = 0; i < kCount; ++i) {
         const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const auto planes = fwtest::CompareFrame(direct, composited, at, kW, kH);
+        const auto planes = fwtest::CompareFrame(direct, composited, at, kDirectFrameW, kDirectFrameH);
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 2);
@@ -419,9 +419,9 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
         yuvrgba::PlacedRect placed;  // where the picture lies
         const std::array<float, 4>* clear;
     } cases[] = {
-        {"1.5 times, BT.709", kW * 3 / 2, kH * 3 / 2, false, {0, 0, kW * 3 / 2, kH * 3 / 2}, nullptr},
-        {"twice, BT.709", kW * 2, kH * 2, false, {0, 0, kW * 2, kH * 2}, nullptr},
-        {"1.5 times, read as BT.601", kW * 3 / 2, kH * 3 / 2, true, {0, 0, kW * 3 / 2, kH * 3 / 2}, nullptr},
+        {"1.5 times, BT.709", kDirectFrameW * 3 / 2, kDirectFrameH * 3 / 2, false, {0, 0, kDirectFrameW * 3 / 2, kDirectFrameH * 3 / 2}, nullptr},
+        {"twice, BT.709", kDirectFrameW * 2, kDirectFrameH * 2, false, {0, 0, kDirectFrameW * 2, kDirectFrameH * 2}, nullptr},
+        {"1.5 times, read as BT.601", kDirectFrameW * 3 / 2, kDirectFrameH * 3 / 2, true, {0, 0, kDirectFrameW * 3 / 2, kDirectFrameH * 3 / 2}, nullptr},
         {"pillarboxed 1.5 times", 128, 54, false, {16, 0, 96, 54}, nullptr},
         {"pillarboxed 1.5 times over a clear colour", 128, 54, false, {16, 0, 96, 54}, &slate},
         {"pillarboxed 1.5 times, read as BT.601", 128, 54, true, {16, 0, 96, 54}, &slate},
@@ -442,7 +442,7 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
                     trees.back()->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
                 }
                 attributes.push_back(std::make_unique<CVideoAttribute>(nullptr, 0));
-                attributes.back()->initBaseInfo(false, kW, kH, {c.canvasWidth, c.canvasHeight}, 0);
+                attributes.back()->initBaseInfo(false, kDirectFrameW, kDirectFrameH, {c.canvasWidth, c.canvasHeight}, 0);
                 attributes.back()->setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
                 trees.back()->videoAttribute = attributes.back().get();
             }
@@ -456,7 +456,7 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
         std::optional<encoder::ScaledPicture> judged;
         {
             CVideoAttribute attribute(nullptr, 0);
-            attribute.initBaseInfo(false, kW, kH, {c.canvasWidth, c.canvasHeight}, 0);
+            attribute.initBaseInfo(false, kDirectFrameW, kDirectFrameH, {c.canvasWidth, c.canvasHeight}, 0);
             attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
             FrameNode* tree = MediaNode(FrameFromBytes(source, 0));
             tree->videoAttribute = &attribute;
@@ -641,7 +641,7 @@ TEST_F(DirectFrame, CompositesConvertedAtTheirReadBackEqualTheFiltersConversion)
     ASSERT_EQ(filtered.size(), source.size());
     for (int i = 0; i < kCount; ++i) {
         const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const auto planes = fwtest::CompareFrame(filtered, converted, at, kW, kH);
+        const auto planes = fwtest::CompareFrame(filtered, converted, at, kDirectFrameW, kDirectFrameH);
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 1);
@@ -656,16 +656,16 @@ TEST_F(DirectFrame, CompositesConvertedAtTheirReadBackEqualTheFiltersConversion)
 // order of the frames.
 TEST_F(DirectFrame, TreesKeepTheirJudgementAndTheirOrder) {
     ScratchDir dir;
-    fwtest::RawCanvasOutput out(dir, "order.yuv", kW, kH);
+    fwtest::RawCanvasOutput out(dir, "order.yuv", kDirectFrameW, kDirectFrameH);
     ASSERT_TRUE(out.ok);
     CGLEncoder gl(nullptr);
-    gl.setCanvasSize(kW, kH);
+    gl.setCanvasSize(kDirectFrameW, kDirectFrameH);
     gl.setDirectFormat(AV_PIX_FMT_YUV420P);
     gl.setOutput(&out.file);
     const int lumas[] = {41, 81, 145};
     FrameNode* trees[3];
     for (int i = 0; i < 3; ++i) {
-        AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+        AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW, kDirectFrameH);
         fillYuv8(frame, lumas[i], 128, 128);
         trees[i] = MediaNode(frame, 0.04 * i);
     }
@@ -692,7 +692,7 @@ TEST_F(DirectFrame, TreesKeepTheirJudgementAndTheirOrder) {
     ASSERT_EQ(bytes.size(), 3 * kFrameBytes);
     for (int i = 0; i < 3; ++i) {
         // Grey survives the round trip within rounding; the middle of each frame tells them apart.
-        const auto luma = static_cast<uint8_t>(bytes[kFrameBytes * static_cast<size_t>(i) + kLuma / 2 + kW / 2]);
+        const auto luma = static_cast<uint8_t>(bytes[kFrameBytes * static_cast<size_t>(i) + kLuma / 2 + kDirectFrameW / 2]);
         EXPECT_NEAR(luma, lumas[i], 2) << "frame " << i;
     }
 }
@@ -702,10 +702,10 @@ TEST_F(DirectFrame, TreesKeepTheirJudgementAndTheirOrder) {
 // released; the next composited tree makes them again and every frame keeps its picture and order.
 TEST_F(DirectFrame, CompositingMemoryIsLetGoAfterARunOfDirectTreesAndMadeAgain) {
     ScratchDir dir;
-    fwtest::RawCanvasOutput out(dir, "release.yuv", kW, kH);
+    fwtest::RawCanvasOutput out(dir, "release.yuv", kDirectFrameW, kDirectFrameH);
     ASSERT_TRUE(out.ok);
     CGLEncoder gl(nullptr);
-    gl.setCanvasSize(kW, kH);
+    gl.setCanvasSize(kDirectFrameW, kDirectFrameH);
     gl.setDirectFormat(AV_PIX_FMT_YUV420P);
     gl.setOutput(&out.file);
     constexpr int kComposited = 81;
@@ -714,7 +714,7 @@ TEST_F(DirectFrame, CompositingMemoryIsLetGoAfterARunOfDirectTreesAndMadeAgain) 
     std::vector<FrameNode*> trees;
     std::vector<int> lumas;
     auto add = [&](int luma) {
-        AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+        AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW, kDirectFrameH);
         fillYuv8(frame, luma, 128, 128);
         trees.push_back(MediaNode(frame, 0.04 * static_cast<double>(trees.size())));
         if (luma == kComposited) {
@@ -763,7 +763,7 @@ TEST_F(DirectFrame, CompositingMemoryIsLetGoAfterARunOfDirectTreesAndMadeAgain) 
     const std::string bytes = out.finish();
     ASSERT_EQ(bytes.size(), trees.size() * kFrameBytes);
     for (size_t i = 0; i < trees.size(); ++i) {
-        const auto luma = static_cast<uint8_t>(bytes[kFrameBytes * i + kLuma / 2 + kW / 2]);
+        const auto luma = static_cast<uint8_t>(bytes[kFrameBytes * i + kLuma / 2 + kDirectFrameW / 2]);
         EXPECT_NEAR(luma, lumas[i], 2) << "frame " << i;
     }
 }

@@ -33,17 +33,17 @@ using namespace exporttest;
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 240;
-constexpr double kClipSeconds = 2.0;
+constexpr int kDissolvePassExportW = 320;
+constexpr int kDissolvePassExportH = 240;
+constexpr double kDissolvePassExportClipSeconds = 2.0;
 
 std::atomic<int> gMixedTrees{0};
-std::atomic<int> gChainRenders{0};
+std::atomic<int> dissolvePassExportGChainRenders{0};
 
 // The clips' real chain, counting the trees it names as two mixed clips and the clips it renders;
 // `withMix` false names none, so the renderer draws every mix through the full chain.
 template <bool withMix>
-class CountingChain : public AttributeRenderChain {
+class DissolvePassExportCountingChain : public AttributeRenderChain {
 public:
     MixedClips mixedClips(FrameNode* tree) const override {
         if (!withMix) {
@@ -54,18 +54,18 @@ public:
         return found;
     }
     VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
-        ++gChainRenders;
+        ++dissolvePassExportGChainRenders;
         return AttributeRenderChain::render(node, targets, w, h);
     }
-    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<CountingChain>(); }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<DissolvePassExportCountingChain>(); }
 };
 
 class DissolvePassExport : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
-        const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
-        const std::string seconds = std::to_string(kClipSeconds);
+        const std::string size = std::to_string(kDissolvePassExportW) + "x" + std::to_string(kDissolvePassExportH);
+        const std::string seconds = std::to_string(kDissolvePassExportClipSeconds);
         const char* pictures[] = {"testsrc2", "smptehdbars"};
         for (const char* picture : pictures) {
             const std::string file = media_.File(std::string(picture) + ".mp4");
@@ -87,13 +87,13 @@ protected:
         for (size_t i = 0; i < 2; ++i) {
             blocks[i] = new MediaFileBlock(clips_[i].get());
             ASSERT_TRUE(blocks[i]->InitAttribute());
-            ASSERT_TRUE(main->AddBlock(blocks[i], kClipSeconds * 1000.0 * static_cast<double>(i)));
+            ASSERT_TRUE(main->AddBlock(blocks[i], kDissolvePassExportClipSeconds * 1000.0 * static_cast<double>(i)));
         }
         VideoEffectResource* dissolve = fwtest::VideoEffectLibraryEntry(scratch_ / "plugins", "basic_Fade");
         ASSERT_NE(dissolve, nullptr) << "libvidfx offers no dissolve";
         auto* transition = new TransitionBlock(dissolve);
         ASSERT_TRUE(transition->InitAttribute());
-        transition->SetStart(kClipSeconds * 1000.0 - 500.0);
+        transition->SetStart(kDissolvePassExportClipSeconds * 1000.0 - 500.0);
         transition->SetDuration(1000.0);
         ASSERT_TRUE(blocks[0]->SetOutTransition(transition));
         ASSERT_TRUE(blocks[1]->SetInTransition(transition));
@@ -109,7 +109,7 @@ protected:
     // at the end are kept in counts_ and heldGl_.
     std::string Export(const std::string& name, CFrameRenderer::ChainFactory factory, bool mixOnProcessor) {
         CFrameRenderer::setChainFactory(factory);
-        const FeedExport exported = ExportThroughFeed(timeline_.get(), kW, kH, out_, name, mixOnProcessor);
+        const FeedExport exported = ExportThroughFeed(timeline_.get(), kDissolvePassExportW, kDissolvePassExportH, out_, name, mixOnProcessor);
         counts_ = exported.counts;
         heldGl_ = exported.heldGl;
         return exported.file;
@@ -123,21 +123,21 @@ protected:
 
 TEST_F(DissolvePassExport, TheDissolveOfTwoUntouchedClipsIsDrawnInOnePassAndShowsWhatTheChainShows) {
     gMixedTrees = 0;
-    gChainRenders = 0;
-    const std::string onePass = Export("one-pass", &CountingChain<true>::make, false);
+    dissolvePassExportGChainRenders = 0;
+    const std::string onePass = Export("one-pass", &DissolvePassExportCountingChain<true>::make, false);
     EXPECT_EQ(gMixedTrees.load(), 25) << "each frame of the 1 s dissolve at 25 fps";
     EXPECT_EQ(counts_.composited, 25);
     EXPECT_EQ(counts_.mixed, 0);
-    EXPECT_EQ(gChainRenders.load(), 0) << "a clip of the dissolve went through the chain";
-    gChainRenders = 0;
-    const std::string chain = Export("chain", &CountingChain<false>::make, false);
-    EXPECT_GE(gChainRenders.load(), 50) << "the peer composites both clips of each dissolve frame";
+    EXPECT_EQ(dissolvePassExportGChainRenders.load(), 0) << "a clip of the dissolve went through the chain";
+    dissolvePassExportGChainRenders = 0;
+    const std::string chain = Export("chain", &DissolvePassExportCountingChain<false>::make, false);
+    EXPECT_GE(dissolvePassExportGChainRenders.load(), 50) << "the peer composites both clips of each dissolve frame";
     // Early, halfway and late in the dissolve the two files show the same picture, up to the encoder's
     // own differences on slightly different input.
     for (const double seconds : {1.6, 2.0, 2.4}) {
         SCOPED_TRACE(seconds);
-        const std::string a = rgbFrame(onePass, seconds, kW, kH);
-        const std::string b = rgbFrame(chain, seconds, kW, kH);
+        const std::string a = rgbFrame(onePass, seconds, kDissolvePassExportW, kDissolvePassExportH);
+        const std::string b = rgbFrame(chain, seconds, kDissolvePassExportW, kDissolvePassExportH);
         ASSERT_FALSE(a.empty());
         ASSERT_EQ(a.size(), b.size());
         long total = 0;
@@ -148,37 +148,37 @@ TEST_F(DissolvePassExport, TheDissolveOfTwoUntouchedClipsIsDrawnInOnePassAndShow
         EXPECT_LE(static_cast<double>(total) / static_cast<double>(a.size()), 1.5);
     }
     // The dissolve really mixes: halfway it is neither clip.
-    const std::string before = rgbFrame(onePass, 1.0, kW, kH);
-    const std::string half = rgbFrame(onePass, 2.0, kW, kH);
+    const std::string before = rgbFrame(onePass, 1.0, kDissolvePassExportW, kDissolvePassExportH);
+    const std::string half = rgbFrame(onePass, 2.0, kDissolvePassExportW, kDissolvePassExportH);
     EXPECT_NE(before, half);
 }
 
 // Mean absolute difference of two pictures' bytes.
 TEST_F(DissolvePassExport, TheExportMixesTwoUntouchedClipsOnTheProcessorWithoutGlAndShowsWhatThePassDraws) {
     gMixedTrees = 0;
-    gChainRenders = 0;
-    const std::string processor = Export("processor", &CountingChain<true>::make, true);
+    dissolvePassExportGChainRenders = 0;
+    const std::string processor = Export("processor", &DissolvePassExportCountingChain<true>::make, true);
     EXPECT_EQ(counts_.mixed, 25) << "each frame of the 1 s dissolve at 25 fps";
     EXPECT_EQ(counts_.composited, 0);
     EXPECT_EQ(counts_.direct, 75) << "the frames outside the dissolve go on as decoded";
     EXPECT_EQ(gMixedTrees.load(), 0) << "no renderer was asked for the mix";
-    EXPECT_EQ(gChainRenders.load(), 0);
+    EXPECT_EQ(dissolvePassExportGChainRenders.load(), 0);
     EXPECT_FALSE(heldGl_) << "the export made a GL context, textures or targets";
-    const std::string pass = Export("pass", &CountingChain<true>::make, false);
+    const std::string pass = Export("pass", &DissolvePassExportCountingChain<true>::make, false);
     EXPECT_EQ(counts_.composited, 25);
     // Through the dissolve the two files show the same picture, up to the encoder's own differences
     // on input a level apart here and there (the pictures themselves: MixedFrameTest).
     for (const double seconds : {1.52, 1.8, 2.0, 2.2, 2.48}) {
         SCOPED_TRACE(seconds);
-        const std::string a = rgbFrame(processor, seconds, kW, kH);
-        const std::string b = rgbFrame(pass, seconds, kW, kH);
+        const std::string a = rgbFrame(processor, seconds, kDissolvePassExportW, kDissolvePassExportH);
+        const std::string b = rgbFrame(pass, seconds, kDissolvePassExportW, kDissolvePassExportH);
         ASSERT_FALSE(a.empty());
         ASSERT_EQ(a.size(), b.size());
         EXPECT_LE(meanByteDifference(a, b), 1.5);
     }
     // And it really mixes: halfway the picture is neither clip's.
-    EXPECT_GT(meanByteDifference(rgbFrame(processor, 2.0, kW, kH), rgbFrame(processor, 1.0, kW, kH)), 5.0);
-    EXPECT_GT(meanByteDifference(rgbFrame(processor, 2.0, kW, kH), rgbFrame(processor, 3.0, kW, kH)), 5.0);
+    EXPECT_GT(meanByteDifference(rgbFrame(processor, 2.0, kDissolvePassExportW, kDissolvePassExportH), rgbFrame(processor, 1.0, kDissolvePassExportW, kDissolvePassExportH)), 5.0);
+    EXPECT_GT(meanByteDifference(rgbFrame(processor, 2.0, kDissolvePassExportW, kDissolvePassExportH), rgbFrame(processor, 3.0, kDissolvePassExportW, kDissolvePassExportH)), 5.0);
 }
 
 }  // namespace

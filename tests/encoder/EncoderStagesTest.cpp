@@ -96,7 +96,7 @@ TEST(BoundedQueueTest, StoppedPacketQueueFreesQueuedAndLaterPackets) {
 }
 
 TEST(BoundedQueueTest, FrameQueueFreesFramesLeftOnStop) {
-    FrameQueue queue(2, &discardFrame);
+    encoder::FrameQueue queue(2, &discardFrame);
     queue.push(floatFrame(16, 2, 0.f));
     queue.finish(true);
     queue.push(floatFrame(16, 2, 0.f));
@@ -128,7 +128,7 @@ TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
                           Case{3840, 2160, AV_PIX_FMT_YUV420P, 1}, Case{1280, 720, AV_PIX_FMT_YUV420P, 2},
                           Case{64, 36, AV_PIX_FMT_YUV420P, 10}}) {
         SCOPED_TRACE(av_get_pix_fmt_name(c.format));
-        FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);
+        encoder::FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);
         for (size_t i = 0; i < c.fits; ++i) {
             queue.push(PictureFrame(c.width, c.height, c.format));
         }
@@ -149,7 +149,7 @@ TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
         EXPECT_EQ(queue.bytes(), 0u);
     }
     // A picture larger than the whole budget still passes through an empty queue.
-    FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);
+    encoder::FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);
     AVFrame* huge = PictureFrame(7680, 4320, AV_PIX_FMT_RGBA);
     queue.push(huge);
     EXPECT_GT(queue.bytes(), kVideoQueueBytes);
@@ -183,7 +183,7 @@ TEST(AudioEncoderTest, FramesOfAnyLengthBecomeFullFramesWithSilentTail) {
         AudioParameter parameter = audioParameter("pcm_f32le", AV_SAMPLE_FMT_FLT);
         encoder.open(&parameter, format.context);
         ASSERT_EQ(encoder.codecContext()->frame_size, 0);  // takes frames of any size
-        FrameQueue input(100, &discardFrame);
+        encoder::FrameQueue input(100, &discardFrame);
         for (int sent = 0; sent < c.total; sent += 500) {
             input.push(floatFrame(std::min(500, c.total - sent), 2, 0.5f));
         }
@@ -212,7 +212,7 @@ TEST(AudioEncoderTest, NonFiniteSamplesBecomeZeroWithOneWarningEach) {
     OpenAudioEncoder encoder;
     AudioParameter parameter = audioParameter("pcm_f32le", AV_SAMPLE_FMT_FLT);
     encoder.open(&parameter, format.context);
-    FrameQueue input(4, &discardFrame);
+    encoder::FrameQueue input(4, &discardFrame);
     AVFrame* frame = floatFrame(1024, 2, 0.25f);
     auto* data = reinterpret_cast<float*>(frame->data[0]);
     data[3] = std::numeric_limits<float>::quiet_NaN();
@@ -369,7 +369,7 @@ TEST(VideoFilterTest, EqualFormatsPassThroughUprightOtherwiseScaleAndFlip) {
     EXPECT_EQ(convert.description(), "scale=16:8,vflip");
 
     for (VideoFilter* filter : {&pass, &convert}) {
-        FrameQueue input(4, &discardFrame);
+        encoder::FrameQueue input(4, &discardFrame);
         AVFrame* sent = rgbaFrame(32, 16, true);
         sent->pts = 0;
         input.push(sent);
@@ -405,7 +405,7 @@ TEST(AudioFilterTest, ResamplesToPlanarAndPassesEqualFormats) {
     filter.init(&in, &out);
     ASSERT_TRUE(filter.hasGraph());
     EXPECT_EQ(filter.description(), "aresample=48000,aformat=sample_fmts=fltp:channel_layouts=stereo");
-    FrameQueue input(8, &discardFrame);
+    encoder::FrameQueue input(8, &discardFrame);
     AVFrame* sent = floatFrame(4410, 2, 0.5f);
     sent->pts = 0;
     input.push(sent);

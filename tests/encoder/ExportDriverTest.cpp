@@ -45,8 +45,8 @@ using namespace exporttest;
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kExportDriverW = 64;
+constexpr int kExportDriverH = 36;
 
 struct Colour {
     int y, u, v;
@@ -114,7 +114,7 @@ public:
 
 private:
     void fill(MediaList* list, bool isVideo, double rate, double from, double to) {
-        FrameQueue& queue = list->frameQueue();
+        ::FrameQueue& queue = list->frameQueue();
         const Colour colours[] = {kRed, kBlue};
         size_t index = 0;
         for (PlayerSource* source : list->sources) {
@@ -129,7 +129,7 @@ private:
                     if (log_->frameDelayMs > 0) {
                         std::this_thread::sleep_for(std::chrono::milliseconds(log_->frameDelayMs.load()));
                     }
-                    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+                    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kExportDriverW, kExportDriverH);
                     fillYuv8(frame, c.y, c.u, c.v);
                     frame->pts = static_cast<int64_t>(static_cast<double>(n) / rate * 1000000.0 + 0.5);
                     if (!queue.push(frame)) {
@@ -192,7 +192,7 @@ struct Maps {
 };
 
 std::string colourAt(const std::string& path, double seconds) {
-    return exporttest::colourAt(path, seconds, kW, kH);
+    return exporttest::colourAt(path, seconds, kExportDriverW, kExportDriverH);
 }
 
 class ExportDriver : public ::testing::Test {
@@ -216,7 +216,7 @@ protected:
     // The profile as the interface sets it for a timeline with these streams, writing "out.<ext>".
     void configure(const Maps& maps, int format, const std::string& folder) {
         CEncodeProfle& profile = driver_->profile();
-        profile.setVideoGeometry(kW, kH, VideoFPS{25, 1}, {});
+        profile.setVideoGeometry(kExportDriverW, kExportDriverH, VideoFPS{25, 1}, {});
         profile.setStreams(maps.videoLength > 0, maps.audioLength > 0, VideoFPS{25, 1}, maps.videoLength,
                            maps.audioLength);
         profile.setOutputFormat(format, false);
@@ -333,7 +333,7 @@ TEST_F(ExportDriver, AHardwareEncoderThatDoesNotOpenFailsTheExport) {
     CEncodeProfle& profile = driver_->profile();
     std::array<bool, 8> hardware{};
     hardware[6] = true;  // the platform's H.264 encoder, as a machine with a GPU would offer it
-    profile.setVideoGeometry(kW, kH, VideoFPS{25, 1}, hardware);
+    profile.setVideoGeometry(kExportDriverW, kExportDriverH, VideoFPS{25, 1}, hardware);
     profile.setHardwareAccel(HW_ACCEL_PLATFORM);
     maps.handTo(*driver_);
     driver_->postStart(0.0, -1.0);
@@ -581,7 +581,7 @@ TEST_F(ExportDriver, TheInterfaceExportsARealTimeline) {
         encoder.setFinishCallback(&Reports::onFinish, reports_);
         encoder.setProgressCallback(&Reports::onProgress, reports_);
         const std::pair<int, int> rate{30000, 1};
-        encoder.setTimeline(timeline.get(), kW, kH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
+        encoder.setTimeline(timeline.get(), kExportDriverW, kExportDriverH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
         IEncoderProfile* profile = encoder.getProfile();
         EXPECT_TRUE(profile->hasVideoStream());
         EXPECT_TRUE(profile->hasAudioStream());

@@ -63,8 +63,8 @@ using namespace exporttest;
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 240;
+constexpr int kExportTimelineW = 320;
+constexpr int kExportTimelineH = 240;
 constexpr const char* kDissolve = "basic_Fade";
 // The status bit with which the timeline's interface marks a track's sound for an audio-only export.
 constexpr uint64_t kExportAudioMark = 0x4000;
@@ -156,8 +156,8 @@ protected:
     }
 
     // The clips made for each test.
-    int width_ = kW;
-    int height_ = kH;
+    int width_ = kExportTimelineW;
+    int height_ = kExportTimelineH;
     double clipSeconds_ = 3.0;
     std::vector<std::unique_ptr<MediaFileResource>> clips_;  // outlive the timeline's blocks
     std::unique_ptr<MainTimeline> timeline_;
@@ -311,16 +311,16 @@ TEST_F(ExportTimeline, DissolveBetweenTwoClipsExportsToMp4) {
     }
     EXPECT_NEAR(probedDuration(probed), 6.0, 0.05) << probed;
 
-    EXPECT_EQ(colourAt(target, 1.0, kW, kH), "red");
-    EXPECT_EQ(colourAt(target, 5.0, kW, kH), "blue");
+    EXPECT_EQ(colourAt(target, 1.0, kExportTimelineW, kExportTimelineH), "red");
+    EXPECT_EQ(colourAt(target, 5.0, kExportTimelineW, kExportTimelineH), "blue");
     // Halfway through the dissolve both pictures count alike.
-    const Rgb half = rgbAt(target, 3.0, kW, kH);
+    const Rgb half = rgbAt(target, 3.0, kExportTimelineW, kExportTimelineH);
     EXPECT_NEAR(half.r, 128, 40) << half;
     EXPECT_NEAR(half.b, 128, 40) << half;
     EXPECT_LT(half.g, 60) << half;
     // Frames just inside the dissolve lean to their own side.
-    const Rgb early = rgbAt(target, 2.6, kW, kH);
-    const Rgb late = rgbAt(target, 3.4, kW, kH);
+    const Rgb early = rgbAt(target, 2.6, kExportTimelineW, kExportTimelineH);
+    const Rgb late = rgbAt(target, 3.4, kExportTimelineW, kExportTimelineH);
     EXPECT_GT(early.r, early.b) << early;
     EXPECT_GT(late.b, late.r) << late;
 

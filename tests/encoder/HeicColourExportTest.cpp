@@ -33,8 +33,8 @@ using namespace exporttest;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 180;
+constexpr int kHeicColourExportWidth = 320;
+constexpr int kHeicColourExportHeight = 180;
 // Four stripes of solid colour, 80 pixels wide each.
 const Rgb kStripes[] = {{254, 0, 0}, {0, 252, 0}, {0, 255, 255}, {200, 120, 40}};
 
@@ -67,13 +67,13 @@ protected:
         for (size_t i = 0; i < std::size(kStripes); ++i) {
             char colour[16];
             std::snprintf(colour, sizeof colour, "0x%02X%02X%02X", kStripes[i].r, kStripes[i].g, kStripes[i].b);
-            filter += "drawbox=x=" + std::to_string(80 * i) + ":y=0:w=80:h=" + std::to_string(kHeight) + ":color=" +
+            filter += "drawbox=x=" + std::to_string(80 * i) + ":y=0:w=80:h=" + std::to_string(kHeicColourExportHeight) + ":color=" +
                       colour + ":t=fill,";
         }
         filter.pop_back();
         const std::string png = media_.File("stripes.png");
         EXPECT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
-                                       "color=c=black:s=" + std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                       "color=c=black:s=" + std::to_string(kHeicColourExportWidth) + "x" + std::to_string(kHeicColourExportHeight),
                                        "-vf", filter, "-frames:v", "1", "-pix_fmt", "rgb24", png}));
         return png;
     }
@@ -91,8 +91,8 @@ protected:
         EXPECT_TRUE(fwtest::RunFfmpeg({"-i", MakePng(), "-vf", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
                                        "-c:v", "libx265", "-x265-params", "qp=2:log-level=error", "-f", "hevc", hevc}));
         heiftest::Options options;
-        options.outputWidth = options.tileWidth = kWidth;
-        options.outputHeight = options.tileHeight = kHeight;
+        options.outputWidth = options.tileWidth = kHeicColourExportWidth;
+        options.outputHeight = options.tileHeight = kHeicColourExportHeight;
         options.nclx = true;
         options.matrix = 1;
         options.primaries = 1;
@@ -110,7 +110,7 @@ protected:
             return {};
         }
         auto out = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", png, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
-        return out && out->size() == static_cast<size_t>(kWidth) * kHeight * 3 ? *out : std::string();
+        return out && out->size() == static_cast<size_t>(kHeicColourExportWidth) * kHeicColourExportHeight * 3 ? *out : std::string();
     }
     void Build(const std::string& source) {
         timeline_.reset();
@@ -128,7 +128,7 @@ protected:
 };
 
 Rgb PixelOf(const std::string& frame, int x, int y) {
-    const size_t at = (static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 3;
+    const size_t at = (static_cast<size_t>(y) * kHeicColourExportWidth + static_cast<size_t>(x)) * 3;
     if (frame.size() < at + 3) {
         return {};
     }
@@ -145,14 +145,14 @@ TEST_F(HeicColourExport, StripesKeepLibheifsColoursWithAndWithoutADescription) {
         const std::string reference = LibheifRgb(heic);
         ASSERT_FALSE(reference.empty());
         ASSERT_NO_FATAL_FAILURE(Build(heic));
-        TimelineExport exported(timeline_.get(), kWidth, kHeight, out_, name);
+        TimelineExport exported(timeline_.get(), kHeicColourExportWidth, kHeicColourExportHeight, out_, name);
         exported.run();
-        const std::string frame = rgbFrame(exported.file(), 0.5, kWidth, kHeight);
+        const std::string frame = rgbFrame(exported.file(), 0.5, kHeicColourExportWidth, kHeicColourExportHeight);
         ASSERT_FALSE(frame.empty()) << exported.file();
         for (size_t i = 0; i < std::size(kStripes); ++i) {
             const int x = static_cast<int>(80 * i) + 40;
-            const Rgb expected = PixelOf(reference, x, kHeight / 2);
-            const Rgb got = PixelOf(frame, x, kHeight / 2);
+            const Rgb expected = PixelOf(reference, x, kHeicColourExportHeight / 2);
+            const Rgb got = PixelOf(frame, x, kHeicColourExportHeight / 2);
             EXPECT_NEAR(expected.g, kStripes[i].g, 3) << "libheif's reading of stripe " << i << ": " << expected;
             EXPECT_NEAR(got.r, expected.r, 3) << "stripe " << i << ": " << got << " for " << expected;
             EXPECT_NEAR(got.g, expected.g, 3) << "stripe " << i << ": " << got << " for " << expected;

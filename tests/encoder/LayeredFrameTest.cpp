@@ -33,14 +33,14 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 180;
+constexpr int kLayeredFrameW = 320;
+constexpr int kLayeredFrameH = 180;
 
 // A clip's attribute as the player sets it up for a canvas-sized stream, on the main or the overlay
 // track.
-std::unique_ptr<CVideoAttribute> ClipAttribute(bool overlay, int width = kW, int height = kH) {
+std::unique_ptr<CVideoAttribute> ClipAttribute(bool overlay, int width = kLayeredFrameW, int height = kLayeredFrameH) {
     auto attribute = std::make_unique<CVideoAttribute>(nullptr, 0);
-    attribute->initBaseInfo(overlay, width, height, {kW, kH}, 0);
+    attribute->initBaseInfo(overlay, width, height, {kLayeredFrameW, kLayeredFrameH}, 0);
     attribute->setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
     return attribute;
 }
@@ -52,7 +52,7 @@ void Place(CVideoAttribute& attribute, double scale, double x, double y) {
     attribute.setPos(nullptr, x, y);
 }
 
-FrameNode* MediaNode(AVFrame* frame, CVideoAttribute* attribute) {
+FrameNode* LayeredFrameMediaNode(AVFrame* frame, CVideoAttribute* attribute) {
     FrameNode* node = FrameNode::create(0.0);
     node->frame = frame;
     node->videoAttribute = attribute;
@@ -106,7 +106,7 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
          [](FrameNode*& tree, A&, A& t, S&) {
              av_frame_free(&tree->children[1]->frame);
              tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
-             t.initBaseInfo(true, 160, 90, {kW, kH}, 0);
+             t.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
              t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
              Place(t, 0.25, 0.25, 0.25);
          }},
@@ -129,8 +129,8 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
         {"an inset cropped", false, false, false,
          [](FrameNode*&, A&, A& t, S&) {
              t.startCrop(nullptr, nullptr, nullptr, nullptr, true);
-             t.setCropWidth(-1.0, kW / 2);
-             t.setCropHeight(-1.0, kH / 2);
+             t.setCropWidth(-1.0, kLayeredFrameW / 2);
+             t.setCropHeight(-1.0, kLayeredFrameH / 2);
              t.stopCrop();
          }},
         {"an inset sharpened", false, false, false, [](FrameNode*&, A&, A& t, S&) { t.setSharpenEnable(true); }},
@@ -143,7 +143,7 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
         {"an inset of ten bits", false, false, false,
          [](FrameNode*& tree, A&, A&, S&) {
              av_frame_free(&tree->children[1]->frame);
-             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kLayeredFrameW, kLayeredFrameH);
          }},
         {"sharpened and brightened", false, false, false,
          [](FrameNode*&, A& b, A&, S&) {
@@ -160,13 +160,13 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
         {"the bottom clip smaller than the canvas", false, false, false,
          [](FrameNode*& tree, A&, A&, S&) {
              av_frame_free(&tree->children[0]->frame);
-             tree->children[0]->frame = makeFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2);
+             tree->children[0]->frame = makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW / 2, kLayeredFrameH / 2);
          }},
         {"the bottom clip twice as fast", false, false, false,
          [](FrameNode*&, A&, A&, S& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
         {"three layers", false, false, false,
          [](FrameNode*& tree, A&, A&, S&) {
-             tree->children.push_back(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), nullptr));
+             tree->children.push_back(LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH), nullptr));
          }},
         {"a group effect over both", false, false, false,
          [](FrameNode*& tree, A&, A&, S&) { tree->groupEffects.emplace_back(); }},
@@ -180,11 +180,11 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
         Place(*top, 0.16, 0.75, 0.75);
         auto* speed = new CSpeedAttribute(nullptr, false, 3.0, 25.0);
         VideoSource source(nullptr, nullptr, nullptr, speed, bottom.get());
-        FrameNode* tree = TwoLayers(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), bottom.get()),
-                                    MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), top.get()));
+        FrameNode* tree = TwoLayers(LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH), bottom.get()),
+                                    LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH), top.get()));
         tree->children[0]->mediaSource = &source;
         c.change(tree, *bottom, *top, *speed);
-        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kW, kH);
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH);
         EXPECT_EQ(layers.has_value(), c.layered);
         if (layers) {
             EXPECT_EQ(layers->sharpen.has_value(), c.sharpened);
@@ -220,9 +220,9 @@ TEST(DirectPicture, LayersCarryThePlacementAndTheKernels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
         Place(*top, c.scale, c.x, c.y);
-        FrameNode* tree = TwoLayers(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), bottom.get()),
-                                    MediaNode(makeFrame(AV_PIX_FMT_NV12, kW, kH), top.get()));
-        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kW, kH);
+        FrameNode* tree = TwoLayers(LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH), bottom.get()),
+                                    LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_NV12, kLayeredFrameW, kLayeredFrameH), top.get()));
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH);
         ASSERT_TRUE(layers.has_value());
         ASSERT_TRUE(layers->inset.has_value());
         EXPECT_EQ(layers->inset->shrink, c.shrink);
@@ -288,17 +288,17 @@ PlanesDifference comparePlanes(const AVFrame* reference, const AVFrame* other) {
 // have AVX2 and plain versions. However the rows are sliced and whichever loops run, the bytes are the
 // same: a noisy picture puts detail on every slice's edge and the inset across one.
 TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
-    constexpr int kTall = 2 * kH;  // four slices of 90 rows
+    constexpr int kTall = 2 * kLayeredFrameH;  // four slices of 90 rows
     std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
     std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
     bottom->setSharpenEnable(true);
     Place(*top, 0.16, 0.75, 0.75);
-    FrameNode* tree = TwoLayers(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kW, kH), bottom.get()),
-                                MediaNode(makeFrame(AV_PIX_FMT_NV12, kW, kH), top.get()));
-    const std::optional<layered::Layers> found = encoder::directLayers(tree, kW, kH);
+    FrameNode* tree = TwoLayers(LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH), bottom.get()),
+                                LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_NV12, kLayeredFrameW, kLayeredFrameH), top.get()));
+    const std::optional<layered::Layers> found = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH);
     ASSERT_TRUE(found && found->sharpen && found->inset);
-    AVFrame* picture = noiseFrame(AV_PIX_FMT_YUV420P, kW, kTall, 3);
-    AVFrame* insetPicture = noiseFrame(AV_PIX_FMT_NV12, kW, kH, 5);
+    AVFrame* picture = noiseFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kTall, 3);
+    AVFrame* insetPicture = noiseFrame(AV_PIX_FMT_NV12, kLayeredFrameW, kLayeredFrameH, 5);
     struct Case {
         const char* name;
         int taps;  // 0: not sharpened
@@ -309,7 +309,7 @@ TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
         {"sharpened by ten taps under an inset across a slice's edge", 10, true},
         {"an inset over an untouched picture", 0, true},
     };
-    const size_t stride = static_cast<size_t>(kW) * 4;
+    const size_t stride = static_cast<size_t>(kLayeredFrameW) * 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         layered::Layers layers = *found;
@@ -376,14 +376,14 @@ TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
 }
 
 // The clips' real chain, counting the clips it renders through its passes.
-int gChainRenders = 0;
-class CountingChain : public AttributeRenderChain {
+int layeredFrameGChainRenders = 0;
+class LayeredFrameCountingChain : public AttributeRenderChain {
 public:
     VideoTexture* render(FrameNode* node, const ClipRenderTargets& targets, int& w, int& h) override {
-        ++gChainRenders;
+        ++layeredFrameGChainRenders;
         return AttributeRenderChain::render(node, targets, w, h);
     }
-    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<CountingChain>(); }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<LayeredFrameCountingChain>(); }
 };
 
 class LayeredFrame : public GlFixture {
@@ -409,12 +409,12 @@ protected:
         if (!pool_) {
             pool_ = std::make_unique<TexturePool>();
             renderer_ = std::make_unique<CFrameRenderer>(true);
-            renderer_->setCanvasSize(kW, kH);
+            renderer_->setCanvasSize(kLayeredFrameW, kLayeredFrameH);
             renderer_->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         }
         pool_->prepareFrame(tree);
         std::vector<uint8_t> pixels;
-        if (renderer_->render(tree, kW, kH, {}, 1.0)) {
+        if (renderer_->render(tree, kLayeredFrameW, kLayeredFrameH, {}, 1.0)) {
             renderer_->swapOutput();  // the rendered output, which the read-back swapped away
             pixels = readTexture(renderer_->getOutputTexture());
         }
@@ -429,16 +429,16 @@ protected:
     // What the preview shows of the tree in a canvas-sized view (`chainRenders`: how many clips went
     // through the chain's passes).
     std::vector<uint8_t> previewed(FrameNode* tree, int* chainRenders) {
-        CFrameRenderer preview(false, CountingChain::make());
-        preview.setCanvasSize(kW, kH);
+        CFrameRenderer preview(false, LayeredFrameCountingChain::make());
+        preview.setCanvasSize(kLayeredFrameW, kLayeredFrameH);
         preview.setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         pool_->prepareFrame(tree);
-        gChainRenders = 0;
+        layeredFrameGChainRenders = 0;
         std::vector<uint8_t> pixels;
-        if (preview.render(tree, kW, kH, {}, 1.0)) {
+        if (preview.render(tree, kLayeredFrameW, kLayeredFrameH, {}, 1.0)) {
             pixels = readTexture(preview.getOutputTexture());
         }
-        *chainRenders = gChainRenders;
+        *chainRenders = layeredFrameGChainRenders;
         std::vector<VideoTexture*> textures;
         tree->collectTextures(textures);
         for (VideoTexture* texture : textures) {
@@ -485,25 +485,25 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
             bottom->setSharpenValue(CSharpen::kAmount, c.amount, nullptr);
             bottom->setSharpenValue(CSharpen::kThreshold, c.threshold, nullptr);
         }
-        FrameNode* tree = MediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder_.Path()), bottom.get());
+        FrameNode* tree = LayeredFrameMediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH, folder_.Path()), bottom.get());
         ASSERT_NE(tree->frame, nullptr);
         if (c.scale > 0.0) {
             Place(*top, c.scale, c.x, c.y);
-            AVFrame* picture = c.noisyInset ? noiseFrame(AV_PIX_FMT_NV12, kW, kH, 7) : gradientFrame(AV_PIX_FMT_YUV420P, kW, kH);
-            tree = TwoLayers(tree, MediaNode(picture, top.get()));
+            AVFrame* picture = c.noisyInset ? noiseFrame(AV_PIX_FMT_NV12, kLayeredFrameW, kLayeredFrameH, 7) : gradientFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH);
+            tree = TwoLayers(tree, LayeredFrameMediaNode(picture, top.get()));
         }
-        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kW, kH);
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH);
         ASSERT_TRUE(layers.has_value());
         encoder::LayeredFrameConverter converter;
         const uint8_t* drawn = converter.draw(*layers);
         ASSERT_NE(drawn, nullptr);
-        const std::vector<uint8_t> processor(drawn, drawn + static_cast<size_t>(kW) * kH * 4);
+        const std::vector<uint8_t> processor(drawn, drawn + static_cast<size_t>(kLayeredFrameW) * kLayeredFrameH * 4);
         const std::vector<uint8_t> gl = composited(tree);
         ASSERT_EQ(gl.size(), processor.size());
         const PictureDifference all = comparePictures(gl, processor);
-        const FlatDifference flat = compareFlatAreas(gl, processor, kW, kH, 2);
+        const FlatDifference flat = compareFlatAreas(gl, processor, kLayeredFrameW, kLayeredFrameH, 2);
         EXPECT_LE(flat.largest, 1);
-        EXPECT_GT(flat.count, kW * kH / 10) << "the picture has areas of one colour";
+        EXPECT_GT(flat.count, kLayeredFrameW * kLayeredFrameH / 10) << "the picture has areas of one colour";
         EXPECT_LT(all.mean, 0.1);
         // How many samples differ by more than a level, and by how much at most.
         int off = 0;
@@ -517,10 +517,10 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
             AVFrame* readBack = av_frame_alloc();
             ASSERT_NE(readBack, nullptr);
             readBack->format = AV_PIX_FMT_RGBA;
-            readBack->width = kW;
-            readBack->height = kH;
+            readBack->width = kLayeredFrameW;
+            readBack->height = kLayeredFrameH;
             readBack->data[0] = const_cast<uint8_t*>(gl.data());
-            readBack->linesize[0] = kW * 4;
+            readBack->linesize[0] = kLayeredFrameW * 4;
             std::string error;
             encoder::CompositeFrameConverter composite;
             AVFrame* expected = composite.convert(readBack, AV_PIX_FMT_YUV420P, &error);
@@ -540,7 +540,7 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
         }
         if (c.sharpen) {
             bottom->setSharpenEnable(false);
-            const std::optional<layered::Layers> plain = encoder::directLayers(tree, kW, kH);
+            const std::optional<layered::Layers> plain = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH);
             ASSERT_EQ(plain.has_value(), c.scale > 0.0);
             if (plain) {
                 const uint8_t* unsharpened = converter.draw(*plain);
@@ -554,7 +554,7 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
             const layered::Inset& inset = *layers->inset;
             const int x = inset.left + inset.width / 2;
             const int y = inset.bottom + inset.height / 2;
-            const size_t at = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+            const size_t at = (static_cast<size_t>(y) * kLayeredFrameW + static_cast<size_t>(x)) * 4;
             EXPECT_EQ(processor[at + 3], 255);
             EXPECT_LE(std::abs(static_cast<int>(processor[at]) - static_cast<int>(gl[at])), 1);
         }
@@ -571,23 +571,23 @@ TEST_F(LayeredFrame, ThePreviewDrawsLayersOnTheProcessorAtTheCanvasSize) {
     std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
     bottom->setSharpenEnable(true);
     Place(*top, 0.16, 0.75, 0.75);
-    FrameNode* tree = TwoLayers(MediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder_.Path()), bottom.get()),
-                                MediaNode(gradientFrame(AV_PIX_FMT_NV12, kW, kH), top.get()));
+    FrameNode* tree = TwoLayers(LayeredFrameMediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH, folder_.Path()), bottom.get()),
+                                LayeredFrameMediaNode(gradientFrame(AV_PIX_FMT_NV12, kLayeredFrameW, kLayeredFrameH), top.get()));
     ASSERT_NE(tree->children[0]->frame, nullptr);
     const std::vector<uint8_t> gl = composited(tree);
     int chainRenders = -1;
     const std::vector<uint8_t> preview = previewed(tree, &chainRenders);
     EXPECT_EQ(chainRenders, 0) << "a clip went through the chain";
     ASSERT_EQ(preview.size(), gl.size());
-    EXPECT_LE(compareFlatAreas(gl, preview, kW, kH, 2).largest, 1);
+    EXPECT_LE(compareFlatAreas(gl, preview, kLayeredFrameW, kLayeredFrameH, 2).largest, 1);
     EXPECT_LT(comparePictures(gl, preview).mean, 0.1);
     // A view of half the canvas: the chain draws both clips.
-    CFrameRenderer small(false, CountingChain::make());
-    small.setCanvasSize(kW, kH);
+    CFrameRenderer small(false, LayeredFrameCountingChain::make());
+    small.setCanvasSize(kLayeredFrameW, kLayeredFrameH);
     pool_->prepareFrame(tree);
-    gChainRenders = 0;
-    EXPECT_TRUE(small.render(tree, kW / 2, kH / 2, {}, 1.0));
-    EXPECT_EQ(gChainRenders, 2);
+    layeredFrameGChainRenders = 0;
+    EXPECT_TRUE(small.render(tree, kLayeredFrameW / 2, kLayeredFrameH / 2, {}, 1.0));
+    EXPECT_EQ(layeredFrameGChainRenders, 2);
     std::vector<VideoTexture*> textures;
     tree->collectTextures(textures);
     for (VideoTexture* texture : textures) {
@@ -600,21 +600,21 @@ TEST_F(LayeredFrame, ThePreviewDrawsLayersOnTheProcessorAtTheCanvasSize) {
 // picture the conversion does not take, a kernel wider than the picture.
 TEST_F(LayeredFrame, LayersThatCannotBeDrawnAreRefused) {
     FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
-    AVFrame* picture = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    AVFrame* picture = makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH);
     fillYuv8(picture, 120, 128, 128);
     AVFrame* inset = makeFrame(AV_PIX_FMT_YUV420P, 64, 36);
     fillYuv8(inset, 200, 90, 90);
-    AVFrame* deep = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+    AVFrame* deep = makeFrame(AV_PIX_FMT_YUV420P10LE, kLayeredFrameW, kLayeredFrameH);
     layered::Layers layers;
     layers.picture = picture;
     layers.inset = layered::Inset{};
     layers.inset->picture = inset;
     layers.inset->width = 64;
     layers.inset->height = 36;
-    layers.inset->left = kW - 60;  // reaches 4 pixels out
+    layers.inset->left = kLayeredFrameW - 60;  // reaches 4 pixels out
     encoder::LayeredFrameConverter converter;
     EXPECT_EQ(converter.draw(layers), nullptr);
-    layers.inset->left = kW - 64;
+    layers.inset->left = kLayeredFrameW - 64;
     EXPECT_NE(converter.draw(layers), nullptr);
     layers.inset->width = 32;  // not the picture's size, and no shrink
     EXPECT_EQ(converter.draw(layers), nullptr);
@@ -631,8 +631,8 @@ TEST_F(LayeredFrame, LayersThatCannotBeDrawnAreRefused) {
     layers.sharpen->weights[0] = 1.0f;
     AVFrame* frame = converter.convert(layers, AV_PIX_FMT_YUV420P, &error);
     ASSERT_NE(frame, nullptr) << error;
-    EXPECT_EQ(frame->width, kW);
-    EXPECT_EQ(frame->height, kH);
+    EXPECT_EQ(frame->width, kLayeredFrameW);
+    EXPECT_EQ(frame->height, kLayeredFrameH);
     EXPECT_EQ(frame->format, AV_PIX_FMT_YUV420P);
     EXPECT_TRUE(converter.holdsMemory());
     converter.release();

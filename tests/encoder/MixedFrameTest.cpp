@@ -32,8 +32,8 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 96;
-constexpr int kH = 70;  // rows that do not fall into whole batches of the mix
+constexpr int kMixedFrameW = 96;
+constexpr int kMixedFrameH = 70;  // rows that do not fall into whole batches of the mix
 
 class MixedFrame : public GlFixture {
 protected:
@@ -64,7 +64,7 @@ protected:
     // What the compositor's mix pass draws from both uploaded pictures into a width x height output
     // (their size when not given: the pass resamples each over the whole output).
     std::vector<uint8_t> drawnByPass(const FrameNode* from, const FrameNode* to, const TransitionMix& mix,
-                                     double progress, int width = kW, int height = kH) {
+                                     double progress, int width = kMixedFrameW, int height = kMixedFrameH) {
         VideoTexture* sources[2] = {texture(), texture()};
         sources[0]->upload(const_cast<FrameNode*>(from));
         sources[1]->upload(const_cast<FrameNode*>(to));
@@ -174,8 +174,8 @@ TEST_F(MixedFrame, TheProcessorDrawsWhatTheMixPassDraws) {
         SCOPED_TRACE(c.name);
         const bool enlarged = c.sides != Sides::kCanvasSized;
         // A 16:9 canvas for the enlarged sides (64x36 onto 96x54).
-        const int width = kW;
-        const int height = enlarged ? kW * 9 / 16 : kH;
+        const int width = kMixedFrameW;
+        const int height = enlarged ? kMixedFrameW * 9 / 16 : kMixedFrameH;
         const int fromWidth = c.sides == Sides::kBothEnlarged ? width * 2 / 3 : width;
         const int fromHeight = c.sides == Sides::kBothEnlarged ? height * 2 / 3 : height;
         const int toWidth = enlarged ? width * 2 / 3 : width;
@@ -221,15 +221,15 @@ TEST_F(MixedFrame, TheProcessorDrawsWhatTheMixPassDraws) {
 }
 
 TEST_F(MixedFrame, TheEncoderGetsTheMixInItsFormatAndRefusedPicturesGiveNoFrame) {
-    FrameNode* from = media(testsrc2Frame(AV_PIX_FMT_YUV420P, kW, kH, folder_.Path()), {});
-    FrameNode* to = media(noiseFrame(AV_PIX_FMT_YUV420P, kW, kH, 3), {});
+    FrameNode* from = media(testsrc2Frame(AV_PIX_FMT_YUV420P, kMixedFrameW, kMixedFrameH, folder_.Path()), {});
+    FrameNode* to = media(noiseFrame(AV_PIX_FMT_YUV420P, kMixedFrameW, kMixedFrameH, 3), {});
     encoder::MixedFrameConverter mixer;
     std::string error;
     AVFrame* frame = mixer.convert(pictures(from, to, crossfade(), 0.5), AV_PIX_FMT_YUV420P, &error);
     ASSERT_NE(frame, nullptr) << error;
     EXPECT_EQ(frame->format, AV_PIX_FMT_YUV420P);
-    EXPECT_EQ(frame->width, kW);
-    EXPECT_EQ(frame->height, kH);
+    EXPECT_EQ(frame->width, kMixedFrameW);
+    EXPECT_EQ(frame->height, kMixedFrameH);
     EXPECT_EQ(frame->colorspace, AVCOL_SPC_BT709);
     EXPECT_EQ(frame->color_range, AVCOL_RANGE_MPEG);
     av_frame_free(&frame);
@@ -238,9 +238,9 @@ TEST_F(MixedFrame, TheEncoderGetsTheMixInItsFormatAndRefusedPicturesGiveNoFrame)
     EXPECT_FALSE(mixer.holdsMemory());
 
     // Sides of different sizes, and a side of a format the conversion does not take.
-    FrameNode* small = media(noiseFrame(AV_PIX_FMT_YUV420P, kW, kH, 4), {});
-    small->frame->width = kW - 2;
-    FrameNode* tenBit = media(makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH), {});
+    FrameNode* small = media(noiseFrame(AV_PIX_FMT_YUV420P, kMixedFrameW, kMixedFrameH, 4), {});
+    small->frame->width = kMixedFrameW - 2;
+    FrameNode* tenBit = media(makeFrame(AV_PIX_FMT_YUV420P10LE, kMixedFrameW, kMixedFrameH), {});
     for (const FrameNode* other : {small, tenBit}) {
         error.clear();
         EXPECT_EQ(mixer.draw(pictures(from, other, crossfade(), 0.5)), nullptr);

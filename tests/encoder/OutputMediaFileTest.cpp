@@ -115,7 +115,7 @@ void feed(OutputMediaFile& file, int frames, bool video, bool audio) {
     }
 }
 
-std::string probe(const std::string& path) {
+std::string outputMediaFileProbe(const std::string& path) {
     auto out = fwtest::RunCapture({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
                                    "stream=codec_type,codec_name,pix_fmt,sample_rate,nb_read_frames,codec_tag_string:"
                                    "format=duration",
@@ -123,12 +123,12 @@ std::string probe(const std::string& path) {
     return out ? *out : std::string("(ffprobe failed)");
 }
 
-double probedDuration(const std::string& text) {
+double outputMediaFileProbedDuration(const std::string& text) {
     const auto at = text.find("duration=");
     return at == std::string::npos ? -1 : std::stod(text.substr(at + 9));
 }
 
-size_t filesIn(const std::string& folder) {
+size_t outputMediaFileFilesIn(const std::string& folder) {
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
         ++count;
@@ -151,14 +151,14 @@ TEST(OutputMediaFileTest, VideoAndAudioReachTheTargetOnlyAfterClose) {
     EXPECT_EQ(std::filesystem::path(file.temporaryPath()).extension(), ".mp4");
     EXPECT_FALSE(file.failed());
     ASSERT_TRUE(file.close(true));
-    EXPECT_EQ(filesIn(dir.path()), 1u);
-    const std::string probed = probe(target);
+    EXPECT_EQ(outputMediaFileFilesIn(dir.path()), 1u);
+    const std::string probed = outputMediaFileProbe(target);
     EXPECT_NE(probed.find("codec_name=h264"), std::string::npos) << probed;
     EXPECT_NE(probed.find("pix_fmt=yuv420p"), std::string::npos) << probed;
     EXPECT_NE(probed.find("nb_read_frames=50"), std::string::npos) << probed;
     EXPECT_NE(probed.find("codec_name=aac"), std::string::npos) << probed;
     EXPECT_NE(probed.find("sample_rate=44100"), std::string::npos) << probed;
-    EXPECT_NEAR(probedDuration(probed), 2.0, 0.1) << probed;
+    EXPECT_NEAR(outputMediaFileProbedDuration(probed), 2.0, 0.1) << probed;
 }
 
 TEST(OutputMediaFileTest, AudioOnlyAndHevcTag) {
@@ -172,9 +172,9 @@ TEST(OutputMediaFileTest, AudioOnlyAndHevcTag) {
         feed(file, 50, false, true);
         file.stop(false);
         ASSERT_TRUE(file.close(true));
-        const std::string probed = probe(dir / "audio.m4a");
+        const std::string probed = outputMediaFileProbe(dir / "audio.m4a");
         EXPECT_EQ(probed.find("codec_type=video"), std::string::npos) << probed;
-        EXPECT_NEAR(probedDuration(probed), 2.0, 0.1) << probed;
+        EXPECT_NEAR(outputMediaFileProbedDuration(probed), 2.0, 0.1) << probed;
     }
     {
         X265LeakScope x265;
@@ -184,7 +184,7 @@ TEST(OutputMediaFileTest, AudioOnlyAndHevcTag) {
         feed(file, 5, true, false);
         file.stop(false);
         ASSERT_TRUE(file.close(true));
-        const std::string probed = probe(dir / "hevc.mp4");
+        const std::string probed = outputMediaFileProbe(dir / "hevc.mp4");
         EXPECT_NE(probed.find("codec_tag_string=hvc1"), std::string::npos) << probed;
     }
 }
@@ -244,7 +244,7 @@ TEST(OutputMediaFileTest, OpenErrors) {
         EXPECT_FALSE(file.addStream(&records.videoOut, &error));
         EXPECT_EQ(error, "the output file has not been opened");
     }
-    EXPECT_EQ(filesIn(dir.path()), 1u);
+    EXPECT_EQ(outputMediaFileFilesIn(dir.path()), 1u);
 }
 
 TEST(OutputMediaFileTest, CancelBeforeTheFirstFrameLeavesNoFile) {
@@ -255,7 +255,7 @@ TEST(OutputMediaFileTest, CancelBeforeTheFirstFrameLeavesNoFile) {
     file.stop(true);
     EXPECT_FALSE(file.addVideoFrame(nullptr));
     EXPECT_FALSE(file.close(false));
-    EXPECT_EQ(filesIn(dir.path()), 0u);
+    EXPECT_EQ(outputMediaFileFilesIn(dir.path()), 0u);
 }
 
 TEST(OutputMediaFileTest, ImmediateStopWhileEveryStageWaitsFreesEverything) {
@@ -282,7 +282,7 @@ TEST(OutputMediaFileTest, ImmediateStopWhileEveryStageWaitsFreesEverything) {
     file.stop(true);
     producer.join();
     EXPECT_FALSE(file.close(false));
-    EXPECT_EQ(filesIn(dir.path()), 0u);
+    EXPECT_EQ(outputMediaFileFilesIn(dir.path()), 0u);
 }
 
 TEST(OutputMediaFileTest, WriteFailureLogsOnceEndsTheRunAndRefusesFrames) {
@@ -325,7 +325,7 @@ TEST(OutputMediaFileTest, WriteFailureLogsOnceEndsTheRunAndRefusesFrames) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "10 set-up, 11 never refused, 12 not one write error, 13 target written, "
                                          "14 not failed, 15 file left";
-    EXPECT_EQ(filesIn(dir.path()), 0u);
+    EXPECT_EQ(outputMediaFileFilesIn(dir.path()), 0u);
 }
 
 TEST(OutputMediaFileTest, MuxOrderTiesGoToVideo) {

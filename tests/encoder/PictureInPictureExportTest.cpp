@@ -30,9 +30,9 @@ using namespace exporttest;
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 180;
-constexpr double kClipSeconds = 1.0;
+constexpr int kPictureInPictureExportW = 320;
+constexpr int kPictureInPictureExportH = 180;
+constexpr double kPictureInPictureExportClipSeconds = 1.0;
 
 CVideoAttribute* VideoOf(MediaFileBlock* block) {
     auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
@@ -45,13 +45,13 @@ protected:
         FW_GL_CONTEXT_OR_SKIP();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
         BuildClipPrograms();
-        const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
+        const std::string size = std::to_string(kPictureInPictureExportW) + "x" + std::to_string(kPictureInPictureExportH);
         const char* pictures[] = {"testsrc2", "smptehdbars"};
         for (const char* picture : pictures) {
             const std::string file = media_.File(std::string(picture) + ".mp4");
             ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i",
                                            std::string(picture) + "=size=" + size + ":rate=25:duration=" +
-                                               std::to_string(kClipSeconds),
+                                               std::to_string(kPictureInPictureExportClipSeconds),
                                            "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
                                            "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc",
                                            "bt709", file}));
@@ -78,8 +78,8 @@ protected:
         ASSERT_NE(over_, nullptr);
         // As the player first shows them, then sharpened and placed: 0.4 of each side, its centre a
         // quarter of the canvas in from the right and from the top (measured from the bottom).
-        under_->initBaseInfo(false, kW, kH, {kW, kH}, 0);
-        over_->initBaseInfo(true, kW, kH, {kW, kH}, 0);
+        under_->initBaseInfo(false, kPictureInPictureExportW, kPictureInPictureExportH, {kPictureInPictureExportW, kPictureInPictureExportH}, 0);
+        over_->initBaseInfo(true, kPictureInPictureExportW, kPictureInPictureExportH, {kPictureInPictureExportW, kPictureInPictureExportH}, 0);
         under_->setSharpenEnable(true);
         over_->setScale(nullptr, 0.16);
         over_->setPos(nullptr, 0.75, 0.75);
@@ -90,7 +90,7 @@ protected:
     }
 
     std::string Export(const std::string& name, bool onProcessor) {
-        const FeedExport exported = ExportThroughFeed(timeline_.get(), kW, kH, out_, name, onProcessor);
+        const FeedExport exported = ExportThroughFeed(timeline_.get(), kPictureInPictureExportW, kPictureInPictureExportH, out_, name, onProcessor);
         counts_ = exported.counts;
         heldGl_ = exported.heldGl;
         return exported.file;
@@ -114,15 +114,15 @@ TEST_F(PictureInPictureExport, EveryFrameIsDrawnOnTheProcessorAndShowsWhatTheCom
     EXPECT_EQ(counts_.layered, 0);
     for (const double seconds : {0.0, 0.5, 0.9}) {
         SCOPED_TRACE(seconds);
-        const std::string a = rgbFrame(processor, seconds, kW, kH);
-        const std::string b = rgbFrame(gl, seconds, kW, kH);
+        const std::string a = rgbFrame(processor, seconds, kPictureInPictureExportW, kPictureInPictureExportH);
+        const std::string b = rgbFrame(gl, seconds, kPictureInPictureExportW, kPictureInPictureExportH);
         ASSERT_FALSE(a.empty());
         ASSERT_EQ(a.size(), b.size());
         // The same picture up to the encoder's own differences on input a level apart here and there.
         EXPECT_LE(meanByteDifference(a, b), 1.0);
         // The inset lies where it was put: its centre shows the bars clip, not the test source under it.
-        const size_t inset = (static_cast<size_t>(kH / 4) * kW + static_cast<size_t>(kW * 3 / 4)) * 3;
-        const size_t beside = (static_cast<size_t>(kH * 3 / 4) * kW + static_cast<size_t>(kW / 4)) * 3;
+        const size_t inset = (static_cast<size_t>(kPictureInPictureExportH / 4) * kPictureInPictureExportW + static_cast<size_t>(kPictureInPictureExportW * 3 / 4)) * 3;
+        const size_t beside = (static_cast<size_t>(kPictureInPictureExportH * 3 / 4) * kPictureInPictureExportW + static_cast<size_t>(kPictureInPictureExportW / 4)) * 3;
         EXPECT_LE(std::abs(static_cast<int>(static_cast<unsigned char>(a[inset])) -
                            static_cast<int>(static_cast<unsigned char>(b[inset]))),
                   6);
@@ -134,7 +134,7 @@ TEST_F(PictureInPictureExport, EveryFrameIsDrawnOnTheProcessorAndShowsWhatTheCom
     under_->setSharpenEnable(false);
     const std::string plain = Export("plain", true);
     EXPECT_EQ(counts_.layered, 25) << "an inset over an untouched clip";
-    EXPECT_GT(meanByteDifference(rgbFrame(plain, 0.5, kW, kH), rgbFrame(processor, 0.5, kW, kH)), 1.0);
+    EXPECT_GT(meanByteDifference(rgbFrame(plain, 0.5, kPictureInPictureExportW, kPictureInPictureExportH), rgbFrame(processor, 0.5, kPictureInPictureExportW, kPictureInPictureExportH)), 1.0);
 }
 
 }  // namespace

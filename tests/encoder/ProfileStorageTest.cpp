@@ -18,12 +18,12 @@
 
 namespace {
 
-constexpr std::array<bool, 8> kNoHardware{};
+constexpr std::array<bool, 8> kProfileStorageNoHardware{};
 
 // A profile as the export driver sets it up: 1080p 25 fps with video and audio, in `format`.
 std::unique_ptr<CEncodeProfle> MakeProfile(const std::string& folder, int format, bool video = true) {
     auto profile = std::make_unique<CEncodeProfle>(folder);
-    profile->setVideoGeometry(1920, 1080, {25, 1}, kNoHardware);
+    profile->setVideoGeometry(1920, 1080, {25, 1}, kProfileStorageNoHardware);
     profile->setStreams(video, true, {25, 1}, 10.0, 10.0);
     profile->setOutputFormat(format, false);
     return profile;

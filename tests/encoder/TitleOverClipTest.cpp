@@ -61,10 +61,10 @@ using namespace exporttest;
 namespace {
 
 // The shipped titles are laid out for a 1920 x 1080 canvas.
-constexpr int kW = 1920;
-constexpr int kH = 1080;
-constexpr size_t kLuma = static_cast<size_t>(kW) * kH;
-constexpr size_t kFrameBytes = kLuma * 3 / 2;
+constexpr int kTitleOverClipW = 1920;
+constexpr int kTitleOverClipH = 1080;
+constexpr size_t kTitleOverClipLuma = static_cast<size_t>(kTitleOverClipW) * kTitleOverClipH;
+constexpr size_t kTitleOverClipFrameBytes = kTitleOverClipLuma * 3 / 2;
 constexpr const char* kPlain = "FRAMEWICK-TITLE-PLAIN";
 constexpr const char* kFade = "FRAMEWICK-TITLE-FADE";
 
@@ -72,12 +72,12 @@ constexpr const char* kFade = "FRAMEWICK-TITLE-FADE";
 // by its filter), writing raw frames.
 // Pushes the trees through a GL encoder whose direct format is yuv420p (titles on the processor as
 // `onProcessor` says) or none (every tree composited); `before(i)` runs before tree i is pushed.
-std::string Export(const ScratchDir& dir, const std::string& name, const std::vector<FrameNode*>& trees,
+std::string TitleOverClipExport(const ScratchDir& dir, const std::string& name, const std::vector<FrameNode*>& trees,
                    bool direct, CGLEncoder::FrameCounts* counts,
                    const std::function<void(size_t)>& before = {}) {
     fwtest::RawCanvasExport how;
-    how.width = kW;
-    how.height = kH;
+    how.width = kTitleOverClipW;
+    how.height = kTitleOverClipH;
     how.direct = direct;
     how.before = before;
     return fwtest::ExportTrees(dir, name, trees, how, counts);
@@ -86,8 +86,8 @@ std::string Export(const ScratchDir& dir, const std::string& name, const std::ve
 // The luma samples of frame `index` at or above `level` (the titles' white fill).
 int BrightSamples(const std::string& frames, size_t index, int level = 225) {
     int count = 0;
-    const size_t from = kFrameBytes * index;
-    for (size_t i = 0; i < kLuma; ++i) {
+    const size_t from = kTitleOverClipFrameBytes * index;
+    for (size_t i = 0; i < kTitleOverClipLuma; ++i) {
         count += static_cast<uint8_t>(frames[from + i]) >= level ? 1 : 0;
     }
     return count;
@@ -103,11 +103,11 @@ struct TextRegion {
 TextRegion TextDifference(const std::string& reference, const std::string& other, const std::string& bare,
                           size_t index) {
     TextRegion region;
-    const size_t from = kFrameBytes * index;
+    const size_t from = kTitleOverClipFrameBytes * index;
     auto at = [&](const std::string& bytes, size_t i) {
         return static_cast<int>(static_cast<uint8_t>(bytes[from + i]));
     };
-    for (size_t i = 0; i < kLuma; ++i) {
+    for (size_t i = 0; i < kTitleOverClipLuma; ++i) {
         if (std::abs(at(reference, i) - at(bare, i)) >= 8) {
             ++region.samples;
             region.mean += std::abs(at(reference, i) - at(other, i));
@@ -198,7 +198,7 @@ protected:
     ResourceLists catalogue_;  // the title packages: outlive the titles
 };
 
-FrameNode* MediaNode(AVFrame* frame, double time) {
+FrameNode* TitleOverClipMediaNode(AVFrame* frame, double time) {
     FrameNode* node = FrameNode::create(time);
     node->frame = frame;
     return node;
@@ -269,7 +269,7 @@ TEST(TitledClip, OnlyAClipUnderATextDrawnAloneIsFound) {
          [](FrameNode*& tree, FrameNode*, FrameNode*) { std::swap(tree->children[0], tree->children[1]); }},
         {"three layers", false,
          [](FrameNode*& tree, FrameNode*, FrameNode*) {
-             tree->children.push_back(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, 16, 16), 0.0));
+             tree->children.push_back(TitleOverClipMediaNode(makeFrame(AV_PIX_FMT_YUV420P, 16, 16), 0.0));
          }},
         {"a layer on the group", false,
          [](FrameNode*& tree, FrameNode*, FrameNode*) { tree->groupEffects.emplace_back(); }},
@@ -281,7 +281,7 @@ TEST(TitledClip, OnlyAClipUnderATextDrawnAloneIsFound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FrameNode* clip = MediaNode(makeFrame(AV_PIX_FMT_YUV420P, 16, 16), 0.0);
+        FrameNode* clip = TitleOverClipMediaNode(makeFrame(AV_PIX_FMT_YUV420P, 16, 16), 0.0);
         FrameNode* text = FrameNode::create(0.0);
         text->textSource = &source;
         FrameNode* tree = TitledTree(clip, text, 0.0);
@@ -313,10 +313,10 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
         double titleSeconds;  // the first frame's time in the title
         bool animated;
     } cases[] = {
-        {"canvas-sized clip", kPlain, kW, kH, 2.0, false},
-        {"clip enlarged twice", kPlain, kW / 2, kH / 2, 2.0, false},
+        {"canvas-sized clip", kPlain, kTitleOverClipW, kTitleOverClipH, 2.0, false},
+        {"clip enlarged twice", kPlain, kTitleOverClipW / 2, kTitleOverClipH / 2, 2.0, false},
         {"pillarboxed clip", kPlain, 1440, 1080, 2.0, false},
-        {"half-way through its fade-in", kFade, kW, kH, 0.5, true},
+        {"half-way through its fade-in", kFade, kTitleOverClipW, kTitleOverClipH, 0.5, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,18 +324,18 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
         ASSERT_NE(title.block, nullptr);
         CVideoAttribute attribute(nullptr, 0);
         // The clip's attribute as the player sets it up for the stream on the canvas (which fits it).
-        attribute.initBaseInfo(false, c.pictureWidth, c.pictureHeight, {kW, kH}, 0);
+        attribute.initBaseInfo(false, c.pictureWidth, c.pictureHeight, {kTitleOverClipW, kTitleOverClipH}, 0);
         attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
         auto run = [&](const std::string& name, bool direct, CGLEncoder::FrameCounts* counts) {
             std::vector<FrameNode*> trees;
             std::vector<AVFrame*> pictures = Pictures(kCount, c.pictureWidth, c.pictureHeight);
             for (size_t i = 0; i < pictures.size(); ++i) {
                 const double time = 0.04 * static_cast<double>(i);
-                FrameNode* clip = MediaNode(pictures[i], time);
+                FrameNode* clip = TitleOverClipMediaNode(pictures[i], time);
                 clip->videoAttribute = &attribute;
                 trees.push_back(TitledTree(clip, TextNode(title, c.titleSeconds + time, time), time));
             }
-            std::string bytes = Export(scratch_, name, trees, direct, counts);
+            std::string bytes = TitleOverClipExport(scratch_, name, trees, direct, counts);
             DeleteTrees(trees);
             return bytes;
         };
@@ -349,25 +349,25 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
         EXPECT_EQ(blendedCounts.titled, kCount);
         EXPECT_EQ(blendedCounts.titleDrawn, c.animated ? kCount : 1);
         EXPECT_EQ(blendedCounts.direct + blendedCounts.scaled + blendedCounts.mixed, 0);
-        ASSERT_EQ(composited.size(), kFrameBytes * kCount);
-        ASSERT_EQ(blended.size(), kFrameBytes * kCount);
+        ASSERT_EQ(composited.size(), kTitleOverClipFrameBytes * kCount);
+        ASSERT_EQ(blended.size(), kTitleOverClipFrameBytes * kCount);
         // The clip's pictures on the canvas without the title, from the processor's own path.
         std::string bare;
         {
             std::vector<FrameNode*> trees;
             std::vector<AVFrame*> pictures = Pictures(kCount, c.pictureWidth, c.pictureHeight);
             for (size_t i = 0; i < pictures.size(); ++i) {
-                trees.push_back(MediaNode(pictures[i], 0.04 * static_cast<double>(i)));
+                trees.push_back(TitleOverClipMediaNode(pictures[i], 0.04 * static_cast<double>(i)));
                 trees.back()->videoAttribute = &attribute;
             }
             CGLEncoder::FrameCounts bareCounts;
-            bare = Export(scratch_, std::string(c.name) + "-bare.yuv", trees, true, &bareCounts);
+            bare = TitleOverClipExport(scratch_, std::string(c.name) + "-bare.yuv", trees, true, &bareCounts);
             DeleteTrees(trees);
-            ASSERT_EQ(bare.size(), kFrameBytes * kCount);
+            ASSERT_EQ(bare.size(), kTitleOverClipFrameBytes * kCount);
         }
         for (int i = 0; i < kCount; ++i) {
-            const size_t at = kFrameBytes * static_cast<size_t>(i);
-            const auto planes = fwtest::CompareFrame(composited, blended, at, kW, kH);
+            const size_t at = kTitleOverClipFrameBytes * static_cast<size_t>(i);
+            const auto planes = fwtest::CompareFrame(composited, blended, at, kTitleOverClipW, kTitleOverClipH);
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
                 EXPECT_LE(planes[p].flatMax, 2);
@@ -394,13 +394,13 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     auto run = [&](const std::string& name, bool direct, CGLEncoder::FrameCounts* counts) {
         title.setText("Title");
         std::vector<FrameNode*> trees;
-        std::vector<AVFrame*> pictures = Pictures(kCount, kW, kH);
+        std::vector<AVFrame*> pictures = Pictures(kCount, kTitleOverClipW, kTitleOverClipH);
         for (size_t i = 0; i < pictures.size(); ++i) {
             const double time = 0.04 * static_cast<double>(i);
             trees.push_back(
-                TitledTree(MediaNode(pictures[i], time), TextNode(title, 2.0 + time, time), time));
+                TitledTree(TitleOverClipMediaNode(pictures[i], time), TextNode(title, 2.0 + time, time), time));
         }
-        std::string bytes = Export(scratch_, name, trees, direct, counts, [&](size_t i) {
+        std::string bytes = TitleOverClipExport(scratch_, name, trees, direct, counts, [&](size_t i) {
             if (i == kChangeBefore) {
                 title.setText("Title changed");
             }
@@ -416,11 +416,11 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     EXPECT_EQ(blendedCounts.composited, 0);
     EXPECT_EQ(blendedCounts.titled, kCount);
     EXPECT_EQ(blendedCounts.titleDrawn, 2);
-    ASSERT_EQ(composited.size(), kFrameBytes * kCount);
-    ASSERT_EQ(blended.size(), kFrameBytes * kCount);
+    ASSERT_EQ(composited.size(), kTitleOverClipFrameBytes * kCount);
+    ASSERT_EQ(blended.size(), kTitleOverClipFrameBytes * kCount);
     for (int i = 0; i < kCount; ++i) {
-        const size_t at = kFrameBytes * static_cast<size_t>(i);
-        const auto planes = fwtest::CompareFrame(composited, blended, at, kW, kH);
+        const size_t at = kTitleOverClipFrameBytes * static_cast<size_t>(i);
+        const auto planes = fwtest::CompareFrame(composited, blended, at, kTitleOverClipW, kTitleOverClipH);
         for (int p = 0; p < 3; ++p) {
             SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
             EXPECT_LE(planes[p].flatMax, 2);
@@ -453,22 +453,22 @@ TEST_F(TitleOverClip, TreesThatKeepTheFullChain) {
         const Title title = MakeTitle(kPlain);
         ASSERT_NE(title.block, nullptr);
         CVideoAttribute attribute(nullptr, 0);
-        attribute.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+        attribute.initBaseInfo(false, kTitleOverClipW, kTitleOverClipH, {kTitleOverClipW, kTitleOverClipH}, 0);
         attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
         c.change(attribute, title);
         std::vector<FrameNode*> trees;
-        std::vector<AVFrame*> pictures = Pictures(3, kW, kH);
+        std::vector<AVFrame*> pictures = Pictures(3, kTitleOverClipW, kTitleOverClipH);
         for (size_t i = 0; i < pictures.size(); ++i) {
             const double time = 0.04 * static_cast<double>(i);
-            FrameNode* clip = MediaNode(pictures[i], time);
+            FrameNode* clip = TitleOverClipMediaNode(pictures[i], time);
             clip->videoAttribute = &attribute;
             trees.push_back(TitledTree(clip, TextNode(title, 2.0 + time, time), time));
         }
-        fwtest::RawCanvasOutput out(scratch_, std::string(c.name) + ".yuv", kW, kH);
+        fwtest::RawCanvasOutput out(scratch_, std::string(c.name) + ".yuv", kTitleOverClipW, kTitleOverClipH);
         ASSERT_TRUE(out.ok);
         std::vector<std::string> errors;
         CGLEncoder gl([&errors](const std::string& message) { errors.push_back(message); });
-        gl.setCanvasSize(kW, kH);
+        gl.setCanvasSize(kTitleOverClipW, kTitleOverClipH);
         gl.setDirectFormat(AV_PIX_FMT_YUV420P);
         gl.setTitleOnProcessor(c.titleOnProcessor);
         gl.setOutput(&out.file);
@@ -490,7 +490,7 @@ TEST_F(TitleOverClip, TreesThatKeepTheFullChain) {
         }
         gl.releaseTextures(textures);
         gl.stop();
-        EXPECT_EQ(out.finish().size(), kFrameBytes * 3);
+        EXPECT_EQ(out.finish().size(), kTitleOverClipFrameBytes * 3);
         DeleteTrees(trees);
         SubtitleEndEditing(title.attribute());
     }
@@ -555,7 +555,7 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
     CGLEncoder::FrameCounts counts[2];
     std::string files[2];
     for (const bool onProcessor : {true, false}) {
-        TimelineExport exported(timeline_.get(), kW, kH, out_, onProcessor ? "blended" : "composited");
+        TimelineExport exported(timeline_.get(), kTitleOverClipW, kTitleOverClipH, out_, onProcessor ? "blended" : "composited");
         exported.driver().videoFeed().setTitleOnProcessor(onProcessor);
         ASSERT_TRUE(exported.run(0.0, 1000.0));
         counts[onProcessor ? 0 : 1] = exported.driver().videoFeed().frameCounts();
@@ -576,7 +576,7 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
             auto out =
                 fwtest::RunCapture({"ffmpeg", "-v", "error", "-ss", std::to_string(seconds), "-i", path,
                                     "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-            return out && out->size() == kLuma ? *out : std::string();
+            return out && out->size() == kTitleOverClipLuma ? *out : std::string();
         };
         const std::string blended = frame(files[0]);
         const std::string composited = frame(files[1]);
@@ -584,14 +584,14 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
         ASSERT_FALSE(composited.empty());
         double mean = 0.0;
         int bright[2] = {0, 0};
-        for (size_t i = 0; i < kLuma; ++i) {
+        for (size_t i = 0; i < kTitleOverClipLuma; ++i) {
             const int a = static_cast<uint8_t>(blended[i]);
             const int b = static_cast<uint8_t>(composited[i]);
             mean += std::abs(a - b);
             bright[0] += a >= 225 ? 1 : 0;
             bright[1] += b >= 225 ? 1 : 0;
         }
-        EXPECT_LT(mean / static_cast<double>(kLuma), 1.5);
+        EXPECT_LT(mean / static_cast<double>(kTitleOverClipLuma), 1.5);
         EXPECT_GT(bright[1], 5000) << "no white text";
         EXPECT_NEAR(bright[0], bright[1], bright[1] / 20);
     }
@@ -605,7 +605,7 @@ TEST_F(TitleExport, TitledClipExportsAsItsComposite) {
 TEST_F(TitleOverClip, PreviewBlendsTheKeptTitleAsTheChainComposites) {
     const Title title = MakeTitle(kPlain);
     ASSERT_NE(title.block, nullptr);
-    std::vector<AVFrame*> pictures = Pictures(4, kW, kH);
+    std::vector<AVFrame*> pictures = Pictures(4, kTitleOverClipW, kTitleOverClipH);
     ASSERT_EQ(pictures.size(), 4u);
     ShaderCompiler::instance().makeCurrent();
     {
@@ -616,7 +616,7 @@ TEST_F(TitleOverClip, PreviewBlendsTheKeptTitleAsTheChainComposites) {
         CFrameRenderer blended(false, std::move(fastChain));
         CFrameRenderer composited(false, std::move(fullChain));
         for (CFrameRenderer* renderer : {&blended, &composited}) {
-            renderer->setCanvasSize(kW, kH);
+            renderer->setCanvasSize(kTitleOverClipW, kTitleOverClipH);
         }
         std::vector<std::unique_ptr<VideoTexture>> textures;
         // Frame 2 comes after the text changed; frame 3 while it is edited.
@@ -629,19 +629,19 @@ TEST_F(TitleOverClip, PreviewBlendsTheKeptTitleAsTheChainComposites) {
                 SubtitleBeginEditing(title.attribute());
             }
             const double time = 0.04 * static_cast<double>(i);
-            FrameNode* clip = MediaNode(pictures[i], time);
+            FrameNode* clip = TitleOverClipMediaNode(pictures[i], time);
             textures.push_back(std::make_unique<VideoTexture>(false));
             clip->setTexture(textures.back().get());
             clip->getTexture()->upload(clip);
             FrameNode* tree = TitledTree(clip, TextNode(title, 2.0 + time, time), time);
             // The chain first: the title has then been drawn at the view's size.
-            ASSERT_TRUE(composited.render(tree, kW, kH, {}, 1.0));
+            ASSERT_TRUE(composited.render(tree, kTitleOverClipW, kTitleOverClipH, {}, 1.0));
             const std::vector<uint8_t> reference = readTexture(composited.getOutputTexture());
             const int chainRenders = fast->renders;
-            ASSERT_TRUE(blended.render(tree, kW, kH, {}, 1.0));
+            ASSERT_TRUE(blended.render(tree, kTitleOverClipW, kTitleOverClipH, {}, 1.0));
             const std::vector<uint8_t> ours = readTexture(blended.getOutputTexture());
             EXPECT_EQ(fast->renders - chainRenders, i == 3 ? 1 : 0) << "the clip went through the chain";
-            ASSERT_EQ(ours.size(), static_cast<size_t>(kLuma) * 4);
+            ASSERT_EQ(ours.size(), static_cast<size_t>(kTitleOverClipLuma) * 4);
             ASSERT_EQ(reference.size(), ours.size());
             const PictureDifference difference = comparePictures(reference, ours);
             EXPECT_LE(difference.largest, 2);

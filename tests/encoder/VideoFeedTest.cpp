@@ -32,26 +32,26 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 32;
-constexpr int kH = 18;
+constexpr int kVideoFeedW = 32;
+constexpr int kVideoFeedH = 18;
 
-struct Yuv {
+struct VideoFeedYuv {
     int y, u, v;
     uint8_t r, g, b;  // what it shows
 };
-constexpr Yuv kRed{81, 90, 240, 255, 0, 0};
-constexpr Yuv kGreen{145, 54, 34, 0, 255, 0};
-constexpr Yuv kBlue{41, 240, 110, 0, 0, 255};
+constexpr VideoFeedYuv kVideoFeedRed{81, 90, 240, 255, 0, 0};
+constexpr VideoFeedYuv kGreen{145, 54, 34, 0, 255, 0};
+constexpr VideoFeedYuv kVideoFeedBlue{41, 240, 110, 0, 0, 255};
 
-AVFrame* solidFrame(const Yuv& c, double seconds = 0.0) {
-    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+AVFrame* solidFrame(const VideoFeedYuv& c, double seconds = 0.0) {
+    AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kVideoFeedW, kVideoFeedH);
     fillYuv8(frame, c.y, c.u, c.v);
     frame->pts = static_cast<int64_t>(seconds * 1000000.0 + 0.5);
     return frame;
 }
 
 // A media node holding a decoded picture, as the merge makes them (no texture yet).
-FrameNode* solidTree(const Yuv& c, double time) {
+FrameNode* solidTree(const VideoFeedYuv& c, double time) {
     FrameNode* node = FrameNode::create(time);
     node->frame = solidFrame(c, time);
     return node;
@@ -62,8 +62,8 @@ public:
     // An open output of raw frames in `format` at the test size; started unless asked not to.
     RawOutput(const ScratchDir& dir, const char* name, int format, bool start = true) : path(dir / name) {
         parameter.encoderName = "rawvideo";
-        parameter.width = kW;
-        parameter.height = kH;
+        parameter.width = kVideoFeedW;
+        parameter.height = kVideoFeedH;
         parameter.pixelFormat = format;
         parameter.frameRate = encoder::Ratio{25, 1};
         parameter.timeBase = encoder::Ratio{1, 25};
@@ -87,10 +87,10 @@ public:
 
 // The colour in the middle of each RGBA frame of the bytes.
 std::vector<std::string> colours(const std::string& bytes) {
-    const size_t frameSize = static_cast<size_t>(kW) * kH * 4;
+    const size_t frameSize = static_cast<size_t>(kVideoFeedW) * kVideoFeedH * 4;
     std::vector<std::string> result;
     for (size_t at = 0; at + frameSize <= bytes.size(); at += frameSize) {
-        const size_t pixel = at + (static_cast<size_t>(kH / 2) * kW + kW / 2) * 4;
+        const size_t pixel = at + (static_cast<size_t>(kVideoFeedH / 2) * kVideoFeedW + kVideoFeedW / 2) * 4;
         const auto r = static_cast<uint8_t>(bytes[pixel]);
         const auto g = static_cast<uint8_t>(bytes[pixel + 1]);
         const auto b = static_cast<uint8_t>(bytes[pixel + 2]);
@@ -103,7 +103,7 @@ std::vector<std::string> colours(const std::string& bytes) {
     return result;
 }
 
-struct Reports {
+struct VideoFeedReports {
     std::mutex mutex;
     std::vector<std::pair<bool, std::string>> finished;
     std::vector<double> progress;
@@ -124,7 +124,7 @@ struct Reports {
     }
 };
 
-std::unique_ptr<CVideoEncoder> makeFeed(Reports& reports) {
+std::unique_ptr<CVideoEncoder> makeFeed(VideoFeedReports& reports) {
     return std::make_unique<CVideoEncoder>(
         [&reports](double) { reports.positions.fetch_add(1); },
         [&reports](double progress, double fps, double averageFps) {
@@ -145,7 +145,7 @@ std::unique_ptr<CVideoEncoder> makeFeed(Reports& reports) {
 
 // One track, one lane, one clip whose decoded frames (at most the lane's 7) change colour every 1/25 s.
 struct ColourMap {
-    explicit ColourMap(const std::vector<Yuv>& colours) {
+    explicit ColourMap(const std::vector<VideoFeedYuv>& colours) {
         const double length = 0.04 * static_cast<double>(colours.size());
         map.setTimes(0, length, 0, length);
         auto* track = new SourceTrack();
@@ -178,9 +178,9 @@ TEST_F(VideoFeed, TreesAreReadBackInOrderOneStepAfterTheirComposite) {
     ASSERT_TRUE(out.ok);
     std::vector<std::string> errors;
     CGLEncoder gl([&errors](const std::string& message) { errors.push_back(message); });
-    gl.setCanvasSize(kW, kH);
+    gl.setCanvasSize(kVideoFeedW, kVideoFeedH);
     gl.setOutput(&out.file);
-    FrameNode* trees[] = {solidTree(kRed, 0.0), solidTree(kGreen, 0.04), solidTree(kBlue, 0.08)};
+    FrameNode* trees[] = {solidTree(kVideoFeedRed, 0.0), solidTree(kGreen, 0.04), solidTree(kVideoFeedBlue, 0.08)};
     EXPECT_TRUE(gl.push(nullptr, trees[0]));
     EXPECT_TRUE(gl.push(trees[0], trees[1]));
     EXPECT_TRUE(gl.push(trees[1], trees[2]));
@@ -219,24 +219,24 @@ TEST_F(VideoFeed, PassThroughHandsOnTheDecodedFrameOrBlackOfTheCanvasSize) {
     ASSERT_TRUE(out.ok);
     CGLEncoder gl(nullptr);
     gl.setPassThrough(true);
-    gl.setCanvasSize(kW, kH);
+    gl.setCanvasSize(kVideoFeedW, kVideoFeedH);
     gl.setOutput(&out.file);
     FrameNode* empty = FrameNode::create(0.0);
-    FrameNode* decoded = solidTree(kRed, 0.04);
+    FrameNode* decoded = solidTree(kVideoFeedRed, 0.04);
     EXPECT_TRUE(gl.push(empty, nullptr));
     EXPECT_TRUE(gl.push(decoded, nullptr));
     EXPECT_FALSE(gl.holdsTree()) << "pass-through frames leave in their own step";
     // The decoded frame stays with its tree; what went on was a reference.
     ASSERT_NE(decoded->frame, nullptr);
     const std::string bytes = out.finish();
-    const size_t luma = static_cast<size_t>(kW) * kH;
+    const size_t luma = static_cast<size_t>(kVideoFeedW) * kVideoFeedH;
     const size_t frameSize = luma * 3 / 2;
     ASSERT_EQ(bytes.size(), 2 * frameSize);
     EXPECT_EQ(bytes.substr(0, luma), std::string(luma, '\0'));
     EXPECT_EQ(bytes.substr(luma, luma / 2), std::string(luma / 2, '\x80'));
-    EXPECT_EQ(bytes.substr(frameSize, luma), std::string(luma, static_cast<char>(kRed.y)));
-    EXPECT_EQ(bytes.substr(frameSize + luma, luma / 4), std::string(luma / 4, static_cast<char>(kRed.u)));
-    EXPECT_EQ(bytes.substr(frameSize + luma * 5 / 4, luma / 4), std::string(luma / 4, static_cast<char>(kRed.v)));
+    EXPECT_EQ(bytes.substr(frameSize, luma), std::string(luma, static_cast<char>(kVideoFeedRed.y)));
+    EXPECT_EQ(bytes.substr(frameSize + luma, luma / 4), std::string(luma / 4, static_cast<char>(kVideoFeedRed.u)));
+    EXPECT_EQ(bytes.substr(frameSize + luma * 5 / 4, luma / 4), std::string(luma / 4, static_cast<char>(kVideoFeedRed.v)));
     FrameNode::deleteNode(&empty);
     FrameNode::deleteNode(&decoded);
 }
@@ -249,7 +249,7 @@ TEST_F(VideoFeed, StopDuringAStepWaitsForItAndLaterPushesAreIgnored) {
     ASSERT_TRUE(out.ok);
     CGLEncoder gl(nullptr);
     gl.setPassThrough(true);
-    gl.setCanvasSize(kW, kH);
+    gl.setCanvasSize(kVideoFeedW, kVideoFeedH);
     gl.setOutput(&out.file);
     std::vector<FrameNode*> trees;
     for (int i = 0; i < 11; ++i) {
@@ -289,13 +289,13 @@ TEST_F(VideoFeed, StopDuringAStepWaitsForItAndLaterPushesAreIgnored) {
 TEST_F(VideoFeed, MergedTreesReachTheFileWithProgressAndOneFinish) {
     struct Case {
         const char* name;
-        std::vector<Yuv> clip;
+        std::vector<VideoFeedYuv> clip;
         double end;
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"three frames", {kRed, kGreen, kBlue}, 0.12, {"red", "green", "blue"}},
-        {"a single frame is read back in the end-of-stream flush", {kBlue}, 0.04, {"blue"}},
+        {"three frames", {kVideoFeedRed, kGreen, kVideoFeedBlue}, 0.12, {"red", "green", "blue"}},
+        {"a single frame is read back in the end-of-stream flush", {kVideoFeedBlue}, 0.04, {"blue"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -303,9 +303,9 @@ TEST_F(VideoFeed, MergedTreesReachTheFileWithProgressAndOneFinish) {
         RawOutput out(dir, "feed.rgb", AV_PIX_FMT_RGBA);
         ASSERT_TRUE(out.ok);
         ColourMap source(c.clip);
-        Reports reports;
+        VideoFeedReports reports;
         auto feed = makeFeed(reports);
-        feed->setCanvasSize(kW, kH);
+        feed->setCanvasSize(kVideoFeedW, kVideoFeedH);
         feed->setFrameRate(25.0);
         feed->setOutput(&out.file);
         EXPECT_DOUBLE_EQ(feed->prepare(&source.map, 0.0, c.end, c.end), c.end);
@@ -331,7 +331,7 @@ TEST_F(VideoFeed, MergedTreesReachTheFileWithProgressAndOneFinish) {
 // renderer's output a step later): when the feed reports a frame done, nothing but the test holds that
 // frame's picture any more, and every frame still comes out right.
 TEST_F(VideoFeed, ThePicturesOfAFrameDoneAreFreedBeforeItsReadBack) {
-    const std::vector<Yuv> clip = {kRed, kGreen, kBlue, kRed, kGreen};
+    const std::vector<VideoFeedYuv> clip = {kVideoFeedRed, kGreen, kVideoFeedBlue, kVideoFeedRed, kGreen};
     const double length = 0.04 * static_cast<double>(clip.size());
     SourceMap map;
     map.setTimes(0, length, 0, length);
@@ -359,7 +359,7 @@ TEST_F(VideoFeed, ThePicturesOfAFrameDoneAreFreedBeforeItsReadBack) {
                            holders.push_back(index < kept.size() ? av_buffer_get_ref_count(kept[index]) : -1);
                        },
                        [&](bool, const std::string&) { finished = true; });
-    feed.setCanvasSize(kW, kH);
+    feed.setCanvasSize(kVideoFeedW, kVideoFeedH);
     feed.setFrameRate(25.0);
     feed.setOutput(&out.file);
     feed.prepare(&map, 0.0, length, length);
@@ -383,9 +383,9 @@ TEST_F(VideoFeed, ThePicturesOfAFrameDoneAreFreedBeforeItsReadBack) {
 // second job to its end.
 TEST_F(VideoFeed, AStoppedRunReportsNothingAndTheFeedRunsAgain) {
     ScratchDir dir;
-    Reports reports;
+    VideoFeedReports reports;
     auto feed = makeFeed(reports);
-    feed->setCanvasSize(kW, kH);
+    feed->setCanvasSize(kVideoFeedW, kVideoFeedH);
     // Five frames of content, then empty trees up to 100 s.
     ColourMap source({kGreen, kGreen, kGreen, kGreen, kGreen});
     {
@@ -409,7 +409,7 @@ TEST_F(VideoFeed, AStoppedRunReportsNothingAndTheFeedRunsAgain) {
         out.file.stop(true);
         out.file.close(false);
     }
-    ColourMap again({kRed});
+    ColourMap again({kVideoFeedRed});
     RawOutput out(dir, "again.rgb", AV_PIX_FMT_RGBA);
     ASSERT_TRUE(out.ok);
     feed->setOutput(&out.file);
@@ -427,10 +427,10 @@ TEST_F(VideoFeed, ARefusedFrameEndsTheRunWithItsMessageOnce) {
     RawOutput out(dir, "refused.rgb", AV_PIX_FMT_RGBA);
     ASSERT_TRUE(out.ok);
     out.file.stop(true);
-    ColourMap source({kRed, kGreen, kBlue, kRed, kGreen});
-    Reports reports;
+    ColourMap source({kVideoFeedRed, kGreen, kVideoFeedBlue, kVideoFeedRed, kGreen});
+    VideoFeedReports reports;
     auto feed = makeFeed(reports);
-    feed->setCanvasSize(kW, kH);
+    feed->setCanvasSize(kVideoFeedW, kVideoFeedH);
     feed->setOutput(&out.file);
     feed->prepare(&source.map, 0.0, 0.2, 0.2);
     feed->start();

@@ -22,8 +22,8 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 16;
-constexpr int kH = 8;
+constexpr int kFrameConversionW = 16;
+constexpr int kFrameConversionH = 8;
 
 // Uploads `frame` (taken over) into `source` and converts it into an RGBA picture of its size.
 std::vector<uint8_t> convertIn(CGLPainter& painter, VideoTexture& source, AVFrame* frame,
@@ -137,9 +137,9 @@ TEST_F(FrameConversion, BlackWhiteAndGreyInEveryLayoutAndRange) {
         for (int range : {1, 2}) {
             for (const Level& level : range == 2 ? full : limited) {
                 for (bool pbo : {false, true}) {
-                    AVFrame* frame = makeFrame(format, kW, kH);
+                    AVFrame* frame = makeFrame(format, kFrameConversionW, kFrameConversionH);
                     ASSERT_NE(frame, nullptr);
-                    ASSERT_GT(frame->linesize[0], kW * (isTenBit(format) ? 2 : 1)) << "rows must be padded";
+                    ASSERT_GT(frame->linesize[0], kFrameConversionW * (isTenBit(format) ? 2 : 1)) << "rows must be padded";
                     if (isTenBit(format)) {
                         int y = range == 2 ? (level.y8 * 1023 + 127) / 255 : level.y8 * 4;
                         fillYuv10(frame, y, 512, 512);
@@ -147,15 +147,15 @@ TEST_F(FrameConversion, BlackWhiteAndGreyInEveryLayoutAndRange) {
                         fillYuv8(frame, level.y8, 128, 128);
                     }
                     std::vector<uint8_t> pixels = convert(painter(), frame, rangeOnly(range), pbo);
-                    ASSERT_EQ(pixels.size(), static_cast<size_t>(kW * kH * 4));
+                    ASSERT_EQ(pixels.size(), static_cast<size_t>(kFrameConversionW * kFrameConversionH * 4));
                     std::string label = std::string(formatName(format)) +
                                         (range == 2 ? " full " : " limited ") + level.what +
                                         (pbo ? " pbo" : " direct");
                     // 10-bit grey goes through the BT.1886 to sRGB path and is checked for neutrality only.
                     const bool exact = !(isTenBit(format) && std::string(level.what) == "grey");
-                    for (int y = 0; y < kH; ++y) {
-                        for (int x = 0; x < kW; ++x) {
-                            Rgba p = pixelAt(pixels, kW, x, y);
+                    for (int y = 0; y < kFrameConversionH; ++y) {
+                        for (int x = 0; x < kFrameConversionW; ++x) {
+                            Rgba p = pixelAt(pixels, kFrameConversionW, x, y);
                             EXPECT_LE(std::abs(p.r - p.g), 1) << label;
                             EXPECT_LE(std::abs(p.b - p.g), 1) << label;
                             EXPECT_EQ(p.a, 255) << label;
@@ -172,23 +172,23 @@ TEST_F(FrameConversion, BlackWhiteAndGreyInEveryLayoutAndRange) {
 
 TEST_F(FrameConversion, RowsComeBackBottomFirst) {
     for (int format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_P010LE}) {
-        AVFrame* frame = makeFrame(format, kW, kH);
+        AVFrame* frame = makeFrame(format, kFrameConversionW, kFrameConversionH);
         ASSERT_NE(frame, nullptr);
         // Top row white, the rest black.
         if (isTenBit(format)) {
             fillYuv10(frame, 64, 512, 512);
             const int shift = format == AV_PIX_FMT_P010LE ? 6 : 0;
             auto* top = reinterpret_cast<uint16_t*>(frame->data[0]);
-            for (int x = 0; x < kW; ++x) {
+            for (int x = 0; x < kFrameConversionW; ++x) {
                 top[x] = static_cast<uint16_t>(940 << shift);
             }
         } else {
             fillYuv8(frame, 16, 128, 128);
-            std::fill(frame->data[0], frame->data[0] + kW, 235);
+            std::fill(frame->data[0], frame->data[0] + kFrameConversionW, 235);
         }
         std::vector<uint8_t> pixels = convert(painter(), frame, CColorParameter(), false);
-        EXPECT_LE(pixelAt(pixels, kW, 3, 0).g, 1) << formatName(format) << ": first row read is the bottom";
-        EXPECT_GE(pixelAt(pixels, kW, 3, kH - 1).g, 254)
+        EXPECT_LE(pixelAt(pixels, kFrameConversionW, 3, 0).g, 1) << formatName(format) << ": first row read is the bottom";
+        EXPECT_GE(pixelAt(pixels, kFrameConversionW, 3, kFrameConversionH - 1).g, 254)
             << formatName(format) << ": last row read is the top";
     }
 }

@@ -23,8 +23,8 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kFrameRendererW = 64;
+constexpr int kFrameRendererH = 36;
 
 struct Yuv {
     int y, u, v;
@@ -110,7 +110,7 @@ protected:
         return textures_.back().get();
     }
     // A media node with a uniform YUV 4:2:0 picture uploaded into its own texture.
-    FrameNode* media(Yuv colour, int width = kW, int height = kH, bool upload = true) {
+    FrameNode* media(Yuv colour, int width = kFrameRendererW, int height = kFrameRendererH, bool upload = true) {
         auto* node = new FrameNode();
         node->frame = makeFrame(AV_PIX_FMT_YUV420P, width, height);
         fillYuv8(node->frame, colour.y, colour.u, colour.v);
@@ -148,12 +148,12 @@ bool isGreen(const Rgba& c) { return c.g > 200 && c.r < 60 && c.b < 60 && c.a ==
 TEST_F(FrameRenderer, OneOpaqueMediaNodeIsStretchedOverTheWholeOutput) {
     FW_GL_CONTEXT_OR_SKIP();
     CFrameRenderer& r = renderer();
-    r.setCanvasSize(kW / 2, kH / 2);
+    r.setCanvasSize(kFrameRendererW / 2, kFrameRendererH / 2);
     r.setClearColor(0.0f, 0.0f, 1.0f, 1.0f);
-    FrameNode* node = root(media(kRed, kW / 2, kH / 2));
-    ASSERT_TRUE(r.render(node, kW, kH, {}, 1.0));
-    EXPECT_EQ(r.getOutputTexture()->getWidth(), kW);
-    const std::pair<int, int> corners[] = {{0, 0}, {kW - 1, kH - 1}, {kW / 2, kH / 2}, {0, kH - 1}};
+    FrameNode* node = root(media(kRed, kFrameRendererW / 2, kFrameRendererH / 2));
+    ASSERT_TRUE(r.render(node, kFrameRendererW, kFrameRendererH, {}, 1.0));
+    EXPECT_EQ(r.getOutputTexture()->getWidth(), kFrameRendererW);
+    const std::pair<int, int> corners[] = {{0, 0}, {kFrameRendererW - 1, kFrameRendererH - 1}, {kFrameRendererW / 2, kFrameRendererH / 2}, {0, kFrameRendererH - 1}};
     for (auto [x, y] : corners) {
         EXPECT_TRUE(isRed(outputPixel(x, y))) << x << "," << y;
     }
@@ -162,13 +162,13 @@ TEST_F(FrameRenderer, OneOpaqueMediaNodeIsStretchedOverTheWholeOutput) {
 TEST_F(FrameRenderer, GroupWithoutLayersDrawsChildrenIntoTheParentFirstLowest) {
     FW_GL_CONTEXT_OR_SKIP();
     CFrameRenderer& r = renderer();
-    r.setCanvasSize(kW, kH);
+    r.setCanvasSize(kFrameRendererW, kFrameRendererH);
     // The red child comes last and covers the blue one.
     FrameNode* tree = root(group({media(kBlue), media(kRed)}));
-    ASSERT_TRUE(r.render(tree, kW, kH, {}, 1.0));
-    EXPECT_TRUE(isRed(outputPixel(kW / 2, kH / 2)));
+    ASSERT_TRUE(r.render(tree, kFrameRendererW, kFrameRendererH, {}, 1.0));
+    EXPECT_TRUE(isRed(outputPixel(kFrameRendererW / 2, kFrameRendererH / 2)));
     // Drawn straight into the output: the group's own texture stays cleared.
-    EXPECT_EQ(pixelAt(readTexture(tree->getTexture()), kW, kW / 2, kH / 2).a, 0);
+    EXPECT_EQ(pixelAt(readTexture(tree->getTexture()), kFrameRendererW, kFrameRendererW / 2, kFrameRendererH / 2).a, 0);
 }
 
 TEST_F(FrameRenderer, LayerGroupsGoThroughTheEffectWithTheBackgroundOnlyForBit8AndATarget) {
@@ -180,7 +180,7 @@ TEST_F(FrameRenderer, LayerGroupsGoThroughTheEffectWithTheBackgroundOnlyForBit8A
     for (const Case& c : {Case{0, 2}, Case{kVideoEffectBackgroundBit, 3}}) {
         SCOPED_TRACE(c.type);
         CFrameRenderer& r = renderer();
-        r.setCanvasSize(kW, kH);
+        r.setCanvasSize(kFrameRendererW, kFrameRendererH);
         PaintingEffect effect(c.type);
         FrameNode* tree = root(group({media(kRed)}));
         EffectLayer layer;
@@ -188,31 +188,31 @@ TEST_F(FrameRenderer, LayerGroupsGoThroughTheEffectWithTheBackgroundOnlyForBit8A
         layer.progress = 0.25;
         layer.nodes.push_back(media(kBlue));
         tree->groupEffects.push_back(layer);
-        ASSERT_TRUE(r.render(tree, kW, kH, {}, 1.0));
+        ASSERT_TRUE(r.render(tree, kFrameRendererW, kFrameRendererH, {}, 1.0));
         ASSERT_EQ(effect.calls, 1);
         EXPECT_DOUBLE_EQ(effect.seenProgress, 0.25);
         ASSERT_EQ(effect.inputs.size(), c.expectedInputs);
         EXPECT_EQ(effect.inputs[1], layer.nodes[0]->getTexture()->getTexture());
         // The effect's picture is what the output shows; the children went into the group's texture.
-        EXPECT_TRUE(isGreen(outputPixel(kW / 2, kH / 2)));
-        EXPECT_TRUE(isRed(pixelAt(readTexture(tree->getTexture()), kW, kW / 2, kH / 2)));
+        EXPECT_TRUE(isGreen(outputPixel(kFrameRendererW / 2, kFrameRendererH / 2)));
+        EXPECT_TRUE(isRed(pixelAt(readTexture(tree->getTexture()), kFrameRendererW, kFrameRendererW / 2, kFrameRendererH / 2)));
     }
 }
 
 TEST_F(FrameRenderer, ReadBackDeliversEachFrameOneCallLate) {
     FW_GL_CONTEXT_OR_SKIP();
     CFrameRenderer& r = renderer(true);
-    r.setCanvasSize(kW, kH);
-    std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 4);
-    ASSERT_TRUE(r.render(root(media(kRed)), kW, kH, {}, 1.0));
+    r.setCanvasSize(kFrameRendererW, kFrameRendererH);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kFrameRendererW) * kFrameRendererH * 4);
+    ASSERT_TRUE(r.render(root(media(kRed)), kFrameRendererW, kFrameRendererH, {}, 1.0));
     EXPECT_FALSE(r.getOutputTexture()->readPixels(pixels.data(), pixels.size()));
-    ASSERT_TRUE(r.render(root(media(kBlue)), kW, kH, {}, 1.0));
+    ASSERT_TRUE(r.render(root(media(kBlue)), kFrameRendererW, kFrameRendererH, {}, 1.0));
     ASSERT_TRUE(r.getOutputTexture()->readPixels(pixels.data(), pixels.size()));
-    EXPECT_TRUE(isRed(pixelAt(pixels, kW, kW / 2, kH / 2)));
+    EXPECT_TRUE(isRed(pixelAt(pixels, kFrameRendererW, kFrameRendererW / 2, kFrameRendererH / 2)));
     // The last frame comes out after one more swap.
     r.swapOutput();
     ASSERT_TRUE(r.getOutputTexture()->readPixels(pixels.data(), pixels.size()));
-    EXPECT_TRUE(isBlue(pixelAt(pixels, kW, kW / 2, kH / 2)));
+    EXPECT_TRUE(isBlue(pixelAt(pixels, kFrameRendererW, kFrameRendererW / 2, kFrameRendererH / 2)));
 }
 
 TEST_F(FrameRenderer, ClipChainSizes) {
@@ -256,15 +256,15 @@ TEST_F(FrameRenderer, NullNodeEmptiesTheOutputAndThePreviewCallbackDrawsOnThePre
                                               GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
         boundDuringOverlay = static_cast<GLuint>(attached);
     };
-    ASSERT_TRUE(r.render(root(media(kRed)), kW, kH, overlay, 1.0));
+    ASSERT_TRUE(r.render(root(media(kRed)), kFrameRendererW, kFrameRendererH, overlay, 1.0));
     EXPECT_EQ(overlayCalls, 1);
     VideoTexture* preview = r.getPreviewTexture();
     EXPECT_EQ(boundDuringOverlay, preview->mainTexture());
     EXPECT_EQ(preview->getWidth(), 200);
-    EXPECT_EQ(preview->getHeight(), static_cast<int>(kH * 200.0 / kW));
+    EXPECT_EQ(preview->getHeight(), static_cast<int>(kFrameRendererH * 200.0 / kFrameRendererW));
     EXPECT_TRUE(isRed(pixelAt(readTexture(preview), 200, 100, 50)));
 
-    ASSERT_TRUE(r.render(nullptr, kW, kH, overlay, 1.0));
+    ASSERT_TRUE(r.render(nullptr, kFrameRendererW, kFrameRendererH, overlay, 1.0));
     EXPECT_EQ(overlayCalls, 1);
     EXPECT_EQ(r.getOutputTexture()->getTexture(), 0u);
     EXPECT_EQ(r.getPreviewTexture()->getTexture(), 0u);

@@ -32,8 +32,8 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kMixedClipsRenderW = 64;
+constexpr int kMixedClipsRenderH = 36;
 
 // ---- the descriptions ----
 
@@ -138,7 +138,7 @@ protected:
         auto chain = std::make_unique<CountingChain>(ShortWays{shortWay, shortWay, false});
         *chainOut = chain.get();
         renderers_.push_back(std::make_unique<CFrameRenderer>(readBack, std::move(chain)));
-        renderers_.back()->setCanvasSize(kW, kH);
+        renderers_.back()->setCanvasSize(kMixedClipsRenderW, kMixedClipsRenderH);
         return *renderers_.back();
     }
     VideoTexture* newTexture() {
@@ -242,24 +242,24 @@ TEST_F(MixedClipsRender, TwoUntouchedClipsAreMixedInOnePassAsTheChainMixesThem) 
     };
     const Case cases[] = {
         {"a dissolve of a real testsrc2 picture into a smooth one, view of the canvas size",
-         &transition<Fade>(), [&] { return testsrc2(kW, kH); }, smooth(AV_PIX_FMT_YUV420P, kW, kH, true), kW, kH, 2,
+         &transition<Fade>(), [&] { return testsrc2(kMixedClipsRenderW, kMixedClipsRenderH); }, smooth(AV_PIX_FMT_YUV420P, kMixedClipsRenderW, kMixedClipsRenderH, true), kMixedClipsRenderW, kMixedClipsRenderH, 2,
          0.5},
-        {"a dip through black, view of the canvas size", &transition<FadeColor>(), [&] { return testsrc2(kW, kH); },
-         smooth(AV_PIX_FMT_NV12, kW, kH, true), kW, kH, 2, 0.5},
+        {"a dip through black, view of the canvas size", &transition<FadeColor>(), [&] { return testsrc2(kMixedClipsRenderW, kMixedClipsRenderH); },
+         smooth(AV_PIX_FMT_NV12, kMixedClipsRenderW, kMixedClipsRenderH, true), kMixedClipsRenderW, kMixedClipsRenderH, 2, 0.5},
         {"a dip through white into an NV12 picture, view of the canvas size", &transition<FadeColorWhite>(),
-         smooth(AV_PIX_FMT_YUV420P, kW, kH, false), smooth(AV_PIX_FMT_NV12, kW, kH, true), kW, kH, 2, 0.5},
-        {"a dissolve in a view of half the canvas", &transition<Fade>(), smooth(AV_PIX_FMT_YUV420P, kW, kH, false),
-         smooth(AV_PIX_FMT_YUV420P, kW, kH, true), kW / 2, kH / 2, 6, 1.0},
+         smooth(AV_PIX_FMT_YUV420P, kMixedClipsRenderW, kMixedClipsRenderH, false), smooth(AV_PIX_FMT_NV12, kMixedClipsRenderW, kMixedClipsRenderH, true), kMixedClipsRenderW, kMixedClipsRenderH, 2, 0.5},
+        {"a dissolve in a view of half the canvas", &transition<Fade>(), smooth(AV_PIX_FMT_YUV420P, kMixedClipsRenderW, kMixedClipsRenderH, false),
+         smooth(AV_PIX_FMT_YUV420P, kMixedClipsRenderW, kMixedClipsRenderH, true), kMixedClipsRenderW / 2, kMixedClipsRenderH / 2, 6, 1.0},
         {"a dip through black, pictures decoded at the view's size on a larger canvas", &transition<FadeColor>(),
-         smooth(AV_PIX_FMT_YUV420P, kW / 2, kH / 2, false), smooth(AV_PIX_FMT_NV12, kW / 2, kH / 2, true), kW / 2,
-         kH / 2, 6, 1.0},
+         smooth(AV_PIX_FMT_YUV420P, kMixedClipsRenderW / 2, kMixedClipsRenderH / 2, false), smooth(AV_PIX_FMT_NV12, kMixedClipsRenderW / 2, kMixedClipsRenderH / 2, true), kMixedClipsRenderW / 2,
+         kMixedClipsRenderH / 2, 6, 1.0},
         {"a dissolve of pictures of two sizes magnified to a larger view", &transition<Fade>(),
-         smooth(AV_PIX_FMT_YUV420P, kW / 2, kH / 2, false), smooth(AV_PIX_FMT_YUV420P, kW, kH, true), kW, kH, 6,
+         smooth(AV_PIX_FMT_YUV420P, kMixedClipsRenderW / 2, kMixedClipsRenderH / 2, false), smooth(AV_PIX_FMT_YUV420P, kMixedClipsRenderW, kMixedClipsRenderH, true), kMixedClipsRenderW, kMixedClipsRenderH, 6,
          1.0},
-        {"an export's dissolve of a real testsrc2 picture", &transition<Fade>(), [&] { return testsrc2(kW, kH); },
-         smooth(AV_PIX_FMT_NV12, kW, kH, false), kW, kH, 2, 0.5, true},
-        {"an export's dip through white", &transition<FadeColorWhite>(), smooth(AV_PIX_FMT_YUV420P, kW, kH, true),
-         [&] { return testsrc2(kW, kH); }, kW, kH, 2, 0.5, true},
+        {"an export's dissolve of a real testsrc2 picture", &transition<Fade>(), [&] { return testsrc2(kMixedClipsRenderW, kMixedClipsRenderH); },
+         smooth(AV_PIX_FMT_NV12, kMixedClipsRenderW, kMixedClipsRenderH, false), kMixedClipsRenderW, kMixedClipsRenderH, 2, 0.5, true},
+        {"an export's dip through white", &transition<FadeColorWhite>(), smooth(AV_PIX_FMT_YUV420P, kMixedClipsRenderW, kMixedClipsRenderH, true),
+         [&] { return testsrc2(kMixedClipsRenderW, kMixedClipsRenderH); }, kMixedClipsRenderW, kMixedClipsRenderH, 2, 0.5, true},
     };
     for (const Case& c : cases) {
         for (double progress : {0.0, 0.3, 0.5, 0.8, 1.0}) {
@@ -284,15 +284,15 @@ TEST_F(MixedClipsRender, TwoUntouchedClipsAreMixedInOnePassAsTheChainMixesThem) 
 TEST_F(MixedClipsRender, EveryOtherTreeGoesThroughTheChain) {
     FW_GL_CONTEXT_OR_SKIP();
     CVideoAttribute moved(nullptr, 0);
-    moved.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+    moved.initBaseInfo(false, kMixedClipsRenderW, kMixedClipsRenderH, {kMixedClipsRenderW, kMixedClipsRenderH}, 0);
     moved.setPos(nullptr, 0.3, 0.5);
     CVideoAttribute halfOpaque(nullptr, 0);
-    halfOpaque.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+    halfOpaque.initBaseInfo(false, kMixedClipsRenderW, kMixedClipsRenderH, {kMixedClipsRenderW, kMixedClipsRenderH}, 0);
     halfOpaque.setBlendOpacity(nullptr, 0.5);
     static Fade damaged;
     damaged.init("basic", "");
     damaged.setMixDescription("{\"mix\": \"crossfade\"");
-    auto plain = [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kW, kH, false)); };
+    auto plain = [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kMixedClipsRenderW, kMixedClipsRenderH, false)); };
     auto dissolve = [&](FrameNode* from, FrameNode* to) { return joined(from, transition<Fade>(), {to}, 0.5); };
     struct Case {
         const char* name;
@@ -329,13 +329,13 @@ TEST_F(MixedClipsRender, EveryOtherTreeGoesThroughTheChain) {
          [&] { return joined(dissolve(plain(), plain()), transition<Fade>(), {plain()}, 0.5); }, false},
         {"a 10-bit incoming clip",
          [&] {
-             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kMixedClipsRenderW, kMixedClipsRenderH);
              fillYuv10(frame, 500, 300, 700);
              return dissolve(plain(), media(frame));
          },
          false},
         {"an outgoing clip larger than the canvas",
-         [&] { return dissolve(media(gradientFrame(AV_PIX_FMT_YUV420P, kW * 2, kH * 2, false)), plain()); }, false},
+         [&] { return dissolve(media(gradientFrame(AV_PIX_FMT_YUV420P, kMixedClipsRenderW * 2, kMixedClipsRenderH * 2, false)), plain()); }, false},
         {"for an export whose clips are moved",
          [&] {
              FrameNode* from = plain();
@@ -349,7 +349,7 @@ TEST_F(MixedClipsRender, EveryOtherTreeGoesThroughTheChain) {
         FrameNode* tree = root(c.tree());
         CountingChain* chain = nullptr;
         CFrameRenderer& r = renderer(true, &chain, c.readBack);
-        EXPECT_TRUE(r.render(tree, kW, kH, {}, 1.0));
+        EXPECT_TRUE(r.render(tree, kMixedClipsRenderW, kMixedClipsRenderH, {}, 1.0));
         EXPECT_GE(chain->renders, 1);
     }
 }

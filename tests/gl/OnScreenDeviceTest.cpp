@@ -71,7 +71,7 @@ TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (true) {
         ASSERT_TRUE(egl->displayCycle());
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         image = std::make_unique<WindowPixels>(x, window, w, h);
         ASSERT_TRUE(image->valid());
         const bool left = image->rgb(3, h / 2)[0] == 255;

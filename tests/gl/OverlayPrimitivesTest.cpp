@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kOverlayPrimitivesW = 64;
+constexpr int kOverlayPrimitivesH = 36;
 
 // Normalised coordinate of the centre of pixel column or row `i`.
 double cx(double i) {
-    return (i + 0.5) / kW;
+    return (i + 0.5) / kOverlayPrimitivesW;
 }
 double cy(double i) {
-    return (i + 0.5) / kH;
+    return (i + 0.5) / kOverlayPrimitivesH;
 }
 
 enum class Cover { None, Partial, Full };
@@ -56,11 +56,11 @@ protected:
                                 Rgba bg = Rgba{0, 0, 0, 0}) {
         CGLPainter& p = painter();
         VideoTexture target(false);
-        target.allocateRGBA(kW, kH);
+        target.allocateRGBA(kOverlayPrimitivesW, kOverlayPrimitivesH);
         FrameBufferObject fbo(&p);
         EXPECT_TRUE(
             fbo.bind(&target, true, false, bg.r / 255.0f, bg.g / 255.0f, bg.b / 255.0f, bg.a / 255.0f));
-        p.setViewport(kW, kH, 1.0);
+        p.setViewport(kOverlayPrimitivesW, kOverlayPrimitivesH, 1.0);
         if (blend) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -77,7 +77,7 @@ protected:
     static void expectCover(const std::vector<uint8_t>& pixels, const std::vector<Probe>& probes, int channel,
                             const std::string& what) {
         for (const Probe& probe : probes) {
-            Rgba px = pixelAt(pixels, kW, probe.x, probe.y);
+            Rgba px = pixelAt(pixels, kOverlayPrimitivesW, probe.x, probe.y);
             int value = channel == 0 ? px.r : (channel == 1 ? px.g : (channel == 2 ? px.b : px.a));
             EXPECT_EQ(coverOf(value), probe.expected)
                 << what << " at (" << probe.x << ", " << probe.y << "): value " << value << ", expected "
@@ -193,7 +193,7 @@ TEST_F(OverlayPrimitives, LinesCoverTheirPixelsAndSmoothEdgesBlend) {
     std::vector<uint8_t> pixels =
         render([&](CGLPainter& p) { p.drawLine(true, 0.1, cy(9), 0.9, cy(9), 1, 0, 0, 1, 2.0f); }, true,
                Rgba{0, 0, 255, 255});
-    Rgba edge = pixelAt(pixels, kW, 32, 10);
+    Rgba edge = pixelAt(pixels, kOverlayPrimitivesW, 32, 10);
     EXPECT_NEAR(edge.r, 128, 20);
     EXPECT_NEAR(edge.b, 128, 20);
     EXPECT_NEAR(edge.r + edge.b, 255, 2) << "red and blue share the pixel";
@@ -219,7 +219,7 @@ TEST_F(OverlayPrimitives, DotsAndRingsHaveSoftEdges) {
                  {41, 18, Cover::None},
                  {38, 24, Cover::None}},
                 3, "dot");
-    EXPECT_EQ(pixelAt(dot, kW, 32, 18).g, 255);
+    EXPECT_EQ(pixelAt(dot, kOverlayPrimitivesW, 32, 18).g, 255);
 
     // A ring of radius 10: opaque 1.15 pixels inside the radius, fading to nothing at the radius and
     // 2.3 pixels inside it; the middle stays clear.
@@ -270,7 +270,7 @@ TEST_F(OverlayPrimitives, DashedLinesStartWithTheFoilColour) {
         {30, 9, red},
     };
     for (const Expect& e : expects) {
-        Rgba px = pixelAt(pixels, kW, e.x, e.y);
+        Rgba px = pixelAt(pixels, kOverlayPrimitivesW, e.x, e.y);
         EXPECT_EQ(px.r, e.colour.r) << "at (" << e.x << ", " << e.y << ")";
         EXPECT_EQ(px.g, e.colour.g) << "at (" << e.x << ", " << e.y << ")";
         EXPECT_EQ(px.b, e.colour.b) << "at (" << e.x << ", " << e.y << ")";
@@ -300,7 +300,7 @@ TEST_F(OverlayPrimitives, CrossIsTwoBarsOfTheGivenSize) {
 TEST_F(OverlayPrimitives, RectangleOutlinesFollowTheRectangle) {
     // Centre (0.5, 0.5), half the view: edges at x 16 and 48, y 9 and 27.
     NormalizedRect rect = centredRect(0.5, 0.5);
-    rect.updateMatrices(kW, kH, false);
+    rect.updateMatrices(kOverlayPrimitivesW, kOverlayPrimitivesH, false);
     std::vector<uint8_t> wide =
         render([&](CGLPainter& p) { p.drawRectOutline(rect, 1, 1, 1, 1, 3.0f); }, true, Rgba{0, 0, 0, 255});
     expectCover(wide,
@@ -323,17 +323,17 @@ TEST_F(OverlayPrimitives, RectangleOutlinesFollowTheRectangle) {
     // One pixel: a line loop along the edges; the inside stays empty.
     std::vector<uint8_t> thin =
         render([&](CGLPainter& p) { p.drawRectOutline(rect, 1, 1, 1, 1, 1.0f); }, true, Rgba{0, 0, 0, 255});
-    EXPECT_TRUE(coverOf(pixelAt(thin, kW, 32, 8).r) == Cover::Full ||
-                coverOf(pixelAt(thin, kW, 32, 9).r) == Cover::Full);
-    EXPECT_TRUE(coverOf(pixelAt(thin, kW, 15, 18).r) == Cover::Full ||
-                coverOf(pixelAt(thin, kW, 16, 18).r) == Cover::Full);
+    EXPECT_TRUE(coverOf(pixelAt(thin, kOverlayPrimitivesW, 32, 8).r) == Cover::Full ||
+                coverOf(pixelAt(thin, kOverlayPrimitivesW, 32, 9).r) == Cover::Full);
+    EXPECT_TRUE(coverOf(pixelAt(thin, kOverlayPrimitivesW, 15, 18).r) == Cover::Full ||
+                coverOf(pixelAt(thin, kOverlayPrimitivesW, 16, 18).r) == Cover::Full);
     expectCover(thin, {{32, 18, Cover::None}, {32, 12, Cover::None}, {32, 4, Cover::None}}, 0,
                 "thin outline");
 }
 
 TEST_F(OverlayPrimitives, OutsideMaskCoversOnlyTheOutside) {
     NormalizedRect rect = centredRect(0.5, 0.5);
-    rect.updateMatrices(kW, kH, true);
+    rect.updateMatrices(kOverlayPrimitivesW, kOverlayPrimitivesH, true);
     std::vector<uint8_t> pixels =
         render([&](CGLPainter& p) { p.drawOutsideMask(rect, 0, 0, 0, 0.5f); }, false, Rgba{0, 0, 0, 0});
     for (const Probe& probe : std::vector<Probe>{{2, 2, Cover::Partial},
@@ -343,10 +343,10 @@ TEST_F(OverlayPrimitives, OutsideMaskCoversOnlyTheOutside) {
                                                  {32, 18, Cover::None},
                                                  {18, 11, Cover::None},
                                                  {46, 25, Cover::None}}) {
-        EXPECT_EQ(coverOf(pixelAt(pixels, kW, probe.x, probe.y).a), probe.expected)
+        EXPECT_EQ(coverOf(pixelAt(pixels, kOverlayPrimitivesW, probe.x, probe.y).a), probe.expected)
             << "at (" << probe.x << ", " << probe.y << ")";
     }
-    EXPECT_NEAR(pixelAt(pixels, kW, 2, 2).a, 128, 1);
+    EXPECT_NEAR(pixelAt(pixels, kOverlayPrimitivesW, 2, 2).a, 128, 1);
 }
 
 TEST_F(OverlayPrimitives, TintedKeepsTheTextureAlpha) {
@@ -361,15 +361,15 @@ TEST_F(OverlayPrimitives, TintedKeepsTheTextureAlpha) {
     }
     GLuint texture = makeTexture(4, 2, stencil);
     NormalizedRect rect = centredRect(1.0, 1.0);
-    rect.updateMatrices(kW, kH, false);
+    rect.updateMatrices(kOverlayPrimitivesW, kOverlayPrimitivesH, false);
     std::vector<uint8_t> pixels =
         render([&](CGLPainter& p) { p.drawTinted(rect, texture, 0, 1, 0); }, false, Rgba{0, 0, 0, 0});
     glDeleteTextures(1, &texture);
-    Rgba left = pixelAt(pixels, kW, 8, 18);
+    Rgba left = pixelAt(pixels, kOverlayPrimitivesW, 8, 18);
     EXPECT_EQ(left.r, 0);
     EXPECT_EQ(left.g, 255);
     EXPECT_EQ(left.a, 255);
-    EXPECT_EQ(pixelAt(pixels, kW, 56, 18).a, 0);
+    EXPECT_EQ(pixelAt(pixels, kOverlayPrimitivesW, 56, 18).a, 0);
 }
 
 TEST_F(OverlayPrimitives, EdgeBandsAreOpaqueOnTheInnerSide) {
@@ -392,8 +392,8 @@ TEST_F(OverlayPrimitives, EdgeBandsAreOpaqueOnTheInnerSide) {
                      {"left", 16, 18, 15, 18},
                      {"right", 47, 18, 48, 18}};
         for (const Pair& pair : pairs) {
-            Rgba inner = pixelAt(pixels, kW, pair.innerX, pair.innerY);
-            Rgba outer = pixelAt(pixels, kW, pair.outerX, pair.outerY);
+            Rgba inner = pixelAt(pixels, kOverlayPrimitivesW, pair.innerX, pair.innerY);
+            Rgba outer = pixelAt(pixels, kOverlayPrimitivesW, pair.outerX, pair.outerY);
             // Half a pixel either side of the edge the 3-pixel ramp gives 1 - smoothstep(1/3) and
             // 1 - smoothstep(2/3) of alpha: 189 inside, 66 outside.
             EXPECT_NEAR(inner.a, 189, 8) << pair.edge << " edge, sizeX " << sizeX;
@@ -401,8 +401,8 @@ TEST_F(OverlayPrimitives, EdgeBandsAreOpaqueOnTheInnerSide) {
             EXPECT_EQ(inner.r, 255) << pair.edge << " edge samples the picture";
         }
         // The bands lie on the edges only.
-        EXPECT_EQ(pixelAt(pixels, kW, 32, 18).a, 0);
-        EXPECT_EQ(pixelAt(pixels, kW, 32, 3).a, 0);
+        EXPECT_EQ(pixelAt(pixels, kOverlayPrimitivesW, 32, 18).a, 0);
+        EXPECT_EQ(pixelAt(pixels, kOverlayPrimitivesW, 32, 3).a, 0);
     }
     glDeleteTextures(1, &texture);
 }

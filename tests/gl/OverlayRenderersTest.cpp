@@ -14,19 +14,19 @@
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kOverlayRenderersW = 64;
+constexpr int kOverlayRenderersH = 36;
 const Rgba kBlack{0, 0, 0, 255};
 
-struct Probe {
+struct OverlayRenderersProbe {
     int x;
     int y;
     bool covered;  // red from the tint, else the black ground
 };
 
-void expectProbes(const std::vector<uint8_t>& pixels, const std::vector<Probe>& probes, const std::string& what) {
-    for (const Probe& probe : probes) {
-        const Rgba px = pixelAt(pixels, kW, probe.x, probe.y);
+void expectProbes(const std::vector<uint8_t>& pixels, const std::vector<OverlayRenderersProbe>& probes, const std::string& what) {
+    for (const OverlayRenderersProbe& probe : probes) {
+        const Rgba px = pixelAt(pixels, kOverlayRenderersW, probe.x, probe.y);
         EXPECT_EQ(px.r, probe.covered ? 255 : 0) << what << " at (" << probe.x << ", " << probe.y << ")";
         EXPECT_EQ(px.g, 0) << what << " at (" << probe.x << ", " << probe.y << ")";
     }
@@ -55,7 +55,7 @@ protected:
     }
 
     std::vector<uint8_t> number(int n, double x, double y, double scale) {
-        return drawOverlay(*painter_, kW, kH, scale, kBlack, [&] { painter_->drawNumber(n, x, y, 1, 0, 0); });
+        return drawOverlay(*painter_, kOverlayRenderersW, kOverlayRenderersH, scale, kBlack, [&] { painter_->drawNumber(n, x, y, 1, 0, 0); });
     }
 
     ScratchDir scratch_;
@@ -70,7 +70,7 @@ TEST_F(PainterNumbers, DigitsArePlacedAtTheirPixelSizeAroundThePoint) {
         const char* what;
         int n;
         double scale;
-        std::vector<Probe> probes;
+        std::vector<OverlayRenderersProbe> probes;
     };
     // The point (0.5, 0.5) is the corner between pixels 31/32 and 17/18. Each picture's top half is
     // opaque, so its covered rows lie at and above row 18.
@@ -122,12 +122,12 @@ TEST_F(PainterNumbers, TheShippedDigitsAreCentredOnThePoint) {
     };
     for (const Case& c : {Case{7, 24, 39}, Case{12, 16, 47}}) {
         const std::vector<uint8_t> pixels =
-            drawOverlay(shipped, kW, kH, 1.0, kBlack, [&] { shipped.drawNumber(c.n, 0.5, 0.5, 1, 1, 1); });
+            drawOverlay(shipped, kOverlayRenderersW, kOverlayRenderersH, 1.0, kBlack, [&] { shipped.drawNumber(c.n, 0.5, 0.5, 1, 1, 1); });
         int left = 0;
         int right = 0;
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) {
-                if (pixelAt(pixels, kW, x, y).r < 128) {
+        for (int y = 0; y < kOverlayRenderersH; ++y) {
+            for (int x = 0; x < kOverlayRenderersW; ++x) {
+                if (pixelAt(pixels, kOverlayRenderersW, x, y).r < 128) {
                     continue;
                 }
                 EXPECT_TRUE(x >= c.minX && x <= c.maxX && y >= 6 && y <= 29)

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kPainterContextsW = 64;
+constexpr int kPainterContextsH = 36;
 constexpr int kRounds = 300;
 
 // One thread's picture: every primitive sets uniforms of its own (camera, model, colours, widths), so
@@ -27,7 +27,7 @@ struct Scene {
 };
 
 std::vector<uint8_t> drawScene(CGLPainter& painter, const Scene& s) {
-    return drawOverlay(painter, kW, kH, 1.0, {0, 0, 0, 255}, [&] {
+    return drawOverlay(painter, kPainterContextsW, kPainterContextsH, 1.0, {0, 0, 0, 255}, [&] {
         painter.fillColor(s.r * 0.25f, s.g * 0.25f, s.b * 0.25f, 1.0f);
         painter.drawDot(s.x, s.y, 5.0, s.r, s.g, s.b);
         painter.drawRing(1.0 - s.x, s.y, 6.0, s.b, s.r, s.g);

@@ -30,8 +30,8 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kUnchangedClipRenderW = 64;
+constexpr int kUnchangedClipRenderH = 36;
 
 class UnchangedClipRender : public GlFixture {
 protected:
@@ -52,7 +52,7 @@ protected:
         auto chain = std::make_unique<CountingChain>(ShortWays{shortWay, false, false});
         *chainOut = chain.get();
         renderers_.push_back(std::make_unique<CFrameRenderer>(readBack, std::move(chain)));
-        renderers_.back()->setCanvasSize(kW, kH);
+        renderers_.back()->setCanvasSize(kUnchangedClipRenderW, kUnchangedClipRenderH);
         return *renderers_.back();
     }
     // A media node holding `frame`, uploaded into a texture of its own.
@@ -120,47 +120,47 @@ TEST_F(UnchangedClipRender, AnUntouchedClipIsConvertedOnceAndMatchesTheChain) {
     };
     const Case cases[] = {
         {"a real testsrc2 picture at the canvas size, view of the canvas size",
-         [&] { return media(testsrc2(kW, kH)); }, kW, kH, 1, 0.05},
+         [&] { return media(testsrc2(kUnchangedClipRenderW, kUnchangedClipRenderH)); }, kUnchangedClipRenderW, kUnchangedClipRenderH, 1, 0.05},
         {"a smooth picture in a view of half the canvas",
-         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kW, kH)); }, kW / 2, kH / 2, 4, 1.0},
+         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kUnchangedClipRenderW, kUnchangedClipRenderH)); }, kUnchangedClipRenderW / 2, kUnchangedClipRenderH / 2, 4, 1.0},
         {"a smooth picture decoded at the view's size on a larger canvas",
-         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2)); }, kW / 2, kH / 2, 4, 1.0},
+         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kUnchangedClipRenderW / 2, kUnchangedClipRenderH / 2)); }, kUnchangedClipRenderW / 2, kUnchangedClipRenderH / 2, 4, 1.0},
         {"a smooth picture magnified to a larger view",
-         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kW / 2, kH / 2)); }, kW, kH, 4, 1.0},
+         [&] { return media(gradientFrame(AV_PIX_FMT_YUV420P, kUnchangedClipRenderW / 2, kUnchangedClipRenderH / 2)); }, kUnchangedClipRenderW, kUnchangedClipRenderH, 4, 1.0},
         {"a flat NV12 picture",
          [&] {
-             AVFrame* frame = makeFrame(AV_PIX_FMT_NV12, kW, kH);
+             AVFrame* frame = makeFrame(AV_PIX_FMT_NV12, kUnchangedClipRenderW, kUnchangedClipRenderH);
              fillYuv8(frame, 81, 90, 240);
              return media(frame);
          },
-         kW, kH, 1, 0.05},
+         kUnchangedClipRenderW, kUnchangedClipRenderH, 1, 0.05},
         {"a flat full-range BT.601 picture",
          [&] {
-             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, kUnchangedClipRenderW, kUnchangedClipRenderH);
              fillYuv8(frame, 200, 60, 180);
              FrameNode* node = media(frame);
              node->colour.matrix = AVCOL_SPC_BT470BG;
              node->colour.range = AVCOL_RANGE_JPEG;
              return node;
          },
-         kW, kH, 1, 0.05},
+         kUnchangedClipRenderW, kUnchangedClipRenderH, 1, 0.05},
         {"a flat 10-bit picture",
          [&] {
-             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kUnchangedClipRenderW, kUnchangedClipRenderH);
              fillYuv10(frame, 500, 300, 700);
              return media(frame);
          },
-         kW, kH, 1, 0.05},
+         kUnchangedClipRenderW, kUnchangedClipRenderH, 1, 0.05},
         {"a group of one untouched clip",
          [&] {
              auto* group = new FrameNode();
              group->isGroup = true;
-             group->children.push_back(media(testsrc2(kW, kH)));
+             group->children.push_back(media(testsrc2(kUnchangedClipRenderW, kUnchangedClipRenderH)));
              textures_.push_back(std::make_unique<VideoTexture>(false));
              group->setTexture(textures_.back().get());
              return group;
          },
-         kW, kH, 1, 0.05},
+         kUnchangedClipRenderW, kUnchangedClipRenderH, 1, 0.05},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,10 +183,10 @@ TEST_F(UnchangedClipRender, AnUntouchedClipIsConvertedOnceAndMatchesTheChain) {
 TEST_F(UnchangedClipRender, EveryOtherTreeGoesThroughTheChain) {
     FW_GL_CONTEXT_OR_SKIP();
     CVideoAttribute moved(nullptr, 0);
-    moved.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+    moved.initBaseInfo(false, kUnchangedClipRenderW, kUnchangedClipRenderH, {kUnchangedClipRenderW, kUnchangedClipRenderH}, 0);
     moved.setPos(nullptr, 0.3, 0.5);
     CVideoAttribute halfOpaque(nullptr, 0);
-    halfOpaque.initBaseInfo(false, kW, kH, {kW, kH}, 0);
+    halfOpaque.initBaseInfo(false, kUnchangedClipRenderW, kUnchangedClipRenderH, {kUnchangedClipRenderW, kUnchangedClipRenderH}, 0);
     halfOpaque.setBlendOpacity(nullptr, 0.5);
     struct Case {
         const char* name;
@@ -196,7 +196,7 @@ TEST_F(UnchangedClipRender, EveryOtherTreeGoesThroughTheChain) {
         int ctrlMask;
         bool readBack;
     };
-    auto plain = [&] { return media(testsrc2(kW, kH)); };
+    auto plain = [&] { return media(testsrc2(kUnchangedClipRenderW, kUnchangedClipRenderH)); };
     const Case cases[] = {
         {"moved by its transform",
          [&] {
@@ -204,26 +204,26 @@ TEST_F(UnchangedClipRender, EveryOtherTreeGoesThroughTheChain) {
              node->videoAttribute = &moved;
              return node;
          },
-         kW, kH, 0xffff, false},
+         kUnchangedClipRenderW, kUnchangedClipRenderH, 0xffff, false},
         {"half opaque",
          [&] {
              FrameNode* node = plain();
              node->videoAttribute = &halfOpaque;
              return node;
          },
-         kW, kH, 0xffff, false},
+         kUnchangedClipRenderW, kUnchangedClipRenderH, 0xffff, false},
         {"rotated by its stream",
          [&] {
              FrameNode* node = plain();
              node->rotation = 90;
              return node;
          },
-         kW, kH, 0xffff, false},
-        {"an RGBA picture", [&] { return media(makeFrame(AV_PIX_FMT_RGBA, kW, kH)); }, kW, kH, 0xffff, false},
-        {"larger than the canvas", [&] { return media(testsrc2(kW * 2, kH * 2)); }, kW, kH, 0xffff, false},
-        {"magnified more than twice", [&] { return media(testsrc2(kW / 4, kH / 4)); }, kW, kH, 0xffff, false},
-        {"under a control mask", plain, kW, kH, 0x1, false},
-        {"for an export's read-back", plain, kW, kH, 0xffff, true},
+         kUnchangedClipRenderW, kUnchangedClipRenderH, 0xffff, false},
+        {"an RGBA picture", [&] { return media(makeFrame(AV_PIX_FMT_RGBA, kUnchangedClipRenderW, kUnchangedClipRenderH)); }, kUnchangedClipRenderW, kUnchangedClipRenderH, 0xffff, false},
+        {"larger than the canvas", [&] { return media(testsrc2(kUnchangedClipRenderW * 2, kUnchangedClipRenderH * 2)); }, kUnchangedClipRenderW, kUnchangedClipRenderH, 0xffff, false},
+        {"magnified more than twice", [&] { return media(testsrc2(kUnchangedClipRenderW / 4, kUnchangedClipRenderH / 4)); }, kUnchangedClipRenderW, kUnchangedClipRenderH, 0xffff, false},
+        {"under a control mask", plain, kUnchangedClipRenderW, kUnchangedClipRenderH, 0x1, false},
+        {"for an export's read-back", plain, kUnchangedClipRenderW, kUnchangedClipRenderH, 0xffff, true},
         {"a group of two",
          [&] {
              auto* group = new FrameNode();
@@ -233,7 +233,7 @@ TEST_F(UnchangedClipRender, EveryOtherTreeGoesThroughTheChain) {
              group->setTexture(textures_.back().get());
              return group;
          },
-         kW, kH, 0xffff, false},
+         kUnchangedClipRenderW, kUnchangedClipRenderH, 0xffff, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,21 +253,21 @@ TEST_F(UnchangedClipRender, AChainFrameAfterAShortWayFrameStartsFromTheClearedOu
     CountingChain* chain = nullptr;
     CFrameRenderer& r = renderer(true, &chain);
     r.setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    AVFrame* white = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    AVFrame* white = makeFrame(AV_PIX_FMT_YUV420P, kUnchangedClipRenderW, kUnchangedClipRenderH);
     fillYuv8(white, 235, 128, 128);
-    ASSERT_TRUE(r.render(root(media(white)), kW, kH, {}, 1.0));
+    ASSERT_TRUE(r.render(root(media(white)), kUnchangedClipRenderW, kUnchangedClipRenderH, {}, 1.0));
     EXPECT_EQ(chain->renders, 0);
-    EXPECT_GT(pixelAt(readTexture(r.getOutputTexture()), kW, 1, 1).r, 240);
+    EXPECT_GT(pixelAt(readTexture(r.getOutputTexture()), kUnchangedClipRenderW, 1, 1).r, 240);
     // A clear RGBA picture: the chain's way, blended over the output.
-    AVFrame* clear = makeFrame(AV_PIX_FMT_RGBA, kW, kH);
-    for (int y = 0; y < kH; ++y) {
-        std::fill_n(clear->data[0] + static_cast<ptrdiff_t>(y) * clear->linesize[0], kW * 4, uint8_t{0});
+    AVFrame* clear = makeFrame(AV_PIX_FMT_RGBA, kUnchangedClipRenderW, kUnchangedClipRenderH);
+    for (int y = 0; y < kUnchangedClipRenderH; ++y) {
+        std::fill_n(clear->data[0] + static_cast<ptrdiff_t>(y) * clear->linesize[0], kUnchangedClipRenderW * 4, uint8_t{0});
     }
-    ASSERT_TRUE(r.render(root(media(clear)), kW, kH, {}, 1.0));
+    ASSERT_TRUE(r.render(root(media(clear)), kUnchangedClipRenderW, kUnchangedClipRenderH, {}, 1.0));
     EXPECT_EQ(chain->renders, 1);
     const std::vector<uint8_t> pixels = readTexture(r.getOutputTexture());
-    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{kW / 2, kH / 2}, std::pair{kW - 1, kH - 1}}) {
-        const Rgba c = pixelAt(pixels, kW, x, y);
+    for (const auto& [x, y] : {std::pair{1, 1}, std::pair{kUnchangedClipRenderW / 2, kUnchangedClipRenderH / 2}, std::pair{kUnchangedClipRenderW - 1, kUnchangedClipRenderH - 1}}) {
+        const Rgba c = pixelAt(pixels, kUnchangedClipRenderW, x, y);
         EXPECT_LT(c.r, 16) << x << "," << y << ": the earlier picture shows through";
         EXPECT_EQ(c.a, 255);
     }

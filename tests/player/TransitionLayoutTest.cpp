@@ -44,7 +44,7 @@ void ExpectPieces(const std::vector<PlayerSource*>& actual, const std::vector<Ex
     }
 }
 
-VideoSource* Clip(const Times& t) {
+VideoSource* TransitionLayoutClip(const Times& t) {
     auto* source = new VideoSource(nullptr, nullptr, nullptr, nullptr, nullptr);
     source->setTimes(t.start, t.duration, t.fileStart, t.fileDuration);
     return source;
@@ -82,8 +82,8 @@ protected:
         ObjectAttribute* effect = scene->block.GetAttribute();
         effects.types[effect] = PlayerEffects::kTransitionEffectType;
         effects.transitionTypes[effect] = type;
-        scene->from = from ? Clip(*from) : nullptr;
-        scene->to = to ? Clip(*to) : nullptr;
+        scene->from = from ? TransitionLayoutClip(*from) : nullptr;
+        scene->to = to ? TransitionLayoutClip(*to) : nullptr;
         scene->track.addSource(scene->from);
         scene->track.addSource(scene->to);
         scene->transition = new VEffectSource(nullptr, &scene->block);

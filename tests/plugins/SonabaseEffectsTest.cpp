@@ -27,7 +27,7 @@ namespace {
 
 using namespace sonabasetest;
 
-std::vector<float> noise(std::size_t n, float level, unsigned seed) {
+std::vector<float> sonabaseEffectsNoise(std::size_t n, float level, unsigned seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> d(-level, level);
     std::vector<float> s(n);
@@ -108,7 +108,7 @@ TEST(SonabaseResidue, SilenceNeverComesOutAsExactZeros) {
 TEST(OnePoleFilter, HighpassAtItsDefaultsPassesTheInput) {
     Highpass effect;
     ASSERT_TRUE(effect.setAudioParameters(1, 44100));
-    std::vector<float> input = noise(4000, 0.8f, 1);
+    std::vector<float> input = sonabaseEffectsNoise(4000, 0.8f, 1);
     std::fill(input.begin(), input.begin() + 100, 0.0f);
     const auto out = once(effect, input);
     for (std::size_t i = 0; i < input.size(); ++i) {
@@ -119,7 +119,7 @@ TEST(OnePoleFilter, HighpassAtItsDefaultsPassesTheInput) {
 TEST(OnePoleFilter, LowpassAtItsDefaultsFollowsTheLevel) {
     Lowpass effect;
     ASSERT_TRUE(effect.setAudioParameters(1, 44100));
-    const auto input = noise(3000, 1.0f, 2);
+    const auto input = sonabaseEffectsNoise(3000, 1.0f, 2);
     const auto out = once(effect, input);
     double states[2] = {0, 0};
     for (std::size_t i = 0; i < input.size(); ++i) {
@@ -170,7 +170,7 @@ TEST(OnePoleFilter, DoubleRateHalvesTheAmountAndDryWetMixes) {
     ASSERT_TRUE(effect.setAudioParameters(1, 88200));
     EXPECT_NEAR(effect.amount(), at44 / 2, 1e-12);
 
-    const auto input = noise(2000, 0.7f, 3);
+    const auto input = sonabaseEffectsNoise(2000, 0.7f, 3);
     Lowpass full;
     Lowpass half;
     ASSERT_TRUE(full.setAudioParameters(1, 44100));
@@ -185,7 +185,7 @@ TEST(OnePoleFilter, DoubleRateHalvesTheAmountAndDryWetMixes) {
 
 TEST(OnePoleFilter, RefusesMoreThanEightChannelsAndWaitsForSetup) {
     Lowpass effect;
-    const auto input = noise(900, 0.5f, 4);
+    const auto input = sonabaseEffectsNoise(900, 0.5f, 4);
     EXPECT_EQ(once(effect, input), input) << "before setup the buffer is left alone";
     EXPECT_FALSE(effect.setAudioParameters(9, 44100));
     EXPECT_EQ(once(effect, input), input);
@@ -259,7 +259,7 @@ TEST(Gain, ScalesEverySampleWithoutClipping) {
     }
     Gain twice;
     setFloats(twice, {2.0f});
-    const auto input = noise(1000, 0.3f, 5);
+    const auto input = sonabaseEffectsNoise(1000, 0.3f, 5);
     EXPECT_NEAR(20 * std::log10(rms(once(twice, input), 1, 0, 1000) / rms(input, 1, 0, 1000)), 6.02, 0.01);
 
     Gain nearlyOne;
@@ -297,7 +297,7 @@ TEST(Pitch, ShiftsATonesFrequencyAndKeepsTheLength) {
 }
 
 TEST(Noise1, WithoutNoiseTheDistanceIsAMovingAverage) {
-    const auto input = noise(2000, 0.9f, 6);
+    const auto input = sonabaseEffectsNoise(2000, 0.9f, 6);
     for (const float distance : {0.0f, 1.0f}) {
         SCOPED_TRACE(distance);
         Noise1 effect;
@@ -321,7 +321,7 @@ TEST(Noise1, AddsNoiseThatFollowsTheInputAndReloadsAfterClear) {
     once(effect, {0.0f});
     EXPECT_EQ(effect.position(0), 100000000) << "the first sample reloads the countdown";
     const auto quiet = once(effect, std::vector<float>(4096, 0.0f));
-    const auto loud = once(effect, noise(4096, 1.0f, 7));
+    const auto loud = once(effect, sonabaseEffectsNoise(4096, 1.0f, 7));
     EXPECT_LT(rms(quiet, 1, 0, 4096), 1e-6);
     EXPECT_GT(rms(loud, 1, 2048, 4096), 1000 * rms(quiet, 1, 0, 4096)) << "loud input brightens the noise";
     effect.clear();

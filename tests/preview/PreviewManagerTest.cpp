@@ -30,17 +30,17 @@ extern "C" {
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kPreviewManagerW = 64;
+constexpr int kPreviewManagerH = 36;
 
 FrameNode* uniformFrame(int y, int u, int v) {
     FrameNode* node = FrameNode::create(0.0);
-    node->frame = makeFrame(AV_PIX_FMT_YUV420P, kW, kH);
+    node->frame = makeFrame(AV_PIX_FMT_YUV420P, kPreviewManagerW, kPreviewManagerH);
     fillYuv8(node->frame, y, u, v);
     return node;
 }
 
-std::unique_ptr<CGLCtrlMgr> offscreenManager(int width = kW, int height = kH) {
+std::unique_ptr<CGLCtrlMgr> offscreenManager(int width = kPreviewManagerW, int height = kPreviewManagerH) {
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     auto* device = static_cast<EglGLDevice*>(genGLDevice(ShaderCompiler::instance().getShareContext(), true, false));
     ViewFrameState frame;
@@ -48,7 +48,7 @@ std::unique_ptr<CGLCtrlMgr> offscreenManager(int width = kW, int height = kH) {
     frame.height = height;
     device->setFrame(frame);
     auto mgr = std::make_unique<CGLCtrlMgr>(nullptr, device);
-    mgr->setCanvasSize(kW, kH);
+    mgr->setCanvasSize(kPreviewManagerW, kPreviewManagerH);
     return mgr;
 }
 
@@ -161,7 +161,7 @@ TEST(PreviewManager, ReadFrameAtAnotherSizeCompositesThereThenTheViewAgain) {
     struct Case {
         int w, h, expectedW, expectedH;
     };
-    for (const Case& c : {Case{-1, -1, kW, kH}, Case{32, 18, 32, 18}}) {
+    for (const Case& c : {Case{-1, -1, kPreviewManagerW, kPreviewManagerH}, Case{32, 18, 32, 18}}) {
         uint8_t* data = nullptr;
         int w = c.w;
         int h = c.h;
@@ -174,7 +174,7 @@ TEST(PreviewManager, ReadFrameAtAnotherSizeCompositesThereThenTheViewAgain) {
         EXPECT_EQ(stride, c.expectedW * 4);
         // The update that the read-back asked for composites the view at its own size again.
         MainQueue::runPending();
-        EXPECT_EQ(mgr->getRenderer()->getOutputTexture()->getWidth(), kW);
+        EXPECT_EQ(mgr->getRenderer()->getOutputTexture()->getWidth(), kPreviewManagerW);
     }
 }
 
@@ -187,16 +187,16 @@ TEST(PreviewManager, ReadingTheShownFrameAsksForNoNewComposite) {
     std::unique_ptr<FrameNode> frame(uniformFrame(81, 90, 240));
     showFrame(*mgr, frame.get());
     MainQueue::runPending();
-    for (const int size : {-1, kW}) {
+    for (const int size : {-1, kPreviewManagerW}) {
         SCOPED_TRACE(size);
         uint8_t* data = nullptr;
         int w = size;
-        int h = size < 0 ? -1 : kH;
+        int h = size < 0 ? -1 : kPreviewManagerH;
         int stride = 0;
         mgr->readFrame(&data, &w, &h, &stride);
         ASSERT_NE(data, nullptr);
         // Red, as shown.
-        EXPECT_GT(data[(static_cast<size_t>(kH / 2) * kW + kW / 2) * 4], 200);
+        EXPECT_GT(data[(static_cast<size_t>(kPreviewManagerH / 2) * kPreviewManagerW + kPreviewManagerW / 2) * 4], 200);
         std::free(data);
         EXPECT_EQ(MainQueue::runPending(), 0) << "the read asked for another composite";
     }

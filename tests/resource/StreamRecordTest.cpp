@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string ToText(const rapidjson::Value& value) {
+std::string StreamRecordToText(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     value.Accept(writer);
@@ -136,7 +136,7 @@ TEST(StreamRecordTest, VideoRecordRoundTripsEveryWrittenField) {
         "\"FrameRate\":{\"num\":30000,\"den\":1001},\"AvgFramerate\":{\"num\":2997,\"den\":100},"
         "\"RealFramerate\":{\"num\":60,\"den\":2},\"BFrame\":true,\"CoverArt\":true,\"Aspect\":{\"num\":16,"
         "\"den\":9},\"Rotate\":270}",
-        ToText(object));
+        StreamRecordToText(object));
 
     CVideoTrack copy;
     ASSERT_EQ(0, copy.Deserialization(object));
@@ -169,7 +169,7 @@ TEST(StreamRecordTest, AudioAndSubtitleRecords) {
     rapidjson::Document document;
     const rapidjson::Value object = audio.Serialization(document.GetAllocator());
     EXPECT_NE(std::string::npos,
-              ToText(object).find("\"Best\":false,\"Samplerate\":48000,\"Channels\":[\"FL\","
+              StreamRecordToText(object).find("\"Best\":false,\"Samplerate\":48000,\"Channels\":[\"FL\","
                                   "\"FR\"]}"));
 
     // Read names are appended after the ones already there.

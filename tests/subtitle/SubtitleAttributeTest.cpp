@@ -26,7 +26,7 @@ using fwtest::TitleSpec;
 
 namespace {
 
-const char* const kSrt =
+const char* const kSubtitleAttributeSrt =
     "1\n00:00:01,000 --> 00:00:02,500\nFirst line\n\n2\n00:00:03,000 --> 00:00:04,000\nSecond\n";
 
 // An implementation whose trim result and rotation the test chooses.
@@ -51,14 +51,14 @@ private:
     int cutResult_;
 };
 
-ObjectAttribute* FileAttribute(const ScratchDir& dir, Resource* resource) {
-    EXPECT_TRUE(fwtest::WriteBytes(dir / "lines.srt", kSrt));
+ObjectAttribute* SubtitleAttributeFileAttribute(const ScratchDir& dir, Resource* resource) {
+    EXPECT_TRUE(fwtest::WriteBytes(dir / "lines.srt", kSubtitleAttributeSrt));
     return CreateSubtitleFileAttribute(resource, dir / "lines.srt");
 }
 
 // A probed subtitle file resource over a file of the directory.
 std::unique_ptr<SubtitleFileResource> ProbedSubtitleFile(const ScratchDir& dir) {
-    EXPECT_TRUE(fwtest::WriteBytes(dir / "probed.srt", kSrt));
+    EXPECT_TRUE(fwtest::WriteBytes(dir / "probed.srt", kSubtitleAttributeSrt));
     MediaFileResource* media = CreateMediaFileResource(nullptr, (dir / "probed.srt").c_str(), nullptr);
     EXPECT_NE(media, nullptr);
     return std::make_unique<SubtitleFileResource>(nullptr, media, nullptr);
@@ -133,7 +133,7 @@ TEST(SubtitleAttribute, CloneHasListenerRecordsOfItsOwn) {
     auto fileResource = ProbedSubtitleFile(fileDir);
     std::unique_ptr<ObjectAttribute> title(
         CreateSubtitleAttribute(titlePackage.get(), titlePackage->GetConfig()));
-    std::unique_ptr<ObjectAttribute> file(FileAttribute(fileDir, fileResource.get()));
+    std::unique_ptr<ObjectAttribute> file(SubtitleAttributeFileAttribute(fileDir, fileResource.get()));
     for (ObjectAttribute* source : {title.get(), file.get()}) {
         ASSERT_NE(source, nullptr);
         ListenerLog logs[3];
@@ -196,7 +196,7 @@ TEST(SubtitleFactories, KindFollowsThePackageType) {
 
     ScratchDir fileDir;
     auto fileResource = ProbedSubtitleFile(fileDir);
-    std::unique_ptr<ObjectAttribute> file(FileAttribute(fileDir, fileResource.get()));
+    std::unique_ptr<ObjectAttribute> file(SubtitleAttributeFileAttribute(fileDir, fileResource.get()));
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(SubtitleGetPropertyType(file.get()), 1);
     EXPECT_FALSE(SubtitleIsEditable(file.get()));

@@ -27,19 +27,19 @@
 
 namespace {
 
-struct Cue {
+struct SubtitleFileShapesCue {
     std::int64_t startMs = 0;
     std::int64_t endMs = 0;
     std::string text;
-    bool operator==(const Cue&) const = default;
+    bool operator==(const SubtitleFileShapesCue&) const = default;
 };
 
-void PrintTo(const Cue& cue, std::ostream* os) {
+void PrintTo(const SubtitleFileShapesCue& cue, std::ostream* os) {
     *os << cue.startMs << "-" << cue.endMs << " \"" << cue.text << "\"";
 }
 
 // The cues of the clip a file's import gives; nullopt when the import refuses the file.
-std::optional<std::vector<Cue>> ProgramCues(const std::string& path) {
+std::optional<std::vector<SubtitleFileShapesCue>> ProgramCues(const std::string& path) {
     InstallSubtitleLibrary();
     MediaFileResource* media = MediaFileResourceFactory(nullptr, path.c_str(), nullptr);
     if (media == nullptr) {
@@ -54,7 +54,7 @@ std::optional<std::vector<Cue>> ProgramCues(const std::string& path) {
     if (document == nullptr) {
         return std::nullopt;
     }
-    std::vector<Cue> cues;
+    std::vector<SubtitleFileShapesCue> cues;
     for (int i = 0; i < document->nbDialog(); ++i) {
         std::unique_ptr<ISubDialogueProperty> dialogue(document->getDialogProperty(i));
         cues.push_back(
@@ -76,7 +76,7 @@ std::int64_t SrtTimeMs(const std::string& text) {
 
 // FFmpeg's cues of the file, written out as SubRip; the lines of a cue joined with "\N", as the
 // program's SubRip reader joins them. `charset` names the set FFmpeg decodes the file from.
-std::vector<Cue> FfmpegCues(const std::string& path, const std::string& charset, const std::string& out) {
+std::vector<SubtitleFileShapesCue> FfmpegCues(const std::string& path, const std::string& charset, const std::string& out) {
     std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
     if (!charset.empty()) {
         args.insert(args.end(), {"-sub_charenc", charset});
@@ -87,7 +87,7 @@ std::vector<Cue> FfmpegCues(const std::string& path, const std::string& charset,
     args.insert(args.end(), {"-f", ending == "ssa" ? "ass" : ending, "-i", path, "-f", "srt", out});
     EXPECT_TRUE(fwtest::RunTool(args)) << path;
     std::istringstream lines(ReadFileToString(out));
-    std::vector<Cue> cues;
+    std::vector<SubtitleFileShapesCue> cues;
     std::string line;
     enum class State { Number, Time, Text } state = State::Number;
     while (std::getline(lines, line)) {
@@ -263,11 +263,11 @@ TEST(SubtitleFileShapesTest, FilesOtherProgramsWriteReadAsFfmpegReadsThem) {
             ffmpegPath = stem + "-as-ffmpeg-reads-it.srt";
             ASSERT_TRUE(fwtest::WriteBytes(ffmpegPath, shape.ffmpegBytes));
         }
-        const std::vector<Cue> expected = FfmpegCues(ffmpegPath, shape.charset, stem + "-ffmpeg.srt");
+        const std::vector<SubtitleFileShapesCue> expected = FfmpegCues(ffmpegPath, shape.charset, stem + "-ffmpeg.srt");
         ASSERT_FALSE(expected.empty());
 
         LogCapture log;
-        std::optional<std::vector<Cue>> read;
+        std::optional<std::vector<SubtitleFileShapesCue>> read;
         {
             std::optional<ScopedEnv> locale;
             if (shape.locale[0] != '\0') {

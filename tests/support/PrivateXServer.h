@@ -190,3 +190,37 @@ private:
 
     XImage* image_ = nullptr;
 };
+
+// Xlib spells its constants and two of its types as macros of common words (None, True, Bool,
+// KeyPress, FocusIn, ...). Left defined they would rewrite the enumerators and members of every
+// header read after this one, Qt's among them (QEvent::KeyPress), so they end here; the
+// values the tests pass to or read from Xlib keep names of their own.
+inline constexpr int kXlibFalse = False;
+inline constexpr int kXlibSuccess = Success;
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Success
+#undef Always
+#undef Above
+#undef Below
+#undef KeyPress
+#undef KeyRelease
+#undef ButtonPress
+#undef ButtonRelease
+#undef MotionNotify
+#undef EnterNotify
+#undef LeaveNotify
+#undef FocusIn
+#undef FocusOut
+#undef Expose
+#undef CreateNotify
+#undef DestroyNotify
+#undef Unsorted
+#undef CursorShape
+#undef FontChange
+#undef GrayScale
+#undef Complex
+#undef Convex

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kOverlayContextsW = 64;
+constexpr int kOverlayContextsH = 36;
 constexpr int kRounds = 200;
 
 // One side's picture: painter shapes in its colours, then subtitle bitmaps (a tinted coverage
@@ -56,7 +56,7 @@ struct Drawing {
         for (size_t i = 0; i < picture.size(); i += 4) {
             std::copy(std::begin(s.pixel), std::end(s.pixel), picture.begin() + static_cast<long>(i));
         }
-        return drawOverlay(*painter, kW, kH, 1.0, {0, 0, 0, 255}, [&] {
+        return drawOverlay(*painter, kOverlayContextsW, kOverlayContextsH, 1.0, {0, 0, 0, 255}, [&] {
             painter->fillColor(s.r * 0.25f, s.g * 0.25f, s.b * 0.25f, 1.0f);
             painter->drawDot(s.x, s.y, 5.0, s.r, s.g, s.b);
             painter->drawLine(true, s.x, 0.1, 1.0 - s.x, 0.9, s.g, s.b, s.r, 1.0f, 3.0f);
@@ -66,7 +66,7 @@ struct Drawing {
                 {s.imageX + 12, s.imageY + 10, 8, 8, 4, 0, picture.data()},
             };
             // The subtitle canvas is twice the target: the overlay is scaled on the way.
-            SsaRenderer::instance().rendering(&slot, images, {2 * kW, 2 * kH}, {kW, kH}, {2 * kW, 2 * kH});
+            SsaRenderer::instance().rendering(&slot, images, {2 * kOverlayContextsW, 2 * kOverlayContextsH}, {kOverlayContextsW, kOverlayContextsH}, {2 * kOverlayContextsW, 2 * kOverlayContextsH});
         });
     }
     void close() {
@@ -133,9 +133,9 @@ TEST(OverlayContexts, PreviewAndExportDrawingAtOnceEachGetTheirOwnPicture) {
     // The two pictures differ, and the subtitles are in each: the tint at the preview's bitmap (the
     // canvas is halved onto the target), the four-byte bitmap's colour at the export's.
     EXPECT_NE(previewReference, exportReference);
-    const Rgba tinted = pixelAt(previewReference, kW, 4, kH - 1 - 4);
+    const Rgba tinted = pixelAt(previewReference, kOverlayContextsW, 4, kOverlayContextsH - 1 - 4);
     EXPECT_EQ(tinted.g, 255) << "the preview's tinted subtitle";
-    const Rgba picture = pixelAt(exportReference, kW, 43, kH - 1 - 22);
+    const Rgba picture = pixelAt(exportReference, kOverlayContextsW, 43, kOverlayContextsH - 1 - 22);
     EXPECT_EQ(picture.b, 255) << "the export's subtitle picture";
     EXPECT_EQ(previewMismatches, 0) << "preview pictures that differ from the one drawn alone";
     EXPECT_EQ(exportMismatches.load(), 0) << "export pictures that differ from the one drawn alone";

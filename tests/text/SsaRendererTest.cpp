@@ -35,8 +35,8 @@ TEST(SsaPlacementTest, FitsTheRenderFrameIntoTheTarget) {
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kSsaRendererW = 64;
+constexpr int kSsaRendererH = 36;
 
 class SsaRendererTest : public GlFixture {
 protected:
@@ -45,7 +45,7 @@ protected:
         if (!current_) {
             return;
         }
-        target_ = std::make_unique<TextGlTarget>(kW, kH);
+        target_ = std::make_unique<TextGlTarget>(kSsaRendererW, kSsaRendererH);
         ASSERT_TRUE(target_->complete());
     }
     void TearDown() override {
@@ -59,9 +59,9 @@ protected:
         GlFixture::TearDown();
     }
 
-    void draw(const std::vector<SsaImage>& images, SizeF render = {kW, kH}) {
+    void draw(const std::vector<SsaImage>& images, SizeF render = {kSsaRendererW, kSsaRendererH}) {
         target_->bind();
-        SsaRenderer::instance().rendering(&slot_, images, {kW, kH}, {kW, kH}, render);
+        SsaRenderer::instance().rendering(&slot_, images, {kSsaRendererW, kSsaRendererH}, {kSsaRendererW, kSsaRendererH}, render);
     }
 
     std::unique_ptr<TextGlTarget> target_;
@@ -71,9 +71,9 @@ protected:
 // Pixels (x, y counted from the top) with alpha above `threshold`.
 std::vector<std::pair<int, int>> covered(const std::vector<std::uint8_t>& pixels, int threshold = 0) {
     std::vector<std::pair<int, int>> out;
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            if (TextGlTarget::at(pixels, kW, x, kH - 1 - y, 3) > threshold) {
+    for (int y = 0; y < kSsaRendererH; ++y) {
+        for (int x = 0; x < kSsaRendererW; ++x) {
+            if (TextGlTarget::at(pixels, kSsaRendererW, x, kSsaRendererH - 1 - y, 3) > threshold) {
                 out.emplace_back(x, y);
             }
         }
@@ -92,11 +92,11 @@ TEST_F(SsaRendererTest, CoverageLandsInItsRectangleCountedFromTheTop) {
     for (const auto& [x, y] : inked) {
         EXPECT_TRUE(x >= 8 && x < 16 && y >= 0 && y < 4) << x << "," << y;
     }
-    EXPECT_EQ(TextGlTarget::at(pixels, kW, 10, kH - 1, 0), 255);
+    EXPECT_EQ(TextGlTarget::at(pixels, kSsaRendererW, 10, kSsaRendererH - 1, 0), 255);
 
     // In a render frame twice as large the same image covers half the pixels, still at the top.
     target_->clear();
-    draw({{16, 0, 8, 4, 1, 0xFFFFFF00u, coverage.data()}}, {2 * kW, 2 * kH});
+    draw({{16, 0, 8, 4, 1, 0xFFFFFF00u, coverage.data()}}, {2 * kSsaRendererW, 2 * kSsaRendererH});
     for (const auto& [x, y] : covered(target_->read())) {
         EXPECT_TRUE(x >= 8 && x < 12 && y >= 0 && y < 2) << x << "," << y;
     }
@@ -116,10 +116,10 @@ TEST_F(SsaRendererTest, TransparencyByteOfTheColour) {
         draw({{0, 0, 4, 4, 1, c.color, coverage.data()}});
         const auto pixels = target_->read();
         // Blended over transparent black: alpha = a * a, colour = colour * a.
-        const int a = TextGlTarget::at(pixels, kW, 1, kH - 2, 3);
+        const int a = TextGlTarget::at(pixels, kSsaRendererW, 1, kSsaRendererH - 2, 3);
         EXPECT_NEAR(a, c.alpha * c.alpha / 255, 2) << std::hex << c.color;
-        EXPECT_NEAR(TextGlTarget::at(pixels, kW, 1, kH - 2, 0), c.red, 2) << std::hex << c.color;
-        EXPECT_NEAR(TextGlTarget::at(pixels, kW, 1, kH - 2, 1), c.green, 2) << std::hex << c.color;
+        EXPECT_NEAR(TextGlTarget::at(pixels, kSsaRendererW, 1, kSsaRendererH - 2, 0), c.red, 2) << std::hex << c.color;
+        EXPECT_NEAR(TextGlTarget::at(pixels, kSsaRendererW, 1, kSsaRendererH - 2, 1), c.green, 2) << std::hex << c.color;
     }
 }
 
@@ -132,11 +132,11 @@ TEST_F(SsaRendererTest, ImagesDrawInListOrderWithTheirOwnPrograms) {
     }
     draw({{0, 0, 4, 4, 1, 0xFF000000u, coverage.data()}, {2, 0, 4, 4, 4, 0, blue.data()}});
     const auto pixels = target_->read();
-    const int top = kH - 1;
-    EXPECT_EQ(TextGlTarget::at(pixels, kW, 0, top, 0), 255);  // red only
-    EXPECT_EQ(TextGlTarget::at(pixels, kW, 3, top, 2), 255);  // blue over red
-    EXPECT_EQ(TextGlTarget::at(pixels, kW, 3, top, 0), 0);
-    EXPECT_EQ(TextGlTarget::at(pixels, kW, 5, top, 2), 255);
+    const int top = kSsaRendererH - 1;
+    EXPECT_EQ(TextGlTarget::at(pixels, kSsaRendererW, 0, top, 0), 255);  // red only
+    EXPECT_EQ(TextGlTarget::at(pixels, kSsaRendererW, 3, top, 2), 255);  // blue over red
+    EXPECT_EQ(TextGlTarget::at(pixels, kSsaRendererW, 3, top, 0), 0);
+    EXPECT_EQ(TextGlTarget::at(pixels, kSsaRendererW, 5, top, 2), 255);
     EXPECT_NE(SsaRenderer::instance().coverageTexture(), 0u);
     EXPECT_NE(SsaRenderer::instance().colorTexture(), 0u);
 }
@@ -185,8 +185,8 @@ TEST_F(SsaRendererTest, BadImagesAndForeignSlotsAreSkipped) {
     };
     RendererPriv* foreign = new OtherPriv();
     target_->clear();
-    SsaRenderer::instance().rendering(&foreign, {{0, 0, 4, 4, 1, 0xFF000000u, bytes.data()}}, {kW, kH}, {kW, kH},
-                                      {kW, kH});
+    SsaRenderer::instance().rendering(&foreign, {{0, 0, 4, 4, 1, 0xFF000000u, bytes.data()}}, {kSsaRendererW, kSsaRendererH}, {kSsaRendererW, kSsaRendererH},
+                                      {kSsaRendererW, kSsaRendererH});
     EXPECT_TRUE(covered(target_->read()).empty());
     EXPECT_EQ(foreign->type, RendererPriv::Type::Mark);
     delete foreign;

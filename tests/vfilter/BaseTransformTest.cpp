@@ -149,13 +149,13 @@ int mirror(int i, int n) {
     return i;
 }
 
-struct Color4 {
+struct BaseTransformColor4 {
     double c[4] = {0, 0, 0, 0};
 };
 
-Color4 texel(const Picture& p, int x, int y) {
+BaseTransformColor4 texel(const Picture& p, int x, int y) {
     const Rgba v = p.at(mirror(x, p.width), mirror(y, p.height));
-    return Color4{{v.r / 255.0, v.g / 255.0, v.b / 255.0, v.a / 255.0}};
+    return BaseTransformColor4{{v.r / 255.0, v.g / 255.0, v.b / 255.0, v.a / 255.0}};
 }
 
 double triangular(double x) {
@@ -199,9 +199,9 @@ double catmullRom(double x) {
 
 // The output pixel (x, y) of a same-size pass: the fragment sits at a texel centre, so the fraction
 // of each axis is one half and every tap lands on a texel.
-Color4 reference(int kernel, const Picture& p, int x, int y) {
-    Color4 out;
-    auto add = [&](const Color4& c, double w) {
+BaseTransformColor4 reference(int kernel, const Picture& p, int x, int y) {
+    BaseTransformColor4 out;
+    auto add = [&](const BaseTransformColor4& c, double w) {
         for (int k = 0; k < 4; ++k) {
             out.c[k] += c.c[k] * w;
         }
@@ -241,7 +241,7 @@ Color4 reference(int kernel, const Picture& p, int x, int y) {
     }
 }
 
-void expectNear(const Rgba& got, const Color4& want, int x, int y) {
+void expectNear(const Rgba& got, const BaseTransformColor4& want, int x, int y) {
     const int values[4] = {got.r, got.g, got.b, got.a};
     for (int k = 0; k < 4; ++k) {
         const double expected = std::clamp(want.c[k], 0.0, 1.0) * 255.0;
@@ -315,10 +315,10 @@ TEST_F(BaseTransformGl, StrongReductionAveragesTenByTenTexels) {
                               source.get(), nullptr, nullptr, nullptr, 15, 15, width, height));
     ASSERT_EQ(width, 1);
     ASSERT_EQ(height, 1);
-    Color4 mean;
+    BaseTransformColor4 mean;
     for (int j = 0; j < 10; ++j) {
         for (int i = 0; i < 10; ++i) {
-            const Color4 c = texel(input, 7 + i, 7 + j);
+            const BaseTransformColor4 c = texel(input, 7 + i, 7 + j);
             for (int k = 0; k < 4; ++k) {
                 mean.c[k] += c.c[k] / 100.0;
             }

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kCropperRenderW = 64;
+constexpr int kCropperRenderH = 36;
 
 class CropperRenderGl : public FilterGlFixture {
 protected:
@@ -68,8 +68,8 @@ void staticCrop(CVideoCropper& cropper, double width, double height, double x, d
 
 TEST_F(CropperRenderGl, OnlyTheCropBitsOfTheMaskDraw) {
     FW_GL_CONTEXT_OR_SKIP();
-    auto cropper = makeCropper(kW, kH);
-    const Picture input = randomPicture(kW, kH);
+    auto cropper = makeCropper(kCropperRenderW, kCropperRenderH);
+    const Picture input = randomPicture(kCropperRenderW, kCropperRenderH);
     EXPECT_FALSE(runPass(*cropper, *fbo, quad(), input).has_value());  // the full frame is no crop
     staticCrop(*cropper, 48, 36, 32, 18);
     EXPECT_FALSE(runPass(*cropper, *fbo, quad(), input, 0x1).has_value());
@@ -85,7 +85,7 @@ TEST_F(CropperRenderGl, OnlyTheCropBitsOfTheMaskDraw) {
 TEST_F(CropperRenderGl, StaticCropMatchesFfmpegCrop) {
     FW_GL_CONTEXT_OR_SKIP();
     fwtest::TempFolder folder;
-    const auto source = ffmpegPicture(folder, "", kW, kH);
+    const auto source = ffmpegPicture(folder, "", kCropperRenderW, kCropperRenderH);
     ASSERT_TRUE(source.has_value());
     struct Case {
         int w;
@@ -99,7 +99,7 @@ TEST_F(CropperRenderGl, StaticCropMatchesFfmpegCrop) {
         filter << "format=rgba,crop=" << c.w << ":" << c.h << ":" << c.x << ":" << c.y;
         const auto expected = ffmpegPicture(folder, filter.str(), c.w, c.h);
         ASSERT_TRUE(expected.has_value());
-        auto cropper = makeCropper(kW, kH);
+        auto cropper = makeCropper(kCropperRenderW, kCropperRenderH);
         staticCrop(*cropper, c.w, c.h, c.x + c.w / 2.0, c.y + c.h / 2.0);
         const auto out = runPass(*cropper, *fbo, quad(), *source);
         ASSERT_TRUE(out.has_value());
@@ -140,8 +140,8 @@ Color4 sampleBilinear(const Picture& p, double s, double t) {
 
 TEST_F(CropperRenderGl, RotatedStaticWindowMatchesTheCpuReference) {
     FW_GL_CONTEXT_OR_SKIP();
-    const Picture input = makePicture(kW, kH, [](int x, int y) { return Rgba{3 * x + 20, 5 * y + 10, 128 + x - y, 255}; });
-    auto cropper = makeCropper(kW, kH);
+    const Picture input = makePicture(kCropperRenderW, kCropperRenderH, [](int x, int y) { return Rgba{3 * x + 20, 5 * y + 10, 128 + x - y, 255}; });
+    auto cropper = makeCropper(kCropperRenderW, kCropperRenderH);
     staticCrop(*cropper, 30, 16, 30, 17, 20);
     const CropNode& node = cropper->getStaticNode();
     ASSERT_NEAR(node.sizeX, 30.0 / 64, 1e-12);  // it fits without shrinking
@@ -149,7 +149,7 @@ TEST_F(CropperRenderGl, RotatedStaticWindowMatchesTheCpuReference) {
     ASSERT_TRUE(out.has_value());
     ASSERT_EQ(out->width, 30);
     ASSERT_EQ(out->height, 16);
-    const double a = static_cast<double>(kW) / kH;
+    const double a = static_cast<double>(kCropperRenderW) / kCropperRenderH;
     const double rad = node.angle * 0.017453292;
     auto reference = [&](int i, int j) {
         const double u = (i + 0.5) / out->width * 2 - 1;
@@ -163,14 +163,14 @@ TEST_F(CropperRenderGl, RotatedStaticWindowMatchesTheCpuReference) {
 
 TEST_F(CropperRenderGl, KeyFramedPathLeavesTheOutsideOfTheStaticWindowTransparent) {
     FW_GL_CONTEXT_OR_SKIP();
-    auto cropper = makeCropper(kW, kH);
+    auto cropper = makeCropper(kCropperRenderW, kCropperRenderH);
     staticCrop(*cropper, 32, 18, 32, 18);
     cropper->startCrop(nullptr, nullptr, nullptr, nullptr, nullptr, false);
     ASSERT_EQ(cropper->addNodeAt(0.0), 0.0);
     cropper->setCropWidth(64, 0.0);  // twice the static window: zoomed out beyond it
     ASSERT_DOUBLE_EQ(cropper->getDynamicNodes().at(0.0).sizeY, 2.0);
     cropper->stopCrop();
-    const Picture input = makePicture(kW, kH, [](int, int) { return Rgba{200, 100, 50, 255}; });
+    const Picture input = makePicture(kCropperRenderW, kCropperRenderH, [](int, int) { return Rgba{200, 100, 50, 255}; });
     const auto out = runPass(*cropper, *fbo, quad(), input);
     ASSERT_TRUE(out.has_value());
     ASSERT_EQ(out->width, 32);
@@ -201,7 +201,7 @@ TEST_F(CropperRenderGl, KeyFramedPathLeavesTheOutsideOfTheStaticWindowTransparen
 // the key-framed path needs no fitting then, and its result is the statically cropped picture.
 TEST_F(CropperRenderGl, KeyFrameOfTheWholeStaticWindowKeepsTheStaticCrop) {
     FW_GL_CONTEXT_OR_SKIP();
-    auto cropper = makeCropper(kW, kH);
+    auto cropper = makeCropper(kCropperRenderW, kCropperRenderH);
     staticCrop(*cropper, 32, 18, 16, 18);  // the left half's middle
     cropper->startCrop(nullptr, nullptr, nullptr, nullptr, nullptr, false);
     ASSERT_EQ(cropper->addNodeAt(0.0), 0.0);
@@ -211,7 +211,7 @@ TEST_F(CropperRenderGl, KeyFrameOfTheWholeStaticWindowKeepsTheStaticCrop) {
     ASSERT_DOUBLE_EQ(cropper->getDynamicNodes().at(0.0).sizeY, 1.0);
     cropper->stopCrop();
     const Picture input =
-        makePicture(kW, kH, [](int x, int) { return x < kW / 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
+        makePicture(kCropperRenderW, kCropperRenderH, [](int x, int) { return x < kCropperRenderW / 2 ? Rgba{255, 0, 0, 255} : Rgba{0, 0, 255, 255}; });
     const auto out = runPass(*cropper, *fbo, quad(), input);
     ASSERT_TRUE(out.has_value()) << "the pass drew the crop";
     ASSERT_EQ(out->width, 32);
@@ -232,7 +232,7 @@ std::unique_ptr<CVideoCropper> zoomingCrop(double startSize) {
     nodes << R"([{"time": 0, "sizeX": )" << startSize << R"(, "sizeY": )" << startSize
           << R"(}, {"time": 2, "sizeX": 1, "sizeY": 1}])";
     EXPECT_EQ(cropper->readJson(parseJson(cropDocument(R"({"sizeX": 0.5, "sizeY": 0.5})", nodes.str(), 0.0, 10.0,
-                                                       kW, kH))),
+                                                       kCropperRenderW, kCropperRenderH))),
               0);
     return cropper;
 }
@@ -241,15 +241,15 @@ struct CropRenderer {
     CropRenderer() : fbo(&painter) {
         painter.setViewport(32, 18, 1.0);
         fbo.setClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        upload(source.get(), makePicture(kW, kH, [](int, int) { return Rgba{0, 255, 0, 255}; }));
+        upload(source.get(), makePicture(kCropperRenderW, kCropperRenderH, [](int, int) { return Rgba{0, 255, 0, 255}; }));
     }
 
     // Renders the crop at media time t; empty when the opaque part has the size the time gives.
     std::string frame(CVideoCropper& cropper, double startSize, double t) {
         FrameNode node;
         node.sourceTime = t;
-        int width = kW;
-        int height = kH;
+        int width = kCropperRenderW;
+        int height = kCropperRenderH;
         if (!cropper.render(&painter, kCtrlMaskFull, &fbo, painter.quadVertexArray(), destination.get(), source.get(),
                             nullptr, scratch.get(), &node, 32, 18, width, height)) {
             return "not drawn";

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kW = 64;
-constexpr int kH = 36;
+constexpr int kOverlayRenderersW = 64;
+constexpr int kOverlayRenderersH = 36;
 const Rgba kGrey{128, 128, 128, 255};
 
 struct Expect {
@@ -28,7 +28,7 @@ struct Expect {
 void expectPixels(const std::vector<uint8_t>& pixels, const std::vector<Expect>& expects, const std::string& title,
                   int tolerance = 2) {
     for (const Expect& e : expects) {
-        const Rgba px = pixelAt(pixels, kW, e.x, e.y);
+        const Rgba px = pixelAt(pixels, kOverlayRenderersW, e.x, e.y);
         const bool same = std::abs(px.r - e.colour.r) <= tolerance && std::abs(px.g - e.colour.g) <= tolerance &&
                           std::abs(px.b - e.colour.b) <= tolerance;
         EXPECT_TRUE(same) << title << ": " << e.what << " at (" << e.x << ", " << e.y << ") is (" << px.r << ", "
@@ -47,10 +47,10 @@ const Rgba kOutlineAmber{255, 201, 14, 255};
 
 // Pixel position as a normalised coordinate.
 double nx(double px) {
-    return px / kW;
+    return px / kOverlayRenderersW;
 }
 double ny(double px) {
-    return px / kH;
+    return px / kOverlayRenderersH;
 }
 
 }  // namespace
@@ -60,14 +60,14 @@ TEST_F(GlFixture, RectRendererDrawsTheDashedFrameTheStemAndTheHandles) {
     // and 17.5; the rotation handle 20 points above the top edge.
     constexpr int h = 48;
     CVideoTransformer transformer;
-    transformer.setBaseInfo(false, 32, 13, {kW, h}, false);
+    transformer.setBaseInfo(false, 32, 13, {kOverlayRenderersW, h}, false);
     transformer.setPos(nx(32.5), 11.0 / h);
     CRectRenderer renderer;
     auto frame = [&](double scale, bool handles) {
-        transformer.setViewSize(kW, h, scale);
-        transformer.dragAreas[8].setViewSize(kW, h, scale);  // the rotation arm measured on this view
+        transformer.setViewSize(kOverlayRenderersW, h, scale);
+        transformer.dragAreas[8].setViewSize(kOverlayRenderersW, h, scale);  // the rotation arm measured on this view
         transformer.updateDragAreas();
-        return drawOverlay(renderer, kW, h, scale, kGrey, [&] { renderer.draw(transformer, handles); });
+        return drawOverlay(renderer, kOverlayRenderersW, h, scale, kGrey, [&] { renderer.draw(transformer, handles); });
     };
     // Bold dashes of 10 pixels from each edge's first handle, black first: 2 to 4, 0 to 6, 2 to 0, 4 to 6.
     expectPixels(frame(1.0, false),
@@ -99,7 +99,7 @@ TEST_F(GlFixture, RectRendererDrawsTheDashedFrameTheStemAndTheHandles) {
                   {28, 27, kGrey, "beside the stem"}},
                  "handles at scale 1",
                  0);
-    const Rgba stem = pixelAt(handles, kW, 32, 27);
+    const Rgba stem = pixelAt(handles, kOverlayRenderersW, 32, 27);
     EXPECT_GT(stem.r, 200);
     EXPECT_EQ(stem.r, stem.b) << "the stem is white";
     // At scale 2 the dots are 10 pixels across.
@@ -132,13 +132,13 @@ protected:
     }
 
     std::unique_ptr<CVideoCropper> cropper(const std::string& staticNode, const std::string& nodes) {
-        std::unique_ptr<CVideoCropper> c = makeCropper(kW, kH);
-        EXPECT_EQ(c->readJson(parseJson(cropDocument(staticNode, nodes, 0.0, 10.0, kW, kH))), 0);
+        std::unique_ptr<CVideoCropper> c = makeCropper(kOverlayRenderersW, kOverlayRenderersH);
+        EXPECT_EQ(c->readJson(parseJson(cropDocument(staticNode, nodes, 0.0, 10.0, kOverlayRenderersW, kOverlayRenderersH))), 0);
         return c;
     }
 
     std::vector<uint8_t> draw(const std::function<void()>& what) {
-        return drawOverlay(*renderer_, kW, kH, scale_, kGrey, what);
+        return drawOverlay(*renderer_, kOverlayRenderersW, kOverlayRenderersH, scale_, kGrey, what);
     }
 
     ScratchDir scratch_;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr double kPi = 3.1415926;
 
-double clamp01(double x) {
+double pixelReferenceClamp01(double x) {
     return std::clamp(x, 0.0, 1.0);
 }
 
@@ -18,18 +18,18 @@ double fract(double x) {
 }
 
 double smoothstep(double e0, double e1, double x) {
-    const double t = clamp01((x - e0) / (e1 - e0));
+    const double t = pixelReferenceClamp01((x - e0) / (e1 - e0));
     return t * t * (3.0 - 2.0 * t);
 }
 
-int mirror(int i, int n) {
+int pixelReferenceMirror(int i, int n) {
     const int period = 2 * n;
     int m = ((i % period) + period) % period;
     return m < n ? m : period - 1 - m;
 }
 
-Color4 texel(const Picture& picture, int x, int y) {
-    return toColor(picture.at(mirror(x, picture.width), mirror(y, picture.height)));
+Color4 pixelReferenceTexel(const Picture& picture, int x, int y) {
+    return toColor(picture.at(pixelReferenceMirror(x, picture.width), pixelReferenceMirror(y, picture.height)));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ std::array<double, 3> hsv2rgb(const Hsv& hsv) {
     std::array<double, 3> out{};
     for (int i = 0; i < 3; ++i) {
         const double p = std::abs(fract(hsv.h + k[i]) * 6.0 - 3.0);
-        out[i] = hsv.v * (1.0 + (clamp01(p - 1.0) - 1.0) * hsv.s);
+        out[i] = hsv.v * (1.0 + (pixelReferenceClamp01(p - 1.0) - 1.0) * hsv.s);
     }
     return out;
 }
@@ -64,7 +64,7 @@ Color4 chromaKey(const Color4& c, int keyR, int keyG, int keyB, double tolerance
     const auto k = chroma(kr, kg, kb);
     const double d = std::hypot(a[0] - k[0], a[1] - k[1]);
     const double mask = smoothness <= 0.0 ? (d > tolerance ? 1.0 : 0.0)
-                                          : std::pow(clamp01((d - tolerance) / smoothness), 7.0);
+                                          : std::pow(pixelReferenceClamp01((d - tolerance) / smoothness), 7.0);
     const double kh = rgb2hsv(kr, kg, kb).h;
     Hsv hsv = rgb2hsv(c.r, c.g, c.b);
     const double h = hsv.h;
@@ -91,12 +91,12 @@ std::array<double, 3> whiteBalance(double temperature) {
     std::array<double, 3> f{};
     if (K <= 66.0) {
         f[0] = 1.0;
-        f[1] = clamp01(0.3900815788 * std::log(K) - 0.6318414438);
+        f[1] = pixelReferenceClamp01(0.3900815788 * std::log(K) - 0.6318414438);
     } else {
-        f[0] = clamp01(1.2929361861 * std::pow(K - 60.0, -0.1332047592));
-        f[1] = clamp01(1.1298908609 * std::pow(K - 60.0, -0.0755148492));
+        f[0] = pixelReferenceClamp01(1.2929361861 * std::pow(K - 60.0, -0.1332047592));
+        f[1] = pixelReferenceClamp01(1.1298908609 * std::pow(K - 60.0, -0.0755148492));
     }
-    f[2] = K >= 66.0 ? 1.0 : clamp01(0.5432067891 * std::log(K - 10.0) - 1.1962540891);
+    f[2] = K >= 66.0 ? 1.0 : pixelReferenceClamp01(0.5432067891 * std::log(K - 10.0) - 1.1962540891);
     return f;
 }
 
@@ -150,13 +150,13 @@ bool inWindow(int i, double h) {
 std::array<double, 3> beforeHsl(const Color4& c, const ColorSettings& s) {
     const auto f = whiteBalance(s.temperature);
     std::array<double, 3> rgb{c.r * f[0], c.g * f[1], c.b * f[2]};
-    rgb[1] = clamp01(rgb[1] * (s.tint * 0.01 + 1));
+    rgb[1] = pixelReferenceClamp01(rgb[1] * (s.tint * 0.01 + 1));
     const double l = 0.299 * rgb[0] + 0.587 * rgb[1] + 0.114 * rgb[2];
     const double delta = toneTargets(l, s);
     const double E = s.exposure * 0.01 * 0.3;
     const double k = std::tan((45 + 44 * (s.contrast * 0.01 * 0.5)) / 180 * kPi);
     for (double& x : rgb) {
-        x = clamp01(x + delta);
+        x = pixelReferenceClamp01(x + delta);
         x = (x - 0.5 * (1 - E)) * k + 0.5 * (1 + E);
     }
     const double y = 0.2125 * rgb[0] + 0.7154 * rgb[1] + 0.0721 * rgb[2];
@@ -182,7 +182,7 @@ Color4 colorEditor(const Color4& c, const ColorSettings& s) {
             shift.v += s.hsl[i][2] * 0.01 * w;
         }
     }
-    hsv = Hsv{hsv.h + shift.h, clamp01(hsv.s + shift.s), clamp01(hsv.v + shift.v)};
+    hsv = Hsv{hsv.h + shift.h, pixelReferenceClamp01(hsv.s + shift.s), pixelReferenceClamp01(hsv.v + shift.v)};
     const auto out = hsv2rgb(hsv);
     return Color4{out[0], out[1], out[2], c.a};
 }
@@ -209,7 +209,7 @@ Color4 sharpen(const Picture& picture, int x, int y, int radius, int amount, int
     for (int dy = -radius; dy <= radius; ++dy) {
         for (int dx = -radius; dx <= radius; ++dx) {
             const double w = std::exp(-(dx * dx + dy * dy) / (2 * sigma * sigma)) / (2 * sigma * sigma * kPi);
-            const Color4 s = texel(picture, x + dx, y + dy);
+            const Color4 s = pixelReferenceTexel(picture, x + dx, y + dy);
             sum[0] += s.r * w;
             sum[1] += s.g * w;
             sum[2] += s.b * w;
@@ -219,9 +219,9 @@ Color4 sharpen(const Picture& picture, int x, int y, int radius, int amount, int
     Color4 c = toColor(picture.at(x, y));
     const double l = (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) * c.a * 255;
     if (l > threshold) {
-        c.r = clamp01(c.r + (c.r - sum[0] / weights) * amount / 100.0);
-        c.g = clamp01(c.g + (c.g - sum[1] / weights) * amount / 100.0);
-        c.b = clamp01(c.b + (c.b - sum[2] / weights) * amount / 100.0);
+        c.r = pixelReferenceClamp01(c.r + (c.r - sum[0] / weights) * amount / 100.0);
+        c.g = pixelReferenceClamp01(c.g + (c.g - sum[1] / weights) * amount / 100.0);
+        c.b = pixelReferenceClamp01(c.b + (c.b - sum[2] / weights) * amount / 100.0);
     }
     return c;
 }
@@ -247,7 +247,7 @@ Color4 vignette(const Color4& c, double u, double v, int width, int height, cons
 
 namespace {
 
-constexpr double kWhite[3] = {95.047, 100.0, 108.883};
+constexpr double kPixelReferenceWhite[3] = {95.047, 100.0, 108.883};
 
 std::array<double, 3> toLab(const Color4& c) {
     double lin[3] = {c.r, c.g, c.b};
@@ -258,7 +258,7 @@ std::array<double, 3> toLab(const Color4& c) {
                      0.2126729 * lin[0] + 0.7151522 * lin[1] + 0.0721750 * lin[2],
                      0.0193339 * lin[0] + 0.1191920 * lin[1] + 0.9503041 * lin[2]};
     for (int i = 0; i < 3; ++i) {
-        const double t = xyz[i] / kWhite[i];
+        const double t = xyz[i] / kPixelReferenceWhite[i];
         xyz[i] = t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0;
     }
     return {116.0 * xyz[1] - 16.0, 500.0 * (xyz[0] - xyz[1]), 200.0 * (xyz[1] - xyz[2])};
@@ -283,7 +283,7 @@ Color4 autoLevel(const Color4& c, double k1) {
     double xyz[3];
     for (int i = 0; i < 3; ++i) {
         const double cube = f[i] * f[i] * f[i];
-        xyz[i] = (cube > 0.008856 ? cube : (f[i] - 16.0 / 116.0) / 7.787) * kWhite[i] / 100.0;
+        xyz[i] = (cube > 0.008856 ? cube : (f[i] - 16.0 / 116.0) / 7.787) * kPixelReferenceWhite[i] / 100.0;
     }
     double rgb[3] = {3.2404542 * xyz[0] - 1.5371385 * xyz[1] - 0.4985314 * xyz[2],
                      -0.9692660 * xyz[0] + 1.8760108 * xyz[1] + 0.0415560 * xyz[2],
@@ -328,8 +328,8 @@ Color4 sampleLinear(const Picture& picture, double u, double v) {
     auto lerp = [](const Color4& a, const Color4& b, double t) {
         return Color4{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
     };
-    return lerp(lerp(texel(picture, x0, y0), texel(picture, x0 + 1, y0), fx),
-                lerp(texel(picture, x0, y0 + 1), texel(picture, x0 + 1, y0 + 1), fx), fy);
+    return lerp(lerp(pixelReferenceTexel(picture, x0, y0), pixelReferenceTexel(picture, x0 + 1, y0), fx),
+                lerp(pixelReferenceTexel(picture, x0, y0 + 1), pixelReferenceTexel(picture, x0 + 1, y0 + 1), fx), fy);
 }
 
 Color4 lens(const Picture& picture, int x, int y, double k1, double k2) {

@@ -21,16 +21,16 @@
 
 namespace {
 
-constexpr int kW = 32;
-constexpr int kH = 18;
+constexpr int kVideoLUTW = 32;
+constexpr int kVideoLUTH = 18;
 
 std::array<double, 3> invert(double r, double g, double b) {
     return {1.0 - r, 1.0 - g, 1.0 - b};
 }
 
 Picture fromRaw(const std::string& bytes) {
-    Picture picture{kW, kH, std::vector<uint8_t>(bytes.begin(), bytes.end())};
-    picture.rgba.resize(static_cast<size_t>(kW) * kH * 4);
+    Picture picture{kVideoLUTW, kVideoLUTH, std::vector<uint8_t>(bytes.begin(), bytes.end())};
+    picture.rgba.resize(static_cast<size_t>(kVideoLUTW) * kVideoLUTH * 4);
     return picture;
 }
 
@@ -118,11 +118,11 @@ protected:
         TextureHolder destination;
         TextureHolder scratch;
         upload(source.get(), input);
-        int width = kW;
-        int height = kH;
-        painter().setViewport(kW, kH, 1.0);
+        int width = kVideoLUTW;
+        int height = kVideoLUTH;
+        painter().setViewport(kVideoLUTW, kVideoLUTH, 1.0);
         if (!filter.render(&painter(), mask, fbo.get(), quad(), destination.get(), source.get(), nullptr,
-                           scratch.get(), nullptr, kW, kH, width, height)) {
+                           scratch.get(), nullptr, kVideoLUTW, kVideoLUTH, width, height)) {
             return std::nullopt;
         }
         return download(destination.get());
@@ -165,13 +165,13 @@ TEST_F(VideoLUTGl, DrawsLikeFfmpegsLut3d) {
     // The swap really swaps: a pure red pixel of the input comes out blue.
     CVideoLUT swap(mgr.get());
     swap.setLut("Z-swap", nullptr);
-    input = makePicture(kW, kH, [](int x, int) { return x < kW / 2 ? Rgba{255, 0, 0, 255} : Rgba{10, 20, 200, 255}; });
+    input = makePicture(kVideoLUTW, kVideoLUTH, [](int x, int) { return x < kVideoLUTW / 2 ? Rgba{255, 0, 0, 255} : Rgba{10, 20, 200, 255}; });
     const auto out = pass(swap);
     ASSERT_TRUE(out.has_value());
     // (The LUT is baked over -0.125..1.125, so full scale may land one step short.)
     EXPECT_NEAR(out->at(0, 0).b, 255, 1);
     EXPECT_NEAR(out->at(0, 0).r, 0, 1);
-    EXPECT_NEAR(out->at(kW - 1, 0).r, 200, 1);
+    EXPECT_NEAR(out->at(kVideoLUTW - 1, 0).r, 200, 1);
 }
 
 TEST_F(VideoLUTGl, StrengthMixesUngradedAndGradedAndMaskZeroDrawsNothing) {
@@ -266,14 +266,14 @@ TEST_F(VideoLUTGl, CatalogueDoorListsAndDeletesAroundTheSelection) {
 // The GL objects of one drawing context.
 struct LutRenderer {
     explicit LutRenderer(const Picture& input) : fbo(&painter) {
-        painter.setViewport(kW, kH, 1.0);
+        painter.setViewport(kVideoLUTW, kVideoLUTH, 1.0);
         upload(source.get(), input);
     }
     std::optional<Picture> frame(CVideoLUT& filter) {
-        int width = kW;
-        int height = kH;
+        int width = kVideoLUTW;
+        int height = kVideoLUTH;
         if (!filter.render(&painter, kCtrlMaskFull, &fbo, painter.quadVertexArray(), destination.get(), source.get(),
-                           nullptr, scratch.get(), nullptr, kW, kH, width, height)) {
+                           nullptr, scratch.get(), nullptr, kVideoLUTW, kVideoLUTH, width, height)) {
             return std::nullopt;
         }
         return download(destination.get());

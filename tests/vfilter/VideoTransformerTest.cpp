@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kVideoTransformerTol = 1e-9;
 const std::pair<int, int> kHd{1920, 1080};
 
 struct CallbackCounts {
@@ -57,8 +57,8 @@ TEST(VideoTransformer, PlacementStartsFittedAndOverlayClipsAtHalfSize) {
         CallbackCounts counts;
         count(t, counts);
         t.setBaseInfo(c.overlay, c.sw, c.sh, kHd, true);
-        EXPECT_NEAR(t.sizeX, c.sizeX, kTol);
-        EXPECT_NEAR(t.sizeY, c.sizeY, kTol);
+        EXPECT_NEAR(t.sizeX, c.sizeX, kVideoTransformerTol);
+        EXPECT_NEAR(t.sizeY, c.sizeY, kVideoTransformerTol);
         EXPECT_DOUBLE_EQ(t.centerPosX, 0.5);
         EXPECT_DOUBLE_EQ(t.centerPosY, 0.5);
         EXPECT_TRUE(t.isValid());
@@ -105,8 +105,8 @@ TEST(VideoTransformer, OverlayClipsSlideFromAndToTheirCorner) {
         t.setFadeDirection(false, c.out);
         t.setOverlay(c.overlay);
         const auto [x, y] = t.animatedCenter(c.t);
-        EXPECT_NEAR(x, c.x, kTol);
-        EXPECT_NEAR(y, c.y, kTol);
+        EXPECT_NEAR(x, c.x, kVideoTransformerTol);
+        EXPECT_NEAR(y, c.y, kVideoTransformerTol);
     }
     // The movement is only ever of the working copy.
     EXPECT_DOUBLE_EQ(t.centerPosX, 0.5);
@@ -125,8 +125,8 @@ TEST(VideoTransformer, ClampCenterKeepsTheClipTouchingTheCanvas) {
     const Case cases[] = {{5.0, -5.0, 1.25, -0.25}, {-5.0, 5.0, -0.25, 1.25}, {0.6, 0.4, 0.6, 0.4}};
     for (const Case& c : cases) {
         const auto [x, y] = t.clampCenter(c.x, c.y);
-        EXPECT_NEAR(x, c.wantX, kTol);
-        EXPECT_NEAR(y, c.wantY, kTol);
+        EXPECT_NEAR(x, c.wantX, kVideoTransformerTol);
+        EXPECT_NEAR(y, c.wantY, kVideoTransformerTol);
     }
 }
 
@@ -221,7 +221,7 @@ TEST(VideoTransformer, DragsMayMirrorWhenAllowedAndNeverExceedTheAreaLimit) {
     t.setPos(0.5, 0.5);
     t.dragResize(false, false, 0.1, 0.55, t.getDragArea(1));  // edge 5 dragged past edge 1
     EXPECT_NEAR(t.sizeX * t.aspect, 0.001, 1e-12);
-    EXPECT_NEAR(t.sizeY, 0.5, kTol);
+    EXPECT_NEAR(t.sizeY, 0.5, kVideoTransformerTol);
 
     t.setSize(0.5, 0.5);
     t.setPos(0.5, 0.5);
@@ -232,8 +232,8 @@ TEST(VideoTransformer, DragsMayMirrorWhenAllowedAndNeverExceedTheAreaLimit) {
     t.setSize(0.5, 0.5);
     t.setPos(0.5, 0.5);
     t.dragResize(false, true, 0.9, 0.6, t.getDragArea(0));  // free: the aspect follows the pointer
-    EXPECT_NEAR(t.sizeX, 0.65, kTol);
-    EXPECT_NEAR(t.sizeY, 0.35, kTol);
+    EXPECT_NEAR(t.sizeX, 0.65, kVideoTransformerTol);
+    EXPECT_NEAR(t.sizeY, 0.35, kVideoTransformerTol);
 }
 
 TEST(VideoTransformer, OneDragIsOneEdit) {
@@ -284,10 +284,10 @@ TEST(VideoTransformer, CanvasChangesRescaleOnlyForANewAspect) {
 
     t.setCanvasSize({2160, 2160}, 1.0);  // square canvas
     EXPECT_EQ(counts.changed, 2);
-    EXPECT_NEAR(t.sizeX, 0.4 * 3840 / 2160, kTol);
-    EXPECT_NEAR(t.sizeY, 0.6, kTol);
-    EXPECT_NEAR(t.centerPosX, (0.3 - 0.5) * 3840 / 2160 + 0.5, kTol);
-    EXPECT_NEAR(t.aspect, 1.0, kTol);
+    EXPECT_NEAR(t.sizeX, 0.4 * 3840 / 2160, kVideoTransformerTol);
+    EXPECT_NEAR(t.sizeY, 0.6, kVideoTransformerTol);
+    EXPECT_NEAR(t.centerPosX, (0.3 - 0.5) * 3840 / 2160 + 0.5, kVideoTransformerTol);
+    EXPECT_NEAR(t.aspect, 1.0, kVideoTransformerTol);
 }
 
 TEST(VideoTransformer, SourceSizeChangesKeepTheScaleRelativeToTheFit) {
@@ -300,8 +300,8 @@ TEST(VideoTransformer, SourceSizeChangesKeepTheScaleRelativeToTheFit) {
     CallbackCounts counts;
     count(t, counts);
     t.setSourceSize(1080, 1080);  // a square crop: fit 0.5625 x 1
-    EXPECT_NEAR(t.sizeX, -0.5 * 0.5625, kTol);
-    EXPECT_NEAR(t.sizeY, 0.25, kTol);
+    EXPECT_NEAR(t.sizeX, -0.5 * 0.5625, kVideoTransformerTol);
+    EXPECT_NEAR(t.sizeY, 0.25, kVideoTransformerTol);
     EXPECT_DOUBLE_EQ(t.centerPosX, 0.3);
     EXPECT_DOUBLE_EQ(t.centerPosY, 0.4);
     EXPECT_DOUBLE_EQ(t.getAngle(), 30.0);
@@ -348,8 +348,8 @@ TEST(VideoTransformer, FitModesCentreAndSizeTheClip) {
         t.centerPosX = c.x;
         t.updateDragAreas();
         EXPECT_EQ(t.adapt(c.mode), c.changed);
-        EXPECT_NEAR(t.sizeX, c.wantX, kTol);
-        EXPECT_NEAR(t.sizeY, c.wantY, kTol);
+        EXPECT_NEAR(t.sizeX, c.wantX, kVideoTransformerTol);
+        EXPECT_NEAR(t.sizeY, c.wantY, kVideoTransformerTol);
         EXPECT_DOUBLE_EQ(t.getAngle(), c.wantAngle);
         EXPECT_DOUBLE_EQ(t.centerPosX, 0.5);
         // The handles follow the new geometry.

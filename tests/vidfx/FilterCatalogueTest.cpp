@@ -12,7 +12,7 @@ namespace {
 
 // A picture whose pixel (x, y) has colour f(x, y).
 template <typename F>
-Picture paint(F f) {
+Picture filterCataloguePaint(F f) {
     Picture picture;
     for (int y = 0; y < kFrameHeight; ++y) {
         for (int x = 0; x < kFrameWidth; ++x) {
@@ -23,7 +23,7 @@ Picture paint(F f) {
     return picture;
 }
 
-VEProperty* property(IItemVideoEffect& item, size_t index) {
+VEProperty* filterCatalogueProperty(IItemVideoEffect& item, size_t index) {
     const auto properties = item.getUniversalProperties();
     return index < properties.size() ? dynamic_cast<VEProperty*>(properties[index]) : nullptr;
 }
@@ -35,7 +35,7 @@ using FilterCatalogueTest = CatalogueTest;
 // The three-band tints add the strength to one channel per third; transparent pixels stay.
 TEST_F(FilterCatalogueTest, ColourBandsAddTheStrengthPerThird) {
     // Every fifth pixel is fully transparent.
-    const Picture source = paint([](int x, int y) -> std::array<float, 4> {
+    const Picture source = filterCataloguePaint([](int x, int y) -> std::array<float, 4> {
         return (x + y) % 5 == 0 ? std::array<float, 4>{0.2f, 0.3f, 0.4f, 0.0f}
                                 : std::array<float, 4>{0.1f, 0.2f, 0.3f, 0.5f};
     });
@@ -64,7 +64,7 @@ TEST_F(FilterCatalogueTest, ColourBandsAddTheStrengthPerThird) {
 TEST_F(FilterCatalogueTest, VideoOpacityBlendsOverTheBackground) {
     CVideoEffectFilter* opacity = effect("VideoOpacity");
     std::unique_ptr<IItemVideoEffect> item(opacity->createItemVideoEffect());
-    VEProperty* value = property(*item, 0);
+    VEProperty* value = filterCatalogueProperty(*item, 0);
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(CUniversalItemVideoEffect::jsonKey(*value), "Opacity");
     const GLuint frame = texture(solidPicture({0.8f, 0.2f, 0.4f, 1.0f}), true);
@@ -115,7 +115,7 @@ TEST_F(FilterCatalogueTest, PixelFilterPixelatesItsRectangle) {
                                  {"H", VE_PROPERTY_DOUBLE, 1.0, 0.0, 1.0, 0.1}};
     ASSERT_EQ(item->getUniversalProperties().size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        VEProperty* p = property(*item, i);
+        VEProperty* p = filterCatalogueProperty(*item, i);
         SCOPED_TRACE(expected[i].key);
         EXPECT_EQ(CUniversalItemVideoEffect::jsonKey(*p), expected[i].key);
         EXPECT_EQ(p->getPropertyType(), expected[i].kind);
@@ -136,7 +136,7 @@ TEST_F(FilterCatalogueTest, PixelFilterPixelatesItsRectangle) {
     }
 
     // Every texel its own colour: column in red, row in green.
-    const Picture source = paint([](int x, int y) -> std::array<float, 4> {
+    const Picture source = filterCataloguePaint([](int x, int y) -> std::array<float, 4> {
         return {static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f};
     });
     const GLuint frame = texture(source, true);
@@ -154,7 +154,7 @@ TEST_F(FilterCatalogueTest, PixelFilterPixelatesItsRectangle) {
     }
 
     // A rectangle of no width leaves the frame as it is.
-    property(*item, 3)->setDbl(0.0, nullptr);
+    filterCatalogueProperty(*item, 3)->setDbl(0.0, nullptr);
     const Difference unchanged = largestDifference(render(*item, {frame}, 0.5, 5.0, true), source);
     EXPECT_EQ(unchanged.value, 0.0f) << "at " << unchanged.x << "," << unchanged.y;
 }

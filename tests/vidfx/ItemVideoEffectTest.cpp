@@ -15,7 +15,7 @@
 
 namespace {
 
-std::unique_ptr<CUniversalItemVideoEffect> newItem(CVideoEffectFilter& filter) {
+std::unique_ptr<CUniversalItemVideoEffect> itemVideoEffectNewItem(CVideoEffectFilter& filter) {
     return std::unique_ptr<CUniversalItemVideoEffect>(
         dynamic_cast<CUniversalItemVideoEffect*>(filter.createItemVideoEffect()));
 }
@@ -47,7 +47,7 @@ void countRefresh(void* user) { ++*static_cast<int*>(user); }
 
 TEST(ItemVideoEffectTest, FadeItemIsATwoSecondTransitionWithItsKind) {
     Fade fade;
-    auto item = newItem(fade);
+    auto item = itemVideoEffectNewItem(fade);
     ASSERT_NE(item, nullptr);
     EXPECT_DOUBLE_EQ(item->GetDuration(), 2.0);
     const auto properties = item->getUniversalProperties();
@@ -69,7 +69,7 @@ TEST(ItemVideoEffectTest, FadeItemIsATwoSecondTransitionWithItsKind) {
 
 TEST(ItemVideoEffectTest, TrimmingChangesTheDurationAndNotifiesEachListenerOnce) {
     PropertyFilter filter;
-    auto item = newItem(filter);
+    auto item = itemVideoEffectNewItem(filter);
     EXPECT_DOUBLE_EQ(item->GetDuration(), 5.0);
     double min = 0.0;
     double max = 0.0;
@@ -112,7 +112,7 @@ TEST(ItemVideoEffectTest, ReadingItemJson) {
     };
     PropertyFilter filter;
     for (const Case& c : cases) {
-        auto item = newItem(filter);
+        auto item = itemVideoEffectNewItem(filter);
         ListenerLog heard;
         item->AddListener(&ListenerLog::Callback, &heard);
         rapidjson::Document doc;
@@ -124,13 +124,13 @@ TEST(ItemVideoEffectTest, ReadingItemJson) {
     }
 
     // What one item writes, another of the same effect reads back whole.
-    auto written = newItem(filter);
+    auto written = itemVideoEffectNewItem(filter);
     const auto props = written->getUniversalProperties();
     props[0]->setDbl(0.9, nullptr);
     props[1]->setBool(true, nullptr);
     props[3]->setVec2(0.1, 0.2, nullptr);
     written->setDuration(7.5);
-    auto read = newItem(filter);
+    auto read = itemVideoEffectNewItem(filter);
     rapidjson::Document doc;
     ASSERT_TRUE(ParseJson(toJson(*written), doc).ok);
     EXPECT_EQ(read->Deserialization(doc), 0);
@@ -139,7 +139,7 @@ TEST(ItemVideoEffectTest, ReadingItemJson) {
 
 TEST(ItemVideoEffectTest, CopyFromTakesValuesAndNotifiesOnlyForANewDuration) {
     PropertyFilter filter;
-    auto source = newItem(filter);
+    auto source = itemVideoEffectNewItem(filter);
     const auto theirs = source->getUniversalProperties();
     theirs[0]->setDbl(0.9, nullptr);
     theirs[1]->setBool(true, nullptr);
@@ -147,7 +147,7 @@ TEST(ItemVideoEffectTest, CopyFromTakesValuesAndNotifiesOnlyForANewDuration) {
     theirs[3]->setVec2(0.1, 0.2, nullptr);
     theirs[4]->setColor(1, 2, 3, nullptr);
 
-    auto target = newItem(filter);
+    auto target = itemVideoEffectNewItem(filter);
     ListenerLog heard;
     target->AddListener(&ListenerLog::Callback, &heard);
     target->CopyFrom(source.get());
@@ -161,7 +161,7 @@ TEST(ItemVideoEffectTest, CopyFromTakesValuesAndNotifiesOnlyForANewDuration) {
 
     // Not an effect item, or nothing at all: ignored.
     Fade fade;
-    auto transition = newItem(fade);
+    auto transition = itemVideoEffectNewItem(fade);
     target->CopyFrom(nullptr);
     EXPECT_EQ(toJson(*target), toJson(*source));
     transition->CopyFrom(target.get());  // another effect: the kinds differ, nothing is taken
@@ -170,7 +170,7 @@ TEST(ItemVideoEffectTest, CopyFromTakesValuesAndNotifiesOnlyForANewDuration) {
 
 TEST(ItemVideoEffectTest, CloneKeepsKindAndDurationButNotListeners) {
     Fade fade;
-    auto item = newItem(fade);
+    auto item = itemVideoEffectNewItem(fade);
     int refreshes = 0;
     item->registerTimelineRefreshEvent(&refreshes, &countRefresh);
     ListenerLog heard;
@@ -192,7 +192,7 @@ TEST(ItemVideoEffectTest, CloneKeepsKindAndDurationButNotListeners) {
     EXPECT_TRUE(heard.flags.empty());
 
     // A copy that changes the kind refreshes the target's timeline once.
-    auto other = newItem(fade);
+    auto other = itemVideoEffectNewItem(fade);
     int otherRefreshes = 0;
     other->registerTimelineRefreshEvent(&otherRefreshes, &countRefresh);
     other->copy(cloned);
@@ -228,7 +228,7 @@ TEST(ItemVideoEffectTest, BasesFixFramesPathsAndDurations) {
         EXPECT_EQ(c.filter->getAttachedFrameCount(), c.attachedFrames);
         EXPECT_EQ(c.filter->getLogicPath(), c.logicPath);
         EXPECT_EQ(c.filter->getDefaultDuration(), c.durationSec);
-        auto item = newItem(*c.filter);
+        auto item = itemVideoEffectNewItem(*c.filter);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->getAttachedFrameCount(), c.attachedFrames);
         EXPECT_EQ(item->getType(), c.type);

@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kWindowWidth = 769;
-constexpr int kWindowHeight = 560;
+constexpr int kAEAudioEffectWindowControllerWindowWidth = 769;
+constexpr int kAEAudioEffectWindowControllerWindowHeight = 560;
 
 // The preview's base picture: a dark disc with grooves and a light notch, so that its turning shows.
 QImage MakeDiscImage(int size) {
@@ -152,7 +152,7 @@ AEAudioEffectWindowController::~AEAudioEffectWindowController() {
 void AEAudioEffectWindowController::windowDidLoad() {
     // Dark, with an empty title.
     setWindowTitle(QString());
-    setFixedSize(kWindowWidth, kWindowHeight);
+    setFixedSize(kAEAudioEffectWindowControllerWindowWidth, kAEAudioEffectWindowControllerWindowHeight);
     setStyleSheet(QStringLiteral(
         "QDialog#AEAudioEffectWindowController { background: #1e1e1e; }"
         "QLabel { color: #d0d0d0; }"

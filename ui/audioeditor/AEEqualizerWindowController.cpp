@@ -24,8 +24,8 @@ namespace {
 
 constexpr double kItemSide = 64.0;
 constexpr double kItemSpacing = 6.0;
-constexpr int kWindowWidth = 600;
-constexpr int kWindowHeight = 386;
+constexpr int kAEEqualizerWindowControllerWindowWidth = 600;
+constexpr int kAEEqualizerWindowControllerWindowHeight = 386;
 
 struct PresetRow {
     const char* name;
@@ -226,7 +226,7 @@ AEEqualizerWindowController::~AEEqualizerWindowController() = default;
 
 void AEEqualizerWindowController::buildLayout() {
     setWindowTitle(QStringLiteral("Equalizer"));
-    setFixedSize(kWindowWidth, kWindowHeight);
+    setFixedSize(kAEEqualizerWindowControllerWindowWidth, kAEEqualizerWindowControllerWindowHeight);
     // The dark look.
     setStyleSheet(StyleSheet());
 
@@ -262,7 +262,7 @@ void AEEqualizerWindowController::buildLayout() {
     connect(leftMoveButton_, &QPushButton::clicked, this, [this] { scrollCollectionView(leftMoveButton_); });
     rightMoveButton_ = new QPushButton(QStringLiteral(">"), this);
     rightMoveButton_->setObjectName(QStringLiteral("rightMoveButton"));
-    rightMoveButton_->setGeometry(kWindowWidth - 32, 56, 22, 64);
+    rightMoveButton_->setGeometry(kAEEqualizerWindowControllerWindowWidth - 32, 56, 22, 64);
     rightMoveButton_->setAccessibleName(QStringLiteral("Scroll presets to the end"));
     connect(rightMoveButton_, &QPushButton::clicked, this,
             [this] { scrollCollectionView(rightMoveButton_); });
@@ -271,7 +271,7 @@ void AEEqualizerWindowController::buildLayout() {
     stripScroll_ = new QScrollArea(this);
     stripScroll_->setObjectName(QStringLiteral("presetScrollView"));
     stripScroll_->setFrameShape(QFrame::NoFrame);
-    stripScroll_->setGeometry(38, 52, kWindowWidth - 76, 76);
+    stripScroll_->setGeometry(38, 52, kAEEqualizerWindowControllerWindowWidth - 76, 76);
     stripScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip_ = new MouseTrackingCollectionView();
     strip_->setObjectName(QStringLiteral("eqPresetiCollectionView"));

@@ -113,7 +113,7 @@ GraphicColor ToGraphicColor(const QColor& c) {
                         static_cast<uint8_t>(rgb.blue()), static_cast<uint8_t>(rgb.alpha()));
 }
 
-constexpr double kTwoHoursMs = 7200000.0;
+constexpr double kTimelineMirrorTwoHoursMs = 7200000.0;
 
 }  // namespace
 
@@ -164,7 +164,7 @@ TLWRange TimelineClipMirror::resizeRange(int edge, bool changeSpeed) const {
     const double start = block->GetStart();
     const double end = block->GetEnd();
     if (changeSpeed && block->CanAdjustSpeed()) {
-        return edge == 1 ? TLWRange{0.0, end - m} : TLWRange{start + m, kTwoHoursMs - m};
+        return edge == 1 ? TLWRange{0.0, end - m} : TLWRange{start + m, kTimelineMirrorTwoHoursMs - m};
     }
     // A transition keeps its minimum length, half of it on each side when it joins two blocks.
     double transitionShare = 0.0;
@@ -176,15 +176,15 @@ TLWRange TimelineClipMirror::resizeRange(int edge, bool changeSpeed) const {
     double hi = 0.0;
     if (edge == 2) {
         block->GetEndTrimLimits(lo, hi);
-        if (hi > kTwoHoursMs) {
-            hi = kTwoHoursMs - block->GetDuration();
+        if (hi > kTimelineMirrorTwoHoursMs) {
+            hi = kTimelineMirrorTwoHoursMs - block->GetDuration();
         }
         lo += transitionShare;
         return {end + lo, hi - lo};
     }
     if (edge == 1) {
         block->GetStartTrimLimits(lo, hi);
-        if (lo < -kTwoHoursMs) {
+        if (lo < -kTimelineMirrorTwoHoursMs) {
             lo = -start;
         }
         hi -= transitionShare;

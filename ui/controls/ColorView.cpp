@@ -13,7 +13,7 @@ QRectF Bounds(const QWidget* w) {
     return QRectF(QPointF(0, 0), QSizeF(w->size()));
 }
 
-void FillRounded(QPainter& p, const QRectF& r, double radius, const QColor& colour) {
+void ColorViewFillRounded(QPainter& p, const QRectF& r, double radius, const QColor& colour) {
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     p.fillPath(path, colour);
@@ -53,7 +53,7 @@ QPixmap ColorView::colorImage() const {
     if (bgColor_.isValid()) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        FillRounded(p, Bounds(this), 2.0, bgColor_);
+        ColorViewFillRounded(p, Bounds(this), 2.0, bgColor_);
     }
     return image;
 }
@@ -66,7 +66,7 @@ void RoundCornerView::paintEvent(QPaintEvent*) {
     }
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    FillRounded(p, Bounds(this), cornerRadius_, backgroundColor());
+    ColorViewFillRounded(p, Bounds(this), cornerRadius_, backgroundColor());
 }
 
 DashBorderColorView::DashBorderColorView(QWidget* parent) : ColorView(parent) {}
@@ -112,7 +112,7 @@ void BorderedColorView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     if (cornerRadius_ != 0) {
         if (backgroundColor().isValid()) {
-            FillRounded(p, Bounds(this), cornerRadius_, backgroundColor());
+            ColorViewFillRounded(p, Bounds(this), cornerRadius_, backgroundColor());
         }
     } else {
         fillBackground(p);

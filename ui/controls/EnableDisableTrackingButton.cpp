@@ -4,22 +4,22 @@
 #include <QPainter>
 
 namespace {
-QColor Grey(double level) {
+QColor EnableDisableTrackingButtonGrey(double level) {
     return QColor::fromRgbF(float(level), float(level), float(level), 1.0f);
 }
 }  // namespace
 
 QColor EnableDisableTrackingButton::normalTitleColor() {
-    return Grey(178.0 / 255.0);
+    return EnableDisableTrackingButtonGrey(178.0 / 255.0);
 }
 QColor EnableDisableTrackingButton::disabledTitleColor() {
-    return Grey(76.0 / 255.0);
+    return EnableDisableTrackingButtonGrey(76.0 / 255.0);
 }
 QColor EnableDisableTrackingButton::hoverTitleColor() {
-    return Grey(1.0);
+    return EnableDisableTrackingButtonGrey(1.0);
 }
 QColor EnableDisableTrackingButton::pressedTitleColor() {
-    return Grey(0.8);
+    return EnableDisableTrackingButtonGrey(0.8);
 }
 
 EnableDisableTrackingButton::EnableDisableTrackingButton(QWidget* parent) : TrackingButton(parent) {}

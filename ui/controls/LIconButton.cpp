@@ -10,7 +10,7 @@
 
 namespace {
 
-QFont SystemFont(double pixels) {
+QFont IconButtonSystemFont(double pixels) {
     QFont f = QApplication::font();
     f.setPixelSize(std::max(1, static_cast<int>(pixels)));
     return f;
@@ -69,7 +69,7 @@ LIconButton::LIconButton(const QRect& frame, const QString& title, double fontSi
 }
 
 QFont LIconButton::titleFont() const {
-    return SystemFont(fontSize_);
+    return IconButtonSystemFont(fontSize_);
 }
 
 void LIconButton::showImage(const QPixmap& image) {
@@ -139,7 +139,7 @@ void LIconButton::paintEvent(QPaintEvent*) {
     }
     lastBadge_.reset();
     if (bubbleCount_ > 0) {
-        const QFont badgeFont = SystemFont(11);
+        const QFont badgeFont = IconButtonSystemFont(11);
         const QSizeF nn = QFontMetricsF(badgeFont).size(Qt::TextSingleLine, QStringLiteral("99"));
         const double D = std::max(nn.width(), nn.height());
         const QRectF badge = IconButtonBadgeRect(last_.image, D);

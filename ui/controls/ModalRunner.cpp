@@ -9,19 +9,19 @@ public:
     int runModal(QDialog& dialog) override { return dialog.exec(); }
 };
 
-ExecRunner& execRunner() {
+ExecRunner& modalRunnerExecRunner() {
     static ExecRunner runner;
     return runner;
 }
 
-ModalRunner* installed = nullptr;
+ModalRunner* modalRunnerInstalled = nullptr;
 
 }  // namespace
 
-ModalRunner& CurrentModalRunner() { return installed != nullptr ? *installed : execRunner(); }
+ModalRunner& CurrentModalRunner() { return modalRunnerInstalled != nullptr ? *modalRunnerInstalled : modalRunnerExecRunner(); }
 
 ModalRunner* InstallModalRunner(ModalRunner* runner) {
-    ModalRunner* previous = installed;
-    installed = runner;
+    ModalRunner* previous = modalRunnerInstalled;
+    modalRunnerInstalled = runner;
     return previous;
 }

@@ -37,7 +37,7 @@ std::int64_t MulHeld(std::int64_t a, std::int64_t b) {
     return HoldTotal(product);
 }
 
-QRectF FromBottom(double x, double yUp, double w, double h, double height) {
+QRectF NXTimePickerFromBottom(double x, double yUp, double w, double h, double height) {
     return QRectF(x, height - yUp - h, w, h);
 }
 
@@ -173,7 +173,7 @@ QRectF NXTimeCell::timeRectWithIndex(int i, const QSizeF& bounds) const {
     } else {
         x = i * 28 + 5 + 6;
     }
-    return FromBottom(x, 0, kComponentWidth, kComponentHeight, bounds.height());
+    return NXTimePickerFromBottom(x, 0, kComponentWidth, kComponentHeight, bounds.height());
 }
 
 QRectF NXTimeCell::selectionRect(const QSizeF& bounds) const {
@@ -184,7 +184,7 @@ QRectF NXTimeCell::selectionRect(const QSizeF& bounds) const {
 }
 
 QRectF NXTimeCell::stepperRect(const QSizeF& bounds) const {
-    return FromBottom(bounds.width() - kStepperWidth, 0, kStepperWidth, kComponentHeight, bounds.height());
+    return NXTimePickerFromBottom(bounds.width() - kStepperWidth, 0, kStepperWidth, kComponentHeight, bounds.height());
 }
 
 NXTimeCell::Click NXTimeCell::trackClick(const QPointF& at, const QSizeF& bounds) {

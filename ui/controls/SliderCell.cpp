@@ -20,7 +20,7 @@ QColor Dimmed(QColor color, bool dim) {
 
 namespace {
 
-void FillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
+void SliderCellFillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& color) {
     if (rect.width() <= 0 || rect.height() <= 0) {
         return;
     }
@@ -48,15 +48,15 @@ void SliderCell::drawKnob(QPainter& painter, const QRectF& knob) {
 
 void SliderCell::drawVerticalTrack(QPainter& painter, const QRectF& bar, const QRectF& knob) {
     const double x = bar.x() + (bar.width() - 2) / 2;
-    FillRounded(painter, {x, 0, 2, knob.y() - 2}, 2, slidercolors::DarkGray());
+    SliderCellFillRounded(painter, {x, 0, 2, knob.y() - 2}, 2, slidercolors::DarkGray());
     const double after = knob.y() + knob.height();
-    FillRounded(painter, {x, after, 2, bar.height() - after}, 2,
+    SliderCellFillRounded(painter, {x, after, 2, bar.height() - after}, 2,
                 isEnabled() ? slidercolors::SecondaryLabel() : slidercolors::Gray());
 }
 
 void SliderCell::drawTrailingTrack(QPainter& painter, const QRectF& bar, const QRectF& knob, double y) {
     const double start = knob.x() + knob.width();
-    FillRounded(painter, {start, y, bar.width() - start, 2}, 2,
+    SliderCellFillRounded(painter, {start, y, bar.width() - start, 2}, 2,
                 Dimmed(NSColorFromHex(QStringLiteral("0x3b3b3b")), !isEnabled()));
 }
 
@@ -68,7 +68,7 @@ void SliderCell::drawBarInside(QPainter& painter, const QRectF& bar, bool flippe
         return;
     }
     const double y = bar.y() + bar.height() / 2 - 0.5;
-    FillRounded(painter, {bar.x(), y, knob.x() - 2, 2}, 2,
+    SliderCellFillRounded(painter, {bar.x(), y, knob.x() - 2, 2}, 2,
                 Dimmed(NSColorFromHex(QStringLiteral("0x999999")), !isEnabled()));
     drawTrailingTrack(painter, bar, knob, y);
 }
@@ -101,6 +101,6 @@ void FullSliderCell::drawBarInside(QPainter& painter, const QRectF& bar, bool fl
         return;
     }
     const double y = bar.y() + bar.height() / 2 - 0.5;
-    FillRounded(painter, {bar.x(), y, knob.x(), 2}, 2, Dimmed(NSColorFromHex(QStringLiteral("0xFFFFFF")), !isEnabled()));
+    SliderCellFillRounded(painter, {bar.x(), y, knob.x(), 2}, 2, Dimmed(NSColorFromHex(QStringLiteral("0xFFFFFF")), !isEnabled()));
     drawTrailingTrack(painter, bar, knob, y);
 }

@@ -27,7 +27,7 @@ int ClipKindOf(const std::shared_ptr<PropertyMgrBaseWrapper>& wrapper) {
     return clip != nullptr ? clip->clipKind() : CLIP_KIND_NONE;
 }
 
-TextEditorViewController::AdvancedEditorOpener& Opener() {
+TextEditorViewController::AdvancedEditorOpener& InspectorPanelsOpener() {
     static TextEditorViewController::AdvancedEditorOpener opener;
     return opener;
 }
@@ -203,19 +203,19 @@ void TextEditorViewController::reloadAssDocument() {
 
 void TextEditorViewController::viewWillRemove() { MediaAttFoldViewController::viewWillRemove(); }
 
-void TextEditorViewController::SetAdvancedEditorOpener(AdvancedEditorOpener opener) { Opener() = std::move(opener); }
+void TextEditorViewController::SetAdvancedEditorOpener(AdvancedEditorOpener opener) { InspectorPanelsOpener() = std::move(opener); }
 
-bool TextEditorViewController::HasAdvancedEditor() { return static_cast<bool>(Opener()); }
+bool TextEditorViewController::HasAdvancedEditor() { return static_cast<bool>(InspectorPanelsOpener()); }
 
 void TextEditorViewController::onAdvanceActionDialogIndex(int index) {
-    if (!Opener() || mediaProperty() == nullptr) {
+    if (!InspectorPanelsOpener() || mediaProperty() == nullptr) {
         return;
     }
     if (const auto& player = mediaProperty()->mediaPlayer()) {
         player->pause();
     }
     QPointer<TextEditorViewController> self(this);
-    const AdvancedEditorOpener opener = Opener();
+    const AdvancedEditorOpener opener = InspectorPanelsOpener();
     opener(*this, index);
     if (self != nullptr) {
         reloadAssDocument();

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kPresetCount = 6;
-constexpr QSizeF kItemSize{88, 26};
+constexpr QSizeF kPitchOptItemSize{88, 26};
 
 }  // namespace
 
@@ -80,9 +80,9 @@ PitchOpt::PitchOpt(QWidget* parent) : StackDiscloseViewController(MODULE_PITCH, 
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setFrameShape(QFrame::NoFrame);
-    grid_->setFixedSize(static_cast<int>(kItemSize.width() * 3 + 20), static_cast<int>(kItemSize.height() * 2 + 12));
+    grid_->setFixedSize(static_cast<int>(kPitchOptItemSize.width() * 3 + 20), static_cast<int>(kPitchOptItemSize.height() * 2 + 12));
     if (CollectionViewLayout* layout = grid_->collectionViewLayout()) {
-        layout->setItemSize(kItemSize);
+        layout->setItemSize(kPitchOptItemSize);
         layout->setMinimumInteritemSpacing(4);
         layout->setMinimumLineSpacing(4);
     }
@@ -161,7 +161,7 @@ std::unique_ptr<MouseTrackingCollectionViewItem> PitchOpt::itemForIndexPath(Mous
 }
 
 std::optional<QSizeF> PitchOpt::itemSizeForSection(MouseTrackingCollectionView* /*view*/, int /*section*/) {
-    return kItemSize;
+    return kPitchOptItemSize;
 }
 
 int PitchOpt::selectedPreset() const {

@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kSegmentKeys[] = {"Before", "All", "After"};
 
-void SizeToFitAndPinWidth(QWidget* widget) {
+void TransitionOptSizeToFitAndPinWidth(QWidget* widget) {
     widget->adjustSize();
     widget->setFixedWidth(widget->sizeHint().width());
 }
@@ -177,9 +177,9 @@ void TransitionOpt::disclosureNameButtonSizeToFit() {
     disclosureNameButton()->setFixedWidth(
         QFontMetrics(font).horizontalAdvance(disclosureNameButton()->text()) + 10);
     if (random_ != nullptr) {
-        SizeToFitAndPinWidth(random_);
-        SizeToFitAndPinWidth(apply_);
-        SizeToFitAndPinWidth(label_);
+        TransitionOptSizeToFitAndPinWidth(random_);
+        TransitionOptSizeToFitAndPinWidth(apply_);
+        TransitionOptSizeToFitAndPinWidth(label_);
     }
 }
 

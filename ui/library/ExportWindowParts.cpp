@@ -14,7 +14,7 @@
 
 namespace {
 
-QString L(const char* key) { return LocalizedString(QString::fromUtf8(key)); }
+QString EXPORTWINDOWPARTS_L(const char* key) { return LocalizedString(QString::fromUtf8(key)); }
 
 }  // namespace
 
@@ -85,16 +85,16 @@ void ShowExportMessage(QWidget* parent, const QString& message, const QString& i
     if (!informative.isEmpty()) {
         alert.setInformativeText(informative);
     }
-    alert.addButtonWithTitle(L("OK"));
+    alert.addButtonWithTitle(EXPORTWINDOWPARTS_L("OK"));
     CurrentExportServices().runModal(alert);
 }
 
 bool AskToStopExport(QWidget* parent, QPointer<CNAlert>& shown) {
     auto* alert = new CNAlert(parent);
-    alert->setMessageText(L("Are you sure you want to stop the exporting progress?"));
-    alert->setInformativeText(L("The encoding task is currently in progress will not be completed."));
-    alert->addButtonWithTitle(L("Yes"));
-    alert->addButtonWithTitle(L("No"));
+    alert->setMessageText(EXPORTWINDOWPARTS_L("Are you sure you want to stop the exporting progress?"));
+    alert->setInformativeText(EXPORTWINDOWPARTS_L("The encoding task is currently in progress will not be completed."));
+    alert->addButtonWithTitle(EXPORTWINDOWPARTS_L("Yes"));
+    alert->addButtonWithTitle(EXPORTWINDOWPARTS_L("No"));
     shown = alert;
     const int answer = CurrentExportServices().runModal(*alert);
     shown = nullptr;
@@ -105,9 +105,9 @@ bool AskToStopExport(QWidget* parent, QPointer<CNAlert>& shown) {
 bool AskToReplaceExportFile(QWidget* parent) {
     CNAlert alert(parent);
     alert.setMessageText(
-        L("The file name you specified already exists in the output location. Do you want to replace it?"));
-    alert.addButtonWithTitle(L("Replace"));
-    alert.addButtonWithTitle(L("Cancel"));
+        EXPORTWINDOWPARTS_L("The file name you specified already exists in the output location. Do you want to replace it?"));
+    alert.addButtonWithTitle(EXPORTWINDOWPARTS_L("Replace"));
+    alert.addButtonWithTitle(EXPORTWINDOWPARTS_L("Cancel"));
     return CurrentExportServices().runModal(alert) == 1000;
 }
 
@@ -126,7 +126,7 @@ QString LocalizedEngineMessage(const QString& message) {
 }  // namespace
 
 void ShowExportError(QWidget* parent, const QString& videoMessage, const QString& audioMessage) {
-    QString info = L("An error occurred in the export file.\nError info:");
+    QString info = EXPORTWINDOWPARTS_L("An error occurred in the export file.\nError info:");
     if (!videoMessage.isEmpty()) {
         info += LocalizedEngineMessage(videoMessage);
     }
@@ -134,7 +134,7 @@ void ShowExportError(QWidget* parent, const QString& videoMessage, const QString
         info += LocalizedEngineMessage(audioMessage);
     }
     if (videoMessage.isEmpty() && audioMessage.isEmpty()) {
-        info += L("Export failed.");
+        info += EXPORTWINDOWPARTS_L("Export failed.");
     }
-    ShowExportMessage(parent, L("Export Error?"), info);
+    ShowExportMessage(parent, EXPORTWINDOWPARTS_L("Export Error?"), info);
 }

@@ -40,9 +40,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kNameMaxChars = 128;
+constexpr int kExportWndControllerNameMaxChars = 128;
 
-QString L(const char* key) { return LocalizedString(QString::fromUtf8(key)); }
+QString EXPORTWNDCONTROLLER_L(const char* key) { return LocalizedString(QString::fromUtf8(key)); }
 
 // The on and off pictures of the video and audio boxes' headings.
 QPixmap BoxIcon(bool video, bool on) {
@@ -192,7 +192,7 @@ bool NewExportWndController::isNeedOpenFile() const { return settingBool("Genera
 // ---- building ----
 
 void NewExportWndController::buildWindow() {
-    setWindowTitle(L("Export"));
+    setWindowTitle(EXPORTWNDCONTROLLER_L("Export"));
     ApplyExportWindowPalette(this);
 
     auto label = [this](const char* key, QWidget* parent) {
@@ -462,7 +462,7 @@ void NewExportWndController::windowDidLoad() {
     setUserdata(profileData_);
     LocalizeControlsInView(this, true);
     // The engine check box's "(Lossless mode)" is set in a smaller type beside its title.
-    const QString lossless = L("(Lossless mode)");
+    const QString lossless = EXPORTWNDCONTROLLER_L("(Lossless mode)");
     QString engineTitle = ui_.highQualityEngine->text();
     if (!lossless.isEmpty() && engineTitle.contains(lossless)) {
         engineTitle.remove(lossless);
@@ -674,7 +674,7 @@ void NewExportWndController::setupGeneralInfo() {
         ui_.outDiskSpaceLabel->setText(FormatByteSize(*space));
     } else {
         curr_spacesize_ = std::numeric_limits<int64_t>::max();
-        ui_.outDiskSpaceLabel->setText(L("Unknown"));
+        ui_.outDiskSpaceLabel->setText(EXPORTWNDCONTROLLER_L("Unknown"));
     }
     if (FreeSpaceIsLow(curr_spacesize_)) {
         QPalette pal = ui_.outDiskSpaceLabel->palette();
@@ -716,7 +716,7 @@ ExportSizeInputs NewExportWndController::sizeInputs() const {
     in.videoBitrate = p->isUsingVideo() ? p->getOutputBitrate() : 0;
     in.videoRateHeld = p->getOutputBitrateMode() != 0 && !p->isHighQualityEngine();
     in.audioInUse = p->isUsingAudio();
-    in.audioListsBitrates = ui_.audioBitrateLabel->text() == L("Bitrate:");
+    in.audioListsBitrates = ui_.audioBitrateLabel->text() == EXPORTWNDCONTROLLER_L("Bitrate:");
     in.audioValue = ui_.audioBitrateList->currentText().toInt();
     in.audioCodec = p->getOutputACodec();
     in.sampleRate = p->getAudioSampleRate();
@@ -784,7 +784,7 @@ void NewExportWndController::onCheckMoreAction() {
 void NewExportWndController::fillList(QComboBox* list, const std::vector<std::pair<QString, int>>& items, int current) {
     list->clear();
     if (items.empty()) {
-        list->addItem(L("None"), -1);
+        list->addItem(EXPORTWNDCONTROLLER_L("None"), -1);
         list->setEnabled(false);
         return;
     }
@@ -906,7 +906,7 @@ void NewExportWndController::setupFrameRate(bool apply) {
         }
     }
     if (frameRateArray_.empty()) {
-        ui_.videoFPSList->addItem(L("None"), -1);
+        ui_.videoFPSList->addItem(EXPORTWNDCONTROLLER_L("None"), -1);
         ui_.videoFPSList->setEnabled(false);
         return;
     }
@@ -1112,7 +1112,7 @@ void NewExportWndController::setupAudioBitRate(bool apply) {
     }
     ui_.audioBitrateLabel->show();
     ui_.audioBitrateList->show();
-    ui_.audioBitrateLabel->setText(kind == 1 ? L("Bitrate:") : (kind == 2 ? L("Quality:") : L("Level:")));
+    ui_.audioBitrateLabel->setText(kind == 1 ? EXPORTWNDCONTROLLER_L("Bitrate:") : (kind == 2 ? EXPORTWNDCONTROLLER_L("Quality:") : EXPORTWNDCONTROLLER_L("Level:")));
     ui_.audioBitrateUnitLabel->setVisible(kind == 1);
     ui_.audioBitrateList->setProperty("tag", kind);
     std::vector<std::pair<QString, int>> items;
@@ -1151,14 +1151,14 @@ void NewExportWndController::updateHardwareButtonEnableState() {
 // ---- the run ----
 
 bool NewExportWndController::checkOutputFilename(const QString& name, bool showAlert) {
-    const OutputNameCheck check = CheckOutputName(name, FileExt(), kNameMaxChars);
+    const OutputNameCheck check = CheckOutputName(name, FileExt(), kExportWndControllerNameMaxChars);
     if (check == OutputNameCheck::Ok) {
         return true;
     }
     if (showAlert && check == OutputNameCheck::TooLong) {
-        alertMessage(L("The file name you specified too long, please make file name shorter"), QString());
+        alertMessage(EXPORTWNDCONTROLLER_L("The file name you specified too long, please make file name shorter"), QString());
     } else if (showAlert && check == OutputNameCheck::Invalid) {
-        alertMessage(L("The file name is not valid."), QString());
+        alertMessage(EXPORTWNDCONTROLLER_L("The file name is not valid."), QString());
     }
     return false;
 }
@@ -1175,10 +1175,10 @@ bool NewExportWndController::alertCheckEnoughSpaceAndContine() {
         return true;
     }
     CNAlert alert(this);
-    alert.setMessageText(L("No enough disk space!"));
-    alert.setInformativeText(L("It seems there is no enough space remaining on the disk."));
-    alert.addButtonWithTitle(L("Continue"));
-    alert.addButtonWithTitle(L("Cancel"));
+    alert.setMessageText(EXPORTWNDCONTROLLER_L("No enough disk space!"));
+    alert.setInformativeText(EXPORTWNDCONTROLLER_L("It seems there is no enough space remaining on the disk."));
+    alert.addButtonWithTitle(EXPORTWNDCONTROLLER_L("Continue"));
+    alert.addButtonWithTitle(EXPORTWNDCONTROLLER_L("Cancel"));
     return CurrentExportServices().runModal(alert) == 1000;
 }
 
@@ -1224,14 +1224,14 @@ void NewExportWndController::onStartExportAction() {
     }
     if (!folderReady) {
         auto* sheet = new CNAlert(this);
-        sheet->setMessageText(L("The output folder does not exist."));
-        sheet->setInformativeText(L("The destination folder does not exist, Please select output folder."));
+        sheet->setMessageText(EXPORTWNDCONTROLLER_L("The output folder does not exist."));
+        sheet->setInformativeText(EXPORTWNDCONTROLLER_L("The destination folder does not exist, Please select output folder."));
         CurrentExportServices().beginSheet(sheet, this);
         return;
     }
     const std::optional<fs::path> file = OutputPathIn(folder, name, FileExt());
     if (!file) {
-        alertMessage(L("The file name is not valid."), QString());
+        alertMessage(EXPORTWNDCONTROLLER_L("The file name is not valid."), QString());
         return;
     }
     if (!alertCheckEnoughSpaceAndContine()) {
@@ -1266,7 +1266,7 @@ void NewExportWndController::startEncoding() {
 void NewExportWndController::encodingStart(MediaEncoderWrapper* /*encoder*/) {
     ui_.hardwareStateButton->setEnabled(false);
     ui_.startButton->setEnabled(true);
-    ui_.startButton->setText(L("Stop"));
+    ui_.startButton->setText(EXPORTWNDCONTROLLER_L("Stop"));
     ui_.startButton->setProperty("tag", 1);
     encodingProcess(encoder_.get(), 0.0, 0.0);
     if (!exportRefreshTimer_->isActive()) {
@@ -1292,9 +1292,9 @@ void NewExportWndController::encodingProcessTimerRefreshCallback() {
     const double elapsed = static_cast<double>(startConvertDate_.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
     const ExportProgressShown shown = ExportProgressDisplay(export_progress_, elapsed);
     ui_.progressBar->setCurrentValue(shown.percent);
-    ui_.progressLabel->setText(L("Progress: %0.2f%%").replace(QStringLiteral("%0.2f%%"),
+    ui_.progressLabel->setText(EXPORTWNDCONTROLLER_L("Progress: %0.2f%%").replace(QStringLiteral("%0.2f%%"),
                                                                QString::asprintf("%0.2f%%", shown.percent)));
-    QString remain = L("Remain:") + ExportRemainingText(shown);
+    QString remain = EXPORTWNDCONTROLLER_L("Remain:") + ExportRemainingText(shown);
     if (neesShowFPS_) {
         remain += QString::asprintf(", FPS:%.02f", export_fps_);
     }
@@ -1378,7 +1378,7 @@ void NewExportWndController::encoderFinishedWithoutStopAlert(const QString& vide
 
 void NewExportWndController::encoderFinishedResetUI() {
     ui_.startButton->setEnabled(true);
-    ui_.startButton->setText(L("Start"));
+    ui_.startButton->setText(EXPORTWNDCONTROLLER_L("Start"));
     ui_.startButton->setProperty("tag", 0);
     setOptionBoxEnable(true);
     updateHardwareButtonEnableState();

@@ -10,7 +10,7 @@
 
 namespace {
 
-QColor Hex(const char* text) { return NSColorFromHex(QString::fromLatin1(text)); }
+QColor ResourceHeaderViewHex(const char* text) { return NSColorFromHex(QString::fromLatin1(text)); }
 
 QFont BackFont() {
     QFont font;
@@ -28,8 +28,8 @@ void ResourceHeaderView::setupHeaderViewWithGroup(const std::shared_ptr<ILibrary
     const QString name = QStringLiteral(" %1 ").arg(LocalizedString(group->name()));
     const QString count = LocalizedString(QStringLiteral("(%ld)")).replace(QStringLiteral("%ld"),
                                                                            QString::number(group->contents().size()));
-    runs_.push_back({name, Hex("0xCCCCCC")});
-    runs_.push_back({count, Hex("0x666666")});
+    runs_.push_back({name, ResourceHeaderViewHex("0xCCCCCC")});
+    runs_.push_back({count, ResourceHeaderViewHex("0x666666")});
 }
 
 QString ResourceHeaderView::title() const {
@@ -66,7 +66,7 @@ QRectF ResourceHeaderView::collapseIconRect(const QRectF& frame) {
 
 void ResourceHeaderView::paint(QPainter& painter, const QRectF& frame) const {
     painter.save();
-    painter.fillRect(frame, Hex("0x1e1e1e"));
+    painter.fillRect(frame, ResourceHeaderViewHex("0x1e1e1e"));
     painter.setFont(titleFont());
     const QFontMetricsF metrics(titleFont());
     double x = frame.left() + 12;
@@ -90,7 +90,7 @@ void ResourceHeaderView::paint(QPainter& painter, const QRectF& frame) const {
     }
     triangle.closeSubpath();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(triangle, Hex("0xa0a0a0"));
+    painter.fillPath(triangle, ResourceHeaderViewHex("0xa0a0a0"));
     painter.restore();
 }
 
@@ -109,19 +109,19 @@ QRectF ResourceFolderHeaderView::backButtonRect(const QRectF& frame) const {
 
 void ResourceFolderHeaderView::paint(QPainter& painter, const QRectF& frame) const {
     painter.save();
-    painter.fillRect(frame, Hex("0x1e1e1e"));
+    painter.fillRect(frame, ResourceHeaderViewHex("0x1e1e1e"));
     const QRectF back = backButtonRect(frame);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(back.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-    painter.setPen(QPen(Hex("0x4a4a4a"), 1));
+    painter.setPen(QPen(ResourceHeaderViewHex("0x4a4a4a"), 1));
     painter.drawPath(box);
     QPainterPath arrow;
     const QPointF tip(back.left() + 8, back.center().y());
     arrow.moveTo(tip + QPointF(5, -5));
     arrow.lineTo(tip);
     arrow.lineTo(tip + QPointF(5, 5));
-    painter.setPen(QPen(Hex("0xd0d0d0"), 2));
+    painter.setPen(QPen(ResourceHeaderViewHex("0xd0d0d0"), 2));
     painter.drawPath(arrow);
     painter.setFont(BackFont());
     painter.drawText(back.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, backTitle_);
@@ -131,7 +131,7 @@ void ResourceFolderHeaderView::paint(QPainter& painter, const QRectF& frame) con
     painter.setFont(font);
     painter.drawText(QRectF(back.right() + 10, frame.top(), frame.width() / 2, frame.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, folderName_);
-    painter.setPen(Hex("0x8a8a8a"));
+    painter.setPen(ResourceHeaderViewHex("0x8a8a8a"));
     painter.drawText(QRectF(frame.left(), frame.top(), frame.width() - 24, frame.height()),
                      Qt::AlignRight | Qt::AlignVCenter, count_);
     painter.restore();

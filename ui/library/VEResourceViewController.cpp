@@ -24,7 +24,7 @@ namespace {
 
 QSizeF gDefaultIconSize(156, 112);
 
-QColor Hex(const char* text) { return NSColorFromHex(QString::fromLatin1(text)); }
+QColor VEResourceViewControllerHex(const char* text) { return NSColorFromHex(QString::fromLatin1(text)); }
 
 }  // namespace
 
@@ -329,7 +329,7 @@ QRectF VEResourceViewController::backButtonRect() {
 void VEResourceViewController::paintSupplementary(MouseTrackingCollectionView*, QPainter& painter,
                                                   CVElementKind kind, int section, const QRectF& frame) {
     if (kind == CVElementKind::Footer) {
-        painter.fillRect(frame, Hex("0x191818"));
+        painter.fillRect(frame, VEResourceViewControllerHex("0x191818"));
         return;
     }
     if (displayFolder_) {

@@ -31,8 +31,8 @@
 
 namespace {
 
-const QString kSupport = QStringLiteral("AEHADSupport");
-const QString kNonSupport = QStringLiteral("AEHADNonSupport");
+const QString kHADPreferenceViewControllerSupport = QStringLiteral("AEHADSupport");
+const QString kHADPreferenceViewControllerNonSupport = QStringLiteral("AEHADNonSupport");
 
 QColor PaneColor() { return QColor(0x21, 0x21, 0x21); }
 QColor BoxColor() { return QColor(0x2A, 0x2A, 0x2A); }
@@ -46,7 +46,7 @@ void SetTextColour(QWidget* widget, const QColor& colour) {
     widget->setPalette(palette);
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize, bool bold = false) {
+QLabel* HADPreferenceViewControllerMakeLabel(QWidget* parent, const QString& name, const QString& text, int pixelSize, bool bold = false) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -59,12 +59,12 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int
     return label;
 }
 
-void ShowImage(QLabel* view, const QString& name) {
+void HADPreferenceViewControllerShowImage(QLabel* view, const QString& name) {
     view->setPixmap(HADTableIconHelper::namedImage(name));
     view->setProperty("imageName", name);
 }
 
-const char* const kColumns[] = {kHADColumnCodec, kHADColumnProfile, kHADColumnResolution, kHADColumnEncoder,
+const char* const kHADPreferenceViewControllerColumns[] = {kHADColumnCodec, kHADColumnProfile, kHADColumnResolution, kHADColumnEncoder,
                                 kHADColumnDecoder};
 
 }  // namespace
@@ -122,7 +122,7 @@ void HADPreferenceViewController::buildViews() {
     setAutoFillBackground(true);
     resize(640, 520);
 
-    titleLabel_ = MakeLabel(this, QStringLiteral("titleLabel"), QString(), 18, true);
+    titleLabel_ = HADPreferenceViewControllerMakeLabel(this, QStringLiteral("titleLabel"), QString(), 18, true);
     SetTextColour(titleLabel_, QColor(0xE6, 0xE6, 0xE6));
     titleLabel_->setFixedWidth(200);
 
@@ -133,14 +133,14 @@ void HADPreferenceViewController::buildViews() {
     auto* info = new QGridLayout(hardwareInfoContainerView_);
     info->setContentsMargins(14, 10, 14, 10);
     info->setHorizontalSpacing(12);
-    cpuInfoLabel_ = MakeLabel(hardwareInfoContainerView_, QStringLiteral("cpuInfoLabel"), QString(), 13);
-    gpuInfoLabel_ = MakeLabel(hardwareInfoContainerView_, QStringLiteral("gpuInfoLabel"), QString(), 13);
-    osVersionLabel_ = MakeLabel(hardwareInfoContainerView_, QStringLiteral("osVersionLabel"), QString(), 13);
+    cpuInfoLabel_ = HADPreferenceViewControllerMakeLabel(hardwareInfoContainerView_, QStringLiteral("cpuInfoLabel"), QString(), 13);
+    gpuInfoLabel_ = HADPreferenceViewControllerMakeLabel(hardwareInfoContainerView_, QStringLiteral("gpuInfoLabel"), QString(), 13);
+    osVersionLabel_ = HADPreferenceViewControllerMakeLabel(hardwareInfoContainerView_, QStringLiteral("osVersionLabel"), QString(), 13);
     const std::pair<const char*, QLabel*> lines[] = {
         {"Processor", cpuInfoLabel_}, {"Graphics", gpuInfoLabel_}, {"System Version", osVersionLabel_}};
     int line = 0;
     for (const auto& [caption, value] : lines) {
-        info->addWidget(MakeLabel(hardwareInfoContainerView_, QString(), QString::fromLatin1(caption), 13, true), line, 0);
+        info->addWidget(HADPreferenceViewControllerMakeLabel(hardwareInfoContainerView_, QString(), QString::fromLatin1(caption), 13, true), line, 0);
         info->addWidget(value, line, 1);
         ++line;
     }
@@ -155,7 +155,7 @@ void HADPreferenceViewController::buildViews() {
     formView_ = new HADTableView(formScrollView_);
     formView_->setObjectName(QStringLiteral("formView"));
     QStringList identifiers;
-    for (const char* column : kColumns) {
+    for (const char* column : kHADPreferenceViewControllerColumns) {
         identifiers << QString::fromLatin1(column);
     }
     formView_->setColumnIdentifiers(identifiers);
@@ -213,7 +213,7 @@ void HADPreferenceViewController::buildSummary() {
         icon->setPixmap(HADTableIconHelper::namedImage(QStringLiteral("VEHADCodecIcon")));
         (codec == 0 ? h264IconView_ : h265IconView_) = icon;
         head->addWidget(icon);
-        head->addWidget(MakeLabel(box, QString(), codec == 0 ? QStringLiteral("H.264") : QStringLiteral("H.265"), 16,
+        head->addWidget(HADPreferenceViewControllerMakeLabel(box, QString(), codec == 0 ? QStringLiteral("H.264") : QStringLiteral("H.265"), 16,
                                   true));
         head->addStretch(1);
         column->addLayout(head);
@@ -224,16 +224,16 @@ void HADPreferenceViewController::buildSummary() {
             auto* grid = new QGridLayout();
             grid->setHorizontalSpacing(10);
             grid->setVerticalSpacing(6);
-            g.maxResTitleLabel = MakeLabel(box, prefix + QStringLiteral("MaxResTitleLabel"), QStringLiteral("Max Resolution"), 13);
-            g.maxResLabel = MakeLabel(box, prefix + QStringLiteral("MaxResLabel"), QStringLiteral("N/A"), 13, true);
-            g.availableTitleLabel = MakeLabel(box, prefix + QStringLiteral("AvailableTitleLabel"), QStringLiteral("Available"), 13);
+            g.maxResTitleLabel = HADPreferenceViewControllerMakeLabel(box, prefix + QStringLiteral("MaxResTitleLabel"), QStringLiteral("Max Resolution"), 13);
+            g.maxResLabel = HADPreferenceViewControllerMakeLabel(box, prefix + QStringLiteral("MaxResLabel"), QStringLiteral("N/A"), 13, true);
+            g.availableTitleLabel = HADPreferenceViewControllerMakeLabel(box, prefix + QStringLiteral("AvailableTitleLabel"), QStringLiteral("Available"), 13);
             g.availableView = new QLabel(box);
             g.availableView->setObjectName(prefix + QStringLiteral("AvailableView"));
-            g.stateTitleLabel = MakeLabel(box, prefix + QStringLiteral("StateTitleLabel"), QStringLiteral("Hardware Acceleration"), 13);
+            g.stateTitleLabel = HADPreferenceViewControllerMakeLabel(box, prefix + QStringLiteral("StateTitleLabel"), QStringLiteral("Hardware Acceleration"), 13);
             g.stateView = new QLabel(box);
             g.stateView->setObjectName(prefix + QStringLiteral("StateView"));
-            ShowImage(g.availableView, kNonSupport);
-            ShowImage(g.stateView, kNonSupport);
+            HADPreferenceViewControllerShowImage(g.availableView, kHADPreferenceViewControllerNonSupport);
+            HADPreferenceViewControllerShowImage(g.stateView, kHADPreferenceViewControllerNonSupport);
             // Each title's width is pinned (and later made common to the group).
             for (QLabel* title : {g.maxResTitleLabel, g.availableTitleLabel, g.stateTitleLabel}) {
                 title->setFixedWidth(40);
@@ -371,7 +371,7 @@ QLabel* HADPreferenceViewController::imageViewWithFrame(const QRect& frame, cons
     auto* view = new QLabel();
     view->setGeometry(frame);
     view->setAlignment(Qt::AlignCenter);
-    ShowImage(view, imageName);
+    HADPreferenceViewControllerShowImage(view, imageName);
     return view;
 }
 
@@ -398,7 +398,7 @@ QWidget* HADPreferenceViewController::viewForCell(int row, const QString& identi
     };
     auto result = [&](int64_t outcome) -> QWidget* {
         if (outcome == 1) {
-            return imageViewWithFrame(frame, kSupport);
+            return imageViewWithFrame(frame, kHADPreferenceViewControllerSupport);
         }
         if (outcome == -1) {
             if (!runningTest_) {
@@ -414,7 +414,7 @@ QWidget* HADPreferenceViewController::viewForCell(int row, const QString& identi
             spinner->startAnimation();
             return holder;
         }
-        return imageViewWithFrame(frame, kNonSupport);
+        return imageViewWithFrame(frame, kHADPreferenceViewControllerNonSupport);
     };
     if (identifier == QLatin1String(kHADColumnCodec)) {
         return text(config.codec);
@@ -468,8 +468,8 @@ void HADPreferenceViewController::updateNextStepViewInfomations() {
     for (size_t index = 0; index < groups_.size(); ++index) {
         const GroupViews& g = groups_[index];
         g.maxResLabel->setText(results[index].maxResolution);
-        ShowImage(g.stateView, results[index].allowed ? kSupport : kNonSupport);
-        ShowImage(g.availableView, results[index].available ? kSupport : kNonSupport);
+        HADPreferenceViewControllerShowImage(g.stateView, results[index].allowed ? kHADPreferenceViewControllerSupport : kHADPreferenceViewControllerNonSupport);
+        HADPreferenceViewControllerShowImage(g.availableView, results[index].available ? kHADPreferenceViewControllerSupport : kHADPreferenceViewControllerNonSupport);
     }
     fitTitleColumns();
     actionButton_->setEnabled(true);

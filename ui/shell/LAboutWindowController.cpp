@@ -16,7 +16,7 @@
 
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, int pixelSize, const QColor& colour) {
+QLabel* AboutWindowControllerMakeLabel(QWidget* parent, const char* name, int pixelSize, const QColor& colour) {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->setTextFormat(Qt::PlainText);
@@ -50,23 +50,23 @@ LAboutWindowController::LAboutWindowController(Facts facts, QWidget* parent)
     setFixedSize(kContentWidth, kContentHeight);
     const QColor bright(0xeb, 0xeb, 0xeb);
     const QColor dim(0x9a, 0x9a, 0x9a);
-    appIcon_ = MakeLabel(this, "appIcon", 12, bright);
+    appIcon_ = AboutWindowControllerMakeLabel(this, "appIcon", 12, bright);
     appIcon_->setGeometry(40, 32, 64, 64);
     appIcon_->setPixmap(ApplicationIconPixmap(64));
-    titleLabel_ = MakeLabel(this, "titleLabel", 22, bright);
+    titleLabel_ = AboutWindowControllerMakeLabel(this, "titleLabel", 22, bright);
     titleLabel_->setGeometry(124, 34, 296, 28);
-    versionLabel_ = MakeLabel(this, "versionLabel", 12, dim);
+    versionLabel_ = AboutWindowControllerMakeLabel(this, "versionLabel", 12, dim);
     versionLabel_->setGeometry(124, 68, 296, 18);
-    buildDateLabel_ = MakeLabel(this, "buildDateLabel", 12, dim);
+    buildDateLabel_ = AboutWindowControllerMakeLabel(this, "buildDateLabel", 12, dim);
     buildDateLabel_->setGeometry(124, 112, 296, 18);
-    dotImageView_ = MakeLabel(this, "dotImageView", 12, dim);
+    dotImageView_ = AboutWindowControllerMakeLabel(this, "dotImageView", 12, dim);
     dotImageView_->setGeometry(112, 118, 6, 6);
     dotImageView_->setPixmap(DotImage());
-    aboutContent_ = MakeLabel(this, "aboutContent", 12, dim);
+    aboutContent_ = AboutWindowControllerMakeLabel(this, "aboutContent", 12, dim);
     aboutContent_->setGeometry(40, 140, 380, 48);
     aboutContent_->setWordWrap(true);
     aboutContent_->setText(QStringLiteral("A video editor for cutting, titling and exporting your clips."));
-    visitLabel_ = MakeLabel(this, "visitLabel", 12, dim);
+    visitLabel_ = AboutWindowControllerMakeLabel(this, "visitLabel", 12, dim);
     visitLabel_->setGeometry(40, 198, 100, 18);
     visitLabel_->setText(QStringLiteral("Visit us at"));
     homeBtn_ = new TitleColoredButton(this);
@@ -78,7 +78,7 @@ LAboutWindowController::LAboutWindowController(Facts facts, QWidget* parent)
     feedbackButton_->setTitleColor(QColor(0x3d, 0xa9, 0xf5));
     feedbackButton_->setGeometry(40, 222, 200, 22);
     feedbackButton_->setTitle(QStringLiteral("Send Feedback"));
-    copyrightLabel_ = MakeLabel(this, "copyrightLabel", 11, dim);
+    copyrightLabel_ = AboutWindowControllerMakeLabel(this, "copyrightLabel", 11, dim);
     copyrightLabel_->setGeometry(40, 262, 380, 18);
     connect(homeBtn_, &QAbstractButton::clicked, this, &LAboutWindowController::onClickAppHomeButton);
     connect(feedbackButton_, &QAbstractButton::clicked, this, &LAboutWindowController::onSendFeedback);

@@ -12,7 +12,7 @@
 
 namespace {
 
-QPointer<LogWindowController>& Kept() {
+QPointer<LogWindowController>& LogWindowControllerKept() {
     static QPointer<LogWindowController> kept;
     return kept;
 }
@@ -57,7 +57,7 @@ void LogWindowController::windowDidLoad() {
 }
 
 LogWindowController* showLogWindow(QWidget* sender) {
-    QPointer<LogWindowController>& kept = Kept();
+    QPointer<LogWindowController>& kept = LogWindowControllerKept();
     if (!kept) {
         kept = new LogWindowController(sender != nullptr ? sender->window() : nullptr);
     }
@@ -67,4 +67,4 @@ LogWindowController* showLogWindow(QWidget* sender) {
     return kept.data();
 }
 
-LogWindowController* sharedLogWindow() { return Kept().data(); }
+LogWindowController* sharedLogWindow() { return LogWindowControllerKept().data(); }

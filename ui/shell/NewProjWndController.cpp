@@ -49,7 +49,7 @@ QLabel* Label(QWidget* parent, const QString& key, const QString& name = {}) {
     return label;
 }
 
-void SetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+void NewProjWndControllerSetTextColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = widget->palette();
     palette.setColor(role, colour);
     widget->setPalette(palette);
@@ -256,7 +256,7 @@ void NewProjWndController::buildViews() {
     auto* placeholderText = new QLabel(LocalizedString(QStringLiteral("No recent projects")), emptyPlaceHolderView_);
     placeholderText->setAlignment(Qt::AlignCenter);
     placeholderText->setGeometry(0, 0, 240, 60);
-    SetTextColour(placeholderText, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    NewProjWndControllerSetTextColour(placeholderText, QPalette::WindowText, QColor(0x80, 0x80, 0x80));
     emptyPlaceHolderView_->hide();
     row->addWidget(right, 1);
 
@@ -300,7 +300,7 @@ void NewProjWndController::windowDidLoad() {
     openObservation_ = NotificationCenter::defaultCenter().observe(
         QString::fromLatin1(kOpenExistProject), this, [this](QObject*, const QVariantMap&) { onAppWillOpenExistProject(); });
     setAutoFillBackground(true);
-    SetTextColour(this, QPalette::Window, QColor(0x29, 0x29, 0x29));
+    NewProjWndControllerSetTextColour(this, QPalette::Window, QColor(0x29, 0x29, 0x29));
     recentlyProjectCollectionView_->setFocus(Qt::OtherFocusReason);
     setupResolutionSize();
 
@@ -387,10 +387,10 @@ void NewProjWndController::customCheckButtonClicked() {
     const bool on = isCustom();
     const QColor fields = on ? kActive : kInactive;
     for (QLabel* label : {widthNameLabel_, heightNameLabel_, resolutionLabel_}) {
-        SetTextColour(label, QPalette::WindowText, fields);
+        NewProjWndControllerSetTextColour(label, QPalette::WindowText, fields);
     }
     for (LCBBoxCell* box : {widthComboBox_, heightComboBox_}) {
-        SetTextColour(box, QPalette::Text, fields);
+        NewProjWndControllerSetTextColour(box, QPalette::Text, fields);
         box->setEnabled(on);
     }
     videoResolutionPopup_->setTitleColor(on ? kInactive : kActive);

@@ -22,7 +22,7 @@ const char* const kPhotoDurations[] = {"1.0", "2.0", "3.0", "5.0", "10.0"};
 // The duration pop-ups' items: tag 0 keeps the engine's own default.
 const std::pair<const char*, int> kDurationItems[] = {{"Default", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"5", 5}};
 
-int RightEdge(const QWidget* widget) { return widget->x() + widget->width(); }
+int PreferenceEditorPaneRightEdge(const QWidget* widget) { return widget->x() + widget->width(); }
 
 void FillDurations(LPPUButton* popup) {
     for (const auto& [title, tag] : kDurationItems) {
@@ -149,22 +149,22 @@ void VEEditorSettingViewController::internationalizationDetailUpdate() {
         synchronizationPopup_->setItemText(i, LocalizedString(QString::fromLatin1(kPriorityTitles[i])));
     }
     trackSnapshotEnableButton_->adjustSize();
-    keyframeInfoButton_->move(RightEdge(trackSnapshotEnableButton_) + 11, keyframeInfoButton_->y());
+    keyframeInfoButton_->move(PreferenceEditorPaneRightEdge(trackSnapshotEnableButton_) + 11, keyframeInfoButton_->y());
     syncTitleLabel_->adjustSize();
-    synchronizationPopup_->move(RightEdge(syncTitleLabel_) + 11, synchronizationPopup_->y());
-    synchronizationInfoButton_->move(RightEdge(synchronizationPopup_) + 11, synchronizationInfoButton_->y());
+    synchronizationPopup_->move(PreferenceEditorPaneRightEdge(syncTitleLabel_) + 11, synchronizationPopup_->y());
+    synchronizationInfoButton_->move(PreferenceEditorPaneRightEdge(synchronizationPopup_) + 11, synchronizationInfoButton_->y());
     syncTipLabel_->move(synchronizationPopup_->x(), syncTipLabel_->y());
     for (QLabel* caption : {picTitleLabel_, transTitleLabel_, effectTitleLabel_}) {
         caption->adjustSize();
     }
-    const int edge = std::max({RightEdge(picTitleLabel_), RightEdge(transTitleLabel_), RightEdge(effectTitleLabel_)}) + 11;
+    const int edge = std::max({PreferenceEditorPaneRightEdge(picTitleLabel_), PreferenceEditorPaneRightEdge(transTitleLabel_), PreferenceEditorPaneRightEdge(effectTitleLabel_)}) + 11;
     const std::pair<QWidget*, QLabel*> rows[] = {{photoDurationPopup_, picSecLabel_},
                                                  {transitionDurationPopup_, transSecLabel_},
                                                  {effectDurationPopup_, effectSecLabel_}};
     for (const auto& [control, unit] : rows) {
         control->move(edge, control->y());
         unit->adjustSize();
-        unit->move(RightEdge(control) + 11, unit->y());
+        unit->move(PreferenceEditorPaneRightEdge(control) + 11, unit->y());
     }
     for (LPPUButton* popup : {transitionDurationPopup_, effectDurationPopup_}) {
         for (int i = 0; i < popup->count(); ++i) {

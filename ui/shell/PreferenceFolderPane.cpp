@@ -18,7 +18,7 @@
 
 namespace {
 
-int RightEdge(const QWidget* widget) { return widget->x() + widget->width(); }
+int PreferenceFolderPaneRightEdge(const QWidget* widget) { return widget->x() + widget->width(); }
 
 // A small folder with an arrow out of it, in `colour`.
 QPixmap OpenFolderImage(const QColor& colour) {
@@ -125,14 +125,14 @@ void VEFolderSettingViewController::initializationInterface() {
 }
 
 void VEFolderSettingViewController::internationalizationDetailUpdate() {
-    int limit = RightEdge(this);
+    int limit = PreferenceFolderPaneRightEdge(this);
     for (const Row& row : rows_) {
         limit = std::min(limit, row.browse->x());
     }
     limit -= 11;
     for (const Row& row : rows_) {
         row.caption->adjustSize();
-        const int left = RightEdge(row.caption) + 11;
+        const int left = PreferenceFolderPaneRightEdge(row.caption) + 11;
         row.field->setGeometry(left, row.field->y(), std::max(0, limit - left), row.field->height());
     }
 }

@@ -29,7 +29,7 @@ const char* const kFrequencyTitles[] = {"Always", "Once a day", "Once a week", "
 constexpr int kClearPauseMs = 1000;  // the pause after the clearing, so the spinning is seen
 constexpr int kStopDelayMs = 1500;   // then the indicator spins this much longer
 
-int RightEdge(const QWidget* widget) { return widget->x() + widget->width(); }
+int PreferenceGeneralPaneRightEdge(const QWidget* widget) { return widget->x() + widget->width(); }
 
 }  // namespace
 
@@ -198,18 +198,18 @@ void VEGeneralSettingViewController::internationalizationDetailUpdate() {
         checkUpdateFrequencyPopup_->setItemText(i, LocalizedString(QString::fromLatin1(kFrequencyTitles[i])));
     }
     autoSaveCheckbox_->adjustSize();
-    autoSaveFrequencyStepperField_->move(RightEdge(autoSaveCheckbox_) + 11, autoSaveFrequencyStepperField_->y());
+    autoSaveFrequencyStepperField_->move(PreferenceGeneralPaneRightEdge(autoSaveCheckbox_) + 11, autoSaveFrequencyStepperField_->y());
     unitLabel_->adjustSize();
-    unitLabel_->move(RightEdge(autoSaveFrequencyStepperField_) + 8, unitLabel_->y());
+    unitLabel_->move(PreferenceGeneralPaneRightEdge(autoSaveFrequencyStepperField_) + 8, unitLabel_->y());
     languageTitleLabel_->adjustSize();
-    appLanguagePopup_->move(RightEdge(languageTitleLabel_) + 11, appLanguagePopup_->y());
+    appLanguagePopup_->move(PreferenceGeneralPaneRightEdge(languageTitleLabel_) + 11, appLanguagePopup_->y());
     updateTitleLabel_->adjustSize();
-    checkUpdateFrequencyPopup_->move(RightEdge(updateTitleLabel_) + 11, checkUpdateFrequencyPopup_->y());
+    checkUpdateFrequencyPopup_->move(PreferenceGeneralPaneRightEdge(updateTitleLabel_) + 11, checkUpdateFrequencyPopup_->y());
     clearCacheTitleLabel_->adjustSize();
     const QSize fitted = clearCacheButton_->sizeHint();
-    clearCacheButton_->setGeometry(RightEdge(clearCacheTitleLabel_) + 11, clearCacheButton_->y(),
+    clearCacheButton_->setGeometry(PreferenceGeneralPaneRightEdge(clearCacheTitleLabel_) + 11, clearCacheButton_->y(),
                                    std::max(fitted.width(), 133), 29);
-    indicator_->move(RightEdge(clearCacheButton_) + 11, indicator_->y());
+    indicator_->move(PreferenceGeneralPaneRightEdge(clearCacheButton_) + 11, indicator_->y());
     for (QCheckBox* box : {openOutputFolderButton_, playSoundButton_, showTooltipsBtn_}) {
         box->adjustSize();
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString StringMember(const rapidjson::Value& object, const char* key) {
+QString UPParserStringMember(const rapidjson::Value& object, const char* key) {
     const rapidjson::Value* value = FindJsonMember(object, key);
     if (value == nullptr || !value->IsString()) {
         return {};
@@ -117,14 +117,14 @@ QList<NewsEntry> ReadNewsEntries(const rapidjson::Value& news) {
                 }
             }
         }
-        entry.headline = StringMember(item, "headline");
-        entry.subheading = StringMember(item, "subheading");
+        entry.headline = UPParserStringMember(item, "headline");
+        entry.subheading = UPParserStringMember(item, "subheading");
         if (const rapidjson::Value* date = FindJsonMember(item, "Date"); date != nullptr && date->IsNumber()) {
             entry.date = date->GetDouble();
         } else {
-            entry.date = StringMember(item, "Date");
+            entry.date = UPParserStringMember(item, "Date");
         }
-        entry.url = StringMember(item, "url");
+        entry.url = UPParserStringMember(item, "url");
         entries.append(entry);
     }
     return entries;
@@ -206,12 +206,12 @@ std::shared_ptr<UPParser> UPParser::initWithXMLURL(HttpClient& client, const QSt
 
 void UPParser::parseUpgradeConfig(const rapidjson::Value& reply) {
     if (const rapidjson::Value* update = FindJsonMember(reply, "update"); update != nullptr && update->IsObject()) {
-        version = StringMember(*update, "version");
-        date = StringMember(*update, "date");
-        const QString url = StringMember(*update, "url");
+        version = UPParserStringMember(*update, "version");
+        date = UPParserStringMember(*update, "date");
+        const QString url = UPParserStringMember(*update, "url");
         upgradeURL = IsServiceAddress(url) ? url : QString();
-        releaseTitle = StringMember(*update, "title");
-        const QString bannerText = StringMember(*update, "banner");
+        releaseTitle = UPParserStringMember(*update, "title");
+        const QString bannerText = UPParserStringMember(*update, "banner");
         bannerAddress = IsServiceAddress(bannerText) ? bannerText : QString();
         if (const rapidjson::Value* log = FindJsonMember(*update, "log"); log != nullptr && log->IsArray()) {
             for (const rapidjson::Value& entry : log->GetArray()) {

@@ -35,7 +35,7 @@ void DefaultSleep(int ms, const std::atomic<bool>& stop) {
     }
 }
 
-QLabel* MakeLabel(QWidget* parent, const QRect& frame, const char* name) {
+QLabel* UpgradeWindowControllerMakeLabel(QWidget* parent, const QRect& frame, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(frame);
@@ -135,10 +135,10 @@ void UpgradeWindowController::buildWindow() {
     setPalette(palette);
     setAutoFillBackground(true);
 
-    iconImageView_ = MakeLabel(this, QRect(228, 16, 64, 64), "iconImageView");
+    iconImageView_ = UpgradeWindowControllerMakeLabel(this, QRect(228, 16, 64, 64), "iconImageView");
     iconImageView_->setPixmap(ApplicationIconPixmap(64));
     iconImageView_->setScaledContents(true);
-    nameLabel_ = MakeLabel(this, QRect(20, 84, kWindowWidth - 40, 24), "nameLabel");
+    nameLabel_ = UpgradeWindowControllerMakeLabel(this, QRect(20, 84, kWindowWidth - 40, 24), "nameLabel");
     nameLabel_->setText(AppBundleName());
     QFont bold = nameLabel_->font();
     bold.setBold(true);
@@ -153,8 +153,8 @@ void UpgradeWindowController::buildWindow() {
     progressView_ = new QWidget(this);
     progressView_->setObjectName(QStringLiteral("progressView"));
     progressView_->setGeometry(area);
-    hintCheckUpdatesField_ = MakeLabel(progressView_, QRect(40, 30, 440, 24), "hintCheckUpdatesField");
-    hintWaitField_ = MakeLabel(progressView_, QRect(40, 60, 440, 24), "hintWaitField");
+    hintCheckUpdatesField_ = UpgradeWindowControllerMakeLabel(progressView_, QRect(40, 30, 440, 24), "hintCheckUpdatesField");
+    hintWaitField_ = UpgradeWindowControllerMakeLabel(progressView_, QRect(40, 60, 440, 24), "hintWaitField");
     progressIndicator_ = new QProgressBar(progressView_);
     progressIndicator_->setObjectName(QStringLiteral("progressIndicator"));
     progressIndicator_->setGeometry(40, 100, 440, 14);
@@ -167,7 +167,7 @@ void UpgradeWindowController::buildWindow() {
     upgradeAvailableView_ = new QWidget(this);
     upgradeAvailableView_->setObjectName(QStringLiteral("upgradeAvailableView"));
     upgradeAvailableView_->setGeometry(area);
-    haveNewVersionTitleLabel_ = MakeLabel(upgradeAvailableView_, QRect(20, 0, 480, 24), "haveNewVersionTitleLabel");
+    haveNewVersionTitleLabel_ = UpgradeWindowControllerMakeLabel(upgradeAvailableView_, QRect(20, 0, 480, 24), "haveNewVersionTitleLabel");
     haveNewVersionTitleLabel_->setTextFormat(Qt::RichText);
     releaseNoteLabel1_ = new HtmlTextView(upgradeAvailableView_, QStringLiteral("upui"));
     releaseNoteLabel1_->setObjectName(QStringLiteral("releaseNoteLabel1"));
@@ -182,7 +182,7 @@ void UpgradeWindowController::buildWindow() {
     noUpgradeFoundView_ = new QWidget(this);
     noUpgradeFoundView_->setObjectName(QStringLiteral("noUpgradeFoundView"));
     noUpgradeFoundView_->setGeometry(area);
-    upToDateLabel_ = MakeLabel(noUpgradeFoundView_, QRect(20, 0, 480, 24), "upToDateLabel");
+    upToDateLabel_ = UpgradeWindowControllerMakeLabel(noUpgradeFoundView_, QRect(20, 0, 480, 24), "upToDateLabel");
     releaseNoteLabel2_ = new HtmlTextView(noUpgradeFoundView_, QStringLiteral("upui"));
     releaseNoteLabel2_->setObjectName(QStringLiteral("releaseNoteLabel2"));
     releaseNoteLabel2_->setGeometry(20, 28, 480, 30);

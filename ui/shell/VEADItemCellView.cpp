@@ -38,7 +38,7 @@ QPixmap Star(bool filled) {
     return image;
 }
 
-QPixmap Arrow() {
+QPixmap VEADItemCellViewArrow() {
     QPixmap image(10, 16);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -50,7 +50,7 @@ QPixmap Arrow() {
 }
 
 // Labels inside a list's viewport draw with the Text role, elsewhere with WindowText: both are set.
-void SetTextColour(QLabel* label, const QColor& colour) {
+void VEADItemCellViewSetTextColour(QLabel* label, const QColor& colour) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
@@ -81,14 +81,14 @@ VEADItemCellView::VEADItemCellView(NewsFavoriteStore* store, QWidget* parent)
     title.setBold(true);
     titleLabel_->setFont(title);
     titleLabel_->setGeometry(16, 12, 250, 22);
-    SetTextColour(titleLabel_, QColor(0x80, 0x80, 0x80));
+    VEADItemCellViewSetTextColour(titleLabel_, QColor(0x80, 0x80, 0x80));
     dateLabel_->setObjectName(QStringLiteral("dateLabel"));
     dateLabel_->setTextFormat(Qt::PlainText);
     QFont second = QApplication::font();
     second.setPixelSize(12);
     dateLabel_->setFont(second);
     dateLabel_->setGeometry(16, 38, 250, 20);
-    SetTextColour(dateLabel_, QColor(0x80, 0x80, 0x80));
+    VEADItemCellViewSetTextColour(dateLabel_, QColor(0x80, 0x80, 0x80));
     dotView_->setObjectName(QStringLiteral("dotView"));
     dotView_->setBackgroundColor(QColor(0xE0, 0x47, 0x3C));
     dotView_->setGeometry(width() - 8, 8, 8, 8);
@@ -106,7 +106,7 @@ VEADItemCellView::VEADItemCellView(NewsFavoriteStore* store, QWidget* parent)
     favButton_->setAccessibleName(QStringLiteral("Favorite"));
     connect(favButton_, &QPushButton::clicked, this, [this] { cellPreferedAction(); });
     goRightIcon_->setObjectName(QStringLiteral("goRightIcon"));
-    goRightIcon_->setPixmap(Arrow());
+    goRightIcon_->setPixmap(VEADItemCellViewArrow());
     goRightIcon_->setGeometry(width() - 30, 39, 10, 16);
     goRightIcon_->hide();
 }
@@ -223,7 +223,7 @@ QLabel* VEADItemCellView::createTagLabelForTitle(const std::optional<QString>& t
     QFont font = QApplication::font();
     font.setPixelSize(11);
     label->setFont(font);
-    SetTextColour(label, Qt::white);
+    VEADItemCellViewSetTextColour(label, Qt::white);
     label->setFrameShape(QFrame::NoFrame);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->adjustSize();

@@ -491,7 +491,7 @@ void VEResolutionPickWindowController::updateCustomWidgetsState() {
 }
 
 void VEResolutionPickWindowController::customResolutionSelectionDidChange() {
-    const QSize size = ParseResolution(widthComboBox_->currentText() + QStringLiteral(" x ") + heightComboBox_->currentText());
+    const QSize size = ResolutionPick::ParseResolution(widthComboBox_->currentText() + QStringLiteral(" x ") + heightComboBox_->currentText());
     resolutionTitleLabel_->setText(CustomTitle(presets_, size));
 }
 

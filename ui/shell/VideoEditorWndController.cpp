@@ -69,7 +69,7 @@ QPixmap TitleBarImage(bool save, const QColor& color) {
     return pixmap;
 }
 
-QPixmap ImageOr(const char* name, bool save, const QColor& color) {
+QPixmap VideoEditorWndControllerImageOr(const char* name, bool save, const QColor& color) {
     QPixmap image = NamedImage(QString::fromLatin1(name));
     return image.isNull() ? TitleBarImage(save, color) : image;
 }
@@ -230,10 +230,10 @@ void VideoEditorWndController::setupTitleBar() {
     saveButton_->setObjectName(QStringLiteral("saveButton"));
     saveButton_->setAccessibleName(QStringLiteral("Save"));
     saveButton_->setGeometry(0, 0, kTitleBarButtonSize, kTitleBarButtonSize);
-    saveButton_->setImage(ImageOr("VEProjectSaveNor", true, QColor(0xb0, 0xb0, 0xb0)));
-    saveButton_->setMouseoverImage(ImageOr("VEProjectSaveOn", true, QColor(0xeb, 0xeb, 0xeb)));
-    saveButton_->setAlternateImage(ImageOr("VEProjectSaveDown", true, Qt::white));
-    saveButton_->setDisStateImage(ImageOr("VEProjectSaveDis", true, QColor(0x55, 0x55, 0x55)));
+    saveButton_->setImage(VideoEditorWndControllerImageOr("VEProjectSaveNor", true, QColor(0xb0, 0xb0, 0xb0)));
+    saveButton_->setMouseoverImage(VideoEditorWndControllerImageOr("VEProjectSaveOn", true, QColor(0xeb, 0xeb, 0xeb)));
+    saveButton_->setAlternateImage(VideoEditorWndControllerImageOr("VEProjectSaveDown", true, Qt::white));
+    saveButton_->setDisStateImage(VideoEditorWndControllerImageOr("VEProjectSaveDis", true, QColor(0x55, 0x55, 0x55)));
     connect(saveButton_, &QAbstractButton::clicked, this, [this] {
         if (options_.save) {
             options_.save();
@@ -268,13 +268,13 @@ void VideoEditorWndController::updateNewsButtonState(bool unread) {
         return;
     }
     if (unread) {
-        newsButton_->setImage(ImageOr("VENewsAllUnreadNor", false, QColor(0xe0, 0x40, 0x40)));
-        newsButton_->setMouseoverImage(ImageOr("VENewsAllUnreadOn", false, QColor(0xff, 0x60, 0x60)));
-        newsButton_->setAlternateImage(ImageOr("VENewsAllUnreadDown", false, QColor(0xff, 0x80, 0x80)));
+        newsButton_->setImage(VideoEditorWndControllerImageOr("VENewsAllUnreadNor", false, QColor(0xe0, 0x40, 0x40)));
+        newsButton_->setMouseoverImage(VideoEditorWndControllerImageOr("VENewsAllUnreadOn", false, QColor(0xff, 0x60, 0x60)));
+        newsButton_->setAlternateImage(VideoEditorWndControllerImageOr("VENewsAllUnreadDown", false, QColor(0xff, 0x80, 0x80)));
     } else {
-        newsButton_->setImage(ImageOr("VENewsAllReadNor", false, QColor(0xb0, 0xb0, 0xb0)));
-        newsButton_->setMouseoverImage(ImageOr("VENewsAllReadOn", false, QColor(0xeb, 0xeb, 0xeb)));
-        newsButton_->setAlternateImage(ImageOr("VENewsAllReadDown", false, Qt::white));
+        newsButton_->setImage(VideoEditorWndControllerImageOr("VENewsAllReadNor", false, QColor(0xb0, 0xb0, 0xb0)));
+        newsButton_->setMouseoverImage(VideoEditorWndControllerImageOr("VENewsAllReadOn", false, QColor(0xeb, 0xeb, 0xeb)));
+        newsButton_->setAlternateImage(VideoEditorWndControllerImageOr("VENewsAllReadDown", false, Qt::white));
     }
     newsButton_->setHidden(!updates_->hasNews());
 }

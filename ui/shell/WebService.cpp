@@ -15,9 +15,9 @@ ServiceHosts& Hosts() {
 }
 
 #ifdef NDEBUG
-constexpr bool kDebugBuild = false;
+constexpr bool kWebServiceDebugBuild = false;
 #else
-constexpr bool kDebugBuild = true;
+constexpr bool kWebServiceDebugBuild = true;
 #endif
 
 // "https://host" + path, or "" without a host.
@@ -37,7 +37,7 @@ QString TestServer(const QString& path) {
 }
 
 QString DebugValue() {
-    if (!kDebugBuild) {
+    if (!kWebServiceDebugBuild) {
         return {};
     }
     const char* value = std::getenv("tovlane_debug");
@@ -95,11 +95,11 @@ QString MessageServiceURL() {
     if (!value.isEmpty()) {
         std::printf("%s\n", value.toLocal8Bit().constData());
     }
-    return MessageServiceURLFor(value, kDebugBuild, PreferredLanguage());
+    return MessageServiceURLFor(value, kWebServiceDebugBuild, PreferredLanguage());
 }
 
 QString RedirectServiceURL() {
-    return RedirectServiceURLFor(DebugValue(), kDebugBuild, PreferredLanguage());
+    return RedirectServiceURLFor(DebugValue(), kWebServiceDebugBuild, PreferredLanguage());
 }
 
 QString LocalizedLink(const LinkTable& table, const QString& language) {

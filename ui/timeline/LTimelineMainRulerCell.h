@@ -12,13 +12,10 @@
 #include <optional>
 #include <vector>
 
+#include "controls/UiHelpers.h"
 #include "timeline/LTimelineRulerCell.h"
 
-// A horizontal range of the ruler in document x points.
-struct LRange {
-    double location = 0.0;
-    double length = 0.0;
-};
+// A horizontal range of the ruler is an LRange (controls/UiHelpers.h) in document x points.
 
 // The frame rate a ruler uses for a project's rate: below 5, 25; otherwise rounded up to a multiple
 // of 5.

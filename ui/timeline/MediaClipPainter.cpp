@@ -30,7 +30,7 @@ QFont MakeSystemFont(int size) {
     return font;
 }
 
-const QFont& SystemFont(int size) {
+const QFont& MediaClipPainterSystemFont(int size) {
     static const QFont twelve = MakeSystemFont(12);
     static const QFont thirteen = MakeSystemFont(13);
     return size == 12 ? twelve : thirteen;
@@ -78,11 +78,11 @@ struct FontRise {
 
 const FontRise& RiseOf(int size) {
     static const FontRise twelve = [] {
-        const QFontMetricsF m(SystemFont(12));
+        const QFontMetricsF m(MediaClipPainterSystemFont(12));
         return FontRise{m.ascent(), m.descent(), m.height()};
     }();
     static const FontRise thirteen = [] {
-        const QFontMetricsF m(SystemFont(13));
+        const QFontMetricsF m(MediaClipPainterSystemFont(13));
         return FontRise{m.ascent(), m.descent(), m.height()};
     }();
     return size == 12 ? twelve : thirteen;
@@ -90,7 +90,7 @@ const FontRise& RiseOf(int size) {
 
 // Draws a name whose baseline starts at (x, baseline).
 void DrawName(QPainter& painter, const QString& text, int size, const QColor& colour, double x, double baseline) {
-    const QFont& font = SystemFont(size);
+    const QFont& font = MediaClipPainterSystemFont(size);
     painter.setFont(font);
     painter.setPen(colour);
     if (FastNames()) {
@@ -113,7 +113,7 @@ void DrawTextCentred(QPainter& painter, const QString& text, int size, const QCo
 }
 
 double NameAdvance(const QString& text, int size) {
-    return NameTextOf(text, SystemFont(size), size).advance;
+    return NameTextOf(text, MediaClipPainterSystemFont(size), size).advance;
 }
 
 QPen WavePen(QColor colour) {
@@ -203,7 +203,7 @@ void FillBand(QPainter& painter, const QRectF& band, bool trackMuted) {
     painter.restore();
 }
 
-QImage Named(const char* name, QImage fallback) {
+QImage MediaClipPainterNamed(const char* name, QImage fallback) {
     const QPixmap named = NamedImage(QString::fromLatin1(name));
     return named.isNull() ? fallback : named.toImage();
 }
@@ -257,14 +257,14 @@ QColor PointerFlagColor() {
 }
 
 QImage AudioBandImage(bool trackMuted) {
-    static const QImage normal = Named("VEMainTrackAudioBG", PaintedBand(false));
-    static const QImage muted = Named("VEMainTrackAudioMuteBG", PaintedBand(true));
+    static const QImage normal = MediaClipPainterNamed("VEMainTrackAudioBG", PaintedBand(false));
+    static const QImage muted = MediaClipPainterNamed("VEMainTrackAudioMuteBG", PaintedBand(true));
     return trackMuted ? muted : normal;
 }
 
 QImage ClipTabIcon(bool audio) {
-    static const QImage video = Named("clip_video_icon", PaintedIcon(false));
-    static const QImage sound = Named("clip_audio_icon", PaintedIcon(true));
+    static const QImage video = MediaClipPainterNamed("clip_video_icon", PaintedIcon(false));
+    static const QImage sound = MediaClipPainterNamed("clip_audio_icon", PaintedIcon(true));
     return audio ? sound : video;
 }
 

@@ -31,7 +31,7 @@ std::atomic<TimelineThumbnailQueue*> g_thumbnailQueue{nullptr};
 constexpr int kDetachAudioButton = 16;
 constexpr int kResetAudioButton = 17;
 constexpr uint64_t kButtonDisabledBit = 0x1;
-constexpr double kNoWidth = 0.0001;
+constexpr double kTimelineMediaClipsNoWidth = 0.0001;
 constexpr int kWidthRetryMs = 500;
 
 MediaAttribute* MediaAttributeOf(const TimelineClipData* clip) {
@@ -174,7 +174,7 @@ void TimelineAVClip::itemStateChanged(GraphicItem* item, void* data, int event, 
 }
 
 void TimelineAVClip::requestForEvent() {
-    if (displayFrame().width() < kNoWidth) {
+    if (displayFrame().width() < kTimelineMediaClipsNoWidth) {
         // Not laid out yet: ask again once the row cell had a chance to give the clip its width.
         QTimer::singleShot(kWidthRetryMs, this, [this] {
             if (!cleared()) {

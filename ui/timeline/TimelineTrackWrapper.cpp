@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr uint64_t kTimelineBatchBits = GIS_BATCH_INSERT | GIS_BATCH_REMOVE;
+constexpr uint64_t kTimelineTrackWrapperTimelineBatchBits = GIS_BATCH_INSERT | GIS_BATCH_REMOVE;
 
 // Row heights by track type.
 constexpr double kTrackHeights[] = {0.0, 118.0, 61.0, 61.0, 79.0, 61.0};
@@ -129,7 +129,7 @@ struct TimelineTrackEvents {
         default:
             return;
         }
-        r.timelineBatch = relay->model != nullptr && relay->model->HasStatusFlag(kTimelineBatchBits);
+        r.timelineBatch = relay->model != nullptr && relay->model->HasStatusFlag(kTimelineTrackWrapperTimelineBatchBits);
         if (IsGuiThread() && relay->queued.load() == 0) {
             Apply(relay, r);
             return;
@@ -401,7 +401,7 @@ void TimelineTrackWrapper::trackElementStateChanged(GraphicItem* item, int event
     r.data = item;
     r.dataTypeId = item != nullptr ? item->GetTypeid() : 0;
     const MainTimeline* model = timeline_ != nullptr ? timeline_->c_timeline() : nullptr;
-    r.timelineBatch = model != nullptr && model->HasStatusFlag(kTimelineBatchBits);
+    r.timelineBatch = model != nullptr && model->HasStatusFlag(kTimelineTrackWrapperTimelineBatchBits);
     handle(r);
 }
 

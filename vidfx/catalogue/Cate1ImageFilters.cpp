@@ -326,40 +326,40 @@ const std::string kRainbow1Body = std::string(kRainbow) + kRainbow1;
 const std::string kRainbow2Body = std::string(kRainbow) + kRainbow2;
 const std::string kAibaoBody = std::string(kLightness) + kAibao;
 
-constexpr VE_PROPERTY_TYPE kDbl = VE_PROPERTY_DOUBLE;
+constexpr VE_PROPERTY_TYPE kCate1ImageFiltersDbl = VE_PROPERTY_DOUBLE;
 constexpr VE_PROPERTY_TYPE kInt = VE_PROPERTY_INT;
 
 }  // namespace
 
 FW_CATE1(denoise_filter, "denoise", kDenoiseBody.c_str(),
-         {kDbl, "Deviation:", "uSigma", 5.0, 3.5, 6.5, 0.1}, {kDbl, "Coefficient:", "uKSigma", 2.0, 0.5, 3.5, 0.1},
-         {kDbl, "Threshold:", "uThreshold", 0.3, 0.01, 2.0, 0.1},
+         {kCate1ImageFiltersDbl, "Deviation:", "uSigma", 5.0, 3.5, 6.5, 0.1}, {kCate1ImageFiltersDbl, "Coefficient:", "uKSigma", 2.0, 0.5, 3.5, 0.1},
+         {kCate1ImageFiltersDbl, "Threshold:", "uThreshold", 0.3, 0.01, 2.0, 0.1},
          {VE_PROPERTY_BOOL, "Auto Levels:", "enable_aibao", 0.0, 0.0, 0.0, 0.0})
-FW_CATE1(gradient_filter, "gradient", kGradientBody.c_str(), {kDbl, "Radius:", "gRadius", 1.0, 0.0, 1.0, 0.1},
-         {kDbl, "Gradient:", "gGradientRadius", 0.1, 0.0, 1.0, 0.1})
-FW_CATE1(mask_filter, "mask", kMask, {kDbl, "Radius:", "radius", 1.0, 0.0, 1.0, 0.1})
+FW_CATE1(gradient_filter, "gradient", kGradientBody.c_str(), {kCate1ImageFiltersDbl, "Radius:", "gRadius", 1.0, 0.0, 1.0, 0.1},
+         {kCate1ImageFiltersDbl, "Gradient:", "gGradientRadius", 0.1, 0.0, 1.0, 0.1})
+FW_CATE1(mask_filter, "mask", kMask, {kCate1ImageFiltersDbl, "Radius:", "radius", 1.0, 0.0, 1.0, 0.1})
 FW_CATE1(hand_drawing_filter, "hand_drawing", kHandDrawing, {kInt, "Size:", "mSize", 9, 1, 100, 1})
-FW_CATE1(oled_filter, "oled", kOled, {kDbl, "Display Size:", "oled_display_scale", 1.0, 0.1, 5.0, 1.0})
+FW_CATE1(oled_filter, "oled", kOled, {kCate1ImageFiltersDbl, "Display Size:", "oled_display_scale", 1.0, 0.1, 5.0, 1.0})
 FW_CATE1(rainbow1_filter, "rainbow1", kRainbow1Body.c_str(),
-         {kDbl, "Zoom Factor:", "zoom_factor", 1.0, 0.1, 10.0, 0.1})
+         {kCate1ImageFiltersDbl, "Zoom Factor:", "zoom_factor", 1.0, 0.1, 10.0, 0.1})
 FW_CATE1(rainbow2_filter, "rainbow2", kRainbow2Body.c_str(),
-         {kDbl, "Zoom Factor:", "zoom_factor", 1.0, 0.1, 10.0, 0.1})
+         {kCate1ImageFiltersDbl, "Zoom Factor:", "zoom_factor", 1.0, 0.1, 10.0, 0.1})
 FW_CATE1(aibao_filter, "aibao", kAibaoBody.c_str())
 FW_CATE1(line1_filter, "line1", kLine1)
 FW_CATE1(line2_filter, "line2", kLine2)
 FW_CATE1(cartoon_filter, "cartoon", kCartoon)
-FW_CATE1(negative_blue_filter, "negative_blue", kNegativeBlue, {kDbl, "Strength:", "strength", 0.8, 0.0, 1.0, 0.1})
+FW_CATE1(negative_blue_filter, "negative_blue", kNegativeBlue, {kCate1ImageFiltersDbl, "Strength:", "strength", 0.8, 0.0, 1.0, 0.1})
 FW_CATE1(color_gray_filter, "color_gray", kColorGray)
 FW_CATE1(kaleidoscope_filter, "kaleidoscope_filter", kKaleidoscope)
-FW_CATE1(magnifier_filter, "magnifier", kMagnifier, {kDbl, "X", "center_x", 0.5, 0.0, 1.0, 0.1},
-         {kDbl, "Y", "center_y", 0.5, 0.0, 1.0, 0.1}, {kDbl, "Zoom", "magnification", 2.0, 1.0, 10.0, 0.1},
-         {kDbl, "Radius", "lens_radius", 0.3, 0.1, 1.0, 0.1}, {kDbl, "Thickness", "border_thickness", 3.0, 0.0, 20.0, 0.1},
-         {kDbl, "Alpha", "border_alpha", 0.6, 0.0, 1.0, 0.1})
+FW_CATE1(magnifier_filter, "magnifier", kMagnifier, {kCate1ImageFiltersDbl, "X", "center_x", 0.5, 0.0, 1.0, 0.1},
+         {kCate1ImageFiltersDbl, "Y", "center_y", 0.5, 0.0, 1.0, 0.1}, {kCate1ImageFiltersDbl, "Zoom", "magnification", 2.0, 1.0, 10.0, 0.1},
+         {kCate1ImageFiltersDbl, "Radius", "lens_radius", 0.3, 0.1, 1.0, 0.1}, {kCate1ImageFiltersDbl, "Thickness", "border_thickness", 3.0, 0.0, 20.0, 0.1},
+         {kCate1ImageFiltersDbl, "Alpha", "border_alpha", 0.6, 0.0, 1.0, 0.1})
 FW_CATE1(wb3grid_filter, "wb3", kWb3)
 FW_CATE1(split2_2_filter, "2_2", kSplit22)
 FW_CATE1(split2_3_filter, "2_3", kSplit23)
-FW_CATE1(spherize_filter, "spherize", kSpherize, {kDbl, "X", "center_x", 0.5, 0.0, 1.0, 0.1},
-         {kDbl, "Y", "center_y", 0.5, 0.0, 1.0, 0.1}, {kDbl, "Radius", "fRadius", 0.3, 0.1, 1.0, 0.1})
-FW_CATE1(border_filter, "border", kBorder, {kDbl, "Size", "border_size", 5.0, 0.0, 100.0, 1.0},
-         {kDbl, "R", "col_r", 1.0, 0.0, 1.0, 0.1}, {kDbl, "G", "col_g", 1.0, 0.0, 1.0, 0.1},
-         {kDbl, "B", "col_b", 1.0, 0.0, 1.0, 0.1}, {kDbl, "Alpha", "col_a", 1.0, 0.0, 1.0, 0.1})
+FW_CATE1(spherize_filter, "spherize", kSpherize, {kCate1ImageFiltersDbl, "X", "center_x", 0.5, 0.0, 1.0, 0.1},
+         {kCate1ImageFiltersDbl, "Y", "center_y", 0.5, 0.0, 1.0, 0.1}, {kCate1ImageFiltersDbl, "Radius", "fRadius", 0.3, 0.1, 1.0, 0.1})
+FW_CATE1(border_filter, "border", kBorder, {kCate1ImageFiltersDbl, "Size", "border_size", 5.0, 0.0, 100.0, 1.0},
+         {kCate1ImageFiltersDbl, "R", "col_r", 1.0, 0.0, 1.0, 0.1}, {kCate1ImageFiltersDbl, "G", "col_g", 1.0, 0.0, 1.0, 0.1},
+         {kCate1ImageFiltersDbl, "B", "col_b", 1.0, 0.0, 1.0, 0.1}, {kCate1ImageFiltersDbl, "Alpha", "col_a", 1.0, 0.0, 1.0, 0.1})

@@ -658,34 +658,34 @@ const std::string kSnow1Body = body(kSnow1);
 const std::string kRainStormBody = std::string(kRainStorm);
 const std::string kDigitimeBody = std::string(kDigitime);
 
-constexpr VE_PROPERTY_TYPE kDbl = VE_PROPERTY_DOUBLE;
-constexpr VE_PROPERTY_TYPE kInt = VE_PROPERTY_INT;
+constexpr VE_PROPERTY_TYPE kCate1OverlayFiltersDbl = VE_PROPERTY_DOUBLE;
+constexpr VE_PROPERTY_TYPE kCate1OverlayFiltersInt = VE_PROPERTY_INT;
 
 }  // namespace
 
 FW_CATE1(smoke_filter, "smoke", kSmokeBody.c_str())
-FW_CATE1(heart_filter, "heart_filter", kHeartBody.c_str(), {kDbl, "Seconds:", "seconds", 1.0, 0.1, 10.0, 1.0})
+FW_CATE1(heart_filter, "heart_filter", kHeartBody.c_str(), {kCate1OverlayFiltersDbl, "Seconds:", "seconds", 1.0, 0.1, 10.0, 1.0})
 FW_CATE1(meteor1_filter, "meteor", kMeteorBody.c_str())
 FW_CATE1(meteorite_filter, "meteorite", kMeteoriteBody.c_str())
 FW_CATE1(digigrid_filter, "digigrid", kDigigridBody.c_str())
-FW_CATE1(matrix1_filter, "matrix_1", kMatrix1Body.c_str(), {kInt, "Amount:", "char_rows", 64, 1, 128, 1})
+FW_CATE1(matrix1_filter, "matrix_1", kMatrix1Body.c_str(), {kCate1OverlayFiltersInt, "Amount:", "char_rows", 64, 1, 128, 1})
 FW_CATE1(glowworm_filter, "glowworm", kGlowwormBody.c_str())
 FW_CATE1(color_bubble_filter, "color_bubble", kColorBubbleBody.c_str(),
-         {kDbl, "Bubble Number:", "bub_num", 35.0, 1.0, 50.0, 1.0})
+         {kCate1OverlayFiltersDbl, "Bubble Number:", "bub_num", 35.0, 1.0, 50.0, 1.0})
 FW_CATE1(rock_roll_filter, "rock_roll", kRockRollBody.c_str())
-FW_CATE1(snow2_filter, "snow_2", kSnow2Body.c_str(), {kInt, "Amount:", "LAYERS", 66, 0, 100, 1},
-         {kDbl, "Speed:", "speed", 0.5, 0.0, 1.0, 0.1})
+FW_CATE1(snow2_filter, "snow_2", kSnow2Body.c_str(), {kCate1OverlayFiltersInt, "Amount:", "LAYERS", 66, 0, 100, 1},
+         {kCate1OverlayFiltersDbl, "Speed:", "speed", 0.5, 0.0, 1.0, 0.1})
 FW_CATE1(fireworks1_filter, "fireworks_1", kFireworks1Body.c_str(),
-         {kDbl, "Explosions:", "NUM_EXPLOSIONS", 8.0, 1.0, 10.0, 1.0},
-         {kDbl, "Particles:", "NUM_PARTICLES", 70.0, 1.0, 100.0, 1.0})
+         {kCate1OverlayFiltersDbl, "Explosions:", "NUM_EXPLOSIONS", 8.0, 1.0, 10.0, 1.0},
+         {kCate1OverlayFiltersDbl, "Particles:", "NUM_PARTICLES", 70.0, 1.0, 100.0, 1.0})
 FW_CATE1(fire_filter, "fire", kFireBody.c_str())
-FW_CATE1(time_filter, "time", kTime, {kDbl, "X:", "textPositionX", 0.85, 0.0, 1.0, 0.1},
-         {kDbl, "Y:", "textPositionY", 0.93, 0.0, 1.0, 0.1})
-FW_CATE1(matrix3_filter, "matrix_3", kMatrix3Body.c_str(), {kInt, "Amount:", "char_rows", 64, 1, 128, 1})
+FW_CATE1(time_filter, "time", kTime, {kCate1OverlayFiltersDbl, "X:", "textPositionX", 0.85, 0.0, 1.0, 0.1},
+         {kCate1OverlayFiltersDbl, "Y:", "textPositionY", 0.93, 0.0, 1.0, 0.1})
+FW_CATE1(matrix3_filter, "matrix_3", kMatrix3Body.c_str(), {kCate1OverlayFiltersInt, "Amount:", "char_rows", 64, 1, 128, 1})
 FW_CATE1(matrix2_filter, "matrix_2", kMatrix2Body.c_str())
 FW_CATE1(fireworks2_filter, "fireworks_2", kFireworks2Body.c_str())
-FW_CATE1(snow1_filter, "snow_1", kSnow1Body.c_str(), {kDbl, "Speed:", "speed", 0.3, 0.0, 5.0, 0.1},
-         {kDbl, "Distance:", "distance", 0.5, 0.0, 5.0, 0.1})
-FW_CATE1(rain_storm_filter, "rain_storm", kRainStormBody.c_str(), {kInt, "March Steps:", "MARCH_STEPS", 100, 1, 100, 1},
-         {kInt, "Rain Steps:", "RAIN_STEPS", 50, 1, 100, 1})
+FW_CATE1(snow1_filter, "snow_1", kSnow1Body.c_str(), {kCate1OverlayFiltersDbl, "Speed:", "speed", 0.3, 0.0, 5.0, 0.1},
+         {kCate1OverlayFiltersDbl, "Distance:", "distance", 0.5, 0.0, 5.0, 0.1})
+FW_CATE1(rain_storm_filter, "rain_storm", kRainStormBody.c_str(), {kCate1OverlayFiltersInt, "March Steps:", "MARCH_STEPS", 100, 1, 100, 1},
+         {kCate1OverlayFiltersInt, "Rain Steps:", "RAIN_STEPS", 50, 1, 100, 1})
 FW_CATE1(digitime_filter, "digitime", kDigitimeBody.c_str())

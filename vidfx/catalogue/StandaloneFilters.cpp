@@ -193,3 +193,8 @@ const char* const ver_color_filter::kShader = FW_THREE_BANDS("texuv.x");
 FW_FILTER_CONSTRUCTOR(ver_color_filter, VE_TYPE_UNTIMED_FILTER)
 
 IItemVideoEffect* ver_color_filter::createItemVideoEffect() { return addStrength(new CUniversalItemVideoEffect(this)); }
+
+#undef FW_FILTER_HEAD
+#undef FW_FILTER_CONSTRUCTOR
+#undef FW_FILTER_WITHOUT_PROPERTIES
+#undef FW_THREE_BANDS

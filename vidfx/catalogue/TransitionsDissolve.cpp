@@ -353,3 +353,11 @@ vec4 transition(vec2 uv) {
     return mix(getFromColor(uv), getToColor(uv), m);
 }
 )")
+
+#undef FW_DIP_PHASE
+#undef FW_DIP_THROUGH
+#undef FW_DIP_MIX
+#undef FW_WIPE
+#undef FW_CLOCK_WIPE
+#undef FW_BOW_TIE
+#undef FW_DIRECTIONAL_FRONT

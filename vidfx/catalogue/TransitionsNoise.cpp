@@ -319,3 +319,7 @@ vec4 transition(vec2 uv) {
     return mix(fc, tc, m);
 }
 )")
+
+#undef FW_SIMPLEX_COMMON
+#undef FW_SIMPLEX_2D
+#undef FW_SIMPLEX_3D

@@ -350,3 +350,5 @@ float compute(vec2 q) {
 }
 void main() { out_color = flyApart(texuv, vec2(compute(texuv))); }
 )"))
+
+#undef FW_FLY_APART

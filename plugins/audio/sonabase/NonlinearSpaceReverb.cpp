@@ -16,7 +16,7 @@ constexpr std::array<int, NonlinearSpaceReverb::kLines> kMaxima = {7573, 7177, 6
                                                                    4153, 3659, 3251, 2917, 2503, 2146};
 constexpr double kGolden = 0.6180339887498949;
 // Frames per pass of filter.
-constexpr std::size_t kChunk = 256;
+constexpr std::size_t kNonlinearSpaceReverbChunk = 256;
 // The modulators run two to a vector.
 constexpr std::size_t kModulatorPairs = (NonlinearSpaceReverb::kLines + 1) / 2;
 constexpr std::size_t kModulatorLanes = 2 * kModulatorPairs;
@@ -178,22 +178,22 @@ void NonlinearSpaceReverb::filterVoice(Voice& voice, float* samples, std::size_t
     // Every value sees the same operations in the same order as frame by frame, except that the ladder
     // runs in double rather than extended precision (its output strays by about 1e-15 relative, far
     // below the float samples written and their dither).
-    for (std::size_t first = 0; first < frames; first += kChunk) {
-        const std::size_t count = std::min(kChunk, frames - first);
-        std::array<double, kChunk> dryValues;
-        std::array<double, kChunk> lineInput;
-        std::array<double, kChunk> diffuserEnergy;
-        std::array<double, kChunk> lineSum;
+    for (std::size_t first = 0; first < frames; first += kNonlinearSpaceReverbChunk) {
+        const std::size_t count = std::min(kNonlinearSpaceReverbChunk, frames - first);
+        std::array<double, kNonlinearSpaceReverbChunk> dryValues;
+        std::array<double, kNonlinearSpaceReverbChunk> lineInput;
+        std::array<double, kNonlinearSpaceReverbChunk> diffuserEnergy;
+        std::array<double, kNonlinearSpaceReverbChunk> lineSum;
         for (std::size_t i = 0; i < count; ++i) {
             const float sample = samples[(first + i) * stride];
             dryValues[i] = static_cast<double>(replaceTiny(sample, noisesource));
         }
         // The pre-delay, then each diffuser, over the whole chunk.
-        std::array<double, kChunk> delayed;
-        std::array<double, kChunk> outA;
-        std::array<double, kChunk> intoA;
-        std::array<double, kChunk> outB;
-        std::array<double, kChunk> intoB;
+        std::array<double, kNonlinearSpaceReverbChunk> delayed;
+        std::array<double, kNonlinearSpaceReverbChunk> outA;
+        std::array<double, kNonlinearSpaceReverbChunk> intoA;
+        std::array<double, kNonlinearSpaceReverbChunk> outB;
+        std::array<double, kNonlinearSpaceReverbChunk> intoB;
         passRing(voice.preDelay, voice.prePosition, count, delayed.data(), [&](std::size_t i, double) { return dryValues[i]; });
         passRing(voice.diffuserA, voice.positionA, count, outA.data(), [&](std::size_t i, double o) {
             return intoA[i] = delayed[i] - kGolden * o;
@@ -212,7 +212,7 @@ void NonlinearSpaceReverb::filterVoice(Voice& voice, float* samples, std::size_t
         // of one chain per line after the other. Each lane sees its line's operations in order: its
         // step, speed * 0.145, has the magnitude |speed| * 0.145 either way (rounding is symmetric),
         // and its sign is the speed's.
-        alignas(16) double fade[kModulatorLanes][kChunk];
+        alignas(16) double fade[kModulatorLanes][kNonlinearSpaceReverbChunk];
         {
             ReverbPair fraction[kModulatorPairs];
             ReverbPair step[kModulatorPairs];
@@ -341,14 +341,14 @@ void NonlinearSpaceReverb::filterVoice(Voice& voice, float* samples, std::size_t
         // The bass filter and the saturation frame by frame (a short chain), then the ladder: its two sets
         // of states take turns, so the frames go in pairs with both sets in one vector (the frame whose
         // turn it is in the first lane); only the shared last state runs through both frames of a pair.
-        std::array<double, kChunk> stageInput;
+        std::array<double, kNonlinearSpaceReverbChunk> stageInput;
         for (std::size_t i = 0; i < count; ++i) {
             double u = lineSum[i] * 0.125;
             voice.bassState = hp * u + voice.bassState * (1.0 - hp);
             u -= voice.bassState;
             stageInput[i] = (std::fabs(u) * 0.125 + 0.875) * u;
         }
-        std::array<double, kChunk> lineOutput;
+        std::array<double, kNonlinearSpaceReverbChunk> lineOutput;
         const double keep = 1.0 - lp;
         const std::size_t pairs = count / 2;
         if (pairs > 0) {
@@ -395,7 +395,7 @@ void NonlinearSpaceReverb::filterVoice(Voice& voice, float* samples, std::size_t
 
         // The dither as ditherNoiseShaped computes it, its draws taken first in frame order; its draw
         // (a double) is the shaping state of the next frame.
-        std::array<int, kChunk> draws;
+        std::array<int, kNonlinearSpaceReverbChunk> draws;
         for (std::size_t i = 0; i < count; ++i) {
             draws[i] = std::rand();
         }

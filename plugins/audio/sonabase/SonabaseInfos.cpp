@@ -74,3 +74,5 @@ AudioEffectInfo* makeEffectInfo(int index) {
 }
 
 }  // namespace sonabase
+
+#undef FW_SONABASE_INFO_DEFINE

@@ -49,3 +49,5 @@ double AudioTDStretchSSE::calcCrossCorrAccumulate(const float* mixingPos, const 
                                                   double& norm) {
     return calcCrossCorr(mixingPos, compare, norm);
 }
+
+#undef FW_HAVE_SSE

@@ -98,14 +98,14 @@ WindowIcon IconOf(QWidget* window) {
     if (x == nullptr) {
         return found;
     }
-    const Atom icon = XInternAtom(x, "_NET_WM_ICON", False);
+    const Atom icon = XInternAtom(x, "_NET_WM_ICON", kXlibFalse);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, static_cast<Window>(window->winId()), icon, 0, 2, False, AnyPropertyType, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(x, static_cast<Window>(window->winId()), icon, 0, 2, kXlibFalse, AnyPropertyType, &type, &format,
+                           &count, &after, &data) == kXlibSuccess &&
         data != nullptr && format == 32 && count == 2) {
         const auto* values = reinterpret_cast<const unsigned long*>(data);
         found.width = values[0];

@@ -25,7 +25,7 @@ using fwtest::TempFolder;
 
 namespace {
 
-bool Near(QRgb c, QRgb want, int tolerance) {
+bool EditorWindowNear(QRgb c, QRgb want, int tolerance) {
     return std::abs(qRed(c) - qRed(want)) <= tolerance && std::abs(qGreen(c) - qGreen(want)) <= tolerance &&
            std::abs(qBlue(c) - qBlue(want)) <= tolerance;
 }
@@ -389,12 +389,12 @@ TEST(ProgressViews, CircleDrawsAQuarterFromTheTopAndTheCrossOverItsMiddle) {
         return image.pixel(QPointF(c.x() + r * std::sin(a), c.y() - r * std::cos(a)).toPoint());
     };
     const QRgb green = qRgb(0x62, 0xf5, 0x8a);
-    EXPECT_TRUE(Near(at(10), green, 30));
-    EXPECT_TRUE(Near(at(45), green, 30));
-    EXPECT_TRUE(Near(at(80), green, 30));
+    EXPECT_TRUE(EditorWindowNear(at(10), green, 30));
+    EXPECT_TRUE(EditorWindowNear(at(45), green, 30));
+    EXPECT_TRUE(EditorWindowNear(at(80), green, 30));
     // Past the quarter only the thin base ring: beside it the background.
     const double a = 180.0 * M_PI / 180.0;
-    EXPECT_TRUE(Near(image.pixel(QPointF(c.x() + (r - 4) * std::sin(a), c.y() - (r - 4) * std::cos(a)).toPoint()),
+    EXPECT_TRUE(EditorWindowNear(image.pixel(QPointF(c.x() + (r - 4) * std::sin(a), c.y() - (r - 4) * std::cos(a)).toPoint()),
                      qRgb(0, 0, 0), 10));
     // The middle fifth cancels; hovering there swaps the text for the red cross.
     EXPECT_EQ(QRectF(80, 80, 40, 40), ring.cancelRect());
@@ -404,8 +404,8 @@ TEST(ProgressViews, CircleDrawsAQuarterFromTheTopAndTheCrossOverItsMiddle) {
     QApplication::sendEvent(&ring, &move);
     ASSERT_TRUE(ring.mouseEntered());
     const QImage hovered = ring.grab().toImage();
-    EXPECT_TRUE(Near(hovered.pixel(100, 100), qRgb(0xec, 0x3c, 0x39), 30));
-    EXPECT_TRUE(Near(hovered.pixel(85, 85), qRgb(0xec, 0x3c, 0x39), 40));
+    EXPECT_TRUE(EditorWindowNear(hovered.pixel(100, 100), qRgb(0xec, 0x3c, 0x39), 30));
+    EXPECT_TRUE(EditorWindowNear(hovered.pixel(85, 85), qRgb(0xec, 0x3c, 0x39), 40));
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(100, 100), QPointF(100, 100), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(&ring, &press);
@@ -438,7 +438,7 @@ TEST(ProgressViews, MonoMeterLightsTheSameDotsInBothRows) {
             int lit = 0;
             for (int i = 0; i < LGrandientDotLevelView::kDots; ++i) {
                 const QPoint centre = meter.dotRect(left, i).center().toPoint();
-                lit += Near(image.pixel(centre), qRgb(0, 255, 0), 40) ? 1 : 0;
+                lit += EditorWindowNear(image.pixel(centre), qRgb(0, 255, 0), 40) ? 1 : 0;
             }
             EXPECT_EQ(c.lit, lit) << c.level << (left ? " left" : " right");
         }
@@ -459,9 +459,9 @@ TEST(ProgressViews, ExportBarFollowsTheProgressUnclamped) {
     view.setProgress(50);
     const QImage image = view.grab().toImage();
     const int y = static_cast<int>(view.barRect().center().y());
-    EXPECT_TRUE(Near(image.pixel(100, y), qRgb(170, 170, 170), 12));
-    EXPECT_TRUE(Near(image.pixel(200, y), qRgb(85, 85, 85), 12));
-    EXPECT_TRUE(Near(image.pixel(5, 5), qRgb(0, 0, 0), 2));
+    EXPECT_TRUE(EditorWindowNear(image.pixel(100, y), qRgb(170, 170, 170), 12));
+    EXPECT_TRUE(EditorWindowNear(image.pixel(200, y), qRgb(85, 85, 85), 12));
+    EXPECT_TRUE(EditorWindowNear(image.pixel(5, 5), qRgb(0, 0, 0), 2));
     EXPECT_EQ(QRect(210, 121, 80, 24), view.cancelButton()->geometry());
 }
 

@@ -49,7 +49,7 @@ public:
 };
 
 // Records what the view tells its window.
-struct RecordingDelegate : AudioEditorWaveViewDelete {
+struct WaveViewRecordingDelegate : AudioEditorWaveViewDelete {
     void audioEditorWaveViewSelectRange(AudioEditorWaveView*, LRange s, bool seek) override {
         selections.emplace_back(s, seek);
     }
@@ -102,7 +102,7 @@ protected:
     static std::string tone_;
     std::unique_ptr<LoadedManager> loaded;
     std::unique_ptr<AudioEditorWaveView> view;
-    RecordingDelegate delegate;
+    WaveViewRecordingDelegate delegate;
     PickingMenus menus;
     MenuRunner* previous = nullptr;
 };
@@ -442,7 +442,7 @@ TEST(WaveViewLoading, PressesBeforeTheAudioHasLoadedDoNothing) {
     auto clip = std::make_shared<TestClip>(media, 0.0, 0.0);
     std::shared_ptr<LWaveManager> manager = LWaveManager::create(clip, 0.0, 0);
     AudioEditorWaveView view;
-    RecordingDelegate delegate;
+    WaveViewRecordingDelegate delegate;
     view.resize(400, 300);
     view.setWaveManager(manager);
     view.setDelegate(&delegate);

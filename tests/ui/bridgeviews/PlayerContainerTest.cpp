@@ -47,7 +47,7 @@ TEST(PlayerViewFit, SplitKeepsTheGapAndFitsTheMainPictureIntoTheMirroredBox) {
     EXPECT_EQ(split.second.left() - split.mainBox.right(), 8.0);
 }
 
-class RecordingRelays : public MediaPlayerViewContianerProtocol {
+class PlayerContainerRecordingRelays : public MediaPlayerViewContianerProtocol {
 public:
     void doubleClickCallback() override { calls.push_back("double"); }
     void disableClickCallback() override { calls.push_back("outside"); }
@@ -87,7 +87,7 @@ TEST(PlayerContainer, PlacesTheHeldViewAndKeepsTheLastFitForAnUnusableAspect) {
 
 TEST(PlayerContainer, ClicksReportDoubleClicksInsideAndAnyClickOutside) {
     MediaPlayerViewContianer container;
-    RecordingRelays relays;
+    PlayerContainerRecordingRelays relays;
     container.setDelegate(&relays);
     auto* held = new QWidget(&container);
     container.setHoldView(held);

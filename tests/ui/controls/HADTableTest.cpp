@@ -39,7 +39,7 @@ int InkPixels(const QImage& image, const QRect& area, QRgb background) {
     return n;
 }
 
-QImage Render(QWidget& w) {
+QImage HADTableRender(QWidget& w) {
     QImage image(w.size(), QImage::Format_RGB32);
     image.fill(Qt::black);
     w.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -55,11 +55,11 @@ TEST_F(HADTableTest, TheTextIsCentredShiftedByTheIconOffsetAndAbsentTextDrawsNot
     view.setForeground(Qt::white);
     EXPECT_EQ(view.font().pixelSize(), 13);
     EXPECT_TRUE(view.textRect().isNull());
-    EXPECT_EQ(InkPixels(Render(view), view.rect(), qRgb(0, 0, 0)), 0) << "no text: nothing drawn";
+    EXPECT_EQ(InkPixels(HADTableRender(view), view.rect(), qRgb(0, 0, 0)), 0) << "no text: nothing drawn";
 
     view.setStringValue(QString());
     EXPECT_TRUE(view.textRect().isNull()) << "empty text is not measured";
-    EXPECT_EQ(InkPixels(Render(view), view.rect(), qRgb(0, 0, 0)), 0);
+    EXPECT_EQ(InkPixels(HADTableRender(view), view.rect(), qRgb(0, 0, 0)), 0);
 
     view.setStringValue(QStringLiteral("H.264"));
     const QRectF measured = view.textRect();
@@ -67,7 +67,7 @@ TEST_F(HADTableTest, TheTextIsCentredShiftedByTheIconOffsetAndAbsentTextDrawsNot
     EXPECT_NEAR(measured.width(), text.width(), 1.0);
     EXPECT_NEAR(measured.x(), (200 - measured.width()) / 2, 0.01);
     EXPECT_NEAR(measured.y(), (40 - measured.height()) / 2, 0.01);
-    const QImage drawn = Render(view);
+    const QImage drawn = HADTableRender(view);
     EXPECT_GT(InkPixels(drawn, measured.toAlignedRect().intersected(view.rect()), qRgb(0, 0, 0)), 10);
     EXPECT_EQ(InkPixels(drawn, QRect(0, 0, static_cast<int>(measured.x()) - 1, 40), qRgb(0, 0, 0)), 0);
 
@@ -79,7 +79,7 @@ TEST_F(HADTableTest, TextWiderThanTheViewStaysCentredAndIsClippedOnBothSides) {
     HADTextDrawView view(QRect(0, 0, 60, 30), nullptr);
     view.setForeground(Qt::white);
     view.setStringValue(QStringLiteral("WWWWWWWWWWWWWWWWWWWW"));
-    const QImage drawn = Render(view);
+    const QImage drawn = HADTableRender(view);
     EXPECT_LT(view.textRect().x(), 0);
     EXPECT_NEAR(view.textRect().center().x(), 30, 0.5);
     // Ink reaches both edges.

@@ -131,7 +131,7 @@ TEST_F(ScrollTest, ScrollerKnobDragsAndSlotClickPages) {
     EXPECT_EQ(s->value(), 150);
 }
 
-QWidget* Content(QSize size) {
+QWidget* ScrollViewsContent(QSize size) {
     auto* w = new QWidget;
     w->setFixedSize(size);
     w->setAutoFillBackground(true);
@@ -150,7 +150,7 @@ TEST_F(ScrollTest, CornerIsPaintedOnlyWithBothScrollers) {
     for (const Case& c : {Case{QSize(600, 600), true}, Case{QSize(100, 600), false}, Case{QSize(600, 100), false}}) {
         TransScrollView view;
         view.setScrollerBG(red);
-        view.setWidget(Content(c.content));
+        view.setWidget(ScrollViewsContent(c.content));
         view.resize(200, 200);
         const QImage shot = ShownGrab(view);
         EXPECT_EQ(view.cornerRect().isEmpty(), !c.corner) << c.content.width();
@@ -191,7 +191,7 @@ TEST_F(ScrollTest, DisabledScrollHandsNonHorizontalWheelsToTheParent) {
         parent.resize(300, 300);
         auto* view = new TransScrollView(&parent);
         view->setDisableScroll(true);
-        view->setWidget(Content(QSize(2000, 2000)));
+        view->setWidget(ScrollViewsContent(QSize(2000, 2000)));
         view->setGeometry(0, 0, 200, 200);
         view->verticalScrollBar()->setValue(500);
         view->horizontalScrollBar()->setValue(500);
@@ -211,7 +211,7 @@ TEST_F(ScrollTest, DisabledScrollHandsNonHorizontalWheelsToTheParent) {
     // Without disableScroll a vertical wheel scrolls the view itself.
     WheelRecorder parent;
     auto* view = new TransScrollView(&parent);
-    view->setWidget(Content(QSize(2000, 2000)));
+    view->setWidget(ScrollViewsContent(QSize(2000, 2000)));
     view->setGeometry(0, 0, 200, 200);
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
@@ -234,7 +234,7 @@ TEST_F(ScrollTest, OverlayContentTakesTheWholeAreaUnderFloatingScrollers) {
     for (double header : {0.0, 30.0}) {
         HeaderedOverlayView view;
         view.header = header;
-        view.setWidget(Content(QSize(600, 1000)));
+        view.setWidget(ScrollViewsContent(QSize(600, 1000)));
         view.resize(300, 200);
         view.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -284,7 +284,7 @@ TEST_F(ScrollTest, OverlayScrollerFollowsAndDrivesTheArea) {
 
 TEST_F(ScrollTest, OverlayScrollerFadesAfterScrollingUnlessThePointerRestsOnIt) {
     OverlayScrollView view;
-    view.setWidget(Content(QSize(200, 2000)));
+    view.setWidget(ScrollViewsContent(QSize(200, 2000)));
     view.resize(200, 200);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -23,16 +23,16 @@
 namespace {
 
 // A view controller whose optional members are switched on one by one.
-class Content : public JRunModalProtocol {
+class SmallWindowsContent : public JRunModalProtocol {
 public:
-    explicit Content(QSize size = QSize(300, 200)) : root(new QWidget()) {
+    explicit SmallWindowsContent(QSize size = QSize(300, 200)) : root(new QWidget()) {
         root->resize(size);
         new QLabel(QStringLiteral("Name"), root);
         first = new QLineEdit(root);
         second = new QLineEdit(root);
         done = new QPushButton(QStringLiteral("OK"), root);
     }
-    ~Content() override {
+    ~SmallWindowsContent() override {
         if (root && root->parent() == nullptr) {
             delete root.data();
         }
@@ -102,13 +102,13 @@ TEST(JRunModalGeometry, CentringOffsetAndClipping) {
 
 TEST_F(KitTest, RunnerClipsItsViewFocusesTheFirstFieldAndAsksBeforeClosing) {
     auto runner = JRunModalWindowController::LoadWithViewController([] {
-        auto content = std::make_unique<Content>(QSize(3000, 3000));
+        auto content = std::make_unique<SmallWindowsContent>(QSize(3000, 3000));
         content->offersButton = content->offersTarget = content->offersCallback = true;
         content->answer = false;
         return content;
     });
     ASSERT_NE(runner, nullptr);
-    auto* content = static_cast<Content*>(runner->viewController());
+    auto* content = static_cast<SmallWindowsContent*>(runner->viewController());
     runner->setVisibleFrame(QRect(0, 0, 1280, 800));
     QWidget parentWindow;
     parentWindow.setGeometry(0, 0, 800, 600);
@@ -162,13 +162,13 @@ TEST_F(KitTest, RunnerWiresTheFirstCompletionTheViewControllerOffersAndCentresOv
     for (const Case& c : {Case{true, true, true, 1}, Case{false, true, true, 2}, Case{false, false, true, 3},
                           Case{false, false, false, 0}}) {
         auto runner = JRunModalWindowController::LoadWithViewController([&c] {
-            auto content = std::make_unique<Content>();
+            auto content = std::make_unique<SmallWindowsContent>();
             content->offersButton = c.button;
             content->offersTarget = c.target;
             content->offersCallback = c.callback;
             return content;  // shouldDone absent: closing allowed
         });
-        auto* content = static_cast<Content*>(runner->viewController());
+        auto* content = static_cast<SmallWindowsContent*>(runner->viewController());
         QWidget parentWindow;
         parentWindow.setGeometry(50, 60, 800, 600);
         QRect shown;

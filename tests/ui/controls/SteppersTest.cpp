@@ -15,20 +15,20 @@
 
 namespace {
 
-void Mouse(QWidget& widget, QEvent::Type type, QPointF at) {
+void SteppersMouse(QWidget& widget, QEvent::Type type, QPointF at) {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
     QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
 
-QImage Render(QWidget& widget) {
+QImage SteppersRender(QWidget& widget) {
     QImage image(widget.size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
 }
 
-bool Near(QColor a, QColor b, int tolerance = 4) {
+bool SteppersNear(QColor a, QColor b, int tolerance = 4) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance && a.alpha() > 200;
 }
@@ -45,10 +45,10 @@ TEST(Steppers, ExtStepperTellsThePressBeforeTheFirstChangeAndItsEndAfterward) {
         EXPECT_EQ(sender, &stepper);
         heard.push_back("event " + std::to_string(event));
     });
-    Mouse(stepper, QEvent::MouseButtonPress, {7, 3});
-    Mouse(stepper, QEvent::MouseButtonRelease, {7, 3});
-    Mouse(stepper, QEvent::MouseButtonPress, {7, 19});
-    Mouse(stepper, QEvent::MouseButtonRelease, {7, 19});
+    SteppersMouse(stepper, QEvent::MouseButtonPress, {7, 3});
+    SteppersMouse(stepper, QEvent::MouseButtonRelease, {7, 3});
+    SteppersMouse(stepper, QEvent::MouseButtonPress, {7, 19});
+    SteppersMouse(stepper, QEvent::MouseButtonRelease, {7, 19});
     EXPECT_EQ(heard, (std::vector<std::string>{"event 1", "value 6", "event 2", "event 1", "value 5", "event 2"}));
 
     // No handler: a plain stepper (values, bounds, wrapping).
@@ -59,8 +59,8 @@ TEST(Steppers, ExtStepperTellsThePressBeforeTheFirstChangeAndItsEndAfterward) {
     std::vector<double> values;
     plain.setAction([&values](ArrowStepper* s) { values.push_back(s->doubleValue()); });
     for (int i = 0; i < 3; ++i) {
-        Mouse(plain, QEvent::MouseButtonPress, {7, 3});
-        Mouse(plain, QEvent::MouseButtonRelease, {7, 3});
+        SteppersMouse(plain, QEvent::MouseButtonPress, {7, 3});
+        SteppersMouse(plain, QEvent::MouseButtonRelease, {7, 3});
     }
     EXPECT_EQ(values, (std::vector<double>{1, 2})) << "stops at the maximum";
     plain.setValueWraps(true);
@@ -72,10 +72,10 @@ TEST(Steppers, HoldingAPressRepeats) {
     ArrowStepper stepper;
     stepper.resize(15, 22);
     stepper.setMaxValue(100);
-    Mouse(stepper, QEvent::MouseButtonPress, {7, 3});
+    SteppersMouse(stepper, QEvent::MouseButtonPress, {7, 3});
     EXPECT_EQ(stepper.doubleValue(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stepper.doubleValue() >= 3; }, 3000));
-    Mouse(stepper, QEvent::MouseButtonRelease, {7, 3});
+    SteppersMouse(stepper, QEvent::MouseButtonRelease, {7, 3});
     const double released = stepper.doubleValue();
     QTest::qWait(250);
     EXPECT_EQ(stepper.doubleValue(), released) << "no step after the release";
@@ -88,7 +88,7 @@ TEST(Steppers, APressEndsWhenTheStepperIsDisabledOrHidden) {
         stepper.resize(15, 22);
         stepper.setMaxValue(100);
         stepper.show();
-        Mouse(stepper, QEvent::MouseButtonPress, {7, 3});
+        SteppersMouse(stepper, QEvent::MouseButtonPress, {7, 3});
         ASSERT_TRUE(QTest::qWaitFor([&] { return stepper.doubleValue() >= 2; }, 3000));
         if (hide) {
             stepper.hide();
@@ -114,41 +114,41 @@ TEST(Steppers, TheCellLightsThePressedTriangleUntilTheRelease) {
     const QPoint lower(8, 15);
     const QColor light(0xaa, 0xaa, 0xaa), grey(0x80, 0x80, 0x80), dark(0x55, 0x55, 0x55);
 
-    QImage image = Render(stepper);
-    EXPECT_TRUE(Near(image.pixelColor(upper), grey)) << image.pixelColor(upper).name().toStdString();
-    EXPECT_TRUE(Near(image.pixelColor(lower), grey));
-    Mouse(stepper, QEvent::MouseButtonPress, {8, 4});
+    QImage image = SteppersRender(stepper);
+    EXPECT_TRUE(SteppersNear(image.pixelColor(upper), grey)) << image.pixelColor(upper).name().toStdString();
+    EXPECT_TRUE(SteppersNear(image.pixelColor(lower), grey));
+    SteppersMouse(stepper, QEvent::MouseButtonPress, {8, 4});
     EXPECT_EQ(cell->xhighlightPart, 1);
     EXPECT_TRUE(cell->xHighlight);
-    image = Render(stepper);
-    EXPECT_TRUE(Near(image.pixelColor(upper), light)) << image.pixelColor(upper).name().toStdString();
-    EXPECT_TRUE(Near(image.pixelColor(lower), grey));
-    Mouse(stepper, QEvent::MouseButtonRelease, {8, 4});
+    image = SteppersRender(stepper);
+    EXPECT_TRUE(SteppersNear(image.pixelColor(upper), light)) << image.pixelColor(upper).name().toStdString();
+    EXPECT_TRUE(SteppersNear(image.pixelColor(lower), grey));
+    SteppersMouse(stepper, QEvent::MouseButtonRelease, {8, 4});
     EXPECT_EQ(cell->xhighlightPart, 0);
-    image = Render(stepper);
-    EXPECT_TRUE(Near(image.pixelColor(upper), grey));
+    image = SteppersRender(stepper);
+    EXPECT_TRUE(SteppersNear(image.pixelColor(upper), grey));
 
-    Mouse(stepper, QEvent::MouseButtonPress, {8, 20});
+    SteppersMouse(stepper, QEvent::MouseButtonPress, {8, 20});
     EXPECT_EQ(cell->xhighlightPart, 2);
-    image = Render(stepper);
-    EXPECT_TRUE(Near(image.pixelColor(lower), light));
-    EXPECT_TRUE(Near(image.pixelColor(upper), grey));
-    Mouse(stepper, QEvent::MouseButtonRelease, {8, 20});
+    image = SteppersRender(stepper);
+    EXPECT_TRUE(SteppersNear(image.pixelColor(lower), light));
+    EXPECT_TRUE(SteppersNear(image.pixelColor(upper), grey));
+    SteppersMouse(stepper, QEvent::MouseButtonRelease, {8, 20});
 
     stepper.setEnabled(false);
-    image = Render(stepper);
-    EXPECT_TRUE(Near(image.pixelColor(upper), dark));
-    EXPECT_TRUE(Near(image.pixelColor(lower), dark));
+    image = SteppersRender(stepper);
+    EXPECT_TRUE(SteppersNear(image.pixelColor(upper), dark));
+    EXPECT_TRUE(SteppersNear(image.pixelColor(lower), dark));
     // A part other than 0 to 2 draws nothing.
     stepper.setEnabled(true);
     cell->xhighlightPart = 7;
-    EXPECT_EQ(Render(stepper).pixelColor(upper).alpha(), 0);
+    EXPECT_EQ(SteppersRender(stepper).pixelColor(upper).alpha(), 0);
 }
 
 TEST(Steppers, StepperDrawsItsImagesOrNothing) {
     Stepper stepper;
     stepper.resize(12, 24);
-    QImage image = Render(stepper);
+    QImage image = SteppersRender(stepper);
     for (int y = 0; y < 24; y += 3) {
         EXPECT_EQ(image.pixelColor(5, y).alpha(), 0) << y;
     }
@@ -158,7 +158,7 @@ TEST(Steppers, StepperDrawsItsImagesOrNothing) {
     down.fill(Qt::blue);
     stepper.setIncrementImage(up);
     stepper.setDecrementImage(down);
-    image = Render(stepper);
+    image = SteppersRender(stepper);
     // Lower left corners 10 and 2 points above the bottom: up spans y 6..13, down 14..21.
     EXPECT_EQ(image.pixelColor(5, 7), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(5, 20), QColor(Qt::blue));

@@ -118,7 +118,7 @@ TEST(TimecodeSegmentsTest, StepsCarryIntoAndBorrowFromTheHigherSegments) {
 }
 
 // Records the delegate's calls as the time they saw.
-class RecordingDelegate : public LStepperTimeFieldDelegate {
+class TimecodeFieldRecordingDelegate : public LStepperTimeFieldDelegate {
 public:
     void stepperTimerFieldValueDidChange(LStepperTimeField* field) override {
         changes.push_back(field->timeFieldStringValueFormat().toStdString());
@@ -137,9 +137,9 @@ public:
 };
 
 // A window with the field and a line edit to move the focus to; records the keys that reach it.
-class Host : public QWidget {
+class TimecodeFieldHost : public QWidget {
 public:
-    Host() {
+    TimecodeFieldHost() {
         resize(260, 60);
         field = new LStepperTimeField(QRect(10, 10, 132, 22), this);
         other = new QLineEdit(this);
@@ -149,7 +149,7 @@ public:
     }
     LStepperTimeField* field = nullptr;
     QLineEdit* other = nullptr;
-    RecordingDelegate delegate;
+    TimecodeFieldRecordingDelegate delegate;
     std::int64_t now = 100000;
     std::vector<int> keysHere;
 
@@ -174,7 +174,7 @@ protected:
         host.now = atMs;
         QTest::keyClick(host.field, k, mods);
     }
-    Host host;
+    TimecodeFieldHost host;
 };
 
 TEST_F(TimecodeField, ShowsTheSegmentsOfItsTimeAndTheOwnersValuesSilently) {

@@ -23,7 +23,7 @@ QImage Grab(QWidget& w) {
     return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-bool Near(QColor a, QColor b, int tolerance = 3) {
+bool ViewsNear(QColor a, QColor b, int tolerance = 3) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
@@ -96,7 +96,7 @@ TEST(Views, ColorViewFillsOnlyWithAColourAndMakesARoundedSwatch) {
     EXPECT_EQ(image.pixelColor(39, 19), kBg);
     const QImage swatch = view.colorImage().toImage();
     EXPECT_EQ(swatch.size(), QSize(40, 20));
-    EXPECT_TRUE(Near(swatch.pixelColor(20, 10), kBg));
+    EXPECT_TRUE(ViewsNear(swatch.pixelColor(20, 10), kBg));
     EXPECT_LT(swatch.pixelColor(0, 0).alpha(), 200);  // the rounded corner is left (partly) clear
 
     ColorView clear;
@@ -141,9 +141,9 @@ TEST(Views, DashBorderClampsANegativeRadiusWhenDrawnAndDashesItsBorder) {
     const QImage image = Grab(view);
     EXPECT_EQ(view.cornerRadius(), 0);
     // Along the top edge: 4 pt dash, 5 pt gap.
-    EXPECT_TRUE(Near(image.pixelColor(1, 0), kFg));
-    EXPECT_TRUE(Near(image.pixelColor(6, 0), kBg, 40));
-    EXPECT_TRUE(Near(image.pixelColor(10, 0), kFg));
+    EXPECT_TRUE(ViewsNear(image.pixelColor(1, 0), kFg));
+    EXPECT_TRUE(ViewsNear(image.pixelColor(6, 0), kBg, 40));
+    EXPECT_TRUE(ViewsNear(image.pixelColor(10, 0), kFg));
     EXPECT_EQ(image.pixelColor(30, 15), kBg);
 }
 
@@ -153,8 +153,8 @@ TEST(Views, BorderedAndLineViewsDrawTheirEdges) {
     bordered.setBackgroundColor(kBg);
     bordered.setBorderColor(kFg);
     QImage image = Grab(bordered);
-    EXPECT_TRUE(Near(image.pixelColor(20, 0), kFg));
-    EXPECT_TRUE(Near(image.pixelColor(39, 10), kFg));
+    EXPECT_TRUE(ViewsNear(image.pixelColor(20, 0), kFg));
+    EXPECT_TRUE(ViewsNear(image.pixelColor(39, 10), kFg));
     EXPECT_EQ(image.pixelColor(20, 10), kBg);
 
     BorderedColorView rounded;
@@ -163,13 +163,13 @@ TEST(Views, BorderedAndLineViewsDrawTheirEdges) {
     rounded.setCornerRadius(8);
     image = Grab(rounded);
     EXPECT_EQ(image.pixelColor(20, 10), kBg);
-    EXPECT_FALSE(Near(image.pixelColor(0, 0), kBg, 20));  // outside the rounded corner
+    EXPECT_FALSE(ViewsNear(image.pixelColor(0, 0), kBg, 20));  // outside the rounded corner
 
     LeftLineColorView line;
     line.resize(30, 10);
     line.setBackgroundColor(kBg);
     image = Grab(line);
-    EXPECT_TRUE(Near(image.pixelColor(29, 5), LeftLineColorView::lineColor(), 1));
+    EXPECT_TRUE(ViewsNear(image.pixelColor(29, 5), LeftLineColorView::lineColor(), 1));
     EXPECT_EQ(image.pixelColor(28, 5), kBg);
 }
 
@@ -215,15 +215,15 @@ TEST(Views, GradientViewDrawsLinearAndRadialGradients) {
     linear.setEndColor(Qt::blue);
     linear.setDirection(0);
     const QImage zero = Grab(linear);
-    EXPECT_TRUE(Near(zero.pixelColor(0, 10), Qt::red, 8));
-    EXPECT_TRUE(Near(zero.pixelColor(50, 10), Qt::green, 8));
-    EXPECT_TRUE(Near(zero.pixelColor(100, 10), Qt::blue, 8));
+    EXPECT_TRUE(ViewsNear(zero.pixelColor(0, 10), Qt::red, 8));
+    EXPECT_TRUE(ViewsNear(zero.pixelColor(50, 10), Qt::green, 8));
+    EXPECT_TRUE(ViewsNear(zero.pixelColor(100, 10), Qt::blue, 8));
     linear.setDirection(11);
     EXPECT_EQ(Grab(linear), zero);
     linear.setDirection(1);  // top to bottom
     image = Grab(linear);
-    EXPECT_TRUE(Near(image.pixelColor(50, 0), Qt::red, 30));
-    EXPECT_TRUE(Near(image.pixelColor(50, 19), Qt::blue, 30));
+    EXPECT_TRUE(ViewsNear(image.pixelColor(50, 0), Qt::red, 30));
+    EXPECT_TRUE(ViewsNear(image.pixelColor(50, 19), Qt::blue, 30));
 
     GrandientView missingEnd;
     missingEnd.setStartColor(Qt::red);

@@ -36,7 +36,7 @@ using proptest::kAudioRow;
 using proptest::kMainRow;
 using proptest::kOverlayRow;
 
-QColor Hex(const char* hex) { return NSColorFromHex(QString::fromLatin1(hex)); }
+QColor InspectorOptionsHex(const char* hex) { return NSColorFromHex(QString::fromLatin1(hex)); }
 
 // Presses at `from` on the slider, drags through `to` and releases there.
 void Drag(QWidget* slider, QPoint from, QPoint to) {
@@ -111,12 +111,12 @@ TEST_F(AudioOption, ResetButtonsAndTheModifiedLabelUseTheirOwnTolerances) {
 TEST_F(AudioOption, MuteLocksTheRowsAndDarkensTheirCaptions) {
     auto w = MainF();
     auto module = Module(w);
-    EXPECT_EQ(CaptionColour(module->volumeRow().label), Hex("0xb2b2b2"));
+    EXPECT_EQ(CaptionColour(module->volumeRow().label), InspectorOptionsHex("0xb2b2b2"));
     QTest::mouseClick(module->muteBtn(), Qt::LeftButton, {}, {8, module->muteBtn()->height() / 2});
     EXPECT_TRUE(w->mute());
     EXPECT_EQ(UndoSteps(), 1);
     for (const OptionRow* row : {&module->volumeRow(), &module->fadeInRow(), &module->fadeOutRow()}) {
-        EXPECT_EQ(CaptionColour(row->label), Hex("0x4d4d4d"));
+        EXPECT_EQ(CaptionColour(row->label), InspectorOptionsHex("0x4d4d4d"));
         EXPECT_FALSE(row->slider->isEnabled());
         EXPECT_FALSE(row->field->isEnabled());
     }
@@ -124,7 +124,7 @@ TEST_F(AudioOption, MuteLocksTheRowsAndDarkensTheirCaptions) {
     QTest::mouseClick(module->muteBtn(), Qt::LeftButton, {}, {8, module->muteBtn()->height() / 2});
     EXPECT_FALSE(w->mute());
     EXPECT_TRUE(module->volumeRow().slider->isEnabled());
-    EXPECT_EQ(CaptionColour(module->fadeOutRow().label), Hex("0xb2b2b2"));
+    EXPECT_EQ(CaptionColour(module->fadeOutRow().label), InspectorOptionsHex("0xb2b2b2"));
 }
 
 TEST_F(AudioOption, ADragAndATypedValueAreOneUndoStepEach) {
@@ -182,7 +182,7 @@ TEST_F(AudioOption, AClipWithoutAudioShowsEveryRowLocked) {
     for (const OptionRow* row : {&module->volumeRow(), &module->fadeInRow(), &module->fadeOutRow()}) {
         EXPECT_FALSE(row->slider->isEnabled());
         EXPECT_TRUE(row->reset->isHidden());
-        EXPECT_EQ(CaptionColour(row->label), Hex("0x4d4d4d"));
+        EXPECT_EQ(CaptionColour(row->label), InspectorOptionsHex("0x4d4d4d"));
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(TransformOption, AFullTurnTypedIsStoredAsNoRotation) {
 TEST_F(TransformOption, FlipsAreOneUndoStepEachAndColourTheirButtons) {
     auto w = MainF();
     auto module = Module(w);
-    EXPECT_EQ(module->verticalFlipButton()->borderColor(), Hex("0x959595"));
+    EXPECT_EQ(module->verticalFlipButton()->borderColor(), InspectorOptionsHex("0x959595"));
     EXPECT_TRUE(module->flipResetButton()->isHidden());
     QTest::mouseClick(module->verticalFlipButton(), Qt::LeftButton);
     module->reloadParams();
@@ -238,8 +238,8 @@ TEST_F(TransformOption, FlipsAreOneUndoStepEachAndColourTheirButtons) {
         {&ColoredBorderMouseOverButton::downTitleColor, "0x3364B9", "0x808080"},
     };
     for (const Colour& c : table) {
-        EXPECT_EQ((module->verticalFlipButton()->*c.get)(), Hex(c.flipped)) << c.flipped;
-        EXPECT_EQ((module->horizontalFlipButton()->*c.get)(), Hex(c.plain)) << c.plain;
+        EXPECT_EQ((module->verticalFlipButton()->*c.get)(), InspectorOptionsHex(c.flipped)) << c.flipped;
+        EXPECT_EQ((module->horizontalFlipButton()->*c.get)(), InspectorOptionsHex(c.plain)) << c.plain;
     }
     EXPECT_FALSE(module->flipResetButton()->isHidden());
     QTest::mouseClick(module->verticalFlipButton(), Qt::LeftButton);
@@ -554,7 +554,7 @@ TEST_F(MediaPanel, ResetAllAsksOnlyWhenSomethingChangedAndIsOneUndoStep) {
     EXPECT_NEAR(w->volume(), 1.0, 1e-6);
     EXPECT_EQ(UndoSteps(), 2);
     auto* transform = dynamic_cast<TransformOpt*>(panel->moduleWithCode(MODULE_TRANSFORM));
-    EXPECT_EQ(transform->horizontalFlipButton()->borderColor(), Hex("0x959595"));
+    EXPECT_EQ(transform->horizontalFlipButton()->borderColor(), InspectorOptionsHex("0x959595"));
 }
 
 TEST_F(MediaPanel, TheAudioPanelsOwnResetActsAtOnce) {

@@ -31,7 +31,7 @@ std::string ShortClip() {
 }
 
 template <typename Module>
-std::unique_ptr<Module> Show(std::shared_ptr<PropertyMgrBaseWrapper> wrapper) {
+std::unique_ptr<Module> PitchOverlayOptionShow(std::shared_ptr<PropertyMgrBaseWrapper> wrapper) {
     auto module = std::make_unique<Module>();
     module->resize(380, module->sizeHint().height());
     module->setPropertyWrapper(std::move(wrapper));
@@ -45,7 +45,7 @@ class PitchOption : public InspectorTest {};
 TEST_F(PitchOption, APresetShowsItsFactorResetAndLabel) {
     auto w = MainF();
     w->setPitchType(3);
-    auto module = Show<PitchOpt>(w);
+    auto module = PitchOverlayOptionShow<PitchOpt>(w);
     EXPECT_EQ(module->selectedPreset(), 2);
     EXPECT_EQ(PitchOpt::presetNameAtIndex(2), QStringLiteral("Woman"));
     EXPECT_EQ(PitchOpt::presetNameAtIndex(5), QStringLiteral("Cartoon"));
@@ -64,7 +64,7 @@ TEST_F(PitchOption, APresetShowsItsFactorResetAndLabel) {
 
 TEST_F(PitchOption, HandSetFactorsShowNoPresetAndTheLabelOnlyAwayFromOne) {
     auto w = MainF();
-    auto module = Show<PitchOpt>(w);
+    auto module = PitchOverlayOptionShow<PitchOpt>(w);
     struct Case {
         double factor;
         const char* line;
@@ -84,7 +84,7 @@ TEST_F(PitchOption, HandSetFactorsShowNoPresetAndTheLabelOnlyAwayFromOne) {
 
 TEST_F(PitchOption, ASliderDragAPresetClickAndTheResetAreOneUndoStepEach) {
     auto w = MainF();
-    auto module = Show<PitchOpt>(w);
+    auto module = PitchOverlayOptionShow<PitchOpt>(w);
     DragSliderTo(module->pitchValueSlider(), 1.2);
     EXPECT_EQ(w->pitchType(), 0);
     EXPECT_NEAR(w->pitch(), 1.2, 0.1);
@@ -110,7 +110,7 @@ TEST_F(PitchOption, ASliderDragAPresetClickAndTheResetAreOneUndoStepEach) {
 
 TEST_F(PitchOption, NoFactorAtOrBelowZeroReachesTheClip) {
     auto w = MainF();
-    auto module = Show<PitchOpt>(w);
+    auto module = PitchOverlayOptionShow<PitchOpt>(w);
     EXPECT_DOUBLE_EQ(module->pitchValueSlider()->minValue(), PitchOpt::kMinimumFactor);
     for (const char* typed : {"0", "-1", "0.1"}) {
         TypeInto(module->pitchValueStepperField(), QString::fromLatin1(typed));
@@ -121,7 +121,7 @@ TEST_F(PitchOption, NoFactorAtOrBelowZeroReachesTheClip) {
 TEST_F(PitchOption, AClipWithoutAudioIsLockedAtZero) {
     auto w = VideoPropertyMgrWrapper::create(player, Place("v4", kMainRow, 0.0));
     ASSERT_NE(w, nullptr);
-    auto module = Show<PitchOpt>(w);
+    auto module = PitchOverlayOptionShow<PitchOpt>(w);
     EXPECT_FALSE(module->presetCollectionView()->isSelectable());
     EXPECT_EQ(module->selectedPreset(), -1);
     EXPECT_DOUBLE_EQ(module->pitchValueSlider()->doubleValue(), 0.0);
@@ -140,7 +140,7 @@ class OverlayInOutOption : public InspectorTest {};
 TEST_F(OverlayInOutOption, DurationsDefaultToHalfAShortClipAndShareItsLength) {
     auto w = VideoPropertyMgrWrapper::create(player, PlaceFile(ShortClip(), kOverlayRow, 0.0));
     ASSERT_NE(w, nullptr);
-    auto module = Show<OverlayInOutOpt>(w);
+    auto module = PitchOverlayOptionShow<OverlayInOutOpt>(w);
     for (int end = 0; end < 2; ++end) {
         EXPECT_NEAR(module->durationRow(end).field->doubleValue(), 0.75, 1e-6) << end;
         EXPECT_NEAR(module->durationRow(end).slider->maxValue(), 1.5, 1e-6) << end;
@@ -162,7 +162,7 @@ TEST_F(OverlayInOutOption, DurationsDefaultToHalfAShortClipAndShareItsLength) {
 TEST_F(OverlayInOutOption, ALongClipDefaultsToOneSecondAndCapsAtTen) {
     auto w = VideoPropertyMgrWrapper::create(player, Place("av30", kOverlayRow, 0.0));
     ASSERT_NE(w, nullptr);
-    auto module = Show<OverlayInOutOpt>(w);
+    auto module = PitchOverlayOptionShow<OverlayInOutOpt>(w);
     EXPECT_NEAR(module->durationRow(0).field->doubleValue(), 1.0, 1e-6);
     EXPECT_NEAR(module->durationRow(1).slider->maxValue(), 10.0, 1e-6);
     TypeInto(module->durationRow(1).field, QStringLiteral("12"));
@@ -174,7 +174,7 @@ TEST_F(OverlayInOutOption, ALongClipDefaultsToOneSecondAndCapsAtTen) {
 TEST_F(OverlayInOutOption, FadesAndDirectionsMarkTheModuleAndKeepTheirDownImage) {
     auto w = VideoPropertyMgrWrapper::create(player, PlaceFile(RedBlue(), kOverlayRow, 0.0, 4000.0));
     ASSERT_NE(w, nullptr);
-    auto module = Show<OverlayInOutOpt>(w);
+    auto module = PitchOverlayOptionShow<OverlayInOutOpt>(w);
     EXPECT_TRUE(module->modifiedLabel()->isHidden());
     ClickSwitch(module->fadeButton(0));
     EXPECT_TRUE(w->fadeInOutOverlay(0));
@@ -206,7 +206,7 @@ TEST_F(OverlayInOutOption, OnlyItsOwnClipsPlayOutNoticeRedrawsThePreview) {
     auto w = VideoPropertyMgrWrapper::create(player, PlaceFile(RedBlue(), kOverlayRow, 0.0, 4000.0));
     proptest::PropertyClip* other = Place("v4", kMainRow, 0.0);
     ASSERT_NE(w, nullptr);
-    auto module = Show<OverlayInOutOpt>(w);
+    auto module = PitchOverlayOptionShow<OverlayInOutOpt>(w);
     QTest::qWait(50);
     const int before = Refreshes();
     NotificationCenter::defaultCenter().post(QString::fromLatin1(OverlayInOutOpt::kPlayoutRefreshNotification), other);

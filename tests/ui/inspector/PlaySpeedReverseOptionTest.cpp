@@ -22,7 +22,7 @@ namespace inspectortest {
 namespace {
 
 template <typename Module>
-std::unique_ptr<Module> Show(std::shared_ptr<PropertyMgrBaseWrapper> wrapper) {
+std::unique_ptr<Module> PlaySpeedReverseOptionShow(std::shared_ptr<PropertyMgrBaseWrapper> wrapper) {
     auto module = std::make_unique<Module>();
     module->resize(360, module->sizeHint().height());
     module->setPropertyWrapper(std::move(wrapper));
@@ -35,7 +35,7 @@ class PlaySpeedOption : public InspectorTest {};
 
 TEST_F(PlaySpeedOption, ChecksThePresetOfTheClipsSpeedAndNoneForOtherSpeeds) {
     auto w = MainF();
-    auto module = Show<PlaySpeedOpt>(w);
+    auto module = PlaySpeedReverseOptionShow<PlaySpeedOpt>(w);
     EXPECT_EQ(module->selectedSegment(), 2);
     EXPECT_EQ(module->segment(2)->text(), QStringLiteral("1"));
     EXPECT_TRUE(module->modifiedLabel()->isHidden());
@@ -59,7 +59,7 @@ TEST_F(PlaySpeedOption, ChecksThePresetOfTheClipsSpeedAndNoneForOtherSpeeds) {
 
 TEST_F(PlaySpeedOption, APresetIsOneUndoStepThatRetimesTheClipAndReloadsTheTimeline) {
     auto w = MainF();
-    auto module = Show<PlaySpeedOpt>(w);
+    auto module = PlaySpeedReverseOptionShow<PlaySpeedOpt>(w);
     const double before = clipF->duration();
     PostRecorder changes(QStringLiteral("TimelineDataDidChanged"));
     QTest::mouseClick(module->segment(3), Qt::LeftButton);
@@ -79,7 +79,7 @@ TEST_F(PlaySpeedOption, APresetIsOneUndoStepThatRetimesTheClipAndReloadsTheTimel
 TEST_F(PlaySpeedOption, CustomAndTheCurveButtonOnlyAskTheEditor) {
     auto w = MainF();
     ASSERT_TRUE(w->setConstantSpeed(0.3));
-    auto module = Show<PlaySpeedOpt>(w);
+    auto module = PlaySpeedReverseOptionShow<PlaySpeedOpt>(w);
     PostRecorder constant(QString::fromLatin1(PlaySpeedOpt::kConstantSpeedRequest));
     PostRecorder curve(QString::fromLatin1(PlaySpeedOpt::kCurveSpeedRequest));
     QTest::mouseClick(module->segment(7), Qt::LeftButton);
@@ -99,7 +99,7 @@ TEST_F(PlaySpeedOption, CustomAndTheCurveButtonOnlyAskTheEditor) {
 
 TEST_F(PlaySpeedOption, TheCurveDrawingFollowsTheSpeed) {
     auto w = MainF();
-    auto module = Show<PlaySpeedOpt>(w);
+    auto module = PlaySpeedReverseOptionShow<PlaySpeedOpt>(w);
     CurveView* view = module->curveView();
     const auto flat = view->curvePolyline();
     ASSERT_GE(flat.size(), 2u);
@@ -122,7 +122,7 @@ class ReverseOption : public InspectorTest {};
 
 TEST_F(ReverseOption, AtNormalSpeedEachClickIsOneUndoStepWithoutAQuestion) {
     auto w = MainF();
-    auto module = Show<ReverseOpt>(w);
+    auto module = PlaySpeedReverseOptionShow<ReverseOpt>(w);
     ScriptedAlerts alerts;
     module->setAlertService(&alerts);
     EXPECT_FALSE(module->reverseBtn()->isChecked());
@@ -149,7 +149,7 @@ TEST_F(ReverseOption, AtSpeedTwoTheQuestionDecides) {
         auto w = MainF();
         ASSERT_TRUE(w->setConstantSpeed(2.0));
         timeline->GetCommandManager().Clear();
-        auto module = Show<ReverseOpt>(w);
+        auto module = PlaySpeedReverseOptionShow<ReverseOpt>(w);
         ScriptedAlerts alerts;
         alerts.answers = {c.answer};
         module->setAlertService(&alerts);

@@ -104,7 +104,7 @@ TEST(ExportControls, ProgressBarDrawsItsFractionAndRedrawsOnlyTheChangedStrip) {
 
 namespace {
 
-struct RecordingOpener : UrlOpener {
+struct ExportControlsRecordingOpener : UrlOpener {
     bool openUrl(const QUrl& url) override {
         opened.push_back(url.toString());
         return true;
@@ -124,7 +124,7 @@ struct RecordingSession : SystemSession {
 // The default services reach the process's opener and session (which tests replace) and play the
 // finish sound through the audio output (the silent sink here).
 TEST(ExportServicesDefault, RevealShutdownLinkAndSoundGoThroughTheProcessServices) {
-    RecordingOpener opener;
+    ExportControlsRecordingOpener opener;
     RecordingSession session;
     SetUrlOpener(&opener);
     SetSystemSession(&session);

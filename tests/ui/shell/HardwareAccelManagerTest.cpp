@@ -26,7 +26,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string ReadText(const std::string& path) {
+std::string HardwareAccelManagerReadText(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -73,7 +73,7 @@ protected:
     // The argument lists of the calls so far.
     std::vector<Strings> calls() const {
         std::vector<Strings> result(1);
-        std::istringstream in(ReadText(dir / "calls"));
+        std::istringstream in(HardwareAccelManagerReadText(dir / "calls"));
         std::string line;
         while (std::getline(in, line)) {
             if (line == "--") {
@@ -251,11 +251,11 @@ TEST_F(AccelFixture, WithoutARenderNodeNoToolStarts) {
     auto manager = makeManager();
     const auto config = AccelConfig::accel(0, 0);
     const std::string log = DNLogger::shareRoughLog().logFilePath();
-    const size_t logged = Occurrences(ReadText(log), "test H.264 @ 1080P (1920x1080) failed: no render node");
+    const size_t logged = Occurrences(HardwareAccelManagerReadText(log), "test H.264 @ 1080P (1920x1080) failed: no render node");
     EXPECT_FALSE(manager->testHardwareAccel(config));
     ExpectOutcomes(config, AccelConfig::kFailed);
     EXPECT_FALSE(std::filesystem::exists(dir / "calls"));
-    EXPECT_EQ(Occurrences(ReadText(log), "test H.264 @ 1080P (1920x1080) failed: no render node"), logged + 1);
+    EXPECT_EQ(Occurrences(HardwareAccelManagerReadText(log), "test H.264 @ 1080P (1920x1080) failed: no render node"), logged + 1);
     // A node that does not open is passed over for the next that does.
     std::filesystem::create_directories(dir / "nodes/renderD127");  // a folder does not open for writing
     std::ofstream(dir / "nodes/renderD129") << "";
@@ -263,7 +263,7 @@ TEST_F(AccelFixture, WithoutARenderNodeNoToolStarts) {
 }
 
 bool ProcessGone(const std::string& pidFile) {
-    const int pid = std::atoi(ReadText(pidFile).c_str());
+    const int pid = std::atoi(HardwareAccelManagerReadText(pidFile).c_str());
     return pid > 0 && ::kill(pid, 0) != 0;
 }
 
@@ -322,7 +322,7 @@ TEST_F(AccelFixture, CancelEndsTheRunningTestAndTheSeriesWithoutSaving) {
 TEST_F(AccelFixture, ADamagedOrMissingCacheCountsAsNone) {
     writeTool({});
     makeManager()->runTestSeries(AccelConfig::testSeries());
-    const std::string good = ReadText(cachePath());
+    const std::string good = HardwareAccelManagerReadText(cachePath());
     ASSERT_TRUE(HardwareAccelManager().detected());
     auto replace = [&](const std::string& from, const std::string& to) {
         std::string text = good;

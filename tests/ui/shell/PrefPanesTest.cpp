@@ -34,7 +34,7 @@
 
 namespace {
 
-QColor TitleColour(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
+QColor PrefPanesTitleColour(const QWidget* widget) { return widget->palette().color(QPalette::WindowText); }
 const QColor kOn = NSColorFromHex("0xcccccc");
 const QColor kOff = NSColorFromHex("0x808080");
 
@@ -112,16 +112,16 @@ TEST_F(PrefPanesTest, GeneralControlsShowAndWriteTheSettings) {
     config()->setConfigureValue(7, "GeneralAutomaticallySaveProjectInterval");
     auto pane = Pane<VEGeneralSettingViewController>();
     EXPECT_FALSE(pane->showTooltipsBtn()->isChecked());
-    EXPECT_EQ(TitleColour(pane->showTooltipsBtn()), kOff);
+    EXPECT_EQ(PrefPanesTitleColour(pane->showTooltipsBtn()), kOff);
     EXPECT_EQ(pane->checkUpdateFrequencyPopup()->currentIndex(), 2);
     EXPECT_TRUE(pane->openOutputFolderAfterExportedButton()->isChecked()) << "its default";
-    EXPECT_EQ(TitleColour(pane->openOutputFolderAfterExportedButton()), kOn);
+    EXPECT_EQ(PrefPanesTitleColour(pane->openOutputFolderAfterExportedButton()), kOn);
     EXPECT_FALSE(pane->playNotificationSoundAfterConvertedButton()->isChecked());
     EXPECT_EQ(pane->autoSaveFrequencyStepperField()->doubleValue(), 7);
 
     Click(pane->showTooltipsBtn());
     EXPECT_FALSE(config()->getConfigureValue("DisableAdvanceToolTips", AppConfWrapper::kBool).toBool());
-    EXPECT_EQ(TitleColour(pane->showTooltipsBtn()), kOn);
+    EXPECT_EQ(PrefPanesTitleColour(pane->showTooltipsBtn()), kOn);
     Click(pane->playNotificationSoundAfterConvertedButton());
     EXPECT_TRUE(config()->getConfigureValue("GeneralPlayNotificationSound", AppConfWrapper::kBool).toBool());
     pane->checkUpdateFrequencyPopup()->setCurrentIndex(3);
@@ -133,12 +133,12 @@ TEST_F(PrefPanesTest, GeneralControlsShowAndWriteTheSettings) {
     Click(pane->autoSaveCheckbox());
     EXPECT_FALSE(config()->getConfigureValue("GeneralAutomaticallySaveProject", AppConfWrapper::kBool).toBool());
     EXPECT_FALSE(pane->autoSaveFrequencyStepperField()->isEnabled());
-    EXPECT_EQ(TitleColour(pane->autoSaveCheckbox()), kOff);
-    EXPECT_EQ(TitleColour(pane->unitLabel()), kOff);
+    EXPECT_EQ(PrefPanesTitleColour(pane->autoSaveCheckbox()), kOff);
+    EXPECT_EQ(PrefPanesTitleColour(pane->unitLabel()), kOff);
     Click(pane->autoSaveCheckbox());
     EXPECT_TRUE(pane->autoSaveFrequencyStepperField()->isEnabled());
-    EXPECT_EQ(TitleColour(pane->autoSaveCheckbox()), kOn);
-    EXPECT_EQ(TitleColour(pane->unitLabel()), kOn);
+    EXPECT_EQ(PrefPanesTitleColour(pane->autoSaveCheckbox()), kOn);
+    EXPECT_EQ(PrefPanesTitleColour(pane->unitLabel()), kOn);
 
     // The interval is held to 1..60 whether typed or stepped, and written as typed.
     QLineEdit* typed = pane->autoSaveFrequencyStepperField()->stepperValueField();

@@ -199,7 +199,7 @@ TEST(Program, ProgramOpensWindow) {
     std::string seen;
     while ((!grey || !red || !dialogGrey) && Clock::now() < paintEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         WindowPixels pixels(x, window, w, h);
         XWindowAttributes dialog;
         if (!pixels.valid() || XGetWindowAttributes(x, newProject, &dialog) == 0) {

@@ -42,9 +42,9 @@ TEST(SpinePickerRules, TitlesRatiosAndLimits) {
     EXPECT_EQ(CalRatio(1001, 999), 1);
     EXPECT_EQ(ClampDimension(20000), 8000);
     EXPECT_EQ(ClampDimension(50), 100);
-    EXPECT_EQ(ParseResolution("1000 x 500"), QSize(1000, 500));
-    EXPECT_EQ(ParseResolution("abc x 500"), QSize(1920, 1080));
-    EXPECT_EQ(ParseResolution("0 x 500"), QSize(1920, 1080));
+    EXPECT_EQ(ResolutionPick::ParseResolution("1000 x 500"), QSize(1000, 500));
+    EXPECT_EQ(ResolutionPick::ParseResolution("abc x 500"), QSize(1920, 1080));
+    EXPECT_EQ(ResolutionPick::ParseResolution("0 x 500"), QSize(1920, 1080));
     EXPECT_EQ(ComboValues(presets), (QList<int>{3840, 2772, 2560, 2532, 2400, 2160, 1920, 1620, 1440, 1344, 1280, 1170,
                                                 1080, 720, 480}));
     EXPECT_EQ(CustomTitle(presets, QSize(1920, 1080)), "Resolution : 1920 x 1080 (16 : 9) 1080P");
@@ -279,7 +279,7 @@ TEST(SpinePicker, OtherOpensTheKitsColourDialog) {
 }
 
 // Runs a modal window by doing `act` on it instead of waiting for a person; notes what was modal.
-struct ActingRunner : ModalRunner {
+struct SpinePickerActingRunner : ModalRunner {
     int runModal(QDialog& dialog) override {
         modal = QApplication::activeModalWidget() == &dialog || dialog.windowModality() == Qt::ApplicationModal;
         act(dialog);
@@ -290,7 +290,7 @@ struct ActingRunner : ModalRunner {
 };
 
 TEST(SpinePicker, TheEditorsPickerRunsItModally) {
-    ActingRunner runner;
+    SpinePickerActingRunner runner;
     runner.act = [](QDialog& dialog) {
         auto& window = static_cast<VEResolutionPickWindowController&>(dialog);
         window.selectPreset(3);
@@ -310,7 +310,7 @@ TEST(SpinePicker, TheEditorsPickerRunsItModally) {
 TEST(SpineCanvas, TheAnswer) {
     EXPECT_EQ(CustomCanvasSizeWindowController::CentredFrame(QRect(100, 100, 800, 600), QSize(200, 100)),
               QRect(400, 350, 200, 100));
-    ActingRunner runner;
+    SpinePickerActingRunner runner;
     ModalRunner* previous = InstallModalRunner(&runner);
     QWidget window;
     window.setGeometry(100, 100, 800, 600);

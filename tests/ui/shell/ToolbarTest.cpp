@@ -28,7 +28,7 @@ using shelltest::RecordingTable;
 using shelltest::TableScrollView;
 
 // An inspector panel that counts its reloads.
-class CountingPanel : public QWidget, public EditorPropertyPanel {
+class ToolbarCountingPanel : public QWidget, public EditorPropertyPanel {
 public:
     void reloadProperty(int which) override { reloads.push_back(which); }
     std::vector<int> reloads;
@@ -339,7 +339,7 @@ TEST_F(ToolbarTest, UndoMovesTheVisibleRegionOnlyWhenItMovedAndAlwaysRefreshesTh
     ScriptedScrollView scripted;
     view->timelineArea()->setTimelineViews({&scripted, &ruler, &pointer, &table, nullptr});
     TimelineWrapper* timeline = view->timelineController();
-    CountingPanel panel;
+    ToolbarCountingPanel panel;
     view->setCurPropertyVC(&panel);
     int resolutionRefreshes = 0;
     toolbar()->refreshResolutionButton = [&resolutionRefreshes] { ++resolutionRefreshes; };

@@ -104,7 +104,7 @@ protected:
     }
 
     std::unique_ptr<LTimelineRulerView> ruler;
-    RecordingDelegate delegate;
+    RecordingCellDelegate delegate;
     std::vector<std::unique_ptr<LTimelineTableCellView>> cellViews;
     std::unique_ptr<CJsonConfigurations> config;
     std::unique_ptr<AppConfWrapper> settings;

@@ -140,7 +140,7 @@ struct RecordingTable : TimelineCellTable {
 };
 
 // A delegate that answers the ruler and records the gap removals.
-struct RecordingDelegate : TimelineTableCellViewDelegate {
+struct RecordingCellDelegate : TimelineTableCellViewDelegate {
     LTimelineRulerView* timelineTableViewRuler(LTimelineTableCellView*) override { return ruler; }
     void timelineCellViewAttributeChanged(LTimelineTableCellView*) override { ++attributeChanges; }
     void timelineCellViewRemoveSpace(LTimelineTableCellView*, TLWRange range) override { removed.push_back(range); }

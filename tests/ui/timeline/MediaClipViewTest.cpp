@@ -38,7 +38,7 @@ private:
     LTimelineRulerView* ruler_;
 };
 
-bool Near(const QColor& c, const QColor& want, int tolerance = 6) {
+bool MediaClipViewNear(const QColor& c, const QColor& want, int tolerance = 6) {
     return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
            std::abs(c.blue() - want.blue()) <= tolerance;
 }
@@ -216,12 +216,12 @@ TEST_F(MediaClipViewTest, VideoViewPaintsItsStripAndEmptiesItAtTheEndOfALiveZoom
     clip->setWaveForm(wave);
 
     const QImage image = view->renderBounds(view->bounds());
-    EXPECT_TRUE(Near(image.pixelColor(40, 50), Qt::red));
-    EXPECT_TRUE(Near(image.pixelColor(150, 50), Qt::black));
+    EXPECT_TRUE(MediaClipViewNear(image.pixelColor(40, 50), Qt::red));
+    EXPECT_TRUE(MediaClipViewNear(image.pixelColor(150, 50), Qt::black));
     int stroke = 0;
     for (int y = 118 - 34; y < 118; ++y) {
         for (int x = 2; x < 190; ++x) {
-            stroke += Near(image.pixelColor(x, y), VideoWaveColor(), 3) ? 1 : 0;
+            stroke += MediaClipViewNear(image.pixelColor(x, y), VideoWaveColor(), 3) ? 1 : 0;
         }
     }
     EXPECT_GT(stroke, 100);
@@ -243,9 +243,9 @@ TEST_F(MediaClipViewTest, VideoViewPaintsItsStripAndEmptiesItAtTheEndOfALiveZoom
     // Dragged: only its outline, no strip.
     view->setMoving(true);
     const QImage dragged = view->renderBounds(view->bounds());
-    EXPECT_FALSE(Near(dragged.pixelColor(40, 50), Qt::red));
+    EXPECT_FALSE(MediaClipViewNear(dragged.pixelColor(40, 50), Qt::red));
     // Its drag image still shows the clip as it was, pictures and all.
-    EXPECT_TRUE(Near(view->draggedThumbnail().image.pixelColor(40, 50), Qt::red));
+    EXPECT_TRUE(MediaClipViewNear(view->draggedThumbnail().image.pixelColor(40, 50), Qt::red));
     EXPECT_TRUE(view->moving());
     view->setMoving(false);
 
@@ -291,27 +291,27 @@ TEST_F(MediaClipViewTest, SettingOffShowsTheCompactTileAtTheNextRedraw) {
         int n = 0;
         for (int y = 10; y < image.height(); ++y) {
             for (int x = 2; x < 190; ++x) {
-                n += Near(image.pixelColor(x, y), AudioWaveColor(), 3) ? 1 : 0;
+                n += MediaClipViewNear(image.pixelColor(x, y), AudioWaveColor(), 3) ? 1 : 0;
             }
         }
         return n;
     };
 
     Settings().setConfigureValue(true, QStringLiteral("VideoTrackSnapShot"));
-    EXPECT_TRUE(Near(view->renderBounds(view->bounds()).pixelColor(190, 4), QColor(30, 37, 54)));
+    EXPECT_TRUE(MediaClipViewNear(view->renderBounds(view->bounds()).pixelColor(190, 4), QColor(30, 37, 54)));
     EXPECT_EQ(view->backgroundColor(), QColor(30, 37, 54));
     EXPECT_GT(strokes(audioView->renderBounds(audioView->bounds())), 100);
 
     Settings().setConfigureValue(false, QStringLiteral("VideoTrackSnapShot"));
     const QImage tile = view->renderBounds(view->bounds());
-    EXPECT_TRUE(Near(tile.pixelColor(190, 4), QColor(64, 64, 64)));
-    EXPECT_TRUE(Near(tile.pixelColor(190, 118 - 5), QColor(64, 64, 64))) << "no audio band";
-    EXPECT_TRUE(Near(tile.pixelColor(4, 60), Qt::black)) << "the picture box";
+    EXPECT_TRUE(MediaClipViewNear(tile.pixelColor(190, 4), QColor(64, 64, 64)));
+    EXPECT_TRUE(MediaClipViewNear(tile.pixelColor(190, 118 - 5), QColor(64, 64, 64))) << "no audio band";
+    EXPECT_TRUE(MediaClipViewNear(tile.pixelColor(4, 60), Qt::black)) << "the picture box";
     // The audio clip shows its thumbnail box instead of the waveform.
     const QImage box = audioView->renderBounds(audioView->bounds());
     EXPECT_EQ(strokes(box), 0);
     // The box (2, 11, 51, 49) is black above its fitted 16:9 picture.
-    EXPECT_TRUE(Near(box.pixelColor(27, 14), Qt::black));
+    EXPECT_TRUE(MediaClipViewNear(box.pixelColor(27, 14), Qt::black));
 }
 
 TEST_F(MediaClipViewTest, OverlayViewMenuAndTabBand) {
@@ -350,22 +350,22 @@ TEST_F(MediaClipViewTest, OverlaySettingOffShowsTheCompactTileBelowTheTabBand) {
     const QImage tile = view->renderBounds(view->bounds());
     ASSERT_GT(tile.width(), 120);
     // The picture in the middle of the box, black above and below its fitted height.
-    EXPECT_TRUE(Near(tile.pixelColor(36, 44), QColor(220, 0, 0), 8)) << "the thumbnail";
-    EXPECT_TRUE(Near(tile.pixelColor(36, 13), Qt::black, 8)) << "the box above the fitted picture";
-    EXPECT_TRUE(Near(tile.pixelColor(36, 76), Qt::black, 8)) << "the box below it";
+    EXPECT_TRUE(MediaClipViewNear(tile.pixelColor(36, 44), QColor(220, 0, 0), 8)) << "the thumbnail";
+    EXPECT_TRUE(MediaClipViewNear(tile.pixelColor(36, 13), Qt::black, 8)) << "the box above the fitted picture";
+    EXPECT_TRUE(MediaClipViewNear(tile.pixelColor(36, 76), Qt::black, 8)) << "the box below it";
     // Right of the box and the name: the tabbed body's own grey, also down to the bottom.
-    EXPECT_TRUE(Near(tile.pixelColor(tile.width() - 8, 40), QColor(64, 64, 64), 3));
-    EXPECT_TRUE(Near(tile.pixelColor(tile.width() - 8, 76), QColor(64, 64, 64), 3));
+    EXPECT_TRUE(MediaClipViewNear(tile.pixelColor(tile.width() - 8, 40), QColor(64, 64, 64), 3));
+    EXPECT_TRUE(MediaClipViewNear(tile.pixelColor(tile.width() - 8, 76), QColor(64, 64, 64), 3));
     // With the setting on again the next redraw shows the strip's black body instead of the box;
     // the tab band beside the tab is the same either way (the tile never reaches into it).
     Settings().setConfigureValue(true, QStringLiteral("VideoTrackSnapShot"));
     const QImage strip = view->renderBounds(view->bounds());
     for (int x = 30; x < 70; x += 7) {
         EXPECT_EQ(tile.pixelColor(x, 4), strip.pixelColor(x, 4)) << x;
-        EXPECT_FALSE(Near(tile.pixelColor(x, 4), QColor(220, 0, 0), 40)) << x;
+        EXPECT_FALSE(MediaClipViewNear(tile.pixelColor(x, 4), QColor(220, 0, 0), 40)) << x;
     }
-    EXPECT_TRUE(Near(strip.pixelColor(tile.width() - 8, 40), Qt::black, 3));
-    EXPECT_FALSE(Near(strip.pixelColor(36, 44), QColor(220, 0, 0), 40));
+    EXPECT_TRUE(MediaClipViewNear(strip.pixelColor(tile.width() - 8, 40), Qt::black, 3));
+    EXPECT_FALSE(MediaClipViewNear(strip.pixelColor(36, 44), QColor(220, 0, 0), 40));
 }
 
 TEST_F(MediaClipViewTest, AudioViewMarkersMenuAndAudioEditor) {
@@ -433,7 +433,7 @@ TEST_F(MediaClipViewTest, AudioViewDimsUnselectedAndDrawsItsWave) {
     int stroke = 0;
     for (int y = 10; y < 61; ++y) {
         for (int x = 2; x < 190; ++x) {
-            stroke += Near(selected.pixelColor(x, y), AudioWaveColor(), 3) ? 1 : 0;
+            stroke += MediaClipViewNear(selected.pixelColor(x, y), AudioWaveColor(), 3) ? 1 : 0;
         }
     }
     EXPECT_GT(stroke, 100);

@@ -81,7 +81,7 @@ protected:
     }
 
     std::unique_ptr<LTimelineRulerView> ruler;
-    RecordingDelegate delegate;
+    RecordingCellDelegate delegate;
     LTimelineTableCellView cell;
 };
 

@@ -54,7 +54,7 @@ QImage Paint(QWidget& widget) {
     return image;
 }
 
-bool Near(const QColor& c, const QColor& want, int tolerance = 8) {
+bool StripAnimatedNear(const QColor& c, const QColor& want, int tolerance = 8) {
     return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
            std::abs(c.blue() - want.blue()) <= tolerance;
 }
@@ -147,7 +147,7 @@ TEST(StripAnimated, DraggedClipPicksTheWindowAndIsDrawnWhiteWithADashedFrame) {
 
     const QImage image = Paint(strip);
     // Inside the dragged tile, away from the number: white at 0.9 over black.
-    EXPECT_TRUE(Near(image.pixelColor(300 + 4, 2 + 52 - 4), QColor(230, 230, 230), 12)) << image.pixelColor(304, 50).name().toStdString();
+    EXPECT_TRUE(StripAnimatedNear(image.pixelColor(300 + 4, 2 + 52 - 4), QColor(230, 230, 230), 12)) << image.pixelColor(304, 50).name().toStdString();
     // Its frame is dashed along the top edge: white dashes 3 long with 3 of the fill between.
     std::vector<int> dashes;
     std::vector<int> gaps;
@@ -174,7 +174,7 @@ TEST(StripAnimated, DraggedClipPicksTheWindowAndIsDrawnWhiteWithADashedFrame) {
         EXPECT_EQ(gaps[i], 3) << "gap " << i;
     }
     // The tile of clip 3 is first in the window and shows its colour.
-    EXPECT_TRUE(Near(image.pixelColor(6, 52), QColor(90, 90, 160)));
+    EXPECT_TRUE(StripAnimatedNear(image.pixelColor(6, 52), QColor(90, 90, 160)));
 
     strip.setDraggedClip(clips.owned[1].get());
     EXPECT_EQ(strip.displayRange(), (ClipStripWindow{0, 5}));
@@ -185,7 +185,7 @@ TEST(StripAnimated, DraggedClipPicksTheWindowAndIsDrawnWhiteWithADashedFrame) {
     EXPECT_EQ(strip.displayRange(), (ClipStripWindow{2, 5}));
     EXPECT_FALSE(strip.clipLayerWithObject(clips.owned[4].get())->beingDragged());
     const QImage after = Paint(strip);
-    EXPECT_TRUE(Near(after.pixelColor(198 + 6, 52), QColor(120, 90, 160)));  // clip 4, unmarked
+    EXPECT_TRUE(StripAnimatedNear(after.pixelColor(198 + 6, 52), QColor(120, 90, 160)));  // clip 4, unmarked
 }
 
 TEST(StripAnimated, ExchangeJumpsAtOnceAndSlidesAFifthOfASecondLater) {

@@ -15,29 +15,29 @@ using namespace mediaclip;
 
 namespace {
 
-constexpr int kW = 400;
-constexpr int kH = 120;
+constexpr int kStripThumbPaintW = 400;
+constexpr int kStripThumbPaintH = 120;
 
-bool Near(const QColor& c, const QColor& want, int tolerance = 6) {
+bool StripThumbPaintNear(const QColor& c, const QColor& want, int tolerance = 6) {
     return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
            std::abs(c.blue() - want.blue()) <= tolerance;
 }
 
-void YellowFlag(QPainter& painter, const QRectF& rectUp, double flipHeight) {
+void StripThumbPaintYellowFlag(QPainter& painter, const QRectF& rectUp, double flipHeight) {
     painter.fillRect(ToWidget(rectUp, flipHeight), Qt::yellow);
 }
 
 ThumbStripScene Strip() {
     ThumbStripScene s;
-    s.size = QSizeF(kW, kH);
-    s.dirtyWidth = kW;
-    s.visibleWidth = kW;
-    s.markerFlag = YellowFlag;
+    s.size = QSizeF(kStripThumbPaintW, kStripThumbPaintH);
+    s.dirtyWidth = kStripThumbPaintW;
+    s.visibleWidth = kStripThumbPaintW;
+    s.markerFlag = StripThumbPaintYellowFlag;
     return s;
 }
 
-QImage Paint(const ThumbStripScene& s) {
-    QImage image(kW, kH, QImage::Format_RGB32);
+QImage StripThumbPaintPaint(const ThumbStripScene& s) {
+    QImage image(kStripThumbPaintW, kStripThumbPaintH, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     QPainter painter(&image);
     PaintThumbStrip(painter, s);
@@ -46,7 +46,7 @@ QImage Paint(const ThumbStripScene& s) {
 
 TEST(StripThumbPaint, VideoClipFramesWaveAndTitleBands) {
     ThumbStripScene s = Strip();
-    QImage blue(60, kH - 53, QImage::Format_RGB32);
+    QImage blue(60, kStripThumbPaintH - 53, QImage::Format_RGB32);
     blue.fill(Qt::blue);
     s.frames = {{0, blue}, {60, blue}};
     ClipWave wave;
@@ -59,30 +59,30 @@ TEST(StripThumbPaint, VideoClipFramesWaveAndTitleBands) {
     wave.spanPx = 100;
     s.wave = wave;
     s.markerPx = {300};
-    const QImage image = Paint(s);
-    EXPECT_TRUE(Near(image.pixelColor(30, 50), Qt::blue));
-    EXPECT_TRUE(Near(image.pixelColor(200, 50), StripFrameBandColor()));
-    EXPECT_TRUE(Near(image.pixelColor(200, 10), StripTitleBandColor()));
+    const QImage image = StripThumbPaintPaint(s);
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(30, 50), Qt::blue));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(200, 50), StripFrameBandColor()));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(200, 10), StripTitleBandColor()));
     int wavePixels = 0;
     for (int x = 0; x < 100; ++x) {
-        for (int y = kH - 34; y < kH; ++y) {
-            wavePixels += Near(image.pixelColor(x, y), StripWaveColor(), 2) ? 1 : 0;
+        for (int y = kStripThumbPaintH - 34; y < kStripThumbPaintH; ++y) {
+            wavePixels += StripThumbPaintNear(image.pixelColor(x, y), StripWaveColor(), 2) ? 1 : 0;
         }
     }
     EXPECT_GT(wavePixels, 100);
     // Markers are 17 wide, the strip's full height, 6 left of their time.
-    EXPECT_TRUE(Near(image.pixelColor(294, 1), Qt::yellow));
-    EXPECT_TRUE(Near(image.pixelColor(310, kH - 1), Qt::yellow));
-    EXPECT_FALSE(Near(image.pixelColor(311, 60), Qt::yellow));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(294, 1), Qt::yellow));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(310, kStripThumbPaintH - 1), Qt::yellow));
+    EXPECT_FALSE(StripThumbPaintNear(image.pixelColor(311, 60), Qt::yellow));
 
     // A muted track: the wave in grey.
     s.trackMuted = true;
-    const QImage muted = Paint(s);
-    EXPECT_FALSE(Near(muted.pixelColor(0, kH - 4), StripWaveColor(), 2));
+    const QImage muted = StripThumbPaintPaint(s);
+    EXPECT_FALSE(StripThumbPaintNear(muted.pixelColor(0, kStripThumbPaintH - 4), StripWaveColor(), 2));
     bool grey = false;
-    for (int y = kH - 34; y < kH && !grey; ++y) {
+    for (int y = kStripThumbPaintH - 34; y < kStripThumbPaintH && !grey; ++y) {
         for (int x = 0; x < 100 && !grey; ++x) {
-            grey = Near(muted.pixelColor(x, y), MutedWaveColor(), 2);
+            grey = StripThumbPaintNear(muted.pixelColor(x, y), MutedWaveColor(), 2);
         }
     }
     EXPECT_TRUE(grey);
@@ -91,11 +91,11 @@ TEST(StripThumbPaint, VideoClipFramesWaveAndTitleBands) {
 TEST(StripThumbPaint, NothingPastTheClipsEnd) {
     ThumbStripScene s = Strip();
     s.clipWidth = 250;
-    const QImage image = Paint(s);
-    EXPECT_TRUE(Near(image.pixelColor(249, 50), StripFrameBandColor()));
-    EXPECT_TRUE(Near(image.pixelColor(251, 50), Qt::magenta));
-    EXPECT_TRUE(Near(image.pixelColor(251, 10), Qt::magenta));
-    EXPECT_TRUE(Near(image.pixelColor(251, kH - 5), Qt::magenta));
+    const QImage image = StripThumbPaintPaint(s);
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(249, 50), StripFrameBandColor()));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(251, 50), Qt::magenta));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(251, 10), Qt::magenta));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(251, kStripThumbPaintH - 5), Qt::magenta));
 }
 
 TEST(StripThumbPaint, PictureClipRepeatsItsPictureAtThreeQuarters) {
@@ -104,45 +104,45 @@ TEST(StripThumbPaint, PictureClipRepeatsItsPictureAtThreeQuarters) {
     QImage white(101, 101, QImage::Format_RGB32);  // drawn 101 high: copies at 0, 102, 204, 306
     white.fill(Qt::white);
     s.thumb = white;
-    const QImage image = Paint(s);
+    const QImage image = StripThumbPaintPaint(s);
     const QColor drawn(197, 197, 197);  // 0.75 white over 0x1A1A1A
     for (int x : {0, 50, 100, 102, 202, 204, 306, 399}) {
-        EXPECT_TRUE(Near(image.pixelColor(x, 60), drawn, 3)) << x;
+        EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(x, 60), drawn, 3)) << x;
     }
-    EXPECT_TRUE(Near(image.pixelColor(101, 60), StripFrameBandColor())) << "the 1-point gap";
-    EXPECT_TRUE(Near(image.pixelColor(203, 60), StripFrameBandColor()));
-    EXPECT_TRUE(Near(image.pixelColor(50, 10), StripTitleBandColor()));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(101, 60), StripFrameBandColor())) << "the 1-point gap";
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(203, 60), StripFrameBandColor()));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(50, 10), StripTitleBandColor()));
 }
 
 TEST(StripThumbPaint, TitleEvenWiderThanTheStripButNotOnceScrolledPast) {
     auto ink = [](const QImage& image) {
         int n = 0;
         for (int y = 0; y < 19; ++y) {
-            for (int x = 0; x < kW; ++x) {
+            for (int x = 0; x < kStripThumbPaintW; ++x) {
                 n += image.pixelColor(x, y).blue() > 80 ? 1 : 0;
             }
         }
         return n;
     };
     ThumbStripScene s = Strip();
-    s.size = QSizeF(30, kH);  // narrower than its title
+    s.size = QSizeF(30, kStripThumbPaintH);  // narrower than its title
     s.title = QStringLiteral("A rather long clip title.mov");
-    EXPECT_GT(ink(Paint(s)), 5);
+    EXPECT_GT(ink(StripThumbPaintPaint(s)), 5);
     s.visibleX = 2000;
-    EXPECT_EQ(ink(Paint(s)), 0);
+    EXPECT_EQ(ink(StripThumbPaintPaint(s)), 0);
 }
 
 TEST(StripThumbPaint, PointerOverlayLinesAndFlags) {
-    QImage image(kW, kH, QImage::Format_RGB32);
+    QImage image(kStripThumbPaintW, kStripThumbPaintH, QImage::Format_RGB32);
     image.fill(Qt::black);
     {
         QPainter painter(&image);
-        PaintMotionPointer(painter, QRectF(0, 0, kW, kH), 100, {{200, true}, {300, false}});
+        PaintMotionPointer(painter, QRectF(0, 0, kStripThumbPaintW, kStripThumbPaintH), 100, {{200, true}, {300, false}});
     }
-    EXPECT_TRUE(Near(image.pixelColor(100, 50), Qt::red, 10));
-    EXPECT_TRUE(Near(image.pixelColor(200, 50), QColor(0, 153, 53), 3));  // 0x00FF59 at 0.6
-    EXPECT_TRUE(Near(image.pixelColor(300, 50), QColor(10, 24, 54), 3));  // 0x295ED9 at 0.25
-    EXPECT_TRUE(Near(image.pixelColor(250, 50), Qt::black));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(100, 50), Qt::red, 10));
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(200, 50), QColor(0, 153, 53), 3));  // 0x00FF59 at 0.6
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(300, 50), QColor(10, 24, 54), 3));  // 0x295ED9 at 0.25
+    EXPECT_TRUE(StripThumbPaintNear(image.pixelColor(250, 50), Qt::black));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ public:
     RulerTagList flags;
 };
 
-bool Near(const QColor& c, const QColor& want, int tolerance = 6) {
+bool StripThumbViewNear(const QColor& c, const QColor& want, int tolerance = 6) {
     return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
            std::abs(c.blue() - want.blue()) <= tolerance;
 }
@@ -82,10 +82,10 @@ TEST_F(StripThumbViewTest, SnapPointsClipAtTheEndAndZoomOnlyWithCtrl) {
     QImage image(400, 120, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     strip.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_TRUE(Near(image.pixelColor(150, 60), StripFrameBandColor()));
-    EXPECT_TRUE(Near(image.pixelColor(150, 5), StripTitleBandColor()));
-    EXPECT_TRUE(Near(image.pixelColor(250, 60), Qt::magenta));
-    EXPECT_TRUE(Near(image.pixelColor(250, 5), Qt::magenta));
+    EXPECT_TRUE(StripThumbViewNear(image.pixelColor(150, 60), StripFrameBandColor()));
+    EXPECT_TRUE(StripThumbViewNear(image.pixelColor(150, 5), StripTitleBandColor()));
+    EXPECT_TRUE(StripThumbViewNear(image.pixelColor(250, 60), Qt::magenta));
+    EXPECT_TRUE(StripThumbViewNear(image.pixelColor(250, 5), Qt::magenta));
 
     // A plain wheel never zooms; Ctrl with a wheel of no phase steps 1.5 and closes at once.
     const double before = ruler.scalePercent();
@@ -143,9 +143,9 @@ TEST_F(StripThumbViewTest, PointerOverlayFollowsTheRulerAndTheStrip) {
     QImage image(500, 120, QImage::Format_RGB32);
     image.fill(Qt::black);
     pointer->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    EXPECT_TRUE(Near(image.pixelColor(static_cast<int>(flags[0].x), 60), QColor(0, 153, 53), 3));
-    EXPECT_TRUE(Near(image.pixelColor(static_cast<int>(flags[1].x), 60), QColor(10, 24, 54), 3));
-    EXPECT_TRUE(Near(image.pixelColor(123, 60), Qt::red, 10));
+    EXPECT_TRUE(StripThumbViewNear(image.pixelColor(static_cast<int>(flags[0].x), 60), QColor(0, 153, 53), 3));
+    EXPECT_TRUE(StripThumbViewNear(image.pixelColor(static_cast<int>(flags[1].x), 60), QColor(10, 24, 54), 3));
+    EXPECT_TRUE(StripThumbViewNear(image.pixelColor(123, 60), Qt::red, 10));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Clips {
+struct TrackCellRulesClips {
     std::shared_ptr<TimelineClipData> video = std::make_shared<TimelineVideoClip>();
     std::shared_ptr<TimelineClipData> overlay = std::make_shared<TimelineVideoOverlayClip>();
     std::shared_ptr<TimelineClipData> image = std::make_shared<TimelineImageClip>();
@@ -35,7 +35,7 @@ class DerivedEffectClip : public TimelineVideoEffectClip {
 }  // namespace
 
 TEST(TrackCellRules, EachCellMakesTheViewsOfItsTable) {
-    Clips c;
+    TrackCellRulesClips c;
     using V = ClipViewKind;
     using K = TrackCellKind;
     struct Case {

@@ -63,7 +63,7 @@ QLabel* MakeLabel(const QString& text, const QRect& frame, QWidget* parent, cons
     return label;
 }
 
-void SetTextColour(QWidget* widget, const QColor& colour) {
+void KeyFrameTableCellSetTextColour(QWidget* widget, const QColor& colour) {
     QPalette p = widget->palette();
     p.setColor(QPalette::WindowText, colour);
     p.setColor(QPalette::Text, colour);
@@ -354,7 +354,7 @@ void KeyFrameTableCell::setCellSelected(bool selected) {
     for (QWidget* label :
          std::initializer_list<QWidget*>{nameField_, timeLabel_, durationLabel_, speedLabel_, frameLabel_,
                                          rotateLabel_, frameSizeLabel_, rotateDegreeField_}) {
-        SetTextColour(label, text);
+        KeyFrameTableCellSetTextColour(label, text);
     }
     timeStepperField_->setNormalFieldTextColor(text);
     durationStepperField_->setNormalFieldTextColor(text);

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kWidth = 460;
-constexpr int kHeight = 176;
+constexpr int kAVPlayerSpeedUpdateControllerWidth = 460;
+constexpr int kAVPlayerSpeedUpdateControllerHeight = 176;
 const char* const kSegmentTitles[8] = {"1/8x", "1/4x", "1/2x", "1x", "2x", "4x", "8x", "16x"};
 
 }  // namespace
@@ -29,7 +29,7 @@ AVPlayerSpeedUpdateController::AVPlayerSpeedUpdateController(double speed, doubl
     setWindowTitle(LocalizedString(QStringLiteral("Speed")));
     setModal(true);
     setWindowModality(Qt::ApplicationModal);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kAVPlayerSpeedUpdateControllerWidth, kAVPlayerSpeedUpdateControllerHeight);
     QPalette dark = palette();
     dark.setColor(QPalette::Window, QColor(0x26, 0x26, 0x2a));
     dark.setColor(QPalette::WindowText, QColor(0xe6, 0xe6, 0xe6));
@@ -54,7 +54,7 @@ void AVPlayerSpeedUpdateController::buildInterface() {
     speedSlider_->setObjectName(QStringLiteral("speedSlider"));
     speedSlider_->setGeometry(80, 22, 250, 22);
 
-    speedStepperField_ = new LStepperField(QRect(kWidth - 20 - 80 - 60, 22, 80, 22), this);
+    speedStepperField_ = new LStepperField(QRect(kAVPlayerSpeedUpdateControllerWidth - 20 - 80 - 60, 22, 80, 22), this);
     speedStepperField_->setObjectName(QStringLiteral("speedStepperField"));
     speedStepperField_->setStepperFieldFormat(QStringLiteral("%.5g"));
     speedStepperField_->setFieldTextColor(Qt::white);
@@ -62,11 +62,11 @@ void AVPlayerSpeedUpdateController::buildInterface() {
 
     speedReset_ = new QPushButton(QStringLiteral("Reset"), this);
     speedReset_->setObjectName(QStringLiteral("speedReset"));
-    speedReset_->setGeometry(kWidth - 20 - 52, 21, 52, 24);
+    speedReset_->setGeometry(kAVPlayerSpeedUpdateControllerWidth - 20 - 52, 21, 52, 24);
 
     speedSegment_ = new QButtonGroup(this);
     speedSegment_->setExclusive(true);
-    const int segmentWidth = (kWidth - 40) / 8;
+    const int segmentWidth = (kAVPlayerSpeedUpdateControllerWidth - 40) / 8;
     for (int i = 0; i < 8; ++i) {
         auto* button = new QPushButton(QString::fromLatin1(kSegmentTitles[i]), this);
         button->setObjectName(QStringLiteral("speedSegment%1").arg(i));
@@ -84,10 +84,10 @@ void AVPlayerSpeedUpdateController::buildInterface() {
 
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton_->setObjectName(QStringLiteral("cancel"));
-    cancelButton_->setGeometry(kWidth - 20 - 180, kHeight - 40, 86, 26);
+    cancelButton_->setGeometry(kAVPlayerSpeedUpdateControllerWidth - 20 - 180, kAVPlayerSpeedUpdateControllerHeight - 40, 86, 26);
     doneButton_ = new QPushButton(QStringLiteral("Done"), this);
     doneButton_->setObjectName(QStringLiteral("done"));
-    doneButton_->setGeometry(kWidth - 20 - 86, kHeight - 40, 86, 26);
+    doneButton_->setGeometry(kAVPlayerSpeedUpdateControllerWidth - 20 - 86, kAVPlayerSpeedUpdateControllerHeight - 40, 86, 26);
     doneButton_->setDefault(true);
 
     connect(speedSlider_, &QSlider::valueChanged, this, [this] { performOperation(speedSlider_); });

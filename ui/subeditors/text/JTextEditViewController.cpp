@@ -48,13 +48,13 @@
 
 namespace {
 
-QLabel* MakeLabel(const QString& title, QWidget* parent, const char* name) {
+QLabel* JTextEditViewControllerMakeLabel(const QString& title, QWidget* parent, const char* name) {
     auto* label = new QLabel(LocalizedString(title), parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
 
-QString TimeText(double ms) { return QString::fromStdString(MsToTimeString(static_cast<std::int64_t>(std::trunc(ms)))); }
+QString JTextEditViewControllerTimeText(double ms) { return QString::fromStdString(MsToTimeString(static_cast<std::int64_t>(std::trunc(ms)))); }
 
 // The Edit menu's undo and redo reach the editor from its text box too (the box keeps no history
 // of its own: every keystroke is a step of the sub-edit).
@@ -252,7 +252,7 @@ QWidget* JTextEditViewController::buildTextColumn() {
     // Laid out by hand: the layout pass moves these after the texts are translated.
     textSection_ = new QWidget(settingContentsView_);
     textSection_->setObjectName(QStringLiteral("textSection"));
-    titleLabel_ = MakeLabel(QString(), textSection_, "titleLabel");
+    titleLabel_ = JTextEditViewControllerMakeLabel(QString(), textSection_, "titleLabel");
     titleLabel_->setGeometry(10, 4, 260, 22);
     titleLabel_->setStyleSheet(QStringLiteral("color: #ffffff;"));
     resetAllButton_ = MakeSubEditorButton(QStringLiteral("Reset All"), textSection_, "resetAllButton");
@@ -319,10 +319,10 @@ QFrame* JTextEditViewController::buildAnimateBox() {
     animateBox_ = new QFrame(settingContentsView_);
     animateBox_->setObjectName(QStringLiteral("animateBox"));
     animateBox_->setFixedHeight(110);
-    auto* caption = MakeLabel(QStringLiteral("Animation"), animateBox_, "animateBoxTitle");
+    auto* caption = JTextEditViewControllerMakeLabel(QStringLiteral("Animation"), animateBox_, "animateBoxTitle");
     caption->setGeometry(10, 4, 200, 20);
-    aniDelayLabel_ = MakeLabel(QStringLiteral("Delay"), animateBox_, "aniDelayLabel");
-    aniTimeLabel_ = MakeLabel(QStringLiteral("Duration"), animateBox_, "aniTimeLabel");
+    aniDelayLabel_ = JTextEditViewControllerMakeLabel(QStringLiteral("Delay"), animateBox_, "aniDelayLabel");
+    aniTimeLabel_ = JTextEditViewControllerMakeLabel(QStringLiteral("Duration"), animateBox_, "aniTimeLabel");
     aniDelayLabel_->setGeometry(10, 30, 60, 22);
     aniTimeLabel_->setGeometry(10, 56, 60, 22);
     // Each field sits with its stepper in a small container, as the layout pass expects.
@@ -983,7 +983,7 @@ void JTextEditViewController::onProgressSliderAction(double value, bool continue
     }
     subPlayer_->seek(value);
     if (!transport_.playing()) {
-        progressLabel_->setText(TimeText(value));
+        progressLabel_->setText(JTextEditViewControllerTimeText(value));
     }
     if (!continues) {
         subPlayer_->stateRecovery();

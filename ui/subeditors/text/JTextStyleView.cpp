@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kLabelHeight = 25;
+constexpr double kJTextStyleViewLabelHeight = 25;
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void DrawPictureAndTitle(QPainter& painter, const QRectF& tile, const QImage& im
     }
     painter.save();
     painter.setPen(QColor(0xB2, 0xB2, 0xB2));
-    const QRectF label(tile.x(), tile.y() + tile.height() - kLabelHeight, tile.width(), kLabelHeight);
+    const QRectF label(tile.x(), tile.y() + tile.height() - kJTextStyleViewLabelHeight, tile.width(), kJTextStyleViewLabelHeight);
     painter.drawText(
         label, Qt::AlignCenter | Qt::TextSingleLine,
         painter.fontMetrics().elidedText(title, Qt::ElideRight, static_cast<int>(label.width()) - 4));

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int kWidth = 320;
+constexpr int kTextColourControlsWidth = 320;
 constexpr int kTitleWidth = 86;
-constexpr int kRowHeight = 22;
+constexpr int kTextColourControlsRowHeight = 22;
 constexpr int kRowStep = 30;
 constexpr int kWellWidth = 44;
 constexpr int kWellHeight = 24;
@@ -167,14 +167,14 @@ TextFillControls::TextFillControls(TextEditHost& host, QWidget* parent) : QWidge
     }
 
     // The designed frames.
-    flat_->setGeometry(kTitleWidth + 8, 0, 80, kRowHeight);
-    gradient_->setGeometry(kTitleWidth + 8 + 84, 0, 80, kRowHeight);
+    flat_->setGeometry(kTitleWidth + 8, 0, 80, kTextColourControlsRowHeight);
+    gradient_->setGeometry(kTitleWidth + 8 + 84, 0, 80, kTextColourControlsRowHeight);
     colorTitle_->setGeometry(0, kRowStep, kTitleWidth, kWellHeight);
     color1_->setGeometry(kTitleWidth + 8, kRowStep, kWellWidth, kWellHeight);
     swatch_->setGeometry(kTitleWidth + 8 + kWellWidth + 8, kRowStep, kWellWidth, kWellHeight);
     color2_->setGeometry(kTitleWidth + 8 + 2 * (kWellWidth + 8), kRowStep, kWellWidth, kWellHeight);
-    opacity_->placeRow(2 * kRowStep, kTitleWidth, kWidth);
-    angleTitle_->setGeometry(0, 3 * kRowStep + 4, kTitleWidth, kRowHeight);
+    opacity_->placeRow(2 * kRowStep, kTitleWidth, kTextColourControlsWidth);
+    angleTitle_->setGeometry(0, 3 * kRowStep + 4, kTitleWidth, kTextColourControlsRowHeight);
     for (int i = 0; i < 4; ++i) {
         angles_[i]->setGeometry(kTitleWidth + 8 + i * (kAngleSize + 8), 3 * kRowStep, kAngleSize, kAngleSize);
     }
@@ -185,7 +185,7 @@ TextFillControls::TextFillControls(TextEditHost& host, QWidget* parent) : QWidge
 TextFillControls::~TextFillControls() = default;
 
 QSize TextFillControls::sizeHint() const {
-    return {kWidth, 3 * kRowStep + kAngleSize + 4};
+    return {kTextColourControlsWidth, 3 * kRowStep + kAngleSize + 4};
 }
 
 TextSwatchButton* TextFillControls::angleButton(int angle) const {
@@ -355,20 +355,20 @@ TextBorderControls::TextBorderControls(TextEditHost& host, QWidget* parent) : QW
                                                        &SubtitleDailogPropertyMgrWrapper::setBorderBlur),
                                                this);
 
-    state_->setGeometry(0, 0, 160, kRowHeight);
+    state_->setGeometry(0, 0, 160, kTextColourControlsRowHeight);
     colorTitle_->setGeometry(0, kRowStep, kTitleWidth, kWellHeight);
     well_->setGeometry(kTitleWidth + 8, kRowStep, kWellWidth, kWellHeight);
     swatch_->setGeometry(kTitleWidth + 8 + kWellWidth + 8, kRowStep, kWellWidth, kWellHeight);
-    opacity_->placeRow(2 * kRowStep, kTitleWidth, kWidth);
-    size_->placeRow(3 * kRowStep, kTitleWidth, kWidth);
-    blur_->placeRow(4 * kRowStep, kTitleWidth, kWidth);
+    opacity_->placeRow(2 * kRowStep, kTitleWidth, kTextColourControlsWidth);
+    size_->placeRow(3 * kRowStep, kTitleWidth, kTextColourControlsWidth);
+    blur_->placeRow(4 * kRowStep, kTitleWidth, kTextColourControlsWidth);
     resize(sizeHint());
 }
 
 TextBorderControls::~TextBorderControls() = default;
 
 QSize TextBorderControls::sizeHint() const {
-    return {kWidth, 5 * kRowStep};
+    return {kTextColourControlsWidth, 5 * kRowStep};
 }
 
 void TextBorderControls::fitTitles() {
@@ -474,26 +474,26 @@ TextShadowControls::TextShadowControls(TextEditHost& host, QWidget* parent) : QW
                                            this);
     distance_->titleLabel()->setObjectName(QStringLiteral("sdDistLabel"));
 
-    state_->setGeometry(0, 0, 160, kRowHeight);
+    state_->setGeometry(0, 0, 160, kTextColourControlsRowHeight);
     colorTitle_->setGeometry(0, kRowStep, kTitleWidth, kWellHeight);
     well_->setGeometry(kTitleWidth + 8, kRowStep, kWellWidth, kWellHeight);
     swatch_->setGeometry(kTitleWidth + 8 + kWellWidth + 8, kRowStep, kWellWidth, kWellHeight);
     const int gridTop = 2 * kRowStep;
-    typeTitle_->setGeometry(0, gridTop, kTitleWidth, kRowHeight);
+    typeTitle_->setGeometry(0, gridTop, kTitleWidth, kTextColourControlsRowHeight);
     for (int type = 0; type < 9; ++type) {
         types_[type]->setGeometry(kTitleWidth + 8 + (type % 3) * kShadowTypeSize,
                                   gridTop + (type / 3) * kShadowTypeSize, kShadowTypeSize, kShadowTypeSize);
     }
     const int rowsTop = gridTop + 3 * kShadowTypeSize + 8;
-    opacity_->placeRow(rowsTop, kTitleWidth, kWidth);
-    distance_->placeRow(rowsTop + kRowStep, kTitleWidth, kWidth);
+    opacity_->placeRow(rowsTop, kTitleWidth, kTextColourControlsWidth);
+    distance_->placeRow(rowsTop + kRowStep, kTitleWidth, kTextColourControlsWidth);
     resize(sizeHint());
 }
 
 TextShadowControls::~TextShadowControls() = default;
 
 QSize TextShadowControls::sizeHint() const {
-    return {kWidth, 2 * kRowStep + 3 * kShadowTypeSize + 8 + 2 * kRowStep};
+    return {kTextColourControlsWidth, 2 * kRowStep + 3 * kShadowTypeSize + 8 + 2 * kRowStep};
 }
 
 QPushButton* TextShadowControls::typeButton(int type) const {

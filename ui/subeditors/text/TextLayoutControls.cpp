@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kTitleWidth = 86;
+constexpr int kTextLayoutControlsWidth = 320;
+constexpr int kTextLayoutControlsTitleWidth = 86;
 constexpr int kAlignSize = 24;
-constexpr int kRowHeight = 22;
+constexpr int kTextLayoutControlsRowHeight = 22;
 constexpr int kFirstRowY = 82;
-constexpr int kRowStep = 30;
+constexpr int kTextLayoutControlsRowStep = 30;
 constexpr double kSpaceEpsilon = 0.00002;
 
 // Object names of the alignment buttons by keypad number - 1.
@@ -121,14 +121,14 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
     textSpaceField_ = new QLineEdit(textSpaceBox_);
     textSpaceField_->setObjectName(QStringLiteral("textSpaceField"));
     textSpaceField_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    textSpaceField_->setGeometry(0, 0, 54, kRowHeight);
+    textSpaceField_->setGeometry(0, 0, 54, kTextLayoutControlsRowHeight);
     connect(textSpaceField_, &QLineEdit::editingFinished, this, [this] { onTextSpaceAction(); });
     textSpaceStepper_ = new ArrowStepper(textSpaceBox_);
     textSpaceStepper_->setObjectName(QStringLiteral("textSpaceStepper"));
     textSpaceStepper_->setMinValue(0);
     textSpaceStepper_->setMaxValue(100);
     textSpaceStepper_->setIncrement(1);
-    textSpaceStepper_->setGeometry(56, 0, 15, kRowHeight);
+    textSpaceStepper_->setGeometry(56, 0, 15, kTextLayoutControlsRowHeight);
     textSpaceStepper_->setAction([this](ArrowStepper*) { onTextSpaceStepperAction(); });
 
     placeControls();
@@ -138,22 +138,22 @@ TextLayoutControls::TextLayoutControls(TextEditHost& host, QWidget* parent) : QW
 TextLayoutControls::~TextLayoutControls() = default;
 
 QSize TextLayoutControls::sizeHint() const {
-    return {kWidth, kFirstRowY + 5 * kRowStep};
+    return {kTextLayoutControlsWidth, kFirstRowY + 5 * kTextLayoutControlsRowStep};
 }
 
 void TextLayoutControls::placeControls() {
-    transPositionTitle_->setGeometry(0, 0, kTitleWidth, kRowHeight);
+    transPositionTitle_->setGeometry(0, 0, kTextLayoutControlsTitleWidth, kTextLayoutControlsRowHeight);
     for (int n = 1; n <= 9; ++n) {
-        align_[n - 1]->setGeometry(kTitleWidth + 8 + GridColumn(n) * kAlignSize, GridRow(n) * kAlignSize,
+        align_[n - 1]->setGeometry(kTextLayoutControlsTitleWidth + 8 + GridColumn(n) * kAlignSize, GridRow(n) * kAlignSize,
                                    kAlignSize, kAlignSize);
     }
     int y = kFirstRowY;
     for (TextValueControl* row : {rotate_.get(), scale_.get(), posX_.get(), posY_.get()}) {
-        row->placeRow(y, kTitleWidth, kWidth);
-        y += kRowStep;
+        row->placeRow(y, kTextLayoutControlsTitleWidth, kTextLayoutControlsWidth);
+        y += kTextLayoutControlsRowStep;
     }
-    textSpaceTitle_->setGeometry(0, y, kTitleWidth, kRowHeight);
-    textSpaceBox_->setGeometry(kTitleWidth + 8, y, 72, kRowHeight);
+    textSpaceTitle_->setGeometry(0, y, kTextLayoutControlsTitleWidth, kTextLayoutControlsRowHeight);
+    textSpaceBox_->setGeometry(kTextLayoutControlsTitleWidth + 8, y, 72, kTextLayoutControlsRowHeight);
 }
 
 void TextLayoutControls::fitTitles() {

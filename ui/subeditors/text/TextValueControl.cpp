@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kFieldBoxWidth = 72;
 constexpr int kFieldWidth = 54;
-constexpr int kRowHeight = 22;
+constexpr int kTextValueControlRowHeight = 22;
 
 // A number as a text field reads it: the leading number of the text; none when it starts with none.
 std::optional<double> ReadNumber(const QString& text) {
@@ -89,7 +89,7 @@ TextValueControl::TextValueControl(TextEditHost& host, TextValueMember member, Q
     field_ = new QLineEdit(fieldBox_);
     field_->setObjectName(member_.entryName + QStringLiteral("Field"));
     field_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    field_->setGeometry(0, 0, kFieldWidth, kRowHeight);
+    field_->setGeometry(0, 0, kFieldWidth, kTextValueControlRowHeight);
     connect(field_, &QLineEdit::editingFinished, this, [this] { onFieldAction(); });
 
     stepper_ = new ArrowStepper(fieldBox_);
@@ -98,7 +98,7 @@ TextValueControl::TextValueControl(TextEditHost& host, TextValueMember member, Q
     stepper_->setMaxValue(member_.max);
     stepper_->setIncrement(member_.stepperIncrement);
     stepper_->setDoubleValue(member_.initial);
-    stepper_->setGeometry(kFieldWidth + 2, 0, 15, kRowHeight);
+    stepper_->setGeometry(kFieldWidth + 2, 0, 15, kTextValueControlRowHeight);
     stepper_->setAction([this](ArrowStepper*) { onStepperAction(); });
 
     field_->setText(format(member_.initial));
@@ -210,9 +210,9 @@ void TextValueControl::setControlsEnabled(bool on) {
 }
 
 void TextValueControl::placeRow(int y, int titleWidth, int rowWidth) {
-    title_->setGeometry(0, y, titleWidth, kRowHeight);
-    fieldBox_->setGeometry(rowWidth - kFieldBoxWidth, y, kFieldBoxWidth, kRowHeight);
-    slider_->setGeometry(0, y, 10, kRowHeight);
+    title_->setGeometry(0, y, titleWidth, kTextValueControlRowHeight);
+    fieldBox_->setGeometry(rowWidth - kFieldBoxWidth, y, kFieldBoxWidth, kTextValueControlRowHeight);
+    slider_->setGeometry(0, y, 10, kTextValueControlRowHeight);
     fitSlider();
 }
 

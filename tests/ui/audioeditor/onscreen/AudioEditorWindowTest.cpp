@@ -99,7 +99,7 @@ protected:
     }
     std::unique_ptr<WindowPixels> GrabWindow(QWidget* w) {
         QCoreApplication::processEvents();
-        XSync(display(), False);
+        XSync(display(), kXlibFalse);
         return std::make_unique<WindowPixels>(display(), static_cast<Window>(w->winId()), w->width(), w->height());
     }
     // Imports `media` through the library and drops it at 0 on the audio track: its row, clip view

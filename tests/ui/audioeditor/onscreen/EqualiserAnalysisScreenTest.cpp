@@ -41,7 +41,7 @@ class AudioSubWindowScreen : public XScreenTest {
 protected:
     std::unique_ptr<WindowPixels> Shot(QWidget* window) {
         QCoreApplication::processEvents();
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
                                               window->height());
     }

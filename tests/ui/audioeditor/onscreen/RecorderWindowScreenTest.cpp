@@ -45,16 +45,16 @@ namespace {
 
 using shelltest::EditorCoordinationFixture;
 
-bool Near(const std::array<int, 3>& c, QRgb want, int tolerance) {
+bool RecorderWindowScreenNear(const std::array<int, 3>& c, QRgb want, int tolerance) {
     return std::abs(c[0] - qRed(want)) <= tolerance && std::abs(c[1] - qGreen(want)) <= tolerance &&
            std::abs(c[2] - qBlue(want)) <= tolerance;
 }
 
-int CountNear(WindowPixels& pixels, const QRect& r, QRgb want, int tolerance) {
+int RecorderWindowScreenCountNear(WindowPixels& pixels, const QRect& r, QRgb want, int tolerance) {
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         for (int x = r.left(); x <= r.right(); ++x) {
-            n += Near(pixels.rgb(x, y), want, tolerance) ? 1 : 0;
+            n += RecorderWindowScreenNear(pixels.rgb(x, y), want, tolerance) ? 1 : 0;
         }
     }
     return n;
@@ -77,7 +77,7 @@ protected:
     }
     std::unique_ptr<WindowPixels> GrabWindow(QWidget* w) {
         QCoreApplication::processEvents();
-        XSync(display(), False);
+        XSync(display(), kXlibFalse);
         return std::make_unique<WindowPixels>(display(), static_cast<Window>(w->winId()), w->width(),
                                               w->height());
     }
@@ -185,12 +185,12 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
         for (QPushButton* b :
              {recorder.playbackButton(), recorder.reRecordButton(), recorder.saveRecordButton()}) {
             const QRect r(b->mapTo(&recorder, QPoint(0, 0)), b->size());
-            EXPECT_GT(CountNear(*pixels, r, qRgb(0x3c, 0x3c, 0x3c), 8), r.width() * r.height() / 3)
+            EXPECT_GT(RecorderWindowScreenCountNear(*pixels, r, qRgb(0x3c, 0x3c, 0x3c), 8), r.width() * r.height() / 3)
                 << b->objectName().toStdString();
         }
         const QRect recordRect(recorder.recordButton()->mapTo(&recorder, QPoint(0, 0)),
                                recorder.recordButton()->size());
-        EXPECT_LT(CountNear(*pixels, recordRect, qRgb(0xc0, 0x39, 0x2b), 20), 10);
+        EXPECT_LT(RecorderWindowScreenCountNear(*pixels, recordRect, qRgb(0xc0, 0x39, 0x2b), 20), 10);
         QTest::mouseClick(recorder.saveRecordButton(), Qt::LeftButton);
         savedInReview = !recorder.isVisible() && recorder.finalSavePath() == take;
     });
@@ -309,7 +309,7 @@ TEST_F(RecorderWindowScreenTest, NarrationRecordedOverThePlayingTimelineLandsAtT
                         int first = -1;
                         int last = -1;
                         for (int y = origin.y() + r * 272; y < origin.y() + (r + 1) * 272; ++y) {
-                            if (Near(pixels->rgb(x, y), stroke, 50)) {
+                            if (RecorderWindowScreenNear(pixels->rgb(x, y), stroke, 50)) {
                                 first = first < 0 ? y : first;
                                 last = y;
                             }
@@ -381,12 +381,12 @@ TEST_F(RecorderWindowScreenTest, WithoutAnInputTheWindowSaysSoAndRecordIsOff) {
         std::unique_ptr<WindowPixels> pixels = GrabWindow(&recorder);
         const QRect message(recorder.noDeviceLabel()->mapTo(&recorder, QPoint(0, 0)),
                             recorder.noDeviceLabel()->size());
-        EXPECT_GT(CountNear(*pixels, message, qRgb(0xe0, 0xa0, 0x40), 40), 40) << "the message's text";
+        EXPECT_GT(RecorderWindowScreenCountNear(*pixels, message, qRgb(0xe0, 0xa0, 0x40), 40), 40) << "the message's text";
         const QRect record(recorder.recordButton()->mapTo(&recorder, QPoint(0, 0)),
                            recorder.recordButton()->size());
-        EXPECT_GT(CountNear(*pixels, record, qRgb(0x48, 0x48, 0x48), 6), record.width() * record.height() / 2)
+        EXPECT_GT(RecorderWindowScreenCountNear(*pixels, record, qRgb(0x48, 0x48, 0x48), 6), record.width() * record.height() / 2)
             << "Record drawn disabled";
-        EXPECT_EQ(CountNear(*pixels, record, qRgb(0xc0, 0x39, 0x2b), 20), 0);
+        EXPECT_EQ(RecorderWindowScreenCountNear(*pixels, record, qRgb(0xc0, 0x39, 0x2b), 20), 0);
         checked = true;
     });
     EXPECT_TRUE(checked);

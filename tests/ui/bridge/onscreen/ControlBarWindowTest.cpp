@@ -58,7 +58,7 @@ public:
 class BarShot {
 public:
     BarShot(::Display* x, const QRect& frame) : origin_(frame.topLeft()) {
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         pixels_ = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), frame.right() + 1, frame.bottom() + 1);
     }
     bool valid() const { return pixels_->valid(); }

@@ -101,13 +101,13 @@ TEST(CropPlayerWindow, TheCropPlayersViewShowsTheClipInAShownWindow) {
     const bool red = SpinUntil(
         [&] {
             QCoreApplication::processEvents();
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             WindowPixels pixels(x, static_cast<Window>(window.winId()), kW, kH);
             share = pixels.valid() ? RedShare(pixels, view) : 0.0;
             return share > 0.95;
         },
         10000);
-    XSync(x, False);
+    XSync(x, kXlibFalse);
     WindowPixels around(x, static_cast<Window>(window.winId()), kW, kH);
     XCloseDisplay(x);
     EXPECT_TRUE(red) << "the clip's red across the view's rectangle: " << share;

@@ -19,16 +19,16 @@ namespace {
 Window MakeWindow(::Display* x) {
     const Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 64, 48, 0, 0, 0);
     XMapWindow(x, window);
-    XSync(x, False);
+    XSync(x, kXlibFalse);
     return window;
 }
 
 bool Known(::Display* x, Window window) {
-    XSync(x, False);
+    XSync(x, kXlibFalse);
     const auto previous = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
     XWindowAttributes attributes;
     const bool known = XGetWindowAttributes(x, window, &attributes) != 0;
-    XSync(x, False);
+    XSync(x, kXlibFalse);
     XSetErrorHandler(previous);
     return known;
 }
@@ -52,7 +52,7 @@ TEST(EglWindowSurfaceWindow, OnlyWindowsOfTheDisplaysOwnServerGetASurface) {
 
     // Destroyed: the id is unknown now.
     XDestroyWindow(x, mine);
-    XSync(x, False);
+    XSync(x, kXlibFalse);
     error.clear();
     EXPECT_EQ(EglWindowSurface::create(mine, &error), nullptr);
     EXPECT_NE(error.find("not a window"), std::string::npos) << error;

@@ -34,20 +34,20 @@
 
 namespace {
 
-constexpr int kW = 800;
-constexpr int kH = 500;
+constexpr int kLutPreviewWindowW = 800;
+constexpr int kLutPreviewWindowH = 500;
 // How far a grabbed colour may stray from what the LUT makes of the first grab.
 constexpr int kSlack = 8;
 
 using Rgb = std::array<int, 3>;
 
-class TimeDelegate : public QuietPlayerDelegate {
+class LutPreviewWindowTimeDelegate : public QuietPlayerDelegate {
 public:
     void onTimeChanged3(MediaPlayerWrapper*, double current, double) override { lastTime = current; }
     double lastTime = -1.0;
 };
 
-bool Near(const Rgb& a, const Rgb& b, int slack) {
+bool LutPreviewWindowNear(const Rgb& a, const Rgb& b, int slack) {
     return std::abs(a[0] - b[0]) <= slack && std::abs(a[1] - b[1]) <= slack && std::abs(a[2] - b[2]) <= slack;
 }
 
@@ -56,7 +56,7 @@ Rgb Complement(const Rgb& c) {
 }
 
 std::unique_ptr<WindowPixels> Grab(Display* x, QWidget* window) {
-    XSync(x, False);
+    XSync(x, kXlibFalse);
     return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
                                           window->height());
 }
@@ -71,7 +71,7 @@ std::vector<QPoint> FlatPoints(const WindowPixels& pixels, const QRect& area) {
             bool flat = true;
             for (int dy = -2; dy <= 2 && flat; ++dy) {
                 for (int dx = -2; dx <= 2 && flat; ++dx) {
-                    flat = Near(pixels.rgb(x + dx, y + dy), centre, 3);
+                    flat = LutPreviewWindowNear(pixels.rgb(x + dx, y + dy), centre, 3);
                 }
             }
             if (flat) {
@@ -88,7 +88,7 @@ int Mismatches(const WindowPixels& first, const WindowPixels& now, const std::ve
     int off = 0;
     for (const QPoint& p : points) {
         const Rgb was = first.rgb(p.x(), p.y());
-        off += Near(now.rgb(p.x(), p.y()), inverted ? Complement(was) : was, kSlack) ? 0 : 1;
+        off += LutPreviewWindowNear(now.rgb(p.x(), p.y()), inverted ? Complement(was) : was, kSlack) ? 0 : 1;
     }
     return off;
 }
@@ -122,8 +122,8 @@ TEST(LutPreviewWindow, AnInvertingLutInvertsThePictureAndNoneBringsItBack) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* container = new MainPlayerViewContianer(&window);
     layout->addWidget(container);
-    window.resize(kW, kH);
-    TimeDelegate delegate;
+    window.resize(kLutPreviewWindowW, kLutPreviewWindowH);
+    LutPreviewWindowTimeDelegate delegate;
     auto player =
         MediaPlayerWrapper::initMainPlayer(container, &delegate, PlayerEngineContext{}, clip.timeline.get());
     ASSERT_NE(container->holdView(), nullptr);
@@ -171,7 +171,7 @@ TEST(LutPreviewWindow, AnInvertingLutInvertsThePictureAndNoneBringsItBack) {
         const Rgb c = first->rgb(p.x(), p.y());
         bool known = false;
         for (const Rgb& k : colours) {
-            known = known || Near(k, c, 40);
+            known = known || LutPreviewWindowNear(k, c, 40);
         }
         if (!known) {
             colours.push_back(c);

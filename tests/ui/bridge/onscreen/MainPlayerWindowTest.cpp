@@ -33,11 +33,11 @@
 
 namespace {
 
-constexpr int kW = 800;
-constexpr int kH = 500;
+constexpr int kMainPlayerWindowW = 800;
+constexpr int kMainPlayerWindowH = 500;
 // The clip's colour and how far the picture may stray from it (YUV 4:2:0 and back).
 constexpr std::array<int, 3> kClip{0xC0, 0x30, 0x20};
-constexpr int kSlack = 16;
+constexpr int kMainPlayerWindowSlack = 16;
 // The fit of 16:9 into 800 x 500 less margins of 22.
 const QRect kPicture(22, 37, 756, 425);
 
@@ -59,15 +59,15 @@ private:
     MainPlayerViewContianer* container_;
 };
 
-bool Near(const std::array<int, 3>& a, const std::array<int, 3>& b, int slack) {
+bool MainPlayerWindowNear(const std::array<int, 3>& a, const std::array<int, 3>& b, int slack) {
     return std::abs(a[0] - b[0]) <= slack && std::abs(a[1] - b[1]) <= slack && std::abs(a[2] - b[2]) <= slack;
 }
 
 std::array<int, 3> Grey(int v) { return {v, v, v}; }
 
 // The grab of a whole top-level widget.
-std::unique_ptr<WindowPixels> Grab(Display* x, QWidget* window) {
-    XSync(x, False);
+std::unique_ptr<WindowPixels> MainPlayerWindowGrab(Display* x, QWidget* window) {
+    XSync(x, kXlibFalse);
     return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(), window->height());
 }
 
@@ -104,14 +104,14 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* container = new MainPlayerViewContianer(&window);
     layout->addWidget(container);
-    window.resize(kW, kH);
+    window.resize(kMainPlayerWindowW, kMainPlayerWindowH);
     EditorDelegate delegate(container);
     auto player = MediaPlayerWrapper::initMainPlayer(container, &delegate, PlayerEngineContext{}, clip.timeline.get());
     ASSERT_NE(container->holdView(), nullptr);
     container->setResolution(1920, 1080);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_EQ(container->geometry(), QRect(0, 0, kW, kH));
+    ASSERT_EQ(container->geometry(), QRect(0, 0, kMainPlayerWindowW, kMainPlayerWindowH));
     EXPECT_EQ(container->holdView()->geometry(), kPicture);
     player->handlePlayerWindowBackingScaleFactorChange();
     player->setTimelineClip(clip.timeline.get(), nullptr);
@@ -124,8 +124,8 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     ASSERT_NE(x, nullptr);
     std::unique_ptr<WindowPixels> pixels;
     const auto centreShowsClip = [&] {
-        pixels = Grab(x, &window);
-        return pixels->valid() && Near(pixels->rgb(kPicture.center().x(), kPicture.center().y()), kClip, kSlack);
+        pixels = MainPlayerWindowGrab(x, &window);
+        return pixels->valid() && MainPlayerWindowNear(pixels->rgb(kPicture.center().x(), kPicture.center().y()), kClip, kMainPlayerWindowSlack);
     };
     ASSERT_TRUE(SpinUntil(centreShowsClip, 10000))
         << "centre " << pixels->rgb(400, 250)[0] << "," << pixels->rgb(400, 250)[1] << "," << pixels->rgb(400, 250)[2];
@@ -134,7 +134,7 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     int off = 0;
     for (int py = kPicture.top() + 2; py < kPicture.bottom() - 1; py += 9) {
         for (int px = kPicture.left() + 2; px < kPicture.right() - 1; px += 9) {
-            off += Near(pixels->rgb(px, py), kClip, kSlack) ? 0 : 1;
+            off += MainPlayerWindowNear(pixels->rgb(px, py), kClip, kMainPlayerWindowSlack) ? 0 : 1;
         }
     }
     EXPECT_EQ(off, 0) << "pixels of the picture off the clip's colour";
@@ -146,8 +146,8 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     const QRect right(778, 37, 22, 425);
     int strayFrame = 0;
     int strayRuler = 0;
-    for (int py = 0; py < kH; ++py) {
-        for (int px = 0; px < kW; ++px) {
+    for (int py = 0; py < kMainPlayerWindowH; ++py) {
+        for (int px = 0; px < kMainPlayerWindowW; ++px) {
             const QPoint p(px, py);
             if (kPicture.contains(p)) {
                 continue;
@@ -182,14 +182,14 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
     EXPECT_EQ(container->holdView()->geometry(), QRect(QPoint(0, 0), screen.size())) << "the picture fills the screen";
     const auto fullShowsClip = [&] {
-        pixels = Grab(x, container);
-        return pixels->valid() && Near(pixels->rgb(10, 10), kClip, kSlack) &&
-               Near(pixels->rgb(screen.width() - 10, screen.height() / 2), kClip, kSlack);
+        pixels = MainPlayerWindowGrab(x, container);
+        return pixels->valid() && MainPlayerWindowNear(pixels->rgb(10, 10), kClip, kMainPlayerWindowSlack) &&
+               MainPlayerWindowNear(pixels->rgb(screen.width() - 10, screen.height() / 2), kClip, kMainPlayerWindowSlack);
     };
     EXPECT_TRUE(SpinUntil(fullShowsClip, 10000)) << "the picture to the screen's edges";
 
     // The bar's window: its dark body and its five controls, each with light marks in its place.
-    const std::unique_ptr<WindowPixels> barPixels = Grab(x, bar);
+    const std::unique_ptr<WindowPixels> barPixels = MainPlayerWindowGrab(x, bar);
     ASSERT_TRUE(barPixels->valid());
     for (const QPoint p : {QPoint(40, 20), QPoint(130, 20), QPoint(330, 20)}) {
         const std::array<int, 3> body = barPixels->rgb(p.x(), p.y());
@@ -217,7 +217,7 @@ TEST(MainPlayerWindow, ShowsThePictureFramedByRulersAndGoesFullScreen) {
     EXPECT_FALSE(container->isFullScreen());
     EXPECT_EQ(container->controlBar(), nullptr);
     ASSERT_TRUE(SpinUntil(
-        [&] { return container->geometry() == QRect(0, 0, kW, kH) && delegate.exits == 1; }, 5000));
+        [&] { return container->geometry() == QRect(0, 0, kMainPlayerWindowW, kMainPlayerWindowH) && delegate.exits == 1; }, 5000));
     EXPECT_EQ(layout->indexOf(container), 0);
     EXPECT_EQ(container->holdView()->geometry(), kPicture);
     EXPECT_TRUE(SpinUntil(centreShowsClip, 10000)) << "the picture back in the window";

@@ -28,7 +28,7 @@ constexpr int kRow = 20;
 constexpr double kPixelsPerMs = 0.1;  // 2 s of timeline over 200 pixels
 const QColor kBackground(40, 40, 40);
 const QColor kTrack(70, 70, 70);
-const QColor kClip(30, 120, 240);
+const QColor kMirrorWindowClip(30, 120, 240);
 
 // One row per mirror track; the main track's clips as rectangles, read from the mirror only while
 // `clipsReadable` (a recording mirror's clips point at engine blocks a reload deletes; the engine's
@@ -61,7 +61,7 @@ protected:
         for (TimelineClipMirror* clip : main->contents()) {
             painter.fillRect(QRectF(clip->start() * kPixelsPerMs, row, (clip->end() - clip->start()) * kPixelsPerMs,
                                     kRow - 2),
-                             kClip);
+                             kMirrorWindowClip);
         }
     }
 
@@ -102,7 +102,7 @@ protected:
     std::array<int, 3> Shown(MainTrackView& view, int px, int py) {
         view.repaint();
         QCoreApplication::processEvents();
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         WindowPixels pixels(x, static_cast<Window>(view.winId()), view.width(), view.height());
         EXPECT_TRUE(pixels.valid());
         return pixels.valid() ? pixels.rgb(px, py) : std::array<int, 3>{-1, -1, -1};
@@ -135,8 +135,8 @@ TEST_F(MirrorWindowTest, ADroppedClipIsPaintedFromTheMirrorWhichAWorkerReloadNev
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     // One clip over 0-2000 ms: pixels 0-200 of the main track's row.
-    EXPECT_EQ(Shown(view, 100, mainRow), Rgb(kClip));
-    EXPECT_EQ(Shown(view, 195, mainRow), Rgb(kClip));
+    EXPECT_EQ(Shown(view, 100, mainRow), Rgb(kMirrorWindowClip));
+    EXPECT_EQ(Shown(view, 195, mainRow), Rgb(kMirrorWindowClip));
     EXPECT_EQ(Shown(view, 300, mainRow), Rgb(kTrack));
 
     // A 50-clip timeline read back on a worker, again and again, while the view keeps repainting
@@ -173,7 +173,7 @@ TEST_F(MirrorWindowTest, ADroppedClipIsPaintedFromTheMirrorWhichAWorkerReloadNev
                     covered = covered || (block->GetStart() <= ms && ms < block->GetEnd());
                 }
                 const std::array<int, 3> shown = Shown(view, px, mainRow);
-                if (shown != Rgb(covered ? kClip : kTrack)) {
+                if (shown != Rgb(covered ? kMirrorWindowClip : kTrack)) {
                     differences += " at " + std::to_string(px) + (covered ? " no clip" : " a clip");
                 }
             }

@@ -28,10 +28,10 @@
 namespace {
 
 // The private server's screen is 320 x 240: the window fits on it.
-constexpr int kW = 320;
-constexpr int kH = 240;
+constexpr int kPlayerWindowW = 320;
+constexpr int kPlayerWindowH = 240;
 
-class TimeDelegate : public QuietPlayerDelegate {
+class PlayerWindowTimeDelegate : public QuietPlayerDelegate {
 public:
     void onTimeChanged3(MediaPlayerWrapper*, double current, double) override { lastTime = current; }
     void onStateChanged(MediaPlayerWrapper*, int state) override { lastState = state; }
@@ -51,8 +51,8 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     ASSERT_TRUE(clip.Build(folder.Path(), 2.0));
 
     MediaPlayerViewContianer window;
-    window.resize(kW, kH);
-    TimeDelegate delegate;
+    window.resize(kPlayerWindowW, kPlayerWindowH);
+    PlayerWindowTimeDelegate delegate;
     auto player = MediaPlayerWrapper::initMainPlayer(&window, &delegate, PlayerEngineContext{}, clip.timeline.get());
     ASSERT_NE(window.holdView(), nullptr);
     EXPECT_EQ(window.delegate(), player.get()) << "the main player takes the container's relays";
@@ -72,8 +72,8 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     // colour around it.
     Display* x = XOpenDisplay(nullptr);
     ASSERT_NE(x, nullptr);
-    XSync(x, False);
-    WindowPixels pixels(x, static_cast<Window>(window.winId()), kW, kH);
+    XSync(x, kXlibFalse);
+    WindowPixels pixels(x, static_cast<Window>(window.winId()), kPlayerWindowW, kPlayerWindowH);
     ASSERT_TRUE(pixels.valid());
     for (const auto& [px, py] : {std::pair{160, 10}, std::pair{5, 230}, std::pair{315, 215}}) {
         EXPECT_EQ(pixels.rgb(px, py), (std::array<int, 3>{0x1a, 0x1a, 0x1a})) << px << "," << py;
@@ -81,7 +81,7 @@ TEST(PlayerWindow, PlaysIntoAShownPreviewView) {
     int coloured = 0;
     std::array<int, 6> hues{};
     for (int py = 30; py < 30 + 180; py += 4) {
-        for (int px = 0; px < kW; px += 4) {
+        for (int px = 0; px < kPlayerWindowW; px += 4) {
             const std::array<int, 3> rgb = pixels.rgb(px, py);
             const QColor c(rgb[0], rgb[1], rgb[2]);
             if (c.saturation() > 100 && c.value() > 80) {

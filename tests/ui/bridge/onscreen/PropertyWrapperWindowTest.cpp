@@ -34,11 +34,11 @@
 
 namespace {
 
-constexpr int kW = 320;
-constexpr int kH = 240;
+constexpr int kPropertyWrapperWindowW = 320;
+constexpr int kPropertyWrapperWindowH = 240;
 // The view lies at (0, 30, 320, 180); the 4:3 picture stands in its middle, 240 pixels wide.
 
-class TimeDelegate : public QuietPlayerDelegate {
+class PropertyWrapperWindowTimeDelegate : public QuietPlayerDelegate {
 public:
     void onTimeChanged3(MediaPlayerWrapper*, double current, double) override { lastTime = current; }
     double lastTime = -1.0;
@@ -68,7 +68,7 @@ std::vector<int> BarsAlong(const WindowPixels& pixels, bool vertical, int line) 
     int current = -2;
     int run = 0;
     const int from = vertical ? 32 : 2;
-    const int to = vertical ? 208 : kW - 2;
+    const int to = vertical ? 208 : kPropertyWrapperWindowW - 2;
     for (int i = from; i < to; ++i) {
         const int bar = Bar(vertical ? pixels.rgb(line, i) : pixels.rgb(i, line));
         run = bar == current ? run + 1 : 1;
@@ -90,7 +90,7 @@ struct Orientation {
 Orientation BarsDownColumns(const WindowPixels& pixels) {
     static constexpr std::array<int, 4> kMiddle{1, 2, 3, 4};
     Orientation o;
-    for (int x = 2; x < kW - 2; x += 2) {
+    for (int x = 2; x < kPropertyWrapperWindowW - 2; x += 2) {
         const std::vector<int> bars = BarsAlong(pixels, true, x);
         if (std::search(bars.begin(), bars.end(), kMiddle.begin(), kMiddle.end()) != bars.end()) {
             ++o.forward;
@@ -102,16 +102,16 @@ Orientation BarsDownColumns(const WindowPixels& pixels) {
     return o;
 }
 
-std::unique_ptr<WindowPixels> Grab(Display* x, QWidget* window) {
-    XSync(x, False);
-    return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), kW, kH);
+std::unique_ptr<WindowPixels> PropertyWrapperWindowGrab(Display* x, QWidget* window) {
+    XSync(x, kXlibFalse);
+    return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), kPropertyWrapperWindowW, kPropertyWrapperWindowH);
 }
 
 // How many points of a grid over the picture differ from `first` by more than the slack.
 int Differences(const WindowPixels& a, const WindowPixels& b) {
     int off = 0;
     for (int py = 34; py < 206; py += 6) {
-        for (int px = 4; px < kW - 4; px += 6) {
+        for (int px = 4; px < kPropertyWrapperWindowW - 4; px += 6) {
             const auto p = a.rgb(px, py);
             const auto q = b.rgb(px, py);
             for (int k = 0; k < 3; ++k) {
@@ -147,8 +147,8 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     proptest::PropertyClip clipData(clip.block, timelineWrapper->tracks()[0].get());
 
     MediaPlayerViewContianer window;
-    window.resize(kW, kH);
-    TimeDelegate delegate;
+    window.resize(kPropertyWrapperWindowW, kPropertyWrapperWindowH);
+    PropertyWrapperWindowTimeDelegate delegate;
     auto player = MediaPlayerWrapper::initMainPlayer(&window, &delegate, PlayerEngineContext{}, clip.timeline.get());
     ASSERT_NE(window.holdView(), nullptr);
     window.show();
@@ -169,12 +169,12 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     std::unique_ptr<WindowPixels> first;
     ASSERT_TRUE(SpinUntil(
         [&] {
-            first = Grab(x, &window);
+            first = PropertyWrapperWindowGrab(x, &window);
             return first->valid() && BarsAlong(*first, false, kCleanRow) == upright;
         },
         10000))
         << "the six bars across the picture: " << ::testing::PrintToString(BarsAlong(*first, false, kCleanRow));
-    ASSERT_TRUE(SpinUntil([&] { return Differences(*first, *Grab(x, &window)) == 0; }, 5000))
+    ASSERT_TRUE(SpinUntil([&] { return Differences(*first, *PropertyWrapperWindowGrab(x, &window)) == 0; }, 5000))
         << "the paused picture stands still";
 
     auto w = VideoPropertyMgrWrapper::create(player, &clipData);
@@ -186,7 +186,7 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     Orientation turnedWay;
     ASSERT_TRUE(SpinUntil(
         [&] {
-            turned = Grab(x, &window);
+            turned = PropertyWrapperWindowGrab(x, &window);
             turnedWay = BarsDownColumns(*turned);
             return (turnedWay.forward >= 5) != (turnedWay.reverse >= 5);
         },
@@ -214,7 +214,7 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     Orientation mirroredWay;
     ASSERT_TRUE(SpinUntil(
         [&] {
-            mirroredWay = BarsDownColumns(*Grab(x, &window));
+            mirroredWay = BarsDownColumns(*PropertyWrapperWindowGrab(x, &window));
             return turnedWay.forward >= 5 ? mirroredWay.reverse >= 5 && mirroredWay.forward == 0
                                           : mirroredWay.forward >= 5 && mirroredWay.reverse == 0;
         },
@@ -228,7 +228,7 @@ TEST(PropertyWrapperWindow, TurnsAndMirrorsTheClipInThePreviewAndResetsIt) {
     int off = -1;
     EXPECT_TRUE(SpinUntil(
         [&] {
-            off = Differences(*first, *Grab(x, &window));
+            off = Differences(*first, *PropertyWrapperWindowGrab(x, &window));
             return off == 0;
         },
         10000))

@@ -48,7 +48,7 @@ protected:
         std::unique_ptr<WindowPixels> pixels;
         for (int i = 0; i < 200; ++i) {
             QCoreApplication::processEvents();
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             pixels = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), kScreenW, kScreenH);
             if (pixels->valid() && ready(*pixels)) {
                 break;

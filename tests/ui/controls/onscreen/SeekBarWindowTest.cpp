@@ -46,7 +46,7 @@ protected:
         std::unique_ptr<WindowPixels> shot;
         const bool seen = QTest::qWaitFor(
             [&] {
-                XSync(x, False);
+                XSync(x, kXlibFalse);
                 shot = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), 400, 100);
                 if (!shot->valid()) {
                     return false;

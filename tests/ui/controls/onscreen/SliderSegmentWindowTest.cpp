@@ -23,7 +23,7 @@ struct Rgb {
     int r, g, b;
 };
 
-bool Near(const std::array<int, 3>& c, Rgb want, int tolerance) {
+bool SliderSegmentWindowNear(const std::array<int, 3>& c, Rgb want, int tolerance) {
     return std::abs(c[0] - want.r) <= tolerance && std::abs(c[1] - want.g) <= tolerance &&
            std::abs(c[2] - want.b) <= tolerance;
 }
@@ -43,7 +43,7 @@ protected:
         std::unique_ptr<WindowPixels> pixels;
         for (int i = 0; i < 200; ++i) {
             QCoreApplication::processEvents();
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             pixels = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), 600, 300);
             if (pixels->valid() && ready(*pixels)) {
                 break;
@@ -66,9 +66,9 @@ TEST_F(SliderSegmentWindow, LeftKnobDraggedPastTheRightOneMeetsItOnScreen) {
     const QPoint origin = slider->mapToGlobal(QPoint(0, 0));
     const Rgb centre{0x2a, 0x2a, 0x2a};
     // Before: two knob centres.
-    auto screen = screenWhen([&](const WindowPixels& s) { return Near(s.rgb(origin.x() + 46, row), centre, 8); });
-    ASSERT_TRUE(Near(screen->rgb(origin.x() + 46, row), centre, 8));
-    ASSERT_TRUE(Near(screen->rgb(origin.x() + 166, row), centre, 8));
+    auto screen = screenWhen([&](const WindowPixels& s) { return SliderSegmentWindowNear(s.rgb(origin.x() + 46, row), centre, 8); });
+    ASSERT_TRUE(SliderSegmentWindowNear(screen->rgb(origin.x() + 46, row), centre, 8));
+    ASSERT_TRUE(SliderSegmentWindowNear(screen->rgb(origin.x() + 166, row), centre, 8));
 
     QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, QPoint(46, 10));
     QTest::mouseMove(slider, QPoint(120, 10));
@@ -79,7 +79,7 @@ TEST_F(SliderSegmentWindow, LeftKnobDraggedPastTheRightOneMeetsItOnScreen) {
         std::vector<int> centres;
         int start = -1;
         for (int px = origin.x(); px <= origin.x() + 212; ++px) {
-            const bool in = Near(s.rgb(px, row), centre, 8);
+            const bool in = SliderSegmentWindowNear(s.rgb(px, row), centre, 8);
             if (in && start < 0) {
                 start = px;
             } else if (!in && start >= 0) {
@@ -93,7 +93,7 @@ TEST_F(SliderSegmentWindow, LeftKnobDraggedPastTheRightOneMeetsItOnScreen) {
     const std::vector<int> centres = runs(*screen);
     ASSERT_EQ(centres.size(), 1u);
     EXPECT_NEAR(centres[0], 166, 1);
-    EXPECT_TRUE(Near(screen->rgb(origin.x() + 46, row), {0x99, 0x99, 0x99}, 8));  // the bare slot
+    EXPECT_TRUE(SliderSegmentWindowNear(screen->rgb(origin.x() + 46, row), {0x99, 0x99, 0x99}, 8));  // the bare slot
     EXPECT_DOUBLE_EQ(slider->leftValue(), 100 - slider->rightValue());
 }
 
@@ -116,20 +116,20 @@ TEST_F(SliderSegmentWindow, AClickOnSegmentTwoSlidesTheMarkUnderIt) {
     const int edgeY = origin.y() + 29;
     // The last frame of the slide: the fill and the whole edge line under segment two.
     auto screen = screenWhen([&](const WindowPixels& s) {
-        return !control->isAnimating() && Near(s.rgb(origin.x() + 205, fillY), {0, 0, 200}, 12) &&
-               Near(s.rgb(origin.x() + 295, fillY), {0, 0, 200}, 12) &&
-               Near(s.rgb(origin.x() + 202, edgeY), {255, 0, 0}, 12) &&
-               Near(s.rgb(origin.x() + 298, edgeY), {255, 0, 0}, 12);
+        return !control->isAnimating() && SliderSegmentWindowNear(s.rgb(origin.x() + 205, fillY), {0, 0, 200}, 12) &&
+               SliderSegmentWindowNear(s.rgb(origin.x() + 295, fillY), {0, 0, 200}, 12) &&
+               SliderSegmentWindowNear(s.rgb(origin.x() + 202, edgeY), {255, 0, 0}, 12) &&
+               SliderSegmentWindowNear(s.rgb(origin.x() + 298, edgeY), {255, 0, 0}, 12);
     });
-    EXPECT_TRUE(Near(screen->rgb(origin.x() + 205, fillY), {0, 0, 200}, 12));
-    EXPECT_TRUE(Near(screen->rgb(origin.x() + 295, fillY), {0, 0, 200}, 12));
+    EXPECT_TRUE(SliderSegmentWindowNear(screen->rgb(origin.x() + 205, fillY), {0, 0, 200}, 12));
+    EXPECT_TRUE(SliderSegmentWindowNear(screen->rgb(origin.x() + 295, fillY), {0, 0, 200}, 12));
     for (int px : {202, 250, 298}) {
-        EXPECT_TRUE(Near(screen->rgb(origin.x() + px, edgeY), {255, 0, 0}, 12)) << px;
+        EXPECT_TRUE(SliderSegmentWindowNear(screen->rgb(origin.x() + px, edgeY), {255, 0, 0}, 12)) << px;
     }
     // Segment 0, where the mark was, shows the window's ground again; the edge is gone too.
-    EXPECT_TRUE(Near(screen->rgb(origin.x() + 5, fillY), {0x10, 0x10, 0x10}, 6));
-    EXPECT_FALSE(Near(screen->rgb(origin.x() + 50, edgeY), {255, 0, 0}, 60));
-    EXPECT_FALSE(Near(screen->rgb(origin.x() + 305, fillY), {0, 0, 200}, 60));
+    EXPECT_TRUE(SliderSegmentWindowNear(screen->rgb(origin.x() + 5, fillY), {0x10, 0x10, 0x10}, 6));
+    EXPECT_FALSE(SliderSegmentWindowNear(screen->rgb(origin.x() + 50, edgeY), {255, 0, 0}, 60));
+    EXPECT_FALSE(SliderSegmentWindowNear(screen->rgb(origin.x() + 305, fillY), {0, 0, 200}, 60));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 
 namespace {
 
-bool Near(const std::array<int, 3>& c, int r, int g, int b, int tolerance) {
+bool SwitchMeterWindowNear(const std::array<int, 3>& c, int r, int g, int b, int tolerance) {
     return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
 }
 
@@ -33,7 +33,7 @@ protected:
         std::unique_ptr<WindowPixels> shot;
         const bool seen = QTest::qWaitFor(
             [&] {
-                XSync(x, False);
+                XSync(x, kXlibFalse);
                 shot = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), 800, 600);
                 return shot->valid() && ready(*shot);
             },
@@ -65,31 +65,31 @@ TEST_F(SwitchMeterWindow, ClickedSwitchLitMeterAndTheStateDot) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     // Off: the faint track over the dark window, the knob white at the left end.
-    auto shot = screenWhen([](const WindowPixels& s) { return Near(s.rgb(20 + 15, 20 + 15), 255, 255, 255, 4); });
-    EXPECT_TRUE(Near(shot->rgb(20 + 40, 20 + 15), 0x26, 0x26, 0x26, 6));
+    auto shot = screenWhen([](const WindowPixels& s) { return SwitchMeterWindowNear(s.rgb(20 + 15, 20 + 15), 255, 255, 255, 4); });
+    EXPECT_TRUE(SwitchMeterWindowNear(shot->rgb(20 + 40, 20 + 15), 0x26, 0x26, 0x26, 6));
     int actions = 0;
     QObject::connect(sw, &LiOSLikeSwitch::actionTriggered, [&actions] { ++actions; });
     QTest::mouseClick(sw, Qt::LeftButton, {}, QPoint(10, 15));
     EXPECT_EQ(actions, 1);
     // On: the tint (0.27, 0.86, 0.36) at the left, the knob at the right end.
-    shot = screenWhen([](const WindowPixels& s) { return Near(s.rgb(20 + 8, 20 + 15), 0x45, 0xdb, 0x5c, 6); });
-    EXPECT_TRUE(Near(shot->rgb(20 + 35, 20 + 15), 255, 255, 255, 4));
+    shot = screenWhen([](const WindowPixels& s) { return SwitchMeterWindowNear(s.rgb(20 + 8, 20 + 15), 0x45, 0xdb, 0x5c, 6); });
+    EXPECT_TRUE(SwitchMeterWindowNear(shot->rgb(20 + 35, 20 + 15), 255, 255, 255, 4));
 
     meter->updateAudioLevel(0.5, true);
     field->displayStateDot(true);
-    shot = screenWhen([](const WindowPixels& s) { return Near(s.rgb(20 + 92, 80), 255, 255, 255, 4); });
+    shot = screenWhen([](const WindowPixels& s) { return SwitchMeterWindowNear(s.rgb(20 + 92, 80), 255, 255, 255, 4); });
     for (int px : {20 + 52, 20 + 114, 20 + 154}) {
-        EXPECT_TRUE(Near(shot->rgb(px, 80), 255, 255, 255, 4)) << px;
+        EXPECT_TRUE(SwitchMeterWindowNear(shot->rgb(px, 80), 255, 255, 255, 4)) << px;
     }
     for (int px : {20 + 2, 20 + 42, 20 + 164, 20 + 194}) {
-        EXPECT_TRUE(Near(shot->rgb(px, 80), 51, 51, 51, 3)) << px;
+        EXPECT_TRUE(SwitchMeterWindowNear(shot->rgb(px, 80), 51, 51, 51, 3)) << px;
     }
-    EXPECT_TRUE(Near(shot->rgb(20 + 100, 80), 0x30, 0x30, 0x30, 3));
+    EXPECT_TRUE(SwitchMeterWindowNear(shot->rgb(20 + 100, 80), 0x30, 0x30, 0x30, 3));
     const QRectF dot = StateTextField::stateDotRect(QRectF(0, 0, 100, 20), field->text(), field->font());
-    EXPECT_TRUE(Near(shot->rgb(20 + qRound(dot.center().x()), 110 + 10), 0, 255, 0, 30));
+    EXPECT_TRUE(SwitchMeterWindowNear(shot->rgb(20 + qRound(dot.center().x()), 110 + 10), 0, 255, 0, 30));
     meter->updateAudioLevel(0, true);
-    shot = screenWhen([](const WindowPixels& s) { return Near(s.rgb(20 + 92, 80), 51, 51, 51, 3); });
-    EXPECT_TRUE(Near(shot->rgb(20 + 154, 80), 51, 51, 51, 3));
+    shot = screenWhen([](const WindowPixels& s) { return SwitchMeterWindowNear(s.rgb(20 + 92, 80), 51, 51, 51, 3); });
+    EXPECT_TRUE(SwitchMeterWindowNear(shot->rgb(20 + 154, 80), 51, 51, 51, 3));
     LiOSLikeSwitch::setAnimationDuration(400);
 }
 
@@ -124,9 +124,9 @@ TEST_F(SwitchMeterWindow, TipBodyAndThePopoverBesideItsAnchor) {
     const QColor background = popover->palette().color(QPalette::Window);
     const QRect shown = popover->geometry();
     shot = screenWhen([&](const WindowPixels& s) {
-        return Near(s.rgb(shown.x() + 3, shown.y() + 3), background.red(), background.green(), background.blue(), 6);
+        return SwitchMeterWindowNear(s.rgb(shown.x() + 3, shown.y() + 3), background.red(), background.green(), background.blue(), 6);
     });
-    EXPECT_TRUE(Near(shot->rgb(shown.right() - 3, shown.bottom() - 3), background.red(), background.green(),
+    EXPECT_TRUE(SwitchMeterWindowNear(shot->rgb(shown.right() - 3, shown.bottom() - 3), background.red(), background.green(),
                      background.blue(), 6));
     popover->close();
 }

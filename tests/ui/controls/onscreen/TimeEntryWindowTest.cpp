@@ -29,7 +29,7 @@ constexpr QRgb kSegmentFill = 0x2A2A2A;
 constexpr QRgb kHighlight = 0x1E78FF;
 constexpr QRgb kBand = 0x000060;
 
-class Backdrop : public QWidget {
+class TimeEntryWindowBackdrop : public QWidget {
 public:
     using QWidget::QWidget;
 
@@ -58,7 +58,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        window = std::make_unique<Backdrop>();
+        window = std::make_unique<TimeEntryWindowBackdrop>();
         window->setWindowFlag(Qt::FramelessWindowHint);
         window->setGeometry(0, 0, 640, 140);
 
@@ -110,7 +110,7 @@ protected:
         // The checks below tell what was missing when the wait ran out.
         (void)QTest::qWaitFor(
             [&] {
-                XSync(x, False);
+                XSync(x, kXlibFalse);
                 shot = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), 640, 140);
                 return shot->valid() && ready(*shot);
             },
@@ -128,7 +128,7 @@ protected:
         }
     }
 
-    std::unique_ptr<Backdrop> window;
+    std::unique_ptr<TimeEntryWindowBackdrop> window;
     LStepperField* field = nullptr;
     LStepperTimeField* time = nullptr;
     NXTimePicker* picker = nullptr;

@@ -33,7 +33,7 @@ protected:
         std::unique_ptr<WindowPixels> shot;
         const bool seen = QTest::qWaitFor(
             [&] {
-                XSync(x, False);
+                XSync(x, kXlibFalse);
                 shot = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), 300, 120);
                 return shot->valid() && Within(shot->rgb(px, py), want[0], want[1], want[2], 6);
             },

@@ -461,7 +461,7 @@ TEST_F(EffectWindowTest, TheBatchSettingsWindowOpensFromTheTransitionPanelAndDon
         }
         // The window's own pixels: its Done button is drawn (more than one colour across it).
         QCoreApplication::processEvents();
-        XSync(display(), False);
+        XSync(display(), kXlibFalse);
         WindowPixels pixels(display(), static_cast<Window>(dialog.winId()), dialog.width(), dialog.height());
         const QRect done(batch->doneButton()->mapTo(&dialog, QPoint(0, 0)), batch->doneButton()->size());
         const auto first = pixels.rgb(done.left() + 2, done.center().y());

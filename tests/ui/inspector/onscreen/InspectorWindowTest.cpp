@@ -60,7 +60,7 @@ namespace {
 
 using shelltest::EditorCoordinationFixture;
 
-bool Reddish(const std::array<int, 3>& rgb) { return rgb[0] > 150 && rgb[1] < 90 && rgb[2] < 90; }
+bool InspectorWindowReddish(const std::array<int, 3>& rgb) { return rgb[0] > 150 && rgb[1] < 90 && rgb[2] < 90; }
 bool Bluish(const std::array<int, 3>& rgb) { return rgb[2] > 150 && rgb[0] < 90 && rgb[1] < 90; }
 bool Near(const std::array<int, 3>& rgb, QColor colour, int tolerance = 12) {
     return std::abs(rgb[0] - colour.red()) <= tolerance && std::abs(rgb[1] - colour.green()) <= tolerance &&
@@ -130,7 +130,7 @@ protected:
                 std::unique_ptr<WindowPixels> pixels = Grab();
                 const auto left = PreviewAt(*pixels, 0.25);
                 const auto right = PreviewAt(*pixels, 0.75);
-                return redLeft ? Reddish(left) && Bluish(right) : Bluish(left) && Reddish(right);
+                return redLeft ? InspectorWindowReddish(left) && Bluish(right) : Bluish(left) && InspectorWindowReddish(right);
             },
             15000);
     }
@@ -305,7 +305,7 @@ TEST_F(InspectorWindowTest, SpeedReverseAndDenoiseFromThePanelReachTheTimelineAn
             [&] {
                 std::unique_ptr<WindowPixels> pixels = Grab();
                 const auto rgb = PreviewAt(*pixels, 0.5);
-                return blue ? Bluish(rgb) : Reddish(rgb);
+                return blue ? Bluish(rgb) : InspectorWindowReddish(rgb);
             },
             15000);
     };

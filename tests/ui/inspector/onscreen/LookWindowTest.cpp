@@ -51,9 +51,9 @@ namespace {
 using shelltest::EditorCoordinationFixture;
 using Rgb = std::array<int, 3>;
 
-bool Reddish(const Rgb& rgb) { return rgb[0] > 150 && rgb[1] < 90 && rgb[2] < 90; }
+bool LookWindowReddish(const Rgb& rgb) { return rgb[0] > 150 && rgb[1] < 90 && rgb[2] < 90; }
 bool Greenish(const Rgb& rgb) { return rgb[1] > 150 && rgb[0] < 90 && rgb[2] < 90; }
-bool Whitish(const Rgb& rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; }
+bool LookWindowWhitish(const Rgb& rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; }
 bool Cyanish(const Rgb& rgb) { return rgb[0] < 70 && rgb[1] > 180 && rgb[2] > 180; }
 bool Greyish(const Rgb& rgb) {
     return std::abs(rgb[0] - rgb[1]) <= 8 && std::abs(rgb[1] - rgb[2]) <= 8 && std::abs(rgb[0] - rgb[2]) <= 8;
@@ -207,7 +207,7 @@ TEST_F(LookWindowTest, KeyBlendAndSaturationFromThePanelReachThePreviewAndUndo) 
 
     Rgb seen{};
     ASSERT_TRUE(PreviewShows(0.30, Greenish, &seen)) << "O's green over F: " << seen[0] << "," << seen[1] << "," << seen[2];
-    ASSERT_TRUE(PreviewShows(0.45, Whitish, &seen)) << "O's white box: " << seen[0] << "," << seen[1] << "," << seen[2];
+    ASSERT_TRUE(PreviewShows(0.45, LookWindowWhitish, &seen)) << "O's white box: " << seen[0] << "," << seen[1] << "," << seen[2];
     CommandManager& commands = wrapper->c_app()->GetMainTimeline()->GetCommandManager();
     commands.Clear();
 
@@ -217,11 +217,11 @@ TEST_F(LookWindowTest, KeyBlendAndSaturationFromThePanelReachThePreviewAndUndo) 
     Reveal(panel, transparency->opacityRow().field);
     inspectortest::TypeInto(transparency->opacityRow().field, QStringLiteral("0"));
     Idle();
-    EXPECT_TRUE(PreviewShows(0.45, Reddish, &seen)) << "transparent: " << seen[0] << "," << seen[1] << "," << seen[2];
+    EXPECT_TRUE(PreviewShows(0.45, LookWindowReddish, &seen)) << "transparent: " << seen[0] << "," << seen[1] << "," << seen[2];
     table->setFocus();
     QTest::keyClick(table, Qt::Key_Z, Qt::ControlModifier);
     Idle();
-    EXPECT_TRUE(PreviewShows(0.45, Whitish, &seen)) << "opaque again: " << seen[0] << "," << seen[1] << "," << seen[2];
+    EXPECT_TRUE(PreviewShows(0.45, LookWindowWhitish, &seen)) << "opaque again: " << seen[0] << "," << seen[1] << "," << seen[2];
     EXPECT_FALSE(commands.CanUndo());
 
     // The chroma key on: F's red shows through O's green, the white box stays.
@@ -230,8 +230,8 @@ TEST_F(LookWindowTest, KeyBlendAndSaturationFromThePanelReachThePreviewAndUndo) 
                       QPoint(8, chroma->chromaEnableButton()->height() / 2));
     Idle();
     EXPECT_TRUE(chroma->chromaEnableButton()->isChecked());
-    EXPECT_TRUE(PreviewShows(0.30, Reddish, &seen)) << "keyed: " << seen[0] << "," << seen[1] << "," << seen[2];
-    EXPECT_TRUE(PreviewShows(0.45, Whitish, &seen)) << "box: " << seen[0] << "," << seen[1] << "," << seen[2];
+    EXPECT_TRUE(PreviewShows(0.30, LookWindowReddish, &seen)) << "keyed: " << seen[0] << "," << seen[1] << "," << seen[2];
+    EXPECT_TRUE(PreviewShows(0.45, LookWindowWhitish, &seen)) << "box: " << seen[0] << "," << seen[1] << "," << seen[2];
 
     // "Difference": white over red turns cyan.
     MouseTrackingCollectionView* grid = compositing->compositingPresetCollectionView();
@@ -249,7 +249,7 @@ TEST_F(LookWindowTest, KeyBlendAndSaturationFromThePanelReachThePreviewAndUndo) 
     EXPECT_EQ(panel->panelIndex(), 0);
     auto* fColours = dynamic_cast<ColorsOpt*>(panel->moduleWithCode(MODULE_COLORS));
     ASSERT_NE(fColours, nullptr);
-    ASSERT_TRUE(PreviewShows(0.10, Reddish, &seen));
+    ASSERT_TRUE(PreviewShows(0.10, LookWindowReddish, &seen));
     Reveal(panel, fColours->row(1).slider);
     inspectortest::DragSliderTo(fColours->row(1).slider, -100.0);
     Idle();
@@ -258,9 +258,9 @@ TEST_F(LookWindowTest, KeyBlendAndSaturationFromThePanelReachThePreviewAndUndo) 
 
     // The toolbar's undo takes the three back one by one.
     ToolbarUndo();
-    EXPECT_TRUE(PreviewShows(0.10, Reddish, &seen)) << seen[0] << "," << seen[1] << "," << seen[2];
+    EXPECT_TRUE(PreviewShows(0.10, LookWindowReddish, &seen)) << seen[0] << "," << seen[1] << "," << seen[2];
     ToolbarUndo();
-    EXPECT_TRUE(PreviewShows(0.45, Whitish, &seen)) << seen[0] << "," << seen[1] << "," << seen[2];
+    EXPECT_TRUE(PreviewShows(0.45, LookWindowWhitish, &seen)) << seen[0] << "," << seen[1] << "," << seen[2];
     ToolbarUndo();
     EXPECT_TRUE(PreviewShows(0.30, Greenish, &seen)) << seen[0] << "," << seen[1] << "," << seen[2];
     EXPECT_FALSE(commands.CanUndo());

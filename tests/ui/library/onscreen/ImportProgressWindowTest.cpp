@@ -81,7 +81,7 @@ TEST_F(LibraryGridWindow, ImportSheetBarShowsItsFillAndSlot) {
         const int expected = static_cast<int>(s.fraction * s.width);
         // No events run here, so the bar keeps this value; wait for the server to show its pixels.
         for (int tries = 0; tries < 100; ++tries) {
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             WindowPixels pixels(x, DefaultRootWindow(x), origin.x() + s.width + 1, origin.y() + bar->height() + 1);
             if (!pixels.valid()) {
                 continue;

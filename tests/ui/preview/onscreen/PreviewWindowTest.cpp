@@ -99,7 +99,7 @@ protected:
         while (true) {
             MainQueue::runPending();
             QCoreApplication::processEvents();
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             pixels = std::make_shared<WindowPixels>(x, static_cast<Window>(view->winId()), kW, kH);
             if ((pixels->valid() && ready(*pixels)) || std::chrono::steady_clock::now() > deadline) {
                 break;

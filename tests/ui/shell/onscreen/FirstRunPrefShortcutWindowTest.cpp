@@ -73,7 +73,7 @@ std::unique_ptr<WindowPixels> GrabWindowWhen(::Display* x, QWidget* window,
     std::unique_ptr<WindowPixels> shot;
     const bool seen = QTest::qWaitFor(
         [&] {
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             shot = std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
                                                   window->height());
             return shot->valid() && ready(*shot);
@@ -279,7 +279,7 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
                 return false;
             }
             if (stage == 1) {
-                XSync(x_, False);
+                XSync(x_, kXlibFalse);
                 WindowPixels pixels(x_, static_cast<Window>(window->winId()), window->width(), window->height());
                 valueLight = Count(pixels, InWindow(field->stepperValueField()), Light);
                 if (valueLight < 10 && ++paintWaits < 40) {
@@ -290,7 +290,7 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
                 stage = 2;
                 return false;
             }
-            XSync(x_, False);
+            XSync(x_, kXlibFalse);
             WindowPixels pixels(x_, static_cast<Window>(window->winId()), window->width(), window->height());
             const QRect unit = InWindow(general->unitLabel());
             unitGrey = Count(pixels, unit, MidGrey);
@@ -317,7 +317,7 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheFirstRunTestThenPreferencesAndShortcut
             MouseTrackingCollectionView* grid = window->shortcutCollectionView();
             const QRect first = grid->viewportRectForItem({0, 0}).translated(grid->viewport()->mapTo(window, QPoint()));
             const QRect second = grid->viewportRectForItem({0, 1}).translated(grid->viewport()->mapTo(window, QPoint()));
-            XSync(x_, False);
+            XSync(x_, kXlibFalse);
             WindowPixels pixels(x_, static_cast<Window>(window->winId()), window->width(), window->height());
             leftText = Count(pixels, first, Light);
             rightText = Count(pixels, second, Light);
@@ -394,7 +394,7 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheProgramsGpuPaneRunsTheHardwareTestOnSc
                 buttonDisabledWhileRunning = !had->actionButton()->isEnabled();
                 HADTableView* table = had->formView();
                 const int encoder = table->columnOfIdentifier(QStringLiteral("Encoder"));
-                XSync(x_, False);
+                XSync(x_, kXlibFalse);
                 WindowPixels pixels(x_, static_cast<Window>(window->winId()), window->width(), window->height());
                 int rows = 0;
                 for (int row = 1; row <= 6; ++row) {
@@ -415,7 +415,7 @@ TEST_F(FirstRunPrefShortcutWindowTest, TheProgramsGpuPaneRunsTheHardwareTestOnSc
             if (had->isTestRunning() || !had->showsSummary() || had->nextStepView()->pos() != QPoint(0, 0)) {
                 return false;
             }
-            XSync(x_, False);
+            XSync(x_, kXlibFalse);
             WindowPixels pixels(x_, static_cast<Window>(window->winId()), window->width(), window->height());
             const G::Group gpus[] = {G::kH264, G::kH265};
             const G::Group cpus[] = {G::kH264CPU, G::kH265CPU};

@@ -182,7 +182,7 @@ TEST_F(KitPlacementWindowTest, ColourDialogShowsItsButtonsAtTheComputedPlaces) {
                                          QSizeF(wrapper->cancelButton()->sizeHint()), wrapper->panelContentsMargins());
         EXPECT_EQ(wrapper->okButton()->geometry(), layout.ok.toRect());
         EXPECT_EQ(wrapper->cancelButton()->geometry(), layout.cancel.toRect());
-        XSync(display(), False);
+        XSync(display(), kXlibFalse);
         WindowPixels shot(display(), static_cast<Window>(dialog->winId()), dialog->width(), dialog->height());
         ASSERT_TRUE(shot.valid());
         const int top = wrapper->mapTo(dialog, QPoint(0, 0)).y();

@@ -36,7 +36,7 @@
 namespace {
 
 bool Yellow(const std::array<int, 3>& c) { return c[0] > 150 && c[1] > 120 && c[2] < 90 && c[0] - c[2] > 100; }
-bool Green(const std::array<int, 3>& c) { return c[1] > 180 && c[0] < 110 && c[2] < 110; }
+bool LogAboutWindowGreen(const std::array<int, 3>& c) { return c[1] > 180 && c[0] < 110 && c[2] < 110; }
 
 class LogAboutWindowTest : public SpineFixture {
 protected:
@@ -70,7 +70,7 @@ protected:
         std::unique_ptr<WindowPixels> shot;
         const bool seen = QTest::qWaitFor(
             [&] {
-                XSync(x_, False);
+                XSync(x_, kXlibFalse);
                 shot = std::make_unique<WindowPixels>(x_, static_cast<Window>(window->winId()), window->width(),
                                                       window->height());
                 return shot->valid() && ready(*shot);
@@ -157,7 +157,7 @@ TEST_F(LogAboutWindowTest, TheAboutCommandRunsTheAboutWindowOverTheMainWindowUnt
         }
         seen = about;
         // The name's light pixels inside the title label's rectangle.
-        XSync(x_, False);
+        XSync(x_, kXlibFalse);
         WindowPixels pixels(x_, static_cast<Window>(about->winId()), about->width(), about->height());
         const QRect title = about->titleLabel()->geometry();
         titleLight = Count(pixels, title, [](const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 180; });
@@ -214,21 +214,21 @@ TEST_F(LogAboutWindowTest, AnImportedClipsTileShowsTheGreenDotLeftOfItsName) {
     const QRect frame = collection->viewportRectForItem(*tile);
     const QRectF label = ResourceGridItem::textRect(QRectF(frame));
     const QRect labelInWindow(collection->viewport()->mapTo(main, label.topLeft().toPoint()), label.size().toSize());
-    auto shot = GrabWhen(main, [&](const WindowPixels& p) { return Count(p, labelInWindow, Green) >= 12; });
+    auto shot = GrabWhen(main, [&](const WindowPixels& p) { return Count(p, labelInWindow, LogAboutWindowGreen) >= 12; });
     // The green pixels lie left of the name's first light pixel.
     int greenRight = -1;
     int textLeft = -1;
     for (int x = labelInWindow.left(); x <= labelInWindow.right(); ++x) {
         for (int y = labelInWindow.top(); y <= labelInWindow.bottom(); ++y) {
             const auto c = shot->rgb(x, y);
-            if (Green(c)) {
+            if (LogAboutWindowGreen(c)) {
                 greenRight = x;
             } else if (textLeft < 0 && c[0] > 150 && c[1] > 150 && c[2] > 150) {
                 textLeft = x;
             }
         }
     }
-    EXPECT_GE(Count(*shot, labelInWindow, Green), 12);
+    EXPECT_GE(Count(*shot, labelInWindow, LogAboutWindowGreen), 12);
     ASSERT_GT(textLeft, 0);
     EXPECT_LT(greenRight, textLeft);
 }

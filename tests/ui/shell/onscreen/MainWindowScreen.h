@@ -65,7 +65,7 @@ protected:
     // The window's pixels now.
     std::unique_ptr<WindowPixels> Grab() {
         QCoreApplication::processEvents();
-        XSync(display(), False);
+        XSync(display(), kXlibFalse);
         return std::make_unique<WindowPixels>(display(), static_cast<Window>(window->winId()), window->width(),
                                               window->height());
     }

@@ -59,7 +59,7 @@ protected:
     StandInPanels panels;
 };
 
-bool Near(const std::array<int, 3>& rgb, int r, int g, int b, int tolerance = 2) {
+bool MilestoneCreateNear(const std::array<int, 3>& rgb, int r, int g, int b, int tolerance = 2) {
     return std::abs(rgb[0] - r) <= tolerance && std::abs(rgb[1] - g) <= tolerance && std::abs(rgb[2] - b) <= tolerance;
 }
 
@@ -82,7 +82,7 @@ TEST_F(MilestoneCreateTest, CreateStep) {
                                 }
                                 QTest::qWait(300);
                                 QCoreApplication::processEvents();
-                                XSync(display(), False);
+                                XSync(display(), kXlibFalse);
                                 WindowPixels pixels(display(), static_cast<Window>(dialog.winId()), dialog.width(),
                                                     dialog.height());
                                 grabbed = pixels.valid();
@@ -91,7 +91,7 @@ TEST_F(MilestoneCreateTest, CreateStep) {
                                 }
                                 for (const auto& [px, py] : {std::pair{6, 6}, std::pair{dialog.width() - 6, 6},
                                                              std::pair{6, dialog.height() - 6}}) {
-                                    EXPECT_TRUE(Near(pixels.rgb(px, py), 0x29, 0x29, 0x29))
+                                    EXPECT_TRUE(MilestoneCreateNear(pixels.rgb(px, py), 0x29, 0x29, 0x29))
                                         << "the window's 0x292929 at " << px << "," << py;
                                 }
                                 const auto inDialog = [&dialog](const QWidget* widget) {

@@ -57,7 +57,7 @@ protected:
 
 };
 
-bool Near(const std::array<int, 3>& rgb, int r, int g, int b, int tolerance = 2) {
+bool MilestoneWindowNear(const std::array<int, 3>& rgb, int r, int g, int b, int tolerance = 2) {
     return std::abs(rgb[0] - r) <= tolerance && std::abs(rgb[1] - g) <= tolerance && std::abs(rgb[2] - b) <= tolerance;
 }
 
@@ -71,11 +71,11 @@ TEST_F(MilestoneWindowTest, WindowStep) {
     const int w = window->width();
     const int h = window->height();
     for (const auto& [px, py] : {std::pair{12, 12}, std::pair{w - 60, 12}, std::pair{12, h - 12}}) {
-        EXPECT_TRUE(Near(pixels->rgb(px, py), 41, 41, 41)) << "the 0.161 grey at " << px << "," << py;
+        EXPECT_TRUE(MilestoneWindowNear(pixels->rgb(px, py), 41, 41, 41)) << "the 0.161 grey at " << px << "," << py;
     }
     // The bottom right corner lies on the track table's dark grey (0x1a, 0x21 on a selected row).
     const std::array<int, 3> table = pixels->rgb(w - 12, h - 12);
-    EXPECT_TRUE(Near(table, 0x1a, 0x1a, 0x1a) || Near(table, 0x21, 0x21, 0x21)) << "the track table at the bottom right";
+    EXPECT_TRUE(MilestoneWindowNear(table, 0x1a, 0x1a, 0x1a) || MilestoneWindowNear(table, 0x21, 0x21, 0x21)) << "the track table at the bottom right";
     // The library control's red indicator under the chosen section.
     QWidget* indicator = view->resourceSegment()->highlightedColorView();
     ASSERT_NE(indicator, nullptr);
@@ -94,11 +94,11 @@ TEST_F(MilestoneWindowTest, WindowStep) {
     ASSERT_NE(picture, nullptr) << "the main player's view sits in the preview";
     const QRect frame = InWindow(picture);
     ASSERT_GT(frame.width(), 100);
-    EXPECT_TRUE(Near(pixels->rgb(frame.center().x(), frame.center().y()), 0, 0, 0, 4)) << "a black picture";
+    EXPECT_TRUE(MilestoneWindowNear(pixels->rgb(frame.center().x(), frame.center().y()), 0, 0, 0, 4)) << "a black picture";
     const QRect preview = InWindow(view->previewContainer());
     const QColor band = view->previewContainer()->bgColor();
     if (frame.left() - preview.left() > 4) {
-        EXPECT_TRUE(Near(pixels->rgb((preview.left() + frame.left()) / 2, frame.center().y()), band.red(),
+        EXPECT_TRUE(MilestoneWindowNear(pixels->rgb((preview.left() + frame.left()) / 2, frame.center().y()), band.red(),
                          band.green(), band.blue(), 3))
             << "the band beside the picture";
     }

@@ -43,7 +43,7 @@ bool RowSelected(const std::array<int, 3>& c) {
     return std::abs(c[0] - 0x39) <= 3 && std::abs(c[1] - 0x39) <= 3 && std::abs(c[2] - 0x39) <= 3;
 }
 
-int Count(const WindowPixels& pixels, const QRect& rect, bool (*match)(const std::array<int, 3>&)) {
+int NewsUpdateWindowCount(const WindowPixels& pixels, const QRect& rect, bool (*match)(const std::array<int, 3>&)) {
     int n = 0;
     for (int y = std::max(0, rect.top()); y <= std::min(pixels.height() - 1, rect.bottom()); ++y) {
         for (int x = std::max(0, rect.left()); x <= std::min(pixels.width() - 1, rect.right()); ++x) {
@@ -102,7 +102,7 @@ protected:
         SpineFixture::TearDown();
     }
     std::unique_ptr<WindowPixels> Grab(QWidget* window) {
-        XSync(x_, False);
+        XSync(x_, kXlibFalse);
         return std::make_unique<WindowPixels>(x_, static_cast<Window>(window->winId()), window->width(), window->height());
     }
     // Grabs until `ready` holds for the pixels (bounded).
@@ -141,8 +141,8 @@ TEST_F(NewsUpdateWindowTest, TheCheckAndTheNewsRoomInTheRealWindows) {
     MouseOverButton* news = main->newsButton();
     ASSERT_TRUE(news->isVisible());
     const QRect button = In(news, main);
-    auto shot = GrabWhen(main, [&](const WindowPixels& p) { return Count(p, button, UnreadRed) > 10; });
-    EXPECT_GT(Count(*shot, button, UnreadRed), 10);
+    auto shot = GrabWhen(main, [&](const WindowPixels& p) { return NewsUpdateWindowCount(p, button, UnreadRed) > 10; });
+    EXPECT_GT(NewsUpdateWindowCount(*shot, button, UnreadRed), 10);
 
     // Help > Check for Updates...: the window checks and shows the new version; read at its labels.
     QAction* command = delegate->menuAction(QStringLiteral("onCheckUpdateAction"));
@@ -179,8 +179,8 @@ TEST_F(NewsUpdateWindowTest, TheCheckAndTheNewsRoomInTheRealWindows) {
         seen = window;
         line = window->haveNewVersionTitleLabel()->text();
         const std::unique_ptr<WindowPixels> pixels = Grab(window);
-        orange = Count(*pixels, In(window->haveNewVersionTitleLabel(), window), Orange);
-        notes = Count(*pixels, In(window->whatsNewFiled1()->viewport(), window), DarkText);
+        orange = NewsUpdateWindowCount(*pixels, In(window->haveNewVersionTitleLabel(), window), Orange);
+        notes = NewsUpdateWindowCount(*pixels, In(window->whatsNewFiled1()->viewport(), window), DarkText);
         if ((orange > 20 && notes > 20) || attempts > 350) {
             window->close();
             poll.stop();
@@ -216,19 +216,19 @@ TEST_F(NewsUpdateWindowTest, TheCheckAndTheNewsRoomInTheRealWindows) {
                        list->visualItemRect(list->item(1)).size());
     const QRect page = In(room->webview()->viewport(), room);
     shot = GrabWhen(room, [&](const WindowPixels& p) {
-        return Count(p, first, RowSelected) > 200 && Count(p, second, RowSelected) < 50;
+        return NewsUpdateWindowCount(p, first, RowSelected) > 200 && NewsUpdateWindowCount(p, second, RowSelected) < 50;
     });
-    EXPECT_GT(Count(*shot, first, RowSelected), 200) << "the first row is drawn selected";
+    EXPECT_GT(NewsUpdateWindowCount(*shot, first, RowSelected), 200) << "the first row is drawn selected";
 
     // A click on the second row: its page, and the bubble of "All Message" reads 0.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).topLeft() + QPoint(40, 30));
     ASSERT_TRUE(SpinUntil([&] { return room->webview()->toPlainText().contains(QStringLiteral("Story number 2")); }));
     EXPECT_EQ(room->selectedRow(), 1);
     EXPECT_EQ(bubble(0), 0);
-    shot = GrabWhen(room, [&](const WindowPixels& p) { return Count(p, second, RowSelected) > 200; });
-    EXPECT_GT(Count(*shot, second, RowSelected), 200);
-    EXPECT_LT(Count(*shot, first, RowSelected), Count(*shot, second, RowSelected));
-    EXPECT_GT(Count(*shot, page, [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] > 150 && c[2] > 150; }), 20)
+    shot = GrabWhen(room, [&](const WindowPixels& p) { return NewsUpdateWindowCount(p, second, RowSelected) > 200; });
+    EXPECT_GT(NewsUpdateWindowCount(*shot, second, RowSelected), 200);
+    EXPECT_LT(NewsUpdateWindowCount(*shot, first, RowSelected), NewsUpdateWindowCount(*shot, second, RowSelected));
+    EXPECT_GT(NewsUpdateWindowCount(*shot, page, [](const std::array<int, 3>& c) { return c[0] > 150 && c[1] > 150 && c[2] > 150; }), 20)
         << "the page's heading";
 
     // Closing announces the window with its picture.

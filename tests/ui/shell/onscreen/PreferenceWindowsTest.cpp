@@ -49,12 +49,12 @@ namespace {
 
 using Rgb = std::array<int, 3>;
 
-bool Near(const Rgb& c, QColor want, int tolerance) { return RgbWithin(c, want.rgb(), tolerance); }
+bool PreferenceWindowsNear(const Rgb& c, QColor want, int tolerance) { return RgbWithin(c, want.rgb(), tolerance); }
 bool LightGrey(const Rgb& c) {
     return c[0] > 0x80 && std::abs(c[0] - c[1]) < 12 && std::abs(c[1] - c[2]) < 12;
 }
 
-int Count(const WindowPixels& pixels, const QRect& rect, const std::function<bool(const Rgb&)>& match) {
+int PreferenceWindowsCount(const WindowPixels& pixels, const QRect& rect, const std::function<bool(const Rgb&)>& match) {
     int n = 0;
     for (int y = std::max(rect.top(), 0); y <= std::min(rect.bottom(), pixels.height() - 1); ++y) {
         for (int x = std::max(rect.left(), 0); x <= std::min(rect.right(), pixels.width() - 1); ++x) {
@@ -65,7 +65,7 @@ int Count(const WindowPixels& pixels, const QRect& rect, const std::function<boo
 }
 
 // A widget's rectangle in its window.
-QRect InWindow(QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
+QRect PreferenceWindowsInWindow(QWidget* widget) { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
 
 class CountingPane : public PreferenceBaseViewController {
 public:
@@ -98,7 +98,7 @@ protected:
         std::unique_ptr<WindowPixels> shot;
         const bool seen = QTest::qWaitFor(
             [&] {
-                XSync(x, False);
+                XSync(x, kXlibFalse);
                 shot = std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
                                                       window->height());
                 return shot->valid() && ready(*shot);
@@ -164,16 +164,16 @@ TEST_F(PreferencesOnScreen, OpensOnTheFirstPaneMovesTheTabRunsTheHardwareTestAnd
         });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         EXPECT_EQ(QApplication::activeModalWidget(), &window) << "modal: the program's quit waits";
-        const QRect row0 = InWindow(window.viewForRow(0));
-        const QRect row3 = InWindow(window.viewForRow(3));
+        const QRect row0 = PreferenceWindowsInWindow(window.viewForRow(0));
+        const QRect row3 = PreferenceWindowsInWindow(window.viewForRow(3));
         auto tabAt = [](const WindowPixels& p, const QRect& row) {
-            return Near(p.rgb(row.center().x(), row.center().y()), QColor(0x21, 0x21, 0x21), 3) &&
-                   Near(p.rgb(row.left(), row.center().y()), QColor(0xC0, 0x37, 0x37), 3);
+            return PreferenceWindowsNear(p.rgb(row.center().x(), row.center().y()), QColor(0x21, 0x21, 0x21), 3) &&
+                   PreferenceWindowsNear(p.rgb(row.left(), row.center().y()), QColor(0xC0, 0x37, 0x37), 3);
         };
         auto shot = GrabWhen(&window, [&](const WindowPixels& p) { return tabAt(p, row0); }, "the first row's tab");
         EXPECT_FALSE(tabAt(*shot, row3));
-        const QRect title0 = InWindow(window.viewForRow(0)->titleLabel());
-        EXPECT_GT(Count(*shot, title0, [](const Rgb& c) { return Near(c, QColor(0xE6, 0xE6, 0xE6), 40); }), 10);
+        const QRect title0 = PreferenceWindowsInWindow(window.viewForRow(0)->titleLabel());
+        EXPECT_GT(PreferenceWindowsCount(*shot, title0, [](const Rgb& c) { return PreferenceWindowsNear(c, QColor(0xE6, 0xE6, 0xE6), 40); }), 10);
 
         // A click on "GPU Setting".
         QListWidget* list = window.preferenceList();
@@ -196,7 +196,7 @@ TEST_F(PreferencesOnScreen, OpensOnTheFirstPaneMovesTheTabRunsTheHardwareTestAnd
                     continue;
                 }
                 QWidget* cell = table->cellWidget(row, encoder);
-                if (cell == nullptr || Count(p, InWindow(cell), LightGrey) < 4) {
+                if (cell == nullptr || PreferenceWindowsCount(p, PreferenceWindowsInWindow(cell), LightGrey) < 4) {
                     return false;
                 }
                 untested.push_back(row);
@@ -210,21 +210,21 @@ TEST_F(PreferencesOnScreen, OpensOnTheFirstPaneMovesTheTabRunsTheHardwareTestAnd
         // The end: the summary with the non-support mark in both GPU groups, support in the CPU ones.
         ASSERT_TRUE(SpinUntil([&] { return !had->isTestRunning() && had->showsSummary() &&
                                            had->nextStepView()->pos() == QPoint(0, 0); }, 60000));
-        auto red = [](const Rgb& c) { return Near(c, HADTableIconHelper::nonSupportColor(), 12); };
-        auto green = [](const Rgb& c) { return Near(c, HADTableIconHelper::supportColor(), 12); };
+        auto red = [](const Rgb& c) { return PreferenceWindowsNear(c, HADTableIconHelper::nonSupportColor(), 12); };
+        auto green = [](const Rgb& c) { return PreferenceWindowsNear(c, HADTableIconHelper::supportColor(), 12); };
         using G = HADPreferenceViewController;
         shot = GrabWhen(&window, [&](const WindowPixels& p) {
-            return Count(p, InWindow(had->group(G::kH264).stateView), red) > 20 &&
-                   Count(p, InWindow(had->group(G::kH265CPU).stateView), green) > 20;
+            return PreferenceWindowsCount(p, PreferenceWindowsInWindow(had->group(G::kH264).stateView), red) > 20 &&
+                   PreferenceWindowsCount(p, PreferenceWindowsInWindow(had->group(G::kH265CPU).stateView), green) > 20;
         }, "the result marks");
         for (auto gpu : {G::kH264, G::kH265}) {
-            EXPECT_GT(Count(*shot, InWindow(had->group(gpu).stateView), red), 20);
-            EXPECT_EQ(Count(*shot, InWindow(had->group(gpu).stateView), green), 0);
+            EXPECT_GT(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(had->group(gpu).stateView), red), 20);
+            EXPECT_EQ(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(had->group(gpu).stateView), green), 0);
             EXPECT_EQ(had->group(gpu).maxResLabel->text(), QStringLiteral("N/A"));
         }
         for (auto cpu : {G::kH264CPU, G::kH265CPU}) {
-            EXPECT_GT(Count(*shot, InWindow(had->group(cpu).stateView), green), 20);
-            EXPECT_GT(Count(*shot, InWindow(had->group(cpu).availableView), green), 20);
+            EXPECT_GT(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(had->group(cpu).stateView), green), 20);
+            EXPECT_GT(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(had->group(cpu).availableView), green), 20);
             EXPECT_EQ(had->group(cpu).maxResLabel->text(), QStringLiteral("4K (4096x2160)"));
         }
     });
@@ -279,25 +279,25 @@ TEST_F(NewsRowsOnScreen, RowsFollowThePointerAndTheSelectionAndShowTheirTags) {
     QTest::mouseMove(list.viewport(), QPoint(370, 250));  // below the rows
     auto whiteText = [](const Rgb& c) { return c[0] > 0xF0 && c[1] > 0xF0 && c[2] > 0xF0; };
     auto background = [&](const WindowPixels& p, VEADTableRowView* row, QColor want) {
-        const QRect r = InWindow(row);
-        return Near(p.rgb(r.left() + 4, r.top() + 4), want, 2);
+        const QRect r = PreferenceWindowsInWindow(row);
+        return PreferenceWindowsNear(p.rgb(r.left() + 4, r.top() + 4), want, 2);
     };
     GrabWhen(&list, [&](const WindowPixels& p) {
-        return background(p, rows[0], QColor(0x24, 0x24, 0x24)) && Count(p, InWindow(rows[0]->cellView()->titleLabel()), whiteText) == 0;
+        return background(p, rows[0], QColor(0x24, 0x24, 0x24)) && PreferenceWindowsCount(p, PreferenceWindowsInWindow(rows[0]->cellView()->titleLabel()), whiteText) == 0;
     }, "two plain rows");
 
     // The pointer over the second row whitens its title.
     QTest::mouseMove(list.viewport(), rows[1]->mapTo(list.viewport(), QPoint(200, 50)));
     ASSERT_TRUE(SpinUntil([&] { return rows[1]->mouseInside(); }, 5000));
     auto shot = GrabWhen(&list, [&](const WindowPixels& p) {
-        return Count(p, InWindow(rows[1]->cellView()->titleLabel()), whiteText) > 10;
+        return PreferenceWindowsCount(p, PreferenceWindowsInWindow(rows[1]->cellView()->titleLabel()), whiteText) > 10;
     }, "the hovered title in white");
-    EXPECT_EQ(Count(*shot, InWindow(rows[0]->cellView()->titleLabel()), whiteText), 0);
+    EXPECT_EQ(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(rows[0]->cellView()->titleLabel()), whiteText), 0);
     // Its tags: "Event" in orange at the right, "Upgrade" in green left of it.
     const QList<QLabel*> tags = rows[1]->cellView()->tagLabels();
     ASSERT_EQ(tags.size(), 2);
-    EXPECT_GT(Count(*shot, InWindow(tags[0]), [](const Rgb& c) { return Near(c, QColor(0xF0, 0xA0, 0x39), 3); }), 20);
-    EXPECT_GT(Count(*shot, InWindow(tags[1]), [](const Rgb& c) { return Near(c, QColor(0x25, 0x9E, 0x43), 3); }), 20);
+    EXPECT_GT(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(tags[0]), [](const Rgb& c) { return PreferenceWindowsNear(c, QColor(0xF0, 0xA0, 0x39), 3); }), 20);
+    EXPECT_GT(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(tags[1]), [](const Rgb& c) { return PreferenceWindowsNear(c, QColor(0x25, 0x9E, 0x43), 3); }), 20);
 
     // A click selects the first row: lighter, with its arrow; the pointer leaving keeps its title white.
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, rows[0]->mapTo(list.viewport(), QPoint(200, 30)));
@@ -305,12 +305,12 @@ TEST_F(NewsRowsOnScreen, RowsFollowThePointerAndTheSelectionAndShowTheirTags) {
     ASSERT_TRUE(SpinUntil([&] { return rows[0]->isSelected() && !rows[0]->mouseInside(); }, 5000));
     shot = GrabWhen(&list, [&](const WindowPixels& p) {
         return background(p, rows[0], QColor(0x39, 0x39, 0x39)) && background(p, rows[1], QColor(0x24, 0x24, 0x24)) &&
-               Count(p, InWindow(rows[1]->cellView()->titleLabel()), whiteText) == 0;
+               PreferenceWindowsCount(p, PreferenceWindowsInWindow(rows[1]->cellView()->titleLabel()), whiteText) == 0;
     }, "the selected first row");
-    EXPECT_GT(Count(*shot, InWindow(rows[0]->cellView()->titleLabel()), whiteText), 10);
+    EXPECT_GT(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(rows[0]->cellView()->titleLabel()), whiteText), 10);
     auto light = [](const Rgb& c) { return c[0] > 0xC0 && c[1] > 0xC0 && c[2] > 0xC0; };
-    EXPECT_GT(Count(*shot, InWindow(rows[0]->cellView()->goRightIcon()), light), 3);
-    EXPECT_EQ(Count(*shot, InWindow(rows[1]->cellView()->goRightIcon()), light), 0);
+    EXPECT_GT(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(rows[0]->cellView()->goRightIcon()), light), 3);
+    EXPECT_EQ(PreferenceWindowsCount(*shot, PreferenceWindowsInWindow(rows[1]->cellView()->goRightIcon()), light), 0);
 
     // The favourite button of the second row.
     QTest::mouseClick(rows[1]->cellView()->favButton(), Qt::LeftButton);
@@ -364,10 +364,10 @@ TEST_F(DebugCommandOnScreen, TheDebugCommandShowsItsWindowWhichRefusesTextThatIs
     CEncodeProfle profile(settings.path());
     profile.setQuality(3);
     EXPECT_EQ(profile.crfForQuality(nullptr, nullptr), "15") << "nothing applied";
-    const QRect message = InWindow(window->messageLabel());
+    const QRect message = PreferenceWindowsInWindow(window->messageLabel());
     auto red = [](const std::array<int, 3>& c) { return c[0] > 0xB0 && c[1] < 0x70 && c[2] < 0x70; };
     bool seen = QTest::qWaitFor([&] {
-        XSync(x_, False);
+        XSync(x_, kXlibFalse);
         WindowPixels p(x_, static_cast<Window>(window->winId()), window->width(), window->height());
         int n = 0;
         for (int yy = message.top(); p.valid() && yy <= message.bottom(); ++yy) {

@@ -54,7 +54,7 @@ public:
     }
 };
 
-bool Light(const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }
+bool SpineStartWindowLight(const std::array<int, 3>& c) { return c[0] > 180 && c[1] > 180 && c[2] > 180; }
 
 class SpineStartWindowTest : public SpineClipsFixture {
 protected:
@@ -73,7 +73,7 @@ protected:
         }
     }
     std::unique_ptr<WindowPixels> Grab(QWidget* window) {
-        XSync(x_, False);
+        XSync(x_, kXlibFalse);
         return std::make_unique<WindowPixels>(x_, static_cast<Window>(window->winId()), window->width(), window->height());
     }
 
@@ -122,7 +122,7 @@ TEST_F(SpineStartWindowTest, TheSplashCountsTheRealEffectLibrariesInItsLabel) {
                 labelLight = 0;
                 for (int y = rect.top(); y <= rect.bottom(); ++y) {
                     for (int x = rect.left(); x <= rect.right(); ++x) {
-                        labelLight += Light(pixels->rgb(x, y)) ? 1 : 0;
+                        labelLight += SpineStartWindowLight(pixels->rgb(x, y)) ? 1 : 0;
                     }
                 }
                 return labelLight > 10;
@@ -133,7 +133,7 @@ TEST_F(SpineStartWindowTest, TheSplashCountsTheRealEffectLibrariesInItsLabel) {
         groundLight = 0;
         for (int y = rect.top(); y <= rect.bottom() && pixels && pixels->valid(); ++y) {
             for (int x = std::max(0, rect.left() - 12); x < rect.left() - 2; ++x) {
-                groundLight += Light(pixels->rgb(x, y)) ? 1 : 0;
+                groundLight += SpineStartWindowLight(pixels->rgb(x, y)) ? 1 : 0;
             }
         }
     };
@@ -257,13 +257,13 @@ TEST_F(SpineStartWindowTest, ThePickersGridShowsThePresetPicturesAndTakesAClick)
         [&] {
             shot = Grab(&picker);
             return shot->valid() && CountIn(*shot, cellInWindow(2), Blue) > 500 &&
-                   CountIn(*shot, pictureInWindow(3), Light) > 20;
+                   CountIn(*shot, pictureInWindow(3), SpineStartWindowLight) > 20;
         },
         10000);
     ASSERT_TRUE(drawn) << "the grid never showed its selected cell and pictures";
     EXPECT_EQ(CountIn(*shot, cellInWindow(3), Blue), 0);
     EXPECT_GT(CountIn(*shot, cellInWindow(3), DarkGrey), 500);
-    EXPECT_GT(CountIn(*shot, pictureInWindow(2), Light), 20);
+    EXPECT_GT(CountIn(*shot, pictureInWindow(2), SpineStartWindowLight), 20);
 
     // A click on the portrait 1080 x 1920 cell chooses it.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewportRectForItem(CVIndexPath{0, 4}).center());
@@ -287,7 +287,7 @@ TEST_F(SpineStartWindowTest, ThePickersGridShowsThePresetPicturesAndTakesAClick)
     const QRect picture = pictureInWindow(4);
     for (int y = picture.top(); y <= picture.bottom(); ++y) {
         for (int x = picture.left(); x <= picture.right(); ++x) {
-            if (Light(shot->rgb(x, y))) {
+            if (SpineStartWindowLight(shot->rgb(x, y))) {
                 left = std::min(left, x);
                 right = std::max(right, x);
                 top = std::min(top, y);

@@ -454,7 +454,7 @@ TEST_F(TimelineWindowTest, TimeReportsMoveThePlayHeadWithoutRepaintingARow) {
     view->playerTimeLabel()->parentWidget()->installEventFilter(&layouts);
     for (double t = 400.0; t <= 3000.0; t += 40.0) {
         view->playback()->onTimeChangedHelper(t, total);
-        XSync(display(), False);
+        XSync(display(), kXlibFalse);
         QCoreApplication::processEvents();
     }
     QTest::qWait(200);
@@ -1139,7 +1139,7 @@ TEST_F(TimelineWindowTest, CropButtonOnTheSelectedClipShowsItInTheCropEditorsVie
             SpinUntil(
                 [&] {
                     QCoreApplication::processEvents();
-                    XSync(display(), False);
+                    XSync(display(), kXlibFalse);
                     WindowPixels pixels(display(), static_cast<Window>(dialog.winId()), dialog.width(),
                                         dialog.height());
                     if (!pixels.valid()) {

@@ -23,13 +23,13 @@
 
 namespace {
 
-QList<NewsEntry> Entries(const std::string& json) {
+QList<NewsEntry> NewsStoreEntries(const std::string& json) {
     rapidjson::Document doc;
     doc.Parse(json.c_str());
     return ReadNewsEntries(doc);
 }
 
-QStringList Ids(const NewsList& list) {
+QStringList NewsStoreIds(const NewsList& list) {
     QStringList ids;
     for (const LAdvertismentPtr& item : list) {
         ids << item->ID;
@@ -70,8 +70,8 @@ const char* kThree = R"([{"id":"1","ver":"1","tag":["news"],"headline":"Launch d
     {"id":"3","ver":"1","tag":["ads"],"headline":"Sale","subheading":"Half price","url":"https://n.test/3"}])";
 
 TEST_F(NewsStore, ASyncKeepsTheReplysItemsThenTheFavouritesAndDropsTheRest) {
-    store().syncNewItems(Entries(kThree));
-    EXPECT_EQ(Ids(store().allAdvertisments()), QStringList({"1", "2", "3"}));
+    store().syncNewItems(NewsStoreEntries(kThree));
+    EXPECT_EQ(NewsStoreIds(store().allAdvertisments()), QStringList({"1", "2", "3"}));
     EXPECT_EQ(store().countOfUnreadNews(), 3);
     EXPECT_TRUE(store().hasUnreadNews());
     LAdvertismentPtr one = store().itemWithId(QStringLiteral("1"));
@@ -81,17 +81,17 @@ TEST_F(NewsStore, ASyncKeepsTheReplysItemsThenTheFavouritesAndDropsTheRest) {
 
     // Held 1 without "ver" stays as it was; 4 is new; 99 is unknown without "ver"; 2 (favourite) and 3
     // are not listed: the favourite stays after the reply's items, 3 goes.
-    store().syncNewItems(Entries(R"([{"id":1},{"id":"4","ver":"1","tag":["ads"]},{"id":"99"}])"));
-    EXPECT_EQ(Ids(store().allAdvertisments()), QStringList({"1", "4", "2"}));
+    store().syncNewItems(NewsStoreEntries(R"([{"id":1},{"id":"4","ver":"1","tag":["ads"]},{"id":"99"}])"));
+    EXPECT_EQ(NewsStoreIds(store().allAdvertisments()), QStringList({"1", "4", "2"}));
     EXPECT_FALSE(store().itemWithId(QStringLiteral("1"))->isUnread) << "id 1 (a number) matched the held \"1\"";
     EXPECT_EQ(store().itemWithId(QStringLiteral("1"))->adHeadline, QStringLiteral("Launch day"));
     EXPECT_TRUE(store().itemWithId(QStringLiteral("4"))->isUnread);
 
     // A new version of a held favourite: unread again, still a favourite, its fields replaced.
     store().markItemAsRead(*two);
-    store().syncNewItems(Entries(R"([{"id":"2","ver":"2","tag":["ads"],"headline":"Trim even faster",
+    store().syncNewItems(NewsStoreEntries(R"([{"id":"2","ver":"2","tag":["ads"],"headline":"Trim even faster",
         "subheading":"New","url":"https://n.test/2b","Date":7}])"));
-    EXPECT_EQ(Ids(store().allAdvertisments()), QStringList({"2"}));
+    EXPECT_EQ(NewsStoreIds(store().allAdvertisments()), QStringList({"2"}));
     EXPECT_TRUE(two->isUnread);
     EXPECT_TRUE(two->isFavorite);
     EXPECT_EQ(two->version, QStringLiteral("2"));
@@ -102,14 +102,14 @@ TEST_F(NewsStore, ASyncKeepsTheReplysItemsThenTheFavouritesAndDropsTheRest) {
     EXPECT_EQ(two->adDate, QJsonValue(7));
 
     // An empty reply keeps only the favourites.
-    store().syncNewItems(Entries(kThree));
+    store().syncNewItems(NewsStoreEntries(kThree));
     store().markItemAsFavorite(*store().itemWithId(QStringLiteral("3")));
     store().syncNewItems({});
-    EXPECT_EQ(Ids(store().allAdvertisments()), QStringList({"2", "3"}));
+    EXPECT_EQ(NewsStoreIds(store().allAdvertisments()), QStringList({"2", "3"}));
 }
 
 TEST_F(NewsStore, QueriesFilterByCategoryAndPlainKeyword) {
-    store().syncNewItems(Entries(kThree));
+    store().syncNewItems(NewsStoreEntries(kThree));
     struct Case {
         const char* category;
         const char* keyword;
@@ -121,18 +121,18 @@ TEST_F(NewsStore, QueriesFilterByCategoryAndPlainKeyword) {
                           {"", "half", {"3"}},                {"", "%", {}},
                           {"ads", "launch", {}},              {"none", "", {}}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Ids(store().advertismentsOfCategory(QString::fromUtf8(c.category), QString::fromUtf8(c.keyword))), c.ids)
+        EXPECT_EQ(NewsStoreIds(store().advertismentsOfCategory(QString::fromUtf8(c.category), QString::fromUtf8(c.keyword))), c.ids)
             << c.category << " / " << c.keyword;
     }
     store().markItemAsFavorite(*store().itemWithId(QStringLiteral("3")));
-    EXPECT_EQ(Ids(store().allFavoriteAdvertisments()), QStringList({"3"}));
+    EXPECT_EQ(NewsStoreIds(store().allFavoriteAdvertisments()), QStringList({"3"}));
     EXPECT_TRUE(LADManager::isItem(*store().itemWithId(QStringLiteral("3")), store().allFavoriteAdvertisments()));
     EXPECT_TRUE(store().itemIdSaved(QStringLiteral("2")));
     EXPECT_FALSE(store().itemIdSaved(QStringLiteral("20")));
 }
 
 TEST_F(NewsStore, MarksRewriteTheArchiveAndFavouriteTogglesReportInOrder) {
-    store().syncNewItems(Entries(kThree));
+    store().syncNewItems(NewsStoreEntries(kThree));
     LAdvertismentPtr one = store().itemWithId(QStringLiteral("1"));
     store().markItemAsRead(*one);
     ASSERT_TRUE(QFile::remove(store().storageFilePath()));
@@ -162,7 +162,7 @@ TEST_F(NewsStore, MarksRewriteTheArchiveAndFavouriteTogglesReportInOrder) {
 
     // A new process reads the marks back.
     store().resetForTesting(folder);
-    EXPECT_EQ(Ids(store().allAdvertisments()), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(NewsStoreIds(store().allAdvertisments()), QStringList({"1", "2", "3"}));
     EXPECT_FALSE(store().itemWithId(QStringLiteral("1"))->isUnread);
     EXPECT_EQ(store().countOfUnreadNews(), 2);
 }
@@ -179,7 +179,7 @@ TEST_F(NewsStore, EachLanguageHasItsFileAndUnknownCodesUseEnglish) {
     }
     UserDefaults().setValue(QStringLiteral("AppleLanguages"), QStringList{QStringLiteral("ja")});
     store().resetForTesting(folder);
-    store().syncNewItems(Entries(kThree));
+    store().syncNewItems(NewsStoreEntries(kThree));
     EXPECT_TRUE(archive().contains(QStringLiteral("ja")));
     // After a relaunch in English the Japanese items are not there.
     UserDefaults().setValue(QStringLiteral("AppleLanguages"), QStringList{QStringLiteral("en")});
@@ -206,7 +206,7 @@ TEST_F(NewsStore, DamagedArchivesReadAsNoItemsAndBadEntriesAreSkipped) {
         "AdvertismentCateogry":["news",3],"AdvertismentTitle":["x"]}]})");
     file.close();
     store().resetForTesting(folder);
-    ASSERT_EQ(Ids(store().allAdvertisments()), QStringList({"6"}));
+    ASSERT_EQ(NewsStoreIds(store().allAdvertisments()), QStringList({"6"}));
     const LAdvertismentPtr six = store().itemWithId(QStringLiteral("6"));
     EXPECT_FALSE(six->isUnread);
     EXPECT_TRUE(six->isFavorite);
@@ -215,7 +215,7 @@ TEST_F(NewsStore, DamagedArchivesReadAsNoItemsAndBadEntriesAreSkipped) {
 }
 
 TEST_F(NewsStore, AFailedWriteKeepsTheOldArchiveWhole) {
-    store().syncNewItems(Entries(kThree));
+    store().syncNewItems(NewsStoreEntries(kThree));
     QFile before(store().storageFilePath());
     ASSERT_TRUE(before.open(QIODevice::ReadOnly));
     const QByteArray old = before.readAll();
@@ -228,7 +228,7 @@ TEST_F(NewsStore, AFailedWriteKeepsTheOldArchiveWhole) {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{64, 64};
         setrlimit(RLIMIT_FSIZE, &limit);
-        store().syncNewItems(Entries(R"([{"id":"7","ver":"1","headline":"A much longer headline than before"}])"));
+        store().syncNewItems(NewsStoreEntries(R"([{"id":"7","ver":"1","headline":"A much longer headline than before"}])"));
         _exit(store().saveToFile() ? 0 : 3);
     }
     int status = 0;

@@ -134,7 +134,7 @@ TEST(ColourWindow, AnExposureDragBrightensTheGreyQuadrantBeforeAfterShowsItUngra
     ASSERT_NE(x, nullptr);
     auto grab = [&] {
         QCoreApplication::processEvents();
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
                                               window->height());
     };

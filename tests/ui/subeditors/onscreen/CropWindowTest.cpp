@@ -43,14 +43,14 @@
 
 namespace {
 
-bool Near(const std::array<int, 3>& rgb, int r, int g, int b, int slack) {
+bool CropWindowNear(const std::array<int, 3>& rgb, int r, int g, int b, int slack) {
     return std::abs(rgb[0] - r) <= slack && std::abs(rgb[1] - g) <= slack && std::abs(rgb[2] - b) <= slack;
 }
-bool Red(const std::array<int, 3>& rgb) { return Near(rgb, 255, 0, 0, 40); }
-bool Grey(const std::array<int, 3>& rgb) { return Near(rgb, 0x60, 0x60, 0x60, 24); }
+bool CropWindowRed(const std::array<int, 3>& rgb) { return CropWindowNear(rgb, 255, 0, 0, 40); }
+bool CropWindowGrey(const std::array<int, 3>& rgb) { return CropWindowNear(rgb, 0x60, 0x60, 0x60, 24); }
 
 // 4 s, 320 x 240, 25 fps, H.264 with a 440 Hz tone: red, lime, blue and grey quadrants.
-bool MakeQuadrantClip(const std::string& path) {
+bool CropWindowMakeQuadrantClip(const std::string& path) {
     return fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=4", "-f", "lavfi", "-i",
                               "color=c=lime:s=160x120:r=25:d=4", "-f", "lavfi", "-i", "color=c=blue:s=160x120:r=25:d=4",
                               "-f", "lavfi", "-i", "color=c=0x606060:s=160x120:r=25:d=4", "-f", "lavfi", "-i",
@@ -75,7 +75,7 @@ bool FirstFrameRgb(const std::string& clip, const std::string& out, std::vector<
 
 // The rectangle of `rgbTest` pixels inside `area` of the grab (empty when none).
 template <class Test>
-QRect Extent(const WindowPixels& pixels, const QRect& area, Test rgbTest) {
+QRect CropWindowExtent(const WindowPixels& pixels, const QRect& area, Test rgbTest) {
     int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -102,7 +102,7 @@ double RedShare(const WindowPixels& pixels, const QRect& area) {
                 continue;
             }
             ++picture;
-            if (Red(rgb)) {
+            if (CropWindowRed(rgb)) {
                 ++red;
             }
         }
@@ -125,7 +125,7 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
 
     fwtest::TempFolder folder;
     const std::string path = folder.Path() + "/quadrants.mp4";
-    ASSERT_TRUE(MakeQuadrantClip(path));
+    ASSERT_TRUE(CropWindowMakeQuadrantClip(path));
     std::unique_ptr<MediaFileResource> resource(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
     ASSERT_NE(resource, nullptr);
     auto timeline = std::make_unique<MainTimeline>(nullptr);
@@ -161,7 +161,7 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
     ASSERT_NE(x, nullptr);
     auto grab = [&] {
         QCoreApplication::processEvents();
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
                                               window->height());
     };
@@ -174,8 +174,8 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
     ASSERT_TRUE(SpinUntil(
         [&] {
             auto pixels = grab();
-            red = Extent(*pixels, mainView, Red);
-            grey = Extent(*pixels, mainView, Grey);
+            red = CropWindowExtent(*pixels, mainView, CropWindowRed);
+            grey = CropWindowExtent(*pixels, mainView, CropWindowGrey);
             return pixels->valid() && !red.isEmpty() && !grey.isEmpty() && grey.center().x() > red.center().x() + 20;
         },
         15000))
@@ -203,7 +203,7 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
             const int r0 = expected[at], g0 = expected[at + 1], b0 = expected[at + 2];
             for (const QPoint& p : {sourceAt[q], resultAt[q]}) {
                 const std::array<int, 3> rgb = pixels->rgb(p.x(), p.y());
-                EXPECT_TRUE(Near(rgb, r0, g0, b0, 6))
+                EXPECT_TRUE(CropWindowNear(rgb, r0, g0, b0, 6))
                     << "quadrant " << q << " at " << p.x() << "," << p.y() << ": " << rgb[0] << " " << rgb[1] << " "
                     << rgb[2] << ", ffmpeg " << r0 << " " << g0 << " " << b0;
             }
@@ -232,7 +232,7 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
         << "the result view is red across its rectangle: " << share;
     {
         // No bars: the red crop of the 4:3 source fills the result view of the source's shape.
-        const QRect filled = Extent(*grab(), resultView, Red);
+        const QRect filled = CropWindowExtent(*grab(), resultView, CropWindowRed);
         EXPECT_LE(std::abs(filled.width() - resultView.width()), 4) << filled.width() << " of " << resultView.width();
         EXPECT_LE(std::abs(filled.height() - resultView.height()), 4)
             << filled.height() << " of " << resultView.height();

@@ -52,15 +52,15 @@ namespace {
 
 using Rgb = std::array<int, 3>;
 
-bool Near(const Rgb& rgb, const Rgb& want, int slack) {
+bool LutWindowNear(const Rgb& rgb, const Rgb& want, int slack) {
     return std::abs(rgb[0] - want[0]) <= slack && std::abs(rgb[1] - want[1]) <= slack &&
            std::abs(rgb[2] - want[2]) <= slack;
 }
-bool Red(const Rgb& rgb) { return Near(rgb, {255, 0, 0}, 40); }
-bool Cyan(const Rgb& rgb) { return Near(rgb, {0, 255, 255}, 40); }
+bool LutWindowRed(const Rgb& rgb) { return LutWindowNear(rgb, {255, 0, 0}, 40); }
+bool Cyan(const Rgb& rgb) { return LutWindowNear(rgb, {0, 255, 255}, 40); }
 
 // 4 s, 320 x 240, 25 fps: red, lime, blue and grey (96) quadrants.
-bool MakeQuadrantClip(const std::string& path) {
+bool LutWindowMakeQuadrantClip(const std::string& path) {
     return fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=red:s=160x120:r=25:d=4", "-f", "lavfi", "-i",
                               "color=c=lime:s=160x120:r=25:d=4", "-f", "lavfi", "-i", "color=c=blue:s=160x120:r=25:d=4",
                               "-f", "lavfi", "-i", "color=c=0x606060:s=160x120:r=25:d=4", "-filter_complex",
@@ -112,7 +112,7 @@ int RedColumn(const WindowPixels& pixels, const QRect& area, int offset) {
     int first = -1;
     int last = -1;
     for (int x = std::max(area.left(), offset + 5); x <= std::min(area.right(), offset + 250); ++x) {
-        if (Near(pixels.rgb(x, y), {255, 0, 0}, 60)) {
+        if (LutWindowNear(pixels.rgb(x, y), {255, 0, 0}, 60)) {
             first = first < 0 ? x : first;
             last = x;
         }
@@ -140,7 +140,7 @@ protected:
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
 
         clipPath = dir / "quadrants.mp4";
-        ASSERT_TRUE(MakeQuadrantClip(clipPath));
+        ASSERT_TRUE(LutWindowMakeQuadrantClip(clipPath));
         resource.reset(CreateMediaFileResource(nullptr, clipPath.c_str(), nullptr));
         ASSERT_NE(resource, nullptr);
         timeline = std::make_unique<MainTimeline>(nullptr);
@@ -212,7 +212,7 @@ protected:
     }
     std::unique_ptr<WindowPixels> Grab(QWidget* w) {
         QCoreApplication::processEvents();
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         return std::make_unique<WindowPixels>(x, static_cast<Window>(w->winId()), w->width(), w->height());
     }
     QRect RectIn(QWidget* widget) const { return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()); }
@@ -278,7 +278,7 @@ TEST_F(LutWindowTest, AnImportedInvertingLutTurnsRedCyanLikeFfmpegMovesTheHistog
     const Rgb expectedCyan{ffmpegRed.red(), ffmpegRed.green(), ffmpegRed.blue()};
     ASSERT_TRUE(Cyan(expectedCyan)) << "ffmpeg inverts red to cyan";
 
-    ASSERT_TRUE(MainShows(Red)) << "the main preview starts red";
+    ASSERT_TRUE(MainShows(LutWindowRed)) << "the main preview starts red";
     OpenEditor();
     EXPECT_FALSE(editor->addLutButton()->isHidden());
 
@@ -287,7 +287,7 @@ TEST_F(LutWindowTest, AnImportedInvertingLutTurnsRedCyanLikeFfmpegMovesTheHistog
     ASSERT_TRUE(SpinUntil(
         [&] {
             auto pixels = Grab(window.get());
-            red = Extent(*pixels, PlayerRect(), Red);
+            red = Extent(*pixels, PlayerRect(), LutWindowRed);
             return pixels->valid() && red.width() > 20;
         },
         15000))
@@ -303,7 +303,7 @@ TEST_F(LutWindowTest, AnImportedInvertingLutTurnsRedCyanLikeFfmpegMovesTheHistog
         10000))
         << "red line at " << column << ", want " << offset + 96;
     const Rgb panel = Grab(window.get())->rgb(hist.left() + 4, hist.center().y());
-    EXPECT_TRUE(Near(panel, {35, 35, 35}, 6)) << "the dark panel";
+    EXPECT_TRUE(LutWindowNear(panel, {35, 35, 35}, 6)) << "the dark panel";
 
     // Import through the add button with the file chooser answering the inverting ".cube".
     VColorViewController::installLutFileChooser(
@@ -351,7 +351,7 @@ TEST_F(LutWindowTest, AnImportedInvertingLutTurnsRedCyanLikeFfmpegMovesTheHistog
         [&] {
             editor->colorPlayer()->refreshFrame();
             shown = Mean(*Grab(window.get()), red);
-            return Near(shown, expectedCyan, 8);
+            return LutWindowNear(shown, expectedCyan, 8);
         },
         15000))
         << "colour player " << shown[0] << "," << shown[1] << "," << shown[2] << " vs ffmpeg " << expectedCyan[0]
@@ -372,7 +372,7 @@ TEST_F(LutWindowTest, AnImportedInvertingLutTurnsRedCyanLikeFfmpegMovesTheHistog
     ASSERT_TRUE(timeline->GetCommandManager().CanUndo());
     timeline->GetCommandManager().Undo();
     EXPECT_FALSE(timeline->GetCommandManager().CanUndo()) << "one step";
-    EXPECT_TRUE(MainShows(Red)) << "one undo shows red";
+    EXPECT_TRUE(MainShows(LutWindowRed)) << "one undo shows red";
     window.reset();
 
     // A second visit choosing the LUT again, closed with Don't Save: nothing changes.
@@ -392,7 +392,7 @@ TEST_F(LutWindowTest, AnImportedInvertingLutTurnsRedCyanLikeFfmpegMovesTheHistog
     EXPECT_EQ(alerts.texts.size(), 1u) << "the close asked";
     EXPECT_FALSE(timeline->GetCommandManager().CanUndo());
     EXPECT_TRUE(timeline->GetCommandManager().CanRedo()) << "the undone step is still there to redo";
-    EXPECT_TRUE(MainShows(Red)) << "Don't Save leaves the main preview";
+    EXPECT_TRUE(MainShows(LutWindowRed)) << "Don't Save leaves the main preview";
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ protected:
     }
     std::unique_ptr<WindowPixels> Grab() {
         QCoreApplication::processEvents();
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
                                               window->height());
     }

@@ -59,12 +59,12 @@ namespace {
 using shelltest::EditorCoordinationFixture;
 using Rgb = std::array<int, 3>;
 
-bool Near(const Rgb& rgb, int r, int g, int b, int slack) {
+bool MotionWindowNear(const Rgb& rgb, int r, int g, int b, int slack) {
     return std::abs(rgb[0] - r) <= slack && std::abs(rgb[1] - g) <= slack && std::abs(rgb[2] - b) <= slack;
 }
-bool Red(const Rgb& rgb) { return Near(rgb, 255, 0, 0, 40); }
-bool Grey(const Rgb& rgb) { return Near(rgb, 0x60, 0x60, 0x60, 24); }
-bool FlagBlue(const Rgb& rgb) { return Near(rgb, 0x29, 0x5e, 0xd9, 40); }
+bool MotionWindowRed(const Rgb& rgb) { return MotionWindowNear(rgb, 255, 0, 0, 40); }
+bool MotionWindowGrey(const Rgb& rgb) { return MotionWindowNear(rgb, 0x60, 0x60, 0x60, 24); }
+bool FlagBlue(const Rgb& rgb) { return MotionWindowNear(rgb, 0x29, 0x5e, 0xd9, 40); }
 
 // The shares of red and grey among the picture's samples inside `area` (black letterbox left out).
 struct Shares {
@@ -83,8 +83,8 @@ Shares SharesIn(const WindowPixels& pixels, const QRect& area) {
                 continue;
             }
             ++s.picture;
-            red += Red(rgb) ? 1 : 0;
-            grey += Grey(rgb) ? 1 : 0;
+            red += MotionWindowRed(rgb) ? 1 : 0;
+            grey += MotionWindowGrey(rgb) ? 1 : 0;
         }
     }
     if (s.picture * 4 >= (inner.width() / 3) * (inner.height() / 3)) {
@@ -235,7 +235,7 @@ protected:
     }
     std::unique_ptr<WindowPixels> GrabOf(QWidget* top) {
         QCoreApplication::processEvents();
-        XSync(display(), False);
+        XSync(display(), kXlibFalse);
         return std::make_unique<WindowPixels>(display(), static_cast<Window>(top->winId()), top->width(), top->height());
     }
     static QRect In(QWidget* top, QWidget* w) { return QRect(w->mapTo(top, QPoint(0, 0)), w->size()); }
@@ -281,8 +281,8 @@ TEST_F(MotionWindowTest, KeyFramesOnRedAndGreyAnimateThePreviewAndDoneIsOneUndoS
         ASSERT_TRUE(SpinUntil(
             [&] {
                 auto pixels = GrabOf(&sub);
-                red = Extent(*pixels, In(&sub, source), Red);
-                grey = Extent(*pixels, In(&sub, source), Grey);
+                red = Extent(*pixels, In(&sub, source), MotionWindowRed);
+                grey = Extent(*pixels, In(&sub, source), MotionWindowGrey);
                 return pixels->valid() && red.width() > 20 && !grey.isEmpty() && grey.center().x() > red.center().x() + 20;
             },
             15000))
@@ -401,8 +401,8 @@ TEST_F(MotionWindowTest, KeyFramesOnRedAndGreyAnimateThePreviewAndDoneIsOneUndoS
                 for (int y = band.top(); y <= band.bottom(); y += 2) {
                     for (int x = band.left(); x <= band.right(); x += 2) {
                         const Rgb rgb = strip->rgb(x, y);
-                        stripRed += Red(rgb) ? 1 : 0;
-                        stripGrey += Grey(rgb) ? 1 : 0;
+                        stripRed += MotionWindowRed(rgb) ? 1 : 0;
+                        stripGrey += MotionWindowGrey(rgb) ? 1 : 0;
                     }
                 }
                 return stripRed > 20 && stripGrey > 20;

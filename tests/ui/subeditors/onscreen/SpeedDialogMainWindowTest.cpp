@@ -53,7 +53,7 @@ namespace {
 
 using shelltest::EditorCoordinationFixture;
 
-bool Near(const std::array<int, 3>& rgb, const std::array<int, 3>& other, int tolerance) {
+bool SpeedDialogMainWindowNear(const std::array<int, 3>& rgb, const std::array<int, 3>& other, int tolerance) {
     return std::abs(rgb[0] - other[0]) <= tolerance && std::abs(rgb[1] - other[1]) <= tolerance &&
            std::abs(rgb[2] - other[2]) <= tolerance;
 }
@@ -180,7 +180,7 @@ protected:
         const auto background = pixels->rgb(oldRect.right() + 30, y);
         int last = -1;
         for (int x = oldRect.left(); x <= oldRect.right() + 20; ++x) {
-            if (!Near(pixels->rgb(x, y), background, 10)) {
+            if (!SpeedDialogMainWindowNear(pixels->rgb(x, y), background, 10)) {
                 last = x;
             }
         }
@@ -236,7 +236,7 @@ TEST_F(SpeedDialogMainWindowTest, CustomSpeedFromTheInspectorRetimesTheClipAsOne
         const auto background = pixels->rgb(oldRect.right() + 30, y);
         int last = -1;
         for (int x = oldRect.left(); x <= oldRect.right() + 20; ++x) {
-            if (!Near(pixels->rgb(x, y), background, 10)) {
+            if (!SpeedDialogMainWindowNear(pixels->rgb(x, y), background, 10)) {
                 last = x;
             }
         }
@@ -459,7 +459,7 @@ TEST_F(SpeedDialogMainWindowTest, AConstantSpeedFromThePresetPickerThenDontSaveC
         ::Display* x = display();
         auto grab = [&](QWidget* top) {
             QCoreApplication::processEvents();
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             return std::make_unique<WindowPixels>(x, static_cast<Window>(top->winId()), top->width(), top->height());
         };
         // The selected Custom tile is drawn blue in the real strip.

@@ -31,7 +31,7 @@ using Rgb = std::array<int, 3>;
 bool Within(const Rgb& rgb, int r0, int r1, int g0, int g1, int b0, int b1) {
     return rgb[0] >= r0 && rgb[0] <= r1 && rgb[1] >= g0 && rgb[1] <= g1 && rgb[2] >= b0 && rgb[2] <= b1;
 }
-bool Red(const Rgb& c) {
+bool TextColourWindowRed(const Rgb& c) {
     return Within(c, 200, 255, 0, 60, 0, 60);
 }
 bool Blue(const Rgb& c) {
@@ -118,7 +118,7 @@ TEST_F(TextGroupsWindow, ClicksOnFillAlignmentAndStyleShowInTheWindow) {
     ASSERT_NE(x, nullptr);
     auto grab = [&] {
         QCoreApplication::processEvents();
-        XSync(x, False);
+        XSync(x, kXlibFalse);
         return std::make_unique<WindowPixels>(x, static_cast<Window>(window->winId()), window->width(),
                                               window->height());
     };
@@ -128,7 +128,7 @@ TEST_F(TextGroupsWindow, ClicksOnFillAlignmentAndStyleShowInTheWindow) {
     // The plain red fill in the swatch.
     QLabel* swatch = fill->textGradientColor();
     const QPoint swatchCentre = at(swatch, swatch->rect().center());
-    ASSERT_TRUE(SpinUntil([&] { return Red(pixel(*grab(), swatchCentre)); }, 10000))
+    ASSERT_TRUE(SpinUntil([&] { return TextColourWindowRed(pixel(*grab(), swatchCentre)); }, 10000))
         << Text(pixel(*grab(), swatchCentre));
 
     // Gradient: the direction buttons appear, 90 framed full size with blue on top, 0 smaller.
@@ -140,7 +140,7 @@ TEST_F(TextGroupsWindow, ClicksOnFillAlignmentAndStyleShowInTheWindow) {
     auto shows90 = [&](const WindowPixels& p) {
         return FrameGrey(pixel(p, {upRect.center().x(), upRect.top() + 1})) &&
                Blue(pixel(p, {upRect.center().x(), upRect.top() + 6})) &&
-               Red(pixel(p, {upRect.center().x(), upRect.bottom() - 6}));
+               TextColourWindowRed(pixel(p, {upRect.center().x(), upRect.bottom() - 6}));
     };
     ASSERT_TRUE(SpinUntil([&] { return shows90(*grab()); }, 10000))
         << Text(pixel(*grab(), {upRect.center().x(), upRect.top() + 6}));
@@ -148,7 +148,7 @@ TEST_F(TextGroupsWindow, ClicksOnFillAlignmentAndStyleShowInTheWindow) {
         auto p = grab();
         EXPECT_TRUE(Background(pixel(*p, {acrossRect.center().x(), acrossRect.top() + 1})))
             << Text(pixel(*p, {acrossRect.center().x(), acrossRect.top() + 1}));
-        EXPECT_TRUE(Red(pixel(*p, {acrossRect.left() + 6, acrossRect.center().y()})));
+        EXPECT_TRUE(TextColourWindowRed(pixel(*p, {acrossRect.left() + 6, acrossRect.center().y()})));
         EXPECT_TRUE(Blue(pixel(*p, {acrossRect.right() - 6, acrossRect.center().y()})));
     }
     EXPECT_EQ(host.line->colorMode(), 1);

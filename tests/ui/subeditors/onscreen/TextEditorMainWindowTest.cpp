@@ -66,7 +66,7 @@ using shelltest::EditorCoordinationFixture;
 using Rgb = std::array<int, 3>;
 
 bool White(const Rgb& rgb) { return rgb[0] > 200 && rgb[1] > 200 && rgb[2] > 200; }
-bool Red(const Rgb& rgb) { return rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60; }
+bool TextEditorMainWindowRed(const Rgb& rgb) { return rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60; }
 
 class TextEditorMainWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
 protected:
@@ -84,7 +84,7 @@ protected:
     template <typename Test>
     int Count(QWidget* top, const QRect& area, Test test, QRect* box = nullptr, long long* where = nullptr) {
         QCoreApplication::processEvents();
-        XSync(display(), False);
+        XSync(display(), kXlibFalse);
         WindowPixels pixels(display(), static_cast<Window>(top->winId()), top->width(), top->height());
         int count = 0;
         int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
@@ -263,18 +263,18 @@ TEST_F(TextEditorMainWindowTest, HelloTypedAndColouredRedInTheEditorShowsInTheMa
         InstallColorChooser(previous);
         EXPECT_EQ(editor.dialogue()->fillColorNS().rgb() & 0xFFFFFFu, 0xFF0000u);
         EXPECT_TRUE(SpinUntil(
-            [&] { return Count(&sub, around, Red) > 30 && Count(&sub, around, White) < helloWhite / 4; }, 10000))
+            [&] { return Count(&sub, around, TextEditorMainWindowRed) > 30 && Count(&sub, around, White) < helloWhite / 4; }, 10000))
             << "HELLO turned red in the editor's preview";
         // The settings column is dark, with the red well and its red swatch in it.
         const QRect column(editor.settingScrollView()->mapTo(&sub, QPoint(0, 0)), editor.settingScrollView()->size());
         const int dark = Count(&sub, column, [](const Rgb& c) { return c[0] < 60 && c[1] < 60 && c[2] < 60; });
         EXPECT_GT(dark, column.width() * column.height() * 6 / 10) << "a dark settings column";
         const QRect wellRect(well->mapTo(&sub, QPoint(0, 0)), well->size());
-        EXPECT_GT(Count(&sub, wellRect, Red), wellRect.width() * wellRect.height() / 3) << "the well shows red";
+        EXPECT_GT(Count(&sub, wellRect, TextEditorMainWindowRed), wellRect.width() * wellRect.height() / 3) << "the well shows red";
         QTest::mouseClick(editor.doneButton(), Qt::LeftButton);
     }));
     EXPECT_EQ(line()->text(), QStringLiteral("HELLO"));
-    EXPECT_TRUE(SpinUntil([&] { return PreviewPixels(Red) > 30; }, 15000)) << "the red HELLO in the main preview";
+    EXPECT_TRUE(SpinUntil([&] { return PreviewPixels(TextEditorMainWindowRed) > 30; }, 15000)) << "the red HELLO in the main preview";
     ASSERT_TRUE(commands.CanUndo());
 
     // One Undo: the title and its colour come back.
@@ -284,7 +284,7 @@ TEST_F(TextEditorMainWindowTest, HelloTypedAndColouredRedInTheEditorShowsInTheMa
     EXPECT_FALSE(commands.CanUndo()) << "the visit was one step";
     EXPECT_EQ(line()->text(), original);
     EXPECT_EQ(line()->fillColor(), originalFill);
-    EXPECT_TRUE(SpinUntil([&] { return PreviewPixels(Red) < 5 && PreviewPixels(White) > 30; }, 15000))
+    EXPECT_TRUE(SpinUntil([&] { return PreviewPixels(TextEditorMainWindowRed) < 5 && PreviewPixels(White) > 30; }, 15000))
         << "the white title back in the main preview";
 
     // A second visit closed with Don't Save: nothing changes.
@@ -306,7 +306,7 @@ TEST_F(TextEditorMainWindowTest, HelloTypedAndColouredRedInTheEditorShowsInTheMa
     EXPECT_EQ(line()->text(), original);
     QTest::qWait(300);
     EXPECT_NEAR(PreviewPixels(White), whiteBefore, std::max(10, whiteBefore / 10));
-    EXPECT_LT(PreviewPixels(Red), 5);
+    EXPECT_LT(PreviewPixels(TextEditorMainWindowRed), 5);
 }
 
 }  // namespace

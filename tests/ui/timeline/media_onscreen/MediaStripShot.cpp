@@ -103,7 +103,7 @@ TEST_F(MediaStripShot, DeliveredPicturesStandAtTheirSlotsAndTheWaveInItsBand) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     widget.repaint();
     QCoreApplication::processEvents();
-    XSync(x, False);
+    XSync(x, kXlibFalse);
     WindowPixels pixels(x, static_cast<Window>(widget.winId()), widget.width(), widget.height());
     ASSERT_TRUE(pixels.valid());
 

@@ -20,7 +20,7 @@ namespace {
 
 bool IsClip(QRgb p) { return qRed(p) > 170 && qGreen(p) < 110 && qBlue(p) < 110; }
 bool IsBackground(QRgb p) { return qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60; }
-bool IsLine(QRgb p) { return qGreen(p) > 200; }  // white or green snap lines
+bool TableTrimShotIsLine(QRgb p) { return qGreen(p) > 200; }  // white or green snap lines
 
 class TableTrimShot : public TimelineFixture {
 protected:
@@ -87,7 +87,7 @@ TEST_F(TableTrimShot, RightEdgeDraggedThirtyPointsShowsTheLongerBodyAndNoSnapLin
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             shot = Grab();
-            return IsLine(shot.pixel(Screen(230)));
+            return TableTrimShotIsLine(shot.pixel(Screen(230)));
         },
         3000))
         << "no snap line during the trim";
@@ -107,6 +107,6 @@ TEST_F(TableTrimShot, RightEdgeDraggedThirtyPointsShowsTheLongerBodyAndNoSnapLin
     // No snap line or trim box left anywhere along the row, below the clip's band.
     for (double x = 10; x < 700; x += 1) {
         const QPoint below = cell->mapToGlobal(QPoint(static_cast<int>(x), 80));
-        ASSERT_FALSE(IsLine(shot.pixel(below))) << x;
+        ASSERT_FALSE(TableTrimShotIsLine(shot.pixel(below))) << x;
     }
 }

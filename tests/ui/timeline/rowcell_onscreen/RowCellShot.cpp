@@ -30,7 +30,7 @@ namespace timelinetest {
 namespace {
 
 using clipviewtest::FramesRuler;
-using clipviewtest::RecordingDelegate;
+using clipviewtest::RecordingCellDelegate;
 
 bool Near(const std::array<int, 3>& c, int r, int g, int b, int tolerance) {
     return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
@@ -93,7 +93,7 @@ protected:
         const QPoint origin = window->mapToGlobal(QPoint(0, 0));
         const bool seen = QTest::qWaitFor(
             [&] {
-                XSync(x, False);
+                XSync(x, kXlibFalse);
                 shot = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), origin.x() + window->width(),
                                                       origin.y() + window->height());
                 return shot->valid() && ready(*shot);
@@ -106,7 +106,7 @@ protected:
 
     ::Display* x = nullptr;
     std::unique_ptr<LTimelineRulerView> ruler = FramesRuler(2.0, 10.0);
-    RecordingDelegate delegate;
+    RecordingCellDelegate delegate;
     std::unique_ptr<QWidget> window;
 };
 

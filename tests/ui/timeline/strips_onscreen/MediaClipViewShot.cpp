@@ -64,7 +64,7 @@ Hue HueOf(const std::array<int, 3>& c) {
     return Hue::Other;
 }
 
-bool Near(const std::array<int, 3>& c, int r, int g, int b, int tolerance = 12) {
+bool MediaClipViewShotNear(const std::array<int, 3>& c, int r, int g, int b, int tolerance = 12) {
     return std::abs(c[0] - r) <= tolerance && std::abs(c[1] - g) <= tolerance && std::abs(c[2] - b) <= tolerance;
 }
 
@@ -124,7 +124,7 @@ protected:
         int last = -1;
         for (int y = 118 - 34; y < 118; ++y) {
             for (int px = x0; px < x1; ++px) {
-                if (Near(At(shot, px, y), 0x73, 0xb9, 0xff, 30)) {
+                if (MediaClipViewShotNear(At(shot, px, y), 0x73, 0xb9, 0xff, 30)) {
                     first = first < 0 ? y : first;
                     last = y;
                     break;
@@ -224,12 +224,12 @@ TEST_F(MediaClipViewShot, ClipOfADeletedFileDrawsItsBodyAndNameWithoutPictures) 
     ASSERT_TRUE(shot->valid());
     const double w = view->frame().width();
     ASSERT_GT(w, 150);
-    EXPECT_TRUE(Near(At(*shot, w - 20, 4), 30, 37, 54)) << "the name bar";
-    EXPECT_TRUE(Near(At(*shot, 40, 50), 0, 0, 0)) << "the strip, empty";
+    EXPECT_TRUE(MediaClipViewShotNear(At(*shot, w - 20, 4), 30, 37, 54)) << "the name bar";
+    EXPECT_TRUE(MediaClipViewShotNear(At(*shot, 40, 50), 0, 0, 0)) << "the strip, empty";
     int name = 0;
     for (int y = 0; y < 15; ++y) {
         for (int px = 2; px < 120; ++px) {
-            name += Near(At(*shot, px, y), 0x4b, 0x58, 0x73, 25) ? 1 : 0;
+            name += MediaClipViewShotNear(At(*shot, px, y), 0x4b, 0x58, 0x73, 25) ? 1 : 0;
         }
     }
     EXPECT_GT(name, 5) << "the name in its colour";

@@ -23,7 +23,7 @@
 
 namespace {
 
-bool Near(const std::array<int, 3>& c, const QColor& want, int tolerance) {
+bool MarkerEditorShotNear(const std::array<int, 3>& c, const QColor& want, int tolerance) {
     return std::abs(c[0] - want.red()) <= tolerance && std::abs(c[1] - want.green()) <= tolerance &&
            std::abs(c[2] - want.blue()) <= tolerance;
 }
@@ -65,7 +65,7 @@ TEST_F(MarkerEditorShot, ShowsTheBookmarkWritesColourAtOnceAndNameOnDone) {
     std::unique_ptr<WindowPixels> shot;
     const bool seen = QTest::qWaitFor(
         [&] {
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             shot = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), origin.x() + editor.width(),
                                                   origin.y() + editor.height());
             if (!shot->valid()) {
@@ -73,7 +73,7 @@ TEST_F(MarkerEditorShot, ShowsTheBookmarkWritesColourAtOnceAndNameOnDone) {
             }
             for (int i = 0; i < MarkerEditorWindowController::kColorCount; ++i) {
                 const QPoint centre = origin + editor.colorButton(i)->geometry().center();
-                if (!Near(shot->rgb(centre.x(), centre.y()), MarkerEditorWindowController::colorSchemas()[static_cast<size_t>(i)], 8)) {
+                if (!MarkerEditorShotNear(shot->rgb(centre.x(), centre.y()), MarkerEditorWindowController::colorSchemas()[static_cast<size_t>(i)], 8)) {
                     return false;
                 }
             }

@@ -201,7 +201,7 @@ TEST_F(RulerMouseShot, TheScreenShowsLongTicksAndLabelsWhereTheSpacingPutsThem) 
     };
     const bool seen = QTest::qWaitFor(
         [&] {
-            XSync(x, False);
+            XSync(x, kXlibFalse);
             shot = std::make_unique<WindowPixels>(x, DefaultRootWindow(x), origin.x() + 1000, origin.y() + 50);
             return shot->valid() && Near(pixel(400, y0 + 12), Hex(0x707070), 8);
         },
