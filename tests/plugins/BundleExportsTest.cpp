@@ -2,9 +2,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
 #include <filesystem>
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -203,6 +206,137 @@ TEST(AudioBundles, BasicEffectsBundleOffersNineEffectsInOrder) {
         texts.insert(l->text().toStdString());
     }
     EXPECT_TRUE(texts.count(kBasic.parameterText));
+}
+
+// ---- the effects' pictures ----
+
+// Every effect the five bundles offer, with the picture base it names.
+struct OfferedEffect {
+    std::string label;
+    std::unique_ptr<AudioEffectInfo> info;
+};
+
+std::vector<OfferedEffect> everyOfferedEffect() {
+    std::vector<OfferedEffect> all;
+    for (const Bundle& b : kBundles) {
+        all.push_back({b.name, newInfo(b)});
+    }
+    for (int i = 0; i < 9; ++i) {
+        all.push_back({std::string(kBasic.name) + " " + std::to_string(i), newInfo(kBasic, i)});
+    }
+    return all;
+}
+
+// The part of the pixels of two same-sized pictures whose colours differ by more than `tolerance`
+// in some channel.
+double differingShare(const QImage& a, const QImage& b, int tolerance) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            differing += d > tolerance ? 1 : 0;
+        }
+    }
+    return static_cast<double>(differing) / (a.width() * a.height());
+}
+
+int distinctColours(const QImage& image) {
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            colours.insert(image.pixel(x, y));
+        }
+    }
+    return static_cast<int>(colours.size());
+}
+
+// The largest step between horizontal neighbours inside the picture's middle, away from the tile's
+// rim: a drawing has sharp strokes there, a flat square or a soft blur has none.
+int strongestInnerEdge(const QImage& image) {
+    int strongest = 0;
+    const int from = image.width() / 6;
+    const int to = image.width() - from;
+    for (int y = from; y < to; ++y) {
+        for (int x = from; x + 1 < to; ++x) {
+            const QRgb p = image.pixel(x, y);
+            const QRgb q = image.pixel(x + 1, y);
+            strongest = std::max({strongest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return strongest;
+}
+
+// Pixels of the rim (the outer 5 pixels, corners left out) near the effect window's accent green.
+int selectionFramePixels(const QImage& image) {
+    const QColor frame(0x62, 0xf5, 0x8a);
+    int count = 0;
+    const int w = image.width();
+    for (int y = 0; y < w; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const bool rim = x < 5 || y < 5 || x >= w - 5 || y >= w - 5;
+            const bool corner = (x < 16 || x >= w - 16) && (y < 16 || y >= w - 16);
+            const QColor c = image.pixelColor(x, y);
+            if (rim && !corner && c.alpha() > 200 && std::abs(c.red() - frame.red()) < 40 &&
+                std::abs(c.green() - frame.green()) < 40 && std::abs(c.blue() - frame.blue()) < 40) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+double meanLightness(const QImage& image) {
+    double sum = 0.0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            sum += QColor(image.pixel(x, y)).lightnessF();
+        }
+    }
+    return 255.0 * sum / (image.width() * image.height());
+}
+
+TEST(AudioBundles, EveryEffectHasADrawnPictureInEachOfItsThreeLooks) {
+    // The grid shows a picture in 64 points; the files hold it at two pixels a point.
+    constexpr int kPicturePixels = 128;
+    const std::vector<OfferedEffect> effects = everyOfferedEffect();
+    ASSERT_EQ(effects.size(), 13u);
+    std::vector<QImage> normals;
+    for (const OfferedEffect& e : effects) {
+        SCOPED_TRACE(e.label);
+        ASSERT_NE(e.info, nullptr);
+        QImage looks[3];
+        for (int state = 0; state < 3; ++state) {
+            SCOPED_TRACE(state);
+            const std::string file = e.info->getEffectPicture(static_cast<AudioEffectInfo::EffectPictureState>(state));
+            ASSERT_TRUE(looks[state].load(QString::fromStdString(file))) << file;
+            looks[state] = looks[state].convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(looks[state].width(), kPicturePixels);
+            EXPECT_EQ(looks[state].height(), kPicturePixels);
+            EXPECT_GT(distinctColours(looks[state]), 100) << "an antialiased drawing, not a flat square";
+            EXPECT_GT(strongestInnerEdge(looks[state]), 60) << "a pictogram with sharp strokes inside the tile";
+        }
+        const QImage& normal = looks[AudioEffectInfo::Normal];
+        const QImage& selected = looks[AudioEffectInfo::On];
+        const QImage& hover = looks[AudioEffectInfo::Checked];
+        EXPECT_GT(differingShare(normal, selected, 8), 0.5);
+        EXPECT_GT(differingShare(normal, hover, 8), 0.5);
+        EXPECT_GT(differingShare(selected, hover, 8), 0.5);
+        EXPECT_GT(selectionFramePixels(selected), 1000) << "the selected look is framed in the accent";
+        EXPECT_EQ(selectionFramePixels(normal), 0);
+        EXPECT_EQ(selectionFramePixels(hover), 0);
+        EXPECT_GT(meanLightness(hover), meanLightness(normal) + 8.0) << "the hover look is lighter";
+        normals.push_back(normal);
+    }
+    // Each effect has a picture of its own: its strokes lie elsewhere than any other's.
+    for (size_t i = 0; i < normals.size(); ++i) {
+        for (size_t j = i + 1; j < normals.size(); ++j) {
+            EXPECT_GT(differingShare(normals[i], normals[j], 40), 0.04) << effects[i].label << " and " << effects[j].label;
+        }
+    }
 }
 
 }  // namespace
