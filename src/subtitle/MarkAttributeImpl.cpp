@@ -739,8 +739,13 @@ int MarkAttributeImpl::render(RendererPriv** slot, int framebuffer, std::uint64_
         setRectLocked(rectLocked());
         _textView->setScale(static_cast<float>(size.targetWidth) / static_cast<float>(size.canvasWidth));
     }
+    // The box holds every laid-out line, and a box that grows past the picture's lower edge moves up
+    // into the picture; the renderer's own grow step then finds nothing left to do.
+    _textView->layoutIfNeeded();
+    const bool fitted = _textView->growToHoldLines(static_cast<float>(_canvasSize[1]));
     const auto [kind, progress] = animationAt(static_cast<double>(timeMs));
-    if (_markRenderer->rendering(slot, *_textView, size.targetWidth, size.targetHeight, kind, _zoom, progress) == 0) {
+    const int grew = _markRenderer->rendering(slot, *_textView, size.targetWidth, size.targetHeight, kind, _zoom, progress);
+    if (grew == 0 && !fitted) {
         return 0;
     }
     const TextRectF grown = _textView->frame();

@@ -151,14 +151,13 @@ int MarkRenderer::_render_view(_MarkRendererPriv& priv, TextView& view, int targ
     if ((mask & TextView::ChangeLayout) != 0) {
         view.layoutIfNeeded();
     }
+    // No line is cut by the box: typed, set or styled, a text whose lines reach below the bottom edge
+    // grows the box down to hold them (the line boxes decide; an in or out filter only changes how
+    // the finished picture is drawn below).
     int grew = 0;
-    if (view.typed() && !view.isEmpty()) {
-        const float lastY = view.characters().back().box.y;
-        if (lastY < 0.0f) {
-            view.growDown(8.0f - lastY);
-            mask |= TextView::ChangeGeometry;
-            grew = 1;
-        }
+    if (view.growToHoldLines()) {
+        mask |= TextView::ChangeGeometry;
+        grew = 1;
     }
     _upload_glyph_textures(view);
     if (!textBuffers_ || !textData_) {

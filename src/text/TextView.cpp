@@ -186,6 +186,21 @@ void TextView::growDown(float dy) {
     mChanged = true;
 }
 
+bool TextView::growToHoldLines(float pictureHeight) {
+    constexpr float kLineMargin = 8.0f;
+    if (mCharacters.empty() || lines_.empty() || lines_.back().y >= 0.0f) {
+        return false;
+    }
+    growDown(kLineMargin - lines_.back().y);
+    if (pictureHeight > 0.0f && frame_.y < 0.0f) {
+        const float y = std::min(0.0f, pictureHeight - frame_.height);
+        if (y > frame_.y) {
+            setFrame({frame_.x, y, frame_.width, frame_.height});
+        }
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Editing mode and text
 

@@ -295,6 +295,12 @@ public:
 
     // The renderer's grow step: frame grows down by dy, content moves up by dy.
     void growDown(float dy);
+    // After a layout: when the last line's box lies below the frame's bottom edge, grows the frame
+    // down (growDown) until that line sits 8 units above it, so that no line is cut. The lines' boxes
+    // decide, never where a drawing puts the glyphs. With a picture height above 0 the grown frame is
+    // then moved up as far as needed to keep its bottom edge at or above the picture's (y 0), but its
+    // top edge never past the picture's top. True when the frame changed.
+    bool growToHoldLines(float pictureHeight = 0.0f);
 
 private:
     void updateTransform(float angle, float scale);

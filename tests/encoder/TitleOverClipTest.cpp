@@ -67,6 +67,7 @@ constexpr size_t kTitleOverClipLuma = static_cast<size_t>(kTitleOverClipW) * kTi
 constexpr size_t kTitleOverClipFrameBytes = kTitleOverClipLuma * 3 / 2;
 constexpr const char* kPlain = "FRAMEWICK-TITLE-PLAIN";
 constexpr const char* kFade = "FRAMEWICK-TITLE-FADE";
+constexpr const char* kLowerThird = "FRAMEWICK-TITLE-LOWER-THIRD";
 
 // An output file as the export sets it up (RGBA composites flipped and converted to BT.709 yuv420p
 // by its filter), writing raw frames.
@@ -429,6 +430,48 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     }
     EXPECT_GT(BrightSamples(blended, kCount - 1), BrightSamples(blended, 0) * 3 / 2)
         << "the new text is not shown";
+}
+
+// The shipped Lower Third given a sentence too long for one line of its box: the line breaks and the
+// box grows down to hold the second line, composited on GL and blended on the processor alike (each
+// with a title of its own). Read back from the encoded file over a dark grey clip: white text in the
+// box as the package places it, and white text below its lower edge, where the second line goes.
+TEST_F(TitleOverClip, ALongLowerThirdShowsItsSecondLineWhole) {
+    const double left = 0.06 * kTitleOverClipW;
+    const double right = 0.66 * kTitleOverClipW;
+    const int boxTop = static_cast<int>((1.0 - 0.28) * kTitleOverClipH);
+    const int boxBottom = static_cast<int>((1.0 - 0.14) * kTitleOverClipH);
+    auto whiteIn = [&](const std::string& frames, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = static_cast<int>(left); x < static_cast<int>(right); ++x) {
+                count += static_cast<uint8_t>(frames[static_cast<size_t>(y) * kTitleOverClipW + x]) >= 200 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "blended" : "composited");
+        const Title title = MakeTitle(kLowerThird);
+        ASSERT_NE(title.block, nullptr);
+        title.setText("The quick brown fox jumps over the lazy dog");
+        AVFrame* picture = makeFrame(AV_PIX_FMT_YUV420P, kTitleOverClipW, kTitleOverClipH);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int rows = plane == 0 ? kTitleOverClipH : kTitleOverClipH / 2;
+            std::memset(picture->data[plane], plane == 0 ? 48 : 128,
+                        static_cast<size_t>(picture->linesize[plane]) * static_cast<size_t>(rows));
+        }
+        std::vector<FrameNode*> trees{TitledTree(TitleOverClipMediaNode(picture, 0.0), TextNode(title, 2.0, 0.0), 0.0)};
+        CGLEncoder::FrameCounts counts;
+        const std::string frames =
+            TitleOverClipExport(scratch_, std::string("lower-third-") + (direct ? "blended" : "composited") + ".yuv",
+                                trees, direct, &counts);
+        DeleteTrees(trees);
+        ASSERT_EQ(frames.size(), kTitleOverClipFrameBytes);
+        EXPECT_GT(whiteIn(frames, boxTop, boxBottom), 3000) << "the first line";
+        EXPECT_GT(whiteIn(frames, boxBottom + 4, kTitleOverClipH), 3000) << "the second line, below the box's edge";
+        EXPECT_EQ(whiteIn(frames, 0, boxTop - 40), 0) << "nothing above the box";
+    }
 }
 
 // Trees with a title that keep the full chain: the clip scaled or sharpened by the user under it, and

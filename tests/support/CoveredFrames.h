@@ -92,12 +92,13 @@ inline std::string SrtOf(const std::vector<CoverageSpan>& cues, double clipStart
     return srt;
 }
 
-// A title template without animations: "HIH" large and white in the box (0.3, 0.3, 0.4, 0.4).
+// A title template without animations: "HIH" large and white in the box (0.3, 0.3, 0.4, 0.4), on one
+// line that fits the box of the tables' 320 x 180 canvas.
 inline std::string StillTitleTemplate() {
     std::string chars;
     for (const char* c : {"72", "73", "72"}) {
         chars += std::string(chars.empty() ? "" : ",") + R"({"char":)" + c +
-                 R"(,"ffn":"Liberation Sans","fsize":120,"fcolor":4294967295,"bs":0,"bc":4278190080,"bb":0,"st":0,"ss":0,"sc":4278190080,"sb":0})";
+                 R"(,"ffn":"Liberation Sans","fsize":48,"fcolor":4294967295,"bs":0,"bc":4278190080,"bb":0,"st":0,"ss":0,"sc":4278190080,"sb":0})";
     }
     return std::string(R"({"type":"editor","fragments":{"scale2":1.0,"chars":[)") + chars +
            R"(],"lineSpace":0,"charSpace":0,"align":2,"angle":0.0,"x":0.3,"y":0.3,"w":0.4,"h":0.4,)"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -121,6 +122,61 @@ TEST_F(MarkRendererTest, TypingPastTheBottomGrowsTheFrame) {
     EXPECT_FLOAT_EQ(view.characters()[0].box.y, 8.0f);
     EXPECT_FALSE(view.typed());
     EXPECT_EQ(Draw(view), 0);  // nothing typed since
+}
+
+// A long text set into a low box (not typed), as a package or the panel sets it: its second line lies
+// below the box's bottom edge, so the box grows down to hold it, the top edge kept, and both lines are
+// drawn, the second below where the box first ended.
+TEST_F(MarkRendererTest, ALongTextGrowsItsBoxSoThatNoLineIsCut) {
+    TextView view;
+    // Characters of 6 x 6: nine to a line of 60, lines 6 high with 2 of spacing; line 1 at y -3.
+    SolidText(view, U"The quick brown", {2, 20, 60, 12}, 6);
+    EXPECT_FALSE(view.typed());
+    EXPECT_EQ(Draw(view), 1);
+    const TextRectF frame = view.frame();
+    EXPECT_FLOAT_EQ(frame.y + frame.height, 32.0f) << "the top edge stays";
+    EXPECT_FLOAT_EQ(frame.y, 9.0f);
+    ASSERT_EQ(view.lines().size(), 2u);
+    for (const TextLine& line : view.lines()) {
+        EXPECT_GE(line.y, 0.0f);
+        EXPECT_LE(line.y + line.height, frame.height);
+    }
+    EXPECT_EQ(view.visibleCharacterCount(), view.characterCount());
+    const auto pixels = target_->read();
+    int below = 0;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            below += Opaque(pixels, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(below, 5 * 6 * 2) << "the second line's five glyphs show below the first box's edge";
+    EXPECT_EQ(Draw(view), 0) << "grown once";
+}
+
+// A title in the middle of its entrance (each in filter at several points of it) needs the box its
+// laid-out lines need, whatever the filter does to the drawn picture: a text that fits grows nothing,
+// and a long one grows to the same box as without a filter.
+TEST_F(MarkRendererTest, ATitleMidEntranceGrowsItsBoxByItsLinesAlone) {
+    TextView still;
+    SolidText(still, U"The quick brown", {2, 20, 60, 12}, 6);
+    ASSERT_EQ(Draw(still), 1);
+    const TextRectF needed = still.frame();
+    for (int filter = 1; filter <= 8; ++filter) {
+        for (const float progress : {0.1f, 0.5f, 0.9f}) {
+            SCOPED_TRACE("filter " + std::to_string(filter) + " at " + std::to_string(progress));
+            TextView fits;
+            SolidText(fits, U"The quick", {2, 20, 60, 12}, 6);
+            EXPECT_EQ(Draw(fits, filter, 1.0f, progress), 0);
+            EXPECT_FLOAT_EQ(fits.frame().y, 20.0f);
+            EXPECT_FLOAT_EQ(fits.frame().height, 12.0f);
+
+            TextView longer;
+            SolidText(longer, U"The quick brown", {2, 20, 60, 12}, 6);
+            EXPECT_EQ(Draw(longer, filter, 1.0f, progress), 1);
+            EXPECT_FLOAT_EQ(longer.frame().y, needed.y);
+            EXPECT_FLOAT_EQ(longer.frame().height, needed.height);
+        }
+    }
 }
 
 TEST_F(MarkRendererTest, RealGlyphsDrawWhiteOnlyInsideTheFrame) {

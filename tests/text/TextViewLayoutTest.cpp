@@ -125,6 +125,49 @@ TEST_F(TextViewLayout, EmptyViewAndLowLines) {
     EXPECT_EQ(view.visibleCharacterCount(), 7);
 }
 
+// Lines of 20 (+2 spacing) in a box of (0, y, 100, height): the box grows down until the last line's
+// box lies 8 above its bottom edge; in a picture the grown box moves up only as far as needed to keep
+// its bottom edge in the picture, its top never past the picture's top.
+TEST_F(TextViewLayout, TheBoxGrowsToHoldEveryLine) {
+    struct Case {
+        const char* name;
+        const char32_t* text;
+        float y, height;
+        float picture;  // 0: no picture
+        bool grows;
+        float frameY, frameHeight;
+    };
+    const Case cases[] = {
+        {"the lines fit", U"a\nb", 200, 50, 0, false, 200, 50},
+        {"one line too many: by its overflow plus 8", U"a\nb\nc", 200, 50, 0, true, 177, 73},
+        {"two lines too many", U"a\nb\nc\nd", 200, 50, 0, true, 155, 95},
+        {"a first line taller than the box", U"a", 200, 15, 0, true, 186, 29},
+        {"low in the picture: moved up to its lower edge", U"a\nb\nc\nd", 20, 50, 300, true, 0, 95},
+        {"grown within the picture: stays", U"a\nb\nc\nd", 100, 50, 300, true, 55, 95},
+        {"taller than the picture: its top at the picture's", U"a\nb\nc\nd", 20, 50, 80, true, -15, 95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextView view;
+        LayOut(view, c.text, 100, c.height);
+        view.setFrame({0, c.y, 100, c.height});
+        view.layoutIfNeeded();
+        EXPECT_EQ(view.growToHoldLines(c.picture), c.grows);
+        const TextRectF frame = view.frame();
+        EXPECT_FLOAT_EQ(frame.y, c.frameY);
+        EXPECT_FLOAT_EQ(frame.height, c.frameHeight);
+        if (c.picture == 0) {
+            EXPECT_FLOAT_EQ(frame.y + frame.height, c.y + c.height) << "the top edge stays";
+        }
+        // The grown box is the one a fresh layout in it makes: every line inside, all drawn.
+        view.markGeometryChanged();
+        view._layout(0);
+        EXPECT_GE(view.lines().back().y, c.grows ? 8.0f : 0.0f);
+        EXPECT_EQ(view.visibleCharacterCount(), view.characterCount());
+        EXPECT_FALSE(view.growToHoldLines(c.picture)) << "grown once";
+    }
+}
+
 TEST_F(TextViewLayout, LinePositionNeverLeavesTheLine) {
     TextView view;
     LayOut(view, U"ab\ncde", 500, 100);
