@@ -137,7 +137,7 @@ bool PreviewSpeedTest::made = false;
 // clip's speed model maps its time to (within one frame), with the clip alone on the timeline and
 // with a clip on an overlay track after it (the timeline the export composites).
 TEST_F(PreviewSpeedTest, EveryFrameShowsTheMediaTimeOfItsSpeed) {
-    for (const double speedValue : {0.5, 1.5, 2.0, 4.0, kCurve}) {
+    for (const double speedValue : {0.25, 0.5, 1.5, 2.0, 4.0, kCurve}) {
         for (const bool overlay : {false, true}) {
             SCOPED_TRACE((speedValue == kCurve ? std::string("curve") : std::to_string(speedValue)) +
                          (overlay ? " with an overlay" : " alone"));
@@ -241,7 +241,7 @@ TEST_F(PreviewSpeedTest, EachBeepStartsWhenItsMomentIsDue) {
                                    "pcm_s16le", "-shortest", path}));
     std::unique_ptr<MediaFileResource> beeps(CreateMediaFileResource(nullptr, path.c_str(), nullptr));
     ASSERT_NE(beeps, nullptr);
-    for (const double speedValue : {0.5, 1.5, 2.0, kCurve}) {
+    for (const double speedValue : {0.25, 0.5, 1.5, 2.0, kCurve}) {
         SCOPED_TRACE(speedValue);
         MainTimeline timeline(nullptr);
         timeline.InitDefaultTracks();
