@@ -5,7 +5,8 @@
 // export, the timeline clip replaced by the exported file, and one Undo restoring the clip. With the
 // install tree's audio-effect bundles: a plug-in effect previewed and applied from the effect window,
 // the transport, the equaliser, the analysis window's marks and a marker by key, then the export,
-// which keeps the analysis's marks with the clip.
+// which keeps the analysis's marks with the clip. The effect window's grid shows every bundled effect's
+// picture, framed when selected.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,11 +22,13 @@
 #include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "EditorCoordinationFixture.h"
 #include "base/TimeText.h"
@@ -34,6 +37,7 @@
 #include "audioeditor/AEEqualizerWindowController.h"
 #include "audioeditor/AudioEditor.h"
 #include "audioeditor/AudioEffectBundleHost.h"
+#include "audioeditor/AudioEffectPresetItem.h"
 #include "audioeditor/AudioEqualizer.h"
 #include "audioeditor/LAudioEditorController.h"
 #include "library/AppNodes.h"
@@ -45,6 +49,7 @@
 #include "support/AudioEffectBundles.h"
 #include "support/MediaFixtures.h"
 #include "support/SpawnCapture.h"
+#include "support/TopWindowInput.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineRulerView.h"
 #include "timeline/LTimelineTableCellView.h"
@@ -839,4 +844,140 @@ TEST_F(AudioEditorWindowTest, AUserAppliesAPlugInEffectEqualisesAnalysesAndPlays
     Idle();
     ASSERT_TRUE(SpinUntil([&] { return clip->mediaFilePath().toStdString() == tone; }, 10000));
     EXPECT_TRUE(clip->tags().empty());
+}
+
+// ---- the effect window's grid of effect pictures ----
+
+namespace {
+
+// What a grab shows at one effect tile's picture rectangle: pixels with a clear colour (a drawn
+// pictogram; the grid's own stand-in tile and a flat grey picture have none), distinct colours,
+// and the pixels of its outer rim in the window's accent green.
+struct EffectTileLook {
+    int colourful = 0;
+    int colours = 0;
+    int accentRim = 0;
+};
+
+EffectTileLook LookOfEffectTile(WindowPixels& pixels, const QRect& r) {
+    EffectTileLook look;
+    std::set<int> colours;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const std::array<int, 3> c = pixels.rgb(x, y);
+            const int high = std::max({c[0], c[1], c[2]});
+            const int low = std::min({c[0], c[1], c[2]});
+            look.colourful += high - low > 50 ? 1 : 0;
+            colours.insert((c[0] << 16) | (c[1] << 8) | c[2]);
+            const bool rim = x < r.left() + 3 || x > r.right() - 3 || y < r.top() + 3 || y > r.bottom() - 3;
+            look.accentRim += rim && Near(c, qRgb(0x62, 0xf5, 0x8a), 45) ? 1 : 0;
+        }
+    }
+    look.colours = static_cast<int>(colours.size());
+    return look;
+}
+
+}  // namespace
+
+TEST_F(AudioEditorWindowTest, TheEffectGridShowsEveryEffectsPictureAndFramesTheSelectedOne) {
+    const std::string bundles = scratch / "prefix/lib/framewick/plugins/AudioEffect";
+    std::filesystem::create_directories(bundles);
+    CopyAudioBundles(FW_AUDIO_BUNDLE_DIR, bundles, {"Sonabase", "Sonaclean", "Sonatempo", "Sonafeed", "Sonapan"});
+    families.audioEffects = std::make_unique<AudioEffectBundleHost>();
+    ASSERT_TRUE(OpenWithDemo());
+    const std::string tone = scratch / "tone.m4a";
+    ASSERT_TRUE(MakeTone(tone));
+    int row = -1;
+    LTimelineClipView* clipView = nullptr;
+    QPointer<TimelineAVClip> clip;
+    ASSERT_NO_FATAL_FAILURE(DropOnAudioTrack(tone, row, clipView, clip));
+
+    // What the user saw in the effect window, checked after the editor closed.
+    size_t effects = 0;
+    std::vector<EffectTileLook> tiles;
+    bool allInView = true;
+    EffectTileLook selectBefore, selectAfter;
+    constexpr int kSelected = 10;
+    bool selected = false;
+
+    const auto effectScript = [&](AEAudioEffectWindowController& fx) -> int {
+        fx.show();
+        if (!QTest::qWaitForWindowExposed(&fx)) {
+            return QDialog::Rejected;
+        }
+        QTest::qWait(200);
+        MouseTrackingCollectionView* grid = fx.presetEQCollection();
+        effects = fx.eqResources().size();
+        // A tile's picture rectangle in the window.
+        const auto picture = [&](int i) {
+            const QRect item = grid->viewportRectForItem({0, i});
+            const QRect icon = AudioEffectPresetItem::IconFrame().toRect().translated(item.topLeft());
+            return QRect(grid->viewport()->mapTo(&fx, icon.topLeft()), icon.size());
+        };
+        std::unique_ptr<WindowPixels> pixels = GrabWindow(&fx);
+        for (int i = 0; i < static_cast<int>(effects); ++i) {
+            allInView = allInView && grid->viewport()->rect().contains(grid->viewportRectForItem({0, i}));
+            tiles.push_back(LookOfEffectTile(*pixels, picture(i)));
+        }
+        if (effects <= static_cast<size_t>(kSelected)) {
+            return QDialog::Rejected;
+        }
+        selectBefore = tiles[kSelected];
+        QWindow* window = fx.windowHandle();
+        selected = fwtest::ClickThroughWindow(&fx, picture(kSelected).center()) &&
+                   SpinUntil([&] { return fx.currentNode() != nullptr; }, 3000);
+        // Away from the tiles: the selected one keeps its look without the pointer over it.
+        QTest::mouseMove(window, fx.eqNameLabel()->geometry().center());
+        QTest::qWait(200);
+        selectAfter = LookOfEffectTile(*GrabWindow(&fx), picture(kSelected));
+        fwtest::ClickThroughWindow(fx.applyEQButton());
+        SpinUntil([&] { return !fx.isVisible(); }, 5000);
+        return fx.result();
+    };
+
+    bool loadedEditor = false;
+    modals.answer = [&](QDialog& dialog) -> int {
+        if (auto* fx = qobject_cast<AEAudioEffectWindowController*>(&dialog)) {
+            return effectScript(*fx);
+        }
+        auto* editor = qobject_cast<LAudioEditorController*>(&dialog);
+        if (editor == nullptr) {
+            return QDialog::Rejected;
+        }
+        dialog.show();
+        dialog.move(0, 0);
+        if (!QTest::qWaitForWindowExposed(&dialog) ||
+            !SpinUntil([&] { return editor->waveManager()->loadSucceeded() && editor->progressOverlay()->isHidden(); },
+                       30000)) {
+            dialog.close();
+            return QDialog::Rejected;
+        }
+        loadedEditor = true;
+        QTest::qWait(200);
+        DragInWave(editor->waveView(), 2.0, 3.0);
+        QTest::mouseClick(editor->button(QStringLiteral("effectButton")), Qt::LeftButton);
+        SpinUntil([&] { return editor->progressOverlay()->isHidden(); }, 30000);
+        editor->setQuitType(LAudioEditorController::kDiscard);
+        editor->closeDirectly();
+        SpinUntil([&] { return !dialog.isVisible(); }, 5000);
+        return dialog.result();
+    };
+    menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, mediaclip::kTagAudioEditor); };
+    QTest::mouseClick(clipView, Qt::RightButton, {}, QPoint(clipView->width() / 2, clipView->height() / 2));
+    menus.answer = nullptr;
+    modals.answer = nullptr;
+
+    ASSERT_TRUE(loadedEditor);
+    EXPECT_EQ(13u, effects) << "the five bundles' effects";
+    EXPECT_TRUE(allInView);
+    ASSERT_EQ(effects, tiles.size());
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        // A 64 x 64 picture: a drawn pictogram covers a good part of it in colour.
+        EXPECT_GT(tiles[i].colourful, 150) << "tile " << i;
+        EXPECT_GT(tiles[i].colours, 60) << "tile " << i;
+        EXPECT_LT(tiles[i].accentRim, 10) << "tile " << i << " is not selected";
+    }
+    EXPECT_TRUE(selected);
+    EXPECT_GT(selectAfter.accentRim, selectBefore.accentRim + 150) << "the selected tile is framed in the accent";
+    EXPECT_GT(selectAfter.colourful, 150);
 }
