@@ -13,6 +13,7 @@
 
 #include "controls/ColorView.h"
 #include "controls/LSegmentControl.h"
+#include "controls/PopupListWidth.h"
 #include "controls/UiHelpers.h"
 
 QPixmap PullDownArrowImage() {
@@ -93,6 +94,8 @@ void LPPUButton::showPopup() {
     if (isEnabled()) {
         show(downImage_);
     }
+    // The list's check column comes beside the names: the list widens to keep them whole.
+    FitPopupListToItems(this);
     QComboBox::showPopup();
 }
 

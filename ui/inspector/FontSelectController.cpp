@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "controls/ElidingComboBox.h"
 #include "text/LocalFontDB.h"
 #include "util/UiLanguage.h"
 
@@ -211,9 +212,9 @@ FontSelectController::FontSelectController(std::shared_ptr<FontList> fontList, Q
         QSettings settings;
         fontList_ = FontListForLanguage(FontListLanguage(settings));
     }
-    familyPopup_ = new QComboBox(this);
+    familyPopup_ = new ElidingComboBox(this);
     familyPopup_->setObjectName(QStringLiteral("familyPopupButton"));
-    stylePopup_ = new QComboBox(this);
+    stylePopup_ = new ElidingComboBox(this);
     stylePopup_->setObjectName(QStringLiteral("stylePopupButton"));
     sizeBox_ = new QComboBox(this);
     sizeBox_->setObjectName(QStringLiteral("sizeButton"));

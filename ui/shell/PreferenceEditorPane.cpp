@@ -11,6 +11,7 @@
 
 #include "bridge/AppConfWrapper.h"
 #include "controls/DarkPopups.h"
+#include "controls/ElidingComboBox.h"
 #include "controls/LStepperField.h"
 #include "controls/PopoverVC.h"
 #include "util/Localize.h"
@@ -100,7 +101,7 @@ void VEEditorSettingViewController::buildControls() {
             [this] { performOperation(trackSnapshotEnableButton_); });
     keyframeInfoButton_ = info(340, 22);
     syncTitleLabel_ = label(QStringLiteral("Playback priority:"), 30, 70);
-    synchronizationPopup_ = new QComboBox(this);
+    synchronizationPopup_ = new ElidingComboBox(this);
     synchronizationPopup_->setGeometry(160, 66, 180, 26);
     for (const char* title : kPriorityTitles) {
         synchronizationPopup_->addItem(QString::fromLatin1(title));

@@ -17,6 +17,7 @@
 #include "bridge/AppConfWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/AppInfo.h"
+#include "controls/ElidingComboBox.h"
 #include "platform/AppFolders.h"
 #include "util/DNLogger.h"
 #include "util/Localize.h"
@@ -109,7 +110,7 @@ void VEGeneralSettingViewController::buildControls() {
         return box;
     };
     languageTitleLabel_ = label(QStringLiteral("Language:"), 30, 24);
-    appLanguagePopup_ = new QComboBox(this);
+    appLanguagePopup_ = new ElidingComboBox(this);
     appLanguagePopup_->setGeometry(130, 20, 200, 26);
     openOutputFolderButton_ = check(QStringLiteral("Open output folder after exporting"), 30, 66);
     playSoundButton_ = check(QStringLiteral("Play a notification sound after exporting"), 30, 98);

@@ -335,6 +335,19 @@ protected:
             10000));
         ASSERT_TRUE(DropOnTable(*tile, MainRowAt(3000.0, true)));
         ASSERT_EQ(MainTrack()->GetTransitions().size(), 1u);
+        // A title on the overlay row, for the inspector's text module and its font pop-ups.
+        fwtest::ClickThroughWindow(segments->buttons()[2]);
+        ASSERT_TRUE(SpinUntil([&] { return View()->libraryPane()->currentResourceViewIndex() == 2; }, 5000));
+        ASSERT_TRUE(SpinUntil(
+            [&] {
+                tile = fwtest::TileDragData(View()->libraryPane()->teResourceVC(), [](const ILibraryNode& node) {
+                    return node.name() == QLatin1String("Plain Title");
+                });
+                return tile != nullptr;
+            },
+            10000));
+        ASSERT_TRUE(DropOnTable(*tile, MainRowAt(0.0, true, TRACK_KIND_OVERLAY)));
+        ASSERT_GE(RowOf(TRACK_KIND_OVERLAY), 0);
         fwtest::ClickThroughWindow(segments->buttons()[0]);
         Idle();
     }
@@ -399,6 +412,15 @@ protected:
         pitch->presetCollectionView()->viewport()->repaint();
         QTest::qWait(150);
         visit(QStringLiteral("main window, music clip selected"), Window());
+        // The title's inspector, with its font pop-ups.
+        ASSERT_TRUE(SelectOnMainTrack(1000.0, TRACK_KIND_OVERLAY)) << "the title";
+        QTest::qWait(200);
+        bool fontShown = false;
+        for (QWidget* family : Window()->findChildren<QWidget*>(QStringLiteral("familyPopupButton"))) {
+            fontShown = fontShown || family->isVisible();
+        }
+        EXPECT_TRUE(fontShown) << "the title's font pop-ups";
+        visit(QStringLiteral("main window, title selected"), Window());
 
         // The preferences, pane by pane.
         walk.within["PWKPreferenceWindowController"] = [visit](QDialog& dialog) {
@@ -439,7 +461,7 @@ protected:
         }
         // The audio editor of the music clip, stopped and then playing (its play button reads
         // "Pause" then).
-        walk.within["LAudioEditorController"] = [visit](QDialog& dialog) {
+        walk.within["LAudioEditorController"] = [this, visit](QDialog& dialog) {
             auto& editor = dynamic_cast<LAudioEditorController&>(dialog);
             if (!SpinUntil([&] { return editor.waveManager()->loadSucceeded() && editor.progressOverlay()->isHidden(); },
                            30000)) {
@@ -447,6 +469,22 @@ protected:
             } else {
                 QTest::qWait(150);
                 visit(QStringLiteral("audio editor"), &editor);
+                // The effect window of the whole clip (its grid of effects, seen by the walk).
+                fwtest::ClickThroughWindow(editor.button(QStringLiteral("selectAllButton")));
+                QPushButton* effect = editor.button(QStringLiteral("effectButton"));
+                if (!SpinUntil([&] { return effect->isEnabled(); }, 5000)) {
+                    ADD_FAILURE() << "no effect button after Select All";
+                } else {
+                    const auto effectWindows = [this] {
+                        return std::count(walk.seen.begin(), walk.seen.end(), QStringLiteral("AEAudioEffectWindowController"));
+                    };
+                    const auto before = effectWindows();
+                    fwtest::ClickThroughWindow(effect);
+                    if (!SpinUntil([&] { return effectWindows() > before && QApplication::activeModalWidget() == &editor; },
+                                   30000)) {
+                        ADD_FAILURE() << "the effect window did not open and close";
+                    }
+                }
                 QPushButton* play = editor.button(QStringLiteral("playButton"));
                 fwtest::ClickThroughWindow(play);
                 if (!SpinUntil([&] { return play->text() == QLatin1String("Pause"); }, 5000)) {

@@ -8,7 +8,9 @@
 // - UnexplainedClocks: clocks that do not say whether their last field counts frames or hundredths;
 // - TextFit: visible labels and buttons whose text is wider than the room the widget gives it
 //   (QFontMetrics::horizontalAdvance against the contents rectangle, cut by the window's edge or
-//   the parent), and sibling widgets whose text rectangles overlap.
+//   the parent), grid items whose names are wider than their tiles, items of the pop-up buttons'
+//   open lists wider than the list, and sibling widgets whose text rectangles overlap. A text that
+//   ends in an ellipsis with the whole text in its tooltip is shortened on purpose.
 
 #include <gtest/gtest.h>
 
@@ -46,8 +48,11 @@
 #include <string>
 #include <vector>
 
+#include "controls/ElidingComboBox.h"
 #include "controls/ModalRunner.h"
+#include "controls/PopupListWidth.h"
 #include "controls/MouseOverButton.h"
+#include "controls/MouseTrackingCollectionView.h"
 
 namespace fwtest {
 
@@ -67,12 +72,15 @@ struct ShownText {
     int need = 0;           // the width the text (with the button's icon or box) takes
     QRect area;             // where the widget gives it room, in widget coordinates
     Qt::Alignment alignment = Qt::AlignCenter;
+    QString toolTip;        // where the whole text of a shortened one is told
+    bool item = false;      // an item of a view: measured against its own room, not against siblings
 };
 
 inline ShownText Shown(QWidget* widget, const QString& text) {
     ShownText shown;
     shown.widget = widget;
     shown.text = text;
+    shown.toolTip = widget->toolTip();
     return shown;
 }
 
@@ -177,7 +185,9 @@ inline std::vector<ShownText> ShownTexts(QWidget* window) {
             t.area = t.area.intersected(visible);
             shown.push_back(t);
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-            ShownText t = Shown(w, combo->currentText());
+            // A pop-up that shortens its face's name says what it shows.
+            const auto* eliding = dynamic_cast<ElidingComboBox*>(combo);
+            ShownText t = Shown(w, eliding != nullptr ? eliding->shownText() : combo->currentText());
             if (t.text.isEmpty()) {
                 continue;
             }
@@ -215,10 +225,23 @@ inline std::vector<ShownText> ShownTexts(QWidget* window) {
             const QAbstractItemModel* model = view->model();
             for (int row = 0; model != nullptr && row < std::min(model->rowCount(), 200); ++row) {
                 for (int column = 0; column < model->columnCount(); ++column) {
-                    const QString text = model->index(row, column).data(Qt::DisplayRole).toString();
-                    if (!text.isEmpty()) {
-                        shown.push_back(Shown(w, text));
+                    const QModelIndex index = model->index(row, column);
+                    const QString text = index.data(Qt::DisplayRole).toString();
+                    if (text.isEmpty()) {
+                        continue;
                     }
+                    ShownText t = Shown(w, text);
+                    // An item that tells the room it gives its text (a grid's tile and its name).
+                    const QVariant room = index.data(MouseTrackingCollectionView::kTextRoomRole);
+                    if (room.isValid()) {
+                        const QVariant font = index.data(Qt::FontRole);
+                        t.measured = true;
+                        t.item = true;
+                        t.need = QFontMetrics(font.isValid() ? font.value<QFont>() : w->font()).horizontalAdvance(text);
+                        t.area = room.toRectF().toAlignedRect();
+                        t.toolTip = index.data(Qt::ToolTipRole).toString();
+                    }
+                    shown.push_back(t);
                 }
             }
         }
@@ -298,7 +321,38 @@ inline QRect TextRect(const ShownText& t) {
 
 // Whether `t` is elided on purpose: its shown text ends with an ellipsis and the tooltip holds it.
 inline bool ElidedWithTooltip(const ShownText& t) {
-    return t.text.endsWith(QChar(0x2026)) && !t.widget->toolTip().isEmpty();
+    return t.text.endsWith(QChar(0x2026)) && !t.toolTip.isEmpty();
+}
+
+// What the open pop-up lists of `window`'s pop-up buttons cut: each visible button's list is opened
+// as a click opens it, and every item that needs more room than the list's viewport gives it (its
+// text's width and what the list's delegate adds beside a text) is named; the list is closed again.
+inline std::vector<std::string> PopupListProblems(const QString& where, QWidget* window) {
+    std::vector<std::string> found;
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+        if (combo->window() != window || !combo->isVisible() || !combo->isEnabled() || combo->count() == 0 ||
+            combo->visibleRegion().isEmpty()) {
+            continue;
+        }
+        combo->showPopup();
+        QAbstractItemView* list = combo->view();
+        if (!QTest::qWaitFor([list] { return list->isVisible() && list->viewport()->width() > 0; }, 2000)) {
+            found.push_back(where.toStdString() + ": the list of " + combo->objectName().toStdString() + " did not open");
+            continue;
+        }
+        const int room = list->viewport()->width();
+        for (int i = 0; i < combo->count(); ++i) {
+            const int need = PopupListItemNeed(combo, i);
+            if (need > room) {
+                ShownText t = Shown(combo, combo->itemText(i));
+                found.push_back(Describe(where + QStringLiteral(", open list"), t) + " needs " + std::to_string(need) +
+                                " px, has " + std::to_string(room));
+            }
+        }
+        combo->hidePopup();
+        QTest::qWait(20);
+    }
+    return found;
 }
 
 // What TextFit finds in `window`: texts wider than their room and sibling texts that overlap.
@@ -315,7 +369,7 @@ inline std::vector<std::string> TextFitProblems(const QString& where, QWidget* w
             continue;
         }
         QWidget* parent = t.widget->parentWidget();
-        if (parent != nullptr) {
+        if (parent != nullptr && !t.item) {
             byParent[parent].push_back({t, TextRect(t).translated(t.widget->pos())});
         }
     }
@@ -328,6 +382,9 @@ inline std::vector<std::string> TextFitProblems(const QString& where, QWidget* w
                 }
             }
         }
+    }
+    for (std::string& cut : PopupListProblems(where, window)) {
+        found.push_back(std::move(cut));
     }
     return found;
 }
