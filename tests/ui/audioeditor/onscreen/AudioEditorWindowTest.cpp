@@ -6,7 +6,7 @@
 // install tree's audio-effect bundles: a plug-in effect previewed and applied from the effect window,
 // the transport, the equaliser, the analysis window's marks and a marker by key, then the export,
 // which keeps the analysis's marks with the clip. The effect window's grid shows every bundled effect's
-// picture, framed when selected.
+// picture, lighter under the pointer and framed when selected.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -852,10 +852,11 @@ namespace {
 
 // What a grab shows at one effect tile's picture rectangle: pixels with a clear colour (a drawn
 // pictogram; the grid's own stand-in tile and a flat grey picture have none), distinct colours,
-// and the pixels of its outer rim in the window's accent green.
+// the mean lightness, and the pixels of its outer rim in the window's accent green.
 struct EffectTileLook {
     int colourful = 0;
     int colours = 0;
+    double lightness = 0.0;
     int accentRim = 0;
 };
 
@@ -869,17 +870,19 @@ EffectTileLook LookOfEffectTile(WindowPixels& pixels, const QRect& r) {
             const int low = std::min({c[0], c[1], c[2]});
             look.colourful += high - low > 50 ? 1 : 0;
             colours.insert((c[0] << 16) | (c[1] << 8) | c[2]);
+            look.lightness += (high + low) / 2.0;
             const bool rim = x < r.left() + 3 || x > r.right() - 3 || y < r.top() + 3 || y > r.bottom() - 3;
             look.accentRim += rim && Near(c, qRgb(0x62, 0xf5, 0x8a), 45) ? 1 : 0;
         }
     }
     look.colours = static_cast<int>(colours.size());
+    look.lightness /= r.width() * r.height();
     return look;
 }
 
 }  // namespace
 
-TEST_F(AudioEditorWindowTest, TheEffectGridShowsEveryEffectsPictureAndFramesTheSelectedOne) {
+TEST_F(AudioEditorWindowTest, TheEffectGridShowsEveryEffectsPictureLighterUnderThePointerAndFramedWhenSelected) {
     const std::string bundles = scratch / "prefix/lib/framewick/plugins/AudioEffect";
     std::filesystem::create_directories(bundles);
     CopyAudioBundles(FW_AUDIO_BUNDLE_DIR, bundles, {"Sonabase", "Sonaclean", "Sonatempo", "Sonafeed", "Sonapan"});
@@ -896,8 +899,10 @@ TEST_F(AudioEditorWindowTest, TheEffectGridShowsEveryEffectsPictureAndFramesTheS
     size_t effects = 0;
     std::vector<EffectTileLook> tiles;
     bool allInView = true;
-    EffectTileLook selectBefore, selectAfter;
+    EffectTileLook hoverBefore, hoverAfter, selectBefore, selectAfter;
+    constexpr int kHovered = 3;
     constexpr int kSelected = 10;
+    bool hovered = false;
     bool selected = false;
 
     const auto effectScript = [&](AEAudioEffectWindowController& fx) -> int {
@@ -922,8 +927,14 @@ TEST_F(AudioEditorWindowTest, TheEffectGridShowsEveryEffectsPictureAndFramesTheS
         if (effects <= static_cast<size_t>(kSelected)) {
             return QDialog::Rejected;
         }
+        hoverBefore = tiles[kHovered];
         selectBefore = tiles[kSelected];
+        // The pointer comes to rest over one tile, then clicks another, as a person's mouse does.
         QWindow* window = fx.windowHandle();
+        QTest::mouseMove(window, picture(kHovered).center());
+        hovered = SpinUntil([&] { return grid->lastHoveredIndexPath() == CVIndexPath{0, kHovered}; }, 3000);
+        QTest::qWait(100);
+        hoverAfter = LookOfEffectTile(*GrabWindow(&fx), picture(kHovered));
         selected = fwtest::ClickThroughWindow(&fx, picture(kSelected).center()) &&
                    SpinUntil([&] { return fx.currentNode() != nullptr; }, 3000);
         // Away from the tiles: the selected one keeps its look without the pointer over it.
@@ -955,16 +966,21 @@ TEST_F(AudioEditorWindowTest, TheEffectGridShowsEveryEffectsPictureAndFramesTheS
         loadedEditor = true;
         QTest::qWait(200);
         DragInWave(editor->waveView(), 2.0, 3.0);
-        QTest::mouseClick(editor->button(QStringLiteral("effectButton")), Qt::LeftButton);
+        editor->button(QStringLiteral("effectButton"))->click();
         SpinUntil([&] { return editor->progressOverlay()->isHidden(); }, 30000);
         editor->setQuitType(LAudioEditorController::kDiscard);
         editor->closeDirectly();
         SpinUntil([&] { return !dialog.isVisible(); }, 5000);
         return dialog.result();
     };
-    menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, mediaclip::kTagAudioEditor); };
-    QTest::mouseClick(clipView, Qt::RightButton, {}, QPoint(clipView->width() / 2, clipView->height() / 2));
-    menus.answer = nullptr;
+    // The clip chosen, the toolbar's "Audio Editor" and the editor's "Effect" are clicked by their
+    // buttons' own click: a click the test sends would count its button as held for as long as the
+    // windows it opens run inside it, and the pointer's moves over the grid would be drags.
+    QTest::mouseClick(clipView, Qt::LeftButton, {}, QPoint(clipView->width() / 2, clipView->height() / 2));
+    auto* opener = view->findChild<QAbstractButton*>(QStringLiteral("opAudioEditorButton"));
+    ASSERT_NE(nullptr, opener);
+    ASSERT_TRUE(SpinUntil([&] { return opener->isEnabled(); }, 5000));
+    opener->click();
     modals.answer = nullptr;
 
     ASSERT_TRUE(loadedEditor);
@@ -977,6 +993,9 @@ TEST_F(AudioEditorWindowTest, TheEffectGridShowsEveryEffectsPictureAndFramesTheS
         EXPECT_GT(tiles[i].colours, 60) << "tile " << i;
         EXPECT_LT(tiles[i].accentRim, 10) << "tile " << i << " is not selected";
     }
+    EXPECT_TRUE(hovered);
+    EXPECT_GT(hoverAfter.lightness, hoverBefore.lightness + 8.0) << "the tile under the pointer is lighter";
+    EXPECT_GT(hoverAfter.colourful, 150);
     EXPECT_TRUE(selected);
     EXPECT_GT(selectAfter.accentRim, selectBefore.accentRim + 150) << "the selected tile is framed in the accent";
     EXPECT_GT(selectAfter.colourful, 150);
