@@ -185,7 +185,7 @@ bool AssAttributeImpl::initFromFile() {
         return false;
     }
     AssDocument document = readFile(_path);
-    if (document) {
+    if (document && readerTypeOf(_path) != morvanta::ass::kAssTextAss) {
         document.setPlaySize(kPlaySize);
     }
     if (!document || document.dialogueCount() == 0) {
@@ -336,8 +336,18 @@ bool AssAttributeImpl::isResizable() {
     return _attribute != nullptr && _attribute->resize;
 }
 
+bool AssAttributeImpl::keepsScriptPlaySize() const {
+    // An ASS/SSA file's sizes and positions are in its own play resolution, which libass scales to
+    // the frame; every other document is laid out in the frame's own pixels.
+    const AssSize own = _document.playSize();
+    return _resource != nullptr && isFileResource(_resource) && readerTypeOf(_path) == morvanta::ass::kAssTextAss &&
+           own.width > 0 && own.height > 0;
+}
+
 void AssAttributeImpl::buildFrame() {
-    _document.setPlaySize(_renderSize);
+    if (!keepsScriptPlaySize()) {
+        _document.setPlaySize(_renderSize);
+    }
     if (_attribute != nullptr && !_attribute->script.empty()) {
         const double duration = _end - _start;
         const auto ms = duration > 0.0 ? static_cast<std::uint64_t>(duration * 1000.0) : 0u;

@@ -86,6 +86,8 @@ private:
     bool initFromTemplate();
     bool initFromFile();
     void buildFrame();
+    // Whether the document keeps its own play size when drawn (an ASS/SSA file's script resolution).
+    bool keepsScriptPlaySize() const;
     void copyFromLocked(const AssAttributeImpl& other);
 
     const TextEffectConfig* _attribute = nullptr;

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -556,11 +558,29 @@ bool shadowedByLaterStyle(const ass_track* track, int index) {
 
 }  // namespace
 
+AssSize script_play_resolution(int playResX, int playResY) {
+    const std::int64_t x = std::max(playResX, 0);
+    const std::int64_t y = std::max(playResY, 0);
+    const auto narrow = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 1, std::numeric_limits<std::int32_t>::max()));
+    };
+    if (x == 0 && y == 0) {
+        return {384, 288};
+    }
+    if (y == 0) {
+        return {narrow(x), x == 1280 ? 1024 : narrow(x * 3 / 4)};
+    }
+    if (x == 0) {
+        return {y == 1024 ? 1280 : narrow(y * 4 / 3), narrow(y)};
+    }
+    return {narrow(x), narrow(y)};
+}
+
 AssDocument track_to_document(const ass_track* track) {
     if (track == nullptr || track->n_events <= 0) {
         return {};
     }
-    AssDocument document = AssDocument::create(track->PlayResX, track->PlayResY);
+    AssDocument document = AssDocument::create(script_play_resolution(track->PlayResX, track->PlayResY));
     for (int i = 0; i < track->n_styles; ++i) {
         const ASS_Style& in = track->styles[i];
         if (debugTracesEnabled()) {

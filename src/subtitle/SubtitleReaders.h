@@ -27,6 +27,10 @@ AssDocument load_ass_memory(const char* text, std::size_t length);
 AssDocument read_srt(std::istream& lines);
 AssDocument read_lrc(std::istream& lines);
 AssDocument track_to_document(const ass_track* track);
+// The play resolution of a script's PlayResX and PlayResY (0 or less: not given), as libass and
+// therefore FFmpeg's burn-in complete it: neither given is 384 x 288; a missing one follows from
+// the other at 4:3 (PlayResX 1280 alone gives 1024, PlayResY 1024 alone gives 1280).
+AssSize script_play_resolution(int playResX, int playResY);
 void libass_message(int level, const char* format, va_list args, void* data);
 
 // Reads the file by its extension and writes it as ASS; true only when a document was read and

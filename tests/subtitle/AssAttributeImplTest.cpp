@@ -19,6 +19,7 @@
 #include "subtitle/SubtitleTestSupport.h"
 #include "subtitle/TextDecoding.h"
 #include "support/ScratchDir.h"
+#include "support/SpawnCapture.h"
 #include "text/SsaRenderer.h"
 #include "text/TextGlTarget.h"
 
@@ -601,6 +602,79 @@ TEST_F(AssAttributeGlTest, DamagedJsonKeepsTheDrawnDocument) {
     ::testing::internal::CaptureStderr();
     empty.clearRenderer();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "clearRenderer2\n");
+}
+
+// An ASS file's text drawn at the size and place its play resolution gives it, whichever of PlayResX
+// and PlayResY it states: the ink's box of our drawing on a 640 x 360 canvas against FFmpeg's own
+// burn-in (its subtitles filter, through libass) of the same file on a black picture of that size.
+TEST_F(AssAttributeGlTest, AnAssFileIsDrawnAtItsPlayResolutionAsFfmpegBurnsItIn) {
+    constexpr int kW = 640;
+    constexpr int kH = 360;
+    struct InkBox {
+        int left = kW, top = kH, right = -1, bottom = -1;
+        int height() const { return bottom - top + 1; }
+    };
+    const struct Case {
+        const char* name;
+        const char* info;
+    } cases[] = {
+        {"neither", ""},
+        {"PlayResX alone", "PlayResX: 640\n"},
+        {"PlayResX 1280 alone", "PlayResX: 1280\n"},
+        {"PlayResY alone", "PlayResY: 720\n"},
+        {"PlayResY 1024 alone", "PlayResY: 1024\n"},
+        {"both", "PlayResX: 1280\nPlayResY: 720\n"},
+    };
+    ScratchDir dir;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir / ("playres" + std::to_string(index++) + ".ass");
+        ASSERT_TRUE(fwtest::WriteBytes(
+            path, std::string("[Script Info]\nScriptType: v4.00+\n") + c.info +
+                      "\n[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, "
+                      "OutlineColour, BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+                      "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                      "Style: Default,DejaVu Sans,60,&H00FFFFFF,&H000000FF,&H00000000,&H00000000,0,0,0,0,100,100,0,0,"
+                      "1,0,0,7,10,10,10,1\n\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+                      "MarginV, Effect, Text\nDialogue: 0,0:00:00.00,0:00:05.00,Default,,0,0,0,,{\\pos(120,96)}HHHH\n"));
+
+        TimedFileResource resource(5.0);
+        const auto attribute = FileAttribute(&resource, path);
+        fwtest::TextGlTarget target(kW, kH);
+        attribute->render(&slot_, static_cast<int>(target.id()), 1000, {kW, kH, kW, kH});
+        const auto pixels = target.read();
+        InkBox ours;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                if (fwtest::TextGlTarget::at(pixels, kW, x, kH - 1 - y, 3) >= 128) {
+                    ours = {std::min(ours.left, x), std::min(ours.top, y), std::max(ours.right, x),
+                            std::max(ours.bottom, y)};
+                }
+            }
+        }
+
+        const auto burnt = fwtest::RunCapture({"ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                                               "color=c=black:size=640x360:rate=25:duration=2", "-ss", "1", "-vf",
+                                               "subtitles=filename=" + path, "-frames:v", "1", "-f", "rawvideo",
+                                               "-pix_fmt", "gray", "-"});
+        ASSERT_TRUE(burnt && burnt->size() == static_cast<size_t>(kW) * kH) << "FFmpeg's burn-in";
+        InkBox theirs;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                if (static_cast<uint8_t>((*burnt)[static_cast<size_t>(y) * kW + x]) >= 128) {
+                    theirs = {std::min(theirs.left, x), std::min(theirs.top, y), std::max(theirs.right, x),
+                              std::max(theirs.bottom, y)};
+                }
+            }
+        }
+        ASSERT_GE(theirs.bottom, 0) << "FFmpeg drew the line";
+        ASSERT_GE(ours.bottom, 0) << "we drew the line";
+        EXPECT_NEAR(ours.height(), theirs.height(), std::max(2.0, theirs.height() * 0.1)) << "glyph height";
+        EXPECT_NEAR(ours.top, theirs.top, 3) << "place";
+        EXPECT_NEAR(ours.left, theirs.left, 3) << "place";
+        EXPECT_NEAR(ours.right, theirs.right, std::max(3.0, (theirs.right - theirs.left) * 0.05)) << "width";
+    }
 }
 
 // The program's plain text (a 110 point line at three quarters of the height) drawn for a preview

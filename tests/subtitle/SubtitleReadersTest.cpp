@@ -199,6 +199,36 @@ TEST(SubtitleReadersTest, AssFilesAreReadThroughLibass) {
     }
 }
 
+// A script's [Script Info] with PlayResX, PlayResY, both or neither: the document's play size is the
+// resolution libass completes it to (and FFmpeg's burn-in draws the file at).
+TEST(SubtitleReadersTest, AMissingPlayResolutionIsCompletedAsLibassDoes) {
+    struct Case {
+        const char* info;
+        AssSize size;
+    };
+    const Case cases[] = {
+        {"", {384, 288}},
+        {"PlayResX: 640\n", {640, 480}},
+        {"PlayResX: 1280\n", {1280, 1024}},
+        {"PlayResY: 720\n", {960, 720}},
+        {"PlayResY: 1024\n", {1280, 1024}},
+        {"PlayResX: 1280\nPlayResY: 720\n", {1280, 720}},
+        {"PlayResX: 0\nPlayResY: 0\n", {384, 288}},
+        {"PlayResX: 1\n", {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.info);
+        const std::string script = std::string("[Script Info]\nScriptType: v4.00+\n") + c.info +
+                                   "\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+                                   "Effect, Text\nDialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,Hi\n";
+        const AssDocument document = load_ass_memory(script.data(), script.size());
+        ASSERT_FALSE(document.isNull());
+        EXPECT_EQ(document.playSize(), c.size);
+    }
+    EXPECT_EQ(script_play_resolution(-5, 0), (AssSize{384, 288})) << "a negative value counts as missing";
+    EXPECT_EQ(script_play_resolution(0x7FFFFFFF, 0), (AssSize{0x7FFFFFFF, 0x5FFFFFFF}));
+}
+
 TEST(SubtitleReadersTest, FilesAreChosenByTheirEnding) {
     ScratchDir dir;
     ASSERT_TRUE(fwtest::WriteBytes(dir / "a.SRT", kTwoCues));
