@@ -117,23 +117,10 @@ bool ClipMouseTracking::mousePress(QMouseEvent* event) {
     table_->selectRowIndexes(table_->rowForCell(cell_->cellWidget()), false);
     command_ = (event->modifiers() & Qt::ControlModifier) != 0;
 
-    QWidget* hit = nullptr;
-    bool inClipCells = false;
-    for (QWidget* view : cell_->overlayCells()) {
-        if (cell_->clipHitTest(view, p)) {
-            hit = view;
-            break;
-        }
-    }
-    if (hit == nullptr) {
-        for (QWidget* view : cell_->clipCells()) {
-            if (cell_->clipHitTest(view, p)) {
-                hit = view;
-                inClipCells = true;
-                break;
-            }
-        }
-    }
+    // The view seen under the pointer: where clips overlap, the one drawn on top.
+    QWidget* hit = cell_->clipAtPoint(p);
+    const TimelineClipViews clips = cell_->clipCells();
+    const bool inClipCells = hit != nullptr && std::find(clips.begin(), clips.end(), hit) != clips.end();
     direction_ = 0;
     dragKind_ = 0;
     if (hit != nullptr) {

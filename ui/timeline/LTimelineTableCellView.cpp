@@ -409,6 +409,16 @@ QPropertyAnimation* LTimelineTableCellView::frameAnimation(const LTimelineClipVi
     return nullptr;
 }
 
+void LTimelineTableCellView::animateFrame(LTimelineClipView* view, const QRectF& from, const QRectF& to) {
+    StopAnimation(view, frameAnimation(view));
+    auto* animation = new QPropertyAnimation(view, "frame", view);
+    animation->setDuration(kAnimationMs);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->setObjectName(QString::fromLatin1(kAnimationName));
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
     const QRectF visible = visibleRect();
     for (size_t i = 0; i < clipCells_.size(); ++i) {
@@ -422,13 +432,7 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
         const bool animated = shouldAnimate(animate) && visible.contains(target) && (visible.contains(current) || wasEmpty);
         QPropertyAnimation* running = frameAnimation(view);
         if (animated) {
-            StopAnimation(view, running);
-            auto* animation = new QPropertyAnimation(view, "frame", view);
-            animation->setDuration(kAnimationMs);
-            animation->setStartValue(current);
-            animation->setEndValue(target);
-            animation->setObjectName(QString::fromLatin1(kAnimationName));
-            animation->start(QAbstractAnimation::DeleteWhenStopped);
+            animateFrame(view, current, target);
         } else {
             StopAnimation(view, running);
             if (current != target) {

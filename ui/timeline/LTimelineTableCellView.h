@@ -179,6 +179,9 @@ public:
     virtual bool shouldAnimate(bool animate) const;
     // A running frame animation of a view, or null.
     QPropertyAnimation* frameAnimation(const LTimelineClipView* view) const;
+    // Stops the view's running frame animation and starts one from `from` to `to`: a later layout
+    // finds it through frameAnimation and stops it, so that it cannot end at a stale frame.
+    void animateFrame(LTimelineClipView* view, const QRectF& from, const QRectF& to);
 
     // ---- selection ----
     void selectSlices(const std::vector<LTimelineClipView*>& views, bool extending);

@@ -67,6 +67,20 @@ public:
     virtual int clipClickPointCanResize(const QWidget* clip, QPointF point) const = 0;
     // Whether the point (in the cell) hits the clip's drawn shape.
     virtual bool clipHitTest(const QWidget* clip, QPointF point) const = 0;
+    // The clip view a press at the point (in the cell) lands on: of the views whose shape the point
+    // hits, the one drawn topmost, so that where clips overlap a click takes the clip it is seen on.
+    // Null for none. This base takes overlayCells before clipCells, each in order: a cell whose
+    // views may overlap and stack otherwise answers by its stacking.
+    virtual QWidget* clipAtPoint(QPointF point) const {
+        for (const TimelineClipViews& views : {overlayCells(), clipCells()}) {
+            for (QWidget* view : views) {
+                if (clipHitTest(view, point)) {
+                    return view;
+                }
+            }
+        }
+        return nullptr;
+    }
     // Where the clip's edge (1 left, 2 right) may be dragged (ms); a zero range without clip data.
     virtual TLWRange clipResizeRange(const QWidget* clip, int edge, bool changeSpeed) const = 0;
     // Trims the clip's edge by deltaMs through one undoable model command.

@@ -146,6 +146,10 @@ public:
         LTimelineClipView* view = View(clip);
         return view != nullptr && view->mouseInRect(point, view->frame());
     }
+    QWidget* clipAtPoint(QPointF point) const override {
+        // The row stacks its views (a clicked or newly added one on top, transitions above all).
+        return cell_ != nullptr ? cell_->clipViewAtPoint(point) : nullptr;
+    }
     TLWRange clipResizeRange(const QWidget* clip, int edge, bool changeSpeed) const override {
         TimelineClipData* data = own(clip);
         return data != nullptr ? data->resizeRange(edge, changeSpeed) : TLWRange{};

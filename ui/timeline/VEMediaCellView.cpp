@@ -132,6 +132,7 @@ void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
         const double x = ruler != nullptr ? ruler->posFromMsec(view->startTime()) : 0.0;
         const double right = ruler != nullptr ? ruler->posFromMsec(view->endTime()) : 0.0;
         const QRectF target = TransitionViewFrame(x, right, height());
+        // A slide still running towards an earlier layout's frame stops here.
         QPropertyAnimation* running = frameAnimation(view);
         if (running != nullptr) {
             running->stop();
@@ -140,11 +141,7 @@ void VEMediaCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
             if (view->frame().isEmpty()) {
                 view->setFrame(TransitionGrowStartFrame(target));
             }
-            auto* slide = new QPropertyAnimation(view, "frame", view);
-            slide->setDuration(kAnimationMs);
-            slide->setStartValue(view->frame());
-            slide->setEndValue(target);
-            slide->start(QAbstractAnimation::DeleteWhenStopped);
+            animateFrame(view, view->frame(), target);
         } else if (view->frame() != target) {
             view->setFrame(target);
         }

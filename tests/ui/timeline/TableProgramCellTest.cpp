@@ -5,6 +5,7 @@
 
 #include "TableTestRig.h"
 #include "TimelineFixture.h"
+#include "support/SpinEventLoop.h"
 #include "timeline/LTimelineClipView.h"
 #include "timeline/LTimelineTableCellView.h"
 
@@ -141,3 +142,39 @@ TEST_F(TableOverProgramCells, MoveReportsToTheCellsDelegateAndAClickAtTheGrid) {
     EXPECT_FALSE(view->moving());
 }
 
+
+// Two overlapping clips of the overlay row: a press takes the clip drawn on top where they overlap
+// (the one added later, then whichever was clicked last) and each clip from its own uncovered part.
+TEST_F(TableOverProgramCells, APressTakesTheOverlappingClipDrawnOnTop) {
+    const double width = view->frame().width();
+    ASSERT_GT(width, 40.0);
+    BlockBase* later = Place(kOverlay, "still.png", 1000 + 10.0 * width);  // half the first one's width later
+    ASSERT_TRUE(SpinUntil([&] { return overlay->clipCells().size() == 2; }, 5000));
+    LTimelineClipView* top = overlay->clipViewForClip(ClipOf(kOverlay, later));
+    ASSERT_NE(top, nullptr);
+    overlay->layoutSubViews(false, false);
+    const double overlap = (top->frame().left() + view->frame().right()) / 2.0;
+    const double firstOnly = view->frame().left() + 8.0;
+    const double laterOnly = top->frame().right() - 8.0;
+    ASSERT_LT(overlap, view->frame().right());
+    const struct {
+        const char* where;
+        double x;
+        LTimelineClipView* selected;
+    } clicks[] = {
+        {"the overlap, the later clip on top", overlap, top},
+        {"the first clip's own part", firstOnly, view},
+        {"the overlap, the first clip raised", overlap, view},
+        {"the later clip's own part", laterOnly, top},
+        {"the overlap, the later clip raised again", overlap, top},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.where);
+        Press(overlay, InOverlay(click.x));
+        Release(overlay, InOverlay(click.x));
+        ASSERT_TRUE(table->selectedClips().has_value());
+        ASSERT_EQ(table->selectedClips()->size(), 1u);
+        EXPECT_EQ(table->selectedClips()->front(), click.selected);
+        EXPECT_EQ(overlay->clipViewAtPoint(QPointF(click.x, 30)), click.selected) << "drawn on top there";
+    }
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QPropertyAnimation>
 
 #include <memory>
 #include <typeinfo>
@@ -226,6 +227,35 @@ TEST_F(TrackCellViewsTest, MainTrackBuildsItsViewsTransitionsAndRulerRanges) {
     cell->removeResClip(second);
     EXPECT_EQ(cell->clipCells().size(), 1u);
     EXPECT_EQ(RulerCell()->colorRanges().size(), 1u);
+}
+
+// A layout that places a transition at once while an earlier layout's slide still runs: the slide
+// stops there, so the transition stays where its time is rather than ending at the slide's stale
+// frame (the main row relays out animated when a drop's preview leaves it, and again at once when
+// its clips move back).
+TEST_F(TrackCellViewsTest, ATransitionPlacedAtOnceStopsTheSlideOfAnEarlierLayout) {
+    BlockBase* a = Place(kVideo, "clip4.mp4", 0);
+    BlockBase* b = Place(kVideo, "clip6.mp4", 4000);
+    Join(a, b, 3500);
+    ASSERT_TRUE(TrackHolds(kVideo, 3));
+    auto* cell = MakeCell<VEMediaCellView>(kVideo, 118);
+    cell->createClipsView();
+    ASSERT_EQ(cell->overlayCells().size(), 1u);
+    LTimelineClipView* transition = cell->overlayCells().front();
+    const QRectF placed = transition->frame();
+    ASSERT_DOUBLE_EQ(placed.x(), table.ruler->posFromMsec(transition->startTime()));
+
+    table.ruler->updateRulerView(4.0);  // zoomed in: the transition's place moves right
+    cell->layoutSubViews(true, false);  // slides there
+    ASSERT_FALSE(transition->findChildren<QPropertyAnimation*>().isEmpty());
+    table.ruler->updateRulerView(2.0);
+    cell->layoutSubViews(false, false);  // placed back at once
+    EXPECT_EQ(transition->frame(), placed);
+    EXPECT_EQ(cell->frameAnimation(transition), nullptr);
+    QElapsedTimer waited;
+    waited.start();
+    SpinUntil([&] { return waited.elapsed() > 2 * LTimelineTableCellView::kAnimationMs; });
+    EXPECT_EQ(transition->frame(), placed) << "the earlier slide ended at its own target";
 }
 
 TEST_F(TrackCellViewsTest, SeekEndingOnTheClipEdgeOffersNoMenuAndInsideOffersTheMarker) {
