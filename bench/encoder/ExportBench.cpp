@@ -37,6 +37,9 @@
 //                                                DIR; prints the peers' commands
 //   bench_export PROJECT [--no-peers] [--keep] [--titles-on-gl]   exports the project (and runs the peers);
 //     --titles-on-gl composites every clip under a text on GL, as before the kept title picture
+//   FW_BENCH_SMAPS_STARTED=FILE, FW_BENCH_SMAPS_BEFORE=FILE   copy the process's mappings with their resident
+//                                                sizes (/proc/self/smaps) once the application started and
+//                                                just before the export
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -1042,6 +1045,13 @@ struct ExportReports {
     }
 };
 
+// Copies a text file (a /proc view) to `to`; the start's and the export's mappings for a closer look.
+void CopyFileText(const char* from, const char* to) {
+    std::ifstream in(from);
+    std::ofstream out(to);
+    out << in.rdbuf();
+}
+
 // Lets the process's peak resident size start again from the current one.
 void ResetPeakMemory() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -1094,6 +1104,10 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
     if (kind == CaseKind::kEdited && !ImportEditedLut(caseFolder)) {
         return 1;
     }
+    const long rssStartedKb = StatusKb("/proc/self/status", "VmRSS:");
+    if (const char* dump = std::getenv("FW_BENCH_SMAPS_STARTED")) {
+        CopyFileText("/proc/self/smaps", dump);
+    }
     const auto openBegin = std::chrono::steady_clock::now();
     gLoadEnded = false;
     if (!app->OpenProject(projectFile)) {
@@ -1113,6 +1127,9 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
     fs::create_directories(out);
 
     ExportReports reports;
+    if (const char* dump = std::getenv("FW_BENCH_SMAPS_BEFORE")) {
+        CopyFileText("/proc/self/smaps", dump);
+    }
     ResetPeakMemory();
     const long rssBeforeKb = StatusKb("/proc/self/status", "VmRSS:");
     const auto begin = std::chrono::steady_clock::now();
@@ -1159,7 +1176,8 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
                 kWidth, kHeight, kRate, UsableProcessors(), std::thread::hardware_concurrency());
     const Figure ours{"ours (export interface)", seconds, CountFrames(out + "/ours.mp4"), peakKb};
     PrintFigure(ours);
-    std::printf("%-34s %7.1f MiB resident before the export\n", "", rssBeforeKb / 1024.0);
+    std::printf("%-34s %7.1f MiB resident once started, %.1f MiB before the export\n", "", rssStartedKb / 1024.0,
+                rssBeforeKb / 1024.0);
     std::printf("%-34s %lld frames composited on GL, %lld mixed on the processor, %lld scaled on the processor, "
                 "%lld drawn in layers on the processor, %lld handed on as decoded\n",
                 "", static_cast<long long>(counts.composited), static_cast<long long>(counts.mixed),

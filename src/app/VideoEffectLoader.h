@@ -31,7 +31,7 @@ public:
     std::string appDataPath() override;
     std::string projectFolder() override;
     void* universalEditor() override;
-    // Every filter of a video attribute's chain compiles its program.
+    // Every filter of a video attribute's chain checks that its programs build.
     void compileBuiltinPrograms() override;
     void startLutManager() override;
     void addCatalogueEntry(IVideoEffectFilter* filter, const VideoEffectCatalogueEntry& entry) override;

@@ -72,8 +72,9 @@ public:
     Denoise* getDenoise() const { return denoise_.get(); }
     // A copy of the chain in running order.
     std::vector<CVideoProperty*> getFilters() const { return chain_; }
-    // Builds every built-in filter's programs with the current GL context (at start-up, the share
-    // group's compile context): without them the filters draw nothing.
+    // Checks with the current GL context (at start-up, the share group's compile context) that every
+    // built-in filter's programs build, logging those that do not; each is then built on its first use.
+    // Without this the filters draw nothing.
     static void createBuiltinPrograms();
 
     // Timing of the block in seconds (file cut, file length, the last trim deltas, the block's

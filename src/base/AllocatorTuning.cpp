@@ -19,4 +19,10 @@ void ReturnLargeBlocksToTheSystem() {
 #endif
 }
 
+void ReturnFreedPagesToTheSystem() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace base

@@ -10,4 +10,9 @@ namespace base {
 // library offers no such setting.
 void ReturnLargeBlocksToTheSystem();
 
+// Gives the pages of every thread's heap that hold no live block back to the system: for the end of a
+// step that freed much in small blocks (the driver's state of programs built and released), which the
+// heap keeps otherwise below the blocks still in use. Nothing where the C library cannot.
+void ReturnFreedPagesToTheSystem();
+
 }  // namespace base

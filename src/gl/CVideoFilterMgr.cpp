@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/AllocatorTuning.h"
 #include "base/CConfigurations.h"
 #include "base/CLog.h"
 #include "base/CTranslator.h"
@@ -240,6 +241,8 @@ void CVideoFilterMgr::init(IVideoEffectHost* host) {
     libraryTotal_ = 0;
     loadDigitImages(host->resourcePath() + "/numbers");
     compiler.doneCurrent();
+    // The programs checked above were released: their driver state goes back to the system.
+    base::ReturnFreedPagesToTheSystem();
 }
 
 std::vector<CVideoFilterMgr::FoundLibrary> CVideoFilterMgr::findLibraries(const std::string& folder, bool userFolder) {

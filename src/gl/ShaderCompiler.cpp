@@ -1,5 +1,7 @@
 #include "gl/ShaderCompiler.h"
 
+#include <epoxy/egl.h>
+
 #include <string>
 
 #include "base/CLog.h"
@@ -65,6 +67,10 @@ void ShaderCompiler::makeCurrent() {
 
 void ShaderCompiler::doneCurrent() {
     device_->doneCurrent();
+}
+
+bool ShaderCompiler::hasCurrentContext() {
+    return eglGetCurrentContext() != EGL_NO_CONTEXT;
 }
 
 void* ShaderCompiler::getShareContext() const {

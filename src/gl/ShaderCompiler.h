@@ -22,6 +22,8 @@ public:
 
     void makeCurrent();
     void doneCurrent();
+    // Whether the calling thread has a GL context current (any context).
+    static bool hasCurrentContext();
     void* getShareContext() const;
     CGLDevice* device() const { return device_.get(); }
 

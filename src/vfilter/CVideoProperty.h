@@ -30,9 +30,10 @@ public:
 
     // The member name of this filter's object in the clip's attribute JSON.
     virtual const char* getName() const = 0;
-    // Compiles the class's program(s) once per process; the compile context must be current.
+    // Checks once per process that the class's program(s) build, and lets getProgram() build each on its
+    // first use (see FilterProgramSet); a context must be current.
     virtual void createProgram() = 0;
-    // The program to draw with, 0 when there is none.
+    // The program to draw with (built now when this is its first use), 0 when there is none.
     virtual GLuint getProgram() const = 0;
     // One pass of the chain: true when the result is in `destination`. `width` and `height` are the
     // current picture size in pixels; a filter that changes it writes the new size back. The clip

@@ -27,6 +27,7 @@
 #include "vfilter/CSharpen.h"
 #include "vfilter/CVignetteEditor.h"
 #include "vfilter/Denoise.h"
+#include "vfilter/FilterProgramSet.h"
 
 namespace fs = std::filesystem;
 
@@ -71,11 +72,14 @@ TEST_F(VideoEffectFamilyTest, LoadsTheLibrariesIntoTheCataloguesWithProgramsAndD
 
     PluginFamilies families;
     families.videoEffects = std::make_unique<VideoEffectLoader>();
+    const std::size_t heldBefore = FilterProgramSet::heldCount();
     ASSERT_TRUE(Start(std::move(families)));
     CVideoFilterMgr& manager = CVideoFilterMgr::instance();
     ASSERT_TRUE(manager.isInitialized());
 
-    // Every built-in program exists.
+    // Start-up checked the built-in programs and holds none of them; each is built when first asked for
+    // (here with no context current: in the compile context), one per filter asked.
+    EXPECT_EQ(FilterProgramSet::heldCount(), heldBefore);
     EXPECT_NE(CBaseTransform::getProgramForMode(CBaseTransform::Linear), 0u);
     EXPECT_NE(CCompositing::getProgramForMode(0), 0u);
     EXPECT_NE(CChromaKey().getProgram(), 0u);
@@ -84,6 +88,9 @@ TEST_F(VideoEffectFamilyTest, LoadsTheLibrariesIntoTheCataloguesWithProgramsAndD
     EXPECT_NE(CVignetteEditor().getProgram(), 0u);
     EXPECT_NE(CLensCorrection().getProgram(), 0u);
     EXPECT_NE(Denoise().getProgram(), 0u);
+    EXPECT_EQ(FilterProgramSet::heldCount(), heldBefore + 8);
+    EXPECT_NE(CChromaKey().getProgram(), 0u);
+    EXPECT_EQ(FilterProgramSet::heldCount(), heldBefore + 8) << "a program is built once";
     // The LUT manager read its colour configuration on the plug-in thread.
     EXPECT_TRUE(LutMgr::instance().isConfigLoaded());
 
