@@ -27,8 +27,8 @@
 //              same .cube, lutrgb, setpts and atempo, reverse and areverse, tpad and xfade for the
 //              dissolves, hue, colorkey and overlay, drawtext, concat). melt has no peer graph here.
 // Targets of the composited cases: no slower than ffmpeg, peak memory no higher.
-// Our peak is the whole process's, with what the application held before the export began (its GL
-// programs, the effect library); beside each peer's ratio the export's own growth over that is
+// Our peak is the whole process's, with what the application held before the export began (the GL
+// driver and its compile context, the effect library, the opened project); beside each peer's ratio the export's own growth over that is
 // given, and the encoder's own share of both is measured alone: ffmpeg encoding a generated picture
 // and tone of the same length with the same settings.
 //
