@@ -7,6 +7,7 @@
 // drawn where they are once it has gone.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QDrag>
 #include <QTimer>
 #include <QWindow>
@@ -133,7 +134,7 @@ protected:
         }
     }
     // A press and release at one point of the main window, as a click of the mouse.
-    void Click(QPoint at) {
+    void ClickAt(QPoint at) {
         QTest::mousePress(Win(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(Win(), Qt::LeftButton, {}, at);
         Idle();
@@ -155,7 +156,98 @@ protected:
     }
     bool IsPattern(const ILibraryNode& node) const { return node.name().startsWith(QLatin1String("pattern")); }
 
+    // The pattern dropped on the overlay row at 1 s, then the Plain Title dragged by the pointer
+    // from the Titles pane over the main row and dropped on the overlay row with its left edge at
+    // `titleMs` (-1: a point and a half after the pattern's start).
+    bool TitleDroppedOverThePattern(double titleMs) {
+        const int mainRow = RowOfType(TRACK_KIND_VIDEO);
+        overlayRow = RowOfType(TRACK_KIND_OVERLAY);
+        std::unique_ptr<QMimeData> data;
+        if (overlayRow < 0 ||
+            !SpinUntil([&] { return (data = fwtest::TileDragData(View()->libraryPane()->mResourceVC(),
+                                                                 [&](const ILibraryNode& n) { return IsPattern(n); })) != nullptr; },
+                       10000) ||
+            !DropOnTable(*data, Table()->viewport()->mapFrom(Window(), DropPoint(overlayRow, 1000.0)))) {
+            ADD_FAILURE() << "the pattern is not on the overlay row";
+            return false;
+        }
+        TrackBase* overlay = ModelTrackOfRow(overlayRow);
+        patternBlock = overlay->GetChildCount() == 1 ? dynamic_cast<const BlockBase*>(overlay->GetChild(0)) : nullptr;
+        if (patternBlock == nullptr) {
+            ADD_FAILURE() << "the pattern is not on the overlay row";
+            return false;
+        }
+        if (titleMs < 0.0) {
+            titleMs = patternBlock->GetStart() + Table()->rulerView()->msecFromPixels(1.5);
+        }
+        ShowPane(2);
+        std::optional<QPoint> tile;
+        if (!SpinUntil([&] { return (tile = Tile(View()->libraryPane()->teResourceVC(), [](const ILibraryNode& n) {
+                                        return n.name() == QLatin1String("Plain Title");
+                                    })).has_value(); },
+                       10000)) {
+            ADD_FAILURE() << "no Plain Title in the Titles pane";
+            return false;
+        }
+        std::vector<QPoint> path{*tile};
+        Along(path, DropPoint(mainRow, 3000.0), 8);
+        Along(path, DropPoint(overlayRow, titleMs), 6);
+        if (!DragTileAlong(*tile, path) || overlay->GetChildCount() != 2) {
+            ADD_FAILURE() << "the title is not on the overlay row beside the pattern";
+            return false;
+        }
+        for (int i = 0; i < overlay->GetChildCount(); ++i) {
+            if (overlay->GetChild(i) != patternBlock) {
+                titleBlock = dynamic_cast<const BlockBase*>(overlay->GetChild(i));
+            }
+        }
+        title = titleBlock != nullptr ? Table()->timelineClipViewForObj(titleBlock) : nullptr;
+        patternView = Table()->timelineClipViewForObj(patternBlock);
+        if (title == nullptr || patternView == nullptr || titleBlock->GetEnd() >= patternBlock->GetEnd()) {
+            ADD_FAILURE() << "the title does not lie inside the pattern clip, both shown";
+            return false;
+        }
+        return true;
+    }
+    QRectF TitleFrame() const { return TableFrame(overlayRow, title); }
+    // Inside the title's body (below the tab strip), where the pattern lies under it.
+    QRectF Covered() const {
+        const QRectF f = TitleFrame();
+        return {f.left() + 30.0, f.top() + 16.0, 24.0, f.height() - 24.0};
+    }
+    // The window point in the middle of a tabbed clip view's tab, where it stands now.
+    QPoint TabOf(const QWidget* view) const {
+        const auto* lap = qobject_cast<const VELapClip*>(view);
+        const QRectF f = TableFrame(overlayRow, view);
+        return InWindow(QPointF(f.left() + (lap != nullptr ? lap->currentOffset() : 0.0) + 8.0, f.top() + 5.0));
+    }
+    struct Click {
+        const char* what;
+        std::function<QPoint()> at;
+        QWidget* selected;
+        bool patternOnTop;  // the pattern's picture drawn over the title's body
+    };
+    void ClickAll(const std::vector<Click>& clicks) {
+        const auto patternShows = [&] { return fwtest::PictureHues(PixelsOf(ScreenImage()), OnScreen(Covered())) >= 3; };
+        for (const Click& click : clicks) {
+            SCOPED_TRACE(click.what);
+            ClickAt(click.at());
+            EXPECT_EQ(Selected(), click.selected) << "the clicked clip is the selected one";
+            if (click.patternOnTop) {
+                EXPECT_TRUE(SpinUntil(patternShows, 5000)) << "the pattern is drawn over the title's body";
+            } else {
+                QTest::qWait(100);
+                EXPECT_FALSE(patternShows()) << "the title is drawn over the pattern";
+            }
+        }
+    }
+
     std::string pattern;
+    int overlayRow = -1;
+    const BlockBase* patternBlock = nullptr;
+    const BlockBase* titleBlock = nullptr;
+    QWidget* title = nullptr;
+    QWidget* patternView = nullptr;
 };
 
 }  // namespace
@@ -165,78 +257,45 @@ protected:
 // takes the pattern, which then covers the title's body; the title's tab still takes the title.
 TEST_F(TimelineDropsTest, ATitleDroppedOverAClipLeavesBothSelectableWhereTheyShow) {
     ASSERT_TRUE(GreyClipAndPattern());
-    const int mainRow = RowOfType(TRACK_KIND_VIDEO);
-    const int overlayRow = RowOfType(TRACK_KIND_OVERLAY);
-    ASSERT_GE(overlayRow, 0);
-    std::unique_ptr<QMimeData> data;
-    ASSERT_TRUE(SpinUntil([&] { return (data = fwtest::TileDragData(View()->libraryPane()->mResourceVC(),
-                                                                     [&](const ILibraryNode& n) { return IsPattern(n); })) != nullptr; },
-                          10000));
-    const QPoint patternAt = Table()->viewport()->mapFrom(Window(), DropPoint(overlayRow, 1000.0));
-    ASSERT_TRUE(DropOnTable(*data, patternAt));
-    TrackBase* overlay = ModelTrackOfRow(overlayRow);
-    ASSERT_EQ(overlay->GetChildCount(), 1);
-    const auto* patternBlock = dynamic_cast<const BlockBase*>(overlay->GetChild(0));
-    ASSERT_NEAR(patternBlock->GetStart(), 1000.0, 50.0);
-
-    ShowPane(2);
-    std::optional<QPoint> tile;
-    ASSERT_TRUE(SpinUntil([&] { return (tile = Tile(View()->libraryPane()->teResourceVC(), [](const ILibraryNode& n) {
-                                            return n.name() == QLatin1String("Plain Title");
-                                        })).has_value(); },
-                          10000));
-    std::vector<QPoint> path{*tile};
-    Along(path, DropPoint(mainRow, 3000.0), 8);
-    Along(path, DropPoint(overlayRow, 1800.0), 6);
-    ASSERT_TRUE(DragTileAlong(*tile, path));
-    ASSERT_EQ(overlay->GetChildCount(), 2) << "the title lies on the overlay row beside the pattern";
-    const BlockBase* titleBlock = nullptr;
-    for (int i = 0; i < overlay->GetChildCount(); ++i) {
-        if (overlay->GetChild(i) != patternBlock) {
-            titleBlock = dynamic_cast<const BlockBase*>(overlay->GetChild(i));
-        }
-    }
-    ASSERT_NE(titleBlock, nullptr);
+    ASSERT_TRUE(TitleDroppedOverThePattern(1800.0));
     EXPECT_NEAR(titleBlock->GetStart(), 1800.0, 100.0);
-    ASSERT_LT(titleBlock->GetEnd(), patternBlock->GetEnd()) << "the title lies inside the pattern clip";
-    QWidget* title = Table()->timelineClipViewForObj(titleBlock);
-    QWidget* patternView = Table()->timelineClipViewForObj(patternBlock);
-    ASSERT_NE(title, nullptr);
-    ASSERT_NE(patternView, nullptr);
-
-    const QRectF titleFrame = TableFrame(overlayRow, title);
     const QRectF patternFrame = TableFrame(overlayRow, patternView);
-    // Inside the title's body (below the tab strip), where the pattern lies under it.
-    const QRectF covered(titleFrame.left() + 30.0, titleFrame.top() + 16.0, 24.0, titleFrame.height() - 24.0);
-    const QPoint onTitle = InWindow(covered.center());
-    const QPoint onPatternAlone = InWindow(QPointF((patternFrame.left() + titleFrame.left()) / 2.0, covered.center().y()));
-    const double tabOffset = qobject_cast<VELapClip*>(title) != nullptr ? qobject_cast<VELapClip*>(title)->currentOffset() : 0.0;
-    const QPoint onTitleTab = InWindow(QPointF(titleFrame.left() + tabOffset + 8.0, titleFrame.top() + 5.0));
-    const auto patternShows = [&] { return fwtest::PictureHues(PixelsOf(ScreenImage()), OnScreen(covered)) >= 3; };
-    const struct {
-        const char* what;
-        QPoint at;
-        QWidget* selected;
-        bool patternOnTop;
-    } clicks[] = {
-        {"the title's body over the pattern", onTitle, title, false},
-        {"the pattern beside the title", onPatternAlone, patternView, true},
-        {"the title's tab", onTitleTab, title, false},
-        {"the title's body again", onTitle, title, false},
+    const QPoint onPatternAlone = InWindow(QPointF((patternFrame.left() + TitleFrame().left()) / 2.0, Covered().center().y()));
+    const std::vector<Click> clicks{
+        {"the title's body over the pattern", [&] { return InWindow(Covered().center()); }, title, false},
+        {"the pattern beside the title", [&] { return onPatternAlone; }, patternView, true},
+        {"the title's tab", [&] { return TabOf(title); }, title, false},
+        {"the title's body again", [&] { return InWindow(Covered().center()); }, title, false},
     };
-    for (const auto& click : clicks) {
-        SCOPED_TRACE(click.what);
-        Click(click.at);
-        EXPECT_EQ(Selected(), click.selected) << "the clicked clip is the selected one";
-        if (click.patternOnTop) {
-            EXPECT_TRUE(SpinUntil(patternShows, 5000)) << "the pattern is drawn over the title's body";
-        } else {
-            QTest::qWait(100);
-            EXPECT_FALSE(patternShows()) << "the title is drawn over the pattern";
-        }
-    }
+    ClickAll(clicks);
     Shot("title-over-pattern");
-    EXPECT_EQ(overlay->GetChildCount(), 2);
+    EXPECT_EQ(ModelTrackOfRow(overlayRow)->GetChildCount(), 2);
+}
+
+// With snapping off, the title dropped a point after the pattern's start: the pattern shows nothing
+// but its tab beside the title's (and a sliver of its edge), and that tab takes it; the title's tab
+// takes the title back.
+TEST_F(TimelineDropsTest, ATitleDroppedJustAfterAClipsStartLeavesItsTabToClick) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    QAbstractButton* snap = View()->toolbar()->button(QStringLiteral("opMagnetButton"));
+    ASSERT_NE(snap, nullptr);
+    if (snap->isChecked()) {
+        QTest::mouseClick(Win(), Qt::LeftButton, {}, snap->mapTo(Window(), snap->rect().center()));
+    }
+    ASSERT_FALSE(snap->isChecked());
+    ASSERT_FALSE(Table()->timestampsOfTableView().has_value()) << "nothing snaps";
+    ASSERT_TRUE(TitleDroppedOverThePattern(-1.0));
+    const double apart = Table()->rulerView()->pixelsFromMsec(titleBlock->GetStart() - patternBlock->GetStart());
+    ASSERT_GT(titleBlock->GetStart() - patternBlock->GetStart(), 10.0);
+    ASSERT_LT(apart, 3.0) << "the title starts a point or two after the pattern";
+    const std::vector<Click> clicks{
+        {"the title's body over the pattern", [&] { return InWindow(Covered().center()); }, title, false},
+        {"the pattern's tab", [&] { return TabOf(patternView); }, patternView, true},
+        {"the title's tab", [&] { return TabOf(title); }, title, false},
+        {"the pattern's tab again", [&] { return TabOf(patternView); }, patternView, true},
+    };
+    ClickAll(clicks);
+    Shot("title-just-after-the-pattern");
 }
 
 // The pattern dragged over the grey clip's first half (the main row makes room for it at its start,

@@ -153,7 +153,8 @@ bool LapClipContains(QPointF p, const QRectF& f, double lapOffset) {
            PointInRect(p, QRectF(f.x() + L + kLapHitTab, f.y(), f.width() - kLapHitTab - L, f.height() - kLapStrip));
 }
 
-std::vector<double> LapOffsets(const std::vector<double>& starts, const std::vector<bool>& tabbed) {
+std::vector<double> LapOffsets(const std::vector<double>& starts, const std::vector<double>& lefts,
+                               const std::vector<bool>& tabbed) {
     std::vector<double> offsets(starts.size(), 0.0);
     for (size_t i = 0; i < starts.size(); ++i) {
         if (!tabbed[i]) {
@@ -162,6 +163,18 @@ std::vector<double> LapOffsets(const std::vector<double>& starts, const std::vec
         for (size_t j = 0; j < i; ++j) {
             if (tabbed[j] && std::fabs(starts[j] - starts[i]) < 10.0) {
                 offsets[i] = offsets[j] + kLapHitTab;
+            }
+        }
+        // Each push puts the tab behind one earlier tab for good (offsets only grow): at most i passes.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (size_t j = 0; j < i; ++j) {
+                const double otherLeft = lefts[j] + offsets[j];
+                const double left = lefts[i] + offsets[i];
+                if (tabbed[j] && left < otherLeft + kLapHitTab && otherLeft < left + kLapHitTab) {
+                    offsets[i] = otherLeft + kLapHitTab - lefts[i];
+                    moved = true;
+                }
             }
         }
     }

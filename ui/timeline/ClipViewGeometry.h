@@ -76,9 +76,13 @@ constexpr double kLapHitTab = 17.0;  // tab width for hits and side-by-side offs
 QPainterPath LapBorderPath(const QRectF& bounds, double inset, double lapOffset);
 // Whether a point of the row cell hits a tabbed clip of that frame (y-up).
 bool LapClipContains(QPointF cellPoint, const QRectF& frame, double lapOffset);
-// Tab offsets of a row's views in order: each tabbed view's offset follows the last earlier tabbed
-// view that starts less than 10 ms apart. Untabbed views get 0.
-std::vector<double> LapOffsets(const std::vector<double>& starts, const std::vector<bool>& tabbed);
+// Tab offsets of a row's views in order, from their start times (ms) and the x of their left edges
+// (points): each tabbed view's tab follows the last earlier tabbed view that starts less than 10 ms
+// apart, and then moves right past every earlier view's tab that it would still cover (the hit
+// width apart), so that every tab of the row shows and takes its own clicks: a clip lying under
+// another one stays reachable by its tab. Untabbed views get 0.
+std::vector<double> LapOffsets(const std::vector<double>& starts, const std::vector<double>& lefts,
+                               const std::vector<bool>& tabbed);
 
 // ---- content ----
 // A thumbnail of `image` size fitted into `box`, aspect kept, centred.

@@ -421,6 +421,9 @@ void LTimelineTableCellView::animateFrame(LTimelineClipView* view, const QRectF&
 
 void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFrame) {
     const QRectF visible = visibleRect();
+    std::vector<double> starts;
+    std::vector<double> lefts;
+    std::vector<bool> tabbed;
     for (size_t i = 0; i < clipCells_.size(); ++i) {
         LTimelineClipView* view = clipCells_[i];
         const QRectF target = targetFrameForClipView(view);
@@ -440,14 +443,15 @@ void LTimelineTableCellView::layoutSubViews(bool animate, bool updateScrollerFra
             }
         }
         view->setDisplayFrame(target);
-        if (auto* lap = qobject_cast<VELapClip*>(view)) {
-            lap->updateLapOffset(0.0);
-            for (size_t j = 0; j < i; ++j) {
-                auto* before = qobject_cast<VELapClip*>(clipCells_[j]);
-                if (before != nullptr && std::fabs(before->startTime() - view->startTime()) < 10.0) {
-                    lap->updateLapOffset(before->currentOffset() + clipgeo::kLapHitTab);
-                }
-            }
+        starts.push_back(view->startTime());
+        lefts.push_back(target.x());
+        tabbed.push_back(qobject_cast<VELapClip*>(view) != nullptr);
+    }
+    // The tabs of clips that start together or near each other stand side by side.
+    const std::vector<double> offsets = clipgeo::LapOffsets(starts, lefts, tabbed);
+    for (size_t i = 0; i < clipCells_.size(); ++i) {
+        if (auto* lap = qobject_cast<VELapClip*>(clipCells_[i])) {
+            lap->updateLapOffset(offsets[i]);
         }
     }
     if (blankShown()) {

@@ -97,11 +97,33 @@ TEST(ClipViewGeometryTest, HatchingLiesOnTheFifteenPointGrid) {
     }
 }
 
-TEST(ClipViewGeometryTest, TabsStandSideBySideForStartsUnderTenMillisecondsApart) {
-    EXPECT_EQ(LapOffsets({1000, 1005}, {true, true}), (std::vector<double>{0, 17}));
-    EXPECT_EQ(LapOffsets({1000, 1010}, {true, true}), (std::vector<double>{0, 0}));
-    EXPECT_EQ(LapOffsets({0, 0, 0}, {true, true, true}), (std::vector<double>{0, 17, 34}));
-    EXPECT_EQ(LapOffsets({0, 0}, {false, true}), (std::vector<double>{0, 0}));
+// Tabs of clips that start within 10 ms stand side by side, and no tab covers an earlier one's:
+// a clip that another covers keeps a tab of its own to be clicked.
+TEST(ClipViewGeometryTest, TabsStandSideBySideAndNeverCoverEachOther) {
+    const struct {
+        const char* what;
+        std::vector<double> starts;
+        std::vector<double> lefts;
+        std::vector<bool> tabbed;
+        std::vector<double> offsets;
+    } cases[] = {
+        {"one start", {1000, 1005}, {50, 50.25}, {true, true}, {0, 17}},
+        {"three at one start", {0, 0, 0}, {0, 0, 0}, {true, true, true}, {0, 17, 34}},
+        {"apart by their tabs", {1000, 1340}, {50, 67}, {true, true}, {0, 0}},
+        {"a point apart", {1000, 1020}, {50, 51}, {true, true}, {0, 16}},
+        {"10 ms apart, zoomed out", {1000, 1010}, {1, 1.01}, {true, true}, {0, 16.99}},
+        {"the later one starts first", {1000, 900}, {50, 45}, {true, true}, {0, 22}},
+        {"pushed past two", {0, 0, 100}, {0, 0, 5}, {true, true, true}, {0, 17, 29}},
+        {"an untabbed view takes no room", {0, 0}, {0, 0}, {false, true}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<double> offsets = LapOffsets(c.starts, c.lefts, c.tabbed);
+        ASSERT_EQ(offsets.size(), c.offsets.size());
+        for (size_t i = 0; i < offsets.size(); ++i) {
+            EXPECT_NEAR(offsets[i], c.offsets[i], 1e-9) << i;
+        }
+    }
 
     // A 16-point tabbed clip is hit anywhere; a 17-point one not in the strip beside its tab.
     const QRectF narrow(0, 0, 16, 40);
