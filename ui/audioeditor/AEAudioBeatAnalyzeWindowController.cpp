@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "audioeditor/LWaveManager.h"
 #include "controls/ColorView.h"
 #include "controls/MouseOverButton.h"
+#include "controls/OutlinedCheckBox.h"
 #include "controls/PopoverVC.h"
 #include "controls/StepSlider.h"
 #include "controls/TitleColorButtons.h"
@@ -207,7 +210,8 @@ void AEAudioBeatAnalyzeWindowController::buildLayout() {
         *group.background = background;
         x += kGroupWidth + kGroupGap;
 
-        auto* box = new QCheckBox(background);
+        // Boxes that draw their own outline: the style's empty box does not show on this dark panel.
+        auto* box = new OutlinedCheckBox(background);
         box->setObjectName(prefix + QStringLiteral("CheckButton"));
         box->setGeometry(8, 8, 20, 20);
         connect(box, &QCheckBox::clicked, this, [this, box] { checkStateButtonChanged(box); });
@@ -279,7 +283,7 @@ void AEAudioBeatAnalyzeWindowController::buildLayout() {
     dbOffsetStepperField_ = MakeField(dbBackgroundView_, QStringLiteral("dbOffsetStepperField"), kOffsetMin,
                                       kOffsetMax, {116, 94, 80, 22});
     dbOffsetStepperField_->setDelegate(this);
-    dbPointBeatCheckButton_ = new QCheckBox(QStringLiteral("Only show red points"), dbBackgroundView_);
+    dbPointBeatCheckButton_ = new OutlinedCheckBox(QStringLiteral("Only show red points"), dbBackgroundView_);
     dbPointBeatCheckButton_->setObjectName(QStringLiteral("dbPointBeatCheckButton"));
     dbPointBeatCheckButton_->setGeometry(16, 136, 180, 20);
 
@@ -328,10 +332,13 @@ void AEAudioBeatAnalyzeWindowController::windowDidLoad() {
     mtSlider_->setShowCenterDistance(false);
     reloadDefaultValues();
     LocalizeControlsInView(this, true);
-    // The red-points box keeps its right edge and gets 10 points more than its title needs.
+    // The red-points box keeps its right edge and gets 10 points more than its title needs, but it
+    // never starts left of where it was laid out (its box would leave the panel): a longer title
+    // grows it to the right instead, within the panel.
     const QRect box = dbPointBeatCheckButton_->geometry();
     const int fitted = dbPointBeatCheckButton_->sizeHint().width();
-    dbPointBeatCheckButton_->setGeometry(box.x() + box.width() - fitted - 10, box.y(), fitted + 10,
+    const int left = std::max(box.x(), box.x() + box.width() - fitted - 10);
+    dbPointBeatCheckButton_->setGeometry(left, box.y(), std::min(fitted + 10, dbBackgroundView_->width() - left),
                                          box.height());
     FitLabel(dbEdgeLabel_);
     edgeTipButton_->move(dbEdgeLabel_->x() + dbEdgeLabel_->width() + 8, dbEdgeLabel_->y());

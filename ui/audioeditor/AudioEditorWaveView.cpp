@@ -71,6 +71,15 @@ std::vector<BeatLook> BeatLooks(const std::vector<int>& kinds, int64_t offset, i
     return looks;
 }
 
+QRectF SelectionShade(double startX, double width, double bottom, double audioEndX, const QRectF& dirty) {
+    const double end = std::min(startX + width, audioEndX);
+    if (!(end > startX)) {
+        return {};
+    }
+    const QRectF shade = QRectF(startX, 0, end - startX, bottom).intersected(dirty);
+    return shade.width() > 1.0 ? shade : QRectF();
+}
+
 bool MenuItemEnabled(int tag, double selectionLength, bool copyOrCut, bool customMarkInSelection) {
     switch (tag) {
         case 1:
@@ -534,15 +543,13 @@ void AudioEditorWaveView::paintDocument(QPainter& p, const QRectF& dirty) {
     // The selection.
     QRectF selected;
     if (selection_.length > 0.001) {
-        const double x = ruler_->posFromMsec(selection_.location * 1000.0);
-        const double w = ruler_->pixelsFromMsec(selection_.length * 1000.0);
-        selected = QRectF(x, 0, w, bottom).intersected(dirty);
-        if (selected.width() > 1.0) {
+        selected = waverules::SelectionShade(ruler_->posFromMsec(selection_.location * 1000.0),
+                                             ruler_->pixelsFromMsec(selection_.length * 1000.0), bottom,
+                                             ruler_->posFromMsec(duration() * 1000.0), dirty);
+        if (!selected.isEmpty()) {
             QColor fill(Qt::white);
             fill.setAlphaF(0.06f);
             p.fillRect(selected, fill);
-        } else {
-            selected = QRectF();
         }
     }
 

@@ -12,6 +12,7 @@
 // offset. Positions handed out are document x in points. GUI thread only.
 
 #include <QPainterPath>
+#include <QRectF>
 #include <QScrollArea>
 
 #include <memory>
@@ -66,6 +67,12 @@ struct BeatLook {
 // Beats (kind 1) are counted from 0 in list order; beat number offset, offset + step, ... are red,
 // the others grey and drawn only when onlyPointBeat is off. Other kinds are always drawn.
 std::vector<BeatLook> BeatLooks(const std::vector<int>& kinds, int64_t offset, int64_t step, bool onlyPointBeat);
+
+// The selection's shading in the document: from x `startX`, `width` wide and `bottom` high, within
+// the dirty rectangle and ending where the audio ends (`audioEndX`): a selection that reaches past
+// the end (after an edit shortened the audio) shades nothing beyond it. Empty when at most a point
+// wide.
+QRectF SelectionShade(double startX, double width, double bottom, double audioEndX, const QRectF& dirty);
 
 // The context menu's items: tags 0 play/pause, 1 copy, 2 cut, 3 paste, 4 add marker, 5 delete
 // marker, 6 delete.

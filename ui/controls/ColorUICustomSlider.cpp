@@ -1,5 +1,6 @@
 #include "controls/ColorUICustomSlider.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,6 +37,26 @@ QVector<QRectF> ScaleSliderTrack::ticks() const {
         out.push_back(QRectF(std::floor(5 + k * spacing), 3, 1, len));
     }
     return out;
+}
+
+QVector<QRectF> ScaleSliderTrack::ticksClearOf(const QVector<QRectF>& texts) const {
+    QVector<QRectF> out;
+    for (const QRectF& tick : ticks()) {
+        const QRectF gap = tick.adjusted(-1, 0, 1, 0);
+        const bool crosses = std::any_of(texts.begin(), texts.end(), [&gap](const QRectF& text) {
+            return !text.isEmpty() && text.intersects(gap);
+        });
+        if (!crosses) {
+            out.push_back(tick);
+        }
+    }
+    return out;
+}
+
+QRectF ScaleSliderTrack::textRect(double x, double textWidth, double lineHeight) const {
+    const double bottom = height - 6;
+    const double top = std::max(0.0, bottom - lineHeight);
+    return {x, top, std::max(0.0, textWidth), std::max(0.0, bottom - top)};
 }
 
 QRectF ScaleSliderTrack::centerDistRect(double value) const {
@@ -77,6 +98,23 @@ int ColorUICustomSlider::intValue() const {
     return static_cast<int>(std::lround(value_.load()));
 }
 
+QRectF ColorUICustomSlider::titleRect() const {
+    if (title_.isEmpty()) {
+        return {};
+    }
+    const QFontMetricsF metrics(font_);
+    return track().textRect(8, metrics.horizontalAdvance(title_), metrics.height());
+}
+
+QRectF ColorUICustomSlider::valueRect() const {
+    const QFontMetricsF metrics(font_);
+    double widest = 0;
+    for (const double v : {minValue_, maxValue_, value_.load()}) {
+        widest = std::max(widest, metrics.horizontalAdvance(QString::asprintf("%.2f", v)));
+    }
+    return track().textRect(width() - 50.0, widest, metrics.height());
+}
+
 ScaleSliderTrack ColorUICustomSlider::track() const {
     ScaleSliderTrack t;
     t.width = width();
@@ -115,7 +153,7 @@ void ColorUICustomSlider::paintEvent(QPaintEvent* event) {
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         }
     }
-    for (const QRectF& tick : t.ticks()) {
+    for (const QRectF& tick : t.ticksClearOf({titleRect(), valueRect()})) {
         if (tick.x() >= dirty.x() - 1 && tick.x() <= dirty.right()) {
             painter.fillRect(tick, Qt::white);
         }

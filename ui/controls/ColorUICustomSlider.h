@@ -2,7 +2,7 @@
 // A self-drawn horizontal slider with a value readout: an optional track picture, a white scale of
 // eleven ticks hanging from the top, an optional translucent bar between the centre and the value,
 // a white needle with a small triangle at each end, a title at the left and the value with two
-// decimals at the right. A press, every drag step and the release set the value from the pointer;
+// decimals at the right. Ticks that would cross the title or the value are left out. A press, every drag step and the release set the value from the pointer;
 // while the user presses, values set by the owner are ignored. A continuous slider sends its action
 // on the press, each drag step and the release; otherwise on the press and the release only.
 //
@@ -41,6 +41,12 @@ struct ScaleSliderTrack {
     double valueAt(double x) const;
     // The eleven ticks, 8 pt long for even and 4 pt for odd ones, hanging 3 pt below the top.
     QVector<QRectF> ticks() const;
+    // The ticks that keep clear of the texts' rectangles (with a point's gap on either side): a tick
+    // that would cross a text is left out, so that the title and the value read cleanly.
+    QVector<QRectF> ticksClearOf(const QVector<QRectF>& texts) const;
+    // Where a text `textWidth` wide in a font with lines `lineHeight` high stands when drawn from x
+    // with its line 6 pt above the bottom (the title from x = 8, the value from width - 50).
+    QRectF textRect(double x, double textWidth, double lineHeight) const;
     // The bar between the value's position and the centre (empty at the centre).
     QRectF centerDistRect(double value) const;
     // The area a change from `from` to `to` repaints: the strip about both needles.
@@ -95,6 +101,10 @@ public:
     void setContinuous(bool on) { continuous_ = on; }
     // The text of the last painting (empty before it).
     QString valueStr() const { return valueStr_; }
+    // Where the title and the value text stand (the value's room as wide as the wider of the range's
+    // ends and the current value, so that the ticks beside it do not come and go as it changes).
+    QRectF titleRect() const;
+    QRectF valueRect() const;
 
     void setAction(std::function<void()> action) { action_ = std::move(action); }
 

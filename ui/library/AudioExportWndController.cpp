@@ -6,11 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPaintEvent>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -27,6 +24,7 @@
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/CNAlert.h"
 #include "controls/ModalRunner.h"
+#include "controls/OutlinedCheckBox.h"
 #include "library/ExportArithmetic.h"
 #include "library/ExportControls.h"
 #include "library/ExportServices.h"
@@ -61,46 +59,6 @@ QPixmap TrackIcon(bool video) {
     return pixmap;
 }
 
-// The row's tick box, drawn by the row itself: the style's own box is drawn in shades of the
-// window's colour, which on this dark window leaves it invisible. An empty box is a light grey
-// outline, a ticked one the export blue with a white tick; both stand out on either row colour.
-class RowCheckBox : public QCheckBox {
-public:
-    using QCheckBox::QCheckBox;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QRectF box = QRectF(style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, this))
-                               .adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool enabled = isEnabled();
-        if (isChecked()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(NSColorFromHex(enabled ? QStringLiteral("0x1668E5") : QStringLiteral("0x4A5A73")));
-            painter.drawRoundedRect(box, 2.0, 2.0);
-            QPainterPath tick;
-            tick.moveTo(box.left() + box.width() * 0.22, box.top() + box.height() * 0.52);
-            tick.lineTo(box.left() + box.width() * 0.42, box.top() + box.height() * 0.72);
-            tick.lineTo(box.left() + box.width() * 0.78, box.top() + box.height() * 0.30);
-            painter.setPen(QPen(enabled ? QColor(Qt::white) : NSColorFromHex(QStringLiteral("0xA0A0A0")), 2.0,
-                                Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPath(tick);
-        } else {
-            const bool hovered = enabled && underMouse();
-            painter.setPen(QPen(NSColorFromHex(!enabled  ? QStringLiteral("0x5A5A5A")
-                                               : hovered ? QStringLiteral("0xC8C8C8")
-                                                         : QStringLiteral("0x9A9A9A")),
-                                1.0));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box, 2.0, 2.0);
-        }
-    }
-};
-
 }  // namespace
 
 class ExportAudioWndController::Relay : public ExportEncoderRelay<ExportAudioWndController> {
@@ -113,7 +71,8 @@ public:
 AudioTrackCellView::AudioTrackCellView(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 0, 10, 0);
-    checkButton = new RowCheckBox(this);
+    // Its own box: the style's empty box would not show on the dark rows.
+    checkButton = new OutlinedCheckBox(this);
     imageView = new QLabel(this);
     textField = new QLabel(this);
     volumeLabel = new QLabel(this);

@@ -213,6 +213,29 @@ TEST(WaveViewRules, MenuItemsEnableByTheSelectionTheClipboardAndTheMarks) {
     }
 }
 
+// The selection's shading: within the dirty rectangle, ending where the audio ends, nothing when a
+// point wide or less.
+TEST(WaveViewRules, SelectionShadeEndsWithTheAudio) {
+    const QRectF all(0, 0, 1000, 600);
+    struct Case {
+        const char* what;
+        double start, width, audioEnd;
+        QRectF dirty;
+        QRectF shade;
+    };
+    const Case cases[] = {
+        {"inside the audio", 100, 200, 900, all, QRectF(100, 0, 200, 500)},
+        {"reaching past the end", 600, 400, 750, all, QRectF(600, 0, 150, 500)},
+        {"starting past the end", 800, 100, 750, all, QRectF()},
+        {"a point within the audio", 749.5, 300, 750, all, QRectF()},
+        {"cut by the dirty rectangle", 100, 700, 750, QRectF(200, 100, 100, 50), QRectF(200, 100, 100, 50)},
+        {"one point wide", 100, 1, 900, all, QRectF()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(waverules::SelectionShade(c.start, c.width, 500, c.audioEnd, c.dirty), c.shade) << c.what;
+    }
+}
+
 TEST_F(WaveViewTest, RowsShowEachSecondsLevelAroundTheMiddleLine) {
     ASSERT_EQ(2u, view->waveGraphicData().size());
     const QImage image = Grab();

@@ -52,6 +52,39 @@ TEST_F(SliderKnobs, ScaleTrackMapsPointsTicksAndTheCentreBar) {
     EXPECT_DOUBLE_EQ(t.valueAt(150), 7);
 }
 
+// The ticks keep clear of the title's and the value's rectangles: a tick that would cross either
+// (or come within a point of it) is left out, every other tick stays.
+TEST_F(SliderKnobs, ScaleTicksKeepClearOfTexts) {
+    ScaleSliderTrack t;
+    t.width = 210;  // ticks at floor(5 + k * 19.9)
+    t.height = 26;
+    const QRectF title = t.textRect(8, 60, 17);  // x 8 to 68, y 3 to 20
+    EXPECT_EQ(title, QRectF(8, 3, 60, 17));
+    EXPECT_EQ(t.textRect(8, 60, 40), QRectF(8, 0, 60, 20)) << "a tall font stands within the control";
+    struct Case {
+        const char* what;
+        QVector<QRectF> texts;
+        std::vector<int> left;  // the ticks' indices kept
+    };
+    const std::vector<Case> cases = {
+        {"no texts", {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"an empty title", {QRectF()}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a title from 8 to 68", {title}, {0, 4, 5, 6, 7, 8, 9, 10}},
+        {"a text a point right of a tick", {QRectF(26, 3, 10, 17)}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"a text touching a tick", {QRectF(25, 3, 10, 17)}, {0, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"title and value", {title, t.textRect(160, 40, 17)}, {0, 4, 5, 6, 7, 10}},
+        {"a text below the ticks", {QRectF(8, 12, 200, 10)}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    const QVector<QRectF> all = t.ticks();
+    for (const Case& c : cases) {
+        std::vector<int> left;
+        for (const QRectF& tick : t.ticksClearOf(c.texts)) {
+            left.push_back(static_cast<int>(std::find(all.begin(), all.end(), tick) - all.begin()));
+        }
+        EXPECT_EQ(left, c.left) << c.what;
+    }
+}
+
 TEST_F(SliderKnobs, ScaleReadoutKeepsItsTextForSmallChanges) {
     ScaleValueText text;
     EXPECT_EQ(text.textFor(12.3456), "12.35");
@@ -153,6 +186,43 @@ TEST_F(SliderKnobs, ScaleSliderDrawsTicksNeedleCentreBarAndReadout) {
     }
     EXPECT_GT(readout, 10);
     EXPECT_GT(title, 10);
+}
+
+// Drawn: no tick's white inside the title's or the value's text rectangle, for the colour editor's
+// titles and heights; the ticks beside them still drawn.
+TEST_F(SliderKnobs, ScaleSliderDrawsNoTickAcrossItsTitleOrValue) {
+    for (const char* title : {"Temperature", "Tint"}) {
+        for (const int height : {26, 30}) {
+            SCOPED_TRACE(std::string(title) + " at height " + std::to_string(height));
+            ColorUICustomSlider slider;
+            slider.resize(308, height);
+            slider.setMinValue(-100);
+            slider.setMaxValue(100);
+            slider.setDoubleValue(0);
+            slider.setAttributeColor(QColor(0xeb, 0xeb, 0xeb));
+            slider.setTitle(QString::fromLatin1(title));
+            const QImage image = GrabOn(&slider);
+            const auto whiteIn = [&image](const QRectF& area) {
+                int white = 0;
+                const QRect r = area.toAlignedRect().intersected(image.rect());
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        white += c.red() >= 248 && c.green() >= 248 && c.blue() >= 248 ? 1 : 0;
+                    }
+                }
+                return white;
+            };
+            EXPECT_GT(slider.titleRect().width(), 20);
+            EXPECT_EQ(whiteIn(slider.titleRect()), 0) << "tick white across the title";
+            EXPECT_EQ(whiteIn(slider.valueRect()), 0) << "tick white across the value";
+            const QVector<QRectF> kept = slider.track().ticksClearOf({slider.titleRect(), slider.valueRect()});
+            ASSERT_GE(kept.size(), 5);
+            for (const QRectF& tick : kept) {
+                EXPECT_GT(whiteIn(tick), 2) << "the tick at x " << tick.x();
+            }
+        }
+    }
 }
 
 // ---- Animation time slider ----

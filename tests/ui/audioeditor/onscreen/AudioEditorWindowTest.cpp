@@ -345,6 +345,113 @@ int StrokeHalf(WindowPixels& pixels, int x, int rowTop, int rowHeight, QRgb stro
 
 }  // namespace
 
+// The selection's shading ends with the audio: the clip's last two seconds selected and sped up by
+// the bundled Speed Change (1.5 times at its start, from the effect window), the audio is shorter and
+// the view, at its zoom of before, shows the document beyond the audio's end: right of the end neither
+// the selection's shading nor its stroke colour shows, within the selection the shading does.
+TEST_F(AudioEditorWindowTest, SelectionShadingEndsWithTheAudio) {
+    const std::string bundles = scratch / "prefix/lib/framewick/plugins/AudioEffect";
+    std::filesystem::create_directories(bundles);
+    CopyAudioBundles(FW_AUDIO_BUNDLE_DIR, bundles, {"Sonatempo"});
+    families.audioEffects = std::make_unique<AudioEffectBundleHost>();
+    ASSERT_TRUE(OpenWithDemo());
+    const std::string tone = scratch / "tone.m4a";
+    ASSERT_TRUE(MakeTone(tone));
+    int row = -1;
+    LTimelineClipView* clipView = nullptr;
+    QPointer<TimelineAVClip> clip;
+    ASSERT_NO_FATAL_FAILURE(DropOnAudioTrack(tone, row, clipView, clip));
+
+    bool applied = false;
+    bool looked = false;
+    LAudioEditorController* editor = nullptr;
+    modals.answer = [&](QDialog& dialog) -> int {
+        if (auto* fx = qobject_cast<AEAudioEffectWindowController*>(&dialog)) {
+            fx->show();
+            if (!QTest::qWaitForWindowExposed(fx)) {
+                return QDialog::Rejected;
+            }
+            int speed = -1;
+            for (size_t i = 0; i < fx->eqResources().size(); ++i) {
+                speed = fx->eqResources()[i]->name() == QStringLiteral("Speed Change") ? static_cast<int>(i) : speed;
+            }
+            if (speed < 0) {
+                return QDialog::Rejected;
+            }
+            MouseTrackingCollectionView* grid = fx->presetEQCollection();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->viewportRectForItem({0, speed}).center());
+            applied = true;
+            QTest::mouseClick(fx->applyEQButton(), Qt::LeftButton);
+            return fx->result();
+        }
+        editor = qobject_cast<LAudioEditorController*>(&dialog);
+        if (editor == nullptr) {
+            return QDialog::Rejected;
+        }
+        dialog.show();
+        dialog.move(0, 0);
+        if (!QTest::qWaitForWindowExposed(&dialog) ||
+            !SpinUntil([&] { return editor->waveManager()->loadSucceeded() && editor->progressOverlay()->isHidden(); },
+                       30000)) {
+            dialog.close();
+            return QDialog::Rejected;
+        }
+        QTest::qWait(200);
+        AudioEditorWaveView* wave = editor->waveView();
+        LWaveManager& manager = *editor->waveManager();
+        DragInWave(wave, 1.0, 2.999);
+        QPushButton* effect = editor->button(QStringLiteral("effectButton"));
+        if (SpinUntil([&] { return wave->selectedRange().length > 1.9 && effect->isEnabled(); }, 5000)) {
+            QTest::mouseClick(effect, Qt::LeftButton);
+            SpinUntil([&] { return manager.duration() < 2.6 && editor->progressOverlay()->isHidden(); }, 30000);
+            QTest::qWait(300);
+        }
+        const LRange kept = wave->selectedRange();
+        if (manager.duration() < 2.6 && kept.length > 1.0) {
+            looked = true;
+            std::unique_ptr<WindowPixels> pixels = GrabWindow(editor);
+            const QPoint origin = wave->viewport()->mapTo(editor, QPoint(0, 0));
+            const auto column = [&](double s) {
+                return origin.x() + static_cast<int>(std::lround(wave->rulerView()->posFromMsec(s * 1000.0))) -
+                       wave->horizontalScrollBar()->value();
+            };
+            const int audioEnd = column(manager.duration());
+            const int selectionEnd = origin.x() + wave->viewport()->width() - 1;
+            EXPECT_GT(selectionEnd - audioEnd, 40) << "the view shows the document past the audio's end";
+            // The shading lifts the 0x1a1a1a ground to about 0x28; the selected stroke is 0x40c5a1.
+            int shadedPast = 0;
+            int strokePast = 0;
+            for (int y = origin.y() + 10; y < origin.y() + 2 * 272 - 10; ++y) {
+                for (int x = audioEnd + 3; x <= selectionEnd - 2; ++x) {
+                    const std::array<int, 3> c = pixels->rgb(x, y);
+                    shadedPast += c[0] >= 0x22 && c[0] <= 0x30 && c[1] >= 0x22 && c[1] <= 0x30 ? 1 : 0;
+                    strokePast += Near(c, qRgb(0x40, 0xc5, 0xa1), 40) ? 1 : 0;
+                }
+            }
+            EXPECT_EQ(shadedPast, 0) << "selection shading right of the audio's end (x " << audioEnd << " to "
+                                     << selectionEnd << ")";
+            EXPECT_EQ(strokePast, 0);
+            // Within the audio the selection is shaded.
+            const std::array<int, 3> inside = pixels->rgb(column(kept.location + kept.length / 2.0), origin.y() + 20);
+            EXPECT_GE(inside[0], 0x22) << "the selection within the audio is shaded";
+            EXPECT_LE(inside[0], 0x30);
+        } else {
+            ADD_FAILURE() << "after the speed change: " << manager.duration() << " s, selection " << kept.location
+                          << " + " << kept.length;
+        }
+        editor->setQuitType(LAudioEditorController::kDiscard);
+        editor->closeDirectly();
+        SpinUntil([&] { return !dialog.isVisible(); }, 5000);
+        return dialog.result();
+    };
+    menus.answer = [](QMenu& menu) { ScriptedMenus::Choose(menu, mediaclip::kTagAudioEditor); };
+    QTest::mouseClick(clipView, Qt::RightButton, {}, QPoint(clipView->width() / 2, clipView->height() / 2));
+    menus.answer = nullptr;
+    modals.answer = nullptr;
+    EXPECT_TRUE(applied) << "Speed Change was applied from the effect window";
+    EXPECT_TRUE(looked);
+}
+
 TEST_F(AudioEditorWindowTest, ChannelHeadersSelectionShortcutsAndAChannelVolumeInTheRealWindow) {
     ASSERT_TRUE(OpenWithDemo());
     const std::string tone = scratch / "tone.m4a";

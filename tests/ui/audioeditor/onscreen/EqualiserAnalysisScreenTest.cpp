@@ -11,11 +11,14 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "../AudioEditorFixture.h"
 #include "audioeditor/AEAudioBeatAnalyzeWindowController.h"
@@ -230,4 +233,65 @@ TEST_F(AudioSubWindowScreen, AnalysisDialogColoursChosenGroupsAndRunsTheSilenceA
     EXPECT_NEAR(agent.quiets[0]->value(), 1.0, 0.05);
     EXPECT_NEAR(agent.quiets[1]->value(), 2.0, 0.05);
     loaded.manager->setAgentWindowController(nullptr);
+}
+
+// The analysis dialog's unticked boxes show on their dark panels: each empty box (the three group
+// boxes and "Only show red points", enabled or not) lies within its panel and its ring stands out
+// from the panel just beside it.
+TEST_F(AudioSubWindowScreen, AnalysisDialogShowsItsUntickedBoxes) {
+    fwtest::TempFolder folder;
+    const std::string tone = folder.File("tone.wav");
+    ASSERT_TRUE(aetest::MakeSteppedTone(tone, 2.0, {0.5}));
+    aetest::LoadedManager loaded(tone, 0.0, 0.0);
+    ASSERT_TRUE(loaded.ok());
+
+    AEAudioBeatAnalyzeWindowController window;
+    window.setWaveManager(loaded.manager);
+    bool looked = false;
+    QTimer::singleShot(0, &window, [&] {
+        if (QTest::qWaitForWindowExposed(&window)) {
+            looked = true;
+            const std::vector<QCheckBox*> boxes = {window.gcCheckButton(), window.dbCheckButton(),
+                                                   window.mtCheckButton(), window.dbPointBeatCheckButton()};
+            for (QCheckBox* box : boxes) {
+                box->setChecked(false);
+                box->repaint();
+            }
+            QTest::qWait(150);
+            const std::unique_ptr<WindowPixels> shot = Shot(&window);
+            const auto lightness = [&shot](QPoint p) {
+                const std::array<int, 3> c = shot->rgb(p.x(), p.y());
+                return (c[0] + c[1] + c[2]) / 3;
+            };
+            for (QCheckBox* box : boxes) {
+                EXPECT_TRUE(box->parentWidget()->rect().contains(box->geometry()))
+                    << box->objectName().toStdString() << " lies within its panel";
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                const QRect ring(box->mapTo(&window, indicator.topLeft()), indicator.size());
+                // The panel two points left of the box, level with its middle.
+                const int panel = lightness(QPoint(ring.left() - 2, ring.center().y()));
+                int seen = 0;
+                int points = 0;
+                for (int x = ring.left() + 2; x <= ring.right() - 2; ++x) {
+                    for (const int y : {ring.top(), ring.bottom()}) {
+                        seen += std::abs(lightness(QPoint(x, y)) - panel) >= 50 ? 1 : 0;
+                        ++points;
+                    }
+                }
+                for (int y = ring.top() + 2; y <= ring.bottom() - 2; ++y) {
+                    for (const int x : {ring.left(), ring.right()}) {
+                        seen += std::abs(lightness(QPoint(x, y)) - panel) >= 50 ? 1 : 0;
+                        ++points;
+                    }
+                }
+                EXPECT_GE(seen, points * 3 / 4) << box->objectName().toStdString() << ": " << seen << " of " << points
+                                                << " ring points stand out from the panel's " << panel;
+            }
+        }
+        window.reject();
+    });
+    window.showWindow(nullptr);
+    EXPECT_TRUE(looked) << "the dialog was not exposed";
 }

@@ -19,6 +19,7 @@
 #include "bridgeviews/MainPlayerViewContianer.h"
 #include "gl/ShaderCompiler.h"
 #include "controls/CellSlider.h"
+#include "controls/ColorUICustomSlider.h"
 #include "library/VEResourceViewController.h"
 #include "model/MainTimeline.h"
 #include "model/VideoTrack.h"
@@ -232,6 +233,34 @@ TEST_F(ColourEditorMainWindowTest, ExposureDraggedInTheColourEditorBrightensTheM
     ScriptedAlerts alerts;
     alerts.answers.push_back(SubWindowClosing::DontSave);
     ASSERT_TRUE(RunColourEditor(colour, [&](VESubWindowController& sub, VColorViewController& editor) {
+        // The white balance sliders' titles and values read clear of the scale: no tick's pure
+        // white inside their text rectangles (the texts are light grey at most), ticks beside them.
+        QCoreApplication::processEvents();
+        XSync(display(), kXlibFalse);
+        const WindowPixels dialog(display(), static_cast<Window>(sub.winId()), sub.width(), sub.height());
+        for (const int tag : {0, 1}) {
+            ColorUICustomSlider* slider = editor.whiteBalanceSlider(tag);
+            ASSERT_TRUE(slider->isVisible()) << tag;
+            const QPoint at = slider->mapTo(&sub, QPoint(0, 0));
+            const auto white = [&](const QRectF& area) {
+                int n = 0;
+                const QRect r = area.toAlignedRect().translated(at);
+                for (int y = r.top(); y <= r.bottom(); ++y) {
+                    for (int x = r.left(); x <= r.right(); ++x) {
+                        const std::array<int, 3> c = dialog.rgb(x, y);
+                        n += c[0] >= 248 && c[1] >= 248 && c[2] >= 248 ? 1 : 0;
+                    }
+                }
+                return n;
+            };
+            const std::string title = slider->title().toStdString();
+            EXPECT_GT(slider->titleRect().width(), 15) << title;
+            EXPECT_EQ(white(slider->titleRect()), 0) << "tick white across \"" << title << "\"";
+            EXPECT_EQ(white(slider->valueRect()), 0) << "tick white across the value of \"" << title << "\"";
+            const QVector<QRectF> ticks = slider->track().ticksClearOf({slider->titleRect(), slider->valueRect()});
+            ASSERT_FALSE(ticks.isEmpty());
+            EXPECT_GT(white(ticks.back()), 2) << "the scale's ticks beside the texts show";
+        }
         sub.setAlertService(&alerts);
         QLineEdit* field = editor.lightRowOfEntry(4)->field;
         field->setText(QStringLiteral("80"));
