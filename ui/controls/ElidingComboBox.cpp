@@ -44,6 +44,9 @@ void ElidingComboBox::showPopup() {
 }
 
 void ElidingComboBox::paintEvent(QPaintEvent*) {
+    // An owner may change the current item with the signals blocked: the face's paint that follows
+    // brings the tooltip up to date.
+    refreshToolTip();
     QStylePainter painter(this);
     painter.setPen(palette().color(QPalette::Text));
     QStyleOptionComboBox option;
@@ -71,6 +74,8 @@ bool ElidingComboBox::event(QEvent* event) {
     // The owner's own tooltip, kept for when the name fits again.
     if (event->type() == QEvent::ToolTipChange && !toolTipIsName_) {
         ownToolTip_ = toolTip();
+    } else if (event->type() == QEvent::ToolTip) {
+        refreshToolTip();
     }
     return QComboBox::event(event);
 }

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -83,6 +84,14 @@ TEST_F(ElidingComboBoxTest, TooltipFollowsTheShortenedNameAndComesBack) {
     box.resize(110, 26);
     box.setCurrentIndex(0);
     EXPECT_EQ(box.toolTip(), QStringLiteral("Style"));
+    // An owner that changes the item with the box's signals blocked: the repaint that follows
+    // brings the tooltip along.
+    {
+        const QSignalBlocker blocker(&box);
+        box.setCurrentIndex(1);
+    }
+    box.repaint();
+    EXPECT_EQ(box.toolTip(), QStringLiteral("Condensed Bold Oblique"));
 }
 
 // What the face paints: ink of the name only as far as the shown (shortened) text reaches, nothing
