@@ -1429,8 +1429,11 @@ void LAudioEditorController::applySelection(LRange selection) {
     waveView_->setSelectedRangeInSecond(selection);
     selectionIsNotZero_ = std::abs(selection.length) > 0.01;
     LTimelineRulerView* ruler = waveView_->rulerView();
-    const double start = ruler->posFromMsec(selection.location * 1000.0);
-    const double width = ruler->posFromMsec(selection.length * 1000.0);
+    // The ruler's band shows the range the view kept: a range reported past the audio's end (the
+    // engine's region after an edit) is banded only as far as the audio goes.
+    const LRange shown = waveView_->selectedRange();
+    const double start = ruler->posFromMsec(shown.location * 1000.0);
+    const double width = ruler->posFromMsec(std::max(0.0, shown.length) * 1000.0);
     if (width > 1.0) {
         AddRulerSelectionBand(ruler, TLWMakeRange(start, width));
     } else {

@@ -451,6 +451,20 @@ TEST_F(EditorEditingTest, AShortMouseSelectionGetsNoRulerBandTheSameFromTheManag
     EXPECT_EQ(0.0, RulerSelectionBand(Ruler()).length);
 }
 
+// A range the manager reports past the audio's end (start, end) is kept, and banded on the ruler,
+// only as far as the audio goes; a range wholly past the end gets no band.
+TEST_F(EditorEditingTest, ARangeReportedPastTheEndIsBandedOnlyToTheAudiosEnd) {
+    ASSERT_TRUE(Open());
+    window->updateSelectionRange(LMakeRange(1.0, 5.0));
+    EXPECT_NEAR(2.0, window->waveView()->selectedRange().length, 0.01);
+    const TLWRange band = RulerSelectionBand(Ruler());
+    EXPECT_NEAR(Ruler()->posFromMsec(1000.0), band.location, 1e-6);
+    EXPECT_NEAR(Ruler()->posFromMsec(Duration() * 1000.0), band.location + band.length, 1e-6)
+        << "the band ends with the audio";
+    window->updateSelectionRange(LMakeRange(3.5, 4.5));
+    EXPECT_EQ(0.0, RulerSelectionBand(Ruler()).length);
+}
+
 // ---- the commands ----
 
 TEST_F(EditorEditingTest, CutLeavesAnEmptySelectionAndPasteInsertsOrReplaces) {
