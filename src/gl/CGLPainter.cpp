@@ -21,8 +21,12 @@
 
 // One context's painter programs and samplers. Made with that context current, deleted when the last
 // painter of the context goes (with a context of the share group current, as painters are deleted).
+// A program is built when the context first draws with it: most contexts draw with a few of the
+// fourteen (an export never draws a control's dots, rings or dashes).
 struct CGLPainter::ContextPrograms {
-    ProgramIds programs{};
+    std::array<std::atomic<GLuint>, kPainterProgramCount> programs{};
+    std::array<std::atomic<bool>, kPainterProgramCount> tried{};
+    std::mutex buildMutex;
     std::mutex hdrMutex;
     std::map<int, GLuint> hdrVariants;  // HdrVariant::key -> program (0 when it failed)
     // Samplers for passes whose texture coordinates stay within the quad: there clamping to the edge
@@ -41,6 +45,9 @@ struct CGLPainter::ContextPrograms {
     ContextPrograms(const ContextPrograms&) = delete;
     ContextPrograms& operator=(const ContextPrograms&) = delete;
     GLuint hdrProgram(const HdrVariant& variant);
+    // The program, built now in the current context (this one) when this is its first use and the
+    // process's check found it builds; 0 otherwise.
+    GLuint get(Program which);
 };
 
 namespace {
@@ -73,6 +80,19 @@ struct ContextRegistry {
 ContextRegistry& registry() {
     static ContextRegistry* contexts = new ContextRegistry();  // kept for the life of the process
     return *contexts;
+}
+
+// The process's one check of the painter programs: which of them build (in order; the first that fails
+// stops it, the rest count as failed too).
+struct PainterProgramCheck {
+    std::mutex mutex;
+    bool done = false;
+    std::array<std::atomic<bool>, kPainterProgramCount> builds{};
+};
+
+PainterProgramCheck& painterProgramCheck() {
+    static PainterProgramCheck* check = new PainterProgramCheck();  // kept for the life of the process
+    return *check;
 }
 
 // The set of the calling thread's current context, null when none was built there.
@@ -137,7 +157,7 @@ GLuint makeSampler(GLint filter) {
 }  // namespace
 
 CGLPainter::ContextPrograms::ContextPrograms() : context(eglGetCurrentContext()) {
-    compileProgramSet(painterProgramSources(), programs);
+    checkPrograms();
     linearSampler = makeSampler(GL_LINEAR);
     nearestSampler = makeSampler(GL_NEAREST);
 }
@@ -146,9 +166,9 @@ CGLPainter::ContextPrograms::~ContextPrograms() {
     if (contextGone.load() || eglGetCurrentContext() != context) {
         return;
     }
-    for (GLuint program : programs) {
-        if (program != 0) {
-            glDeleteProgram(program);
+    for (const std::atomic<GLuint>& program : programs) {
+        if (program.load() != 0) {
+            glDeleteProgram(program.load());
         }
     }
     for (const auto& [key, program] : hdrVariants) {
@@ -173,6 +193,44 @@ GLuint CGLPainter::ContextPrograms::hdrProgram(const HdrVariant& variant) {
     // A failed variant is remembered too: it is not compiled again for every frame.
     hdrVariants.emplace(variant.key(), prog);
     return prog;
+}
+
+GLuint CGLPainter::ContextPrograms::get(Program which) {
+    if (which < 0 || which >= kPainterProgramCount) {
+        return 0;
+    }
+    const auto index = static_cast<size_t>(which);
+    const GLuint program = programs[index].load(std::memory_order_acquire);
+    if (program != 0 || tried[index].load(std::memory_order_acquire)) {
+        return program;
+    }
+    std::lock_guard<std::mutex> guard(buildMutex);
+    if (!tried[index].load()) {
+        if (painterProgramCheck().builds[index].load()) {
+            const GLProgramSource& source = painterProgramSources()[index];
+            programs[index].store(buildProgram(source.vertex, source.fragment), std::memory_order_release);
+        }
+        tried[index].store(true, std::memory_order_release);
+    }
+    return programs[index].load(std::memory_order_acquire);
+}
+
+bool CGLPainter::checkPrograms() {
+    PainterProgramCheck& check = painterProgramCheck();
+    std::lock_guard<std::mutex> guard(check.mutex);
+    if (!check.done) {
+        check.done = true;
+        ProgramIds ids{};
+        compileProgramSet(painterProgramSources(), ids);
+        for (int i = 0; i < kPainterProgramCount; ++i) {
+            check.builds[static_cast<size_t>(i)].store(ids[static_cast<size_t>(i)] != 0);
+            if (ids[static_cast<size_t>(i)] != 0) {
+                // Only the check used it: each context builds what it draws with.
+                glDeleteProgram(ids[static_cast<size_t>(i)]);
+            }
+        }
+    }
+    return check.builds[kPainterProgramCount - 1].load();
 }
 
 std::shared_ptr<CGLPainter::ContextPrograms> CGLPainter::acquireContextPrograms() {
@@ -319,11 +377,20 @@ bool CGLPainter::compileProgramSet(const std::array<GLProgramSource, kPainterPro
 
 GLuint CGLPainter::program(Program which) {
     const std::shared_ptr<ContextPrograms> programs = currentContextPrograms();
-    return programs ? programs->programs[which] : 0;
+    return programs ? programs->get(which) : 0;
+}
+
+int CGLPainter::heldProgramCount() {
+    const std::shared_ptr<ContextPrograms> programs = currentContextPrograms();
+    int held = 0;
+    for (size_t i = 0; programs && i < programs->programs.size(); ++i) {
+        held += programs->programs[i].load() != 0 ? 1 : 0;
+    }
+    return held;
 }
 
 GLuint CGLPainter::programOf(Program which) const {
-    return programs_->programs[which];
+    return programs_->get(which);
 }
 
 void CGLPainter::drawQuad() {

@@ -1,8 +1,8 @@
 #pragma once
 // Base of everything that draws with OpenGL in the renderer. Draws with the drawing programs of its
-// context (built by the first painter of each context, kept while a painter of it lives: a program's
-// uniforms belong to the program, so two contexts drawing on two threads never share one), the
-// full-viewport quad and the unit line, and the description of the target being drawn.
+// context (each built when a painter of the context first draws with it, kept while a painter of it
+// lives: a program's uniforms belong to the program, so two contexts drawing on two threads never
+// share one), the full-viewport quad and the unit line, and the description of the target being drawn.
 //
 // Every frame operation draws into the bound framebuffer and viewport and leaves program 0 and
 // vertex array 0 current. A painter has no lock: it lives on the thread that has its context current.
@@ -69,12 +69,18 @@ public:
     // Builds `sources` in order into `ids`; stops at the first failure, leaving the rest 0.
     static bool compileProgramSet(const std::array<GLProgramSource, kPainterProgramCount>& sources,
                                   ProgramIds& ids);
+    // Checks once per process, with a context current, that the programs build (compileProgramSet's
+    // order and its log; the first that fails and the later ones are never built then) and releases
+    // them. Start-up runs it in the compile context; else the first painter does. True when all build.
+    static bool checkPrograms();
     // Called before an EGL context is destroyed: a later context that gets the same handle gets
     // programs of its own (painters still alive keep theirs, which are then never deleted by name).
     static void forgetContext(void* eglContext);
     // The program id of the calling thread's current context (0 when missing, or when no painter of
     // that context exists).
     static GLuint program(Program which);
+    // How many of the programs the calling thread's current context holds (built on first use).
+    static int heldProgramCount();
 
     void drawTexture(GLuint texture);
     void fillColor(float r, float g, float b, float a);

@@ -19,6 +19,7 @@
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVideoEffectFilter.h"
 #include "effectapi/VideoEffectTypes.h"
+#include "gl/CGLPainter.h"
 #include "gl/FFmpegLog.h"
 #include "gl/IVideoEffectHost.h"
 #include "gl/ImageFrameLoader.h"
@@ -268,6 +269,8 @@ void CVideoFilterMgr::detachHost(IVideoEffectHost* host) {
 
 void CVideoFilterMgr::compileBuiltinShaders(IVideoEffectHost* host) {
     host->compileBuiltinPrograms();
+    // The painters' programs are checked here too, so that no preview or export context has to.
+    CGLPainter::checkPrograms();
 }
 
 void CVideoFilterMgr::loadPlugins(IVideoEffectHost* host, const std::string& folder, bool userFolder) {
