@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QDrag>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -354,4 +355,45 @@ TEST_F(TimelineDropsTest, TransitionMarksStayWhereTheirTransitionsAreAfterADropA
     const double pushed = Table()->rulerView()->posFromMsec(start + 6000.0) - x;
     EXPECT_LT(ShareOf(pixel, OnScreen(band.translated(pushed, 0.0)), &TransitionInk), 0.2)
         << "nothing of the mark where the passing tile pushed it";
+}
+
+// A long library (twenty videos above the music) scrolled down to the music: the music tile dragged
+// by the pointer onto the audio row, then pressed at the same place again and dragged there once
+// more. The drop makes the grid reload (its badges); the grid stays where it was scrolled, so the
+// second press takes the tile again instead of starting a selection rectangle in another section.
+TEST_F(TimelineDropsTest, ALongLibraryKeepsItsTilesUnderThePointerAfterADrop) {
+    ASSERT_TRUE(GreyClipAndPattern());
+    QStringList more;
+    for (int i = 0; i < 20; ++i) {
+        const std::string file = *scratch / ("video" + std::to_string(10 + i) + ".mp4");
+        ASSERT_TRUE(fwtest::MakeVideoOnly(file, 1.0 + 0.04 * i));
+        more << QString::fromStdString(file);
+    }
+    const std::string song = *scratch / "song.m4a";
+    ASSERT_TRUE(fwtest::MakeAudioOnly(song, 3.0));
+    more << QString::fromStdString(song);
+    bool ended = false;
+    App()->loadMediaFiles(more, nullptr, false, {}, {}, [&ended] { ended = true; });
+    ASSERT_TRUE(SpinUntil([&] { return ended; }, 120000));
+    Idle();
+    VEResourceViewController* grid = View()->libraryPane()->mResourceVC();
+    MouseTrackingCollectionView* view = grid->collectionView();
+    const auto isSong = [](const ILibraryNode& n) { return n.name().startsWith(QLatin1String("song")); };
+    ASSERT_TRUE(SpinUntil([&] { return Tile(grid, isSong).has_value(); }, 10000));
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QTest::qWait(200);
+    ASSERT_GT(view->verticalScrollBar()->value(), 600) << "scrolled far down a long library";
+    const std::optional<QPoint> tile = Tile(grid, isSong);
+    ASSERT_TRUE(tile.has_value());
+    ASSERT_TRUE(view->viewport()->rect().contains(view->viewport()->mapFrom(Window(), *tile))) << "the music tile in view";
+    const int audioRow = RowOfType(TRACK_KIND_AUDIO);
+    ASSERT_GE(audioRow, 0);
+    for (int drop = 1; drop <= 2; ++drop) {
+        SCOPED_TRACE(drop);
+        std::vector<QPoint> path{*tile};
+        Along(path, DropPoint(audioRow, 1000.0 + 6000.0 * drop), 10);
+        EXPECT_TRUE(DragTileAlong(*tile, path)) << "the press on the tile started a drag";
+        EXPECT_EQ(ModelTrackOfRow(audioRow)->GetChildCount(), drop) << "the music landed on the audio row";
+        EXPECT_EQ(Tile(grid, isSong), tile) << "the tile stands where it stood";
+    }
 }

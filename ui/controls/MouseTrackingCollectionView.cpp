@@ -270,6 +270,12 @@ void MouseTrackingCollectionView::invalidateLayout() {
 
 void MouseTrackingCollectionView::reloadData() {
     ++fullReloads_;
+    // The grid stays where it was scrolled to: the reset below lets the list view shrink the
+    // scroller's range to the rows it has laid out so far, which would move the content under
+    // a pointer that is about to press a tile.
+    if (!keptScroll_) {
+        keptScroll_ = verticalScrollBar()->value();
+    }
     model_->beginResetModel();
     live_.clear();
     readCounts();
@@ -343,11 +349,16 @@ void MouseTrackingCollectionView::doItemsLayout() {
 }
 
 void MouseTrackingCollectionView::updateGeometries() {
+    // The list view's own range (from the item positions it knows) may cut the value: the value
+    // is taken again once the range follows the content.
+    const int value = keptScroll_.value_or(verticalScrollBar()->value());
+    keptScroll_.reset();
     QListView::updateGeometries();
     const int visible = viewport()->height();
     verticalScrollBar()->setSingleStep(20);
     verticalScrollBar()->setPageStep(visible);
     verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(contentHeight_)) - visible));
+    verticalScrollBar()->setValue(value);
     horizontalScrollBar()->setRange(0, 0);
 }
 
@@ -429,6 +440,7 @@ std::optional<CVIndexPath> MouseTrackingCollectionView::indexPathForItemAt(QPoin
 }
 
 void MouseTrackingCollectionView::scrollToItem(CVIndexPath path) {
+    keptScroll_.reset();  // scrolled on purpose: not back to where a reload found it
     const int row = rowForItem(path);
     if (row >= 0) {
         scrollTo(model_->index(row), QAbstractItemView::EnsureVisible);

@@ -219,4 +219,5 @@ private:
     int reloadedSections_ = 0;
     int fullReloads_ = 0;
     double preparedWidth_ = -1;
+    std::optional<int> keptScroll_;  // the scroll value a full reload keeps, until the next geometry update
 };

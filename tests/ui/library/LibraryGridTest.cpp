@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "library/AppNodeFactory.h"
@@ -242,3 +243,49 @@ TEST_F(LibraryGrid, TransitionsSelectOneAndTitlesShowOnlyGroups) {
 }
 
 }  // namespace
+
+// A grid scrolled down a long library stays where it was when a drop makes it reload (its badges):
+// the tile under the pointer before the reload is the tile under it after, at the bottom as in
+// between, so that the next press there takes that tile instead of a section's empty room.
+TEST_F(LibraryGrid, AReloadKeepsTheGridWhereItWasScrolled) {
+    StartProject();
+    QStringList clips;
+    for (int i = 0; i < 20; ++i) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%02x4060", 40 + 10 * i);
+        clips << Clip(colour);
+    }
+    Import(clips);
+    VEResourceViewController grid(1, wrapper.get());
+    grid.resize(420, 360);
+    grid.show();
+    QApplication::processEvents();
+    grid.updateSortType(0, QString(), true, true);
+    QApplication::processEvents();
+    MouseTrackingCollectionView* view = grid.collectionView();
+    QScrollBar* scroller = view->verticalScrollBar();
+    ASSERT_EQ(view->numberOfItemsInSection(0), 21) << "twenty videos and the add tile";
+    ASSERT_GT(scroller->maximum(), 600) << "the library is longer than the grid";
+    for (const int value : {scroller->maximum(), scroller->maximum() / 2}) {
+        SCOPED_TRACE(value);
+        scroller->setValue(value);
+        QApplication::processEvents();
+        // The middle of the first tile wholly in view.
+        std::optional<QPoint> probe;
+        for (int section = 0; !probe && section < view->numberOfSections(); ++section) {
+            for (int item = 0; !probe && item < view->numberOfItemsInSection(section); ++item) {
+                const QRect r = view->viewportRectForItem(CVIndexPath{section, item});
+                if (view->viewport()->rect().contains(r)) {
+                    probe = r.center();
+                }
+            }
+        }
+        ASSERT_TRUE(probe.has_value()) << "a tile in view";
+        const std::optional<CVIndexPath> before = view->indexPathForItemAt(*probe);
+        ASSERT_TRUE(before.has_value()) << "a tile under the probe";
+        grid.updateSortType(grid.sortType(), grid.keywords(), grid.ascend(), false);
+        QApplication::processEvents();
+        EXPECT_EQ(scroller->value(), value);
+        EXPECT_EQ(view->indexPathForItemAt(*probe), before);
+    }
+}
