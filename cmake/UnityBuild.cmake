@@ -16,7 +16,7 @@
 # as its own unit.
 
 option(FW_UNITY_BUILD "Compile the sources of each target in batches (unity builds)" ON)
-set(FW_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+set(FW_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one unity batch")
 
 function(_fw_unity_eligible target source out)
     set(${out} FALSE PARENT_SCOPE)
