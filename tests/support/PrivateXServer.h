@@ -5,11 +5,12 @@
 #include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,25 +92,46 @@ private:
             argv.push_back(const_cast<char*>(arg));
         }
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        if (number.empty()) {
-            posix_spawn_file_actions_addclose(&actions, fds[0]);
-        }
         // The server never holds the test's own output: a test that dies must not keep its runner
-        // waiting for the end of that output.
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // waiting for the end of that output. And it ends with the test: a test process that aborts
+        // (a sanitizer's report) or is killed (a runner's timeout) runs no destructor, and its
+        // server would live on, one more for every such run.
+        const int readEnd = fds[0];
+        const int writeEnd = fds[1];
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only calls that are safe between fork and exec in a threaded process. The signal mask
+            // and ignored signals outlive exec: the test's own (Qt's, the sanitizers') must not keep
+            // the end signal from the server.
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            signal(SIGTERM, SIG_DFL);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                _exit(127);
+            }
+            if (readEnd >= 0) {
+                close(readEnd);
+            }
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open("/dev/null", O_WRONLY);
+            const int err = open(log_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+                _exit(127);
+            }
+            execve(program.c_str(), argv.data(), environ);
+            _exit(127);
+        }
+        const int spawned = pid_ < 0 ? errno : 0;
         if (number.empty()) {
-            close(fds[1]);
+            close(writeEnd);
         }
         if (spawned != 0) {
             pid_ = 0;
             if (number.empty()) {
-                close(fds[0]);
+                close(readEnd);
             }
             return "could not run the server: " + std::string(std::strerror(spawned));
         }
