@@ -169,7 +169,9 @@ void AEAudioEffectWindowController::windowDidLoad() {
 
     presetEQCollection_ = new MouseTrackingCollectionView(this);
     presetEQCollection_->setObjectName(QStringLiteral("presetEQCollection"));
-    presetEQCollection_->setGeometry(20, 38, 729, 190);
+    // Two rows of tiles whole, their names included (4 + 92 + 10 + 92 + 4 points): the bundled effects
+    // fill them; more scroll.
+    presetEQCollection_->setGeometry(20, 32, 729, 202);
     presetEQCollection_->setAllowsMultipleSelection(false);
     presetEQCollection_->setStyleSheet(QStringLiteral(
         "QListView { background: #1e1e1e; border: none; }"

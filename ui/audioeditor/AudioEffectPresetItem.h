@@ -23,7 +23,7 @@ public:
     static constexpr const char* kIdentifier = "AudioEffectPresetItem";
     // The item's size in the grid and the picture's frame inside it.
     static constexpr double kWidth = 84.0;
-    static constexpr double kHeight = 88.0;
+    static constexpr double kHeight = 92.0;
     static QRectF IconFrame() { return {10.0, 4.0, 64.0, 64.0}; }
     // The name's margin from the item's sides.
     static constexpr double kNameMargin = 2.0;

@@ -145,6 +145,31 @@ TEST_F(EffectWindowTest, FirstShowChoosingAnEffectAndTheGridDrawingItAgain) {
     EXPECT_EQ(1, w->eqDetailViewContainer()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
 }
 
+// Every bundled effect's tile, its name included, shows whole when the window opens: none is cut
+// by the grid's edge (the second row's names once were).
+TEST_F(EffectWindowTest, EveryEffectsTileShowsWholeWhenTheWindowOpens) {
+    ASSERT_TRUE(Open());
+    AEAudioEffectWindowController* w = OpenEffects(LMakeRange(1.0, 1.0));
+    ASSERT_NE(nullptr, w);
+    MouseTrackingCollectionView* grid = w->presetEQCollection();
+    const QRect view = grid->viewport()->rect();
+    ASSERT_GT(grid->viewportRectForItem(CVIndexPath{0, static_cast<int>(w->eqResources().size()) - 1}).top(),
+              grid->viewportRectForItem(CVIndexPath{0, 0}).bottom())
+        << "the staged effects fill two rows, as the bundled ones do";
+    for (size_t i = 0; i < w->eqResources().size(); ++i) {
+        const CVIndexPath path{0, static_cast<int>(i)};
+        const QRect tile = grid->viewportRectForItem(path);
+        auto* item = dynamic_cast<AudioEffectPresetItem*>(grid->itemAtIndexPath(path));
+        ASSERT_NE(nullptr, item);
+        const QRectF name = item->presetNameFrame().translated(tile.topLeft());
+        EXPECT_TRUE(view.contains(tile)) << item->presetName().toStdString() << " at y " << tile.y() << ".."
+                                         << tile.bottom() << " in a view of " << view.height();
+        EXPECT_LE(name.bottom(), view.height()) << item->presetName().toStdString() << "'s name ends at "
+                                                 << name.bottom() << " in a view of " << view.height();
+    }
+    EXPECT_LE(grid->geometry().bottom(), w->eqDetailViewContainer()->geometry().top());
+}
+
 TEST_F(EffectWindowTest, APreviewPlaysTheRangeTurnsTheImagesAndEndsBackAtTheStart) {
     ASSERT_TRUE(Open());
     AEAudioEffectWindowController* w = OpenEffects(LMakeRange(1.0, 1.0));
@@ -368,6 +393,7 @@ TEST(AudioEffectPresetItems, NamesFitUnderTheIconAndTakeTheStateColour) {
         EXPECT_NEAR(AudioEffectPresetItem::IconFrame().center().x(), item.presetNameFrame().center().x(), 0.5);
         EXPECT_GE(item.presetNameFrame().left(), 0.0);
         EXPECT_LE(item.presetNameFrame().right(), AudioEffectPresetItem::kWidth);
+        EXPECT_LE(item.presetNameFrame().bottom(), AudioEffectPresetItem::kHeight) << "below the tile";
         const QFontMetricsF metrics(item.presetNameFont());
         EXPECT_LE(metrics.horizontalAdvance(item.shownText()), item.shownTextRoom().width());
         EXPECT_EQ(c.shortened, item.shownText().endsWith(QChar(0x2026))) << item.shownText().toStdString();
