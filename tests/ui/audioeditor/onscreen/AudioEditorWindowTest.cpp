@@ -129,6 +129,20 @@ protected:
         ASSERT_NE(nullptr, clip);
         ASSERT_NEAR(3000.0, clip->duration(), 40.0);
     }
+    // Shows the editor a modal answer was given at the screen's corner and waits until its audio is
+    // loaded and drawn; false, with the dialog closed, when it does not load.
+    static bool ShowLoaded(QDialog& dialog, LAudioEditorController& editor) {
+        dialog.show();
+        dialog.move(0, 0);
+        if (!QTest::qWaitForWindowExposed(&dialog) ||
+            !SpinUntil([&] { return editor.waveManager()->loadSucceeded() && editor.progressOverlay()->isHidden(); },
+                       30000)) {
+            dialog.close();
+            return false;
+        }
+        QTest::qWait(200);
+        return true;
+    }
     // Opens the audio editor on the clip from its menu; `script` is the user in front of the loaded
     // editor (the editor is closed afterwards if the script left it open).
     void RunEditor(LTimelineClipView* clipView, const std::function<void(LAudioEditorController&)>& script) {
@@ -137,12 +151,7 @@ protected:
             if (editor == nullptr) {
                 return QDialog::Rejected;
             }
-            dialog.show();
-            dialog.move(0, 0);
-            if (QTest::qWaitForWindowExposed(&dialog) &&
-                SpinUntil([&] { return editor->waveManager()->loadSucceeded() && editor->progressOverlay()->isHidden(); },
-                          30000)) {
-                QTest::qWait(200);
+            if (ShowLoaded(dialog, *editor)) {
                 script(*editor);
             } else {
                 ADD_FAILURE() << "the editor did not load";
@@ -388,15 +397,9 @@ TEST_F(AudioEditorWindowTest, SelectionShadingEndsWithTheAudio) {
         if (editor == nullptr) {
             return QDialog::Rejected;
         }
-        dialog.show();
-        dialog.move(0, 0);
-        if (!QTest::qWaitForWindowExposed(&dialog) ||
-            !SpinUntil([&] { return editor->waveManager()->loadSucceeded() && editor->progressOverlay()->isHidden(); },
-                       30000)) {
-            dialog.close();
+        if (!ShowLoaded(dialog, *editor)) {
             return QDialog::Rejected;
         }
-        QTest::qWait(200);
         AudioEditorWaveView* wave = editor->waveView();
         LWaveManager& manager = *editor->waveManager();
         DragInWave(wave, 1.0, 2.999);
@@ -780,16 +783,10 @@ TEST_F(AudioEditorWindowTest, AUserAppliesAPlugInEffectEqualisesAnalysesAndPlays
         if (editor == nullptr) {
             return QDialog::Rejected;
         }
-        dialog.show();
-        dialog.move(0, 0);
-        if (!QTest::qWaitForWindowExposed(&dialog) ||
-            !SpinUntil([&] { return editor->waveManager()->loadSucceeded() && editor->progressOverlay()->isHidden(); },
-                       30000)) {
-            dialog.close();
+        if (!ShowLoaded(dialog, *editor)) {
             return QDialog::Rejected;
         }
         loadedEditor = true;
-        QTest::qWait(200);
         AudioEditorWaveView* wave = editor->waveView();
         LWaveManager& manager = *editor->waveManager();
         const QPoint rowsOrigin = wave->viewport()->mapTo(editor, QPoint(0, 0));
@@ -1062,16 +1059,10 @@ TEST_F(AudioEditorWindowTest, TheEffectGridShowsEveryEffectsPictureLighterUnderT
         if (editor == nullptr) {
             return QDialog::Rejected;
         }
-        dialog.show();
-        dialog.move(0, 0);
-        if (!QTest::qWaitForWindowExposed(&dialog) ||
-            !SpinUntil([&] { return editor->waveManager()->loadSucceeded() && editor->progressOverlay()->isHidden(); },
-                       30000)) {
-            dialog.close();
+        if (!ShowLoaded(dialog, *editor)) {
             return QDialog::Rejected;
         }
         loadedEditor = true;
-        QTest::qWait(200);
         DragInWave(editor->waveView(), 2.0, 3.0);
         editor->button(QStringLiteral("effectButton"))->click();
         SpinUntil([&] { return editor->progressOverlay()->isHidden(); }, 30000);
