@@ -342,10 +342,12 @@ bool VideoEditorAppWrapper::saveProject(bool wait) {
         timelineWrapper_->endOpenGesture();  // the project saved is the one the user sees
     }
     writeSnapshot();
-    if (wait) {
+    {
         // A save that has reported its end may still be finishing on its thread; this one starts
-        // after it rather than being refused.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // after it rather than being refused. A save that is not waited for gives a save still
+        // writing only a moment: one that takes longer is refused as busy, as before.
+        const auto deadline =
+            std::chrono::steady_clock::now() + (wait ? std::chrono::seconds(30) : std::chrono::seconds(2));
         while (appHandle_->IsSaving() && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
