@@ -142,7 +142,11 @@ protected:
         const QPoint end(start.x() + 6, InRow(to, 0).y());
         fwtest::SystemPointer pointer(Win());
         pointer.drag(start, end, 12, false);
-        ASSERT_EQ(Blocks(to).size(), to == overlayTrack ? 1u : 2u) << "the clip is on the row while it moves";
+        // The drag's last motion reaches the row once the event loop has taken it (a loaded machine
+        // takes a while); the button is still down.
+        const size_t onRow = to == overlayTrack ? 1u : 2u;
+        ASSERT_TRUE(SpinUntil([&] { return Blocks(to).size() == onRow; }, 5000))
+            << "the clip is on the row while it moves";
         pointer.release(end);
     }
     // Whether the gesture is over: no clip tracking runs and the engine's edit bracket is closed.
