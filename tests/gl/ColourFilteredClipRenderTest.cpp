@@ -263,7 +263,6 @@ TEST_F(ColourFilteredClipRender, ALutRunsAtTheOutputsSizeAndMatchesTheChain) {
     fwtest::writeText(dir / "swap.cube", fwtest::cubeText(2, fwtest::swapRedBlue));
     std::string name;
     CVideoAttribute& lut = attribute([&](CVideoAttribute& a) { name = a.importLutFile(dir / "swap.cube", ""); });
-    ShaderCompiler::instance().makeCurrent();  // the import released the compile context
     ASSERT_FALSE(name.empty());
     ASSERT_TRUE(lut.getVideoLUT()->isValid());
     CVideoAttribute& mixed = attribute([&](CVideoAttribute& a) {

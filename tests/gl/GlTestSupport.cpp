@@ -18,6 +18,7 @@
 #include "gl/FrameBufferObject.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/VideoTexture.h"
+#include "platform/EglContext.h"
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -48,7 +49,14 @@ void GlFixture::SetUp() {
 void GlFixture::TearDown() {
     if (current_) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-        ShaderCompiler::instance().doneCurrent();
+        ShaderCompiler& compiler = ShaderCompiler::instance();
+        compiler.doneCurrent();
+        // Each makeCurrent of the test must have had its doneCurrent: a compile context still
+        // current here is still locked by this thread, and the next test that takes it on another
+        // thread would wait for ever.
+        const auto* context = static_cast<const EglContext*>(compiler.getShareContext());
+        EXPECT_TRUE(context == nullptr || eglGetCurrentContext() != context->handle())
+            << "the test left the compile context current";
     }
 }
 

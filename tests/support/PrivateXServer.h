@@ -54,11 +54,26 @@ public:
             }
             return why + (printed.empty() ? "" : "; the server printed: " + printed);
         }
+        if (!displaySet_) {
+            const char* before = std::getenv("DISPLAY");
+            displaySet_ = true;
+            hadDisplay_ = before != nullptr;
+            displayBefore_ = before != nullptr ? before : "";
+        }
         setenv("DISPLAY", display_.c_str(), 1);
         return {};
     }
     ~PrivateXServer() {
         stop();
+        // DISPLAY named this server: the tests after this one in the process find what was there
+        // before, not a server that is gone.
+        if (displaySet_) {
+            if (hadDisplay_) {
+                setenv("DISPLAY", displayBefore_.c_str(), 1);
+            } else {
+                unsetenv("DISPLAY");
+            }
+        }
         if (!log_.empty()) {
             unlink(log_.c_str());
         }
@@ -174,6 +189,9 @@ private:
     std::string screen_ = "320x240x24";
     std::string display_;
     std::string log_;
+    bool displaySet_ = false;
+    bool hadDisplay_ = false;
+    std::string displayBefore_;
 };
 
 // A window's pixels, read through the X server (XGetImage) when made.

@@ -1,6 +1,6 @@
 // An on-screen device drawing into a real X window under Xvfb; the window's pixels are read back
-// through the X server. Runs in a process of its own (ctest runs each test alone): the EGL display is
-// chosen once per process.
+// through the X server. An executable of its own: the EGL display is chosen once per process, at its
+// first use, and here it must be chosen on the server the test starts.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(OnScreenDevice, DrawsAKnownFrameIntoAnXWindow) {
     FW_GL_UNAVAILABLE_IF(!why.empty(), "no X server could be started (" + why + "); on-screen drawing not tested");
     FW_GL_UNAVAILABLE_IF(EglDisplay::instance().platform() != EglDisplay::Platform::X11,
                          "no EGL display on the X server " + server.name() + " (" + EglDisplay::instance().error() +
-                             "; or it was chosen before the server started: run this test alone, as ctest does)");
+                             "; or it was chosen before the server started)");
     ::Display* x = XOpenDisplay(server.name().c_str());
     ASSERT_NE(x, nullptr);
     const int w = 64;
