@@ -139,7 +139,9 @@ TEST_F(KitTest, RunnerClipsItsViewFocusesTheFirstFieldAndAsksBeforeClosing) {
         }
     });
     poke.start();
-    QTimer::singleShot(8000, [&] {
+    // Timers on the runner: one still pending when the test ends goes with it, and never fires
+    // into a later test's event loop with this test's locals gone.
+    QTimer::singleShot(8000, runner.get(), [&] {
         if (runner->isVisible()) {
             ADD_FAILURE() << "the runner never closed";
             runner->abortPresentWindow();
@@ -172,7 +174,7 @@ TEST_F(KitTest, RunnerWiresTheFirstCompletionTheViewControllerOffersAndCentresOv
         QWidget parentWindow;
         parentWindow.setGeometry(50, 60, 800, 600);
         QRect shown;
-        QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, runner.get(), [&] {
             shown = runner->geometry();
             if (c.expected == 1) {
                 content->done->click();
@@ -182,7 +184,7 @@ TEST_F(KitTest, RunnerWiresTheFirstCompletionTheViewControllerOffersAndCentresOv
                 runner->abortPresentWindow();
             }
         });
-        QTimer::singleShot(5000, [&] { runner->abortPresentWindow(); });
+        QTimer::singleShot(5000, runner.get(), [&] { runner->abortPresentWindow(); });
         runner->presentForWindow(&parentWindow);
         EXPECT_EQ(runner->connectedBy(), c.expected);
         EXPECT_EQ(content->asked, c.expected > 0 ? 1 : 0);  // no answer: closing allowed
