@@ -15,7 +15,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "attr/CSpeedAttribute.h"
 #include "base/UsableProcessors.h"
 #include "attr/UnchangedClip.h"
 #include "encoder/EncoderStages.h"
@@ -23,7 +22,6 @@ extern "C" {
 #include "frame/FrameNode.h"
 #include "gl/YuvToRgba.h"
 #include "gl/color_util.h"
-#include "player/PlayerSource.h"
 
 namespace encoder {
 
@@ -33,15 +31,6 @@ namespace {
 bool isPlainYuv(const AVFrame* frame) {
     const bool format = frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_NV12;
     return format && frame->color_range != AVCOL_RANGE_JPEG;
-}
-
-// Whether the clip's speed is changed: such pictures go through the compositor.
-bool speedChanged(const FrameNode* node) {
-    if (const auto* source = dynamic_cast<const MediaSource*>(node->mediaSource); source != nullptr) {
-        CSpeedAttribute* speed = source->getSpeedAttribute();
-        return speed != nullptr && (speed->isSpeedChanged() || speed->isVariableSpeed() || speed->isReversePlay());
-    }
-    return false;
 }
 
 // Whether the node's picture covers a canvasWidth x canvasHeight canvas texel for pixel.
@@ -120,7 +109,7 @@ bool ScaledPicture::barred() const { return !(placed == yuvrgba::PlacedRect{0, 0
 std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
     std::pair<double, double> shown{1.0, 1.0};
     const FrameNode* node = placedClipNode(tree, &shown);
-    if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape() || speedChanged(node)) {
+    if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape()) {
         return std::nullopt;
     }
     const std::optional<yuvrgba::PlacedRect> placed = yuvrgba::placedOnto(
@@ -149,7 +138,7 @@ const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasH
         picture->width != canvasWidth || picture->height != canvasHeight) {
         return nullptr;
     }
-    if (!coversCanvas(node, canvasWidth, canvasHeight) || speedChanged(node)) {
+    if (!coversCanvas(node, canvasWidth, canvasHeight)) {
         return nullptr;
     }
     return picture;
@@ -161,8 +150,7 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
         return std::nullopt;
     }
     for (const FrameNode* node : {found.from, found.to}) {
-        if (!mixableSide(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame) ||
-            speedChanged(node)) {
+        if (!mixableSide(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame)) {
             return std::nullopt;
         }
     }

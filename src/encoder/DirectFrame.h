@@ -1,7 +1,8 @@
 #pragma once
 // Frames that the export need not composite: a tree that shows nothing but one decoded clip picture,
-// opaque, at the canvas size and untouched by the clip's filters, transform, crop, effects, speed
-// change or opacity, would come out of the compositor as that very picture. Such a frame goes to the
+// opaque, at the canvas size and untouched by the clip's filters, transform, crop, effects or
+// opacity, would come out of the compositor as that very picture. (A speed change or reverse play
+// picks which decoded picture a frame shows, never how it is drawn: such clips go on the same way.) Such a frame goes to the
 // encoder as it was decoded (converted only when the encoder wants another pixel format), which
 // spares the upload, the GL passes, the RGBA read-back and the conversion back to YUV.
 //
@@ -57,7 +58,7 @@ struct ScaledPicture {
 };
 
 // The picture `tree` shows fitted so on a canvasWidth x canvasHeight canvas, when the processor may
-// draw it: an 8-bit 4:2:0 picture (planar or NV12) in limited or full range, at its normal speed.
+// draw it: an 8-bit 4:2:0 picture (planar or NV12) in limited or full range.
 std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
 
 // Turns direct pictures into frames for the encoder. One per feed; not thread safe.

@@ -16,26 +16,15 @@ extern "C" {
 
 #include "base/UsableProcessors.h"
 
-#include "attr/CSpeedAttribute.h"
 #include "attr/LayeredClips.h"
 #include "encoder/EncoderStages.h"
 #include "frame/FrameNode.h"
 #include "gl/ProcessorLoops.h"
 #include "gl/YuvToRgba.h"
-#include "player/PlayerSource.h"
 
 namespace encoder {
 
 namespace {
-
-// Whether the clip plays at another speed than its own: such pictures go through the compositor.
-bool layeredFrameSpeedChanged(const FrameNode* node) {
-    if (const auto* source = dynamic_cast<const MediaSource*>(node->mediaSource); source != nullptr) {
-        CSpeedAttribute* speed = source->getSpeedAttribute();
-        return speed != nullptr && (speed->isSpeedChanged() || speed->isVariableSpeed() || speed->isReversePlay());
-    }
-    return false;
-}
 
 // The RGBA canvas (bottom row first) to 8-bit 4:2:0 BT.709 limited range, as the read-back's scaler
 // makes it (RGB read as full range, bicubic): each luma sample from its pixel; each chroma sample
@@ -290,7 +279,7 @@ void canvasToYuv420(const uint8_t* canvas, int width, int height, int stride, in
 
 std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight) {
     std::optional<LayeredClipNodes> found = layeredClipNodes(tree, canvasWidth, canvasHeight);
-    if (!found || layeredFrameSpeedChanged(found->bottom) || (found->inset != nullptr && layeredFrameSpeedChanged(found->inset))) {
+    if (!found) {
         return std::nullopt;
     }
     return found->layers;

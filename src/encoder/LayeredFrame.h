@@ -23,7 +23,7 @@ class FrameNode;
 namespace encoder {
 
 // The layers `tree` shows on a canvasWidth x canvasHeight canvas when the processor may draw them:
-// as layeredClipNodes says, each clip at its normal speed.
+// as layeredClipNodes says.
 std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight);
 
 // Draws layer frames into the encoder's YUV format. One canvas of RGBA and the painter's work

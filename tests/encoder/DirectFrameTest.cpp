@@ -241,7 +241,7 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
              tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
              a.setScale(nullptr, 0.5);
          }},
-        {"half the size and twice as fast", false, kNo,
+        {"half the size and twice as fast", false, kAsItIs,
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute& s) {
              av_frame_free(&tree->frame);
              tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
@@ -296,10 +296,30 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
         {"sharpened", false, kNo, [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setSharpenEnable(true); }},
         {"chroma keyed", false, kNo,
          [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { a.setChromaKeyEnable(true); }},
-        {"twice as fast", false, kNo,
+        // A speed change picks the picture a frame shows; the compositor draws it as at normal speed.
+        {"twice as fast", true, kNo,
          [](FrameNode*&, CVideoAttribute&, CSpeedAttribute& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
-        {"played backwards", false, kNo,
+        {"half as fast", true, kNo,
+         [](FrameNode*&, CVideoAttribute&, CSpeedAttribute& s) { ASSERT_TRUE(s.setConstantSpeed(0.5)); }},
+        {"played backwards", true, kNo,
          [](FrameNode*&, CVideoAttribute&, CSpeedAttribute& s) { ASSERT_TRUE(s.setReversePlay(true, true)); }},
+        {"half as fast and brightened", false, kNo,
+         [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute& s) {
+             ASSERT_TRUE(s.setConstantSpeed(0.5));
+             a.setColorValue(3, nullptr, 20.0);
+         }},
+        {"played backwards and moved", false, kNo,
+         [](FrameNode*&, CVideoAttribute& a, CSpeedAttribute& s) {
+             ASSERT_TRUE(s.setReversePlay(true, true));
+             a.setPos(nullptr, 0.4, 0.5);
+         }},
+        {"half the size, twice as fast and scaled by the user", false, kNo,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute& s) {
+             av_frame_free(&tree->frame);
+             tree->frame = frameOf(AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
+             ASSERT_TRUE(s.setConstantSpeed(2.0));
+             a.setScale(nullptr, 0.5);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

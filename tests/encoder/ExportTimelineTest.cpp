@@ -709,9 +709,10 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
 
 // A clip played faster or slower, at a constant speed or along a speed curve, shows in every
 // exported frame the media frame that its speed model maps the frame's time to (within one frame),
-// whether the timeline goes to the encoder as decoded (the clip alone) or is composited (a dissolve
-// into the next clip; at 2x also a clip on an overlay track after it, which turns pass-through off;
-// at 2x and 4x a title over the clip's start). The last frame of a clip that ends the export counts
+// whether the timeline goes to the encoder as decoded (the clip alone) or drawn from more than its
+// picture (a dissolve into the next clip, mixed on the processor; at 2x also a clip on an overlay
+// track after it, which turns pass-through off and is composited; at 2x and 4x a title over the
+// clip's start, blended on the processor). The last frame of a clip that ends the export counts
 // too, also when the clip's length is not a whole number of frames (4x: 12.5 frames).
 TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
     constexpr double kCurve = kClipSpeedCurve;
@@ -731,7 +732,6 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
                 if (layout == kUnderTitle && (clip > 0 || (speedValue != 2.0 && speedValue != 4.0))) {
                     continue;
                 }
-                const bool composited = layout != kAlone;
                 const std::string name =
                     std::to_string(kRates[clip]) + "fps-" +
                     (speedValue == kCurve ? std::string("curve") : std::to_string(speedValue)) +
@@ -789,10 +789,21 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
                 Prepare(name, false);
                 ASSERT_EQ(Run(), kSuccess);
                 const CGLEncoder::FrameCounts counts = Driver().videoFeed().frameCounts();
-                if (composited) {
-                    EXPECT_GT(counts.composited, 0);
-                } else {
-                    EXPECT_EQ(counts.composited, 0);
+                // The dissolve's frames are mixed and the title blended on the processor where their
+                // clips allow it (their speed does not matter), else composited.
+                switch (layout) {
+                    case kAlone:
+                        EXPECT_EQ(counts.composited + counts.mixed + counts.titled, 0);
+                        break;
+                    case kBeforeOverlay:
+                        EXPECT_GT(counts.composited, 0);
+                        break;
+                    case kIntoDissolve:
+                        EXPECT_GT(counts.composited + counts.mixed, 0);
+                        break;
+                    case kUnderTitle:
+                        EXPECT_GT(counts.composited + counts.titled, 0);
+                        break;
                 }
                 const std::vector<int> shown = IndexedFrameNumbers(out_ + "/" + name + ".mp4");
                 // Every output frame that starts within the checked time.

@@ -162,8 +162,14 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
              av_frame_free(&tree->children[0]->frame);
              tree->children[0]->frame = makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW / 2, kLayeredFrameH / 2);
          }},
-        {"the bottom clip twice as fast", false, false, false,
+        // A speed change picks the picture, never how it is drawn.
+        {"an inset over a clip twice as fast", true, false, true,
          [](FrameNode*&, A&, A&, S& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
+        {"an inset over a clip twice as fast and brightened", false, false, false,
+         [](FrameNode*&, A& b, A&, S& s) {
+             ASSERT_TRUE(s.setConstantSpeed(2.0));
+             b.setColorValue(3, nullptr, 20.0);
+         }},
         {"three layers", false, false, false,
          [](FrameNode*& tree, A&, A&, S&) {
              tree->children.push_back(LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH), nullptr));
