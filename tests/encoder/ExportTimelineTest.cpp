@@ -578,14 +578,15 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 // enlarged pictures, none composited, red then blue; on a wider canvas (pillarboxed) the frames
 // outside the dissolve are scaled between black bars on the processor and the dissolve's composited
 // with the same black bars (each clip over the clear colour, then mixed); a half-transparent track
-// composites every frame; a first clip that is scaled or played faster composites its own frames and
-// the dissolve's too, while the second clip's still go on as decoded.
+// composites every frame; a first clip that is scaled composites its own frames and the dissolve's
+// too, while the second clip's still go on as decoded; a first clip played faster goes on as an
+// untouched one (fewer frames of its own).
 TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
     auto video = [](MediaFileBlock* block) {
         auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
         return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
     };
-    enum Expect { kAllButDissolve, kEnlarged, kPillarboxed, kNone, kSecondClipOnly };
+    enum Expect { kAllButDissolve, kEnlarged, kPillarboxed, kNone, kSecondClipOnly, kFasterFirstClip };
     struct Case {
         const char* name;
         std::function<void(MediaFileBlock* first)> change;
@@ -623,7 +624,7 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
              ASSERT_NE(speed, nullptr);
              ASSERT_TRUE(speed->setConstantSpeed(2.0));
          },
-         kSecondClipOnly},
+         kFasterFirstClip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -700,6 +701,12 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
                 EXPECT_GT(counts.direct, 10);
                 EXPECT_LT(counts.direct, 25);
                 EXPECT_GT(counts.composited, 25);
+                break;
+            case kFasterFirstClip:
+                EXPECT_EQ(counts.mixed, 25);
+                EXPECT_EQ(counts.composited, 0);
+                EXPECT_GT(counts.direct, 10);
+                EXPECT_LT(counts.direct, 35);
                 break;
         }
         width_ = 64;
