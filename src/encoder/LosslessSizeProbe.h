@@ -29,6 +29,7 @@ struct LosslessProbeSettings {
     int sampleRate = 44100;
     int channels = 2;  // 1 or 2
     int compressionLevel = 5;
+    bool operator==(const LosslessProbeSettings&) const = default;
 };
 
 struct LosslessProbeResult {

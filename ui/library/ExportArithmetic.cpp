@@ -67,6 +67,11 @@ int64_t EstimatedAudioBitrateOf(const ExportSizeInputs& in) {
 
 int64_t EstimateExportSize(const ExportSizeInputs& in) {
     const double factor = in.videoRateHeld ? 1.0 : static_cast<double>(in.quality) / 5.0 * 0.4 + 0.8;
+    if (in.audioInUse && in.audioCodec == AUDIO_CODEC_FLAC && in.measuredLosslessBytes) {
+        const double video = static_cast<double>(in.videoBitrate) * factor;
+        return static_cast<int64_t>(std::trunc(video * in.durationSeconds * 0.125)) +
+               std::max<int64_t>(*in.measuredLosslessBytes, 0);
+    }
     const double rate = static_cast<double>(in.videoBitrate) * factor + static_cast<double>(EstimatedAudioBitrateOf(in));
     return static_cast<int64_t>(std::trunc(rate * in.durationSeconds * 0.125));
 }

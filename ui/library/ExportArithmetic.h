@@ -32,16 +32,20 @@ struct ExportSizeInputs {
     int channels = 2;
     int quality = 3;     // 1 to 5
     double durationSeconds = 0.0;
+    // FLAC's sound as measured from the project's own mix (its frames and the FLAC container's
+    // bytes); none until a measurement at these settings has come.
+    std::optional<int64_t> measuredLosslessBytes;
 };
 // The audio part of the estimate in bit/s: n kbit/s for a bit rate, else trunc((n + 40) / 50 × 160)
 // kbit/s (single precision, as a level or quality is weighed).
 int64_t EstimatedAudioBitrate(bool listsBitrates, int value);
 // The audio part in bit/s by codec: the chosen rate for the rate-driven codecs, the sample rate
-// × channels × 16 for PCM, half of that for FLAC (its size follows the sound: about a tenth of
-// the PCM for a steady tone, more than half for music), the nominal rate of a Vorbis quality.
+// × channels × 16 for PCM, half of that for FLAC until its measurement comes (its size follows
+// the sound: almost nothing for silence, a tenth of the PCM for a steady tone, nearly all of it
+// for noise), the nominal rate of a Vorbis quality.
 int64_t EstimatedAudioBitrateOf(const ExportSizeInputs& inputs);
 // The size shown: (v + a) × d / 8 bytes, where a video rate the encoder does not hold is weighed
-// by the quality, × (q / 5 × 0.4 + 0.8).
+// by the quality, × (q / 5 × 0.4 + 0.8); a measured FLAC sound counts with its measured bytes.
 int64_t EstimateExportSize(const ExportSizeInputs& inputs);
 // What the free-space check takes: a size the file does not exceed. A held rate with a margin for
 // its buffer, twice the quality-driven rate (the encoder's ceiling) and one buffer of it, FLAC at

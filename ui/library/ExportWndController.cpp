@@ -23,6 +23,7 @@
 
 #include "base/TimeText.h"
 #include "bridge/AppConfWrapper.h"
+#include "bridge/LosslessSizeEstimator.h"
 #include "bridge/MediaEncoderNames.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
@@ -141,6 +142,7 @@ NewExportWndController::NewExportWndController(TimelineWrapper* timeline, QWidge
 }
 
 NewExportWndController::~NewExportWndController() {
+    losslessEstimator_.reset();
     relay_->window = nullptr;
     if (encoder_ != nullptr) {
         encoder_->cppRelease();
@@ -701,10 +703,33 @@ void NewExportWndController::updateFileSize() {
     if (p == nullptr) {
         return;
     }
-    const ExportSizeInputs in = sizeInputs();
+    ExportSizeInputs in = sizeInputs();
+    in.measuredLosslessBytes = measuredLosslessBytes(in);
     export_filesize_ = EstimateExportSize(in);
     export_sizebound_ = ExportSizeBound(in);
     ui_.outFilesizeLabel->setText(FormatByteSize(export_filesize_));
+}
+
+std::optional<int64_t> NewExportWndController::measuredLosslessBytes(const ExportSizeInputs& in) {
+    MediaEncoderProfile* p = profile();
+    if (p == nullptr || !in.audioInUse || in.audioCodec != AUDIO_CODEC_FLAC) {
+        return std::nullopt;
+    }
+    if (losslessEstimator_ == nullptr) {
+        // The sound as the export wrapper took it: the window is modal over the project.
+        losslessEstimator_ = std::make_unique<LosslessSizeEstimator>(
+            timeline_, ExportSize_.toSize(), [this] { updateFileSize(); });
+    }
+    losslessEstimator_->request(LosslessProbeSettings{in.sampleRate, in.channels, p->getAudioCompressionLevel()});
+    const std::optional<LosslessProbeResult> result = losslessEstimator_->result();
+    if (!result) {
+        return std::nullopt;
+    }
+    return result->fileBytes();
+}
+
+bool NewExportWndController::sizeEstimatePending() const {
+    return losslessEstimator_ != nullptr && losslessEstimator_->pending();
 }
 
 ExportSizeInputs NewExportWndController::sizeInputs() const {

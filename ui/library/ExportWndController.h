@@ -42,6 +42,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class LosslessSizeEstimator;
 class TimelineWrapper;
 
 class NewExportWndController : public ExportDialog {
@@ -154,6 +155,8 @@ public:
     double exportFps() const { return export_fps_; }
     int64_t exportFileSize() const { return export_filesize_; }
     int64_t exportSizeBound() const { return export_sizebound_; }
+    // True while the FLAC sound is being measured; the estimate counts half of the PCM meanwhile.
+    bool sizeEstimatePending() const;
     int64_t currSpaceSize() const { return curr_spacesize_; }
     bool neesShowFPS() const { return neesShowFPS_; }
     bool bitrateChanged() const { return bitrateChanged_; }
@@ -250,6 +253,9 @@ private:
     bool settingBool(const char* key) const;
     void setSetting(const char* key, double value);
     void fillList(QComboBox* list, const std::vector<std::pair<QString, int>>& items, int current);
+    // The measured bytes of the FLAC sound at the inputs' settings; none while they are measured
+    // (the request is made here).
+    std::optional<int64_t> measuredLosslessBytes(const ExportSizeInputs& inputs);
 
     Outlets ui_;
     QSizeF ExportSize_;
@@ -279,4 +285,6 @@ private:
     bool loaded_ = false;
     bool lastRunRecorded_ = false;
     std::function<std::optional<int64_t>(const QString&)> spaceReader_;
+    // Measures FLAC's size from the project's sound; made when FLAC is first estimated.
+    std::unique_ptr<LosslessSizeEstimator> losslessEstimator_;
 };

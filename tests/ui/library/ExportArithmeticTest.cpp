@@ -51,12 +51,18 @@ TEST(ExportArithmetic, ByteSizesAndTheSizeEstimate) {
         int sampleRate;
         int channels;
         int64_t estimate;
+        std::optional<int64_t> measured = std::nullopt;
     };
+    // A measured FLAC sound counts with its bytes (a quality-driven video weighed as ever), and
+    // the free-space check still takes the PCM size; a measurement is FLAC's alone.
     const Case cases[] = {
         {true, AUDIO_CODEC_AAC, 44100, 2, (5000000 + 128000) * 60 / 8},
         {false, AUDIO_CODEC_AAC, 44100, 2, 39960000},
         {true, AUDIO_CODEC_WAV, 48000, 1, (5000000 + 48000 * 16) * 60 / 8},
         {true, AUDIO_CODEC_FLAC, 44100, 2, (5000000 + 44100 * 16) * 60 / 8},
+        {true, AUDIO_CODEC_FLAC, 44100, 2, 5000000 * 60 / 8 + 1234567, 1234567},
+        {false, AUDIO_CODEC_FLAC, 48000, 1, 39000000 + 9000, 9000},
+        {true, AUDIO_CODEC_WAV, 48000, 1, (5000000 + 48000 * 16) * 60 / 8, 9000},
     };
     for (const Case& c : cases) {
         in.audioInUse = true;
@@ -65,12 +71,17 @@ TEST(ExportArithmetic, ByteSizesAndTheSizeEstimate) {
         in.audioCodec = c.codec;
         in.sampleRate = c.sampleRate;
         in.channels = c.channels;
+        in.measuredLosslessBytes = std::nullopt;
+        const int64_t unmeasuredBound = ExportSizeBound(in);
+        in.measuredLosslessBytes = c.measured;
         EXPECT_EQ(EstimateExportSize(in), c.estimate) << c.codec;
+        EXPECT_EQ(ExportSizeBound(in), unmeasuredBound) << c.codec;
         EXPECT_GT(ExportSizeBound(in), EstimateExportSize(in)) << c.codec;
         if (!c.held) {
             EXPECT_GT(ExportSizeBound(in), 2 * 5000000 * 60 / 8);
         }
     }
+    in.measuredLosslessBytes = std::nullopt;
 
     // A level or quality is weighed trunc((n + 40) / 50 × 160) kbit/s: FLAC level 5 is 144.
     EXPECT_EQ(EstimatedAudioBitrate(false, 5), 144000);

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ protected:
                                        "-ac", "2", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
                                        "-c:a", "aac", "-shortest", path}));
         ImportAndDrop(path);
+    }
+    // Waits until the window has measured the FLAC sound (at once for any other codec).
+    void WaitForEstimate() {
+        ASSERT_TRUE(SpinUntil([this] { return !window->sizeEstimatePending(); }, 60000));
+        EXPECT_EQ(ui().outFilesizeLabel->text(), FormatByteSize(window->exportFileSize()));
     }
     static double Probe(const std::string& path, const std::string& entry, const std::string& stream = "") {
         std::vector<std::string> args{"ffprobe", "-v", "error"};
@@ -163,6 +169,7 @@ TEST_F(ExportRateTest, TheEstimateIsTheSizeOfTheFileForEveryFormat) {
             Type(ui().bitrateInputField, QStringLiteral("800"));
         }
         ui().outputFilenameField->setText(QStringLiteral("size-%1").arg(format));
+        WaitForEstimate();
         const int64_t estimate = window->exportFileSize();
         const int64_t bound = window->exportSizeBound();
         const std::string codecs = ui().outAudioCodecLabel->text().toStdString();
@@ -177,15 +184,85 @@ TEST_F(ExportRateTest, TheEstimateIsTheSizeOfTheFileForEveryFormat) {
         const double size = static_cast<double>(fs::file_size(file));
         std::printf("%d %s %s: %.0f bytes, estimated %lld (%.2f)\n", format, codecs.c_str(),
                     fs::path(file).extension().c_str(), size, static_cast<long long>(estimate), estimate / size);
-        // FLAC's size follows the sound (a tenth of the PCM for a steady tone, more than half for
-        // music): its estimate is the middle, and the free-space check takes the PCM size.
-        if (codecs != "FLAC") {
-            EXPECT_NEAR(static_cast<double>(estimate), size, size * 0.15) << codecs;
-        }
+        EXPECT_NEAR(static_cast<double>(estimate), size, size * 0.15) << codecs;
         EXPECT_GE(static_cast<double>(bound), size) << codecs;
         window.reset();
     }
 }
+
+// FLAC's size follows the sound, from almost nothing for silence to nearly the PCM for noise. For
+// each sound (a project of 30 s of it) the window, once it has measured the sound, shows a figure
+// within 15 % of the FLAC file the export writes, in stereo at the window's level and in mono at
+// level 8; until then it shows half of the PCM, and the free-space check always takes the PCM size.
+struct FlacSound {
+    const char* name;
+    const char* source;  // a lavfi graph
+};
+
+void PrintTo(const FlacSound& sound, std::ostream* out) { *out << sound.name; }
+
+class ExportFlacEstimateTest : public ExportRateTest, public ::testing::WithParamInterface<FlacSound> {};
+
+TEST_P(ExportFlacEstimateTest, TheFigureIsTheSizeOfTheFile) {
+    constexpr int kFlacSoundSeconds = 30;
+    constexpr int kFlacFormat = 8;
+    StartProject();
+    const std::string clip = scratch / (std::string(GetParam().name) + ".wav");
+    ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", GetParam().source, "-t", std::to_string(kFlacSoundSeconds),
+                                   "-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le", clip}));
+    ImportAndDrop(clip);
+    struct Case {
+        int layout;
+        const char* level;  // empty: the window's own
+    };
+    for (const Case& c : {Case{kExportLayoutStereo, ""}, Case{kExportLayoutMono, "8"}}) {
+        SCOPED_TRACE(c.layout == kExportLayoutMono ? "mono" : "stereo");
+        services.messages.clear();
+        Open(QSizeF(160, 120));
+        ChooseFormat(kFlacFormat);
+        ASSERT_EQ(ui().outAudioCodecLabel->text(), QStringLiteral("FLAC"));
+        const int at = ui().audioChannelList->findData(c.layout);
+        ASSERT_GE(at, 0);
+        ui().audioChannelList->setCurrentIndex(at);
+        window->onAudioChannelChangeAction();
+        if (*c.level != '\0') {
+            Choose(ui().audioBitrateList, QString::fromLatin1(c.level));
+        }
+        const int channels = c.layout == kExportLayoutMono ? 1 : 2;
+        const double pcm = 44100.0 * channels * 2.0 * kFlacSoundSeconds;
+        // Until the sound is measured (its result comes through the event loop) the figure is
+        // half of the PCM.
+        ASSERT_TRUE(window->sizeEstimatePending());
+        EXPECT_NEAR(static_cast<double>(window->exportFileSize()), pcm / 2.0, pcm * 0.001);
+        WaitForEstimate();
+        const int64_t estimate = window->exportFileSize();
+        const int64_t bound = window->exportSizeBound();
+        EXPECT_GE(static_cast<double>(bound), pcm);
+        const QString name = QStringLiteral("flac-%1-%2").arg(QString::fromLatin1(GetParam().name)).arg(channels);
+        ui().outputFilenameField->setText(name);
+        Export();
+        const std::string file = out + "/" + name.toStdString() + ".flac";
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_NEAR(Probe(file, "format=duration"), kFlacSoundSeconds, 0.1);
+        EXPECT_EQ(Probe(file, "stream=channels", "a:0"), channels);
+        const double size = static_cast<double>(fs::file_size(file));
+        std::printf("%s: file %.0f bytes, estimated %lld (%.3f), half PCM %.0f\n", name.toUtf8().constData(), size,
+                    static_cast<long long>(estimate), estimate / size, pcm / 2.0);
+        EXPECT_NEAR(static_cast<double>(estimate), size, size * 0.15);
+        EXPECT_GE(static_cast<double>(bound), size);
+        window.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sounds, ExportFlacEstimateTest,
+    ::testing::Values(FlacSound{"silence", "anullsrc=r=44100:cl=stereo"},
+                      FlacSound{"tone", "sine=frequency=440:sample_rate=44100"},
+                      FlacSound{"noise", "anoisesrc=color=white:amplitude=0.5:sample_rate=44100:seed=3"},
+                      FlacSound{"mix", "aevalsrc='0.3*sin(2*PI*220*t)+0.2*sin(2*PI*330*t)*lt(t,20)"
+                                       "+0.6*lt(mod(t,0.5),0.003)*gt(t,10)+0.05*gt(t,10)*lt(t,20)*(random(0)-0.5)"
+                                       "|0.3*sin(2*PI*277*t)*lt(t,20)+0.5*lt(mod(t+0.25,0.5),0.003)':s=44100"}),
+    [](const ::testing::TestParamInfo<FlacSound>& info) { return std::string(info.param.name); });
 
 // A full-scale stereo source with a different tone on each side, exported in mono with every
 // audio codec the window offers: the decoded file holds the mean of the two sides (RMS 0.5, where
