@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "shell/HADPreferenceViewController.h"
 #include "shell/HardwareAccelManager.h"
 #include "support/ScopedEnv.h"
+#include "support/ScopedApplicationFont.h"
 #include "support/ScratchDir.h"
 #include "support/SpinEventLoop.h"
 #include "util/AppBundleName.h"
@@ -49,8 +51,9 @@ QString ImageOf(QWidget* view) {
 
 class HADPaneTest : public ::testing::Test {
 protected:
+    std::optional<fwtest::ScopedApplicationFont> font_;
     void SetUp() override {
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        font_.emplace(QFont(QStringLiteral("DejaVu Sans")));
         std::filesystem::create_directories(dir / "nodes");
         std::ofstream(dir / "nodes/renderD128") << "";
         // A system for the hardware lines.

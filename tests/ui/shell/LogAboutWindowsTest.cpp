@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "app/AppLog.h"
@@ -29,6 +30,7 @@
 #include "controls/AppInfo.h"
 #include "controls/WebLinks.h"
 #include "support/RecordingLinks.h"
+#include "support/ScopedApplicationFont.h"
 #include "support/ScratchDir.h"
 #include "util/MainThread.h"
 
@@ -176,8 +178,9 @@ namespace {
 
 class AboutWindow : public ::testing::Test {
 protected:
+    std::optional<fwtest::ScopedApplicationFont> font_;
     void SetUp() override {
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        font_.emplace(QFont(QStringLiteral("DejaVu Sans")));
         SetUserDefaultsFile(QString::fromStdString(scratch / "defaults.ini"));
         SetUrlOpener(&opener);
         SetAppLinkDelegate(&links);

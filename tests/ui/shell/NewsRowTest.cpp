@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "shell/VEADItemCellView.h"
 #include "shell/VEADTableRowView.h"
 #include "support/RgbWithin.h"
+#include "support/ScopedApplicationFont.h"
 #include "support/SpinEventLoop.h"
 
 namespace {
@@ -65,7 +67,8 @@ void SendLeave(QWidget* w) {
 
 class NewsRowTest : public ::testing::Test {
 protected:
-    void SetUp() override { QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"))); }
+    std::optional<fwtest::ScopedApplicationFont> font_;
+    void SetUp() override { font_.emplace(QFont(QStringLiteral("DejaVu Sans"))); }
     std::vector<std::string> log;
     RecordingNewsStore store{&log};
 };

@@ -12,12 +12,14 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "controls/ModalRunner.h"
 #include "shell/PWKPreferenceTitleView.h"
 #include "shell/PWKPreferenceWindowController.h"
 #include "support/RgbWithin.h"
+#include "support/ScopedApplicationFont.h"
 
 namespace {
 
@@ -68,8 +70,9 @@ std::array<int, 3> Rgb(const QImage& image, QPoint at) {
 
 class PreferenceWindowTest : public ::testing::Test {
 protected:
+    std::optional<fwtest::ScopedApplicationFont> font_;
     void SetUp() override {
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        font_.emplace(QFont(QStringLiteral("DejaVu Sans")));
         const char* titles[] = {"General", "Folder", "Editor", "GPU Setting"};
         const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
         std::vector<PWKPreferenceObject> preferences;
