@@ -410,7 +410,6 @@ TEST_F(VideoAttributeRender, ACropAndALutChosenThroughTheAttributeDrawAndSurvive
     attribute.getCropper()->createProgram();
     fwtest::writeText(dir / "swap.cube", fwtest::cubeText(2, fwtest::swapRedBlue));
     const std::string name = attribute.importLutFile(dir / "swap.cube", "");
-    ShaderCompiler::instance().makeCurrent();  // the import released the compile context
     ASSERT_FALSE(name.empty());
     bool isEmpty = true;
     EXPECT_EQ(attribute.getLut(&isEmpty).name, name);
