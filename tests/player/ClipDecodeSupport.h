@@ -138,7 +138,8 @@ inline bool Contiguous(const std::vector<int64_t>& sorted, int64_t step) {
     return true;
 }
 
-// A suite over one 4 s 320x240 25 fps clip, "clip.mp4", made once per test process.
+// A suite over one 4 s 320x240 25 fps clip, "clip.mp4", made once per suite in a folder of the suite's
+// own, which goes with the suite.
 class ClipSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -148,6 +149,7 @@ protected:
     static void TearDownTestSuite() {
         delete folder;
         folder = nullptr;
+        longMade = false;  // it went with the folder: the next suite of the process makes its own
     }
     static std::string Clip() { return folder->File("clip.mp4"); }
     // 10 s of the same kind, made on first use: key frames every second, 1/12800 s ticks.
