@@ -139,6 +139,9 @@ protected:
     }
 
     void SetUp() override {
+        // The moment of the last undo is the process's: one in an earlier test would still animate
+        // this test's layouts for a second. Setting the clock forgets it.
+        TimelineWrapper::setClock({});
         InstallMainThreadDispatcher();
         SetTimelineMirrorFactory(&factory);
         timeline.SetCompactTrackLayout(0);
@@ -156,6 +159,7 @@ protected:
         QCoreApplication::processEvents();
         SetTimelineMirrorFactory(nullptr);
         RemoveMainThreadDispatcher();
+        TimelineWrapper::setClock({});
     }
 
     TimelineTrackWrapper* Track(int row) const {
