@@ -22,6 +22,7 @@
 #include "bridge/AppConfWrapper.h"
 #include "util/MainThread.h"
 #include "bridge/VideoEditorAppWrapper.h"
+#include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 #include "support/SpinEventLoop.h"
 #include "ui/bridge/RecordingLibraryNodes.h"
@@ -85,9 +86,11 @@ protected:
         home = scratch / "home";
         std::filesystem::create_directories(home);
         std::filesystem::create_directories(scratch / "prefix/share/framewick");
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+        // The scratch folders go with the test: the variables get their values before it back
+        // when the fixture goes, and no later test of the process reads a folder that is gone.
+        scopedVariables.push_back(std::make_unique<ScopedEnv>("HOME", home.c_str()));
+        scopedVariables.push_back(std::make_unique<ScopedEnv>("XDG_DATA_HOME", (scratch / "data").c_str()));
+        scopedVariables.push_back(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", (scratch / "config").c_str()));
         QSettings().clear();
         SetLibraryNodeFactory(&factory);
     }
@@ -129,6 +132,7 @@ protected:
     std::string AppData() const { return scratch / "data/Morvanta/Framewick"; }
 
     ScratchDir scratch;
+    std::vector<std::unique_ptr<ScopedEnv>> scopedVariables;
     std::string home;
     RecordingAppDelegate appDelegate;
     RecordingLoadDelegate loadDelegate;
