@@ -19,7 +19,11 @@
 //     unsharp, scale and overlay); "title", a 1080p clip under the shipped Plain Title on the overlay
 //     track over its whole length (peer: drawtext of the same text, font, size and border).
 //     Target: 30 frames/s unpaced on 2 cores, none dropped in real time.
+// (4) A project file ("project" phase), e.g. the realistic one `bench_export --make-case DIR --kind
+//     edited` makes: opened as the program opens it, its whole timeline unpaced in a 1920x1080 view,
+//     beside the same frames all through the full chain in the same run. Target: 30 frames/s on 2 cores.
 // Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
+//      build/bench/stage/bin/bench_playback 0 project PROJECT (a .fwd file or its .mfw folder)
 //   phase (default "all"): "baseline", "plain-1920", "plain-640", "filtered-1920", "filtered-640",
 //   "dissolve-1920", "dissolve-640", "realtime-640", "realtime-1920", "scaled", "scaled-realtime",
 //   "pip", "pip-realtime", "title" or "title-realtime" runs that one part alone (for a profiler); "all" runs every part. "filtered" gives both clips a brightness change: every frame
@@ -31,10 +35,12 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -44,7 +50,10 @@
 
 #include "app/CMacApplication.h"
 #include "app/CreateMediaFileResource.h"
+#include "app/LoadProgress.h"
 #include "app/LocalFontConfiguration.h"
+#include "app/ProjectInfo.h"
+#include "app/ProjectJson.h"
 #include "app/VideoEffectLoader.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
@@ -357,11 +366,14 @@ struct PathRun {
     int joinFrames = 0;         // frames that draw both clips of the dissolve
     int mixed = 0;              // of them, frames that mix two untouched clips (one pass from both pictures)
     int titled = 0;             // frames that show an untouched clip under a text
+    int layered = 0;            // frames whose layers the processor draws
     double joinSeconds = 0;     // the wall time from popping each of them to its release
     double processorMs = 0;     // processor time per frame, every thread of the process
 };
 
-PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
+// At the rate the timeline's clips give, or at `requested` (a project's own rate, as the player
+// takes it) when that is set.
+PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRatePair requested = {0, 1}) {
     DataTransformer transformer(false);
     SourceMap videoMap;
     SourceMap audioMap;
@@ -369,7 +381,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     double audioDuration = 0;
     double offset = 0;
     FrameRatePair rate{0, 1};
-    transformer.transform({1920, 1080}, timeline.root.get(), nullptr, &videoMap, &audioMap, &videoDuration,
+    transformer.transform({1920, 1080}, root, nullptr, &videoMap, &audioMap, &videoDuration,
                           &audioDuration, &offset, &rate, true, false);
     ItemWatcher watcher;
     videoMap.watch(&watcher);
@@ -382,6 +394,9 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
         lane->frameQueue().setActive(true);
     }
     std::unique_ptr<IPlayerDecoder> decoder = makeTimelinePlayerDecoder(&watcher);
+    if (requested.first > 0 && requested.second > 0) {
+        rate = requested;
+    }
     const double fps = static_cast<double>(rate.first) / rate.second;
     decoder->setVideoParameters(viewWidth, viewHeight, -1, fps);
     BlockingQueue<FrameNode> trees(7);
@@ -402,6 +417,7 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
         run.colourOnly += judge.colourFilteredClip(tree) != nullptr ? 1 : 0;
         run.mixed += judge.mixedClips(tree).from != nullptr ? 1 : 0;
         run.titled += judge.titledClip(tree).clip != nullptr ? 1 : 0;
+        run.layered += judge.layeredClips(tree, 1920, 1080) ? 1 : 0;
         const auto treeBegin = Clock::now();
         const bool join = HasLayerInputs(tree);
         view.postFrame(tree, nullptr);
@@ -434,6 +450,10 @@ PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
     run.framesPerSecond = frames / seconds;
     run.processorMs = frames > 0 ? processor * 1000.0 / frames : 0.0;
     return run;
+}
+
+PathRun PreviewPath(Timeline& timeline, int viewWidth, int viewHeight) {
+    return PreviewPath(timeline.root.get(), viewWidth, viewHeight);
 }
 
 struct RealTime {
@@ -478,11 +498,117 @@ RealTime PlayInRealTime(Timeline& timeline, int viewWidth, int viewHeight) {
     return result;
 }
 
+// The clips' chain with none of the renderer's short ways: every frame through the full chain (the
+// peer of a project's frames).
+class ChainWithoutShortWays : public AttributeRenderChain {
+public:
+    FrameNode* unchangedClip(FrameNode* /*tree*/) const override { return nullptr; }
+    FrameNode* colourFilteredClip(FrameNode* /*tree*/) const override { return nullptr; }
+    MixedClips mixedClips(FrameNode* /*tree*/) const override { return {}; }
+    TitledClip titledClip(FrameNode* /*tree*/) const override { return {}; }
+    std::optional<layered::Layers> layeredClips(const FrameNode* /*tree*/, int /*canvasWidth*/,
+                                                int /*canvasHeight*/) const override {
+        return std::nullopt;
+    }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutShortWays>(); }
+};
+
+std::atomic<bool> gProjectLoadEnded{false};
+void OnBenchProjectLoad(const LoadProcessMsg* msg, void* /*user*/) {
+    if (msg->process == LP_LOAD_PROJECT_END) {
+        gProjectLoadEnded = true;
+    }
+}
+
+// The project file of what was named: a project folder N.mfw holds N.fwd; a file is taken as it is.
+std::string BenchProjectFileOf(const std::string& named) {
+    namespace fs = std::filesystem;
+    fs::path path(named);
+    if (!path.has_filename()) {
+        path = path.parent_path();
+    }
+    std::error_code ec;
+    if (fs::is_directory(path, ec) && path.extension() == std::string(".") + GetProjectBundleExtension()) {
+        return (path / (path.stem().string() + "." + GetProjectFileExtension())).string();
+    }
+    return named;
+}
+
+// A project file opened as the program opens it (with the effect library, the title families and
+// the colour configuration), its whole timeline played unpaced at the project's frame rate in a
+// 1920x1080 view: once with every
+// frame through the full chain (the peer, in the same run), once as the preview draws it. A LUT the
+// project names is taken into this run's library first when the project's folder holds it as
+// `bench_export --make-case DIR --kind edited` leaves it (look.cube, its name in bench-lut.txt).
+int PlayProject(const std::string& named) {
+    const std::string projectFile = BenchProjectFileOf(named);
+    const std::string folder = std::filesystem::absolute(projectFile).parent_path().string();
+    fwtest::TempFolder scratch;
+    std::string why;
+    std::unique_ptr<CMacApplication> app = fwbench::StartEffectApplication(scratch.Path(), &why, true, true);
+    if (!app) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    }
+    app->SetProjectLoadCallback(&OnBenchProjectLoad, nullptr);
+    std::ifstream stored(folder + "/bench-lut.txt");
+    std::string lutName;
+    if (std::getline(stored, lutName) && !lutName.empty()) {
+        CVideoAttribute importer(nullptr, 0);
+        const std::string imported = importer.importLutFile(folder + "/look.cube", "");
+        if (imported != lutName) {
+            std::fprintf(stderr, "the LUT imports as \"%s\", the project names \"%s\"\n", imported.c_str(),
+                         lutName.c_str());
+            return 1;
+        }
+    }
+    gProjectLoadEnded = false;
+    if (!app->OpenProject(projectFile)) {
+        std::fprintf(stderr, "cannot open %s\n", projectFile.c_str());
+        return 1;
+    }
+    while (!gProjectLoadEnded) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    app->JoinProjectThreads();
+    if (!app->IsProjectLoadSucceeded() || app->GetMainTimeline() == nullptr) {
+        std::fprintf(stderr, "the project did not load\n");
+        return 1;
+    }
+    const ProjectInfo* project = app->GetCurrentProject();
+    const FrameRatePair rate = project != nullptr ? FrameRatePair{project->frameRateNum, project->frameRateDen}
+                                                  : FrameRatePair{30, 1};
+    CFrameRenderer::setChainFactory(&ChainWithoutShortWays::make);
+    const PathRun peer = PreviewPath(app->GetMainTimeline(), 1920, 1080, rate);
+    CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+    const PathRun run = PreviewPath(app->GetMainTimeline(), 1920, 1080, rate);
+    std::printf("unpaced preview, the project %s, 1920x1080 view (peer: every frame through the full chain): %d "
+                "frames, %.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
+                projectFile.c_str(), peer.frames, peer.framesPerSecond, peer.displayed, peer.processorMs);
+    std::printf("unpaced preview, the project, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip, "
+                "%d changed only by colour filters, %d as one mix of two, %d as a clip under a text, %d in layers "
+                "on the processor; %d displayed; %.1f ms processor time a frame); ours %s 30 frames/s\n",
+                run.frames, run.framesPerSecond, run.untouched, run.colourOnly, run.mixed, run.titled, run.layered,
+                run.displayed, run.processorMs, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
     const std::string phase = argc > 2 ? argv[2] : "all";
+    if (phase == "project") {
+        if (argc != 4) {
+            std::fprintf(stderr, "usage: bench_playback [seconds per clip] project PROJECT\n");
+            return 2;
+        }
+        if (ShaderCompiler::instance().getShareContext() == nullptr) {
+            std::fprintf(stderr, "no EGL context\n");
+            return 1;
+        }
+        return PlayProject(argv[3]);
+    }
     const std::vector<std::string> phases = {"all",           "baseline",      "plain-1920",   "plain-640",
                                              "filtered-1920", "filtered-640",  "dissolve-1920", "dissolve-640",
                                              "realtime-640",  "realtime-1920", "scaled",       "scaled-realtime",

@@ -98,6 +98,13 @@ bool AttributeRenderChain::renderColourFilters(FrameNode* clip, const ClipRender
                                                      picture, free[0], free[1], destination, clip, width, height);
 }
 
+std::function<void(uint8_t* pixels, int count)> AttributeRenderChain::processorColourFilters(FrameNode* clip) const {
+    if (clip == nullptr || clip->videoAttribute == nullptr) {
+        return {};
+    }
+    return clip->videoAttribute->processorColourFilters();
+}
+
 IClipRenderChain::MixedClips AttributeRenderChain::mixedClips(FrameNode* tree) const {
     const MixedClipNodes found = mixedClipNodes(tree);
     return {const_cast<FrameNode*>(found.from), const_cast<FrameNode*>(found.to), found.mix, found.weights};

@@ -20,6 +20,7 @@ public:
     FrameNode* colourFilteredClip(FrameNode* tree) const override;
     bool renderColourFilters(FrameNode* clip, const ClipRenderTargets& targets, VideoTexture* picture,
                              VideoTexture* destination, int width, int height) override;
+    std::function<void(uint8_t* pixels, int count)> processorColourFilters(FrameNode* clip) const override;
     MixedClips mixedClips(FrameNode* tree) const override;
     TitledClip titledClip(FrameNode* tree) const override;
     std::optional<layered::Layers> layeredClips(const FrameNode* tree, int canvasWidth,

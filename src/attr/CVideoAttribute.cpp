@@ -450,6 +450,29 @@ bool CVideoAttribute::renderColourFilters(CGLPainter* painter, FrameBufferObject
     return true;
 }
 
+std::function<void(uint8_t* pixels, int count)> CVideoAttribute::processorColourFilters() const {
+    using Change = std::function<void(uint8_t* pixels, int count)>;
+    std::vector<Change> changes;
+    for (const CVideoProperty* filter : chain_) {
+        if (!filter->isValid() || !filter->changesColourPointwise()) {
+            continue;
+        }
+        Change change = filter->processorChange();
+        if (!change) {
+            return {};
+        }
+        changes.push_back(std::move(change));
+    }
+    if (changes.size() <= 1) {
+        return changes.empty() ? Change{} : std::move(changes.front());
+    }
+    return [changes = std::move(changes)](uint8_t* pixels, int count) {
+        for (const Change& change : changes) {
+            change(pixels, count);
+        }
+    };
+}
+
 void CVideoAttribute::applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free,
                                         VideoTexture* textureA, VideoTexture* textureB, VideoTexture* background,
                                         FrameBufferObject* fbo, unsigned int quadVao, int width, int height) {

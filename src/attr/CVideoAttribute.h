@@ -9,6 +9,8 @@
 //
 // No lock: editing runs on the main thread, rendering on the thread whose GL context is current.
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -109,6 +111,10 @@ public:
     bool renderColourFilters(CGLPainter* painter, FrameBufferObject* fbo, unsigned int quadVao, VideoTexture* picture,
                              VideoTexture* workA, VideoTexture* workB, VideoTexture* scratch,
                              VideoTexture* destination, FrameNode* node, int width, int height);
+    // The same filters as one change the processor makes to runs of RGBA pixels, each filter's
+    // processorChange in the chain's order; empty when no such filter is valid or one of them has no
+    // such form.
+    std::function<void(uint8_t* pixels, int count)> processorColourFilters() const;
     // Draws the node's effect layers in order, each from `current` into `free`, then swaps the two.
     void applyVideoEffects(FrameNode* node, VideoTexture*& current, VideoTexture*& free, VideoTexture* textureA,
                            VideoTexture* textureB, VideoTexture* background, FrameBufferObject* fbo,

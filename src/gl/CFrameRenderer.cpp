@@ -155,7 +155,8 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     return ok;
 }
 
-VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool* filled, VideoTexture* fillTarget) {
+VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool* filled, VideoTexture* fillTarget,
+                                           const std::function<void(uint8_t* pixels, int count)>& change) {
     if (clip == nullptr || clip->frame == nullptr) {
         return nullptr;
     }
@@ -182,7 +183,8 @@ VideoTexture* CFrameRenderer::directSource(FrameNode* clip, bool* eightBit, bool
     if (const AVFrame* picture = filled != nullptr ? outputSizedPicture(clip, 0) : nullptr; picture != nullptr) {
         VideoTexture* fill = fillTarget != nullptr ? fillTarget : output_.get();
         fill->allocateRGBA(width(), height());
-        if (fill->fillFromYuv(picture, eightBitColour(clip->colour, clip->frame->format))) {
+        const CColorParameter colour = eightBitColour(clip->colour, clip->frame->format);
+        if (change ? fill->fillFromYuv(picture, colour, change) : fill->fillFromYuv(picture, colour)) {
             *filled = true;
             return nullptr;
         }
@@ -263,10 +265,18 @@ bool CFrameRenderer::drawColourFilteredClip(FrameNode* tree) {
     }
     // The picture at the output's size in the first work texture: for the preview on the processor
     // when it is 8-bit of that very size, else with the conversion program resampling it there (the
-    // export keeps the program, as for its mixed frames).
+    // export keeps the program, as for its mixed frames). When the processor converts it and the
+    // filters have a processor form, they change the rows as they are converted, straight into the
+    // output: no filter pass then.
     bool eightBit = false;
     bool filled = false;
-    VideoTexture* source = directSource(clip, &eightBit, readBack_ ? nullptr : &filled, workA_.get());
+    const std::function<void(uint8_t*, int)> change =
+        readBack_ ? std::function<void(uint8_t*, int)>{} : chain_->processorColourFilters(clip);
+    VideoTexture* source = directSource(clip, &eightBit, readBack_ ? nullptr : &filled,
+                                        change ? output_.get() : workA_.get(), change);
+    if (filled && change) {
+        return true;
+    }
     if (!filled && (source == nullptr || !drawConverted(clip, source, eightBit, workA_.get()))) {
         return false;
     }

@@ -77,7 +77,9 @@ private:
     bool drawTitledClip(FrameNode* tree);
     // A tree that shows one clip changed by nothing but colour filters that work pixel by pixel: the
     // picture is converted once at the output's size, then the filters run at that size, the last one
-    // straight into the output (preview and export). False (the output untouched) for any other tree.
+    // straight into the output (preview and export). The preview's processor conversion makes filters
+    // that have a processor form (IClipRenderChain::processorColourFilters) as it converts, straight
+    // into the output. False (the output untouched) for any other tree.
     bool drawColourFilteredClip(FrameNode* tree);
     // A tree of a canvas-sized clip at most sharpened and an opaque inset placed on whole pixels over
     // it (IClipRenderChain::layeredClips), the output at the canvas's size: the preview draws it on
@@ -89,8 +91,10 @@ private:
     // picture of the output's own size is converted on the processor straight into `fillTarget` (the
     // output when null; allocated at the output's size) instead: then `*filled` is set and null
     // returned.
+    // With `change`, it is made to the converted rows in the same pass.
     VideoTexture* directSource(FrameNode* clip, bool* eightBit, bool* filled = nullptr,
-                               VideoTexture* fillTarget = nullptr);
+                               VideoTexture* fillTarget = nullptr,
+                               const std::function<void(uint8_t* pixels, int count)>& change = {});
     // Draws the picture directSource handed back converted with the clip's own program (8-bit 4:2:0,
     // 10-bit planar or P010) over the whole of `target`, without clearing it first.
     bool drawConverted(FrameNode* clip, VideoTexture* source, bool eightBit, VideoTexture* target);

@@ -3,6 +3,8 @@
 // The renderer owns one; the clip attributes that run it live above the GL library, which reaches
 // them only through this interface.
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "gl/LayeredPicture.h"
@@ -58,6 +60,13 @@ public:
                                      VideoTexture* /*picture*/, VideoTexture* /*destination*/, int /*width*/,
                                      int /*height*/) {
         return false;
+    }
+
+    // Those filters of `clip` as one change the processor makes to runs of RGBA pixels as it
+    // converts the picture (yuvrgba::RowChange), drawing what renderColourFilters draws within a
+    // level; empty when any of them has no such form.
+    virtual std::function<void(uint8_t* pixels, int count)> processorColourFilters(FrameNode* /*clip*/) const {
+        return {};
     }
 
     // Two clips, each shown unchanged as unchangedClip judges, that the tree mixes point by point

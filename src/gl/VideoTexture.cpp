@@ -366,6 +366,24 @@ bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colo
     });
 }
 
+bool VideoTexture::fillFromYuv(const AVFrame* frame, const CColorParameter& colour,
+                               const std::function<void(uint8_t* pixels, int count)>& change) {
+    if (!takesPicture(frame) || !change) {
+        return false;
+    }
+    const std::array<float, 16> matrix = yuvrgba::matrixFor(colour);
+    const int width = width_;
+    return fillConverted([&](uint8_t* out, size_t stride, int first, int rows) {
+        if (!yuvrgba::convert(frame, matrix, out, static_cast<int>(stride), first, rows)) {
+            return false;
+        }
+        for (int row = 0; row < rows; ++row) {
+            change(out + stride * static_cast<size_t>(row), width);
+        }
+        return true;
+    });
+}
+
 bool VideoTexture::fillFromMix(const AVFrame* from, const CColorParameter& fromColour, const AVFrame* to,
                                const CColorParameter& toColour, const std::array<float, 3>& weights,
                                const std::array<float, 3>& colour) {

@@ -78,6 +78,9 @@ public:
     // The same with `title` (a kept text picture of this size) blended over it, as the compositor
     // blends a text over the clip below. False, the picture untouched, when the sizes do not fit.
     bool fillFromYuv(const AVFrame* frame, const CColorParameter& colour, const TitlePicture& title);
+    // The same with `change` (yuvrgba::RowChange) made to every row just converted, in the same pass.
+    bool fillFromYuv(const AVFrame* frame, const CColorParameter& colour,
+                     const std::function<void(uint8_t* pixels, int count)>& change);
     // Fills this RGBA picture with two such frames converted the same way and mixed point by point:
     // `from` x weights[0] + `to` x weights[1] + `colour` x weights[2], rounded to the nearest level.
     // False, the picture untouched, when a frame or the picture's size does not fit.

@@ -18,6 +18,10 @@ class CColorParameter;
 
 namespace yuvrgba {
 
+// A change made to a run of RGBA pixels in place (`count` of them from `pixels` on), each from
+// itself alone; called for many runs at once from the threads of inSlices.
+using RowChange = std::function<void(uint8_t* pixels, int count)>;
+
 // The matrix convert() takes for a picture read with `colour` (its matrix and range).
 std::array<float, 16> matrixFor(const CColorParameter& colour);
 

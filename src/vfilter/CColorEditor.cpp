@@ -5,6 +5,7 @@
 
 #include "base/JsonMember.h"
 #include "gl/ShaderCompiler.h"
+#include "vfilter/ColourEditorPixels.h"
 #include "vfilter/FilterProgramSet.h"
 #include "vfilter/HsvGlsl.h"
 #include "vfilter/PropertyJson.h"
@@ -297,6 +298,27 @@ bool CColorEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObje
         glUniform1f(glGetUniformLocation(program, "contrastSlope"),
                     static_cast<float>(std::tan((45.0 + 44.0 * contrast * 0.005) / 180.0 * kPi)));
     });
+}
+
+std::function<void(uint8_t* pixels, int count)> CColorEditor::processorChange() const {
+    if (!valid || !isPlain()) {
+        return {};
+    }
+    // The uniforms as render() hands them to the program.
+    const auto bounded = [this](int type) {
+        const ColorValue& record = values_[static_cast<size_t>(type)];
+        return boundedInt(record.value, record.min, record.max);
+    };
+    PlainColourSettings settings;
+    const ColorValue& tint = values_[kTint];
+    settings.tint = static_cast<float>(std::clamp(tint.value, static_cast<double>(tint.min), static_cast<double>(tint.max)));
+    settings.exposure = bounded(kExposure);
+    settings.brightness = bounded(kBrightness);
+    settings.saturation = bounded(kSaturation);
+    settings.vibrance = bounded(kVibrance);
+    settings.contrastSlope =
+        static_cast<float>(std::tan((45.0 + 44.0 * static_cast<double>(bounded(kContrast)) * 0.005) / 180.0 * kPi));
+    return [settings](uint8_t* pixels, int count) { applyPlainColour(settings, pixels, count); };
 }
 
 void CColorEditor::reset() {

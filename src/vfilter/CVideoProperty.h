@@ -10,6 +10,8 @@
 #include <rapidjson/document.h>
 
 #include <glm/glm.hpp>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 
 class CGLPainter;
@@ -49,6 +51,10 @@ public:
     // opaque picture opaque. The renderer may then run it at the output's size, straight into the
     // output, without clearing the targets first. False unless a filter states it.
     virtual bool changesColourPointwise() const { return false; }
+    // For a filter that changes colour pointwise: the same change as the processor makes it to runs of
+    // RGBA pixels (yuvrgba::RowChange), drawing what the pass draws within a level, taken with the
+    // settings as they stand now; empty when the filter's settings have no such form.
+    virtual std::function<void(uint8_t* pixels, int count)> processorChange() const { return {}; }
     // The filter's own parameters back to their defaults; clears valid.
     virtual void reset() = 0;
     // The base writes the "baseData" object; a filter returns its whole object (see writeEnvelope).

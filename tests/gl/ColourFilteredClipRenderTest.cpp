@@ -22,6 +22,7 @@
 #include "gl/CFrameRenderer.h"
 #include "gl/ShaderCompiler.h"
 #include "gl/VideoTexture.h"
+#include "gl/YuvToRgba.h"
 #include "support/LutFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/ScratchDir.h"
@@ -185,7 +186,7 @@ TEST_F(ColourFilteredClipRender, AColourChangedClipIsConvertedOnceAndMatchesTheC
         CFrameRenderer& direct = renderer(true, &fast, c.readBack);
         const std::vector<uint8_t> shortWay = draw(direct, tree, c.viewWidth, c.viewHeight);
         EXPECT_EQ(fast->renders, 0) << "the short way ran the full chain";
-        EXPECT_GE(fast->colourRuns, 1);
+        EXPECT_GE(fast->colourRuns + fast->processorChanges, 1);
         CountingChain* full = nullptr;
         CFrameRenderer& composited = renderer(false, &full, c.readBack);
         const std::vector<uint8_t> chain = draw(composited, tree, c.viewWidth, c.viewHeight);
@@ -205,6 +206,122 @@ TEST_F(ColourFilteredClipRender, AColourChangedClipIsConvertedOnceAndMatchesTheC
         const std::vector<uint8_t> before = draw(untouched, tree, c.viewWidth, c.viewHeight);
         std::swap(own, clipNode->videoAttribute);
         EXPECT_GT(comparePictures(before, shortWay).largest, 8);
+    }
+}
+
+// The colour editor's settings that its plain program draws (no white balance, tone range or HSL
+// shift) are made by the processor as it converts the picture, straight into the output: no filter
+// pass runs, and the picture is the chain's within a level. Over every colour a noise picture holds,
+// each setting alone at both ends of its range and together; the plain loops and the AVX2 ones write
+// the same bytes. Settings the plain program does not draw, a LUT, a 10-bit picture and the export's
+// read-back keep the filters' programs.
+TEST_F(ColourFilteredClipRender, PlainColourEditorSettingsAreMadeAsThePictureIsConverted) {
+    FW_GL_CONTEXT_OR_SKIP();
+    using Change = std::function<void(CVideoAttribute&)>;
+    auto value = [](int type, double v) -> Change {
+        return [type, v](CVideoAttribute& a) { a.setColorValue(type, nullptr, v); };
+    };
+    const Change together = [](CVideoAttribute& a) {
+        a.setColorValue(CColorEditor::kBrightness, nullptr, 15.0);
+        a.setColorValue(CColorEditor::kContrast, nullptr, 30.0);
+        a.setColorValue(CColorEditor::kExposure, nullptr, -20.0);
+        a.setColorValue(CColorEditor::kSaturation, nullptr, 40.0);
+        a.setColorValue(CColorEditor::kVibrance, nullptr, 25.0);
+        a.setColorValue(CColorEditor::kTint, nullptr, 12.25);
+    };
+    // Beyond the offered ranges: bounded as the program receives them.
+    const Change outOfRange = [](CVideoAttribute& a) {
+        a.setColorValue(CColorEditor::kBrightness, nullptr, 400.0);
+        a.setColorValue(CColorEditor::kContrast, nullptr, -1000.0);
+    };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {
+        {"brightness +20", kBrightness},
+        {"brightness -100", value(CColorEditor::kBrightness, -100.0)},
+        {"contrast +100", value(CColorEditor::kContrast, 100.0)},
+        {"contrast -60", value(CColorEditor::kContrast, -60.0)},
+        {"exposure +50", value(CColorEditor::kExposure, 50.0)},
+        {"exposure -100", value(CColorEditor::kExposure, -100.0)},
+        {"saturation -100", value(CColorEditor::kSaturation, -100.0)},
+        {"saturation +80", value(CColorEditor::kSaturation, 80.0)},
+        {"vibrance +100", value(CColorEditor::kVibrance, 100.0)},
+        {"vibrance -50", value(CColorEditor::kVibrance, -50.0)},
+        {"tint +30.5", value(CColorEditor::kTint, 30.5)},
+        {"tint -100", value(CColorEditor::kTint, -100.0)},
+        {"all six together", together},
+        {"values beyond their ranges", outOfRange},
+    };
+    const std::function<AVFrame*()> pictures[] = {
+        [&] { return testsrc2(kW, kH); },
+        [] { return noiseFrame(AV_PIX_FMT_YUV420P, kW, kH, 7); },
+        [] { return noiseFrame(AV_PIX_FMT_NV12, kW, kH, 11); },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVideoAttribute& settings = attribute(c.change);
+        for (const auto& picture : pictures) {
+            FrameNode* tree = root(media(picture(), &settings));
+            std::vector<uint8_t> processor[2];
+            for (const bool avx2 : {true, false}) {
+                yuvrgba::setAvx2Allowed(avx2);
+                CountingChain* fast = nullptr;
+                CFrameRenderer& direct = renderer(true, &fast);
+                processor[avx2 ? 0 : 1] = draw(direct, tree, kW, kH);
+                EXPECT_EQ(fast->renders, 0);
+                EXPECT_EQ(fast->colourRuns, 0) << "a filter pass ran";
+                EXPECT_GE(fast->processorChanges, 1);
+            }
+            yuvrgba::setAvx2Allowed(true);
+            EXPECT_EQ(processor[0], processor[1]) << "the AVX2 loop and the plain one differ";
+            CountingChain* full = nullptr;
+            CFrameRenderer& composited = renderer(false, &full);
+            const PictureDifference d = comparePictures(processor[0], draw(composited, tree, kW, kH));
+            EXPECT_GE(full->renders, 1);
+            EXPECT_LE(d.largest, 1);
+            EXPECT_LE(d.mean, 0.05);
+            for (size_t i = 3; i < processor[0].size(); i += 4) {
+                ASSERT_EQ(processor[0][i], 255) << "pixel " << i / 4;
+            }
+        }
+    }
+
+    // Settings and pictures that keep the filters' programs, each drawn as the chain draws it.
+    struct Kept {
+        const char* name;
+        Change change;
+        std::function<AVFrame*()> picture;
+        bool readBack;
+    };
+    const Kept kept[] = {
+        {"the colour editor's general program", kColourEditor, [&] { return testsrc2(kW, kH); }, false},
+        {"a hue shift alone",
+         [](CVideoAttribute& a) { a.setHSL(CColorEditor::kGreen, CColorEditor::kHue, 30, nullptr); },
+         [&] { return testsrc2(kW, kH); }, false},
+        {"brightness on a 10-bit picture", kBrightness,
+         [] {
+             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+             fillYuv10(frame, 500, 300, 700);
+             return frame;
+         },
+         false},
+        {"brightness for an export's read-back", kBrightness, [&] { return testsrc2(kW, kH); }, true},
+    };
+    for (const Kept& c : kept) {
+        SCOPED_TRACE(c.name);
+        FrameNode* tree = root(media(c.picture(), &attribute(c.change)));
+        CountingChain* fast = nullptr;
+        CFrameRenderer& direct = renderer(true, &fast, c.readBack);
+        const std::vector<uint8_t> shortWay = draw(direct, tree, kW, kH);
+        EXPECT_EQ(fast->renders, 0);
+        EXPECT_GE(fast->colourRuns, 1) << "the filters' programs did not run";
+        CountingChain* full = nullptr;
+        CFrameRenderer& composited = renderer(false, &full, c.readBack);
+        const PictureDifference d = comparePictures(shortWay, draw(composited, tree, kW, kH));
+        EXPECT_LE(d.largest, 1);
+        EXPECT_LE(d.mean, 0.05);
     }
 }
 

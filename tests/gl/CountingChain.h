@@ -1,8 +1,12 @@
 #pragma once
 // The real clip chain, counting the media nodes it renders in full and its colour-filter runs. Each
 // short way the renderer may take (an untouched clip, a mix of two, a clip changed only by colour
-// filters, a clip under a title) is named only where it is switched on; with all of them off the renderer
+// filters, on GL or as the processor converts the picture, a clip under a title) is named only where it
+// is switched on; with all of them off the renderer
 // composites every tree through the chain, which gives the reference picture.
+
+#include <cstdint>
+#include <functional>
 
 #include "attr/AttributeRenderChain.h"
 #include "gl/IClipRenderChain.h"
@@ -37,8 +41,17 @@ public:
         ++colourRuns;
         return real_.renderColourFilters(clip, targets, picture, destination, width, height);
     }
+    std::function<void(uint8_t* pixels, int count)> processorColourFilters(FrameNode* clip) const override {
+        if (!ways_.colour) {
+            return {};
+        }
+        std::function<void(uint8_t* pixels, int count)> change = real_.processorColourFilters(clip);
+        processorChanges += change ? 1 : 0;
+        return change;
+    }
     int renders = 0;
     int colourRuns = 0;
+    mutable int processorChanges = 0;  // colour filters handed to the processor's conversion
 
 private:
     AttributeRenderChain real_;
