@@ -28,14 +28,19 @@
 //   "dissolve-1920", "dissolve-640", "realtime-640", "realtime-1920", "scaled", "scaled-realtime",
 //   "pip", "pip-realtime", "title" or "title-realtime" runs that one part alone (for a profiler); "all" runs every part. "filtered" gives both clips a brightness change: every frame
 //   is converted once and filtered straight into the view (the short way of a clip changed only by
-//   colour filters).
+//   colour filters), the colour change made by the processor as it converts, beside the same frames
+//   converted and then filtered by the filter's program (the peer); "sliders-*" does the same with
+//   six sliders of the colour editor's plain program, "general-*" with the sliders of its general
+//   program too (white balance, a tone range, an HSL range), which keep the program.
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -177,8 +182,10 @@ struct Timeline {
     // With `brightness`, every clip has that colour change (a pass of the clip chain).
     // With `inset`, the second clip lies on the overlay track over the whole first one, at 0.4 of its
     // size away from the centre, and the first is sharpened (picture in picture).
+    // With `colours`, that change of every clip's colour settings instead.
     explicit Timeline(const std::vector<std::string>& files, Resource* dissolve = nullptr, double brightness = 0.0,
-                      bool inset = false, Resource* title = nullptr) {
+                      bool inset = false, Resource* title = nullptr,
+                      const std::function<void(CVideoAttribute&)>& colours = {}) {
         root = std::make_unique<MainTimeline>(nullptr);
         root->InitDefaultTracks();
         VideoTrack* main = nullptr;
@@ -197,11 +204,15 @@ struct Timeline {
             resources.emplace_back(CreateMediaFileResource(nullptr, file.c_str(), nullptr));
             auto* block = new MediaFileBlock(resources.back().get());
             block->InitAttribute();
-            if (brightness != 0.0) {
+            if (brightness != 0.0 || colours) {
                 auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
                 auto* video = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
                 if (video != nullptr) {
-                    video->setColorValue(CColorEditor::kBrightness, nullptr, brightness);
+                    if (colours) {
+                        colours(*video);
+                    } else {
+                        video->setColorValue(CColorEditor::kBrightness, nullptr, brightness);
+                    }
                     filtered = true;
                 }
             }
@@ -303,6 +314,17 @@ public:
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutMixPass>(); }
 };
 
+// The clips' chain as the renderer had it before the processor made colour changes as it converts:
+// every clip changed only by colour filters converted, then the filters' programs run (the peer of
+// the colour-changed frames).
+class ChainWithoutProcessorColour : public AttributeRenderChain {
+public:
+    std::function<void(uint8_t* pixels, int count)> processorColourFilters(FrameNode* /*clip*/) const override {
+        return {};
+    }
+    static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutProcessorColour>(); }
+};
+
 // The clips' chain as the renderer had it before the kept title: every clip under a text through the
 // full chain, the text drawn each frame (the peer of the title frames).
 class ChainWithoutKeptTitle : public AttributeRenderChain {
@@ -369,6 +391,10 @@ struct PathRun {
     int layered = 0;            // frames whose layers the processor draws
     double joinSeconds = 0;     // the wall time from popping each of them to its release
     double processorMs = 0;     // processor time per frame, every thread of the process
+    // By the way each frame takes (untouched, colour filters only, mix of two, under a text, in
+    // layers, the full chain): frames and the wall time from popping each to its release.
+    std::array<int, 6> wayFrames{};
+    std::array<double, 6> waySeconds{};
 };
 
 // At the rate the timeline's clips give, or at `requested` (a project's own rate, as the player
@@ -413,11 +439,15 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
     PathRun run;
     const AttributeRenderChain judge;
     while (FrameNode* tree = trees.pop(true)) {
-        run.untouched += judge.unchangedClip(tree) != nullptr ? 1 : 0;
-        run.colourOnly += judge.colourFilteredClip(tree) != nullptr ? 1 : 0;
-        run.mixed += judge.mixedClips(tree).from != nullptr ? 1 : 0;
-        run.titled += judge.titledClip(tree).clip != nullptr ? 1 : 0;
-        run.layered += judge.layeredClips(tree, 1920, 1080) ? 1 : 0;
+        const bool ways[5] = {judge.unchangedClip(tree) != nullptr, judge.colourFilteredClip(tree) != nullptr,
+                              judge.mixedClips(tree).from != nullptr, judge.titledClip(tree).clip != nullptr,
+                              judge.layeredClips(tree, 1920, 1080).has_value()};
+        run.untouched += ways[0] ? 1 : 0;
+        run.colourOnly += ways[1] ? 1 : 0;
+        run.mixed += ways[2] ? 1 : 0;
+        run.titled += ways[3] ? 1 : 0;
+        run.layered += ways[4] ? 1 : 0;
+        const size_t way = static_cast<size_t>(std::find(std::begin(ways), std::end(ways), true) - std::begin(ways));
         const auto treeBegin = Clock::now();
         const bool join = HasLayerInputs(tree);
         view.postFrame(tree, nullptr);
@@ -432,9 +462,12 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
         view.releaseTextures(textures);
         delete tree;
         ++frames;
+        const double treeSeconds = SecondsSince(treeBegin);
+        ++run.wayFrames[way];
+        run.waySeconds[way] += treeSeconds;
         if (join) {
             ++run.joinFrames;
-            run.joinSeconds += SecondsSince(treeBegin);
+            run.joinSeconds += treeSeconds;
         }
     }
     const double seconds = SecondsSince(begin);
@@ -590,6 +623,17 @@ int PlayProject(const std::string& named) {
                 "on the processor; %d displayed; %.1f ms processor time a frame); ours %s 30 frames/s\n",
                 run.frames, run.framesPerSecond, run.untouched, run.colourOnly, run.mixed, run.titled, run.layered,
                 run.displayed, run.processorMs, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
+    const char* wayNames[6] = {"untouched", "colour filters only", "mix of two", "under a text", "in layers",
+                               "full chain"};
+    for (size_t way = 0; way < 6; ++way) {
+        for (const auto& [name, figures] : {std::pair{"peer", &peer}, std::pair{"ours", &run}}) {
+            if (figures->wayFrames[way] > 0) {
+                std::printf("  %s, %s: %d frames, %.1f ms a frame from its pop to its release\n", name,
+                            wayNames[way], figures->wayFrames[way],
+                            figures->waySeconds[way] * 1000.0 / figures->wayFrames[way]);
+            }
+        }
+    }
     return 0;
 }
 
@@ -610,12 +654,14 @@ int main(int argc, char** argv) {
         return PlayProject(argv[3]);
     }
     const std::vector<std::string> phases = {"all",           "baseline",      "plain-1920",   "plain-640",
-                                             "filtered-1920", "filtered-640",  "dissolve-1920", "dissolve-640",
+                                             "filtered-1920", "filtered-640",  "sliders-1920",  "sliders-640",
+                                             "general-1920",  "general-640",   "dissolve-1920", "dissolve-640",
                                              "realtime-640",  "realtime-1920", "scaled",       "scaled-realtime",
                                              "pip",           "pip-realtime",  "title",        "title-realtime"};
     if (seconds <= 0 || std::find(phases.begin(), phases.end(), phase) == phases.end()) {
         std::fprintf(stderr, "usage: bench_playback [seconds per clip] [all|baseline|plain-1920|plain-640|"
-                             "filtered-1920|filtered-640|dissolve-1920|dissolve-640|realtime-640|realtime-1920|"
+                             "filtered-1920|filtered-640|sliders-1920|sliders-640|general-1920|general-640|"
+                             "dissolve-1920|dissolve-640|realtime-640|realtime-1920|"
                              "scaled|scaled-realtime|pip|pip-realtime|title|title-realtime]\n");
         return 2;
     }
@@ -659,15 +705,62 @@ int main(int argc, char** argv) {
                     "display; %d displayed; %d as one untouched clip; %.1f ms processor time a frame)\n",
                     width, height, run.frames, run.framesPerSecond, run.displayed, run.untouched, run.processorMs);
     }
-    Timeline filtered(files, nullptr, 20.0);
-    for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
-        if (!runs("filtered-" + std::to_string(width)) || !filtered.filtered) {
-            continue;
+    // The colour editor's sliders its plain program draws (made on the processor as the picture is
+    // converted), and with those its general program draws (white balance, a tone range, an HSL
+    // range: its program on GL).
+    const auto sliders = [](CVideoAttribute& video) {
+        video.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+        video.setColorValue(CColorEditor::kContrast, nullptr, 25.0);
+        video.setColorValue(CColorEditor::kExposure, nullptr, -15.0);
+        video.setColorValue(CColorEditor::kSaturation, nullptr, 30.0);
+        video.setColorValue(CColorEditor::kVibrance, nullptr, 20.0);
+        video.setColorValue(CColorEditor::kTint, nullptr, 10.0);
+    };
+    const auto general = [&sliders](CVideoAttribute& video) {
+        sliders(video);
+        video.setColorValue(CColorEditor::kTemperature, nullptr, 30.0);
+        video.setColorValue(CColorEditor::kHighlights, nullptr, -40.0);
+        video.setHSL(CColorEditor::kRed, CColorEditor::kSat, 50, nullptr);
+    };
+    struct ColourCase {
+        const char* phase;
+        const char* name;
+        std::unique_ptr<Timeline> timeline;
+    };
+    ColourCase colourCases[] = {
+        {"filtered", "brightness changed", nullptr},
+        {"sliders", "six sliders of the colour editor's plain program changed", nullptr},
+        {"general", "sliders of the colour editor's general program changed", nullptr},
+    };
+    for (ColourCase& c : colourCases) {
+        for (const auto& [width, height] : {std::pair{1920, 1080}, std::pair{640, 360}}) {
+            if (!runs(std::string(c.phase) + "-" + std::to_string(width))) {
+                continue;
+            }
+            if (!c.timeline) {
+                const std::string phaseName = c.phase;
+                c.timeline = phaseName == "filtered" ? std::make_unique<Timeline>(files, nullptr, 20.0)
+                             : std::make_unique<Timeline>(files, nullptr, 0.0, false, nullptr,
+                                                          phaseName == "sliders"
+                                                              ? std::function<void(CVideoAttribute&)>(sliders)
+                                                              : std::function<void(CVideoAttribute&)>(general));
+            }
+            if (!c.timeline->filtered) {
+                continue;
+            }
+            for (const bool peer : {true, false}) {
+                CFrameRenderer::setChainFactory(peer ? &ChainWithoutProcessorColour::make : &AttributeRenderChain::make);
+                const PathRun run = PreviewPath(*c.timeline, width, height);
+                std::printf("unpaced preview path, %s, %dx%d view%s: %d frames, %.1f frames/s (%d displayed; %d as "
+                            "one clip changed only by colour filters; %.1f ms processor time a frame)%s\n",
+                            c.name, width, height, peer ? " (peer: the filters' programs after the conversion)" : "",
+                            run.frames, run.framesPerSecond, run.displayed, run.colourOnly, run.processorMs,
+                            peer || width != 1920 ? ""
+                            : run.framesPerSecond >= 30.0 ? "; at or above 30 frames/s"
+                                                          : "; BELOW 30 frames/s");
+            }
+            CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
         }
-        const PathRun run = PreviewPath(filtered, width, height);
-        std::printf("unpaced preview path, brightness changed, %dx%d view: %d frames, %.1f frames/s (%d displayed; "
-                    "%d as one clip changed only by colour filters; %.1f ms processor time a frame)\n",
-                    width, height, run.frames, run.framesPerSecond, run.displayed, run.colourOnly, run.processorMs);
     }
     if (wantsDissolve && !joined.joined) {
         std::printf("no dissolve: the effect library did not load\n");
