@@ -167,10 +167,15 @@ TitledClipNodes titledClipNodes(const FrameNode* tree) {
     return {group->children.front(), text};
 }
 
-MixedClipNodes mixedClipNodes(const FrameNode* tree) {
+namespace {
+
+// mixedClipNodes, each side's transformer size given in `fromShown` and `toShown` and left to the
+// caller when they are given, else required to be the whole canvas.
+MixedClipNodes mixedNodes(const FrameNode* tree, std::pair<double, double>* fromShown,
+                          std::pair<double, double>* toShown) {
     // The outgoing clip's track may sit in groups of one child that change nothing.
     const FrameNode* node = belowPlainGroups(tree);
-    if (!untouchedMedia(node)) {
+    if (!untouchedMedia(node, AttributeChange::None, fromShown)) {
         return {};
     }
     const EffectLayer* mix = nullptr;
@@ -188,11 +193,24 @@ MixedClipNodes mixedClipNodes(const FrameNode* tree) {
     if (mix == nullptr) {
         return {};
     }
-    const FrameNode* incoming = unchangedClipNode(mix->nodes.front());
+    const FrameNode* incoming = toShown != nullptr ? placedClipNode(mix->nodes.front(), toShown)
+                                                   : unchangedClipNode(mix->nodes.front());
     if (incoming == nullptr) {
         return {};
     }
     return {node, incoming, mix, weights};
+}
+
+}  // namespace
+
+MixedClipNodes mixedClipNodes(const FrameNode* tree) { return mixedNodes(tree, nullptr, nullptr); }
+
+MixedClipNodes placedMixedClipNodes(const FrameNode* tree, std::pair<double, double>* fromShown,
+                                    std::pair<double, double>* toShown) {
+    if (fromShown == nullptr || toShown == nullptr) {
+        return {};
+    }
+    return mixedNodes(tree, fromShown, toShown);
 }
 
 std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect) {

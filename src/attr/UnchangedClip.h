@@ -70,5 +70,11 @@ struct MixedClipNodes {
 };
 MixedClipNodes mixedClipNodes(const FrameNode* tree);
 
+// Two clips mixed as mixedClipNodes says but for where their transformers put them: each upright and
+// centred at a size of its own (as placedClipNode judges a clip alone), given in `fromShown` and
+// `toShown`. All null for any other tree; the sizes are the caller's to judge.
+MixedClipNodes placedMixedClipNodes(const FrameNode* tree, std::pair<double, double>* fromShown,
+                                    std::pair<double, double>* toShown);
+
 // The mix a transition item states in its description, or none (a damaged description is logged once).
 std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect);

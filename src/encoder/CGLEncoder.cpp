@@ -252,7 +252,8 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
                 }
                 judgement_.mix = alone;
             } else if (!judgement_ && mixOnProcessor_) {
-                judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_);
+                const std::array<uint8_t, 4> clear = clearBytes();
+                judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_, &clear);
                 if (!judgement_.mix) {
                     judgement_.layers = encoder::directLayers(tree, canvasWidth_, canvasHeight_);
                 }

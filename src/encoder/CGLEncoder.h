@@ -10,7 +10,8 @@
 // (MixedFrameConverter): a dissolve between untouched clips makes no context, textures or targets.
 // A clip shown unchanged but for its size (enlarged onto the canvas, see ScaledPicture) is scaled on
 // the processor as well: straight into the direct format when it reads as BT.709 limited range,
-// otherwise through RGB as a mix of one side.
+// otherwise through RGB as a mix of one side. A crossfade of two such clips fitted alike between
+// black bars is mixed there too (see directMix).
 // Either of those two under one text drawn alone (a title over the clip, see titledClipNodes) goes on
 // the same way with the text blended onto the frame on the processor (TitleBlend): the text is drawn
 // on GL alone and read back only when its picture key (ISubtitleEntryPoints::pictureKey) changes, and

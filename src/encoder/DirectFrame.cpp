@@ -144,10 +144,57 @@ const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasH
     return picture;
 }
 
-std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, int canvasHeight) {
-    const MixedClipNodes found = mixedClipNodes(tree);
+namespace {
+
+// The crossfade of two clips fitted alike between black bars (see directMix), else none.
+std::optional<MixedPictures> placedMix(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                       const std::array<uint8_t, 4>& clear) {
+    if (clear[0] != 0 || clear[1] != 0 || clear[2] != 0) {
+        return std::nullopt;
+    }
+    std::pair<double, double> fromShown{1.0, 1.0};
+    std::pair<double, double> toShown{1.0, 1.0};
+    const MixedClipNodes found = placedMixedClipNodes(tree, &fromShown, &toShown);
     if (found.from == nullptr || found.to == nullptr || found.mix == nullptr || !found.weights) {
         return std::nullopt;
+    }
+    std::optional<yuvrgba::PlacedRect> placed;
+    for (const auto& [node, shown] : {std::pair{found.from, fromShown}, std::pair{found.to, toShown}}) {
+        if (!yuvrgba::convertible(node->frame) || !node->shownInOwnShape()) {
+            return std::nullopt;
+        }
+        const std::optional<yuvrgba::PlacedRect> rect = yuvrgba::placedOnto(
+            node->frame->width, node->frame->height, shown.first, shown.second, canvasWidth, canvasHeight);
+        if (!rect || (placed && !(*placed == *rect))) {
+            return std::nullopt;
+        }
+        placed = rect;
+    }
+    MixedPictures mix;
+    mix.weights = found.weights->weightsAt(found.mix->progress);
+    // Colour mixed into the bars would be blended over the clear colour once more.
+    if (mix.weights.colour != 0.0f) {
+        return std::nullopt;
+    }
+    mix.from = found.from->frame;
+    mix.to = found.to->frame;
+    mix.fromColour = eightBitColour(found.from->colour, mix.from->format);
+    mix.toColour = eightBitColour(found.to->colour, mix.to->format);
+    mix.colour = found.weights->colour;
+    mix.width = canvasWidth;
+    mix.height = canvasHeight;
+    mix.placed = placed;
+    mix.bars = clear;
+    return mix;
+}
+
+}  // namespace
+
+std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                       const std::array<uint8_t, 4>* clear) {
+    const MixedClipNodes found = mixedClipNodes(tree);
+    if (found.from == nullptr || found.to == nullptr || found.mix == nullptr || !found.weights) {
+        return clear != nullptr ? placedMix(tree, canvasWidth, canvasHeight, *clear) : std::nullopt;
     }
     for (const FrameNode* node : {found.from, found.to}) {
         if (!mixableSide(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame)) {
@@ -382,7 +429,7 @@ const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
     }
     const int width = mix.canvasWidth();
     const int height = mix.canvasHeight();
-    if (mix.placed && mix.to == nullptr) {
+    if (mix.placed) {
         return drawPlaced(mix, width, height);
     }
     const AVFrame* from = sides_[0].atSize(mix.from, width, height);
@@ -421,7 +468,8 @@ const uint8_t* MixedFrameConverter::drawPlaced(const MixedPictures& mix, int wid
         return nullptr;
     }
     const AVFrame* from = sides_[0].atSize(mix.from, placed.width, placed.height);
-    if (from == nullptr) {
+    const AVFrame* to = mix.to != nullptr ? sides_[1].atSize(mix.to, placed.width, placed.height) : nullptr;
+    if (from == nullptr || (mix.to != nullptr && to == nullptr)) {
         return nullptr;
     }
     const size_t stride = static_cast<size_t>(width) * 4;
@@ -437,6 +485,16 @@ const uint8_t* MixedFrameConverter::drawPlaced(const MixedPictures& mix, int wid
     const int bottom = height - placed.y - placed.height;
     uint8_t* corner = picture + stride * static_cast<size_t>(bottom) + static_cast<size_t>(placed.x) * 4;
     const std::array<float, 16> matrix = yuvrgba::matrixFor(mix.fromColour);
+    if (to != nullptr) {
+        const std::array<float, 16> toMatrix = yuvrgba::matrixFor(mix.toColour);
+        const yuvrgba::PointMix pointMix{{mix.weights.from, mix.weights.to, mix.weights.colour}, mix.colour};
+        const bool mixed = yuvrgba::inSlices(placed.height, [&](int first, int rows) {
+            return yuvrgba::convertMixed(from, matrix, to, toMatrix, pointMix,
+                                         corner + stride * static_cast<size_t>(first), static_cast<int>(stride), first,
+                                         rows);
+        });
+        return mixed ? picture : nullptr;
+    }
     const bool drawn = yuvrgba::inSlices(placed.height, [&](int first, int rows) {
         return yuvrgba::convert(from, matrix, corner + stride * static_cast<size_t>(first), static_cast<int>(stride),
                                 first, rows);

@@ -138,13 +138,20 @@ struct MixedPictures {
     int canvasWidth() const;
     int canvasHeight() const;
     // With `to` null, `from` may be fitted into this part of the canvas (ScaledPicture), the rest
-    // being `bars` (the compositor's clear colour as its read-back holds it).
+    // being `bars` (the compositor's clear colour as its read-back holds it). With `to`, both sides
+    // may be fitted into it alike (two clips of one shape between bars): the mix is drawn there.
     std::optional<yuvrgba::PlacedRect> placed;
     std::array<uint8_t, 4> bars{0, 0, 0, 255};
 };
 
 // The mix `tree` shows on a canvasWidth x canvasHeight canvas, when the processor may draw it.
-std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, int canvasHeight);
+// With `clear` (the compositor's clear colour as its read-back holds it) also a crossfade of two
+// clips fitted between bars into one and the same part of the canvas (placedOnto): the compositor
+// draws each side into the canvas with bars left transparent, mixes them with the transition and
+// blends the mix over the canvas's clear colour, so that the bars come out as that colour only when
+// it is black and the mix adds no colour of its own; only such a mix goes to the processor.
+std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                       const std::array<uint8_t, 4>* clear = nullptr);
 
 // Draws mixes into the encoder's YUV format: the RGBA picture on the processor, in slices of rows
 // on up to four threads, then converted as a read-back is (CompositeFrameConverter). One canvas

@@ -31,6 +31,9 @@ extern "C" {
 #include "attr/CVideoAttribute.h"
 #include "vfilter/CVideoTransformer.h"
 #include "base/FileUtil.h"
+#include "effectapi/IItemVideoEffect.h"
+#include "effectapi/VideoEffectTypes.h"
+#include "frame/EffectLayer.h"
 #include "encoder/CGLEncoder.h"
 #include "encoder/DirectFrame.h"
 #include "encoder/OutputMediaFile.h"
@@ -346,6 +349,126 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
             EXPECT_EQ(scaled->asItIs, c.scaled == kAsItIs);
         }
         FrameNode::deleteNode(&tree);
+    }
+}
+
+// A transition's effect item that states its mix.
+class DirectFrameMixEffect : public IItemVideoEffect {
+public:
+    explicit DirectFrameMixEffect(std::string description) : description_(std::move(description)) {}
+    bool Init() override { return true; }
+    double GetDuration() override { return 1.0; }
+    bool Cut(double, double) override { return false; }
+    void StartCutLimit(double&, double&) override {}
+    void EndCutLimit(double&, double&) override {}
+    ObjectAttribute* Clone() override { return new DirectFrameMixEffect(description_); }
+    void CopyFrom(const ObjectAttribute*) override {}
+    void* GetUI() override { return nullptr; }
+    bool CanAdjustSpeed() override { return false; }
+    void registerTimelineRefreshEvent(void*, RefreshFunc) override {}
+    std::string getEffectId() override { return "mix"; }
+    int32_t getType() override { return VE_TYPE_TRANSITION; }
+    std::string getEffectName() override { return "mix"; }
+    std::string getEffectDescribe() override { return {}; }
+    int getAttachedFrameCount() override { return 1; }
+    void setDuration(double) override {}
+    std::vector<IVEProperty*> getUniversalProperties() const override { return {}; }
+    void handleEffect(uint32_t, uint32_t, std::vector<uint32_t>, double, double, int, int) override {}
+    void copy(const IItemVideoEffect*) override {}
+    void RefreshTiemLine() override {}
+    std::string getMixDescription() override { return description_; }
+
+private:
+    std::string description_;
+};
+
+// Which dissolves of clips fitted between bars the processor mixes: a crossfade of two clips of one
+// shape that their attributes fit alike inside the canvas (pillarboxed 1.5 times here), over a black
+// clear colour, whatever their pixel layout, reading or speed. The compositor leaves each side's bars
+// transparent, mixes and blends over the clear colour: any other clear colour, a mix that adds a
+// colour, sides fitted into different parts of the canvas or a side otherwise changed keep GL.
+TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedThere) {
+    constexpr const char* kCrossfade = R"({"mix": "crossfade"})";
+    constexpr const char* kDip = R"({"mix": "dip", "colour": [0.2, 0.5, 0.9], "phase": 0.3})";
+    using A = CVideoAttribute;
+    struct Case {
+        const char* name;
+        bool mixed;
+        std::array<uint8_t, 4> clear;
+        const char* mix;
+        std::function<void(FrameNode* from, FrameNode* to, A& fromAttribute, A& toAttribute, CSpeedAttribute& speed)>
+            change;
+    };
+    constexpr std::array<uint8_t, 4> kBlack{0, 0, 0, 255};
+    const auto fitted = [](FrameNode* node, A& attribute, int format, int width, int height) {
+        av_frame_free(&node->frame);
+        node->frame = makeFrame(format, width, height);
+        attribute.getTransformer()->setBaseInfo(false, width, height, {kDirectFrameW, kDirectFrameH}, true);
+    };
+    const Case cases[] = {
+        {"a crossfade of two pillarboxed clips", true, kBlack, kCrossfade, [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute&) {}},
+        {"the incoming clip in NV12, read as BT.601", true, kBlack, kCrossfade,
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_NV12, 32, 24);
+             to->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
+         }},
+        {"the outgoing clip twice as fast", true, kBlack, kCrossfade,
+         [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
+        {"over a clear colour other than black", false, {51, 102, 153, 255}, kCrossfade,
+         [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute&) {}},
+        {"a dip to a colour", false, kBlack, kDip, [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute&) {}},
+        {"the incoming clip of another shape", false, kBlack, kCrossfade,
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) { fitted(to, t, AV_PIX_FMT_YUV420P, 48, 24); }},
+        {"the incoming clip at its own size in the same place", true, kBlack, kCrossfade,
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) { fitted(to, t, AV_PIX_FMT_YUV420P, 48, 36); }},
+        {"the outgoing clip moved by the user", false, kBlack, kCrossfade,
+         [](FrameNode*, FrameNode*, A& f, A&, CSpeedAttribute&) { f.setPos(nullptr, 0.4, 0.5); }},
+        {"the incoming clip scaled by the user", false, kBlack, kCrossfade,
+         [](FrameNode*, FrameNode*, A&, A& t, CSpeedAttribute&) { t.setScale(nullptr, 0.5); }},
+        {"the incoming clip brightened", false, kBlack, kCrossfade,
+         [](FrameNode*, FrameNode*, A&, A& t, CSpeedAttribute&) { t.setColorValue(3, nullptr, 20.0); }},
+        {"the outgoing clip sharpened", false, kBlack, kCrossfade,
+         [](FrameNode*, FrameNode*, A& f, A&, CSpeedAttribute&) { f.setSharpenEnable(true); }},
+        {"the incoming clip ten bits", false, kBlack, kCrossfade,
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) { fitted(to, t, AV_PIX_FMT_YUV420P10LE, 32, 24); }},
+        {"the incoming clip pillarboxed off even pixels", false, kBlack, kCrossfade,
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) { fitted(to, t, AV_PIX_FMT_YUV420P, 62, 36); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirectFrameMixEffect effect(c.mix);
+        A fromAttribute(nullptr, 0);
+        A toAttribute(nullptr, 0);
+        for (A* attribute : {&fromAttribute, &toAttribute}) {
+            attribute->initBaseInfo(false, 32, 24, {kDirectFrameW, kDirectFrameH}, 0);
+            attribute->setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+        }
+        auto* speed = new CSpeedAttribute(nullptr, false, 3.0, 25.0);
+        VideoSource source(nullptr, nullptr, nullptr, speed, &fromAttribute);
+        FrameNode* from = MediaNode(makeFrame(AV_PIX_FMT_YUV420P, 32, 24));
+        FrameNode* to = MediaNode(makeFrame(AV_PIX_FMT_YUV420P, 32, 24));
+        from->videoAttribute = &fromAttribute;
+        from->mediaSource = &source;
+        to->videoAttribute = &toAttribute;
+        EffectLayer layer;
+        layer.effect = &effect;
+        layer.progress = 0.5;
+        layer.duration = 1.0;
+        layer.nodes.push_back(to);  // owned by the outgoing node from here on
+        from->groupEffects.push_back(layer);
+        c.change(from, to, fromAttribute, toAttribute, *speed);
+        const std::optional<encoder::MixedPictures> mix = encoder::directMix(from, kDirectFrameW, kDirectFrameH, &c.clear);
+        EXPECT_EQ(mix.has_value(), c.mixed);
+        if (mix) {
+            ASSERT_TRUE(mix->placed.has_value());
+            EXPECT_EQ(*mix->placed, (yuvrgba::PlacedRect{8, 0, 48, 36}));
+            EXPECT_EQ(mix->from, from->frame);
+            EXPECT_EQ(mix->to, to->frame);
+            EXPECT_FLOAT_EQ(mix->weights.to, 0.5f);
+        }
+        // Without the clear colour only mixes over the whole canvas are taken.
+        EXPECT_FALSE(encoder::directMix(from, kDirectFrameW, kDirectFrameH).has_value());
+        FrameNode::deleteNode(&from);
     }
 }
 

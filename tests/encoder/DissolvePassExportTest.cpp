@@ -64,7 +64,7 @@ class DissolvePassExport : public ExportFixture {
 protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
-        const std::string size = std::to_string(kDissolvePassExportW) + "x" + std::to_string(kDissolvePassExportH);
+        const std::string size = std::to_string(clipWidth_) + "x" + std::to_string(clipHeight_);
         const std::string seconds = std::to_string(kDissolvePassExportClipSeconds);
         const char* pictures[] = {"testsrc2", "smptehdbars"};
         for (const char* picture : pictures) {
@@ -87,6 +87,7 @@ protected:
         for (size_t i = 0; i < 2; ++i) {
             blocks[i] = new MediaFileBlock(clips_[i].get());
             ASSERT_TRUE(blocks[i]->InitAttribute());
+
             ASSERT_TRUE(main->AddBlock(blocks[i], kDissolvePassExportClipSeconds * 1000.0 * static_cast<double>(i)));
         }
         VideoEffectResource* dissolve = fwtest::VideoEffectLibraryEntry(scratch_ / "plugins", "basic_Fade");
@@ -109,12 +110,16 @@ protected:
     // at the end are kept in counts_ and heldGl_.
     std::string Export(const std::string& name, CFrameRenderer::ChainFactory factory, bool mixOnProcessor) {
         CFrameRenderer::setChainFactory(factory);
-        const FeedExport exported = ExportThroughFeed(timeline_.get(), kDissolvePassExportW, kDissolvePassExportH, out_, name, mixOnProcessor);
+        const FeedExport exported = ExportThroughFeed(timeline_.get(), width_, height_, out_, name, mixOnProcessor);
         counts_ = exported.counts;
         heldGl_ = exported.heldGl;
         return exported.file;
     }
 
+    int clipWidth_ = kDissolvePassExportW;  // the clips' size
+    int clipHeight_ = kDissolvePassExportH;
+    int width_ = kDissolvePassExportW;  // the canvas's
+    int height_ = kDissolvePassExportH;
     std::vector<std::unique_ptr<MediaFileResource>> clips_;  // outlive the timeline's blocks
     std::unique_ptr<MainTimeline> timeline_;
     CGLEncoder::FrameCounts counts_;
@@ -179,6 +184,69 @@ TEST_F(DissolvePassExport, TheExportMixesTwoUntouchedClipsOnTheProcessorWithoutG
     // And it really mixes: halfway the picture is neither clip's.
     EXPECT_GT(meanByteDifference(rgbFrame(processor, 2.0, kDissolvePassExportW, kDissolvePassExportH), rgbFrame(processor, 1.0, kDissolvePassExportW, kDissolvePassExportH)), 5.0);
     EXPECT_GT(meanByteDifference(rgbFrame(processor, 2.0, kDissolvePassExportW, kDissolvePassExportH), rgbFrame(processor, 3.0, kDissolvePassExportW, kDissolvePassExportH)), 5.0);
+}
+
+// Two 4:3 clips of 160x120 on a 320x180 canvas, each fitted 1.5 times between bars of 40 pixels (as
+// the export's player sets up a stream of another shape).
+class DissolvePassExportBoxed : public DissolvePassExport {
+protected:
+    void SetUp() override {
+        clipWidth_ = 160;
+        clipHeight_ = 120;
+        width_ = 320;
+        height_ = 180;
+        DissolvePassExport::SetUp();
+        // The clips' programs, as the program builds them: the transformer places the clips.
+        BuildClipPrograms();
+    }
+};
+
+// A dissolve of two clips fitted alike between black bars: mixed on the processor (each side scaled
+// into the bars' gap, mixed there, the bars black), without GL, it shows what the full chain draws
+// (each clip placed by its transformer, mixed by the effect, over the clear colour), up to the
+// encoder's own differences; the bars stay black through the dissolve on both.
+TEST_F(DissolvePassExportBoxed, TheDissolveOfTwoClipsBetweenBarsIsMixedOnTheProcessorAsTheChainDrawsIt) {
+    dissolvePassExportGChainRenders = 0;
+    const std::string processor = Export("boxed-processor", &DissolvePassExportCountingChain<true>::make, true);
+    EXPECT_EQ(counts_.mixed, 25) << "each frame of the 1 s dissolve at 25 fps";
+    EXPECT_EQ(counts_.composited, 0);
+    EXPECT_EQ(counts_.scaled, 75) << "the frames outside the dissolve are scaled between the bars";
+    EXPECT_EQ(dissolvePassExportGChainRenders.load(), 0);
+    EXPECT_FALSE(heldGl_) << "the export made a GL context, textures or targets";
+    dissolvePassExportGChainRenders = 0;
+    const std::string chain = Export("boxed-chain", &DissolvePassExportCountingChain<true>::make, false);
+    EXPECT_EQ(counts_.composited, 25);
+    EXPECT_GE(dissolvePassExportGChainRenders.load(), 50) << "the peer composites both clips of each dissolve frame";
+    for (const double seconds : {1.52, 1.8, 2.0, 2.2, 2.48}) {
+        SCOPED_TRACE(seconds);
+        const std::string a = rgbFrame(processor, seconds, width_, height_);
+        const std::string b = rgbFrame(chain, seconds, width_, height_);
+        ASSERT_FALSE(a.empty());
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_LE(meanByteDifference(a, b), 1.5);
+        // The bars (two pixels off the picture's edges left to the encoder's ringing) are black on both.
+        int lit = 0;
+        for (const std::string* picture : {&a, &b}) {
+            for (int y = 0; y < height_; ++y) {
+                for (int x = 0; x < width_; ++x) {
+                    if (x >= 38 && x < 282) {
+                        continue;
+                    }
+                    const size_t at = (static_cast<size_t>(y) * width_ + x) * 3;
+                    int sum = 0;
+                    for (size_t c = 0; c < 3; ++c) {
+                        sum += static_cast<unsigned char>((*picture)[at + c]);
+                    }
+                    lit += sum > 24 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(lit, 0) << "bar pixels not black";
+    }
+    // It really mixes: halfway the picture is neither clip's.
+    const std::string half = rgbFrame(processor, 2.0, width_, height_);
+    EXPECT_GT(meanByteDifference(half, rgbFrame(processor, 1.0, width_, height_)), 5.0);
+    EXPECT_GT(meanByteDifference(half, rgbFrame(processor, 3.0, width_, height_)), 5.0);
 }
 
 }  // namespace

@@ -576,8 +576,9 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 // decoded and the dissolve's are mixed on the processor; on a canvas 1.5 times their size, the
 // frames outside the dissolve are scaled on the processor and the dissolve's mixed there from the
 // enlarged pictures, none composited, red then blue; on a wider canvas (pillarboxed) the frames
-// outside the dissolve are scaled between black bars on the processor and the dissolve's composited
-// with the same black bars (each clip over the clear colour, then mixed); a half-transparent track
+// outside the dissolve are scaled between black bars on the processor and the dissolve's mixed there
+// between the same black bars (the bars the compositor's mix of the two placed clips leaves); a
+// half-transparent track
 // composites every frame; a first clip that is scaled composites its own frames and the dissolve's
 // too, while the second clip's still go on as decoded; a first clip played faster goes on as an
 // untouched one (fewer frames of its own).
@@ -655,12 +656,11 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
                 break;
             }
             case kPillarboxed: {
-                // The clips fitted 1.5 times between black bars of 16 pixels: outside the dissolve
-                // on the processor, the dissolve's frames on GL (its middle frame too: both clips
-                // leave the same bars, which stay black).
+                // The clips fitted 1.5 times between black bars of 16 pixels, all on the processor
+                // (the dissolve's middle frame too: both clips leave the same bars, which stay black).
                 EXPECT_EQ(counts.scaled, 35);
-                EXPECT_EQ(counts.composited, 25);
-                EXPECT_EQ(counts.mixed, 0);
+                EXPECT_EQ(counts.composited, 0);
+                EXPECT_EQ(counts.mixed, 25);
                 EXPECT_EQ(counts.direct, 0);
                 const std::string target = out_ + "/" + c.name + ".mp4";
                 for (const double seconds : {0.2, 1.2, 2.2}) {
