@@ -354,6 +354,11 @@ bool CGLEncoder::blendTitle(AVFrame** frame, FrameNode* text, bool current, bool
 
 std::string CGLEncoder::step() {
     std::string error;
+    // The pictures made below wait for the encoder's queue with their buffers; waiting first, the
+    // step holds none of them meanwhile (nor the canvases and read-backs they come from).
+    if (output_ != nullptr) {
+        output_->waitForVideoRoom();
+    }
     // At most the read-back of the tree composited before and a direct picture, in that order.
     AVFrame* produced[2] = {nullptr, nullptr};
     bool titleDrew = false;  // a text drawn on GL for the processor's blend

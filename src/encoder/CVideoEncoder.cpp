@@ -52,6 +52,7 @@ CVideoEncoder::CVideoEncoder(PositionFn onMergePosition, ProgressFn onProgress, 
     // The trees' pictures are buffers of the decoders' pools, which grow to hold every picture that
     // waits: the queue holds a few trees of full-size pictures, many of small ones.
     queue_->setByteBudget(kTreeQueueBytes, &TreeBytes);
+    merge_->setWaitsForRoom(true);
 }
 
 CVideoEncoder::~CVideoEncoder() {

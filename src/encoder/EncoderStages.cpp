@@ -440,6 +440,8 @@ void Filter::run() {
     bool drained = false;
     bool ended = false;
     while (!drained && !ended) {
+        // A frame taken while the output is full would wait here, one more picture held.
+        output_.waitForRoom();
         AVFrame* frame = input_->pop();
         ended = frame == nullptr;
         if (graph_ == nullptr || (frame != nullptr && passesUnchanged(frame))) {

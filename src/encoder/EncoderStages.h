@@ -62,7 +62,16 @@ public:
         }
         items_.push_back(item);
         bytes_ += weight;
+        lastWeight_ = weight;
         notEmpty_.notify_one();
+    }
+    // Waits until an item as heavy as the last one pushed would enter (or the queue is stopped):
+    // a stage that waits here before it makes its next frame holds none while the queue is full.
+    // False once stopped.
+    bool waitForRoom() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        notFull_.wait(lock, [this] { return !open_ || hasRoomFor(lastWeight_); });
+        return open_;
     }
     // The oldest item; null when the queue is stopped or the item taken is the end marker.
     T* pop() {
@@ -143,6 +152,7 @@ private:
     size_t byteBudget_ = 0;  // 0: bounded by the count alone
     Weigh weigh_ = nullptr;
     size_t bytes_ = 0;
+    size_t lastWeight_ = 0;
 };
 
 using FrameQueue = BoundedQueue<AVFrame>;

@@ -467,6 +467,12 @@ bool OutputMediaFile::addVideoFrame(AVFrame* frame) {
     return true;
 }
 
+void OutputMediaFile::waitForVideoRoom() {
+    if (videoEncoder_ != nullptr && !isStopped() && !failed()) {
+        videoQueue_.waitForRoom();
+    }
+}
+
 bool OutputMediaFile::addAudioFrame(AVFrame* frame) {
     if (isStopped() || failed()) {
         return false;

@@ -32,6 +32,9 @@ public:
     // Ownership of the frame passes on true; false (stopped or failed) leaves it with the caller.
     bool addVideoFrame(AVFrame* frame);
     bool addAudioFrame(AVFrame* frame);
+    // Waits until the video queue would take a frame like the last one added (at once when stopped
+    // or failed): a caller that waits here before it makes its next picture holds none meanwhile.
+    void waitForVideoRoom();
     void stop(bool now);
     void join();
     // Writes the trailer when a stream received frames and closes the file. With `completed` the

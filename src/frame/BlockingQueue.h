@@ -9,6 +9,9 @@
 // Besides its count, a queue can be bounded by the bytes its elements hold (as a weigh function
 // tells): full-size pictures then wait a few at a time where small ones still fill the count. An
 // element always enters an empty queue, however heavy.
+//
+// A producer whose elements are costly to hold (decoded pictures) can wait for room before it makes
+// the next one (waitForRoom), instead of making it and then holding it while the queue is full.
 
 #include <condition_variable>
 #include <cstddef>
@@ -46,11 +49,28 @@ public:
             if (hasRoomFor(weight)) {
                 queue_.push_back({element, weight});
                 bytes_ += weight;
+                lastWeight_ = weight;
                 condition_.notify_all();
                 return true;
             }
             condition_.wait(lock);
         }
+    }
+
+    // Waits until an element as heavy as the last one pushed would enter (or the queue is
+    // inactive); false when inactive. With one producer the room stays until it pushes.
+    bool waitForRoom() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        condition_.wait(lock, [this] { return !active_ || hasRoomFor(lastWeight_); });
+        return active_;
+    }
+
+    // Waits until an element is queued or the queue has ended; true when one is there to pop (it
+    // stays queued). Only the consumer may use the answer: it alone takes elements out.
+    bool waitFront() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        condition_.wait(lock, [this] { return !active_ || !queue_.empty() || finished_; });
+        return active_ && !queue_.empty();
     }
 
     // The front element, or null: at once when not waiting or when the end mark is set and the
@@ -167,6 +187,7 @@ private:
     size_t byteBudget_ = 0;
     Weigh weigh_ = nullptr;
     size_t bytes_ = 0;
+    size_t lastWeight_ = 0;
     bool active_ = true;
     bool finished_ = false;
 };

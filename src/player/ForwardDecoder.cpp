@@ -161,7 +161,13 @@ void ForwardDecoder::run() {
         picture = isPicture();
     }
     if (queue != nullptr && queue->isActive() && currentFile != nullptr) {
+        // An export's decoder decodes a picture only once its queue has room for it: a picture
+        // decoded before would wait with a buffer of the decoder's pool.
+        const bool waitsForRoom = exportMode && isVideo && !picture;
         while (true) {
+            if (waitsForRoom && !queue->waitForRoom()) {
+                break;
+            }
             AVFrame* frame = getFrame();
             if (frame == nullptr) {
                 if (!isVideo) {

@@ -10,15 +10,21 @@ extern "C" {
 #include <cstdint>
 
 #include "base/CLog.h"
+#include "base/UsableProcessors.h"
 #include "player/FileFmt.h"
 #include "player/ItemWatcher.h"
 
 int DecoderThreadsFor(bool exportMode, int32_t requested) {
+    return DecoderThreadsFor(exportMode, requested, UsableProcessors());
+}
+
+int DecoderThreadsFor(bool exportMode, int32_t requested, int processors) {
     // Every frame thread keeps full-size pictures of its own, and an export's encoder already takes
     // the processors: two threads keep a clip's decoder ahead of the encoder at a fraction of the
-    // memory.
-    constexpr int32_t kExportDecoderThreads = 2;
-    return exportMode ? std::min(requested, kExportDecoderThreads) : requested;
+    // memory. On one or two processors the encoder takes them all and a second frame thread would
+    // only hold pictures: one thread decodes far faster than the encoder encodes there.
+    const int32_t exportThreads = processors <= 2 ? 1 : 2;
+    return exportMode ? std::min(requested, exportThreads) : requested;
 }
 
 StreamDecoder::StreamDecoder(ItemWatcher* watcher, bool exportModeIn, FrameConverter::Mode mode)

@@ -36,8 +36,10 @@ struct DecoderIo {
 };
 
 // The decoder threads a clip's decoder opens with for a file that asks for `requested` (see
-// FileFmt::threadCount): an export's decoders use at most two.
+// FileFmt::threadCount) when the process may run on `processors` (by default the usable ones): an
+// export's decoders use at most two, one on two processors or fewer.
 int DecoderThreadsFor(bool exportMode, int32_t requested);
+int DecoderThreadsFor(bool exportMode, int32_t requested, int processors);
 
 class StreamDecoder {
 public:

@@ -126,11 +126,13 @@ void TrackRun::run() {
         bool nearEnd = false;
         bool gotFrame = false;
         bool released = false;
-        AVFrame* frame = queue->pop(true);
+        // An export's pictures are taken from the decoder only once the lane's queue has room: a
+        // picture taken before would wait here, holding a buffer of the decoder's pool.
+        const bool waitsForRoom = owner->exportMode && isVideo;
+        AVFrame* frame = !waitsForRoom || frameQueue->waitForRoom() ? queue->pop(true) : nullptr;
         while (frame != nullptr) {
-            // The following frame tells whether this one is the source's last.
-            AVFrame* following = queue->pop(true);
-            const bool last = following == nullptr;
+            // The following frame tells whether this one is the source's last; it stays queued.
+            const bool last = !queue->waitFront();
             bool handed = false;
             if (isVideo) {
                 handed = pushVFrame(frame, first, last, index, nearEnd);
@@ -141,7 +143,6 @@ void TrackRun::run() {
             first = false;
             gotFrame = true;
             if (!handed) {
-                av_frame_free(&following);
                 break;
             }
             if (!pending && !stopped()) {
@@ -161,11 +162,10 @@ void TrackRun::run() {
                     pending = advanceBlock(true);
                 }
             }
-            if (stopped()) {
-                av_frame_free(&following);
+            if (stopped() || last || (waitsForRoom && !frameQueue->waitForRoom())) {
                 break;
             }
-            frame = following;
+            frame = queue->pop(true);
         }
         PlayerSource* source = sources()[index];
         auto* media = dynamic_cast<MediaSource*>(source);

@@ -80,6 +80,9 @@ void VideoMerge::run() {
 }
 
 bool VideoMerge::produce(double t, bool content) {
+    if (waitsForRoom && !queue->waitForRoom()) {
+        return false;
+    }
     if (onPosition) {
         onPosition(t);
     }

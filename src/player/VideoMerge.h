@@ -39,6 +39,9 @@ public:
     // clip covers the time any more) shows the content of the last frame before it, so that a
     // playhead parked at the end shows the last picture. The export never asks for its end time.
     void setEndShowsLastFrame(bool on) { endShowsLastFrame = on; }
+    // The export: each tree is made only once the queue has room for it, so that the merge never
+    // holds a tree (and the decoded pictures in it) while the queue is full. Set before a job.
+    void setWaitsForRoom(bool on) { waitsForRoom = on; }
     void waitFinished();
     void wakeUp();
     bool isIdle();
@@ -58,6 +61,7 @@ private:
     FrameQueue* queue = nullptr;
     SourceMap* sourceMap = nullptr;
     bool endShowsLastFrame = false;
+    bool waitsForRoom = false;
     bool stopRequested = false;
     bool idle = true;
     std::mutex lock;

@@ -133,6 +133,16 @@ TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
             queue.push(PictureFrame(c.width, c.height, c.format));
         }
         EXPECT_EQ(queue.size(), c.fits);
+        // A stage that waits for room before it makes its next picture waits just as long.
+        std::atomic<bool> roomy{false};
+        std::thread waiter([&] { roomy = queue.waitForRoom(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(roomy);
+        AVFrame* taken = queue.pop();
+        waiter.join();
+        EXPECT_TRUE(roomy);
+        av_frame_free(&taken);
+        queue.push(PictureFrame(c.width, c.height, c.format));
         std::atomic<bool> pushed{false};
         std::thread pusher([&] {
             queue.push(PictureFrame(c.width, c.height, c.format));
@@ -147,6 +157,7 @@ TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
         EXPECT_EQ(queue.size(), c.fits);
         queue.stop();
         EXPECT_EQ(queue.bytes(), 0u);
+        EXPECT_FALSE(queue.waitForRoom()) << "a stopped queue answers at once";
     }
     // A picture larger than the whole budget still passes through an empty queue.
     encoder::FrameQueue queue(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -14,8 +16,10 @@
 #include <thread>
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
+#include <libavutil/mem.h>
 #include <libavutil/pixfmt.h>
 #include <libavutil/samplefmt.h>
 }
@@ -137,6 +141,69 @@ size_t outputMediaFileFilesIn(const std::string& folder) {
 }
 
 }  // namespace
+
+// Full-HD YUV pictures counted while alive: each owns its buffer, whose release counts it out.
+struct LiveFullHdPictures {
+    std::atomic<int> alive{0};
+    std::atomic<int> most{0};
+
+    static void release(void* opaque, uint8_t* data) {
+        av_free(data);
+        --static_cast<LiveFullHdPictures*>(opaque)->alive;
+    }
+    AVFrame* make(int index) {
+        constexpr int w = 1920;
+        constexpr int h = 1080;
+        const size_t size = static_cast<size_t>(w) * h * 3 / 2;
+        auto* data = static_cast<uint8_t*>(av_malloc(size));
+        for (size_t i = 0; i < size; ++i) {
+            data[i] = i < static_cast<size_t>(w) * h ? static_cast<uint8_t>((i % w + index * 8) & 0xff) : 128;
+        }
+        AVFrame* frame = av_frame_alloc();
+        frame->buf[0] = av_buffer_create(data, size, &LiveFullHdPictures::release, this, 0);
+        frame->width = w;
+        frame->height = h;
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->pts = index;
+        frame->data[0] = data;
+        frame->data[1] = data + static_cast<size_t>(w) * h;
+        frame->data[2] = frame->data[1] + static_cast<size_t>(w) * h / 4;
+        frame->linesize[0] = w;
+        frame->linesize[1] = frame->linesize[2] = w / 2;
+        most = std::max(most.load(), ++alive);
+        return frame;
+    }
+};
+
+// Full-HD pictures on their way to a slower encoder: a feed that waits for room before it makes
+// each picture, and no stage that holds one while it waits for room, leave at most three alive
+// (the one the encoder takes in, one queued before the video filter's stage and one after it), and
+// every picture reaches the file.
+TEST(OutputMediaFileTest, AFeedWaitingForRoomLeavesAtMostThreeFullHdPicturesAlive) {
+    ScratchDir dir;
+    const std::string target = dir / "hd.mp4";
+    LiveFullHdPictures pictures;
+    {
+        OutputMediaFile file;
+        Records records;
+        records.videoIn.width = records.videoOut.width = 1920;
+        records.videoIn.height = records.videoOut.height = 1080;
+        records.videoOut.setOption("threads", "1");
+        ASSERT_TRUE(setUp(file, target, records, true, false));
+        constexpr int kFrames = 12;
+        for (int i = 0; i < kFrames; ++i) {
+            file.waitForVideoRoom();
+            ASSERT_TRUE(file.addVideoFrame(pictures.make(i)));
+        }
+        file.stop(false);
+        ASSERT_TRUE(file.close(true));
+    }
+    EXPECT_EQ(pictures.alive, 0);
+    EXPECT_GE(pictures.most, 2) << "the encoder was not slower than the feed";
+    EXPECT_LE(pictures.most, 3);
+    const std::string probed = outputMediaFileProbe(target);
+    EXPECT_NE(probed.find("nb_read_frames=12"), std::string::npos) << probed;
+}
 
 TEST(OutputMediaFileTest, VideoAndAudioReachTheTargetOnlyAfterClose) {
     ScratchDir dir;

@@ -200,3 +200,74 @@ TEST(BlockingQueueTest, AByteBudgetHoldsHeavyElementsBackWhileLightOnesFillTheCo
 }
 
 }  // namespace
+
+// A producer that waits for room before it makes its next element: the wait holds while an element
+// as heavy as the last one pushed would not enter (the byte budget, then the count), ends once the
+// consumer takes one, and ends at once, answering false, when the queue is deactivated. The
+// consumer's look at the front leaves the element queued, tells the end apart, and wakes on a push.
+TEST(BlockingQueueTest, WaitingForRoomAndForTheFrontHoldNothing) {
+    std::atomic<int> deleted{0};
+    Queue queue(3);
+    queue.setByteBudget(10, [](const Tracked* item) { return static_cast<size_t>(item->value); });
+    EXPECT_TRUE(queue.waitForRoom()) << "an empty queue has room";
+    ASSERT_TRUE(queue.push(new Tracked(6, &deleted)));
+
+    struct Case {
+        const char* what;
+        int next;            // the weight of the element pushed after the first (0: none)
+        bool waitsAtFirst;   // the producer's wait holds until the consumer takes one
+    };
+    const Case cases[] = {
+        {"one heavy element spends the budget for the next like it", 0, true},
+        {"a light one last: the count still has room", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.next > 0) {
+            ASSERT_TRUE(queue.push(new Tracked(c.next, &deleted)));
+        }
+        std::atomic<bool> done{false};
+        std::atomic<bool> answer{false};
+        std::thread producer([&] {
+            answer = queue.waitForRoom();
+            done = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(done.load(), !c.waitsAtFirst);
+        if (c.waitsAtFirst) {
+            delete queue.pop(true);
+        }
+        producer.join();
+        EXPECT_TRUE(answer);
+    }
+    // The count: three light elements fill it.
+    ASSERT_TRUE(queue.push(new Tracked(1, &deleted)));
+    ASSERT_TRUE(queue.push(new Tracked(1, &deleted)));
+    ASSERT_EQ(queue.size(), 3u);
+    std::atomic<bool> answer{true};
+    std::thread blocked([&] { answer = queue.waitForRoom(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    queue.setActive(false);
+    blocked.join();
+    EXPECT_FALSE(answer) << "a deactivated queue has no room";
+    EXPECT_EQ(deleted, 1 + 3);
+
+    // The front: queued elements stay, the end tells false, a push wakes a waiting consumer.
+    queue.setActive(true);
+    ASSERT_TRUE(queue.push(new Tracked(2, &deleted)));
+    EXPECT_TRUE(queue.waitFront());
+    EXPECT_EQ(queue.size(), 1u);
+    delete queue.pop(true);
+    std::atomic<bool> front{false};
+    std::thread consumer([&] { front = queue.waitFront(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(queue.push(new Tracked(2, &deleted)));
+    consumer.join();
+    EXPECT_TRUE(front);
+    delete queue.pop(true);
+    queue.finish();
+    EXPECT_FALSE(queue.waitFront()) << "finished and empty";
+    queue.setActive(false);
+    EXPECT_FALSE(queue.waitFront()) << "inactive";
+    EXPECT_EQ(deleted, 1 + 3 + 2);
+}

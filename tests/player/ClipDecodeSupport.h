@@ -144,6 +144,7 @@ class ClipSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         folder = new TempFolder();
+        longMade = false;  // a suite before this one made it in its own folder
         ASSERT_TRUE(MakeTestClip(folder->File("clip.mp4"), 4.0));
     }
     static void TearDownTestSuite() {

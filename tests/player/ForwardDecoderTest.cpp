@@ -12,6 +12,7 @@ extern "C" {
 #include <memory>
 
 #include "ClipDecodeSupport.h"
+#include "base/UsableProcessors.h"
 #include "player/ForwardDecoder.h"
 #include "player/ItemWatcher.h"
 #include "support/LogCapture.h"
@@ -208,13 +209,28 @@ TEST_F(ForwardDecoderTest, AHardwareDecoderThatRefusesAPacketGoesOnInSoftware) {
 }
 
 TEST_F(ForwardDecoderTest, AnExportDecoderOpensWithAtMostTwoThreadsAndStillGivesEveryFrame) {
-    // The frame threads of a decoder each hold pictures; the export's decoders keep two.
+    // The frame threads of a decoder each hold pictures; the export's decoders keep two, one on two
+    // processors or fewer, where the encoder takes them all.
+    struct Rule {
+        bool exportMode;
+        int32_t requested;
+        int processors;
+        int expected;
+    };
+    for (const Rule& r : {Rule{false, 6, 2, 6}, Rule{false, 3, 1, 3}, Rule{true, 6, 15, 2}, Rule{true, 3, 3, 2},
+                          Rule{true, 3, 2, 1}, Rule{true, 3, 1, 1}, Rule{true, 1, 8, 1}}) {
+        EXPECT_EQ(DecoderThreadsFor(r.exportMode, r.requested, r.processors), r.expected)
+            << "export " << r.exportMode << ", " << r.requested << " threads asked on " << r.processors
+            << " processors";
+    }
+    // The real decoder opens with what the rule gives on this process's processors.
     struct Case {
         bool exportMode;
         int32_t requested;
         int expected;
     };
-    for (const Case& c : {Case{false, 6, 6}, Case{true, 6, 2}, Case{true, 1, 1}}) {
+    for (const Case& c : {Case{false, 6, 6}, Case{true, 6, DecoderThreadsFor(true, 6, UsableProcessors())},
+                          Case{true, 1, 1}}) {
         SCOPED_TRACE(testing::Message() << "export " << c.exportMode << ", " << c.requested << " threads asked");
         clip()->threadCount = c.requested;
         ForwardDecoder decoder(nullptr, c.exportMode);

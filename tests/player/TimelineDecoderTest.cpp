@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "ClipDecodeSupport.h"
@@ -166,8 +168,10 @@ TEST_F(TimelineDecoderTest, AnExportHoldsFewFullSizePicturesAndOpensTheNextSourc
         } else {
             EXPECT_EQ(held, MediaList::kQueueCapacity);
         }
-        // The consumer takes every picture and moves the position along.
+        // The consumer takes every picture and moves the position along. The distinct buffers of a
+        // source's pictures are its decoder's pool, which grows to the most pictures alive at once.
         int64_t last = -1;
+        std::map<void*, std::set<const uint8_t*>> buffers;
         while (Clock::now() < deadline) {
             AVFrame* frame = lane.frameQueue().pop(false);
             if (frame == nullptr) {
@@ -178,6 +182,9 @@ TEST_F(TimelineDecoderTest, AnExportHoldsFewFullSizePicturesAndOpensTheNextSourc
                 continue;
             }
             if (frame->format >= 0) {
+                if (frame->buf[0] != nullptr) {
+                    buffers[frame->opaque].insert(frame->buf[0]->data);
+                }
                 times[exporting ? 0 : 1].push_back(frame->pts);
                 EXPECT_GT(frame->pts, last);
                 last = frame->pts;
@@ -187,6 +194,15 @@ TEST_F(TimelineDecoderTest, AnExportHoldsFewFullSizePicturesAndOpensTheNextSourc
         }
         timeline.wait();
         EXPECT_GE(times[exporting ? 0 : 1].size(), 50u);
+        ASSERT_EQ(buffers.size(), 2u);
+        if (exporting) {
+            // No stage of the export's lane holds a picture while it waits for room: one queued
+            // before the lane's thread and one after it, besides what the decoder keeps for its
+            // references and reordering.
+            for (const auto& [source, pool] : buffers) {
+                EXPECT_LE(pool.size(), 7u) << "pictures of one source alive at once";
+            }
+        }
         const std::vector<TimelineDecoder::Opening> openings = timeline.videoOpenings();
         ASSERT_EQ(openings.size(), 2u);
         EXPECT_DOUBLE_EQ(openings[1].sourceStart, 1.0);
