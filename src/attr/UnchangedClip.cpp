@@ -14,6 +14,7 @@
 #include "frame/FrameNode.h"
 #include "gl/TransitionMix.h"
 #include "vfilter/CBaseTransform.h"
+#include "vfilter/CVideoCropper.h"
 #include "vfilter/CVideoTransformer.h"
 
 namespace {
@@ -52,9 +53,25 @@ bool attributeIsIdentity(const CVideoAttribute& attribute) {
 
 namespace {
 
+// Whether the cropper keeps the middle of the picture, the same window at every time: upright,
+// centred, without key frames; its size (fractions of the picture) in `size`.
+bool keepsTheMiddle(const CVideoCropper& cropper, std::pair<double, double>* size) {
+    const CropNode& window = cropper.getStaticNode();
+    if (cropper.hasDynamicNodes() || std::abs(window.posX - 0.5) >= kUnchangedClipExact ||
+        std::abs(window.posY - 0.5) >= kUnchangedClipExact ||
+        std::abs(std::remainder(window.angle, 360.0)) >= kUnchangedClipExact || window.sizeX <= 0.0 ||
+        window.sizeY <= 0.0 || window.sizeX > 1.0 || window.sizeY > 1.0) {
+        return false;
+    }
+    *size = {window.sizeX, window.sizeY};
+    return true;
+}
+
 // attributeChangeOf, the transformer's size given in `shown` and left to the caller when `shown` is
-// given, else required to be the whole canvas.
-AttributeChange changeOf(const CVideoAttribute& attribute, std::pair<double, double>* shown) {
+// given, else required to be the whole canvas; with `crop`, a cropper that keeps the middle of the
+// picture counts as no change, its window's size given there (1 x 1 without a crop).
+AttributeChange changeOf(const CVideoAttribute& attribute, std::pair<double, double>* shown,
+                         std::pair<double, double>* crop = nullptr) {
     const CBaseTransform* base = attribute.getBaseTransform();
     const CVideoTransformer* transformer = attribute.getTransformer();
     if (base == nullptr || transformer == nullptr || base->getAngle() != 0 ||
@@ -72,9 +89,18 @@ AttributeChange changeOf(const CVideoAttribute& attribute, std::pair<double, dou
     if (shown != nullptr) {
         *shown = {width, height};
     }
+    if (crop != nullptr) {
+        *crop = {1.0, 1.0};
+    }
     bool coloured = false;
     for (const CVideoProperty* filter : attribute.getFilters()) {
         if (filter == base || filter == transformer || !filter->isValid()) {
+            continue;
+        }
+        if (crop != nullptr && filter == attribute.getCropper()) {
+            if (!keepsTheMiddle(*attribute.getCropper(), crop)) {
+                return AttributeChange::Other;
+            }
             continue;
         }
         if (!filter->changesColourPointwise()) {
@@ -95,7 +121,7 @@ namespace {
 // as `allowed` says, its group effects left to the caller.
 // With `shown`, the transformer may place it at a size of its own, given there.
 bool untouchedMedia(const FrameNode* node, AttributeChange allowed = AttributeChange::None,
-                    std::pair<double, double>* shown = nullptr) {
+                    std::pair<double, double>* shown = nullptr, std::pair<double, double>* crop = nullptr) {
     if (node == nullptr || node->isGroup || node->frame == nullptr || node->skip || node->textSource != nullptr ||
         !node->clipEffects.empty() || !node->children.empty() || node->rotation != 0) {
         return false;
@@ -103,8 +129,11 @@ bool untouchedMedia(const FrameNode* node, AttributeChange allowed = AttributeCh
     if (shown != nullptr) {
         *shown = {1.0, 1.0};
     }
+    if (crop != nullptr) {
+        *crop = {1.0, 1.0};
+    }
     const AttributeChange change =
-        node->videoAttribute == nullptr ? AttributeChange::None : changeOf(*node->videoAttribute, shown);
+        node->videoAttribute == nullptr ? AttributeChange::None : changeOf(*node->videoAttribute, shown, crop);
     return change == allowed;
 }
 
@@ -141,6 +170,12 @@ const FrameNode* unchangedClipNode(const FrameNode* tree) {
 const FrameNode* placedClipNode(const FrameNode* tree, std::pair<double, double>* shown) {
     const FrameNode* node = soleMediaNode(tree);
     return untouchedMedia(node, AttributeChange::None, shown) ? node : nullptr;
+}
+
+const FrameNode* croppedPlacedClipNode(const FrameNode* tree, std::pair<double, double>* shown,
+                                       std::pair<double, double>* crop) {
+    const FrameNode* node = soleMediaNode(tree);
+    return untouchedMedia(node, AttributeChange::None, shown, crop) ? node : nullptr;
 }
 
 const FrameNode* colourFilteredClipNode(const FrameNode* tree) {

@@ -41,6 +41,13 @@ const FrameNode* unchangedClipNode(const FrameNode* tree);
 // judge against `shown`.
 const FrameNode* placedClipNode(const FrameNode* tree, std::pair<double, double>* shown);
 
+// The one media node that `tree` shows as placedClipNode would, its picture also cropped to its
+// middle by its attribute (upright, centred, the same window at every time): the window's size in
+// `crop` (fractions of the picture; 1 x 1 without a crop), the transformer's fit of the cropped
+// picture in `shown`. The picture's format and size are the caller's to judge.
+const FrameNode* croppedPlacedClipNode(const FrameNode* tree, std::pair<double, double>* shown,
+                                       std::pair<double, double>* crop);
+
 // The one media node that `tree` shows as unchangedClipNode would but for its attribute's colour
 // filters, at least one of which changes the picture and each of which works pixel by pixel, else
 // null. The picture's pixel format and size are the caller's to judge.

@@ -243,6 +243,7 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
                 // Scaled through RGB, as a mix of one side.
                 encoder::MixedPictures alone;
                 alone.from = scaled->picture;
+                judgement_.cropped = scaled->cropped;
                 alone.fromColour = scaled->colour;
                 alone.width = canvasWidth_;
                 alone.height = canvasHeight_;
@@ -277,6 +278,7 @@ std::optional<encoder::ScaledPicture> CGLEncoder::judgeYuvPicture(const FrameNod
     const bool barred = scaled && scaled->barred();
     if (scaled && scaled->asItIs && (!barred || clearInDirectFormat())) {
         judgement_.scaled = scaled->picture;
+        judgement_.cropped = scaled->cropped;
         if (barred) {
             judgement_.placed = scaled->placed;
         }

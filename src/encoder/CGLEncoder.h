@@ -131,6 +131,7 @@ private:
         std::optional<yuvrgba::PlacedRect> placed;  // of `scaled`, when it leaves bars
         std::optional<encoder::MixedPictures> mix;
         FrameNode* title = nullptr;  // a text over `picture` or `scaled`, blended on the processor
+        std::shared_ptr<const AVFrame> cropped;  // the view `scaled` or the mix's side is, when cropped
         std::optional<layered::Layers> layers;
         explicit operator bool() const {
             return picture != nullptr || scaled != nullptr || mix.has_value() || layers.has_value();

@@ -106,22 +106,72 @@ const AVPixFmtDescriptor* plainYuvLayout(int format) {
 
 bool ScaledPicture::barred() const { return !(placed == yuvrgba::PlacedRect{0, 0, canvasWidth, canvasHeight}); }
 
+namespace {
+
+// The side of a picture's middle that a crop keeps (`fraction` of `side` pixels), when it lies on
+// whole even pixels at both ends; else 0.
+int croppedSide(int side, double fraction) {
+    const double kept = side * fraction;
+    const int whole = static_cast<int>(std::lround(kept));
+    if (std::abs(kept - whole) > 1e-6 || whole <= 0 || whole > side || (side - whole) % 4 != 0) {
+        return 0;
+    }
+    return whole;
+}
+
+void freeCroppedView(const AVFrame* frame) {
+    AVFrame* owned = const_cast<AVFrame*>(frame);
+    av_frame_free(&owned);
+}
+
+// A view of the middle `width` x `height` of a convertible picture (its samples referenced, not
+// copied), or null.
+std::shared_ptr<const AVFrame> croppedView(const AVFrame* picture, int width, int height) {
+    AVFrame* view = av_frame_alloc();
+    if (view == nullptr || av_frame_ref(view, picture) < 0) {
+        av_frame_free(&view);
+        return nullptr;
+    }
+    view->crop_left = static_cast<size_t>((picture->width - width) / 2);
+    view->crop_right = static_cast<size_t>(picture->width - width) - view->crop_left;
+    view->crop_top = static_cast<size_t>((picture->height - height) / 2);
+    view->crop_bottom = static_cast<size_t>(picture->height - height) - view->crop_top;
+    if (av_frame_apply_cropping(view, AV_FRAME_CROP_UNALIGNED) < 0 || view->width != width ||
+        view->height != height) {
+        av_frame_free(&view);
+        return nullptr;
+    }
+    return std::shared_ptr<const AVFrame>(view, freeCroppedView);
+}
+
+}  // namespace
+
 std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
     std::pair<double, double> shown{1.0, 1.0};
-    const FrameNode* node = placedClipNode(tree, &shown);
+    std::pair<double, double> crop{1.0, 1.0};
+    const FrameNode* node = croppedPlacedClipNode(tree, &shown, &crop);
     if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape()) {
         return std::nullopt;
     }
+    ScaledPicture scaled;
+    scaled.picture = node->frame;
+    if (crop.first < 1.0 || crop.second < 1.0) {
+        const int width = croppedSide(node->frame->width, crop.first);
+        const int height = croppedSide(node->frame->height, crop.second);
+        scaled.cropped = width > 0 && height > 0 ? croppedView(node->frame, width, height) : nullptr;
+        if (scaled.cropped == nullptr || !yuvrgba::convertible(scaled.cropped.get())) {
+            return std::nullopt;
+        }
+        scaled.picture = scaled.cropped.get();
+    }
     const std::optional<yuvrgba::PlacedRect> placed = yuvrgba::placedOnto(
-        node->frame->width, node->frame->height, shown.first, shown.second, canvasWidth, canvasHeight);
+        scaled.picture->width, scaled.picture->height, shown.first, shown.second, canvasWidth, canvasHeight);
     if (!placed) {
         return std::nullopt;
     }
-    ScaledPicture scaled;
     scaled.placed = *placed;
     scaled.canvasWidth = canvasWidth;
     scaled.canvasHeight = canvasHeight;
-    scaled.picture = node->frame;
     scaled.colour = eightBitColour(node->colour, node->frame->format);
     scaled.asItIs = isPlainYuv(node->frame) && readsAsBt709Limited(node->colour, node->frame->format);
     return scaled;

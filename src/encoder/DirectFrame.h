@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasH
 // only) and fills the bars with the colour the compositor's clear colour becomes.
 struct ScaledPicture {
     const AVFrame* picture = nullptr;
+    // The middle of the decoded picture that its attribute's crop keeps, when it has one: `picture`
+    // is this view of the decoded frame's samples (on whole even pixels, so that its chroma falls on
+    // the frame's), and lives as long as it.
+    std::shared_ptr<const AVFrame> cropped;
     CColorParameter colour;  // its 8-bit reading
     // It reads as the export's BT.709 limited range: one scaling pass makes the encoder's frame.
     // Otherwise it goes through RGB as a mix of one side does (MixedPictures with `to` null).
@@ -58,7 +63,9 @@ struct ScaledPicture {
 };
 
 // The picture `tree` shows fitted so on a canvasWidth x canvasHeight canvas, when the processor may
-// draw it: an 8-bit 4:2:0 picture (planar or NV12) in limited or full range.
+// draw it: an 8-bit 4:2:0 picture (planar or NV12) in limited or full range, as decoded or cropped
+// to its middle on whole even pixels (the compositor converts it, copies the crop's window texel for
+// texel and resamples that; the processor resamples the window of the decoded samples).
 std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
 
 // Turns direct pictures into frames for the encoder. One per feed; not thread safe.

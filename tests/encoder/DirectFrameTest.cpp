@@ -110,6 +110,23 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// Crops the clip to its middle width x height pixels as the crop editor does (`more` edits the
+// window further before the crop is committed).
+void DirectFrameCrop(CVideoAttribute& attribute, double width, double height,
+                     const std::function<void()>& more = {}) {
+    attribute.startCrop(nullptr, nullptr, nullptr, nullptr, true);
+    attribute.setCropWidth(-1.0, width);
+    attribute.setCropHeight(-1.0, height);
+    if (more) {
+        more();
+    }
+    attribute.stopCrop();
+}
+
+}  // namespace
+
 // Which trees go on without GL: a lone opaque picture at the canvas size (alone, in a group of one,
 // under a clip attribute left as it is), or such a picture of the canvas's shape between half the
 // canvas and the canvas, or of another shape fitted inside the canvas by its attribute at its own
@@ -190,6 +207,32 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
          [&](FrameNode*& tree, CVideoAttribute&, CSpeedAttribute&) {
              av_frame_free(&tree->frame);
              tree->frame = frameOf(AV_PIX_FMT_YUV420P, 48, 36);
+         }},
+        {"cropped to its middle, letterboxed", false, kAsItIs,
+         [&](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { DirectFrameCrop(a, 48, 24); }},
+        {"cropped to its middle, read as BT.601", false, kThroughRgb,
+         [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
+             DirectFrameCrop(a, 32, 16);
+             tree->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
+         }},
+        {"cropped off even pixels", false, kNo,
+         [&](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) { DirectFrameCrop(a, 50, 24); }},
+        {"cropped off its middle", false, kNo,
+         [&](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) {
+             DirectFrameCrop(a, 48, 24, [&a] {
+                 double x = 0.0, y = 0.0, xMin = 0.0, xMax = 0.0, yMin = 0.0, yMax = 0.0;
+                 a.getCropPos(&x, &y, &xMin, &xMax, &yMin, &yMax, -1.0);
+                 a.setCropPos(-1.0, xMin, yMin);
+             });
+         }},
+        {"cropped and turned", false, kNo,
+         [&](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) {
+             DirectFrameCrop(a, 48, 24, [&a] { a.setCropDegree(-1.0, 10.0); });
+         }},
+        {"cropped and sharpened", false, kNo,
+         [&](FrameNode*&, CVideoAttribute& a, CSpeedAttribute&) {
+             DirectFrameCrop(a, 48, 24);
+             a.setSharpenEnable(true);
          }},
         {"pillarboxed and sharpened", false, kNo,
          [&](FrameNode*& tree, CVideoAttribute& a, CSpeedAttribute&) {
@@ -345,7 +388,16 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
         const std::optional<encoder::ScaledPicture> scaled = encoder::scaledPicture(tree, kDirectFrameW, kDirectFrameH);
         EXPECT_EQ(scaled.has_value(), c.scaled != kNo);
         if (scaled) {
-            EXPECT_EQ(scaled->picture, picture->frame);
+            // A cropped picture is a view of the decoded one's middle.
+            if (scaled->cropped != nullptr) {
+                EXPECT_EQ(scaled->picture, scaled->cropped.get());
+                EXPECT_EQ(scaled->picture->data[0], picture->frame->data[0] +
+                                                        (picture->frame->height - scaled->picture->height) / 2 *
+                                                            picture->frame->linesize[0] +
+                                                        (picture->frame->width - scaled->picture->width) / 2);
+            } else {
+                EXPECT_EQ(scaled->picture, picture->frame);
+            }
             EXPECT_EQ(scaled->asItIs, c.scaled == kAsItIs);
         }
         FrameNode::deleteNode(&tree);
@@ -561,6 +613,8 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
         bool bt601;
         yuvrgba::PlacedRect placed;  // where the picture lies
         const std::array<float, 4>* clear;
+        int cropWidth = 0;  // the middle of the picture its attribute crops it to (0: none)
+        int cropHeight = 0;
     } cases[] = {
         {"1.5 times, BT.709", kDirectFrameW * 3 / 2, kDirectFrameH * 3 / 2, false, {0, 0, kDirectFrameW * 3 / 2, kDirectFrameH * 3 / 2}, nullptr},
         {"twice, BT.709", kDirectFrameW * 2, kDirectFrameH * 2, false, {0, 0, kDirectFrameW * 2, kDirectFrameH * 2}, nullptr},
@@ -570,6 +624,10 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
         {"pillarboxed 1.5 times, read as BT.601", 128, 54, true, {16, 0, 96, 54}, &slate},
         {"letterboxed at its own size", 64, 48, false, {0, 6, 64, 36}, &black},
         {"letterboxed twice", 128, 96, false, {0, 12, 128, 72}, nullptr},
+        // Cropped to the middle 48x24 (2:1), then fitted 4/3 times; to the middle 32x16, twice.
+        {"cropped, letterboxed", 64, 36, false, {0, 2, 64, 32}, nullptr, 48, 24},
+        {"cropped, enlarged twice over a clear colour", 64, 36, false, {0, 2, 64, 32}, &slate, 32, 16},
+        {"cropped to 4:3, pillarboxed 1.5 times, read as BT.601", 64, 36, true, {8, 0, 48, 36}, &slate, 32, 24},
     };
     ScratchDir dir;
     for (const Case& c : cases) {
@@ -587,6 +645,9 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
                 attributes.push_back(std::make_unique<CVideoAttribute>(nullptr, 0));
                 attributes.back()->initBaseInfo(false, kDirectFrameW, kDirectFrameH, {c.canvasWidth, c.canvasHeight}, 0);
                 attributes.back()->setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+                if (c.cropWidth > 0) {
+                    DirectFrameCrop(*attributes.back(), c.cropWidth, c.cropHeight);
+                }
                 trees.back()->videoAttribute = attributes.back().get();
             }
             std::string bytes =
@@ -601,6 +662,9 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
             CVideoAttribute attribute(nullptr, 0);
             attribute.initBaseInfo(false, kDirectFrameW, kDirectFrameH, {c.canvasWidth, c.canvasHeight}, 0);
             attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+            if (c.cropWidth > 0) {
+                DirectFrameCrop(attribute, c.cropWidth, c.cropHeight);
+            }
             FrameNode* tree = MediaNode(FrameFromBytes(source, 0));
             tree->videoAttribute = &attribute;
             judged = encoder::scaledPicture(tree, c.canvasWidth, c.canvasHeight);
@@ -636,7 +700,9 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
             for (int p = 0; p < 3; ++p) {
                 SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
                 EXPECT_LE(planes[p].flatMax, 2);
-                EXPECT_GT(planes[p].flatCount, p == 0 ? 200 : 50) << "the picture has areas of one colour";
+                // (A cropped picture shows less of the test source's areas of one colour.)
+                EXPECT_GT(planes[p].flatCount, p == 0 ? 200 : c.cropWidth > 0 ? 30 : 50)
+                    << "the picture has areas of one colour";
                 EXPECT_LT(planes[p].mean, p == 0 ? 1.0 : 6.5);
                 // The bars: every sample outside the picture's rectangle (in the plane's own samples).
                 const int shift = p == 0 ? 0 : 1;

@@ -578,16 +578,16 @@ TEST_F(ExportTimelineSmall, AviGetsTheForcedOptionsWhichUserOptionsOverride) {
 // enlarged pictures, none composited, red then blue; on a wider canvas (pillarboxed) the frames
 // outside the dissolve are scaled between black bars on the processor and the dissolve's mixed there
 // between the same black bars (the bars the compositor's mix of the two placed clips leaves); a
-// half-transparent track
-// composites every frame; a first clip that is scaled composites its own frames and the dissolve's
-// too, while the second clip's still go on as decoded; a first clip played faster goes on as an
-// untouched one (fewer frames of its own).
+// half-transparent track composites every frame; a first clip that is scaled composites its own
+// frames and the dissolve's too, while the second clip's still go on as decoded; a first clip cropped
+// to its middle is scaled on the processor, its dissolve composited; a first clip played faster goes
+// on as an untouched one (fewer frames of its own).
 TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
     auto video = [](MediaFileBlock* block) {
         auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
         return media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
     };
-    enum Expect { kAllButDissolve, kEnlarged, kPillarboxed, kNone, kSecondClipOnly, kFasterFirstClip };
+    enum Expect { kAllButDissolve, kEnlarged, kPillarboxed, kNone, kSecondClipOnly, kFasterFirstClip, kCroppedFirstClip };
     struct Case {
         const char* name;
         std::function<void(MediaFileBlock* first)> change;
@@ -626,6 +626,17 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
              ASSERT_TRUE(speed->setConstantSpeed(2.0));
          },
          kFasterFirstClip},
+        {"first clip cropped to its middle",
+         [&](MediaFileBlock* first) {
+             CVideoAttribute* attribute = video(first);
+             ASSERT_NE(attribute, nullptr);
+             attribute->initBaseInfo(false, width_, height_, {width_, height_}, 0);
+             attribute->startCrop(nullptr, nullptr, nullptr, nullptr, true);
+             attribute->setCropWidth(-1.0, 32);
+             attribute->setCropHeight(-1.0, 16);
+             attribute->stopCrop();
+         },
+         kCroppedFirstClip},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -702,6 +713,18 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
                 EXPECT_LT(counts.direct, 25);
                 EXPECT_GT(counts.composited, 25);
                 break;
+            case kCroppedFirstClip: {
+                // The first clip's middle enlarged twice between bars on the processor, the dissolve
+                // composited (one side cropped).
+                EXPECT_EQ(counts.composited, 25);
+                EXPECT_GT(counts.scaled, 10);
+                EXPECT_GT(counts.direct, 10);
+                EXPECT_EQ(counts.mixed, 0);
+                const std::string target = out_ + "/" + c.name + ".mp4";
+                EXPECT_EQ(colourAt(target, 0.2, width_, height_), "red");
+                EXPECT_EQ(colourAt(target, 2.2, width_, height_), "blue");
+                break;
+            }
             case kFasterFirstClip:
                 EXPECT_EQ(counts.mixed, 25);
                 EXPECT_EQ(counts.composited, 0);
