@@ -393,6 +393,7 @@ struct PathRun {
     double processorMs = 0;     // processor time per frame, every thread of the process
     // By the way each frame takes (untouched, colour filters only, mix of two, under a text, in
     // layers, the full chain): frames and the wall time from popping each to its release.
+    double timelineRate = 0;    // the frames per second of the timeline played
     std::array<int, 6> wayFrames{};
     std::array<double, 6> waySeconds{};
 };
@@ -423,7 +424,9 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
     if (requested.first > 0 && requested.second > 0) {
         rate = requested;
     }
+    PathRun run;
     const double fps = static_cast<double>(rate.first) / rate.second;
+    run.timelineRate = fps;
     decoder->setVideoParameters(viewWidth, viewHeight, -1, fps);
     BlockingQueue<FrameNode> trees(7);
     VideoMerge merge([&](double t) { decoder->setVideoPosition(t); });
@@ -436,7 +439,6 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
     decoder->decode(lanes, {}, 0.0, videoDuration);
     merge.merge(&videoMap, &trees, 0.0, videoDuration, videoDuration, fps);
     int frames = 0;
-    PathRun run;
     const AttributeRenderChain judge;
     while (FrameNode* tree = trees.pop(true)) {
         const bool ways[5] = {judge.unchangedClip(tree) != nullptr, judge.colourFilteredClip(tree) != nullptr,
@@ -615,9 +617,11 @@ int PlayProject(const std::string& named) {
     const PathRun peer = PreviewPath(app->GetMainTimeline(), 1920, 1080, rate);
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     const PathRun run = PreviewPath(app->GetMainTimeline(), 1920, 1080, rate);
-    std::printf("unpaced preview, the project %s, 1920x1080 view (peer: every frame through the full chain): %d "
-                "frames, %.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
-                projectFile.c_str(), peer.frames, peer.framesPerSecond, peer.displayed, peer.processorMs);
+    std::printf("unpaced preview, the project %s, its timeline at %.2f frames/s (the project asks for %d/%d; "
+                "-1 follows the clips), 1920x1080 view (peer: every frame through the full chain): %d frames, "
+                "%.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
+                projectFile.c_str(), peer.timelineRate, rate.first, rate.second, peer.frames, peer.framesPerSecond,
+                peer.displayed, peer.processorMs);
     std::printf("unpaced preview, the project, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip, "
                 "%d changed only by colour filters, %d as one mix of two, %d as a clip under a text, %d in layers "
                 "on the processor; %d displayed; %.1f ms processor time a frame); ours %s 30 frames/s\n",
