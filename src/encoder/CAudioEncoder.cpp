@@ -1,6 +1,8 @@
 #include "encoder/CAudioEncoder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
@@ -65,15 +67,21 @@ void CAudioEncoder::feed() {
             FW_LOG(LOG_DEBUG, "audio buffer merge queue isEnabled");
             break;
         }
-        if (block->getIsEndFrame()) {
-            FW_LOG(LOG_DEBUG, "audio buffer merge queue end");
-            break;
+        const bool last = block->getIsEndFrame();
+        int count = static_cast<int>(block->size() / kBytesPerSample);
+        if (last) {
+            // The block that reaches the end holds the range's last frames, then frames past it.
+            const int64_t inRange = merge_->getExpectedEnd() - block->samplePosition;
+            count = static_cast<int>(std::clamp<int64_t>(inRange, 0, count));
         }
-        if (block->isEmpty()) {
+        if (count == 0) {
+            if (last) {
+                FW_LOG(LOG_DEBUG, "audio buffer merge queue end");
+                break;
+            }
             FW_LOG(LOG_DEBUG, "audio buffer merge queue isEmpty");
             continue;
         }
-        const int count = static_cast<int>(block->size() / kBytesPerSample);
         AVFrame* frame = av_frame_alloc();
         if (frame == nullptr) {
             error = true;
@@ -108,6 +116,10 @@ void CAudioEncoder::feed() {
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 videoTime = videoState_(&videoFinished);
             }
+        }
+        if (last) {
+            FW_LOG(LOG_DEBUG, "audio buffer merge queue end");
+            break;
         }
     }
     if (error) {

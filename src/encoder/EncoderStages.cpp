@@ -384,7 +384,12 @@ AVFrame* AudioEncoder::getFrame() {
     if (frame == nullptr) {
         fail("could not allocate output frame");
     }
-    frame->nb_samples = frameSize;
+    const int n = available > frameSize ? frameSize : available;
+    // The stream's last samples: a frame of their own where the encoder takes a short last frame
+    // (FLAC, MP3, AAC, PCM), otherwise a whole frame with silence after them.
+    const bool shortLast = (codec_->codec->capabilities &
+                            (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) != 0;
+    frame->nb_samples = n < frameSize && shortLast ? n : frameSize;
     av_channel_layout_copy(&frame->ch_layout, &codec_->ch_layout);
     frame->format = codec_->sample_fmt;
     frame->sample_rate = codec_->sample_rate;
@@ -392,9 +397,8 @@ AVFrame* AudioEncoder::getFrame() {
         av_frame_free(&frame);
         fail("could not allocate output frame sample");
     }
-    const int n = available > frameSize ? frameSize : available;
-    if (n < frameSize) {
-        av_samples_set_silence(frame->extended_data, 0, frameSize, frame->ch_layout.nb_channels,
+    if (n < frame->nb_samples) {
+        av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, frame->ch_layout.nb_channels,
                                codec_->sample_fmt);
     }
     if (av_audio_fifo_read(fifo_, reinterpret_cast<void**>(frame->extended_data), n) < n) {

@@ -414,6 +414,56 @@ TEST_F(ExportTimeline, AudioOnlyExportsToMp3AndWav) {
     }
 }
 
+// Every sample of the timeline's sound reaches the file, to the last part-block: six seconds are
+// 258.4 of the mix's blocks, and the fraction of the last is written too. Each format twice with the
+// same encoder (a second run must not differ from the first), and the sound of a video export.
+TEST_F(ExportTimeline, EverySampleOfTheSoundReachesTheFileOfEachFormat) {
+    AddClip(0, 0.0);
+    AddClip(1, 3000.0);
+    struct Case {
+        int format;
+        bool audioOnly;
+        const char* file;
+        int slack;  // samples the decoder may give after the end (AAC decodes its last frame whole)
+    };
+    for (const Case& c : {Case{EXPORT_FORMAT_FLAC, true, "sound.flac", 0}, Case{EXPORT_FORMAT_WAV, true, "sound.wav", 0},
+                          Case{EXPORT_FORMAT_MP3, true, "sound.mp3", 0}, Case{EXPORT_FORMAT_M4A, true, "sound.m4a", 1023},
+                          Case{EXPORT_FORMAT_MP4, false, "sound.mp4", 1023}}) {
+        SCOPED_TRACE(c.file);
+        timeline_->GetMainVideoTrack()->SetStatusFlag(kExportAudioMark);
+        IEncoderProfile* profile = Prepare("sound", c.audioOnly);
+        profile->setOutputFormat(c.format);
+        ASSERT_EQ(profile->outputFormat(), c.format);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE("run " + std::to_string(run));
+            ClearReports();
+            std::filesystem::remove_all(out_);
+            EXPECT_EQ(RunToEnd(), kSuccess);
+            const std::string target = out_ + "/" + c.file;
+            const auto stream = fwtest::RunCapture({"ffprobe", "-v", "error", "-select_streams", "a:0",
+                                                    "-show_entries", "stream=sample_rate,duration_ts", "-of",
+                                                    "csv=p=0", target});
+            ASSERT_TRUE(stream.has_value());
+            const auto comma = stream->find(',');
+            ASSERT_NE(comma, std::string::npos) << *stream;
+            const int rate = std::stoi(stream->substr(0, comma));
+            const long expected = std::lround(2.0 * clipSeconds_ * rate);
+            const auto pcm = fwtest::RunCapture(
+                {"ffmpeg", "-v", "error", "-i", target, "-map", "0:a:0", "-ac", "1", "-f", "s16le", "-"});
+            ASSERT_TRUE(pcm.has_value());
+            const long decoded = static_cast<long>(pcm->size() / 2);
+            EXPECT_GE(decoded, expected) << "at " << rate << " Hz";
+            EXPECT_LE(decoded, expected + c.slack) << "at " << rate << " Hz";
+            if (c.slack > 0) {
+                // The container tells where the sound ends.
+                EXPECT_EQ(stream->substr(comma + 1, stream->find_first_of(",\n", comma + 1) - comma - 1),
+                          std::to_string(expected))
+                    << *stream;
+            }
+        }
+    }
+}
+
 // A cancel while the decoder and the feeds run: one finish, both streams not ok with "cancelled",
 // nothing left in the output folder, and the same encoder exports the timeline whole afterwards.
 TEST_F(ExportTimeline, CancelMidExportLeavesNothingAndTheNextRunSucceeds) {
