@@ -174,6 +174,7 @@ void CGLEncoder::stop() {
     pending_ = nullptr;
     toPrepare_ = nullptr;
     judged_ = nullptr;
+    judgement_ = {};  // a cropped view holds its decoded picture's samples
     signal_.notify_all();
 }
 
@@ -183,6 +184,7 @@ void CGLEncoder::reset() {
     failed_ = false;
     pending_ = nullptr;
     judged_ = nullptr;
+    judgement_ = {};
     counts_ = {};
     stepsWithoutGl_ = 0;
     title_.reset();
