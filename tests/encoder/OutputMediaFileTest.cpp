@@ -10,6 +10,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -156,9 +157,11 @@ struct LiveFullHdPictures {
         constexpr int h = 1080;
         const size_t size = static_cast<size_t>(w) * h * 3 / 2;
         auto* data = static_cast<uint8_t*>(av_malloc(size));
-        for (size_t i = 0; i < size; ++i) {
-            data[i] = i < static_cast<size_t>(w) * h ? static_cast<uint8_t>((i % w + index * 8) & 0xff) : 128;
+        // Rows of one level each (made at once, whatever the build's instrumentation), neutral chroma.
+        for (int y = 0; y < h; ++y) {
+            std::memset(data + static_cast<size_t>(y) * w, (y + index * 8) & 0xff, w);
         }
+        std::memset(data + static_cast<size_t>(w) * h, 128, static_cast<size_t>(w) * h / 2);
         AVFrame* frame = av_frame_alloc();
         frame->buf[0] = av_buffer_create(data, size, &LiveFullHdPictures::release, this, 0);
         frame->width = w;
@@ -188,6 +191,10 @@ TEST(OutputMediaFileTest, AFeedWaitingForRoomLeavesAtMostThreeFullHdPicturesAliv
         Records records;
         records.videoIn.width = records.videoOut.width = 1920;
         records.videoIn.height = records.videoOut.height = 1080;
+        // An encoder slower than the feed, so that the queues before it fill: every picture is
+        // encoded as it comes (no look-ahead to fill first), on one thread.
+        records.videoOut.setOption("preset", "medium");
+        records.videoOut.setOption("tune", "zerolatency");
         records.videoOut.setOption("threads", "1");
         ASSERT_TRUE(setUp(file, target, records, true, false));
         constexpr int kFrames = 12;
