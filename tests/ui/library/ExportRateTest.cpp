@@ -243,7 +243,8 @@ TEST_P(ExportFlacEstimateTest, TheFigureIsTheSizeOfTheFile) {
         Export();
         const std::string file = out + "/" + name.toStdString() + ".flac";
         ASSERT_TRUE(fs::exists(file));
-        EXPECT_NEAR(Probe(file, "format=duration"), kFlacSoundSeconds, 0.1);
+        // Every sample of the sound, the end's part-block too, after the window has measured it.
+        EXPECT_EQ(Probe(file, "stream=duration_ts", "a:0"), kFlacSoundSeconds * Probe(file, "stream=sample_rate", "a:0"));
         EXPECT_EQ(Probe(file, "stream=channels", "a:0"), channels);
         const double size = static_cast<double>(fs::file_size(file));
         std::printf("%s: file %.0f bytes, estimated %lld (%.3f), half PCM %.0f\n", name.toUtf8().constData(), size,
