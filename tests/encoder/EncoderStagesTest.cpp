@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -183,37 +184,79 @@ TEST(MediaParameterTest, SetOptionIgnoresNullAndReplaces) {
     EXPECT_TRUE(parameter.options.empty());
 }
 
-TEST(AudioEncoderTest, FramesOfAnyLengthBecomeFullFramesWithSilentTail) {
+// Input of any length goes out in frames of the encoder's size; the last frame holds the last
+// samples alone where the encoder takes a short last frame (PCM takes any size, FLAC a short last
+// one), and is filled with silence to a whole frame where it does not (AC-3).
+TEST(AudioEncoderTest, FramesOfAnyLengthBecomeEncoderFramesWithTheLastShortOrSilentToItsEnd) {
     struct Case {
+        const char* encoder;
+        AVSampleFormat format;
         int total;
         std::vector<int> expectedPts;
+        std::vector<int> expectedSizes;
     };
-    for (const Case& c : {Case{2500, {0, 1024, 2048}}, Case{2048, {0, 1024}}}) {
+    const Case cases[] = {
+        {"pcm_f32le", AV_SAMPLE_FMT_FLT, 2500, {0, 1024, 2048}, {1024, 1024, 452}},
+        {"pcm_f32le", AV_SAMPLE_FMT_FLT, 2048, {0, 1024}, {1024, 1024}},
+        {"flac", AV_SAMPLE_FMT_S16, 5000, {0, 4608}, {4608, 392}},
+        {"ac3", AV_SAMPLE_FMT_FLTP, 2500, {0, 1536}, {1536, 1536}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + " " + std::to_string(c.total));
         FormatContext format("nut");
         OpenAudioEncoder encoder;
-        AudioParameter parameter = audioParameter("pcm_f32le", AV_SAMPLE_FMT_FLT);
+        AudioParameter parameter = audioParameter(c.encoder, c.format);
+        parameter.compressionLevel = 5;
         encoder.open(&parameter, format.context);
-        ASSERT_EQ(encoder.codecContext()->frame_size, 0);  // takes frames of any size
+        ASSERT_NE(encoder.codecContext(), nullptr);
+        ASSERT_EQ(encoder.codecContext()->sample_fmt, c.format);
         encoder::FrameQueue input(100, &discardFrame);
         for (int sent = 0; sent < c.total; sent += 500) {
-            input.push(floatFrame(std::min(500, c.total - sent), 2, 0.5f));
+            const int count = std::min(500, c.total - sent);
+            AVFrame* frame = av_frame_alloc();
+            frame->nb_samples = count;
+            frame->format = c.format;
+            frame->sample_rate = 44100;
+            av_channel_layout_default(&frame->ch_layout, 2);
+            ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
+            const bool planar = av_sample_fmt_is_planar(c.format) != 0;
+            for (int plane = 0; plane < (planar ? 2 : 1); ++plane) {
+                const int values = planar ? count : count * 2;
+                for (int i = 0; i < values; ++i) {
+                    if (c.format == AV_SAMPLE_FMT_S16) {
+                        reinterpret_cast<int16_t*>(frame->extended_data[plane])[i] = 1000;
+                    } else {
+                        reinterpret_cast<float*>(frame->extended_data[plane])[i] = 0.5f;
+                    }
+                }
+            }
+            input.push(frame);
         }
         input.push(nullptr);
         encoder.setInput(&input);
         std::vector<int> pts;
+        std::vector<int> sizes;
         while (AVFrame* frame = encoder.getFrame()) {
             pts.push_back(static_cast<int>(frame->pts));
-            EXPECT_EQ(frame->nb_samples, 1024);
-            const auto* data = reinterpret_cast<const float*>(frame->data[0]);
-            const int real = std::min(1024, c.total - static_cast<int>(frame->pts));
-            EXPECT_FLOAT_EQ(data[2 * real - 1], 0.5f);
-            if (real < 1024) {
-                EXPECT_FLOAT_EQ(data[2 * real], 0.f) << "tail must be silent";
-                EXPECT_FLOAT_EQ(data[2 * 1024 - 1], 0.f);
+            sizes.push_back(frame->nb_samples);
+            // The first side of the last real sample, and of the silence after it up to the frame's end.
+            const int real = std::min(frame->nb_samples, c.total - static_cast<int>(frame->pts));
+            const bool planar = av_sample_fmt_is_planar(c.format) != 0;
+            auto at = [&](int sample) {
+                const int index = planar ? sample : 2 * sample;
+                return c.format == AV_SAMPLE_FMT_S16
+                           ? reinterpret_cast<const int16_t*>(frame->extended_data[0])[index] / 2000.0f
+                           : reinterpret_cast<const float*>(frame->extended_data[0])[index];
+            };
+            EXPECT_FLOAT_EQ(at(real - 1), 0.5f);
+            if (real < frame->nb_samples) {
+                EXPECT_FLOAT_EQ(at(real), 0.f) << "tail must be silent";
+                EXPECT_FLOAT_EQ(at(frame->nb_samples - 1), 0.f);
             }
             av_frame_free(&frame);
         }
-        EXPECT_EQ(pts, c.expectedPts) << c.total;
+        EXPECT_EQ(pts, c.expectedPts);
+        EXPECT_EQ(sizes, c.expectedSizes);
     }
 }
 
