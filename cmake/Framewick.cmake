@@ -61,8 +61,11 @@ function(fw_test subsystem)
     fw_set_warnings(${exe})
     # Tests run under env(1) with a pinned numeric locale, the build's scratch folder
     # (support/ScratchDir.h) and the suite's own variables; discovery and ctest both go through
-    # this launcher.
-    set(launcher env LC_ALL=C LC_NUMERIC=C FW_TEST_TMP_DIR=${PROJECT_BINARY_DIR}/tests/tmp ${ARG_ENV})
+    # this launcher. The GL driver's shader cache is one folder of the build for every test and every
+    # program a test starts: many tests give the program a home of its own, whose empty cache would
+    # have the software rasteriser compile every start-up program again (seconds a process).
+    set(launcher env LC_ALL=C LC_NUMERIC=C FW_TEST_TMP_DIR=${PROJECT_BINARY_DIR}/tests/tmp
+                 MESA_SHADER_CACHE_DIR=${PROJECT_BINARY_DIR}/tests/shader-cache ${ARG_ENV})
     set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
     if(ARG_EACH_TEST OR FW_TEST_EACH_IN_OWN_PROCESS)
         gtest_discover_tests(${exe}

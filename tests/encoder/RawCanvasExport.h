@@ -113,30 +113,42 @@ struct PlaneDifference {
     int flatCount = 0;
 };
 
-// Compares a width x height plane starting at `from` in both.
+// Compares a width x height plane starting at `from` in both. Plain pointer walks: the export tests
+// compare every sample of hundreds of frames, and the unoptimised test build would spend most of
+// their time in the string's accessors.
 inline PlaneDifference ComparePlane(const std::string& reference, const std::string& other, size_t from, int width,
                                     int height) {
-    auto at = [&](const std::string& bytes, int x, int y) {
-        return static_cast<int>(static_cast<uint8_t>(bytes[from + static_cast<size_t>(y) * width + x]));
-    };
+    const size_t plane = static_cast<size_t>(width) * height;
+    if (reference.size() < from + plane || other.size() < from + plane) {
+        ADD_FAILURE() << "a plane of " << plane << " samples at " << from << " lies past the end of a picture of "
+                      << reference.size() << " or " << other.size() << " bytes";
+        return {};
+    }
+    const auto* ref = reinterpret_cast<const uint8_t*>(reference.data()) + from;
+    const auto* oth = reinterpret_cast<const uint8_t*>(other.data()) + from;
     PlaneDifference d;
+    int64_t sum = 0;
     for (int y = 0; y < height; ++y) {
+        const uint8_t* row = ref + static_cast<size_t>(y) * width;
+        const uint8_t* otherRow = oth + static_cast<size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            const int delta = std::abs(at(reference, x, y) - at(other, x, y));
-            d.mean += delta;
-            bool flat = x > 0 && y > 0 && x + 1 < width && y + 1 < height;
-            for (int dy = -1; flat && dy <= 1; ++dy) {
-                for (int dx = -1; flat && dx <= 1; ++dx) {
-                    flat = at(reference, x + dx, y + dy) == at(reference, x, y);
-                }
+            const int delta = std::abs(static_cast<int>(row[x]) - static_cast<int>(otherRow[x]));
+            sum += delta;
+            if (x == 0 || y == 0 || x + 1 == width || y + 1 == height) {
+                continue;
             }
+            const uint8_t v = row[x];
+            const uint8_t* above = row - width;
+            const uint8_t* below = row + width;
+            const bool flat = above[x - 1] == v && above[x] == v && above[x + 1] == v && row[x - 1] == v &&
+                              row[x + 1] == v && below[x - 1] == v && below[x] == v && below[x + 1] == v;
             if (flat) {
                 d.flatMax = std::max(d.flatMax, delta);
                 ++d.flatCount;
             }
         }
     }
-    d.mean /= static_cast<double>(width) * height;
+    d.mean = static_cast<double>(sum) / (static_cast<double>(width) * height);
     return d;
 }
 

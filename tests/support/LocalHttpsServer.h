@@ -140,9 +140,12 @@ public:
         return out;
     }
 
+    // An elliptic-curve key: made in a millisecond, where an RSA key takes a good part of a second and
+    // the suites make dozens.
     static bool MakeCertificate(const std::string& cert, const std::string& key, const std::string& name) {
-        return RunTool({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
-                        "-days", "2", "-subj", "/CN=" + name, "-addext", "subjectAltName=DNS:" + name});
+        return RunTool({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                        "-keyout", key, "-out", cert, "-days", "2", "-subj", "/CN=" + name, "-addext",
+                        "subjectAltName=DNS:" + name});
     }
 
 private:
