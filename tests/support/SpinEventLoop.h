@@ -3,20 +3,24 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 // Runs the GUI thread's event loop until `done` holds or `ms` passed; the final answer of `done`.
-// Between events the thread sleeps rather than spins, so that the work waited for (decoders, the
-// renderer, a program under test) has the processors; a short timer wakes it to look at `done` again,
-// since what `done` reads may be changed by another thread that posts no event.
+// Between turns of the loop that find nothing to do the thread sleeps a millisecond rather than
+// spinning, so that the work waited for (decoders, the renderer, a program under test) has the
+// processors; `done` is looked at after every turn, as what it reads may be changed by another
+// thread that posts no event.
 template <typename Pred>
 bool SpinUntil(Pred done, int ms = 10000) {
     QElapsedTimer timer;
     timer.start();
-    QTimer wake;
-    wake.start(2);
     while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (!done()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     return done();
 }
