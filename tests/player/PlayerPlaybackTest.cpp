@@ -240,6 +240,11 @@ protected:
     void SetUp() override {
         FW_GL_CONTEXT_OR_SKIP();
         ASSERT_TRUE(made);
+        // The built-in filters' programs, compiled in the share group's compile context as the
+        // application does at start: without them a filter pass draws nothing.
+        ShaderCompiler::instance().makeCurrent();
+        CVideoAttribute::createBuiltinPrograms();
+        ShaderCompiler::instance().doneCurrent();
         MainQueue::runPending();
         dissolve = LibraryEntry(folder->Path(), "basic_Fade");
         ASSERT_NE(dissolve, nullptr);
@@ -506,6 +511,8 @@ TEST_F(PlayerPlaybackTest, AChangedClipIsDrawnAtTheViewsSizeWithoutPassesThatCha
     player->setTimeline(timeline.get(), nullptr, true);
     const std::vector<int> shownCentre = PixelAt(3.0);
     ASSERT_EQ(shownCentre.size(), 3u);
+    // Blue's red stays near 0 unchanged; the lift of 30 raises it by about 18 levels.
+    EXPECT_GE(shownCentre[0], 12) << "the brightness was not drawn";
     uint8_t* data = nullptr;
     int w = -1;
     int h = -1;
