@@ -23,6 +23,7 @@
 #include "ExportSupport.h"
 #include "GlTestSupport.h"
 #include "app/CreateMediaFileResource.h"
+#include "app/UserFolders.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
@@ -58,6 +59,7 @@
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 #include "support/VideoEffectLibrary.h"
+#include "text/FontConfig.h"
 
 using namespace exporttest;
 
@@ -798,6 +800,11 @@ TEST_F(ExportTimelineSpeed, EveryFrameShowsTheMediaTimeOfItsSpeed) {
     constexpr double kCurve = kClipSpeedCurve;
     enum Layout { kAlone, kBeforeOverlay, kIntoDissolve, kUnderTitle };
     InstallSubtitleLibrary();
+    // The program's font start-up before any title is drawn: the process builds its font database
+    // once, at its first text, from the folders scanned by then (later tests of this process share it).
+    const std::vector<std::string> fonts = SystemFontFolders();
+    SetupFontConfig(scratch_ / "fc_temp", scratch_ / "fc_cache", fonts);
+    ASSERT_TRUE(ScanFontDirectories(fonts, nullptr));
     const auto titlePackage = fwtest::MakePackage(scratch_, fwtest::TitleSpec(400));
     for (size_t clip = 0; clip < std::size(kRates); ++clip) {
         const double rate = kRates[clip];
