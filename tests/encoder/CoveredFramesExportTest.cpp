@@ -104,4 +104,65 @@ TEST_F(CoveredFramesExport, ClipsTitlesAndCuesCoverTheFramesOfTheirHalfOpenSpanA
     }
 }
 
+// Two exports in one session through the one encoder, as the export window runs them: a timeline at
+// 60 frames per second, then another at 25. The second file's title, overlay and cues cover their own
+// frames: nothing judged, drawn or kept for the first run (its title picture, its trees) shows in the
+// second.
+TEST_F(CoveredFramesExport, ASecondExportThroughTheSameEncoderCoversItsOwnFrames) {
+    const std::vector<fwtest::CoverageCase> cases = fwtest::CoverageCases();
+    std::vector<fwtest::CoverageCase> runs;
+    for (const char* name : {"60fps", "25fps"}) {
+        for (const fwtest::CoverageCase& c : cases) {
+            if (c.name == name) {
+                runs.push_back(c);
+            }
+        }
+    }
+    ASSERT_EQ(runs.size(), 2u);
+    // Declared before the encoder: the timelines outlive it.
+    std::vector<std::unique_ptr<fwtest::CoverageTimeline>> timelines;
+    std::vector<std::unique_ptr<Reports>> reports;
+    struct SessionEncoderDeleter {
+        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
+    };
+    std::unique_ptr<IEncoder, SessionEncoderDeleter> encoder(CreateEncoder());
+    for (const fwtest::CoverageCase& c : runs) {
+        SCOPED_TRACE(c.name);
+        timelines.push_back(std::make_unique<fwtest::CoverageTimeline>());
+        fwtest::CoverageTimeline& built = *timelines.back();
+        ASSERT_TRUE(built.Build(c, media_.Path(), kCoveredFramesExportW, kCoveredFramesExportH));
+        reports.push_back(std::make_unique<Reports>());
+        Reports& run = *reports.back();
+        encoder->setFinishCallback(&Reports::onFinish, &run);
+        const std::string name = "session-" + c.name;
+        std::pair<int, int> rate{c.rateNum, c.rateDen};
+        encoder->setTimeline(built.timeline(), kCoveredFramesExportW, kCoveredFramesExportH, &rate, 5, 0.0f, 0.0f,
+                             0.0f, 1.0f, {}, false);
+        VideoFPS chosen{c.rateNum, c.rateDen};
+        encoder->getProfile()->setFrameRate(chosen);
+        encoder->getProfile()->setOutputDir(out_);
+        encoder->getProfile()->setOutputName(name);
+        CVideoEncoder& feed = static_cast<CEncoder&>(*encoder).driver().videoFeed();
+        feed.setMixOnProcessor(true);
+        feed.setTitleOnProcessor(true);
+        ASSERT_TRUE(encoder->start(0.0, -1.0));
+        ASSERT_TRUE(run.waitFinished(240));
+        static_cast<CEncoder&>(*encoder).driver().waitIdle();
+        ASSERT_EQ(run.finishes.size(), 1u);
+        ASSERT_TRUE(run.finishes[0].videoOk) << run.finishes[0];
+        EXPECT_GT(feed.frameCounts().titled, 0) << "the title over the clip alone is blended on the processor";
+
+        auto frames = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", out_ + "/" + name + ".mp4", "-vsync",
+                                          "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+        ASSERT_TRUE(frames.has_value());
+        const size_t count = frames->size() / (kCoveredFramesExportW * kCoveredFramesExportH);
+        EXPECT_EQ(count, static_cast<size_t>(fwtest::FrameCount(c, fwtest::kCoverageSpanMs)));
+        std::vector<fwtest::FrameShows> shown;
+        for (size_t n = 0; n < count; ++n) {
+            shown.push_back(ShowsOf(*frames, n));
+        }
+        fwtest::ExpectCoverage(c, shown);
+    }
+}
+
 }  // namespace
