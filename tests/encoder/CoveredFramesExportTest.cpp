@@ -41,6 +41,18 @@ protected:
         SetupFontConfig(scratch_ / "fc_temp", scratch_ / "fc_cache", fonts);
         ASSERT_TRUE(ScanFontDirectories(fonts, nullptr));
     }
+
+    struct EncoderDeleter {
+        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
+    };
+    using EncoderPtr = std::unique_ptr<IEncoder, EncoderDeleter>;
+
+    // Exports `built` of case `c` through `encoder` as `name` (the title and the mixes on the processor
+    // or every frame on GL), then reads the file back frame by frame and checks what each frame shows.
+    // `reports` hears the encoder's finish and must outlive the encoder.
+    static void ExportAndCheckCoverage(IEncoder& encoder, Reports& reports, fwtest::CoverageTimeline& built,
+                                       const fwtest::CoverageCase& c, const std::string& out, const std::string& name,
+                                       bool onProcessor);
 };
 
 // What a frame of the export shows: the overlay clip (blue in the top left corner), the title
@@ -48,6 +60,47 @@ protected:
 fwtest::FrameShows ShowsOf(const std::string& frames, size_t index) {
     const auto* luma = reinterpret_cast<const unsigned char*>(frames.data()) + index * kCoveredFramesExportW * kCoveredFramesExportH;
     return fwtest::ShowsOfLuma(luma, kCoveredFramesExportW, kCoveredFramesExportH);
+}
+
+void CoveredFramesExport::ExportAndCheckCoverage(IEncoder& encoder, Reports& reports,
+                                                 fwtest::CoverageTimeline& built, const fwtest::CoverageCase& c,
+                                                 const std::string& out, const std::string& name,
+                                                 bool onProcessor) {
+    encoder.setFinishCallback(&Reports::onFinish, &reports);
+    std::pair<int, int> rate{c.rateNum, c.rateDen};
+    encoder.setTimeline(built.timeline(), kCoveredFramesExportW, kCoveredFramesExportH, &rate, 5, 0.0f, 0.0f, 0.0f,
+                        1.0f, {}, false);
+    // The rate of the case, also over the profile the export before it left as the recent one.
+    VideoFPS chosen{c.rateNum, c.rateDen};
+    encoder.getProfile()->setFrameRate(chosen);
+    encoder.getProfile()->setOutputDir(out);
+    encoder.getProfile()->setOutputName(name);
+    CVideoEncoder& feed = static_cast<CEncoder&>(encoder).driver().videoFeed();
+    feed.setMixOnProcessor(onProcessor);
+    feed.setTitleOnProcessor(onProcessor);
+    ASSERT_TRUE(encoder.start(0.0, -1.0));
+    ASSERT_TRUE(reports.waitFinished(240));
+    static_cast<CEncoder&>(encoder).driver().waitIdle();
+    ASSERT_EQ(reports.finishes.size(), 1u);
+    ASSERT_TRUE(reports.finishes[0].videoOk) << reports.finishes[0];
+    const CGLEncoder::FrameCounts counts = feed.frameCounts();
+    if (onProcessor) {
+        EXPECT_GT(counts.titled, 0) << "the title over the clip alone is blended on the processor";
+    } else {
+        EXPECT_EQ(counts.titled, 0);
+        EXPECT_GT(counts.composited, 0);
+    }
+
+    auto frames = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", out + "/" + name + ".mp4", "-vsync",
+                                      "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    ASSERT_TRUE(frames.has_value());
+    const size_t count = frames->size() / (kCoveredFramesExportW * kCoveredFramesExportH);
+    EXPECT_EQ(count, static_cast<size_t>(fwtest::FrameCount(c, fwtest::kCoverageSpanMs)));
+    std::vector<fwtest::FrameShows> shown;
+    for (size_t n = 0; n < count; ++n) {
+        shown.push_back(ShowsOf(*frames, n));
+    }
+    fwtest::ExpectCoverage(c, shown);
 }
 
 TEST_F(CoveredFramesExport, ClipsTitlesAndCuesCoverTheFramesOfTheirHalfOpenSpanAtEveryRate) {
@@ -59,47 +112,10 @@ TEST_F(CoveredFramesExport, ClipsTitlesAndCuesCoverTheFramesOfTheirHalfOpenSpanA
         // inset layered there) and once with every frame composited on GL.
         for (const bool onProcessor : {true, false}) {
             SCOPED_TRACE(onProcessor ? "processor paths" : "GL only");
-            const std::string name = c.name + (onProcessor ? "-processor" : "-gl");
             Reports reports;
-            struct EncoderDeleter {
-                void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
-            };
-            std::unique_ptr<IEncoder, EncoderDeleter> encoder(CreateEncoder());
-            encoder->setFinishCallback(&Reports::onFinish, &reports);
-            std::pair<int, int> rate{c.rateNum, c.rateDen};
-            encoder->setTimeline(built.timeline(), kCoveredFramesExportW, kCoveredFramesExportH, &rate, 5, 0.0f, 0.0f, 0.0f, 1.0f, {}, false);
-            // The rate of the case, also over the profile the export before it left as the recent one.
-            VideoFPS chosen{c.rateNum, c.rateDen};
-            encoder->getProfile()->setFrameRate(chosen);
-            encoder->getProfile()->setOutputDir(out_);
-            encoder->getProfile()->setOutputName(name);
-            CVideoEncoder& feed = static_cast<CEncoder&>(*encoder).driver().videoFeed();
-            feed.setMixOnProcessor(onProcessor);
-            feed.setTitleOnProcessor(onProcessor);
-            ASSERT_TRUE(encoder->start(0.0, -1.0));
-            ASSERT_TRUE(reports.waitFinished(240));
-            static_cast<CEncoder&>(*encoder).driver().waitIdle();
-            ASSERT_EQ(reports.finishes.size(), 1u);
-            ASSERT_TRUE(reports.finishes[0].videoOk) << reports.finishes[0];
-            const CGLEncoder::FrameCounts counts = feed.frameCounts();
-            if (onProcessor) {
-                EXPECT_GT(counts.titled, 0) << "the title over the clip alone is blended on the processor";
-            } else {
-                EXPECT_EQ(counts.titled, 0);
-                EXPECT_GT(counts.composited, 0);
-            }
-            encoder.reset();
-
-            auto frames = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", out_ + "/" + name + ".mp4", "-vsync",
-                                              "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-            ASSERT_TRUE(frames.has_value());
-            const size_t count = frames->size() / (kCoveredFramesExportW * kCoveredFramesExportH);
-            EXPECT_EQ(count, static_cast<size_t>(fwtest::FrameCount(c, fwtest::kCoverageSpanMs)));
-            std::vector<fwtest::FrameShows> shown;
-            for (size_t n = 0; n < count; ++n) {
-                shown.push_back(ShowsOf(*frames, n));
-            }
-            fwtest::ExpectCoverage(c, shown);
+            EncoderPtr encoder(CreateEncoder());
+            ExportAndCheckCoverage(*encoder, reports, built, c, out_, c.name + (onProcessor ? "-processor" : "-gl"),
+                                   onProcessor);
         }
     }
 }
@@ -119,49 +135,17 @@ TEST_F(CoveredFramesExport, ASecondExportThroughTheSameEncoderCoversItsOwnFrames
         }
     }
     ASSERT_EQ(runs.size(), 2u);
-    // Declared before the encoder: the timelines outlive it.
+    // Declared before the encoder: the timelines and the reports outlive it.
     std::vector<std::unique_ptr<fwtest::CoverageTimeline>> timelines;
     std::vector<std::unique_ptr<Reports>> reports;
-    struct SessionEncoderDeleter {
-        void operator()(IEncoder* encoder) const { DeleteEncoder(encoder); }
-    };
-    std::unique_ptr<IEncoder, SessionEncoderDeleter> encoder(CreateEncoder());
+    EncoderPtr encoder(CreateEncoder());
     for (const fwtest::CoverageCase& c : runs) {
         SCOPED_TRACE(c.name);
         timelines.push_back(std::make_unique<fwtest::CoverageTimeline>());
         fwtest::CoverageTimeline& built = *timelines.back();
         ASSERT_TRUE(built.Build(c, media_.Path(), kCoveredFramesExportW, kCoveredFramesExportH));
         reports.push_back(std::make_unique<Reports>());
-        Reports& run = *reports.back();
-        encoder->setFinishCallback(&Reports::onFinish, &run);
-        const std::string name = "session-" + c.name;
-        std::pair<int, int> rate{c.rateNum, c.rateDen};
-        encoder->setTimeline(built.timeline(), kCoveredFramesExportW, kCoveredFramesExportH, &rate, 5, 0.0f, 0.0f,
-                             0.0f, 1.0f, {}, false);
-        VideoFPS chosen{c.rateNum, c.rateDen};
-        encoder->getProfile()->setFrameRate(chosen);
-        encoder->getProfile()->setOutputDir(out_);
-        encoder->getProfile()->setOutputName(name);
-        CVideoEncoder& feed = static_cast<CEncoder&>(*encoder).driver().videoFeed();
-        feed.setMixOnProcessor(true);
-        feed.setTitleOnProcessor(true);
-        ASSERT_TRUE(encoder->start(0.0, -1.0));
-        ASSERT_TRUE(run.waitFinished(240));
-        static_cast<CEncoder&>(*encoder).driver().waitIdle();
-        ASSERT_EQ(run.finishes.size(), 1u);
-        ASSERT_TRUE(run.finishes[0].videoOk) << run.finishes[0];
-        EXPECT_GT(feed.frameCounts().titled, 0) << "the title over the clip alone is blended on the processor";
-
-        auto frames = fwtest::RunCapture({"ffmpeg", "-v", "error", "-i", out_ + "/" + name + ".mp4", "-vsync",
-                                          "passthrough", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
-        ASSERT_TRUE(frames.has_value());
-        const size_t count = frames->size() / (kCoveredFramesExportW * kCoveredFramesExportH);
-        EXPECT_EQ(count, static_cast<size_t>(fwtest::FrameCount(c, fwtest::kCoverageSpanMs)));
-        std::vector<fwtest::FrameShows> shown;
-        for (size_t n = 0; n < count; ++n) {
-            shown.push_back(ShowsOf(*frames, n));
-        }
-        fwtest::ExpectCoverage(c, shown);
+        ExportAndCheckCoverage(*encoder, *reports.back(), built, c, out_, "session-" + c.name, true);
     }
 }
 
