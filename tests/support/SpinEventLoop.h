@@ -8,10 +8,10 @@
 #include <thread>
 
 // Runs the GUI thread's event loop until `done` holds or `ms` passed; the final answer of `done`.
-// Between turns of the loop that find nothing to do the thread sleeps a millisecond rather than
-// spinning, so that the work waited for (decoders, the renderer, a program under test) has the
-// processors; `done` is looked at after every turn, as what it reads may be changed by another
-// thread that posts no event.
+// After a turn that leaves `done` false the thread sleeps a millisecond rather than spinning, so
+// that the work waited for (decoders, the renderer, a program under test) has the processors; `done`
+// is looked at after every turn, as what it reads may be changed by another thread that posts no
+// event.
 template <typename Pred>
 bool SpinUntil(Pred done, int ms = 10000) {
     QElapsedTimer timer;

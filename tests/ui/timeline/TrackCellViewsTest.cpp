@@ -131,12 +131,7 @@ protected:
     }
     // Waits until the track's wrapper holds `count` clips (they arrive on the GUI thread).
     bool TrackHolds(int row, size_t count) {
-        QElapsedTimer timer;
-        timer.start();
-        while (Track(row)->resClips().size() < count && timer.elapsed() < 5000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return Track(row)->resClips().size() >= count;
+        return SpinUntil([&] { return Track(row)->resClips().size() >= count; }, 5000);
     }
     LTimelineMainRulerCell* RulerCell() { return dynamic_cast<LTimelineMainRulerCell*>(table.ruler->rulerCell()); }
     // A clip of a block that lies on no track, starting at a time.
