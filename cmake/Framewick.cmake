@@ -44,10 +44,10 @@ function(fw_engine_library name)
 endfunction()
 
 # fw_test(<subsystem> [EACH_TEST] [LIBS <targets...>] [ENV <VAR=value...>])
-# One GoogleTest executable per subsystem from every .cpp in the calling folder. ctest runs each of
-# its suites as one process (cmake/TestSuites.cmake); EACH_TEST gives every test a process of its own,
-# for executables whose tests each need a fresh process (the program's own start-up, a platform or
-# display chosen once per process). Configuring with -DFW_TEST_EACH_IN_OWN_PROCESS=ON gives every test
+# One GoogleTest executable per subsystem from every .cpp in the calling folder. ctest runs its suites
+# a process each, or a few short ones together (cmake/TestSuites.cmake); EACH_TEST gives every test a
+# process of its own, for executables whose tests each need a fresh process (the program's own
+# start-up, a platform or display chosen once per process). Configuring with -DFW_TEST_EACH_IN_OWN_PROCESS=ON gives every test
 # of every executable a process of its own (to tell a test's fault from what an earlier test left).
 function(fw_test subsystem)
     cmake_parse_arguments(ARG "EACH_TEST" "" "LIBS;ENV" ${ARGN})
@@ -83,6 +83,8 @@ set(FW_SUITES_PREFIX [==[${subsystem}.]==])
 set(FW_SUITES_OUT [==[${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake]==])
 set(FW_SUITES_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(FW_SUITES_TIMEOUT 300)
+set(FW_SUITES_COSTS [==[${PROJECT_SOURCE_DIR}/tests/ctest-costs.txt]==])
+set(FW_SUITES_BATCH_SECONDS ${FW_TEST_SUITE_BATCH_SECONDS})
 include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
 ")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -1,21 +1,34 @@
-# Run by ctest (a test include file written by fw_test): one ctest test per GoogleTest suite of an
-# executable, each a process running that suite's tests with --gtest_filter.
+# Run by ctest (a test include file written by fw_test): the GoogleTest suites of an executable as
+# ctest tests, each a process running one suite or a few with --gtest_filter.
 #
-# Why suites and not single tests: under the address sanitizer a test process spends a second or
-# more before main (the runtime registers every instrumented global), and the executables hold some
-# 3,000 tests; a process per test spent more CPU starting than testing. Tests of one suite share a
-# fixture and are written to run one after another in one process, as GoogleTest runs them by default.
+# Why not a process per test: under the address sanitizer a test process spends about half a second
+# of processor time before its first test (the loader binds the shared libraries' symbols, the
+# runtime registers every instrumented global) and again at its end (the leak check), and the
+# executables hold some 3,000 tests; a process per test spent more time starting than testing. Tests
+# of one suite share a fixture and are written to run one after another in one process, as GoogleTest
+# runs them by default, and every executable's suites pass run all in one process.
+#
+# Why not a process per executable: ctest could then neither spread the long executables over the
+# processors nor start the longest work first. So suites that took little time in the last full run
+# (FW_SUITES_COSTS, tests/ctest-costs.txt) share a process, in the order the executable lists them,
+# up to FW_SUITES_BATCH_SECONDS and eight suites; a longer suite runs alone. The entry of a shared
+# process is named after its suites ("folder.SuiteA:SuiteB", as GoogleTest's filter writes them), so
+# `ctest -R Suite` still finds it, and it carries the sum of their times as its COST.
+# FW_SUITES_BATCH_SECONDS 0 gives every suite a process of its own (to tell a suite's fault from what
+# an earlier suite left behind).
 #
 # Expects FW_SUITES_EXE, FW_SUITES_LAUNCHER (a list run before it), FW_SUITES_PREFIX, FW_SUITES_OUT,
-# FW_SUITES_WORKDIR and FW_SUITES_TIMEOUT (seconds a test of the suite may take, as the single-test
-# runs had). The list of suites is read again only when the executable is newer than the last list.
+# FW_SUITES_WORKDIR, FW_SUITES_TIMEOUT (seconds a test of the suite may take, as the single-test runs
+# had), FW_SUITES_COSTS and FW_SUITES_BATCH_SECONDS. The list of entries is made again only when the
+# executable or the table of times is newer than the last list.
 
 if(NOT EXISTS "${FW_SUITES_EXE}")
     add_test("${FW_SUITES_PREFIX}NOT_BUILT" "${FW_SUITES_EXE}")
     return()
 endif()
 
-if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITES_OUT}")
+if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITES_OUT}"
+   OR (EXISTS "${FW_SUITES_COSTS}" AND "${FW_SUITES_COSTS}" IS_NEWER_THAN "${FW_SUITES_OUT}"))
     execute_process(
         COMMAND ${FW_SUITES_LAUNCHER} "${FW_SUITES_EXE}" --gtest_list_tests
         WORKING_DIRECTORY "${FW_SUITES_WORKDIR}"
@@ -60,24 +73,67 @@ if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITE
         endif()
     endforeach()
 
+    # Times in tenths of a second (CMake's arithmetic is on integers); "name 1 12.3" a line.
+    if(EXISTS "${FW_SUITES_COSTS}")
+        file(STRINGS "${FW_SUITES_COSTS}" cost_lines)
+        foreach(line IN LISTS cost_lines)
+            if(line MATCHES "^([^ ]+) [0-9]+ ([0-9]+)(\\.([0-9]))?")
+                set(tenths "${CMAKE_MATCH_4}")
+                if(tenths STREQUAL "")
+                    set(tenths 0)
+                endif()
+                math(EXPR "fw_suite_cost_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2} * 10 + ${tenths}")
+            endif()
+        endforeach()
+    endif()
+    math(EXPR budget "${FW_SUITES_BATCH_SECONDS} * 10")
+    # A suite the table does not know yet (new since the last full run) is taken as a long one.
+    set(unknown_cost 100)
+    set(max_batch 8)
+
+    set(command "")
+    foreach(word IN LISTS FW_SUITES_LAUNCHER)
+        string(APPEND command " [==[${word}]==]")
+    endforeach()
     set(script "")
+    set(batch "")
+    set(batch_tests 0)
+    set(batch_cost 0)
+    # The last, empty suite only closes the last batch.
+    list(APPEND suites "")
+    list(APPEND counts 0)
     set(index 0)
     foreach(suite IN LISTS suites)
         list(GET counts ${index} count)
         math(EXPR index "${index} + 1")
-        math(EXPR timeout "${FW_SUITES_TIMEOUT} + 30 * (${count} - 1)")
-        if(timeout GREATER 1800)
-            set(timeout 1800)
+        set(cost "${fw_suite_cost_${FW_SUITES_PREFIX}${suite}}")
+        if(cost STREQUAL "")
+            set(cost ${unknown_cost})
         endif()
-        set(name "${FW_SUITES_PREFIX}${suite}")
-        set(command "")
-        foreach(word IN LISTS FW_SUITES_LAUNCHER)
-            string(APPEND command " [==[${word}]==]")
-        endforeach()
-        string(APPEND script
-               "add_test([==[${name}]==]${command} [==[${FW_SUITES_EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-               "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${FW_SUITES_WORKDIR}]==]"
-               " TIMEOUT ${timeout})\n")
+        list(LENGTH batch batch_size)
+        math(EXPR with_it "${batch_cost} + ${cost}")
+        if(batch_size GREATER 0 AND (suite STREQUAL "" OR budget EQUAL 0 OR with_it GREATER budget
+                                     OR batch_size EQUAL max_batch))
+            list(JOIN batch ":" joined)
+            set(name "${FW_SUITES_PREFIX}${joined}")
+            list(JOIN batch ".*:" filter)
+            math(EXPR timeout "${FW_SUITES_TIMEOUT} + 30 * (${batch_tests} - 1)")
+            if(timeout GREATER 1800)
+                set(timeout 1800)
+            endif()
+            math(EXPR whole "${batch_cost} / 10")
+            math(EXPR tenths "${batch_cost} % 10")
+            string(APPEND script
+                   "add_test([==[${name}]==]${command} [==[${FW_SUITES_EXE}]==] [==[--gtest_filter=${filter}.*]==])\n"
+                   "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${FW_SUITES_WORKDIR}]==]"
+                   " TIMEOUT ${timeout} COST ${whole}.${tenths})\n")
+            set(batch "")
+            set(batch_tests 0)
+            set(batch_cost 0)
+        endif()
+        list(APPEND batch "${suite}")
+        math(EXPR batch_tests "${batch_tests} + ${count}")
+        math(EXPR batch_cost "${batch_cost} + ${cost}")
     endforeach()
     file(WRITE "${FW_SUITES_OUT}" "${script}")
 endif()
