@@ -20,14 +20,17 @@
 # Expects FW_SUITES_EXE, FW_SUITES_LAUNCHER (a list run before it), FW_SUITES_PREFIX, FW_SUITES_OUT,
 # FW_SUITES_WORKDIR, FW_SUITES_TIMEOUT (seconds a test of the suite may take, as the single-test runs
 # had), FW_SUITES_COSTS and FW_SUITES_BATCH_SECONDS. The list of entries is made again only when the
-# executable or the table of times is newer than the last list.
+# executable, the table of times or the settings are newer than the last list.
 
 if(NOT EXISTS "${FW_SUITES_EXE}")
     add_test("${FW_SUITES_PREFIX}NOT_BUILT" "${FW_SUITES_EXE}")
     return()
 endif()
 
+# (Also when this script or the settings fw_test wrote for it changed.)
 if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITES_OUT}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${FW_SUITES_OUT}"
+   OR "${CMAKE_PARENT_LIST_FILE}" IS_NEWER_THAN "${FW_SUITES_OUT}"
    OR (EXISTS "${FW_SUITES_COSTS}" AND "${FW_SUITES_COSTS}" IS_NEWER_THAN "${FW_SUITES_OUT}"))
     execute_process(
         COMMAND ${FW_SUITES_LAUNCHER} "${FW_SUITES_EXE}" --gtest_list_tests
