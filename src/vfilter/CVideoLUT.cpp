@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "attr/lut/LutMgr.h"
+#include "attr/lut/LutPixels.h"
 #include "gl/CGLPainter.h"
 #include "gl/CVideoFilterMgr.h"
 #include "gl/FrameBufferObject.h"
@@ -60,6 +61,18 @@ bool CVideoLUT::render(CGLPainter* painter, int ctrlMask, FrameBufferObject* fbo
         fbo->unbind(true);
     }
     return true;
+}
+
+std::function<void(uint8_t* pixels, int count)> CVideoLUT::processorChange() const {
+    if (!valid || lutName_.empty()) {
+        return {};
+    }
+    const LutInfo lut = manager().getLutInfo(lutName_);
+    if (!lut.isReady() || lut.pixels == nullptr) {
+        return {};
+    }
+    const float strength = std::fabs(strength_ - 1.0f) <= kStrengthEpsilon ? 1.0f : strength_;
+    return [pixels = lut.pixels, strength](uint8_t* rgba, int count) { pixels->apply(rgba, count, strength); };
 }
 
 void CVideoLUT::reset() {

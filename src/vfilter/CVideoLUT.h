@@ -41,6 +41,9 @@ public:
     // The table maps each pixel's own colour (alpha handed on), and a strength below 1 mixes that with
     // the same pixel of the source.
     bool changesColourPointwise() const override { return true; }
+    // The selected LUT's program on the processor once it is built, when its table has a processor
+    // form (LutPixels); the strength's mix as the mix pass makes it.
+    std::function<void(uint8_t* pixels, int count)> processorChange() const override;
     void reset() override;
     rapidjson::Value writeJson(rapidjson::Document::AllocatorType& allocator) const override;
     // -1 for a value that is not an object or a mistyped member (nothing changes then). A LUT name

@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -213,7 +217,7 @@ TEST_F(ColourFilteredClipRender, AColourChangedClipIsConvertedOnceAndMatchesTheC
 // shift) are made by the processor as it converts the picture, straight into the output: no filter
 // pass runs, and the picture is the chain's within a level. Over every colour a noise picture holds,
 // each setting alone at both ends of its range and together; the plain loops and the AVX2 ones write
-// the same bytes. Settings the plain program does not draw, a LUT, a 10-bit picture and the export's
+// the same bytes. Settings the plain program does not draw, a 10-bit picture and the export's
 // read-back keep the filters' programs.
 TEST_F(ColourFilteredClipRender, PlainColourEditorSettingsAreMadeAsThePictureIsConverted) {
     FW_GL_CONTEXT_OR_SKIP();
@@ -445,6 +449,176 @@ TEST_F(ColourFilteredClipRender, ALutRunsAtTheOutputsSizeAndMatchesTheChain) {
     lut.deleteLut(name, "");
     ShaderCompiler::instance().makeCurrent();
     luts.stop();
+}
+
+// A LUT's own program (a trilinear 3D lattice, after the file's domain when it has one) is run by the
+// processor as the picture is converted, without its pass: for every shape of table the picture is
+// the chain's within a level, and the processor's colours are the file's own lattice read in double
+// (an independent trilinear reading of the values written) within a level. Tables whose program
+// does more (a shaper curve before the lattice) keep their pass.
+TEST_F(ColourFilteredClipRender, ALutsLatticeIsMadeOnTheProcessorAsItsProgramDrawsIt) {
+    FW_GL_CONTEXT_OR_SKIP();
+    ScratchDir dir;
+    fwtest::LutEnvironment env(dir.path(), FW_TEST_STAGE_DIR);
+    LutMgr& luts = LutMgr::instance();
+    luts.loadConfig();
+    using Colour = std::array<double, 3>;
+    const fwtest::LutFunction warm = [](double r, double g, double b) -> Colour {
+        return {std::pow(r, 0.85), g, b * 0.9};
+    };
+    // Steep, crossing and beyond 0..1: neighbouring cells differ a lot.
+    const fwtest::LutFunction strong = [](double r, double g, double b) -> Colour {
+        return {1.2 * g * g - 0.1, 1.0 - std::sqrt(b), 0.5 + 0.6 * std::sin(6.0 * r)};
+    };
+    struct Shape {
+        const char* name;
+        int size;
+        fwtest::LutFunction f;
+        std::optional<std::pair<Colour, Colour>> domain;  // DOMAIN_MIN, DOMAIN_MAX
+        float strength;
+    };
+    const Shape shapes[] = {
+        {"17 points, identity", 17, fwtest::identityColour, std::nullopt, 1.0f},
+        {"17 points, warm", 17, warm, std::nullopt, 1.0f},
+        {"33 points, strong", 33, strong, std::nullopt, 1.0f},
+        {"65 points, strong", 65, strong, std::nullopt, 1.0f},
+        {"2 points, red and blue swapped", 2, fwtest::swapRedBlue, std::nullopt, 1.0f},
+        {"17 points, strong over a domain", 17, strong, std::make_pair(Colour{-0.1, 0.0, 0.05}, Colour{1.2, 1.0, 0.9}),
+         1.0f},
+        {"33 points, warm at 35 %", 33, warm, std::nullopt, 0.35f},
+    };
+    // The file's lattice read trilinearly in double at a colour of 0..1.
+    auto independent = [](const Shape& shape, Colour c) {
+        const int n = shape.size;
+        std::array<double, 3> out{};
+        std::array<int, 3> cell{};
+        std::array<double, 3> weight{};
+        for (size_t k = 0; k < 3; ++k) {
+            double x = c[k];
+            if (shape.domain) {
+                x = (x - shape.domain->first[k]) / (shape.domain->second[k] - shape.domain->first[k]);
+            }
+            const double u = std::clamp(x, 0.0, 1.0) * (n - 1);
+            cell[k] = std::min(static_cast<int>(u), n - 2);
+            weight[k] = u - cell[k];
+        }
+        for (int corner = 0; corner < 8; ++corner) {
+            double w = 1.0;
+            std::array<int, 3> at{};
+            for (size_t k = 0; k < 3; ++k) {
+                const int up = (corner >> k) & 1;
+                at[k] = cell[k] + up;
+                w *= up ? weight[k] : 1.0 - weight[k];
+            }
+            // The lattice point as the file holds it: six decimals.
+            Colour p{at[0] / double(n - 1), at[1] / double(n - 1), at[2] / double(n - 1)};
+            if (shape.domain) {
+                for (size_t k = 0; k < 3; ++k) {
+                    p[k] = shape.domain->first[k] + p[k] * (shape.domain->second[k] - shape.domain->first[k]);
+                }
+            }
+            const Colour v = shape.f(p[0], p[1], p[2]);
+            for (size_t k = 0; k < 3; ++k) {
+                out[k] += w * std::round(v[k] * 1e6) / 1e6;
+            }
+        }
+        return out;
+    };
+    const std::function<AVFrame*()> pictures[] = {
+        [&] { return testsrc2(kW, kH); },
+        [] { return noiseFrame(AV_PIX_FMT_YUV420P, kW, kH, 5); },
+        [] { return noiseFrame(AV_PIX_FMT_NV12, kW, kH, 9); },
+    };
+    int index = 0;
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        std::string text = fwtest::cubeText(shape.size, shape.f);
+        if (shape.domain) {
+            char line[160];
+            const auto& [low, high] = *shape.domain;
+            std::snprintf(line, sizeof line, "DOMAIN_MIN %g %g %g\nDOMAIN_MAX %g %g %g\n", low[0], low[1], low[2],
+                          high[0], high[1], high[2]);
+            // The lattice's points are the function at the domain's colours.
+            const fwtest::LutFunction over = [f = shape.f, low, high](double r, double g, double b) {
+                return f(low[0] + r * (high[0] - low[0]), low[1] + g * (high[1] - low[1]), low[2] + b * (high[2] - low[2]));
+            };
+            text = fwtest::cubeText(shape.size, over);
+            text.insert(text.find('\n') + 1, line);
+        }
+        const std::string file = dir / ("shape" + std::to_string(index++) + ".cube");
+        fwtest::writeText(file, text);
+        std::string name;
+        CVideoAttribute& a = attribute([&](CVideoAttribute& v) {
+            name = v.importLutFile(file, "");
+            v.setLutStrength(nullptr, shape.strength);
+        });
+        ASSERT_FALSE(name.empty());
+        const std::function<void(uint8_t*, int)> change = a.getVideoLUT()->processorChange();
+        ASSERT_TRUE(change) << "no processor form";
+        // Against the independent reading, over a lattice of levels 0, 5, .., 255 per channel.
+        std::vector<uint8_t> levels;
+        for (int r = 0; r <= 255; r += 5) {
+            for (int g = 0; g <= 255; g += 5) {
+                for (int b = 0; b <= 255; b += 5) {
+                    levels.insert(levels.end(), {uint8_t(r), uint8_t(g), uint8_t(b), 255});
+                }
+            }
+        }
+        std::vector<uint8_t> changed = levels;
+        change(changed.data(), static_cast<int>(changed.size() / 4));
+        int worst = 0;
+        for (size_t i = 0; i < levels.size(); i += 4) {
+            const Colour c{levels[i] / 255.0, levels[i + 1] / 255.0, levels[i + 2] / 255.0};
+            const Colour lut = independent(shape, c);
+            for (size_t k = 0; k < 3; ++k) {
+                const double own = c[k] + shape.strength * (std::round(std::clamp(lut[k], 0.0, 1.0) * 255.0) / 255.0 - c[k]);
+                worst = std::max(worst, std::abs(int(changed[i + k]) - int(std::lround(own * 255.0))));
+            }
+            ASSERT_EQ(changed[i + 3], 255);
+        }
+        EXPECT_LE(worst, 1) << "the processor's colours are not the file's";
+        // Against the chain's pass, on real and noise pictures.
+        for (const auto& picture : pictures) {
+            FrameNode* tree = root(media(picture(), &a));
+            CountingChain* fast = nullptr;
+            CFrameRenderer& direct = renderer(true, &fast);
+            const std::vector<uint8_t> processor = draw(direct, tree, kW, kH);
+            EXPECT_EQ(fast->renders, 0);
+            EXPECT_EQ(fast->colourRuns, 0) << "the LUT's pass ran";
+            EXPECT_GE(fast->processorChanges, 1);
+            CountingChain* full = nullptr;
+            CFrameRenderer& composited = renderer(false, &full);
+            const PictureDifference d = comparePictures(processor, draw(composited, tree, kW, kH));
+            EXPECT_GE(full->renders, 1);
+            EXPECT_LE(d.largest, 1);
+            EXPECT_LE(d.mean, 0.05);
+        }
+    }
+    // A shaper curve before the lattice: the program does more than the processor's form.
+    {
+        std::string text = "LUT_1D_SIZE 5\nLUT_3D_SIZE 2\n";
+        for (int i = 0; i < 5; ++i) {
+            const double v = std::sqrt(i / 4.0);
+            text += std::to_string(v) + " " + std::to_string(v) + " " + std::to_string(v) + "\n";
+        }
+        text += fwtest::cubeText(2, fwtest::swapRedBlue).substr(std::string("LUT_3D_SIZE 2\n").size());
+        fwtest::writeText(dir / "shaper.cube", text);
+        std::string name;
+        CVideoAttribute& a = attribute([&](CVideoAttribute& v) { name = v.importLutFile(dir / "shaper.cube", ""); });
+        ASSERT_FALSE(name.empty());
+        EXPECT_FALSE(a.getVideoLUT()->processorChange());
+        FrameNode* tree = root(media(testsrc2(kW, kH), &a));
+        CountingChain* fast = nullptr;
+        CFrameRenderer& direct = renderer(true, &fast);
+        const std::vector<uint8_t> shortWay = draw(direct, tree, kW, kH);
+        EXPECT_GE(fast->colourRuns, 1) << "the LUT's pass did not run";
+        CountingChain* full = nullptr;
+        CFrameRenderer& composited = renderer(false, &full);
+        EXPECT_LE(comparePictures(shortWay, draw(composited, tree, kW, kH)).largest, 1);
+    }
+    ShaderCompiler::instance().doneCurrent();
+    luts.stop();
+    ShaderCompiler::instance().makeCurrent();
 }
 
 // Trees the short way leaves to the chain: each places the picture elsewhere, changes its alpha,

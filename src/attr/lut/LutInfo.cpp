@@ -59,6 +59,7 @@ void LutInfo::bind() const {
 void LutInfo::releaseGL() {
     gl.reset();
     lutData.reset();
+    pixels.reset();
 }
 
 void LutGLBin::retire(const std::vector<GLuint>& programs, const std::vector<GLuint>& shaders,

@@ -19,6 +19,7 @@
 #include <vector>
 
 class LutGLObjects;
+class LutPixels;
 
 // One texture the LUT's program samples, on its own texture unit.
 struct LutTextureBinding {
@@ -50,6 +51,8 @@ public:
     // The LUT evaluated on a 32-point lattice over 0..1 (RGB, blue fastest), for checks and
     // previews; drawing samples `textures`.
     std::shared_ptr<const std::vector<float>> lutData;
+    // The program's processor form when it has one (LutPixels says which), else null.
+    std::shared_ptr<const LutPixels> pixels;
     GLuint textureId = 0;
     std::vector<LutTextureBinding> textures;  // every texture of the program
     std::array<uint64_t, 2> md5{0, 0};  // digest bytes 0..7 and 8..15, each read little-endian

@@ -249,6 +249,7 @@ void LutMgr::storeBuilt(const LutInfo& built) {
     stored.samplerName = built.samplerName;
     stored.textureTarget = built.textureTarget;
     stored.lutData = built.lutData;
+    stored.pixels = built.pixels;
     stored.textureId = built.textureId;
     stored.gl = built.gl;
 }

@@ -3,8 +3,11 @@
 #include <epoxy/egl.h>
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <vector>
+
+#include "attr/lut/LutPixels.h"
 
 namespace OCIO = OCIO_NAMESPACE;
 
@@ -115,6 +118,77 @@ std::vector<float> evaluateLattice(const OCIO::ConstProcessorRcPtr& processor, i
     return values;
 }
 
+// The program's processor form: what `shader` runs when it is one trilinear 3D lattice, after at most
+// one matrix of the processor's that scales and offsets each channel apart and leaves alpha alone
+// (the domain of a ".cube" file). Null for any other program; the identity when it runs nothing.
+std::shared_ptr<const LutPixels> processorForm(const OCIO::ConstProcessorRcPtr& processor,
+                                               const OCIO::GpuShaderDescRcPtr& shader) {
+    const OCIO::ConstGroupTransformRcPtr group =
+        processor->getOptimizedProcessor(OCIO::OPTIMIZATION_LOSSLESS)->createGroupTransform();
+    const int steps = group->getNumTransforms();
+    if (shader->getNumTextures() != 0) {
+        return nullptr;
+    }
+    if (steps == 0) {
+        return shader->getNum3DTextures() == 0 ? LutPixels::identity() : nullptr;
+    }
+    if (shader->getNum3DTextures() != 1 || steps > 2) {
+        return nullptr;
+    }
+    // The program runs a section for each of the processor's steps, and nothing else.
+    const std::string text = shader->getShaderText() != nullptr ? shader->getShaderText() : "";
+    int sections = 0;
+    for (size_t at = text.find("// Add "); at != std::string::npos; at = text.find("// Add ", at + 1)) {
+        ++sections;
+    }
+    const bool matrixSection = text.find("// Add Matrix processing") != std::string::npos;
+    if (sections != steps || matrixSection != (steps == 2)) {
+        return nullptr;
+    }
+    std::array<float, 3> scale{1.0f, 1.0f, 1.0f};
+    std::array<float, 3> offset{0.0f, 0.0f, 0.0f};
+    if (steps == 2) {
+        const auto matrix = OCIO::DynamicPtrCast<const OCIO::MatrixTransform>(group->getTransform(0));
+        if (matrix == nullptr || matrix->getDirection() != OCIO::TRANSFORM_DIR_FORWARD) {
+            return nullptr;
+        }
+        double m[16];
+        double o[4];
+        matrix->getMatrix(m);
+        matrix->getOffset(o);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                const bool diagonal = row == column;
+                if (!diagonal && m[4 * row + column] != 0.0) {
+                    return nullptr;
+                }
+            }
+        }
+        if (m[15] != 1.0 || o[3] != 0.0) {
+            return nullptr;
+        }
+        for (size_t c = 0; c < 3; ++c) {
+            scale[c] = static_cast<float>(m[5 * c]);
+            offset[c] = static_cast<float>(o[c]);
+        }
+    }
+    const auto lattice = OCIO::DynamicPtrCast<const OCIO::Lut3DTransform>(group->getTransform(steps - 1));
+    const char* textureName = nullptr;
+    const char* sampler = nullptr;
+    unsigned edge = 0;
+    OCIO::Interpolation interpolation = OCIO::INTERP_LINEAR;
+    shader->get3DTexture(0, textureName, sampler, edge, interpolation);
+    const float* values = nullptr;
+    shader->get3DTextureValues(0, values);
+    if (lattice == nullptr || lattice->getDirection() != OCIO::TRANSFORM_DIR_FORWARD || values == nullptr ||
+        edge != lattice->getGridSize() || edge < 2 || edge > 256 ||
+        (interpolation != OCIO::INTERP_LINEAR && interpolation != OCIO::INTERP_DEFAULT)) {
+        return nullptr;
+    }
+    const size_t count = static_cast<size_t>(edge) * edge * edge * 3;
+    return LutPixels::lattice(static_cast<int>(edge), std::vector<float>(values, values + count), scale, offset);
+}
+
 }  // namespace
 
 LutShaderBuilder::LutShaderBuilder(std::shared_ptr<LutGLBin> bin) : bin_(std::move(bin)) {}
@@ -158,6 +232,7 @@ void LutShaderBuilder::build(const OCIO::ConstProcessorRcPtr& processor, int edg
         throw std::runtime_error("Unsupported OCIO shader resources");
     }
     auto values = std::make_shared<std::vector<float>>(evaluateLattice(processor, edge));
+    std::shared_ptr<const LutPixels> pixels = processorForm(processor, shaderDesc);
 
     PendingNames names;
     std::vector<LutTextureBinding> bindings;
@@ -263,6 +338,7 @@ void LutShaderBuilder::build(const OCIO::ConstProcessorRcPtr& processor, int edg
     entry.samplerName = first.sampler;
     entry.textureTarget = bindings.empty() ? static_cast<GLenum>(GL_TEXTURE_3D) : first.target;
     entry.lutData = values;
+    entry.pixels = std::move(pixels);
     entry.textureId = first.texture;
     entry.textures = std::move(bindings);
     entry.gl = std::make_shared<LutGLObjects>(bin_, names.program, names.vertexShader, names.fragmentShader,
