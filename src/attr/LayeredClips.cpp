@@ -44,8 +44,9 @@ const FrameNode* layerNode(const FrameNode* tree) {
 }
 
 // Whether the attribute's filters are its base transform (upright, its own kernel), its transformer
-// and, when `sharpen` is given, its unsharp mask (reported there); nothing else may draw.
-bool onlyPlacement(const CVideoAttribute& attribute, bool* sharpen) {
+// and, when `sharpen` is given, its unsharp mask (reported there), and when `colour` is given, filters
+// that change colour pixel by pixel (reported there); nothing else may draw.
+bool onlyPlacement(const CVideoAttribute& attribute, bool* sharpen, bool* colour = nullptr) {
     const CBaseTransform* base = attribute.getBaseTransform();
     const CVideoTransformer* transformer = attribute.getTransformer();
     if (base == nullptr || transformer == nullptr || base->getAngle() != 0 ||
@@ -59,6 +60,10 @@ bool onlyPlacement(const CVideoAttribute& attribute, bool* sharpen) {
         }
         if (sharpen != nullptr && filter == attribute.getSharpen()) {
             *sharpen = true;
+            continue;
+        }
+        if (colour != nullptr && filter->changesColourPointwise()) {
+            *colour = true;
             continue;
         }
         return false;
@@ -80,7 +85,8 @@ layered::Sharpening sharpeningOf(const CSharpen& filter) {
     return sharpen;
 }
 
-// The bottom layer: the canvas's size over the whole canvas, at most sharpened.
+// The bottom layer: the canvas's size over the whole canvas, at most sharpened or changed by colour
+// filters that all have a processor form.
 bool bottomLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layered::Layers* layers) {
     if (node->frame->width != canvasWidth || node->frame->height != canvasHeight) {
         return false;
@@ -92,7 +98,8 @@ bool bottomLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layer
     }
     const CVideoAttribute& attribute = *node->videoAttribute;
     bool sharpened = false;
-    if (!onlyPlacement(attribute, &sharpened)) {
+    bool coloured = false;
+    if (!onlyPlacement(attribute, &sharpened, &coloured) || (sharpened && coloured)) {
         return false;
     }
     const CVideoTransformer& transformer = *attribute.getTransformer();
@@ -104,6 +111,10 @@ bool bottomLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layer
     }
     if (sharpened) {
         layers->sharpen = sharpeningOf(*attribute.getSharpen());
+    }
+    if (coloured) {
+        layers->colour = attribute.processorColourFilters();
+        return static_cast<bool>(layers->colour);
     }
     return true;
 }
@@ -208,7 +219,7 @@ std::optional<LayeredClipNodes> layeredClipNodes(const FrameNode* tree, int canv
         }
         found.inset = top;
         found.layers.inset = inset;
-    } else if (!found.layers.sharpen) {
+    } else if (!found.layers.sharpen && !found.layers.colour) {
         return std::nullopt;  // an untouched clip alone
     }
     return found;

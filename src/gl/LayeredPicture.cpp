@@ -574,6 +574,9 @@ bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
         covering = layers.inset;
     }
     bool drawn = false;
+    if (layers.sharpen && layers.colour) {
+        return false;
+    }
     if (layers.sharpen) {
         drawn = drawSharpened(layers, covering, out, outStride);
     } else {
@@ -584,8 +587,11 @@ bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
                 uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
                 const int count = shownRanges(covering, row, picture->width, ranges);
                 for (int i = 0; i < count; ++i) {
-                    converter.row(row, line + static_cast<ptrdiff_t>(ranges[i].first) * 4, ranges[i].first,
-                                  ranges[i].second);
+                    uint8_t* at = line + static_cast<ptrdiff_t>(ranges[i].first) * 4;
+                    converter.row(row, at, ranges[i].first, ranges[i].second);
+                    if (layers.colour && ranges[i].second > ranges[i].first) {
+                        layers.colour(at, ranges[i].second - ranges[i].first);
+                    }
                 }
             }
             return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Frames of at most two clip layers drawn on the processor as the compositor draws them on the
 // software rasteriser: a canvas-sized 8-bit 4:2:0 picture, converted to RGBA as yuvrgba::convert
-// does, optionally through the clip's unsharp mask; and over it, optionally, an opaque inset: a
+// does, optionally through the clip's unsharp mask or its colour filters' processor forms; and over it, optionally, an opaque inset: a
 // second such picture converted at its own size, shrunk by the base transform's kernel and laid
 // upright on whole pixels by its transformer, whose linear sampling then reads texel for pixel (an
 // upright placement gets none of the edge bands the transformer draws around a turned one).
@@ -49,6 +49,10 @@ struct Layers {
     const AVFrame* picture = nullptr;  // the bottom layer, at the canvas size
     std::array<float, 16> matrix{};
     std::optional<Sharpening> sharpen;
+    // The bottom clip's colour filters as the processor makes them (each filter's program over runs
+    // of RGBA pixels, in its chain's order), run on its rows as they are converted; never with
+    // `sharpen`. Empty: none.
+    std::function<void(uint8_t* pixels, int count)> colour;
     std::optional<Inset> inset;
 };
 

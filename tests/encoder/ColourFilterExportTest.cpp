@@ -1,11 +1,14 @@
-// A clip whose only change is a colour filter, over the real parts: a real timeline of one generated
-// clip with a brightness change, exported through the program's encoder on real GL. Every frame is
-// converted once and filtered straight into the output (no frame through the full clip chain), and the
-// file shows what an export through the full chain shows.
+// A clip whose only changes are colour filters, over the real parts: a real timeline of one generated
+// clip with a brightness change, or a LUT (a .cube file imported into the user's library) and a
+// brightness change, exported through the program's encoder. Every frame is drawn on the processor
+// (the filters made as the picture is converted: no GL pass, no frame through the full clip chain), and
+// the file, read back with FFmpeg, shows what an export composited on GL shows.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,11 +19,13 @@
 #include "attr/AttributeRenderChain.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "attr/lut/LutMgr.h"
 #include "gl/CFrameRenderer.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
+#include "support/LutFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/SpawnCapture.h"
 #include "vfilter/CColorEditor.h"
@@ -75,14 +80,37 @@ protected:
         auto* block = new MediaFileBlock(clip_.get());
         ASSERT_TRUE(block->InitAttribute());
         auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
-        auto* video = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
-        ASSERT_NE(video, nullptr);
-        video->setColorValue(CColorEditor::kBrightness, nullptr, 40.0);
+        video_ = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+        ASSERT_NE(video_, nullptr);
+        video_->setColorValue(CColorEditor::kBrightness, nullptr, 40.0);
         ASSERT_TRUE(main->AddBlock(block, 0.0));
     }
     void TearDown() override {
         timeline_.reset();
         CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
+        if (luts_ != nullptr) {
+            luts_->stop();
+        }
+    }
+
+    // A warm look (red lifted, blue lowered) on a 17-point lattice, imported and chosen for the clip.
+    void ChooseLut() {
+        lutEnvironment_ = std::make_unique<fwtest::LutEnvironment>(scratch_ / "luts", FW_TEST_STAGE_DIR);
+        luts_ = &LutMgr::instance();
+        luts_->loadConfig();
+        const std::string cube = scratch_ / "warm.cube";
+        fwtest::writeText(cube, fwtest::cubeText(17, [](double r, double g, double b) {
+                              return std::array<double, 3>{std::pow(r, 0.85), g, b * 0.9};
+                          }));
+        ASSERT_FALSE(video_->importLutFile(cube, "").empty());
+        video_->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+    }
+
+    // Exports through the video feed, its frames drawn on the processor where it may or all on GL,
+    // with renderers over `factory`.
+    FeedExport ExportVia(const std::string& name, bool onProcessor, CFrameRenderer::ChainFactory factory) {
+        CFrameRenderer::setChainFactory(factory);
+        return ExportThroughFeed(timeline_.get(), kW, kH, out_, name, onProcessor);
     }
 
     // Exports the timeline to "<name>.mp4" with renderers over `factory`; the path of the file.
@@ -96,6 +124,9 @@ protected:
     std::string source_;
     std::unique_ptr<MediaFileResource> clip_;  // outlives the timeline's block
     std::unique_ptr<MainTimeline> timeline_;
+    CVideoAttribute* video_ = nullptr;
+    std::unique_ptr<fwtest::LutEnvironment> lutEnvironment_;
+    LutMgr* luts_ = nullptr;
 };
 
 // The mean of (a - b) over every byte, and the mean of |a - b|.
@@ -111,29 +142,58 @@ std::pair<double, double> MeanDifferences(const std::string& a, const std::strin
     return {static_cast<double>(signedTotal) / n, static_cast<double>(total) / n};
 }
 
-TEST_F(ColourFilterExport, ABrightenedClipIsFilteredStraightIntoTheOutputAndShowsWhatTheChainShows) {
-    gColourRuns = 0;
-    gChainRenders = 0;
-    const std::string shortWay = Export("short-way", &CountingChain<true>::make);
-    EXPECT_EQ(gColourRuns.load(), 25) << "each frame of the 1 s clip at 25 fps";
-    EXPECT_EQ(gChainRenders.load(), 0) << "a frame went through the full chain";
-    gColourRuns = 0;
-    gChainRenders = 0;
-    const std::string chain = Export("chain", &CountingChain<false>::make);
-    EXPECT_EQ(gColourRuns.load(), 0);
-    EXPECT_GE(gChainRenders.load(), 25);
-    for (const double seconds : {0.2, 0.6}) {
-        SCOPED_TRACE(seconds);
-        const std::string a = rgbFrame(shortWay, seconds, kW, kH);
-        const std::string b = rgbFrame(chain, seconds, kW, kH);
-        const std::string original = rgbFrame(source_, seconds, kW, kH);
-        ASSERT_FALSE(a.empty());
-        ASSERT_EQ(a.size(), b.size());
-        ASSERT_EQ(a.size(), original.size());
-        // The same picture, up to the encoder's own differences.
-        EXPECT_LE(MeanDifferences(a, b).second, 1.0);
-        // Brighter than the clip as decoded: a tenth of the range, less what clips at white.
-        EXPECT_GT(MeanDifferences(a, original).first, 12.0);
+TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorAndShowsWhatGlShows) {
+    struct Case {
+        const char* name;
+        bool lut;
+        double changed;  // the least mean of |file - clip as decoded| over the bytes
+    };
+    const Case cases[] = {
+        {"brightness +40", false, 12.0},
+        {"a LUT and brightness +20", true, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lut) {
+            ChooseLut();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        gColourRuns = 0;
+        gChainRenders = 0;
+        const FeedExport processor = ExportVia(std::string("processor-") + (c.lut ? "lut" : "plain"), true,
+                                               &CountingChain<true>::make);
+        EXPECT_EQ(processor.counts.layered, 25) << "each frame of the 1 s clip at 25 fps";
+        EXPECT_EQ(processor.counts.composited, 0);
+        EXPECT_FALSE(processor.heldGl) << "the export made a GL context, textures or targets";
+        EXPECT_EQ(gColourRuns.load(), 0) << "a filter pass ran";
+        EXPECT_EQ(gChainRenders.load(), 0) << "a frame went through the full chain";
+        gColourRuns = 0;
+        gChainRenders = 0;
+        // On GL the renderer's short way runs the filters' passes at the output's size.
+        const FeedExport gl = ExportVia(std::string("gl-") + (c.lut ? "lut" : "plain"), false, &CountingChain<true>::make);
+        EXPECT_EQ(gl.counts.composited, 25);
+        EXPECT_EQ(gColourRuns.load(), 25);
+        // And the full chain draws the reference.
+        const FeedExport chain = ExportVia(std::string("chain-") + (c.lut ? "lut" : "plain"), false,
+                                           &CountingChain<false>::make);
+        EXPECT_GE(gChainRenders.load(), 25);
+        for (const double seconds : {0.2, 0.6}) {
+            SCOPED_TRACE(seconds);
+            const std::string a = rgbFrame(processor.file, seconds, kW, kH);
+            const std::string b = rgbFrame(gl.file, seconds, kW, kH);
+            const std::string full = rgbFrame(chain.file, seconds, kW, kH);
+            const std::string original = rgbFrame(source_, seconds, kW, kH);
+            ASSERT_FALSE(a.empty());
+            ASSERT_EQ(a.size(), b.size());
+            ASSERT_EQ(a.size(), full.size());
+            ASSERT_EQ(a.size(), original.size());
+            // The same picture, up to the encoder's own differences on input a level apart here and
+            // there (its choices differ with the input: about a level on average over a frame).
+            EXPECT_LE(MeanDifferences(a, b).second, 1.5);
+            EXPECT_LE(MeanDifferences(a, full).second, 1.5);
+            EXPECT_LE(MeanDifferences(b, full).second, 1.0);
+            EXPECT_GT(MeanDifferences(a, original).second, c.changed);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@ extern "C" {
 #include "attr/AttributeRenderChain.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "attr/lut/LutMgr.h"
 #include "encoder/LayeredFrame.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
@@ -28,8 +30,12 @@ extern "C" {
 #include "gl/VideoTexture.h"
 #include "gl/YuvToRgba.h"
 #include "player/PlayerSource.h"
+#include "support/LutFixtures.h"
 #include "support/MediaFixtures.h"
+#include "support/ScratchDir.h"
+#include "vfilter/CColorEditor.h"
 #include "vfilter/CSharpen.h"
+#include "vfilter/CVignetteEditor.h"
 
 namespace {
 
@@ -165,10 +171,54 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
         // A speed change picks the picture, never how it is drawn.
         {"an inset over a clip twice as fast", true, false, true,
          [](FrameNode*&, A&, A&, S& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
-        {"an inset over a clip twice as fast and brightened", false, false, false,
+        {"an inset over a clip twice as fast and brightened", true, false, true,
          [](FrameNode*&, A& b, A&, S& s) {
              ASSERT_TRUE(s.setConstantSpeed(2.0));
-             b.setColorValue(3, nullptr, 20.0);
+             b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+         }},
+        // Colour filters of the bottom clip that each have a processor form, and only those.
+        {"a brightened clip alone", true, false, false,
+         [](FrameNode*& tree, A& b, A&, S&) {
+             b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+             FrameNode* bottom = tree->children[0];
+             tree->children.erase(tree->children.begin());
+             FrameNode::deleteNode(&tree);
+             tree = bottom;
+         }},
+        {"an inset over a brightened clip", true, false, true,
+         [](FrameNode*&, A& b, A&, S&) { b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0); }},
+        {"the colour editor's general program", false, false, false,
+         [](FrameNode*&, A& b, A&, S&) { b.setColorValue(CColorEditor::kTemperature, nullptr, 30.0); }},
+        {"brightened and vignetted (by the pixel's place)", false, false, false,
+         [](FrameNode*&, A& b, A&, S&) {
+             b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+             b.setVignetteParam(CVignetteEditor::kAmount, -40, nullptr);
+         }},
+        {"brightened and moved", false, false, false,
+         [](FrameNode*&, A& b, A&, S&) {
+             b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+             b.setPos(nullptr, 0.3, 0.5);
+         }},
+        {"brightened and scaled", false, false, false,
+         [](FrameNode*&, A& b, A&, S&) {
+             b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+             b.setScale(nullptr, 0.5);
+         }},
+        {"brightened, ten bits", false, false, false,
+         [](FrameNode*& tree, A& b, A&, S&) {
+             b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+             av_frame_free(&tree->children[0]->frame);
+             tree->children[0]->frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kLayeredFrameW, kLayeredFrameH);
+         }},
+        {"brightened under a chroma-keyed inset", false, false, false,
+         [](FrameNode*&, A& b, A& t, S&) {
+             b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+             t.setChromaKeyEnable(true);
+         }},
+        {"brightened under an inset at half opacity", false, false, false,
+         [](FrameNode*&, A& b, A& t, S&) {
+             b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+             t.setBlendOpacity(nullptr, 0.5);
          }},
         {"three layers", false, false, false,
          [](FrameNode*& tree, A&, A&, S&) {
@@ -453,6 +503,56 @@ protected:
         return pixels;
     }
 
+    // Holds the processor's picture of `layers` (in `processor`) to the compositor's of `tree` (in
+    // `gl`): inside areas of one colour within a level, over the whole picture a mean difference
+    // under a tenth of a level and few samples more than a level apart; the same of the encoder's
+    // frames (the compositor's read-back through the read-back's converter, the processor's own).
+    void expectTheCompositorsPicture(FrameNode* tree, const layered::Layers& layers, std::vector<uint8_t>* processor,
+                                     std::vector<uint8_t>* gl) {
+        encoder::LayeredFrameConverter converter;
+        const uint8_t* drawn = converter.draw(layers);
+        ASSERT_NE(drawn, nullptr);
+        *processor = std::vector<uint8_t>(drawn, drawn + static_cast<size_t>(kLayeredFrameW) * kLayeredFrameH * 4);
+        *gl = composited(tree);
+        ASSERT_EQ(gl->size(), processor->size());
+        const PictureDifference all = comparePictures(*gl, *processor);
+        const FlatDifference flat = compareFlatAreas(*gl, *processor, kLayeredFrameW, kLayeredFrameH, 2);
+        EXPECT_LE(flat.largest, 1);
+        EXPECT_GT(flat.count, kLayeredFrameW * kLayeredFrameH / 10) << "the picture has areas of one colour";
+        EXPECT_LT(all.mean, 0.1);
+        // How many samples differ by more than a level, and by how much at most.
+        int off = 0;
+        for (size_t i = 0; i < gl->size(); ++i) {
+            off += std::abs(static_cast<int>((*gl)[i]) - static_cast<int>((*processor)[i])) > 1 ? 1 : 0;
+        }
+        EXPECT_LT(off, static_cast<int>(gl->size() / 1000)) << "largest " << all.largest;
+        // The frame the encoder gets: the compositor's read-back through the read-back's converter
+        // against the processor's own conversion of its picture, within the same tolerances.
+        AVFrame* readBack = av_frame_alloc();
+        ASSERT_NE(readBack, nullptr);
+        readBack->format = AV_PIX_FMT_RGBA;
+        readBack->width = kLayeredFrameW;
+        readBack->height = kLayeredFrameH;
+        readBack->data[0] = gl->data();
+        readBack->linesize[0] = kLayeredFrameW * 4;
+        std::string error;
+        encoder::CompositeFrameConverter composite;
+        AVFrame* expected = composite.convert(readBack, AV_PIX_FMT_YUV420P, &error);
+        av_frame_free(&readBack);
+        ASSERT_NE(expected, nullptr) << error;
+        AVFrame* ours = converter.convert(layers, AV_PIX_FMT_YUV420P, &error);
+        ASSERT_NE(ours, nullptr) << error;
+        ASSERT_EQ(ours->format, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(ours->color_range, expected->color_range);
+        EXPECT_EQ(ours->colorspace, expected->colorspace);
+        const PlanesDifference planes = comparePlanes(expected, ours);
+        EXPECT_LE(planes.flatLargest, 1);
+        EXPECT_LT(planes.mean, 0.1);
+        EXPECT_LT(planes.off, planes.samples / 1000) << "mean " << planes.mean;
+        av_frame_free(&expected);
+        av_frame_free(&ours);
+    }
+
     std::unique_ptr<TexturePool> pool_;
     std::unique_ptr<CFrameRenderer> renderer_;
     fwtest::TempFolder folder_;
@@ -501,48 +601,12 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
         const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH);
         ASSERT_TRUE(layers.has_value());
         encoder::LayeredFrameConverter converter;
-        const uint8_t* drawn = converter.draw(*layers);
-        ASSERT_NE(drawn, nullptr);
-        const std::vector<uint8_t> processor(drawn, drawn + static_cast<size_t>(kLayeredFrameW) * kLayeredFrameH * 4);
-        const std::vector<uint8_t> gl = composited(tree);
-        ASSERT_EQ(gl.size(), processor.size());
-        const PictureDifference all = comparePictures(gl, processor);
-        const FlatDifference flat = compareFlatAreas(gl, processor, kLayeredFrameW, kLayeredFrameH, 2);
-        EXPECT_LE(flat.largest, 1);
-        EXPECT_GT(flat.count, kLayeredFrameW * kLayeredFrameH / 10) << "the picture has areas of one colour";
-        EXPECT_LT(all.mean, 0.1);
-        // How many samples differ by more than a level, and by how much at most.
-        int off = 0;
-        for (size_t i = 0; i < gl.size(); ++i) {
-            off += std::abs(static_cast<int>(gl[i]) - static_cast<int>(processor[i])) > 1 ? 1 : 0;
-        }
-        EXPECT_LT(off, static_cast<int>(gl.size() / 1000)) << "largest " << all.largest;
-        {
-            // The frame the encoder gets: the compositor's read-back through the read-back's converter
-            // against the processor's own conversion of its picture, within the same tolerances.
-            AVFrame* readBack = av_frame_alloc();
-            ASSERT_NE(readBack, nullptr);
-            readBack->format = AV_PIX_FMT_RGBA;
-            readBack->width = kLayeredFrameW;
-            readBack->height = kLayeredFrameH;
-            readBack->data[0] = const_cast<uint8_t*>(gl.data());
-            readBack->linesize[0] = kLayeredFrameW * 4;
-            std::string error;
-            encoder::CompositeFrameConverter composite;
-            AVFrame* expected = composite.convert(readBack, AV_PIX_FMT_YUV420P, &error);
-            av_frame_free(&readBack);
-            ASSERT_NE(expected, nullptr) << error;
-            AVFrame* ours = converter.convert(*layers, AV_PIX_FMT_YUV420P, &error);
-            ASSERT_NE(ours, nullptr) << error;
-            ASSERT_EQ(ours->format, AV_PIX_FMT_YUV420P);
-            EXPECT_EQ(ours->color_range, expected->color_range);
-            EXPECT_EQ(ours->colorspace, expected->colorspace);
-            const PlanesDifference planes = comparePlanes(expected, ours);
-            EXPECT_LE(planes.flatLargest, 1);
-            EXPECT_LT(planes.mean, 0.1);
-            EXPECT_LT(planes.off, planes.samples / 1000) << "mean " << planes.mean;
-            av_frame_free(&expected);
-            av_frame_free(&ours);
+        std::vector<uint8_t> processor;
+        std::vector<uint8_t> gl;
+        expectTheCompositorsPicture(tree, *layers, &processor, &gl);
+        if (HasFatalFailure()) {
+            FrameNode::deleteNode(&tree);
+            return;
         }
         if (c.sharpen) {
             bottom->setSharpenEnable(false);
@@ -566,6 +630,99 @@ TEST_F(LayeredFrame, TheProcessorDrawsTheCompositorsPicture) {
         }
         FrameNode::deleteNode(&tree);
     }
+}
+
+// A canvas-sized clip changed only by colour filters that have a processor form (the colour editor's
+// plain settings, a LUT's lattice at full strength or mixed), alone or under an opaque inset: the
+// processor runs the filters on the rows it converts and draws the compositor's picture (converted,
+// through each filter's pass, placed, the inset blended over it) within the same tolerances; the
+// filters really change it. A LUT whose program does more keeps GL.
+TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    ScratchDir dir;
+    fwtest::LutEnvironment env(dir.path(), FW_TEST_STAGE_DIR);
+    LutMgr& luts = LutMgr::instance();
+    luts.loadConfig();
+    fwtest::writeText(dir / "warm.cube", fwtest::cubeText(17, [](double r, double g, double b) {
+                          return std::array<double, 3>{std::pow(r, 0.85), g, b * 0.9};
+                      }));
+    std::string shaper = "LUT_1D_SIZE 3\nLUT_3D_SIZE 2\n0 0 0\n0.7 0.7 0.7\n1 1 1\n";
+    shaper += fwtest::cubeText(2, fwtest::swapRedBlue).substr(std::string("LUT_3D_SIZE 2\n").size());
+    fwtest::writeText(dir / "shaper.cube", shaper);
+    std::string warm;
+    std::string shaped;
+    {
+        std::unique_ptr<CVideoAttribute> importer = ClipAttribute(false);
+        warm = importer->importLutFile(dir / "warm.cube", "");
+        shaped = importer->importLutFile(dir / "shaper.cube", "");
+    }
+    ASSERT_FALSE(warm.empty());
+    ASSERT_FALSE(shaped.empty());
+    using Change = std::function<void(CVideoAttribute&)>;
+    const Change brightness = [](CVideoAttribute& a) { a.setColorValue(CColorEditor::kBrightness, nullptr, 20.0); };
+    const Change lutAndBrightness = [&](CVideoAttribute& a) {
+        a.setLut(warm, nullptr);
+        brightness(a);
+    };
+    const Change mixedLut = [&](CVideoAttribute& a) {
+        a.setLut(warm, nullptr);
+        a.setLutStrength(nullptr, 0.6f);
+        a.setColorValue(CColorEditor::kContrast, nullptr, 30.0);
+    };
+    struct Case {
+        const char* name;
+        Change change;
+        bool inset;
+    };
+    const Case cases[] = {
+        {"brightened alone", brightness, false},
+        {"a LUT and brightness alone", lutAndBrightness, false},
+        {"a LUT and brightness under an inset", lutAndBrightness, true},
+        {"a LUT at 60 % and contrast under an inset", mixedLut, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+        std::unique_ptr<CVideoAttribute> top = ClipAttribute(true);
+        c.change(*bottom);
+        FrameNode* tree = LayeredFrameMediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH, folder_.Path()), bottom.get());
+        ASSERT_NE(tree->frame, nullptr);
+        if (c.inset) {
+            Place(*top, 0.16, 0.75, 0.75);
+            tree = TwoLayers(tree, LayeredFrameMediaNode(gradientFrame(AV_PIX_FMT_NV12, kLayeredFrameW, kLayeredFrameH), top.get()));
+        }
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH);
+        if (!layers) {
+            ADD_FAILURE() << "not drawn in layers";
+            FrameNode::deleteNode(&tree);
+            continue;
+        }
+        EXPECT_TRUE(layers->colour);
+        EXPECT_EQ(layers->inset.has_value(), c.inset);
+        std::vector<uint8_t> processor;
+        std::vector<uint8_t> gl;
+        expectTheCompositorsPicture(tree, *layers, &processor, &gl);
+        if (HasFatalFailure()) {
+            FrameNode::deleteNode(&tree);
+            break;
+        }
+        layered::Layers plain = *layers;
+        plain.colour = nullptr;
+        encoder::LayeredFrameConverter converter;
+        const uint8_t* unchanged = converter.draw(plain);
+        ASSERT_NE(unchanged, nullptr);
+        EXPECT_GT(comparePictures(processor, std::vector<uint8_t>(unchanged, unchanged + processor.size())).mean, 2.0);
+        FrameNode::deleteNode(&tree);
+    }
+    {
+        std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+        bottom->setLut(shaped, nullptr);
+        FrameNode* tree = LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH), bottom.get());
+        EXPECT_FALSE(encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH).has_value())
+            << "a LUT with a shaper curve went to the processor";
+        FrameNode::deleteNode(&tree);
+    }
+    luts.stop();
 }
 
 // The preview of such a tree in a view of the canvas's size is drawn on the processor (no clip through

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "VfilterTestSupport.h"
@@ -206,6 +207,7 @@ TEST_F(LutFileShapesGl, DrawsWithinTwoLevelsOfTheFilesOwnTables) {
         // ffmpeg's reading of the same tables: file name -> text, and the filter chain over them.
         std::vector<std::pair<std::string, std::string>> references;
         std::string filters;
+        bool processor;  // the program has a processor form (a lattice alone, after a domain)
     };
     const std::string log33 = latticeRows(33, logToDisplay);
     const std::string film65 = latticeRows(65, filmLook);
@@ -216,24 +218,24 @@ TEST_F(LutFileShapesGl, DrawsWithinTwoLevelsOfTheFilesOwnTables) {
     const std::string ranged = latticeRows(17, logToDisplay, 0.0, 1.25);
     const Case cases[] = {
         {"log709.cube", "TITLE \"Log to 709\"\nLUT_3D_SIZE 33\n" + log33, {{"log709.ref.cube", "LUT_3D_SIZE 33\n" + log33}},
-         "lut3d=file=%0:interp=trilinear"},
+         "lut3d=file=%0:interp=trilinear", true},
         {"print.cube", "# film print\nLUT_3D_SIZE 65\n" + film65, {{"print.ref.cube", "LUT_3D_SIZE 65\n" + film65}},
-         "lut3d=file=%0:interp=trilinear"},
+         "lut3d=file=%0:interp=trilinear", true},
         {"curves.cube", "TITLE \"Curves\"\nLUT_1D_SIZE 1024\n" + curves,
-         {{"curves.ref.cube", "LUT_1D_SIZE 1024\n" + curves}}, "lut1d=file=%0:interp=linear"},
+         {{"curves.ref.cube", "LUT_1D_SIZE 1024\n" + curves}}, "lut1d=file=%0:interp=linear", false},
         {"shaper.cube",
          "TITLE \"Shaper and cube\"\nLUT_1D_SIZE 256\nLUT_1D_INPUT_RANGE 0.0 1.5\nLUT_3D_SIZE 17\n"
          "LUT_3D_INPUT_RANGE 0.0 1.0\n" + shaper + film17,
          {{"shaper.ref1.cube", "LUT_1D_SIZE 256\nLUT_1D_INPUT_RANGE 0.0 1.5\n" + shaper},
           {"shaper.ref3.cube", "LUT_3D_SIZE 17\n" + film17}},
-         "lut1d=file=%0:interp=linear,lut3d=file=%1:interp=trilinear"},
+         "lut1d=file=%0:interp=linear,lut3d=file=%1:interp=trilinear", false},
         {"ranged.cube", "TITLE \"Ranged\"\nLUT_3D_SIZE 17\nLUT_3D_INPUT_RANGE 0.0 1.25\n" + ranged,
          {{"ranged.ref.cube", "LUT_3D_SIZE 17\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 1.25 1.25 1.25\n" + ranged}},
-         "lut3d=file=%0:interp=trilinear"},
+         "lut3d=file=%0:interp=trilinear", true},
         {"ranged1d.cube", "TITLE \"Ranged curve\"\nLUT_1D_SIZE 1024\nLUT_1D_INPUT_RANGE 0.0 1.0\n" + curves,
-         {{"ranged1d.ref.cube", "LUT_1D_SIZE 1024\n" + curves}}, "lut1d=file=%0:interp=linear"},
+         {{"ranged1d.ref.cube", "LUT_1D_SIZE 1024\n" + curves}}, "lut1d=file=%0:interp=linear", false},
         {"print.3dl", fwtest::threeDlText(filmLook), {{"print.ref.3dl", fwtest::threeDlText(filmLook)}},
-         "lut3d=file=%0:interp=trilinear"},
+         "lut3d=file=%0:interp=trilinear", true},  // its shaper line is read into the lattice
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -252,6 +254,24 @@ TEST_F(LutFileShapesGl, DrawsWithinTwoLevelsOfTheFilesOwnTables) {
         const Distance d = distance(*drawn, ffmpegFloat(filters));
         EXPECT_LE(d.worst, 2.0);
         EXPECT_EQ(d.over, 0);
+        // The processor's form of the program, for the tables it takes: the same within a level of
+        // the program's picture, and within two of ffmpeg's.
+        CVideoLUT filter(mgr.get());
+        filter.setLut(name, nullptr);
+        const std::function<void(uint8_t*, int)> change = filter.processorChange();
+        EXPECT_EQ(static_cast<bool>(change), c.processor);
+        if (change) {
+            Picture made = input;
+            change(made.rgba.data(), kW * kH);
+            const Distance p = distance(made, ffmpegFloat(filters));
+            EXPECT_LE(p.worst, 2.0);
+            EXPECT_EQ(p.over, 0);
+            int fromProgram = 0;
+            for (size_t i = 0; i < made.rgba.size(); ++i) {
+                fromProgram = std::max(fromProgram, std::abs(static_cast<int>(made.rgba[i]) - static_cast<int>(drawn->rgba[i])));
+            }
+            EXPECT_LE(fromProgram, 1);
+        }
         // The LUT does change the picture.
         int moved = 0;
         for (size_t i = 0; i < input.rgba.size(); ++i) {
