@@ -40,6 +40,8 @@
 //   FW_BENCH_SMAPS_STARTED=FILE, FW_BENCH_SMAPS_BEFORE=FILE   copy the process's mappings with their resident
 //                                                sizes (/proc/self/smaps) once the application started and
 //                                                just before the export
+//   FW_BENCH_SMAPS_PEAK=FILE                     the same at the export's highest resident size (sampled
+//                                                every 20 ms; the copy of the highest sample is kept)
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -1052,6 +1054,42 @@ void CopyFileText(const char* from, const char* to) {
     out << in.rdbuf();
 }
 
+// While it lives, copies the process's mappings to `to` whenever its resident size is the highest yet
+// seen (sampled every 20 ms): what the export holds at its peak, within a sample.
+class PeakMappingsCopier {
+public:
+    explicit PeakMappingsCopier(const char* to) : to_(to != nullptr ? to : "") {
+        if (!to_.empty()) {
+            thread_ = std::thread([this] { sample(); });
+        }
+    }
+    ~PeakMappingsCopier() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    PeakMappingsCopier(const PeakMappingsCopier&) = delete;
+    PeakMappingsCopier& operator=(const PeakMappingsCopier&) = delete;
+
+private:
+    void sample() {
+        long highestKb = 0;
+        while (!stop_) {
+            const long rssKb = StatusKb("/proc/self/status", "VmRSS:");
+            if (rssKb > highestKb) {
+                highestKb = rssKb;
+                CopyFileText("/proc/self/smaps", to_.c_str());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    std::string to_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // Lets the process's peak resident size start again from the current one.
 void ResetPeakMemory() {
     std::ofstream clear("/proc/self/clear_refs");
@@ -1132,6 +1170,10 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
     }
     ResetPeakMemory();
     const long rssBeforeKb = StatusKb("/proc/self/status", "VmRSS:");
+    std::optional<PeakMappingsCopier> peakMappings;
+    if (const char* dump = std::getenv("FW_BENCH_SMAPS_PEAK")) {
+        peakMappings.emplace(dump);
+    }
     const auto begin = std::chrono::steady_clock::now();
     IEncoder* encoder = CreateEncoder();
     encoder->setFinishCallback(&ExportReports::onFinish, &reports);
@@ -1165,6 +1207,7 @@ int ExportProject(const std::string& named, bool runPeers, bool keep, bool title
     }
     const std::string encoderName = driver.videoOutput().encoderName;
     DeleteEncoder(encoder);  // the driver goes with it
+    peakMappings.reset();
     const long peakKb = StatusKb("/proc/self/status", "VmHWM:");
     if (!reports.videoOk || !reports.audioOk) {
         std::fprintf(stderr, "the export failed: %s\n", reports.message.c_str());

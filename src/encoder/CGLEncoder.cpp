@@ -77,6 +77,8 @@ CGLEncoder::~CGLEncoder() {
         device_->doneCurrent();
     }
     device_.reset();
+    // What the driver ran to make and release the context goes from the resident set with it.
+    ShaderCompiler::releaseDriverCode(true);
 }
 
 void CGLEncoder::setOutput(OutputMediaFile* output) {
@@ -454,6 +456,11 @@ std::string CGLEncoder::step() {
         } else if (!passThrough_) {
             noteStepWithoutGl();
         }
+        if (needsGl || titleDrew) {
+            // Programs are built as they are first drawn: the code that built them is not needed
+            // while the export holds its pictures.
+            ShaderCompiler::releaseDriverCode(false);
+        }
     }
     toRender_ = nullptr;
     toPrepare_ = nullptr;
@@ -499,6 +506,7 @@ void CGLEncoder::noteStepWithoutGl() {
     device_.reset();
     stepsWithoutGl_ = 0;
     glForTextsOnly_ = false;
+    ShaderCompiler::releaseDriverCode(true);
 }
 
 AVFrame* CGLEncoder::readBackFrame(std::string* error) {

@@ -242,8 +242,10 @@ void CVideoFilterMgr::init(IVideoEffectHost* host) {
     libraryTotal_ = 0;
     loadDigitImages(host->resourcePath() + "/numbers");
     compiler.doneCurrent();
-    // The programs checked above were released: their driver state goes back to the system.
+    // The programs checked above were released: their driver state goes back to the system, and
+    // the driver's code that started it and built them leaves the resident set until it runs again.
     base::ReturnFreedPagesToTheSystem();
+    ShaderCompiler::releaseDriverCode(true);
 }
 
 std::vector<CVideoFilterMgr::FoundLibrary> CVideoFilterMgr::findLibraries(const std::string& folder, bool userFolder) {

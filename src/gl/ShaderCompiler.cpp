@@ -3,8 +3,10 @@
 #include <epoxy/egl.h>
 
 #include <string>
+#include <string_view>
 
 #include "base/CLog.h"
+#include "base/ResidentCode.h"
 #include "gl/CGLDevice.h"
 #include "gl/GLDeviceFactory.h"
 #include "gl/GLPainterShaders.h"
@@ -22,6 +24,11 @@ void main() {
     out_color = texture(TexSrc, texuv);
 }
 )";
+
+// The libraries of the rasterising driver: its code generator, and the driver itself.
+constexpr std::string_view kDriverCodeGenerator = "libLLVM";
+constexpr std::string_view kDriverLibraryDri = "_dri.so";
+constexpr std::string_view kDriverLibraryGallium = "libgallium";
 
 }  // namespace
 
@@ -87,6 +94,14 @@ GLuint ShaderCompiler::getDirectRenderProgram() {
         directRenderProgram_ = createProgram(nullptr, kDirectRenderFragment, "directDraw");
     }
     return directRenderProgram_;
+}
+
+void ShaderCompiler::releaseDriverCode(bool driverToo) {
+    if (driverToo) {
+        base::ReleaseResidentCode({kDriverCodeGenerator, kDriverLibraryDri, kDriverLibraryGallium});
+    } else {
+        base::ReleaseResidentCode({kDriverCodeGenerator});
+    }
 }
 
 VideoTexture* ShaderCompiler::createTexture(AVFrame* frame) {

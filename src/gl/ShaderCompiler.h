@@ -36,6 +36,14 @@ public:
     // A context must be current.
     VideoTexture* createTexture(AVFrame* frame);
 
+    // The driver builds the machine code of a program when the program is first drawn (and for new
+    // drawing states), with a code generator whose own code then stays resident though it runs
+    // again only for the next such build. This lets that code go (it is read again from its file
+    // when needed); with `driverToo` also the driver's code that contexts and drawing run, for when
+    // no drawing is expected soon (start-up done, an export that lets its context go). For the end
+    // of a step that drew or built programs; cheap when nothing of it is resident.
+    static void releaseDriverCode(bool driverToo);
+
     ShaderCompiler(const ShaderCompiler&) = delete;
     ShaderCompiler& operator=(const ShaderCompiler&) = delete;
 

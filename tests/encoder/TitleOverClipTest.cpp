@@ -52,6 +52,7 @@ extern "C" {
 #include "subtitle/IMarkProperty.h"
 #include "subtitle/subtitle_effect.h"
 #include "support/MediaFixtures.h"
+#include "support/ResidentCodeKb.h"
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 #include "text/FontConfig.h"
@@ -386,12 +387,15 @@ TEST_F(TitleOverClip, BlendedFramesAreTheCompositesWithinTolerance) {
 
 // A text that changes between frames: the frames from the change on show the new text, drawn once
 // more; the kept picture of the old text serves no frame after it. The same frames as the composite
-// of the same steps within the tolerances above; the text shows more white after it grew.
+// of the same steps within the tolerances above; the text shows more white after it grew. Between
+// the steps, composited or blended, the code that built the drawings' programs is not resident.
 TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     constexpr int kCount = 5;
     constexpr size_t kChangeBefore = 2;  // the text changes before the third tree comes
     const Title title = MakeTitle(kPlain);
     ASSERT_NE(title.block, nullptr);
+    // The largest resident size of the rasteriser's code generator seen between steps.
+    long generatorKb = -1;
     auto run = [&](const std::string& name, bool direct, CGLEncoder::FrameCounts* counts) {
         title.setText("Title");
         std::vector<FrameNode*> trees;
@@ -404,6 +408,9 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
         std::string bytes = TitleOverClipExport(scratch_, name, trees, direct, counts, [&](size_t i) {
             if (i == kChangeBefore) {
                 title.setText("Title changed");
+            }
+            if (i > 0) {
+                generatorKb = std::max(generatorKb, fwtest::ResidentCodeKb("libLLVM"));
             }
         });
         DeleteTrees(trees);
@@ -430,6 +437,8 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     }
     EXPECT_GT(BrightSamples(blended, kCount - 1), BrightSamples(blended, 0) * 3 / 2)
         << "the new text is not shown";
+    FW_GL_UNAVAILABLE_IF(generatorKb < 0, "the GL driver builds no machine code with libLLVM (not llvmpipe)");
+    EXPECT_LE(generatorKb, 64) << "kB of the code generator's code resident while the export runs";
 }
 
 // The shipped Lower Third given a sentence too long for one line of its box: the line breaks and the
