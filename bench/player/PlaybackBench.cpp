@@ -31,7 +31,7 @@
 //   colour filters), the colour change made by the processor as it converts, beside the same frames
 //   converted and then filtered by the filter's program (the peer); "sliders-*" does the same with
 //   six sliders of the colour editor's plain program, "general-*" with the sliders of its general
-//   program too (white balance, a tone range, an HSL range), which keep the program.
+//   program too (white balance, a tone range, an HSL range), made on the processor as well.
 
 #include <algorithm>
 #include <array>
@@ -709,9 +709,9 @@ int main(int argc, char** argv) {
                     "display; %d displayed; %d as one untouched clip; %.1f ms processor time a frame)\n",
                     width, height, run.frames, run.framesPerSecond, run.displayed, run.untouched, run.processorMs);
     }
-    // The colour editor's sliders its plain program draws (made on the processor as the picture is
-    // converted), and with those its general program draws (white balance, a tone range, an HSL
-    // range: its program on GL).
+    // The colour editor's sliders its plain program draws, and with those its general program draws
+    // (white balance, a tone range, an HSL range), each made on the processor as the picture is
+    // converted.
     const auto sliders = [](CVideoAttribute& video) {
         video.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
         video.setColorValue(CColorEditor::kContrast, nullptr, 25.0);

@@ -301,7 +301,7 @@ bool CColorEditor::render(CGLPainter* /*painter*/, int ctrlMask, FrameBufferObje
 }
 
 std::function<void(uint8_t* pixels, int count)> CColorEditor::processorChange() const {
-    if (!valid || !isPlain()) {
+    if (!valid) {
         return {};
     }
     // The uniforms as render() hands them to the program.
@@ -309,16 +309,36 @@ std::function<void(uint8_t* pixels, int count)> CColorEditor::processorChange() 
         const ColorValue& record = values_[static_cast<size_t>(type)];
         return boundedInt(record.value, record.min, record.max);
     };
+    const auto boundedFloat = [this](int type) {
+        const ColorValue& record = values_[static_cast<size_t>(type)];
+        return static_cast<float>(
+            std::clamp(record.value, static_cast<double>(record.min), static_cast<double>(record.max)));
+    };
     PlainColourSettings settings;
-    const ColorValue& tint = values_[kTint];
-    settings.tint = static_cast<float>(std::clamp(tint.value, static_cast<double>(tint.min), static_cast<double>(tint.max)));
+    settings.tint = boundedFloat(kTint);
     settings.exposure = bounded(kExposure);
     settings.brightness = bounded(kBrightness);
     settings.saturation = bounded(kSaturation);
     settings.vibrance = bounded(kVibrance);
     settings.contrastSlope =
         static_cast<float>(std::tan((45.0 + 44.0 * static_cast<double>(bounded(kContrast)) * 0.005) / 180.0 * kPi));
-    return [settings](uint8_t* pixels, int count) { applyPlainColour(settings, pixels, count); };
+    if (isPlain()) {
+        return [settings](uint8_t* pixels, int count) { applyPlainColour(settings, pixels, count); };
+    }
+    GeneralColourSettings general;
+    general.plain = settings;
+    whiteBalanceFactors(boundedFloat(kTemperature), general.balance);
+    general.highlights = bounded(kHighlights);
+    general.shadows = bounded(kShadows);
+    general.whites = bounded(kWhites);
+    general.blacks = bounded(kBlacks);
+    for (int range = 0; range < kRangeCount; ++range) {
+        for (int component = 0; component < 3; ++component) {
+            general.hsl[range][component] = boundedInt(hsl_[range][component], -100, 100);
+        }
+    }
+    const auto change = std::make_shared<const GeneralColour>(general);
+    return [change](uint8_t* pixels, int count) { change->apply(pixels, count); };
 }
 
 void CColorEditor::reset() {

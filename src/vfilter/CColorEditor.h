@@ -40,7 +40,8 @@ public:
                 int canvasWidth, int canvasHeight, int& width, int& height) override;
     // Every adjustment reads the pixel's own colour and hands its alpha on.
     bool changesColourPointwise() const override { return true; }
-    // The plain program's settings (no white balance, tone range or HSL shift) on the processor.
+    // Every setting on the processor: the plain program's steps when it draws them (no white
+    // balance, tone range or HSL shift), else the general program's.
     std::function<void(uint8_t* pixels, int count)> processorChange() const override;
     void reset() override;
     rapidjson::Value writeJson(rapidjson::Document::AllocatorType& allocator) const override;

@@ -1,6 +1,6 @@
 // A clip whose only changes are colour filters, over the real parts: a real timeline of one generated
-// clip with a brightness change, or a LUT (a .cube file imported into the user's library) and a
-// brightness change, exported through the program's encoder. Every frame is drawn on the processor
+// clip with a brightness change, with the colour editor's general settings too, or a LUT (a .cube
+// file imported into the user's library) and a brightness change, exported through the program's encoder. Every frame is drawn on the processor
 // (the filters made as the picture is converted: no GL pass, no frame through the full clip chain), and
 // the file, read back with FFmpeg, shows what an export composited on GL shows.
 
@@ -145,12 +145,15 @@ std::pair<double, double> MeanDifferences(const std::string& a, const std::strin
 TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorAndShowsWhatGlShows) {
     struct Case {
         const char* name;
+        const char* file;
         bool lut;
+        bool general;  // with the colour editor's general settings too (white balance, a tone range, an HSL range)
         double changed;  // the least mean of |file - clip as decoded| over the bytes
     };
     const Case cases[] = {
-        {"brightness +40", false, 12.0},
-        {"a LUT and brightness +20", true, 5.0},
+        {"brightness +40", "plain", false, false, 12.0},
+        {"the colour editor's general program", "general", false, true, 5.0},
+        {"a LUT and brightness +20", "lut", true, false, 5.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,10 +161,13 @@ TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorA
             ChooseLut();
             ASSERT_FALSE(HasFatalFailure());
         }
+        const double general[] = {c.general ? 30.0 : 0.0, c.general ? -40.0 : 0.0};
+        video_->setColorValue(CColorEditor::kTemperature, nullptr, general[0]);
+        video_->setColorValue(CColorEditor::kHighlights, nullptr, general[1]);
+        video_->setHSL(CColorEditor::kRed, CColorEditor::kSat, c.general ? 50 : 0, nullptr);
         gColourRuns = 0;
         gChainRenders = 0;
-        const FeedExport processor = ExportVia(std::string("processor-") + (c.lut ? "lut" : "plain"), true,
-                                               &CountingChain<true>::make);
+        const FeedExport processor = ExportVia(std::string("processor-") + c.file, true, &CountingChain<true>::make);
         EXPECT_EQ(processor.counts.layered, 25) << "each frame of the 1 s clip at 25 fps";
         EXPECT_EQ(processor.counts.composited, 0);
         EXPECT_FALSE(processor.heldGl) << "the export made a GL context, textures or targets";
@@ -170,12 +176,11 @@ TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorA
         gColourRuns = 0;
         gChainRenders = 0;
         // On GL the renderer's short way runs the filters' passes at the output's size.
-        const FeedExport gl = ExportVia(std::string("gl-") + (c.lut ? "lut" : "plain"), false, &CountingChain<true>::make);
+        const FeedExport gl = ExportVia(std::string("gl-") + c.file, false, &CountingChain<true>::make);
         EXPECT_EQ(gl.counts.composited, 25);
         EXPECT_EQ(gColourRuns.load(), 25);
         // And the full chain draws the reference.
-        const FeedExport chain = ExportVia(std::string("chain-") + (c.lut ? "lut" : "plain"), false,
-                                           &CountingChain<false>::make);
+        const FeedExport chain = ExportVia(std::string("chain-") + c.file, false, &CountingChain<false>::make);
         EXPECT_GE(gChainRenders.load(), 25);
         for (const double seconds : {0.2, 0.6}) {
             SCOPED_TRACE(seconds);

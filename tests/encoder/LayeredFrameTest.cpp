@@ -187,8 +187,11 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
          }},
         {"an inset over a brightened clip", true, false, true,
          [](FrameNode*&, A& b, A&, S&) { b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0); }},
-        {"the colour editor's general program", false, false, false,
-         [](FrameNode*&, A& b, A&, S&) { b.setColorValue(CColorEditor::kTemperature, nullptr, 30.0); }},
+        {"an inset over a clip of the colour editor's general program", true, false, true,
+         [](FrameNode*&, A& b, A&, S&) {
+             b.setColorValue(CColorEditor::kTemperature, nullptr, 30.0);
+             b.setHSL(CColorEditor::kRed, CColorEditor::kSat, 50, nullptr);
+         }},
         {"brightened and vignetted (by the pixel's place)", false, false, false,
          [](FrameNode*&, A& b, A&, S&) {
              b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
@@ -669,6 +672,13 @@ TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem
         a.setLutStrength(nullptr, 0.6f);
         a.setColorValue(CColorEditor::kContrast, nullptr, 30.0);
     };
+    // The general program's white balance, a tone control and an HSL range, after a LUT.
+    const Change lutAndGeneral = [&](CVideoAttribute& a) {
+        a.setLut(warm, nullptr);
+        a.setColorValue(CColorEditor::kTemperature, nullptr, -25.0);
+        a.setColorValue(CColorEditor::kShadows, nullptr, 40.0);
+        a.setHSL(CColorEditor::kBlue, CColorEditor::kLum, 30, nullptr);
+    };
     struct Case {
         const char* name;
         Change change;
@@ -676,6 +686,7 @@ TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem
     };
     const Case cases[] = {
         {"brightened alone", brightness, false},
+        {"a LUT and the colour editor's general settings under an inset", lutAndGeneral, true},
         {"a LUT and brightness alone", lutAndBrightness, false},
         {"a LUT and brightness under an inset", lutAndBrightness, true},
         {"a LUT at 60 % and contrast under an inset", mixedLut, true},

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,8 +65,9 @@ protected:
         GlFixture::TearDown();
     }
 
-    CFrameRenderer& renderer(bool shortWay, CountingChain** chainOut, bool readBack = false) {
-        auto chain = std::make_unique<CountingChain>(ShortWays{shortWay, false, shortWay});
+    CFrameRenderer& renderer(bool shortWay, CountingChain** chainOut, bool readBack = false,
+                             bool colourOnProcessor = true) {
+        auto chain = std::make_unique<CountingChain>(ShortWays{shortWay, false, shortWay, false, colourOnProcessor});
         *chainOut = chain.get();
         renderers_.push_back(std::make_unique<CFrameRenderer>(readBack, std::move(chain)));
         renderers_.back()->setCanvasSize(kW, kH);
@@ -124,6 +126,20 @@ protected:
     std::vector<std::unique_ptr<CVideoAttribute>> attributes_;
     std::vector<FrameNode*> roots_;
 };
+
+// The pixels of two RGBA pictures whose red, green or blue differ by more than a level.
+size_t pixelsBeyondALevel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    size_t count = 0;
+    for (size_t i = 0; i + 3 < std::min(a.size(), b.size()); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            if (std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])) > 1) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count + (a.size() == b.size() ? 0 : a.size() + b.size());
+}
 
 const auto kBrightness = [](CVideoAttribute& a) { a.setColorValue(CColorEditor::kBrightness, nullptr, 20.0); };
 // Settings that take the colour editor's general program: white balance, tone ranges and one HSL range.
@@ -213,13 +229,13 @@ TEST_F(ColourFilteredClipRender, AColourChangedClipIsConvertedOnceAndMatchesTheC
     }
 }
 
-// The colour editor's settings that its plain program draws (no white balance, tone range or HSL
-// shift) are made by the processor as it converts the picture, straight into the output: no filter
-// pass runs, and the picture is the chain's within a level. Over every colour a noise picture holds,
-// each setting alone at both ends of its range and together; the plain loops and the AVX2 ones write
-// the same bytes. Settings the plain program does not draw, a 10-bit picture and the export's
-// read-back keep the filters' programs.
-TEST_F(ColourFilteredClipRender, PlainColourEditorSettingsAreMadeAsThePictureIsConverted) {
+// The colour editor's settings are made by the processor as it converts the picture, straight into
+// the output, those its plain program draws (no white balance, tone range or HSL shift) and those of
+// its general program alike: no filter pass runs, and the picture is the chain's within a level.
+// Over every colour a noise picture holds, each setting alone at both ends of its range (each tone
+// control's two curves, each HSL range's three shifts) and together; the plain loops and the AVX2
+// ones write the same bytes. A 10-bit picture and the export's read-back keep the filters' programs.
+TEST_F(ColourFilteredClipRender, ColourEditorSettingsAreMadeAsThePictureIsConverted) {
     FW_GL_CONTEXT_OR_SKIP();
     using Change = std::function<void(CVideoAttribute&)>;
     auto value = [](int type, double v) -> Change {
@@ -238,9 +254,34 @@ TEST_F(ColourFilteredClipRender, PlainColourEditorSettingsAreMadeAsThePictureIsC
         a.setColorValue(CColorEditor::kBrightness, nullptr, 400.0);
         a.setColorValue(CColorEditor::kContrast, nullptr, -1000.0);
     };
+    auto hsl = [](int range, int component, int v) -> Change {
+        return [range, component, v](CVideoAttribute& a) { a.setHSL(range, component, v, nullptr); };
+    };
+    const Change everything = [&together](CVideoAttribute& a) {
+        together(a);
+        a.setColorValue(CColorEditor::kTemperature, nullptr, -45.5);
+        a.setColorValue(CColorEditor::kHighlights, nullptr, 35.0);
+        a.setColorValue(CColorEditor::kShadows, nullptr, -25.0);
+        a.setColorValue(CColorEditor::kWhites, nullptr, 20.0);
+        a.setColorValue(CColorEditor::kBlacks, nullptr, -30.0);
+        for (int range = CColorEditor::kRed; range <= CColorEditor::kPurple; ++range) {
+            a.setHSL(range, CColorEditor::kHue, 10 * range - 30, nullptr);
+            a.setHSL(range, CColorEditor::kSat, 40 - 15 * range, nullptr);
+            a.setHSL(range, CColorEditor::kLum, range % 2 == 0 ? 25 : -20, nullptr);
+        }
+    };
+    const Change darkLifted = [](CVideoAttribute& a) {
+        a.setColorValue(CColorEditor::kBrightness, nullptr, -60.0);
+        a.setColorValue(CColorEditor::kContrast, nullptr, 40.0);
+        for (int range = CColorEditor::kRed; range <= CColorEditor::kPurple; ++range) {
+            a.setHSL(range, CColorEditor::kLum, 100, nullptr);
+            a.setHSL(range, CColorEditor::kSat, 60, nullptr);
+        }
+    };
     struct Case {
         const char* name;
         Change change;
+        bool general = false;  // the general program's settings
     };
     const Case cases[] = {
         {"brightness +20", kBrightness},
@@ -257,11 +298,35 @@ TEST_F(ColourFilteredClipRender, PlainColourEditorSettingsAreMadeAsThePictureIsC
         {"tint -100", value(CColorEditor::kTint, -100.0)},
         {"all six together", together},
         {"values beyond their ranges", outOfRange},
+        {"temperature +30", value(CColorEditor::kTemperature, 30.0), true},
+        {"temperature -100", value(CColorEditor::kTemperature, -100.0), true},
+        {"temperature +100", value(CColorEditor::kTemperature, 100.0), true},
+        {"temperature -12.5", value(CColorEditor::kTemperature, -12.5), true},
+        {"highlights +60", value(CColorEditor::kHighlights, 60.0), true},
+        {"highlights -40", value(CColorEditor::kHighlights, -40.0), true},
+        {"shadows +100", value(CColorEditor::kShadows, 100.0), true},
+        {"shadows -70", value(CColorEditor::kShadows, -70.0), true},
+        {"whites +80", value(CColorEditor::kWhites, 80.0), true},
+        {"whites -100", value(CColorEditor::kWhites, -100.0), true},
+        {"blacks +40", value(CColorEditor::kBlacks, 40.0), true},
+        {"blacks -100", value(CColorEditor::kBlacks, -100.0), true},
+        {"red saturation +50", hsl(CColorEditor::kRed, CColorEditor::kSat, 50), true},
+        {"orange hue -30", hsl(CColorEditor::kOrange, CColorEditor::kHue, -30), true},
+        {"yellow lightness +40", hsl(CColorEditor::kYellow, CColorEditor::kLum, 40), true},
+        {"green hue +30", hsl(CColorEditor::kGreen, CColorEditor::kHue, 30), true},
+        {"cyan saturation -100", hsl(CColorEditor::kCyan, CColorEditor::kSat, -100), true},
+        {"blue lightness -60", hsl(CColorEditor::kBlue, CColorEditor::kLum, -60), true},
+        {"purple hue +100", hsl(CColorEditor::kPurple, CColorEditor::kHue, 100), true},
+        {"the general program's settings together", kColourEditor, true},
+        {"every stage at once", everything, true},
+        // Channels below zero after the brightness reach the HSL ranges unclamped.
+        {"dark channels lifted by a range", darkLifted, true},
     };
     const std::function<AVFrame*()> pictures[] = {
         [&] { return testsrc2(kW, kH); },
         [] { return noiseFrame(AV_PIX_FMT_YUV420P, kW, kH, 7); },
         [] { return noiseFrame(AV_PIX_FMT_NV12, kW, kH, 11); },
+        [] { return gradientFrame(AV_PIX_FMT_YUV420P, kW, kH); },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,10 +347,25 @@ TEST_F(ColourFilteredClipRender, PlainColourEditorSettingsAreMadeAsThePictureIsC
             EXPECT_EQ(processor[0], processor[1]) << "the AVX2 loop and the plain one differ";
             CountingChain* full = nullptr;
             CFrameRenderer& composited = renderer(false, &full);
-            const PictureDifference d = comparePictures(processor[0], draw(composited, tree, kW, kH));
+            const std::vector<uint8_t> chain = draw(composited, tree, kW, kH);
             EXPECT_GE(full->renders, 1);
-            EXPECT_LE(d.largest, 1);
-            EXPECT_LE(d.mean, 0.05);
+            // The filters' programs after the same conversion: the arithmetic alone.
+            CountingChain* programs = nullptr;
+            CFrameRenderer& onGl = renderer(true, &programs, false, false);
+            const std::vector<uint8_t> afterConversion = draw(onGl, tree, kW, kH);
+            EXPECT_GE(programs->colourRuns, 1);
+            for (const std::vector<uint8_t>* reference : {&chain, &afterConversion}) {
+                const PictureDifference d = comparePictures(processor[0], *reference);
+                EXPECT_LE(d.mean, 0.05);
+                if (!c.general) {
+                    EXPECT_LE(d.largest, 1);
+                }
+                // The general program's HSL ranges jump where the red one wraps (hue 0.06) and
+                // where the orange one ends (0.24): at such a pixel a last-place difference picks
+                // the side, in the program as here. Its tone curves and HSL shifts also steepen the
+                // chain's conversion's differences of a level.
+                EXPECT_LE(pixelsBeyondALevel(processor[0], *reference), processor[0].size() / 4 / 1000);
+            }
             for (size_t i = 3; i < processor[0].size(); i += 4) {
                 ASSERT_EQ(processor[0][i], 255) << "pixel " << i / 4;
             }
@@ -300,10 +380,14 @@ TEST_F(ColourFilteredClipRender, PlainColourEditorSettingsAreMadeAsThePictureIsC
         bool readBack;
     };
     const Kept kept[] = {
-        {"the colour editor's general program", kColourEditor, [&] { return testsrc2(kW, kH); }, false},
-        {"a hue shift alone",
-         [](CVideoAttribute& a) { a.setHSL(CColorEditor::kGreen, CColorEditor::kHue, 30, nullptr); },
-         [&] { return testsrc2(kW, kH); }, false},
+        {"the general program on a 10-bit picture", kColourEditor,
+         [] {
+             AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);
+             fillYuv10(frame, 500, 300, 700);
+             return frame;
+         },
+         false},
+        {"the general program for an export's read-back", kColourEditor, [&] { return testsrc2(kW, kH); }, true},
         {"brightness on a 10-bit picture", kBrightness,
          [] {
              AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kW, kH);

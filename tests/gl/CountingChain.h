@@ -16,6 +16,9 @@ struct ShortWays {
     bool mixed = false;
     bool colour = false;
     bool titled = false;
+    // With `colour`: whether the filters that have a processor form hand it out (else their programs
+    // run after the conversion).
+    bool colourOnProcessor = true;
 };
 
 class CountingChain : public IClipRenderChain {
@@ -42,7 +45,7 @@ public:
         return real_.renderColourFilters(clip, targets, picture, destination, width, height);
     }
     std::function<void(uint8_t* pixels, int count)> processorColourFilters(FrameNode* clip) const override {
-        if (!ways_.colour) {
+        if (!ways_.colour || !ways_.colourOnProcessor) {
             return {};
         }
         std::function<void(uint8_t* pixels, int count)> change = real_.processorColourFilters(clip);
