@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
 }
 
 #include "attr/CVideoAttribute.h"
@@ -24,8 +25,9 @@ constexpr double kExact = 1e-9;
 constexpr double kWholePixel = 1e-3;
 
 // The media node under groups of one child that change nothing, its own group effects full track
-// opacity at most, a convertible picture shown in its own shape and nothing else; else null.
-const FrameNode* layerNode(const FrameNode* tree) {
+// opacity at most, a convertible picture (with `stills`, also an RGB24 one) shown in its own shape
+// and nothing else; else null.
+const FrameNode* layerNode(const FrameNode* tree, bool stills = false) {
     const FrameNode* node = tree;
     while (node != nullptr && node->isGroup) {
         if (node->children.size() != 1 || !std::all_of(node->groupEffects.begin(), node->groupEffects.end(),
@@ -35,8 +37,9 @@ const FrameNode* layerNode(const FrameNode* tree) {
         node = node->children.front();
     }
     if (node == nullptr || node->frame == nullptr || node->skip || node->textSource != nullptr ||
-        !node->clipEffects.empty() || !node->children.empty() || node->rotation != 0 || !node->shownInOwnShape() ||
-        !yuvrgba::convertible(node->frame) ||
+        !node->clipEffects.empty() || !node->children.empty() || node->rotation != 0 ||
+        !node->shownInOwnShape() ||
+        !(stills ? layered::insetPictureTaken(node->frame) : yuvrgba::convertible(node->frame)) ||
         !std::all_of(node->groupEffects.begin(), node->groupEffects.end(), isFullTrackOpacity)) {
         return nullptr;
     }
@@ -126,8 +129,10 @@ bool onWhole(double value, int* whole) {
     return std::abs(value - rounded) < kWholePixel;
 }
 
-// The inset layer: placed by its transformer as layered::Inset describes.
-bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layered::Inset* inset) {
+// The inset layer: placed by its transformer as layered::Inset describes; over the whole canvas only
+// when `mayCover` (a clip alone, shrunk onto the canvas).
+bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layered::Inset* inset,
+                bool mayCover = false) {
     if (node->videoAttribute == nullptr) {
         return false;
     }
@@ -135,6 +140,11 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
     const CVideoTransformer& transformer = *attribute.getTransformer();
     if (!onlyPlacement(attribute, nullptr) || !transformer.isBaseInfoInited() || transformer.sizeX <= 0.0 ||
         transformer.sizeY <= 0.0) {
+        return false;
+    }
+    // An RGB picture is shown upright by the chain's flip pass alone (as the player sets it up).
+    const bool rgb = node->frame->format == AV_PIX_FMT_RGB24;
+    if (rgb && !attribute.getBaseTransform()->isVFlip()) {
         return false;
     }
     const int width = node->frame->width;
@@ -169,11 +179,14 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
         !onWhole(transformer.sizeX * canvasWidth, &placedWidth) ||
         !onWhole(transformer.sizeY * canvasHeight, &placedHeight) || placedWidth != shownWidth ||
         placedHeight != shownHeight || left < 0 || bottom < 0 || left + placedWidth > canvasWidth ||
-        bottom + placedHeight > canvasHeight || (placedWidth == canvasWidth && placedHeight == canvasHeight)) {
+        bottom + placedHeight > canvasHeight ||
+        (!mayCover && placedWidth == canvasWidth && placedHeight == canvasHeight)) {
         return false;
     }
     inset->picture = node->frame;
-    inset->matrix = yuvrgba::matrixFor(eightBitColour(node->colour, node->frame->format));
+    if (!rgb) {
+        inset->matrix = yuvrgba::matrixFor(eightBitColour(node->colour, node->frame->format));
+    }
     inset->shrink = shrink;
     inset->width = shownWidth;
     inset->height = shownHeight;
@@ -222,5 +235,25 @@ std::optional<LayeredClipNodes> layeredClipNodes(const FrameNode* tree, int canv
     } else if (!found.layers.sharpen && !found.layers.colour) {
         return std::nullopt;  // an untouched clip alone
     }
+    return found;
+}
+
+std::optional<LayeredClipNodes> placedClipLayer(const FrameNode* tree, int canvasWidth, int canvasHeight) {
+    const FrameNode* node = layerNode(tree, true);
+    if (node == nullptr || canvasWidth <= 0 || canvasHeight <= 0) {
+        return std::nullopt;
+    }
+    LayeredClipNodes found;
+    layered::Inset inset;
+    // A YUV picture of the canvas's size over the whole canvas is no placed one (it goes on as decoded).
+    if (!insetLayer(node, canvasWidth, canvasHeight, &inset, true) ||
+        (node->frame->format != AV_PIX_FMT_RGB24 && inset.shrink == layered::Shrink::None &&
+         inset.width == canvasWidth && inset.height == canvasHeight)) {
+        return std::nullopt;
+    }
+    found.inset = node;
+    found.layers.inset = inset;
+    found.layers.canvasWidth = canvasWidth;
+    found.layers.canvasHeight = canvasHeight;
     return found;
 }

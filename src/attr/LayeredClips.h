@@ -23,3 +23,11 @@ struct LayeredClipNodes {
 // The layers `tree` shows on a canvasWidth x canvasHeight canvas, when the processor may draw them;
 // the clips' speed is the caller's to judge.
 std::optional<LayeredClipNodes> layeredClipNodes(const FrameNode* tree, int canvasWidth, int canvasHeight);
+
+// A lone clip that `tree` shows as the inset above would be shown (placed by its transformer, at most
+// shrunk by the base transform's linear or triangular kernel, on whole pixels inside the canvas,
+// opaque) over nothing but the canvas's clear colour: a picture fitted between bars, a clip or still
+// larger than the canvas fitted down (over the whole canvas too). Its picture may also be an RGB24 still,
+// which the chain's flip pass shows upright. The layers have no bottom picture (`bottom` null) and the
+// canvas's size; their clear colour is the caller's to set.
+std::optional<LayeredClipNodes> placedClipLayer(const FrameNode* tree, int canvasWidth, int canvasHeight);

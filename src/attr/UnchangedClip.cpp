@@ -22,6 +22,7 @@ namespace {
 constexpr double kUnchangedClipExact = 1e-9;
 constexpr const char* kSource = "UnchangedClip.cpp";
 std::atomic<bool> gDamagedMixLogged{false};
+std::atomic<bool> gDamagedChangeLogged{false};
 
 }  // namespace
 
@@ -183,6 +184,30 @@ const FrameNode* colourFilteredClipNode(const FrameNode* tree) {
     return untouchedMedia(node, AttributeChange::ColourOnly) ? node : nullptr;
 }
 
+const FrameNode* pixelChangedClipNode(const FrameNode* tree, std::pair<double, double>* shown,
+                                      std::pair<double, double>* crop, std::vector<PixelChange>* changes) {
+    const FrameNode* node = belowPlainGroups(tree);
+    if (node == nullptr || changes == nullptr) {
+        return nullptr;
+    }
+    std::vector<PixelChange> found;
+    for (const EffectLayer& layer : node->groupEffects) {
+        if (isFullTrackOpacity(layer)) {
+            continue;
+        }
+        std::optional<PixelChange> change;
+        if (layer.effect == nullptr || !layer.nodes.empty() || !(change = PixelChangeOf(*layer.effect))) {
+            return nullptr;
+        }
+        found.push_back(*change);
+    }
+    if (found.empty() || !untouchedMedia(node, AttributeChange::None, shown, crop)) {
+        return nullptr;
+    }
+    *changes = std::move(found);
+    return node;
+}
+
 TitledClipNodes titledClipNodes(const FrameNode* tree) {
     const FrameNode* group = tree;
     // Groups of one child that change nothing lead to the group of the two tracks.
@@ -265,3 +290,21 @@ std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect) {
     return mix;
 }
 
+std::optional<PixelChange> PixelChangeOf(IItemVideoEffect& effect) {
+    // Transitions and effects that read the background draw from more than the picture.
+    const int32_t type = effect.getType();
+    if (type == VE_TYPE_TRANSITION || (type & kVideoEffectBackgroundBit) != 0) {
+        return std::nullopt;
+    }
+    const std::string description = effect.getMixDescription();
+    if (description.empty()) {
+        return std::nullopt;
+    }
+    std::string why;
+    std::optional<PixelChange> change = ReadPixelChange(description, &why);
+    if (!change && !gDamagedChangeLogged.exchange(true)) {
+        CLogLog1(LOG_ERROR, kSource, __LINE__, "%s: %s; drawn by the effect itself",
+                 effect.getEffectId().c_str(), why.c_str());
+    }
+    return change;
+}

@@ -6,7 +6,9 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "gl/PixelChange.h"
 #include "gl/TransitionMix.h"
 
 class CVideoAttribute;
@@ -53,7 +55,11 @@ const FrameNode* croppedPlacedClipNode(const FrameNode* tree, std::pair<double, 
 // null. The picture's pixel format and size are the caller's to judge.
 const FrameNode* colourFilteredClipNode(const FrameNode* tree);
 
-struct EffectLayer;
+// The one media node that `tree` shows as croppedPlacedClipNode would but for its own group effects:
+// besides full track opacity, filters each of which states that it makes each pixel from that pixel
+// alone (PixelChangeOf), at least one, given in `changes` in their order. Null for any other tree.
+const FrameNode* pixelChangedClipNode(const FrameNode* tree, std::pair<double, double>* shown,
+                                      std::pair<double, double>* crop, std::vector<PixelChange>* changes);
 
 // A clip under one text: a group (under groups of one child that change nothing) of two children
 // whose layers change nothing, the lower one the clip's track (`clip`, judged by the caller, e.g. by
@@ -85,3 +91,7 @@ MixedClipNodes placedMixedClipNodes(const FrameNode* tree, std::pair<double, dou
 
 // The mix a transition item states in its description, or none (a damaged description is logged once).
 std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect);
+
+// The change a filter item states in its description (see gl/PixelChange.h), or none (a damaged
+// description is logged once).
+std::optional<PixelChange> PixelChangeOf(IItemVideoEffect& effect);

@@ -40,7 +40,9 @@ public:
                               int height) = 0;
     // For a transition whose every output pixel is a mix of the two frames' pixels at the same place
     // (and perhaps a fixed colour) by weights that depend on the progress alone: a JSON text saying
-    // which mix (see TransitionMix.h), so that the host may draw it in a pass of its own. Empty for
-    // every other effect.
+    // which mix (see TransitionMix.h), so that the host may draw it in a pass of its own. For a
+    // filter that makes each pixel from that pixel alone, whatever its properties: a JSON text saying
+    // which change (see PixelChange.h), so that the host may make it itself. Empty for every other
+    // effect.
     virtual std::string getMixDescription() { return {}; }
 };

@@ -260,7 +260,15 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
                 const std::array<uint8_t, 4> clear = clearBytes();
                 judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_, &clear);
                 if (!judgement_.mix) {
-                    judgement_.layers = encoder::directLayers(tree, canvasWidth_, canvasHeight_);
+                    judgement_.layers = encoder::directLayers(tree, canvasWidth_, canvasHeight_, &clear);
+                }
+                if (!judgement_) {
+                    std::optional<encoder::ChangedPicture> changed =
+                        encoder::changedPicture(tree, canvasWidth_, canvasHeight_, clear);
+                    if (changed) {
+                        judgement_.cropped = std::move(changed->cropped);
+                        judgement_.mix = std::move(changed->mix);
+                    }
                 }
             }
             if (!judgement_ && titleOnProcessor_) {
@@ -425,7 +433,9 @@ std::string CGLEncoder::step() {
                 produced[1] = mixer_.convert(*direct.mix, directFormat_, &error);
                 if (produced[1] != nullptr) {
                     produced[1]->pts = microseconds(toRender_->time);
-                    ++(direct.mix->to != nullptr ? counts_.mixed : counts_.scaled);
+                    ++(!direct.mix->changes.empty() ? counts_.changed
+                       : direct.mix->to != nullptr  ? counts_.mixed
+                                                    : counts_.scaled);
                 }
             } else if (error.empty() && direct.layers) {
                 produced[1] = layerer_.convert(*direct.layers, directFormat_, &error);

@@ -87,6 +87,7 @@ public:
         int64_t titled = 0;
         int64_t titleDrawn = 0;
         int64_t layered = 0;  // drawn on the processor in layers (a sharpened clip, an inset)
+        int64_t changed = 0;  // a clip picture changed by its filters' stated pixel changes on the processor
     };
     FrameCounts frameCounts();
 

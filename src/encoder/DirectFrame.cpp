@@ -146,10 +146,14 @@ std::shared_ptr<const AVFrame> croppedView(const AVFrame* picture, int width, in
 
 }  // namespace
 
-std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
-    std::pair<double, double> shown{1.0, 1.0};
-    std::pair<double, double> crop{1.0, 1.0};
-    const FrameNode* node = croppedPlacedClipNode(tree, &shown, &crop);
+namespace {
+
+// The picture of `node` (found by croppedPlacedClipNode or pixelChangedClipNode, its transformer's
+// size in `shown`, its crop's in `crop`) fitted on the canvas as scaledPicture says; with
+// `wholeCanvas` also a picture of the canvas's size laid over the whole canvas.
+std::optional<ScaledPicture> scaledPictureOf(const FrameNode* node, const std::pair<double, double>& shown,
+                                             const std::pair<double, double>& crop, int canvasWidth,
+                                             int canvasHeight, bool wholeCanvas) {
     if (node == nullptr || !yuvrgba::convertible(node->frame) || !node->shownInOwnShape()) {
         return std::nullopt;
     }
@@ -164,8 +168,14 @@ std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidt
         }
         scaled.picture = scaled.cropped.get();
     }
-    const std::optional<yuvrgba::PlacedRect> placed = yuvrgba::placedOnto(
+    std::optional<yuvrgba::PlacedRect> placed = yuvrgba::placedOnto(
         scaled.picture->width, scaled.picture->height, shown.first, shown.second, canvasWidth, canvasHeight);
+    const bool covers = scaled.cropped == nullptr && std::abs(shown.first - 1.0) < 1e-9 &&
+                        std::abs(shown.second - 1.0) < 1e-9 && scaled.picture->width == canvasWidth &&
+                        scaled.picture->height == canvasHeight;
+    if (!placed && wholeCanvas && covers) {
+        placed = yuvrgba::PlacedRect{0, 0, canvasWidth, canvasHeight};
+    }
     if (!placed) {
         return std::nullopt;
     }
@@ -175,6 +185,47 @@ std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidt
     scaled.colour = eightBitColour(node->colour, node->frame->format);
     scaled.asItIs = isPlainYuv(node->frame) && readsAsBt709Limited(node->colour, node->frame->format);
     return scaled;
+}
+
+}  // namespace
+
+std::optional<ScaledPicture> scaledPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
+    std::pair<double, double> shown{1.0, 1.0};
+    std::pair<double, double> crop{1.0, 1.0};
+    const FrameNode* node = croppedPlacedClipNode(tree, &shown, &crop);
+    return scaledPictureOf(node, shown, crop, canvasWidth, canvasHeight, false);
+}
+
+std::optional<ChangedPicture> changedPicture(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                             const std::array<uint8_t, 4>& clear) {
+    std::pair<double, double> shown{1.0, 1.0};
+    std::pair<double, double> crop{1.0, 1.0};
+    std::vector<PixelChange> changes;
+    const FrameNode* node = pixelChangedClipNode(tree, &shown, &crop, &changes);
+    const std::optional<ScaledPicture> scaled =
+        scaledPictureOf(node, shown, crop, canvasWidth, canvasHeight, true);
+    if (!scaled) {
+        return std::nullopt;
+    }
+    // The compositor changes the clip's picture with its bars left transparent, and the change of a
+    // transparent black pixel is drawn over the clear colour: the processor's bars are the clear
+    // colour changed, the same only for an opaque black one.
+    if (scaled->barred() && (clear[0] != 0 || clear[1] != 0 || clear[2] != 0 || clear[3] != 255)) {
+        return std::nullopt;
+    }
+    ChangedPicture changed;
+    changed.cropped = scaled->cropped;
+    MixedPictures& alone = changed.mix;
+    alone.from = scaled->picture;
+    alone.fromColour = scaled->colour;
+    alone.width = canvasWidth;
+    alone.height = canvasHeight;
+    if (scaled->barred()) {
+        alone.placed = scaled->placed;
+        alone.bars = clear;
+    }
+    alone.changes = std::move(changes);
+    return changed;
 }
 
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight) {
@@ -473,6 +524,23 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
 }
 
 const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
+    const uint8_t* picture = drawMix(mix);
+    if (picture == nullptr || mix.changes.empty()) {
+        return picture;
+    }
+    const int width = mix.canvasWidth();
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const bool changed = yuvrgba::inSlices(mix.canvasHeight(), [&](int first, int rows) {
+        uint8_t* at = rgba_.data() + stride * static_cast<size_t>(first);
+        for (const PixelChange& change : mix.changes) {
+            change.apply(at, width * rows);
+        }
+        return true;
+    });
+    return changed ? picture : nullptr;
+}
+
+const uint8_t* MixedFrameConverter::drawMix(const MixedPictures& mix) {
     if (mix.from == nullptr || !yuvrgba::convertible(mix.from) ||
         (mix.to != nullptr && !yuvrgba::convertible(mix.to))) {
         return nullptr;

@@ -20,6 +20,7 @@
 
 #include "encoder/WritableFrames.h"
 #include "frame/CColorParameter.h"
+#include "gl/PixelChange.h"
 #include "gl/TransitionMix.h"
 #include "gl/YuvToRgba.h"
 
@@ -149,7 +150,23 @@ struct MixedPictures {
     // may be fitted into it alike (two clips of one shape between bars): the mix is drawn there.
     std::optional<yuvrgba::PlacedRect> placed;
     std::array<uint8_t, 4> bars{0, 0, 0, 255};
+    // Changes made to every pixel of the drawn canvas (bars included), in order.
+    std::vector<PixelChange> changes;
 };
+
+// A clip picture that a tree shows as ScaledPicture says (or at the canvas size over the whole
+// canvas), changed by its group effects' filters, each of which states how it makes each pixel from
+// that pixel alone (pixelChangedClipNode): drawn as a mix of one side is, then changed.
+struct ChangedPicture {
+    MixedPictures mix;                       // `to` null, `changes` the filters' changes
+    std::shared_ptr<const AVFrame> cropped;  // as ScaledPicture::cropped; `mix.from` when set
+};
+
+// The changed picture `tree` shows on a canvasWidth x canvasHeight canvas, when the processor may
+// draw it. A picture between bars only over an opaque black clear colour (`clear`, as the
+// compositor's read-back holds it): the compositor changes the picture with its bars transparent.
+std::optional<ChangedPicture> changedPicture(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                             const std::array<uint8_t, 4>& clear);
 
 // The mix `tree` shows on a canvasWidth x canvasHeight canvas, when the processor may draw it.
 // With `clear` (the compositor's clear colour as its read-back holds it) also a crossfade of two
@@ -176,6 +193,7 @@ public:
     bool holdsMemory() const { return !rgba_.empty() || sides_[0].holdsMemory() || sides_[1].holdsMemory(); }
 
 private:
+    const uint8_t* drawMix(const MixedPictures& mix);
     const uint8_t* drawPlaced(const MixedPictures& mix, int width, int height);
 
     std::vector<uint8_t> rgba_;

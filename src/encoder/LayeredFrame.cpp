@@ -277,8 +277,15 @@ void canvasToYuv420(const uint8_t* canvas, int width, int height, int stride, in
 
 }  // namespace
 
-std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight) {
+std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                            const std::array<uint8_t, 4>* clear) {
     std::optional<LayeredClipNodes> found = layeredClipNodes(tree, canvasWidth, canvasHeight);
+    if (!found && clear != nullptr) {
+        found = placedClipLayer(tree, canvasWidth, canvasHeight);
+        if (found) {
+            found->layers.clear = *clear;
+        }
+    }
     if (!found) {
         return std::nullopt;
     }
@@ -286,11 +293,11 @@ std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWid
 }
 
 const uint8_t* LayeredFrameConverter::draw(const layered::Layers& layers) {
-    if (layers.picture == nullptr) {
+    const int width = layers.width();
+    const int height = layers.height();
+    if (width <= 0 || height <= 0) {
         return nullptr;
     }
-    const int width = layers.picture->width;
-    const int height = layers.picture->height;
     const size_t stride = static_cast<size_t>(width) * 4;
     rgba_.resize(stride * static_cast<size_t>(height));
     return painter_.draw(layers, rgba_.data(), static_cast<int>(stride)) ? rgba_.data() : nullptr;
@@ -302,8 +309,8 @@ AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int forma
         *error = "Drawing frame failed!";
         return nullptr;
     }
-    const int width = layers.picture->width;
-    const int height = layers.picture->height;
+    const int width = layers.width();
+    const int height = layers.height();
     if (format == AV_PIX_FMT_YUV420P && width % 2 == 0 && height % 2 == 0) {
         AVFrame* frame = frames_.frame(format, width, height);
         if (frame == nullptr) {
@@ -325,8 +332,8 @@ AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int forma
         return nullptr;
     }
     canvas->format = AV_PIX_FMT_RGBA;
-    canvas->width = layers.picture->width;
-    canvas->height = layers.picture->height;
+    canvas->width = width;
+    canvas->height = height;
     canvas->data[0] = const_cast<uint8_t*>(picture);
     canvas->linesize[0] = canvas->width * 4;
     canvas->pts = 0;

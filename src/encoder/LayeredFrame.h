@@ -6,6 +6,8 @@
 // other formats by CompositeFrameConverter), so such a frame needs no GL context, no uploads and no
 // read-back.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,8 +25,10 @@ class FrameNode;
 namespace encoder {
 
 // The layers `tree` shows on a canvasWidth x canvasHeight canvas when the processor may draw them:
-// as layeredClipNodes says.
-std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight);
+// as layeredClipNodes says; with `clear` (the compositor's clear colour as its read-back holds it)
+// also a lone placed clip over it, as placedClipLayer says.
+std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                            const std::array<uint8_t, 4>* clear = nullptr);
 
 // Draws layer frames into the encoder's YUV format. One canvas of RGBA and the painter's work
 // buffers are held while such frames come; `release` lets them go. One per feed; not thread safe.

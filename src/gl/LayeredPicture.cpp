@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -13,6 +14,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
 }
 
 #include "base/UsableProcessors.h"
@@ -356,25 +358,46 @@ std::array<float, 4> linearSample(const uint8_t* r0, const uint8_t* r1, int widt
 // The rows of a picture converted as they are asked for into a ring of kRows rows: the shrink asks
 // for rows in increasing order, each within a few rows of the last (a row asked for again after the
 // ring moved on is converted again).
+// Row `index` (counted from the bottom) of an RGB24 picture as the flip pass copies it into RGBA:
+// the picture's row counted from the top, opaque.
+void flippedRgbRow(const AVFrame* picture, int index, uint8_t* out) {
+    const uint8_t* in =
+        picture->data[0] + static_cast<ptrdiff_t>(picture->height - 1 - index) * picture->linesize[0];
+    for (int x = 0; x < picture->width; ++x) {
+        out[4 * x] = in[3 * x];
+        out[4 * x + 1] = in[3 * x + 1];
+        out[4 * x + 2] = in[3 * x + 2];
+        out[4 * x + 3] = 255;
+    }
+}
+
 class RingRows {
 public:
     static constexpr int kRows = 8;
     RingRows(const AVFrame* picture, const std::array<float, 16>& matrix, uint8_t* ring)
-        : converter_(picture, matrix), ring_(ring), width_(picture->width) {
+        : picture_(picture), ring_(ring), width_(picture->width) {
+        if (picture->format != AV_PIX_FMT_RGB24) {
+            converter_.emplace(picture, matrix);
+        }
         held_.fill(-1);
     }
     const uint8_t* row(int index) {
         const size_t slot = static_cast<size_t>(index % kRows);
         uint8_t* at = ring_ + static_cast<size_t>(width_) * 4 * slot;
         if (held_[slot] != index) {
-            converter_.row(index, at, 0, width_);
+            if (converter_) {
+                converter_->row(index, at, 0, width_);
+            } else {
+                flippedRgbRow(picture_, index, at);
+            }
             held_[slot] = index;
         }
         return at;
     }
 
 private:
-    yuvrgba::RowConverter converter_;
+    const AVFrame* picture_;
+    std::optional<yuvrgba::RowConverter> converter_;  // none for RGB24
     uint8_t* ring_;
     int width_;
     std::array<int, kRows> held_{};
@@ -519,9 +542,11 @@ namespace {
 // checks).
 bool insetFits(const Inset& inset, int canvasWidth, int canvasHeight) {
     const AVFrame* picture = inset.picture;
-    return yuvrgba::convertible(picture) && inset.width > 0 && inset.height > 0 && inset.left >= 0 &&
-           inset.bottom >= 0 && inset.left + inset.width <= canvasWidth && inset.bottom + inset.height <= canvasHeight &&
-           (inset.shrink != Shrink::None || (inset.width == picture->width && inset.height == picture->height));
+    return insetPictureTaken(picture) && inset.width > 0 && inset.height > 0 && inset.left >= 0 &&
+           inset.bottom >= 0 && inset.left + inset.width <= canvasWidth &&
+           inset.bottom + inset.height <= canvasHeight &&
+           (inset.shrink != Shrink::None ||
+            (inset.width == picture->width && inset.height == picture->height));
 }
 
 // The pixel ranges of output row `row` that the bottom layer shows: the whole row, or beside the
@@ -563,8 +588,52 @@ void LayerPainter::giveRing(std::vector<uint8_t> ring) {
     rings_.push_back(std::move(ring));
 }
 
+bool insetPictureTaken(const AVFrame* frame) {
+    return yuvrgba::convertible(frame) ||
+           (frame != nullptr && frame->format == AV_PIX_FMT_RGB24 && frame->width > 0 && frame->height > 0 &&
+            frame->data[0] != nullptr && frame->linesize[0] >= frame->width * 3);
+}
+
+int Layers::width() const {
+    return picture != nullptr ? picture->width : canvasWidth;
+}
+
+int Layers::height() const {
+    return picture != nullptr ? picture->height : canvasHeight;
+}
+
+bool LayerPainter::drawOverClear(const Layers& layers, uint8_t* out, int outStride) {
+    const int width = layers.canvasWidth;
+    const int height = layers.canvasHeight;
+    if (!layers.inset || layers.sharpen || width <= 0 || height <= 0 || out == nullptr ||
+        outStride < width * 4 || !insetFits(*layers.inset, width, height)) {
+        return false;
+    }
+    // The clear colour wherever the opaque inset leaves the canvas uncovered.
+    const std::optional<Inset>& covering = layers.inset;
+    uint32_t colour = 0;
+    std::memcpy(&colour, layers.clear.data(), 4);
+    const bool cleared = inSlices(height, [&](int first, int rows) {
+        std::array<std::pair<int, int>, 2> ranges;
+        for (int row = first; row < first + rows; ++row) {
+            uint8_t* line = out + static_cast<ptrdiff_t>(row) * outStride;
+            const int count = shownRanges(covering, row, width, ranges);
+            for (int i = 0; i < count; ++i) {
+                for (int x = ranges[i].first; x < ranges[i].second; ++x) {
+                    std::memcpy(line + static_cast<ptrdiff_t>(x) * 4, &colour, 4);
+                }
+            }
+        }
+        return true;
+    });
+    return cleared && drawInset(*layers.inset, out, outStride, width, height);
+}
+
 bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
     const AVFrame* picture = layers.picture;
+    if (picture == nullptr) {
+        return drawOverClear(layers, out, outStride);
+    }
     if (!yuvrgba::convertible(picture) || out == nullptr || outStride < picture->width * 4) {
         return false;
     }
@@ -672,6 +741,14 @@ bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, in
     }
     // The placed picture is opaque: it replaces the canvas inside its rectangle.
     uint8_t* corner = out + static_cast<ptrdiff_t>(inset.bottom) * outStride + static_cast<ptrdiff_t>(inset.left) * 4;
+    if (inset.shrink == Shrink::None && picture->format == AV_PIX_FMT_RGB24) {
+        return inSlices(inset.height, [&](int first, int rows) {
+            for (int row = first; row < first + rows; ++row) {
+                flippedRgbRow(picture, row, corner + static_cast<ptrdiff_t>(row) * outStride);
+            }
+            return true;
+        });
+    }
     if (inset.shrink == Shrink::None) {
         return inSlices(inset.height, [&](int first, int rows) {
             return yuvrgba::convert(picture, inset.matrix, corner + static_cast<ptrdiff_t>(first) * outStride, outStride,

@@ -35,9 +35,12 @@ struct Sharpening {
 // sample at each pixel's centre, or the 4 x 4 triangular (bicubic-triangular) kernel at nearest taps.
 enum class Shrink { None, Linear, Triangular };
 
+// The inset's picture is 8-bit 4:2:0 (converted with `matrix`) or opaque RGB24 (its rows top first, a
+// still picture's), which the clip chain's flip pass copies texel for texel into RGBA, rows bottom
+// first, as the conversion lays out a YUV picture's.
 struct Inset {
     const AVFrame* picture = nullptr;
-    std::array<float, 16> matrix{};  // its yuvrgba::convert matrix
+    std::array<float, 16> matrix{};  // its yuvrgba::convert matrix (unused for RGB24)
     Shrink shrink = Shrink::None;
     int width = 0;  // after the shrink: the placed size
     int height = 0;
@@ -46,7 +49,9 @@ struct Inset {
 };
 
 struct Layers {
-    const AVFrame* picture = nullptr;  // the bottom layer, at the canvas size
+    // The bottom layer, at the canvas size; null: the canvas (canvasWidth x canvasHeight) is of the
+    // colour the compositor clears it to, `clear` (RGBA bytes), with the inset over it.
+    const AVFrame* picture = nullptr;
     std::array<float, 16> matrix{};
     std::optional<Sharpening> sharpen;
     // The bottom clip's colour filters as the processor makes them (each filter's program over runs
@@ -54,7 +59,16 @@ struct Layers {
     // `sharpen`. Empty: none.
     std::function<void(uint8_t* pixels, int count)> colour;
     std::optional<Inset> inset;
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    std::array<uint8_t, 4> clear{0, 0, 0, 255};
+    int width() const;  // the canvas's: the bottom picture's or canvasWidth
+    int height() const;
 };
+
+// Whether `frame` is a picture an inset may show: convertible (yuvrgba::convertible) or RGB24 of
+// positive size.
+bool insetPictureTaken(const AVFrame* frame);
 
 // The width x height of the base transform's shrink of a width x height picture by `ratio` (a float,
 // as the pass computes it).
@@ -75,6 +89,7 @@ public:
     void setThreads(int threads) { threads_ = threads; }
 
 private:
+    bool drawOverClear(const Layers& layers, uint8_t* out, int outStride);
     bool drawSharpened(const Layers& layers, const std::optional<Inset>& covering, uint8_t* out, int outStride);
     bool drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight);
     int threads() const;

@@ -23,26 +23,28 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "GlTestSupport.h"
 #include "ExportSupport.h"
+#include "GlTestSupport.h"
 #include "RawCanvasExport.h"
 #include "attr/AttributeRenderChain.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
-#include "vfilter/CVideoTransformer.h"
 #include "base/FileUtil.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/VideoEffectTypes.h"
-#include "frame/EffectLayer.h"
 #include "encoder/CGLEncoder.h"
 #include "encoder/DirectFrame.h"
 #include "encoder/OutputMediaFile.h"
+#include "frame/EffectLayer.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
+#include "gl/CVideoFilterMgr.h"
 #include "gl/ShaderCompiler.h"
 #include "player/PlayerSource.h"
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
+#include "support/VideoEffectLibrary.h"
+#include "vfilter/CVideoTransformer.h"
 
 namespace {
 
@@ -407,19 +409,20 @@ TEST(DirectPicture, OnlyAnUntouchedCanvasSizedPictureGoesOnDirectly) {
 // A transition's effect item that states its mix.
 class DirectFrameMixEffect : public IItemVideoEffect {
 public:
-    explicit DirectFrameMixEffect(std::string description) : description_(std::move(description)) {}
+    explicit DirectFrameMixEffect(std::string description, int32_t type = VE_TYPE_TRANSITION)
+        : description_(std::move(description)), type_(type) {}
     bool Init() override { return true; }
     double GetDuration() override { return 1.0; }
     bool Cut(double, double) override { return false; }
     void StartCutLimit(double&, double&) override {}
     void EndCutLimit(double&, double&) override {}
-    ObjectAttribute* Clone() override { return new DirectFrameMixEffect(description_); }
+    ObjectAttribute* Clone() override { return new DirectFrameMixEffect(description_, type_); }
     void CopyFrom(const ObjectAttribute*) override {}
     void* GetUI() override { return nullptr; }
     bool CanAdjustSpeed() override { return false; }
     void registerTimelineRefreshEvent(void*, RefreshFunc) override {}
     std::string getEffectId() override { return "mix"; }
-    int32_t getType() override { return VE_TYPE_TRANSITION; }
+    int32_t getType() override { return type_; }
     std::string getEffectName() override { return "mix"; }
     std::string getEffectDescribe() override { return {}; }
     int getAttachedFrameCount() override { return 1; }
@@ -432,6 +435,7 @@ public:
 
 private:
     std::string description_;
+    int32_t type_;
 };
 
 // Which dissolves of clips fitted between bars the processor mixes: a crossfade of two clips of one
@@ -521,6 +525,169 @@ TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedTher
         // Without the clear colour only mixes over the whole canvas are taken.
         EXPECT_FALSE(encoder::directMix(from, kDirectFrameW, kDirectFrameH).has_value());
         FrameNode::deleteNode(&from);
+    }
+}
+
+// Which clips changed by filters the processor draws: a clip shown as the processor scales it (or at
+// the canvas size over the whole canvas) whose own group effects are filters that each state their
+// change of every pixel from that pixel alone (the largest channel's grey), in the order they come; a
+// picture between bars only over an opaque black clear colour (the compositor changes it with its bars
+// transparent). A filter stating nothing, something damaged or unknown, a transition, an effect that
+// reads the background or more inputs, a filter over a group of the clip, or a clip otherwise changed
+// keeps GL.
+TEST(DirectPicture, OnlyClipsChangedByFiltersStatingTheirPixelChangeAreChangedThere) {
+    constexpr const char* kGrey = R"({"change": "grey-of-largest"})";
+    using A = CVideoAttribute;
+    struct Case {
+        const char* name;
+        size_t changes;  // 0: kept on GL
+        bool barred;
+        std::array<uint8_t, 4> clear;
+        std::function<void(FrameNode*& tree, A& attribute,
+                           std::vector<std::unique_ptr<DirectFrameMixEffect>>& effects)>
+            change;
+    };
+    constexpr std::array<uint8_t, 4> kBlack{0, 0, 0, 255};
+    using Effects = std::vector<std::unique_ptr<DirectFrameMixEffect>>;
+    // A layer of a new effect item stating `description`, appended to the node's group effects.
+    const auto layerOf = [](FrameNode* node, Effects& effects, const char* description,
+                            int32_t type = VE_TYPE_FILTER) -> EffectLayer& {
+        effects.push_back(std::make_unique<DirectFrameMixEffect>(description, type));
+        EffectLayer layer;
+        layer.effect = effects.back().get();
+        layer.progress = 0.3;
+        layer.duration = 2.0;
+        node->groupEffects.push_back(layer);
+        return node->groupEffects.back();
+    };
+    const auto fitted = [](FrameNode* node, A& attribute, int format, int width, int height) {
+        av_frame_free(&node->frame);
+        node->frame = makeFrame(format, width, height);
+        attribute.getTransformer()->setBaseInfo(false, width, height, {kDirectFrameW, kDirectFrameH}, true);
+    };
+    const Case cases[] = {
+        {"grey over a canvas-sized clip", 1, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) { layerOf(t, e, kGrey); }},
+        {"grey over a clip of half the size", 1, false, kBlack,
+         [&](FrameNode*& t, A& a, Effects& e) {
+             fitted(t, a, AV_PIX_FMT_YUV420P, kDirectFrameW / 2, kDirectFrameH / 2);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a pillarboxed clip", 1, true, kBlack,
+         [&](FrameNode*& t, A& a, Effects& e) {
+             fitted(t, a, AV_PIX_FMT_YUV420P, 32, 24);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a pillarboxed clip in NV12, read as BT.601", 1, true, kBlack,
+         [&](FrameNode*& t, A& a, Effects& e) {
+             fitted(t, a, AV_PIX_FMT_NV12, 32, 24);
+             t->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a clip cropped to its middle", 1, true, kBlack,
+         [&](FrameNode*& t, A& a, Effects& e) {
+             DirectFrameCrop(a, 48, 24);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey twice", 2, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) {
+             layerOf(t, e, kGrey);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a canvas-sized clip over another clear colour",
+         1,
+         false,
+         {51, 102, 153, 255},
+         [&](FrameNode*& t, A&, Effects& e) { layerOf(t, e, kGrey); }},
+        {"grey over a pillarboxed clip over another clear colour",
+         0,
+         true,
+         {51, 102, 153, 255},
+         [&](FrameNode*& t, A& a, Effects& e) {
+             fitted(t, a, AV_PIX_FMT_YUV420P, 32, 24);
+             layerOf(t, e, kGrey);
+         }},
+        {"no filter", 0, false, kBlack, [](FrameNode*&, A&, Effects&) {}},
+        {"a filter stating nothing", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) { layerOf(t, e, ""); }},
+        {"a damaged statement", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) { layerOf(t, e, R"({"change": )"); }},
+        {"an unknown change", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) { layerOf(t, e, R"({"change": "sepia"})"); }},
+        {"grey and a filter stating nothing", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) {
+             layerOf(t, e, kGrey);
+             layerOf(t, e, "");
+         }},
+        {"a transition stating the change", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) { layerOf(t, e, kGrey, VE_TYPE_TRANSITION); }},
+        {"an effect reading the background stating it", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) { layerOf(t, e, kGrey, VE_TYPE_BLEND); }},
+        {"a filter with an input of its own", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) {
+             layerOf(t, e, kGrey)
+                 .nodes.push_back(MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW, kDirectFrameH)));
+         }},
+        {"grey over a group of the clip", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) {
+             FrameNode* group = FrameNode::create(0.0);
+             group->isGroup = true;
+             group->children.push_back(t);
+             t = group;
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a sharpened clip", 0, false, kBlack,
+         [&](FrameNode*& t, A& a, Effects& e) {
+             a.setSharpenEnable(true);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a brightened clip", 0, false, kBlack,
+         [&](FrameNode*& t, A& a, Effects& e) {
+             a.setColorValue(3, nullptr, 20.0);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a clip scaled by the user", 0, false, kBlack,
+         [&](FrameNode*& t, A& a, Effects& e) {
+             a.setScale(nullptr, 0.5);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a ten-bit clip", 0, false, kBlack,
+         [&](FrameNode*& t, A& a, Effects& e) {
+             fitted(t, a, AV_PIX_FMT_YUV420P10LE, 32, 24);
+             layerOf(t, e, kGrey);
+         }},
+        {"grey over a clip larger than the canvas", 0, false, kBlack,
+         [&](FrameNode*& t, A&, Effects& e) {
+             av_frame_free(&t->frame);
+             t->frame = makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW * 2, kDirectFrameH * 2);
+             layerOf(t, e, kGrey);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        A attribute(nullptr, 0);
+        attribute.initBaseInfo(false, kDirectFrameW, kDirectFrameH, {kDirectFrameW, kDirectFrameH}, 0);
+        attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+        Effects effects;
+        FrameNode* picture = MediaNode(makeFrame(AV_PIX_FMT_YUV420P, kDirectFrameW, kDirectFrameH));
+        picture->videoAttribute = &attribute;
+        FrameNode* tree = picture;
+        c.change(tree, attribute, effects);
+        const std::optional<encoder::ChangedPicture> changed =
+            encoder::changedPicture(tree, kDirectFrameW, kDirectFrameH, c.clear);
+        EXPECT_EQ(changed.has_value(), c.changes > 0);
+        if (changed) {
+            EXPECT_EQ(changed->mix.changes.size(), c.changes);
+            EXPECT_EQ(changed->mix.to, nullptr);
+            EXPECT_EQ(changed->mix.placed.has_value(), c.barred);
+            EXPECT_EQ(changed->mix.from,
+                      changed->cropped != nullptr ? changed->cropped.get() : picture->frame);
+        }
+        if (c.changes > 0) {
+            EXPECT_FALSE(encoder::scaledPicture(tree, kDirectFrameW, kDirectFrameH).has_value())
+                << "a changed picture is no plain scaled one";
+        }
+        FrameNode::deleteNode(&tree);
     }
 }
 
@@ -746,6 +913,101 @@ TEST_F(DirectFrame, ScaledPicturesAreTheCompositesWithinTolerance) {
                 const int edgeSamples = 2 * ((right - left) + (bottom - top)) - 4;
                 EXPECT_LT(pictureSamplesOfBarColour * 4, edgeSamples) << "the picture's edge is where the bars say";
             }
+        }
+    }
+}
+
+// Pictures of the test source under the effect library's grey filter (the largest channel in all
+// three), at the canvas size, enlarged onto it, pillarboxed, cropped and letterboxed, read as BT.709 or
+// BT.601: once composited on GL (the clip's chain, the filter's program over its picture, read back
+// and converted) and once drawn and changed on the processor (converted as a mix of one side is,
+// every pixel changed, converted as a read-back is). The same picture within the tolerances of the
+// scaled pictures above (inside areas of one colour 2 levels at most, mean below 6.5 levels for
+// chroma), grey on both (chroma at 128 within a level, bars included), and none of them composited.
+// The grey's luma is a pixel's largest channel, unweighted: the differences of the scaled pictures'
+// conversions at the test source's hard colour edges pass on to it whole, and where such edges are
+// most of the picture (the cropped one) its mean stays below 1.5 levels instead of 1.
+TEST_F(DirectFrame, PixelChangedPicturesAreTheCompositesWithinTolerance) {
+    constexpr int kCount = 3;
+    const std::string source = TestPictures(kCount);
+    ASSERT_EQ(source.size(), kFrameBytes * kCount);
+    ScratchDir dir;
+    ASSERT_NE(fwtest::VideoEffectLibraryEntry(dir / "plugins", "basic_color_gray"), nullptr)
+        << "libvidfx offers no grey filter";
+    const std::array<float, 4> black{0.0f, 0.0f, 0.0f, 1.0f};
+    const struct Case {
+        const char* name;
+        int canvasWidth;
+        int canvasHeight;
+        bool bt601;
+        int cropWidth = 0;  // the middle of the picture its attribute crops it to (0: none)
+        int cropHeight = 0;
+    } cases[] = {
+        {"at the canvas size", kDirectFrameW, kDirectFrameH, false},
+        {"enlarged 1.5 times, read as BT.601", kDirectFrameW * 3 / 2, kDirectFrameH * 3 / 2, true},
+        {"pillarboxed 1.5 times", 128, 54, false},
+        {"cropped, letterboxed", 64, 36, false, 48, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](const std::string& name, bool direct, CGLEncoder::FrameCounts* counts) {
+            std::vector<FrameNode*> trees;
+            std::vector<std::unique_ptr<CVideoAttribute>> attributes;
+            std::vector<std::unique_ptr<IItemVideoEffect>> effects;
+            for (int i = 0; i < kCount; ++i) {
+                trees.push_back(MediaNode(FrameFromBytes(source, static_cast<size_t>(i)), 0.04 * i));
+                if (c.bt601) {
+                    trees.back()->colour = described(AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG);
+                }
+                attributes.push_back(std::make_unique<CVideoAttribute>(nullptr, 0));
+                attributes.back()->initBaseInfo(false, kDirectFrameW, kDirectFrameH,
+                                                {c.canvasWidth, c.canvasHeight}, 0);
+                attributes.back()->setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+                if (c.cropWidth > 0) {
+                    DirectFrameCrop(*attributes.back(), c.cropWidth, c.cropHeight);
+                }
+                trees.back()->videoAttribute = attributes.back().get();
+                effects.emplace_back(CVideoFilterMgr::instance().createItemVideoEffect("basic_color_gray"));
+                EffectLayer layer;
+                layer.effect = effects.back().get();
+                layer.progress = 0.25 * i;
+                layer.duration = 2.0;
+                trees.back()->groupEffects.push_back(layer);
+            }
+            std::string bytes =
+                Export(dir, name.c_str(), trees, direct, counts, true, c.canvasWidth, c.canvasHeight, &black);
+            for (FrameNode*& tree : trees) {
+                FrameNode::deleteNode(&tree);
+            }
+            return bytes;
+        };
+        CGLEncoder::FrameCounts changedCounts;
+        CGLEncoder::FrameCounts compositedCounts;
+        const std::string changed = run(std::string(c.name) + "-changed.yuv", true, &changedCounts);
+        const std::string composited = run(std::string(c.name) + "-composited.yuv", false, &compositedCounts);
+        EXPECT_EQ(changedCounts.changed, kCount);
+        EXPECT_EQ(changedCounts.composited, 0);
+        EXPECT_EQ(compositedCounts.composited, kCount);
+        const size_t luma = static_cast<size_t>(c.canvasWidth) * c.canvasHeight;
+        const size_t frameBytes = luma * 3 / 2;
+        ASSERT_EQ(changed.size(), frameBytes * kCount);
+        ASSERT_EQ(composited.size(), frameBytes * kCount);
+        for (int i = 0; i < kCount; ++i) {
+            const size_t at = frameBytes * static_cast<size_t>(i);
+            const auto planes = fwtest::CompareFrame(composited, changed, at, c.canvasWidth, c.canvasHeight);
+            for (int p = 0; p < 3; ++p) {
+                SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
+                EXPECT_LE(planes[p].flatMax, 2);
+                EXPECT_GT(planes[p].flatCount, p == 0 ? 200 : 50) << "the picture has areas of one colour";
+                EXPECT_LT(planes[p].mean, p == 0 ? (c.cropWidth > 0 ? 1.5 : 1.0) : 6.5);
+            }
+            int chromaOff[2] = {0, 0};
+            for (size_t k = at + luma; k < at + frameBytes; ++k) {
+                chromaOff[0] += std::abs(static_cast<uint8_t>(changed[k]) - 128) > 1 ? 1 : 0;
+                chromaOff[1] += std::abs(static_cast<uint8_t>(composited[k]) - 128) > 1 ? 1 : 0;
+            }
+            EXPECT_EQ(chromaOff[0], 0) << "chroma off grey on the processor";
+            EXPECT_EQ(chromaOff[1], 0) << "chroma off grey on GL";
         }
     }
 }

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +35,9 @@ extern "C" {
 #include "player/PlayerSource.h"
 #include "support/LutFixtures.h"
 #include "support/MediaFixtures.h"
+#include "support/RunTool.h"
 #include "support/ScratchDir.h"
+#include "vfilter/CBaseTransform.h"
 #include "vfilter/CColorEditor.h"
 #include "vfilter/CSharpen.h"
 #include "vfilter/CVignetteEditor.h"
@@ -72,6 +77,29 @@ FrameNode* TwoLayers(FrameNode* bottom, FrameNode* top) {
     group->isGroup = true;
     group->children = {bottom, top};
     return group;
+}
+
+// FFmpeg's testsrc2 at width x height as an RGB24 still (rows top first, as a decoded picture file's),
+// made in `folder`; null when ffmpeg fails.
+AVFrame* LayeredFrameRgbStill(int width, int height, const std::string& folder) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string path = folder + "/still-" + size + ".rgb";
+    if (!fwtest::RunTool({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc2=size=" + size + ":rate=1", "-frames:v", "1", "-pix_fmt", "rgb24", "-f",
+                          "rawvideo", path})) {
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() != static_cast<size_t>(width) * height * 3) {
+        return nullptr;
+    }
+    AVFrame* frame = makeFrame(AV_PIX_FMT_RGB24, width, height);
+    for (int row = 0; frame != nullptr && row < height; ++row) {
+        std::memcpy(frame->data[0] + static_cast<ptrdiff_t>(row) * frame->linesize[0],
+                    bytes.data() + static_cast<size_t>(row) * width * 3, static_cast<size_t>(width) * 3);
+    }
+    return frame;
 }
 
 // Which trees the processor draws in layers: a canvas-sized clip sharpened, alone or under an inset,
@@ -248,6 +276,161 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
         if (layers) {
             EXPECT_EQ(layers->sharpen.has_value(), c.sharpened);
             EXPECT_EQ(layers->inset.has_value(), c.inset);
+        }
+        FrameNode::deleteNode(&tree);
+    }
+}
+
+// Which lone clips the export draws as an inset over the canvas's clear colour: a clip on the main
+// track that its transformer fits inside the canvas (or onto the whole of it) at its own size or shrunk
+// by the base transform's linear or triangular kernel onto whole pixels, an 8-bit 4:2:0 picture or an
+// RGB24 still (which the chain shows upright by its flip pass); only with the clear colour given, and
+// never a canvas-sized YUV picture (it goes on as decoded), one turned, moved off whole pixels, shrunk
+// below a third, under a group effect, an RGBA picture or a still the chain would not flip upright.
+TEST(DirectPicture, OnlyLonePlacedClipsLieOverTheClearColour) {
+    struct Case {
+        const char* name;
+        int format;
+        int width;
+        int height;
+        bool layered;
+        layered::Shrink shrink;
+        yuvrgba::PlacedRect placed;  // x from the left, y from the bottom
+        std::function<void(FrameNode* node, CVideoAttribute& attribute)> change;
+    };
+    using Shrink = layered::Shrink;
+    const auto none = [](FrameNode*, CVideoAttribute&) {};
+    const Case cases[] = {
+        {"an RGB still of 4:3 larger than the canvas",
+         AV_PIX_FMT_RGB24,
+         400,
+         300,
+         true,
+         Shrink::Linear,
+         {40, 0, 240, 180},
+         none},
+        {"an RGB still of 4:3 shrunk below half",
+         AV_PIX_FMT_RGB24,
+         640,
+         480,
+         true,
+         Shrink::Triangular,
+         {40, 0, 240, 180},
+         none},
+        {"an RGB still twice the canvas",
+         AV_PIX_FMT_RGB24,
+         640,
+         360,
+         true,
+         Shrink::Linear,
+         {0, 0, 320, 180},
+         none},
+        {"an RGB still of the canvas's size",
+         AV_PIX_FMT_RGB24,
+         320,
+         180,
+         true,
+         Shrink::None,
+         {0, 0, 320, 180},
+         none},
+        {"an RGB still of 4:3 at its own size",
+         AV_PIX_FMT_RGB24,
+         240,
+         180,
+         true,
+         Shrink::None,
+         {40, 0, 240, 180},
+         none},
+        {"a YUV clip twice the canvas",
+         AV_PIX_FMT_YUV420P,
+         640,
+         360,
+         true,
+         Shrink::Linear,
+         {0, 0, 320, 180},
+         none},
+        {"an NV12 clip of 4:3 larger than the canvas",
+         AV_PIX_FMT_NV12,
+         400,
+         300,
+         true,
+         Shrink::Linear,
+         {40, 0, 240, 180},
+         none},
+        {"a YUV clip of the canvas's size", AV_PIX_FMT_YUV420P, 320, 180, false, Shrink::None, {}, none},
+        {"an RGB still shrunk below a third", AV_PIX_FMT_RGB24, 1280, 960, false, Shrink::None, {}, none},
+        {"an RGBA still", AV_PIX_FMT_RGBA, 400, 300, false, Shrink::None, {}, none},
+        {"an RGB still the chain would not flip",
+         AV_PIX_FMT_RGB24,
+         400,
+         300,
+         false,
+         Shrink::None,
+         {},
+         [](FrameNode*, CVideoAttribute& a) { a.getBaseTransform()->setBaseInfo(400, 300, 0, false); }},
+        {"an RGB still turned by the user",
+         AV_PIX_FMT_RGB24,
+         400,
+         300,
+         false,
+         Shrink::None,
+         {},
+         [](FrameNode*, CVideoAttribute& a) { a.setAngle(nullptr, 10.0); }},
+        {"an RGB still moved off whole pixels",
+         AV_PIX_FMT_RGB24,
+         400,
+         300,
+         false,
+         Shrink::None,
+         {},
+         [](FrameNode*, CVideoAttribute& a) { a.setPos(nullptr, 0.5013, 0.5); }},
+        {"an RGB still brightened",
+         AV_PIX_FMT_RGB24,
+         400,
+         300,
+         false,
+         Shrink::None,
+         {},
+         [](FrameNode*, CVideoAttribute& a) { a.setColorValue(3, nullptr, 20.0); }},
+        {"an RGB still under a group effect",
+         AV_PIX_FMT_RGB24,
+         400,
+         300,
+         false,
+         Shrink::None,
+         {},
+         [](FrameNode* node, CVideoAttribute&) { node->groupEffects.emplace_back(); }},
+        {"an RGB still dropped by the player",
+         AV_PIX_FMT_RGB24,
+         400,
+         300,
+         false,
+         Shrink::None,
+         {},
+         [](FrameNode* node, CVideoAttribute&) { node->skip = true; }},
+    };
+    const std::array<uint8_t, 4> slate{51, 102, 153, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CVideoAttribute> attribute = ClipAttribute(false, c.width, c.height);
+        FrameNode* tree = LayeredFrameMediaNode(makeFrame(c.format, c.width, c.height), attribute.get());
+        c.change(tree, *attribute);
+        EXPECT_FALSE(encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH).has_value())
+            << "without the clear colour";
+        const std::optional<layered::Layers> layers =
+            encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH, &slate);
+        EXPECT_EQ(layers.has_value(), c.layered);
+        if (layers) {
+            EXPECT_EQ(layers->picture, nullptr);
+            EXPECT_EQ(layers->width(), kLayeredFrameW);
+            EXPECT_EQ(layers->height(), kLayeredFrameH);
+            EXPECT_EQ(layers->clear, slate);
+            ASSERT_TRUE(layers->inset.has_value());
+            EXPECT_EQ(layers->inset->picture, tree->frame);
+            EXPECT_EQ(layers->inset->shrink, c.shrink);
+            EXPECT_EQ((yuvrgba::PlacedRect{layers->inset->left, layers->inset->bottom, layers->inset->width,
+                                           layers->inset->height}),
+                      c.placed);
         }
         FrameNode::deleteNode(&tree);
     }
@@ -463,14 +646,15 @@ protected:
         GlFixture::TearDown();
     }
 
-    // What the full compositor draws of the tree (the export's renderer, read back).
-    std::vector<uint8_t> composited(FrameNode* tree) {
+    // What the full compositor draws of the tree (the export's renderer, read back) over `clear`.
+    std::vector<uint8_t> composited(FrameNode* tree,
+                                    const std::array<float, 4>& clear = {0.0f, 0.0f, 0.0f, 1.0f}) {
         if (!pool_) {
             pool_ = std::make_unique<TexturePool>();
             renderer_ = std::make_unique<CFrameRenderer>(true);
             renderer_->setCanvasSize(kLayeredFrameW, kLayeredFrameH);
-            renderer_->setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         }
+        renderer_->setClearColor(clear[0], clear[1], clear[2], clear[3]);
         pool_->prepareFrame(tree);
         std::vector<uint8_t> pixels;
         if (renderer_->render(tree, kLayeredFrameW, kLayeredFrameH, {}, 1.0)) {
@@ -734,6 +918,93 @@ TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem
         FrameNode::deleteNode(&tree);
     }
     luts.stop();
+}
+
+// A lone clip fitted inside the canvas over its clear colour, drawn on the processor (an RGB still
+// flipped upright and shrunk by the base transform's linear or triangular kernel, a YUV clip converted
+// and shrunk, each at most placed on whole pixels) against the compositor's picture of the same tree:
+// inside areas of one colour within a level, mean under a tenth of a level, the bars the clear colour
+// exactly, and the picture upright (its top rows are the still's top rows).
+TEST_F(LayeredFrame, ALonePlacedClipOverTheClearColourIsTheCompositorsPicture) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    struct Case {
+        const char* name;
+        int format;
+        int width;
+        int height;
+        std::array<float, 4> clear;
+    } cases[] = {
+        {"an RGB still of 4:3 larger than the canvas (0.6, linear)",
+         AV_PIX_FMT_RGB24,
+         400,
+         300,
+         {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"an RGB still of 4:3 shrunk below half (triangular)",
+         AV_PIX_FMT_RGB24,
+         640,
+         480,
+         {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"an RGB still over a slate clear colour", AV_PIX_FMT_RGB24, 400, 300, {0.2f, 0.4f, 0.6f, 1.0f}},
+        {"an RGB still of 4:3 at its own size", AV_PIX_FMT_RGB24, 240, 180, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"an RGB still twice the canvas", AV_PIX_FMT_RGB24, 640, 360, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"a YUV clip twice the canvas", AV_PIX_FMT_YUV420P, 640, 360, {0.0f, 0.0f, 0.0f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CVideoAttribute> attribute = ClipAttribute(false, c.width, c.height);
+        AVFrame* picture = c.format == AV_PIX_FMT_RGB24
+                               ? LayeredFrameRgbStill(c.width, c.height, folder_.Path())
+                               : testsrc2Frame(c.format, c.width, c.height, folder_.Path());
+        ASSERT_NE(picture, nullptr);
+        FrameNode* tree = LayeredFrameMediaNode(picture, attribute.get());
+        std::array<uint8_t, 4> clear{};
+        for (size_t i = 0; i < 4; ++i) {
+            clear[i] = static_cast<uint8_t>(std::lround(c.clear[i] * 255.0f));
+        }
+        const std::optional<layered::Layers> layers =
+            encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH, &clear);
+        ASSERT_TRUE(layers.has_value());
+        encoder::LayeredFrameConverter converter;
+        const uint8_t* drawn = converter.draw(*layers);
+        ASSERT_NE(drawn, nullptr);
+        const std::vector<uint8_t> processor(
+            drawn, drawn + static_cast<size_t>(kLayeredFrameW) * kLayeredFrameH * 4);
+        const std::vector<uint8_t> gl = composited(tree, c.clear);
+        ASSERT_EQ(gl.size(), processor.size());
+        const FlatDifference flat = compareFlatAreas(gl, processor, kLayeredFrameW, kLayeredFrameH, 2);
+        EXPECT_LE(flat.largest, 1);
+        EXPECT_GT(flat.count, kLayeredFrameW * kLayeredFrameH / 10) << "the picture has areas of one colour";
+        EXPECT_LT(comparePictures(gl, processor).mean, 0.1);
+        const layered::Inset& inset = *layers->inset;
+        int barsOff = 0;
+        for (int y = 0; y < kLayeredFrameH; ++y) {
+            for (int x = 0; x < kLayeredFrameW; ++x) {
+                if (x >= inset.left && x < inset.left + inset.width && y >= inset.bottom &&
+                    y < inset.bottom + inset.height) {
+                    continue;
+                }
+                const size_t at = (static_cast<size_t>(y) * kLayeredFrameW + static_cast<size_t>(x)) * 4;
+                for (size_t k = 0; k < 4; ++k) {
+                    barsOff += processor[at + k] != clear[k] || gl[at + k] != clear[k] ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(barsOff, 0) << "bar samples not the clear colour";
+        if (c.format == AV_PIX_FMT_RGB24 && inset.shrink == layered::Shrink::None) {
+            // Upright: the canvas's top row inside the inset is the still's first row.
+            const size_t top =
+                (static_cast<size_t>(kLayeredFrameH - 1) * kLayeredFrameW + static_cast<size_t>(inset.left)) *
+                4;
+            for (int x = 0; x < inset.width; ++x) {
+                for (size_t k = 0; k < 3; ++k) {
+                    ASSERT_EQ(processor[top + static_cast<size_t>(x) * 4 + k],
+                              picture->data[0][x * 3 + static_cast<int>(k)])
+                        << "column " << x;
+                }
+            }
+        }
+        FrameNode::deleteNode(&tree);
+    }
 }
 
 // The preview of such a tree in a view of the canvas's size is drawn on the processor (no clip through

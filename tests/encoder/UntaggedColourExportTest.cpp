@@ -122,7 +122,8 @@ TEST(UntaggedColour, TheMatrixOfAnUntaggedStreamFollowsItsHeight) {
     }
 }
 
-// Standard and high definition, each exported with its pictures handed on and composited: the
+// Standard and high definition, each exported with its pictures handed on, scaled, shrunk (as an
+// inset over the clear colour) and composited: the
 // colour in the middle of the export is the source's as FFmpeg reads it with the players' matrix,
 // within 3 levels.
 TEST_F(UntaggedColourExport, AnUntaggedClipKeepsItsColourOnEitherExportPath) {
@@ -143,7 +144,9 @@ TEST_F(UntaggedColourExport, AnUntaggedClipKeepsItsColourOnEitherExportPath) {
                 EXPECT_GT(counts.scaled, 0) << "a smaller untouched picture is scaled on the processor";
                 EXPECT_EQ(counts.composited, 0);
             } else if (canvas.height < size.height) {
-                EXPECT_GT(counts.composited, 0) << "a larger picture is shrunk on GL";
+                EXPECT_GT(counts.layered, 0)
+                    << "a larger picture is shrunk on the processor as GL shrinks it";
+                EXPECT_EQ(counts.composited, 0);
             } else if (size.height >= 720) {
                 EXPECT_GT(counts.direct, 0) << "a BT.709 picture at the canvas size goes on as decoded";
             }

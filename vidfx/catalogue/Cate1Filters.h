@@ -94,3 +94,14 @@ FW_CATE1_CLASS(border_filter, "Border")
 #define FW_CATE1(Name, id, body, ...)                                                    \
     Name::Name() : CCate1BaseFilter(VE_TYPE_FILTER, id, "", body) {}                      \
     IItemVideoEffect* Name::createItemVideoEffect() { return cate1Item(this, {__VA_ARGS__}); }
+
+// A filter as above whose colour at uv is made from the input at uv alone, as `change` (a JSON text,
+// see the host's PixelChange.h) describes it, without properties.
+#define FW_CATE1_PIXEL_CHANGE(Name, id, body, change)               \
+    Name::Name() : CCate1BaseFilter(VE_TYPE_FILTER, id, "", body) { \
+        setPointwise(true);                                         \
+        setMixDescription(change);                                  \
+    }                                                               \
+    IItemVideoEffect* Name::createItemVideoEffect() {               \
+        return cate1Item(this, {});                                 \
+    }

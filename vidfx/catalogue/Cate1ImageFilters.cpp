@@ -349,7 +349,7 @@ FW_CATE1(line1_filter, "line1", kLine1)
 FW_CATE1(line2_filter, "line2", kLine2)
 FW_CATE1(cartoon_filter, "cartoon", kCartoon)
 FW_CATE1(negative_blue_filter, "negative_blue", kNegativeBlue, {kCate1ImageFiltersDbl, "Strength:", "strength", 0.8, 0.0, 1.0, 0.1})
-FW_CATE1(color_gray_filter, "color_gray", kColorGray)
+FW_CATE1_PIXEL_CHANGE(color_gray_filter, "color_gray", kColorGray, R"({"change": "grey-of-largest"})")
 FW_CATE1(kaleidoscope_filter, "kaleidoscope_filter", kKaleidoscope)
 FW_CATE1(magnifier_filter, "magnifier", kMagnifier, {kCate1ImageFiltersDbl, "X", "center_x", 0.5, 0.0, 1.0, 0.1},
          {kCate1ImageFiltersDbl, "Y", "center_y", 0.5, 0.0, 1.0, 0.1}, {kCate1ImageFiltersDbl, "Zoom", "magnification", 2.0, 1.0, 10.0, 0.1},
