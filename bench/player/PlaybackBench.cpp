@@ -383,7 +383,8 @@ struct PathRun {
     int frames = 0;
     int displayed = 0;          // frames the display stand-in drew and copied out
     double framesPerSecond = 0;
-    int untouched = 0;          // frames that show one untouched clip (converted once, straight into the view)
+    int untouched = 0;          // frames that show one untouched clip, or one cropped to its middle (converted
+                                // once, straight into the view)
     int colourOnly = 0;         // frames that show one clip changed only by colour filters
     int joinFrames = 0;         // frames that draw both clips of the dissolve
     int mixed = 0;              // of them, frames that mix two untouched clips (one pass from both pictures)
@@ -441,7 +442,8 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
     int frames = 0;
     const AttributeRenderChain judge;
     while (FrameNode* tree = trees.pop(true)) {
-        const bool ways[5] = {judge.unchangedClip(tree) != nullptr, judge.colourFilteredClip(tree) != nullptr,
+        const bool ways[5] = {judge.unchangedClip(tree) != nullptr || judge.croppedClip(tree).clip != nullptr,
+                              judge.colourFilteredClip(tree) != nullptr,
                               judge.mixedClips(tree).from != nullptr, judge.titledClip(tree).clip != nullptr,
                               judge.layeredClips(tree, 1920, 1080).has_value()};
         run.untouched += ways[0] ? 1 : 0;
@@ -622,12 +624,12 @@ int PlayProject(const std::string& named) {
                 "%.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
                 projectFile.c_str(), peer.timelineRate, rate.first, rate.second, peer.frames, peer.framesPerSecond,
                 peer.displayed, peer.processorMs);
-    std::printf("unpaced preview, the project, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip, "
+    std::printf("unpaced preview, the project, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip or one cropped to its middle, "
                 "%d changed only by colour filters, %d as one mix of two, %d as a clip under a text, %d in layers "
                 "on the processor; %d displayed; %.1f ms processor time a frame); ours %s 30 frames/s\n",
                 run.frames, run.framesPerSecond, run.untouched, run.colourOnly, run.mixed, run.titled, run.layered,
                 run.displayed, run.processorMs, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
-    const char* wayNames[6] = {"untouched", "colour filters only", "mix of two", "under a text", "in layers",
+    const char* wayNames[6] = {"untouched or cropped to its middle", "colour filters only", "mix of two", "under a text", "in layers",
                                "full chain"};
     for (size_t way = 0; way < 6; ++way) {
         for (const auto& [name, figures] : {std::pair{"peer", &peer}, std::pair{"ours", &run}}) {

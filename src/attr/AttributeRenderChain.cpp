@@ -71,6 +71,17 @@ IClipRenderChain::TitledClip AttributeRenderChain::titledClip(FrameNode* tree) c
     return {const_cast<FrameNode*>(clip), const_cast<FrameNode*>(found.text)};
 }
 
+IClipRenderChain::CroppedClip AttributeRenderChain::croppedClip(FrameNode* tree) const {
+    std::pair<double, double> shown{1.0, 1.0};
+    std::pair<double, double> crop{1.0, 1.0};
+    const FrameNode* clip = croppedPlacedClipNode(tree, &shown, &crop);
+    const bool wholeCanvas = std::abs(shown.first - 1.0) < 1e-9 && std::abs(shown.second - 1.0) < 1e-9;
+    if (clip == nullptr || !wholeCanvas || (crop.first >= 1.0 && crop.second >= 1.0)) {
+        return {};
+    }
+    return {const_cast<FrameNode*>(clip), crop.first, crop.second};
+}
+
 FrameNode* AttributeRenderChain::colourFilteredClip(FrameNode* tree) const {
     return const_cast<FrameNode*>(colourFilteredClipNode(tree));
 }

@@ -23,6 +23,7 @@ public:
     std::function<void(uint8_t* pixels, int count)> processorColourFilters(FrameNode* clip) const override;
     MixedClips mixedClips(FrameNode* tree) const override;
     TitledClip titledClip(FrameNode* tree) const override;
+    CroppedClip croppedClip(FrameNode* tree) const override;
     std::optional<layered::Layers> layeredClips(const FrameNode* tree, int canvasWidth,
                                                 int canvasHeight) const override;
     bool layerChangesNothing(const EffectLayer& layer) const override;

@@ -228,6 +228,9 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
         return false;
     }
     FrameNode* clip = chain_->unchangedClip(tree);
+    if (clip == nullptr) {
+        return drawCroppedClip(tree);
+    }
     bool eightBit = false;
     bool filled = false;
     VideoTexture* source = directSource(clip, &eightBit, &filled);
@@ -235,6 +238,32 @@ bool CFrameRenderer::drawUnchangedClip(FrameNode* tree) {
         return true;
     }
     return source != nullptr && drawConverted(clip, source, eightBit, output_.get());
+}
+
+bool CFrameRenderer::drawCroppedClip(FrameNode* tree) {
+    const IClipRenderChain::CroppedClip cropped = chain_->croppedClip(tree);
+    const FrameNode* clip = cropped.clip;
+    // Within the bounds directSource keeps to: the chain converts the picture, copies the window
+    // texel for texel and enlarges it at most twice with one linear resampling.
+    if (clip == nullptr || clip->frame == nullptr || !(clip->isYuv420p() || clip->isNv12()) ||
+        !clip->shownInOwnShape() || clip->frame->width > canvasWidth_ || clip->frame->height > canvasHeight_) {
+        return false;
+    }
+    const std::shared_ptr<const AVFrame> window = yuvrgba::croppedMiddle(clip->frame, cropped.width, cropped.height);
+    if (window == nullptr || !yuvrgba::convertible(window.get())) {
+        return false;
+    }
+    const AVFrame* picture = nullptr;
+    if (window->width == width() && window->height == height()) {
+        picture = window.get();
+    } else if (yuvrgba::enlargedOnto(window->width, window->height, width(), height())) {
+        picture = enlargers_[0].atSize(window.get(), width(), height());
+    }
+    if (picture == nullptr) {
+        return false;
+    }
+    output_->allocateRGBA(width(), height());
+    return output_->fillFromYuv(picture, eightBitColour(clip->colour, clip->frame->format));
 }
 
 bool CFrameRenderer::drawConverted(FrameNode* clip, VideoTexture* source, bool eightBit, VideoTexture* target) {

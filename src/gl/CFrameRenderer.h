@@ -64,8 +64,14 @@ public:
 private:
     void renderPreview(int width, int height);
     // A tree that shows one clip's picture unchanged over the whole canvas: the picture is converted
-    // once, straight into the output at the output's size. False (nothing drawn) for any other tree.
+    // once, straight into the output at the output's size; so is the middle of a clip's picture that
+    // its crop keeps (drawCroppedClip). False (nothing drawn) for any other tree.
     bool drawUnchangedClip(FrameNode* tree);
+    // A tree of a clip cropped to its middle (IClipRenderChain::croppedClip) whose window fills the
+    // output at its size or enlarged as yuvrgba::enlargedOnto says (the preview only): the window of
+    // the decoded samples enlarged on the processor and converted into the output. False (nothing
+    // drawn) for any other tree.
+    bool drawCroppedClip(FrameNode* tree);
     // A tree that mixes two untouched clips point by point with one transition: both pictures are
     // converted and mixed in one pass, straight into the output at the output's size (preview and
     // export). False (nothing drawn) for any other tree.

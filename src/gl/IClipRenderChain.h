@@ -87,6 +87,17 @@ public:
         FrameNode* text = nullptr;
     };
     virtual TitledClip titledClip(FrameNode* /*tree*/) const { return {}; }
+    // The one clip `tree` shows as unchangedClip would but for its attribute's crop to the middle of
+    // its picture (upright, the same window throughout), the window's picture laid over the whole
+    // canvas in its own shape (attr/UnchangedClip.h, croppedPlacedClipNode): its media node and the
+    // window's sides as fractions of the picture's; a null node for any other tree. The renderer may
+    // then draw that window of the picture straight into its output.
+    struct CroppedClip {
+        FrameNode* clip = nullptr;
+        double width = 1.0;
+        double height = 1.0;
+    };
+    virtual CroppedClip croppedClip(FrameNode* /*tree*/) const { return {}; }
     // Whether drawing the layer leaves every pixel of its input as it is (the track's opacity at full
     // strength), so that the renderer may leave the pass out.
     virtual bool layerChangesNothing(const EffectLayer& /*layer*/) const { return false; }

@@ -492,6 +492,52 @@ bool enlargedOnto(int width, int height, int canvasWidth, int canvasHeight) {
            2 * static_cast<int64_t>(height) >= canvasHeight;
 }
 
+namespace {
+
+// The side of a picture's middle that a crop keeps (`fraction` of `side` pixels), when it lies on
+// whole even pixels at both ends; else 0.
+int croppedMiddleSide(int side, double fraction) {
+    const double kept = side * fraction;
+    const int whole = static_cast<int>(std::lround(kept));
+    if (std::abs(kept - whole) > 1e-6 || whole <= 0 || whole > side || (side - whole) % 4 != 0) {
+        return 0;
+    }
+    return whole;
+}
+
+void freeCroppedMiddle(const AVFrame* frame) {
+    AVFrame* owned = const_cast<AVFrame*>(frame);
+    av_frame_free(&owned);
+}
+
+}  // namespace
+
+std::shared_ptr<const AVFrame> croppedMiddle(const AVFrame* picture, double widthFraction, double heightFraction) {
+    if (picture == nullptr) {
+        return nullptr;
+    }
+    const int width = croppedMiddleSide(picture->width, widthFraction);
+    const int height = croppedMiddleSide(picture->height, heightFraction);
+    if (width <= 0 || height <= 0) {
+        return nullptr;
+    }
+    AVFrame* view = av_frame_alloc();
+    if (view == nullptr || av_frame_ref(view, picture) < 0) {
+        av_frame_free(&view);
+        return nullptr;
+    }
+    view->crop_left = static_cast<size_t>((picture->width - width) / 2);
+    view->crop_right = static_cast<size_t>(picture->width - width) - view->crop_left;
+    view->crop_top = static_cast<size_t>((picture->height - height) / 2);
+    view->crop_bottom = static_cast<size_t>(picture->height - height) - view->crop_top;
+    if (av_frame_apply_cropping(view, AV_FRAME_CROP_UNALIGNED) < 0 || view->width != width ||
+        view->height != height) {
+        av_frame_free(&view);
+        return nullptr;
+    }
+    return std::shared_ptr<const AVFrame>(view, freeCroppedMiddle);
+}
+
 std::optional<PlacedRect> placedOnto(int width, int height, double shownWidth, double shownHeight, int canvasWidth,
                                      int canvasHeight) {
     if (width <= 0 || height <= 0 || canvasWidth <= 0 || canvasHeight <= 0) {

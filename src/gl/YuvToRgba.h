@@ -106,6 +106,11 @@ struct PlacedRect {
 std::optional<PlacedRect> placedOnto(int width, int height, double shownWidth, double shownHeight, int canvasWidth,
                                      int canvasHeight);
 
+// A view of the middle of `picture` that keeps `widthFraction` x `heightFraction` of its sides (its
+// samples referenced, not copied), when each side of the window lies on whole pixels and an even
+// number of them from either edge, so that its 4:2:0 chroma falls on the picture's; else null.
+std::shared_ptr<const AVFrame> croppedMiddle(const AVFrame* picture, double widthFraction, double heightFraction);
+
 // Enlarges 8-bit 4:2:0 pictures (planar or NV12) as enlargedOnto says, on the processor: bilinearly,
 // in the picture's own layout, matrix and range, into a frame it holds. The compositor samples the
 // picture linearly at the output's pixels; the matrix being linear, resampling before the conversion

@@ -33,6 +33,9 @@ public:
         return ways_.unchanged ? real_.unchangedClip(tree) : nullptr;
     }
     MixedClips mixedClips(FrameNode* tree) const override { return ways_.mixed ? real_.mixedClips(tree) : MixedClips{}; }
+    CroppedClip croppedClip(FrameNode* tree) const override {
+        return ways_.unchanged ? real_.croppedClip(tree) : CroppedClip{};
+    }
     TitledClip titledClip(FrameNode* tree) const override {
         return ways_.titled ? real_.titledClip(tree) : TitledClip{};
     }

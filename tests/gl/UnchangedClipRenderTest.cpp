@@ -246,6 +246,111 @@ TEST_F(UnchangedClipRender, EveryOtherTreeGoesThroughTheChain) {
     }
 }
 
+// A clip cropped to the middle of its picture, the window in the canvas's shape, is drawn from a view
+// of its decoded samples: the window at the view's size, or enlarged once on the processor, as the
+// chain's conversion, texel-for-texel crop and linear enlargement draw it (within a few levels of
+// one linear resampling on smooth pictures). Crops off the middle, off even pixels or of another
+// shape, and the export's read-back, go through the chain.
+TEST_F(UnchangedClipRender, AClipCroppedToItsMiddleIsDrawnFromItsDecodedWindow) {
+    FW_GL_CONTEXT_OR_SKIP();
+    CVideoAttribute::createBuiltinPrograms();
+    constexpr int kCanvasW = 64;
+    constexpr int kCanvasH = 40;
+    std::vector<std::unique_ptr<CVideoAttribute>> attributes;
+    // The clip's attribute as the player sets it up, then cropped as the crop editor crops it.
+    auto cropped = [&](int width, int height, bool offMiddle = false) {
+        attributes.push_back(std::make_unique<CVideoAttribute>(nullptr, 0));
+        CVideoAttribute& a = *attributes.back();
+        a.initBaseInfo(false, kCanvasW, kCanvasH, {kCanvasW, kCanvasH}, 0);
+        a.startCrop(nullptr, nullptr, nullptr, nullptr, true);
+        a.setCropWidth(-1.0, width);
+        a.setCropHeight(-1.0, height);
+        if (offMiddle) {
+            double x = 0, y = 0, xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+            a.getCropPos(&x, &y, &xMin, &xMax, &yMin, &yMax, -1.0);
+            a.setCropPos(-1.0, xMin, yMin);
+        }
+        a.stopCrop();
+        return &a;
+    };
+    auto clip = [&](AVFrame* frame, CVideoAttribute* a) {
+        FrameNode* node = media(frame);
+        node->videoAttribute = a;
+        return root(node);
+    };
+    auto draw = [&](FrameNode* tree, bool shortWay, bool readBack, int width, int height, int* renders) {
+        CountingChain* chain = nullptr;
+        CFrameRenderer& r = renderer(shortWay, &chain, readBack);
+        r.setCanvasSize(kCanvasW, kCanvasH);
+        EXPECT_TRUE(r.render(tree, width, height, {}, 1.0));
+        if (readBack) {
+            EXPECT_TRUE(r.render(tree, width, height, {}, 1.0));
+        }
+        *renders = chain->renders;
+        return readTexture(r.getOutputTexture());
+    };
+    struct Drawn {
+        const char* name;
+        AVFrame* frame;
+        int cropWidth;
+        int cropHeight;
+        int viewWidth;
+        int viewHeight;
+    };
+    const Drawn drawn[] = {
+        {"a smooth picture cropped to its middle half, enlarged twice",
+         gradientFrame(AV_PIX_FMT_YUV420P, kCanvasW, kCanvasH), 32, 20, kCanvasW, kCanvasH},
+        {"a smooth NV12 picture cropped to its middle half, enlarged twice",
+         gradientFrame(AV_PIX_FMT_NV12, kCanvasW, kCanvasH, true), 32, 20, kCanvasW, kCanvasH},
+        {"a smooth picture cropped to its middle half in a view of the window's size",
+         gradientFrame(AV_PIX_FMT_YUV420P, kCanvasW, kCanvasH), 32, 20, 32, 20},
+    };
+    for (const Drawn& c : drawn) {
+        SCOPED_TRACE(c.name);
+        FrameNode* tree = clip(c.frame, cropped(c.cropWidth, c.cropHeight));
+        int fast = -1;
+        int full = -1;
+        const std::vector<uint8_t> shortWay = draw(tree, true, false, c.viewWidth, c.viewHeight, &fast);
+        const std::vector<uint8_t> chain = draw(tree, false, false, c.viewWidth, c.viewHeight, &full);
+        EXPECT_EQ(fast, 0) << "the short way ran the chain";
+        EXPECT_GE(full, 1);
+        // The window of a gradient across the picture, enlarged, has its levels twice as far apart
+        // as the picture has them: a level more than the untouched clip's enlargement differs by.
+        const PictureDifference d = comparePictures(shortWay, chain);
+        EXPECT_LE(d.largest, 5);
+        EXPECT_LE(d.mean, 1.0);
+        for (size_t i = 3; i < shortWay.size(); i += 4) {
+            ASSERT_EQ(shortWay[i], 255) << "pixel " << i / 4;
+        }
+        // The crop shows: the whole picture drawn alike differs.
+        int plainRenders = -1;
+        FrameNode* whole = clip(av_frame_clone(c.frame), nullptr);
+        EXPECT_GT(comparePictures(draw(whole, true, false, c.viewWidth, c.viewHeight, &plainRenders), shortWay).mean,
+                  4.0);
+    }
+    struct Kept {
+        const char* name;
+        int cropWidth;
+        int cropHeight;
+        bool offMiddle;
+        bool readBack;
+    };
+    const Kept kept[] = {
+        {"cropped off the middle", 32, 20, true, false},
+        {"cropped off even pixels", 40, 25, false, false},
+        {"cropped to another shape", 32, 32, false, false},
+        {"cropped for an export's read-back", 32, 20, false, true},
+    };
+    for (const Kept& c : kept) {
+        SCOPED_TRACE(c.name);
+        FrameNode* tree = clip(gradientFrame(AV_PIX_FMT_YUV420P, kCanvasW, kCanvasH),
+                               cropped(c.cropWidth, c.cropHeight, c.offMiddle));
+        int renders = -1;
+        draw(tree, true, c.readBack, kCanvasW, kCanvasH, &renders);
+        EXPECT_GE(renders, 1);
+    }
+}
+
 // A tree for the chain after an untouched clip: the output is cleared again, so nothing of the
 // earlier picture shows through the clear pixels of the next one.
 TEST_F(UnchangedClipRender, AChainFrameAfterAShortWayFrameStartsFromTheClearedOutput) {
