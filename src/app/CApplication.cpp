@@ -264,6 +264,7 @@ void CApplication::StartLoadPluginThread() {
             return;
         }
         loading_ = true;
+        importEnding_ = false;
     }
     JoinIfJoinable(pluginThread_);
     try {

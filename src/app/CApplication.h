@@ -376,6 +376,10 @@ private:
 
     std::mutex loadMutex_;
     bool loading_ = false;
+    // Under loadMutex_: the running import has reported its end and only tidies up before it lowers
+    // `loading_`. The end reaches the window first, so a file dropped straight after an import is
+    // imported once that import is over rather than refused.
+    bool importEnding_ = false;
     std::mutex archiveMutex_;
     bool archiving_ = false;
     std::mutex saveMutex_;

@@ -226,11 +226,12 @@ bool CApplication::StartLoadFileThread(const std::vector<std::string>& paths, Gr
                                        const std::string& folderName) {
     {
         std::lock_guard<std::mutex> guard(loadMutex_);
-        if (loading_ || IsStopRequested()) {
+        if ((loading_ && !importEnding_) || IsStopRequested()) {
             return false;
         }
     }
-    // An import whose thread has not raised the flag yet: wait for it to end.
+    // An import whose thread has not raised the flag yet, or one that has reported its end: wait
+    // for it to end.
     if (importThread_.joinable()) {
         importThread_.join();
     }
@@ -262,6 +263,7 @@ void CApplication::LoadFileThread() {
             std::lock_guard<std::mutex> guard(loadMutex_);
             if (!loading_) {
                 loading_ = true;
+                importEnding_ = false;
                 break;
             }
         }
@@ -271,6 +273,7 @@ void CApplication::LoadFileThread() {
     OnModelModified(false);
     std::lock_guard<std::mutex> guard(loadMutex_);
     loading_ = false;
+    importEnding_ = false;
 }
 
 void CApplication::LoadResourceFiles(LoadProgressSlot::Function callback, void* user, bool projectMode) {
@@ -351,6 +354,10 @@ void CApplication::LoadResourceFiles(LoadProgressSlot::Function callback, void* 
             list += (list.empty() ? "" : "; ") + entry;
         }
         FW_LOG(LOG_WARN, "the import left out %zu of %d files: %s", placer.LeftOut().size(), total, list.c_str());
+    }
+    if (!projectMode) {
+        std::lock_guard<std::mutex> guard(loadMutex_);
+        importEnding_ = true;
     }
     ReportLoadProgress(slot, {projectMode ? LP_LOAD_PROJECT : LP_LOAD_FILE_END, LSP_LOAD_FILE, current, total, nullptr, nullptr},
                        IsStopRequested());

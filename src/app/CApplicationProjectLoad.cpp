@@ -243,6 +243,7 @@ bool CApplication::StartLoad(std::string text, bool restored, std::string path) 
             return false;
         }
         loading_ = true;
+        importEnding_ = false;
     }
     try {
         // The thread takes the text over: a project file is held once here, not copied again.

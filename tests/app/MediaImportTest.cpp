@@ -238,6 +238,32 @@ TEST_F(MediaImportTest, EmptyListSendsNoEvent) {
     EXPECT_EQ(1, events[0].total);
 }
 
+// The end of an import reaches the window before the import's thread has tidied up and let the
+// loading flag go: a file dropped at that moment is imported once that import is over, not refused.
+TEST_F(MediaImportTest, AnImportGivenAsTheLastOneReportsItsEndIsTaken) {
+    struct SlowAfterEnd {
+        ImportLog* log;
+        std::atomic<bool> ended{false};
+        static void OnLoad(const LoadProcessMsg* msg, void* user) {
+            auto* self = static_cast<SlowAfterEnd*>(user);
+            ImportLog::OnLoad(msg, self->log);
+            if (msg->process == LP_LOAD_FILE_END && !self->ended.exchange(true)) {
+                // The thread goes on slowly after its end, as on a loaded machine.
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        }
+    } slow{&log};
+    app->SetLoadFileCallback(&SlowAfterEnd::OnLoad, &slow);
+    ASSERT_TRUE(app->LoadMediaFilesToNewFolder({File("v1.mp4")}, ""));
+    ASSERT_TRUE(log.WaitFor(LP_LOAD_FILE_END, 1));
+    EXPECT_TRUE(app->LoadMediaFilesToNewFolder({File("v2.mp4")}, "")) << "refused while the first import tidied up";
+    EXPECT_TRUE(log.WaitFor(LP_LOAD_FILE_END, 2));
+    WaitForPlugins();
+    app->SetLoadFileCallback(&ImportLog::OnLoad, &log);
+    EXPECT_NE(Mapped("v1.mp4"), nullptr);
+    EXPECT_NE(Mapped("v2.mp4"), nullptr) << "the second file is in the library";
+}
+
 TEST_F(MediaImportTest, OrderFoldersAndEventsFollowThePaths) {
     app->SetImportFactory(&DelayingFactory);
     auto* trip = new ResourceList(1);
