@@ -14,6 +14,7 @@ extern "C" {
 #include "gl/YuvToRgba.h"
 #include "gl/color_util.h"
 #include "vfilter/CBaseTransform.h"
+#include "vfilter/CChromaKey.h"
 #include "vfilter/CSharpen.h"
 #include "vfilter/CVideoTransformer.h"
 
@@ -47,9 +48,10 @@ const FrameNode* layerNode(const FrameNode* tree, bool stills = false) {
 }
 
 // Whether the attribute's filters are its base transform (upright, its own kernel), its transformer
-// and, when `sharpen` is given, its unsharp mask (reported there), and when `colour` is given, filters
-// that change colour pixel by pixel (reported there); nothing else may draw.
-bool onlyPlacement(const CVideoAttribute& attribute, bool* sharpen, bool* colour = nullptr) {
+// and, when `sharpen` is given, its unsharp mask (reported there), when `colour` is given, filters
+// that change colour pixel by pixel (reported there), and when `key` is given, its chroma key
+// (reported there); nothing else may draw.
+bool onlyPlacement(const CVideoAttribute& attribute, bool* sharpen, bool* colour = nullptr, bool* key = nullptr) {
     const CBaseTransform* base = attribute.getBaseTransform();
     const CVideoTransformer* transformer = attribute.getTransformer();
     if (base == nullptr || transformer == nullptr || base->getAngle() != 0 ||
@@ -67,6 +69,10 @@ bool onlyPlacement(const CVideoAttribute& attribute, bool* sharpen, bool* colour
         }
         if (colour != nullptr && filter->changesColourPointwise()) {
             *colour = true;
+            continue;
+        }
+        if (key != nullptr && filter == attribute.getChromaKey()) {
+            *key = true;
             continue;
         }
         return false;
@@ -129,6 +135,23 @@ bool onWhole(double value, int* whole) {
     return std::abs(value - rounded) < kWholePixel;
 }
 
+// The chroma key's program as the processor runs it, when it reads no neighbouring pixels (no edge
+// thickness or feather).
+std::optional<layered::ChromaKeying> keyingOf(const CChromaKey& filter) {
+    if (filter.getParam(CChromaKey::kEdgeThickness, nullptr) > 0 || filter.getParam(CChromaKey::kEdgeFeather, nullptr) > 0) {
+        return std::nullopt;
+    }
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    filter.getColor(red, green, blue, nullptr);
+    layered::ChromaKeying key;
+    key.colour = {static_cast<float>(red) / 255.0f, static_cast<float>(green) / 255.0f, static_cast<float>(blue) / 255.0f};
+    key.tolerance = static_cast<float>(filter.getParam(CChromaKey::kTolerance, nullptr)) / 100.0f;
+    key.smoothness = static_cast<float>(filter.getParam(CChromaKey::kSmoothness, nullptr)) / 100.0f;
+    return key;
+}
+
 // The inset layer: placed by its transformer as layered::Inset describes; over the whole canvas only
 // when `mayCover` (a clip alone, shrunk onto the canvas).
 bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layered::Inset* inset,
@@ -138,14 +161,21 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
     }
     const CVideoAttribute& attribute = *node->videoAttribute;
     const CVideoTransformer& transformer = *attribute.getTransformer();
-    if (!onlyPlacement(attribute, nullptr) || !transformer.isBaseInfoInited() || transformer.sizeX <= 0.0 ||
-        transformer.sizeY <= 0.0) {
+    bool keyed = false;
+    if (!onlyPlacement(attribute, nullptr, nullptr, &keyed) || !transformer.isBaseInfoInited() ||
+        transformer.sizeX <= 0.0 || transformer.sizeY <= 0.0) {
         return false;
     }
     // An RGB picture is shown upright by the chain's flip pass alone (as the player sets it up).
     const bool rgb = node->frame->format == AV_PIX_FMT_RGB24;
-    if (rgb && !attribute.getBaseTransform()->isVFlip()) {
+    if (rgb && (keyed || !attribute.getBaseTransform()->isVFlip())) {
         return false;
+    }
+    if (keyed) {
+        inset->key = keyingOf(*attribute.getChromaKey());
+        if (!inset->key) {
+            return false;
+        }
     }
     const int width = node->frame->width;
     const int height = node->frame->height;
@@ -169,6 +199,11 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
         CBaseTransform::Linear) {
         return false;
     }
+    // A keyed picture larger on the canvas than it is: the transformer's linear sampling enlarges it
+    // (the base transform draws nothing at full size).
+    const bool enlarged = keyed && shrink == layered::Shrink::None &&
+                          (transformer.sizeX * canvasWidth > width + kWholePixel ||
+                           transformer.sizeY * canvasHeight > height + kWholePixel);
     const auto [centreX, centreY] = transformer.animatedCenter(node->blockTime);
     int left = 0;
     int bottom = 0;
@@ -177,9 +212,9 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
     if (!onWhole((centreX - transformer.sizeX / 2.0) * canvasWidth, &left) ||
         !onWhole((centreY - transformer.sizeY / 2.0) * canvasHeight, &bottom) ||
         !onWhole(transformer.sizeX * canvasWidth, &placedWidth) ||
-        !onWhole(transformer.sizeY * canvasHeight, &placedHeight) || placedWidth != shownWidth ||
-        placedHeight != shownHeight || left < 0 || bottom < 0 || left + placedWidth > canvasWidth ||
-        bottom + placedHeight > canvasHeight ||
+        !onWhole(transformer.sizeY * canvasHeight, &placedHeight) ||
+        (!enlarged && (placedWidth != shownWidth || placedHeight != shownHeight)) || left < 0 || bottom < 0 ||
+        left + placedWidth > canvasWidth || bottom + placedHeight > canvasHeight ||
         (!mayCover && placedWidth == canvasWidth && placedHeight == canvasHeight)) {
         return false;
     }
@@ -187,9 +222,9 @@ bool insetLayer(const FrameNode* node, int canvasWidth, int canvasHeight, layere
     if (!rgb) {
         inset->matrix = yuvrgba::matrixFor(eightBitColour(node->colour, node->frame->format));
     }
-    inset->shrink = shrink;
-    inset->width = shownWidth;
-    inset->height = shownHeight;
+    inset->shrink = enlarged ? layered::Shrink::Linear : shrink;
+    inset->width = placedWidth;
+    inset->height = placedHeight;
     inset->left = left;
     inset->bottom = bottom;
     return true;
@@ -246,7 +281,8 @@ std::optional<LayeredClipNodes> placedClipLayer(const FrameNode* tree, int canva
     LayeredClipNodes found;
     layered::Inset inset;
     // A YUV picture of the canvas's size over the whole canvas is no placed one (it goes on as decoded).
-    if (!insetLayer(node, canvasWidth, canvasHeight, &inset, true) ||
+    // (A keyed clip alone keeps the compositor.)
+    if (!insetLayer(node, canvasWidth, canvasHeight, &inset, true) || inset.key ||
         (node->frame->format != AV_PIX_FMT_RGB24 && inset.shrink == layered::Shrink::None &&
          inset.width == canvasWidth && inset.height == canvasHeight)) {
         return std::nullopt;

@@ -355,6 +355,61 @@ std::array<float, 4> linearSample(const uint8_t* r0, const uint8_t* r1, int widt
     return out;
 }
 
+// The hue of rgb2hsv (the filters' shared GLSL): the selects of its two mixes, then
+// abs(q.z + (q.w - q.y) / (6 d + 1e-10)).
+inline float keyHue(float r, float g, float b) {
+    float p[4];
+    if (g >= b) {
+        p[0] = g, p[1] = b, p[2] = 0.0f, p[3] = -1.0f / 3.0f;
+    } else {
+        p[0] = b, p[1] = g, p[2] = -1.0f, p[3] = 2.0f / 3.0f;
+    }
+    float q[4];
+    if (r >= p[0]) {
+        q[0] = r, q[1] = p[1], q[2] = p[2], q[3] = p[0];
+    } else {
+        q[0] = p[0], q[1] = p[1], q[2] = p[3], q[3] = r;
+    }
+    const float d = q[0] - std::min(q[3], q[1]);
+    return std::fabs(q[2] + (q[3] - q[1]) / (6.0f * d + 1.0e-10f));
+}
+
+// Whether hue h lies in the spill range of a key of hue kh (the program's spill()).
+inline bool keySpills(float kh, float h) {
+    if (kh > 0.15f && kh <= 0.49f) {
+        return h > 0.19f && h < 0.43f;
+    }
+    if (kh > 0.49f && kh <= 0.77f) {
+        return h > 0.56f && h <= 0.67f;
+    }
+    return (h > 0.02f && h <= 0.06f) || (h >= 0.87f && h < 0.98f);
+}
+
+// The two chroma components the key compares (the program's chroma()).
+inline std::pair<float, float> keyChroma(float r, float g, float b) {
+    return {r * -0.100644f + g * -0.338572f + b * 0.439216f + 0.501961f,
+            r * 0.439216f + g * -0.398942f + b * -0.040274f + 0.501961f};
+}
+
+// x y / 255 rounded to the nearest, as the blending of normalised bytes multiplies.
+inline uint32_t blendProduct(uint32_t x, uint32_t y) {
+    const uint32_t t = x * y + 128u;
+    return (t + (t >> 8)) >> 8;
+}
+
+// `count` keyed RGBA pixels laid over the canvas's as the compositor's blending lays them
+// (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA on every channel, alpha too).
+void blendOver(const uint8_t* source, uint8_t* canvas, int count) {
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* s = source + 4 * static_cast<ptrdiff_t>(i);
+        uint8_t* d = canvas + 4 * static_cast<ptrdiff_t>(i);
+        const uint32_t a = s[3];
+        for (int c = 0; c < 4; ++c) {
+            d[c] = static_cast<uint8_t>(std::min(255u, blendProduct(s[c], a) + blendProduct(d[c], 255u - a)));
+        }
+    }
+}
+
 // The rows of a picture converted as they are asked for into a ring of kRows rows: the shrink asks
 // for rows in increasing order, each within a few rows of the last (a row asked for again after the
 // ring moved on is converted again).
@@ -374,8 +429,10 @@ void flippedRgbRow(const AVFrame* picture, int index, uint8_t* out) {
 class RingRows {
 public:
     static constexpr int kRows = 8;
-    RingRows(const AVFrame* picture, const std::array<float, 16>& matrix, uint8_t* ring)
-        : picture_(picture), ring_(ring), width_(picture->width) {
+    // With `key`, each row is keyed as it is converted.
+    RingRows(const AVFrame* picture, const std::array<float, 16>& matrix, uint8_t* ring,
+             const ChromaKeying* key = nullptr)
+        : picture_(picture), key_(key), ring_(ring), width_(picture->width) {
         if (picture->format != AV_PIX_FMT_RGB24) {
             converter_.emplace(picture, matrix);
         }
@@ -390,6 +447,9 @@ public:
             } else {
                 flippedRgbRow(picture_, index, at);
             }
+            if (key_ != nullptr) {
+                applyChromaKey(*key_, at, width_);
+            }
             held_[slot] = index;
         }
         return at;
@@ -398,6 +458,7 @@ public:
 private:
     const AVFrame* picture_;
     std::optional<yuvrgba::RowConverter> converter_;  // none for RGB24
+    const ChromaKeying* key_;
     uint8_t* ring_;
     int width_;
     std::array<int, kRows> held_{};
@@ -531,6 +592,33 @@ void shrinkRows(RingRows& source, int sourceWidth, int sourceHeight, Shrink shri
 
 }  // namespace
 
+void applyChromaKey(const ChromaKeying& key, uint8_t* pixels, int count) {
+    constexpr float kInverseLevels = 1.0f / 255.0f;
+    const auto [keyU, keyV] = keyChroma(key.colour[0], key.colour[1], key.colour[2]);
+    const float keyHueValue = keyHue(key.colour[0], key.colour[1], key.colour[2]);
+    for (int i = 0; i < count; ++i) {
+        uint8_t* p = pixels + 4 * static_cast<ptrdiff_t>(i);
+        const float r = static_cast<float>(p[0]) * kInverseLevels;
+        const float g = static_cast<float>(p[1]) * kInverseLevels;
+        const float b = static_cast<float>(p[2]) * kInverseLevels;
+        const auto [u, v] = keyChroma(r, g, b);
+        const float d = std::sqrt((u - keyU) * (u - keyU) + (v - keyV) * (v - keyV));
+        float mask = 0.0f;
+        if (key.smoothness <= 0.0f) {
+            mask = d > key.tolerance ? 1.0f : 0.0f;
+        } else {
+            const float t = std::clamp((d - key.tolerance) / key.smoothness, 0.0f, 1.0f);
+            const float t2 = t * t;
+            mask = t2 * t2 * t2 * t;
+        }
+        if (keySpills(keyHueValue, keyHue(r, g, b))) {
+            const uint8_t grey = std::max(p[0], std::max(p[1], p[2]));
+            p[0] = p[1] = p[2] = grey;
+        }
+        p[3] = toByte(static_cast<float>(p[3]) * kInverseLevels * mask * 255.0f);
+    }
+}
+
 std::pair<int, int> shrunkSize(int width, int height, float ratio) {
     return {std::max(1, static_cast<int>(static_cast<float>(width) * ratio + 0.5)),
             std::max(1, static_cast<int>(static_cast<float>(height) * ratio + 0.5))};
@@ -609,8 +697,12 @@ bool LayerPainter::drawOverClear(const Layers& layers, uint8_t* out, int outStri
         outStride < width * 4 || !insetFits(*layers.inset, width, height)) {
         return false;
     }
-    // The clear colour wherever the opaque inset leaves the canvas uncovered.
-    const std::optional<Inset>& covering = layers.inset;
+    // The clear colour wherever an opaque inset leaves the canvas uncovered (everywhere under a keyed
+    // one, which is blended over it).
+    std::optional<Inset> covering;
+    if (!layers.inset->key) {
+        covering = layers.inset;
+    }
     uint32_t colour = 0;
     std::memcpy(&colour, layers.clear.data(), 4);
     const bool cleared = inSlices(height, [&](int first, int rows) {
@@ -639,7 +731,7 @@ bool LayerPainter::draw(const Layers& layers, uint8_t* out, int outStride) {
     }
     // An opaque inset inside the canvas hides the bottom layer under it: that is never drawn.
     std::optional<Inset> covering;
-    if (layers.inset && insetFits(*layers.inset, picture->width, picture->height)) {
+    if (layers.inset && !layers.inset->key && insetFits(*layers.inset, picture->width, picture->height)) {
         covering = layers.inset;
     }
     bool drawn = false;
@@ -739,8 +831,11 @@ bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, in
     if (!insetFits(inset, canvasWidth, canvasHeight)) {
         return false;
     }
-    // The placed picture is opaque: it replaces the canvas inside its rectangle.
     uint8_t* corner = out + static_cast<ptrdiff_t>(inset.bottom) * outStride + static_cast<ptrdiff_t>(inset.left) * 4;
+    if (inset.key) {
+        return picture->format != AV_PIX_FMT_RGB24 && drawKeyedInset(inset, corner, outStride);
+    }
+    // The placed picture is opaque: it replaces the canvas inside its rectangle.
     if (inset.shrink == Shrink::None && picture->format == AV_PIX_FMT_RGB24) {
         return inSlices(inset.height, [&](int first, int rows) {
             for (int row = first; row < first + rows; ++row) {
@@ -765,6 +860,42 @@ bool LayerPainter::drawInset(const Inset& inset, uint8_t* out, int outStride, in
         RingRows source(picture, inset.matrix, ring.data());
         shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows,
                    corner + static_cast<ptrdiff_t>(first) * outStride, static_cast<size_t>(outStride));
+        giveRing(std::move(ring));
+        return true;
+    });
+}
+
+bool LayerPainter::drawKeyedInset(const Inset& inset, uint8_t* corner, int outStride) {
+    const AVFrame* picture = inset.picture;
+    const ChromaKeying& key = *inset.key;
+    const int sourceWidth = picture->width;
+    const int sourceHeight = picture->height;
+    const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
+    const size_t placedStride = static_cast<size_t>(inset.width) * 4;
+    // Enlarged by the transformer: keyed at its own size, as converted; shrunk by the base transform:
+    // keyed after the shrink.
+    const bool keyFirst = inset.shrink == Shrink::None || inset.width > sourceWidth;
+    return inSlices(inset.height, [&](int first, int rows) {
+        std::vector<uint8_t> ring = takeRing();
+        ring.resize(sourceStride * RingRows::kRows + placedStride * static_cast<size_t>(rows));
+        uint8_t* placed = ring.data() + sourceStride * RingRows::kRows;
+        if (inset.shrink == Shrink::None) {
+            if (!yuvrgba::convert(picture, inset.matrix, placed, static_cast<int>(placedStride), first, rows)) {
+                giveRing(std::move(ring));
+                return false;
+            }
+        } else {
+            RingRows source(picture, inset.matrix, ring.data(), keyFirst ? &key : nullptr);
+            shrinkRows(source, sourceWidth, sourceHeight, inset.shrink, inset.width, inset.height, first, rows, placed,
+                       placedStride);
+        }
+        for (int j = 0; j < rows; ++j) {
+            uint8_t* row = placed + placedStride * static_cast<size_t>(j);
+            if (inset.shrink == Shrink::None || !keyFirst) {
+                applyChromaKey(key, row, inset.width);
+            }
+            blendOver(row, corner + static_cast<ptrdiff_t>(first + j) * outStride, inset.width);
+        }
         giveRing(std::move(ring));
         return true;
     });

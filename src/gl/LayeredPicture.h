@@ -35,12 +35,34 @@ struct Sharpening {
 // sample at each pixel's centre, or the 4 x 4 triangular (bicubic-triangular) kernel at nearest taps.
 enum class Shrink { None, Linear, Triangular };
 
+// The chroma key filter's program without its edge passes (which read neighbouring pixels): the mask
+// is pow(clamp((d - tolerance) / smoothness, 0, 1), 7) of the distance d between the pixel's and the
+// key's chroma (a step at the tolerance when the smoothness is not positive), alpha times the mask;
+// the colour loses its saturation where its hue lies in the key's spill range (grey at its largest
+// component). Levels in 0..1.
+struct ChromaKeying {
+    std::array<float, 3> colour{0.0f, 1.0f, 0.0f};
+    float tolerance = 0.0f;
+    float smoothness = 0.0f;
+};
+
+// Keys `count` RGBA pixels in place as ChromaKeying says, storing each as the pass's target does.
+void applyChromaKey(const ChromaKeying& key, uint8_t* pixels, int count);
+
 // The inset's picture is 8-bit 4:2:0 (converted with `matrix`) or opaque RGB24 (its rows top first, a
 // still picture's), which the clip chain's flip pass copies texel for texel into RGBA, rows bottom
 // first, as the conversion lays out a YUV picture's.
 struct Inset {
     const AVFrame* picture = nullptr;
     std::array<float, 16> matrix{};  // its yuvrgba::convert matrix (unused for RGB24)
+    // Keyed by its chroma key filter (8-bit 4:2:0 pictures only): at the shrunk size when the base
+    // transform shrinks it (that pass comes first), else at its own size before the transformer's
+    // linear sampling enlarges it. A keyed inset is blended over the canvas (source alpha, one minus
+    // source alpha, as the compositor lays each clip's picture over what lies under it); an inset
+    // without one is opaque.
+    std::optional<ChromaKeying> key;
+    // Linear also stands for the transformer's own linear enlargement of a picture larger on the
+    // canvas than it is (the base transform draws nothing then); the sampling is the same.
     Shrink shrink = Shrink::None;
     int width = 0;  // after the shrink: the placed size
     int height = 0;
@@ -92,6 +114,7 @@ private:
     bool drawOverClear(const Layers& layers, uint8_t* out, int outStride);
     bool drawSharpened(const Layers& layers, const std::optional<Inset>& covering, uint8_t* out, int outStride);
     bool drawInset(const Inset& inset, uint8_t* out, int outStride, int canvasWidth, int canvasHeight);
+    bool drawKeyedInset(const Inset& inset, uint8_t* corner, int outStride);
     int threads() const;
     bool inSlices(int height, const std::function<bool(int first, int count)>& rows) const;
     // A slice's ring of converted (and blurred) rows, kept between frames.

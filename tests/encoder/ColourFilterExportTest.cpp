@@ -2,10 +2,13 @@
 // clip with a brightness change, with the colour editor's general settings too, or a LUT (a .cube
 // file imported into the user's library) and a brightness change, exported through the program's encoder. Every frame is drawn on the processor
 // (the filters made as the picture is converted: no GL pass, no frame through the full clip chain), and
-// the file, read back with FFmpeg, shows what an export composited on GL shows.
+// the file, read back with FFmpeg, shows what an export composited on GL shows. The same under a green
+// screen on the overlay track, chroma keyed and enlarged a little: the screen is keyed, enlarged and
+// blended over the clip on the processor too.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -23,11 +26,13 @@
 #include "gl/CFrameRenderer.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"
+#include "model/OverlayTrack.h"
 #include "model/VideoTrack.h"
 #include "resource/MediaFileResource.h"
 #include "support/LutFixtures.h"
 #include "support/MediaFixtures.h"
 #include "support/SpawnCapture.h"
+#include "vfilter/CChromaKey.h"
 #include "vfilter/CColorEditor.h"
 
 using namespace exporttest;
@@ -106,6 +111,36 @@ protected:
         video_->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
     }
 
+    // A green screen with a test picture moving across it on the overlay track over the whole clip,
+    // keyed as the program's defaults key it, shown at 0.6 of the canvas's sides (enlarged 1.2 times)
+    // in its middle.
+    void AddKeyedOverlay() {
+        const std::string file = media_.File("screen.mp4");
+        ASSERT_TRUE(fwtest::RunFfmpeg({"-f", "lavfi", "-i", "color=c=0x00FF00:size=160x120:rate=25:duration=1", "-f",
+                                       "lavfi", "-i", "testsrc=size=60x45:rate=25:duration=1", "-filter_complex",
+                                       "[0:v][1:v]overlay=x='t*60':y=40,scale=out_color_matrix=bt709:out_range=tv",
+                                       "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-colorspace",
+                                       "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", file}));
+        screen_.reset(CreateMediaFileResource(nullptr, file.c_str(), nullptr));
+        ASSERT_NE(screen_, nullptr);
+        OverlayTrack* overlay = nullptr;
+        for (int i = 0; i < timeline_->GetChildCount() && overlay == nullptr; ++i) {
+            overlay = dynamic_cast<OverlayTrack*>(timeline_->GetChild(i));
+        }
+        ASSERT_NE(overlay, nullptr);
+        auto* block = new MediaFileBlock(screen_.get());
+        ASSERT_TRUE(block->InitAttribute());
+        ASSERT_TRUE(overlay->AddBlock(block, 0.0));
+        auto* media = dynamic_cast<CMediaAttribute*>(block->GetAttribute());
+        CVideoAttribute* keyed = media != nullptr ? dynamic_cast<CVideoAttribute*>(media->getVideoAttribute()) : nullptr;
+        ASSERT_NE(keyed, nullptr);
+        keyed->initBaseInfo(true, 160, 120, {kW, kH}, 0);
+        keyed->setChromaKeyEnable(true);
+        keyed->setChromaKeyColor(0, 255, 0, nullptr);
+        keyed->setScale(nullptr, 0.36);
+        keyed->setPos(nullptr, 0.5, 0.5);
+    }
+
     // Exports through the video feed, its frames drawn on the processor where it may or all on GL,
     // with renderers over `factory`.
     FeedExport ExportVia(const std::string& name, bool onProcessor, CFrameRenderer::ChainFactory factory) {
@@ -123,6 +158,7 @@ protected:
 
     std::string source_;
     std::unique_ptr<MediaFileResource> clip_;  // outlives the timeline's block
+    std::unique_ptr<MediaFileResource> screen_;
     std::unique_ptr<MainTimeline> timeline_;
     CVideoAttribute* video_ = nullptr;
     std::unique_ptr<fwtest::LutEnvironment> lutEnvironment_;
@@ -148,17 +184,24 @@ TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorA
         const char* file;
         bool lut;
         bool general;  // with the colour editor's general settings too (white balance, a tone range, an HSL range)
+        bool keyedOverlay;
         double changed;  // the least mean of |file - clip as decoded| over the bytes
     };
     const Case cases[] = {
-        {"brightness +40", "plain", false, false, 12.0},
-        {"the colour editor's general program", "general", false, true, 5.0},
-        {"a LUT and brightness +20", "lut", true, false, 5.0},
+        {"brightness +40", "plain", false, false, false, 12.0},
+        {"the colour editor's general program", "general", false, true, false, 5.0},
+        {"a LUT and brightness +20", "lut", true, false, false, 5.0},
+        // The clip keeps the LUT and brightness of the case before.
+        {"a LUT and brightness +20 under a keyed green screen", "keyed", false, false, true, 5.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.lut) {
             ChooseLut();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        if (c.keyedOverlay) {
+            AddKeyedOverlay();
             ASSERT_FALSE(HasFatalFailure());
         }
         const double general[] = {c.general ? 30.0 : 0.0, c.general ? -40.0 : 0.0};
@@ -178,7 +221,8 @@ TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorA
         // On GL the renderer's short way runs the filters' passes at the output's size.
         const FeedExport gl = ExportVia(std::string("gl-") + c.file, false, &CountingChain<true>::make);
         EXPECT_EQ(gl.counts.composited, 25);
-        EXPECT_EQ(gColourRuns.load(), 25);
+        // (Under the overlay no short way applies: both clips go through the chain.)
+        EXPECT_EQ(gColourRuns.load(), c.keyedOverlay ? 0 : 25);
         // And the full chain draws the reference.
         const FeedExport chain = ExportVia(std::string("chain-") + c.file, false, &CountingChain<false>::make);
         EXPECT_GE(gChainRenders.load(), 25);
@@ -198,6 +242,25 @@ TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorA
             EXPECT_LE(MeanDifferences(a, full).second, 1.5);
             EXPECT_LE(MeanDifferences(b, full).second, 1.0);
             EXPECT_GT(MeanDifferences(a, original).second, c.changed);
+            if (c.keyedOverlay) {
+                // The screen's green is keyed out: near its corner the clip below shows as the export
+                // without the screen shows it; the test picture moving on the screen shows over it.
+                const std::string under = rgbFrame(out_ + "/processor-lut.mp4", seconds, kW, kH);
+                ASSERT_EQ(under.size(), a.size());
+                auto apart = [&](int x, int y) {
+                    const size_t at = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 3;
+                    int most = 0;
+                    for (size_t k = 0; k < 3; ++k) {
+                        most = std::max(most, std::abs(int(static_cast<unsigned char>(a[at + k])) -
+                                                       int(static_cast<unsigned char>(under[at + k]))));
+                    }
+                    return most;
+                };
+                // The screen lies over x 64..255 and rows 48..191 (from the top), 1.2 canvas pixels a
+                // screen pixel; the test picture's centre at (t 60 + 30, 62) on the screen.
+                EXPECT_LE(apart(76, 60), 8);
+                EXPECT_GT(apart(64 + static_cast<int>(1.2 * (seconds * 60.0 + 30.0)), 48 + static_cast<int>(1.2 * 62.0)), 24);
+            }
         }
     }
 }

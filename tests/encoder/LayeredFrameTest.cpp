@@ -38,6 +38,7 @@ extern "C" {
 #include "support/RunTool.h"
 #include "support/ScratchDir.h"
 #include "vfilter/CBaseTransform.h"
+#include "vfilter/CChromaKey.h"
 #include "vfilter/CColorEditor.h"
 #include "vfilter/CSharpen.h"
 #include "vfilter/CVignetteEditor.h"
@@ -241,10 +242,63 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
              av_frame_free(&tree->children[0]->frame);
              tree->children[0]->frame = makeFrame(AV_PIX_FMT_YUV420P10LE, kLayeredFrameW, kLayeredFrameH);
          }},
-        {"brightened under a chroma-keyed inset", false, false, false,
+        {"brightened under a chroma-keyed inset", true, false, true,
          [](FrameNode*&, A& b, A& t, S&) {
              b.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
              t.setChromaKeyEnable(true);
+         }},
+        {"an inset keyed with an edge feather (reads neighbours)", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) {
+             t.setChromaKeyEnable(true);
+             t.setChromaKeyParam(CChromaKey::kEdgeFeather, 20, nullptr);
+         }},
+        {"an inset keyed with an edge thickness", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) {
+             t.setChromaKeyEnable(true);
+             t.setChromaKeyParam(CChromaKey::kEdgeThickness, 10, nullptr);
+         }},
+        {"an inset keyed and brightened", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) {
+             t.setChromaKeyEnable(true);
+             t.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+         }},
+        {"an inset keyed and turned", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) {
+             t.setChromaKeyEnable(true);
+             t.setAngle(nullptr, 10.0);
+         }},
+        {"a keyed inset flying in (its overlay animation, at its start)", false, false, false,
+         [](FrameNode*&, A&, A& t, S&) {
+             t.setChromaKeyEnable(true);
+             t.setFadeInOutOverlay(true, true, nullptr);
+             t.setOverlayAnimationDirection(true, 0, nullptr);
+             t.setOverlayAnimationDuration(true, nullptr, 1.0);
+         }},
+        {"a keyed inset enlarged", true, false, true,
+         [](FrameNode*& tree, A&, A& t, S&) {
+             av_frame_free(&tree->children[1]->frame);
+             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
+             t.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
+             t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+             t.setChromaKeyEnable(true);
+             Place(t, 0.36, 0.5, 0.5);
+         }},
+        {"an opaque inset enlarged", false, false, false,
+         [](FrameNode*& tree, A&, A& t, S&) {
+             av_frame_free(&tree->children[1]->frame);
+             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
+             t.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
+             t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+             Place(t, 0.36, 0.5, 0.5);
+         }},
+        {"a keyed inset enlarged off whole pixels", false, false, false,
+         [](FrameNode*& tree, A&, A& t, S&) {
+             av_frame_free(&tree->children[1]->frame);
+             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
+             t.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
+             t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+             t.setChromaKeyEnable(true);
+             Place(t, 0.35, 0.5, 0.5);
          }},
         {"brightened under an inset at half opacity", false, false, false,
          [](FrameNode*&, A& b, A& t, S&) {
@@ -1003,6 +1057,108 @@ TEST_F(LayeredFrame, ALonePlacedClipOverTheClearColourIsTheCompositorsPicture) {
                 }
             }
         }
+        FrameNode::deleteNode(&tree);
+    }
+}
+
+// A green screen on the overlay track, keyed by its chroma key and laid over the main track's clip:
+// keyed at its own size and placed as it is, enlarged by the transformer's linear sampling after the
+// key, or shrunk by the base transform before it, then blended over the clip below. The processor
+// draws the compositor's picture within the same tolerances; where the screen is green the clip
+// below shows, elsewhere the inset's own picture.
+TEST_F(LayeredFrame, AChromaKeyedInsetIsBlendedAsTheCompositorBlendsIt) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    // Green on the left, a ramp from green to grey across the middle (the mask's soft range), the
+    // smooth picture on the right; BT.709 limited range, as undescribed streams read.
+    auto screen = [](int width, int height) {
+        AVFrame* frame = gradientFrame(AV_PIX_FMT_YUV420P, width, height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width * 2 / 3; ++x) {
+                const double t = x < width / 3 ? 0.0 : (x - width / 3) / double(width / 3);
+                frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(std::lround(173 + t * (126 - 173)));
+                if (y % 2 == 0 && x % 2 == 0) {
+                    frame->data[1][(y / 2) * frame->linesize[1] + x / 2] = static_cast<uint8_t>(std::lround(42 + t * 86));
+                    frame->data[2][(y / 2) * frame->linesize[2] + x / 2] = static_cast<uint8_t>(std::lround(26 + t * 102));
+                }
+            }
+        }
+        return frame;
+    };
+    struct Case {
+        const char* name;
+        int insetWidth;  // the inset's picture
+        int insetHeight;
+        double scale;  // of the canvas's area
+        double x;
+        double y;
+        int smoothness;  // the key's, 0 for a hard step
+        bool brightened;  // the clip below
+        layered::Shrink shrink;
+    };
+    const Case cases[] = {
+        {"keyed at its own size", 160, 90, 0.25, 0.25, 0.75, 23, false, layered::Shrink::None},
+        {"keyed and enlarged 1.2 times over a brightened clip", 160, 90, 0.36, 0.5, 0.5, 23, true,
+         layered::Shrink::Linear},
+        {"shrunk to 0.4 (triangular), then keyed", 320, 180, 0.16, 0.75, 0.75, 23, false,
+         layered::Shrink::Triangular},
+        {"shrunk to 0.6 (linear), then keyed, over a brightened clip", 320, 180, 0.36, 0.5, 0.5, 10, true,
+         layered::Shrink::Linear},
+        {"a hard key at its own size", 160, 90, 0.25, 0.75, 0.25, 0, false, layered::Shrink::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+        std::unique_ptr<CVideoAttribute> top = ClipAttribute(true, c.insetWidth, c.insetHeight);
+        if (c.brightened) {
+            bottom->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+        }
+        top->setChromaKeyEnable(true);
+        top->setChromaKeyColor(0, 255, 0, nullptr);
+        top->setChromaKeyParam(CChromaKey::kSmoothness, c.smoothness, nullptr);
+        Place(*top, c.scale, c.x, c.y);
+        FrameNode* tree = TwoLayers(
+            LayeredFrameMediaNode(testsrc2Frame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH, folder_.Path()), bottom.get()),
+            LayeredFrameMediaNode(screen(c.insetWidth, c.insetHeight), top.get()));
+        ASSERT_NE(tree->children[0]->frame, nullptr);
+        const std::optional<layered::Layers> layers = encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH);
+        if (!layers || !layers->inset) {
+            ADD_FAILURE() << "not drawn in layers";
+            FrameNode::deleteNode(&tree);
+            continue;
+        }
+        const layered::Inset& inset = *layers->inset;
+        EXPECT_TRUE(inset.key.has_value());
+        EXPECT_EQ(inset.shrink, c.shrink);
+        std::vector<uint8_t> processor;
+        std::vector<uint8_t> gl;
+        expectTheCompositorsPicture(tree, *layers, &processor, &gl);
+        if (HasFatalFailure()) {
+            FrameNode::deleteNode(&tree);
+            break;
+        }
+        // The bottom clip alone, as the processor draws it.
+        layered::Layers alone = *layers;
+        alone.inset.reset();
+        encoder::LayeredFrameConverter converter;
+        const uint8_t* below = converter.draw(alone);
+        ASSERT_NE(below, nullptr);
+        auto at = [&](double fx, double fy) {
+            const int x = inset.left + static_cast<int>(fx * inset.width);
+            const int y = inset.bottom + static_cast<int>(fy * inset.height);
+            return (static_cast<size_t>(y) * kLayeredFrameW + static_cast<size_t>(x)) * 4;
+        };
+        // Green: the clip below shows.
+        const size_t green = at(0.15, 0.5);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_LE(std::abs(int(processor[green + k]) - int(below[green + k])), 1) << "channel " << k;
+        }
+        // The inset's own picture: not the clip below.
+        const size_t own = at(0.85, 0.5);
+        int apart = 0;
+        for (size_t k = 0; k < 3; ++k) {
+            apart = std::max(apart, std::abs(int(processor[own + k]) - int(below[own + k])));
+        }
+        EXPECT_GT(apart, 8);
         FrameNode::deleteNode(&tree);
     }
 }
