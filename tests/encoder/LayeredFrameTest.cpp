@@ -39,6 +39,7 @@ extern "C" {
 #include "support/ScratchDir.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CChromaKey.h"
+#include "vfilter/ColourEditorPixels.h"
 #include "vfilter/CColorEditor.h"
 #include "vfilter/CSharpen.h"
 #include "vfilter/CVignetteEditor.h"
@@ -599,11 +600,14 @@ TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
         const char* name;
         int taps;  // 0: not sharpened
         bool inset;
+        bool keyed = false;     // the inset chroma keyed (blended over the picture)
+        bool coloured = false;  // the picture brightened as it is converted
     } cases[] = {
         {"sharpened by one tap", 1, false},
         {"sharpened by three taps under an inset across a slice's edge", 3, true},
         {"sharpened by ten taps under an inset across a slice's edge", 10, true},
         {"an inset over an untouched picture", 0, true},
+        {"a keyed inset across a slice's edge over a brightened picture", 0, true, true, true},
     };
     const size_t stride = static_cast<size_t>(kLayeredFrameW) * 4;
     for (const Case& c : cases) {
@@ -621,9 +625,18 @@ TEST(LayerPainter, SlicesAndPlainLoopsDrawTheSameBytes) {
         } else {
             layers.sharpen.reset();
         }
+        if (c.coloured) {
+            PlainColourSettings brighter;
+            brighter.brightness = 20;
+            layers.colour = [brighter](uint8_t* pixels, int count) { applyPlainColour(brighter, pixels, count); };
+        }
         if (c.inset) {
             layers.inset->picture = insetPicture;
             layers.inset->bottom = 150;  // rows 150..221, across the edge at 180
+            if (c.keyed) {
+                // Wide enough that the noise's colours take every mask between 0 and 1.
+                layers.inset->key = layered::ChromaKeying{{0.0f, 1.0f, 0.0f}, 0.1f, 0.5f};
+            }
         } else {
             layers.inset.reset();
         }
