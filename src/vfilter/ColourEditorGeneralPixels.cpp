@@ -109,6 +109,15 @@ struct GeneralColourOps {
         std::memcpy(&out, &v, sizeof out);
         return out;
     }
+    // Whether any lane of a comparison's mask is set.
+    static FW_GC_INLINE bool any(I mask) {
+        constexpr int lanes = static_cast<int>(sizeof(I) / sizeof(int32_t));
+        int32_t set = 0;
+        for (int lane = 0; lane < lanes; ++lane) {
+            set |= mask[lane];
+        }
+        return set != 0;
+    }
     static FW_GC_INLINE F abs(F v) { return floats(bits(v) & 0x7fffffff); }
     static FW_GC_INLINE F floor(F v) {
         const F truncated = __builtin_convertvector(__builtin_convertvector(v, I), F);
@@ -349,8 +358,10 @@ struct GeneralColourOps {
             shiftSaturation[v] = all(0.0f);
             shiftValue[v] = all(0.0f);
         }
+        // A sine only for vectors that need it: lanes a selection drops take none.
         for (int v = 0; v < kVectors; ++v) {
-            ws[v] = saturation[v] > 0.17f ? all(1.0f) : sin(saturation[v] * (1.0f / 0.34f) * pi);
+            const I pale = saturation[v] <= 0.17f;
+            ws[v] = any(pale) ? (pale ? sin(saturation[v] * (1.0f / 0.34f) * pi) : all(1.0f)) : all(1.0f);
         }
         for (int k = 0; k < t.rangeCount; ++k) {
             const int i = t.ranges[k];
@@ -360,6 +371,9 @@ struct GeneralColourOps {
                 const I inside = i == 0 ? ((h[v] >= 0.77f) & (h[v] < 1.16f))
                                  : i == 1 ? ((h[v] > -0.04f) & (h[v] <= 0.24f))
                                           : ((h[v] > lo) & (h[v] <= hi));
+                if (!any(inside)) {
+                    continue;
+                }
                 const F weight = sin((h[v] - lo) * (1.0f / (hi - lo)) * pi) * ws[v];
                 shiftHue[v] = inside ? shiftHue[v] + t.shift[k][0] * weight : shiftHue[v];
                 shiftSaturation[v] = inside ? shiftSaturation[v] + t.shift[k][1] * weight : shiftSaturation[v];
