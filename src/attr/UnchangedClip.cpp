@@ -265,6 +265,67 @@ MixedClipNodes mixedNodes(const FrameNode* tree, std::pair<double, double>* from
 
 MixedClipNodes mixedClipNodes(const FrameNode* tree) { return mixedNodes(tree, nullptr, nullptr); }
 
+namespace {
+
+// A media node as untouchedMedia judges it (with its size and crop), left as it is or changed by
+// colour filters alone (said in `coloured`); colour filters only on a picture neither placed
+// elsewhere nor cropped.
+bool untouchedOrColoured(const FrameNode* node, std::pair<double, double>* shown,
+                         std::pair<double, double>* crop, bool* coloured) {
+    *coloured = false;
+    if (untouchedMedia(node, AttributeChange::None, shown, crop)) {
+        return true;
+    }
+    if (!untouchedMedia(node, AttributeChange::ColourOnly, shown, crop)) {
+        return false;
+    }
+    *coloured = true;
+    return std::abs(shown->first - 1.0) < kUnchangedClipExact &&
+           std::abs(shown->second - 1.0) < kUnchangedClipExact && crop->first >= 1.0 && crop->second >= 1.0;
+}
+
+}  // namespace
+
+std::optional<FilteredMixNodes> filteredMixNodes(const FrameNode* tree) {
+    FilteredMixNodes found;
+    const FrameNode* node = belowPlainGroups(tree);
+    if (!untouchedOrColoured(node, &found.fromShown, &found.fromCrop, &found.fromColoured)) {
+        return std::nullopt;
+    }
+    MixedClipNodes& nodes = found.nodes;
+    for (const EffectLayer& layer : node->groupEffects) {
+        if (isFullTrackOpacity(layer)) {
+            continue;
+        }
+        if (layer.effect == nullptr) {
+            return std::nullopt;
+        }
+        // The mix first, then the changes made to what it drew.
+        if (nodes.mix == nullptr) {
+            if (layer.nodes.size() != 1 || !(nodes.weights = TransitionMixOf(*layer.effect))) {
+                return std::nullopt;
+            }
+            nodes.mix = &layer;
+            continue;
+        }
+        std::optional<PixelChange> change;
+        if (!layer.nodes.empty() || !(change = PixelChangeOf(*layer.effect))) {
+            return std::nullopt;
+        }
+        found.changes.push_back(*change);
+    }
+    if (nodes.mix == nullptr) {
+        return std::nullopt;
+    }
+    const FrameNode* incoming = soleMediaNode(nodes.mix->nodes.front());
+    if (!untouchedOrColoured(incoming, &found.toShown, &found.toCrop, &found.toColoured)) {
+        return std::nullopt;
+    }
+    nodes.from = node;
+    nodes.to = incoming;
+    return found;
+}
+
 MixedClipNodes placedMixedClipNodes(const FrameNode* tree, std::pair<double, double>* fromShown,
                                     std::pair<double, double>* toShown) {
     if (fromShown == nullptr || toShown == nullptr) {

@@ -89,6 +89,22 @@ MixedClipNodes mixedClipNodes(const FrameNode* tree);
 MixedClipNodes placedMixedClipNodes(const FrameNode* tree, std::pair<double, double>* fromShown,
                                     std::pair<double, double>* toShown);
 
+// Two clips that a tree crossfades or mixes point by point as mixedClipNodes says, each shown as
+// croppedPlacedClipNode judges a clip alone (upright and centred at a size of its own, perhaps cropped
+// to its middle) or changed by nothing but colour filters that each work pixel by pixel, and the
+// outgoing clip's group effects after the mix perhaps filters that state their pixel change.
+struct FilteredMixNodes {
+    MixedClipNodes nodes;
+    std::pair<double, double> fromShown{1.0, 1.0};
+    std::pair<double, double> toShown{1.0, 1.0};
+    std::pair<double, double> fromCrop{1.0, 1.0};
+    std::pair<double, double> toCrop{1.0, 1.0};
+    bool fromColoured = false;  // changed by colour filters (then neither placed nor cropped)
+    bool toColoured = false;
+    std::vector<PixelChange> changes;  // made to the mix, in order
+};
+std::optional<FilteredMixNodes> filteredMixNodes(const FrameNode* tree);
+
 // The mix a transition item states in its description, or none (a damaged description is logged once).
 std::optional<TransitionMix> TransitionMixOf(IItemVideoEffect& effect);
 

@@ -433,9 +433,9 @@ std::string CGLEncoder::step() {
                 produced[1] = mixer_.convert(*direct.mix, directFormat_, &error);
                 if (produced[1] != nullptr) {
                     produced[1]->pts = microseconds(toRender_->time);
-                    ++(!direct.mix->changes.empty() ? counts_.changed
-                       : direct.mix->to != nullptr  ? counts_.mixed
-                                                    : counts_.scaled);
+                    ++(direct.mix->to != nullptr      ? counts_.mixed
+                       : !direct.mix->changes.empty() ? counts_.changed
+                                                      : counts_.scaled);
                 }
             } else if (error.empty() && direct.layers) {
                 produced[1] = layerer_.convert(*direct.layers, directFormat_, &error);

@@ -15,8 +15,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "base/UsableProcessors.h"
+#include "attr/CVideoAttribute.h"
 #include "attr/UnchangedClip.h"
+#include "base/UsableProcessors.h"
 #include "encoder/EncoderStages.h"
 #include "frame/EffectLayer.h"
 #include "frame/FrameNode.h"
@@ -291,11 +292,83 @@ std::optional<MixedPictures> placedMix(const FrameNode* tree, int canvasWidth, i
 
 }  // namespace
 
+namespace {
+
+// One side of a mix placed apart: its picture (or the view of its middle), where it lies, its reading
+// and its colour filters; false when the processor may not draw it.
+bool apartSide(const FrameNode* node, const std::pair<double, double>& shown,
+               const std::pair<double, double>& crop, bool coloured, int canvasWidth, int canvasHeight,
+               const AVFrame** picture, std::shared_ptr<const AVFrame>* view, yuvrgba::PlacedRect* placed,
+               CColorParameter* colour, yuvrgba::RowChange* filters) {
+    if (coloured) {
+        // Colour filters on a picture of the canvas's size over the whole canvas, as they run in the chain.
+        if (node->videoAttribute == nullptr || !yuvrgba::convertible(node->frame) ||
+            !coversCanvas(node, canvasWidth, canvasHeight)) {
+            return false;
+        }
+        *filters = node->videoAttribute->processorColourFilters();
+        if (!*filters) {
+            return false;
+        }
+        *picture = node->frame;
+        *placed = yuvrgba::PlacedRect{0, 0, canvasWidth, canvasHeight};
+        *colour = eightBitColour(node->colour, node->frame->format);
+        return true;
+    }
+    const std::optional<ScaledPicture> scaled =
+        scaledPictureOf(node, shown, crop, canvasWidth, canvasHeight, true);
+    if (!scaled) {
+        return false;
+    }
+    *picture = scaled->picture;
+    *view = scaled->cropped;
+    *placed = scaled->placed;
+    *colour = scaled->colour;
+    return true;
+}
+
+// The crossfade of two sides placed apart (see directMix), else none.
+std::optional<MixedPictures> apartMix(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                      const std::array<uint8_t, 4>& clear) {
+    if (clear[0] != 0 || clear[1] != 0 || clear[2] != 0 || clear[3] != 255) {
+        return std::nullopt;
+    }
+    const std::optional<FilteredMixNodes> found = filteredMixNodes(tree);
+    if (!found || found->nodes.from == nullptr || found->nodes.to == nullptr || !found->nodes.weights) {
+        return std::nullopt;
+    }
+    MixedPictures mix;
+    mix.weights = found->nodes.weights->weightsAt(found->nodes.mix->progress);
+    // A colour of the mix's own would be drawn into the transparent parts as well.
+    if (mix.weights.colour != 0.0f) {
+        return std::nullopt;
+    }
+    if (!apartSide(found->nodes.from, found->fromShown, found->fromCrop, found->fromColoured, canvasWidth,
+                   canvasHeight, &mix.from, &mix.views[0], &mix.fromPlaced, &mix.fromColour,
+                   &mix.fromFilters) ||
+        !apartSide(found->nodes.to, found->toShown, found->toCrop, found->toColoured, canvasWidth,
+                   canvasHeight, &mix.to, &mix.views[1], &mix.toPlaced, &mix.toColour, &mix.toFilters)) {
+        return std::nullopt;
+    }
+    mix.apart = true;
+    mix.colour = found->nodes.weights->colour;
+    mix.width = canvasWidth;
+    mix.height = canvasHeight;
+    mix.changes = found->changes;
+    return mix;
+}
+
+}  // namespace
+
 std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, int canvasHeight,
                                        const std::array<uint8_t, 4>* clear) {
     const MixedClipNodes found = mixedClipNodes(tree);
     if (found.from == nullptr || found.to == nullptr || found.mix == nullptr || !found.weights) {
-        return clear != nullptr ? placedMix(tree, canvasWidth, canvasHeight, *clear) : std::nullopt;
+        if (clear == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<MixedPictures> placed = placedMix(tree, canvasWidth, canvasHeight, *clear);
+        return placed ? placed : apartMix(tree, canvasWidth, canvasHeight, *clear);
     }
     for (const FrameNode* node : {found.from, found.to}) {
         if (!mixableSide(node, canvasWidth, canvasHeight) || !yuvrgba::convertible(node->frame)) {
@@ -525,7 +598,8 @@ AVFrame* CompositeFrameConverter::convert(const AVFrame* readBack, int format, s
 
 const uint8_t* MixedFrameConverter::draw(const MixedPictures& mix) {
     const uint8_t* picture = drawMix(mix);
-    if (picture == nullptr || mix.changes.empty()) {
+    // A mix placed apart is changed before its blend, as it is drawn.
+    if (picture == nullptr || mix.changes.empty() || mix.apart) {
         return picture;
     }
     const int width = mix.canvasWidth();
@@ -547,6 +621,9 @@ const uint8_t* MixedFrameConverter::drawMix(const MixedPictures& mix) {
     }
     const int width = mix.canvasWidth();
     const int height = mix.canvasHeight();
+    if (mix.apart && mix.to != nullptr) {
+        return drawApart(mix, width, height);
+    }
     if (mix.placed) {
         return drawPlaced(mix, width, height);
     }
@@ -620,6 +697,109 @@ const uint8_t* MixedFrameConverter::drawPlaced(const MixedPictures& mix, int wid
     return drawn ? picture : nullptr;
 }
 
+namespace {
+
+// Draws `picture` (at rect's size already) into `rect` of a width x height canvas (rows bottom first,
+// `stride` bytes apart), transparent black around it, the colour filters made on each row: the side
+// of a mix as the compositor draws it before the mix. Rows [first, first + rows) of the canvas.
+bool drawSideRows(const AVFrame* picture, const std::array<float, 16>& matrix,
+                  const yuvrgba::RowChange& filters, const yuvrgba::PlacedRect& rect, int width, int height,
+                  uint8_t* canvas, size_t stride, int first, int rows) {
+    // Rect rows counted from the bottom, as the canvas's.
+    const int bottom = height - rect.y - rect.height;
+    for (int row = first; row < first + rows; ++row) {
+        uint8_t* line = canvas + stride * static_cast<size_t>(row);
+        const bool inside = row >= bottom && row < bottom + rect.height;
+        if (!inside) {
+            std::memset(line, 0, static_cast<size_t>(width) * 4);
+            continue;
+        }
+        std::memset(line, 0, static_cast<size_t>(rect.x) * 4);
+        const size_t right = static_cast<size_t>(rect.x + rect.width);
+        std::memset(line + right * 4, 0, (static_cast<size_t>(width) - right) * 4);
+        uint8_t* at = line + static_cast<size_t>(rect.x) * 4;
+        if (!yuvrgba::convert(picture, matrix, at, static_cast<int>(stride), row - bottom, 1)) {
+            return false;
+        }
+        if (filters) {
+            filters(at, rect.width);
+        }
+    }
+    return true;
+}
+
+// out = the mix of out's and in's pixels (colour and alpha by the weights, rounded as the mix pass
+// rounds), changed, then blended over opaque black as the compositor blends a layer (colour times
+// alpha), opaque.
+void mixApartRow(uint8_t* out, const uint8_t* in, int count, const MixWeights& weights,
+                 const std::vector<PixelChange>& changes) {
+    for (int i = 0; i < count; ++i) {
+        uint8_t* pixel = out + static_cast<ptrdiff_t>(i) * 4;
+        const uint8_t* other = in + static_cast<ptrdiff_t>(i) * 4;
+        for (int c = 0; c < 4; ++c) {
+            const float v = static_cast<float>(pixel[c]) * weights.from +
+                            static_cast<float>(other[c]) * weights.to + 0.5f;
+            pixel[c] = static_cast<uint8_t>(v <= 0.0f ? 0.0f : v >= 255.0f ? 255.0f : v);
+        }
+    }
+    for (const PixelChange& change : changes) {
+        change.apply(out, count);
+    }
+    for (int i = 0; i < count; ++i) {
+        uint8_t* pixel = out + static_cast<ptrdiff_t>(i) * 4;
+        const unsigned alpha = pixel[3];
+        if (alpha != 255) {
+            for (int c = 0; c < 3; ++c) {
+                pixel[c] = static_cast<uint8_t>((pixel[c] * alpha * 2 + 255) / 510);
+            }
+            pixel[3] = 255;
+        }
+    }
+}
+
+}  // namespace
+
+const uint8_t* MixedFrameConverter::drawApart(const MixedPictures& mix, int width, int height) {
+    const yuvrgba::PlacedRect* rects[2] = {&mix.fromPlaced, &mix.toPlaced};
+    for (const yuvrgba::PlacedRect* rect : rects) {
+        if (rect->x < 0 || rect->y < 0 || rect->width <= 0 || rect->height <= 0 ||
+            rect->x + rect->width > width || rect->y + rect->height > height) {
+            return nullptr;
+        }
+    }
+    const AVFrame* from = sides_[0].atSize(mix.from, mix.fromPlaced.width, mix.fromPlaced.height);
+    const AVFrame* to = sides_[1].atSize(mix.to, mix.toPlaced.width, mix.toPlaced.height);
+    if (from == nullptr || to == nullptr) {
+        return nullptr;
+    }
+    const size_t stride = static_cast<size_t>(width) * 4;
+    const size_t length = stride * static_cast<size_t>(height);
+    if (rgba_.size() != length) {
+        rgba_.assign(length, 0);
+    }
+    if (incoming_.size() != length) {
+        incoming_.assign(length, 0);
+    }
+    const std::array<float, 16> fromMatrix = yuvrgba::matrixFor(mix.fromColour);
+    const std::array<float, 16> toMatrix = yuvrgba::matrixFor(mix.toColour);
+    uint8_t* picture = rgba_.data();
+    uint8_t* incoming = incoming_.data();
+    const bool drawn = yuvrgba::inSlices(height, [&](int first, int rows) {
+        if (!drawSideRows(from, fromMatrix, mix.fromFilters, mix.fromPlaced, width, height, picture, stride,
+                          first, rows) ||
+            !drawSideRows(to, toMatrix, mix.toFilters, mix.toPlaced, width, height, incoming, stride, first,
+                          rows)) {
+            return false;
+        }
+        for (int row = first; row < first + rows; ++row) {
+            mixApartRow(picture + stride * static_cast<size_t>(row),
+                        incoming + stride * static_cast<size_t>(row), width, mix.weights, mix.changes);
+        }
+        return true;
+    });
+    return drawn ? picture : nullptr;
+}
+
 AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std::string* error) {
     const uint8_t* picture = draw(mix);
     if (picture == nullptr) {
@@ -648,6 +828,7 @@ AVFrame* MixedFrameConverter::convert(const MixedPictures& mix, int format, std:
 
 void MixedFrameConverter::release() {
     std::vector<uint8_t>().swap(rgba_);
+    std::vector<uint8_t>().swap(incoming_);
     sides_[0].release();
     sides_[1].release();
 }

@@ -152,6 +152,16 @@ struct MixedPictures {
     std::array<uint8_t, 4> bars{0, 0, 0, 255};
     // Changes made to every pixel of the drawn canvas (bars included), in order.
     std::vector<PixelChange> changes;
+    // With `to`: sides placed apart (see directMix), each drawn into its own part of the canvas.
+    bool apart = false;
+    yuvrgba::PlacedRect fromPlaced;
+    yuvrgba::PlacedRect toPlaced;
+    // A canvas-sized side's colour filters, made on each converted row as the processor makes them
+    // (empty: none).
+    yuvrgba::RowChange fromFilters;
+    yuvrgba::RowChange toFilters;
+    // The views of the decoded frames' middles that `from` and `to` are when cropped.
+    std::array<std::shared_ptr<const AVFrame>, 2> views;
 };
 
 // A clip picture that a tree shows as ScaledPicture says (or at the canvas size over the whole
@@ -174,6 +184,13 @@ std::optional<ChangedPicture> changedPicture(const FrameNode* tree, int canvasWi
 // draws each side into the canvas with bars left transparent, mixes them with the transition and
 // blends the mix over the canvas's clear colour, so that the bars come out as that colour only when
 // it is black and the mix adds no colour of its own; only such a mix goes to the processor.
+//
+// With `clear` opaque black also a crossfade of two sides placed apart (filteredMixNodes): each side
+// shown as a scaled picture is (ScaledPicture: fitted between bars, enlarged, cropped to its middle) or
+// at the canvas size changed by colour filters that have a processor form, the mix perhaps changed
+// by filters stating their pixel change. The compositor draws each side into the canvas with its bars
+// transparent, mixes the two (colour and alpha alike), changes the mix, and blends it over the clear
+// colour: where one side is transparent the other shows at its weight, blended at that weight once more.
 std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, int canvasHeight,
                                        const std::array<uint8_t, 4>* clear = nullptr);
 
@@ -190,13 +207,17 @@ public:
     // call or `release`; null when it cannot be drawn.
     const uint8_t* draw(const MixedPictures& mix);
     void release();
-    bool holdsMemory() const { return !rgba_.empty() || sides_[0].holdsMemory() || sides_[1].holdsMemory(); }
+    bool holdsMemory() const {
+        return !rgba_.empty() || !incoming_.empty() || sides_[0].holdsMemory() || sides_[1].holdsMemory();
+    }
 
 private:
     const uint8_t* drawMix(const MixedPictures& mix);
+    const uint8_t* drawApart(const MixedPictures& mix, int width, int height);
     const uint8_t* drawPlaced(const MixedPictures& mix, int width, int height);
 
     std::vector<uint8_t> rgba_;
+    std::vector<uint8_t> incoming_;  // the incoming side of a mix placed apart
     CompositeFrameConverter composite_;
     yuvrgba::PictureEnlarger sides_[2];  // each side at the canvas size
 };

@@ -44,6 +44,7 @@ extern "C" {
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 #include "support/VideoEffectLibrary.h"
+#include "vfilter/CColorEditor.h"
 #include "vfilter/CVideoTransformer.h"
 
 namespace {
@@ -440,9 +441,10 @@ private:
 
 // Which dissolves of clips fitted between bars the processor mixes: a crossfade of two clips of one
 // shape that their attributes fit alike inside the canvas (pillarboxed 1.5 times here), over a black
-// clear colour, whatever their pixel layout, reading or speed. The compositor leaves each side's bars
-// transparent, mixes and blends over the clear colour: any other clear colour, a mix that adds a
-// colour, sides fitted into different parts of the canvas or a side otherwise changed keep GL.
+// clear colour, whatever their pixel layout, reading or speed, and a crossfade of sides fitted into
+// different parts of the canvas (mixed apart). The compositor leaves each side's bars transparent,
+// mixes and blends over the clear colour: any other clear colour, a mix that adds a colour, or a side
+// otherwise changed keep GL.
 TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedThere) {
     constexpr const char* kCrossfade = R"({"mix": "crossfade"})";
     constexpr const char* kDip = R"({"mix": "dip", "colour": [0.2, 0.5, 0.9], "phase": 0.3})";
@@ -462,7 +464,8 @@ TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedTher
         attribute.getTransformer()->setBaseInfo(false, width, height, {kDirectFrameW, kDirectFrameH}, true);
     };
     const Case cases[] = {
-        {"a crossfade of two pillarboxed clips", true, kBlack, kCrossfade, [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute&) {}},
+        {"a crossfade of two pillarboxed clips", true, kBlack, kCrossfade,
+         [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute&) {}},
         {"the incoming clip in NV12, read as BT.601", true, kBlack, kCrossfade,
          [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
              fitted(to, t, AV_PIX_FMT_NV12, 32, 24);
@@ -470,13 +473,32 @@ TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedTher
          }},
         {"the outgoing clip twice as fast", true, kBlack, kCrossfade,
          [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute& s) { ASSERT_TRUE(s.setConstantSpeed(2.0)); }},
-        {"over a clear colour other than black", false, {51, 102, 153, 255}, kCrossfade,
+        {"over a clear colour other than black",
+         false,
+         {51, 102, 153, 255},
+         kCrossfade,
          [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute&) {}},
         {"a dip to a colour", false, kBlack, kDip, [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute&) {}},
-        {"the incoming clip of another shape", false, kBlack, kCrossfade,
-         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) { fitted(to, t, AV_PIX_FMT_YUV420P, 48, 24); }},
+        // Sides placed apart are mixed as such (see the dissolves placed apart below).
+        {"the incoming clip of another shape", true, kBlack, kCrossfade,
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P, 48, 24);
+         }},
+        {"the incoming clip of another shape over a clear colour other than black",
+         false,
+         {51, 102, 153, 255},
+         kCrossfade,
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P, 48, 24);
+         }},
+        {"the incoming clip of another shape in a dip", false, kBlack, kDip,
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P, 48, 24);
+         }},
         {"the incoming clip at its own size in the same place", true, kBlack, kCrossfade,
-         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) { fitted(to, t, AV_PIX_FMT_YUV420P, 48, 36); }},
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P, 48, 36);
+         }},
         {"the outgoing clip moved by the user", false, kBlack, kCrossfade,
          [](FrameNode*, FrameNode*, A& f, A&, CSpeedAttribute&) { f.setPos(nullptr, 0.4, 0.5); }},
         {"the incoming clip scaled by the user", false, kBlack, kCrossfade,
@@ -486,9 +508,13 @@ TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedTher
         {"the outgoing clip sharpened", false, kBlack, kCrossfade,
          [](FrameNode*, FrameNode*, A& f, A&, CSpeedAttribute&) { f.setSharpenEnable(true); }},
         {"the incoming clip ten bits", false, kBlack, kCrossfade,
-         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) { fitted(to, t, AV_PIX_FMT_YUV420P10LE, 32, 24); }},
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P10LE, 32, 24);
+         }},
         {"the incoming clip pillarboxed off even pixels", false, kBlack, kCrossfade,
-         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) { fitted(to, t, AV_PIX_FMT_YUV420P, 62, 36); }},
+         [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P, 62, 36);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -515,7 +541,10 @@ TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedTher
         c.change(from, to, fromAttribute, toAttribute, *speed);
         const std::optional<encoder::MixedPictures> mix = encoder::directMix(from, kDirectFrameW, kDirectFrameH, &c.clear);
         EXPECT_EQ(mix.has_value(), c.mixed);
-        if (mix) {
+        if (mix && mix->apart) {
+            EXPECT_EQ(mix->fromPlaced, (yuvrgba::PlacedRect{8, 0, 48, 36}));
+            EXPECT_EQ(mix->toPlaced, (yuvrgba::PlacedRect{0, 2, 64, 32}));
+        } else if (mix) {
             ASSERT_TRUE(mix->placed.has_value());
             EXPECT_EQ(*mix->placed, (yuvrgba::PlacedRect{8, 0, 48, 36}));
             EXPECT_EQ(mix->from, from->frame);
@@ -1008,6 +1037,163 @@ TEST_F(DirectFrame, PixelChangedPicturesAreTheCompositesWithinTolerance) {
             }
             EXPECT_EQ(chromaOff[0], 0) << "chroma off grey on the processor";
             EXPECT_EQ(chromaOff[1], 0) << "chroma off grey on GL";
+        }
+    }
+}
+
+// `count` frames of FFmpeg's colourful test source at width x height, each in a frame of its own.
+std::vector<AVFrame*> DirectFrameSources(int count, int width, int height) {
+    auto out = fwtest::RunCapture(
+        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+         "testsrc2=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=25", "-frames:v",
+         std::to_string(count), "-vf", "scale=out_color_matrix=bt709:out_range=tv", "-f", "rawvideo",
+         "-pix_fmt", "yuv420p", "-"});
+    std::vector<AVFrame*> frames;
+    const size_t bytes = static_cast<size_t>(width) * height * 3 / 2;
+    if (!out || out->size() != bytes * static_cast<size_t>(count)) {
+        return frames;
+    }
+    for (int i = 0; i < count; ++i) {
+        AVFrame* frame = makeFrame(AV_PIX_FMT_YUV420P, width, height);
+        const char* at = out->data() + bytes * static_cast<size_t>(i);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int w = plane == 0 ? width : width / 2;
+            const int h = plane == 0 ? height : height / 2;
+            for (int row = 0; row < h; ++row) {
+                std::memcpy(frame->data[plane] + static_cast<ptrdiff_t>(row) * frame->linesize[plane], at, w);
+                at += w;
+            }
+        }
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// Dissolves (the effect library's) between clips placed apart on a canvas: one over the whole canvas
+// and one pillarboxed 1.5 times, each way round, one letterboxed after a crop to its middle, one side
+// brightened by the colour editor (a filter with a processor form), and the mix under the library's
+// grey filter. Composited on GL (each side drawn into the canvas with transparent bars, the mix, the
+// grey, blended over the black clear colour) and mixed on the processor: the same picture within the
+// tolerances of the scaled pictures (inside areas of one colour 2 levels at most, mean below 1 level for
+// luma, 1.5 under the grey, which passes the largest channel on unweighted, and 6.5 for chroma), and
+// none of them composited. Where one side's bars lie the other side shows twice weighed (its mix
+// weight, then the blend by the mix's alpha): the incoming side early in the dissolve is darker there
+// than its mix weight alone makes it.
+TEST_F(DirectFrame, DissolvesOfClipsPlacedApartAreTheCompositesWithinTolerance) {
+    constexpr int kCount = 3;
+    ScratchDir dir;
+    ASSERT_NE(fwtest::VideoEffectLibraryEntry(dir / "plugins", "basic_Fade"), nullptr)
+        << "libvidfx offers no dissolve";
+    const std::array<float, 4> black{0.0f, 0.0f, 0.0f, 1.0f};
+    struct Side {
+        int width;
+        int height;
+        int cropWidth = 0;  // the middle its attribute crops it to (0: none)
+        int cropHeight = 0;
+        bool brightened = false;
+    };
+    const Side whole{kDirectFrameW, kDirectFrameH};
+    const Side pillarboxed{32, 24};
+    const struct Case {
+        const char* name;
+        Side from;
+        Side to;
+        bool grey;
+    } cases[] = {
+        {"from the whole canvas to a pillarboxed clip", whole, pillarboxed, false},
+        {"from a pillarboxed clip to the whole canvas", pillarboxed, whole, false},
+        {"from a clip cropped and letterboxed to a pillarboxed one",
+         {kDirectFrameW, kDirectFrameH, 48, 24},
+         pillarboxed,
+         false},
+        {"from a brightened clip to a pillarboxed one",
+         {kDirectFrameW, kDirectFrameH, 0, 0, true},
+         pillarboxed,
+         false},
+        {"from a pillarboxed clip to the whole canvas, under the grey filter", pillarboxed, whole, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<AVFrame*> fromSources = DirectFrameSources(kCount, c.from.width, c.from.height);
+        const std::vector<AVFrame*> toSources = DirectFrameSources(kCount, c.to.width, c.to.height);
+        ASSERT_EQ(fromSources.size(), static_cast<size_t>(kCount));
+        ASSERT_EQ(toSources.size(), static_cast<size_t>(kCount));
+        auto run = [&](const std::string& name, bool direct, CGLEncoder::FrameCounts* counts) {
+            std::vector<FrameNode*> trees;
+            std::vector<std::unique_ptr<CVideoAttribute>> attributes;
+            std::vector<std::unique_ptr<IItemVideoEffect>> effects;
+            auto clip = [&](const Side& side, const AVFrame* source, double time) {
+                attributes.push_back(std::make_unique<CVideoAttribute>(nullptr, 0));
+                CVideoAttribute& attribute = *attributes.back();
+                attribute.initBaseInfo(false, side.width, side.height, {kDirectFrameW, kDirectFrameH}, 0);
+                attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+                if (side.cropWidth > 0) {
+                    DirectFrameCrop(attribute, side.cropWidth, side.cropHeight);
+                }
+                if (side.brightened) {
+                    attribute.setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+                }
+                FrameNode* node = MediaNode(av_frame_clone(source), time);
+                node->videoAttribute = &attribute;
+                return node;
+            };
+            for (int i = 0; i < kCount; ++i) {
+                const double time = 0.04 * i;
+                FrameNode* from = clip(c.from, fromSources[static_cast<size_t>(i)], time);
+                FrameNode* incoming = FrameNode::create(time);
+                incoming->isGroup = true;
+                incoming->children.push_back(clip(c.to, toSources[static_cast<size_t>(i)], time));
+                effects.emplace_back(CVideoFilterMgr::instance().createItemVideoEffect("basic_Fade"));
+                EffectLayer mix;
+                mix.effect = effects.back().get();
+                mix.progress = 0.25 * (i + 1);
+                mix.duration = 1.0;
+                mix.nodes.push_back(incoming);
+                from->groupEffects.push_back(mix);
+                if (c.grey) {
+                    effects.emplace_back(
+                        CVideoFilterMgr::instance().createItemVideoEffect("basic_color_gray"));
+                    EffectLayer grey;
+                    grey.effect = effects.back().get();
+                    grey.progress = 0.5;
+                    grey.duration = 2.0;
+                    from->groupEffects.push_back(grey);
+                }
+                trees.push_back(from);
+            }
+            std::string bytes =
+                Export(dir, name.c_str(), trees, direct, counts, true, kDirectFrameW, kDirectFrameH, &black);
+            for (FrameNode*& tree : trees) {
+                FrameNode::deleteNode(&tree);
+            }
+            return bytes;
+        };
+        CGLEncoder::FrameCounts mixedCounts;
+        CGLEncoder::FrameCounts compositedCounts;
+        const std::string mixed = run(std::string(c.name) + "-mixed.yuv", true, &mixedCounts);
+        const std::string composited = run(std::string(c.name) + "-composited.yuv", false, &compositedCounts);
+        for (AVFrame* frame : fromSources) {
+            av_frame_free(&frame);
+        }
+        for (AVFrame* frame : toSources) {
+            av_frame_free(&frame);
+        }
+        EXPECT_EQ(mixedCounts.mixed, kCount);
+        EXPECT_EQ(mixedCounts.composited, 0);
+        EXPECT_EQ(compositedCounts.composited, kCount);
+        ASSERT_EQ(mixed.size(), kFrameBytes * kCount);
+        ASSERT_EQ(composited.size(), kFrameBytes * kCount);
+        for (int i = 0; i < kCount; ++i) {
+            const size_t at = kFrameBytes * static_cast<size_t>(i);
+            const auto planes = fwtest::CompareFrame(composited, mixed, at, kDirectFrameW, kDirectFrameH);
+            for (int p = 0; p < 3; ++p) {
+                SCOPED_TRACE("frame " + std::to_string(i) + " plane " + std::to_string(p));
+                EXPECT_LE(planes[p].flatMax, 2);
+                if (p == 0) {  // (the two test pictures mixed leave few areas of one chroma)
+                    EXPECT_GT(planes[p].flatCount, 100) << "the picture has areas of one colour";
+                }
+                EXPECT_LT(planes[p].mean, p == 0 ? (c.grey ? 1.5 : 1.0) : 6.5);
+            }
         }
     }
 }

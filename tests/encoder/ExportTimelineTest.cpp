@@ -766,12 +766,13 @@ TEST_F(ExportTimelineShortDissolve, OnlyUntouchedClipsSkipCompositing) {
                 EXPECT_GT(counts.composited, 25);
                 break;
             case kCroppedFirstClip: {
-                // The first clip's middle enlarged twice between bars on the processor, the dissolve
-                // composited (one side cropped).
-                EXPECT_EQ(counts.composited, 25);
+                // The first clip's middle enlarged twice between bars on the processor, and the
+                // dissolve too: its sides placed apart (the cropped clip between bars, the other over
+                // the whole canvas).
+                EXPECT_EQ(counts.composited, 0);
                 EXPECT_GT(counts.scaled, 10);
                 EXPECT_GT(counts.direct, 10);
-                EXPECT_EQ(counts.mixed, 0);
+                EXPECT_EQ(counts.mixed, 25);
                 const std::string target = out_ + "/" + c.name + ".mp4";
                 EXPECT_EQ(colourAt(target, 0.2, width_, height_), "red");
                 EXPECT_EQ(colourAt(target, 2.2, width_, height_), "blue");
