@@ -976,12 +976,45 @@ TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem
         EXPECT_GT(comparePictures(processor, std::vector<uint8_t>(unchanged, unchanged + processor.size())).mean, 2.0);
         FrameNode::deleteNode(&tree);
     }
-    {
+    // Trees with a LUT that keep GL: its program does more than the lattice, or the clip has a filter
+    // that is not pixel by pixel, is moved or scaled, or is of ten bits.
+    const std::pair<const char*, Change> kept[] = {
+        {"a LUT with a shaper curve", [&](CVideoAttribute& a) { a.setLut(shaped, nullptr); }},
+        {"a LUT and a vignette",
+         [&](CVideoAttribute& a) {
+             a.setLut(warm, nullptr);
+             a.setVignetteParam(CVignetteEditor::kAmount, -40, nullptr);
+         }},
+        {"a LUT and the unsharp mask",
+         [&](CVideoAttribute& a) {
+             a.setLut(warm, nullptr);
+             a.setSharpenEnable(true);
+         }},
+        {"a LUT, moved",
+         [&](CVideoAttribute& a) {
+             a.setLut(warm, nullptr);
+             a.setPos(nullptr, 0.3, 0.5);
+         }},
+        {"a LUT, scaled",
+         [&](CVideoAttribute& a) {
+             a.setLut(warm, nullptr);
+             a.setScale(nullptr, 0.5);
+         }},
+    };
+    for (const auto& [name, change] : kept) {
+        SCOPED_TRACE(name);
         std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
-        bottom->setLut(shaped, nullptr);
+        change(*bottom);
         FrameNode* tree = LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P, kLayeredFrameW, kLayeredFrameH), bottom.get());
-        EXPECT_FALSE(encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH).has_value())
-            << "a LUT with a shaper curve went to the processor";
+        EXPECT_FALSE(encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH).has_value()) << "went to the processor";
+        FrameNode::deleteNode(&tree);
+    }
+    {
+        SCOPED_TRACE("a LUT on a 10-bit picture");
+        std::unique_ptr<CVideoAttribute> bottom = ClipAttribute(false);
+        bottom->setLut(warm, nullptr);
+        FrameNode* tree = LayeredFrameMediaNode(makeFrame(AV_PIX_FMT_YUV420P10LE, kLayeredFrameW, kLayeredFrameH), bottom.get());
+        EXPECT_FALSE(encoder::directLayers(tree, kLayeredFrameW, kLayeredFrameH).has_value()) << "went to the processor";
         FrameNode::deleteNode(&tree);
     }
     luts.stop();
