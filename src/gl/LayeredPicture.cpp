@@ -337,24 +337,6 @@ void combineRow(const uint8_t* source, const uint8_t* const* rows, int from, int
     });
 }
 
-// A linear sample (GL_LINEAR, mirrored repeat) of an RGBA picture `width` pixels wide at normalised
-// u, between the rows r0 and r1 (the rows below and above the sample, mirrored) at weight b, in
-// levels.
-std::array<float, 4> linearSample(const uint8_t* r0, const uint8_t* r1, int width, float u, float b) {
-    const float x = u * static_cast<float>(width) - 0.5f;
-    const float fx = std::floor(x);
-    const float a = x - fx;
-    const int x0 = mirrored(static_cast<int>(fx), width);
-    const int x1 = mirrored(static_cast<int>(fx) + 1, width);
-    std::array<float, 4> out{};
-    for (int c = 0; c < 4; ++c) {
-        const float top = static_cast<float>(r0[x0 * 4 + c]) * (1.0f - a) + static_cast<float>(r0[x1 * 4 + c]) * a;
-        const float bottom = static_cast<float>(r1[x0 * 4 + c]) * (1.0f - a) + static_cast<float>(r1[x1 * 4 + c]) * a;
-        out[static_cast<size_t>(c)] = top * (1.0f - b) + bottom * b;
-    }
-    return out;
-}
-
 // The hue of rgb2hsv (the filters' shared GLSL): the selects of its two mixes, then
 // abs(q.z + (q.w - q.y) / (6 d + 1e-10)).
 inline float keyHue(float r, float g, float b) {
@@ -508,6 +490,19 @@ void shrinkRows(RingRows& source, int sourceWidth, int sourceHeight, Shrink shri
                 int first, int count, uint8_t* out, size_t outStride) {
     const size_t sourceStride = static_cast<size_t>(sourceWidth) * 4;
     if (shrink == Shrink::Linear) {
+        // Each pixel a linear sample (GL_LINEAR, mirrored repeat) at its centre, between the rows below
+        // and above it; the columns and weights across, the same for every row, worked out once.
+        std::vector<int> left(static_cast<size_t>(width));
+        std::vector<int> right(static_cast<size_t>(width));
+        std::vector<float> across(static_cast<size_t>(width));
+        for (int i = 0; i < width; ++i) {
+            const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
+            const float x = u * static_cast<float>(sourceWidth) - 0.5f;
+            const float fx = std::floor(x);
+            across[static_cast<size_t>(i)] = x - fx;
+            left[static_cast<size_t>(i)] = 4 * mirrored(static_cast<int>(fx), sourceWidth);
+            right[static_cast<size_t>(i)] = 4 * mirrored(static_cast<int>(fx) + 1, sourceWidth);
+        }
         for (int j = first; j < first + count; ++j) {
             uint8_t* row = out + outStride * static_cast<size_t>(j - first);
             const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(height);
@@ -517,10 +512,16 @@ void shrinkRows(RingRows& source, int sourceWidth, int sourceHeight, Shrink shri
             const uint8_t* r0 = source.row(mirrored(static_cast<int>(fy), sourceHeight));
             const uint8_t* r1 = source.row(mirrored(static_cast<int>(fy) + 1, sourceHeight));
             for (int i = 0; i < width; ++i) {
-                const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
-                const std::array<float, 4> c = linearSample(r0, r1, sourceWidth, u, b);
+                const float a = across[static_cast<size_t>(i)];
+                const uint8_t* top0 = r0 + left[static_cast<size_t>(i)];
+                const uint8_t* top1 = r0 + right[static_cast<size_t>(i)];
+                const uint8_t* bottom0 = r1 + left[static_cast<size_t>(i)];
+                const uint8_t* bottom1 = r1 + right[static_cast<size_t>(i)];
                 for (int k = 0; k < 4; ++k) {
-                    row[i * 4 + k] = toByte(c[static_cast<size_t>(k)]);
+                    const float top = static_cast<float>(top0[k]) * (1.0f - a) + static_cast<float>(top1[k]) * a;
+                    const float bottom =
+                        static_cast<float>(bottom0[k]) * (1.0f - a) + static_cast<float>(bottom1[k]) * a;
+                    row[i * 4 + k] = toByte(top * (1.0f - b) + bottom * b);
                 }
             }
         }
