@@ -463,6 +463,15 @@ TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedTher
         node->frame = makeFrame(format, width, height);
         attribute.getTransformer()->setBaseInfo(false, width, height, {kDirectFrameW, kDirectFrameH}, true);
     };
+    DirectFrameMixEffect grey(R"({"change": "grey-of-largest"})", VE_TYPE_FILTER);
+    DirectFrameMixEffect silent("", VE_TYPE_FILTER);
+    const auto filterLayer = [](DirectFrameMixEffect& effect) {
+        EffectLayer layer;
+        layer.effect = &effect;
+        layer.progress = 0.5;
+        layer.duration = 2.0;
+        return layer;
+    };
     const Case cases[] = {
         {"a crossfade of two pillarboxed clips", true, kBlack, kCrossfade,
          [](FrameNode*, FrameNode*, A&, A&, CSpeedAttribute&) {}},
@@ -515,6 +524,22 @@ TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedTher
          [&](FrameNode*, FrameNode* to, A&, A& t, CSpeedAttribute&) {
              fitted(to, t, AV_PIX_FMT_YUV420P, 62, 36);
          }},
+        // Filters over the mix of sides placed apart: only those that state their pixel change, after it.
+        {"the incoming clip of another shape, the mix grey", true, kBlack, kCrossfade,
+         [&](FrameNode* from, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P, 48, 24);
+             from->groupEffects.push_back(filterLayer(grey));
+         }},
+        {"the incoming clip of another shape, the mix under a filter stating nothing", false, kBlack, kCrossfade,
+         [&](FrameNode* from, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P, 48, 24);
+             from->groupEffects.push_back(filterLayer(silent));
+         }},
+        {"the incoming clip of another shape, the grey before the mix", false, kBlack, kCrossfade,
+         [&](FrameNode* from, FrameNode* to, A&, A& t, CSpeedAttribute&) {
+             fitted(to, t, AV_PIX_FMT_YUV420P, 48, 24);
+             from->groupEffects.insert(from->groupEffects.begin(), filterLayer(grey));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -544,6 +569,7 @@ TEST(DirectPicture, OnlyCrossfadesOfClipsFittedAlikeBetweenBlackBarsAreMixedTher
         if (mix && mix->apart) {
             EXPECT_EQ(mix->fromPlaced, (yuvrgba::PlacedRect{8, 0, 48, 36}));
             EXPECT_EQ(mix->toPlaced, (yuvrgba::PlacedRect{0, 2, 64, 32}));
+            EXPECT_EQ(mix->changes.size(), from->groupEffects.size() - 1) << "the grey after the mix";
         } else if (mix) {
             ASSERT_TRUE(mix->placed.has_value());
             EXPECT_EQ(*mix->placed, (yuvrgba::PlacedRect{8, 0, 48, 36}));
