@@ -109,46 +109,6 @@ bool ScaledPicture::barred() const { return !(placed == yuvrgba::PlacedRect{0, 0
 
 namespace {
 
-// The side of a picture's middle that a crop keeps (`fraction` of `side` pixels), when it lies on
-// whole even pixels at both ends; else 0.
-int croppedSide(int side, double fraction) {
-    const double kept = side * fraction;
-    const int whole = static_cast<int>(std::lround(kept));
-    if (std::abs(kept - whole) > 1e-6 || whole <= 0 || whole > side || (side - whole) % 4 != 0) {
-        return 0;
-    }
-    return whole;
-}
-
-void freeCroppedView(const AVFrame* frame) {
-    AVFrame* owned = const_cast<AVFrame*>(frame);
-    av_frame_free(&owned);
-}
-
-// A view of the middle `width` x `height` of a convertible picture (its samples referenced, not
-// copied), or null.
-std::shared_ptr<const AVFrame> croppedView(const AVFrame* picture, int width, int height) {
-    AVFrame* view = av_frame_alloc();
-    if (view == nullptr || av_frame_ref(view, picture) < 0) {
-        av_frame_free(&view);
-        return nullptr;
-    }
-    view->crop_left = static_cast<size_t>((picture->width - width) / 2);
-    view->crop_right = static_cast<size_t>(picture->width - width) - view->crop_left;
-    view->crop_top = static_cast<size_t>((picture->height - height) / 2);
-    view->crop_bottom = static_cast<size_t>(picture->height - height) - view->crop_top;
-    if (av_frame_apply_cropping(view, AV_FRAME_CROP_UNALIGNED) < 0 || view->width != width ||
-        view->height != height) {
-        av_frame_free(&view);
-        return nullptr;
-    }
-    return std::shared_ptr<const AVFrame>(view, freeCroppedView);
-}
-
-}  // namespace
-
-namespace {
-
 // The picture of `node` (found by croppedPlacedClipNode or pixelChangedClipNode, its transformer's
 // size in `shown`, its crop's in `crop`) fitted on the canvas as scaledPicture says; with
 // `wholeCanvas` also a picture of the canvas's size laid over the whole canvas.
@@ -161,9 +121,7 @@ std::optional<ScaledPicture> scaledPictureOf(const FrameNode* node, const std::p
     ScaledPicture scaled;
     scaled.picture = node->frame;
     if (crop.first < 1.0 || crop.second < 1.0) {
-        const int width = croppedSide(node->frame->width, crop.first);
-        const int height = croppedSide(node->frame->height, crop.second);
-        scaled.cropped = width > 0 && height > 0 ? croppedView(node->frame, width, height) : nullptr;
+        scaled.cropped = yuvrgba::croppedMiddle(node->frame, crop.first, crop.second);
         if (scaled.cropped == nullptr || !yuvrgba::convertible(scaled.cropped.get())) {
             return std::nullopt;
         }

@@ -256,9 +256,22 @@ TEST_F(ColourFilterExport, AClipChangedOnlyByColourFiltersIsDrawnOnTheProcessorA
                     }
                     return most;
                 };
+                // Over the 9x9 pixels around (x, y), the mean of `apart`. Two encodes of the same picture
+                // below lie a few levels apart over a block in some frames (the GL export and the full
+                // chain as much as this one: 4.5 at 0.2 s), and a lone pixel some ten; a screen left
+                // unkeyed lies tens of levels apart over all of it.
+                auto blockApart = [&](int x, int y) {
+                    int total = 0;
+                    for (int dy = -4; dy <= 4; ++dy) {
+                        for (int dx = -4; dx <= 4; ++dx) {
+                            total += apart(x + dx, y + dy);
+                        }
+                    }
+                    return static_cast<double>(total) / 81.0;
+                };
                 // The screen lies over x 64..255 and rows 48..191 (from the top), 1.2 canvas pixels a
                 // screen pixel; the test picture's centre at (t 60 + 30, 62) on the screen.
-                EXPECT_LE(apart(76, 60), 8);
+                EXPECT_LE(blockApart(76, 60), 8.0);
                 EXPECT_GT(apart(64 + static_cast<int>(1.2 * (seconds * 60.0 + 30.0)), 48 + static_cast<int>(1.2 * 62.0)), 24);
             }
         }

@@ -65,6 +65,14 @@ void Place(CVideoAttribute& attribute, double scale, double x, double y) {
     attribute.setPos(nullptr, x, y);
 }
 
+// Gives the tree's overlay clip a 160x90 picture, with `attribute` (its attribute) set up for that size.
+void SmallInsetPicture(FrameNode* tree, CVideoAttribute& attribute) {
+    av_frame_free(&tree->children[1]->frame);
+    tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
+    attribute.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
+    attribute.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+}
+
 FrameNode* LayeredFrameMediaNode(AVFrame* frame, CVideoAttribute* attribute) {
     FrameNode* node = FrameNode::create(0.0);
     node->frame = frame;
@@ -140,10 +148,7 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
          [](FrameNode*&, A&, A& t, S&) { Place(t, 0.36, 0.5, 0.5); }},
         {"an inset at its own size", true, false, true,
          [](FrameNode*& tree, A&, A& t, S&) {
-             av_frame_free(&tree->children[1]->frame);
-             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
-             t.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
-             t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+             SmallInsetPicture(tree, t);
              Place(t, 0.25, 0.25, 0.25);
          }},
         {"an untouched clip alone", false, false, false,
@@ -277,27 +282,18 @@ TEST(DirectPicture, OnlyLayersThatTheProcessorDrawsAsGlTakeIt) {
          }},
         {"a keyed inset enlarged", true, false, true,
          [](FrameNode*& tree, A&, A& t, S&) {
-             av_frame_free(&tree->children[1]->frame);
-             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
-             t.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
-             t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+             SmallInsetPicture(tree, t);
              t.setChromaKeyEnable(true);
              Place(t, 0.36, 0.5, 0.5);
          }},
         {"an opaque inset enlarged", false, false, false,
          [](FrameNode*& tree, A&, A& t, S&) {
-             av_frame_free(&tree->children[1]->frame);
-             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
-             t.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
-             t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+             SmallInsetPicture(tree, t);
              Place(t, 0.36, 0.5, 0.5);
          }},
         {"a keyed inset enlarged off whole pixels", false, false, false,
          [](FrameNode*& tree, A&, A& t, S&) {
-             av_frame_free(&tree->children[1]->frame);
-             tree->children[1]->frame = makeFrame(AV_PIX_FMT_YUV420P, 160, 90);
-             t.initBaseInfo(true, 160, 90, {kLayeredFrameW, kLayeredFrameH}, 0);
-             t.setBaseInfo(0.0, 3.0, 3.0, 0.0, 0.0, 3.0);
+             SmallInsetPicture(tree, t);
              t.setChromaKeyEnable(true);
              Place(t, 0.35, 0.5, 0.5);
          }},
