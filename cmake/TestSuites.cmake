@@ -121,8 +121,10 @@ if(NOT EXISTS "${FW_SUITES_OUT}" OR "${FW_SUITES_EXE}" IS_NEWER_THAN "${FW_SUITE
             set(name "${FW_SUITES_PREFIX}${joined}")
             list(JOIN batch ".*:" filter)
             math(EXPR timeout "${FW_SUITES_TIMEOUT} + 30 * (${batch_tests} - 1)")
-            if(timeout GREATER 1800)
-                set(timeout 1800)
+            # At most 15 minutes for a process: the longest takes about one and a half, and a hung one
+            # should not hold a small machine's test run for half an hour.
+            if(timeout GREATER 900)
+                set(timeout 900)
             endif()
             math(EXPR whole "${batch_cost} / 10")
             math(EXPR tenths "${batch_cost} % 10")

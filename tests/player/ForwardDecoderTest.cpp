@@ -36,13 +36,15 @@ protected:
 
 TEST_F(ForwardDecoderTest, ARangeGivesItsFramesInOrderAndASecondStartWhileBusyIsRefused) {
     ForwardDecoder decoder(nullptr, false);
-    FrameQueue queue(200);
+    // A queue of two frames keeps the decoder busy until the range is taken: a decoder that had
+    // already delivered the whole range would take the second start, into a queue nobody empties.
+    FrameQueue queue(2);
     FrameQueue refused(4);
     ASSERT_TRUE(decoder.start(clip(), &queue, 2.0, 1.0));
     EXPECT_FALSE(decoder.start(file, &refused, 0.0, 1.0));
     EXPECT_TRUE(refused.isFinished());
-    decoder.waitIdle();
     const fwtest::Drained out = fwtest::Drain(queue);
+    decoder.waitIdle();
     // 2.00 up to 3.00 s; the frame exactly at the end of the range may be included.
     ASSERT_GE(out.pts.size(), 25u);
     ASSERT_LE(out.pts.size(), 26u);
