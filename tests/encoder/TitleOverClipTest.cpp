@@ -438,7 +438,9 @@ TEST_F(TitleOverClip, ATextChangedBetweenFramesIsDrawnAgain) {
     EXPECT_GT(BrightSamples(blended, kCount - 1), BrightSamples(blended, 0) * 3 / 2)
         << "the new text is not shown";
     FW_GL_UNAVAILABLE_IF(generatorKb < 0, "the GL driver builds no machine code with libLLVM (not llvmpipe)");
-    EXPECT_LE(generatorKb, 64) << "kB of the code generator's code resident while the export runs";
+    // Some 46 MB when it is kept; what other threads of the process ran meanwhile comes back (a few
+    // hundred kilobytes when the machine is busy).
+    EXPECT_LE(generatorKb, 4096) << "kB of the code generator's code resident while the export runs";
 }
 
 // The shipped Lower Third given a sentence too long for one line of its box: the line breaks and the

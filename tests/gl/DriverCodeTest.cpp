@@ -56,7 +56,8 @@ TEST(DriverCode, ProgramsBuiltAfterItWasLetGoDrawAsBefore) {
     ASSERT_FALSE(pictures[0].empty());
     EXPECT_EQ(pictures[1], pictures[0]) << "drawn after the driver's code was let go";
     FW_GL_UNAVAILABLE_IF(generatorKbLetGo < 0, "the GL driver builds no machine code with libLLVM (not llvmpipe)");
-    // Nothing else builds programs meanwhile: at most a page or two another thread ran.
-    EXPECT_LE(generatorKbLetGo, 64);
+    // What another thread of the process ran meanwhile comes back (a few hundred kilobytes when the
+    // machine is busy); the generator's code is some 35 MB resident when it is not let go.
+    EXPECT_LE(generatorKbLetGo, 4096);
     EXPECT_GT(generatorKbRebuilt, generatorKbLetGo) << "the new context's programs were built by the generator";
 }
