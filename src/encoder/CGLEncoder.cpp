@@ -245,17 +245,8 @@ const CGLEncoder::DirectJudgement& CGLEncoder::directOf(const FrameNode* tree) {
             const std::optional<encoder::ScaledPicture> scaled = judgeYuvPicture(tree);
             if (!judgement_ && mixOnProcessor_ && scaled) {
                 // Scaled through RGB, as a mix of one side.
-                encoder::MixedPictures alone;
-                alone.from = scaled->picture;
                 judgement_.cropped = scaled->cropped;
-                alone.fromColour = scaled->colour;
-                alone.width = canvasWidth_;
-                alone.height = canvasHeight_;
-                if (scaled->barred()) {
-                    alone.placed = scaled->placed;
-                    alone.bars = clearBytes();
-                }
-                judgement_.mix = alone;
+                judgement_.mix = scaled->alone(clearBytes());
             } else if (!judgement_ && mixOnProcessor_) {
                 const std::array<uint8_t, 4> clear = clearBytes();
                 judgement_.mix = encoder::directMix(tree, canvasWidth_, canvasHeight_, &clear);

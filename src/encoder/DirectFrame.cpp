@@ -107,6 +107,19 @@ const AVPixFmtDescriptor* plainYuvLayout(int format) {
 
 bool ScaledPicture::barred() const { return !(placed == yuvrgba::PlacedRect{0, 0, canvasWidth, canvasHeight}); }
 
+MixedPictures ScaledPicture::alone(const std::array<uint8_t, 4>& bars) const {
+    MixedPictures mix;
+    mix.from = picture;
+    mix.fromColour = colour;
+    mix.width = canvasWidth;
+    mix.height = canvasHeight;
+    if (barred()) {
+        mix.placed = placed;
+        mix.bars = bars;
+    }
+    return mix;
+}
+
 namespace {
 
 // The picture of `node` (found by croppedPlacedClipNode or pixelChangedClipNode, its transformer's
@@ -174,16 +187,8 @@ std::optional<ChangedPicture> changedPicture(const FrameNode* tree, int canvasWi
     }
     ChangedPicture changed;
     changed.cropped = scaled->cropped;
-    MixedPictures& alone = changed.mix;
-    alone.from = scaled->picture;
-    alone.fromColour = scaled->colour;
-    alone.width = canvasWidth;
-    alone.height = canvasHeight;
-    if (scaled->barred()) {
-        alone.placed = scaled->placed;
-        alone.bars = clear;
-    }
-    alone.changes = std::move(changes);
+    changed.mix = scaled->alone(clear);
+    changed.mix.changes = std::move(changes);
     return changed;
 }
 

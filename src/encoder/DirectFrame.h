@@ -41,6 +41,8 @@ const AVPixFmtDescriptor* plainYuvLayout(int format);
 // The decoded picture `tree` shows unchanged on a canvasWidth x canvasHeight canvas, else null.
 const AVFrame* directPicture(const FrameNode* tree, int canvasWidth, int canvasHeight);
 
+struct MixedPictures;
+
 // A clip picture that a tree shows unchanged but for its size: fitted inside the canvas as
 // yuvrgba::placedOnto says (enlarged over the whole canvas when it has the canvas's shape, else
 // centred by its transformer between bars of the canvas's clear colour). The compositor resamples it linearly and reads
@@ -61,6 +63,8 @@ struct ScaledPicture {
     bool barred() const;         // whether it leaves bars of the canvas uncovered
     int canvasWidth = 0;
     int canvasHeight = 0;
+    // The picture as a mix of one side over the canvas, its bars (if any) `bars`.
+    MixedPictures alone(const std::array<uint8_t, 4>& bars) const;
 };
 
 // The picture `tree` shows fitted so on a canvasWidth x canvasHeight canvas, when the processor may
