@@ -35,7 +35,7 @@ function(fw_engine_library name)
     endif()
     add_library(${name} ${FW_LIBRARY_TYPE} ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-    # The staged share folder, for the sources that fall back on it (see fw_localise_path_definitions).
+    # The staged share folder, for the sources that fall back on it (see fw_build_places).
     target_compile_definitions(${name} PRIVATE FW_SHARE_DIR_BUILD="${FW_SHARE_DIR}")
     if(ARG_DEPS)
         target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -152,11 +152,16 @@ function(fw_check_link_graph)
     endforeach()
 endfunction()
 
-# fw_localise_path_definitions(): a definition whose value names a place in this checkout or its build
-# (a path under either, or a generator expression such as a target's file) is moved from its target
-# to the target's sources that use the macro, directly or through a header of ours. Every other
-# source of the target then compiles the same in any clone, and the compile cache serves a fresh
-# clone in another folder. Called once at the end of the top-level file, after every target exists.
+# fw_build_places(): a definition whose value names a place in this checkout or its build
+# (a path under either, or a generator expression such as a target's file) does not go on the
+# compile command line, where it would make every source of its target compile differently in each
+# clone, and the compile cache miss for a fresh clone in another folder. The target gets one
+# generated source that holds these places instead, behind a function of the target's own name
+# (FW_BUILD_PLACES); each such macro is defined as FW_BUILD_PLACE(NAME), a `const char*` that
+# src/base/BuildPlace.h turns into a call of that function. Every other source of the target then
+# compiles the same in any clone and can share a unity batch. A place no source of the target uses
+# (directly or through a header of ours) is dropped. Called once at the end of the top-level file,
+# after every target exists.
 function(_fw_quoted_includes file out)
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     set(names "")
@@ -213,7 +218,35 @@ function(_fw_headers_using macro out)
     set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
-function(fw_localise_path_definitions)
+# Whether a source of `target` uses `macro`, itself or through one of our headers.
+function(_fw_target_uses target macro out)
+    _fw_headers_using(${macro} headers)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source ${sources})
+        if(NOT source MATCHES "\\.(cpp|cc|c)$")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE ${source})
+            set(source ${source_dir}/${source})
+        endif()
+        file(STRINGS ${source} hits REGEX "${macro}")
+        if(hits)
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        _fw_quoted_includes(${source} included)
+        foreach(i ${included})
+            if(i IN_LIST headers)
+                set(${out} TRUE PARENT_SCOPE)
+                return()
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+function(fw_build_places)
     _fw_collect_targets(${PROJECT_SOURCE_DIR} targets)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
@@ -225,53 +258,68 @@ function(fw_localise_path_definitions)
             continue()
         endif()
         set(kept "")
-        set(moved "")
+        set(places "")
+        set(moved FALSE)
         foreach(definition ${definitions})
             string(FIND "${definition}" "${PROJECT_SOURCE_DIR}" in_source)
             string(FIND "${definition}" "${PROJECT_BINARY_DIR}" in_build)
             string(FIND "${definition}" "$<" expression)
-            if(definition MATCHES "^FW_[A-Z0-9_]+=" AND
-               (NOT in_source EQUAL -1 OR NOT in_build EQUAL -1 OR NOT expression EQUAL -1))
-                list(APPEND moved "${definition}")
-            else()
+            if(NOT definition MATCHES "^FW_[A-Z0-9_]+=" OR
+               (in_source EQUAL -1 AND in_build EQUAL -1 AND expression EQUAL -1))
                 list(APPEND kept "${definition}")
+                continue()
             endif()
+            set(moved TRUE)
+            string(REGEX REPLACE "=.*" "" macro "${definition}")
+            _fw_target_uses(${target} ${macro} used)
+            if(NOT used)
+                continue()
+            endif()
+            string(REGEX REPLACE "^[^=]*=" "" value "${definition}")
+            if(NOT value MATCHES "^\"")
+                set(value "\"${value}\"")
+            endif()
+            list(APPEND kept "${macro}=FW_BUILD_PLACE(${macro})")
+            string(APPEND places "        {\"${macro}\", ${value}},\n")
         endforeach()
         if(NOT moved)
             continue()
         endif()
+        if(places)
+            string(MAKE_C_IDENTIFIER "fw_build_places_${target}" function)
+            list(APPEND kept "FW_BUILD_PLACES=${function}")
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            set(source ${binary_dir}/${target}_places/BuildPlaces.cpp)
+            file(GENERATE OUTPUT ${source} CONTENT
+"// Generated by cmake/Framewick.cmake: the places of this checkout and its build that the sources of
+// ${target} name (see src/base/BuildPlace.h). The one source of the target that a clone in another
+// folder compiles differently.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern \"C\" const char* ${function}(const char* name) noexcept
+{
+    static const struct {
+        const char* name;
+        const char* place;
+    } places[] = {
+${places}    };
+    for (const auto& entry : places) {
+        if (std::strcmp(entry.name, name) == 0) {
+            return entry.place;
+        }
+    }
+    std::fprintf(stderr, \"${target}: no build place named %s\\n\", name);
+    std::abort();
+}
+")
+            target_sources(${target} PRIVATE ${source})
+            set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+                                        GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON
+                                        SKIP_AUTOGEN ON)
+        endif()
         set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
-        get_target_property(sources ${target} SOURCES)
-        get_target_property(source_dir ${target} SOURCE_DIR)
-        foreach(definition ${moved})
-            string(REGEX REPLACE "=.*" "" macro "${definition}")
-            _fw_headers_using(${macro} headers)
-            foreach(source ${sources})
-                if(NOT source MATCHES "\\.(cpp|cc|c)$")
-                    continue()
-                endif()
-                if(NOT IS_ABSOLUTE ${source})
-                    set(source ${source_dir}/${source})
-                endif()
-                file(STRINGS ${source} hits REGEX "${macro}")
-                set(uses FALSE)
-                if(hits)
-                    set(uses TRUE)
-                else()
-                    _fw_quoted_includes(${source} included)
-                    foreach(i ${included})
-                        if(i IN_LIST headers)
-                            set(uses TRUE)
-                            break()
-                        endif()
-                    endforeach()
-                endif()
-                if(uses)
-                    set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS
-                                 "${definition}")
-                endif()
-            endforeach()
-        endforeach()
     endforeach()
 endfunction()
 

@@ -8,8 +8,8 @@
 # would miss every batch in the compile cache; these batches name them relative to the batch's own
 # folder in the build tree, and are the same text in any clone.
 #
-# A source stays a unit of its own when it has compile properties of its own (definitions that name
-# places in this checkout, see fw_localise_path_definitions; options; include folders), when
+# A source stays a unit of its own when it has compile properties of its own (definitions, options,
+# include folders), when
 # another target of its folder compiles it too, or when it sets SKIP_UNITY_BUILD_INCLUSION. The code
 # is kept correct either way: names local to a source are unique in its target, and a source that
 # defines a macro for its own use undefines it at its end. -DFW_UNITY_BUILD=OFF builds each source

@@ -48,6 +48,7 @@
 #include "app/StreamThumbnailCache.h"
 #include "app/VideoEffectLoader.h"
 #include "base/AtomicFile.h"
+#include "base/BuildPlace.h"
 #include "base/FileUtil.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "library/AppNodeFactory.h"

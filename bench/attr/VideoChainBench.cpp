@@ -15,6 +15,7 @@
 #include "../vfilter/BenchSupport.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "frame/FrameNode.h"
 #include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"

@@ -36,6 +36,7 @@
 #include "AudioEffectInfo.h"
 #include "TimeProgram.h"
 #include "audioeditor/AudioEffectManage.h"
+#include "base/BuildPlace.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "app/UserFolders.h"
 #include "attr/AttributeRenderChain.h"
+#include "base/BuildPlace.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "gl/CFrameRenderer.h"

@@ -19,6 +19,7 @@
 #include "app/CMacApplication.h"
 #include "app/LocalFontConfiguration.h"
 #include "app/VideoEffectLoader.h"
+#include "base/BuildPlace.h"
 #include "subtitle/DialoguePresetLoader.h"
 #include "subtitle/subtitle_effect.h"
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/BuildPlace.h"
 #include "support/FrameTimes.h"
 #include "app/CreateMediaFileResource.h"
 #include "bridge/TimelineWrapper.h"

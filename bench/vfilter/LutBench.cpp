@@ -16,6 +16,7 @@
 
 #include "BenchSupport.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
 #include "gl/FrameBufferObject.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BuildPlace.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVideoEffectFilter.h"
 #include "gl/CGLDevice.h"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "base/BuildPlace.h"
 #include "effectapi/IVideoEffectFilter.h"
 #include "gl/CGLDevice.h"
 #include "gl/ShaderCompiler.h"

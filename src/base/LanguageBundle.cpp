@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/BuildPlace.h"
 #include "base/CLog.h"
 #include "base/FileUtil.h"
 #include "base/JsonReader.h"

@@ -14,6 +14,7 @@
 #include "app/AppLog.h"
 #include "app/VideoEffectLoader.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "gl/CVideoFilterMgr.h"
 #include "gl/VideoTexture.h"

@@ -11,6 +11,7 @@
 
 #include "attr/CubicBezierUtil.h"
 #include "attr/CurveTestUtil.h"
+#include "base/BuildPlace.h"
 
 namespace {
 

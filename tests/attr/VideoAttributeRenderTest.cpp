@@ -14,6 +14,7 @@
 
 #include "attr/CVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/VideoEffectTypes.h"
 #include "frame/FrameNode.h"

@@ -14,6 +14,7 @@
 
 #include "attr/CMediaAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "base/BuildPlace.h"
 #include "gl/CVideoFilterMgr.h"
 #include "support/ProbedMediaFile.h"
 #include "vfilter/CBaseTransform.h"

@@ -16,6 +16,7 @@
 #include "audioeditor/AudioEffectAttribute.h"
 #include "audioeditor/AudioEffectManage.h"
 #include "audioeditor/AudioEffectResource.h"
+#include "base/BuildPlace.h"
 #include "base/CLog.h"
 #include "support/AudioEffectBundles.h"
 #include "support/ScratchDir.h"

@@ -15,6 +15,7 @@
 #include "AudioEffectInfo.h"
 #include "EditorSupport.h"
 #include "audioeditor/AudioEffectManage.h"
+#include "base/BuildPlace.h"
 #include "support/MediaFixtures.h"
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"

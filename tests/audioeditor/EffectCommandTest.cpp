@@ -12,6 +12,7 @@
 #include "EditSupport.h"
 #include "audioeditor/AudioEffectCommand.h"
 #include "audioeditor/AudioEffectManage.h"
+#include "base/BuildPlace.h"
 #include "base/CommandManager.h"
 #include "support/LogCapture.h"
 #include "support/ScratchDir.h"

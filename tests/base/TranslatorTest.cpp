@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/BuildPlace.h"
 #include "base/CTranslator.h"
 #include "base/FileUtil.h"
 #include "base/LanguageBundle.h"

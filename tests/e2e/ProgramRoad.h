@@ -47,6 +47,7 @@
 #include "ProgramStartup.h"
 #include "app/CMacApplication.h"
 #include "app/ProjectInfo.h"
+#include "base/BuildPlace.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
@@ -172,7 +173,7 @@ protected:
     // launch (with `project` handed over as main() hands over its argument), and the main window on
     // screen.
     bool StartProgram(const QString& project = QString()) {
-        AppDelegate::Options options = ProgramDelegateOptions(&alerts, false, {}, QStringLiteral(FW_E2E_STAGE_DIR));
+        AppDelegate::Options options = ProgramDelegateOptions(&alerts, false, {}, QString::fromUtf8(FW_E2E_STAGE_DIR));
         options.exit = [this](int status) { exits.push_back(status); };
         delegate = std::make_unique<AppDelegate>(std::move(options));
         if (!delegate->applicationDidFinishLaunching()) {

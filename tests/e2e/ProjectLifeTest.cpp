@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
+#include "base/BuildPlace.h"
 #include "controls/LFileLoadWindowController.h"
 #include "shell/EditorPlayHead.h"
 #include "shell/ProjectHandOver.h"

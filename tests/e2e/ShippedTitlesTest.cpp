@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "ProgramRoad.h"
+#include "support/RgbWithin.h"
+#include "base/BuildPlace.h"
 
 namespace {
-
-bool White(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
 
 // A package's text box in fractions of the picture, top-left origin (the package measures y from the
 // lower edge).
@@ -66,7 +66,7 @@ protected:
         const QRectF band = onScreen.adjusted(-8, -8, 8, 8);
         for (int y = picture.top(); y <= picture.bottom(); ++y) {
             for (int x = picture.left(); x <= picture.right(); ++x) {
-                if (!White(screen.pixel(x, y)) || (band.contains(x, y) && !within.contains(x, y))) {
+                if (!NearWhite(screen.pixel(x, y)) || (band.contains(x, y) && !within.contains(x, y))) {
                     continue;
                 }
                 if (within.contains(x, y)) {

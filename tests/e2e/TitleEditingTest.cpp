@@ -26,10 +26,9 @@
 #include "support/TopWindowInput.h"
 
 #include "ProgramRoad.h"
+#include "support/RgbWithin.h"
 
 namespace {
-
-bool White(QRgb p) { return qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200; }
 
 // The texts of every title in a project's JSON: the characters of each "chars" array, in order.
 void TitleTexts(const QJsonValue& value, std::vector<QString>& out) {
@@ -193,7 +192,7 @@ protected:
         int count = 0;
         for (int y = picture.top(); y <= picture.bottom(); ++y) {
             for (int x = picture.left(); x <= picture.right(); ++x) {
-                if (White(screen.pixel(x, y))) {
+                if (NearWhite(screen.pixel(x, y))) {
                     ++count;
                     x0 = std::min(x0, x);
                     y0 = std::min(y0, y);

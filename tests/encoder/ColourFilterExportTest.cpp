@@ -23,6 +23,7 @@
 #include "attr/CMediaAttribute.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "gl/CFrameRenderer.h"
 #include "model/MainTimeline.h"
 #include "model/MediaFileBlock.h"

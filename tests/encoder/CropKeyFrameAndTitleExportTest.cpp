@@ -17,6 +17,7 @@
 #include "app/CreateMediaFileResource.h"
 #include "app/UserFolders.h"
 #include "attr/AttributeRenderChain.h"
+#include "base/BuildPlace.h"
 #include "base/JsonReader.h"
 #include "attr/CMediaAttribute.h"
 #include "attr/CVideoAttribute.h"

@@ -25,7 +25,9 @@ extern "C" {
 #include "X265LeakScope.h"
 #include "support/LogCapture.h"
 
-using namespace encoder;
+// The tests live in the encoder's namespace rather than using it, so that its names do not reach the
+// sources compiled in one unit with this one.
+namespace encoder {
 
 namespace {
 
@@ -489,3 +491,5 @@ TEST(FilterInitTest, MismatchedRecordsAreRefused) {
         EXPECT_EQ(std::string(e.what()), "initialization video filter error : invalid parameter");
     }
 }
+
+}  // namespace encoder

@@ -48,11 +48,11 @@ namespace {
 constexpr int kExportDriverW = 64;
 constexpr int kExportDriverH = 36;
 
-struct Colour {
+struct YuvColour {
     int y, u, v;
 };
-constexpr Colour kRed{81, 90, 240};
-constexpr Colour kBlue{41, 240, 110};
+constexpr YuvColour kRed{81, 90, 240};
+constexpr YuvColour kBlue{41, 240, 110};
 
 // Fills the lanes as the timeline decoder would: video frames of each lane's clips at the frame
 // rate (the n-th clip of a lane in the n-th colour), audio as constant stereo float blocks, then
@@ -115,13 +115,13 @@ public:
 private:
     void fill(MediaList* list, bool isVideo, double rate, double from, double to) {
         ::FrameQueue& queue = list->frameQueue();
-        const Colour colours[] = {kRed, kBlue};
+        const YuvColour colours[] = {kRed, kBlue};
         size_t index = 0;
         for (PlayerSource* source : list->sources) {
             const double begin = std::max(from, source->getStart());
             const double end = std::min(to, source->getStart() + source->getDuration());
             if (isVideo) {
-                const Colour c = colours[std::min<size_t>(index, 1)];
+                const YuvColour c = colours[std::min<size_t>(index, 1)];
                 for (int64_t n = static_cast<int64_t>(std::ceil(begin * rate - 1e-6)); n / rate < end - 1e-6; ++n) {
                     if (stop_) {
                         return;

@@ -26,6 +26,7 @@ extern "C" {
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "encoder/LayeredFrame.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"

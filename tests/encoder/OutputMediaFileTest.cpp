@@ -31,7 +31,9 @@ extern "C" {
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"
 
-using namespace encoder;
+// The tests live in the encoder's namespace rather than using it, so that its names do not reach the
+// sources compiled in one unit with this one.
+namespace encoder {
 
 namespace {
 
@@ -417,3 +419,5 @@ TEST(OutputMediaFileTest, MuxOrderTiesGoToVideo) {
             << c.videoPts << " vs " << c.audioPts;
     }
 }
+
+}  // namespace encoder

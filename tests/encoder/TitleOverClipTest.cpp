@@ -31,6 +31,7 @@ extern "C" {
 #include "attr/AttributeRenderChain.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/UnchangedClip.h"
+#include "base/BuildPlace.h"
 #include "base/FileUtil.h"
 #include "encoder/CGLEncoder.h"
 #include "encoder/CVideoEncoder.h"

@@ -23,6 +23,7 @@
 #include "attr/AttributeRenderChain.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
 #include "gl/ShaderCompiler.h"

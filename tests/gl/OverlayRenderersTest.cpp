@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "base/BuildPlace.h"
 #include "gl/CGLPainter.h"
 #include "gl/CVideoFilterMgr.h"
 #include "support/ScratchDir.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GlTestSupport.h"
+#include "base/BuildPlace.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVideoEffectFilter.h"
 #include "gl/CVideoFilterMgr.h"

@@ -30,6 +30,7 @@
 #include "preview/CGLCtrlMgr.h"
 #include "subtitle/subtitle_effect.h"
 #include "support/CoveredFramesTimeline.h"
+#include "support/MainQueuePump.h"
 #include "support/MediaFixtures.h"
 #include "support/ScratchDir.h"
 #include "text/FontConfig.h"
@@ -47,19 +48,6 @@ std::unique_ptr<CGLCtrlMgr> View() {
     frame.height = kH;
     device->setFrame(frame);
     return std::make_unique<CGLCtrlMgr>(nullptr, device);
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) {
-            return false;
-        }
-        MainQueue::runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    MainQueue::runPending();
-    return true;
 }
 
 class CoveredFramesPreview : public ::testing::Test {
@@ -80,7 +68,7 @@ protected:
     // Waits until the view has drawn the tree of `time`.
     bool WaitShown(double time) {
         CGLCtrlMgr* view = player_->ctrlMgr();
-        return PumpUntil([&] {
+        return fwtest::PumpUntil([&] {
             bool current = false;
             {
                 std::lock_guard<std::mutex> guard(view->getDisplayMutex());

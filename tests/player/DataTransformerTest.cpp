@@ -16,6 +16,7 @@
 #include "attr/CMediaAttribute.h"
 #include "attr/CSpeedAttribute.h"
 #include "attr/CVideoAttribute.h"
+#include "base/BuildPlace.h"
 #include "effectapi/IItemVideoEffect.h"
 #include "effectapi/IVEProperty.h"
 #include "gl/CVideoFilterMgr.h"

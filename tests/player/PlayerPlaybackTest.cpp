@@ -52,6 +52,7 @@
 #include "resource/VideoEffectResource.h"
 #include "vfilter/CColorEditor.h"
 #include "vfilter/CLensCorrection.h"
+#include "support/MainQueuePump.h"
 #include "support/MediaFixtures.h"
 #include "support/VideoEffectLibrary.h"
 
@@ -136,20 +137,6 @@ struct Reports {
     std::vector<double> fileTimes;
     std::vector<int> states;
 };
-
-// Runs the main queue (the view's update passes) until `done` holds or 20 s passed.
-bool PumpUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > limit) {
-            return false;
-        }
-        MainQueue::runPending();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    MainQueue::runPending();
-    return true;
-}
 
 // Frame `index` of `path` at full size as the decoder gives it (the clips are lossless), or null.
 AVFrame* FullSizeFrame(const std::string& path, int index, const std::string& scratch) {
@@ -340,7 +327,7 @@ protected:
     // Waits until the view has drawn the tree of `time`.
     bool WaitShown(double time) {
         CGLCtrlMgr* view = player->ctrlMgr();
-        return PumpUntil([&] {
+        return fwtest::PumpUntil([&] {
             bool current = false;
             {
                 std::lock_guard<std::mutex> guard(view->getDisplayMutex());
@@ -352,7 +339,7 @@ protected:
     }
     // Waits for a time report at `time`.
     bool WaitReport(double time) {
-        return PumpUntil([&] {
+        return fwtest::PumpUntil([&] {
             for (double t : reports.Times()) {
                 if (std::fabs(t - time) < 1e-6) {
                     return true;
@@ -450,13 +437,13 @@ TEST_F(PlayerPlaybackTest, AClipDecodedAtTheViewsSizeLooksAsWhenTheRendererReduc
     view->setTimeline(detail.get(), nullptr, true);
     view->seek(nullptr, 0.52);
     CGLCtrlMgr* ctrl = view->ctrlMgr();
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(fwtest::PumpUntil([&] {
                     std::lock_guard<std::mutex> guard(ctrl->getDisplayMutex());
                     const FrameNode* frame = ctrl->getCurrentFrame();
                     return frame != nullptr && std::fabs(frame->time - 0.52) < 1e-6 &&
                            frame->frame != nullptr && frame->frame->width == kViewW;
                 }) &&
-                PumpUntil([&] { return ctrl->isFrameShown(); }));
+                fwtest::PumpUntil([&] { return ctrl->isFrameShown(); }));
     uint8_t* data = nullptr;
     int w = -1;
     int h = -1;
@@ -607,7 +594,7 @@ TEST_F(PlayerPlaybackTest, PlayingFromTheStartRunsToTheEnd) {
     player->seek(nullptr, 0.0);
     ASSERT_TRUE(WaitShown(0.0));
     player->play();
-    ASSERT_TRUE(PumpUntil([&] {
+    ASSERT_TRUE(fwtest::PumpUntil([&] {
         const std::vector<int> states = reports.States();
         return !states.empty() && states.back() == 2;
     }));
@@ -664,7 +651,7 @@ TEST_F(PlayerPlaybackTest, AttributeEditsBesideTheDecodersReachThemAtTheNextSeek
     // The width of the decoded picture the view shows for `time` (-1 when it never shows it).
     const auto shownWidth = [&](double time) {
         int width = -1;
-        const bool shown = PumpUntil([&] {
+        const bool shown = fwtest::PumpUntil([&] {
             std::lock_guard<std::mutex> guard(view->getDisplayMutex());
             const FrameNode* frame = view->getCurrentFrame();
             if (frame == nullptr || std::fabs(frame->time - time) > 1e-6 || frame->frame == nullptr) {

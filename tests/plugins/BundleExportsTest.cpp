@@ -14,6 +14,7 @@
 #include "AudioEffect.h"
 #include "AudioEffectInfo.h"
 #include "PluginTestSupport.h"
+#include "base/BuildPlace.h"
 #include "base/MacTranslator.h"
 #include "support/SpawnCapture.h"
 

@@ -9,6 +9,7 @@
 
 #include "GlTestSupport.h"
 #include "app/CreateMediaFileResource.h"
+#include "base/BuildPlace.h"
 #include "resource/MediaFileResource.h"
 #include "resource/SubtitleFileResource.h"
 #include "resource/TextEffectConfig.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/BuildPlace.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"
 #include "support/SpawnCapture.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/BuildPlace.h"
 #include "subtitle/AssDialogue.h"
 #include "subtitle/DialogueAnimation.h"
 #include "subtitle/DialoguePresets.h"

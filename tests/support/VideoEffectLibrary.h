@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "base/BuildPlace.h"
 #include "effectapi/IVideoEffectFilter.h"
 #include "gl/CVideoFilterMgr.h"
 #include "gl/ShaderCompiler.h"

@@ -12,6 +12,7 @@
 
 #include "PixelReference.h"
 #include "VfilterTestSupport.h"
+#include "base/BuildPlace.h"
 #include "gl/CVideoFilterMgr.h"
 #include "support/ScratchDir.h"
 #include "vfilter/CLensCorrection.h"

@@ -13,6 +13,7 @@
 
 #include "VfilterTestSupport.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "gl/CGLPainter.h"
 #include "gl/VideoTexture.h"
 #include "support/LutFixtures.h"
@@ -22,10 +23,10 @@
 
 namespace {
 
-constexpr int kW = 240;
-constexpr int kH = 240;
+constexpr int kShapeW = 240;
+constexpr int kShapeH = 240;
 
-double clamp01(double v) {
+double shapeClamp01(double v) {
     return std::clamp(v, 0.0, 1.0);
 }
 
@@ -41,21 +42,21 @@ std::array<double, 3> logToDisplay(double r, double g, double b) {
     const double mixed[3] = {y + 1.3 * (lr - y), y + 1.3 * (lg - y), y + 1.3 * (lb - y)};
     for (int i = 0; i < 3; ++i) {
         const double shoulder = std::max(0.0, mixed[i]) / (1.0 + std::max(0.0, mixed[i]) * 0.8);
-        out[static_cast<size_t>(i)] = clamp01(std::pow(shoulder * 1.6, 1.0 / 2.4));
+        out[static_cast<size_t>(i)] = shapeClamp01(std::pow(shoulder * 1.6, 1.0 / 2.4));
     }
     return out;
 }
 
 // A print-film look: channels crossed and an S-curve.
 std::array<double, 3> filmLook(double r, double g, double b) {
-    auto s = [](double v) { return clamp01(0.5 + 0.5 * std::tanh((v - 0.45) * 4.0) / std::tanh(2.0)); };
+    auto s = [](double v) { return shapeClamp01(0.5 + 0.5 * std::tanh((v - 0.45) * 4.0) / std::tanh(2.0)); };
     return {s(0.9 * r + 0.1 * g), s(0.05 * r + 0.85 * g + 0.1 * b), s(0.15 * g + 0.85 * b) * 0.92 + 0.04};
 }
 
 // One 1D curve per channel.
 double curve(int channel, double v) {
     const double gamma[3] = {0.42, 0.6, 1.9};
-    return std::pow(clamp01(v), gamma[channel]);
+    return std::pow(shapeClamp01(v), gamma[channel]);
 }
 
 std::string number(double v) {
@@ -104,14 +105,14 @@ protected:
         mgr = std::make_unique<LutMgr>();
         mgr->loadConfig();
         // 57,600 colours spread over the cube, the corners and edges among them.
-        input = makePicture(kW, kH, [](int x, int y) {
-            const int r = x * 255 / (kW - 1);
-            const int g = y * 255 / (kH - 1);
-            const int b = ((x * 7 + y * 13) % kW) * 255 / (kW - 1);
+        input = makePicture(kShapeW, kShapeH, [](int x, int y) {
+            const int r = x * 255 / (kShapeW - 1);
+            const int g = y * 255 / (kShapeH - 1);
+            const int b = ((x * 7 + y * 13) % kShapeW) * 255 / (kShapeW - 1);
             return Rgba{r, g, b, 255};
         });
         // ffmpeg reads the same colours as float planes (G, B, R), exactly v / 255.
-        const size_t pixels = static_cast<size_t>(kW) * kH;
+        const size_t pixels = static_cast<size_t>(kShapeW) * kShapeH;
         std::vector<float> planes(pixels * 3);
         for (size_t i = 0; i < pixels; ++i) {
             planes[i] = input.rgba[i * 4 + 1] / 255.0f;
@@ -139,10 +140,10 @@ protected:
     std::vector<float> ffmpegFloat(const std::string& filters) {
         const std::string out = dir / "ref.raw";
         EXPECT_TRUE(fwtest::RunTool({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "gbrpf32le",
-                                     "-s", std::to_string(kW) + "x" + std::to_string(kH), "-i", dir / "in.raw",
+                                     "-s", std::to_string(kShapeW) + "x" + std::to_string(kShapeH), "-i", dir / "in.raw",
                                      "-vf", filters, "-f", "rawvideo", "-pix_fmt", "gbrpf32le", out}));
         const std::string bytes = fwtest::readText(out);
-        const size_t pixels = static_cast<size_t>(kW) * kH;
+        const size_t pixels = static_cast<size_t>(kShapeW) * kShapeH;
         std::vector<float> rgb(pixels * 3, -1.0f);
         if (bytes.size() != pixels * 3 * sizeof(float)) {
             ADD_FAILURE() << "ffmpeg gave " << bytes.size() << " bytes";
@@ -168,11 +169,11 @@ protected:
         TextureHolder destination;
         TextureHolder scratch;
         upload(source.get(), input);
-        int width = kW;
-        int height = kH;
-        painter().setViewport(kW, kH, 1.0);
+        int width = kShapeW;
+        int height = kShapeH;
+        painter().setViewport(kShapeW, kShapeH, 1.0);
         if (!filter.render(&painter(), kCtrlMaskFull, fbo.get(), quad(), destination.get(), source.get(), nullptr,
-                           scratch.get(), nullptr, kW, kH, width, height)) {
+                           scratch.get(), nullptr, kShapeW, kShapeH, width, height)) {
             return std::nullopt;
         }
         return download(destination.get());
@@ -186,7 +187,7 @@ protected:
         Distance d;
         for (size_t i = 0, p = 0; i + 3 < drawn.rgba.size() && p + 2 < reference.size(); i += 4, p += 3) {
             for (size_t c = 0; c < 3; ++c) {
-                const double level = std::fabs(drawn.rgba[i + c] - clamp01(reference[p + c]) * 255.0);
+                const double level = std::fabs(drawn.rgba[i + c] - shapeClamp01(reference[p + c]) * 255.0);
                 d.worst = std::max(d.worst, level);
                 d.over += level > 2.0 ? 1 : 0;
             }
@@ -262,7 +263,7 @@ TEST_F(LutFileShapesGl, DrawsWithinTwoLevelsOfTheFilesOwnTables) {
         EXPECT_EQ(static_cast<bool>(change), c.processor);
         if (change) {
             Picture made = input;
-            change(made.rgba.data(), kW * kH);
+            change(made.rgba.data(), kShapeW * kShapeH);
             const Distance p = distance(made, ffmpegFloat(filters));
             EXPECT_LE(p.worst, 2.0);
             EXPECT_EQ(p.over, 0);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "CropperTestSupport.h"
+#include "base/BuildPlace.h"
 #include "gl/CVideoFilterMgr.h"
 #include "support/ScratchDir.h"
 #include "vfilter/CMotionPreset.h"

@@ -10,6 +10,7 @@
 
 #include "VfilterTestSupport.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "gl/CGLDevice.h"
 #include "gl/CGLPainter.h"
 #include "gl/GLDeviceFactory.h"

@@ -16,6 +16,7 @@
 
 #include "../support/ScratchDir.h"
 #include "EffectGlTest.h"
+#include "base/BuildPlace.h"
 #include "base/CTranslator.h"
 #include "base/MacTranslator.h"
 #include "effectapi/IItemVideoEffect.h"

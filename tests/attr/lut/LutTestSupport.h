@@ -7,6 +7,7 @@
 #include <string>
 
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "gl/GlTestSupport.h"
 #include "support/LutFixtures.h"
 #include "support/ScratchDir.h"

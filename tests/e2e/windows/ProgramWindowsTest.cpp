@@ -35,6 +35,7 @@
 
 #include "ProgramStartup.h"
 #include "app/CMacApplication.h"
+#include "base/BuildPlace.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoEditorAppWrapper.h"
 #include "controls/AppInfo.h"
@@ -182,7 +183,7 @@ protected:
     // The program's launch as main() runs it, with `project` handed over as main() hands over its
     // argument; whether it launched.
     bool Launch(const QString& project = QString()) {
-        AppDelegate::Options options = ProgramDelegateOptions(&alerts, false, {}, QStringLiteral(FW_E2E_STAGE_DIR));
+        AppDelegate::Options options = ProgramDelegateOptions(&alerts, false, {}, QString::fromUtf8(FW_E2E_STAGE_DIR));
         options.exit = [](int) {};
         delegate = std::make_unique<AppDelegate>(std::move(options));
         if (!delegate->applicationDidFinishLaunching()) {
@@ -661,7 +662,7 @@ TEST_F(ProgramWindowsTest, LaterStartShowsTheMainWindowThenTheNewProjectWindow) 
 // Every window the walk opens shows its texts as words, says what its clocks count and carries the
 // program's icon for window managers and task bars.
 TEST_F(ProgramWindowsTest, NoWindowShowsABareLanguageKeyOrAnUnexplainedClock) {
-    const QJsonObject english = fwtest::EnglishTable(QStringLiteral(FW_E2E_STAGE_DIR "/share/framewick"));
+    const QJsonObject english = fwtest::EnglishTable(QString::fromUtf8(FW_E2E_STAGE_DIR) + QStringLiteral("/share/framewick"));
     ASSERT_FALSE(english.isEmpty()) << "the English table is staged";
     std::vector<std::string> found;
     QStringList visited;

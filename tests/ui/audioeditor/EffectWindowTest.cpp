@@ -22,6 +22,7 @@
 #include "audioeditor/AudioEffectBundleHost.h"
 #include "audioeditor/AudioEffectResource.h"
 #include "audioeditor/AudioEffectPresetItem.h"
+#include "base/BuildPlace.h"
 #include "controls/MainProgressSilder.h"
 #include "controls/TitleColorButtons.h"
 #include "AudioEffect.h"

@@ -15,6 +15,7 @@
 #include "AudioEditorFixture.h"
 #include "audioeditor/AudioEffectManage.h"
 #include "audioeditor/LAudioEditorController.h"
+#include "base/BuildPlace.h"
 #include "controls/ModalRunner.h"
 #include "library/AppNodes.h"
 #include "support/AudioEffectBundles.h"

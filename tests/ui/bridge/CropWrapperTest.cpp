@@ -13,6 +13,7 @@
 
 #include "PropertyWrapperFixture.h"
 #include "attr/CVideoAttribute.h"
+#include "base/BuildPlace.h"
 #include "base/CBaseCommand.h"
 #include "base/CommandManager.h"
 #include "bridge/CropPlayerDelegate.h"

@@ -15,6 +15,7 @@
 #include "PropertyWrapperFixture.h"
 #include "attr/IVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "gl/ShaderCompiler.h"
 #include "support/LutFixtures.h"

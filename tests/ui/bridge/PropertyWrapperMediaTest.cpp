@@ -14,6 +14,7 @@
 #include "attr/CVideoAttribute.h"
 #include "attr/CubicBezierUtil.h"
 #include "attr/ISpeedAttribute.h"
+#include "base/BuildPlace.h"
 #include "base/CommandManager.h"
 #include "bridge/AudioPropertyMgrWrapper.h"
 #include "bridge/CurveEditorWrapper.h"

@@ -13,6 +13,7 @@
 
 #include "LookTestSupport.h"
 #include "attr/CVideoAttribute.h"
+#include "base/BuildPlace.h"
 #include "controls/StepSlider.h"
 #include "inspector/FishEyeOpt.h"
 #include "inspector/OptionRows.h"

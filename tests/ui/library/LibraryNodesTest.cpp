@@ -16,6 +16,7 @@
 #include "app/CreateMediaFileResource.h"
 #include "audioeditor/AudioEffectManage.h"
 #include "audioeditor/AudioEffectResource.h"
+#include "base/BuildPlace.h"
 #include "library/AppNodeFactory.h"
 #include "library/AppNodes.h"
 #include "model/BlockResource.h"

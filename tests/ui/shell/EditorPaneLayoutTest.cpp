@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "ShellFixture.h"
+#include "base/BuildPlace.h"
 #include "shell/EditorPaneLayout.h"
 #include "shell/VE2ViewController.h"
 

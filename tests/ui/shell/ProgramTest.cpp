@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "base/BuildPlace.h"
 #include "support/RunTool.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 
+#include "base/BuildPlace.h"
 #include "support/RunTool.h"
 #include "support/ScopedEnv.h"
 #include "support/ScratchDir.h"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/BuildPlace.h"
 #include "controls/AppInfo.h"
 #include "support/RunTool.h"
 #include "support/ScratchDir.h"

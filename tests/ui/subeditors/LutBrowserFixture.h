@@ -18,6 +18,7 @@
 
 #include "CropSubEditFixture.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "controls/MenuRunner.h"
 #include "controls/SegmentControl.h"
 #include "gl/ShaderCompiler.h"

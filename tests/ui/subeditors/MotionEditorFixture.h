@@ -11,6 +11,7 @@
 #include <string>
 
 #include "PropertyWrapperFixture.h"
+#include "base/BuildPlace.h"
 #include "base/CommandManager.h"
 #include "bridge/SubChangeCommands.h"
 #include "bridge/VideoPropertyMgrWrapper.h"

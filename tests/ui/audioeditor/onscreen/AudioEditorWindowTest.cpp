@@ -31,6 +31,7 @@
 #include <set>
 
 #include "EditorCoordinationFixture.h"
+#include "base/BuildPlace.h"
 #include "base/TimeText.h"
 #include "audioeditor/AEAudioBeatAnalyzeWindowController.h"
 #include "audioeditor/AEAudioEffectWindowController.h"

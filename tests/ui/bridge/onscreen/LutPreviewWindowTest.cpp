@@ -18,6 +18,7 @@
 #include "BridgeMediaSupport.h"
 #include "PropertyWrapperFixture.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "bridgeviews/MainPlayerViewContianer.h"

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "base/BuildPlace.h"
 #include "controls/CNAlert.h"
 #include "controls/JTooltipController.h"
 #include "controls/LIconButton.h"
@@ -115,7 +116,7 @@ TEST_F(KitWindow, ThreeButtonAlertWithIconShowsItsTextAndButtonsAndAnswersReturn
 }
 
 TEST_F(KitWindow, HoveringAControlOpensItsTooltipBubble) {
-    ComplexTooltipCatalogue().setFolder(QStringLiteral(FW_TEST_SHARE_DIR));
+    ComplexTooltipCatalogue().setFolder(QString::fromUtf8(FW_TEST_SHARE_DIR));
     QWidget window;
     window.setGeometry(0, 0, kScreenW, kScreenH);
     window.setStyleSheet(QStringLiteral("background: #c0c0c0;"));

@@ -19,11 +19,11 @@
 
 namespace {
 
-struct Rgb {
+struct SliderRgb {
     int r, g, b;
 };
 
-bool SliderSegmentWindowNear(const std::array<int, 3>& c, Rgb want, int tolerance) {
+bool SliderSegmentWindowNear(const std::array<int, 3>& c, SliderRgb want, int tolerance) {
     return std::abs(c[0] - want.r) <= tolerance && std::abs(c[1] - want.g) <= tolerance &&
            std::abs(c[2] - want.b) <= tolerance;
 }
@@ -64,7 +64,7 @@ TEST_F(SliderSegmentWindow, LeftKnobDraggedPastTheRightOneMeetsItOnScreen) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const int row = slider->mapTo(&window, QPoint(0, 10)).y();
     const QPoint origin = slider->mapToGlobal(QPoint(0, 0));
-    const Rgb centre{0x2a, 0x2a, 0x2a};
+    const SliderRgb centre{0x2a, 0x2a, 0x2a};
     // Before: two knob centres.
     auto screen = screenWhen([&](const WindowPixels& s) { return SliderSegmentWindowNear(s.rgb(origin.x() + 46, row), centre, 8); });
     ASSERT_TRUE(SliderSegmentWindowNear(screen->rgb(origin.x() + 46, row), centre, 8));

@@ -26,6 +26,7 @@
 
 #include "EditorCoordinationFixture.h"
 #include "app/VideoEffectLoader.h"
+#include "base/BuildPlace.h"
 #include "base/CommandManager.h"
 #include "bridge/LibraryNode.h"
 #include "bridgeviews/MainPlayerViewContianer.h"

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTextCursor>
+#include "base/BuildPlace.h"
 #include "bridge/SubtitleDocPropertyMgrWrapper.h"
 #include "bridge/SubtitleDailogPropertyMgrWrapper.h"
 #include <QPlainTextEdit>

@@ -30,6 +30,7 @@
 
 #include "EditorCoordinationFixture.h"
 #include "SpineFixture.h"
+#include "base/BuildPlace.h"
 #include "bridge/AppConfWrapper.h"
 #include "controls/HADTableView.h"
 #include "controls/LStepperField.h"

@@ -21,6 +21,7 @@
 
 #include "SpineClips.h"
 #include "app/VideoEffectLoader.h"
+#include "base/BuildPlace.h"
 #include "resource/ResourceLists.h"
 #include "shell/SplashWindow.h"
 #include "shell/VE2ViewController.h"

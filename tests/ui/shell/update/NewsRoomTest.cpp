@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "UpdateTestFixture.h"
+#include "base/BuildPlace.h"
 #include "base/LanguageBundle.h"
 #include "controls/ColorView.h"
 #include "controls/LIconButton.h"
@@ -103,7 +104,7 @@ protected:
     }
     NewsRoomWindowController& open(const QString& homePage = QString()) {
         NewsRoomWindowController::Options options;
-        options.page.resourceFolder = QStringLiteral(FW_SHARE_DIR_BUILD);
+        options.page.resourceFolder = QString::fromUtf8(FW_SHARE_DIR_BUILD);
         options.homePage = homePage;
         room = std::make_unique<NewsRoomWindowController>(options);
         room->showWindow();
@@ -329,7 +330,7 @@ TEST_F(NewsRoom, FailedPagesShowTheNotFoundPageInTheInterfaceLanguageWithTheirTe
 }
 
 TEST(NewsNavigationPolicy, OnlyTheOriginBlankEmbedsAndOwnFilesLoadHere) {
-    const QString share = QStringLiteral(FW_SHARE_DIR_BUILD);
+    const QString share = QString::fromUtf8(FW_SHARE_DIR_BUILD);
     const QString origin = QStringLiteral("https://n.test/story");
     struct Case {
         QString address;

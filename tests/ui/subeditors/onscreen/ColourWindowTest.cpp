@@ -34,6 +34,7 @@
 #include "subeditors/VESubWindowController.h"
 #include "subeditors/colour/VColorViewController.h"
 #include "support/MediaFixtures.h"
+#include "support/PixelExtent.h"
 #include "support/ScriptedAlerts.h"
 #include "support/SpinEventLoop.h"
 #include "util/MainThread.h"
@@ -55,22 +56,6 @@ bool MakeQuadrantClip(const std::string& path) {
                               "-f", "lavfi", "-i", "color=c=0x606060:s=160x120:r=25:d=4", "-filter_complex",
                               "[0][1]hstack[top];[2][3]hstack[bottom];[top][bottom]vstack[v]", "-map", "[v]", "-c:v",
                               "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
-}
-
-template <class Test>
-QRect Extent(const WindowPixels& pixels, const QRect& area, Test rgbTest) {
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (rgbTest(pixels.rgb(x, y))) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
 // The mean level (of red, green and blue) over the middle half of `area`.
@@ -143,8 +128,8 @@ TEST(ColourWindow, AnExposureDragBrightensTheGreyQuadrantBeforeAfterShowsItUngra
     ASSERT_TRUE(SpinUntil(
         [&] {
             auto pixels = grab();
-            red = Extent(*pixels, playerRect, Red);
-            grey = Extent(*pixels, playerRect, Grey);
+            red = PixelExtent(*pixels, playerRect, Red);
+            grey = PixelExtent(*pixels, playerRect, Grey);
             return pixels->valid() && !red.isEmpty() && grey.width() > 20 && grey.center().x() > red.center().x() + 20;
         },
         15000))

@@ -35,6 +35,7 @@
 #include "subeditors/crop/VCropViewController.h"
 #include "controls/StepSlider.h"
 #include "support/MediaFixtures.h"
+#include "support/PixelExtent.h"
 #include "support/ScriptedAlerts.h"
 #include "support/SpinEventLoop.h"
 #include "util/MainThread.h"
@@ -71,23 +72,6 @@ bool FirstFrameRgb(const std::string& clip, const std::string& out, std::vector<
     std::ifstream file(out, std::ios::binary);
     rgb.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     return rgb.size() == 320u * 240u * 3u;
-}
-
-// The rectangle of `rgbTest` pixels inside `area` of the grab (empty when none).
-template <class Test>
-QRect CropWindowExtent(const WindowPixels& pixels, const QRect& area, Test rgbTest) {
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (rgbTest(pixels.rgb(x, y))) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
 // The share of the picture's samples inside `area` (inset by 4) that are red: the view letterboxes
@@ -174,8 +158,8 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
     ASSERT_TRUE(SpinUntil(
         [&] {
             auto pixels = grab();
-            red = CropWindowExtent(*pixels, mainView, CropWindowRed);
-            grey = CropWindowExtent(*pixels, mainView, CropWindowGrey);
+            red = PixelExtent(*pixels, mainView, CropWindowRed);
+            grey = PixelExtent(*pixels, mainView, CropWindowGrey);
             return pixels->valid() && !red.isEmpty() && !grey.isEmpty() && grey.center().x() > red.center().x() + 20;
         },
         15000))
@@ -232,7 +216,7 @@ TEST(CropWindow, DraggingTheFrameHandleToTheCentreCropsToTheRedQuadrantAndDoneIs
         << "the result view is red across its rectangle: " << share;
     {
         // No bars: the red crop of the 4:3 source fills the result view of the source's shape.
-        const QRect filled = CropWindowExtent(*grab(), resultView, CropWindowRed);
+        const QRect filled = PixelExtent(*grab(), resultView, CropWindowRed);
         EXPECT_LE(std::abs(filled.width() - resultView.width()), 4) << filled.width() << " of " << resultView.width();
         EXPECT_LE(std::abs(filled.height() - resultView.height()), 4)
             << filled.height() << " of " << resultView.height();

@@ -24,6 +24,7 @@
 #include "attr/AttributeRenderChain.h"
 #include "attr/CVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
+#include "base/BuildPlace.h"
 #include "bridge/MediaPlayerWrapper.h"
 #include "bridge/TimelineWrapper.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
@@ -40,6 +41,7 @@
 #include "subeditors/colour/VColorViewController.h"
 #include "support/LutFixtures.h"
 #include "support/MediaFixtures.h"
+#include "support/PixelExtent.h"
 #include "support/QuietPlayerDelegate.h"
 #include "support/ScratchDir.h"
 #include "support/ScriptedAlerts.h"
@@ -66,23 +68,6 @@ bool LutWindowMakeQuadrantClip(const std::string& path) {
                               "-f", "lavfi", "-i", "color=c=0x606060:s=160x120:r=25:d=4", "-filter_complex",
                               "[0][1]hstack[top];[2][3]hstack[bottom];[top][bottom]vstack[v]", "-map", "[v]", "-c:v",
                               "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", path});
-}
-
-// The rectangle of `test` pixels inside `area` (empty when none).
-template <class Test>
-QRect Extent(const WindowPixels& pixels, const QRect& area, Test test) {
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (test(pixels.rgb(x, y))) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
 // The mean colour over the middle half of `area`.
@@ -287,7 +272,7 @@ TEST_F(LutWindowTest, AnImportedInvertingLutTurnsRedCyanLikeFfmpegMovesTheHistog
     ASSERT_TRUE(SpinUntil(
         [&] {
             auto pixels = Grab(window.get());
-            red = Extent(*pixels, PlayerRect(), LutWindowRed);
+            red = PixelExtent(*pixels, PlayerRect(), LutWindowRed);
             return pixels->valid() && red.width() > 20;
         },
         15000))

@@ -23,6 +23,7 @@
 
 #include "EditorCoordinationFixture.h"
 #include "attr/CVideoAttribute.h"
+#include "base/BuildPlace.h"
 #include "bridge/SubChangeCommands.h"
 #include "bridge/VideoPropertyMgrWrapper.h"
 #include "subeditors/crop/CommandWrapper.h"
@@ -46,6 +47,7 @@
 #include "subeditors/motion/VAdvanceCropViewController.h"
 #include "support/LibraryToTimeline.h"
 #include "support/MediaFixtures.h"
+#include "support/PixelExtent.h"
 #include "support/ScriptedAlerts.h"
 #include "timeline/ClipThumbnailTasks.h"
 #include "timeline/LTimelineClipView.h"
@@ -92,22 +94,6 @@ Shares SharesIn(const WindowPixels& pixels, const QRect& area) {
         s.grey = static_cast<double>(grey) / s.picture;
     }
     return s;
-}
-
-template <class Test>
-QRect Extent(const WindowPixels& pixels, const QRect& area, Test test) {
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            if (test(pixels.rgb(x, y))) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
-        }
-    }
-    return x1 < 0 ? QRect() : QRect(QPoint(x0, y0), QPoint(x1, y1));
 }
 
 class MotionWindowTest : public MainWindowScreen<EditorCoordinationFixture> {
@@ -281,8 +267,8 @@ TEST_F(MotionWindowTest, KeyFramesOnRedAndGreyAnimateThePreviewAndDoneIsOneUndoS
         ASSERT_TRUE(SpinUntil(
             [&] {
                 auto pixels = GrabOf(&sub);
-                red = Extent(*pixels, In(&sub, source), MotionWindowRed);
-                grey = Extent(*pixels, In(&sub, source), MotionWindowGrey);
+                red = PixelExtent(*pixels, In(&sub, source), MotionWindowRed);
+                grey = PixelExtent(*pixels, In(&sub, source), MotionWindowGrey);
                 return pixels->valid() && red.width() > 20 && !grey.isEmpty() && grey.center().x() > red.center().x() + 20;
             },
             15000))
@@ -385,7 +371,7 @@ TEST_F(MotionWindowTest, KeyFramesOnRedAndGreyAnimateThePreviewAndDoneIsOneUndoS
             const int x = ruler.left() + static_cast<int>(editor.rulerView()->posFromMsec(tag->time()) -
                                                           editor.scrollView()->horizontalScrollBar()->value());
             const QRect around(x - 10, ruler.top(), 20, ruler.height());
-            bluePixelsAtFlags += Extent(*pixels, around.intersected(ruler), FlagBlue).isEmpty() ? 0 : 1;
+            bluePixelsAtFlags += PixelExtent(*pixels, around.intersected(ruler), FlagBlue).isEmpty() ? 0 : 1;
         }
         thumbnails = editor.timelineScreenshot() != nullptr && !editor.timelineScreenshot()->screenshots().empty();
         // The strip under the ruler shows those pictures: the quadrants' red and grey in its frame

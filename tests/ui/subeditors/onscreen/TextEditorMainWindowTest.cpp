@@ -23,6 +23,7 @@
 
 #include "app/UserFolders.h"
 #include "app/VideoEffectLoader.h"
+#include "base/BuildPlace.h"
 #include "base/CommandManager.h"
 #include "bridge/SubtitleDailogPropertyMgrWrapper.h"
 #include "bridge/SubtitleDocPropertyMgrWrapper.h"
