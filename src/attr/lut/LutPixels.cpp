@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "gl/ProcessorLoops.h"
+#include "gl/YuvToRgba.h"
+
+#if FW_LOOP_AVX2_PATHS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -62,6 +67,50 @@ FW_LOOP_VECTORIZE void lutApplyFull(const LutPixelTables& t, uint8_t* pixels, in
         std::memcpy(pixels + 4 * static_cast<ptrdiff_t>(i), &pixel, 4);
     }
 }
+
+#if FW_LOOP_AVX2_PATHS
+// lutApplyFull with a pixel's four channels in one vector (a lattice point is four floats): each
+// lane takes the plain loop's operations in its order (no fused multiply-add: AVX2 alone), so the
+// bytes are the same; the fourth lane's result is not used, the pixel's alpha is kept.
+FW_LOOP_AVX2 void lutApplyFullAvx2(const LutPixelTables& t, uint8_t* pixels, int count) {
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 levels = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    for (int i = 0; i < count; ++i) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, pixels + 4 * static_cast<ptrdiff_t>(i), 4);
+        const uint32_t red = pixel & 0xffu;
+        const uint32_t green = (pixel >> 8) & 0xffu;
+        const uint32_t blue = (pixel >> 16) & 0xffu;
+        const int32_t r[2] = {(*t.low)[0][red], (*t.high)[0][red]};
+        const int32_t g[2] = {(*t.low)[1][green], (*t.high)[1][green]};
+        const int32_t b[2] = {(*t.low)[2][blue], (*t.high)[2][blue]};
+        const __m128 wr = _mm_set1_ps((*t.weight)[0][red]);
+        const __m128 wg = _mm_set1_ps((*t.weight)[1][green]);
+        const __m128 wb = _mm_set1_ps((*t.weight)[2][blue]);
+        __m128 alongGreen[2];
+        for (int x = 0; x < 2; ++x) {
+            __m128 alongBlue[2];
+            for (int y = 0; y < 2; ++y) {
+                const float* base = t.points + r[x] + g[y];
+                const __m128 a = _mm_loadu_ps(base + b[0]);
+                const __m128 c = _mm_loadu_ps(base + b[1]);
+                alongBlue[y] = _mm_add_ps(a, _mm_mul_ps(wb, _mm_sub_ps(c, a)));
+            }
+            alongGreen[x] = _mm_add_ps(alongBlue[0], _mm_mul_ps(wg, _mm_sub_ps(alongBlue[1], alongBlue[0])));
+        }
+        __m128 colour = _mm_add_ps(alongGreen[0], _mm_mul_ps(wr, _mm_sub_ps(alongGreen[1], alongGreen[0])));
+        // lutStoredLevel: clamped (the lattice's values are finite), scaled, half added, truncated.
+        colour = _mm_min_ps(_mm_max_ps(colour, zero), one);
+        __m128i stored = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(colour, levels), half));
+        stored = _mm_packs_epi32(stored, stored);
+        stored = _mm_packus_epi16(stored, stored);
+        pixel = (static_cast<uint32_t>(_mm_cvtsi128_si32(stored)) & 0x00ffffffu) | (pixel & 0xff000000u);
+        std::memcpy(pixels + 4 * static_cast<ptrdiff_t>(i), &pixel, 4);
+    }
+}
+#endif
 
 // The table's levels (as the pass's target stores them) mixed with the pixel's own by the mix
 // pass's weight, the table colour's alpha (the pixel's) times the strength: x + a (y - x).
@@ -147,6 +196,12 @@ void LutPixels::apply(uint8_t* pixels, int count, float strength) const {
     }
     const LutPixelTables tables{points_.data(), &cell_, &next_, &weight_};
     if (strength >= 1.0f) {
+#if FW_LOOP_AVX2_PATHS
+        if (yuvrgba::hasAvx2()) {
+            lutApplyFullAvx2(tables, pixels, count);
+            return;
+        }
+#endif
         lutApplyFull(tables, pixels, count);
     } else {
         lutApplyMixed(tables, strength < 0.0f ? 0.0f : strength, pixels, count);
