@@ -24,6 +24,28 @@ int UsableProcessors() {
 
 namespace {
 
+thread_local int tRowSliceParts = 0;  // 0: the default
+
+}  // namespace
+
+int RowSliceParts() {
+    if (tRowSliceParts > 0) {
+        return tRowSliceParts;
+    }
+    static const int kDefaultParts = std::min(4, UsableProcessors());
+    return kDefaultParts;
+}
+
+RowSliceScope::RowSliceScope(int parts) : previous_(tRowSliceParts) {
+    if (parts > 0) {
+        tRowSliceParts = parts;
+    }
+}
+
+RowSliceScope::~RowSliceScope() { tRowSliceParts = previous_; }
+
+namespace {
+
 // Threads a thread keeps for its row slices between calls. A thread made and ended for every slice
 // of every pass costs a clone, its stack's guard and the stack's release when it ends, and each
 // release interrupts every processor the process runs on (the encoder's and decoders' threads

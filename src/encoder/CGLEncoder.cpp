@@ -14,6 +14,7 @@ extern "C" {
 
 #include "attr/UnchangedClip.h"
 #include "base/CLog.h"
+#include "base/UsableProcessors.h"
 #include "encoder/EncoderStages.h"
 #include "encoder/OutputMediaFile.h"
 #include "frame/FrameNode.h"
@@ -110,6 +111,11 @@ void CGLEncoder::setClearColour(float red, float green, float blue, float alpha)
     }
 }
 
+void CGLEncoder::setSliceThreads(int threads) {
+    std::lock_guard<std::mutex> guard(lock_);
+    sliceThreads_ = threads;
+}
+
 void CGLEncoder::setPassThrough(bool passThrough) {
     std::lock_guard<std::mutex> guard(lock_);
     passThrough_ = passThrough;
@@ -152,6 +158,9 @@ bool CGLEncoder::push(FrameNode* toRender, FrameNode* toPrepare) {
         }
         toRender_ = toRender;
         toPrepare_ = toPrepare;
+        // The step's passes over rows (conversions, mixes, layers, the scaler's slices) share out
+        // their rows between this many threads; each slice gives the bytes one pass gives.
+        const RowSliceScope slices(sliceThreads_ > 0 ? sliceThreads_ : UsableProcessors());
         error = step();
         if (!error.empty()) {
             failed_ = true;

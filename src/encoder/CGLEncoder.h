@@ -63,6 +63,10 @@ public:
     void setCanvasSize(int width, int height);
     void setClearColour(float red, float green, float blue, float alpha);
     void setPassThrough(bool passThrough);
+    // The threads a step shares its passes over a picture's rows between (the processor's
+    // conversions, mixes, layers and scalers; their slices give the bytes of one pass); 0, the
+    // default: the usable processors.
+    void setSliceThreads(int threads);
     // The pixel format direct pictures are handed on in, and (a YUV one) the format composited
     // pictures are converted to right after their read-back; negative: every tree is composited and
     // goes on as RGBA.
@@ -182,6 +186,7 @@ private:
     const std::optional<std::array<uint8_t, 3>>& clearInDirectFormat();
     std::optional<std::optional<std::array<uint8_t, 3>>> clearYuv_;
     bool passThrough_ = false;
+    int sliceThreads_ = 0;
     int directFormat_ = -1;
     bool mixOnProcessor_ = true;
     bool titleOnProcessor_ = true;

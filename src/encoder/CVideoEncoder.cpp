@@ -131,6 +131,8 @@ void CVideoEncoder::wait() {
 
 void CVideoEncoder::setPassThrough(bool passThrough) { gl_->setPassThrough(passThrough); }
 
+void CVideoEncoder::setSliceThreads(int threads) { gl_->setSliceThreads(threads); }
+
 void CVideoEncoder::setDirectFormat(int pixelFormat) { gl_->setDirectFormat(pixelFormat); }
 
 void CVideoEncoder::setMixOnProcessor(bool onProcessor) { gl_->setMixOnProcessor(onProcessor); }

@@ -44,6 +44,8 @@ public:
     void wait() override;
 
     void setPassThrough(bool passThrough);
+    // See CGLEncoder::setSliceThreads.
+    void setSliceThreads(int threads);
     // See CGLEncoder::setDirectFormat.
     void setDirectFormat(int pixelFormat);
     // See CGLEncoder::setMixOnProcessor.

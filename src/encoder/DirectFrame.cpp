@@ -439,7 +439,7 @@ SwsContext* CompositeFrameConverter::scalerFor(int width, int height, int from, 
     // Slices pay off on a canvas of some size only.
     const int threads = threads_ > 0                     ? threads_
                         : width * height < 640 * 360 ? 1
-                                                       : std::clamp(UsableProcessors(), 1, 4);
+                                                       : RowSliceParts();
     const int key[5] = {width, height, from, to, threads};
     if (scaler_ != nullptr && std::equal(key, key + 5, scalerKey_)) {
         *code = 0;

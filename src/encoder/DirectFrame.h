@@ -115,7 +115,7 @@ public:
     // The Y, Cb and Cr that a read-back of one colour (RGBA bytes) becomes in `format`, as convert()
     // makes them; null when `format` is not 8-bit YUV.
     std::optional<std::array<uint8_t, 3>> solidColour(const std::array<uint8_t, 4>& rgba, int format);
-    // The scaler's threads for a canvas (the usable processors, at most four; one for small ones).
+    // The scaler's threads for a canvas (the calling thread's RowSliceParts(); one for small ones).
     // Its slices give the same bytes as one pass: each thread makes whole output rows from the
     // whole source. Set before the first convert(); 0 chooses.
     void setThreads(int threads) { threads_ = threads; }
@@ -199,7 +199,7 @@ std::optional<MixedPictures> directMix(const FrameNode* tree, int canvasWidth, i
                                        const std::array<uint8_t, 4>* clear = nullptr);
 
 // Draws mixes into the encoder's YUV format: the RGBA picture on the processor, in slices of rows
-// on up to four threads, then converted as a read-back is (CompositeFrameConverter). One canvas
+// on several threads, then converted as a read-back is (CompositeFrameConverter). One canvas
 // of RGBA (and a canvas-sized copy of each side that is scaled) is held while mixes come; `release`
 // lets it go. One per feed; not thread safe.
 class MixedFrameConverter {

@@ -317,7 +317,7 @@ AVFrame* LayeredFrameConverter::convert(const layered::Layers& layers, int forma
             *error = ffmpegErrorText(AVERROR(ENOMEM));
             return nullptr;
         }
-        canvasToYuv420(picture, width, height, width * 4, std::min(4, UsableProcessors()), frame);
+        canvasToYuv420(picture, width, height, width * 4, RowSliceParts(), frame);
         frame->pts = 0;
         frame->color_range = AVCOL_RANGE_MPEG;
         frame->colorspace = AVCOL_SPC_BT709;

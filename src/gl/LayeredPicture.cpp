@@ -653,8 +653,7 @@ int shownRanges(const std::optional<Inset>& covering, int row, int width, std::a
 }  // namespace
 
 int LayerPainter::threads() const {
-    static const int chosen = std::min(4, UsableProcessors());
-    return threads_ > 0 ? threads_ : chosen;
+    return threads_ > 0 ? threads_ : RowSliceParts();
 }
 
 bool LayerPainter::inSlices(int height, const std::function<bool(int first, int count)>& rows) const {

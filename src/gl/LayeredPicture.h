@@ -97,7 +97,7 @@ bool insetPictureTaken(const AVFrame* frame);
 std::pair<int, int> shrunkSize(int width, int height, float ratio);
 
 // Draws layer frames; holds its work buffers between frames. Not thread safe (its passes run in row
-// slices on up to four threads).
+// slices on several threads).
 class LayerPainter {
 public:
     // Draws `layers` into `out` (the bottom picture's size, RGBA, bottom row first, `outStride` bytes
@@ -107,7 +107,7 @@ public:
     void release();
     bool holdsMemory() const;
     // The threads the passes share (their slices draw the same bytes as one pass); 0 chooses: the
-    // usable processors, at most four.
+    // calling thread's RowSliceParts().
     void setThreads(int threads) { threads_ = threads; }
 
 private:

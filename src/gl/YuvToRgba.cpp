@@ -371,8 +371,7 @@ std::array<float, 16> matrixFor(const CColorParameter& colour) {
 
 bool inSlices(int height, const std::function<bool(int first, int count)>& rows) {
     constexpr int kRowsPerSlice = 64;
-    static const int threads = std::min(4, UsableProcessors());
-    return ForRowSlices(height, threads, kRowsPerSlice, rows);
+    return ForRowSlices(height, RowSliceParts(), kRowsPerSlice, rows);
 }
 
 bool convertible(const AVFrame* frame) {

@@ -25,9 +25,9 @@ using RowChange = std::function<void(uint8_t* pixels, int count)>;
 // The matrix convert() takes for a picture read with `colour` (its matrix and range).
 std::array<float, 16> matrixFor(const CColorParameter& colour);
 
-// Runs `rows(first, count)` over [0, height) in slices of at least 64 rows, shared between up to four
-// of the processors this process may use (the calling thread takes one): on a software rasteriser
-// a conversion is most of a full-size frame's work. True when every slice returned true.
+// Runs `rows(first, count)` over [0, height) in slices of at least 64 rows, shared between the
+// calling thread's RowSliceParts() of the processors this process may use (the calling thread takes
+// one): on a software rasteriser a conversion is most of a full-size frame's work. True when every slice returned true.
 bool inSlices(int height, const std::function<bool(int first, int count)>& rows);
 
 // Whether the processor runs AVX2, asked once, and the plain versions are not asked for: the
