@@ -390,13 +390,17 @@ struct PathRun {
     int mixed = 0;              // of them, frames that mix two untouched clips (one pass from both pictures)
     int titled = 0;             // frames that show an untouched clip under a text
     int layered = 0;            // frames whose layers the processor draws
+    int wholeOnProcessor = 0;   // frames the processor draws whole as the export does (a clip fitted between
+                                // bars or changed by a stated pixel change, a crossfade fitted or placed apart,
+                                // a still placed over the clear colour)
     double joinSeconds = 0;     // the wall time from popping each of them to its release
     double processorMs = 0;     // processor time per frame, every thread of the process
     // By the way each frame takes (untouched, colour filters only, mix of two, under a text, in
-    // layers, the full chain): frames and the wall time from popping each to its release.
+    // layers, whole on the processor, the full chain): frames and the wall time from popping each to
+    // its release.
     double timelineRate = 0;    // the frames per second of the timeline played
-    std::array<int, 6> wayFrames{};
-    std::array<double, 6> waySeconds{};
+    std::array<int, 7> wayFrames{};
+    std::array<double, 7> waySeconds{};
 };
 
 // At the rate the timeline's clips give, or at `requested` (a project's own rate, as the player
@@ -442,15 +446,19 @@ PathRun PreviewPath(MainTimeline* root, int viewWidth, int viewHeight, FrameRate
     int frames = 0;
     const AttributeRenderChain judge;
     while (FrameNode* tree = trees.pop(true)) {
-        const bool ways[5] = {judge.unchangedClip(tree) != nullptr || judge.croppedClip(tree).clip != nullptr,
+        // (The view's clear colour is the one it is made with: transparent black.)
+        const IClipRenderChain::ProcessorFrame whole = judge.processorFrame(tree, 1920, 1080, {0, 0, 0, 0});
+        const bool ways[6] = {judge.unchangedClip(tree) != nullptr || judge.croppedClip(tree).clip != nullptr,
                               judge.colourFilteredClip(tree) != nullptr,
                               judge.mixedClips(tree).from != nullptr, judge.titledClip(tree).clip != nullptr,
-                              judge.layeredClips(tree, 1920, 1080).has_value()};
+                              judge.layeredClips(tree, 1920, 1080).has_value(),
+                              whole.mix.has_value() || whole.layers.has_value()};
         run.untouched += ways[0] ? 1 : 0;
         run.colourOnly += ways[1] ? 1 : 0;
         run.mixed += ways[2] ? 1 : 0;
         run.titled += ways[3] ? 1 : 0;
         run.layered += ways[4] ? 1 : 0;
+        run.wholeOnProcessor += ways[5] ? 1 : 0;
         const size_t way = static_cast<size_t>(std::find(std::begin(ways), std::end(ways), true) - std::begin(ways));
         const auto treeBegin = Clock::now();
         const bool join = HasLayerInputs(tree);
@@ -547,6 +555,10 @@ public:
                                                 int /*canvasHeight*/) const override {
         return std::nullopt;
     }
+    ProcessorFrame processorFrame(const FrameNode* /*tree*/, int /*canvasWidth*/, int /*canvasHeight*/,
+                                  const std::array<uint8_t, 4>& /*clear*/) const override {
+        return {};
+    }
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<ChainWithoutShortWays>(); }
 };
 
@@ -626,12 +638,13 @@ int PlayProject(const std::string& named) {
                 peer.displayed, peer.processorMs);
     std::printf("unpaced preview, the project, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip or one cropped to its middle, "
                 "%d changed only by colour filters, %d as one mix of two, %d as a clip under a text, %d in layers "
-                "on the processor; %d displayed; %.1f ms processor time a frame); ours %s 30 frames/s\n",
+                "on the processor, %d drawn whole on the processor as the export draws them; %d displayed; %.1f ms "
+                "processor time a frame); ours %s 30 frames/s\n",
                 run.frames, run.framesPerSecond, run.untouched, run.colourOnly, run.mixed, run.titled, run.layered,
-                run.displayed, run.processorMs, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
-    const char* wayNames[6] = {"untouched or cropped to its middle", "colour filters only", "mix of two", "under a text", "in layers",
-                               "full chain"};
-    for (size_t way = 0; way < 6; ++way) {
+                run.wholeOnProcessor, run.displayed, run.processorMs, run.framesPerSecond >= 30.0 ? "at or above" : "BELOW");
+    const char* wayNames[7] = {"untouched or cropped to its middle", "colour filters only", "mix of two", "under a text", "in layers",
+                               "whole on the processor", "full chain"};
+    for (size_t way = 0; way < 7; ++way) {
         for (const auto& [name, figures] : {std::pair{"peer", &peer}, std::pair{"ours", &run}}) {
             if (figures->wayFrames[way] > 0) {
                 std::printf("  %s, %s: %d frames, %.1f ms a frame from its pop to its release\n", name,

@@ -1,9 +1,11 @@
 #include "attr/AttributeRenderChain.h"
 
 #include <cmath>
+#include <utility>
 
 #include "attr/CVideoAttribute.h"
 #include "attr/LayeredClips.h"
+#include "attr/ProcessorPictures.h"
 #include "attr/UnchangedClip.h"
 #include "frame/FrameNode.h"
 #include "vfilter/CBaseTransform.h"
@@ -128,4 +130,29 @@ std::optional<layered::Layers> AttributeRenderChain::layeredClips(const FrameNod
         return std::nullopt;
     }
     return found->layers;
+}
+
+IClipRenderChain::ProcessorFrame AttributeRenderChain::processorFrame(const FrameNode* tree, int canvasWidth,
+                                                                      int canvasHeight,
+                                                                      const std::array<uint8_t, 4>& clear) const {
+    // In the export's order of judging.
+    ProcessorFrame frame;
+    if (std::optional<ScaledPicture> scaled = scaledPicture(tree, canvasWidth, canvasHeight)) {
+        frame.cropped = scaled->cropped;
+        frame.mix = scaled->alone(clear);
+        return frame;
+    }
+    frame.mix = directMix(tree, canvasWidth, canvasHeight, &clear);
+    if (frame.mix) {
+        return frame;
+    }
+    frame.layers = directLayers(tree, canvasWidth, canvasHeight, &clear);
+    if (frame.layers) {
+        return frame;
+    }
+    if (std::optional<ChangedPicture> changed = changedPicture(tree, canvasWidth, canvasHeight, clear)) {
+        frame.cropped = std::move(changed->cropped);
+        frame.mix = std::move(changed->mix);
+    }
+    return frame;
 }

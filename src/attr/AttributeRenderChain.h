@@ -26,6 +26,8 @@ public:
     CroppedClip croppedClip(FrameNode* tree) const override;
     std::optional<layered::Layers> layeredClips(const FrameNode* tree, int canvasWidth,
                                                 int canvasHeight) const override;
+    ProcessorFrame processorFrame(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                  const std::array<uint8_t, 4>& clear) const override;
     bool layerChangesNothing(const EffectLayer& layer) const override;
 
     // For CFrameRenderer::setChainFactory.

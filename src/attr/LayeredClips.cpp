@@ -293,3 +293,18 @@ std::optional<LayeredClipNodes> placedClipLayer(const FrameNode* tree, int canva
     found.layers.canvasHeight = canvasHeight;
     return found;
 }
+
+std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                            const std::array<uint8_t, 4>* clear) {
+    std::optional<LayeredClipNodes> found = layeredClipNodes(tree, canvasWidth, canvasHeight);
+    if (!found && clear != nullptr) {
+        found = placedClipLayer(tree, canvasWidth, canvasHeight);
+        if (found) {
+            found->layers.clear = *clear;
+        }
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    return found->layers;
+}

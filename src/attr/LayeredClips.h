@@ -8,6 +8,8 @@
 // pixels, inside the canvas, opaque. A lone untouched clip is no layered tree (it goes on as it was
 // decoded). Every picture is 8-bit 4:2:0 in its own shape.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 #include "gl/LayeredPicture.h"
@@ -31,3 +33,9 @@ std::optional<LayeredClipNodes> layeredClipNodes(const FrameNode* tree, int canv
 // which the chain's flip pass shows upright. The layers have no bottom picture (`bottom` null) and the
 // canvas's size; their clear colour is the caller's to set.
 std::optional<LayeredClipNodes> placedClipLayer(const FrameNode* tree, int canvasWidth, int canvasHeight);
+
+// The layers `tree` shows on a canvasWidth x canvasHeight canvas when the processor may draw them
+// (the export's frames and the preview's): as layeredClipNodes says; with `clear` (the compositor's
+// clear colour as its read-back holds it) also a lone placed clip over it, as placedClipLayer says.
+std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight,
+                                            const std::array<uint8_t, 4>* clear = nullptr);

@@ -26,6 +26,7 @@ extern "C" {
 #include "gl/TexturePool.h"
 #include "gl/TitlePicture.h"
 #include "gl/VideoTexture.h"
+#include "gl/color_util.h"
 
 namespace {
 
@@ -129,12 +130,7 @@ void CGLEncoder::setDirectFormat(int pixelFormat) {
 }
 
 std::array<uint8_t, 4> CGLEncoder::clearBytes() const {
-    std::array<uint8_t, 4> bytes{};
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        // GL's conversion of a float to a normalised byte: clamped, scaled, rounded.
-        bytes[i] = static_cast<uint8_t>(std::lround(std::clamp(clear_[i], 0.0f, 1.0f) * 255.0f));
-    }
-    return bytes;
+    return storedColourBytes({clear_[0], clear_[1], clear_[2], clear_[3]});
 }
 
 const std::optional<std::array<uint8_t, 3>>& CGLEncoder::clearInDirectFormat() {

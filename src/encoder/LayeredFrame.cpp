@@ -16,7 +16,6 @@ extern "C" {
 
 #include "base/UsableProcessors.h"
 
-#include "attr/LayeredClips.h"
 #include "encoder/EncoderStages.h"
 #include "frame/FrameNode.h"
 #include "gl/ProcessorLoops.h"
@@ -276,21 +275,6 @@ void canvasToYuv420(const uint8_t* canvas, int width, int height, int stride, in
 }
 
 }  // namespace
-
-std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight,
-                                            const std::array<uint8_t, 4>* clear) {
-    std::optional<LayeredClipNodes> found = layeredClipNodes(tree, canvasWidth, canvasHeight);
-    if (!found && clear != nullptr) {
-        found = placedClipLayer(tree, canvasWidth, canvasHeight);
-        if (found) {
-            found->layers.clear = *clear;
-        }
-    }
-    if (!found) {
-        return std::nullopt;
-    }
-    return found->layers;
-}
 
 const uint8_t* LayeredFrameConverter::draw(const layered::Layers& layers) {
     const int width = layers.width();

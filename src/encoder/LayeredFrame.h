@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "attr/LayeredClips.h"
 #include "encoder/DirectFrame.h"
 #include "encoder/WritableFrames.h"
 #include "gl/LayeredPicture.h"
@@ -24,11 +25,8 @@ class FrameNode;
 
 namespace encoder {
 
-// The layers `tree` shows on a canvasWidth x canvasHeight canvas when the processor may draw them:
-// as layeredClipNodes says; with `clear` (the compositor's clear colour as its read-back holds it)
-// also a lone placed clip over it, as placedClipLayer says.
-std::optional<layered::Layers> directLayers(const FrameNode* tree, int canvasWidth, int canvasHeight,
-                                            const std::array<uint8_t, 4>* clear = nullptr);
+// The judgement of such trees (attr/LayeredClips.h), in the export's own name.
+using ::directLayers;
 
 // Draws layer frames into the encoder's YUV format. One canvas of RGBA and the painter's work
 // buffers are held while such frames come; `release` lets them go. One per feed; not thread safe.

@@ -1,6 +1,7 @@
 #include "gl/CFrameRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -123,7 +124,7 @@ bool CFrameRenderer::render(FrameNode* node, int width, int height, const Overla
     // An untouched clip covers the whole output with an opaque picture: nothing to clear beneath it.
     const bool direct = node != nullptr && !node->isEmpty() &&
                         (drawUnchangedClip(node) || drawMixedClips(node) || drawColourFilteredClip(node) ||
-                         drawTitledClip(node) || drawLayeredClips(node));
+                         drawTitledClip(node) || drawLayeredClips(node) || drawProcessorFrame(node));
     if (!direct && !mainFbo_->clearTexture(output_.get(), -1.0f, -1.0f, -1.0f, -1.0f)) {
         CLogLog1(LOG_ERROR, kSource, __LINE__, "the output cannot be cleared");
         return false;
@@ -328,6 +329,32 @@ bool CFrameRenderer::drawLayeredClips(FrameNode* tree) {
     }
     output_->allocateRGBA(width(), height());
     return output_->fillFromPixels(layerPixels_.data(), canvasWidth_, canvasHeight_);
+}
+
+bool CFrameRenderer::drawProcessorFrame(FrameNode* tree) {
+    if (readBack_ || !chain_ || ctrlMask_ != 0xffff || width() != canvasWidth_ || height() != canvasHeight_) {
+        return false;
+    }
+    std::array<float, 4> colour{};
+    mainFbo_->getClearColor(&colour[0], &colour[1], &colour[2], &colour[3]);
+    const std::array<uint8_t, 4> clear = storedColourBytes(colour);
+    const IClipRenderChain::ProcessorFrame frame = chain_->processorFrame(tree, canvasWidth_, canvasHeight_, clear);
+    const uint8_t* pixels = nullptr;
+    if (frame.mix) {
+        pixels = frame.mix->canvasWidth() == canvasWidth_ && frame.mix->canvasHeight() == canvasHeight_
+                     ? mixPainter_.draw(*frame.mix)
+                     : nullptr;
+    } else if (frame.layers && frame.layers->width() == canvasWidth_ && frame.layers->height() == canvasHeight_) {
+        const size_t stride = static_cast<size_t>(canvasWidth_) * 4;
+        layerPixels_.resize(stride * static_cast<size_t>(canvasHeight_));
+        pixels = layerPainter_.draw(*frame.layers, layerPixels_.data(), static_cast<int>(stride)) ? layerPixels_.data()
+                                                                                                 : nullptr;
+    }
+    if (pixels == nullptr) {
+        return false;
+    }
+    output_->allocateRGBA(width(), height());
+    return output_->fillFromPixels(pixels, canvasWidth_, canvasHeight_);
 }
 
 ClipRenderTargets CFrameRenderer::clipTargets(VideoTexture* source, VideoTexture* target) {

@@ -13,6 +13,7 @@
 
 #include "gl/CGLPainter.h"
 #include "gl/IClipRenderChain.h"
+#include "gl/MixedPicturePainter.h"
 #include "gl/YuvToRgba.h"
 
 class FrameBufferObject;
@@ -92,6 +93,11 @@ private:
     // the processor straight into the output (the export draws such frames before its renderer).
     // False (the output untouched) for any other tree.
     bool drawLayeredClips(FrameNode* tree);
+    // A tree whose frame the export draws without GL (IClipRenderChain::processorFrame), the output
+    // at the canvas's size (the preview only): drawn on the processor as the export draws it, over
+    // the renderer's clear colour, straight into the output. False (the output untouched) for any
+    // other tree.
+    bool drawProcessorFrame(FrameNode* tree);
     // The uploaded picture of a clip the single passes may draw (YUV 4:2:0 no larger than the canvas
     // and magnified at most twice; `eightBit` says which depth), else null. Given `filled`, an 8-bit
     // picture of the output's own size is converted on the processor straight into `fillTarget` (the
@@ -143,6 +149,7 @@ private:
     yuvrgba::PictureEnlarger enlargers_[2];    // a clip's (or each mixed side's) enlarged picture
     std::unique_ptr<TitlePicture> title_;      // the preview's kept text picture (drawTitledClip)
     layered::LayerPainter layerPainter_;       // the preview's layered frames
+    MixedPicturePainter mixPainter_;           // the preview's frames drawn as mixes on the processor
     std::vector<uint8_t> layerPixels_;
     std::shared_ptr<ISubtitleEntryPoints> subtitles_;
     SubtitleRefreshFn subtitleRefresh_;

@@ -3,12 +3,19 @@
 // The renderer owns one; the clip attributes that run it live above the GL library, which reaches
 // them only through this interface.
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "gl/LayeredPicture.h"
+#include "gl/MixedPicturePainter.h"
 #include "gl/TransitionMix.h"
+
+extern "C" {
+struct AVFrame;
+}
 
 class CGLPainter;
 struct EffectLayer;
@@ -106,5 +113,19 @@ public:
     virtual std::optional<layered::Layers> layeredClips(const FrameNode* /*tree*/, int /*canvasWidth*/,
                                                         int /*canvasHeight*/) const {
         return std::nullopt;
+    }
+    // A frame that the processor draws whole as the export draws it without GL, on a canvasWidth x
+    // canvasHeight canvas cleared to `clear` (RGBA bytes, as the clear colour is stored): a clip
+    // fitted inside the canvas, perhaps cropped to its middle, or changed by filters stating their
+    // pixel change, or a crossfade of two clips fitted alike or placed apart (`mix`); or a lone clip
+    // or still placed over the clear colour (`layers`). Neither for any other tree.
+    struct ProcessorFrame {
+        std::optional<MixedPictures> mix;
+        std::optional<layered::Layers> layers;
+        std::shared_ptr<const AVFrame> cropped;  // the view of a decoded frame that `mix` shows, if any
+    };
+    virtual ProcessorFrame processorFrame(const FrameNode* /*tree*/, int /*canvasWidth*/, int /*canvasHeight*/,
+                                          const std::array<uint8_t, 4>& /*clear*/) const {
+        return {};
     }
 };

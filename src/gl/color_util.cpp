@@ -334,3 +334,11 @@ bool isPrimariesSuperset(ColorPrimaries a, ColorPrimaries b) {
 float hlgSystemGamma(float peak) {
     return std::fmax(1.0f, 1.2f + 0.42f * std::log10(peak * kSdrWhite / 1000.0f));
 }
+
+std::array<uint8_t, 4> storedColourBytes(const std::array<float, 4>& colour) {
+    std::array<uint8_t, 4> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<uint8_t>(std::lround(std::clamp(colour[i], 0.0f, 1.0f) * 255.0f));
+    }
+    return bytes;
+}

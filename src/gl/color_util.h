@@ -3,6 +3,7 @@
 // RGB matrix, and (for the HDR path) gamut mapping between primaries. All matrices are single precision, column-major (GL).
 
 #include <array>
+#include <cstdint>
 
 #include "frame/CColorParameter.h"
 
@@ -67,6 +68,9 @@ CColorParameter eightBitColour(const CColorParameter& colour, int pixelFormat);
 // True when such a picture reads as BT.709 in limited range, the description the exports carry, so
 // that it may be written unconverted.
 bool readsAsBt709Limited(const CColorParameter& colour, int pixelFormat);
+// An RGBA colour of float components as an 8-bit target stores it (GL's conversion to normalised
+// bytes: clamped to 0..1, scaled, rounded), e.g. the clear colour as a read-back holds it.
+std::array<uint8_t, 4> storedColourBytes(const std::array<float, 4>& colour);
 // 4x4, column-major: maps (Y, Cb, Cr, 1) with normalised samples to (R, G, B, 1).
 std::array<float, 16> getYuvToRgbMatrix(MatrixKind kind, ColorRange range);
 ColorMapping getColorMappingMatrix(ColorPrimaries src, ColorPrimaries dst);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -27,9 +28,12 @@ extern "C" {
 #include "attr/CVideoAttribute.h"
 #include "attr/lut/LutMgr.h"
 #include "base/BuildPlace.h"
+#include "effectapi/IItemVideoEffect.h"
 #include "encoder/LayeredFrame.h"
+#include "frame/EffectLayer.h"
 #include "frame/FrameNode.h"
 #include "gl/CFrameRenderer.h"
+#include "gl/CVideoFilterMgr.h"
 #include "gl/TexturePool.h"
 #include "gl/VideoTexture.h"
 #include "gl/YuvToRgba.h"
@@ -38,6 +42,7 @@ extern "C" {
 #include "support/MediaFixtures.h"
 #include "support/RunTool.h"
 #include "support/ScratchDir.h"
+#include "support/VideoEffectLibrary.h"
 #include "vfilter/CBaseTransform.h"
 #include "vfilter/CChromaKey.h"
 #include "vfilter/ColourEditorPixels.h"
@@ -692,6 +697,15 @@ public:
     static std::unique_ptr<IClipRenderChain> make() { return std::make_unique<LayeredFrameCountingChain>(); }
 };
 
+// The same without the frames drawn whole on the processor: the preview's full chain for them.
+class LayeredFrameChainOnly : public LayeredFrameCountingChain {
+public:
+    ProcessorFrame processorFrame(const FrameNode* /*tree*/, int /*canvasWidth*/, int /*canvasHeight*/,
+                                  const std::array<uint8_t, 4>& /*clear*/) const override {
+        return {};
+    }
+};
+
 class LayeredFrame : public GlFixture {
 protected:
     void SetUp() override {
@@ -715,6 +729,8 @@ protected:
                                     const std::array<float, 4>& clear = {0.0f, 0.0f, 0.0f, 1.0f}) {
         if (!pool_) {
             pool_ = std::make_unique<TexturePool>();
+        }
+        if (!renderer_) {
             renderer_ = std::make_unique<CFrameRenderer>(true);
             renderer_->setCanvasSize(kLayeredFrameW, kLayeredFrameH);
         }
@@ -733,12 +749,17 @@ protected:
         return pixels;
     }
 
-    // What the preview shows of the tree in a canvas-sized view (`chainRenders`: how many clips went
-    // through the chain's passes).
-    std::vector<uint8_t> previewed(FrameNode* tree, int* chainRenders) {
-        CFrameRenderer preview(false, LayeredFrameCountingChain::make());
+    // What the preview shows of the tree in a canvas-sized view over `clear` (`chainRenders`: how many
+    // clips went through the chain's passes); `chain` the clips' chain, else a counting one.
+    std::vector<uint8_t> previewed(FrameNode* tree, int* chainRenders,
+                                   const std::array<float, 4>& clear = {0.0f, 0.0f, 0.0f, 1.0f},
+                                   std::unique_ptr<IClipRenderChain> chain = nullptr) {
+        CFrameRenderer preview(false, chain ? std::move(chain) : LayeredFrameCountingChain::make());
         preview.setCanvasSize(kLayeredFrameW, kLayeredFrameH);
-        preview.setClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        preview.setClearColor(clear[0], clear[1], clear[2], clear[3]);
+        if (!pool_) {
+            pool_ = std::make_unique<TexturePool>();
+        }
         pool_->prepareFrame(tree);
         layeredFrameGChainRenders = 0;
         std::vector<uint8_t> pixels;
@@ -1238,6 +1259,146 @@ TEST_F(LayeredFrame, ThePreviewDrawsLayersOnTheProcessorAtTheCanvasSize) {
         pool_->release(texture);
     }
     FrameNode::deleteNode(&tree);
+}
+
+// Frames the export draws without GL, previewed in a view of the canvas's size over a transparent or
+// an opaque black clear colour (the preview's and the export's): a clip pillarboxed, a still placed
+// between bars, a pillarboxed clip under the effect library's grey filter, and the library's
+// dissolve between two pillarboxed clips, between sides placed apart (the whole canvas and a
+// pillarboxed clip, a brightened clip and a pillarboxed one) and such a mix under the grey filter.
+// The preview draws each on the processor (no clip through the chain's passes) and shows what its
+// full chain shows: in areas of one colour within 2 levels, and a mean below a level in each channel,
+// alpha too (a mix placed apart is blended over the clear colour's). Over a slate clear colour the
+// grey filter's bars and the mix placed apart would differ: those trees keep the chain.
+TEST_F(LayeredFrame, ThePreviewDrawsTheExportsProcessorFramesAsItsFullChainDoes) {
+    FW_GL_UNAVAILABLE_IF(!current_, "no GL context");
+    ScratchDir dir;
+    ASSERT_NE(fwtest::VideoEffectLibraryEntry(dir / "plugins", "basic_Fade"), nullptr)
+        << "libvidfx offers no dissolve";
+    ASSERT_NE(fwtest::VideoEffectLibraryEntry(dir / "plugins", "basic_color_gray"), nullptr)
+        << "libvidfx offers no grey filter";
+    const std::array<float, 4> transparent{0.0f, 0.0f, 0.0f, 0.0f};
+    const std::array<float, 4> black{0.0f, 0.0f, 0.0f, 1.0f};
+    const std::array<float, 4> slate{0.2f, 0.4f, 0.6f, 1.0f};
+    // What a tree's nodes point at, kept until the tree is gone.
+    struct Held {
+        std::vector<std::unique_ptr<CVideoAttribute>> attributes;
+        std::vector<std::unique_ptr<IItemVideoEffect>> effects;
+    };
+    enum class Picture { Whole, Pillarboxed, Still, Brightened };
+    auto clip = [&](Held& held, Picture picture) {
+        const bool narrow = picture == Picture::Pillarboxed || picture == Picture::Still;
+        const int width = narrow ? 240 : kLayeredFrameW;  // 4:3 at the canvas's height
+        held.attributes.push_back(ClipAttribute(false, width, kLayeredFrameH));
+        if (picture == Picture::Brightened) {
+            held.attributes.back()->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
+        }
+        AVFrame* frame = picture == Picture::Still ? LayeredFrameRgbStill(width, kLayeredFrameH, folder_.Path())
+                                                   : testsrc2Frame(AV_PIX_FMT_YUV420P, width, kLayeredFrameH,
+                                                                   folder_.Path());
+        return LayeredFrameMediaNode(frame, held.attributes.back().get());
+    };
+    auto effect = [&](Held& held, FrameNode* node, const char* name, double progress) {
+        held.effects.emplace_back(CVideoFilterMgr::instance().createItemVideoEffect(name));
+        EffectLayer layer;
+        layer.effect = held.effects.back().get();
+        layer.progress = progress;
+        layer.duration = 1.0;
+        node->groupEffects.push_back(layer);
+        return &node->groupEffects.back();
+    };
+    auto dissolve = [&](Held& held, Picture from, Picture to, double progress) {
+        FrameNode* outgoing = clip(held, from);
+        FrameNode* incoming = FrameNode::create(0.0);
+        incoming->isGroup = true;
+        incoming->children.push_back(clip(held, to));
+        effect(held, outgoing, "basic_Fade", progress)->nodes.push_back(incoming);
+        return outgoing;
+    };
+    using Build = std::function<FrameNode*(Held&)>;
+    const struct Case {
+        const char* name;
+        Build build;
+        const std::array<float, 4>* clear;
+        bool onProcessor;
+    } cases[] = {
+        {"a clip pillarboxed", [&](Held& h) { return clip(h, Picture::Pillarboxed); }, &transparent, true},
+        {"a still pillarboxed", [&](Held& h) { return clip(h, Picture::Still); }, &transparent, true},
+        {"a still pillarboxed over opaque black", [&](Held& h) { return clip(h, Picture::Still); }, &black, true},
+        {"a pillarboxed clip under the grey filter",
+         [&](Held& h) {
+             FrameNode* tree = clip(h, Picture::Pillarboxed);
+             effect(h, tree, "basic_color_gray", 0.5);
+             return tree;
+         },
+         &transparent, true},
+        {"a pillarboxed clip under the grey filter over opaque black",
+         [&](Held& h) {
+             FrameNode* tree = clip(h, Picture::Pillarboxed);
+             effect(h, tree, "basic_color_gray", 0.5);
+             return tree;
+         },
+         &black, true},
+        {"a dissolve of two pillarboxed clips",
+         [&](Held& h) { return dissolve(h, Picture::Pillarboxed, Picture::Pillarboxed, 0.3); }, &transparent, true},
+        {"a dissolve from the whole canvas to a pillarboxed clip",
+         [&](Held& h) { return dissolve(h, Picture::Whole, Picture::Pillarboxed, 0.3); }, &transparent, true},
+        {"a dissolve from a brightened clip to a pillarboxed one over opaque black",
+         [&](Held& h) { return dissolve(h, Picture::Brightened, Picture::Pillarboxed, 0.6); }, &black, true},
+        {"a dissolve from a pillarboxed clip to the whole canvas under the grey filter",
+         [&](Held& h) {
+             FrameNode* tree = dissolve(h, Picture::Pillarboxed, Picture::Whole, 0.7);
+             effect(h, tree, "basic_color_gray", 0.5);
+             return tree;
+         },
+         &transparent, true},
+        {"a pillarboxed clip under the grey filter over a slate clear colour",
+         [&](Held& h) {
+             FrameNode* tree = clip(h, Picture::Pillarboxed);
+             effect(h, tree, "basic_color_gray", 0.5);
+             return tree;
+         },
+         &slate, false},
+        {"a dissolve from the whole canvas to a pillarboxed clip over a slate clear colour",
+         [&](Held& h) { return dissolve(h, Picture::Whole, Picture::Pillarboxed, 0.3); }, &slate, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A tree for each drawing: a node's picture is uploaded once.
+        Held held;
+        FrameNode* tree = c.build(held);
+        int chainRenders = -1;
+        const std::vector<uint8_t> preview = previewed(tree, &chainRenders, *c.clear);
+        FrameNode::deleteNode(&tree);
+        tree = c.build(held);
+        int fullChainRenders = -1;
+        const std::vector<uint8_t> full =
+            previewed(tree, &fullChainRenders, *c.clear, std::make_unique<LayeredFrameChainOnly>());
+        FrameNode::deleteNode(&tree);
+        EXPECT_GT(fullChainRenders, 0);
+        if (!c.onProcessor) {
+            EXPECT_EQ(chainRenders, fullChainRenders) << "drawn on the processor";
+            continue;
+        }
+        EXPECT_EQ(chainRenders, 0) << "a clip went through the chain";
+        ASSERT_EQ(preview.size(), full.size());
+        ASSERT_EQ(preview.size(), static_cast<size_t>(kLayeredFrameW) * kLayeredFrameH * 4);
+        const FlatDifference flat = compareFlatAreas(full, preview, kLayeredFrameW, kLayeredFrameH, 2);
+        EXPECT_LE(flat.largest, 2);
+        EXPECT_GT(flat.count, kLayeredFrameW * kLayeredFrameH / 10) << "the picture has areas of one colour";
+        // Every channel, alpha too (where the bars show through a mix, it is the blend's).
+        double total[4] = {};
+        int largest[4] = {};
+        for (size_t i = 0; i < full.size(); ++i) {
+            const int d = std::abs(static_cast<int>(full[i]) - static_cast<int>(preview[i]));
+            total[i % 4] += d;
+            largest[i % 4] = std::max(largest[i % 4], d);
+        }
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_LT(total[k] / static_cast<double>(full.size() / 4), 1.0)
+                << "channel " << k << ", largest " << largest[k];
+        }
+    }
 }
 
 // A picture that cannot be drawn so is refused, never drawn half: an inset outside the canvas, a
