@@ -24,6 +24,7 @@
 //     beside the same frames all through the full chain in the same run. Target: 30 frames/s on 2 cores.
 // Run: build/bench/stage/bin/bench_playback [seconds per clip] [phase]
 //      build/bench/stage/bin/bench_playback 0 project PROJECT (a .fwd file or its .mfw folder)
+//      ("project-preview" plays it as the preview draws it alone, without the peer: for a profiler)
 //   phase (default "all"): "baseline", "plain-1920", "plain-640", "filtered-1920", "filtered-640",
 //   "dissolve-1920", "dissolve-640", "realtime-640", "realtime-1920", "scaled", "scaled-realtime",
 //   "pip", "pip-realtime", "title" or "title-realtime" runs that one part alone (for a profiler); "all" runs every part. "filtered" gives both clips a brightness change: every frame
@@ -589,7 +590,7 @@ std::string BenchProjectFileOf(const std::string& named) {
 // frame through the full chain (the peer, in the same run), once as the preview draws it. A LUT the
 // project names is taken into this run's library first when the project's folder holds it as
 // `bench_export --make-case DIR --kind edited` leaves it (look.cube, its name in bench-lut.txt).
-int PlayProject(const std::string& named) {
+int PlayProject(const std::string& named, bool withPeer) {
     const std::string projectFile = BenchProjectFileOf(named);
     const std::string folder = std::filesystem::absolute(projectFile).parent_path().string();
     fwtest::TempFolder scratch;
@@ -627,15 +628,20 @@ int PlayProject(const std::string& named) {
     const ProjectInfo* project = app->GetCurrentProject();
     const FrameRatePair rate = project != nullptr ? FrameRatePair{project->frameRateNum, project->frameRateDen}
                                                   : FrameRatePair{30, 1};
-    CFrameRenderer::setChainFactory(&ChainWithoutShortWays::make);
-    const PathRun peer = PreviewPath(app->GetMainTimeline(), 1920, 1080, rate);
+    PathRun peer;
+    if (withPeer) {
+        CFrameRenderer::setChainFactory(&ChainWithoutShortWays::make);
+        peer = PreviewPath(app->GetMainTimeline(), 1920, 1080, rate);
+    }
     CFrameRenderer::setChainFactory(&AttributeRenderChain::make);
     const PathRun run = PreviewPath(app->GetMainTimeline(), 1920, 1080, rate);
-    std::printf("unpaced preview, the project %s, its timeline at %.2f frames/s (the project asks for %d/%d; "
-                "-1 follows the clips), 1920x1080 view (peer: every frame through the full chain): %d frames, "
-                "%.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
-                projectFile.c_str(), peer.timelineRate, rate.first, rate.second, peer.frames, peer.framesPerSecond,
-                peer.displayed, peer.processorMs);
+    if (withPeer) {
+        std::printf("unpaced preview, the project %s, its timeline at %.2f frames/s (the project asks for %d/%d; "
+                    "-1 follows the clips), 1920x1080 view (peer: every frame through the full chain): %d frames, "
+                    "%.1f frames/s (%d displayed; %.1f ms processor time a frame)\n",
+                    projectFile.c_str(), peer.timelineRate, rate.first, rate.second, peer.frames, peer.framesPerSecond,
+                    peer.displayed, peer.processorMs);
+    }
     std::printf("unpaced preview, the project, 1920x1080 view: %d frames, %.1f frames/s (%d as one untouched clip or one cropped to its middle, "
                 "%d changed only by colour filters, %d as one mix of two, %d as a clip under a text, %d in layers "
                 "on the processor, %d drawn whole on the processor as the export draws them; %d displayed; %.1f ms "
@@ -645,7 +651,7 @@ int PlayProject(const std::string& named) {
     const char* wayNames[7] = {"untouched or cropped to its middle", "colour filters only", "mix of two", "under a text", "in layers",
                                "whole on the processor", "full chain"};
     for (size_t way = 0; way < 7; ++way) {
-        for (const auto& [name, figures] : {std::pair{"peer", &peer}, std::pair{"ours", &run}}) {
+        for (const auto& [name, figures] : {std::pair{"peer", static_cast<const PathRun*>(&peer)}, std::pair{"ours", &run}}) {
             if (figures->wayFrames[way] > 0) {
                 std::printf("  %s, %s: %d frames, %.1f ms a frame from its pop to its release\n", name,
                             wayNames[way], figures->wayFrames[way],
@@ -661,16 +667,16 @@ int PlayProject(const std::string& named) {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 4.0;
     const std::string phase = argc > 2 ? argv[2] : "all";
-    if (phase == "project") {
+    if (phase == "project" || phase == "project-preview") {
         if (argc != 4) {
-            std::fprintf(stderr, "usage: bench_playback [seconds per clip] project PROJECT\n");
+            std::fprintf(stderr, "usage: bench_playback [seconds per clip] project|project-preview PROJECT\n");
             return 2;
         }
         if (ShaderCompiler::instance().getShareContext() == nullptr) {
             std::fprintf(stderr, "no EGL context\n");
             return 1;
         }
-        return PlayProject(argv[3]);
+        return PlayProject(argv[3], phase == "project");
     }
     const std::vector<std::string> phases = {"all",           "baseline",      "plain-1920",   "plain-640",
                                              "filtered-1920", "filtered-640",  "sliders-1920",  "sliders-640",
