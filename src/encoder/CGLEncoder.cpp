@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "attr/UnchangedClip.h"
+#include "base/AllocatorTuning.h"
 #include "base/CLog.h"
 #include "base/UsableProcessors.h"
 #include "encoder/EncoderStages.h"
@@ -79,7 +80,9 @@ CGLEncoder::~CGLEncoder() {
         device_->doneCurrent();
     }
     device_.reset();
-    // What the driver ran to make and release the context goes from the resident set with it.
+    // What the driver ran to make and release the context goes from the resident set with it, and
+    // so do the heap pages its state held.
+    base::ReturnFreedPagesToTheSystem();
     ShaderCompiler::releaseDriverCode(true);
 }
 
@@ -512,6 +515,9 @@ void CGLEncoder::noteStepWithoutGl() {
     device_.reset();
     stepsWithoutGl_ = 0;
     glForTextsOnly_ = false;
+    // The context's state (its programs' builds, its drawing state) was freed in many small blocks,
+    // whose pages the heap would keep below the pictures still in use until the export ends.
+    base::ReturnFreedPagesToTheSystem();
     ShaderCompiler::releaseDriverCode(true);
 }
 
