@@ -446,6 +446,13 @@ void Filter::run() {
     while (!drained && !ended) {
         // A frame taken while the output is full would wait here, one more picture held.
         output_.waitForRoom();
+        // A frame that goes on unchanged moves across at once: it is always in one of the two
+        // queues, so that a feed waiting for room in both makes its next frame only once the
+        // encoder has taken this one.
+        if (const AVFrame* next = input_->front();
+            next != nullptr && (graph_ == nullptr || passesUnchanged(next)) && output_.moveFrontFrom(*input_)) {
+            continue;
+        }
         AVFrame* frame = input_->pop();
         ended = frame == nullptr;
         if (graph_ == nullptr || (frame != nullptr && passesUnchanged(frame))) {

@@ -86,6 +86,26 @@ public:
         notFull_.notify_all();  // a smaller item may fit where a larger one still waits
         return item;
     }
+    // Moves the oldest item of `from` to the end of this queue in one step, so that it is never in
+    // neither queue (a caller waiting for room in both sees it in one of them). For the one stage
+    // that pops `from` and pushes here, once this queue has room. False, nothing moved, when either
+    // queue is stopped or `from` is empty.
+    bool moveFrontFrom(BoundedQueue& from) {
+        std::scoped_lock lock(from.mutex_, mutex_);
+        if (!open_ || !from.open_ || from.items_.empty()) {
+            return false;
+        }
+        T* item = from.items_.front();
+        from.items_.pop_front();
+        from.bytes_ -= std::min(from.bytes_, from.weightOf(item));
+        const size_t weight = weightOf(item);
+        items_.push_back(item);
+        bytes_ += weight;
+        lastWeight_ = weight;
+        from.notFull_.notify_all();
+        notEmpty_.notify_one();
+        return true;
+    }
     // Like pop, but the item stays queued.
     T* front() {
         std::unique_lock<std::mutex> lock(mutex_);

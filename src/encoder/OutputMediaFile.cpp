@@ -470,6 +470,13 @@ bool OutputMediaFile::addVideoFrame(AVFrame* frame) {
 void OutputMediaFile::waitForVideoRoom() {
     if (videoEncoder_ != nullptr && !isStopped() && !failed()) {
         videoQueue_.waitForRoom();
+        // The filter's stage takes a frame in as soon as its own queue has room, so a feed that
+        // made its next frame then would keep two waiting for the encoder (one on each side of the
+        // stage). The next is made once the frame before it has reached the encoder's side and the
+        // encoder has taken that one too.
+        if (videoFilter_ != nullptr) {
+            videoFilter_->output().waitForRoom();
+        }
     }
 }
 

@@ -32,8 +32,10 @@ public:
     // Ownership of the frame passes on true; false (stopped or failed) leaves it with the caller.
     bool addVideoFrame(AVFrame* frame);
     bool addAudioFrame(AVFrame* frame);
-    // Waits until the video queue would take a frame like the last one added (at once when stopped
-    // or failed): a caller that waits here before it makes its next picture holds none meanwhile.
+    // Waits until the video queue would take a frame like the last one added, and the video filter's
+    // stage would pass one on to the encoder (at once when stopped or failed): a caller that waits
+    // here before it makes its next picture holds none meanwhile, and full-size pictures wait for the
+    // encoder one at a time.
     void waitForVideoRoom();
     void stop(bool now);
     void join();

@@ -173,6 +173,45 @@ TEST(BoundedQueueTest, ABytesBudgetHoldsFewFullSizePicturesButManySmallOnes) {
     av_frame_free(&out);
 }
 
+// A picture moved from one stage's queue to the next is weighed out of the first (a producer waiting
+// for room there wakes) and into the second (which has room for no other), in order; a stopped queue
+// on either side moves nothing and the picture stays where it was.
+TEST(BoundedQueueTest, AMovedPictureLeavesOneQueueAndFillsTheNext) {
+    encoder::FrameQueue before(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);
+    encoder::FrameQueue after(10, &discardFrame, kVideoQueueBytes, &FrameBufferBytes);
+    AVFrame* first = PictureFrame(1920, 1080, AV_PIX_FMT_YUV420P);
+    AVFrame* second = PictureFrame(1920, 1080, AV_PIX_FMT_YUV420P);
+    before.push(first);
+    std::atomic<bool> roomy{false};
+    std::thread waiter([&] { roomy = before.waitForRoom(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(roomy);
+    ASSERT_TRUE(after.moveFrontFrom(before));
+    waiter.join();
+    EXPECT_TRUE(roomy) << "the producer before the move is woken";
+    EXPECT_EQ(before.bytes(), 0u);
+    EXPECT_EQ(after.bytes(), FrameBufferBytes(first));
+    EXPECT_FALSE(after.moveFrontFrom(before)) << "nothing left to move";
+    before.push(second);
+    std::atomic<bool> moved{false};
+    std::thread mover([&] {
+        // The stage waits for room as it does before each move.
+        moved = after.waitForRoom() && after.moveFrontFrom(before);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(moved) << "the next queue holds a full-HD picture already";
+    AVFrame* out = after.pop();
+    mover.join();
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(out, first);
+    av_frame_free(&out);
+    EXPECT_EQ(after.front(), second);
+    before.push(PictureFrame(64, 36, AV_PIX_FMT_YUV420P));
+    after.stop();
+    EXPECT_FALSE(after.moveFrontFrom(before));
+    EXPECT_EQ(before.size(), 1u) << "a stopped queue takes nothing";
+}
+
 TEST(MediaParameterTest, SetOptionIgnoresNullAndReplaces) {
     VideoParameter parameter;
     parameter.setOption(nullptr, "1");

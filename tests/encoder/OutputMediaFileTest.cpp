@@ -181,10 +181,10 @@ struct LiveFullHdPictures {
 };
 
 // Full-HD pictures on their way to a slower encoder: a feed that waits for room before it makes
-// each picture, and no stage that holds one while it waits for room, leave at most three alive
-// (the one the encoder takes in, one queued before the video filter's stage and one after it), and
-// every picture reaches the file.
-TEST(OutputMediaFileTest, AFeedWaitingForRoomLeavesAtMostThreeFullHdPicturesAlive) {
+// each picture, and no stage that holds one while it waits for room, leave at most two alive (the
+// one the encoder takes in and one waiting for it, on either side of the video filter's stage),
+// and every picture reaches the file.
+TEST(OutputMediaFileTest, AFeedWaitingForRoomLeavesAtMostTwoFullHdPicturesAlive) {
     ScratchDir dir;
     const std::string target = dir / "hd.mp4";
     LiveFullHdPictures pictures;
@@ -209,7 +209,7 @@ TEST(OutputMediaFileTest, AFeedWaitingForRoomLeavesAtMostThreeFullHdPicturesAliv
     }
     EXPECT_EQ(pictures.alive, 0);
     EXPECT_GE(pictures.most, 2) << "the encoder was not slower than the feed";
-    EXPECT_LE(pictures.most, 3);
+    EXPECT_LE(pictures.most, 2);
     const std::string probed = outputMediaFileProbe(target);
     EXPECT_NE(probed.find("nb_read_frames=12"), std::string::npos) << probed;
 }
