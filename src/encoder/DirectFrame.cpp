@@ -77,7 +77,7 @@ const AVPixFmtDescriptor* plainYuvLayout(int format) {
     return descriptor;
 }
 
-DirectFrameConverter::~DirectFrameConverter() { sws_freeContext(scaler_); }
+DirectFrameConverter::~DirectFrameConverter() = default;
 
 AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, std::string* error) {
     return convert(picture, format, picture->width, picture->height, error);
@@ -93,16 +93,12 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
         }
         return frame;
     }
-    const auto from = static_cast<AVPixelFormat>(picture->format);
-    const auto to = static_cast<AVPixelFormat>(format);
-    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, from, width, height, to,
-                                   sameSize ? SWS_POINT : kEnlarging, nullptr, nullptr, nullptr);
     int code = AVERROR(EINVAL);
-    AVFrame* frame = scaler_ != nullptr ? frameWithBuffers(frames_, format, width, height, &code) : nullptr;
+    AVFrame* frame = frameWithBuffers(frames_, format, width, height, &code);
     if (frame != nullptr) {
-        const int rows =
-            sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
-        code = rows == height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
+        const bool scaled = scaler_.scale(picture, picture->format, format, width, height,
+                                          sameSize ? SWS_POINT : kEnlarging, frame, frame->data);
+        code = scaled ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
     }
     if (code < 0) {
         av_frame_free(&frame);
@@ -123,11 +119,8 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
         *error = ffmpegErrorText(AVERROR(EINVAL));
         return nullptr;
     }
-    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                   placed.width, placed.height, static_cast<AVPixelFormat>(format), kEnlarging, nullptr,
-                                   nullptr, nullptr);
     int code = AVERROR(EINVAL);
-    AVFrame* frame = scaler_ != nullptr ? frameWithBuffers(frames_, format, width, height, &code) : nullptr;
+    AVFrame* frame = frameWithBuffers(frames_, format, width, height, &code);
     if (frame != nullptr) {
         fill(frame, layout, bars);
         // The scaler writes the placed part through plane pointers moved to its corner.
@@ -142,9 +135,9 @@ AVFrame* DirectFrameConverter::convert(const AVFrame* picture, int format, int w
                                           static_cast<ptrdiff_t>(x) * component.step;
             }
         }
-        const int rows =
-            sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, corner, frame->linesize);
-        code = rows == placed.height ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
+        const bool scaled = scaler_.scale(picture, picture->format, format, placed.width, placed.height, kEnlarging,
+                                          frame, corner);
+        code = scaled ? av_frame_copy_props(frame, picture) : AVERROR(EINVAL);
     }
     if (code < 0) {
         av_frame_free(&frame);

@@ -62,7 +62,7 @@ public:
                      const std::array<uint8_t, 3>& bars, std::string* error);
 
 private:
-    SwsContext* scaler_ = nullptr;
+    yuvrgba::SlicedScaler scaler_;
     WritableFrames frames_;  // the buffers of the frames made
 };
 

@@ -18,6 +18,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -577,12 +578,73 @@ std::optional<PlacedRect> placedOnto(int width, int height, double shownWidth, d
     return placed;
 }
 
+SlicedScaler::~SlicedScaler() { release(); }
+
+void SlicedScaler::release() {
+    sws_freeContext(context_);
+    context_ = nullptr;
+}
+
+bool SlicedScaler::scale(const AVFrame* picture, int pictureFormat, int format, int width, int height, int flags,
+                         AVFrame* target, uint8_t* const planes[4]) {
+    // Slices pay off on an output of some size only.
+    const int threads = width * height < 640 * 360 ? 1 : std::max(1, RowSliceParts());
+    const std::array<int, 8> key{picture->width, picture->height, pictureFormat, width, height, format, flags,
+                                 threads};
+    if (context_ == nullptr || key != key_) {
+        sws_freeContext(context_);
+        // The options sws_getContext sets, and the threads.
+        context_ = sws_alloc_context();
+        int code = context_ == nullptr ? AVERROR(ENOMEM) : 0;
+        const std::pair<const char*, int64_t> options[] = {
+            {"srcw", picture->width}, {"srch", picture->height}, {"src_format", pictureFormat},
+            {"dstw", width},          {"dsth", height},          {"dst_format", format},
+            {"sws_flags", flags},     {"threads", threads}};
+        for (const auto& [name, value] : options) {
+            if (code == 0) {
+                code = av_opt_set_int(context_, name, value, 0);
+            }
+        }
+        if (code == 0) {
+            code = sws_init_context(context_, nullptr, nullptr);
+        }
+        if (code < 0) {
+            release();
+            return false;
+        }
+        key_ = key;
+    }
+    if (threads == 1) {
+        return sws_scale(context_, picture->data, picture->linesize, 0, picture->height, planes, target->linesize) ==
+               height;
+    }
+    // The threaded scaler takes frames: a view of the planes over the target's buffers (so that it
+    // allocates none of its own).
+    AVFrame* view = av_frame_alloc();
+    bool ok = view != nullptr && target->buf[0] != nullptr;
+    for (int i = 0; ok && i < AV_NUM_DATA_POINTERS && target->buf[i] != nullptr; ++i) {
+        view->buf[i] = av_buffer_ref(target->buf[i]);
+        ok = view->buf[i] != nullptr;
+    }
+    if (ok) {
+        view->format = format;
+        view->width = width;
+        view->height = height;
+        for (int i = 0; i < 4; ++i) {
+            view->data[i] = planes[i];
+            view->linesize[i] = target->linesize[i];
+        }
+        ok = sws_scale_frame(context_, view, picture) >= 0;
+    }
+    av_frame_free(&view);
+    return ok;
+}
+
 PictureEnlarger::~PictureEnlarger() { release(); }
 
 void PictureEnlarger::release() {
     av_frame_free(&scaled_);
-    sws_freeContext(scaler_);
-    scaler_ = nullptr;
+    scaler_.release();
 }
 
 const AVFrame* PictureEnlarger::atSize(const AVFrame* picture, int width, int height) {
@@ -615,14 +677,8 @@ const AVFrame* PictureEnlarger::atSize(const AVFrame* picture, int width, int he
     }
     // Bilinear, the compositor's linear sampling (nearest, fast bilinear or bicubic part from it by
     // several levels on average).
-    scaler_ = sws_getCachedContext(scaler_, picture->width, picture->height, format, width, height, format,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (scaler_ == nullptr) {
-        return nullptr;
-    }
-    const int rows =
-        sws_scale(scaler_, picture->data, picture->linesize, 0, picture->height, scaled_->data, scaled_->linesize);
-    return rows == height && convertible(scaled_) ? scaled_ : nullptr;
+    const bool scaled = scaler_.scale(picture, format, format, width, height, SWS_BILINEAR, scaled_, scaled_->data);
+    return scaled && convertible(scaled_) ? scaled_ : nullptr;
 }
 
 }  // namespace yuvrgba

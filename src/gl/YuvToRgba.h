@@ -111,6 +111,29 @@ std::optional<PlacedRect> placedOnto(int width, int height, double shownWidth, d
 // number of them from either edge, so that its 4:2:0 chroma falls on the picture's; else null.
 std::shared_ptr<const AVFrame> croppedMiddle(const AVFrame* picture, double widthFraction, double heightFraction);
 
+// FFmpeg's scaler from pictures of one size and format to frames of another, made again when either
+// changes, its output rows shared between the calling thread's RowSliceParts() threads (one for an
+// output smaller than 640 x 360): each of its threads makes whole output rows from the whole picture,
+// so the bytes are those of one pass. Not thread safe.
+class SlicedScaler {
+public:
+    SlicedScaler() = default;
+    ~SlicedScaler();
+    SlicedScaler(const SlicedScaler&) = delete;
+    SlicedScaler& operator=(const SlicedScaler&) = delete;
+
+    // Scales `picture`, read as `pictureFormat`, to width x height of `format` with the scaler's
+    // `flags` into `planes` (rows `target`'s linesizes apart) of `target`'s buffers: its own planes or
+    // a part of them. False when it cannot.
+    bool scale(const AVFrame* picture, int pictureFormat, int format, int width, int height, int flags,
+               AVFrame* target, uint8_t* const planes[4]);
+    void release();
+
+private:
+    SwsContext* context_ = nullptr;
+    std::array<int, 8> key_{};  // the source's size and format, the output's, the flags and threads
+};
+
 // Enlarges 8-bit 4:2:0 pictures (planar or NV12) as enlargedOnto says, on the processor: bilinearly,
 // in the picture's own layout, matrix and range, into a frame it holds. The compositor samples the
 // picture linearly at the output's pixels; the matrix being linear, resampling before the conversion
@@ -130,7 +153,7 @@ public:
     bool holdsMemory() const { return scaled_ != nullptr; }
 
 private:
-    SwsContext* scaler_ = nullptr;
+    SlicedScaler scaler_;
     AVFrame* scaled_ = nullptr;
 };
 
