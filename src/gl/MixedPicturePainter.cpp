@@ -88,9 +88,13 @@ const uint8_t* MixedPicturePainter::drawPlaced(const MixedPictures& mix, int wid
         rgba_.assign(length, 0);
     }
     uint8_t* picture = rgba_.data();
-    for (size_t i = 0; i < length; i += 4) {
-        std::memcpy(picture + i, mix.bars.data(), 4);
-    }
+    yuvrgba::inSlices(height, [&](int first, int rows) {
+        const size_t end = stride * static_cast<size_t>(first + rows);
+        for (size_t i = stride * static_cast<size_t>(first); i < end; i += 4) {
+            std::memcpy(picture + i, mix.bars.data(), 4);
+        }
+        return true;
+    });
     // Rows run bottom first: the placed part starts `bottom` rows up and `placed.x` pixels in.
     const int bottom = height - placed.y - placed.height;
     uint8_t* corner = picture + stride * static_cast<size_t>(bottom) + static_cast<size_t>(placed.x) * 4;
