@@ -1399,6 +1399,21 @@ TEST_F(LayeredFrame, ThePreviewDrawsTheExportsProcessorFramesAsItsFullChainDoes)
                 << "channel " << k << ", largest " << largest[k];
         }
     }
+    // In a view of half the canvas the chain draws them: here both sides of a mix placed apart.
+    Held held;
+    FrameNode* tree = dissolve(held, Picture::Whole, Picture::Pillarboxed, 0.3);
+    CFrameRenderer small(false, LayeredFrameCountingChain::make());
+    small.setCanvasSize(kLayeredFrameW, kLayeredFrameH);
+    pool_->prepareFrame(tree);
+    layeredFrameGChainRenders = 0;
+    EXPECT_TRUE(small.render(tree, kLayeredFrameW / 2, kLayeredFrameH / 2, {}, 1.0));
+    EXPECT_EQ(layeredFrameGChainRenders, 2);
+    std::vector<VideoTexture*> textures;
+    tree->collectTextures(textures);
+    for (VideoTexture* texture : textures) {
+        pool_->release(texture);
+    }
+    FrameNode::deleteNode(&tree);
 }
 
 // A picture that cannot be drawn so is refused, never drawn half: an inset outside the canvas, a
