@@ -105,9 +105,7 @@ protected:
         luts_ = &LutMgr::instance();
         luts_->loadConfig();
         const std::string cube = scratch_ / "warm.cube";
-        fwtest::writeText(cube, fwtest::cubeText(17, [](double r, double g, double b) {
-                              return std::array<double, 3>{std::pow(r, 0.85), g, b * 0.9};
-                          }));
+        fwtest::writeText(cube, fwtest::cubeText(17, fwtest::warmLook));
         ASSERT_FALSE(video_->importLutFile(cube, "").empty());
         video_->setColorValue(CColorEditor::kBrightness, nullptr, 20.0);
     }

@@ -915,9 +915,7 @@ TEST_F(LayeredFrame, ColourFiltersOfTheBottomClipAreMadeAsTheCompositorMakesThem
     fwtest::LutEnvironment env(dir.path(), FW_TEST_STAGE_DIR);
     LutMgr& luts = LutMgr::instance();
     luts.loadConfig();
-    fwtest::writeText(dir / "warm.cube", fwtest::cubeText(17, [](double r, double g, double b) {
-                          return std::array<double, 3>{std::pow(r, 0.85), g, b * 0.9};
-                      }));
+    fwtest::writeText(dir / "warm.cube", fwtest::cubeText(17, fwtest::warmLook));
     std::string shaper = "LUT_1D_SIZE 3\nLUT_3D_SIZE 2\n0 0 0\n0.7 0.7 0.7\n1 1 1\n";
     shaper += fwtest::cubeText(2, fwtest::swapRedBlue).substr(std::string("LUT_3D_SIZE 2\n").size());
     fwtest::writeText(dir / "shaper.cube", shaper);
@@ -1315,6 +1313,11 @@ TEST_F(LayeredFrame, ThePreviewDrawsTheExportsProcessorFramesAsItsFullChainDoes)
         effect(held, outgoing, "basic_Fade", progress)->nodes.push_back(incoming);
         return outgoing;
     };
+    auto greyPillarboxed = [&](Held& held) {
+        FrameNode* tree = clip(held, Picture::Pillarboxed);
+        effect(held, tree, "basic_color_gray", 0.5);
+        return tree;
+    };
     using Build = std::function<FrameNode*(Held&)>;
     const struct Case {
         const char* name;
@@ -1325,20 +1328,8 @@ TEST_F(LayeredFrame, ThePreviewDrawsTheExportsProcessorFramesAsItsFullChainDoes)
         {"a clip pillarboxed", [&](Held& h) { return clip(h, Picture::Pillarboxed); }, &transparent, true},
         {"a still pillarboxed", [&](Held& h) { return clip(h, Picture::Still); }, &transparent, true},
         {"a still pillarboxed over opaque black", [&](Held& h) { return clip(h, Picture::Still); }, &black, true},
-        {"a pillarboxed clip under the grey filter",
-         [&](Held& h) {
-             FrameNode* tree = clip(h, Picture::Pillarboxed);
-             effect(h, tree, "basic_color_gray", 0.5);
-             return tree;
-         },
-         &transparent, true},
-        {"a pillarboxed clip under the grey filter over opaque black",
-         [&](Held& h) {
-             FrameNode* tree = clip(h, Picture::Pillarboxed);
-             effect(h, tree, "basic_color_gray", 0.5);
-             return tree;
-         },
-         &black, true},
+        {"a pillarboxed clip under the grey filter", greyPillarboxed, &transparent, true},
+        {"a pillarboxed clip under the grey filter over opaque black", greyPillarboxed, &black, true},
         {"a dissolve of two pillarboxed clips",
          [&](Held& h) { return dissolve(h, Picture::Pillarboxed, Picture::Pillarboxed, 0.3); }, &transparent, true},
         {"a dissolve from the whole canvas to a pillarboxed clip",
@@ -1352,13 +1343,7 @@ TEST_F(LayeredFrame, ThePreviewDrawsTheExportsProcessorFramesAsItsFullChainDoes)
              return tree;
          },
          &transparent, true},
-        {"a pillarboxed clip under the grey filter over a slate clear colour",
-         [&](Held& h) {
-             FrameNode* tree = clip(h, Picture::Pillarboxed);
-             effect(h, tree, "basic_color_gray", 0.5);
-             return tree;
-         },
-         &slate, false},
+        {"a pillarboxed clip under the grey filter over a slate clear colour", greyPillarboxed, &slate, false},
         {"a dissolve from the whole canvas to a pillarboxed clip over a slate clear colour",
          [&](Held& h) { return dissolve(h, Picture::Whole, Picture::Pillarboxed, 0.3); }, &slate, false},
     };

@@ -57,9 +57,7 @@ protected:
         luts_ = &LutMgr::instance();
         luts_->loadConfig();
         const std::string cube = scratch_ / "warm.cube";
-        fwtest::writeText(cube, fwtest::cubeText(17, [](double r, double g, double b) {
-                              return std::array<double, 3>{std::pow(r, 0.85), g, b * 0.9};
-                          }));
+        fwtest::writeText(cube, fwtest::cubeText(17, fwtest::warmLook));
         CVideoAttribute* video = VideoOf(graded);
         ASSERT_NE(video, nullptr);
         ASSERT_FALSE(video->importLutFile(cube, "").empty());

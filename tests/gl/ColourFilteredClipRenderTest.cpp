@@ -548,9 +548,7 @@ TEST_F(ColourFilteredClipRender, ALutsLatticeIsMadeOnTheProcessorAsItsProgramDra
     LutMgr& luts = LutMgr::instance();
     luts.loadConfig();
     using Colour = std::array<double, 3>;
-    const fwtest::LutFunction warm = [](double r, double g, double b) -> Colour {
-        return {std::pow(r, 0.85), g, b * 0.9};
-    };
+    const fwtest::LutFunction warm = fwtest::warmLook;
     // Steep, crossing and beyond 0..1: neighbouring cells differ a lot.
     const fwtest::LutFunction strong = [](double r, double g, double b) -> Colour {
         return {1.2 * g * g - 0.1, 1.0 - std::sqrt(b), 0.5 + 0.6 * std::sin(6.0 * r)};

@@ -4,6 +4,7 @@
 // folder copied into a scratch data folder, and the video-filter manager pointed at both.
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,11 @@ inline std::array<double, 3> identityColour(double r, double g, double b) {
 
 inline std::array<double, 3> swapRedBlue(double r, double g, double b) {
     return {b, g, r};
+}
+
+// A warm look: red lifted, blue lowered.
+inline std::array<double, 3> warmLook(double r, double g, double b) {
+    return {std::pow(r, 0.85), g, b * 0.9};
 }
 
 // A ".cube" 3D LUT of `size` points per edge, red fastest.
