@@ -9,13 +9,11 @@
 extern "C" {
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
-#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
-#include "base/UsableProcessors.h"
 #include "encoder/EncoderStages.h"
 #include "gl/YuvToRgba.h"
 #include "gl/color_util.h"
@@ -152,10 +150,7 @@ CompositeFrameConverter::~CompositeFrameConverter() {
 }
 
 SwsContext* CompositeFrameConverter::scalerFor(int width, int height, int from, int to, int* code) {
-    // Slices pay off on a canvas of some size only.
-    const int threads = threads_ > 0                     ? threads_
-                        : width * height < 640 * 360 ? 1
-                                                       : RowSliceParts();
+    const int threads = threads_ > 0 ? threads_ : yuvrgba::scalerThreads(width, height);
     const int key[5] = {width, height, from, to, threads};
     if (scaler_ != nullptr && std::equal(key, key + 5, scalerKey_)) {
         *code = 0;
@@ -164,20 +159,7 @@ SwsContext* CompositeFrameConverter::scalerFor(int width, int height, int from, 
     sws_freeContext(scaler_);
     std::fill(scalerKey_, scalerKey_ + 5, -1);
     // The filter's scaler: bicubic, the RGB read as it is, BT.709 limited range out.
-    scaler_ = sws_alloc_context();
-    *code = scaler_ == nullptr ? AVERROR(ENOMEM) : 0;
-    const std::pair<const char*, int64_t> options[] = {{"srcw", width},     {"srch", height},
-                                                       {"src_format", from}, {"dstw", width},
-                                                       {"dsth", height},     {"dst_format", to},
-                                                       {"sws_flags", SWS_BICUBIC}, {"threads", threads}};
-    for (const auto& [name, value] : options) {
-        if (*code == 0) {
-            *code = av_opt_set_int(scaler_, name, value, 0);
-        }
-    }
-    if (*code == 0) {
-        *code = sws_init_context(scaler_, nullptr, nullptr);
-    }
+    scaler_ = yuvrgba::threadedScaler(width, height, from, width, height, to, SWS_BICUBIC, threads, code);
     if (*code == 0 && sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_DEFAULT), 1,
                                                sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16) < 0) {
         *code = AVERROR(EINVAL);

@@ -578,6 +578,31 @@ std::optional<PlacedRect> placedOnto(int width, int height, double shownWidth, d
     return placed;
 }
 
+int scalerThreads(int width, int height) { return width * height < 640 * 360 ? 1 : RowSliceParts(); }
+
+SwsContext* threadedScaler(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight, int dstFormat,
+                           int flags, int threads, int* code) {
+    // The options sws_getContext sets, and the threads.
+    SwsContext* scaler = sws_alloc_context();
+    *code = scaler == nullptr ? AVERROR(ENOMEM) : 0;
+    const std::pair<const char*, int64_t> options[] = {
+        {"srcw", srcWidth}, {"srch", srcHeight}, {"src_format", srcFormat}, {"dstw", dstWidth},
+        {"dsth", dstHeight}, {"dst_format", dstFormat}, {"sws_flags", flags}, {"threads", threads}};
+    for (const auto& [name, value] : options) {
+        if (*code == 0) {
+            *code = av_opt_set_int(scaler, name, value, 0);
+        }
+    }
+    if (*code == 0) {
+        *code = sws_init_context(scaler, nullptr, nullptr);
+    }
+    if (*code < 0) {
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    return scaler;
+}
+
 SlicedScaler::~SlicedScaler() { release(); }
 
 void SlicedScaler::release() {
@@ -587,29 +612,15 @@ void SlicedScaler::release() {
 
 bool SlicedScaler::scale(const AVFrame* picture, int pictureFormat, int format, int width, int height, int flags,
                          AVFrame* target, uint8_t* const planes[4]) {
-    // Slices pay off on an output of some size only.
-    const int threads = width * height < 640 * 360 ? 1 : std::max(1, RowSliceParts());
+    const int threads = scalerThreads(width, height);
     const std::array<int, 8> key{picture->width, picture->height, pictureFormat, width, height, format, flags,
                                  threads};
     if (context_ == nullptr || key != key_) {
-        sws_freeContext(context_);
-        // The options sws_getContext sets, and the threads.
-        context_ = sws_alloc_context();
-        int code = context_ == nullptr ? AVERROR(ENOMEM) : 0;
-        const std::pair<const char*, int64_t> options[] = {
-            {"srcw", picture->width}, {"srch", picture->height}, {"src_format", pictureFormat},
-            {"dstw", width},          {"dsth", height},          {"dst_format", format},
-            {"sws_flags", flags},     {"threads", threads}};
-        for (const auto& [name, value] : options) {
-            if (code == 0) {
-                code = av_opt_set_int(context_, name, value, 0);
-            }
-        }
-        if (code == 0) {
-            code = sws_init_context(context_, nullptr, nullptr);
-        }
-        if (code < 0) {
-            release();
+        release();
+        int code = 0;
+        context_ = threadedScaler(picture->width, picture->height, pictureFormat, width, height, format, flags,
+                                  threads, &code);
+        if (context_ == nullptr) {
             return false;
         }
         key_ = key;

@@ -111,6 +111,17 @@ std::optional<PlacedRect> placedOnto(int width, int height, double shownWidth, d
 // number of them from either edge, so that its 4:2:0 chroma falls on the picture's; else null.
 std::shared_ptr<const AVFrame> croppedMiddle(const AVFrame* picture, double widthFraction, double heightFraction);
 
+// The threads FFmpeg's scaler shares an output of width x height between: the calling thread's
+// RowSliceParts(), or one for an output smaller than 640 x 360, where slices do not pay off.
+int scalerThreads(int width, int height);
+
+// A new scaler from srcWidth x srcHeight of `srcFormat` to dstWidth x dstHeight of `dstFormat` with
+// the scaler's `flags`, as sws_getContext makes it, its output rows shared between `threads` threads
+// (each of them makes whole output rows from the whole source, so the bytes are those of one pass).
+// Null, with FFmpeg's error code in `code`, when it cannot be made.
+SwsContext* threadedScaler(int srcWidth, int srcHeight, int srcFormat, int dstWidth, int dstHeight, int dstFormat,
+                           int flags, int threads, int* code);
+
 // FFmpeg's scaler from pictures of one size and format to frames of another, made again when either
 // changes, its output rows shared between the calling thread's RowSliceParts() threads (one for an
 // output smaller than 640 x 360): each of its threads makes whole output rows from the whole picture,
