@@ -741,11 +741,7 @@ protected:
             renderer_->swapOutput();  // the rendered output, which the read-back swapped away
             pixels = readTexture(renderer_->getOutputTexture());
         }
-        std::vector<VideoTexture*> textures;
-        tree->collectTextures(textures);
-        for (VideoTexture* texture : textures) {
-            pool_->release(texture);
-        }
+        releaseTextures(tree);
         return pixels;
     }
 
@@ -767,12 +763,28 @@ protected:
             pixels = readTexture(preview.getOutputTexture());
         }
         *chainRenders = layeredFrameGChainRenders;
+        releaseTextures(tree);
+        return pixels;
+    }
+
+    // How many clips of the tree went through the chain's passes in a preview of half the canvas's
+    // size (-1 when it drew nothing).
+    int chainRendersInAHalfView(FrameNode* tree) {
+        CFrameRenderer small(false, LayeredFrameCountingChain::make());
+        small.setCanvasSize(kLayeredFrameW, kLayeredFrameH);
+        pool_->prepareFrame(tree);
+        layeredFrameGChainRenders = 0;
+        const bool drawn = small.render(tree, kLayeredFrameW / 2, kLayeredFrameH / 2, {}, 1.0);
+        releaseTextures(tree);
+        return drawn ? layeredFrameGChainRenders : -1;
+    }
+
+    void releaseTextures(FrameNode* tree) {
         std::vector<VideoTexture*> textures;
         tree->collectTextures(textures);
         for (VideoTexture* texture : textures) {
             pool_->release(texture);
         }
-        return pixels;
     }
 
     // Holds the processor's picture of `layers` (in `processor`) to the compositor's of `tree` (in
@@ -1245,17 +1257,7 @@ TEST_F(LayeredFrame, ThePreviewDrawsLayersOnTheProcessorAtTheCanvasSize) {
     EXPECT_LE(compareFlatAreas(gl, preview, kLayeredFrameW, kLayeredFrameH, 2).largest, 1);
     EXPECT_LT(comparePictures(gl, preview).mean, 0.1);
     // A view of half the canvas: the chain draws both clips.
-    CFrameRenderer small(false, LayeredFrameCountingChain::make());
-    small.setCanvasSize(kLayeredFrameW, kLayeredFrameH);
-    pool_->prepareFrame(tree);
-    layeredFrameGChainRenders = 0;
-    EXPECT_TRUE(small.render(tree, kLayeredFrameW / 2, kLayeredFrameH / 2, {}, 1.0));
-    EXPECT_EQ(layeredFrameGChainRenders, 2);
-    std::vector<VideoTexture*> textures;
-    tree->collectTextures(textures);
-    for (VideoTexture* texture : textures) {
-        pool_->release(texture);
-    }
+    EXPECT_EQ(chainRendersInAHalfView(tree), 2);
     FrameNode::deleteNode(&tree);
 }
 
@@ -1387,17 +1389,7 @@ TEST_F(LayeredFrame, ThePreviewDrawsTheExportsProcessorFramesAsItsFullChainDoes)
     // In a view of half the canvas the chain draws them: here both sides of a mix placed apart.
     Held held;
     FrameNode* tree = dissolve(held, Picture::Whole, Picture::Pillarboxed, 0.3);
-    CFrameRenderer small(false, LayeredFrameCountingChain::make());
-    small.setCanvasSize(kLayeredFrameW, kLayeredFrameH);
-    pool_->prepareFrame(tree);
-    layeredFrameGChainRenders = 0;
-    EXPECT_TRUE(small.render(tree, kLayeredFrameW / 2, kLayeredFrameH / 2, {}, 1.0));
-    EXPECT_EQ(layeredFrameGChainRenders, 2);
-    std::vector<VideoTexture*> textures;
-    tree->collectTextures(textures);
-    for (VideoTexture* texture : textures) {
-        pool_->release(texture);
-    }
+    EXPECT_EQ(chainRendersInAHalfView(tree), 2);
     FrameNode::deleteNode(&tree);
 }
 
