@@ -11,6 +11,22 @@ int MixedPictures::canvasWidth() const { return width > 0 ? width : from->width;
 
 int MixedPictures::canvasHeight() const { return height > 0 ? height : from->height; }
 
+// `buffer` as an RGBA canvas of width x height (its bytes left as they were when it has that size).
+uint8_t* MixedPicturePainter::sizedCanvas(std::vector<uint8_t>& buffer, int width, int height) {
+    const size_t length = static_cast<size_t>(width) * 4 * static_cast<size_t>(height);
+    if (buffer.size() != length) {
+        buffer.assign(length, 0);
+    }
+    return buffer.data();
+}
+
+bool MixedPicturePainter::sidesAt(const MixedPictures& mix, int width, int height, const AVFrame** from,
+                                  const AVFrame** to) {
+    *from = sides_[0].atSize(mix.from, width, height);
+    *to = mix.to != nullptr ? sides_[1].atSize(mix.to, width, height) : nullptr;
+    return *from != nullptr && (mix.to == nullptr || *to != nullptr);
+}
+
 const uint8_t* MixedPicturePainter::draw(const MixedPictures& mix) {
     const uint8_t* picture = drawMix(mix);
     // A mix placed apart is changed before its blend, as it is drawn.
@@ -42,18 +58,14 @@ const uint8_t* MixedPicturePainter::drawMix(const MixedPictures& mix) {
     if (mix.placed) {
         return drawPlaced(mix, width, height);
     }
-    const AVFrame* from = sides_[0].atSize(mix.from, width, height);
-    const AVFrame* to = mix.to != nullptr ? sides_[1].atSize(mix.to, width, height) : nullptr;
-    if (from == nullptr || (mix.to != nullptr && to == nullptr)) {
+    const AVFrame* from = nullptr;
+    const AVFrame* to = nullptr;
+    if (!sidesAt(mix, width, height, &from, &to)) {
         return nullptr;
     }
     const size_t stride = static_cast<size_t>(width) * 4;
-    const size_t length = stride * static_cast<size_t>(height);
-    if (rgba_.size() != length) {
-        rgba_.assign(length, 0);
-    }
+    uint8_t* picture = sizedCanvas(rgba_, width, height);
     const std::array<float, 16> fromMatrix = yuvrgba::matrixFor(mix.fromColour);
-    uint8_t* picture = rgba_.data();
     if (to == nullptr) {
         const bool drawn = yuvrgba::inSlices(height, [&](int first, int rows) {
             return yuvrgba::convert(from, fromMatrix, picture + stride * static_cast<size_t>(first),
@@ -77,17 +89,13 @@ const uint8_t* MixedPicturePainter::drawPlaced(const MixedPictures& mix, int wid
     if (placed.x < 0 || placed.y < 0 || placed.x + placed.width > width || placed.y + placed.height > height) {
         return nullptr;
     }
-    const AVFrame* from = sides_[0].atSize(mix.from, placed.width, placed.height);
-    const AVFrame* to = mix.to != nullptr ? sides_[1].atSize(mix.to, placed.width, placed.height) : nullptr;
-    if (from == nullptr || (mix.to != nullptr && to == nullptr)) {
+    const AVFrame* from = nullptr;
+    const AVFrame* to = nullptr;
+    if (!sidesAt(mix, placed.width, placed.height, &from, &to)) {
         return nullptr;
     }
     const size_t stride = static_cast<size_t>(width) * 4;
-    const size_t length = stride * static_cast<size_t>(height);
-    if (rgba_.size() != length) {
-        rgba_.assign(length, 0);
-    }
-    uint8_t* picture = rgba_.data();
+    uint8_t* picture = sizedCanvas(rgba_, width, height);
     yuvrgba::inSlices(height, [&](int first, int rows) {
         const size_t end = stride * static_cast<size_t>(first + rows);
         for (size_t i = stride * static_cast<size_t>(first); i < end; i += 4) {
@@ -192,17 +200,10 @@ const uint8_t* MixedPicturePainter::drawApart(const MixedPictures& mix, int widt
         return nullptr;
     }
     const size_t stride = static_cast<size_t>(width) * 4;
-    const size_t length = stride * static_cast<size_t>(height);
-    if (rgba_.size() != length) {
-        rgba_.assign(length, 0);
-    }
-    if (incoming_.size() != length) {
-        incoming_.assign(length, 0);
-    }
+    uint8_t* picture = sizedCanvas(rgba_, width, height);
+    uint8_t* incoming = sizedCanvas(incoming_, width, height);
     const std::array<float, 16> fromMatrix = yuvrgba::matrixFor(mix.fromColour);
     const std::array<float, 16> toMatrix = yuvrgba::matrixFor(mix.toColour);
-    uint8_t* picture = rgba_.data();
-    uint8_t* incoming = incoming_.data();
     const bool drawn = yuvrgba::inSlices(height, [&](int first, int rows) {
         if (!drawMixedPictureSide(from, fromMatrix, mix.fromFilters, mix.fromPlaced, width, height, picture, stride,
                           first, rows) ||

@@ -73,6 +73,10 @@ private:
     const uint8_t* drawMix(const MixedPictures& mix);
     const uint8_t* drawApart(const MixedPictures& mix, int width, int height);
     const uint8_t* drawPlaced(const MixedPictures& mix, int width, int height);
+    static uint8_t* sizedCanvas(std::vector<uint8_t>& buffer, int width, int height);
+    // Both sides of `mix` (`to` null for a mix of one side) at width x height; false when either
+    // cannot be made so.
+    bool sidesAt(const MixedPictures& mix, int width, int height, const AVFrame** from, const AVFrame** to);
 
     std::vector<uint8_t> rgba_;
     std::vector<uint8_t> incoming_;      // the incoming side of a mix placed apart
