@@ -57,9 +57,11 @@ int ReleaseResidentCodeOfObject(dl_phdr_info* info, size_t /*size*/, void* data)
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& header = info->dlpi_phdr[i];
-        // Code only: a writable segment may hold pages the process changed (relocations, data),
-        // which advising them away would turn back into the file's bytes.
-        if (header.p_type != PT_LOAD || (header.p_flags & PF_X) == 0 || (header.p_flags & PF_W) != 0) {
+        // Segments never written only (code, and read-only data such as tables and the symbols the
+        // loader looked up): a writable segment may hold pages the process changed (relocations,
+        // data, its relocated read-only part), which advising them away would turn back into the
+        // file's bytes.
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_W) != 0) {
             continue;
         }
         // Whole pages inside the segment: a partial page at either end may be shared with a

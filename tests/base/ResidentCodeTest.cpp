@@ -22,17 +22,26 @@ std::string DigestsOfManyTexts() {
 
 }  // namespace
 
-TEST(ResidentCode, CodeLetGoLeavesTheResidentSetAndRunsTheSameAgain) {
+TEST(ResidentCode, CodeAndReadOnlyDataLetGoLeaveTheResidentSetAndRunTheSameAgain) {
     const std::string before = DigestsOfManyTexts();
     const long residentKb = fwtest::ResidentCodeKb(kCryptoLibrary);
     ASSERT_GT(residentKb, 0) << "the crypto library's code is not loaded";
+    const long readOnlyKb = fwtest::ResidentReadOnlyKb(kCryptoLibrary, true);
+    const long relocatedKb = fwtest::ResidentReadOnlyKb(kCryptoLibrary, false);
+    ASSERT_GT(readOnlyKb, 64) << "the loader read the library's symbols and the digests its tables";
+    ASSERT_GT(relocatedKb, 0) << "the library's relocated read-only data";
 
     EXPECT_GT(base::ReleaseResidentCode({"no-such-library-here", kCryptoLibrary}), 0u);
     // Nothing of it is run meanwhile (no other thread digests here).
     EXPECT_LT(fwtest::ResidentCodeKb(kCryptoLibrary), residentKb);
     EXPECT_LE(fwtest::ResidentCodeKb(kCryptoLibrary), 16);
+    // The read-only data the file holds goes too; what the loader wrote (its relocations, made
+    // read-only afterwards) stays: given back, it would read as the file's unrelocated bytes.
+    EXPECT_LE(fwtest::ResidentReadOnlyKb(kCryptoLibrary, true), readOnlyKb / 4);
+    EXPECT_EQ(fwtest::ResidentReadOnlyKb(kCryptoLibrary, false), relocatedKb);
 
-    // Read again from the file, the code computes what it computed before.
+    // Read again from the file, the code computes what it computed before, through tables (its
+    // methods' function pointers) the loader relocated.
     EXPECT_EQ(DigestsOfManyTexts(), before);
     EXPECT_GT(fwtest::ResidentCodeKb(kCryptoLibrary), 0);
 }
